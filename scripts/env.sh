@@ -1,0 +1,20 @@
+# Sourced by the build, run and test scripts: where to build and how to cache.
+KV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KV_BUILD_DIR="${KV_BUILD_DIR:-$KV_ROOT/build}"
+KV_JOBS="${KV_JOBS:-$(nproc)}"
+
+# ccache serves a fresh clone in another folder from a warm cache: paths are
+# made relative to the clone and debug info does not pin the folder.
+export CCACHE_BASEDIR="$KV_ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+
+kv_build() {
+  local generator=()
+  if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+  if [ ! -f "$KV_BUILD_DIR/CMakeCache.txt" ]; then
+    cmake -S "$KV_ROOT" -B "$KV_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  fi
+  cmake --build "$KV_BUILD_DIR" -j "$KV_JOBS"
+}

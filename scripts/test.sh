@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds Korvane and runs every test.
+# Extra arguments go to ctest (for example: -R Options).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+bash "$KV_ROOT/scripts/setup-debian.sh"
+
+start=$(date +%s)
+kv_build
+built=$(date +%s)
+
+cd "$KV_BUILD_DIR"
+status=0
+# Tests with windows need a display; every test gets one from Xvfb.
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --output-on-failure -j "$KV_JOBS" --timeout 600 "$@" || status=$?
+done_at=$(date +%s)
+
+echo "build: $((built - start)) s, tests: $((done_at - built)) s"
+exit $status

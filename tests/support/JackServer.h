@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace kvtest
+{
+
+/**
+    A private JACK server with the dummy backend, for tests that need a real
+    audio device on a machine without a sound card.
+
+    The server gets a unique name, and JACK_DEFAULT_SERVER is pointed at it for
+    the lifetime of this object, so JUCE's "JACK" device type connects to it.
+    The server is stopped by its process id when the object is destroyed.
+*/
+class JackServer
+{
+public:
+    JackServer (int sampleRate = 48000, int blockSize = 256);
+    ~JackServer();
+
+    /** True when jackd started and accepts clients. */
+    bool isRunning() const noexcept   { return running; }
+
+    /** The server's unique name. */
+    const juce::String& getName() const noexcept   { return name; }
+
+    /** Why the server could not start, when it did not. */
+    const juce::String& getError() const noexcept   { return error; }
+
+private:
+    juce::String name, error;
+    juce::String previousDefaultServer;
+    bool hadPreviousDefaultServer = false;
+    int pid = -1;
+    bool running = false;
+
+    JUCE_DECLARE_NON_COPYABLE (JackServer)
+};
+
+} // namespace kvtest
