@@ -340,10 +340,13 @@ constrainToRangeOrSequence
     : Matching constrainItem ( Comma constrainItem )*
     ;
 
+// A string is a rig control alias. A constant value may be a string too, so the
+// alias alternative comes first: otherwise a string would always be read as a
+// single value and no alias could ever be matched.
 constrainItem
-    : single=midiNoteNameOrInteger
+    : StringConstant
+    | single=midiNoteNameOrInteger
     | LeftSquare low=midiNoteNameOrInteger DoubleDot high=midiNoteNameOrInteger RightSquare
-    | StringConstant
     ;
 
 midiNoteNameOrInteger

@@ -1,5 +1,7 @@
 #include "ScriptParseHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <stdexcept>
 
@@ -148,6 +150,25 @@ std::string ScriptParseHarness::shape (Parser::ExpressionContext* e)
 
     // A binary operator: the child between the left and the right operand.
     return "(" + shape (e->left) + " " + e->children[1]->getText() + " " + shape (e->right) + ")";
+}
+
+void expectTrees (const std::vector<TreeCase>& cases)
+{
+    for (const auto& c : cases)
+    {
+        ScriptParseHarness h (c.text);
+        EXPECT_EQ (h.parseToTree (c.rule), c.tree) << "rule " << c.rule << ", input: " << c.text;
+    }
+}
+
+void expectRejected (const std::vector<const char*>& scripts)
+{
+    for (auto* script : scripts)
+    {
+        ScriptParseHarness h (script);
+        h.parse ("program");
+        EXPECT_FALSE (h.isClean()) << "accepted: " << script;
+    }
 }
 
 } // namespace kvtest

@@ -72,4 +72,18 @@ private:
     bool consumedAll = true;
 };
 
+/** One row of a table-driven parser test: the text parsed as the rule gives the tree. */
+struct TreeCase
+{
+    const char* rule;
+    const char* text;
+    const char* tree;
+};
+
+/** Checks every row of a table, reporting the failing input. */
+void expectTrees (const std::vector<TreeCase>& cases);
+
+/** Checks that each whole script is rejected with a lexical or syntax error. */
+void expectRejected (const std::vector<const char*>& scripts);
+
 } // namespace kvtest
