@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+class RuntimeEngine;
+
+/*
+    The owner of a script: the base of rackspaces, songs, scriptlet blocks and the
+    gig script. It owns one RuntimeEngine and gives the run time what it needs to
+    report and stop: the owner's message prefix and display name, the source line
+    records that turn a code address into a location, and the stop operation.
+
+    This is the minimal form that the script-host subsystem replaces with the full
+    owner (compiling with the owner's prelude, starting, callbacks, OSC handlers).
+    The virtual functions are the points where owner kinds differ.
+
+    Threads: the run time calls getMessagePrefix, getScriptOwnerName,
+    getSourceLocationText and stopScript from the thread that runs the script.
+*/
+class KVScriptManager
+{
+public:
+    /** An owner with a display name (for example a rackspace's name, or "Gig") and
+        the word for its kind (for example "Rackspace", or "GigScript"). */
+    explicit KVScriptManager (const juce::String& displayName = {}, const juce::String& kindWord = {});
+    virtual ~KVScriptManager();
+
+    /** The owner's engine. */
+    RuntimeEngine& getRuntimeEngine() noexcept          { return *engine; }
+
+    /** The display name, " (", the kind word and ") - ": the start of every error
+        report of this owner. */
+    virtual juce::String getMessagePrefix() const;
+
+    /** The owner's display name. */
+    virtual juce::String getScriptOwnerName() const     { return displayName; }
+
+    /** Records that the statement at the code address comes from that line of that
+        source; nothing is recorded unless line information is kept at run time. */
+    void addSourceLineInfo (int codeAddress, const juce::String& sourceName, int line);
+
+    /** "Error near line " + line + " in file: " + source for the statement that
+        contains the code address, or "No source information available - check
+        KVScript options" when no records were kept. */
+    juce::String getSourceLocationText (int codeAddress) const;
+
+    /** Forgets the source line records (before a recompile). */
+    void clearSourceLineInfo();
+
+    /** The process-wide option "kvscriptkeeplineinfoatruntime": keep source line
+        records for run-time error reports. Any thread. */
+    static void setKeepLineInfoAtRuntime (bool shouldKeep) noexcept;
+    static bool getKeepLineInfoAtRuntime() noexcept;
+
+    /** Stops the owner's script. With keepScriptingEnabled false the script stays
+        disabled until it is compiled again. The run time calls it with false when a
+        run-time error stops the script, possibly from inside a run (which ends right
+        after) and possibly twice for one error. */
+    virtual void stopScript (bool keepScriptingEnabled);
+
+    /** Clears the owner's engine: program freed, SP, FP and base addresses 0. */
+    virtual void resetVirtualMachine();
+
+    /** False once a run-time error (or a stop without keeping scripting enabled)
+        has disabled the owner's scripting. */
+    bool isScriptingEnabled() const noexcept            { return scriptingEnabled; }
+
+protected:
+    juce::String displayName, kindWord;
+    std::unique_ptr<RuntimeEngine> engine;
+    std::atomic<bool> scriptingEnabled { true };
+
+private:
+    struct SourceLine
+    {
+        int codeAddress;
+        int line;
+        juce::String sourceName;
+    };
+
+    juce::Array<SourceLine> sourceLines;
+    mutable juce::CriticalSection sourceLinesLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVScriptManager)
+};

@@ -1,0 +1,282 @@
+#pragma once
+
+#include "script/vm/VirtualMachine.h"
+#include "script/vm/KVScriptRuntimeException.h"
+#include "script/vm/KVScriptSystemFunctionRuntimeException.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class KVScriptManager;
+class KVSRTBaseObject;
+
+/*
+    Runs the code of a loaded KVScript program inside its program image.
+
+    The engine holds the execution state (instruction pointer, stack pointer, frame
+    pointer, one register of each kind), the objects the script creates (those of
+    global variables live as long as the engine, those of a run die at its end), the
+    bound system functions and the object factory. Each script owner owns one engine.
+
+    Values on the VM stack: 4 bytes for integers, booleans, parameter numbers and
+    addresses; 8 bytes for doubles and references to objects; 24 bytes for MIDI
+    messages. Strings are never on the stack by value: a string is a reference to a
+    KVSRTString.
+
+    Frames (lower to higher offsets): the result slot (functions with a result), the
+    arguments in declaration order, the return address, the caller's FP, the locals.
+    FP points at the first local byte. A callback starts with SP at the stack base,
+    its arguments pushed as for a function and -1 as the return address.
+
+    Safety: the interpreter checks every instruction fetch against the code, every
+    stack change against the stack, every memory access against the global variables
+    and the stack, every opcode number and every object reference before it is used;
+    a violation is a run-time error that stops the script, never a crash.
+
+    Threads: a run happens on the thread that starts it (the message thread for the
+    synchronous runs, "KVScriptRT" for callback jobs). Runs of one engine are
+    serialised by the engine itself; loading waits for a run in progress. requestStop
+    may be called from any thread and ends a run in progress at its next instruction.
+*/
+class RuntimeEngine : public VirtualMachine
+{
+public:
+    /** A system function: pops its arguments (the last one first), pushes its result,
+        and reports a failure by throwing KVScriptSystemFunctionRuntimeException. */
+    using SystemFunction = std::function<void (RuntimeEngine&)>;
+
+    /** The text of the NaN check's error. */
+    static const char* const nanErrorText;
+
+    explicit RuntimeEngine (KVScriptManager* owner = nullptr);
+    ~RuntimeEngine() override;
+
+    //==============================================================================
+    // Loading.
+
+    /** The map from system function name (exact, case-sensitive) to implementation,
+        which the owner fills before it loads a script. */
+    std::map<juce::String, SystemFunction>& getSystemFunctionMap() noexcept     { return systemFunctionMap; }
+
+    /** Loads a program that was built in memory: its code, global space size,
+        callback table and string constants, and binds the system functions it calls
+        (entry i of externalFunctionNames is the function that CallExternalFunction i
+        calls). Throws KVScriptRuntimeException "External function '...' does not
+        exist" (after stopping the owner's script) when a name is not in the system
+        function map. Waits for a run in progress to end. */
+    void loadProgram (const VirtualMachine& program, const juce::StringArray& externalFunctionNames);
+
+    /** Frees the program and sets SP, FP and the base addresses to 0; the objects of
+        global variables stay until the engine is destroyed. When a run is in progress
+        the reset happens as soon as that run has ended (the run is told to stop). */
+    void resetEngine();
+
+    /** True when a program is loaded and not stopped by an error or a stop request. */
+    bool isRunnable() const;
+
+    //==============================================================================
+    // Running.
+
+    /** Runs code from the address until the instruction pointer becomes negative,
+        catching and reporting run-time errors (see the class comment of the errors
+        in RuntimeEngine.cpp). Exceptions that the report table passes on are
+        rethrown. SP is left as it is. */
+    void interpret (int address);
+
+    /** Runs code synchronously on the calling thread from an empty stack; catches
+        whatever the interpreter passes on, posting "Uh oh - KV Script runtime error"
+        to the script log. */
+    void execute (int address);
+
+    /** Asks a run in progress (on any thread) to end at its next instruction, and
+        refuses further runs until a program is loaded again. Any thread. */
+    void requestStop() noexcept;
+
+    //==============================================================================
+    // The VM stack, for opcodes and system functions. Every operation checks the
+    // stack's bounds and raises a run-time error when they are passed.
+
+    void pushInt (std::int32_t value);
+    std::int32_t popInt();
+
+    /** Pushes a double; with run-time checking on, a NaN throws
+        KVScriptSystemFunctionRuntimeException instead. */
+    void pushDouble (double value);
+    double popDouble();
+
+    /** Pushes an 8-byte reference to a system object (a widget, a block, a
+        generator). */
+    void pushReference (const void* object);
+
+    /** Pushes an 8-byte reference to a run-time object (the address of its
+        KVSRTBaseObject part, which every reference to a run-time object must be). */
+    void pushReference (const KVSRTBaseObject* object)         { pushReference (static_cast<const void*> (object)); }
+
+    /** Pops an 8-byte reference without checking what it refers to. */
+    void* popReference();
+
+    /** Pushes a new temporary string holding the text. */
+    void pushString (const juce::String& text);
+
+    /** Pops a string reference and returns the string object; raises a run-time error
+        when the reference is not a live string. */
+    KVSRTString* popStringObject();
+
+    /** Pops a string reference and returns its text. */
+    juce::String popString()                                    { return popStringObject()->value; }
+
+    /** Pops a reference to a run-time object of class T; raises a run-time error
+        when the reference is null, stale or of another class. */
+    template <typename T>
+    T* popObject()                                              { return checkObject<T> (popReference()); }
+
+    /** Checks a reference to a run-time object of class T, raising a run-time error
+        when it is null, stale or of another class. */
+    template <typename T>
+    T* checkObject (const void* reference)
+    {
+        auto* object = dynamic_cast<T*> (checkRuntimeObject (reference));
+
+        if (object == nullptr)
+            raiseRuntimeError ("Reference to an object of the wrong type");
+
+        return object;
+    }
+
+    /** Pushes a MIDI message value (24 bytes). */
+    void pushMidiMessage (const juce::MidiMessage& message);
+
+    /** Pops a MIDI message value; raises a run-time error when the 24 bytes do not
+        hold a valid message. */
+    juce::MidiMessage popMidiMessage();
+
+    //==============================================================================
+    // Execution state.
+
+    int getInstructionPointer() const noexcept      { return codePosition; }
+    int getStackPointer() const noexcept            { return sp; }
+    int getFramePointer() const noexcept            { return fp; }
+
+    /** Image offsets of the global variables and the stack (0 when nothing is loaded). */
+    int getGlobalBase() const noexcept              { return globalBase; }
+    int getStackBase() const noexcept               { return stackBase; }
+    int getStackEnd() const noexcept                { return imageSize; }
+
+    /** Reads image bytes (tests and tools); false outside the image. */
+    bool readImage (int offset, void* dest, int numBytes) const noexcept;
+
+    std::int32_t getIntRegister() const noexcept            { return intRegister1; }
+    double getDoubleRegister() const noexcept               { return doubleRegister1; }
+    const juce::String& getStringRegister() const noexcept  { return stringRegister1; }
+
+    /** The number of objects of global variables and of the current run. */
+    int getNumOwnedObjects() const noexcept         { return ownedObjects.size(); }
+    int getNumTemporaryObjects() const noexcept     { return temporaryObjects.size(); }
+
+    /** The script owner, or nullptr. */
+    KVScriptManager* getOwner() const noexcept      { return owner; }
+
+    //==============================================================================
+    // Errors and services for system functions.
+
+    /** Stops the owner's script and throws KVScriptRuntimeException with the message. */
+    [[noreturn]] void raiseRuntimeError (const juce::String& message);
+
+    /** The owner's display name and ": " when the option to prefix log entries with
+        the rackspace name is on, else empty. */
+    juce::String getLogPrefix() const;
+
+    /** The process-wide run-time checking flag (the option "kvscriptruntimechecking"),
+        which makes every pushed NaN an error. Any thread. */
+    static void setRuntimeCheckingEnabled (bool shouldCheck) noexcept;
+    static bool isRuntimeCheckingEnabled() noexcept;
+
+    /** The process-wide flag that prefixes log entries with the owner's name (the
+        option "KVScript_PrefixLogEntriesWithRackspaceName"). Any thread. */
+    static void setPrefixLogEntriesWithOwnerName (bool shouldPrefix) noexcept;
+
+    /** The listing of the VM followed by SP and FP. */
+    void dump() override;
+
+private:
+    //==============================================================================
+    struct RunGate;
+    class ScopedRun;
+
+    void runLoop();
+    void reportAndStop (const juce::String& message, bool toStandardOutput, bool toErrorLog, bool stopScript);
+    void stopOwnerScript();
+    void deleteObjects (juce::Array<KVSRTBaseObject*>& list) noexcept;
+    void installProgram (const void* code, int codeSize, int dataSize);
+    bool bindExternalFunctions (const juce::StringArray& names, juce::String& missingName);
+    [[noreturn]] void failMissingExternalFunction (const juce::String& name);
+    void runFrom (int address);
+    void clearUnlocked();
+    juce::String getSourceLocation() const;
+
+    [[noreturn]] void raiseBadInstructionPointer();
+    [[noreturn]] void raiseStackOverflow();
+    [[noreturn]] void raiseStackUnderflow();
+    [[noreturn]] void raiseBadAddress (std::int64_t address);
+
+    KVSRTBaseObject* checkRuntimeObject (const void* reference);
+
+    // Image access; every access is checked.
+    std::int32_t fetch();
+    std::int32_t read32 (std::int64_t address);
+    std::uint64_t read64 (std::int64_t address);
+    double readDouble (std::int64_t address);
+    void write32 (std::int64_t address, std::int32_t value);
+    void write64 (std::int64_t address, std::uint64_t value);
+    std::uint8_t* dataPointer (std::int64_t address, int numBytes);
+
+    void push64 (std::uint64_t bits);
+    std::uint64_t pop64();
+    void setStackPointer (std::int64_t newSP);
+    std::int32_t baseForScope (std::int32_t scope) const noexcept;
+    std::int32_t addressFor (std::int32_t scope, std::int32_t offset) const noexcept;
+
+    // MIDI message values (24 bytes).
+    void writeMidiValue (std::uint8_t* dest, const juce::MidiMessage& message, bool keepAsGlobal);
+    juce::MidiMessage readMidiValue (const std::uint8_t* source);
+    void popMidiValue (std::uint8_t* dest);
+    void pushMidiValue (const std::uint8_t* source);
+
+    void addObject (KVSRTBaseObject* object, bool global);
+
+    // Opcode helpers.
+    void opCompareStrings (int relation);
+    void opCompareArrays (int relation);
+    void opAllocateDynamicArray();
+    void opAllocateAndPushArray (int opcode);
+    void opStoreArrayValue (int opcode);
+    void opRecallArrayValue (int opcode);
+    void opAppendToArray();
+    void opConvertPushedStringToSysexObject();
+    void opCallExternalFunction();
+    void opSystemOpcode (int opcode);
+
+    //==============================================================================
+    KVScriptManager* const owner;
+    std::shared_ptr<RunGate> gate;
+
+    int globalBase = 0, stackBase = 0, codeSize = 0;
+    int sp = 0, fp = 0;
+    std::int32_t intRegister1 = 0;
+    double doubleRegister1 = 0.0;
+    juce::String stringRegister1;
+
+    juce::Array<KVSRTBaseObject*> ownedObjects, temporaryObjects;
+
+    std::map<juce::String, SystemFunction> systemFunctionMap;
+    std::vector<SystemFunction> externalFunctions;
+
+    std::atomic<bool> halted { true };
+    bool resetPending = false;
+    std::atomic<const void*> runningThread { nullptr };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RuntimeEngine)
+};

@@ -1,0 +1,332 @@
+// Opcodes that compute with values and steer control: arithmetic, conversions,
+// comparisons of every operand type, range tests and jumps.
+
+#include "ScriptTestHarness.h"
+#include "script/vm/KVSDynamicArrayInstance.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+using namespace kvtest;
+
+namespace
+{
+    struct IntCase
+    {
+        KVOpcode op;
+        std::int32_t left, right, expected;
+    };
+
+    std::string describe (const IntCase& c)
+    {
+        return std::string (KVOpcodes::getName ((int) c.op)) + " " + std::to_string (c.left) + ", " + std::to_string (c.right);
+    }
+}
+
+TEST (ValueOpcodes, IntegerArithmeticWrapsAndDividesByZeroToConstants)
+{
+    const IntCase cases[] =
+    {
+        { KVOpcode::IntPlus,        INT_MAX, 1,   INT_MIN },
+        { KVOpcode::IntMinus,       INT_MIN, 1,   INT_MAX },
+        { KVOpcode::IntMultiply,    65536,   65536, 0 },
+        { KVOpcode::IntMultiply,    -3,      7,   -21 },
+        { KVOpcode::IntDivide,      7,       0,   2147483647 },
+        { KVOpcode::IntModulo,      7,       0,   2147483647 },
+        { KVOpcode::IntDivide,      -7,      2,   -3 },
+        { KVOpcode::IntModulo,      -7,      2,   -1 },
+        { KVOpcode::IntDivide,      INT_MIN, -1,  INT_MIN },
+        { KVOpcode::IntModulo,      INT_MIN, -1,  0 },
+        { KVOpcode::IntLeftShift,   1,       33,  2 },
+        { KVOpcode::IntLeftShift,   1,       31,  INT_MIN },
+        { KVOpcode::IntLeftShift,   -1,      -1,  INT_MIN },   // count taken modulo 32
+        { KVOpcode::IntRightShift,  -8,      1,   -4 },
+        { KVOpcode::IntRightShift,  INT_MIN, 31,  -1 },
+        { KVOpcode::IntRightShift,  16,      36,  1 },
+        { KVOpcode::BitAnd,         12,      10,  8 },
+        { KVOpcode::BitOr,          12,      10,  14 },
+        { KVOpcode::BitXor,         12,      10,  6 },
+        { KVOpcode::BooleanAnd,     2,       1,   1 },
+        { KVOpcode::BooleanAnd,     1,       -1,  0 },
+        { KVOpcode::BooleanOr,      0,       -5,  0 },
+        { KVOpcode::BooleanOr,      0,       3,   1 },
+        { KVOpcode::BooleanXor,     5,       1,   0 },
+        { KVOpcode::BooleanXor,     -1,      1,   1 },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (evaluateInt (then (pushInts ({ c.left, c.right }), c.op)), c.expected) << describe (c);
+}
+
+TEST (ValueOpcodes, UnaryIntegerOpcodes)
+{
+    EXPECT_EQ (evaluateInt (then (pushInts ({ INT_MIN }), KVOpcode::UnaryMinusInt)), INT_MIN);
+    EXPECT_EQ (evaluateInt (then (pushInts ({ 5 }), KVOpcode::UnaryMinusInt)), -5);
+    EXPECT_EQ (evaluateInt (then (pushInts ({ 5 }), KVOpcode::UnaryNotInt)), ~5);
+
+    for (auto [value, expected] : { std::pair { 0, 1 }, { -1, 1 }, { 1, 0 }, { 7, 0 } })
+        EXPECT_EQ (evaluateInt (then (pushInts ({ value }), KVOpcode::UnaryNotBoolean)), expected) << value;
+}
+
+TEST (ValueOpcodes, DoubleArithmetic)
+{
+    EXPECT_DOUBLE_EQ (evaluateDouble (then (pushDoubles ({ 1.5, 2.25 }), KVOpcode::DoublePlus)), 3.75);
+    EXPECT_DOUBLE_EQ (evaluateDouble (then (pushDoubles ({ 1.5, 2.25 }), KVOpcode::DoubleMinus)), -0.75);
+    EXPECT_DOUBLE_EQ (evaluateDouble (then (pushDoubles ({ 1.5, -2.0 }), KVOpcode::DoubleMultiply)), -3.0);
+    EXPECT_DOUBLE_EQ (evaluateDouble (then (pushDoubles ({ 1.0, 4.0 }), KVOpcode::DoubleDivide)), 0.25);
+    EXPECT_DOUBLE_EQ (evaluateDouble (then (pushDoubles ({ 2.5 }), KVOpcode::UnaryMinusDouble)), -2.5);
+    EXPECT_DOUBLE_EQ (evaluateDouble (then (pushInts ({ -7 }), KVOpcode::IntToDouble)), -7.0);
+
+    // Division by zero of either sign gives the largest finite double, whatever the
+    // sign of the left operand; a NaN divides normally.
+    EXPECT_EQ (evaluateDouble (then (pushDoubles ({ -1.0, 0.0 }), KVOpcode::DoubleDivide)), 1.7976931348623157e308);
+    EXPECT_EQ (evaluateDouble (then (pushDoubles ({ 1.0, -0.0 }), KVOpcode::DoubleDivide)), DBL_MAX);
+    EXPECT_TRUE (std::isnan (evaluateDouble (then (pushDoubles ({ 1.0, std::nan ("") }), KVOpcode::DoubleDivide))));
+}
+
+TEST (ValueOpcodes, RoundToIntHalvesAwayFromZeroAndSaturatesToMinimum)
+{
+    const std::pair<double, std::int32_t> cases[] =
+    {
+        { 2.5, 3 }, { -2.5, -3 }, { 2.4999, 2 }, { -0.4, 0 },
+        { 2147483647.4, INT_MAX }, { 3.0e9, INT_MIN }, { -3.0e9, INT_MIN }, { std::nan (""), INT_MIN },
+    };
+
+    for (auto [value, expected] : cases)
+        EXPECT_EQ (evaluateInt (then (pushDoubles ({ value }), KVOpcode::RoundToInt)), expected) << value;
+}
+
+TEST (ValueOpcodes, ConversionsToText)
+{
+    EXPECT_EQ (evaluateString (then (pushDoubles ({ 0.1 }), KVOpcode::DoubleToString)), "0.1000000");
+    EXPECT_EQ (evaluateString (then (pushDoubles ({ 0.5 }), KVOpcode::DoubleToString)), "0.5000000");
+    EXPECT_EQ (evaluateString (then (pushDoubles ({ -1234.56789 }), KVOpcode::DoubleToString)), "-1234.5678900");
+    EXPECT_EQ (evaluateString (then (pushDoubles ({ 1.0e20 }), KVOpcode::DoubleToString)), "100000000000000000000.0000000");
+    EXPECT_EQ (evaluateString (then (pushInts ({ 3 }), KVOpcode::IntToString)), "3");
+    EXPECT_EQ (evaluateString (then (pushInts ({ -12 }), KVOpcode::IntToString)), "-12");
+    EXPECT_EQ (evaluateString (then (pushInts ({ 2 }), KVOpcode::BooleanToString)), "True");
+    EXPECT_EQ (evaluateString (then (pushInts ({ 0 }), KVOpcode::BooleanToString)), "False");
+    EXPECT_EQ (evaluateString (then (pushInts ({ -1 }), KVOpcode::BooleanToString)), "False");
+    EXPECT_EQ (evaluateString (then (pushStrings ({ "ab", "c\xc3\xa9" }), KVOpcode::StringConcat)), juce::String::fromUTF8 ("abc\xc3\xa9"));
+}
+
+TEST (ValueOpcodes, RangeTests)
+{
+    EXPECT_EQ (evaluateInt (then (pushInts ({ 5, 1, 5 }), KVOpcode::IntInRange)), 1);
+    EXPECT_EQ (evaluateInt (then (pushInts ({ 0, 1, 5 }), KVOpcode::IntInRange)), 0);
+    EXPECT_EQ (evaluateInt (then (pushDoubles ({ 1.0, 1.0, 2.0 }), KVOpcode::DoubleInRange)), 1);
+    EXPECT_EQ (evaluateInt (then (pushDoubles ({ std::nan (""), 0.0, 2.0 }), KVOpcode::DoubleInRange)), 0);
+    EXPECT_EQ (evaluateInt (then (pushDoubles ({ 1.0, std::nan (""), 2.0 }), KVOpcode::DoubleInRange)), 0);
+}
+
+namespace
+{
+    // Results in the order LE, LT, EQ, NEQ, GT, GE.
+    using Relations = std::array<std::int32_t, 6>;
+
+    Relations compareAll (const Emitter& operands, KVOpcode firstOfSix, std::initializer_list<std::int32_t> operand = {})
+    {
+        Relations r {};
+
+        for (int i = 0; i < 6; ++i)
+            r[(size_t) i] = evaluateInt (then (operands, (KVOpcode) ((int) firstOfSix + i), operand));
+
+        return r;
+    }
+
+    Relations compareBooleans (std::int32_t left, std::int32_t right)
+    {
+        return compareAll (pushInts ({ left, right }), KVOpcode::CompareLE_Boolean);
+    }
+
+    const Relations less    { 1, 1, 0, 1, 0, 0 };
+    const Relations equal   { 1, 0, 1, 0, 0, 1 };
+    const Relations greater { 0, 0, 0, 1, 1, 1 };
+    const Relations nanRow  { 0, 0, 0, 1, 0, 0 };
+}
+
+TEST (ValueOpcodes, ComparisonsOfNumbersAndBooleans)
+{
+    EXPECT_EQ (compareAll (pushInts ({ -5, 3 }), KVOpcode::CompareLE_Integer), less);
+    EXPECT_EQ (compareAll (pushInts ({ 3, 3 }), KVOpcode::CompareLE_Integer), equal);
+    EXPECT_EQ (compareAll (pushInts ({ INT_MAX, INT_MIN }), KVOpcode::CompareLE_Integer), greater);
+
+    EXPECT_EQ (compareAll (pushDoubles ({ 0.5, 0.75 }), KVOpcode::CompareLE_Double), less);
+    EXPECT_EQ (compareAll (pushDoubles ({ -0.0, 0.0 }), KVOpcode::CompareLE_Double), equal);
+    EXPECT_EQ (compareAll (pushDoubles ({ std::nan (""), 1.0 }), KVOpcode::CompareLE_Double), nanRow);
+    EXPECT_EQ (compareAll (pushDoubles ({ 1.0, std::nan ("") }), KVOpcode::CompareLE_Double), nanRow);
+
+    // Booleans compare by truth value: anything above 0 is true, false < true.
+    EXPECT_EQ (compareBooleans (0, 1), less);
+    EXPECT_EQ (compareBooleans (-1, 7), less);
+    EXPECT_EQ (compareBooleans (2, 5), equal);
+    EXPECT_EQ (compareBooleans (-3, 0), equal);
+    EXPECT_EQ (compareBooleans (1, -1), greater);
+}
+
+TEST (ValueOpcodes, StringsCompareByCodePoint)
+{
+    const std::tuple<const char*, const char*, Relations> cases[] =
+    {
+        { "abc", "abd", less },
+        { "ab", "abc", less },
+        { "B", "a", less },                     // code point order, not alphabetical
+        { "10", "9", less },
+        { "", "", equal },
+        { "same", "same", equal },
+        { "ab\xc3\xa9", "abz", greater },       // above U+007F sorts after ASCII
+        { "\xf0\x9f\x8e\xb9", "\xef\xbf\xbf", greater },
+    };
+
+    for (auto& [left, right, expected] : cases)
+        EXPECT_EQ (compareAll (pushStrings ({ left, right }), KVOpcode::CompareLE_String), expected) << left << " vs " << right;
+}
+
+TEST (ValueOpcodes, ObjectAndPointerEquality)
+{
+    // The same reference is equal; two different strings with equal text are not
+    // equal objects; two sysex objects with equal bytes are.
+    auto sameString = [] (KVScriptAssembler& a)
+    {
+        a.emit (KVOpcode::AllocateString, { 2, 0 });
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::RecallObject);
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::RecallObject);
+    };
+
+    EXPECT_EQ (evaluateInt (then (sameString, KVOpcode::CompareEQ_Object)), 1);
+    EXPECT_EQ (evaluateInt (then (sameString, KVOpcode::CompareNEQ_Object)), 0);
+    EXPECT_EQ (evaluateInt (then (sameString, KVOpcode::CompareEQ_Pointer)), 1);
+    EXPECT_EQ (evaluateInt (then (pushStrings ({ "x", "x" }), KVOpcode::CompareEQ_Object)), 0);
+    EXPECT_EQ (evaluateInt (then (pushStrings ({ "x", "x" }), KVOpcode::CompareNEQ_Object)), 1);
+    EXPECT_EQ (evaluateInt (then (pushStrings ({ "x", "x" }), KVOpcode::CompareEQ_Pointer)), 0);
+
+    auto twoSysex = [] (const char* a, const char* b)
+    {
+        return [=] (KVScriptAssembler& p)
+        {
+            p.emitPushString (a);
+            p.emit (KVOpcode::ConvertSysexConstantToSysexObject, { 0 });
+            p.emitPushString (b);
+            p.emit (KVOpcode::ConvertSysexConstantToSysexObject, { 0 });
+        };
+    };
+
+    EXPECT_EQ (evaluateInt (then (twoSysex ("F0 43 10 F7", "f0 43 10 f7"), KVOpcode::CompareEQ_Object)), 1);
+    EXPECT_EQ (evaluateInt (then (twoSysex ("F0 43 F7", "F0 43 10 F7"), KVOpcode::CompareNEQ_Object)), 1);
+    EXPECT_EQ (evaluateInt (then (twoSysex ("F0 43 10 F7", "F0 43 10 F7"), KVOpcode::CompareEQ_Pointer)), 0);
+}
+
+namespace
+{
+    Emitter intArray (std::initializer_list<std::int32_t> values)
+    {
+        std::vector<std::int32_t> v (values);
+        return [v] (KVScriptAssembler& a)
+        {
+            for (auto x : v) a.emit (KVOpcode::PushInt, { x });
+            a.emit (KVOpcode::AllocateAndPushIntegerArray, { (std::int32_t) v.size() });
+        };
+    }
+
+    Emitter stringArray (std::initializer_list<const char*> values)
+    {
+        std::vector<juce::String> v;
+        for (auto* s : values) v.push_back (s);
+        return [v] (KVScriptAssembler& a)
+        {
+            for (auto& x : v) a.emitPushString (x);
+            a.emit (KVOpcode::AllocateAndPushStringArray, { (std::int32_t) v.size() });
+        };
+    }
+
+    Emitter both (Emitter left, Emitter right)
+    {
+        return [=] (KVScriptAssembler& a) { left (a); right (a); };
+    }
+}
+
+TEST (ValueOpcodes, ArraysCompareByLengthThenElements)
+{
+    EXPECT_EQ (compareAll (both (intArray ({ 1, 2, 3 }), intArray ({ 5 })), KVOpcode::CompareLE_Array, { ST_A_Integer }), greater);
+    EXPECT_EQ (compareAll (both (intArray ({ 1, 2 }), intArray ({ 1, 3 })), KVOpcode::CompareLE_Array, { ST_A_Integer }), less);
+    EXPECT_EQ (compareAll (both (intArray ({ 4, 4 }), intArray ({ 4, 4 })), KVOpcode::CompareLE_Array, { ST_A_Integer }), equal);
+    EXPECT_EQ (compareAll (both (intArray ({}), intArray ({})), KVOpcode::CompareLE_Array, { ST_A_Integer }), equal);
+    EXPECT_EQ (compareAll (both (stringArray ({ "b" }), stringArray ({ "a", "a" })), KVOpcode::CompareLE_Array, { ST_A_String }), less);
+    EXPECT_EQ (compareAll (both (stringArray ({ "a", "B" }), stringArray ({ "a", "a" })), KVOpcode::CompareLE_Array, { ST_A_String }), less);
+
+    auto doubles = [] (KVScriptAssembler& a)
+    {
+        a.emitPushDouble (1.0); a.emitPushDouble (2.5);
+        a.emit (KVOpcode::AllocateAndPushDoubleArray, { 2 });
+        a.emitPushDouble (1.0); a.emitPushDouble (2.0);
+        a.emit (KVOpcode::AllocateAndPushDoubleArray, { 2 });
+    };
+
+    EXPECT_EQ (compareAll (doubles, KVOpcode::CompareLE_Array, { ST_A_Double }), greater);
+
+    auto booleans = [] (KVScriptAssembler& a)
+    {
+        a.emit (KVOpcode::PushInt, { 0 }); a.emit (KVOpcode::PushInt, { 1 });
+        a.emit (KVOpcode::AllocateAndPushBooleanArray, { 2 });
+        a.emit (KVOpcode::PushInt, { 5 }); a.emit (KVOpcode::PushInt, { 0 });
+        a.emit (KVOpcode::AllocateAndPushBooleanArray, { 2 });
+    };
+
+    EXPECT_EQ (compareAll (booleans, KVOpcode::CompareLE_Array, { ST_A_Boolean }), less);
+}
+
+TEST (ValueOpcodes, JumpsAndTheirConditions)
+{
+    // JumpFalse jumps on 0 and on -1 alike, not on a positive value.
+    for (auto [condition, expected] : { std::pair { 0, 20 }, { -1, 20 }, { 1, 10 }, { 9, 10 } })
+    {
+        const auto result = evaluateInt ([c = condition] (KVScriptAssembler& a)
+        {
+            auto target = a.newLabel(), end = a.newLabel();
+            a.emit (KVOpcode::PushInt, { c });
+            a.emitJump (KVOpcode::JumpFalse, target);
+            a.emit (KVOpcode::PushInt, { 10 });
+            a.emitJump (KVOpcode::Jump, end);
+            a.place (target);
+            a.emit (KVOpcode::PushInt, { 20 });
+            a.place (end);
+        });
+
+        EXPECT_EQ (result, expected) << condition;
+    }
+
+    // PopJumpIfNotMinusOne continues at the popped address, or after itself for -1.
+    for (auto jumpTo : { true, false })
+    {
+        const auto result = evaluateInt ([jumpTo] (KVScriptAssembler& a)
+        {
+            auto target = a.newLabel();
+            a.emit (KVOpcode::PushInt, { jumpTo ? 0 : -1 });
+            const int patchAt = a.here() - 4;
+            a.emit (KVOpcode::PopJumpIfNotMinusOne);
+            a.emit (KVOpcode::PushInt, { 1 });
+            a.emit (KVOpcode::Stop);
+            a.place (target);
+            a.emit (KVOpcode::PushInt, { 2 });
+
+            if (jumpTo)
+                a.patchWord (patchAt, a.addressOf (target));
+        });
+
+        EXPECT_EQ (result, jumpTo ? 2 : 1);
+    }
+}
+
+TEST (ValueOpcodes, IncrementSPReservesAndDiscards)
+{
+    EXPECT_EQ (evaluateInt (then (then (pushInts ({ 7, 8, 9 }), KVOpcode::IncrementSP, { -8 }), KVOpcode::IncrementSP, { 0 })), 7);
+
+    ScriptHarness h;
+    h.program.emit (KVOpcode::IncrementSP, { 12 });
+    h.program.emit (KVOpcode::Stop);
+    h.run();
+    EXPECT_EQ (h.engine.getStackPointer(), h.engine.getStackBase() + 12);
+}
