@@ -1315,8 +1315,6 @@ void RuntimeEngine::runLoop()
             case (int) KVOpcode::IntegerSubrangePluginParameterToDouble:
             case (int) KVOpcode::ContinuousPluginParameterToDouble:
             case (int) KVOpcode::DiscretePluginParameterToString:
-            case (int) KVOpcode::ConstructMidiMessage:
-            case (int) KVOpcode::DeconstructMidiMessage:
             case (int) KVOpcode::SendOSCMessages:
             case (int) KVOpcode::CreateTimeline:
             case (int) KVOpcode::StoreIntValueToPluginParameter:
@@ -1333,10 +1331,61 @@ void RuntimeEngine::runLoop()
             case (int) KVOpcode::CreateScriptletPluginParameter:
             case (int) KVOpcode::AssignCallbackIndexToParameter:
             case (int) KVOpcode::CreateAndAssociateDynamicObjectAddress:
-            case (int) KVOpcode::DestroyDynamicObject:
-            case (int) KVOpcode::PushByteFromMidi:
                 opSystemOpcode (opcode);
                 break;
+
+            //==============================================================================
+            // MIDI message values and object variables.
+            case (int) KVOpcode::ConstructMidiMessage:
+            {
+                const auto symbolType = fetch();
+                const auto scope = fetch();
+                const auto address = addressFor (scope, fetch());
+                writeMidiValue (dataPointer (address, 24), defaultMidiMessageFor (symbolType), false);
+                break;
+            }
+
+            case (int) KVOpcode::DeconstructMidiMessage:
+            {
+                // The bytes of long messages belong to the engine's object lists, so
+                // there is nothing to release here; the 24 bytes stay as they are.
+                fetch();
+                const auto scope = fetch();
+                dataPointer (addressFor (scope, fetch()), 24);
+                break;
+            }
+
+            case (int) KVOpcode::PushByteFromMidi:
+            {
+                const auto index = fetch();
+                const auto message = popMidiMessage();
+                pushInt (index >= 0 && index < message.getRawDataSize() ? (message.getRawData()[index] & 0x7F) : 0);
+                break;
+            }
+
+            case (int) KVOpcode::DestroyDynamicObject:
+            {
+                const auto scope = fetch();
+                const auto address = addressFor (scope, fetch());
+                auto* reference = reinterpret_cast<void*> ((std::uintptr_t) read64 (address));
+
+                if (reference != nullptr)
+                {
+                    auto* object = checkRuntimeObject (reference);
+
+                    if (dynamic_cast<KVSRTString*> (object) == nullptr)
+                    {
+                        // An object that one of the engine's lists also holds leaves
+                        // that list, so that it is deleted exactly once.
+                        ownedObjects.removeFirstMatchingValue (object);
+                        temporaryObjects.removeFirstMatchingValue (object);
+                        delete object;
+                        write64 (address, 0);
+                    }
+                }
+
+                break;
+            }
 
             default:
                 codePosition -= 4;
