@@ -45,10 +45,11 @@ juce::String KVScriptManager::getSourceLocationText (int codeAddress) const
     const juce::ScopedLock sl (sourceLinesLock);
     const SourceLine* best = nullptr;
 
-    // The statement that contains the address is the last one that starts at or
-    // before it.
+    // The run time passes its instruction pointer, which has already moved past the
+    // opcode of the failing instruction: the statement that holds that instruction is
+    // the last one that starts before the address.
     for (auto& record : sourceLines)
-        if (record.codeAddress <= codeAddress && (best == nullptr || record.codeAddress >= best->codeAddress))
+        if (record.codeAddress < codeAddress && (best == nullptr || record.codeAddress >= best->codeAddress))
             best = &record;
 
     if (best == nullptr && ! sourceLines.isEmpty())

@@ -1,0 +1,388 @@
+// What a failing run reports, where, and what happens to the script afterwards; the
+// run-time exception classes; and the checks that turn a damaged program into a
+// run-time error instead of a crash.
+
+#include "ScriptTestHarness.h"
+#include "script/vm/KVPluginBlockRuntimeException.h"
+
+#include <juce_osc/juce_osc.h>
+#include <cmath>
+#include <stdexcept>
+#include <climits>
+#include <thread>
+
+using namespace kvtest;
+
+namespace
+{
+    const juce::String noLocation = "No source information available - check KVScript options";
+
+    /** A harness whose program calls the system function "Fail", which throws
+        whatever the test asks for. */
+    struct FailingHarness : ScriptHarness
+    {
+        explicit FailingHarness (std::function<void()> thrower, bool withLineInfo = false)
+        {
+            addSystemFunction ("Fail", [thrower] (RuntimeEngine&) { thrower(); });
+            program.emit (KVOpcode::PushInt, { 1 });
+            failAddress = program.emit (KVOpcode::CallExternalFunction, { program.externalFunction ("Fail") });
+            program.emit (KVOpcode::Stop);
+
+            if (withLineInfo)
+            {
+                KVScriptManager::setKeepLineInfoAtRuntime (true);
+                owner.addSourceLineInfo (0, "main.kvscript", 11);
+                owner.addSourceLineInfo (failAddress, "main.kvscript", 12);
+                owner.addSourceLineInfo (failAddress + 8, "main.kvscript", 13);
+                KVScriptManager::setKeepLineInfoAtRuntime (false);
+            }
+        }
+
+        int failAddress = 0;
+    };
+
+    struct ReportCase
+    {
+        const char* name;
+        std::function<void()> thrower;
+        juce::String expectedText;       // without the location
+        bool toStandardOutput, toErrorLog, stopsScript, rethrown;
+    };
+}
+
+TEST (RuntimeErrors, EachKindOfErrorIsReportedAsTheTableSays)
+{
+    const ReportCase cases[] =
+    {
+        { "system function", [] { throwSystemFunctionRuntimeException ("Bad argument"); },
+          "Rack 1 (Rackspace) - KVScript System Function Exception: Bad argument\n", true, true, true, false },
+        { "runtime", [] { throw KVScriptRuntimeException ("Broken"); },
+          "Rack 1 (Rackspace) - KVScript Runtime Exception: Broken\n", false, true, true, false },
+        { "OSC format", [] { throw juce::OSCFormatError ("bad pattern"); },
+          "Rack 1 (Rackspace) -  Invalid OSC address found.\n", false, true, false, true },
+        { "plug-in block", [] { throw KVPluginBlockRuntimeException ("Plugin 'Synth' not found in rackspace 'Rack 1'"); },
+          "Rack 1 (Rackspace) - Plugin 'Synth' not found in rackspace 'Rack 1'\n", false, true, true, true },
+        { "standard", [] { throw std::out_of_range ("Array has no elements"); },
+          "Rack 1 (Rackspace) - Array has no elements\n", false, true, true, true },
+        { "anything else", [] { throw 42; },
+          "Rack 1 (Rackspace) - Unrecognized KV Script runtime error.\n", false, false, true, true },
+    };
+
+    for (bool withLineInfo : { false, true })
+    {
+        const juce::String location = withLineInfo ? "Error near line 12 in file: main.kvscript" : noLocation;
+
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (withLineInfo ? " with line info" : ""));
+            FailingHarness h (c.thrower, withLineInfo);
+            h.run();
+
+            auto expected = c.expectedText + location;
+
+            if (c.toStandardOutput)
+                expected << "\n";   // this report ends with a line end of its own
+
+            ASSERT_GE (h.log.posted.size(), 1);
+            EXPECT_EQ (h.log.posted[0], expected);
+            EXPECT_TRUE (h.log.postedShowWindow[0]);
+            EXPECT_EQ (h.log.standardOutput, c.toStandardOutput ? juce::StringArray (expected + "\n") : juce::StringArray());
+            EXPECT_EQ (h.log.errorLog, c.toErrorLog ? juce::StringArray (expected) : juce::StringArray());
+
+            // A rethrown error reaches the synchronous run's catch, which adds its line.
+            EXPECT_EQ (h.log.posted.size(), c.rethrown ? 2 : 1);
+
+            if (c.rethrown)
+                EXPECT_EQ (h.log.posted[1], "Uh oh - KV Script runtime error");
+
+            // Stopping disables the owner's scripting and the engine runs nothing more
+            // until a program is loaded again.
+            EXPECT_EQ (h.owner.isScriptingEnabled(), ! c.stopsScript);
+            EXPECT_EQ (h.engine.isRunnable(), ! c.stopsScript);
+            EXPECT_EQ (h.engine.getNumTemporaryObjects(), 0);
+        }
+    }
+}
+
+TEST (RuntimeErrors, OpcodeErrorsStopTheScriptBeforeTheyAreThrownAndAgainWhenCaught)
+{
+    ScriptHarness h;
+    h.program.emit (KVOpcode::AllocateDynamicArray, { ST_Void, 0, 1, 2, 0 });
+    h.program.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_EQ (h.owner.stopCalls, (juce::Array<bool> { false, false }));
+    ASSERT_EQ (h.log.posted.size(), 1);
+    EXPECT_EQ (h.log.posted[0], "Rack 1 (Rackspace) - KVScript Runtime Exception: This type of dynamic array is not supported\n" + noLocation);
+}
+
+TEST (RuntimeErrors, NanCheckCatchesUninitialisedDoublesWhenRuntimeCheckingIsOn)
+{
+    auto readUnassignedDouble = [] (ScriptHarness& h)
+    {
+        h.program.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        h.program.emit (KVOpcode::DerefDoubleValue);
+        h.program.emitPushDouble (1.0);
+        h.program.emit (KVOpcode::DoublePlus);
+        h.program.emit (KVOpcode::Stop);
+        h.run();
+    };
+
+    {
+        ScriptHarness h;
+        readUnassignedDouble (h);
+        EXPECT_TRUE (h.log.posted.isEmpty());
+        EXPECT_TRUE (std::isnan (h.topDouble()));    // the NaN flows through the arithmetic
+    }
+
+    RuntimeEngine::setRuntimeCheckingEnabled (true);
+    ScriptHarness h;
+    readUnassignedDouble (h);
+    RuntimeEngine::setRuntimeCheckingEnabled (false);
+
+    ASSERT_EQ (h.log.posted.size(), 1);
+    EXPECT_EQ (h.log.posted[0], "Rack 1 (Rackspace) - KVScript System Function Exception: Attempt to reference a variable of type "
+                                "'Double' containing NAN. Please check your script for uninitialized variables.\n" + noLocation + "\n");
+    EXPECT_FALSE (h.owner.isScriptingEnabled());
+}
+
+TEST (RuntimeErrors, AnEngineWithoutOwnerReportsWithoutPrefix)
+{
+    RuntimeLogCapture log;
+    RuntimeEngine engine;
+    KVScriptAssembler a;
+    a.emit (KVOpcode::AppendToArray, { 99 });
+    a.finish();
+    engine.loadProgram (a, {});
+    engine.execute (0);
+
+    ASSERT_EQ (log.posted.size(), 1);
+    EXPECT_EQ (log.posted[0], "KVScript Runtime Exception: ArrayAppend not yet implemented for these types - unexpected error - please report!\n" + noLocation);
+}
+
+TEST (RuntimeErrors, ExceptionClassesAndTheirMessages)
+{
+    // Catching the run-time class also catches the system function class, not the block class.
+    auto caughtAsRuntime = [] (std::function<void()> thrower)
+    {
+        try { thrower(); }
+        catch (const KVScriptRuntimeException&) { return true; }
+        catch (...) { return false; }
+        return false;
+    };
+
+    EXPECT_TRUE (caughtAsRuntime ([] { throw KVScriptSystemFunctionRuntimeException ("x"); }));
+    EXPECT_TRUE (caughtAsRuntime ([] { throw KVScriptRuntimeException ("x"); }));
+    EXPECT_FALSE (caughtAsRuntime ([] { throw KVPluginBlockRuntimeException ("x"); }));
+    EXPECT_STREQ (KVRuntimeException().what(), "Unhandled runtime exception - ooops\n");
+
+    // The message lives in the exception, not in the string it was made from.
+    std::unique_ptr<KVScriptRuntimeException> kept;
+    {
+        juce::String message ("made from a temporary ");
+        message << juce::String (12345);
+        kept = std::make_unique<KVScriptRuntimeException> (message);
+    }
+    const auto copy = *kept;
+    kept.reset();
+    EXPECT_STREQ (copy.what(), "made from a temporary 12345");
+}
+
+TEST (RuntimeErrors, LongMessagesAreCutAtACharacterBoundary)
+{
+    // 1022 ASCII bytes, then a three-byte character that no longer fits whole.
+    const juce::String message = juce::String::repeatedString ("a", 1022) + juce::String::fromUTF8 ("\xe2\x82\xac tail");
+    const KVScriptRuntimeException e (message);
+    EXPECT_EQ (std::strlen (e.what()), 1022u);
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (e.what(), 2000));
+
+    const juce::String fits = juce::String::repeatedString ("b", 1020) + juce::String::fromUTF8 ("\xe2\x82\xac");
+    EXPECT_EQ (juce::String::fromUTF8 (KVPluginBlockRuntimeException (fits).what()), fits);   // exactly 1023 bytes
+
+    char small[4];
+    EXPECT_EQ (copyUTF8Truncated (small, sizeof (small), "\xc3\xa9\xc3\xa9"), 2u);
+    EXPECT_STREQ (small, "\xc3\xa9");
+}
+
+//==============================================================================
+namespace
+{
+    juce::String runDamaged (const Emitter& body, int dataSize = 16)
+    {
+        ScriptHarness h;
+        body (h.program);
+        h.load (dataSize);
+        h.loaded = true;
+        h.run();
+        EXPECT_FALSE (h.engine.isRunnable());
+        return h.log.posted.isEmpty() ? juce::String() : h.log.posted[0];
+    }
+}
+
+TEST (RuntimeErrors, DamagedProgramsBecomeRunTimeErrors)
+{
+    const std::pair<const char*, Emitter> cases[] =
+    {
+        { "Stack overflow", [] (KVScriptAssembler& a)
+            {
+                auto loop = a.newLabel();
+                a.place (loop);
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emitJump (KVOpcode::Jump, loop);
+            } },
+        { "Stack underflow", [] (KVScriptAssembler& a) { a.emit (KVOpcode::IntPlus); } },
+        { "Stack underflow", [] (KVScriptAssembler& a) { a.emit (KVOpcode::Leave, { 0 }); } },
+        { "Stack overflow", [] (KVScriptAssembler& a) { a.emit (KVOpcode::Enter, { 20000 }); } },
+        { "Instruction pointer outside the code: 100000", [] (KVScriptAssembler& a) { a.emit (KVOpcode::Jump, { 100000 }); } },
+        { "Instruction pointer outside the code: 4", [] (KVScriptAssembler& a) { a.emitRaw ((int) KVOpcode::PushInt); } },
+        { "Instruction pointer outside the code: 8", [] (KVScriptAssembler& a) { a.emit (KVOpcode::NOP); a.emit (KVOpcode::NOP); } },
+        { "Unknown opcode 50 at address 8", [] (KVScriptAssembler& a) { a.emit (KVOpcode::PushInt, { 1 }); a.emitRaw (50); } },
+        { "Unknown opcode -7 at address 0", [] (KVScriptAssembler& a) { a.emitRaw (-7); } },
+        { "Unknown opcode 257 at address 0", [] (KVScriptAssembler& a) { a.emitRaw (257); } },
+        { "Memory access outside the script's variables: address 0", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushInt, { 0 });          // the code is not a variable
+                a.emit (KVOpcode::DerefIntSizeValue);
+            } },
+        { "Memory access outside the script's variables: address -2147483629", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { INT_MAX });   // wraps
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::StoreIntValue);
+            } },
+        { "Reference to an object that does not exist", [] (KVScriptAssembler& a)
+            {
+                a.emitPushDouble (1.0e-300);                 // eight bytes that are no object
+                a.emitPushString ("x");
+                a.emit (KVOpcode::StringConcat);
+            } },
+        { "Reference to an object that does not exist", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });    // never allocated: all ones
+                a.emit (KVOpcode::DerefStringValue);
+                a.emit (KVOpcode::DynamicObjectToString);
+            } },
+        { "Reference to an object of the wrong type", [] (KVScriptAssembler& a)
+            {
+                a.emitPushString ("not an array");
+                a.emit (KVOpcode::ClearDynamicArray);
+            } },
+        { "Invalid MIDI message value", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });    // never constructed
+                a.emit (KVOpcode::DerefMidiMessageValue);
+                a.emit (KVOpcode::MidiMessageToString);
+            } },
+        { "String constant index out of range: 3", [] (KVScriptAssembler& a) { a.emit (KVOpcode::PushStringConstant, { 3 }); } },
+        { "External function index out of range: 0", [] (KVScriptAssembler& a) { a.emit (KVOpcode::CallExternalFunction, { 0 }); } },
+        { "Arrays of this type cannot be compared", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 0 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 0 });
+                a.emit (KVOpcode::CompareEQ_Array, { ST_A_Widget });
+            } },
+    };
+
+    for (auto& [expected, body] : cases)
+    {
+        const auto report = runDamaged (body);
+        EXPECT_TRUE (report.startsWith ("Rack 1 (Rackspace) - KVScript Runtime Exception: " + juce::String (expected) + "\n"))
+            << expected << " / got: " << report;
+    }
+}
+
+TEST (RuntimeErrors, AReferenceToAnObjectOfAFinishedRunIsRefused)
+{
+    // The first run stores a temporary string's reference in a global; the second
+    // run uses it after the string was deleted at the end of the first run.
+    ScriptHarness h;
+    auto& a = h.program;
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emitPushString ("temporary");
+    a.emit (KVOpcode::StoreObject);
+    a.emit (KVOpcode::Stop);
+    const int secondRun = a.here();
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::DerefStringValue);
+    a.emit (KVOpcode::DynamicObjectToString);
+    a.emit (KVOpcode::Stop);
+    h.run();
+    EXPECT_TRUE (h.log.posted.isEmpty());
+
+    // Fill the string pool's free list with other objects' blocks first, so that the
+    // deleted string's block is not simply handed out again.
+    h.run (secondRun);
+    ASSERT_FALSE (h.log.posted.isEmpty());
+    EXPECT_TRUE (h.log.posted[0].contains ("Reference to an object that does not exist"));
+}
+
+TEST (RuntimeErrors, RequestStopEndsARunningLoopFromAnotherThread)
+{
+    ScriptHarness h;
+    auto loop = h.program.newLabel();
+    h.program.place (loop);
+    h.program.emit (KVOpcode::PushInt, { 1 });
+    h.program.emit (KVOpcode::IncrementSP, { -4 });
+    h.program.emitJump (KVOpcode::Jump, loop);
+    h.load();
+
+    std::thread stopper ([&]
+    {
+        juce::Thread::sleep (20);
+        h.engine.requestStop();
+    });
+
+    h.engine.execute (0);   // returns once the stop is seen
+    stopper.join();
+
+    EXPECT_EQ (h.engine.getInstructionPointer(), -1);
+    EXPECT_TRUE (h.log.posted.isEmpty());
+    EXPECT_FALSE (h.engine.isRunnable());
+
+    // Loading again makes the engine runnable.
+    h.engine.loadProgram (h.program, {});
+    EXPECT_TRUE (h.engine.isRunnable());
+}
+
+TEST (RuntimeErrors, RunsOfOneEngineOnTwoThreadsDoNotOverlap)
+{
+    // Each run increments a global many times through a load-add-store sequence; two
+    // threads running it at once would lose increments if runs overlapped.
+    ScriptHarness h;
+    auto& a = h.program;
+    auto loop = a.newLabel(), done = a.newLabel();
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 4 });
+    a.emit (KVOpcode::PushInt, { 0 });
+    a.emit (KVOpcode::StoreIntValue);
+    a.place (loop);
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 4 });
+    a.emit (KVOpcode::DerefIntSizeValue);
+    a.emit (KVOpcode::PushInt, { 1000 });
+    a.emit (KVOpcode::CompareLT_Integer);
+    a.emitJump (KVOpcode::JumpFalse, done);
+    for (int offset : { 0, 4 })
+    {
+        a.emit (KVOpcode::PushGlobalVariableAddress, { offset });
+        a.emit (KVOpcode::PushGlobalVariableAddress, { offset });
+        a.emit (KVOpcode::DerefIntSizeValue);
+        a.emit (KVOpcode::PushInt, { 1 });
+        a.emit (KVOpcode::IntPlus);
+        a.emit (KVOpcode::StoreIntValue);
+    }
+    a.emitJump (KVOpcode::Jump, loop);
+    a.place (done);
+    a.emit (KVOpcode::Stop);
+    h.load();
+
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back ([&] { for (int i = 0; i < 25; ++i) h.engine.execute (0); });
+
+    // Global 0 was never initialised (-1).
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (h.globalInt (0), 100 * 1000 - 1);
+    EXPECT_TRUE (h.log.posted.isEmpty());
+}
