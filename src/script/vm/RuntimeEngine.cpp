@@ -561,7 +561,7 @@ void RuntimeEngine::addObject (KVSRTBaseObject* object, bool global)
 //==============================================================================
 // Image access.
 
-std::int32_t RuntimeEngine::fetch()
+forcedinline std::int32_t RuntimeEngine::fetch()
 {
     if (codePosition < 0 || codePosition > codeSize - 4)
         raiseBadInstructionPointer();
@@ -572,7 +572,7 @@ std::int32_t RuntimeEngine::fetch()
     return word;
 }
 
-std::uint8_t* RuntimeEngine::dataPointer (std::int64_t address, int numBytes)
+forcedinline std::uint8_t* RuntimeEngine::dataPointer (std::int64_t address, int numBytes)
 {
     if (address < globalBase || address > (std::int64_t) imageSize - numBytes)
         raiseBadAddress (address);
@@ -580,33 +580,33 @@ std::uint8_t* RuntimeEngine::dataPointer (std::int64_t address, int numBytes)
     return image.get() + address;
 }
 
-std::int32_t RuntimeEngine::read32 (std::int64_t address)
+forcedinline std::int32_t RuntimeEngine::read32 (std::int64_t address)
 {
     std::int32_t value;
     std::memcpy (&value, dataPointer (address, 4), 4);
     return value;
 }
 
-std::uint64_t RuntimeEngine::read64 (std::int64_t address)
+forcedinline std::uint64_t RuntimeEngine::read64 (std::int64_t address)
 {
     std::uint64_t value;
     std::memcpy (&value, dataPointer (address, 8), 8);
     return value;
 }
 
-double RuntimeEngine::readDouble (std::int64_t address)
+forcedinline double RuntimeEngine::readDouble (std::int64_t address)
 {
     double value;
     std::memcpy (&value, dataPointer (address, 8), 8);
     return value;
 }
 
-void RuntimeEngine::write32 (std::int64_t address, std::int32_t value)
+forcedinline void RuntimeEngine::write32 (std::int64_t address, std::int32_t value)
 {
     std::memcpy (dataPointer (address, 4), &value, 4);
 }
 
-void RuntimeEngine::write64 (std::int64_t address, std::uint64_t value)
+forcedinline void RuntimeEngine::write64 (std::int64_t address, std::uint64_t value)
 {
     std::memcpy (dataPointer (address, 8), &value, 8);
 }
@@ -634,7 +634,7 @@ void RuntimeEngine::setStackPointer (std::int64_t newSP)
     sp = (int) newSP;
 }
 
-void RuntimeEngine::pushInt (std::int32_t value)
+forcedinline void RuntimeEngine::push32 (std::int32_t value)
 {
     if (sp > imageSize - 4)
         raiseStackOverflow();
@@ -643,7 +643,7 @@ void RuntimeEngine::pushInt (std::int32_t value)
     sp += 4;
 }
 
-std::int32_t RuntimeEngine::popInt()
+forcedinline std::int32_t RuntimeEngine::pop32()
 {
     if (sp - 4 < stackBase)
         raiseStackUnderflow();
@@ -654,7 +654,10 @@ std::int32_t RuntimeEngine::popInt()
     return value;
 }
 
-void RuntimeEngine::push64 (std::uint64_t bits)
+void RuntimeEngine::pushInt (std::int32_t value)    { push32 (value); }
+std::int32_t RuntimeEngine::popInt()                { return pop32(); }
+
+forcedinline void RuntimeEngine::push64 (std::uint64_t bits)
 {
     if (sp > imageSize - 8)
         raiseStackOverflow();
@@ -864,7 +867,7 @@ void RuntimeEngine::runLoop()
             case (int) KVOpcode::Enter:
             {
                 const auto n = fetch();
-                pushInt (fp);
+                push32 (fp);
                 fp = sp;
                 setStackPointer ((std::int64_t) sp + n);
                 break;
@@ -881,7 +884,7 @@ void RuntimeEngine::runLoop()
             case (int) KVOpcode::Return:
             {
                 const auto n = fetch();
-                const auto returnAddress = popInt();
+                const auto returnAddress = pop32();
                 setStackPointer ((std::int64_t) sp - n);
                 codePosition = returnAddress;
                 break;
@@ -890,7 +893,7 @@ void RuntimeEngine::runLoop()
             case (int) KVOpcode::CallInternalFunction:
             {
                 const auto target = fetch();
-                pushInt (codePosition);
+                push32 (codePosition);
                 codePosition = target;
                 break;
             }
@@ -914,7 +917,7 @@ void RuntimeEngine::runLoop()
             {
                 const auto target = fetch();
 
-                if (! isTrue (popInt()))
+                if (! isTrue (pop32()))
                     codePosition = target;
 
                 break;
@@ -922,7 +925,7 @@ void RuntimeEngine::runLoop()
 
             case (int) KVOpcode::PopJumpIfNotMinusOne:
             {
-                const auto target = popInt();
+                const auto target = pop32();
 
                 if (target != -1)
                     codePosition = target;
@@ -933,7 +936,7 @@ void RuntimeEngine::runLoop()
             //==============================================================================
             // Constants.
             case (int) KVOpcode::PushInt:
-                pushInt (fetch());
+                push32 (fetch());
                 break;
 
             case (int) KVOpcode::PushDouble:
@@ -963,9 +966,9 @@ void RuntimeEngine::runLoop()
            #define KV_INT_BINARY(name, expression) \
             case (int) KVOpcode::name: \
             { \
-                const auto right = popInt(); \
-                const auto left = popInt(); \
-                pushInt (expression); \
+                const auto right = pop32(); \
+                const auto left = pop32(); \
+                push32 (expression); \
                 break; \
             }
 
@@ -996,16 +999,16 @@ void RuntimeEngine::runLoop()
             KV_INT_BINARY (CompareGE_Boolean,  isTrue (left) >= isTrue (right) ? 1 : 0)
            #undef KV_INT_BINARY
 
-            case (int) KVOpcode::UnaryMinusInt:     pushInt (wrapSub (0, popInt()));            break;
-            case (int) KVOpcode::UnaryNotInt:       pushInt (~popInt());                        break;
-            case (int) KVOpcode::UnaryNotBoolean:   pushInt (isTrue (popInt()) ? 0 : 1);        break;
+            case (int) KVOpcode::UnaryMinusInt:     push32 (wrapSub (0, pop32()));            break;
+            case (int) KVOpcode::UnaryNotInt:       push32 (~pop32());                        break;
+            case (int) KVOpcode::UnaryNotBoolean:   push32 (isTrue (pop32()) ? 0 : 1);        break;
 
             case (int) KVOpcode::IntInRange:
             {
-                const auto high = popInt();
-                const auto low = popInt();
-                const auto value = popInt();
-                pushInt (low <= value && value <= high ? 1 : 0);
+                const auto high = pop32();
+                const auto low = pop32();
+                const auto value = pop32();
+                push32 (low <= value && value <= high ? 1 : 0);
                 break;
             }
 
@@ -1031,7 +1034,7 @@ void RuntimeEngine::runLoop()
             { \
                 const auto right = popDouble(); \
                 const auto left = popDouble(); \
-                pushInt ((expression) ? 1 : 0); \
+                push32 ((expression) ? 1 : 0); \
                 break; \
             }
 
@@ -1044,15 +1047,15 @@ void RuntimeEngine::runLoop()
            #undef KV_DOUBLE_COMPARE
 
             case (int) KVOpcode::UnaryMinusDouble:  pushDouble (-popDouble());                  break;
-            case (int) KVOpcode::IntToDouble:       pushDouble ((double) popInt());             break;
-            case (int) KVOpcode::RoundToInt:        pushInt (roundToInt (popDouble()));         break;
+            case (int) KVOpcode::IntToDouble:       pushDouble ((double) pop32());             break;
+            case (int) KVOpcode::RoundToInt:        push32 (roundToInt (popDouble()));         break;
 
             case (int) KVOpcode::DoubleInRange:
             {
                 const auto high = popDouble();
                 const auto low = popDouble();
                 const auto value = popDouble();
-                pushInt (low <= value && value <= high ? 1 : 0);
+                push32 (low <= value && value <= high ? 1 : 0);
                 break;
             }
 
@@ -1073,9 +1076,9 @@ void RuntimeEngine::runLoop()
             case (int) KVOpcode::CompareGT_String:   opCompareStrings (GT);  break;
             case (int) KVOpcode::CompareGE_String:   opCompareStrings (GE);  break;
 
-            case (int) KVOpcode::IntToString:        pushString (juce::String (popInt()));              break;
+            case (int) KVOpcode::IntToString:        pushString (juce::String (pop32()));              break;
             case (int) KVOpcode::DoubleToString:     pushString (doubleToText (popDouble()));           break;
-            case (int) KVOpcode::BooleanToString:    pushString (isTrue (popInt()) ? "True" : "False");  break;
+            case (int) KVOpcode::BooleanToString:    pushString (isTrue (pop32()) ? "True" : "False");  break;
 
             case (int) KVOpcode::MidiMessageToString:
                 pushString (getMidiMessageDescription (popMidiMessage()));
@@ -1097,7 +1100,7 @@ void RuntimeEngine::runLoop()
                 if (! equal && left != nullptr && right != nullptr)
                     equal = checkRuntimeObject (left)->compare (*checkRuntimeObject (right)) == 0;
 
-                pushInt ((equal == (opcode == (int) KVOpcode::CompareEQ_Object)) ? 1 : 0);
+                push32 ((equal == (opcode == (int) KVOpcode::CompareEQ_Object)) ? 1 : 0);
                 break;
             }
 
@@ -1106,7 +1109,7 @@ void RuntimeEngine::runLoop()
             {
                 const auto right = pop64();
                 const auto left = pop64();
-                pushInt (((left == right) == (opcode == (int) KVOpcode::CompareEQ_Pointer)) ? 1 : 0);
+                push32 (((left == right) == (opcode == (int) KVOpcode::CompareEQ_Pointer)) ? 1 : 0);
                 break;
             }
 
@@ -1119,8 +1122,8 @@ void RuntimeEngine::runLoop()
 
             //==============================================================================
             // Registers.
-            case (int) KVOpcode::PopToIntRegister1:        intRegister1 = popInt();            break;
-            case (int) KVOpcode::PushFromIntRegister1:     pushInt (intRegister1);             break;
+            case (int) KVOpcode::PopToIntRegister1:        intRegister1 = pop32();            break;
+            case (int) KVOpcode::PushFromIntRegister1:     push32 (intRegister1);             break;
             case (int) KVOpcode::PopToDoubleRegister1:     doubleRegister1 = popDouble();      break;
             case (int) KVOpcode::PushFromDoubleRegister1:  pushDouble (doubleRegister1);       break;
             case (int) KVOpcode::PopToStringRegister1:     stringRegister1 = popString();      break;
@@ -1128,55 +1131,55 @@ void RuntimeEngine::runLoop()
 
             //==============================================================================
             // Addresses, dereferencing and stores.
-            case (int) KVOpcode::PushGlobalVariableAddress:   pushInt (wrapAdd (globalBase, fetch()));   break;
-            case (int) KVOpcode::PushLocalVariableAddress:    pushInt (wrapAdd (fp, fetch()));           break;
+            case (int) KVOpcode::PushGlobalVariableAddress:   push32 (wrapAdd (globalBase, fetch()));   break;
+            case (int) KVOpcode::PushLocalVariableAddress:    push32 (wrapAdd (fp, fetch()));           break;
 
             case (int) KVOpcode::DerefMachineAddress:
             case (int) KVOpcode::DerefIntSizeValue:
-                pushInt (read32 (popInt()));
+                push32 (read32 (pop32()));
                 break;
 
             case (int) KVOpcode::DerefDoubleValue:
-                pushDouble (readDouble (popInt()));
+                pushDouble (readDouble (pop32()));
                 break;
 
             case (int) KVOpcode::DerefStringValue:
             case (int) KVOpcode::DerefSysexMessageValue:
             case (int) KVOpcode::RecallObject:
-                push64 (read64 (popInt()));
+                push64 (read64 (pop32()));
                 break;
 
             case (int) KVOpcode::DerefMidiMessageValue:
             {
-                const auto address = popInt();
+                const auto address = pop32();
                 pushMidiValue (dataPointer (address, 24));
                 break;
             }
 
             case (int) KVOpcode::StoreIntValue:
             {
-                const auto value = popInt();
-                write32 (popInt(), value);
+                const auto value = pop32();
+                write32 (pop32(), value);
                 break;
             }
 
             case (int) KVOpcode::StoreDoubleValue:
             {
                 const auto bits = pop64();
-                write64 (popInt(), bits);
+                write64 (pop32(), bits);
                 break;
             }
 
             case (int) KVOpcode::StoreObject:
             {
                 const auto bits = pop64();
-                write64 (popInt(), bits);
+                write64 (pop32(), bits);
                 break;
             }
 
             case (int) KVOpcode::StoreObjectReversed:
             {
-                const auto address = popInt();
+                const auto address = pop32();
                 write64 (address, pop64());
                 break;
             }
@@ -1185,7 +1188,7 @@ void RuntimeEngine::runLoop()
             {
                 std::uint8_t value[24];
                 popMidiValue (value);
-                const auto address = popInt();
+                const auto address = pop32();
                 auto* dest = dataPointer (address, 24);
 
                 MidiValue midi;
@@ -1203,7 +1206,7 @@ void RuntimeEngine::runLoop()
             case (int) KVOpcode::StoreStringValue:
             {
                 auto* source = popStringObject();
-                auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (popInt())));
+                auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
                 dest->value = source->value;
                 break;
             }
@@ -1211,7 +1214,7 @@ void RuntimeEngine::runLoop()
             case (int) KVOpcode::StoreSysexMessageValue:
             {
                 auto* source = popObject<SysexMessageManager>();
-                auto* dest = checkObject<SysexMessageManager> (reinterpret_cast<void*> ((std::uintptr_t) read64 (popInt())));
+                auto* dest = checkObject<SysexMessageManager> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
                 dest->message = source->message;
                 break;
             }
@@ -1271,7 +1274,7 @@ void RuntimeEngine::runLoop()
             case (int) KVOpcode::AssignStringArray:
             {
                 auto* source = popObject<KVSDynamicArray>();
-                auto* dest = checkObject<KVSDynamicArray> (reinterpret_cast<void*> ((std::uintptr_t) read64 (popInt())));
+                auto* dest = checkObject<KVSDynamicArray> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
 
                 if (typeid (*source) != typeid (*dest))
                     raiseRuntimeError ("Cannot assign an array of another type");
@@ -1359,7 +1362,7 @@ void RuntimeEngine::runLoop()
             {
                 const auto index = fetch();
                 const auto message = popMidiMessage();
-                pushInt (index >= 0 && index < message.getRawDataSize() ? (message.getRawData()[index] & 0x7F) : 0);
+                push32 (index >= 0 && index < message.getRawDataSize() ? (message.getRawData()[index] & 0x7F) : 0);
                 break;
             }
 
@@ -1411,7 +1414,7 @@ void RuntimeEngine::opCompareStrings (int relation)
 {
     auto* right = popStringObject();
     auto* left = popStringObject();
-    pushInt (relationHolds (relation, KVSRTString::compareText (left->value, right->value)) ? 1 : 0);
+    push32 (relationHolds (relation, KVSRTString::compareText (left->value, right->value)) ? 1 : 0);
 }
 
 void RuntimeEngine::opCompareArrays (int relation)
@@ -1447,7 +1450,7 @@ void RuntimeEngine::opCompareArrays (int relation)
             raiseRuntimeError ("Arrays of this type cannot be compared");
     }
 
-    pushInt (relationHolds (relation, result) ? 1 : 0);
+    push32 (relationHolds (relation, result) ? 1 : 0);
 }
 
 void RuntimeEngine::opAllocateDynamicArray()
@@ -1547,11 +1550,11 @@ void RuntimeEngine::opAllocateAndPushArray (int opcode)
     switch (opcode)
     {
         case (int) KVOpcode::AllocateAndPushIntegerArray:
-            fill (new KVSDynamicArrayInstance<int>(), [this] { return popInt(); });
+            fill (new KVSDynamicArrayInstance<int>(), [this] { return pop32(); });
             break;
 
         case (int) KVOpcode::AllocateAndPushBooleanArray:
-            fill (new KVSDynamicArrayInstance<bool>(), [this] { return isTrue (popInt()); });
+            fill (new KVSDynamicArrayInstance<bool>(), [this] { return isTrue (pop32()); });
             break;
 
         case (int) KVOpcode::AllocateAndPushDoubleArray:
@@ -1586,8 +1589,8 @@ void RuntimeEngine::opStoreArrayValue (int opcode)
     // Pops the value first, then the index, then the address of the array variable.
     auto store = [this] (auto value, auto&& write)
     {
-        const auto index = popInt();
-        auto* reference = reinterpret_cast<void*> ((std::uintptr_t) read64 (popInt()));
+        const auto index = pop32();
+        auto* reference = reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32()));
         write (reference, index, value);
     };
 
@@ -1605,14 +1608,14 @@ void RuntimeEngine::opStoreArrayValue (int opcode)
     switch (opcode)
     {
         case (int) KVOpcode::StoreIntArrayValue:
-            store (popInt(), [&] (void* r, int i, std::int32_t v)
+            store (pop32(), [&] (void* r, int i, std::int32_t v)
             {
                 storeTyped (r, i, [v] (auto& a, int at) { a.elements[at] = v; }, (KVSDynamicArrayInstance<int>*) nullptr);
             });
             break;
 
         case (int) KVOpcode::StoreBooleanArrayValue:
-            store (popInt(), [&] (void* r, int i, std::int32_t v)
+            store (pop32(), [&] (void* r, int i, std::int32_t v)
             {
                 storeTyped (r, i, [v] (auto& a, int at) { a.elements[at] = isTrue (v); }, (KVSDynamicArrayInstance<bool>*) nullptr);
             });
@@ -1664,7 +1667,7 @@ void RuntimeEngine::opStoreArrayValue (int opcode)
 
 void RuntimeEngine::opRecallArrayValue (int opcode)
 {
-    const auto index = popInt();
+    const auto index = pop32();
     auto* reference = popReference();
 
     auto element = [&] (auto* typeTag) -> auto&
@@ -1678,11 +1681,11 @@ void RuntimeEngine::opRecallArrayValue (int opcode)
     switch (opcode)
     {
         case (int) KVOpcode::RecallIntArrayValue:
-            pushInt (element ((KVSDynamicArrayInstance<int>*) nullptr));
+            push32 (element ((KVSDynamicArrayInstance<int>*) nullptr));
             break;
 
         case (int) KVOpcode::RecallBooleanArrayValue:
-            pushInt (element ((KVSDynamicArrayInstance<bool>*) nullptr) ? 1 : 0);
+            push32 (element ((KVSDynamicArrayInstance<bool>*) nullptr) ? 1 : 0);
             break;
 
         case (int) KVOpcode::RecallDoubleArrayValue:
@@ -1729,7 +1732,7 @@ void RuntimeEngine::opAppendToArray()
     {
         case ST_Boolean:
         {
-            const bool value = isTrue (popInt());
+            const bool value = isTrue (pop32());
             popObject<KVSDynamicArrayInstance<bool>>()->append (value);
             break;
         }
@@ -1747,7 +1750,7 @@ void RuntimeEngine::opAppendToArray()
         case ST_PluginParameterIntegerRange:
         case ST_PluginParameterDiscreteStrings:
         {
-            const auto value = popInt();
+            const auto value = pop32();
             popObject<KVSDynamicArrayInstance<int>>()->append (value);
             break;
         }

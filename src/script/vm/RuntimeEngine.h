@@ -224,8 +224,11 @@ private:
 
     KVSRTBaseObject* checkRuntimeObject (const void* reference);
 
-    // Image access; every access is checked.
+    // Image access; every access is checked. The hot ones are inlined into the
+    // interpreter loop.
     std::int32_t fetch();
+    void push32 (std::int32_t value);
+    std::int32_t pop32();
     std::int32_t read32 (std::int64_t address);
     std::uint64_t read64 (std::int64_t address);
     double readDouble (std::int64_t address);
