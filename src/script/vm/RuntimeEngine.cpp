@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <condition_variable>
 #include <thread>
 
 /*
@@ -190,22 +191,22 @@ bool RuntimeEngine::isRuntimeCheckingEnabled() noexcept                       { 
 void RuntimeEngine::setPrefixLogEntriesWithOwnerName (bool shouldPrefix) noexcept  { prefixLogEntriesWithOwnerName = shouldPrefix; }
 
 //==============================================================================
-/*  Runs of one engine are serialised through runLock, held from the start of a run
-    to its end and while a program is loaded. stateLock guards the flags that say a
-    run is in progress and that a reset must follow it. The gate is shared so that
-    callback jobs can outlive the engine safely. */
+/*  Runs of one engine are serialised: a run (or a load) marks the engine busy for its
+    whole length, and whoever else wants it waits on the gate until it is free. A
+    reset asked for during a run is done by that run when it ends. The gate is
+    shared, so that callback jobs can outlive the engine safely. */
 struct RuntimeEngine::RunGate
 {
-    std::timed_mutex runLock;
-    std::mutex stateLock;
+    std::mutex lock;
+    std::condition_variable changed;
     RuntimeEngine* engine = nullptr;
-    bool running = false;
+    bool busy = false;
 };
 
 /*  Holds an engine's run from construction to destruction, or fails to start one
     (operator bool false) when the engine is stopped, empty, or already running on
     this thread. While it waits for another thread's run to end it gives up as soon
-    as the engine is stopped, so that a waiting callback can never hold up the stop. */
+    as the engine is stopped, so that a waiting callback can never hold up a stop. */
 class RuntimeEngine::ScopedRun
 {
 public:
@@ -214,22 +215,13 @@ public:
         if (engine.runningThread.load() == currentThreadToken())
             return;   // the interpreter never re-enters itself
 
-        while (! engine.gate->runLock.try_lock_for (std::chrono::milliseconds (5)))
-            if (engine.halted.load())
-                return;
+        std::unique_lock<std::mutex> l (engine.gate->lock);
+        engine.gate->changed.wait (l, [this] { return ! engine.gate->busy || engine.halted.load(); });
 
-        {
-            std::lock_guard<std::mutex> state (engine.gate->stateLock);
+        if (engine.gate->busy || engine.halted.load() || engine.image == nullptr)
+            return;
 
-            if (engine.halted.load() || engine.image == nullptr)
-            {
-                engine.gate->runLock.unlock();
-                return;
-            }
-
-            engine.gate->running = true;
-        }
-
+        engine.gate->busy = true;
         engine.runningThread = currentThreadToken();
         entered = true;
     }
@@ -239,17 +231,14 @@ public:
         if (! entered)
             return;
 
+        std::lock_guard<std::mutex> l (engine.gate->lock);
         engine.runningThread = nullptr;
+        engine.gate->busy = false;
 
-        {
-            std::lock_guard<std::mutex> state (engine.gate->stateLock);
-            engine.gate->running = false;
+        if (engine.resetPending)
+            engine.clearUnlocked();
 
-            if (engine.resetPending)
-                engine.clearUnlocked();
-        }
-
-        engine.gate->runLock.unlock();
+        engine.gate->changed.notify_all();
     }
 
     explicit operator bool() const noexcept     { return entered; }
@@ -257,6 +246,21 @@ public:
 private:
     RuntimeEngine& engine;
     bool entered = false;
+};
+
+/*  Holds the engine for a load or for its destruction: waits until no run is in
+    progress, whether the engine is stopped or not. */
+class RuntimeEngine::ScopedExclusiveAccess
+{
+public:
+    explicit ScopedExclusiveAccess (RuntimeEngine& e) : gate (*e.gate), l (gate.lock)
+    {
+        gate.changed.wait (l, [this] { return ! gate.busy; });
+    }
+
+private:
+    RunGate& gate;
+    std::unique_lock<std::mutex> l;
 };
 
 //==============================================================================
@@ -271,8 +275,7 @@ RuntimeEngine::~RuntimeEngine()
     requestStop();
 
     {
-        std::lock_guard<std::timed_mutex> run (gate->runLock);
-        std::lock_guard<std::mutex> state (gate->stateLock);
+        ScopedExclusiveAccess access (*this);
         gate->engine = nullptr;
         clearUnlocked();
     }
@@ -290,8 +293,7 @@ void RuntimeEngine::loadProgram (const VirtualMachine& program, const juce::Stri
     juce::String missingFunction;
 
     {
-        std::lock_guard<std::timed_mutex> run (gate->runLock);
-        std::lock_guard<std::mutex> state (gate->stateLock);
+        ScopedExclusiveAccess access (*this);
 
         clearUnlocked();
         installProgram (program.getImageData(), program.getCodePosition(), program.getGlobalSpaceSize());
@@ -371,9 +373,9 @@ void RuntimeEngine::resetEngine()
 {
     requestStop();
 
-    std::lock_guard<std::mutex> state (gate->stateLock);
+    std::lock_guard<std::mutex> l (gate->lock);
 
-    if (gate->running)
+    if (gate->busy)
         resetPending = true;
     else
         clearUnlocked();
@@ -393,13 +395,17 @@ void RuntimeEngine::clearUnlocked()
 
 bool RuntimeEngine::isRunnable() const
 {
-    std::lock_guard<std::mutex> state (gate->stateLock);
+    std::lock_guard<std::mutex> l (gate->lock);
     return ! halted.load() && image != nullptr;
 }
 
 void RuntimeEngine::requestStop() noexcept
 {
     halted = true;
+
+    // Wake whoever waits for the engine, so that they can give up.
+    std::lock_guard<std::mutex> l (gate->lock);
+    gate->changed.notify_all();
 }
 
 //==============================================================================
@@ -803,7 +809,7 @@ void RuntimeEngine::pushMidiValue (const std::uint8_t* source)
     if (sp > imageSize - 24)
         raiseStackOverflow();
 
-    std::memcpy (image.get() + sp, source, 24);
+    std::memmove (image.get() + sp, source, 24);   // the source may be on the stack itself
     sp += 24;
 }
 

@@ -205,6 +205,7 @@ private:
     //==============================================================================
     struct RunGate;
     class ScopedRun;
+    class ScopedExclusiveAccess;
 
     void runLoop();
     void reportAndStop (const juce::String& message, bool toStandardOutput, bool toErrorLog, bool stopScript);

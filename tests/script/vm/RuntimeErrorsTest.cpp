@@ -93,7 +93,9 @@ TEST (RuntimeErrors, EachKindOfErrorIsReportedAsTheTableSays)
             EXPECT_EQ (h.log.posted.size(), c.rethrown ? 2 : 1);
 
             if (c.rethrown)
+            {
                 EXPECT_EQ (h.log.posted[1], "Uh oh - KV Script runtime error");
+            }
 
             // Stopping disables the owner's scripting and the engine runs nothing more
             // until a program is loaded again.
