@@ -330,3 +330,49 @@ TEST (ValueOpcodes, IncrementSPReservesAndDiscards)
     h.run();
     EXPECT_EQ (h.engine.getStackPointer(), h.engine.getStackBase() + 12);
 }
+
+TEST (ValueOpcodes, OpcodeTableIsTheCompiledFormat)
+{
+    // The numbers and lengths are what compiled code holds: a few rows pinned, the
+    // unused range, and the total over all 158 opcodes.
+    const std::tuple<int, const char*, int> rows[] =
+    {
+        { 0, "Stop", 4 }, { 100, "NOP", 4 }, { 107, "PushDouble", 12 }, { 163, "CompareLE_Array", 8 },
+        { 188, "CreateTimeline", 4 }, { 189, "AllocateDynamicArray", 24 }, { 245, "AssociatePluginAddress", 20 },
+        { 248, "AssociateWidgetAddress", 24 }, { 250, "CreateScriptletPluginParameter", 32 }, { 256, "PushByteFromMidi", 8 },
+    };
+
+    for (auto& [number, name, length] : rows)
+    {
+        EXPECT_STREQ (KVOpcodes::getName (number), name);
+        EXPECT_EQ (KVOpcodes::getLength (number), length) << name;
+    }
+
+    int total = 0, count = 0;
+
+    for (int op = -1; op <= 257; ++op)
+    {
+        if (op >= 1 && op <= 99)
+        {
+            EXPECT_FALSE (KVOpcodes::isValid (op));
+            EXPECT_STREQ (KVOpcodes::getName (op), "");
+        }
+
+        if (KVOpcodes::isValid (op))
+        {
+            ++count;
+            total += KVOpcodes::getLength (op);
+        }
+    }
+
+    EXPECT_EQ (count, 158);
+    EXPECT_EQ (total, 952);
+    EXPECT_FALSE (KVOpcodes::isValid (-1));
+    EXPECT_FALSE (KVOpcodes::isValid (257));
+
+    // The assembler refuses a wrong number of operand words.
+    KVScriptAssembler a;
+    EXPECT_THROW (a.emit (KVOpcode::PushInt), std::invalid_argument);
+    EXPECT_THROW (a.emit (KVOpcode::Stop, { 1 }), std::invalid_argument);
+    EXPECT_NO_THROW (a.emit (KVOpcode::CreateTimeline, { 0, 1, 4, 8 }));
+}

@@ -5,6 +5,7 @@
 #include "ScriptTestHarness.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
 #include "script/vm/SysexMessageManager.h"
+#include "midi/MidiMessageDescription.h"
 
 #include <cmath>
 
@@ -625,4 +626,93 @@ TEST (VariableOpcodes, PushedSysexTextOfFourBytes)
     ASSERT_EQ (sysex->message.getRawDataSize(), 4);
     EXPECT_EQ (std::memcmp (sysex->message.getRawData(), expected, 4), 0);
     EXPECT_TRUE (h.log.written.isEmpty());
+}
+
+TEST (VariableOpcodes, MidiArraysAndObjectTexts)
+{
+    ScriptHarness h;
+    h.addSystemFunction ("Note", [] (RuntimeEngine& e) { e.pushMidiMessage (juce::MidiMessage::noteOn (2, e.popInt(), (juce::uint8) 100)); });
+    juce::Array<juce::MidiMessage> received;
+    h.addSystemFunction ("Receive", [&] (RuntimeEngine& e) { received.add (e.popMidiMessage()); });
+    auto& a = h.program;
+    const int note = a.externalFunction ("Note"), receive = a.externalFunction ("Receive");
+
+    a.emit (KVOpcode::AllocateDynamicArray, { ST_A_Note, 0, 0, 2, 0 });
+    // element 0 := Note (60); then Note (62) appended
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::PushInt, { 0 });
+    a.emit (KVOpcode::PushInt, { 60 });
+    a.emit (KVOpcode::CallExternalFunction, { note });
+    a.emit (KVOpcode::StoreMidiMessageArrayValue);
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::RecallObject);
+    a.emit (KVOpcode::PushInt, { 62 });
+    a.emit (KVOpcode::CallExternalFunction, { note });
+    a.emit (KVOpcode::AppendToArray, { ST_Note });
+    for (int i : { 1, 0 })
+    {
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::RecallObject);
+        a.emit (KVOpcode::PushInt, { i });
+        a.emit (KVOpcode::RecallMidiMessageArrayValue);
+        a.emit (KVOpcode::CallExternalFunction, { receive });
+    }
+
+    // Texts of a MIDI message and of objects, kept in global strings.
+    a.emit (KVOpcode::AllocateString, { 2, 8 });
+    a.emit (KVOpcode::AllocateString, { 2, 16 });
+    a.emit (KVOpcode::AllocateString, { 2, 24 });
+    a.emit (KVOpcode::AllocateSysexMessage, { 2, 32 });
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 8 });
+    a.emit (KVOpcode::PushInt, { 64 });
+    a.emit (KVOpcode::CallExternalFunction, { note });
+    a.emit (KVOpcode::MidiMessageToString);
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 16 });
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 32 });
+    a.emit (KVOpcode::DerefSysexMessageValue);
+    a.emit (KVOpcode::DynamicObjectToString);
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 24 });
+    a.emitPushString ("itself");
+    a.emit (KVOpcode::DynamicObjectToString);
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    ASSERT_EQ (received.size(), 2);
+    EXPECT_EQ (received[0].getNoteNumber(), 62);
+    EXPECT_EQ (received[1].getNoteNumber(), 60);
+    EXPECT_EQ (received[1].getChannel(), 2);
+    EXPECT_EQ (h.globalString (8), getMidiMessageDescription (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 100)));
+    EXPECT_EQ (h.globalString (16), SysexMessageManager().describe());
+    EXPECT_EQ (h.globalString (24), "itself");
+}
+
+TEST (VariableOpcodes, ReferenceArraysFromTheStack)
+{
+    // Widget, generator and block arrays hold whatever references were pushed, in order.
+    for (auto op : { KVOpcode::AllocateAndPushWidgetArray, KVOpcode::AllocateAndPushFunctionGeneratorArray,
+                     KVOpcode::AllocateAndPushPluginBlockArray })
+    {
+        ScriptHarness h;
+        auto& a = h.program;
+        a.emit (KVOpcode::AllocateString, { 2, 0 });
+        a.emit (KVOpcode::AllocateString, { 2, 8 });
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 16 });
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::RecallObject);
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 8 });
+        a.emit (KVOpcode::RecallObject);
+        a.emit (op, { 2 });
+        a.emit (KVOpcode::PushInt, { 1 });
+        a.emit (KVOpcode::RecallObjectArrayValue);
+        a.emit (KVOpcode::StoreObject);
+        a.emit (KVOpcode::Stop);
+        h.run();
+
+        EXPECT_TRUE (h.log.posted.isEmpty()) << KVOpcodes::getName ((int) op) << h.log.posted.joinIntoString ("\n");
+        EXPECT_EQ (h.globalReference (16), h.globalReference (8)) << KVOpcodes::getName ((int) op);
+    }
 }
