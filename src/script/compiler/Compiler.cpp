@@ -81,9 +81,9 @@ bool Compiler::hasLoadInstruction (int t) noexcept
     return t == ST_Boolean || t == ST_Integer || isPluginParameterType (t)
         || t == ST_String || t == ST_OSCAddress || t == ST_Double || isMidiMessageType (t)
         || t == ST_SysexMessage
-        || (t >= ST_MidiInBlock && t <= ST_Generator) || t == ST_Dynamic || t == ST_ScriptBlock
-        || (t >= ST_A_Boolean && t <= ST_A_MidiInBlock) || t == ST_A_PluginBlock
-        || (t >= ST_A_Widget && t <= ST_A_PluginParameterDiscreteStrings)
+        || isTypeBetween (t, ST_MidiInBlock, ST_Generator) || t == ST_Dynamic || t == ST_ScriptBlock
+        || isTypeBetween (t, ST_A_Boolean, ST_A_MidiInBlock) || t == ST_A_PluginBlock
+        || isTypeBetween (t, ST_A_Widget, ST_A_PluginParameterDiscreteStrings)
         || t == ST_AnyArray;
 }
 
@@ -127,8 +127,8 @@ bool Compiler::emitResultSlot (const SymbolInfo& function)
     else if (t == ST_A_Double)
         emit (KVOpcode::AllocateDynamicArray, { ST_A_Double, 0, -2, 0, 0 });
     else if (t == ST_MidiInBlock || t == ST_MidiOutBlock || t == ST_PluginBlock || t == ST_AudioMixerBlock
-             || t == ST_StreamingFilePlayerBlock || (t >= ST_RampGenerator && t <= ST_LFO)
-             || (t >= ST_A_Note && t <= ST_A_SysexMessage) || (t >= ST_A_MidiInBlock && t <= ST_A_ScriptBlock))
+             || t == ST_StreamingFilePlayerBlock || isTypeBetween (t, ST_RampGenerator, ST_LFO)
+             || isTypeBetween (t, ST_A_Note, ST_A_SysexMessage) || isTypeBetween (t, ST_A_MidiInBlock, ST_A_ScriptBlock))
         supported = false;
 
     const int size = function.getSize();
@@ -219,13 +219,13 @@ void Compiler::emitAllocation (SymbolInfo& s)
             emit (KVOpcode::ConstructMidiMessage, { t, scope, address });
         else if (t == ST_SysexMessage)
             emit (KVOpcode::AllocateSysexMessage, { scope, address });
-        else if (t >= ST_MidiInBlock && t <= ST_StreamingFilePlayerBlock)
+        else if (isTypeBetween (t, ST_MidiInBlock, ST_StreamingFilePlayerBlock))
             emit (KVOpcode::AssociatePluginAddress, { addStringConstant (s.name), t, scope, address });
         else if (t == ST_MidiInDevice)
             emit (KVOpcode::AllocateMidiInDevice, { addStringConstant (s.name), scope, address });
         else if (t == ST_Widget)
             emit (KVOpcode::AssociateWidgetAddress, { addStringConstant (s.name), t, s.auxIndex, scope, address });
-        else if (t >= ST_RampGenerator && t <= ST_Generator)
+        else if (isTypeBetween (t, ST_RampGenerator, ST_Generator))
             emit (KVOpcode::CreateAndAssociateGeneratorAddress, { addStringConstant (s.name), t, scope, address });
         else if (isPluginParameterType (t))
             emitScriptletParameter (s, scope);

@@ -33,6 +33,12 @@ SymbolType getArrayTypeOf (int elementType) noexcept;
 /** The element type of an array type (the array number minus 33). */
 SymbolType getElementTypeOf (int arrayType) noexcept;
 
+/** True when the type number lies between the two types (both included). */
+constexpr bool isTypeBetween (int type, SymbolType first, SymbolType last) noexcept
+{
+    return type >= (int) first && type <= (int) last;
+}
+
 /** True for ST_A_Boolean to ST_A_ScriptBlock. */
 constexpr bool isArrayType (int type) noexcept                { return type > (int) ST_ArrayTypeStart && type < (int) ST_ArrayTypeEnd; }
 

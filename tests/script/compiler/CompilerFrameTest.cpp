@@ -1,0 +1,198 @@
+// The compiler frame: what every compiled document holds, the compile result record,
+// the owner kinds, and the order of code in the image.
+#include "CompilerTestSupport.h"
+#include "script/compiler/KVScriptLanguageException.h"
+
+using namespace kvtest;
+
+TEST (CompilerFrame, EmptyProgramHasSetUpAndCleanUpEntriesOnly)
+{
+    auto c = compileScript (Kind::entityRackspace, "// nothing but a comment\n");
+    ASSERT_TRUE (c.ok()) << c.result.message;
+
+    EXPECT_EQ (c.callbacks.size(), 2u);
+    EXPECT_EQ (c.listing ("$sysinit"), (std::vector<std::string> { "Stop" }));
+    EXPECT_EQ (c.listing ("$sysclean"), (std::vector<std::string> { "Stop" }));
+    EXPECT_EQ (c.all(), (std::vector<std::string> { "Stop", "Stop", "Stop" })) << "program end, $sysinit, $sysclean";
+    EXPECT_EQ (c.address ("$sysinit"), 4);
+    EXPECT_EQ (c.address ("$sysclean"), 8);
+
+    EXPECT_EQ (c.document->getStringAttribute ("Version"), "1");
+    EXPECT_EQ (c.document->getIntAttribute ("DataSize"), 0);
+    EXPECT_EQ (c.document->getChildByName ("KorvaneFunctionList")->getIntAttribute ("Size"), (int) c.functions.size());
+    EXPECT_EQ (c.document->getChildByName ("KeystrokeDescriptionList"), nullptr);
+    EXPECT_TRUE (c.warnings.isEmpty());
+}
+
+TEST (CompilerFrame, DocumentOrderAndCompilationUnitPerOwner)
+{
+    const std::pair<std::uint32_t, const char*> owners[] = {
+        { Kind::entityRackspace, "Rackspace" }, { Kind::entityGlobalRackspace, "Rackspace" },
+        { Kind::entitySong, "Song" }, { Kind::entityScriptlet, "ScriptBlock" }, { Kind::entityGigScript, "GigScript" },
+        { Kind::entityOther, "" }
+    };
+
+    for (auto [kind, unit] : owners)
+    {
+        auto c = compileScript (kind, "var x : Integer\n");
+        ASSERT_TRUE (c.ok()) << c.result.message;
+        EXPECT_EQ (c.document->getStringAttribute ("CompilationUnit"), juce::String (unit)) << (int) kind;
+
+        juce::StringArray children;
+        for (auto* e : c.document->getChildIterator())
+            children.add (e->getTagName());
+
+        const auto expected = kind == Kind::entityGigScript
+            ? "SystemCallbackFunctionList KorvaneFunctionList KeystrokeDescriptionList StringConstantsPool ByteCode"
+            : "SystemCallbackFunctionList KorvaneFunctionList StringConstantsPool ByteCode";
+        EXPECT_EQ (children.joinIntoString (" "), expected) << (int) kind;
+    }
+}
+
+TEST (CompilerFrame, CompileResultRecord)
+{
+    DevelopmentScriptHost host (Kind::entityGigScript);
+    std::unique_ptr<juce::XmlElement> doc;
+
+    KVScriptCompiler::Request request;
+    request.owner = &host;
+    request.entityKind = Kind::entityGigScript;
+    request.prelude = host.getScriptPrelude();
+    request.sourceFiles = &host.getSourceFileManager();
+
+    request.source = "";
+    auto nothing = KVScriptCompiler::compile (request, doc);
+    EXPECT_EQ (nothing.status, 0);
+    EXPECT_EQ (nothing.message, "Nothing to compile, but the answer is still 42 :)");
+    EXPECT_EQ (doc, nullptr);
+
+    request.source = "var a : Integer\n";
+    auto success = KVScriptCompiler::compile (request, doc);
+    EXPECT_EQ (success.status, 2);
+    EXPECT_TRUE (success.message.endsWith (": Compilation successful.")) << success.message;
+    EXPECT_NE (doc, nullptr);
+
+    request.source = "var a : Integer\nvar b : Strin\n";
+    auto failure = KVScriptCompiler::compile (request, doc);
+    EXPECT_EQ (failure.status, 1);
+    EXPECT_EQ (failure.message, "Gig (GigScript) - Semantic error in \"Main\": Line 2, Col 9: Type not found: Strin");
+    EXPECT_EQ (failure.line, 2);
+    EXPECT_EQ (failure.column, 9);
+    EXPECT_EQ (doc, nullptr);
+}
+
+TEST (CompilerFrame, LineAndColumnComeFromTheMessageText)
+{
+    // The shown numbers win over the exception's own fields whenever the text has them.
+    auto shown = KVScriptCompiler::makeErrorResult ("X - Semantic error in \"Main\": Line 12, Col 7: oops", 11, 6);
+    EXPECT_EQ (shown.line, 12);
+    EXPECT_EQ (shown.column, 7);
+
+    auto fields = KVScriptCompiler::makeErrorResult ("no position here", 3, 4);
+    EXPECT_EQ (fields.line, 3);
+    EXPECT_EQ (fields.column, 4);
+}
+
+TEST (CompilerFrame, SemanticErrorPositionAndPreludeSuffix)
+{
+    // An undeclared name on the third line at character 5.
+    auto c = compileScript (Kind::entityRackspace, "var a : Integer\n\nOn Activate a = b End\n");
+    EXPECT_EQ (c.result.message, prefixOf (Kind::entityRackspace)
+                                   + "Semantic error in \"Main\": Line 3, Col 17: Identifier not declared: b");
+
+    // An error raised for a token of the prelude names no source and says so.
+    DevelopmentScriptHost host (Kind::entityRackspace);
+    KVScriptCompiler::Request request;
+    request.owner = &host;
+    request.entityKind = Kind::entityRackspace;
+    request.prelude = host.getScriptPrelude() + "var broken : Knob\n";
+    request.source = "var a : Integer\n";
+    request.sourceFiles = &host.getSourceFileManager();
+    std::unique_ptr<juce::XmlElement> doc;
+    auto r = KVScriptCompiler::compile (request, doc);
+    EXPECT_TRUE (r.message.endsWith ("Unrecognized type: Knob\n   Internal compilation issue: Please report this error to Korvane support! "))
+        << r.message;
+    EXPECT_TRUE (r.message.contains ("Semantic error in \"\": Line 0,")) << r.message;
+}
+
+TEST (CompilerFrame, SyntaxErrors)
+{
+    auto c = compileScript (Kind::entityRackspace, "var a : Integer\nvar b : Integer = )\n");
+    EXPECT_EQ (c.result.status, 1);
+    EXPECT_TRUE (c.result.message.startsWith (prefixOf (Kind::entityRackspace)
+                                                + " - Syntax Error in \"Main\": Line 2, Col 19: Unexpected or unrecognized token: ')'\n"))
+        << c.result.message;
+    EXPECT_EQ (c.result.line, 2);
+    EXPECT_EQ (c.result.column, 19);
+
+    // The recognizer's message follows with its first letter in upper case.
+    const auto detail = c.result.message.fromFirstOccurrenceOf ("\n", false, false);
+    ASSERT_TRUE (detail.isNotEmpty());
+    EXPECT_TRUE (juce::CharacterFunctions::isUpperCase (detail[0])) << detail;
+
+    // A character the lexer cannot read.
+    auto lexical = compileScript (Kind::entityRackspace, "var a : Integer\n  $\n");
+    EXPECT_TRUE (lexical.result.message.contains ("Syntax Error in \"Main\": Line 2, Col 3:")) << lexical.result.message;
+}
+
+TEST (CompilerFrame, WarningsAreCountedAndLoggedAndTheCompileGoesOn)
+{
+    auto twoWarnings = compileScript (Kind::entityRackspace,
+                                      "var t : SysexManager\nvar u : SysexManager\n");
+    ASSERT_TRUE (twoWarnings.ok());
+    EXPECT_EQ (twoWarnings.result.warningCount, 2);
+    ASSERT_EQ (twoWarnings.warnings.size(), 2);
+    EXPECT_EQ (twoWarnings.warnings[1], prefixOf (Kind::entityRackspace) + "Warning in \"Main\": Line 2, Col 9: (Script: "
+                                         + prefixOf (Kind::entityRackspace)
+                                         + ") The type 'SysexManager' is deprecated: use 'SysexMessage' instead");
+
+    auto thenError = compileScript (Kind::entityRackspace,
+                                    "var t : SysexManager\nvar u : SysexManager\nvar v : Nothing\n");
+    EXPECT_EQ (thenError.result.status, 1);
+    EXPECT_EQ (thenError.warnings.size(), 2);
+}
+
+TEST (CompilerFrame, CodeLiesInSourceOrderThenSetUpThenCleanUp)
+{
+    auto c = compileScript (Kind::entityRackspace,
+                            "var s : String\n"
+                            "var m : NoteMessage\n"
+                            "On Activate End\n"
+                            "On Deactivate End\n");
+    ASSERT_TRUE (c.ok()) << c.result.message;
+
+    EXPECT_EQ (c.address ("$activate"), 0);
+    EXPECT_EQ (c.address ("$deactivate"), 20) << "Enter, Leave, Stop of the first callback";
+    EXPECT_EQ (c.address ("$sysinit"), 44) << "after the second callback and the program's Stop";
+    EXPECT_EQ (c.listing ("$sysinit"), (std::vector<std::string> { "AllocateString 2 0", "ConstructMidiMessage 5 2 8", "Stop" }));
+    EXPECT_EQ (c.listing ("$sysclean"), (std::vector<std::string> { "DeconstructMidiMessage 5 2 8", "Stop" }));
+    EXPECT_EQ (c.document->getIntAttribute ("DataSize"), 32);
+}
+
+TEST (CompilerFrame, ACompileAfterAFailedOneGivesTheSameCode)
+{
+    const char* script = "var a : Integer = 1 + 2\nOn Activate a = a * 3 End\n";
+    auto first = compileScript (Kind::entityRackspace, script);
+    auto failed = compileScript (Kind::entityRackspace, "var q : Double\nvar z : Integer = [1.5, \"a\"]\n");
+    EXPECT_EQ (failed.result.status, 1);
+    auto second = compileScript (Kind::entityRackspace, script);
+
+    ASSERT_TRUE (first.ok() && second.ok());
+    EXPECT_EQ (first.code, second.code);
+    EXPECT_EQ (first.pool, second.pool);
+}
+
+TEST (CompilerFrame, CodeTooLargeIsAnErrorNotAnOverrun)
+{
+    // About 130 bytes of code per line: 9,000 lines pass the 1,000,000-byte limit.
+    std::string script ("var a : Integer\nOn Activate\n");
+
+    for (int i = 0; i < 9000; ++i)
+        script += "a = a + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9\n";
+
+    script += "End\n";
+    auto c = compileScript (Kind::entityRackspace, script);
+    EXPECT_EQ (c.result.status, 1);
+    EXPECT_TRUE (c.result.message.contains ("The compiled script is too large")) << c.result.message;
+    EXPECT_GT (c.result.line, 7000);
+}
