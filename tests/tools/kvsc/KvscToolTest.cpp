@@ -1,0 +1,106 @@
+// The developer tool: the compile result record for each status, and a started
+// script's log lines, through the tool's standard output.
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+namespace
+{
+struct ToolRun
+{
+    juce::String output;
+    int exitCode = -1;
+};
+
+/** A temporary folder with one script in it. */
+struct ScriptFile
+{
+    explicit ScriptFile (const juce::String& text)
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kvtest_kvsc", ""))
+    {
+        folder.createDirectory();
+        file = folder.getChildFile ("script.kvscript");
+        file.replaceWithText (text);
+    }
+
+    ~ScriptFile()   { folder.deleteRecursively(); }
+
+    juce::File folder, file;
+};
+
+ToolRun runKvsc (const juce::StringArray& arguments)
+{
+    juce::StringArray command { juce::String (KV_TOOLS_DIR) + "/kvsc" };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    ToolRun run;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+        return run;
+
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (30000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+juce::StringArray linesOf (const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+    lines.removeEmptyStrings();
+    return lines;
+}
+}
+
+TEST (KvscTool, NothingToCompile)
+{
+    ScriptFile script ("");
+    auto run = runKvsc ({ script.file.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (linesOf (run.output).joinIntoString ("|"),
+               "status: 0|message: Nothing to compile, but the answer is still 42 :)|line: -1|column: -1");
+}
+
+TEST (KvscTool, CompileErrorGivesMessageLineAndColumn)
+{
+    ScriptFile script ("var a : Integer\nOn Activate\n  a = b\nEnd\n");
+    auto run = runKvsc ({ "--owner", "rackspace", script.file.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (linesOf (run.output).joinIntoString ("|"),
+               "status: 1|message: Rackspace (Rackspace) - Semantic error in \"Main\": Line 3, Col 7: Identifier not declared: b"
+               "|line: 3|column: 7");
+}
+
+TEST (KvscTool, OwnerDecidesWhatCompiles)
+{
+    ScriptFile script ("On Song(a : Integer, b : Integer) End\n");
+    EXPECT_EQ (runKvsc ({ script.file.getFullPathName() }).exitCode, 0) << "gig script by default";
+
+    auto song = runKvsc ({ "--owner", "song", script.file.getFullPathName() });
+    EXPECT_EQ (song.exitCode, 1);
+    EXPECT_TRUE (song.output.contains ("Allowed in gig script only. ")) << song.output;
+}
+
+TEST (KvscTool, CompiledScriptIsStartedAndItsLogPrinted)
+{
+    ScriptFile script ("var greeting : String = \"hello\"\n"
+                       "Initialization\n  Print(greeting + \" from the gig\")\nEnd\n"
+                       "Initialization\n  Print(\"second \" + (6 * 7))\nEnd\n");
+    auto run = runKvsc ({ "--run-ms", "50", script.file.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0);
+
+    auto lines = linesOf (run.output);
+    ASSERT_GE (lines.size(), 6) << run.output;
+    EXPECT_EQ (lines[0], "status: 2");
+    EXPECT_TRUE (lines[1].endsWith (": Compilation successful.")) << lines[1];
+    EXPECT_EQ (lines[4], "hello from the gig");
+    EXPECT_EQ (lines[5], "second 42");
+}
+
+TEST (KvscTool, UsageErrors)
+{
+    EXPECT_EQ (runKvsc ({}).exitCode, 2);
+    EXPECT_EQ (runKvsc ({ "--owner", "nobody", "x.kvscript" }).exitCode, 2);
+    EXPECT_EQ (runKvsc ({ "/nonexistent/file.kvscript" }).exitCode, 2);
+}

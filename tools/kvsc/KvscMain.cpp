@@ -1,0 +1,125 @@
+// kvsc [--owner gig|rackspace|globalrackspace|song|scriptlet] [--run-ms N] [--scripts-folder DIR] FILE
+//
+// Compiles FILE as the script of an owner of the given kind (the gig script by
+// default) with that owner's prelude and prints the compile result:
+//     status: <0 nothing compiled, 1 error, 2 success>
+//     message: <the compile message>
+//     line: <line>
+//     column: <column>
+// When the script compiled, it is loaded and started: its initialisation runs, then
+// the tool keeps running for N milliseconds (default 0) while the script's callbacks
+// run. Every line the script writes to the script log is printed as it comes.
+// Includes resolve in the Scripts folder given, by default the folder holding FILE.
+//
+// Exit status: 0 when the script compiled (or was empty), 1 on a compile error,
+// 2 on a usage error or an unreadable file.
+#include "script/host/DevelopmentScriptHost.h"
+#include "script/vm/ScriptRuntimeLog.h"
+
+#include <iostream>
+#include <mutex>
+
+namespace
+{
+    // Prints every script log line to standard output as it is reported.
+    struct LogPrinter : public ScriptRuntimeLog::Listener
+    {
+        void scriptLogLinePosted (const juce::String& text, bool) override     { print (text); }
+        void scriptLogLineWritten (const juce::String& text) override           { print (text); }
+
+        void print (const juce::String& text)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            std::cout << text << std::endl;
+        }
+
+        std::mutex mutex;
+    };
+
+    int usage (const juce::String& problem)
+    {
+        std::cerr << problem << "\n"
+                  << "usage: kvsc [--owner gig|rackspace|globalrackspace|song|scriptlet] [--run-ms N] [--scripts-folder DIR] FILE\n";
+        return 2;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::String ownerName ("gig"), fileName, scriptsFolder;
+    int runMs = 0;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+
+        if ((arg == "--owner" || arg == "--run-ms" || arg == "--scripts-folder") && i + 1 >= argc)
+            return usage (arg + " needs a value");
+
+        if (arg == "--owner")
+            ownerName = argv[++i];
+        else if (arg == "--run-ms")
+            runMs = juce::jmax (0, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--scripts-folder")
+            scriptsFolder = argv[++i];
+        else if (arg.startsWith ("--"))
+            return usage ("unknown option " + arg);
+        else if (fileName.isEmpty())
+            fileName = arg;
+        else
+            return usage ("only one script file");
+    }
+
+    if (fileName.isEmpty())
+        return usage ("no script file");
+
+    const auto kind = DevelopmentScriptHost::parseEntityKind (ownerName);
+
+    if (kind == BSCodeGenerator::entityOther)
+        return usage ("unknown owner " + ownerName);
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
+
+    if (! file.existsAsFile())
+    {
+        std::cerr << "cannot read " << file.getFullPathName() << "\n";
+        return 2;
+    }
+
+    LogPrinter printer;
+    ScriptRuntimeLog::addListener (&printer);
+
+    int exitCode = 0;
+
+    {
+        DevelopmentScriptHost host (kind);
+        host.getSourceFileManager().setScriptsFolder (scriptsFolder.isNotEmpty()
+                                                        ? juce::File::getCurrentWorkingDirectory().getChildFile (scriptsFolder)
+                                                        : file.getParentDirectory());
+
+        const auto result = host.compile (file.loadFileAsString());
+        printer.print ("status: " + juce::String (result.status) + "\n"
+                       "message: " + result.message + "\n"
+                       "line: " + juce::String (result.line) + "\n"
+                       "column: " + juce::String (result.column));
+
+        if (result.status == 2)
+        {
+            host.runInitialization();
+
+            if (runMs > 0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (runMs);
+
+            host.runCleanup();
+        }
+        else if (result.status == 1)
+        {
+            exitCode = 1;
+        }
+    }
+
+    ScriptRuntimeLog::removeListener (&printer);
+    return exitCode;
+}
