@@ -104,7 +104,7 @@ std::unique_ptr<juce::XmlElement> KVScriptCompiler::compileSource (const Request
 
     sourceFiles.processSource (request.source);
 
-    if (const auto& refused = sourceFiles.getRefusedInclude())
+    if (const auto refused = sourceFiles.getRefusedInclude())
     {
         sourceFiles.clear();
         throw KVSemanticError (prefix + "Semantic error in \"" + refused->sourceName + "\": Line " + juce::String (refused->line)
