@@ -1,31 +1,391 @@
-#include "TheVantorApplication.h"
+#include "app/TheVantorApplication.h"
+
+#include "app/AppProperties.h"
+#include "app/CrashReporter.h"
+#include "app/DialogService.h"
+#include "app/Globals.h"
+#include "app/NamedInstances.h"
+#include "app/PlatformFolders.h"
+#include "app/SingleInstanceChannel.h"
+#include "engine/GigManager.h"
+#include "extensions/ExternalAPI.h"
+#include "mainwindow/MainWindow.h"
+
+#include <iostream>
+#include <unistd.h>
 
 namespace
 {
-class PlainWindow : public juce::DocumentWindow
+juce::File resolvePath (const juce::String& path)
 {
-public:
-    PlainWindow() : juce::DocumentWindow ("Korvane", juce::Colours::black, juce::DocumentWindow::allButtons)
+    return juce::File::isAbsolutePath (path) ? juce::File (path)
+                                             : juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+bool isBlockingModalComponentActive()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+}
+} // namespace
+
+//==============================================================================
+TheVantorApplication::CommandLineOptions TheVantorApplication::CommandLineOptions::parse (const juce::String& commandLine)
+{
+    CommandLineOptions o;
+    const auto trimmed = commandLine.trim();
+    const auto args = juce::StringArray::fromTokens (trimmed, true);
+
+    // Whole arguments only: a file or folder name that merely contains "-nosave" or
+    // "-firstTime" changes nothing.
+    for (auto& arg : args)
     {
-        setUsingNativeTitleBar (true);
-        centreWithSize (800, 600);
-        setVisible (true);
+        o.noSave = o.noSave || arg == "-nosave";
+        o.firstTime = o.firstTime || arg == "-firstTime";
     }
-    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
-};
+
+    if (trimmed.startsWith ("-in="))
+    {
+        o.namedInstance = true;
+        o.instanceName = args[0].replace ("-in=", {});
+        return o;
+    }
+
+    o.instanceName = "settings";
+
+    if (args.size() > 0 && ! args[0].startsWithChar ('-'))
+    {
+        const auto file = resolvePath (args[0].unquoted());
+        if (file.existsAsFile())
+            o.startupGigFile = file.getFullPathName();
+    }
+
+    return o;
 }
 
-void TheVantorApplication::initialise (const juce::String&)
+juce::String TheVantorApplication::makeForwardableCommandLine (const juce::String& commandLine)
 {
-    mainWindow = std::make_unique<PlainWindow>();
+    const auto path = commandLine.trim().unquoted();
+    if (path.isEmpty() || path.startsWithChar ('-') || juce::File::isAbsolutePath (path))
+        return commandLine;
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    if (! file.existsAsFile())
+        return commandLine;
+
+    const auto absolute = file.getFullPathName();
+    return absolute.containsChar (' ') ? absolute.quoted() : absolute;
 }
 
-void TheVantorApplication::shutdown()
+//==============================================================================
+TheVantorApplication::TheVantorApplication()
+    : applicationProperties (std::make_unique<KVApplicationProperties>()),
+      commandManager (std::make_unique<juce::ApplicationCommandManager>())
 {
-    mainWindow = nullptr;
+}
+
+TheVantorApplication::~TheVantorApplication()
+{
+    mainWindow.reset();
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    commandManager.reset();
+    applicationProperties.reset();
+    instanceChannel.reset();
+
+    if (logger != nullptr)
+    {
+        if (juce::Logger::getCurrentLogger() == logger.get())
+            juce::Logger::setCurrentLogger (nullptr);
+        logger.reset();
+    }
+}
+
+TheVantorApplication* TheVantorApplication::getInstance() noexcept
+{
+    return dynamic_cast<TheVantorApplication*> (juce::JUCEApplicationBase::getInstance());
+}
+
+bool TheVantorApplication::moreThanOneInstanceAllowed()
+{
+    const auto commandLine = initialised || commandLineGiven.isNotEmpty() ? commandLineGiven
+                                                                           : getCommandLineParameters();
+    return commandLine.trim().startsWith ("-in=");
+}
+
+//==============================================================================
+bool TheVantorApplication::handOverToRunningInstance (const juce::String& commandLine)
+{
+    instanceChannel = std::make_unique<SingleInstanceChannel>();
+    juce::String error;
+
+    const auto outcome = instanceChannel->start (makeForwardableCommandLine (commandLine),
+                                                 [this] (const juce::String& other) { anotherInstanceStarted (other); },
+                                                 error);
+
+    if (outcome == SingleInstanceChannel::Outcome::handedOver)
+    {
+        instanceChannel.reset();
+        return true;
+    }
+
+    if (outcome == SingleInstanceChannel::Outcome::failed)
+    {
+        // Korvane still runs; later starts simply open windows of their own.
+        std::cerr << "Korvane: second starts cannot be handed to this instance: " << error << std::endl;
+        instanceChannel.reset();
+    }
+
+    return false;
+}
+
+void TheVantorApplication::startLogging()
+{
+    const auto name = options.namedInstance ? "Korvane." + options.instanceName + ".log" : juce::String ("Korvane.log");
+    const auto file = PlatformFolders::getLogFolder().getChildFile (name);
+    file.getParentDirectory().createDirectory();
+
+    logger = std::make_unique<juce::FileLogger> (file, "Korvane " + getApplicationVersion() + " started (process "
+                                                       + juce::String ((int) ::getpid()) + ")",
+                                                 512 * 1024);
+    juce::Logger::setCurrentLogger (logger.get());
+}
+
+void TheVantorApplication::initialise (const juce::String& commandLine)
+{
+    commandLineGiven = commandLine;
+    options = CommandLineOptions::parse (commandLine);
+
+    // A second start of the default instance hands its command line over and ends.
+    if (! moreThanOneInstanceAllowed() && handOverToRunningInstance (commandLine))
+    {
+        std::cout << "Korvane is already running; the command line was handed to it." << std::endl;
+        setApplicationReturnValue (0);
+        quit();
+        return;
+    }
+
+    if (options.namedInstance && ! isValidInstanceName (options.instanceName))
+    {
+        DialogService::show ({ DialogService::Icon::warning, "Error",
+                               "\"" + options.instanceName + "\" is not a valid instance name.\n"
+                               "Only alphanumeric characters, underscore and dash are allowed (at most 25 characters).",
+                               { "OK" } });
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    startLogging();
+    juce::Logger::writeToLog ("Command line: " + commandLine);
+
+    applicationProperties->setStorageParameters (KVApplicationProperties::createStorageParameters (options.instanceName));
+    auto& store = getAppProperties();
+    store.setPropertiesFile (applicationProperties->getUserSettings());
+    juce::Logger::writeToLog ("Options file: " + applicationProperties->getSettingsFile().getFullPathName());
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i))
+            c->sendLookAndFeelChange();
+
+    crashReporterInstalled = false;
+    if (! store.getNoCrashRep())
+    {
+        juce::String error;
+        if (CrashReporter::install (applicationProperties->getSettingsFile().getParentDirectory(), "Korvane 4",
+                                    getApplicationVersion(), error))
+            crashReporterInstalled = true;
+        else
+            std::cout << error << std::endl;
+    }
+
+    auto* globals = Globals::getInstance();
+    globals->initialise();
+    initialised = true;
+
+    if (options.noSave)
+        globals->noSave = true;
+
+    if (options.namedInstance && options.instanceName != "settings")
+    {
+        globals->instanceName = options.instanceName;
+        store.setAutoUpdate (false);
+
+        if (options.firstTime)
+            applyFirstTimeReset();
+    }
+
+    mainWindow = std::make_unique<MainWindow>();
+    commandManager->registerAllCommandsForTarget (this);
+    commandManager->registerAllCommandsForTarget (mainWindow.get());
+    mainWindow->triggerAsyncUpdate();
+
+    mainWindow->setPendingStartupGigFile (options.startupGigFile);
+
+    const auto startupVol = (float) store.getStartupVol();
+    setMasterVolume (Globals::gainToTrimPosition (startupVol), false);
+
+    globals->actionBroadcaster.sendActionMessage ("MSG_PERFORM_SYSTEM_STARTUP");
+}
+
+void TheVantorApplication::applyFirstTimeReset()
+{
+    auto* globals = Globals::getInstance();
+    auto& store = getAppProperties();
+    auto* file = store.getPropertiesFile();
+
+    globals->firstTime = true;
+    store.setOSCRemoteClientListeningPort (store.getOSCRemoteClientListeningPort() + 1);
+
+    for (int action : AppProperties::getGlobalActionOrder())
+        store.clearGlobalActionMidiAssignment (action);
+
+    store.clearEnabledExtensionLibraries();
+    store.setAcceptAnyPCMessages (false);
+
+    {
+        const juce::ScopedLock sl (globals->deviceManager.getMidiCallbackLock());
+        globals->deviceManager.allowedProgramChangeDevices.clear();
+    }
+    juce::XmlElement noDevices ("ALLOWED_MIDI_PC_DEV");
+    file->setValue (OptionKeys::acceptPCFrom, &noDevices);
+
+    for (auto* key : { OptionKeys::mainWindowState, OptionKeys::mainSplitterPos, OptionKeys::listWindowPos, OptionKeys::recentVantorFiles })
+        file->removeValue (key);
+
+    store.saveSettingsIfNeeded();
+}
+
+//==============================================================================
+void TheVantorApplication::anotherInstanceStarted (const juce::String& otherCommandLine)
+{
+    if (otherCommandLine.startsWithChar ('-') || options.namedInstance)
+        return;
+
+    const auto path = otherCommandLine.trim().unquoted();
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return;
+
+    const juce::File file (path);
+    if (! file.existsAsFile())
+        return;
+
+    juce::Logger::writeToLog ("Another start asked to open " + file.getFullPathName());
+
+    if (mainWindow == nullptr)
+        return;
+
+    if (! mainWindow->isStartupComplete() || isBlockingModalComponentActive())
+    {
+        mainWindow->setPendingStartupGigFile (file.getFullPathName());
+        return;
+    }
+
+    auto* gig = getGigManager();
+    if (gig == nullptr)
+        return;
+
+    if (! Globals::getInstance()->noSave && gig->askToSaveChanges() != 0)
+        return;
+
+    const auto result = gig->loadDocument (file);
+    if (result.isNotEmpty())
+        juce::Logger::writeToLog ("Gig file not opened: " + result);
 }
 
 void TheVantorApplication::systemRequestedQuit()
 {
+    if (! initialised)
+    {
+        quit();
+        return;
+    }
+
+    if (isBlockingModalComponentActive())
+        return;
+
+    auto* globals = Globals::getInstanceIfExists();
+    auto* gig = getGigManager();
+
+    if (gig != nullptr)
+        gig->hideAllScriptEditors();
+
+    if (gig != nullptr && globals != nullptr && ! globals->noSave && gig->askToSaveChanges() != 0)
+        return;
+
+    prepareForQuit();
     quit();
+}
+
+void TheVantorApplication::prepareForQuit()
+{
+    if (quitPrepared || ! initialised)
+        return;
+    quitPrepared = true;
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+
+    if (mainWindow != nullptr)
+        mainWindow->saveWindowState();
+
+    if (auto* globals = Globals::getInstanceIfExists())
+    {
+        const juce::ScopedLock sl (globals->deviceManager.getMidiCallbackLock());
+        if (auto* extensions = ExternalAPI::getInstanceIfExists())
+        {
+            extensions->notifyHostClosing();
+            ExternalAPI::deleteInstance();
+        }
+    }
+
+    if (mainWindow != nullptr)
+        mainWindow->setVisible (false);
+
+    Globals::shutdown();
+
+    if (crashReporterInstalled)
+    {
+        CrashReporter::uninstall();
+        crashReporterInstalled = false;
+    }
+
+    if (! applicationProperties->saveIfNeeded())
+        std::cerr << "Korvane: the options could not be saved (see the log)." << std::endl;
+
+    juce::Logger::writeToLog ("Korvane shut down");
+}
+
+void TheVantorApplication::shutdown()
+{
+    mainWindow.reset();
+}
+
+//==============================================================================
+KVApplicationProperties& getApplicationProperties()
+{
+    auto* app = TheVantorApplication::getInstance();
+    jassert (app != nullptr);
+    return app->getApplicationProperties();
+}
+
+juce::ApplicationCommandManager& getCommandManager()
+{
+    auto* app = TheVantorApplication::getInstance();
+    jassert (app != nullptr);
+    return app->getCommandManager();
+}
+
+MainWindow* getMainWindow()
+{
+    auto* app = TheVantorApplication::getInstance();
+    return app != nullptr ? app->getMainWindow() : nullptr;
+}
+
+bool isPanelEditMode()
+{
+    // The main window has no panel edit mode yet.
+    return false;
 }

@@ -1,0 +1,664 @@
+#include "app/Globals.h"
+
+#include "app/AppProperties.h"
+#include "app/DialogService.h"
+#include "app/KVSplashScreen.h"
+#include "app/KorvaneNotificationSystem.h"
+#include "app/LifecycleTrace.h"
+#include "app/RuntimeFlags.h"
+#include "app/TheVantorApplication.h"
+#include "engine/BackgroundRackspace.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/InternalPluginFormat.h"
+#include "internalplugins/MarkerActionRegistry.h"
+#include "internalplugins/TunerView.h"
+#include "mainwindow/MIDIMonitorWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "midicontrol/RigManager.h"
+#include "osc/OSCServer.h"
+#include "osc/OSCUtils.h"
+#include "plugins/PluginManager.h"
+#include "plugins/VantorPluginScanner.h"
+#include "script/host/GigScript.h"
+#include "script/vm/KVTimers.h"
+#include "script/vm/ScriptCallbackScheduler.h"
+#include "script/vm/TapTempo.h"
+#include "setlist/SetlistCollection.h"
+#include "ui/ActivityIndicatorComponent.h"
+#include "ui/ApplicationUndoManager.h"
+#include "ui/VantorLookAndFeel.h"
+#include "widgets/VantorKnob.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+std::atomic<bool> globalsInitialising { false };
+std::atomic<bool> shuttingDown { false };
+std::atomic<bool> fileChooserShowing { false };
+std::function<void (juce::Component*)> windowActivationHook;
+
+namespace
+{
+std::atomic<Globals*> globalsInstance { nullptr };
+std::atomic<bool> globalsShutDown { false };
+
+// The process-wide services that Globals creates without owning them.
+std::atomic<KorvaneNotificationSystem*> globalsBus { nullptr };
+std::atomic<GigScript*> gigScript { nullptr };
+std::atomic<KVTimers*> kvTimers { nullptr };
+std::atomic<ScriptCallbackScheduler*> scriptCallbackScheduler { nullptr };
+std::atomic<MarkerActionRegistry*> markerActionRegistry { nullptr };
+std::atomic<GigManager*> gigManager { nullptr };
+std::atomic<SetlistCollection*> setlistCollection { nullptr };
+std::atomic<TunerView*> tunerView { nullptr };
+std::atomic<OSCUtils*> oscNotificationSender { nullptr };
+
+template <typename T>
+void deleteService (std::atomic<T*>& pointer)
+{
+    delete pointer.exchange (nullptr);
+}
+
+// +6 dB at the top of the trim range.
+const float trimRange = std::pow (10.0f, 0.3f);
+
+juce::Colour darkened (juce::Colour c)
+{
+    // Each colour channel multiplied by 1/1.4 and truncated.
+    auto scale = [] (juce::uint8 v) { return (juce::uint8) (int) ((float) v / 1.4f); };
+    return juce::Colour (scale (c.getRed()), scale (c.getGreen()), scale (c.getBlue()), c.getAlpha());
+}
+} // namespace
+
+KorvaneNotificationSystem* getGlobalsNotificationSystem() noexcept { return globalsBus.load(); }
+GigScript* getGigScript() noexcept                                 { return gigScript.load(); }
+KVTimers* getKVTimers() noexcept                                   { return kvTimers.load(); }
+ScriptCallbackScheduler* getScriptCallbackScheduler() noexcept     { return scriptCallbackScheduler.load(); }
+MarkerActionRegistry* getMarkerActionRegistry() noexcept           { return markerActionRegistry.load(); }
+GigManager* getGigManager() noexcept                               { return gigManager.load(); }
+SetlistCollection* getSetlistCollection() noexcept                 { return setlistCollection.load(); }
+TunerView* getTunerView() noexcept                                 { return tunerView.load(); }
+OSCUtils* getOSCNotificationSender() noexcept                      { return oscNotificationSender.load(); }
+
+//==============================================================================
+Globals* Globals::getInstance()
+{
+    if (auto* g = globalsInstance.load())
+        return g;
+
+    // Once shut down, nothing may build a new, empty Globals behind the system's back.
+    if (globalsShutDown.load())
+        return nullptr;
+
+    // The first call comes from the message thread during start-up, before any other
+    // thread exists, so there is no race to create the object.
+    auto* g = new Globals();
+    globalsInstance = g;
+    return g;
+}
+
+Globals* Globals::getInstanceIfExists() noexcept
+{
+    return globalsInstance.load();
+}
+
+juce::ActionBroadcaster* Globals::getActionBroadcasterIfExists() noexcept
+{
+    auto* g = globalsInstance.load();
+    return g != nullptr ? &g->actionBroadcaster : nullptr;
+}
+
+bool Globals::hasShutDown() noexcept
+{
+    return globalsShutDown.load();
+}
+
+void Globals::resetAfterShutdownForTesting() noexcept
+{
+    jassert (globalsInstance.load() == nullptr);
+    globalsShutDown = false;
+    shuttingDown = false;
+}
+
+Globals::Globals()
+{
+    LifecycleTrace::created ("Globals");
+    bubble = std::make_unique<juce::BubbleMessageComponent> (150);
+}
+
+Globals::~Globals()
+{
+    midiInLamp.reset();
+    midiOutLamp.reset();
+    thirdLamp.reset();
+    midiMonitorWindow.reset();
+    pluginManager.reset();
+    masterTrimKnob.reset();
+    rigManager.reset();
+    excludedMidiInputs.clear();
+    excludedMidiOutputs.clear();
+    instanceName = {};
+    bubble.reset();
+
+    LifecycleTrace::deleted ("Globals");
+}
+
+//==============================================================================
+void Globals::initialise()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto& options = getAppProperties();
+    auto* file = options.getPropertiesFile();
+
+    globalsInitialising = true;
+
+    auto* bus = new KorvaneNotificationSystem ("Globals");
+    globalsBus = bus;
+    actionBroadcaster.addActionListener (bus);
+
+    splashScreen = new KVSplashScreen (options.getScanPluginsOnStart());
+
+    shuttingDown = false;
+    noSave = false;
+    firstTime = false;
+    instanceName = {};
+    virtualInputChannels = 0;
+    virtualOutputChannels = 0;
+    routeVirtualOutputs = false;
+    masterGain = 1.0f;
+
+    midiMonitorWindow = std::make_unique<MIDIMonitorWindow>();
+
+    openAudioDevice();
+
+    lastDeviceSetup = deviceManager.getAudioDeviceSetup();
+    deviceConnected = true;
+    outputLevelMeter = deviceManager.getOutputLevelGetter();
+    inputLevelMeter = deviceManager.getInputLevelGetter();
+
+    loadDisabledMidiPorts();
+    portListChanged = false;
+
+    {
+        const juce::ScopedLock sl (midiInputLock);
+        for (auto& device : juce::MidiInput::getAvailableDevices())
+        {
+            if (isMidiPortDisabled (device.name, true))
+                continue;
+            midiInputNames.add (device.name);
+            deviceManager.setMidiInputDeviceEnabled (device.identifier, true);
+        }
+    }
+    {
+        const juce::ScopedLock sl (midiOutputLock);
+        for (auto& device : juce::MidiOutput::getAvailableDevices())
+        {
+            if (isMidiPortDisabled (device.name, false))
+                continue;
+            midiOutputNames.add (device.name);
+            openMidiOutputs[device.name] = juce::MidiOutput::openDevice (device.identifier);
+        }
+    }
+    LifecycleTrace::note ("MIDI ports opened");
+
+    rigManager = std::make_unique<RigManager>();
+    if (auto rigs = file->getXmlValue (OptionKeys::rig_setup))
+        rigManager->restoreFromXml (*rigs);
+
+    if (auto targets = file->getXmlValue (OptionKeys::OSC_TARGET_DEFINITION_LIST))
+        oscTargets.restoreFromXml (*targets);
+
+    formatManager.addFormat (new juce::VSTPluginFormat());
+    formatManager.addFormat (new juce::VST3PluginFormat());
+    formatManager.addFormat (new InternalPluginFormat());
+    {
+        InternalPluginFormat temporaryFormat;
+        temporaryFormat.getAllTypes (internalPluginTypes);
+    }
+
+    if (auto list = file->getXmlValue (OptionKeys::pluginList))
+        knownPluginList.recreateFromXml (*list);
+    pluginSortMethod = file->getIntValue (OptionKeys::pluginSortMethod, 3);
+    pluginTree = juce::KnownPluginList::createTree (knownPluginList.getTypes(), juce::KnownPluginList::sortByManufacturer);
+    knownPluginList.addChangeListener (this);
+    knownPluginList.setCustomScanner (std::make_unique<VantorPluginScanner>());
+
+    midiInLamp = std::make_unique<ActivityIndicatorComponent> (juce::Colour (0xff228b22), juce::Colour (0xff555555), juce::Colour (0xff555555));
+    midiOutLamp = std::make_unique<ActivityIndicatorComponent> (darkened (juce::Colour (0xffffa500)), juce::Colour (0xff555555), juce::Colour (0xff555555));
+    thirdLamp = std::make_unique<ActivityIndicatorComponent> (darkened (juce::Colour (0xffffff00)), juce::Colour (0xff333333), juce::Colour (0xff555555));
+
+    masterTrimKnob = std::make_unique<VantorKnob> (nullptr, 13);
+    masterTrimKnob->setWidgetTooltip (juce::String ("Trim global output levels.\nDouble click to reset to 0dB") + "`" + "Vavod Ivo Verid");
+    masterTrimKnob->setAuxiliaryLabelsVisible (false);
+    masterTrimKnob->setLookValues (0.76f, juce::Colour (0xffff0000), juce::Colour (0xff4682b4), 7.0f, 0.6f);
+    const float zeroDbPosition = gainToTrimPosition (1.0f);
+    masterTrimKnob->setWidgetValue (zeroDbPosition, false);
+    masterTrimKnob->setResetValue (zeroDbPosition);
+    masterTrimKnob->onValueChanged = [] (float position) { setMasterVolume (position, false); };
+
+    actionBroadcaster.addActionListener (&midiControlListener);
+
+    pluginManager = std::make_unique<PluginManager> (formatManager, knownPluginList,
+                                                     file->getFile().getSiblingFile ("RecentlyCrashedPluginsList"),
+                                                     file);
+
+    auto* script = new GigScript();
+    gigScript = script;
+    bus->subscribe ("MSG_MIDI_DEVICE_LIST_CHANGED", script, [script]
+                    {
+                        if (auto* mainWindow = getMainWindow())
+                            if (mainWindow->isStartupComplete())
+                                script->compile();
+                    });
+    bus->subscribe ("MSG_UNDO_UNSUPPORTED", script, [] { clearApplicationUndoHistory(); });
+
+    kvTimers = new KVTimers();
+    scriptCallbackScheduler = new ScriptCallbackScheduler();
+    markerActionRegistry = new MarkerActionRegistry();
+
+    auto* gig = new GigManager();
+    gigManager = gig;
+    gig->recreateBackgroundRackspace();
+    gig->setMetronomeActive (options.getMetronomeActive());
+
+    if (auto* oldGlobal = gig->getGlobalRackspace())
+    {
+        oldGlobal->deactivate (true, false);
+        gig->deleteGlobalRackspace();
+    }
+    gig->setGlobalRackspace (std::make_unique<GlobalRackspace> (-1));
+    gig->getGlobalRackspace()->activate (true);
+
+    if (! options.customisationLoaded)
+    {
+        gig->addNewRackspace ("First Rack Space", true);
+        gig->setChangedFlag (false);
+    }
+
+    setTapTempoAlgorithm (file->getIntValue (OptionKeys::tapTempoAlgorithm, 0));
+
+    {
+        int channel = file->getIntValue (OptionKeys::songSelectToProgramChangeMidiChannel, 1);
+        if (channel < 1 || channel > 16)
+            channel = 1;
+        deviceManager.setSongSelectToProgramChange (file->getBoolValue (OptionKeys::songSelectToProgramChange, false), channel);
+    }
+
+    for (int action : AppProperties::getGlobalActionOrder())
+        options.restoreGlobalActionMidiAssignment (action);
+
+    loadRuntimeFlags();
+
+    {
+        auto allowed = file->getXmlValue (OptionKeys::acceptPCFrom);
+        const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
+
+        if (allowed != nullptr && allowed->hasTagName ("ALLOWED_MIDI_PC_DEV"))
+            for (auto* device : allowed->getChildWithTagNameIterator ("DEVICE"))
+                deviceManager.allowedProgramChangeDevices.addIfNotAlreadyThere (device->getStringAttribute ("name"));
+
+        deviceManager.acceptAnyProgramChange = file->getBoolValue (OptionKeys::acceptAnyPCMessages, true);
+    }
+
+    setlistCollection = new SetlistCollection ("Song", "Setlist");
+
+    if (tunerView.load() == nullptr)
+        tunerView = new TunerView();
+    tunerView.load()->setTunerMode (false);
+
+    globalsInitialising = false;
+
+    OSCServer::getInstance();
+    if (oscNotificationSender.load() == nullptr)
+        oscNotificationSender = new OSCUtils();
+
+    RuntimeFlags::tooltipsDisabled = options.getDisableAllTooltips();
+
+    inForeground = true;
+    windowActivationHook = [] (juce::Component* window)
+    {
+        if (auto* g = Globals::getInstanceIfExists())
+            g->windowActivationChanged (window);
+    };
+
+    deviceManager.addChangeListener (this);
+}
+
+//==============================================================================
+bool Globals::hasActiveOutput() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->getActiveOutputChannels().countNumberOfSetBits() > 0;
+}
+
+void Globals::openAudioDevice()
+{
+    auto saved = getAppProperties().getPropertiesFile()->getXmlValue (OptionKeys::audioDeviceState);
+    const bool haveSaved = saved != nullptr && saved->hasTagName ("DEVICESETUP");
+
+    if (haveSaved)
+        deviceManager.initialise (256, 256, saved.get(), false);
+    else
+        deviceManager.initialise (256, 256, nullptr, true);
+
+    if (! hasActiveOutput())
+    {
+        if (haveSaved)
+        {
+            auto name = saved->getStringAttribute ("audioDeviceName");
+            if (name.isEmpty())
+                name = saved->getStringAttribute ("audioOutputDeviceName");
+
+            if (name.isNotEmpty())
+            {
+                const int answer = DialogService::show ({ DialogService::Icon::question,
+                                                          "Audio Interface not found",
+                                                          "The audio interface (" + name + ") could not be found or has no output channels.\n"
+                                                          "You can quit and reconnect the device or continue and select a different device in the audio options dialog.",
+                                                          { "Quit", "Continue" } });
+                if (answer == 0)
+                    endProcess (0);
+            }
+        }
+
+        juce::AudioDeviceManager::AudioDeviceSetup defaults;
+        defaults.inputDeviceName = {};
+        defaults.outputDeviceName = {};
+        defaults.sampleRate = 0;
+        defaults.bufferSize = 0;
+        defaults.useDefaultInputChannels = true;
+        defaults.useDefaultOutputChannels = true;
+        deviceManager.initialise (256, 256, nullptr, false, {}, &defaults);
+    }
+
+    if (! hasActiveOutput())
+    {
+        for (auto* type : deviceManager.getAvailableDeviceTypes())
+        {
+            deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
+
+            for (auto& outputName : type->getDeviceNames (false))
+            {
+                juce::AudioDeviceManager::AudioDeviceSetup setup;
+                setup.outputDeviceName = outputName;
+                setup.useDefaultInputChannels = true;
+                setup.useDefaultOutputChannels = true;
+                deviceManager.initialise (0, 256, nullptr, false, {}, &setup);
+
+                if (hasActiveOutput())
+                    break;
+            }
+
+            if (hasActiveOutput())
+                break;
+        }
+    }
+
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    {
+        DialogService::show ({ DialogService::Icon::warning, "Error",
+                               "Korvane cannot run without an audio interface. Please install/connect/power up an audio interface and try again.\n\n"
+                               " Please EXIT all other audio applications. Your driver may support only ONE at a time!",
+                               { "OK" } });
+        endProcess (1);
+    }
+
+    LifecycleTrace::note ("audio device opened");
+}
+
+void Globals::endProcess (int exitCode)
+{
+    juce::Logger::writeToLog ("Korvane ends during start-up with exit code " + juce::String (exitCode));
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit (exitCode);
+}
+
+//==============================================================================
+void Globals::shutdown()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* g = globalsInstance.load();
+    if (g == nullptr)
+        return;
+
+    shuttingDown = true;
+
+    if (auto* bus = globalsBus.load())
+        g->actionBroadcaster.removeActionListener (bus);
+
+    deleteService (kvTimers);
+    deleteService (gigScript);
+    deleteApplicationUndoManager();
+    deleteTapTempoDetector();
+    g->deviceManager.removeChangeListener (g);
+
+    if (auto* server = OSCServer::getInstanceIfExists())
+        server->disconnect();
+
+    windowActivationHook = nullptr;
+
+    for (auto& device : juce::MidiInput::getAvailableDevices())
+        g->deviceManager.setMidiInputDeviceEnabled (device.identifier, false);
+
+    g->actionBroadcaster.removeAllActionListeners();
+
+    g->deviceManager.removeChangeListener (g);
+    g->knownPluginList.removeChangeListener (g);
+
+    g->deviceManager.removeMidiInputDeviceCallback ({}, &g->midiControlListener);
+
+    if (auto* gig = gigManager.load())
+        gig->deleteAllRackspaces (true);
+
+    if (tunerView.load() == nullptr)
+        tunerView = new TunerView();
+    tunerView.load()->setTunerMode (false);
+    deleteService (tunerView);
+
+    deleteService (setlistCollection);
+
+    if (auto* gig = gigManager.load())
+    {
+        gig->deleteBackgroundRackspace();
+        gig->deleteGlobalRackspace();
+    }
+
+    deleteService (gigManager);
+    deleteService (markerActionRegistry);
+    deleteService (scriptCallbackScheduler);
+    deleteService (oscNotificationSender);
+    OSCServer::deleteInstance();
+    closeRigManagerWindow();
+
+    {
+        const juce::ScopedLock sl (g->midiOutputLock);
+        g->openMidiOutputs.clear();
+    }
+
+    deleteService (globalsBus);
+
+    globalsShutDown = true;
+    globalsInstance = nullptr;
+    delete g;
+}
+
+//==============================================================================
+void Globals::loadRuntimeFlags()
+{
+    auto* f = getAppProperties().getPropertiesFile();
+    RuntimeFlags::oscEnabled = f->getBoolValue (OptionKeys::OSCEnabled, false);
+    RuntimeFlags::oscEnableTxRackspacesAndSongs = f->getBoolValue (OptionKeys::OSCEnableTxRackspacesAndSongs, false);
+    RuntimeFlags::oscEnableRxRackspacesAndSongs = f->getBoolValue (OptionKeys::OSCEnableRxRackspacesAndSongs, true);
+    RuntimeFlags::programBankNumber = f->getIntValue (OptionKeys::ProgramBankNumber, 0);
+    RuntimeFlags::ignoreBankSwitchMessages = f->getBoolValue (OptionKeys::IgnoreBankSwitchMessages, true);
+    RuntimeFlags::kvscriptRuntimeChecking = f->getBoolValue (OptionKeys::kvscriptruntimechecking, false);
+    RuntimeFlags::kvscriptWarnDoubleUninitialized = f->getBoolValue (OptionKeys::kvscriptwarndoubleUninitialized, false);
+    RuntimeFlags::kvscriptKeepLineInfoAtRuntime = f->getBoolValue (OptionKeys::kvscriptkeeplineinfoatruntime, false);
+    RuntimeFlags::useSpecificMidiChannelForPCMessages = f->getBoolValue (OptionKeys::UseSpecficMIDIChannelForPCMessages, false);
+    RuntimeFlags::specificPCMidiChannelNumber = f->getIntValue (OptionKeys::SpecificPCMIDIChannelNumber, 0);
+    RuntimeFlags::setlistAlwaysMidi = f->getBoolValue (OptionKeys::setlistAlwaysMidi, false);
+    RuntimeFlags::widgetDirectOSCAllowed = f->getBoolValue (OptionKeys::WidgetDirectOSCAllowed, false);
+    RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor = f->getBoolValue (OptionKeys::includeMidiOutMessagesInGlobalMidiMonitor, false);
+}
+
+void Globals::loadDisabledMidiPorts()
+{
+    const juce::ScopedLock sl (excludedPortsLock);
+    excludedMidiInputs.clear();
+    excludedMidiOutputs.clear();
+
+    auto xml = getAppProperties().getPropertiesFile()->getXmlValue (OptionKeys::disabledMIDIDevices);
+    if (xml == nullptr || ! xml->hasTagName ("DISABLED_MIDI_PORTS"))
+        return;
+
+    for (auto* e : xml->getChildWithTagNameIterator ("INPUTDEVICE"))
+        excludedMidiInputs.addIfNotAlreadyThere (e->getStringAttribute ("name"));
+    for (auto* e : xml->getChildWithTagNameIterator ("OUTPUTDEVICE"))
+        excludedMidiOutputs.addIfNotAlreadyThere (e->getStringAttribute ("name"));
+}
+
+void Globals::saveDisabledMidiPorts()
+{
+    juce::XmlElement xml ("DISABLED_MIDI_PORTS");
+    {
+        const juce::ScopedLock sl (excludedPortsLock);
+        for (auto& name : excludedMidiInputs)
+            xml.createNewChildElement ("INPUTDEVICE")->setAttribute ("name", name);
+        for (auto& name : excludedMidiOutputs)
+            xml.createNewChildElement ("OUTPUTDEVICE")->setAttribute ("name", name);
+    }
+    getAppProperties().getPropertiesFile()->setValue (OptionKeys::disabledMIDIDevices, &xml);
+    saveSettingsIfNeeded();
+}
+
+bool Globals::isMidiPortDisabled (const juce::String& name, bool isInput) const
+{
+    const juce::ScopedLock sl (excludedPortsLock);
+    return (isInput ? excludedMidiInputs : excludedMidiOutputs).contains (name);
+}
+
+void Globals::windowActivationChanged (juce::Component* window)
+{
+    const bool inFront = juce::Process::isForegroundProcess();
+
+    if (inFront)
+    {
+        clearApplicationUndoHistory();
+        if (! inForeground && window != nullptr)
+            window->toFront (true);
+    }
+
+    inForeground = inFront;
+
+    if (auto* mainWindow = getMainWindow())
+        mainWindow->triggerAsyncUpdate();
+}
+
+void Globals::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &knownPluginList)
+    {
+        if (auto xml = knownPluginList.createXml())
+            getAppProperties().getPropertiesFile()->setValue (OptionKeys::pluginList, xml.get());
+        saveSettingsIfNeeded();
+        pluginTree = juce::KnownPluginList::createTree (knownPluginList.getTypes(), juce::KnownPluginList::sortByManufacturer);
+    }
+    // Following a lost or returning audio device is the device management's job.
+}
+
+//==============================================================================
+float Globals::trimPositionToGain (float position) noexcept
+{
+    if (position >= 1.0f)
+        return trimRange;
+    return juce::jmax (0.0f, trimRange * std::pow (juce::jmax (0.0f, position), trimRange));
+}
+
+float Globals::gainToTrimPosition (float gain) noexcept
+{
+    return std::pow (juce::jmax (0.0f, gain) / trimRange, 1.0f / trimRange);
+}
+
+void setMasterVolume (float position, bool silent)
+{
+    auto* g = Globals::getInstance();
+    if (g == nullptr || position == g->masterTrimPosition)
+        return;
+
+    g->masterTrimPosition = position;
+    const float gain = Globals::trimPositionToGain (position);
+
+    if (g->masterTrimKnob != nullptr)
+        g->masterTrimKnob->setWidgetValue (position, true);
+
+    {
+        const juce::ScopedLock sl (g->deviceManager.getAudioCallbackLock());
+        g->masterGain = gain;
+    }
+
+    if (! silent)
+        g->actionBroadcaster.sendActionMessage ("MSG_MASTER_TRIM_CHANGED");
+}
+
+//==============================================================================
+juce::AudioDeviceManager* getAudioDeviceManager()
+{
+    auto* g = Globals::getInstance();
+    return g != nullptr ? &g->deviceManager : nullptr;
+}
+
+juce::KnownPluginList* getKnownPluginList()
+{
+    auto* g = Globals::getInstance();
+    return g != nullptr ? &g->knownPluginList : nullptr;
+}
+
+juce::OwnedArray<juce::PluginDescription>* getInternalPluginTypes()
+{
+    auto* g = Globals::getInstance();
+    return g != nullptr ? &g->internalPluginTypes : nullptr;
+}
+
+juce::ActionBroadcaster* getActionBroadcaster()
+{
+    auto* g = Globals::getInstance();
+    return g != nullptr ? &g->actionBroadcaster : nullptr;
+}
+
+ActivityIndicatorComponent* getMidiInActivityIndicator()
+{
+    auto* g = Globals::getInstance();
+    return g != nullptr ? g->midiInLamp.get() : nullptr;
+}
+
+ActivityIndicatorComponent* getMidiOutActivityIndicator()
+{
+    auto* g = Globals::getInstance();
+    return g != nullptr ? g->midiOutLamp.get() : nullptr;
+}
+
+ActivityIndicatorComponent* getThirdActivityIndicator()
+{
+    auto* g = Globals::getInstance();
+    return g != nullptr ? g->thirdLamp.get() : nullptr;
+}
+
+VantorKnob* getMasterTrimKnob()
+{
+    auto* g = Globals::getInstance();
+    return g != nullptr ? g->masterTrimKnob.get() : nullptr;
+}
+
+VantorLookAndFeel* getVantorLookAndFeel()
+{
+    return dynamic_cast<VantorLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
+}
+
+bool isDefaultInstance()
+{
+    auto* g = Globals::getInstance();
+    return g == nullptr || g->instanceName.isEmpty() || g->instanceName == "settings";
+}

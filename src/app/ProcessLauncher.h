@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    Starts helper processes with an argument array, never through a shell, so that no
+    file name or instance name can change what is run.
+
+    Threads: any.
+*/
+struct ProcessLauncher
+{
+    /** Starts the program (args[0], looked up in PATH when it has no slash) in a session
+        of its own and does not wait for it; the child inherits standard output and
+        error. False (with a reason) when it could not be started. */
+    static bool launchDetached (const juce::StringArray& args, juce::String* error = nullptr);
+
+    /** What run() saw. */
+    struct Result
+    {
+        bool started = false;    ///< the program could be started
+        bool timedOut = false;   ///< it was killed at the time limit
+        int exitCode = -1;       ///< its exit code, -1 when it did not exit normally
+        juce::String output;     ///< what it wrote to standard output and standard error
+    };
+
+    /** Runs the program, collecting its output, and kills it once the time limit has
+        passed. Output beyond maxOutputBytes is dropped. */
+    static Result run (const juce::StringArray& args, int timeoutMs, size_t maxOutputBytes = 1 << 20);
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    Writes a file whole or not at all.
+
+    The data goes to a temporary file in the target's folder, is flushed to the disk
+    (fsync), and the temporary file is then renamed over the target; the folder itself
+    is flushed last so that the rename survives a power cut. A reader therefore sees
+    either the old file or the complete new one, never a half-written file. Every file
+    the system writes goes through here.
+
+    The target's folder must exist (it is not created). Any thread may call these; two
+    writers of the same target race only for which complete version ends up on disk.
+*/
+struct SafeFileWriter
+{
+    /** Writes the bytes; returns a failure naming the file and the reason. */
+    static juce::Result write (const juce::File& target, const void* data, size_t numBytes);
+
+    /** Writes the text as UTF-8 without a byte order mark. */
+    static juce::Result write (const juce::File& target, const juce::String& text);
+
+    /** Writes the block. */
+    static juce::Result write (const juce::File& target, const juce::MemoryBlock& block);
+};

@@ -1,0 +1,11 @@
+#include "internalplugins/TunerView.h"
+
+#include "app/LifecycleTrace.h"
+
+TunerView::TunerView()   { LifecycleTrace::created ("TunerView"); }
+TunerView::~TunerView()  { LifecycleTrace::deleted ("TunerView"); }
+
+void TunerView::setTunerMode (bool on)
+{
+    tunerMode = on;
+}

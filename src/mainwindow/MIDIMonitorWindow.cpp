@@ -1,0 +1,28 @@
+#include "mainwindow/MIDIMonitorWindow.h"
+
+#include "app/LifecycleTrace.h"
+
+MIDIMonitorWindow::MIDIMonitorWindow()
+    : juce::DocumentWindow ("Global MIDI Monitor", juce::Colours::black, juce::DocumentWindow::closeButton)
+{
+    LifecycleTrace::created ("MIDIMonitorWindow");
+    setUsingNativeTitleBar (true);
+    setSize (600, 400);
+}
+
+MIDIMonitorWindow::~MIDIMonitorWindow()
+{
+    LifecycleTrace::deleted ("MIDIMonitorWindow");
+}
+
+void MIDIMonitorWindow::addMidiMessage (const juce::String& source, const juce::MidiMessage& message)
+{
+    const juce::ScopedLock sl (queueLock);
+    queue.add ({ source, message });
+}
+
+int MIDIMonitorWindow::getNumQueuedMessages() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return queue.size();
+}

@@ -1,0 +1,89 @@
+#include "mainwindow/MainWindow.h"
+
+#include "app/AppProperties.h"
+#include "app/Globals.h"
+#include "app/KVSplashScreen.h"
+#include "app/KorvaneNotificationSystem.h"
+#include "app/LifecycleTrace.h"
+#include "app/TheVantorApplication.h"
+#include "engine/GigManager.h"
+
+MainWindow::MainWindow()
+    : juce::DocumentWindow ("Korvane", juce::Colour (0xff2a2a2a), juce::DocumentWindow::allButtons)
+{
+    LifecycleTrace::created ("MainWindow");
+
+    auto& options = getAppProperties();
+    if (options.customisationLoaded)
+        setName (getName() + " (" + options.customDisplayName + ")");
+
+    setUsingNativeTitleBar (true);
+    setResizable (true, true);
+
+    const auto state = options.getPropertiesFile()->getValue (OptionKeys::mainWindowState);
+    if (state.isEmpty() || ! restoreWindowStateFromString (state))
+        centreWithSize (1024, 700);
+
+    setVisible (true);
+
+    if (auto* bus = getGlobalsNotificationSystem())
+        bus->subscribe ("MSG_PERFORM_SYSTEM_STARTUP", this, [this] { performSystemStartup(); });
+}
+
+MainWindow::~MainWindow()
+{
+    // The main window outlives the "Globals" bus.
+    if (auto* bus = getGlobalsNotificationSystem())
+        bus->unsubscribeAll (this);
+
+    LifecycleTrace::deleted ("MainWindow");
+}
+
+void MainWindow::performSystemStartup()
+{
+    if (startupComplete)
+        return;
+
+    // There is no plug-in scan to wait for yet, so start-up completes at once.
+    completeStartup();
+}
+
+void MainWindow::completeStartup()
+{
+    updateSplashScreenProgress ("Own the stage!", 1.0, 3);
+
+    startupComplete = true;
+
+    if (pendingStartupGigFile.isNotEmpty())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (pendingStartupGigFile);
+        pendingStartupGigFile = {};
+
+        if (auto* gig = getGigManager())
+        {
+            const auto result = gig->loadDocument (file);
+            if (result.isNotEmpty())
+                juce::Logger::writeToLog ("Gig file not opened: " + result);
+        }
+    }
+
+    startTimer (timerPeriod);
+    juce::Logger::writeToLog ("Start-up complete");
+}
+
+void MainWindow::saveWindowState()
+{
+    getAppProperties().getPropertiesFile()->setValue (OptionKeys::mainWindowState, getWindowStateAsString());
+}
+
+void MainWindow::closeButtonPressed()
+{
+    if (auto* app = TheVantorApplication::getInstance())
+        app->systemRequestedQuit();
+}
+
+void MainWindow::activeWindowStatusChanged()
+{
+    if (windowActivationHook)
+        windowActivationHook (this);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The main window of the application.
+
+    This is the minimal form that the main window subsystem will replace. It is a
+    real, visible window that:
+    - completes the start-up when the "MSG_PERFORM_SYSTEM_STARTUP" notification is
+      delivered (closes the splash screen, opens the pending start-up gig file, starts
+      its timer and sets the start-up-complete flag);
+    - holds the gig file to open once start-up completes;
+    - saves its placement under "mainWindowState";
+    - runs the application's quit path when its close button is pressed.
+
+    Threads: message thread.
+*/
+class MainWindow : public juce::DocumentWindow,
+                   public juce::ApplicationCommandTarget,
+                   public juce::AsyncUpdater,
+                   private juce::Timer
+{
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    /** The gig file to open when start-up completes (empty for none). */
+    void setPendingStartupGigFile (const juce::String& path)   { pendingStartupGigFile = path; }
+    const juce::String& getPendingStartupGigFile() const noexcept   { return pendingStartupGigFile; }
+
+    /** True once start-up has completed. */
+    bool isStartupComplete() const noexcept   { return startupComplete; }
+
+    /** Stores the window's placement under "mainWindowState". */
+    void saveWindowState();
+
+    /** The period of the window's timer in milliseconds. */
+    int getTimerPeriod() const noexcept   { return timerPeriod; }
+
+    void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override   { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>&) override {}
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
+    bool perform (const InvocationInfo&) override   { return false; }
+
+    void handleAsyncUpdate() override {}
+
+private:
+    void performSystemStartup();
+    void completeStartup();
+    void timerCallback() override {}
+
+    juce::String pendingStartupGigFile;
+    bool startupComplete = false;
+    int timerPeriod = 50;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+};

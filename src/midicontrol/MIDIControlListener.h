@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+
+class MIDIControlListenerCallback;
+
+/**
+    The global MIDI control listener: MIDI learn, the global actions and the dispatch
+    of program changes. Globals embeds one; it listens to the Globals action
+    broadcaster and, once the main window has registered it, to every MIDI input.
+
+    This is the minimal form that the MIDI control subsystem will replace: it offers
+    the learn targets of the 39 global actions (none yet) and ignores what it hears.
+
+    Threads: MIDI input callbacks arrive on MIDI threads, action messages on the
+    message thread.
+*/
+class MIDIControlListener : public juce::MidiInputCallback,
+                            public juce::ActionListener
+{
+public:
+    MIDIControlListener();
+    ~MIDIControlListener() override;
+
+    /** The learn target of a global action (0..38), or null when it has none. */
+    MIDIControlListenerCallback* getGlobalActionTarget (int action) const;
+
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIControlListener)
+};

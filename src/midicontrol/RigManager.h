@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    The rig manager: named rigs of MIDI device and control aliases (option "rig_setup").
+
+    This is the minimal form that the MIDI control subsystem will replace: it keeps the
+    RIG_SETUP element it was given and hands it back.
+
+    Threads: message thread.
+*/
+class RigManager
+{
+public:
+    RigManager();
+    ~RigManager();
+
+    /** Replaces the rigs from a RIG_SETUP element. */
+    void restoreFromXml (const juce::XmlElement& rigSetup);
+
+    /** The rigs as a RIG_SETUP element. */
+    std::unique_ptr<juce::XmlElement> createXml() const;
+
+    /** Takes the rigs of another rig manager. */
+    void copyFrom (const RigManager& other);
+
+private:
+    std::unique_ptr<juce::XmlElement> rigs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RigManager)
+};
+
+/** Deletes the Rig Manager window when it exists. */
+void closeRigManagerWindow();
