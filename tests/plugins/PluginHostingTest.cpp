@@ -1,0 +1,121 @@
+// Real plug-ins loaded through JUCE's VST2 and VST3 formats: a synth from Debian's
+// dpf-plugins-vst package, and the project's own small VST3 plug-in in its bundle.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+float peakOf (const juce::AudioBuffer<float>& buffer)
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        peak = juce::jmax (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+    return peak;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadOnly (juce::AudioPluginFormat& format, const juce::String& path,
+                                                     double rate, int block)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, path);
+    if (types.size() != 1)
+    {
+        ADD_FAILURE() << "expected one plug-in in " << path << ", found " << types.size();
+        return {};
+    }
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
+    if (instance == nullptr)
+        ADD_FAILURE() << "could not instantiate " << path << ": " << error;
+    return instance;
+}
+
+// Runs blocks of the given input through the plug-in; returns the peak of the last block.
+float render (juce::AudioPluginInstance& plugin, juce::MidiBuffer& midi, float inputLevel, int blocks, int block)
+{
+    const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, block);
+    float peak = 0.0f;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        for (int ch = 0; ch < plugin.getTotalNumInputChannels(); ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), inputLevel, block);
+
+        plugin.processBlock (buffer, midi);
+        midi.clear();
+        peak = peakOf (buffer);
+    }
+    return peak;
+}
+} // namespace
+
+TEST (PluginHosting, DebianVst2SynthSoundsOnANoteOn)
+{
+    const juce::File plugin ("/usr/lib/vst/Kars-vst.so");
+    ASSERT_TRUE (plugin.existsAsFile()) << "dpf-plugins-vst is not installed";
+
+    juce::VSTPluginFormat format;
+    auto synth = loadOnly (format, plugin.getFullPathName(), 48000.0, 512);
+    ASSERT_NE (synth, nullptr);
+    EXPECT_TRUE (synth->getPluginDescription().isInstrument);
+
+    synth->prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+
+    EXPECT_LT (render (*synth, midi, 0.0f, 4, 512), 1.0e-4f) << "silent before any note";
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
+    EXPECT_GT (render (*synth, midi, 0.0f, 8, 512), 0.01f) << "a note-on gives audio";
+
+    synth->releaseResources();
+}
+
+TEST (PluginHosting, ProjectVst3PluginLoadsFromItsBundleAndProcesses)
+{
+    const juce::File bundle (KV_TEST_VST3_BUNDLE);
+    ASSERT_TRUE (bundle.isDirectory());
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    ASSERT_EQ (types.size(), 1);
+    EXPECT_EQ (types[0]->name, "KV Test Tone");
+    EXPECT_EQ (types[0]->manufacturerName, "Korvane Tests");
+    EXPECT_EQ (types[0]->pluginFormatName, "VST3");
+
+    auto tone = loadOnly (format, bundle.getFullPathName(), 48000.0, 256);
+    ASSERT_NE (tone, nullptr);
+    ASSERT_EQ (tone->getTotalNumOutputChannels(), 2);
+    ASSERT_EQ (tone->getParameters().size(), 1);
+    EXPECT_EQ (tone->getParameters()[0]->getName (32), "Gain");
+
+    tone->prepareToPlay (48000.0, 256);
+    juce::MidiBuffer midi;
+
+    EXPECT_NEAR (render (*tone, midi, 0.5f, 2, 256), 0.5f, 1.0e-6f) << "unity gain passes the input";
+
+    tone->getParameters()[0]->setValueNotifyingHost (0.5f);
+    EXPECT_NEAR (render (*tone, midi, 0.5f, 2, 256), 0.25f, 1.0e-6f) << "the gain parameter reaches the processor";
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+    EXPECT_GT (render (*tone, midi, 0.0f, 4, 256), 0.2f) << "a note-on sounds the tone";
+    midi.addEvent (juce::MidiMessage::noteOff (1, 69), 0);
+    EXPECT_LT (render (*tone, midi, 0.0f, 2, 256), 1.0e-6f) << "the note-off silences it";
+
+    // The state travels to a fresh instance.
+    juce::MemoryBlock state;
+    tone->getStateInformation (state);
+    tone->releaseResources();
+
+    auto copy = loadOnly (format, bundle.getFullPathName(), 48000.0, 256);
+    ASSERT_NE (copy, nullptr);
+    copy->setStateInformation (state.getData(), (int) state.getSize());
+    copy->prepareToPlay (48000.0, 256);
+    EXPECT_NEAR (render (*copy, midi, 0.5f, 2, 256), 0.25f, 1.0e-6f);
+    EXPECT_NEAR (copy->getParameters()[0]->getValue(), 0.5f, 1.0e-6f);
+    copy->releaseResources();
+}
