@@ -1,6 +1,12 @@
 // GoogleTest entry point for every Korvane test binary. The main thread is the
 // JUCE message thread: tests that need the message loop call
 // juce::MessageManager::getInstance()->runDispatchLoopUntil().
+//
+// Before anything can resolve a folder, HOME and the XDG folders are pointed at a
+// fresh temporary folder (removed at exit), so that no test ever reads or writes the
+// real user's options, documents or logs.
+
+#include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -38,12 +44,16 @@ namespace
 
 int main (int argc, char** argv)
 {
+    kvtest::TemporaryHome home;
+
     ::testing::InitGoogleTest (&argc, argv);
     ignoreXErrorsLikeTheApplication();
 
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    const int result = RUN_ALL_TESTS();
-
-    juce::DeletedAtShutdown::deleteAll();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceRuntime;
+        result = RUN_ALL_TESTS();
+        juce::DeletedAtShutdown::deleteAll();
+    }
     return result;
 }
