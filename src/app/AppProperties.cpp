@@ -110,8 +110,9 @@ void AppProperties::readCustomisationFile (const juce::File& file)
     if (! file.existsAsFile())
         return;
 
-    auto root = juce::XmlDocument::parse (file);
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("KVSBO"))
+    juce::XmlDocument document (file);
+    auto root = document.getDocumentElement();
+    if (root == nullptr || document.getLastParseError().isNotEmpty() || ! root->getTagName().equalsIgnoreCase ("KVSBO"))
         return;
 
     customisationLoaded = true;

@@ -1,0 +1,81 @@
+#include "app/NamedInstances.h"
+#include "app/TheVantorApplication.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using Options = TheVantorApplication::CommandLineOptions;
+
+TEST (CommandLine, InstanceGigFileAndSwitches)
+{
+    kvtest::TempFolder temp;
+    const auto gig = temp / "my-show -nosave.gig"; // "-" and even "-nosave" inside a name are fine
+    const auto other = temp / "other.gig";
+    gig.replaceWithText ("<VANTOR/>");
+    other.replaceWithText ("<VANTOR/>");
+    const auto gigArg = gig.getFullPathName().quoted();
+
+    struct Case
+    {
+        juce::String commandLine;
+        bool named;
+        const char* instance;
+        juce::String gigFile;
+        bool noSave, firstTime;
+    };
+
+    const Case cases[] = {
+        { "", false, "settings", {}, false, false },
+        { "-in=Stage", true, "Stage", {}, false, false },
+        { "-in=Stage -firstTime", true, "Stage", {}, false, true },
+        { "-in=Stage " + other.getFullPathName(), true, "Stage", {}, false, false },      // a named instance takes no gig file
+        { "-nosave -in=Stage", false, "settings", {}, true, false },                    // "-in=" not at the start: default instance
+        { "-firstTime", false, "settings", {}, false, true },                           // read, but without "-in=" it does nothing
+        { "-nosave " + other.getFullPathName(), false, "settings", {}, true, false },  // a first argument with "-" is no gig path
+        { other.getFullPathName() + " -nosave", false, "settings", other.getFullPathName(), true, false },
+        { gigArg, false, "settings", gig.getFullPathName(), false, false },             // the whole-argument rule
+        { gigArg + " -firstTimer", false, "settings", gig.getFullPathName(), false, false },
+        { (temp / "missing.gig").getFullPathName(), false, "settings", {}, false, false },
+        { temp.get().getFullPathName(), false, "settings", {}, false, false },          // a folder is no gig file
+    };
+
+    for (auto& c : cases)
+    {
+        const auto o = Options::parse (c.commandLine);
+        EXPECT_EQ (o.namedInstance, c.named) << c.commandLine;
+        EXPECT_EQ (o.instanceName, juce::String (c.instance)) << c.commandLine;
+        EXPECT_EQ (o.startupGigFile, c.gigFile) << c.commandLine;
+        EXPECT_EQ (o.noSave, c.noSave) << c.commandLine;
+        EXPECT_EQ (o.firstTime, c.firstTime) << c.commandLine;
+    }
+}
+
+TEST (CommandLine, RelativeGigPathsAreResolvedForTheRunningInstance)
+{
+    kvtest::TempFolder temp;
+    (temp / "song.gig").replaceWithText ("<VANTOR/>");
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    temp.get().setAsCurrentWorkingDirectory();
+
+    EXPECT_EQ (Options::parse ("song.gig").startupGigFile, (temp / "song.gig").getFullPathName());
+    EXPECT_EQ (TheVantorApplication::makeForwardableCommandLine ("song.gig"), (temp / "song.gig").getFullPathName());
+    EXPECT_EQ (TheVantorApplication::makeForwardableCommandLine ("-nosave"), "-nosave");
+    EXPECT_EQ (TheVantorApplication::makeForwardableCommandLine ("nothere.gig"), "nothere.gig");
+
+    previous.setAsCurrentWorkingDirectory();
+}
+
+TEST (CommandLine, InstanceNamesAreCheckedBeforeUse)
+{
+    const std::pair<const char*, bool> names[] = { { "Stage", true }, { "Live_2-b", true }, { "abcdefghijklmnopqrstuvwxy", true },
+                                                   { "abcdefghijklmnopqrstuvwxyz", false }, { "", false }, { "../../etc", false },
+                                                   { "a b", false }, { "a.b", false }, { "x;rm", false }, { "a/b", false } };
+    for (auto& n : names)
+        EXPECT_EQ (isValidInstanceName (n.first), n.second) << n.first;
+
+    EXPECT_FALSE (launchNewInstance ("../escape", false)) << "refused before anything is started";
+    EXPECT_FALSE (deleteNamedInstance ("../Korvane.settings"));
+    EXPECT_EQ (getNewInstanceArguments ("Stage", true), juce::StringArray ({ "-in=Stage", "-firstTime" }));
+    EXPECT_EQ (getNewInstanceArguments ("Stage", false), juce::StringArray ({ "-in=Stage" }));
+}
