@@ -1,10 +1,12 @@
 #include "app/KorvaneNotificationSystem.h"
 
 #include "app/Globals.h"
+#include "app/LifecycleTrace.h"
 
 KorvaneNotificationSystem::KorvaneNotificationSystem (const juce::String& busName)
     : name (busName)
 {
+    LifecycleTrace::created ("KorvaneNotificationSystem");
 }
 
 KorvaneNotificationSystem::~KorvaneNotificationSystem()
@@ -14,6 +16,8 @@ KorvaneNotificationSystem::~KorvaneNotificationSystem()
 
     for (auto* d = runningDeliveries; d != nullptr; d = d->outer)
         d->busDeleted = true;
+
+    LifecycleTrace::deleted ("KorvaneNotificationSystem");
 }
 
 void KorvaneNotificationSystem::subscribe (const juce::String& messageName, void* owner, std::function<void()> callback)

@@ -49,6 +49,11 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     ignoreXErrorsLikeTheApplication();
 
+    // Behave as the application does towards the window system (X error handling and
+    // thread support are set up only for a standalone application). The factory is
+    // never called.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceRuntime;
