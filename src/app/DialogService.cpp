@@ -48,6 +48,11 @@ int DialogService::show (const Request& original)
 
     JUCE_ASSERT_MESSAGE_THREAD
 
+    // Our own look-and-feel draws the box even where native alert windows are on.
+    auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
+    const bool wasNative = lookAndFeel.isUsingNativeAlertWindows();
+    lookAndFeel.setUsingNativeAlertWindows (false);
+
     juce::AlertWindow box (request.title, request.message, toJuceIcon (request.icon));
     const int last = request.buttons.size() - 1;
 
@@ -61,6 +66,8 @@ int DialogService::show (const Request& original)
    #else
     const int result = 0;
    #endif
+
+    lookAndFeel.setUsingNativeAlertWindows (wasNative);
     return result > 0 ? result - 1 : last;
 }
 

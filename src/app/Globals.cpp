@@ -338,10 +338,10 @@ void Globals::openAudioDevice()
     auto saved = getAppProperties().getPropertiesFile()->getXmlValue (OptionKeys::audioDeviceState);
     const bool haveSaved = saved != nullptr && saved->hasTagName ("DEVICESETUP");
 
-    if (haveSaved)
-        deviceManager.initialise (256, 256, saved.get(), false);
-    else
-        deviceManager.initialise (256, 256, nullptr, true);
+    const auto error = haveSaved ? deviceManager.initialise (256, 256, saved.get(), false)
+                                 : deviceManager.initialise (256, 256, nullptr, true);
+    if (error.isNotEmpty())
+        juce::Logger::writeToLog ("Audio device: " + error);
 
     if (! hasActiveOutput())
     {
@@ -373,10 +373,15 @@ void Globals::openAudioDevice()
         deviceManager.initialise (256, 256, nullptr, false, {}, &defaults);
     }
 
-    if (! hasActiveOutput())
+    // The device lists were read once; a device that was busy or slow to answer then
+    // gets a second look before the search gives up.
+    for (int pass = 0; pass < 2 && ! hasActiveOutput(); ++pass)
     {
         for (auto* type : deviceManager.getAvailableDeviceTypes())
         {
+            if (pass > 0)
+                type->scanForDevices();
+
             deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
 
             for (auto& outputName : type->getDeviceNames (false))
@@ -398,6 +403,11 @@ void Globals::openAudioDevice()
 
     if (deviceManager.getCurrentAudioDevice() == nullptr)
     {
+        juce::StringArray seen;
+        for (auto* type : deviceManager.getAvailableDeviceTypes())
+            seen.add (type->getTypeName() + ": " + type->getDeviceNames (false).joinIntoString (", "));
+        juce::Logger::writeToLog ("No audio device could be opened (" + seen.joinIntoString ("; ") + ")");
+
         DialogService::show ({ DialogService::Icon::warning, "Error",
                                "Korvane cannot run without an audio interface. Please install/connect/power up an audio interface and try again.\n\n"
                                " Please EXIT all other audio applications. Your driver may support only ONE at a time!",

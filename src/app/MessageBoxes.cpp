@@ -1,5 +1,7 @@
 #include "app/MessageBoxes.h"
 
+#include "app/DialogService.h"
+
 void showWarningBox (const juce::String& title, const juce::String& message, bool async)
 {
     if (async)
@@ -9,16 +11,5 @@ void showWarningBox (const juce::String& title, const juce::String& message, boo
     }
 
     JUCE_ASSERT_MESSAGE_THREAD
-
-    auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
-    const bool wasNative = lookAndFeel.isUsingNativeAlertWindows();
-    lookAndFeel.setUsingNativeAlertWindows (false);
-
-   #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message);
-   #else
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
-   #endif
-
-    lookAndFeel.setUsingNativeAlertWindows (wasNative);
+    DialogService::showMessage (DialogService::Icon::warning, title, message);
 }

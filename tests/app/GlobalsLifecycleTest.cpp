@@ -49,15 +49,38 @@ struct GlobalsRun : public ::testing::Test
         store.hidePluginManager = false;
     }
 
-    Globals& start()
+    // Null when there is no audio device to start on (Globals would end the process).
+    Globals* start()
     {
-        EXPECT_TRUE (jack.isRunning()) << jack.getError();
+        if (! jack.isRunning())
+        {
+            ADD_FAILURE() << "no JACK server: " << jack.getError();
+            return nullptr;
+        }
         auto* g = Globals::getInstance();
         g->initialise();
-        return *g;
+        return g;
     }
 
     static void pump (int ms = 50)   { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    // Sends the notification, then a marker after it, and runs the message loop until
+    // the marker has been delivered: everything sent before it has been delivered too.
+    void sendAndSettle (const juce::String& name)
+    {
+        auto* bus = getGlobalsNotificationSystem();
+        int settled = 0;
+        bus->subscribe ("MSG_TEST_SETTLED", &settled, [&settled] { ++settled; });
+        getActionBroadcaster()->sendActionMessage (name);
+        getActionBroadcaster()->sendActionMessage ("MSG_TEST_SETTLED");
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        while (settled == 0 && juce::Time::getMillisecondCounter() < deadline)
+            pump (10);
+
+        bus->unsubscribeAll (&settled);
+        EXPECT_EQ (settled, 1) << "the message loop did not deliver " << name;
+    }
 };
 
 // True when every expected line appears in the recorded lines, in that order.
@@ -78,6 +101,7 @@ struct GlobalsRun : public ::testing::Test
 
 TEST_F (GlobalsRun, StartUpAndShutDownBuildAndTearDownInOrder)
 {
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
     auto* g = Globals::getInstance();
     ASSERT_NE (g, nullptr);
 
@@ -115,7 +139,7 @@ TEST_F (GlobalsRun, StartUpAndShutDownBuildAndTearDownInOrder)
 
     trace.clear();
     Globals::shutdown();
-    pump();
+    pump (200);
 
     EXPECT_EQ (late, 0);
     EXPECT_TRUE (appearsInOrder (trace.getLines(), {
@@ -146,37 +170,36 @@ TEST_F (GlobalsRun, WithACustomisationFileNoFirstRackspaceIsMade)
     getAppProperties().readCustomisationFile (AppProperties::getCustomisationFile (temp.get()));
     ASSERT_TRUE (getAppProperties().customisationLoaded);
 
-    start();
+    ASSERT_NE (start(), nullptr);
     EXPECT_EQ (getGigManager()->getNumRackspaces(), 0);
 }
 
 TEST_F (GlobalsRun, ARackspaceBusHearsNotificationsOnlyWhileActive)
 {
-    start();
+    ASSERT_NE (start(), nullptr);
     RackSpace rackspace ("Strings");
     EXPECT_EQ (rackspace.getNotificationSystem().getName(), "Rackspace:Strings");
 
     int heard = 0;
     rackspace.getNotificationSystem().subscribe ("MSG_PLUGIN_BYPASS_CHANGED", &heard, [&heard] { ++heard; });
 
-    getActionBroadcaster()->sendActionMessage ("MSG_PLUGIN_BYPASS_CHANGED");
-    pump();
+    sendAndSettle ("MSG_PLUGIN_BYPASS_CHANGED");
     EXPECT_EQ (heard, 0);
 
     rackspace.activate (true);
-    getActionBroadcaster()->sendActionMessage ("MSG_PLUGIN_BYPASS_CHANGED");
-    pump();
+    sendAndSettle ("MSG_PLUGIN_BYPASS_CHANGED");
     EXPECT_EQ (heard, 1);
 
     rackspace.deactivate (true, false);
-    getActionBroadcaster()->sendActionMessage ("MSG_PLUGIN_BYPASS_CHANGED");
-    pump();
+    sendAndSettle ("MSG_PLUGIN_BYPASS_CHANGED");
     EXPECT_EQ (heard, 1);
 }
 
 TEST_F (GlobalsRun, OptionSettersReachTheRunningServices)
 {
-    auto& g = start();
+    auto* started = start();
+    ASSERT_NE (started, nullptr);
+    auto& g = *started;
     auto& store = getAppProperties();
 
     store.setProgramBankNumber (300);
@@ -198,7 +221,7 @@ TEST_F (GlobalsRun, OptionSettersReachTheRunningServices)
     store.setSongTreeHeight (30);
     store.setSongTreeHeight (30); // stored already: nothing written, but the message goes out
     store.setSongTreeHeight (60); // out of range: nothing at all
-    pump();
+    sendAndSettle ("MSG_NOTHING");
     EXPECT_EQ (changed, 2);
     EXPECT_EQ (store.getSongTreeHeight(), 30);
 }
@@ -211,7 +234,9 @@ TEST_F (GlobalsRun, AMissingSavedDeviceAsksAndContinuesWithTheDefault)
     std::vector<DialogService::Request> asked;
     answer = [&asked] (const DialogService::Request& r) { asked.push_back (r); return 1; }; // "Continue"
 
-    auto& g = start();
+    auto* started = start();
+    ASSERT_NE (started, nullptr);
+    auto& g = *started;
     ASSERT_EQ (asked.size(), 1u);
     EXPECT_EQ (asked[0].title, "Audio Interface not found");
     EXPECT_TRUE (asked[0].message.startsWith ("The audio interface (Gone Interface) could not be found or has no output channels.\n"));

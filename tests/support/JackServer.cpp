@@ -1,17 +1,36 @@
 #include "JackServer.h"
 
+#include <jack/jack.h>
+
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <cstdlib>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace kvtest
 {
+
+namespace
+{
+bool clientCanConnect (const std::string& serverName)
+{
+    jack_status_t status {};
+    auto* client = jack_client_open ("kvtest_probe", (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.c_str());
+    if (client == nullptr)
+        return false;
+
+    const char** ports = jack_get_ports (client, "system:playback_", nullptr, JackPortIsInput);
+    const bool hasPlayback = ports != nullptr && ports[0] != nullptr;
+    if (ports != nullptr)
+        jack_free (ports);
+    jack_client_close (client);
+    return hasPlayback;
+}
+} // namespace
 
 JackServer::JackServer (int sampleRate, int blockSize)
 {
@@ -34,48 +53,84 @@ JackServer::JackServer (int sampleRate, int blockSize)
         argv.push_back (a.data());
     argv.push_back (nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Resolved before forking: the child only calls what is safe after fork.
+    std::string program = "jackd";
+    if (const char* path = std::getenv ("PATH"))
+        for (auto& dir : juce::StringArray::fromTokens (path, ":", ""))
+            if (juce::File (dir).getChildFile ("jackd").existsAsFile())
+            {
+                program = juce::File (dir).getChildFile ("jackd").getFullPathName().toStdString();
+                break;
+            }
 
-    pid_t child = -1;
-    const int rc = posix_spawnp (&child, "jackd", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
+    const pid_t parent = getpid();
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
 
-    if (rc != 0)
+    // JACK allows only a few servers on a machine at once; when tests run in
+    // parallel a start may be refused, so it is retried until a slot is free.
+    for (int attempt = 0; ! running && juce::Time::getMillisecondCounter() < deadline; ++attempt)
     {
-        error = "could not start jackd: " + juce::String (strerror (rc));
-        return;
-    }
+        if (attempt > 0)
+            juce::Thread::sleep (200 + 100 * juce::jmin (attempt, 10));
 
-    pid = (int) child;
-    setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
-
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (juce::Time::getMillisecondCounter() < deadline)
-    {
-        int status = 0;
-        if (waitpid (child, &status, WNOHANG) == child)
+        const pid_t child = fork();
+        if (child < 0)
         {
-            pid = -1;
-            error = "jackd exited during start-up";
+            error = "could not start jackd: " + juce::String (strerror (errno));
             return;
         }
 
-        // jackd creates its server socket "jack_<name>_<uid>_0" once it accepts clients.
-        const juce::String socketName = "jack_" + name + "_" + juce::String ((int) getuid()) + "_0";
-        for (auto folder : { juce::File ("/dev/shm"), juce::File ("/tmp") })
-            if (folder.getChildFile (socketName).exists())
-                running = true;
+        if (child == 0)
+        {
+            // The server goes when the test process goes, however it ends.
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit (1);
+            const int devNull = open ("/dev/null", O_WRONLY);
+            dup2 (devNull, 1);
+            dup2 (devNull, 2);
+            execv (program.c_str(), argv.data());
+            _exit (127);
+        }
 
-        if (running)
-            break;
-        juce::Thread::sleep (50);
+        pid = (int) child;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            int status = 0;
+            if (waitpid (child, &status, WNOHANG) == child)
+            {
+                pid = -1;
+                error = "jackd exited during start-up";
+                break;
+            }
+
+            // jackd creates its server socket "jack_<name>_<uid>_0" once it accepts clients;
+            // it is ready when a client can connect and see its playback ports.
+            const juce::String socketName = "jack_" + name + "_" + juce::String ((int) getuid()) + "_0";
+            bool socketExists = false;
+            for (auto folder : { juce::File ("/dev/shm"), juce::File ("/tmp") })
+                if (folder.getChildFile (socketName).exists())
+                    socketExists = true;
+
+            if (socketExists)
+                running = clientCanConnect (serverName);
+
+            if (running)
+                break;
+            juce::Thread::sleep (50);
+        }
     }
 
-    if (! running)
+    if (running)
+    {
+        error = {};
+        setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
+    }
+    else if (error.isEmpty())
+    {
         error = "jackd did not become ready";
+    }
 }
 
 JackServer::~JackServer()
