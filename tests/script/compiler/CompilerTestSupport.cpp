@@ -140,6 +140,54 @@ std::vector<std::string> Compiled::listing (int fromAddress) const
     return out;
 }
 
+namespace
+{
+    struct ErrorLogCapture : public ScriptRuntimeLog::Listener
+    {
+        ErrorLogCapture()           { ScriptRuntimeLog::addListener (this); }
+        ~ErrorLogCapture() override { ScriptRuntimeLog::removeListener (this); }
+
+        void scriptErrorLogAppended (const juce::String& text) override     { const juce::ScopedLock sl (lock); entries.add (text); }
+
+        juce::CriticalSection lock;
+        juce::StringArray entries;
+    };
+}
+
+Run runScript (std::uint32_t kind, const juce::String& source, const juce::StringArray& callbacks)
+{
+    Run run;
+    LogCapture log;
+    ErrorLogCapture errors;
+
+    {
+        DevelopmentScriptHost host (kind);
+        run.result = host.compile (source);
+
+        if (run.result.status == 2)
+        {
+            host.runInitialization();
+
+            for (auto& name : callbacks)
+                EXPECT_TRUE (host.runCallback (name)) << "no callback " << name;
+
+            host.runCleanup();
+        }
+    }
+
+    run.log = log.getPosted();
+    const juce::ScopedLock sl (errors.lock);
+    run.errorLog = errors.entries;
+    return run;
+}
+
+juce::String printed (const juce::String& body, const juce::String& declarations)
+{
+    auto run = runScript (Kind::entityGigScript, declarations + "\nInitialization\n" + body + "\nEnd\n");
+    EXPECT_EQ (run.result.status, 2) << run.result.message << "\nbody: " << body;
+    return run.text();
+}
+
 void expectSemanticErrors (const std::vector<ErrorCase>& cases)
 {
     for (auto& c : cases)

@@ -87,6 +87,24 @@ void expectSemanticErrors (const std::vector<ErrorCase>& cases);
 /** Checks that each script compiles for the kind. */
 void expectCompiles (std::uint32_t kind, const std::vector<const char*>& scripts);
 
+/** What a script printed (its script log lines) when it was compiled, started and the
+    named callbacks (without arguments) were run, on the calling thread. */
+struct Run
+{
+    KVScriptCompiler::Result result;
+    juce::StringArray log;          // every posted log line, in order
+    juce::StringArray errorLog;     // entries for the error log file
+
+    /** The log as one text with "|" between lines. */
+    juce::String text() const       { return log.joinIntoString ("|"); }
+};
+
+Run runScript (std::uint32_t kind, const juce::String& source, const juce::StringArray& callbacks = {});
+
+/** Runs "Initialization <body> End" in a gig script with the declarations before it and
+    returns the printed lines joined with "|". */
+juce::String printed (const juce::String& body, const juce::String& declarations = {});
+
 /** True when the listing contains the instructions as one run. */
 bool containsRun (const std::vector<std::string>& listing, const std::vector<std::string>& run);
 

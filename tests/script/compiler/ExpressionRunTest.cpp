@@ -1,0 +1,143 @@
+// Expressions compiled and run: precedence, the absence of short-circuit evaluation,
+// integer and double arithmetic at their edges, strings, arrays, conditional
+// expressions and membership tests. Results are read from the script log.
+#include "CompilerTestSupport.h"
+
+using namespace kvtest;
+
+namespace
+{
+struct PrintCase
+{
+    const char* expression;
+    const char* expected;
+};
+
+void expectPrinted (const std::vector<PrintCase>& cases, const juce::String& declarations = {})
+{
+    for (auto& c : cases)
+        EXPECT_EQ (printed (juce::String ("Print(") + c.expression + ")", declarations), c.expected) << c.expression;
+}
+}
+
+TEST (ExpressionRun, Precedence)
+{
+    expectPrinted ({
+        { "1 + 2 * 3", "7" },
+        { "(1 + 2) * 3", "9" },
+        { "10 - 4 - 3", "3" },
+        { "100 / 10 / 5", "2" },
+        { "2 * 7 % 4", "2" },
+        { "-2 * 3", "-6" },
+        { "- (2 + 3) * 2", "-10" },
+        { "1 << 2 + 1", "8" },
+        { "16 >> 1 + 1", "4" },
+        { "1 + 2 < 2 * 2", "True" },
+        { "1 < 2 == 3 < 4", "True" },
+        { "1 < 2 <> false", "True" },
+        { "true or false and false", "True" },
+        { "true xor true or true", "False" },
+        { "false and false xor true", "True" },
+        { "not false and false", "False" },
+        { "not (false and false)", "True" },
+        { "6 and 3 or 8", "10" },
+        { "5 xor 1", "4" },
+        { "not 0", "-1" },
+        { "3 in [1 .. 2 + 1]", "True" },
+        { "1 + 1 in [3 .. 4]", "False" },
+    });
+}
+
+TEST (ExpressionRun, BothOperandsOfAndAndOrAreAlwaysEvaluated)
+{
+    const auto declarations = "function Noisy(b : Boolean) returns Boolean\n  Print(\"evaluated \" + b)\n  result = b\nEnd\n";
+    EXPECT_EQ (printed ("Print(Noisy(false) and Noisy(true))", declarations), "evaluated False|evaluated True|False");
+    EXPECT_EQ (printed ("Print(Noisy(true) or Noisy(false))", declarations), "evaluated True|evaluated False|True");
+    EXPECT_EQ (printed ("If Noisy(false) and Noisy(false) Then Print(\"then\") End", declarations), "evaluated False|evaluated False");
+}
+
+TEST (ExpressionRun, IntegerAndDoubleEdges)
+{
+    expectPrinted ({
+        { "7 / 0", "2147483647" },
+        { "7 % 0", "2147483647" },
+        { "-7 / 2", "-3" },
+        { "-7 % 2", "-1" },
+        { "1 << 33", "2" },
+        { "-8 >> 1", "-4" },
+        { "2147483647 + 1", "-2147483648" },
+        { "0x7FFFFFFF * 2", "-2" },
+        { "0.1", "0.1000000" },
+        { "1 / 4.0", "0.2500000" },
+        { "7 / 2", "3" },
+        { "7 / 2.0", "3.5000000" },
+        { "-1.0 / 0.0", "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368.0000000" },
+        { "0.1 + 0.2 == 0.3", "False" },
+        { "2.5 > 2", "True" },
+    });
+}
+
+TEST (ExpressionRun, DoublesPassedToIntegerParametersAreRounded)
+{
+    const auto declarations = "function Show(i : Integer) Print(i) End\n";
+    EXPECT_EQ (printed ("Show(2.5) Show(-2.5) Show(1.4)", declarations), "3|-3|1");
+}
+
+TEST (ExpressionRun, Strings)
+{
+    expectPrinted ({
+        { "\"a\" + \"b\" + 1 + 2", "ab12" },
+        { "\"x\" + (1 + 2)", "x3" },
+        { "\"v \" + 1.5", "v 1.5000000" },
+        { "\"b \" + (1 < 2)", "b True" },
+        { "\"abc\" < \"abd\"", "True" },
+        { "\"ab\" < \"abc\"", "True" },
+        { "\"B\" < \"a\"", "True" },
+        { "\"same\" == \"same\"", "True" },
+        { "\"a\" >= \"b\"", "False" },
+        { "<<<keeps \"quotes\">>>", "keeps \"quotes\"" },
+        { "'greeting", "greeting" },
+    }, "var greeting : Integer\n");
+
+    auto run = runScript (Kind::entityGigScript, "var greeting : Integer\nInitialization Print('greeting) End\n");
+    EXPECT_EQ (run.result.warningCount, 1) << "quoted identifiers are deprecated";
+}
+
+TEST (ExpressionRun, ConditionalExpressionsAndRanges)
+{
+    expectPrinted ({
+        { "If 1 < 2 Then \"yes\" Else \"no\" End", "yes" },
+        { "If 1 > 2 Then 10 Else 20 End + 1", "21" },
+        { "2.5 in [2.0 .. 3.0]", "True" },
+        { "3.5 in [2.0 .. 3.0]", "False" },
+        { "n in [C3 .. C4]", "True" },
+        { "cc in [0 .. 6]", "False" },
+    }, "var n : NoteMessage\nvar cc : ControlChangeMessage\n");
+}
+
+TEST (ExpressionRun, Arrays)
+{
+    const auto declarations = "var a : Integer Array\nvar d : Double[3]\nvar s : String Array\nvar b : Boolean Array\n";
+    EXPECT_EQ (printed ("a = [10, 20, 30] Print(a[0] + a[2]) Print(Size(a))", declarations), "40|3");
+    EXPECT_EQ (printed ("a = [1, 2] a <-- 3 a[3] = 4 Print(\"\" + Size(a) + \" \" + a[3])", declarations), "4 4");
+    EXPECT_EQ (printed ("d = [1.5, 2] Print(d[1])", declarations), "2.0000000");
+    EXPECT_EQ (printed ("s = [\"x\", \"y\"] s <-- \"z\" Print(s[0] + s[1] + s[2])", declarations), "xyz");
+    EXPECT_EQ (printed ("b = [true, false] Print(b[1])", declarations), "False");
+    EXPECT_EQ (printed ("a = [5, 6] a = [] Print(Size(a))", declarations), "0");
+    EXPECT_EQ (printed ("Print(Size(AsNoteNames 60 .. 64))", declarations), "5");
+    EXPECT_EQ (printed ("s = AsNoteNames 0 .. 127 Print(s[0] + \" \" + s[60] + \" \" + s[127])", declarations), "C-2 C3 G8");
+    EXPECT_EQ (printed ("a = [1, 2, 3] Print([1, 2, 3] == a) Print([1, 2] < [1, 3]) Print([1, 2, 3] > [5])", declarations),
+               "True|True|True");
+
+    // Whole-array assignment copies: a later change of the source is not seen.
+    EXPECT_EQ (printed ("var c : Integer Array\n c = [1, 2] a = c c[0] = 9 Print(a[0])", declarations), "1");
+}
+
+TEST (ExpressionRun, ArrayIndexOutOfRangeStopsTheScript)
+{
+    auto run = runScript (Kind::entityGigScript,
+                          "var a : Integer Array\nInitialization\n a = [1, 2]\n Print(\"before\")\n Print(a[5])\n Print(\"after\")\nEnd\n");
+    ASSERT_EQ (run.result.status, 2);
+    EXPECT_TRUE (run.log.contains ("before"));
+    EXPECT_FALSE (run.log.contains ("after"));
+}

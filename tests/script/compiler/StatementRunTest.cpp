@@ -1,0 +1,130 @@
+// Statements compiled and run, their code shapes, and the errors of assignments,
+// appends and tests.
+#include "CompilerTestSupport.h"
+
+using namespace kvtest;
+
+namespace
+{
+constexpr auto R = Kind::entityRackspace;
+}
+
+TEST (StatementRun, ControlFlow)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "var i : Integer = 5\n If i < 3 Then Print(\"small\") Elsif i < 10 Then Print(\"medium\") Else Print(\"large\") End", "medium" },
+        { "If false Then Print(\"a\") Elsif false Then Print(\"b\") End Print(\"after\")", "after" },
+        { "If true Then Print(\"a\") Elsif true Then Print(\"b\") Else Print(\"c\") End", "a" },
+        { "var i : Integer = 2\n Select i == 1 Do Print(\"one\") i == 2 Do Print(\"two\") i > 1 : Print(\"big\") End", "two" },
+        { "Select false Do Print(\"x\") 1 > 2 : Print(\"y\") End Print(\"none\")", "none" },
+        { "var i : Integer = 0\n While i < 3 Do Print(i) i = i + 1 End", "0|1|2" },
+        { "var i : Integer = 9\n While i < 3 Do Print(i) End Print(\"skipped\")", "skipped" },
+        { "var i : Integer\n For i := 0; i < 3; i := i + 1 Do Print(i) End", "0|1|2" },
+        { "var i, j : Integer\n For i = 0; i < 2; i = i + 1 Do For j = 0; j < 2; j = j + 1 Do Print(\"\" + i + j) End End", "00|01|10|11" },
+        { "var i, sum : Integer = 0\n For i = 1; i <= 100; i = i + 1 Do sum = sum + i End Print(sum)", "5050" },
+    };
+
+    for (auto [body, expected] : cases)
+        EXPECT_EQ (printed (body), expected) << body;
+}
+
+TEST (StatementRun, AssignmentsAndConversions)
+{
+    const auto declarations = "var i : Integer\nvar d : Double\nvar s : String\nvar b : Boolean\nvar m : MidiMessage\n"
+                              "var n : NoteMessage\nvar x : SysexMessage\nvar a : Integer Array\n";
+    const std::pair<const char*, const char*> cases[] = {
+        { "i = 3 i := i * 2 Print(i)", "6" },
+        { "d = 1 Print(d)", "1.0000000" },
+        { "s = 12 Print(s)", "12" },
+        { "s = true Print(s)", "True" },
+        { "b = 1 < 2 Print(b)", "True" },
+        { "a = [1, 2] a[1] = 7 a <-- 8 Print(\"\" + a[0] + a[1] + a[2])", "178" },
+        { "s = \"one\" s = s + \" two\" Print(s)", "one two" },
+    };
+
+    for (auto [body, expected] : cases)
+        EXPECT_EQ (printed (body, declarations), expected) << body;
+}
+
+TEST (StatementRun, CodeShapes)
+{
+    auto c = compileScript (R, "var i : Integer\nvar a : Integer Array\n"
+                               "On Activate\n"
+                               " x: While i < 3 Do i = i + 1 End\n"
+                               "End\n");
+    EXPECT_EQ (c.result.status, 1) << "labels do not exist";
+
+    auto w = compileScript (R, "var i : Integer\nOn Activate While i < 3 Do i = 1 End End\n");
+    ASSERT_TRUE (w.ok()) << w.result.message;
+    EXPECT_EQ (w.listing ("$activate"), (std::vector<std::string> {
+        "Enter 0",
+        "PushGlobalVariableAddress 0", "DerefIntSizeValue", "PushInt 3", "CompareLT_Integer", "JumpFalse 68",
+        "PushGlobalVariableAddress 0", "PushInt 1", "StoreIntValue", "Jump 8",
+        "Leave 0", "Stop" }));
+
+    auto f = compileScript (R, "var i : Integer\nOn Activate For i = 0; i < 3; i = i + 1 Do i = 5 End End\n");
+    ASSERT_TRUE (f.ok()) << f.result.message;
+    EXPECT_EQ (f.listing ("$activate"), (std::vector<std::string> {
+        "Enter 0",
+        "PushGlobalVariableAddress 0", "PushInt 0", "StoreIntValue",
+        "PushGlobalVariableAddress 0", "DerefIntSizeValue", "PushInt 3", "CompareLT_Integer", "JumpFalse 140", "Jump 112",
+        "PushGlobalVariableAddress 0", "PushGlobalVariableAddress 0", "DerefIntSizeValue", "PushInt 1", "IntPlus", "StoreIntValue",
+        "Jump 28",
+        "PushGlobalVariableAddress 0", "PushInt 5", "StoreIntValue", "Jump 68",
+        "Leave 0", "Stop" }));
+
+    auto ifs = compileScript (R, "var b : Boolean\nOn Activate If b Then Elsif b Then Elsif b Then End End\n");
+    ASSERT_TRUE (ifs.ok()) << ifs.result.message;
+    int jumpFalse = 0, jumps = 0;
+    const auto code = ifs.listing ("$activate");
+
+    for (auto& line : code)
+    {
+        jumpFalse += line.rfind ("JumpFalse", 0) == 0 ? 1 : 0;
+        jumps += line.rfind ("Jump ", 0) == 0 ? 1 : 0;
+    }
+
+    EXPECT_EQ (jumpFalse, 3);
+    EXPECT_EQ (jumps, 3);
+
+    auto same = compileScript (R, "var x : Integer\nOn Activate x = 1 End\n");
+    auto other = compileScript (R, "var x : Integer\nOn Activate x := 1 End\n");
+    EXPECT_EQ (same.code, other.code) << "= and := assign alike";
+}
+
+TEST (StatementRun, ElementStores)
+{
+    auto c = compileScript (R, "var a : Integer Array\nOn Activate a[2] := 5 End\n");
+    ASSERT_TRUE (c.ok());
+    EXPECT_EQ (c.listing ("$activate"), (std::vector<std::string> {
+        "Enter 0", "PushGlobalVariableAddress 0", "PushInt 2", "PushInt 5", "StoreIntArrayValue", "Leave 0", "Stop" }));
+
+    auto d = compileScript (R, "var d : Double\nOn Activate d = 1 End\n");
+    EXPECT_TRUE (containsRun (d.listing ("$activate"), { "PushInt 1", "IntToDouble", "StoreDoubleValue" }));
+
+    auto m = compileScript (R, "var a : MidiMessage Array\nvar p : PitchBendMessage\nOn Activate a <-- p End\n");
+    EXPECT_TRUE (containsRun (m.listing ("$activate"), { "DerefMidiMessageValue", "AppendToArray 6" })) << join (m.listing ("$activate"));
+}
+
+TEST (StatementRun, Errors)
+{
+    expectSemanticErrors ({
+        { R, "On Activate q = 1 End", "Variable not found: q", 1, 13 },
+        { R, "const c : Integer = 1\nOn Activate c = 2 End", "Identifier is not a variable", 2, 13 },
+        { R, "var i : Integer\nOn Activate i[0] = 2 End", "Identifier is not an array type", 2, 14 },
+        { R, "var a : Integer Array\nOn Activate a[1.5] = 2 End", "Expected ST_Integer type", 2, 15 },
+        { R, "var i : Integer\nOn Activate i = 1.5 End", "Types are not assignment compatible", 2, 13 },
+        { R, "var w, v : Widget\nOn Activate w = v End", "This type of assignment is not allowed", 2, 13 },
+        { R, "var i : Integer\nOn Activate i <-- 1 End", "Identifier is not an array variable", 2, 13 },
+        { R, "var a : Integer Array\nOn Activate a <-- 1.5 End", "Array append not supported for these types", 2, 13 },
+        { R, "var a : Integer Array\nOn Activate q <-- 1 End", "Variable not found: q", 2, 13 },
+        { R, "var i : Integer\nOn Activate If i Then End End", "Test expression must be boolean", 2, 16 },
+        { R, "var i : Integer\nOn Activate While i + 1 Do End End", "Test expression must be boolean", 2, 19 },
+        { R, "var i : Integer\nOn Activate Select 1 Do End End", "Test expression must be boolean", 2, 20 },
+        { R, "var i : Integer\nOn Activate For i = 0; i; i = i + 1 Do End End", "Test expression must be boolean", 2, 24 },
+        { R, "var a : Integer\nvar b : Double\nOn Activate a = b End", "Types are not assignment compatible", 3, 13 },
+        { Kind::entityScriptlet, "var p : Parameter = 0.5\nvar r : Subrange Parameter 1..3 = 1\nOn Activate p = r End",
+          "Types are not assignment compatible", 3, 13 },
+        { R, "var a : Integer Array\nvar b : Double Array\nOn Activate a = b End", "Types are not compatible", 3, 17 },
+    });
+}
