@@ -184,15 +184,16 @@ TEST (CompilerFrame, ACompileAfterAFailedOneGivesTheSameCode)
 
 TEST (CompilerFrame, CodeTooLargeIsAnErrorNotAnOverrun)
 {
-    // About 130 bytes of code per line: 9,000 lines pass the 1,000,000-byte limit.
-    std::string script ("var a : Integer\nOn Activate\n");
+    // A note-name list pushes 128 strings: about 1,050 bytes of code per line, so
+    // 1,000 lines pass the 1,000,000-byte limit.
+    std::string script ("var a : String Array\nOn Activate\n");
 
-    for (int i = 0; i < 9000; ++i)
-        script += "a = a + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9\n";
+    for (int i = 0; i < 1000; ++i)
+        script += "a = AsNoteNames 0 .. 127\n";
 
     script += "End\n";
     auto c = compileScript (Kind::entityRackspace, script);
     EXPECT_EQ (c.result.status, 1);
     EXPECT_TRUE (c.result.message.contains ("The compiled script is too large")) << c.result.message;
-    EXPECT_GT (c.result.line, 7000);
+    EXPECT_GT (c.result.line, 900);
 }
