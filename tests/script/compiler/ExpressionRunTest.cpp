@@ -141,3 +141,48 @@ TEST (ExpressionRun, ArrayIndexOutOfRangeStopsTheScript)
     EXPECT_TRUE (run.log.contains ("before"));
     EXPECT_FALSE (run.log.contains ("after"));
 }
+
+TEST (ExpressionRun, Errors)
+{
+    constexpr auto R = Kind::entityRackspace;
+    std::string big ("var a : Integer Array\nOn Activate a = [0");
+
+    for (int i = 1; i < 257; ++i)
+        big += ", " + std::to_string (i);
+
+    big += "] End";
+    auto fits = compileScript (R, juce::String (big).replace ("[0, ", "["));
+    EXPECT_TRUE (fits.ok()) << "256 elements fit: " << fits.result.message;
+
+    expectSemanticErrors ({
+        { R, "var i : Integer\nOn Activate i = j End", "Identifier not declared: j", 2, 17 },
+        { R, "function F() End\nvar i : Integer\nOn Activate i = F End", "Wrong kind of identifier: F", 3, 17 },
+        { R, "var i, k : Integer\nOn Activate i = k[0] End", "Identifier is not an array type", 2, 18 },
+        { R, "var i : Integer\nvar a : Integer Array\nOn Activate i = a[\"x\"] End", "Expected ST_Integer type", 3, 19 },
+        { R, "var s : String\nOn Activate s = 'nothing End", "Identifier not declared: nothing", 2, 17 },
+        { R, "var a : String Array\nOn Activate a = AsNoteNames C3 .. C3 End", "This parameter must have at least two values", 2, 29 },
+        { R, "var a : String Array\nOn Activate a = AsNoteNames 10 .. 5 End",
+          "The first parameter value must be smaller than the second parameter value", 2, 29 },
+        { R, "var a : String Array\nOn Activate a = AsNoteNames 100 .. 128 End", "Not a valid note range", 2, 29 },
+        { R, "var a : Integer Array\nOn Activate a = [1, \"x\"] End", "Array expression cannot have mixed types", 2, 21 },
+        { R, "var a : Integer Array\nOn Activate a = [1, 2.5] End", "Array expression cannot have mixed types", 2, 21 },
+        { R, "var a : Integer Array\nvar n : NoteMessage\nOn Activate a = [1, n] End", "Type ST_Note not allowed here", 3, 21 },
+        { R, "var a : Integer Array\nvar t : NoteTracker\nOn Activate a = [t] End", "Type NoteTracker not allowed here", 3, 18 },
+        { R, big.c_str(), "Array too large (Max allowed size = 256", 2, 17 },
+        { R, "var i : Integer\nOn Activate i = If 1 Then 2 Else 3 End End", "Test expression must be boolean", 2, 20 },
+        { R, "var i : Integer\nOn Activate i = If true Then 2 Else 3.0 End End", "Expression types must match", 2, 37 },
+        { R, "var b : Boolean\nOn Activate b = 1 in [1 .. 2.0] End", "Range expression types must match", 2, 28 },
+        { R, "var b : Boolean\nOn Activate b = 1 in [1.0 .. 2.0] End", "Type mismatch", 2, 17 },
+        { R, "var b : Boolean\nvar p : PitchBendMessage\nOn Activate b = p in [C3 .. C4] End", "Type mismatch", 3, 17 },
+        { R, "var b : Boolean\nOn Activate b = \"a\" in [\"a\" .. \"b\"] End", "This type not supported for ranges", 2, 17 },
+        { R, "var i : Integer\nOn Activate i = i# End", "Expression must be a parameter", 2, 17 },
+    });
+}
+
+TEST (ExpressionRun, ParameterNumbers)
+{
+    auto c = compileScript (Kind::entityScriptlet, "var p, q : Parameter = 0.0\nvar i : Integer\nOn Activate i = q# End\n");
+    ASSERT_TRUE (c.ok()) << c.result.message;
+    EXPECT_TRUE (containsRun (c.listing ("$activate"), { "PushGlobalVariableAddress 12", "DerefIntSizeValue", "StoreIntValue" }))
+        << join (c.listing ("$activate"));
+}
