@@ -47,7 +47,8 @@ std::uint32_t DevelopmentScriptHost::parseEntityKind (const juce::String& name)
 juce::String DevelopmentScriptHost::getSystemFunctionDeclarations()
 {
     return "function Print(s : String) Autotype system\n"
-           "function Size(a : Array) Autotype returns Integer system\n";
+           "function Size(a : Array) Autotype returns Integer system\n"
+           "function Length(s : String) Returns Int system\n";
 }
 
 void DevelopmentScriptHost::registerSystemFunctions (RuntimeEngine& engine)
@@ -58,6 +59,11 @@ void DevelopmentScriptHost::registerSystemFunctions (RuntimeEngine& engine)
     {
         const auto text = e.popString();
         ScriptRuntimeLog::postScriptLogLine (e.getLogPrefix() + text, false);
+    };
+
+    functions["Length"] = [] (RuntimeEngine& e)
+    {
+        e.pushInt (e.popString().length());
     };
 
     functions["Size"] = [] (RuntimeEngine& e)

@@ -1,0 +1,229 @@
+// kvbench_script_vs_lua [--lua PATH] [--repeat N]
+//
+// Runs the same small programs in KVScript and in Lua 5.4, the same algorithm in both,
+// and prints each program's time in both languages and the ratio KVScript / Lua (below
+// 1 means KVScript is faster). Each program prints a check value; the two languages
+// must agree on it. Times are the best of N runs (default 5) of the program itself:
+// compiling KVScript and starting the Lua interpreter are not counted.
+#include "script/host/DevelopmentScriptHost.h"
+#include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptRuntimeLog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+namespace
+{
+struct Program
+{
+    const char* name;
+    const char* kvscript;   // an On Activate callback that prints the check value
+    const char* lua;        // a chunk that sets the global result
+};
+
+const Program programs[] = {
+    { "integer loop (10,000,000 iterations: adds and a modulo)",
+      "On Activate\n"
+      "  var i, s : Integer\n"
+      "  s = 0\n"
+      "  For i = 0; i < 10000000; i = i + 1 Do\n"
+      "    s = (s + i + 7) % 1000003\n"
+      "  End\n"
+      "  Print(s)\n"
+      "End\n",
+      "local s = 0\n"
+      "for i = 0, 9999999 do\n"
+      "  s = (s + i + 7) % 1000003\n"
+      "end\n"
+      "result = s\n" },
+
+    { "function calls (2,000,000 calls, three arguments)",
+      "function Mix(a : Integer, b : Integer, c : Integer) returns Integer\n"
+      "  result = a + b * 3 + c\n"
+      "End\n"
+      "On Activate\n"
+      "  var i, s : Integer\n"
+      "  s = 0\n"
+      "  For i = 0; i < 2000000; i = i + 1 Do\n"
+      "    s = Mix(s, i % 100, 1) % 1000003\n"
+      "  End\n"
+      "  Print(s)\n"
+      "End\n",
+      "local function Mix(a, b, c)\n"
+      "  return a + b * 3 + c\n"
+      "end\n"
+      "local s = 0\n"
+      "for i = 0, 1999999 do\n"
+      "  s = Mix(s, i % 100, 1) % 1000003\n"
+      "end\n"
+      "result = s\n" },
+
+    { "bubble sort (256 elements, 200 times)",
+      "On Activate\n"
+      "  var a : Integer Array\n"
+      "  var r, i, j, t, seed, check : Integer\n"
+      "  seed = 12345\n"
+      "  check = 0\n"
+      "  For r = 0; r < 200; r = r + 1 Do\n"
+      "    a = []\n"
+      "    For i = 0; i < 256; i = i + 1 Do\n"
+      "      seed = (seed * 1103 + 12345) % 65536\n"
+      "      a[i] = seed % 1000\n"
+      "    End\n"
+      "    For i = 0; i < 255; i = i + 1 Do\n"
+      "      For j = 0; j < 255 - i; j = j + 1 Do\n"
+      "        If a[j] > a[j + 1] Then\n"
+      "          t = a[j]\n"
+      "          a[j] = a[j + 1]\n"
+      "          a[j + 1] = t\n"
+      "        End\n"
+      "      End\n"
+      "    End\n"
+      "    check = (check + a[0] + a[128] * 7 + a[255] * 13) % 1000003\n"
+      "  End\n"
+      "  Print(check)\n"
+      "End\n",
+      "local check = 0\n"
+      "local seed = 12345\n"
+      "for r = 0, 199 do\n"
+      "  local a = {}\n"
+      "  for i = 0, 255 do\n"
+      "    seed = (seed * 1103 + 12345) % 65536\n"
+      "    a[i] = seed % 1000\n"
+      "  end\n"
+      "  for i = 0, 254 do\n"
+      "    for j = 0, 254 - i do\n"
+      "      if a[j] > a[j + 1] then\n"
+      "        local t = a[j]\n"
+      "        a[j] = a[j + 1]\n"
+      "        a[j + 1] = t\n"
+      "      end\n"
+      "    end\n"
+      "  end\n"
+      "  check = (check + a[0] + a[128] * 7 + a[255] * 13) % 1000003\n"
+      "end\n"
+      "result = check\n" },
+
+    { "string building (10,000 concatenations)",
+      "On Activate\n"
+      "  var s : String\n"
+      "  var i : Integer\n"
+      "  s = \"\"\n"
+      "  For i = 0; i < 10000; i = i + 1 Do\n"
+      "    s = s + \"ab\"\n"
+      "  End\n"
+      "  Print(Length(s))\n"
+      "End\n",
+      "local s = \"\"\n"
+      "for i = 0, 9999 do\n"
+      "  s = s .. \"ab\"\n"
+      "end\n"
+      "result = #s\n" },
+};
+
+// The last line the script printed.
+struct PrintedValue : public ScriptRuntimeLog::Listener
+{
+    void scriptLogLinePosted (const juce::String& text, bool) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        last = text;
+    }
+
+    std::mutex mutex;
+    juce::String last;
+};
+
+double runKVScript (const Program& program, int repeat, juce::String& check)
+{
+    DevelopmentScriptHost host (BSCodeGenerator::entityRackspace, "Benchmark");
+    const auto compiled = host.compile (program.kvscript);
+
+    if (compiled.status != 2)
+    {
+        std::fprintf (stderr, "KVScript compile failed: %s\n", compiled.message.toRawUTF8());
+        return -1.0;
+    }
+
+    host.runInitialization();
+    PrintedValue printed;
+    ScriptRuntimeLog::addListener (&printed);
+    double best = 1.0e30;
+
+    for (int i = 0; i < repeat; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        host.runCallback ("$activate");
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min (best, elapsed.count());
+    }
+
+    ScriptRuntimeLog::removeListener (&printed);
+    check = printed.last;
+    return best;
+}
+
+double runLua (const Program& program, const juce::String& lua, int repeat, juce::String& check)
+{
+    // The chunk is timed inside the interpreter, best of the repeats.
+    const juce::String wrapper = juce::String ("local best = math.huge\n"
+                                               "for run = 1, ") + juce::String (repeat) + " do\n"
+                                 "  local t0 = os.clock();\n"
+                                 "  (load([==[" + program.lua + "]==]))()\n"
+                                 "  local t = os.clock() - t0\n"
+                                 "  if t < best then best = t end\n"
+                                 "end\n"
+                                 "print(string.format(\"%.6f %d\", best, result))\n";
+
+    auto file = juce::File::createTempFile (".lua");
+    file.replaceWithText (wrapper);
+
+    juce::ChildProcess process;
+    double seconds = -1.0;
+
+    if (process.start (juce::StringArray { lua, file.getFullPathName() }, juce::ChildProcess::wantStdOut))
+    {
+        const auto output = process.readAllProcessOutput().trim();
+        seconds = output.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+        check = output.fromFirstOccurrenceOf (" ", false, false);
+    }
+
+    file.deleteFile();
+    return seconds;
+}
+}
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::String lua ("/usr/bin/lua5.4");
+    int repeat = 5;
+
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const juce::String option (argv[i]);
+
+        if (option == "--lua")
+            lua = argv[i + 1];
+        else if (option == "--repeat")
+            repeat = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
+    }
+
+    std::printf ("%-58s %12s %12s %8s  %s\n", "program", "KVScript s", "Lua 5.4 s", "ratio", "check");
+    int failures = 0;
+
+    for (auto& program : programs)
+    {
+        juce::String kvCheck, luaCheck;
+        const double kv = runKVScript (program, repeat, kvCheck);
+        const double lu = runLua (program, lua, repeat, luaCheck);
+        const bool agree = kvCheck == luaCheck;
+        failures += (kv < 0 || lu < 0 || ! agree) ? 1 : 0;
+
+        std::printf ("%-58s %12.4f %12.4f %8.2f  %s\n", program.name, kv, lu, lu > 0 ? kv / lu : 0.0,
+                     agree ? ("both " + kvCheck).toRawUTF8() : ("MISMATCH KVScript " + kvCheck + " Lua " + luaCheck).toRawUTF8());
+    }
+
+    return failures == 0 ? 0 : 1;
+}
