@@ -1,4 +1,7 @@
 #include "script/compiler/SourceFileManager.h"
+#include "app/AppProperties.h"
+#include "app/KVOptionsFile.h"
+#include "app/OptionKeys.h"
 #include "app/RegularExpressionManager.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
@@ -44,7 +47,18 @@ SourceFileManager::SourceFileManager() = default;
 SourceFileManager::~SourceFileManager() = default;
 
 void SourceFileManager::setAutoloadWarningsDisabled (bool disabled) noexcept    { autoloadWarningsDisabled = disabled; }
-bool SourceFileManager::areAutoloadWarningsDisabled() noexcept                  { return autoloadWarningsDisabled; }
+bool SourceFileManager::areAutoloadWarningsDisabled()
+{
+    if (autoloadWarningsDisabled)
+        return true;
+
+    // The option, when the options store exists (it is not built for this).
+    if (auto* store = AppProperties::getInstanceIfCreated())
+        if (auto* options = store->getPropertiesFile())
+            return options->getBoolValue (OptionKeys::disableautoloadwarnings, false);
+
+    return false;
+}
 
 juce::String SourceFileManager::makePragmaLine (const juce::String& text)
 {

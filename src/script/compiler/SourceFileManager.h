@@ -83,10 +83,10 @@ public:
     /** The line "Pragma! " + the text in double quotes + "\n", as the preludes use it. */
     static juce::String makePragmaLine (const juce::String& text);
 
-    /** The option "disableautoloadwarnings": when set, a missing "$rig$" or "$system$"
-        script is not reported. Process-wide; any thread. */
+    /** The option "disableautoloadwarnings": when set (here or in the options store), a
+        missing "$rig$" or "$system$" script is not reported. Process-wide; any thread. */
     static void setAutoloadWarningsDisabled (bool disabled) noexcept;
-    static bool areAutoloadWarningsDisabled() noexcept;
+    static bool areAutoloadWarningsDisabled();
 
     /** Splits a text into lines at "\n", "\r\n" or "\r". */
     static juce::StringArray splitLines (const juce::String& text);
