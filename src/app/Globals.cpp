@@ -7,7 +7,9 @@
 #include "app/LifecycleTrace.h"
 #include "app/RuntimeFlags.h"
 #include "app/TheVantorApplication.h"
+#include "engine/AudioCallbackHub.h"
 #include "engine/BackgroundRackspace.h"
+#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPluginFormat.h"
@@ -153,6 +155,7 @@ void Globals::initialise()
     auto* file = options.getPropertiesFile();
 
     globalsInitialising = true;
+    EngineServices::getInstance().initialising = true;
 
     auto* bus = new KorvaneNotificationSystem ("Globals");
     globalsBus = bus;
@@ -172,6 +175,7 @@ void Globals::initialise()
     midiMonitorWindow = std::make_unique<MIDIMonitorWindow>();
 
     openAudioDevice();
+    callbackHub = std::make_unique<AudioCallbackHub> (deviceManager);
 
     lastDeviceSetup = deviceManager.getAudioDeviceSetup();
     deviceConnected = true;
@@ -258,8 +262,26 @@ void Globals::initialise()
     scriptCallbackScheduler = new ScriptCallbackScheduler();
     markerActionRegistry = new MarkerActionRegistry();
 
+    {
+        // What the rackspace engine reaches of the application.
+        auto& engine = EngineServices::getInstance();
+        engine.deviceManager = &deviceManager;
+        engine.callbackHub = callbackHub.get();
+        engine.formatManager = &formatManager;
+        engine.broadcaster = &actionBroadcaster;
+        engine.midiControlListener = &midiControlListener;
+        engine.options = file;
+        engine.masterGain = masterGain;
+        engine.virtualInputChannels = virtualInputChannels;
+        engine.virtualOutputChannels = virtualOutputChannels;
+        engine.routeVirtualOutputs = routeVirtualOutputs;
+        engine.shuttingDown = false;
+        engine.isMidiPortDisabled = [this] (const juce::String& name, bool isInput) { return isMidiPortDisabled (name, isInput); };
+    }
+
     auto* gig = new GigManager();
     gigManager = gig;
+    EngineServices::getInstance().gigManager = gig;
     gig->recreateBackgroundRackspace();
     gig->setMetronomeActive (options.getMetronomeActive());
 
@@ -309,6 +331,7 @@ void Globals::initialise()
     tunerView.load()->setTunerMode (false);
 
     globalsInitialising = false;
+    EngineServices::getInstance().initialising = false;
 
     OSCServer::getInstance();
     if (oscNotificationSender.load() == nullptr)
@@ -435,6 +458,7 @@ void Globals::shutdown()
         return;
 
     shuttingDown = true;
+    EngineServices::getInstance().shuttingDown = true;
 
     if (auto* bus = globalsBus.load())
         g->actionBroadcaster.removeActionListener (bus);
@@ -477,6 +501,19 @@ void Globals::shutdown()
     }
 
     deleteService (gigManager);
+
+    {
+        auto& engine = EngineServices::getInstance();
+        engine.gigManager = nullptr;
+        engine.callbackHub = nullptr;
+        engine.deviceManager = nullptr;
+        engine.formatManager = nullptr;
+        engine.broadcaster = nullptr;
+        engine.midiControlListener = nullptr;
+        engine.options = nullptr;
+        engine.isMidiPortDisabled = nullptr;
+        g->callbackHub.reset();
+    }
     deleteService (markerActionRegistry);
     deleteService (scriptCallbackScheduler);
     deleteService (oscNotificationSender);
@@ -607,6 +644,7 @@ void setMasterVolume (float position, bool silent)
     {
         const juce::ScopedLock sl (g->deviceManager.getAudioCallbackLock());
         g->masterGain = gain;
+        EngineServices::getInstance().masterGain = gain;
     }
 
     if (! silent)

@@ -11,6 +11,7 @@
 #include <map>
 
 class ActivityIndicatorComponent;
+class AudioCallbackHub;
 class GigManager;
 class GigScript;
 class KVSplashScreen;
@@ -100,6 +101,7 @@ public:
 
     //==============================================================================
     KVAudioDeviceManager deviceManager;
+    std::unique_ptr<AudioCallbackHub> callbackHub;   ///< the one device callback, which plays the rackspaces
     juce::AudioPluginFormatManager formatManager;
     juce::AudioDeviceManager::AudioDeviceSetup lastDeviceSetup;
     bool deviceConnected = false;

@@ -2,5 +2,19 @@
 
 #include "app/LifecycleTrace.h"
 
-BackgroundRackspace::BackgroundRackspace() : RackSpace ("Background")  { LifecycleTrace::created ("BackgroundRackspace"); }
-BackgroundRackspace::~BackgroundRackspace()                            { LifecycleTrace::deleted ("BackgroundRackspace"); }
+BackgroundRackspace::BackgroundRackspace()
+    : RackSpace ("Background", "/Background")
+{
+    LifecycleTrace::created ("BackgroundRackspace");
+    drivesPlayHead = true;
+
+    if (omniMidiInNodeId != 0)
+        removePlugin (omniMidiInNodeId, true);
+
+    omniMidiInNodeId = 0;
+}
+
+BackgroundRackspace::~BackgroundRackspace()
+{
+    LifecycleTrace::deleted ("BackgroundRackspace");
+}

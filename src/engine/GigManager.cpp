@@ -2,11 +2,32 @@
 
 #include "app/AppProperties.h"
 #include "app/DialogService.h"
-#include "app/Globals.h"
 #include "app/LifecycleTrace.h"
+#include "app/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
+#include "engine/EngineServices.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/RackSpace.h"
 
+//==============================================================================
+void GigManager::RackSpacePlayHead::advance (int numSamples) noexcept
+{
+    samplePosition.fetch_add (numSamples, std::memory_order_relaxed);
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> GigManager::RackSpacePlayHead::getPosition() const
+{
+    PositionInfo info;
+    const auto position = samplePosition.load (std::memory_order_relaxed);
+    info.setTimeInSamples (position);
+    info.setTimeInSeconds ((double) position / juce::jmax (1.0, sampleRate.load()));
+    info.setBpm (120.0);
+    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    info.setIsPlaying (false);
+    return info;
+}
+
+//==============================================================================
 GigManager::GigManager()
 {
     LifecycleTrace::created ("GigManager");
@@ -17,7 +38,170 @@ GigManager::~GigManager()
     deleteAllRackspaces (true);
     deleteBackgroundRackspace();
     deleteGlobalRackspace();
+
+    {
+        const juce::ScopedLock sl (cacheLock);
+        parkedInstances.clear();
+    }
+
     LifecycleTrace::deleted ("GigManager");
+}
+
+void GigManager::setChangedFlag (bool isChanged)
+{
+    if (isChanged && ! changedFlag)
+    {
+        changedFlag = true;
+        sendChangeMessage();
+    }
+    else
+    {
+        changedFlag = isChanged;
+    }
+}
+
+void GigManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+}
+
+//==============================================================================
+int GigManager::addNewRackspace (const juce::String& proposedName, bool dontSwitch)
+{
+    auto wanted = proposedName.trim().isEmpty() ? juce::String ("New Rackspace") : proposedName.trim();
+    auto unique = wanted;
+
+    for (int n = 1;; ++n)
+    {
+        bool taken = false;
+
+        for (int i = 0; i < getNumRackspaces(); ++i)
+            if (getRackspace (i)->name.equalsIgnoreCase (unique))
+                taken = true;
+
+        if (! taken)
+            break;
+
+        unique = wanted + " (" + juce::String (n) + ")";
+    }
+
+    const int index = addRackspace (std::make_unique<RackSpace> (unique));
+
+    if (! dontSwitch)
+        currentRackspace = index;
+
+    return index;
+}
+
+int GigManager::addRackspace (std::unique_ptr<RackSpace> rackspace)
+{
+    const juce::ScopedLock sl (listLock);
+    rackspaces.add (rackspace.release());
+    return rackspaces.size() - 1;
+}
+
+void GigManager::deleteRackspace (int index)
+{
+    RackSpace* victim = nullptr;
+
+    {
+        const juce::ScopedLock sl (listLock);
+        victim = rackspaces[index];
+    }
+
+    if (victim == nullptr)
+        return;
+
+    if (victim->isActive)
+        victim->deactivate (true, false);
+
+    // The rackspace looks itself up in the list while it is destroyed (its
+    // program-change assignments are removed and the others renumbered).
+    delete victim;
+
+    const juce::ScopedLock sl (listLock);
+    rackspaces.removeObject (victim, false);
+
+    if (currentRackspace.load() == index)
+        currentRackspace = -1;
+    else if (currentRackspace.load() > index)
+        --currentRackspace;
+}
+
+void GigManager::deleteAllRackspaces (bool)
+{
+    while (getNumRackspaces() > 0)
+        deleteRackspace (getNumRackspaces() - 1);
+
+    currentRackspace = -1;
+}
+
+int GigManager::getNumRackspaces() const
+{
+    const juce::ScopedLock sl (listLock);
+    return rackspaces.size();
+}
+
+RackSpace* GigManager::getRackspace (int index) const
+{
+    const juce::ScopedLock sl (listLock);
+    return rackspaces[index];
+}
+
+int GigManager::getRackspaceIndex (const RackSpace* rackspace) const
+{
+    const juce::ScopedLock sl (listLock);
+    return rackspaces.indexOf (rackspace);
+}
+
+RackSpace* GigManager::getRackspaceByUid (const juce::String& uid) const
+{
+    const juce::ScopedLock sl (listLock);
+
+    for (auto* r : rackspaces)
+        if (r->uid == uid)
+            return r;
+
+    if (globalRackspace != nullptr && globalRackspace->uid == uid)
+        return globalRackspace.get();
+
+    return nullptr;
+}
+
+RackSpace* GigManager::getCurrentRackspace (bool createIfNone)
+{
+    if (auto* r = getRackspace (currentRackspace.load()))
+        return r;
+
+    if (createIfNone && getNumRackspaces() == 0)
+    {
+        currentRackspace = addNewRackspace ("New Rackspace", true);
+        return getRackspace (currentRackspace.load());
+    }
+
+    return nullptr;
+}
+
+RackSpace* GigManager::getEditedRackspace()
+{
+    if (globalRackspaceSelected && globalRackspace != nullptr)
+        return globalRackspace.get();
+
+    return getCurrentRackspace (false);
+}
+
+void GigManager::setGlobalRackspace (std::unique_ptr<GlobalRackspace> newGlobalRackspace)
+{
+    deleteGlobalRackspace();
+    globalRackspace = std::move (newGlobalRackspace);
+}
+
+void GigManager::deleteGlobalRackspace()
+{
+    if (globalRackspace != nullptr)
+    {
+        globalRackspace->deactivate (true, false);
+        globalRackspace.reset();
+    }
 }
 
 void GigManager::recreateBackgroundRackspace()
@@ -36,64 +220,117 @@ void GigManager::deleteBackgroundRackspace()
     }
 }
 
-void GigManager::setGlobalRackspace (std::unique_ptr<GlobalRackspace> newGlobalRackspace)
+//==============================================================================
+int GigManager::getProgramChangeForVariation (int rackspaceIndex, int variationIndex) const
 {
-    deleteGlobalRackspace();
-    globalRackspace = std::move (newGlobalRackspace);
+    const juce::ScopedLock sl (programChangeLock);
+
+    for (auto& pc : programChanges)
+        if (pc.second.first == rackspaceIndex && pc.second.second == variationIndex)
+            return pc.first;
+
+    return -1;
 }
 
-void GigManager::deleteGlobalRackspace()
+void GigManager::assignProgramChange (int rackspaceIndex, int variationIndex, int program, int bankMsb, int bankLsb, bool)
 {
-    if (globalRackspace != nullptr)
+    const juce::ScopedLock sl (programChangeLock);
+
+    for (auto it = programChanges.begin(); it != programChanges.end();)
     {
-        globalRackspace->deactivate (true, false);
-        globalRackspace.reset();
+        if (it->second.first == rackspaceIndex && it->second.second == variationIndex)
+            it = programChanges.erase (it);
+        else
+            ++it;
+    }
+
+    if (program < 0 || rackspaceIndex < 0 || variationIndex < 0)
+        return;
+
+    const int bank = (bankMsb & 127) * 128 + (bankLsb & 127);
+    programChanges[(program & 255) + 256 * bank] = { rackspaceIndex, variationIndex };
+}
+
+void GigManager::removeProgramChangesOfRackspace (int rackspaceIndex)
+{
+    const juce::ScopedLock sl (programChangeLock);
+
+    for (auto it = programChanges.begin(); it != programChanges.end();)
+    {
+        if (it->second.first == rackspaceIndex)
+            it = programChanges.erase (it);
+        else
+            ++it;
     }
 }
 
-int GigManager::addNewRackspace (const juce::String& proposedName, bool)
+void GigManager::renumberProgramChangesAfterDeletion (int deletedIndex)
 {
-    auto name = proposedName.isNotEmpty() ? proposedName : juce::String ("New Rackspace");
-    auto isTaken = [this] (const juce::String& n)
-    {
-        for (auto* r : rackspaces)
-            if (r->getName() == n)
-                return true;
+    const juce::ScopedLock sl (programChangeLock);
+
+    for (auto& pc : programChanges)
+        if (pc.second.first > deletedIndex)
+            --pc.second.first;
+}
+
+bool GigManager::findProgramChange (int key, int& rackspaceIndex, int& variationIndex) const
+{
+    const juce::ScopedLock sl (programChangeLock);
+    auto it = programChanges.find (key);
+
+    if (it == programChanges.end())
         return false;
-    };
 
-    const auto base = name;
-    for (int i = 2; isTaken (name); ++i)
-        name = base + " (" + juce::String (i) + ")";
-
-    rackspaces.add (new RackSpace (name));
-    changedFlag = true;
-    return rackspaces.size() - 1;
+    rackspaceIndex = it->second.first;
+    variationIndex = it->second.second;
+    return true;
 }
 
-void GigManager::deleteAllRackspaces (bool)
+//==============================================================================
+std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (const juce::PluginDescription& description,
+                                                                             bool, juce::String& error)
 {
-    rackspaces.clear();
+    auto& services = EngineServices::getInstance();
+
+    if (services.formatManager == nullptr)
+    {
+        error = "No plug-in formats are available.";
+        return nullptr;
+    }
+
+    return services.formatManager->createPluginInstance (description, services.getSampleRate(),
+                                                         services.getBlockSize(), error);
 }
 
+void GigManager::parkPluginInstance (juce::AudioProcessorGraph::Node::Ptr node)
+{
+    if (node == nullptr)
+        return;
+
+    const juce::ScopedLock sl (cacheLock);
+    parkedInstances.add (node);
+}
+
+int GigManager::getNumParkedInstances() const
+{
+    const juce::ScopedLock sl (cacheLock);
+    return parkedInstances.size();
+}
+
+//==============================================================================
 void GigManager::hideAllScriptEditors() {}
 
 void GigManager::setMetronomeActive (bool active)
 {
-    if (auto* g = Globals::getInstanceIfExists())
     {
-        const juce::ScopedLock sl (g->deviceManager.getAudioCallbackLock());
-        metronomeActive = active;
-    }
-    else
-    {
+        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
         metronomeActive = active;
     }
 
-    getAppProperties().getPropertiesFile()->setValue (OptionKeys::metronomeActive, active);
+    if (auto* options = EngineServices::getInstance().options)
+        options->setValue (OptionKeys::metronomeActive, active);
 
-    if (auto* broadcaster = Globals::getActionBroadcasterIfExists())
-        broadcaster->sendActionMessage ("MSG_METRONOME_CHANGED");
+    EngineServices::getInstance().broadcast ("MSG_METRONOME_CHANGED");
 }
 
 void GigManager::setBankSelectMSB (int msb)
@@ -117,8 +354,7 @@ int GigManager::askToSaveChanges()
     if (answer == 2)
         return 1;
 
-    // These rackspaces hold nothing that a gig file would keep, so there is nothing
-    // to write yet.
+    // The gig file comes with the gig manager's document; there is nothing to write yet.
     return 0;
 }
 

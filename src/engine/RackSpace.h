@@ -1,41 +1,381 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "engine/CachedObjectManager.h"
+#include "midicontrol/MIDIControlListener.h"
+#include "script/host/KVScriptManager.h"
+#include "widgets/NamedGroupsOfItems.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+
+class InternalPlugin;
+class IOAudioProcessor;
 class KorvaneNotificationSystem;
+class PluginParamListenerManager;
+class RackSpaceOSCManager;
+class RackSpacePreset;
+class RackView;
+class ScriptPluginParameterListener;
+class VantorButton;
+class VantorWidget;
 
 /**
-    A rackspace: a plug-in graph with its widget panel and variations, and a
-    notification bus of its own ("Rackspace:" + its name) that hears the Globals
-    broadcaster only while the rackspace is active.
+    One rackspace: a plug-in graph with its own player, a panel view of widgets, an
+    ordered list of variations, a script, MIDI assignment tables and the time settings
+    it may impose on the gig.
 
-    This is the minimal form that the gig and rackspace engine will replace: a name,
-    the bus and the active state.
+    The graph always starts with the audio input block and the audio output block
+    (list positions 0 and 1); a new rackspace also holds a MIDI In block for "OMNI",
+    one panel and the variation "Default".
 
-    Threads: message thread.
+    A rackspace sounds only while its player is registered with the callback hub.
+    activate() registers it; deactivate() either unregisters it at once or lets it
+    fade until its output has stayed below 0.001 for five ticks of a 100 ms timer.
+    Neither prepares, releases nor rebuilds the graph.
+
+    Threads: the message thread, except activate(), deactivate(), switchToVariation()
+    and the visits they make, which may also run on a MIDI input thread during a
+    program change (the parts that touch the UI then take the message-manager lock).
+    The audio thread only reaches the rackspace through its graph and player.
 */
-class RackSpace
+class RackSpace : public juce::FileBasedDocument,
+                  private juce::Timer,
+                  private juce::AsyncUpdater,
+                  public KVScriptManager
 {
 public:
-    explicit RackSpace (const juce::String& name);
-    virtual ~RackSpace();
+    //==============================================================================
+    /** The plug-in graph of a rackspace. Every change of a rackspace graph goes through
+        the node and connection operations here, which keep the connection counts of
+        the audio input block exact and park external plug-ins in the instance cache
+        when predictive loading is on.
 
-    /** Joins the audio callback; the rackspace's bus starts hearing notifications. */
-    virtual void activate (bool immediately);
+        The audio blocks reach the audio of the current device callback through it: the
+        input block reads the buffer the graph was given, the output block adds into
+        the graph's output mix, which becomes the graph's output. */
+    class RackSpaceGraph : public juce::AudioProcessorGraph
+    {
+    public:
+        explicit RackSpaceGraph (RackSpace& owner);
+        ~RackSpaceGraph() override;
 
-    /** Leaves the audio callback; the rackspace's bus stops hearing notifications. */
+        /** Removes a node (its connections first, one by one); false when there is none. */
+        bool removeNode (NodeID nodeId);
+
+        /** Adds a connection; false when the graph refuses it. */
+        bool addConnection (const Connection& connection);
+        bool addConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel);
+
+        /** Removes the connection at an index of getConnections(); nothing outside the list. */
+        void removeConnection (int index);
+
+        /** Removes every connection equal to the given one; true when one was removed. */
+        bool removeConnection (const Connection& connection);
+        bool removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel);
+
+        /** Advances the play head (background rackspace only), then renders. */
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+        using juce::AudioProcessorGraph::processBlock;
+
+        /** Prepares the output mix, then the graph. */
+        void prepareToPlay (double sampleRate, int blockSize) override;
+
+        /** The buffer the graph was handed in this block: its first channels are the
+            device inputs. Null outside processBlock. Audio thread. */
+        const juce::AudioBuffer<float>* getCurrentInput() const noexcept   { return currentInput; }
+
+        /** The number of device input channels the graph takes. */
+        int getNumDeviceInputs() const noexcept   { return getTotalNumInputChannels(); }
+
+        /** The output mix of this block, which the audio output block adds into.
+            Null outside processBlock. Audio thread. */
+        juce::AudioBuffer<float>* getCurrentOutput() noexcept   { return currentOutput; }
+
+        RackSpace& owner;
+
+    private:
+        void renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+        juce::AudioBuffer<float> outputMix;
+        juce::MidiBuffer pieceMidi;
+        const juce::AudioBuffer<float>* currentInput = nullptr;
+        juce::AudioBuffer<float>* currentOutput = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceGraph)
+    };
+
+    //==============================================================================
+    /** The player that feeds a rackspace graph from the audio device. It is prepared
+        once, when the rackspace is built; starting the device does not prepare it
+        again and stopping the device only resets the blocks. */
+    class RackSpaceProcessorPlayer : public juce::AudioProcessorPlayer
+    {
+    public:
+        explicit RackSpaceProcessorPlayer (RackSpace& owner);
+
+        /** Prepares the base player for the device (called once by the rackspace). */
+        void prepareForDevice (juce::AudioIODevice* device);
+
+        /** Does nothing: the graph stays prepared as it is. */
+        void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+
+        /** Resets every block of the graph, in node order; the graph stays prepared. */
+        void audioDeviceStopped() override;
+
+        /** The largest block the player was prepared for. */
+        int getPreparedBlockSize() const noexcept   { return preparedBlockSize; }
+
+    private:
+        RackSpace& owner;
+        int preparedBlockSize = 0;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceProcessorPlayer)
+    };
+
+    using Node = juce::AudioProcessorGraph::Node;
+    using NodeID = juce::AudioProcessorGraph::NodeID;
+    using Connection = juce::AudioProcessorGraph::Connection;
+
+    /** The MIDI channel index of every graph node. */
+    static constexpr int midiChannelIndex = juce::AudioProcessorGraph::midiChannelIndex;
+
+    //==============================================================================
+    RackSpace (const juce::String& name, const juce::String& oscPrefix = {});
+    ~RackSpace() override;
+
+    //==============================================================================
+    // Kinds of rackspace
+    virtual bool isTunerRackspace() const                { return false; }
+    virtual bool isGlobalOrBackgroundRackspace() const   { return false; }
+    virtual bool isBackgroundRackspace() const           { return false; }
+    bool isGlobalRackspace() const                       { return isGlobalOrBackgroundRackspace() && ! isBackgroundRackspace(); }
+
+    /** Marks the rackspace and the gig changed. */
+    void changed() override;
+
+    juce::String getDocumentTitle() override;
+    juce::Result loadDocument (const juce::File& file) override;
+    juce::Result saveDocument (const juce::File& file) override;
+    juce::File getLastDocumentOpened() override;
+    void setLastDocumentOpened (const juce::File& file) override;
+
+    juce::String getScriptOwnerName() const override   { return name; }
+
+    //==============================================================================
+    // Activation
+    /** Makes the rackspace sound and react (its player joins the device callbacks). */
+    virtual void activate (bool refreshWidgets);
+
+    /** Stops the rackspace: at once, or by a fade that ends when its output has been
+        quiet for five timer ticks; with stopScript the script is stopped and unloaded. */
     virtual void deactivate (bool immediately, bool stopScript);
 
-    bool isActive() const noexcept   { return active; }
-    const juce::String& getName() const noexcept   { return name; }
+    /** One tick of the fade-out timer. */
+    void fadeOutTimerCallback();
+
+    /** The block and widget reset that deactivation and destruction run. */
+    void resetBlocksAndWidgets();
+
+    /** Stores whether the play head follows external MIDI clock. */
+    virtual void applyActivationSetting (bool followMidiClock);
+
+    /** Hides the plug-in windows of this rackspace (option "closePluginsAutomatically"). */
+    virtual void closePluginWindowsOnDeactivate();
+
+    /** Shows again the plug-in windows hidden on deactivation. */
+    virtual void reopenPluginWindowsOnActivate();
+
+    /** True while the player is registered with the callback hub. */
+    bool isPlayerRegistered() const;
+
+    /** True while the fade-out timer runs. */
+    bool isFading() const   { return isTimerRunning(); }
+
+    //==============================================================================
+    // Visits (message thread), in graph order
+    void forEachPlugin (const std::function<void (juce::AudioProcessor*, juce::uint32)>& function) const;
+    void forEachGraphNode (const std::function<void (Node*)>& function) const;
+    void forEachInternalPlugin (const std::function<void (InternalPlugin*, juce::uint32)>& function) const;
+    void forEachWidget (const std::function<bool (VantorWidget*)>& function) const;
+    void forEachSelectedWidget (const std::function<bool (VantorWidget*)>& function) const;
+
+    /** Resets the MIDI Out blocks, and the MIDI In blocks while the graph runs. */
+    void sendPanicToMidiBlocks();
+
+    /** Points the MIDI Out blocks of that device at the open output, or at none. */
+    void updateMidiOutBlocksForDevice (const juce::String& deviceName, bool available);
+
+    /** Removes every block but the audio input and output blocks. */
+    void removeAllPlugins (bool keepInterRackspaceBlocks);
+
+    /** The processor of a node, or null. */
+    juce::AudioProcessor* getProcessorForNode (juce::uint32 nodeId) const;
+
+    //==============================================================================
+    // Block operations
+    int addPlugin (const juce::PluginDescription& description, juce::uint32 nodeId = 0);
+    Node* addProcessorNode (std::unique_ptr<juce::AudioProcessor> processor, juce::uint32 nodeId = 0);
+    bool addConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel);
+    bool removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel);
+    bool removeAllConnectionsOfNode (juce::uint32 nodeId);
+    void getConnectionsOfNode (juce::uint32 nodeId, juce::OwnedArray<Connection>& out) const;
+    void forEachConnectionOfNode (juce::uint32 nodeId, const std::function<bool (const Connection&)>& function,
+                                  bool incoming, bool outgoing) const;
+    bool removePlugin (juce::uint32 nodeId, bool rebuildCache);
+    juce::uint32 duplicatePlugin (const Node& node);
+    bool replacePlugin (juce::uint32 nodeId, const juce::PluginDescription& description);
+    void setPluginBypassed (juce::uint32 nodeId, bool bypass);
+
+    /** True while the block's processing is suspended (bypassed). */
+    bool isPluginBypassed (juce::uint32 nodeId) const;
+
+    /** Changes a block's bus layout (with the processor suspended and prepared again). */
+    bool setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProcessor::BusesLayout& layout);
+
+    /** Switches a MIDI In or MIDI Out block to another device. */
+    void setMidiBlockDevice (juce::uint32 nodeId, const juce::String& deviceName);
+
+    //==============================================================================
+    // The PROCESSOR element of one block
+    std::unique_ptr<juce::XmlElement> createProcessorXml (const Node& node, bool uncompressedState) const;
+    virtual bool restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
+                                          const std::function<void (const juce::String&)>& progress);
+
+    /** The node restored last by restoreProcessorFromXml (null when it added none). */
+    Node* getLastRestoredNode() const noexcept   { return lastRestoredNode; }
+
+    //==============================================================================
+    // Block names, handles and flags
+    void setNodeName (Node* node, const juce::String& name);
+    juce::String getNodeName (const Node* node) const;
+    juce::String getPluginName (juce::uint32 nodeId) const;
+    juce::uint32 getNodeIdByName (const juce::String& name) const;
+    juce::String makeUniqueNodeName (const juce::String& wanted, juce::uint32 ownNodeId) const;
+    juce::String getNodeHandleName (juce::uint32 nodeId) const;
+    juce::uint32 getNodeIdByHandleName (const juce::String& handle) const;
+    juce::String makeUniqueHandleName (const juce::String& wanted) const;
+    bool setNodeHandleName (juce::uint32 nodeId, const juce::String& handle);
+    void setNodeOSCEnabled (juce::uint32 nodeId, juce::String handle, bool enabled);
+    bool isNodeOSCEnabled (juce::uint32 nodeId) const;
+    void setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled);
+    bool isNodeKVScriptEnabled (juce::uint32 nodeId) const;
+    void registerBlockOSCHandle (const Node* node, const juce::String& handle, const juce::String& oldHandle);
+    void unregisterBlockOSCHandle (const Node* node, juce::String handle);
+    void convertLegacyBlockPositions();
+
+    /** Script bindings of a block (kept by the script host). */
+    void removeScriptParameterListener (juce::AudioProcessor* processor);
+    void attachScriptParameterListener (juce::AudioProcessor* processor, const juce::String& handle);
+    void bindScriptCallbacksForBlock (const juce::String& handle, juce::AudioProcessor* processor);
+
+    /** Registers the OSC commands of a block under its handle. */
+    void registerPluginOSCHandle (const Node* node, const juce::String& handle);
+
+    //==============================================================================
+    // Variations
+    int getVariationIndexByName (const juce::String& name) const;
+    juce::String makeUniqueVariationName (const juce::String& wanted) const;
+    juce::String getVariationName (int index) const;
+    void renameVariation (int index, const juce::String& name);
+    bool deleteCurrentVariation();
+    void switchToVariation (int index, bool storeCurrent, bool rackspaceActivation, RackSpacePreset* snapshot);
+    int getNumVariations() const noexcept   { return variations.size(); }
+    RackSpacePreset* getVariation (int index) const noexcept   { return variations[index]; }
+
+    /** Appends a variation that captures the current widget values; returns its index. */
+    int addVariation (const juce::String& wantedName);
+
+    /** Forgets a widget that is being destroyed. */
+    void removeWidget (VantorWidget* widget);
+
+    /** Appends a widget to a link group (created when missing) unless it is in it. */
+    void addWidgetToLinkGroup (const juce::String& group, VantorWidget* widget);
+
+    /** Runs the rackspace script's "$variation" callback, when it has one. */
+    void runVariationChangedCallback (int oldIndex, int newIndex);
+
+    //==============================================================================
+    juce::String name;
+    juce::String uid;
+    juce::String oscPrefix;
+
+    float bpm = 120.0f;
+    int timeNum = 4, timeDen = 4;
+    bool resetTimeInfo = false;
+    bool syncClock = false;
+    float maxDeactivationTime = 2.5f;
+    float maxDeactivationTimeIn = 0.0f;
+    bool useHoldover = false;
+    double zoomLevel = 1.0;
+    int viewX = 0, viewY = 0;
+
+    juce::OwnedArray<RackSpacePreset> variations;
+    int activePreset = 0;
+
+    std::unique_ptr<RackSpaceGraph> graph;
+    std::unique_ptr<RackSpaceProcessorPlayer> player;
+    std::unique_ptr<RackView> rackView;
+    std::unique_ptr<PluginParamListenerManager> paramListeners;
+
+    MidiAssignmentMap midiAssignments;
+    ConsumedMidiEventMap consumedMidiEvents;
+    NamedGroupsOfItems<juce::String, VantorWidget*, int> widgetGroups;
+    NamedGroupsOfItems<int, VantorButton*, int> radioGroups;
+
+    IOAudioProcessor* audioInputBlock = nullptr;
+    IOAudioProcessor* audioOutputBlock = nullptr;
+    juce::uint32 audioInputNodeId = 0, audioOutputNodeId = 0;
+    juce::uint32 omniMidiInNodeId = 0;
+
+    std::unique_ptr<RackSpaceOSCManager> oscManager;
+    std::unique_ptr<KorvaneNotificationSystem> notifications;
+    CachedObjectManager cachedObjects;
+    std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;
+
+    int variationChangedCallback = -1, tempoChangedCallback = -1;
+    bool drivesPlayHead = false;
+
+    std::atomic<bool> isActive { false };
+    std::atomic<bool> applyingVariation { false };
+    bool blocksStillActive = false;
+    int silenceCountdown = 0;
+    bool beingDestroyed = false;
+    juce::String lastDocumentPath;
+
+    /** Predictive-loading state of the blocks: 0 loaded, 1 placeholders waiting,
+        2 loading, 3 unloading; read and written under rackspaceLock. */
+    int getLoadState() const;
+    void setLoadState (int newState);
 
     /** The rackspace's own notification bus. */
-    KorvaneNotificationSystem& getNotificationSystem() noexcept   { return *bus; }
+    KorvaneNotificationSystem& getNotificationSystem() noexcept   { return *notifications; }
+    const juce::String& getName() const noexcept   { return name; }
+
+    /** The fade-out timer period and the silence rules of deactivation. */
+    static constexpr int fadeOutTimerIntervalMs = 100;
+    static constexpr int silenceCountdownStart = 5;
+    static constexpr float silenceThreshold = 0.001f;
+
+protected:
+    /** Adds the MIDI In block for "OMNI" (the constructor's seventh step). */
+    juce::uint32 addMidiInBlock (const juce::String& deviceName);
 
 private:
-    juce::String name;
-    std::unique_ptr<KorvaneNotificationSystem> bus;
-    bool active = false;
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+
+    void stopProcessingNow();
+    void createAudioBlocks();
+    void applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent);
+
+    int loadState = 0;
+    mutable juce::CriticalSection rackspaceLock;
+    Node* lastRestoredNode = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpace)
 };

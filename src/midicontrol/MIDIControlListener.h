@@ -1,9 +1,9 @@
 #pragma once
 
+#include "midicontrol/MIDIControlListenerCallback.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
-
-class MIDIControlListenerCallback;
 
 /**
     The global MIDI control listener: MIDI learn, the global actions and the dispatch
@@ -11,10 +11,12 @@ class MIDIControlListenerCallback;
     broadcaster and, once the main window has registered it, to every MIDI input.
 
     This is the minimal form that the MIDI control subsystem will replace: it offers
-    the learn targets of the 39 global actions (none yet) and ignores what it hears.
+    the learn targets of the 39 global actions (none yet), keeps the pointers to the
+    assignment tables of the active rackspace and ignores what it hears.
 
     Threads: MIDI input callbacks arrive on MIDI threads, action messages on the
-    message thread.
+    message thread. The table pointers change and are read under the MIDI-callback
+    lock.
 */
 class MIDIControlListener : public juce::MidiInputCallback,
                             public juce::ActionListener
@@ -26,9 +28,22 @@ public:
     /** The learn target of a global action (0..38), or null when it has none. */
     MIDIControlListenerCallback* getGlobalActionTarget (int action) const;
 
+    /** Points the listener at the active rackspace's tables (both null: none); takes
+        the MIDI-callback lock. */
+    void setActiveRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents);
+
+    /** The active rackspace's assignment table, or null. Read under the MIDI lock. */
+    MidiAssignmentMap* getActiveAssignments() const;
+
+    /** The active rackspace's consumed-event table, or null. Read under the MIDI lock. */
+    ConsumedMidiEventMap* getActiveConsumedEvents() const;
+
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     void actionListenerCallback (const juce::String& message) override;
 
 private:
+    MidiAssignmentMap* activeAssignments = nullptr;
+    ConsumedMidiEventMap* activeConsumedEvents = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIControlListener)
 };

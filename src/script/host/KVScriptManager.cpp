@@ -6,6 +6,23 @@ namespace
     std::atomic<bool> keepLineInfoAtRuntime { false };
 }
 
+namespace
+{
+    struct CallbackJournal
+    {
+        juce::CriticalSection lock;
+        juce::StringArray queued, held, immediate;
+        bool holding = false, stopped = false;
+    };
+
+    CallbackJournal& journal()
+    {
+        static CallbackJournal j;
+        return j;
+    }
+}
+
+
 KVScriptManager::KVScriptManager (const juce::String& name, const juce::String& kind)
     : displayName (name), kindWord (kind)
 {
@@ -72,4 +89,106 @@ void KVScriptManager::stopScript (bool keepScriptingEnabled)
 void KVScriptManager::resetVirtualMachine()
 {
     engine->resetEngine();
+}
+
+//==============================================================================
+void KVScriptManager::unregisterOSCHandlers()     {}
+void KVScriptManager::stopGeneratorTimer()        {}
+
+void KVScriptManager::queueCallback (int address, const juce::String& description)
+{
+    if (address < 0)
+        return;
+
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+
+    if (j.stopped)
+        return;
+
+    (j.holding ? j.held : j.queued).add (getScriptOwnerName() + ": " + description);
+}
+
+void KVScriptManager::runCallbackNow (int address, const juce::String& description)
+{
+    if (address < 0)
+        return;
+
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+    j.immediate.add (getScriptOwnerName() + ": " + description);
+}
+
+void KVScriptManager::holdCallbacks()
+{
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+    j.holding = true;
+}
+
+void KVScriptManager::endCallbackHold()
+{
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+    j.holding = false;
+}
+
+void KVScriptManager::releaseHeldCallbacks()
+{
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+    j.queued.addArray (j.held);
+    j.held.clear();
+}
+
+void KVScriptManager::clearCallbackQueues (bool markStopped)
+{
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+
+    // The journal keeps what was queued before; only waiting callbacks are dropped.
+    if (markStopped)
+        j.stopped = true;
+
+    j.held.clear();
+    j.holding = false;
+}
+
+void KVScriptManager::markStopped()
+{
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+    j.stopped = true;
+}
+
+void KVScriptManager::clearStoppedMark()
+{
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+    j.stopped = false;
+}
+
+juce::StringArray KVScriptManager::getCallbackJournal()
+{
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+    return j.queued;
+}
+
+juce::StringArray KVScriptManager::getImmediateCallbackJournal()
+{
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+    return j.immediate;
+}
+
+void KVScriptManager::clearCallbackJournal()
+{
+    auto& j = journal();
+    const juce::ScopedLock sl (j.lock);
+    j.queued.clear();
+    j.held.clear();
+    j.immediate.clear();
+    j.holding = false;
+    j.stopped = false;
 }

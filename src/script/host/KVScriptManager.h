@@ -66,6 +66,66 @@ public:
         has disabled the owner's scripting. */
     bool isScriptingEnabled() const noexcept            { return scriptingEnabled; }
 
+    //==============================================================================
+    // What the rackspace engine uses of every owner. Until the full hosts exist,
+    // queued callbacks are recorded in a process-wide journal, in queue order, with
+    // the hold that a variation switch puts on them.
+
+    /** Releases every binding of the script to blocks, widgets and devices. */
+    virtual void releaseEventSources() {}
+
+    /** Looks the owner's own callbacks up in the compiled program. */
+    virtual void resolveOwnerCallbacks() {}
+
+    /** Forgets the owner's own callbacks. */
+    virtual void clearOwnerCallbacks() {}
+
+    /** The kind of owner: rackspace 0, global rackspace 1, gig script 2, song 3, scriptlet 4. */
+    virtual int getScriptOwnerKind() const   { return 0; }
+
+    /** Removes the OSC handlers the script registered. */
+    void unregisterOSCHandlers();
+
+    /** Stops the function-generator timer when it runs. */
+    void stopGeneratorTimer();
+
+    /** Queues the callback at the address on the script callback thread (nothing for -1). */
+    void queueCallback (int address, const juce::String& description);
+
+    /** Runs the callback at the address on the calling thread (nothing for -1). */
+    void runCallbackNow (int address, const juce::String& description);
+
+    /** The callback addresses of the owner's system events (-1: none). */
+    int activateCallback = -1;
+    int deactivateCallback = -1;
+    int sysCleanCallback = -1;
+
+    /** While held, queued callbacks wait on a side queue (a variation is applied). */
+    static void holdCallbacks();
+
+    /** Ends the hold: callbacks queued from now on go to the main queue again, while
+        the held ones keep waiting. */
+    static void endCallbackHold();
+
+    /** Appends the held callbacks, in order, to the main queue. */
+    static void releaseHeldCallbacks();
+
+    /** Drops the callbacks still waiting; markStopped also drops whatever is queued
+        afterwards until clearStoppedMark. The journal keeps what was queued before. */
+    static void clearCallbackQueues (bool markStopped);
+    static void markStopped();
+    static void clearStoppedMark();
+
+    /** The callbacks queued so far (owner + ": " + description), in run order; the
+        held ones are not in it yet. */
+    static juce::StringArray getCallbackJournal();
+
+    /** The callbacks run at once on a caller's thread, in order. */
+    static juce::StringArray getImmediateCallbackJournal();
+
+    /** Empties both journals. */
+    static void clearCallbackJournal();
+
 protected:
     juce::String displayName, kindWord;
     std::unique_ptr<RuntimeEngine> engine;
@@ -83,4 +143,16 @@ private:
     mutable juce::CriticalSection sourceLinesLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVScriptManager)
+};
+
+/**
+    Tells the rackspace script about changes of one block's parameters.
+
+    This is the minimal form that the script hosts will replace.
+*/
+class ScriptPluginParameterListener
+{
+public:
+    explicit ScriptPluginParameterListener (const juce::String& handleName) : handle (handleName) {}
+    const juce::String handle;
 };

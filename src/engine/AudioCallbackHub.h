@@ -1,0 +1,137 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/**
+    The one callback that the audio device manager runs: it plays every registered
+    audio callback (the rackspace players) in a fixed order, sums their outputs into
+    the device's output buffers and hands the final mix to the output tap.
+
+    Order: the first registered callback runs first and writes straight into the
+    device's output buffers; then the others run from the last registered back to the
+    second, each into a mixing buffer that is added to the output. The background
+    rackspace registers first and the global rackspace second, so the play head is
+    advanced before anyone reads it, newer rackspaces run before older ones and the
+    global rackspace runs last.
+
+    Block sizes: no callback is ever handed more samples than the hub's buffers hold
+    or than the callback said it was prepared for; a longer device block is cut into
+    pieces. So a device whose block grows never makes anyone write past a buffer.
+
+    Locks: the hub uses the device manager's audio-callback lock, which the device
+    manager holds around every device callback. The callback list and the output tap
+    change only under it. Registering reserves room first, so the lock is held only
+    for the few instructions of the change.
+
+    Threads: add, remove and setOutputTap on any thread but the audio thread (the
+    message thread or a MIDI input thread during a program change). The level getters
+    on any thread. Nothing on the audio thread allocates, waits or touches files.
+*/
+class AudioCallbackHub : public juce::AudioIODeviceCallback
+{
+public:
+    /** Registers the hub with the device manager; it stays registered until deleted. */
+    explicit AudioCallbackHub (juce::AudioDeviceManager& deviceManager);
+
+    /** Removes the hub from the device manager and deletes the output tap. */
+    ~AudioCallbackHub() override;
+
+    /** Appends a callback. A callback that is already registered is left as it is.
+        While a device is open the callback's audioDeviceAboutToStart is called first.
+        maxBlockSize is the largest block the callback can take (0: whatever the
+        device delivers, cut to the hub's own buffer size). */
+    void addAudioCallback (juce::AudioIODeviceCallback* callback, int maxBlockSize = 0);
+
+    /** Removes a callback. When it was registered and a device is open, its
+        audioDeviceStopped is called after the removal. */
+    void removeAudioCallback (juce::AudioIODeviceCallback* callback);
+
+    /** True while the callback is registered. */
+    bool isRegistered (const juce::AudioIODeviceCallback* callback) const;
+
+    /** The number of registered callbacks. */
+    int getNumCallbacks() const;
+
+    /** The registered callbacks in the order they run in each device callback. */
+    juce::Array<juce::AudioIODeviceCallback*> getCallbacksInRunOrder() const;
+
+    /** The lock held around every device callback. */
+    juce::CriticalSection& getAudioCallbackLock() const noexcept;
+
+    /** Replaces the output tap, which is called at the end of every device callback
+        with the inputs and the final output. The exchange happens under the
+        audio-callback lock; the previous tap is deleted after the lock is released.
+        Null removes the tap. */
+    void setOutputTap (std::unique_ptr<juce::AudioIODeviceCallback> newTap);
+
+    /** The current output tap, or null. */
+    juce::AudioIODeviceCallback* getOutputTap() const noexcept;
+
+    /** The metered level (peak, decaying) of a device input or output channel; 0
+        outside the device's channels. */
+    float getInputLevel (int channel) const noexcept;
+    float getOutputLevel (int channel) const noexcept;
+
+    /** The largest level of all device input (output) channels. */
+    float getOverallLevel (bool inputs) const noexcept;
+
+    /** The largest number of samples any callback is handed at once. */
+    int getMaxBlockSize() const noexcept   { return maxBlockSize; }
+
+    /** The device manager the hub is registered with. */
+    juce::AudioDeviceManager& getDeviceManager() const noexcept   { return deviceManager; }
+
+    /** The number of device callbacks since the device started. */
+    juce::int64 getNumDeviceCallbacks() const noexcept   { return deviceCallbackCount.load(); }
+
+    //==============================================================================
+    /** @internal */
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels,
+                                           int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    /** @internal */
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    /** @internal */
+    void audioDeviceStopped() override;
+    /** @internal */
+    void audioDeviceError (const juce::String& errorMessage) override;
+
+    /** Channels beyond this count are neither metered nor handed on. */
+    static constexpr int maxChannels = 256;
+
+private:
+    struct Entry
+    {
+        juce::AudioIODeviceCallback* callback = nullptr;
+        int maxBlockSize = 0;
+    };
+
+    void prepareBuffers (int numInputs, int numOutputs, int blockSize);
+    void renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                      int numSamples, const juce::AudioIODeviceCallbackContext& context);
+    void runEntry (const Entry& entry, const float* const* inputs, int numInputs,
+                   float* const* outputs, int numOutputs, int numSamples,
+                   const juce::AudioIODeviceCallbackContext& context);
+    static void meter (std::array<std::atomic<float>, maxChannels>& levels,
+                       const float* const* data, int numChannels, int numSamples) noexcept;
+
+    juce::AudioDeviceManager& deviceManager;
+    juce::Array<Entry> entries;
+    std::unique_ptr<juce::AudioIODeviceCallback> outputTap;
+
+    juce::AudioBuffer<float> mixBuffer;
+    int maxBlockSize = 0;
+    std::array<const float*, maxChannels> pieceInputs {}, entryInputs {};
+    std::array<float*, maxChannels> pieceOutputs {}, entryOutputs {}, mixPointers {};
+
+    std::array<std::atomic<float>, maxChannels> inputLevels {}, outputLevels {};
+    std::atomic<int> numMeteredInputs { 0 }, numMeteredOutputs { 0 };
+    std::atomic<juce::int64> deviceCallbackCount { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCallbackHub)
+};

@@ -1,0 +1,66 @@
+#include "engine/CachedObjectManager.h"
+
+#include "engine/EngineServices.h"
+#include "engine/RackSpace.h"
+
+CachedObjectManager::CachedObjectManager (RackSpace& o)
+    : owner (o)
+{
+}
+
+CachedObjectManager::~CachedObjectManager()
+{
+    clear();
+}
+
+void CachedObjectManager::clear()
+{
+    const juce::ScopedWriteLock sl (lock);
+    handleToNode.clear();
+    nodeToHandle.clear();
+}
+
+void CachedObjectManager::rebuild()
+{
+    clear();
+
+    if (EngineServices::getInstance().isLoadingGig() || owner.graph == nullptr)
+        return;
+
+    for (auto* node : owner.graph->getNodes())
+    {
+        const auto handle = node->properties["nodeHandleName"].toString();
+
+        if (handle.isNotEmpty())
+        {
+            const juce::ScopedWriteLock sl (lock);
+            handleToNode.set (handle, node);
+            nodeToHandle.set (node, handle);
+        }
+    }
+}
+
+bool CachedObjectManager::findNodeByHandle (const juce::String& handle, const std::function<void (Node*)>& function) const
+{
+    const juce::ScopedReadLock sl (lock);
+
+    if (! handleToNode.contains (handle))
+        return false;
+
+    if (function != nullptr)
+        function (handleToNode[handle]);
+
+    return true;
+}
+
+juce::String CachedObjectManager::getHandleOfNode (Node* node) const
+{
+    const juce::ScopedReadLock sl (lock);
+    return nodeToHandle[node];
+}
+
+int CachedObjectManager::size() const
+{
+    const juce::ScopedReadLock sl (lock);
+    return handleToNode.size();
+}

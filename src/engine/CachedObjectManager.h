@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+class RackSpace;
+
+/**
+    Finds the blocks of one rackspace by their handle ("nodeHandleName"), from any
+    thread. It holds raw node pointers, so it is valid only until the next structural
+    change of the graph: every operation that adds, removes or renames a block clears
+    or rebuilds it.
+
+    Threads: clear and rebuild on the message thread (write lock per change);
+    findNodeByHandle on any thread, whose function runs under the read lock and must
+    not change the graph.
+*/
+class CachedObjectManager
+{
+public:
+    using Node = juce::AudioProcessorGraph::Node;
+
+    explicit CachedObjectManager (RackSpace& owner);
+    virtual ~CachedObjectManager();
+
+    /** Empties both tables. */
+    void clear();
+
+    /** Clears, then (unless a gig is loading) enters every node with a handle. */
+    void rebuild();
+
+    /** Looks the handle up and, when found and the function is set, calls it with the
+        node under the read lock; returns whether the handle was found. */
+    bool findNodeByHandle (const juce::String& handle, const std::function<void (Node*)>& function) const;
+
+    /** The handle cached for a node, empty when none. */
+    juce::String getHandleOfNode (Node* node) const;
+
+    /** The number of cached handles. */
+    int size() const;
+
+private:
+    RackSpace& owner;
+    juce::HashMap<juce::String, Node*> handleToNode { 101 };
+    juce::HashMap<Node*, juce::String> nodeToHandle { 101 };
+    mutable juce::ReadWriteLock lock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedObjectManager)
+};

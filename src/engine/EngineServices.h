@@ -1,0 +1,116 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+class AudioCallbackHub;
+class GigManager;
+class MIDIControlListener;
+class SetlistCollection;
+
+/**
+    What the gig and rackspace engine reaches of the rest of the application: the
+    audio device manager with the callback hub, the plug-in format manager, the
+    broadcaster behind the named-message bus, the MIDI control listener, the setlists,
+    the options and a few process-wide flags and values.
+
+    There is one instance per process (getInstance). The application object fills it
+    while it starts and empties it while it shuts down; tests fill it with objects of
+    their own. Every pointer may be null: the engine then skips what needs it (no
+    device: the fallback sample rate and block size are used, no broadcaster: named
+    messages are dropped, and so on).
+
+    Threads: the pointers are set on the message thread before the engine runs and are
+    not changed while rackspaces exist. The atomics and the master gain may be read on
+    any thread, the audio thread included.
+*/
+class EngineServices
+{
+public:
+    /** The process's instance. */
+    static EngineServices& getInstance();
+
+    //==============================================================================
+    juce::AudioDeviceManager* deviceManager = nullptr;       ///< the audio and MIDI devices
+    AudioCallbackHub* callbackHub = nullptr;                 ///< the one device callback
+    juce::AudioPluginFormatManager* formatManager = nullptr; ///< every block is created through it
+    juce::ActionBroadcaster* broadcaster = nullptr;          ///< behind the "Globals" bus
+    MIDIControlListener* midiControlListener = nullptr;      ///< MIDI learn and program changes
+    GigManager* gigManager = nullptr;                        ///< the gig document
+    SetlistCollection* setlists = nullptr;                   ///< the setlists of the gig
+    juce::PropertySet* options = nullptr;                    ///< the options file
+
+    /** Sample rate and block size used for new plug-ins while no device is open. */
+    double fallbackSampleRate = 44100.0;
+    int fallbackBlockSize = 512;
+
+    /** True for a MIDI port the user excluded (input or output); null: none excluded. */
+    std::function<bool (const juce::String& deviceName, bool isInput)> isMidiPortDisabled;
+
+    /** The current rig's alias of a MIDI input device, empty when none; null: no rig. */
+    std::function<juce::String (const juce::String& deviceName)> getRigAliasForMidiDevice;
+
+    /** Audio channels beyond the device's own (virtual channels). */
+    int virtualInputChannels = 0;
+    int virtualOutputChannels = 0;
+    /** Virtual outputs are mixed into the physical ones. */
+    bool routeVirtualOutputs = false;
+
+    /** The master output gain (1.0 = unity), read by the audio output blocks in every
+        audio block. Store it with setMasterGain. */
+    std::atomic<float> masterGain { 1.0f };
+
+    std::atomic<bool> initialising { false };    ///< the application is still starting
+    std::atomic<bool> shuttingDown { false };    ///< the application is shutting down
+    std::atomic<bool> setlistMode { false };     ///< setlist mode is on
+    std::atomic<bool> mainWindowExists { false };///< the main window has been created
+
+    //==============================================================================
+    /** The open audio device, or null. */
+    juce::AudioIODevice* getCurrentDevice() const;
+
+    /** The open device's sample rate, else the fallback. */
+    double getSampleRate() const;
+
+    /** The open device's buffer size, else the fallback. */
+    int getBlockSize() const;
+
+    /** Active input (output) channels of the open device, plus the virtual channels. */
+    int getNumActiveInputChannels() const;
+    int getNumActiveOutputChannels() const;
+
+    /** The names of the device's active input (output) channels, in channel order. */
+    juce::StringArray getActiveChannelNames (bool inputs) const;
+
+    /** The lock held around every audio device callback (the device manager's audio
+        callback lock); a private lock while there is no device manager. */
+    juce::CriticalSection& getAudioCallbackLock() const;
+
+    /** The lock held around MIDI input dispatch. */
+    juce::CriticalSection& getMidiCallbackLock() const;
+
+    /** Stores the master gain after taking and releasing the audio-callback lock, so
+        the new value never lands inside a device callback that was already running. */
+    void setMasterGain (float gain);
+
+    /** Sends a named message to every bus (any thread); dropped without a broadcaster. */
+    void broadcast (const juce::String& messageName) const;
+
+    /** Option reads with a default. */
+    bool getBoolOption (const juce::String& key, bool defaultValue) const;
+    int getIntOption (const juce::String& key, int defaultValue) const;
+    juce::String getStringOption (const juce::String& key, const juce::String& defaultValue = {}) const;
+
+    /** True while the gig manager reads a gig or rackspace file. */
+    bool isLoadingGig() const;
+
+private:
+    EngineServices() = default;
+
+    mutable juce::CriticalSection fallbackAudioLock, midiCallbackLock;
+
+    JUCE_DECLARE_NON_COPYABLE (EngineServices)
+};

@@ -1,0 +1,778 @@
+#include "engine/IOAudioProcessor.h"
+
+#include "engine/AudioCallbackHub.h"
+#include "engine/EngineServices.h"
+#include "engine/IOAudioProcessorEditor.h"
+
+#include <cmath>
+
+namespace
+{
+    int activeChannelsFor (int ioType)
+    {
+        auto& services = EngineServices::getInstance();
+        return ioType == IOAudioProcessor::audioInput ? services.getNumActiveInputChannels()
+                                                      : services.getNumActiveOutputChannels();
+    }
+
+    juce::BigInteger parseChannelSet (const juce::String& text)
+    {
+        juce::BigInteger bits;
+        bits.parseString (text.retainCharacters ("01"), 2);
+        return bits;
+    }
+
+    juce::String defaultRecordChannels()
+    {
+        return juce::String::repeatedString ("1", 256);
+    }
+}
+
+juce::AudioProcessor::BusesProperties IOAudioProcessor::makeBuses (int type, int channels)
+{
+    BusesProperties buses;
+
+    if (channels > 0)
+    {
+        if (type == audioInput)
+            buses = buses.withOutput ("Output", juce::AudioChannelSet::discreteChannels (channels), true);
+        else
+            buses = buses.withInput ("Input", juce::AudioChannelSet::discreteChannels (channels), true);
+    }
+
+    return buses;
+}
+
+//==============================================================================
+class IOAudioProcessor::IOParameter : public juce::HostedAudioProcessorParameter
+{
+public:
+    IOParameter (IOAudioProcessor& o, int i) : owner (o), index (i) {}
+
+    float getValue() const override                  { return owner.getParameterValue (index); }
+    void setValue (float newValue) override;
+    float getDefaultValue() const override           { return 0.0f; }
+    juce::String getName (int maximumLength) const override   { return owner.getParameterNameFor (index).substring (0, maximumLength); }
+    juce::String getLabel() const override           { return {}; }
+    juce::String getText (float, int maximumLength) const override   { return owner.getParameterTextFor (index).substring (0, maximumLength); }
+    float getValueForText (const juce::String& text) const override  { return text.getFloatValue(); }
+    juce::String getParameterID() const override     { return juce::String (index); }
+
+private:
+    IOAudioProcessor& owner;
+    const int index;
+};
+
+//==============================================================================
+IOAudioProcessor::IOAudioProcessor (int type, RackSpace::RackSpaceGraph* g)
+    : InternalPlugin (makeBuses (type, activeChannelsFor (type))),
+      ioType (type),
+      graph (g),
+      numChannels (activeChannelsFor (type)),
+      routeVirtualOutputs (EngineServices::getInstance().routeVirtualOutputs)
+{
+    bypassable = false;
+    refreshWidgetsOnActivation = false;
+    unloadable = false;
+    busLayoutEditable = false;
+
+    auto& services = EngineServices::getInstance();
+
+    if (graph != nullptr)
+    {
+        setRateAndBufferSizeDetails (services.getSampleRate(), services.getBlockSize());
+        updateHostDisplay();
+    }
+
+    if (auto* device = services.getCurrentDevice())
+    {
+        deviceChannelNames = services.getActiveChannelNames (ioType == audioInput);
+        activeDeviceChannels = ioType == audioInput ? device->getActiveInputChannels() : device->getActiveOutputChannels();
+    }
+
+    const auto n = (size_t) juce::jmax (1, numChannels);
+    channelGains.reset (new std::atomic<float>[n]);
+    appliedGains.reset (new float[n]);
+    fadeStartGains.reset (new float[n]);
+    channelMuted.reset (new std::atomic<bool>[n]);
+    connectionCounts.reset (new std::atomic<int>[n]);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        channelGains[i] = 1.0f;
+        appliedGains[i] = 1.0f;
+        fadeStartGains[i] = 1.0f;
+        channelMuted[i] = false;
+        connectionCounts[i] = 0;
+    }
+
+    for (int i = 0; i < 3 * numChannels + 2; ++i)
+        addHostedParameter (std::make_unique<IOParameter> (*this, i));
+}
+
+IOAudioProcessor::~IOAudioProcessor()
+{
+    inputRecorders.clear (true);
+}
+
+//==============================================================================
+const juce::String IOAudioProcessor::getName() const
+{
+    juce::String deviceName;
+
+    if (auto* dm = EngineServices::getInstance().deviceManager)
+    {
+        const auto setup = dm->getAudioDeviceSetup();
+        deviceName = ioType == audioInput ? setup.inputDeviceName : setup.outputDeviceName;
+    }
+
+    return (ioType == audioInput ? "Audio In (" : "Audio Out (") + deviceName + ")";
+}
+
+void IOAudioProcessor::prepareToPlay (double, int blockSize)
+{
+    rampStep = (float) blockSize / 256.0f * 0.1f;
+}
+
+void IOAudioProcessor::releaseResources()
+{
+}
+
+void IOAudioProcessor::fillInPluginDescription (juce::PluginDescription& d) const
+{
+    d.name = getName();
+    d.descriptiveName = {};
+    d.uniqueId = d.deprecatedUid = d.name.hashCode();
+    d.category = "I/O devices";
+    d.pluginFormatName = formatName;
+    d.version = "1.0";
+    d.manufacturerName = manufacturerName;
+    d.isInstrument = false;
+    d.numInputChannels = EngineServices::getInstance().getNumActiveInputChannels();
+    d.numOutputChannels = EngineServices::getInstance().getNumActiveOutputChannels();
+    d.fileOrIdentifier = {};
+    d.lastFileModTime = {};
+    d.lastInfoUpdateTime = {};
+    d.hasSharedContainer = false;
+}
+
+juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
+{
+    auto* editor = new IOAudioProcessorEditor (*this);
+    openEditor = editor;
+    return editor;
+}
+
+//==============================================================================
+void IOAudioProcessor::smoothChannel (juce::AudioBuffer<float>& buffer, int c, float target, int n)
+{
+    const float a = appliedGains[(size_t) c];
+
+    if (target != a)
+    {
+        if (target - a > rampStep)
+        {
+            buffer.applyGainRamp (c, 0, n, a, a + rampStep);
+            appliedGains[(size_t) c] = a + rampStep;
+        }
+        else if (target - a < -rampStep)
+        {
+            buffer.applyGainRamp (c, 0, n, a, a - rampStep);
+            appliedGains[(size_t) c] = a - rampStep;
+        }
+        else
+        {
+            appliedGains[(size_t) c] = target;
+
+            if (ioType == audioOutput)
+                buffer.applyGainRamp (c, 0, n, a, target);
+            else
+                buffer.applyGain (c, 0, n, target);
+        }
+    }
+    else
+    {
+        const float fg = fadeGain.load (std::memory_order_relaxed);
+
+        if (fg != 1.0f)
+        {
+            buffer.applyGainRamp (c, 0, n, fadeStartGains[(size_t) c], fg * target);
+            fadeStartGains[(size_t) c] = fg * target;
+        }
+        else
+        {
+            buffer.applyGain (c, 0, n, target);
+        }
+    }
+}
+
+void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (isSuspended())
+    {
+        buffer.clear();
+        return;
+    }
+
+    const int n = buffer.getNumSamples();
+
+    if (fading.load (std::memory_order_relaxed))
+    {
+        float fg = fadeGain.load (std::memory_order_relaxed) - fadeStep.load (std::memory_order_relaxed);
+
+        if (fg < 0.0f)
+        {
+            buffer.clear();
+            fg = 0.0f;
+        }
+
+        fadeGain.store (fg, std::memory_order_relaxed);
+    }
+
+    if (ioType == audioOutput)
+    {
+        const float master = EngineServices::getInstance().masterGain.load (std::memory_order_relaxed);
+        auto* out = graph != nullptr ? graph->getCurrentOutput() : nullptr;
+        const int outChannels = out != nullptr ? out->getNumChannels() : 0;
+        const int bufferChannels = buffer.getNumChannels();
+        float largest = 0.0f;
+
+        for (int c = 0; c < bufferChannels; ++c)
+        {
+            const float target = c < numChannels ? channelGains[(size_t) c].load (std::memory_order_relaxed) * master : 0.0f;
+            smoothChannel (buffer, c, target, n);
+
+            const float level = buffer.getMagnitude (c, 0, n);
+
+            if (out != nullptr && ! (c < numChannels && channelMuted[(size_t) c].load (std::memory_order_relaxed)))
+            {
+                if (c < outChannels)
+                {
+                    out->addFrom (c, 0, buffer, c, 0, n);
+                }
+                else if (routeVirtualOutputs && outChannels > 0)
+                {
+                    const int smaller = juce::jmin (bufferChannels, outChannels);
+                    const int destination = smaller < 2 ? 0 : c % 2;
+                    out->addFrom (destination, 0, buffer, c, 0, n);
+                }
+            }
+
+            largest = juce::jmax (largest, level);
+        }
+
+        outputLevel.store ((largest + outputLevel.load (std::memory_order_relaxed)) * 0.5f, std::memory_order_relaxed);
+        return;
+    }
+
+    if (numChannels <= 0)
+        return;
+
+    const auto* in = graph != nullptr ? graph->getCurrentInput() : nullptr;
+    const int graphInputs = graph != nullptr ? graph->getNumDeviceInputs() : 0;
+    const int top = juce::jmin (buffer.getNumChannels(), graphInputs);
+    const bool loudestOnly = loudestChannelOnly.load (std::memory_order_relaxed);
+    int loudest = 0;
+    float loudestPeak = 0.0f;
+
+    for (int c = top; --c >= 0;)
+    {
+        if (in != nullptr && c < in->getNumChannels() && ! in->hasBeenCleared())
+            buffer.copyFrom (c, 0, *in, c, 0, n);
+        else
+            buffer.clear (c, 0, n);
+
+        if (in != nullptr)
+            if (auto* recorder = inputRecorders[c])
+                recorder->addBlock (*in, c);
+
+        smoothChannel (buffer, c, channelGains[(size_t) c].load (std::memory_order_relaxed), n);
+
+        if (loudestOnly)
+        {
+            const float peak = buffer.getMagnitude (c, 0, n);
+
+            if (peak > loudestPeak)
+            {
+                loudestPeak = peak;
+                loudest = c;
+            }
+        }
+
+        if (channelMuted[(size_t) c].load (std::memory_order_relaxed)
+             || connectionCounts[(size_t) c].load (std::memory_order_relaxed) <= 0)
+            buffer.clear (c, 0, n);
+    }
+
+    if (loudestOnly)
+        for (int c = 0; c < top; ++c)
+            if (c != loudest)
+                buffer.clear (c, 0, n);
+
+    // Virtual inputs have no source here: they are silence, not whatever the graph's
+    // scratch buffers held before.
+    for (int c = top; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, n);
+}
+
+//==============================================================================
+float IOAudioProcessor::gainToParameterValue (int type, float gain)
+{
+    const float q = gain / maxChannelGain;
+
+    if (type == audioInput)
+        return q;
+
+    if (q < 0.0f)
+        return 0.0f;
+
+    return juce::jmin (1.0f, std::pow (q, gainCurveExponent));
+}
+
+float IOAudioProcessor::parameterValueToGain (int type, float value)
+{
+    if (type == audioInput)
+    {
+        const float g = maxChannelGain * value;
+        return g < 0.1f ? 0.0f : g;
+    }
+
+    if (value >= 1.0f)
+        return maxChannelGain;
+
+    if (value <= 0.0f)
+        return 0.0f;
+
+    return juce::jmax (0.0f, maxChannelGain * std::exp (std::log (value) / gainCurveExponent));
+}
+
+juce::String IOAudioProcessor::getParameterNameFor (int index) const
+{
+    const int n = numChannels;
+    const bool in = ioType == audioInput;
+
+    if (index == 0)
+        return "Number of channels";
+
+    if (index >= 1 && index <= n)
+        return (in ? "Input Gain (Channel " : "Output Volume (Channel ") + juce::String (index) + ")";
+
+    if (index >= n + 1 && index <= 2 * n)
+        return (in ? "Input Level (Channel " : "Output Level (Channel ") + juce::String (index - n) + ")";
+
+    if (index == 2 * n + 1)
+        return in ? "Overall Input Level" : "Overall Output Level";
+
+    if (index >= 2 * n + 2 && index <= 3 * n + 1)
+        return "Channel " + juce::String (index - 2 * n - 1) + " Muting";
+
+    return {};
+}
+
+float IOAudioProcessor::getParameterValue (int index) const
+{
+    const int n = numChannels;
+    auto* hub = EngineServices::getInstance().callbackHub;
+    const bool in = ioType == audioInput;
+
+    if (index == 0)
+        return (float) activeChannelsFor (ioType);
+
+    if (index >= 1 && index <= n)
+        return gainToParameterValue (ioType, channelGains[(size_t) index - 1].load());
+
+    if (index >= n + 1 && index <= 2 * n)
+        return hub == nullptr ? 0.0f : (in ? hub->getInputLevel (index - n - 1) : hub->getOutputLevel (index - n - 1));
+
+    if (index == 2 * n + 1)
+        return getOverallLevel();
+
+    if (index >= 2 * n + 2 && index <= 3 * n + 1)
+        return channelMuted[(size_t) (index - 2 * n - 2)].load() ? 1.0f : 0.0f;
+
+    return 0.0f;
+}
+
+juce::String IOAudioProcessor::getParameterTextFor (int index) const
+{
+    if (index >= 1 && index <= numChannels)
+    {
+        const float gain = channelGains[(size_t) index - 1].load();
+
+        if (gain <= std::pow (10.0f, -4.95f))
+            return juce::String::fromUTF8 ("-\xe2\x88\x9e");
+
+        double dB = 20.0 * std::log10 ((double) gain);
+
+        if (dB < -100.0)
+            dB = -100.0;
+
+        const double rounded = std::floor (dB * 10.0 + 0.5) / 10.0;
+        const double whole = std::round (rounded);
+        const juce::String number = std::abs (rounded - whole) < 1.0e-9 ? juce::String ((int) whole)
+                                                                        : juce::String (rounded, 1);
+        return number + "dB";
+    }
+
+    return juce::String (getParameterValue (index));
+}
+
+void IOAudioProcessor::setParameterValue (int index, float value)
+{
+    const int n = numChannels;
+
+    if (index >= 1 && index <= n)
+    {
+        channelGains[(size_t) index - 1] = parameterValueToGain (ioType, value);
+        updateEditorFader (index - 1);
+    }
+    else if (index >= 2 * n + 2 && index <= 3 * n + 1)
+    {
+        const bool muted = value >= 0.5f;
+        channelMuted[(size_t) (index - 2 * n - 2)] = muted;
+
+        if (auto* p = getParameters()[index])
+            p->sendValueChangedMessageToListeners (muted ? 1.0f : 0.0f);
+
+        announceMuting();
+    }
+
+    if (auto* p = getParameters()[index])
+        p->sendValueChangedMessageToListeners (value);
+}
+
+void IOAudioProcessor::IOParameter::setValue (float newValue)
+{
+    // The host notifies the listeners itself (setValueNotifyingHost).
+    const int n = owner.numChannels;
+
+    if (index >= 1 && index <= n)
+    {
+        owner.channelGains[(size_t) index - 1] = parameterValueToGain (owner.ioType, newValue);
+        owner.updateEditorFader (index - 1);
+    }
+    else if (index >= 2 * n + 2 && index <= 3 * n + 1)
+    {
+        owner.channelMuted[(size_t) (index - 2 * n - 2)] = newValue >= 0.5f;
+        owner.announceMuting();
+    }
+}
+
+//==============================================================================
+void IOAudioProcessor::setChannelMuted (int channel, bool muted)
+{
+    if (channel < 1 || channel > numChannels)
+        return;
+
+    channelMuted[(size_t) channel - 1] = muted;
+
+    if (auto* p = getParameters()[channel + 2 * numChannels + 1])
+        p->sendValueChangedMessageToListeners (muted ? 1.0f : 0.0f);
+
+    announceMuting();
+}
+
+bool IOAudioProcessor::isChannelMuted (int channel) const
+{
+    return channel >= 1 && channel <= numChannels && channelMuted[(size_t) channel - 1].load();
+}
+
+int IOAudioProcessor::setAllChannelsMuted (bool muted)
+{
+    for (int c = 1; c <= numChannels; ++c)
+        setChannelMuted (c, muted);
+
+    return numChannels;
+}
+
+void IOAudioProcessor::setAllChannelGains (float gain)
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        channelGains[(size_t) c] = gain;
+
+        if (auto* p = getParameters()[c + 1])
+            p->sendValueChangedMessageToListeners (gainToParameterValue (ioType, gain));
+
+        updateEditorFader (c);
+    }
+}
+
+float IOAudioProcessor::getChannelGain (int channelIndex) const
+{
+    return juce::isPositiveAndBelow (channelIndex, numChannels) ? channelGains[(size_t) channelIndex].load() : 0.0f;
+}
+
+void IOAudioProcessor::setChannelGain (int channelIndex, float gain)
+{
+    if (juce::isPositiveAndBelow (channelIndex, numChannels))
+    {
+        channelGains[(size_t) channelIndex] = gain;
+        updateEditorFader (channelIndex);
+    }
+}
+
+void IOAudioProcessor::announceMuting()
+{
+    EngineServices::getInstance().broadcast ("MSG_CHANNEL_MUTING_CHANGED");
+}
+
+void IOAudioProcessor::updateEditorFader (int channelIndex)
+{
+    juce::Component::SafePointer<juce::AudioProcessorEditor> editor (openEditor);
+    const float value = gainToParameterValue (ioType, getChannelGain (channelIndex));
+
+    auto update = [editor, channelIndex, value]
+    {
+        if (auto* e = dynamic_cast<IOAudioProcessorEditor*> (editor.getComponent()))
+            e->showFaderValue (channelIndex, value);
+    };
+
+    if (editor == nullptr)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        update();
+    else
+        juce::MessageManager::callAsync (update);
+}
+
+//==============================================================================
+void IOAudioProcessor::connectionAdded (int channel)
+{
+    if (! juce::isPositiveAndBelow (channel, numChannels))
+        return;
+
+    if (graph != nullptr)
+    {
+        const juce::ScopedLock sl (graph->getCallbackLock());
+        ++connectionCounts[(size_t) channel];
+    }
+    else
+    {
+        ++connectionCounts[(size_t) channel];
+    }
+}
+
+void IOAudioProcessor::connectionRemoved (int channel)
+{
+    if (! juce::isPositiveAndBelow (channel, numChannels))
+        return;
+
+    const juce::ScopedLock sl (getCallbackLock());
+    --connectionCounts[(size_t) channel];
+}
+
+int IOAudioProcessor::getConnectionCount (int channel) const
+{
+    return juce::isPositiveAndBelow (channel, numChannels) ? connectionCounts[(size_t) channel].load() : 0;
+}
+
+//==============================================================================
+void IOAudioProcessor::startFadeOut (float seconds)
+{
+    const double rate = getSampleRate();
+    const int block = getBlockSize();
+    const double blocksPerSecond = (activeDeviceChannels.countNumberOfSetBits() > 0 && rate > 0 && block > 0)
+                                       ? rate / block : 50.0;
+    const double n = blocksPerSecond * (double) seconds;
+    const float master = ioType == audioOutput ? EngineServices::getInstance().masterGain.load() : 1.0f;
+
+    const juce::ScopedLock sl (getCallbackLock());
+    // A fade time of zero silences the block within the next block.
+    fadeStep = n > 0.0 ? (float) (1.0 / n) : 1.0f;
+    fadeGain = 1.0f;
+
+    for (int c = 0; c < numChannels; ++c)
+        fadeStartGains[(size_t) c] = channelGains[(size_t) c].load() * master;
+
+    fading = true;
+}
+
+void IOAudioProcessor::resetFade()
+{
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        fadeGain = 1.0f;
+
+        if (isSuspended())
+            for (int c = 0; c < numChannels; ++c)
+                appliedGains[(size_t) c] = 0.0f;
+
+        fading = false;
+    }
+
+    suspendProcessing (false);
+}
+
+float IOAudioProcessor::getOverallLevel() const
+{
+    if (auto* hub = EngineServices::getInstance().callbackHub)
+        return hub->getOverallLevel (ioType == audioInput);
+
+    return 0.0f;
+}
+
+//==============================================================================
+void IOAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement xml ("PLUGINSTATE");
+
+    for (int i = 0; i < numChannels; ++i)
+    {
+        xml.setAttribute ("ch_" + juce::String (i), (double) channelGains[(size_t) i].load());
+        xml.setAttribute ("mute_ch_" + juce::String (i), channelMuted[(size_t) i].load() ? "1" : "0");
+    }
+
+    copyXmlToBinary (xml, destData);
+}
+
+void IOAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PLUGINSTATE") || numChannels < 1)
+        return;
+
+    const bool loading = EngineServices::getInstance().isLoadingGig();
+
+    for (int i = 0; i < numChannels; ++i)
+    {
+        const auto gainKey = "ch_" + juce::String (i);
+        const auto muteKey = "mute_ch_" + juce::String (i);
+
+        if (xml->hasAttribute (gainKey))
+        {
+            channelGains[(size_t) i] = (float) xml->getDoubleAttribute (gainKey);
+            updateEditorFader (i);
+        }
+
+        if (xml->hasAttribute (muteKey))
+            channelMuted[(size_t) i] = xml->getBoolAttribute (muteKey);
+
+        if (! loading)
+            announceMuting();
+    }
+}
+
+const juce::String IOAudioProcessor::getInputChannelName (int i) const
+{
+    auto text = "Channel " + juce::String (i + 1);
+
+    if (ioType == audioOutput && juce::isPositiveAndBelow (i, deviceChannelNames.size()))
+        text << " (" << deviceChannelNames[i] << ")";
+
+    return text;
+}
+
+const juce::String IOAudioProcessor::getOutputChannelName (int i) const
+{
+    auto text = "Channel " + juce::String (i + 1);
+
+    if (ioType == audioInput && juce::isPositiveAndBelow (i, deviceChannelNames.size()))
+        text << " (" << deviceChannelNames[i] << ")";
+
+    return text;
+}
+
+//==============================================================================
+bool IOAudioProcessor::startInputRecording (const juce::File& folder)
+{
+    if (ioType != audioInput || folder == juce::File())
+        return false;
+
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return false;
+
+    auto& services = EngineServices::getInstance();
+    const auto names = services.getActiveChannelNames (true);
+    const auto record = parseChannelSet (services.getStringOption ("recordChannels", defaultRecordChannels()));
+    const auto stereoPairs = parseChannelSet (services.getStringOption ("recordStereo", "0"));
+    const int numInputs = services.getNumActiveInputChannels();
+
+    juce::OwnedArray<AudioRecorder> recorders;
+    bool success = true;
+
+    for (int i = 0; i < numInputs; ++i)
+    {
+        const bool stereo = i < numInputs - 1 && stereoPairs[i];
+        const bool rightHalf = i >= 1 && stereoPairs[i - 1];
+
+        if (i < names.size() && record[i] && ! rightHalf)
+        {
+            auto recorder = std::make_unique<AudioRecorder> (stereo);
+            auto name = names[i];
+
+            if (stereo && i + 1 < names.size())
+                name << "-" << names[i + 1];
+
+            recorder->stop();
+            recorder->targetPath = folder.getChildFile (AudioRecorder::makeRecordingFileName ("I_", name)).getFullPathName();
+            recorder->setState (AudioRecorder::stateStopped);
+
+            if (success)
+            {
+                if (recorder->start())
+                    recorder->setState (AudioRecorder::stateWriterReady);
+                else
+                    success = false;
+            }
+
+            recorders.add (recorder.release());
+        }
+        else
+        {
+            recorders.add (nullptr);
+        }
+    }
+
+    juce::OwnedArray<AudioRecorder> old;
+
+    {
+        // The audio thread reads the recorders in every block: they are exchanged and
+        // switched on together, between two blocks.
+        const juce::ScopedLock sl (getCallbackLock());
+
+        for (auto* r : recorders)
+        {
+            if (! success)
+                break;
+
+            if (r == nullptr)
+                continue;
+
+            if (r->getState() == AudioRecorder::stateWriterReady)
+                r->setState (AudioRecorder::stateRecording);
+            else
+                success = false;
+        }
+
+        inputRecorders.swapWith (old);
+        inputRecorders.swapWith (recorders);
+    }
+
+    return success;
+}
+
+void IOAudioProcessor::stopInputRecording()
+{
+    juce::OwnedArray<AudioRecorder> old;
+
+    {
+        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+        const juce::ScopedLock sl2 (getCallbackLock());
+        inputRecorders.swapWith (old);
+    }
+
+    old.clear (true);
+}
+
+bool IOAudioProcessor::hasInputRecorders() const
+{
+    return ! inputRecorders.isEmpty();
+}
+
+AudioRecorder* IOAudioProcessor::getInputRecorder (int channel) const
+{
+    return inputRecorders[channel];
+}

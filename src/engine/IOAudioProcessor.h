@@ -1,0 +1,176 @@
+#pragma once
+
+#include "engine/AudioRecorder.h"
+#include "engine/InternalPlugin.h"
+#include "engine/RackSpace.h"
+
+#include <atomic>
+#include <memory>
+
+/**
+    The audio input block and the audio output block of a rackspace graph (every graph
+    has one of each, created by the rackspace).
+
+    The input block brings the device input of the current callback into the graph,
+    one output pin per input channel, with a gain, a mute and an optional recorder per
+    channel and a mode that passes only the loudest channel; channels without an
+    outgoing connection stay silent. The output block takes one input pin per output
+    channel, applies each channel's volume times the master output gain, mutes,
+    measures the level and adds the result into the graph's output.
+
+    Gains move by at most rampStep per block (no clicks); the blocks also carry the
+    fade-out of a deactivation and the fade-in after it.
+
+    Parameters (N channels): 0 "Number of channels"; 1..N the channel gains; N+1..2N
+    the device levels; 2N+1 the overall level; 2N+2..3N+1 the channel mutes.
+
+    Threads: processBlock on the audio thread; gains and mutes are written on the
+    message thread (single atomics); the fades are started and reset on the thread
+    that switches rackspaces; the recorders are exchanged under the callback lock.
+*/
+class IOAudioProcessor : public InternalPlugin
+{
+public:
+    enum IOType
+    {
+        audioInput = 0,
+        audioOutput = 1
+    };
+
+    static constexpr float maxChannelGain = 1.9952623f;           // 10^0.3, +6 dB
+    static constexpr float gainCurveExponent = 1.0f / maxChannelGain;
+
+    /** A block of the type for a graph (null: not in a graph, as when only a
+        description is wanted). */
+    IOAudioProcessor (int ioType, RackSpace::RackSpaceGraph* graph);
+    ~IOAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using InternalPlugin::processBlock;
+    double getTailLengthSeconds() const override   { return 0.0; }
+    bool acceptsMidi() const override               { return false; }
+    bool producesMidi() const override              { return false; }
+    bool hasEditor() const override                 { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    int getNumPrograms() override                   { return 0; }
+    int getCurrentProgram() override                { return 0; }
+    void setCurrentProgram (int) override           {}
+    const juce::String getProgramName (int) override   { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    void releaseScriptBindings() override {}
+
+    //==============================================================================
+    /** Sets a parameter from its normalised value and tells the parameter listeners. */
+    void setParameterValue (int index, float value);
+
+    /** The parameter's current value (not normalised for index 0). */
+    float getParameterValue (int index) const;
+
+    /** The parameter's name, empty outside the table. */
+    juce::String getParameterNameFor (int index) const;
+
+    /** The text of a parameter: dB for the gains ("-∞" below -99 dB), else the value. */
+    juce::String getParameterTextFor (int index) const;
+
+    /** Converts between a channel gain and its parameter value. */
+    static float gainToParameterValue (int ioType, float gain);
+    static float parameterValueToGain (int ioType, float value);
+
+    /** Mutes a channel (from 1); nothing outside 1..N. */
+    void setChannelMuted (int channel, bool muted);
+    bool isChannelMuted (int channel) const;
+
+    /** Mutes every channel; returns N. */
+    int setAllChannelsMuted (bool muted);
+
+    /** Sets every channel's gain directly. */
+    void setAllChannelGains (float gain);
+
+    /** The set gain of a channel (from 0). */
+    float getChannelGain (int channelIndex) const;
+    void setChannelGain (int channelIndex, float gain);
+
+    /** Counts an outgoing graph connection of an input channel (input block). */
+    void connectionAdded (int channel);
+    void connectionRemoved (int channel);
+    int getConnectionCount (int channel) const;
+
+    /** Starts a fade-out over the time (deactivation) / ends any fade and resumes. */
+    void startFadeOut (float seconds);
+    void resetFade();
+
+    bool isFading() const noexcept        { return fading.load(); }
+    float getFadeGain() const noexcept    { return fadeGain.load(); }
+    float getFadeStep() const noexcept    { return fadeStep.load(); }
+    float getRampStep() const noexcept    { return rampStep; }
+
+    /** The largest of the device's current levels of the block's direction. */
+    float getOverallLevel() const;
+
+    /** Starts recording the inputs chosen in the options into the folder (input block);
+        false when the folder cannot be made or a recorder fails to start. */
+    bool startInputRecording (const juce::File& folder);
+
+    /** Deletes the input recorders (under the audio-callback lock). */
+    void stopInputRecording();
+
+    /** True while input recorders exist. */
+    bool hasInputRecorders() const;
+
+    /** The recorder of a device input channel, or null. */
+    AudioRecorder* getInputRecorder (int channel) const;
+
+    int getIOType() const noexcept            { return ioType; }
+    int getNumChannels() const noexcept       { return numChannels; }
+    bool isRoutingVirtualOutputs() const noexcept   { return routeVirtualOutputs; }
+    const juce::StringArray& getDeviceChannelNames() const noexcept   { return deviceChannelNames; }
+
+    /** The smoothed block peak of the output block (read by the fade timer, raised by
+        the blocks that send to the global rackspace). */
+    std::atomic<float> outputLevel { 0.0f };
+
+    /** Passes only the loudest input channel (the tuner). */
+    std::atomic<bool> loudestChannelOnly { false };
+
+    /** The open editor, if any (message thread). */
+    juce::Component::SafePointer<juce::AudioProcessorEditor> openEditor;
+
+private:
+    class IOParameter;
+
+    static BusesProperties makeBuses (int ioType, int numChannels);
+
+    void smoothChannel (juce::AudioBuffer<float>& buffer, int channel, float target, int numSamples);
+    void updateEditorFader (int channelIndex);
+    void announceMuting();
+
+    const int ioType;
+    RackSpace::RackSpaceGraph* graph;
+    const int numChannels;
+    const bool routeVirtualOutputs;
+
+    float rampStep = 0.05f;
+    std::atomic<float> fadeGain { 1.0f }, fadeStep { 0.005f };
+    std::atomic<bool> fading { false };
+
+    std::unique_ptr<std::atomic<float>[]> channelGains;
+    std::unique_ptr<float[]> appliedGains, fadeStartGains;
+    std::unique_ptr<std::atomic<bool>[]> channelMuted;
+    std::unique_ptr<std::atomic<int>[]> connectionCounts;
+
+    juce::StringArray deviceChannelNames;
+    juce::BigInteger activeDeviceChannels;
+
+    juce::OwnedArray<AudioRecorder> inputRecorders;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOAudioProcessor)
+};

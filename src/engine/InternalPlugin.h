@@ -1,0 +1,138 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class RackSpace;
+
+/**
+    The base of every block that the system implements itself (an instance of the
+    plug-in format "Internal"). It lives in a rackspace graph like any plug-in and is
+    saved and restored through its state; the base adds what rackspaces, widgets and
+    the plug-in window need from internal blocks only:
+
+    - user presets offered as programs (program 0, "---", stands for no preset);
+    - the rackspace that owns the block;
+    - four behaviour flags;
+    - hooks that the rackspace calls at fixed moments (activation, deactivation,
+      duplication ...), each with an empty default.
+
+    Threads: the activation hooks (rackspaceAboutToActivate, rackspaceActivated,
+    resetBlockState, rackspaceDeactivated) run on the thread that switches rackspaces
+    (the message thread or a MIDI input thread); the rest on the message thread. A
+    block must process correctly before it has an owner. Nothing here takes a lock.
+*/
+class InternalPlugin : public juce::AudioPluginInstance
+{
+public:
+    /** The format name of every internal block. */
+    static constexpr const char* formatName = "Internal";
+
+    /** The manufacturer written into every internal block's description. */
+    static constexpr const char* manufacturerName = "Korvane";
+
+    explicit InternalPlugin (const BusesProperties& ioLayouts);
+    ~InternalPlugin() override;
+
+    //==============================================================================
+    /** "---" followed by the user preset names, as last built by getNumPrograms. */
+    juce::StringArray userPresetNames;
+
+    /** The rackspace whose graph holds the block (null until it is added to one). */
+    RackSpace* owningRackSpace = nullptr;
+
+    /** After rackspaceActivated, the rackspace re-applies the values of the widgets
+        bound to this block. */
+    bool refreshWidgetsOnActivation = false;
+
+    /** Predictive loading may unload this block like an external plug-in. */
+    bool unloadable = false;
+
+    /** The wiring view offers the channel and bus layout dialog for this block. */
+    bool busLayoutEditable = false;
+
+    /** The block may be bypassed. */
+    bool bypassable = true;
+
+    //==============================================================================
+    /** Stores the owning rackspace; called whenever the block enters a rackspace graph. */
+    virtual void setOwningRackSpace (RackSpace* rackspace);
+
+    /** Releases the block's script bindings (every block supplies it). */
+    virtual void releaseScriptBindings() = 0;
+
+    /** Registers the block's own OSC addresses under the handle; true when it did, so
+        the generic block commands are not registered. */
+    virtual bool registerOSCHandlers (const juce::String& handle);
+
+    /** True lets every change of the parameter reach a bound widget unthrottled. */
+    virtual bool wantsUnthrottledParameterUpdates (int parameterIndex);
+
+    /** True makes a bound widget push its value into the parameter at once. */
+    virtual bool isWidgetDrivenParameter (int parameterIndex);
+
+    /** The plug-in window offers the sound designer. */
+    virtual bool supportsSoundDesigner();
+
+    /** The plug-in window offers loading and saving user presets. */
+    virtual bool supportsUserPresets();
+
+    /** Called first when the owning rackspace activates, before processing resumes. */
+    virtual void rackspaceAboutToActivate();
+
+    /** Called when the owning rackspace has activated and processing resumed. */
+    virtual void rackspaceActivated();
+
+    /** Called while the owning rackspace deactivates, with its holdover setting;
+        true means the block keeps sounding (held notes). */
+    virtual bool resetBlockState (bool holdover);
+
+    /** Called when the owning rackspace has stopped processing. */
+    virtual void rackspaceDeactivated();
+
+    /** Called on the new copy after the block was duplicated or pasted. */
+    virtual void blockDuplicated();
+
+    /** Called after the device of a MIDI block changed. */
+    virtual void midiDeviceChanged();
+
+    //==============================================================================
+    /** Rebuilds the user preset list and returns its size (at least 1). */
+    int getNumPrograms() override;
+
+    /** Always 0: a preset is loaded, never kept as the current program. */
+    int getCurrentProgram() override;
+
+    /** Loads the user preset at the index; 0 and indexes outside the list change nothing. */
+    void setCurrentProgram (int index) override;
+
+    /** The name at the index, empty outside the list. */
+    const juce::String getProgramName (int index) override;
+
+    /** Program names cannot be changed. */
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    //==============================================================================
+    /** The user preset names found in a preset folder: files matching "*.kvp_*"
+        directly inside it, each named by its file name up to the last ".", sorted
+        ignoring case, with "---" first. */
+    static juce::StringArray findUserPresetNames (const juce::File& presetFolder);
+
+    /** The block's user preset folder: the "Presets" folder, then the block's
+        manufacturer and name as folder names. */
+    virtual juce::File getUserPresetFolder() const;
+
+    /** Where user preset folders live (the "Presets" folder of the user content). */
+    static juce::File getPresetsRoot();
+
+    /** Sets where user preset folders live (the application sets it at start-up;
+        tests point it at a folder of their own). */
+    static void setPresetsRoot (const juce::File& folder);
+
+    /** Restores the block from the user preset file of that name in its preset folder:
+        true when the state was restored. Message thread only; a missing or unreadable
+        file leaves the block unchanged. */
+    bool loadUserPreset (const juce::String& presetName);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InternalPlugin)
+};

@@ -1,0 +1,72 @@
+#include "plugins/PluginWindow.h"
+
+namespace
+{
+    juce::Array<PluginWindow*>& openWindows()
+    {
+        static juce::Array<PluginWindow*> windows;
+        return windows;
+    }
+}
+
+PluginWindow::PluginWindow (RackSpace* r, juce::uint32 id, juce::AudioProcessorEditor* editor)
+    : juce::DocumentWindow (editor->getAudioProcessor()->getName(), juce::Colours::darkgrey,
+                            juce::DocumentWindow::closeButton),
+      rackspace (r), nodeId (id)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (editor, true);
+    openWindows().add (this);
+}
+
+PluginWindow::~PluginWindow()
+{
+    openWindows().removeFirstMatchingValue (this);
+    clearContentComponent();
+}
+
+void PluginWindow::closeButtonPressed()
+{
+    delete this;
+}
+
+PluginWindow* PluginWindow::findWindowFor (RackSpace* r, juce::uint32 id)
+{
+    for (auto* w : openWindows())
+        if (w->rackspace == r && w->nodeId == id)
+            return w;
+
+    return nullptr;
+}
+
+PluginWindow* PluginWindow::getWindowFor (RackSpace* r, juce::AudioProcessorGraph::Node* node, int)
+{
+    if (node == nullptr || node->getProcessor() == nullptr)
+        return nullptr;
+
+    if (auto* existing = findWindowFor (r, node->nodeID.uid))
+        return existing;
+
+    auto* processor = node->getProcessor();
+
+    if (! processor->hasEditor())
+        return nullptr;
+
+    if (auto* editor = processor->createEditorIfNeeded())
+        return new PluginWindow (r, node->nodeID.uid, editor);
+
+    return nullptr;
+}
+
+void PluginWindow::closeCurrentlyOpenWindowsFor (RackSpace* r, juce::uint32 id)
+{
+    while (auto* w = findWindowFor (r, id))
+        delete w;
+}
+
+void PluginWindow::closeAllWindowsOf (RackSpace* r)
+{
+    for (int i = openWindows().size(); --i >= 0;)
+        if (auto* w = openWindows()[i]; w != nullptr && w->rackspace == r)
+            delete w;
+}

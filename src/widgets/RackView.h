@@ -1,0 +1,75 @@
+#pragma once
+
+#include "widgets/RackUnit.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class RackSpace;
+
+/**
+    A rackspace's panel view: its panels of widgets, the current panel, the widget
+    selection and the edit-mode flag.
+
+    This is the minimal form that the widgets subsystem will replace: owned panels,
+    the visits over their widgets and the lookups of widgets bound to a block.
+
+    Threads: message thread (the visits also run on the thread that switches
+    rackspaces and variations).
+*/
+class RackView : public juce::Component
+{
+public:
+    /** An empty view of the rackspace (null for none). */
+    explicit RackView (RackSpace* owner);
+    ~RackView() override;
+
+    /** Appends a panel, makes it the current one and marks the rackspace changed. */
+    RackUnit* addPanel (int sizeCode, int styleCode);
+
+    int getNumPanels() const noexcept            { return panels.size(); }
+    RackUnit* getPanel (int index) const noexcept    { return panels[index]; }
+
+    RackUnit* getCurrentPanel() const noexcept   { return currentPanel; }
+    void setCurrentPanel (RackUnit* panel)       { currentPanel = panel; }
+
+    /** Calls the function for every widget of every panel, in order, until it returns true. */
+    void forEachWidget (const std::function<bool (VantorWidget*)>& function) const;
+
+    /** The same for the selected widgets. */
+    void forEachSelectedWidget (const std::function<bool (VantorWidget*)>& function) const;
+
+    /** Selects a widget (exclusive: alone); null with exclusive clears the selection. */
+    void selectWidget (VantorWidget* widget, bool exclusive);
+
+    /** Removes a widget that is about to be deleted from the selection. */
+    void forgetWidget (VantorWidget* widget)   { selection.removeAllInstancesOf (widget); }
+
+    /** Every widget bound to the block, with its parameter index. */
+    std::vector<std::pair<VantorWidget*, int>> getWidgetsMappedToNode (juce::uint32 nodeId) const;
+
+    /** A widget bound to the block, with its parameter index and value. */
+    struct WidgetState
+    {
+        VantorWidget* widget;
+        int parameterIndex;
+        float value;
+    };
+
+    /** Appends the state of every widget bound to the block. */
+    void getWidgetStatesForNode (juce::uint32 nodeId, std::vector<WidgetState>& out) const;
+
+    /** True while the panels are being edited. */
+    bool editMode = false;
+
+    RackSpace* getOwner() const noexcept   { return owner; }
+
+private:
+    RackSpace* owner;
+    juce::OwnedArray<RackUnit> panels;
+    RackUnit* currentPanel = nullptr;
+    juce::Array<VantorWidget*> selection;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackView)
+};

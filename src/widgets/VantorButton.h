@@ -1,0 +1,20 @@
+#pragma once
+
+#include "widgets/VantorWidget.h"
+
+/**
+    The button widget.
+
+    This is the minimal form that the widgets subsystem will replace: a widget whose
+    value is 0 or 1, with its radio group number (0 for none).
+*/
+class VantorButton : public VantorWidget
+{
+public:
+    explicit VantorButton (RackSpace* owner) : VantorWidget (owner) {}
+
+    int radioGroup = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorButton)
+};

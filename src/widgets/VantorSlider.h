@@ -1,0 +1,22 @@
+#pragma once
+
+#include "widgets/VantorWidget.h"
+
+/**
+    The slider widget.
+
+    This is the minimal form that the widgets subsystem will replace: a widget with a
+    style index, drawn as a plain bar.
+*/
+class VantorSlider : public VantorWidget
+{
+public:
+    VantorSlider (RackSpace* owner, int styleIndex) : VantorWidget (owner), style (styleIndex) {}
+
+    int getStyleIndex() const noexcept   { return style; }
+
+private:
+    int style;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorSlider)
+};

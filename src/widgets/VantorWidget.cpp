@@ -1,0 +1,199 @@
+#include "widgets/VantorWidget.h"
+
+#include "engine/EngineServices.h"
+#include "engine/RackSpace.h"
+
+#include <map>
+
+namespace
+{
+    struct WidgetRegistry
+    {
+        juce::CriticalSection lock;
+        std::map<int, VantorWidget*> widgets;
+        int lastId = 0;
+    };
+
+    WidgetRegistry& registry()
+    {
+        static WidgetRegistry r;
+        return r;
+    }
+}
+
+VantorWidget::VantorWidget (RackSpace* owner)
+    : owningRackSpace (owner)
+{
+    auto& r = registry();
+    const juce::ScopedLock sl (r.lock);
+
+    while (r.widgets.count (r.lastId + 1) != 0)
+        ++r.lastId;
+
+    id = ++r.lastId;
+    idFromFile = id;
+    r.widgets[id] = this;
+}
+
+VantorWidget::~VantorWidget()
+{
+    {
+        auto& r = registry();
+        const juce::ScopedLock sl (r.lock);
+        auto it = r.widgets.find (id);
+
+        if (it != r.widgets.end() && it->second == this)
+            r.widgets.erase (it);
+    }
+
+    if (owningRackSpace != nullptr)
+        owningRackSpace->removeWidget (this);
+}
+
+VantorWidget* VantorWidget::findWidgetById (int widgetId)
+{
+    auto& r = registry();
+    const juce::ScopedLock sl (r.lock);
+    auto it = r.widgets.find (widgetId);
+    return it != r.widgets.end() ? it->second : nullptr;
+}
+
+void VantorWidget::resetIdCounter (int nextIdMinusOne)
+{
+    auto& r = registry();
+    const juce::ScopedLock sl (r.lock);
+    r.lastId = nextIdMinusOne;
+}
+
+void VantorWidget::setId (int newId)
+{
+    auto& r = registry();
+    const juce::ScopedLock sl (r.lock);
+
+    auto it = r.widgets.find (id);
+    if (it != r.widgets.end() && it->second == this)
+        r.widgets.erase (it);
+
+    idFromFile = id;
+    id = newId;
+    r.widgets[id] = this;
+}
+
+//==============================================================================
+void VantorWidget::setValue (float newValue, const juce::String&)
+{
+    value = juce::jlimit (0.0f, 1.0f, newValue);
+    valueSetBySystem = false;
+    applyToParameter();
+
+    if (valueCallback != nullptr)
+        valueCallback (this, value);
+
+    repaint();
+}
+
+void VantorWidget::applyStoredValue (float storedValue)
+{
+    value = juce::jlimit (0.0f, 1.0f, storedValue);
+    valueSetBySystem = true;
+    applyToParameter();
+
+    if (valueCallback != nullptr)
+        valueCallback (this, value);
+
+    repaint();
+}
+
+void VantorWidget::setWidgetValue (float newValue, bool displayOnly)
+{
+    value = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (! displayOnly)
+        applyToParameter();
+
+    repaint();
+}
+
+void VantorWidget::notifyValueChanged (double)
+{
+    if (EngineServices::getInstance().isLoadingGig())
+        return;
+
+    ++notificationCount;
+}
+
+void VantorWidget::forgetLastSentValues() noexcept
+{
+    lastSentMidiValue = lastSentScriptValue = lastSentOSCValue = -1.0f;
+}
+
+//==============================================================================
+void VantorWidget::setMappedNode (juce::uint32 nodeId)
+{
+    if (nodeId == mappedNodeId)
+        return;
+
+    mappedNodeId = nodeId;
+    mappedParameter = -1;
+    mapped = false;
+}
+
+void VantorWidget::setMappedParameter (int parameterIndex)
+{
+    mappedParameter = parameterIndex;
+    mapped = parameterIndex >= 0 && (mappedNodeId != 0 || plugin != nullptr);
+
+    if (caption.isEmpty())
+        caption = getMappedParameterName();
+}
+
+juce::AudioProcessor* VantorWidget::getBoundProcessor() const
+{
+    if (plugin != nullptr)
+        return plugin;
+
+    if (owningRackSpace != nullptr && mappedNodeId != 0)
+        return owningRackSpace->getProcessorForNode (mappedNodeId);
+
+    return nullptr;
+}
+
+juce::String VantorWidget::getMappedParameterName() const
+{
+    if (auto* p = getBoundProcessor())
+        if (auto* param = p->getParameters()[mappedParameter])
+            return param->getName (64);
+
+    return {};
+}
+
+void VantorWidget::applyToParameter()
+{
+    if (! mapped)
+        return;
+
+    if (auto* p = getBoundProcessor())
+        if (auto* param = p->getParameters()[mappedParameter])
+            param->setValueNotifyingHost (value);
+}
+
+//==============================================================================
+void VantorWidget::setCaption (const juce::String& text, bool, bool)
+{
+    caption = text;
+    repaint();
+}
+
+void VantorWidget::paint (juce::Graphics& g)
+{
+    auto area = getLocalBounds().toFloat().reduced (1.0f);
+    g.setColour (juce::Colours::darkgrey);
+    g.fillRoundedRectangle (area, 3.0f);
+    g.setColour (juce::Colours::orange);
+    g.fillRect (area.removeFromBottom (area.getHeight() * value));
+}
+
+void VantorWidget::mouseDoubleClick (const juce::MouseEvent&)
+{
+    setValue ((float) resetValue);
+}

@@ -1,0 +1,147 @@
+#include "EngineTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // A callback that writes a constant into every output channel and records when it
+    // ran and how many samples it was given at most.
+    struct ConstantCallback : public juce::AudioIODeviceCallback
+    {
+        ConstantCallback (float v, juce::Array<float>* journal) : value (v), runJournal (journal) {}
+
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
+        {
+            largestBlock = juce::jmax (largestBlock, numSamples);
+            totalSamples += numSamples;
+
+            for (int c = 0; c < numOutputs; ++c)
+                juce::FloatVectorOperations::fill (outputs[c], value, numSamples);
+
+            if (runJournal != nullptr && (runJournal->isEmpty() || lastBlockStart != totalSamples - numSamples))
+                runJournal->add (value);
+
+            lastBlockStart = totalSamples - numSamples;
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override   { ++starts; }
+        void audioDeviceStopped() override                             { ++stops; }
+
+        float value;
+        juce::Array<float>* runJournal;
+        int largestBlock = 0, starts = 0, stops = 0;
+        juce::int64 totalSamples = 0, lastBlockStart = -1;
+    };
+
+    // An output tap that sums what it is handed.
+    struct SummingTap : public juce::AudioIODeviceCallback
+    {
+        explicit SummingTap (double* sumOut) : sum (sumOut) {}
+
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int c = 0; c < numOutputs; ++c)
+                for (int i = 0; i < numSamples; ++i)
+                    *sum += outputs[c][i];
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+
+        double* sum;
+    };
+}
+
+TEST (AudioCallbackHub, RunsFirstRegisteredFirstThenTheOthersFromTheLastBackAndSumsThem)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    juce::Array<float> order;
+    ConstantCallback a (1.0f, &order), b (10.0f, &order), c (100.0f, &order), d (1000.0f, &order);
+
+    for (auto* cb : { &a, &b, &c, &d })
+        env.hub->addAudioCallback (cb);
+
+    env.hub->addAudioCallback (&b);   // registered once only
+    EXPECT_EQ (env.hub->getNumCallbacks(), 4);
+    EXPECT_EQ (a.starts, 1);
+
+    ASSERT_TRUE (env.process (256));
+
+    // Within one device block: a first, then d, c, b.
+    EXPECT_EQ (order, (juce::Array<float> { 1.0f, 1000.0f, 100.0f, 10.0f }));
+    EXPECT_EQ (env.hub->getCallbacksInRunOrder(),
+               (juce::Array<juce::AudioIODeviceCallback*> { &a, &d, &c, &b }));
+
+    const auto& out = env.device().getLastOutput();
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_FLOAT_EQ (out.getSample (ch, i), 1111.0f);
+}
+
+TEST (AudioCallbackHub, RemovingACallbackStopsItAndSilenceWithoutCallbacks)
+{
+    kvtest::EngineTestEnvironment env (44100.0, 128);
+    ConstantCallback a (0.5f, nullptr);
+
+    env.hub->addAudioCallback (&a);
+    env.hub->removeAudioCallback (&a);
+    env.hub->removeAudioCallback (&a);   // a second removal does nothing
+
+    EXPECT_EQ (a.stops, 1);
+    EXPECT_FALSE (env.hub->isRegistered (&a));
+
+    ASSERT_TRUE (env.process (128));
+    EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 128), 0.0f);
+}
+
+TEST (AudioCallbackHub, NoCallbackIsHandedMoreThanItsBlockWhenTheDeviceBlockGrows)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    ConstantCallback first (1.0f, nullptr), limited (2.0f, nullptr), open (4.0f, nullptr);
+    double tapSum = 0.0;
+
+    env.hub->addAudioCallback (&first);
+    env.hub->addAudioCallback (&limited, 100);
+    env.hub->addAudioCallback (&open);
+    env.hub->setOutputTap (std::make_unique<SummingTap> (&tapSum));
+
+    // The driver suddenly delivers far more than the buffer size it announced.
+    ASSERT_TRUE (env.process (1000));
+
+    EXPECT_LE (first.largestBlock, env.hub->getMaxBlockSize());
+    EXPECT_LE (open.largestBlock, env.hub->getMaxBlockSize());
+    EXPECT_LE (limited.largestBlock, 100);
+    EXPECT_EQ (limited.totalSamples, 1000);
+    EXPECT_EQ (open.totalSamples, 1000);
+
+    // Every sample of the long block was rendered and summed, and the tap saw all of it.
+    const auto& out = env.device().getLastOutput();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_FLOAT_EQ (out.getSample (1, i), 7.0f) << i;
+
+    EXPECT_DOUBLE_EQ (tapSum, 7.0 * 1000 * 2);
+
+    env.hub->setOutputTap (nullptr);
+    EXPECT_EQ (env.hub->getOutputTap(), nullptr);
+}
+
+TEST (AudioCallbackHub, MetersTheDeviceInputsAndOutputs)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 64);
+    ConstantCallback a (0.25f, nullptr);
+    env.hub->addAudioCallback (&a);
+    env.device().inputGenerator = [] (int channel, float* data, int n)
+    {
+        juce::FloatVectorOperations::fill (data, channel == 0 ? 0.5f : -0.75f, n);
+    };
+
+    ASSERT_TRUE (env.process (64));
+
+    EXPECT_FLOAT_EQ (env.hub->getInputLevel (0), 0.5f);
+    EXPECT_FLOAT_EQ (env.hub->getInputLevel (1), 0.75f);
+    EXPECT_FLOAT_EQ (env.hub->getOutputLevel (0), 0.25f);
+    EXPECT_FLOAT_EQ (env.hub->getOverallLevel (true), 0.75f);
+    EXPECT_EQ (env.hub->getInputLevel (7), 0.0f);
+}

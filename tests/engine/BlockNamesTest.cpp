@@ -1,0 +1,162 @@
+#include "EngineTestEnvironment.h"
+#include "engine/RackSpace.h"
+#include "internalplugins/ChameleonAudioProcessor.h"
+#include "osc/RackSpaceOSCManager.h"
+#include "widgets/RackView.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct NamedBlocks
+    {
+        explicit NamedBlocks (kvtest::EngineTestEnvironment&) : r ("Names")
+        {
+            for (auto* id : { &a, &b, &c })
+                *id = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Comment"));
+        }
+
+        RackSpace::Node* node (juce::uint32 id)   { return r.graph->getNodeForId (RackSpace::NodeID (id)); }
+
+        RackSpace r;
+        juce::uint32 a = 0, b = 0, c = 0;
+    };
+}
+
+TEST (BlockNames, CaptionsAreUniqueIgnoringCase)
+{
+    kvtest::EngineTestEnvironment env;
+    NamedBlocks n (env);
+    n.r.setNodeName (n.node (n.a), "Piano");
+
+    struct Case { const char* wanted; const char* expected; };
+    const Case cases[] = {
+        { "piano", "piano (1)" },          // taken in other letter case
+        { "Piano (1)", "Piano (1)" },
+        { "Pad (0)", "Pad (0)" },
+        { "Strings (abc)", "Strings (abc)" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (n.r.makeUniqueNodeName (c.wanted, n.b), c.expected) << c.wanted;
+
+    n.r.setNodeName (n.node (n.b), "piano");
+    EXPECT_EQ (n.r.getNodeName (n.node (n.b)), "piano (1)");
+    EXPECT_EQ (n.r.makeUniqueNodeName ("Piano (1)", n.c), "Piano (2)");
+
+    // An ending that is no number above 0 stays part of the base.
+    n.r.setNodeName (n.node (n.a), "Pad (0)");
+    EXPECT_EQ (n.r.makeUniqueNodeName ("Pad (0)", n.c), "Pad (0) (1)");
+    n.r.setNodeName (n.node (n.a), "Strings (abc)");
+    EXPECT_EQ (n.r.makeUniqueNodeName ("strings (ABC)", n.c), "strings (ABC) (1)");
+
+    // A name the node itself holds is accepted.
+    EXPECT_EQ (n.r.makeUniqueNodeName ("Strings (abc)", n.a), "Strings (abc)");
+    EXPECT_EQ (n.r.getNodeIdByName ("PIANO (1)"), n.b);
+    EXPECT_EQ (n.r.getPluginName (n.c), "Comment");
+    EXPECT_EQ (n.r.getPluginName (4242), "");
+
+    env.deliverMessages();
+    EXPECT_GT (env.messages.count ("MSG_PLUGIN_BLOCK_CAPTION_CHANGED"), 0);
+}
+
+TEST (BlockNames, PlaceholdersShowWhetherTheyLoadOrAreMissing)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Placeholders");
+    juce::PluginDescription d;
+    d.name = "Synth";
+
+    auto* waiting = r.addProcessorNode (std::make_unique<ChameleonAudioProcessor> (d, true));
+    auto* missing = r.addProcessorNode (std::make_unique<ChameleonAudioProcessor> (d, false));
+    EXPECT_EQ (r.getNodeName (waiting), "Synth (LOADING...)");
+    EXPECT_EQ (r.getNodeName (missing), "Synth (1) (MISSING)");
+    EXPECT_EQ (r.getNodeName (nullptr), "");
+}
+
+TEST (BlockNames, HandlesAreUniqueAmongBlocksAndWidgets)
+{
+    kvtest::EngineTestEnvironment env;
+    NamedBlocks n (env);
+    auto* w = n.r.rackView->getPanel (0)->addWidget (std::make_unique<VantorWidget> (&n.r));
+    w->handle = "Knob";
+
+    EXPECT_TRUE (n.r.setNodeHandleName (n.a, "lead"));
+    n.r.setNodeHandleName (n.b, "  lead ");
+    n.r.setNodeHandleName (n.c, "knob");
+
+    EXPECT_EQ (n.r.getNodeHandleName (n.a), "lead");
+    EXPECT_EQ (n.r.getNodeHandleName (n.b), "lead_1");
+    EXPECT_EQ (n.r.getNodeHandleName (n.c), "knob_1");
+    EXPECT_EQ (n.r.getNodeIdByHandleName ("lead_1"), n.b);
+    EXPECT_EQ (n.r.getNodeIdByHandleName ("LEAD"), 0u);
+    EXPECT_EQ (n.r.makeUniqueHandleName ("   "), "");
+
+    // A change of letter case alone is not applied.
+    n.r.setNodeHandleName (n.a, "LEAD");
+    EXPECT_EQ (n.r.getNodeHandleName (n.a), "lead");
+
+    // The cache finds blocks by handle, and only after a rebuild.
+    EXPECT_TRUE (n.r.cachedObjects.findNodeByHandle ("knob_1", nullptr));
+    n.node (n.c)->properties.set ("nodeHandleName", "renamed");
+    EXPECT_FALSE (n.r.cachedObjects.findNodeByHandle ("renamed", nullptr));
+    n.r.cachedObjects.rebuild();
+    RackSpace::Node* found = nullptr;
+    EXPECT_TRUE (n.r.cachedObjects.findNodeByHandle ("renamed", [&] (RackSpace::Node* node) { found = node; }));
+    EXPECT_EQ (found, n.node (n.c));
+}
+
+TEST (BlockNames, OscAndScriptSwitchesFollowTheHandle)
+{
+    kvtest::EngineTestEnvironment env;
+    NamedBlocks n (env);
+    ASSERT_NE (n.r.oscManager, nullptr);
+
+    // Without a handle the OSC switch does nothing.
+    n.r.setNodeOSCEnabled (n.a, {}, true);
+    EXPECT_FALSE (n.node (n.a)->properties.contains ("nodeOSCEnabled"));
+
+    n.r.setNodeHandleName (n.a, "synth");
+    n.r.setNodeOSCEnabled (n.a, "synth", true);
+    n.r.setNodeKVScriptEnabled (n.a, true);
+    EXPECT_TRUE (n.r.isNodeOSCEnabled (n.a));
+    EXPECT_TRUE (n.r.isNodeKVScriptEnabled (n.a));
+    EXPECT_TRUE (n.r.oscManager->isHandleRegistered ("synth"));
+
+    // Renaming moves the OSC addresses to the new handle.
+    n.r.setNodeHandleName (n.a, "lead");
+    EXPECT_FALSE (n.r.oscManager->isHandleRegistered ("synth"));
+    EXPECT_TRUE (n.r.oscManager->isHandleRegistered ("lead"));
+
+    // Clearing the handle switches both off and drops the older handle properties.
+    n.node (n.a)->properties.set ("nodeOSCHandle", "old");
+    n.node (n.a)->properties.set ("nodeObjectScriptingName", "older");
+    n.r.setNodeHandleName (n.a, {});
+    EXPECT_FALSE (n.r.isNodeOSCEnabled (n.a));
+    EXPECT_FALSE (n.r.isNodeKVScriptEnabled (n.a));
+    EXPECT_FALSE (n.node (n.a)->properties.contains ("nodeOSCHandle"));
+    EXPECT_FALSE (n.node (n.a)->properties.contains ("nodeObjectScriptingName"));
+    EXPECT_FALSE (n.r.oscManager->isHandleRegistered ("lead"));
+    EXPECT_FALSE (n.r.isNodeOSCEnabled (98765));
+}
+
+TEST (BlockNames, LegacyPositionsAreConvertedOnlyWithAMainWindow)
+{
+    kvtest::EngineTestEnvironment env;
+    NamedBlocks n (env);
+    n.node (n.a)->properties.set ("x", 1.7);
+    n.node (n.a)->properties.set ("y", 0.3);
+    n.node (n.r.audioInputNodeId)->properties.set ("x", 0.6);
+
+    n.r.convertLegacyBlockPositions();
+    EXPECT_EQ ((double) n.node (n.a)->properties["x"], 1.7);
+
+    EngineServices::getInstance().mainWindowExists = true;
+    n.r.convertLegacyBlockPositions();
+    EngineServices::getInstance().mainWindowExists = false;
+
+    EXPECT_EQ ((double) n.node (n.a)->properties["x"], 1.0);
+    EXPECT_EQ ((double) n.node (n.a)->properties["y"], 0.3);
+    EXPECT_EQ ((int) n.node (n.r.audioInputNodeId)->properties["x"], 0);
+    EXPECT_EQ ((int) n.node (n.r.audioOutputNodeId)->properties["y"], 0);
+}

@@ -1,0 +1,346 @@
+#include "EngineTestEnvironment.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/RackSpace.h"
+#include "internalplugins/AudioMixerProcessor.h"
+#include "internalplugins/ChameleonAudioProcessor.h"
+#include "midi/MIDIMessageReceiver.h"
+#include "osc/RackSpaceOSCManager.h"
+#include "widgets/RackView.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::PluginDescription vstDescription (const juce::String& file)
+    {
+        juce::VSTPluginFormat vst;
+        juce::OwnedArray<juce::PluginDescription> found;
+        vst.findAllTypesForFile (found, file);
+        return found.isEmpty() ? juce::PluginDescription() : *found[0];
+    }
+
+    const char* eqFile = "/usr/lib/vst/3BandEQ-vst.so";
+
+    VantorWidget* widgetBoundTo (RackSpace& r, juce::uint32 nodeId, int parameter)
+    {
+        auto* w = r.rackView->getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
+        w->setMappedNode (nodeId);
+        w->setMappedParameter (parameter);
+        return w;
+    }
+
+    // A rackspace that is the current one of the gig, so it is the edited rackspace.
+    RackSpace& currentRackspace (kvtest::EngineTestEnvironment& env, const juce::String& name)
+    {
+        const int index = env.gig->addNewRackspace (name, false);
+        return *env.gig->getRackspace (index);
+    }
+}
+
+TEST (BlockOperations, AddConnectAndRemoveKeepTheInputConnectionCountsExact)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 512, 4, 2);
+    RackSpace& r = currentRackspace (env, "Counts");
+    const auto a = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
+    const auto b = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
+    ASSERT_GT (a, 0u);
+    ASSERT_GT (b, 0u);
+
+    EXPECT_TRUE (r.addConnection (r.audioInputNodeId, 3, a, 0));
+    EXPECT_TRUE (r.addConnection (r.audioInputNodeId, 3, b, 0));
+    EXPECT_FALSE (r.addConnection (r.audioInputNodeId, 3, b, 0));   // a duplicate is refused
+    EXPECT_FALSE (r.addConnection (r.audioInputNodeId, 3, 12345, 0));
+    EXPECT_EQ (r.audioInputBlock->getConnectionCount (3), 2);
+
+    EXPECT_TRUE (r.removePlugin (a, true));
+    EXPECT_EQ (r.audioInputBlock->getConnectionCount (3), 1);
+    EXPECT_FALSE (r.removePlugin (a, true));
+
+    EXPECT_TRUE (r.removeConnection (r.audioInputNodeId, 3, b, 0));
+    EXPECT_EQ (r.audioInputBlock->getConnectionCount (3), 0);
+    EXPECT_FALSE (r.removeConnection (r.audioInputNodeId, 3, b, 0));
+
+    EXPECT_EQ (r.addPlugin (kvtest::internalDescription ("No Such Block")), -1);
+
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_RACK_SPACE_MODIFIED"), 2);
+}
+
+TEST (BlockOperations, ListsAndWalksTheConnectionsOfABlock)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "Walk");
+    const auto g = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
+    r.addConnection (r.audioInputNodeId, 0, g, 0);
+    r.addConnection (r.audioInputNodeId, 1, g, 1);
+    r.addConnection (g, 0, r.audioOutputNodeId, 0);
+
+    juce::OwnedArray<RackSpace::Connection> all;
+    r.getConnectionsOfNode (g, all);
+    EXPECT_EQ (all.size(), 3);
+
+    int incoming = 0, outgoing = 0;
+    r.forEachConnectionOfNode (g, [&] (const RackSpace::Connection&) { ++incoming; return false; }, true, false);
+    r.forEachConnectionOfNode (g, [&] (const RackSpace::Connection&) { ++outgoing; return false; }, false, true);
+    EXPECT_EQ (incoming, 2);
+    EXPECT_EQ (outgoing, 1);
+
+    int visited = 0;
+    r.forEachConnectionOfNode (g, [&] (const RackSpace::Connection&) { ++visited; return true; }, true, true);
+    EXPECT_EQ (visited, 1);
+
+    EXPECT_TRUE (r.removeAllConnectionsOfNode (g));
+    EXPECT_EQ (r.audioInputBlock->getConnectionCount (0), 0);
+    EXPECT_FALSE (r.removeAllConnectionsOfNode (g));
+}
+
+TEST (BlockOperations, RemovingABlockUnmapsItsWidgetsAndParksExternalPluginsWithPredictiveLoading)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "Remove");
+    auto eq = vstDescription (eqFile);
+    ASSERT_TRUE (eq.name.isNotEmpty());
+
+    env.options.setValue ("dynamicLoading", true);
+    const auto external = (juce::uint32) r.addPlugin (eq);
+    const auto internal = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Comment"));
+    ASSERT_GT (external, 0u);
+    auto* w = widgetBoundTo (r, external, 0);
+
+    EXPECT_TRUE (r.removePlugin (external, true));
+    EXPECT_EQ (w->getMappedNodeId(), 0u);
+    EXPECT_FALSE (w->isMapped());
+    EXPECT_EQ (env.gig->getNumParkedInstances(), 1);
+
+    EXPECT_TRUE (r.removePlugin (internal, true));
+    EXPECT_EQ (env.gig->getNumParkedInstances(), 1);
+
+    env.options.setValue ("dynamicLoading", false);
+    const auto again = (juce::uint32) r.addPlugin (eq);
+    EXPECT_TRUE (r.removePlugin (again, true));
+    EXPECT_EQ (env.gig->getNumParkedInstances(), 1);
+}
+
+TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "Duplicate");
+    const auto mixer = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
+    auto* node = r.graph->getNodeForId (RackSpace::NodeID (mixer));
+    ASSERT_NE (node, nullptr);
+    r.setNodeName (node, "Reverb");
+    node->properties.set ("x", 0.25);
+    node->properties.set ("y", 0.75);
+    node->getProcessor()->getParameters()[2]->setValueNotifyingHost (0.25f);
+    r.setNodeHandleName (mixer, "verb");
+
+    const auto first = r.duplicatePlugin (*node);
+    ASSERT_GT (first, 0u);
+    auto* copy = r.graph->getNodeForId (RackSpace::NodeID (first));
+    EXPECT_EQ (r.getNodeName (copy), "Reverb (1)");
+    EXPECT_EQ ((double) copy->properties["x"], 0.25);
+    EXPECT_EQ ((double) copy->properties["y"], 0.75);
+    EXPECT_FLOAT_EQ (copy->getProcessor()->getParameters()[2]->getValue(), 0.25f);
+    EXPECT_EQ (r.getNodeHandleName (first), "verb_1");
+    EXPECT_EQ (r.graph->getNodes().getLast()->nodeID.uid, first);
+
+    juce::OwnedArray<RackSpace::Connection> connections;
+    r.getConnectionsOfNode (first, connections);
+    EXPECT_TRUE (connections.isEmpty());
+
+    const auto second = r.duplicatePlugin (*copy);
+    EXPECT_EQ (r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (second))), "Reverb (2)");
+
+    // A placeholder's copy takes the shown caption with its suffix.
+    juce::PluginDescription missing;
+    missing.name = "Gone";
+    missing.pluginFormatName = "VST";
+    missing.fileOrIdentifier = "/nowhere/Gone.so";
+    auto* placeholderNode = r.addProcessorNode (std::make_unique<ChameleonAudioProcessor> (missing, false));
+    ASSERT_NE (placeholderNode, nullptr);
+    EXPECT_EQ (r.getNodeName (placeholderNode), "Gone (MISSING)");
+    const auto placeholderCopy = r.duplicatePlugin (*placeholderNode);
+    EXPECT_TRUE (r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (placeholderCopy))).startsWith ("Gone (MISSING)"));
+}
+
+TEST (BlockOperations, ReplacingKeepsIdPositionHandleAndConnectionsOrLeavesTheBlockWhenItCannot)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "Replace");
+    const auto g = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
+    auto* node = r.graph->getNodeForId (RackSpace::NodeID (g));
+    node->properties.set ("x", 0.5);
+    r.setNodeName (node, "My Gain");
+    r.setNodeHandleName (g, "gain");
+    r.setNodeOSCEnabled (g, "gain", true);
+    r.addConnection (r.audioInputNodeId, 0, g, 0);
+    r.addConnection (r.audioInputNodeId, 1, g, 1);
+    r.addConnection (g, 0, r.audioOutputNodeId, 0);
+
+    // A plug-in that cannot be created: nothing changes.
+    EXPECT_FALSE (r.replacePlugin (g, kvtest::internalDescription ("No Such Block")));
+    EXPECT_EQ (r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (g))), "My Gain");
+    EXPECT_EQ (r.getNodeHandleName (g), "gain");
+
+    // A mono gain takes the place: same id, position, handle and flags, the name of the
+    // new block, and the connections whose channels still exist.
+    ASSERT_TRUE (r.replacePlugin (g, kvtest::internalDescription ("Gain Control (mono)")));
+    auto* replaced = r.graph->getNodeForId (RackSpace::NodeID (g));
+    ASSERT_NE (replaced, nullptr);
+    EXPECT_EQ (replaced->getProcessor()->getName(), "Gain Control (mono)");
+    EXPECT_EQ (r.getNodeName (replaced), "Gain Control (mono)");
+    EXPECT_EQ ((double) replaced->properties["x"], 0.5);
+    EXPECT_EQ (r.getNodeHandleName (g), "gain");
+    EXPECT_TRUE (r.isNodeOSCEnabled (g));
+
+    juce::OwnedArray<RackSpace::Connection> connections;
+    r.getConnectionsOfNode (g, connections);
+    EXPECT_EQ (connections.size(), 2);
+    EXPECT_EQ (r.audioInputBlock->getConnectionCount (0), 1);
+    EXPECT_EQ (r.audioInputBlock->getConnectionCount (1), 0);
+    EXPECT_TRUE (r.cachedObjects.findNodeByHandle ("gain", nullptr));
+}
+
+TEST (BlockOperations, AMixerReplacedByASmallerMixerKeepsStateAndTheWidgetsThatStillFit)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "Mixers");
+    const auto m = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Audio Mixer (8ch)"));
+    auto* old = r.getProcessorForNode (m);
+    old->getParameters()[1]->setValueNotifyingHost (0.3f);
+    auto* low = widgetBoundTo (r, m, 1);
+    auto* high = widgetBoundTo (r, m, 6);
+
+    ASSERT_TRUE (r.replacePlugin (m, kvtest::internalDescription ("Audio Mixer (4ch)")));
+    auto* mixer = dynamic_cast<AudioMixerProcessor*> (r.getProcessorForNode (m));
+    ASSERT_NE (mixer, nullptr);
+    EXPECT_EQ (mixer->getNumMixerChannels(), 4);
+    EXPECT_FLOAT_EQ (mixer->getParameters()[1]->getValue(), 0.3f);
+    EXPECT_TRUE (low->isMapped());
+    EXPECT_EQ (low->getMappedNodeId(), m);
+    EXPECT_EQ (low->getMappedParameter(), 1);
+    EXPECT_FALSE (high->isMapped());
+}
+
+TEST (BlockOperations, ReplacingAMidiInBlockByAMidiInOnlySwitchesItsDevice)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "MidiIn");
+    auto d = kvtest::internalDescription ("MIDI In");
+    d.name = "MIDI In (Keys)";
+    d.descriptiveName = "Keys";
+
+    EXPECT_FALSE (r.replacePlugin (r.omniMidiInNodeId, d));
+    auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (r.getProcessorForNode (r.omniMidiInNodeId));
+    ASSERT_NE (midiIn, nullptr);
+    EXPECT_EQ (midiIn->getMidiInputDevice(), "Keys");
+}
+
+TEST (BlockOperations, BypassFollowsTheBlockKind)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "Bypass");
+    const auto g = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
+
+    r.setPluginBypassed (r.audioOutputNodeId, true);
+    EXPECT_FALSE (r.isPluginBypassed (r.audioOutputNodeId));
+
+    env.deliverMessages();
+    env.messages.clear();
+    r.setPluginBypassed (g, true);
+    EXPECT_TRUE (r.isPluginBypassed (g));
+    r.setPluginBypassed (g, true);   // already bypassed: no reset, no notice
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_PLUGIN_BYPASS_CHANGED"), 1);
+
+    r.setPluginBypassed (g, false);
+    EXPECT_FALSE (r.isPluginBypassed (g));
+
+    // A MIDI In block finishes its bypass in its own next block.
+    r.activate (true);
+    r.setPluginBypassed (r.omniMidiInNodeId, true);
+    EXPECT_FALSE (r.isPluginBypassed (r.omniMidiInNodeId));
+    env.process (512);
+    EXPECT_TRUE (r.isPluginBypassed (r.omniMidiInNodeId));
+    r.deactivate (true, false);
+}
+
+TEST (BlockOperations, AnOscMidiInGetsAUniqueOscHandle)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "Osc");
+    auto d = kvtest::internalDescription ("MIDI In");
+    d.name = "MIDI In (OSC)";
+    d.descriptiveName = "OSC";
+
+    const auto first = (juce::uint32) r.addPlugin (d);
+    const auto second = (juce::uint32) r.addPlugin (d);
+
+    EXPECT_EQ (r.getNodeHandleName (first), "midi_osc");
+    EXPECT_EQ (r.getNodeHandleName (second), "midi_osc_1");
+    EXPECT_TRUE (r.isNodeOSCEnabled (second));
+    ASSERT_NE (r.oscManager, nullptr);
+    EXPECT_TRUE (r.oscManager->isHandleRegistered ("midi_osc_1"));
+}
+
+TEST (BlockOperations, RemovingAllBlocksKeepsTheAudioBlocks)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "Empty");
+    r.addPlugin (kvtest::internalDescription ("Comment"));
+    r.addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
+
+    r.removeAllPlugins (false);
+    ASSERT_EQ (r.graph->getNumNodes(), 2);
+    EXPECT_NE (r.getProcessorForNode (r.audioInputNodeId), nullptr);
+    EXPECT_NE (r.getProcessorForNode (r.audioOutputNodeId), nullptr);
+}
+
+TEST (BlockOperations, TheProcessorElementRoundTripsCompressedAndPlain)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "Element");
+    const auto m = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
+    auto* node = r.graph->getNodeForId (RackSpace::NodeID (m));
+    node->getProcessor()->getParameters()[0]->setValueNotifyingHost (0.5f);
+    node->properties.set ("WasClosedAutomatically", true);
+
+    for (bool plain : { true, false })
+    {
+        auto xml = r.createProcessorXml (*node, plain);
+        EXPECT_EQ (xml->getIntAttribute ("cmp"), plain ? 0 : 1);
+        EXPECT_NE (xml->getChildByName (plain ? "PROCESSORSTATE" : "PROCESSORSTATEZ"), nullptr);
+        EXPECT_FALSE (xml->hasAttribute ("prop_bool_WasClosedAutomatically"));
+
+        RackSpace other ("Other");
+        other.restoreProcessorFromXml (*xml, false, false, {});
+        auto* restored = other.getLastRestoredNode();
+        ASSERT_NE (restored, nullptr);
+        EXPECT_EQ (restored->nodeID.uid, m);
+        EXPECT_FLOAT_EQ (restored->getProcessor()->getParameters()[0]->getValue(), 0.5f);
+    }
+
+    // A legacy OSC handle becomes the handle, OSC-enabled.
+    auto legacy = r.createProcessorXml (*node, true);
+    legacy->setAttribute ("prop_str_nodeOSCHandle", "synth");
+    legacy->removeAttribute ("prop_str_nodeHandleName");
+    RackSpace other ("Legacy");
+    other.restoreProcessorFromXml (*legacy, false, true, {});
+    auto* restored = other.getLastRestoredNode();
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->properties["nodeHandleName"].toString(), "synth");
+    EXPECT_TRUE ((bool) restored->properties["nodeOSCEnabled"]);
+    EXPECT_FALSE (restored->properties.contains ("nodeOSCHandle"));
+
+    // The global rackspace's own inter-rackspace block is refused elsewhere.
+    GlobalRackspace::LocalGlobalInterAudioMIDIProcessor receiver (false);
+    juce::PluginDescription d;
+    receiver.fillInPluginDescription (d);
+    d.numInputChannels = 2;
+    juce::XmlElement refused ("PROCESSOR");
+    refused.addChildElement (d.createXml().release());
+    const int before = other.graph->getNumNodes();
+    other.restoreProcessorFromXml (refused, false, true, {});
+    EXPECT_EQ (other.graph->getNumNodes(), before);
+}

@@ -1,0 +1,308 @@
+#include "EngineTestEnvironment.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/IOAudioProcessorEditor.h"
+#include "engine/RackSpace.h"
+#include "widgets/VantorSlider.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // Runs an output block alone on a constant signal and returns the last sample.
+    float runOutputBlock (IOAudioProcessor& block, float input, int numSamples = 512)
+    {
+        juce::AudioBuffer<float> buffer (block.getNumChannels(), numSamples);
+        juce::MidiBuffer midi;
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), input, numSamples);
+
+        block.processBlock (buffer, midi);
+        return buffer.getSample (0, numSamples - 1);
+    }
+}
+
+TEST (IOAudioProcessor, MapsGainsToParameterValuesAndBack)
+{
+    kvtest::EngineTestEnvironment env;
+    using IO = IOAudioProcessor;
+
+    struct Case { int type; float value; float gain; };
+    const Case cases[] = {
+        { IO::audioOutput, 1.0f,    1.9952623f },
+        { IO::audioOutput, 0.7074f, 1.0f },
+        { IO::audioOutput, 0.0f,    0.0f },
+        { IO::audioInput,  0.05f,   0.0f },        // below 0.1 after scaling
+        { IO::audioInput,  0.06f,   0.11971574f },
+        { IO::audioInput,  1.0f,    1.9952623f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (IO::parameterValueToGain (c.type, c.value), c.gain, 2.0e-4f) << c.type << " " << c.value;
+
+    EXPECT_NEAR (IO::gainToParameterValue (IO::audioInput, 1.0f), 0.5012f, 1.0e-4f);
+    EXPECT_NEAR (IO::gainToParameterValue (IO::audioOutput, 1.0f), 0.7074f, 1.0e-4f);
+    EXPECT_EQ (IO::gainToParameterValue (IO::audioOutput, -1.0f), 0.0f);
+    EXPECT_EQ (IO::gainToParameterValue (IO::audioOutput, 5.0f), 1.0f);
+
+    // Setting the parameter on a block sets the channel gain.
+    IOAudioProcessor out (IO::audioOutput, nullptr);
+    out.setParameterValue (1, 1.0f);
+    EXPECT_NEAR (out.getChannelGain (0), 1.9952623f, 1.0e-6f);
+    EXPECT_NEAR (out.getParameterValue (1), 1.0f, 1.0e-6f);
+}
+
+TEST (IOAudioProcessor, ShowsGainsInDecibels)
+{
+    kvtest::EngineTestEnvironment env;
+    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+
+    struct Case { float gain; const char* text; };
+    const Case cases[] = { { 0.00001f, "-\xe2\x88\x9e" }, { 1.0f, "0dB" }, { 0.5f, "-6dB" },
+                           { 1.9952623f, "6dB" }, { 0.7f, "-3.1dB" } };
+
+    for (const auto& c : cases)
+    {
+        out.setChannelGain (0, c.gain);
+        EXPECT_EQ (out.getParameterTextFor (1), juce::String::fromUTF8 (c.text)) << c.gain;
+    }
+}
+
+TEST (IOAudioProcessor, NamesItsParametersAndHasNoPrograms)
+{
+    kvtest::EngineTestEnvironment env;
+    IOAudioProcessor in (IOAudioProcessor::audioInput, nullptr);
+    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+
+    EXPECT_EQ (in.getParameters().size(), 3 * 2 + 2);
+    EXPECT_EQ (in.getParameterNameFor (0), "Number of channels");
+    EXPECT_EQ (in.getParameterNameFor (2), "Input Gain (Channel 2)");
+    EXPECT_EQ (out.getParameterNameFor (1), "Output Volume (Channel 1)");
+    EXPECT_EQ (out.getParameterNameFor (4), "Output Level (Channel 2)");
+    EXPECT_EQ (out.getParameterNameFor (5), "Overall Output Level");
+    EXPECT_EQ (out.getParameterNameFor (7), "Channel 2 Muting");
+    EXPECT_EQ (out.getParameterNameFor (8), "");
+    EXPECT_EQ (out.getParameterValue (0), 2.0f);
+
+    EXPECT_EQ (out.getNumPrograms(), 0);
+    EXPECT_EQ (out.getProgramName (0), "");
+    EXPECT_FALSE (out.bypassable);
+
+    EXPECT_EQ (out.getName(), "Audio Out (Manual Device)");
+    EXPECT_EQ (out.getInputChannelName (1), "Channel 2 (Out 2)");
+    EXPECT_EQ (in.getOutputChannelName (0), "Channel 1 (In 1)");
+
+    juce::PluginDescription d;
+    out.fillInPluginDescription (d);
+    EXPECT_EQ (d.uniqueId, out.getName().hashCode());
+    EXPECT_EQ (d.category, "I/O devices");
+    EXPECT_EQ (d.pluginFormatName, "Internal");
+}
+
+TEST (IOAudioProcessor, GainsMoveByTheRampStepPerBlock)
+{
+    kvtest::EngineTestEnvironment env;
+    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+    out.prepareToPlay (48000.0, 512);
+    EXPECT_FLOAT_EQ (out.getRampStep(), 0.2f);
+
+    out.setChannelGain (0, 0.0f);
+    for (int i = 0; i < 5; ++i)
+        runOutputBlock (out, 1.0f);
+
+    EXPECT_NEAR (runOutputBlock (out, 1.0f), 0.0f, 1.0e-6f);
+    EXPECT_EQ (runOutputBlock (out, 1.0f), 0.0f);
+
+    // From 0 to 1 in five blocks of 512 (a ramp ends one sample short of its target).
+    out.setChannelGain (0, 1.0f);
+    const float ends[] = { 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.0f };
+
+    for (auto expected : ends)
+        EXPECT_NEAR (runOutputBlock (out, 1.0f), expected, 1.0e-3f);
+
+    EXPECT_EQ (runOutputBlock (out, 1.0f), 1.0f);
+
+    // A change smaller than the step ramps across one block on an output...
+    out.setChannelGain (0, 0.9f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, 512);
+    out.processBlock (buffer, midi);
+    EXPECT_NEAR (buffer.getSample (0, 0), 1.0f, 1.0e-5f);
+    EXPECT_NEAR (buffer.getSample (0, 511), 0.9f, 1.0e-3f);
+}
+
+TEST (IOAudioProcessor, ASmallInputGainChangeTakesFullEffectInTheNextBlock)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Input");
+    r.addConnection (r.audioInputNodeId, 0, r.audioOutputNodeId, 0);
+    env.device().inputGenerator = [] (int, float* d, int n) { juce::FloatVectorOperations::fill (d, 1.0f, n); };
+    r.activate (true);
+
+    for (int i = 0; i < 10; ++i)
+        env.process (512);
+
+    r.audioInputBlock->setChannelGain (0, 0.9f);
+    env.process (512);
+    const auto& out = env.device().getLastOutput();
+    EXPECT_NEAR (out.getSample (0, 0), 0.9f, 1.0e-5f);
+    EXPECT_NEAR (out.getSample (0, 511), 0.9f, 1.0e-5f);
+}
+
+TEST (IOAudioProcessor, VirtualOutputsAreMixedIntoThePhysicalOnesOnlyWhenRouted)
+{
+    for (bool route : { true, false })
+    {
+        SCOPED_TRACE (route ? "routed" : "not routed");
+        kvtest::EngineTestEnvironment env (48000.0, 256, 2, 4);
+        EngineServices::getInstance().virtualOutputChannels = 2;
+        EngineServices::getInstance().routeVirtualOutputs = route;
+        env.device().inputGenerator = [] (int c, float* d, int n) { juce::FloatVectorOperations::fill (d, c == 0 ? 0.25f : 0.5f, n); };
+
+        RackSpace r ("Virtual");
+        ASSERT_EQ (r.audioOutputBlock->getNumChannels(), 6);
+        ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 0, r.audioOutputNodeId, 4));
+        ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 1, r.audioOutputNodeId, 5));
+        r.activate (true);
+
+        for (int i = 0; i < 20; ++i)
+            env.process (256);
+
+        const auto& out = env.device().getLastOutput();
+        EXPECT_NEAR (out.getSample (0, 100), route ? 0.25f : 0.0f, 1.0e-6f);
+        EXPECT_NEAR (out.getSample (1, 100), route ? 0.5f : 0.0f, 1.0e-6f);
+        EXPECT_EQ (out.getSample (2, 100), 0.0f);
+        r.deactivate (true, false);
+    }
+}
+
+TEST (IOAudioProcessor, AMutedOutputChannelIsMeteredButNotHeard)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Muted");
+    r.addConnection (r.audioInputNodeId, 0, r.audioOutputNodeId, 0);
+    env.device().inputGenerator = [] (int, float* d, int n) { juce::FloatVectorOperations::fill (d, 0.5f, n); };
+    r.audioOutputBlock->setChannelMuted (1, true);
+    env.deliverMessages();
+    env.messages.clear();
+    r.audioOutputBlock->setChannelMuted (1, true);
+    r.audioOutputBlock->setChannelMuted (9, true);   // outside the channels: nothing
+    r.activate (true);
+
+    for (int i = 0; i < 10; ++i)
+        env.process (512);
+
+    EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 512), 0.0f);
+    EXPECT_GT (r.audioOutputBlock->outputLevel.load(), 0.4f);
+    EXPECT_TRUE (r.audioOutputBlock->isChannelMuted (1));
+    EXPECT_NEAR (r.audioOutputBlock->getParameterValue (2 * 2 + 2), 1.0f, 0.0f);
+
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_CHANNEL_MUTING_CHANGED"), 1);
+}
+
+TEST (IOAudioProcessor, LoudestChannelModePassesOnlyTheLoudestInput)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Loudest");
+
+    for (int c = 0; c < 2; ++c)
+        r.addConnection (r.audioInputNodeId, c, r.audioOutputNodeId, c);
+
+    r.audioInputBlock->loudestChannelOnly = true;
+    r.activate (true);
+
+    env.device().inputGenerator = [] (int c, float* d, int n) { juce::FloatVectorOperations::fill (d, c == 0 ? 0.2f : 0.6f, n); };
+    for (int i = 0; i < 10; ++i)
+        env.process (512);
+
+    EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 512), 0.0f);
+    EXPECT_NEAR (env.device().getLastOutput().getMagnitude (1, 0, 512), 0.6f, 1.0e-6f);
+
+    // Silence everywhere: channel 1 stays, the others are cleared (all silent anyway).
+    env.device().inputGenerator = nullptr;
+    env.process (512);
+    EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 512), 0.0f);
+}
+
+TEST (IOAudioProcessor, AHalfSecondFadeAt48kWith512SampleBlocksLasts47Blocks)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 512);
+    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+    out.prepareToPlay (48000.0, 512);
+    out.setRateAndBufferSizeDetails (48000.0, 512);
+
+    out.startFadeOut (0.5f);
+    EXPECT_NEAR (out.getFadeStep(), 1.0f / 46.875f, 1.0e-7f);
+
+    int lastAudible = 0;
+
+    for (int block = 1; block <= 60; ++block)
+        if (runOutputBlock (out, 1.0f) > 0.0f)
+            lastAudible = block;
+
+    EXPECT_EQ (lastAudible, 46);
+    EXPECT_EQ (out.getFadeGain(), 0.0f);
+
+    out.resetFade();
+    EXPECT_FALSE (out.isFading());
+    EXPECT_NEAR (runOutputBlock (out, 1.0f), 1.0f, 1.0e-6f);
+}
+
+TEST (IOAudioProcessor, KeepsGainsAndMutesInItsState)
+{
+    kvtest::EngineTestEnvironment env;
+    IOAudioProcessor a (IOAudioProcessor::audioOutput, nullptr);
+    a.setChannelGain (0, 0.25f);
+    a.setChannelMuted (2, true);
+
+    juce::MemoryBlock state;
+    a.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PLUGINSTATE");
+    EXPECT_EQ (xml->getStringAttribute ("mute_ch_1"), "1");
+
+    IOAudioProcessor b (IOAudioProcessor::audioOutput, nullptr);
+    b.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FLOAT_EQ (b.getChannelGain (0), 0.25f);
+    EXPECT_FLOAT_EQ (b.getChannelGain (1), 1.0f);
+    EXPECT_TRUE (b.isChannelMuted (2));
+
+    // Other content changes nothing.
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMETHING"), other);
+    b.setStateInformation (other.getData(), (int) other.getSize());
+    EXPECT_FLOAT_EQ (b.getChannelGain (0), 0.25f);
+}
+
+TEST (IOAudioProcessor, TheEditorShowsAFaderAndAMeterPerChannel)
+{
+    kvtest::EngineTestEnvironment env;
+    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (out.createEditor());
+    auto* e = dynamic_cast<IOAudioProcessorEditor*> (editor.get());
+    ASSERT_NE (e, nullptr);
+
+    EXPECT_EQ (e->getNumFaders(), 2);
+    EXPECT_EQ (e->getWidth(), 136);
+    EXPECT_EQ (e->getHeight(), 180);
+    EXPECT_EQ (e->getFader (0)->getStyleIndex(), 3);
+    EXPECT_NEAR (e->getFader (0)->getResetValue(), 0.7074, 1.0e-4);
+
+    // A gain set elsewhere reaches the fader without coming back as a change.
+    out.setAllChannelGains (0.5f);
+    EXPECT_NEAR (e->getFader (1)->getValue(), IOAudioProcessor::gainToParameterValue (IOAudioProcessor::audioOutput, 0.5f), 1.0e-6f);
+    EXPECT_FLOAT_EQ (out.getChannelGain (1), 0.5f);
+
+    // Moving a fader sets the gain.
+    e->getFader (0)->setValue (1.0f);
+    EXPECT_NEAR (out.getChannelGain (0), 1.9952623f, 1.0e-5f);
+
+    int fader = 0, meter = 0;
+    IOAudioProcessorEditor::getWidths (30, fader, meter);
+    EXPECT_EQ (fader, 20);
+    EXPECT_EQ (meter, 13);
+}

@@ -1,0 +1,319 @@
+#include "EngineTestEnvironment.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
+#include "midi/MIDIMessageReceiver.h"
+#include "widgets/RackView.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // A rackspace whose input passes through a gain block to the output.
+    struct PlayingRackspace
+    {
+        explicit PlayingRackspace (kvtest::EngineTestEnvironment& e) : env (e), rack ("Playing")
+        {
+            const auto gain = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
+
+            for (int c = 0; c < 2; ++c)
+            {
+                rack.addConnection (rack.audioInputNodeId, c, gain, c);
+                rack.addConnection (gain, c, rack.audioOutputNodeId, c);
+            }
+
+            setInput (0.5f);
+        }
+
+        void setInput (float level)
+        {
+            env.device().inputGenerator = [level] (int, float* data, int n)
+            {
+                juce::FloatVectorOperations::fill (data, level, n);
+            };
+        }
+
+        float outputPeak() const   { return env.device().getLastOutput().getMagnitude (0, 0, env.device().getLastOutput().getNumSamples()); }
+
+        MIDIMessageReceiver* omni() const   { return dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.omniMidiInNodeId)); }
+
+        kvtest::EngineTestEnvironment& env;
+        RackSpace rack;
+    };
+
+    void tick (RackSpace& r, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            r.fadeOutTimerCallback();
+    }
+}
+
+TEST (RackSpaceActivation, ActivationRegistersThePlayerAndImmediateDeactivationSilencesAtOnce)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+
+    p.rack.activate (true);
+    EXPECT_TRUE (p.rack.isActive.load());
+    EXPECT_TRUE (p.rack.isPlayerRegistered());
+    EXPECT_EQ (env.midiControlListener.getActiveAssignments(), &p.rack.midiAssignments);
+
+    for (int i = 0; i < 10; ++i)
+        env.process (512);
+
+    EXPECT_NEAR (p.outputPeak(), 0.5f, 1.0e-5f);
+
+    p.rack.deactivate (true, false);
+    EXPECT_FALSE (p.rack.isActive.load());
+    EXPECT_FALSE (p.rack.isPlayerRegistered());
+    EXPECT_TRUE (p.rack.graph->isSuspended());
+    EXPECT_EQ (env.midiControlListener.getActiveAssignments(), nullptr);
+
+    env.process (512);
+    EXPECT_EQ (p.outputPeak(), 0.0f);
+}
+
+TEST (RackSpaceActivation, AFadeEndsOnlyAfterTheOutputStaysBelowTheThresholdForFiveTicks)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    p.rack.maxDeactivationTime = 0.1f;
+    p.rack.activate (true);
+
+    for (int i = 0; i < 10; ++i)
+        env.process (512);
+
+    p.rack.deactivate (false, false);
+    EXPECT_TRUE (p.rack.isFading());
+    EXPECT_TRUE (p.rack.isPlayerRegistered());
+    EXPECT_TRUE (p.rack.audioOutputBlock->isFading());
+
+    // Audio still above the threshold: every tick starts the countdown again.
+    env.process (512);
+    ASSERT_GE (p.rack.audioOutputBlock->outputLevel.load(), RackSpace::silenceThreshold);
+    tick (p.rack, 10);
+    EXPECT_EQ (p.rack.silenceCountdown, RackSpace::silenceCountdownStart);
+    EXPECT_TRUE (p.rack.isPlayerRegistered());
+
+    // Let the fade run out (0.1 s at 48 kHz / 512 = about ten blocks) and the level decay.
+    for (int i = 0; i < 40; ++i)
+        env.process (512);
+
+    ASSERT_LT (p.rack.audioOutputBlock->outputLevel.load(), RackSpace::silenceThreshold);
+
+    tick (p.rack, 4);
+    EXPECT_TRUE (p.rack.isPlayerRegistered());
+
+    // A loud tick in between restarts the count.
+    p.rack.audioOutputBlock->outputLevel = 0.5f;
+    tick (p.rack, 1);
+    EXPECT_EQ (p.rack.silenceCountdown, RackSpace::silenceCountdownStart);
+    p.rack.audioOutputBlock->outputLevel = 0.0f;
+
+    tick (p.rack, 4);
+    EXPECT_TRUE (p.rack.isPlayerRegistered());
+    tick (p.rack, 1);
+    EXPECT_FALSE (p.rack.isPlayerRegistered());
+    EXPECT_FALSE (p.rack.isFading());
+    EXPECT_TRUE (p.rack.graph->isSuspended());
+    EXPECT_TRUE (p.rack.audioOutputBlock->isSuspended());
+}
+
+TEST (RackSpaceActivation, TheFadeTimerUnregistersASilentRackspaceAfterItsQuietTicks)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    p.setInput (0.0f);
+    p.rack.activate (true);
+    env.process (512);
+
+    // Let the timer thread catch up with time spent in earlier tests, so the first
+    // tick is not taken at once.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    p.rack.deactivate (false, false);
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (p.rack.isPlayerRegistered() && juce::Time::getMillisecondCounter() - start < 5000)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    // Five quiet ticks of 100 ms (the first may come early).
+    EXPECT_FALSE (p.rack.isPlayerRegistered());
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 350u);
+}
+
+TEST (RackSpaceActivation, HoldoverKeepsARackspaceWithHeldNotesSoundingAtFullLevel)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    p.rack.useHoldover = true;
+    p.rack.activate (true);
+
+    p.omni()->injectMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+
+    for (int i = 0; i < 10; ++i)
+        env.process (512);
+
+    ASSERT_EQ (p.omni()->getNumHeldNotes(), 1);
+
+    p.rack.deactivate (false, false);
+    EXPECT_TRUE (p.rack.blocksStillActive);
+    EXPECT_FALSE (p.rack.audioOutputBlock->isFading());
+    EXPECT_TRUE (p.rack.isFading());
+
+    for (int i = 0; i < 50; ++i)
+        env.process (512);
+
+    EXPECT_NEAR (p.outputPeak(), 0.5f, 1.0e-5f);
+    tick (p.rack, 20);
+    EXPECT_TRUE (p.rack.isPlayerRegistered());
+
+    // Once the notes end and the output is quiet, the rackspace stops.
+    p.setInput (0.0f);
+
+    for (int i = 0; i < 20; ++i)
+        env.process (512);
+
+    tick (p.rack, 5);
+    EXPECT_FALSE (p.rack.isPlayerRegistered());
+}
+
+TEST (RackSpaceActivation, WithoutHoldoverHeldNotesDoNotKeepTheRackspaceSounding)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    p.rack.activate (true);
+    p.omni()->injectMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    env.process (512);
+
+    p.rack.deactivate (false, false);
+    EXPECT_FALSE (p.rack.blocksStillActive);
+    EXPECT_TRUE (p.rack.audioOutputBlock->isFading());
+}
+
+TEST (RackSpaceActivation, ActivatingWhileFadingStopsTheFadeAndRegistersThePlayerOnce)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    p.rack.activate (true);
+    env.process (512);
+
+    p.rack.deactivate (false, false);
+    env.process (512);
+    ASSERT_LT (p.rack.audioOutputBlock->getFadeGain(), 1.0f);
+
+    p.rack.activate (true);
+    EXPECT_FALSE (p.rack.isFading());
+    EXPECT_FALSE (p.rack.audioOutputBlock->isFading());
+    EXPECT_EQ (p.rack.audioOutputBlock->getFadeGain(), 1.0f);
+    EXPECT_EQ (env.hub->getNumCallbacks(), 1);
+
+    for (int i = 0; i < 10; ++i)
+        env.process (512);
+
+    EXPECT_NEAR (p.outputPeak(), 0.5f, 1.0e-5f);
+}
+
+TEST (RackSpaceActivation, AZeroInputFadeMutesTheInputAtOnceWhileTheOutputFades)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    p.rack.maxDeactivationTimeIn = 0.0f;
+    p.rack.maxDeactivationTime = 1.0f;
+    p.rack.activate (true);
+
+    for (int i = 0; i < 5; ++i)
+        env.process (512);
+
+    p.rack.deactivate (false, false);
+    env.process (512);   // the input falls to zero within this block
+    env.process (512);
+
+    EXPECT_EQ (p.rack.audioInputBlock->getFadeGain(), 0.0f);
+    EXPECT_GT (p.rack.audioOutputBlock->getFadeGain(), 0.9f);
+    EXPECT_EQ (p.outputPeak(), 0.0f);
+}
+
+TEST (RackSpaceActivation, ScriptCallbacksFollowTheLoadingStateAndSetlistMode)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Scripted");
+    r.activateCallback = 10;
+    r.deactivateCallback = 20;
+    r.sysCleanCallback = 30;
+
+    r.activate (true);
+    r.deactivate (true, true);
+    EXPECT_EQ (KVScriptManager::getCallbackJournal(), (juce::StringArray { "Scripted: $activate", "Scripted: $deactivate" }));
+    EXPECT_EQ (KVScriptManager::getImmediateCallbackJournal(), juce::StringArray { "Scripted: $sysclean" });
+    EXPECT_EQ (r.activateCallback, 10);
+
+    // While a gig loads nothing is queued.
+    KVScriptManager::clearCallbackJournal();
+    env.gig->loadingGig = true;
+    r.activate (true);
+    r.deactivate (true, false);
+    env.gig->loadingGig = false;
+    EXPECT_TRUE (KVScriptManager::getCallbackJournal().isEmpty());
+
+    // Placeholders waiting to load: deferred loading runs "$activate" later.
+    r.setLoadState (1);
+    r.activate (true);
+    EXPECT_TRUE (KVScriptManager::getCallbackJournal().isEmpty());
+    r.deactivate (true, false);
+}
+
+TEST (RackSpaceActivation, DeactivationCapturesTheVariationExceptInSetlistMode)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Variations");
+    auto* w = r.rackView->getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
+    r.variations[0]->captureWidgetValues();
+
+    r.activate (true);
+    w->setValue (0.3f);
+    EngineServices::getInstance().setlistMode = true;
+    r.deactivate (true, false);
+    EngineServices::getInstance().setlistMode = false;
+    EXPECT_EQ (r.variations[0]->entries[0].value, 0.0f);
+
+    r.activate (true);
+    w->setValue (0.6f);
+    r.deactivate (true, false);
+    EXPECT_FLOAT_EQ (r.variations[0]->entries[0].value, 0.6f);
+}
+
+TEST (RackSpaceActivation, APanicResetsMidiInBlocksOnlyWhileTheGraphRuns)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    p.rack.activate (true);
+    p.omni()->injectMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90));
+    env.process (512);
+    ASSERT_EQ (p.omni()->getNumHeldNotes(), 1);
+
+    p.rack.graph->suspendProcessing (true);
+    p.rack.sendPanicToMidiBlocks();   // suspended: the MIDI In block is left alone
+    p.rack.graph->suspendProcessing (false);
+    env.process (512);
+    EXPECT_EQ (p.omni()->getNumHeldNotes(), 1);
+
+    p.rack.sendPanicToMidiBlocks();
+    env.process (512);
+    EXPECT_EQ (p.omni()->getNumHeldNotes(), 0);
+}
+
+TEST (RackSpaceActivation, LeavingTheDeviceCallbacksResetsTheBlocks)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    p.rack.activate (true);
+    p.omni()->injectMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90));
+    env.process (512);
+    ASSERT_EQ (p.omni()->getNumHeldNotes(), 1);
+
+    p.rack.deactivate (true, false);
+    p.rack.activate (true);
+    env.process (512);
+    EXPECT_EQ (p.omni()->getNumHeldNotes(), 0);
+}

@@ -1,0 +1,221 @@
+#include "EngineTestEnvironment.h"
+#include "engine/BackgroundRackspace.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
+#include "midi/MIDIMessageReceiver.h"
+#include "widgets/RackView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    float testSignal (int channel, juce::int64 sampleIndex, double sampleRate)
+    {
+        const double f = channel == 0 ? 440.0 : 1234.5;
+        return (float) (0.4 * std::sin (juce::MathConstants<double>::twoPi * f * (double) sampleIndex / sampleRate));
+    }
+
+    // Feeds the device inputs with a sine per channel that continues across blocks.
+    void feedSines (kvtest::EngineTestEnvironment& env, double sampleRate)
+    {
+        auto* device = &env.device();
+        device->inputGenerator = [device, sampleRate] (int channel, float* data, int n)
+        {
+            const auto start = device->getSamplesProcessed();
+            for (int i = 0; i < n; ++i)
+                data[i] = testSignal (channel, start + i, sampleRate);
+        };
+    }
+
+    // input -> stereo gain block -> output
+    juce::uint32 buildChain (RackSpace& r)
+    {
+        const auto gain = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
+        EXPECT_GT (gain, 0u);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_TRUE (r.addConnection (r.audioInputNodeId, c, gain, c));
+            EXPECT_TRUE (r.addConnection (gain, c, r.audioOutputNodeId, c));
+        }
+
+        return gain;
+    }
+}
+
+TEST (RackSpace, ANewRackspaceHasItsAudioBlocksAnOmniMidiInOnePanelAndTheDefaultVariation)
+{
+    kvtest::EngineTestEnvironment env;
+    env.gig->setChangedFlag (false);
+
+    RackSpace a ("A"), b ("B");
+
+    ASSERT_EQ (a.graph->getNumNodes(), 3);
+    EXPECT_EQ (a.graph->getNode (0)->nodeID.uid, a.audioInputNodeId);
+    EXPECT_EQ (a.graph->getNode (1)->nodeID.uid, a.audioOutputNodeId);
+    EXPECT_EQ (a.audioInputBlock->getIOType(), IOAudioProcessor::audioInput);
+    EXPECT_EQ (a.audioOutputBlock->getIOType(), IOAudioProcessor::audioOutput);
+
+    auto* omni = dynamic_cast<MIDIMessageReceiver*> (a.getProcessorForNode (a.omniMidiInNodeId));
+    ASSERT_NE (omni, nullptr);
+    EXPECT_EQ (omni->getMidiInputDevice(), "OMNI");
+    EXPECT_EQ (omni->owningRackSpace, &a);
+
+    EXPECT_EQ (a.rackView->getNumPanels(), 1);
+    ASSERT_EQ (a.getNumVariations(), 1);
+    EXPECT_EQ (a.getVariationName (0), "Default");
+    EXPECT_EQ (a.activePreset, 0);
+
+    EXPECT_EQ (a.uid.length(), 32);
+    EXPECT_TRUE (a.uid.containsOnly ("0123456789abcdef"));
+    EXPECT_NE (a.uid, b.uid);
+
+    // Creating marks the gig changed but not the rackspace itself.
+    EXPECT_TRUE (env.gig->hasChangedSinceSaved());
+    EXPECT_FALSE (a.hasChangedSinceSaved());
+    EXPECT_FALSE (a.isPlayerRegistered());
+}
+
+TEST (RackSpace, AudioPassesThroughAChainWithChannelGainsAndMasterGainAtAnyRateAndBlockSize)
+{
+    struct Setup { double rate; int block; bool randomBlocks; };
+    const Setup setups[] = { { 44100.0, 64, false }, { 48000.0, 256, false }, { 48000.0, 441, false },
+                             { 96000.0, 1024, false }, { 44100.0, 512, true }, { 22050.0, 128, true } };
+
+    for (const auto& setup : setups)
+    {
+        SCOPED_TRACE ((juce::String (setup.rate) + " Hz, " + juce::String (setup.block)
+                       + (setup.randomBlocks ? " random" : "")).toStdString());
+
+        kvtest::EngineTestEnvironment env (setup.rate, setup.block);
+        feedSines (env, setup.rate);
+        EngineServices::getInstance().setMasterGain (0.8f);
+
+        RackSpace r ("Chain");
+        buildChain (r);
+        r.audioInputBlock->setChannelGain (0, 0.5f);
+        r.audioInputBlock->setChannelGain (1, 1.25f);
+        r.audioOutputBlock->setChannelGain (0, 1.5f);
+        r.audioOutputBlock->setChannelGain (1, 0.25f);
+        r.activate (true);
+        ASSERT_TRUE (r.isPlayerRegistered());
+
+        juce::Random random (1234);
+        auto nextBlock = [&] { return setup.randomBlocks ? 1 + random.nextInt (setup.block * 2) : setup.block; };
+
+        // Let the gains ramp to their targets.
+        for (int i = 0; i < 80; ++i)
+            ASSERT_TRUE (env.process (nextBlock()));
+
+        const float expected[2] = { 0.5f * 1.5f * 0.8f, 1.25f * 0.25f * 0.8f };
+
+        for (int block = 0; block < 20; ++block)
+        {
+            const int n = nextBlock();
+            const auto start = env.device().getSamplesProcessed();
+            ASSERT_TRUE (env.process (n));
+            const auto& out = env.device().getLastOutput();
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_NEAR (out.getSample (c, i), testSignal (c, start + i, setup.rate) * expected[c], 1.0e-5f)
+                        << "channel " << c << " sample " << i << " of a block of " << n;
+        }
+
+        r.deactivate (true, false);
+    }
+}
+
+TEST (RackSpace, AnInputChannelWithoutConnectionsIsSilent)
+{
+    kvtest::EngineTestEnvironment env;
+    feedSines (env, 48000.0);
+
+    RackSpace r ("Half");
+    const auto gain = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
+    ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 0, gain, 0));
+    ASSERT_TRUE (r.addConnection (gain, 0, r.audioOutputNodeId, 0));
+    ASSERT_TRUE (r.addConnection (gain, 1, r.audioOutputNodeId, 1));
+    r.activate (true);
+
+    for (int i = 0; i < 5; ++i)
+        env.process (512);
+
+    const auto& out = env.device().getLastOutput();
+    EXPECT_GT (out.getMagnitude (0, 0, 512), 0.1f);
+    EXPECT_EQ (out.getMagnitude (1, 0, 512), 0.0f);
+}
+
+TEST (RackSpace, OnlyTheBackgroundGraphAdvancesThePlayHeadAndItRunsFirst)
+{
+    kvtest::EngineTestEnvironment env;
+
+    {
+        RackSpace alone ("Alone");
+        alone.activate (true);
+        env.process (512);
+        EXPECT_EQ (env.gig->playHead.getSamplePosition(), 0);
+        alone.deactivate (true, false);
+    }
+
+    env.gig->recreateBackgroundRackspace();
+    RackSpace older ("Older"), newer ("Newer");
+    older.activate (true);
+    newer.activate (true);
+
+    env.process (512);
+    env.process (256);
+    EXPECT_EQ (env.gig->playHead.getSamplePosition(), 768);
+
+    // Background first, then the newest rackspace, then the older ones.
+    EXPECT_EQ (env.hub->getCallbacksInRunOrder(),
+               (juce::Array<juce::AudioIODeviceCallback*> { env.gig->getBackgroundRackspace()->player.get(),
+                                                            newer.player.get(), older.player.get() }));
+    env.gig->deleteBackgroundRackspace();
+}
+
+TEST (RackSpace, StoppingTheDeviceResetsTheBlocksWithoutPreparingAgain)
+{
+    struct CountingBlock : public juce::AudioProcessor
+    {
+        const juce::String getName() const override   { return "Counting"; }
+        void prepareToPlay (double, int) override       { ++prepares; }
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        void reset() override                            { ++resets; }
+        double getTailLengthSeconds() const override     { return 0; }
+        bool acceptsMidi() const override                { return false; }
+        bool producesMidi() const override               { return false; }
+        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
+        bool hasEditor() const override                  { return false; }
+        int getNumPrograms() override                    { return 1; }
+        int getCurrentProgram() override                 { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+        int prepares = 0, resets = 0;
+    };
+
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Device");
+    auto* block = new CountingBlock();
+    ASSERT_NE (r.addProcessorNode (std::unique_ptr<juce::AudioProcessor> (block)), nullptr);
+    r.activate (true);
+    env.process (512);
+
+    const int preparesBefore = block->prepares;
+    auto setup = env.audio.deviceManager.getAudioDeviceSetup();
+    env.audio.deviceManager.closeAudioDevice();
+    EXPECT_GE (block->resets, 1);
+
+    env.audio.deviceManager.restartLastAudioDevice();
+    ASSERT_NE (env.audio.getDevice(), nullptr);
+    EXPECT_EQ (block->prepares, preparesBefore);
+    EXPECT_TRUE (r.isPlayerRegistered());
+    juce::ignoreUnused (setup);
+}

@@ -1,0 +1,348 @@
+#include "EngineTestEnvironment.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
+#include "widgets/RackView.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    VantorWidget* addWidget (RackSpace& r, int panel = 0)
+    {
+        while (r.rackView->getNumPanels() <= panel)
+            r.rackView->addPanel (11, 12);
+
+        return r.rackView->getPanel (panel)->addWidget (std::make_unique<VantorWidget> (&r));
+    }
+
+    std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+    {
+        return juce::parseXML (text);
+    }
+}
+
+TEST (Variations, CaptureRecordsEveryWidgetInPanelOrderAndKeepsLoadValues)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Capture");
+    auto* a = addWidget (r, 0);
+    auto* b = addWidget (r, 1);
+    auto* c = addWidget (r, 0);
+    a->setValue (0.1f);
+    b->setValue (0.2f);
+    c->setValue (0.3f);
+
+    RackSpacePreset v (&r, "V");
+    ASSERT_EQ (v.entries.size(), 3);
+    EXPECT_EQ (v.entries[0].widget, a);
+    EXPECT_EQ (v.entries[1].widget, c);
+    EXPECT_EQ (v.entries[2].widget, b);
+
+    // A new widget takes its current value as load value; later captures keep it.
+    EXPECT_FLOAT_EQ (v.getLoadValueForWidget (c), 0.3f);
+    c->setValue (0.9f);
+    v.captureWidgetValues();
+    EXPECT_FLOAT_EQ (v.entries[1].value, 0.9f);
+    EXPECT_FLOAT_EQ (v.getLoadValueForWidget (c), 0.3f);
+
+    v.setWidgetValue (c, 0.5f, false);
+    EXPECT_FLOAT_EQ (v.getLoadValueForWidget (c), 0.5f);
+    EXPECT_EQ (v.getLoadValueForWidget (nullptr), 0.0f);
+
+    v.removeWidget (c);
+    EXPECT_EQ (v.entries.size(), 2);
+}
+
+TEST (Variations, InTheGlobalRackspaceTheLoadValueIsAlwaysTheValue)
+{
+    kvtest::EngineTestEnvironment env;
+    GlobalRackspace global;
+    auto* w = addWidget (global);
+    w->setValue (0.4f);
+
+    RackSpacePreset v (&global, "G");
+    w->setValue (0.7f);
+    v.captureWidgetValues();
+    EXPECT_FLOAT_EQ (v.entries[0].value, 0.7f);
+    EXPECT_FLOAT_EQ (v.entries[0].onLoadValue, 0.7f);
+}
+
+TEST (Variations, ApplyFollowsTheRuleTable)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Apply");
+
+    auto* plain = addWidget (r);
+    auto* ignoring = addWidget (r);
+    auto* onActivate = addWidget (r);
+    auto* onLoad = addWidget (r);
+    auto* hardware = addWidget (r);
+    auto* hardwareUnsent = addWidget (r);
+
+    ignoring->ignoresVariations = true;
+    onActivate->updateOnActivateRackspace = true;
+    onLoad->updateOnLoadGig = true;
+
+    juce::uint8 lastValues[128 * 16];
+    std::fill (std::begin (lastValues), std::end (lastValues), (juce::uint8) 255);
+    lastValues[7 * 16 + 0] = 64;   // controller 7 on channel 1 was last at 64
+
+    for (auto* w : { hardware, hardwareUnsent })
+    {
+        w->followHardware = true;
+        w->lastControllerValues = lastValues;
+        w->learnedStatus = 0xb0;
+    }
+
+    hardware->learnedData1 = 7;
+    hardwareUnsent->learnedData1 = 11;
+
+    RackSpacePreset v (&r, "Rules");
+    for (auto& e : v.entries)
+    {
+        e.value = 0.25f;
+        e.onLoadValue = 0.75f;
+    }
+
+    v.entries.getReference (0).value = 1.5f;   // clamped when applied
+
+    struct Case { bool activation; bool loading; float plain, ignoring, onActivate, onLoad, hardware, unsent; };
+    const Case cases[] = {
+        { false, false, 1.0f, 0.0f, 0.25f, 0.25f, 64.0f / 127.0f, 0.25f },
+        { true,  false, 1.0f, 0.0f, 0.75f, 0.25f, 64.0f / 127.0f, 0.25f },
+        { true,  true,  1.0f, 0.0f, 0.75f, 0.75f, 64.0f / 127.0f, 0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.activation) + " " + juce::String ((int) c.loading));
+        for (auto* w : { plain, ignoring, onActivate, onLoad, hardware, hardwareUnsent })
+            w->setValue (0.0f);
+
+        env.gig->loadingGig = c.loading;
+        v.apply (c.activation);
+        env.gig->loadingGig = false;
+
+        EXPECT_FLOAT_EQ (plain->getValue(), c.plain);
+        EXPECT_FLOAT_EQ (ignoring->getValue(), c.ignoring);
+        EXPECT_FLOAT_EQ (onActivate->getValue(), c.onActivate);
+        EXPECT_FLOAT_EQ (onLoad->getValue(), c.onLoad);
+        EXPECT_FLOAT_EQ (hardware->getValue(), c.hardware);
+        EXPECT_FLOAT_EQ (hardwareUnsent->getValue(), c.unsent);
+        EXPECT_TRUE (plain->valueSetBySystem);
+    }
+
+    EXPECT_FALSE (r.applyingVariation.load());
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_PLUGIN_BYPASS_CHANGED"), 2);
+}
+
+TEST (Variations, ApplyingMovesTheBoundParameter)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Bound");
+    auto* w = addWidget (r);
+    w->setMappedNode (r.audioOutputNodeId);
+    w->setMappedParameter (1);
+
+    RackSpacePreset v (&r, "Loud");
+    v.entries.getReference (0).value = 1.0f;
+    v.apply (false);
+    EXPECT_NEAR (r.audioOutputBlock->getChannelGain (0), 1.9952623f, 1.0e-5f);
+}
+
+TEST (Variations, ThePresetElementRoundTripsAndReadsItsDefaults)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Xml");
+    env.gig->addRackspace (std::unique_ptr<RackSpace> (new RackSpace ("Other")));
+    auto* a = addWidget (r);
+    auto* b = addWidget (r);
+    a->setValue (0.5f);
+    b->setValue (0.25f);
+
+    RackSpacePreset v (&r, "Verse");
+    auto xml = v.createXml();
+    EXPECT_EQ (xml->getTagName(), "PRESET");
+    EXPECT_EQ (xml->getStringAttribute ("name"), "Verse");
+    EXPECT_FALSE (xml->hasAttribute ("pcNumber"));
+    ASSERT_EQ (xml->getNumChildElements(), 2);
+    EXPECT_EQ (xml->getChildElement (0)->getIntAttribute ("widgetId"), a->id);
+
+    int pc = 0;
+    auto copy = RackSpacePreset::restoreFromXml (*xml, &r, pc);
+    EXPECT_EQ (pc, -1);
+    EXPECT_EQ (copy->name, "Verse");
+    ASSERT_EQ (copy->entries.size(), 2);
+    EXPECT_FLOAT_EQ (copy->entries[1].value, 0.25f);
+
+    // No onLoadValue: the value is used for both; no value: -1, applied as 0; no or a
+    // non-positive widget id, or an unknown widget: skipped.
+    auto text = juce::String ("<PRESET name=\"Old\" pcNumber=\"261\">")
+              + "<PARAM widgetId=\"" + juce::String (a->id) + "\" value=\"0.3\"/>"
+              + "<PARAM widgetId=\"" + juce::String (b->id) + "\" onLoadValue=\"0.6\"/>"
+              + "<PARAM value=\"0.9\"/><PARAM widgetId=\"0\" value=\"0.9\"/><PARAM widgetId=\"999999\" value=\"0.9\"/>"
+              + "</PRESET>";
+    auto old = RackSpacePreset::restoreFromXml (*parse (text), &r, pc);
+    EXPECT_EQ (pc, 261);
+    ASSERT_EQ (old->entries.size(), 2);
+    EXPECT_FLOAT_EQ (old->entries[0].value, 0.3f);
+    EXPECT_FLOAT_EQ (old->entries[0].onLoadValue, 0.3f);
+    EXPECT_FLOAT_EQ (old->entries[1].value, -1.0f);
+    EXPECT_FLOAT_EQ (old->entries[1].onLoadValue, 0.6f);
+
+    old->apply (false);
+    EXPECT_EQ (b->getValue(), 0.0f);
+
+    // A widget renumbered while loading is found by the id from its file.
+    const int fileId = b->id;
+    b->setId (fileId + 100000);
+    auto renumbered = RackSpacePreset::restoreFromXml (*parse (text), &r, pc);
+    EXPECT_EQ (renumbered->entries.size(), 2);
+}
+
+TEST (Variations, ThePresetElementCarriesTheProgramChangeOfTheVariation)
+{
+    kvtest::EngineTestEnvironment env;
+    const int index = env.gig->addNewRackspace ("Mapped", true);
+    auto* r = env.gig->getRackspace (index);
+    env.gig->assignProgramChange (index, 0, 5, 0, 1, true);
+
+    auto xml = r->variations[0]->createXml();
+    EXPECT_EQ (xml->getIntAttribute ("pcNumber", -1), 5 + 256 * 1);
+}
+
+//==============================================================================
+TEST (VariationList, NamesAreMadeUnique)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Names");
+    r.addVariation ("Verse");
+    r.addVariation ("Chorus");
+
+    struct Case { const char* wanted; const char* expected; };
+    const Case cases[] = { { "Verse", "Verse 1" }, { "  ", "Variation 1" }, { "Variation", "Variation 1" },
+                           { "Bridge", "Bridge" }, { " Chorus ", "Chorus 1" } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (r.makeUniqueVariationName (c.wanted), c.expected) << c.wanted;
+
+    r.addVariation ("Variation");
+    EXPECT_EQ (r.makeUniqueVariationName ("Variation"), "Variation 2");
+    EXPECT_EQ (r.getVariationIndexByName ("Chorus"), 2);
+    EXPECT_EQ (r.getVariationIndexByName ("chorus"), -1);
+    EXPECT_EQ (r.getVariationName (17), "");
+
+    r.renameVariation (1, "Chorus");
+    EXPECT_EQ (r.getVariationName (1), "Chorus 1");
+
+    env.deliverMessages();
+    env.messages.clear();
+    r.renameVariation (1, "Chorus 1");   // the same name: nothing
+    r.renameVariation (9, "X");          // out of range: nothing
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_PRESET_CHANGED"), 0);
+}
+
+TEST (VariationList, DeletingTheCurrentVariationMovesProgramChangesAndKeepsOne)
+{
+    kvtest::EngineTestEnvironment env;
+    const int index = env.gig->addNewRackspace ("Delete", true);
+    auto* r = env.gig->getRackspace (index);
+
+    EXPECT_FALSE (r->deleteCurrentVariation());   // the last variation is never deleted
+
+    r->addVariation ("Two");
+    r->addVariation ("Three");
+    env.gig->assignProgramChange (index, 1, 4, 0, 0, true);
+    env.gig->assignProgramChange (index, 2, 5, 0, 0, true);
+
+    r->activePreset = 1;
+    ASSERT_TRUE (r->deleteCurrentVariation());
+    EXPECT_EQ (r->getNumVariations(), 2);
+    EXPECT_EQ (r->getVariationName (1), "Three");
+    EXPECT_EQ (r->activePreset, 1);
+    EXPECT_EQ (env.gig->getProgramChangeForVariation (index, 1), 5);
+    EXPECT_EQ (env.gig->getProgramChangeForVariation (index, 2), -1);
+
+    // Deleting the last one makes the one before it current.
+    ASSERT_TRUE (r->deleteCurrentVariation());
+    EXPECT_EQ (r->activePreset, 0);
+    EXPECT_EQ (r->getVariationName (0), "Default");
+}
+
+TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Switch");
+    auto* w = addWidget (r);
+    r.variations[0]->captureWidgetValues();
+    r.addVariation ("Loud");
+    r.variations[1]->entries.getReference (0).value = 0.8f;
+    r.variationChangedCallback = 3;
+
+    // A widget callback queued while the variation is applied.
+    w->valueCallback = [&r] (VantorWidget*, float) { r.queueCallback (7, "widget"); };
+
+    env.deliverMessages();
+    env.messages.clear();
+    r.switchToVariation (1, true, false, nullptr);
+
+    EXPECT_EQ (r.activePreset, 1);
+    EXPECT_FLOAT_EQ (w->getValue(), 0.8f);
+    EXPECT_EQ (KVScriptManager::getCallbackJournal(),
+               (juce::StringArray { "Switch: $variation 0 1", "Switch: widget" }));
+
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_PRESET_CHANGED"), 1);
+    EXPECT_EQ (env.messages.count ("MSG_VARIATION_SWITCHED"), 1);
+
+    // Out of range with rackspace activation: the current variation again, no notices.
+    w->valueCallback = nullptr;
+    w->setValue (0.1f);
+    env.messages.clear();
+    r.switchToVariation (5, false, true, nullptr);
+    EXPECT_FLOAT_EQ (w->getValue(), 0.8f);
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_VARIATION_SWITCHED"), 0);
+
+    // Storing the current variation before switching away.
+    w->setValue (0.4f);
+    r.switchToVariation (0, true, false, nullptr);
+    EXPECT_FLOAT_EQ (r.variations[1]->entries[0].value, 0.4f);
+}
+
+TEST (VariationList, SwitchingWithoutAnAudioDeviceDoesNothing)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("NoDevice");
+    r.addVariation ("Two");
+    env.audio.deviceManager.closeAudioDevice();
+
+    r.switchToVariation (1, true, false, nullptr);
+    EXPECT_EQ (r.activePreset, 0);
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_VARIATION_SWITCHED"), 0);
+}
+
+TEST (VariationList, ADestroyedWidgetLeavesEveryVariationAndLinkGroupsTakeWidgetsOnce)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Widgets");
+    auto* w = addWidget (r);
+    r.variations[0]->captureWidgetValues();
+    r.addVariation ("Two");
+    ASSERT_EQ (r.variations[1]->entries.size(), 1);
+
+    r.addWidgetToLinkGroup ("A", w);
+    r.addWidgetToLinkGroup ("A", w);
+    r.addWidgetToLinkGroup ("", w);
+    EXPECT_EQ (r.widgetGroups.groupSize ("A"), 1);
+    EXPECT_FALSE (r.widgetGroups.hasGroup (""));
+
+    r.rackView->getPanel (0)->deleteWidget (w);
+    EXPECT_EQ (r.variations[0]->entries.size(), 0);
+    EXPECT_EQ (r.variations[1]->entries.size(), 0);
+}

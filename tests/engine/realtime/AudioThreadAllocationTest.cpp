@@ -1,0 +1,125 @@
+// Counts heap allocations made inside the audio device callback while the callback hub
+// plays a rackspace of several blocks. The allocation functions of this test binary
+// are replaced by counting ones that forward to the C library's own.
+
+#include "../EngineTestEnvironment.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/RackSpace.h"
+#include "midi/MIDIMessageReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define KV_COUNT_ALLOCATIONS 0
+#else
+ #define KV_COUNT_ALLOCATIONS 1
+#endif
+
+namespace
+{
+    thread_local bool insideAudioCallback = false;
+    std::atomic<int> audioThreadAllocations { 0 };
+
+    inline void noteAllocation()
+    {
+        if (insideAudioCallback)
+            audioThreadAllocations.fetch_add (1, std::memory_order_relaxed);
+    }
+}
+
+#if KV_COUNT_ALLOCATIONS
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+
+    void* malloc (size_t n)                        { noteAllocation(); return __libc_malloc (n); }
+    void* calloc (size_t n, size_t size)           { noteAllocation(); return __libc_calloc (n, size); }
+    void* realloc (void* p, size_t n)              { noteAllocation(); return __libc_realloc (p, n); }
+    void* memalign (size_t a, size_t n)            { noteAllocation(); return __libc_memalign (a, n); }
+    void* aligned_alloc (size_t a, size_t n)       { noteAllocation(); return __libc_memalign (a, n); }
+
+    int posix_memalign (void** p, size_t a, size_t n)
+    {
+        noteAllocation();
+        *p = __libc_memalign (a, n);
+        return *p != nullptr ? 0 : 12;
+    }
+}
+#endif
+
+TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    env.device().inputGenerator = [] (int c, float* data, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            data[i] = 0.1f * (float) ((i + c) % 7) - 0.3f;
+    };
+
+    env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
+
+    RackSpace rack ("Realtime");
+
+    juce::VSTPluginFormat vst;
+    juce::OwnedArray<juce::PluginDescription> found;
+    vst.findAllTypesForFile (found, "/usr/lib/vst/3BandEQ-vst.so");
+    vst.findAllTypesForFile (found, "/usr/lib/vst/Kars-vst.so");
+    ASSERT_EQ (found.size(), 2);
+
+    const auto gain = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
+    const auto mixer = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
+    const auto eq = (juce::uint32) rack.addPlugin (*found[0]);
+    const auto synth = (juce::uint32) rack.addPlugin (*found[1]);
+    ASSERT_GT (gain, 0u);
+    ASSERT_GT (eq, 0u);
+    ASSERT_GT (synth, 0u);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        rack.addConnection (rack.audioInputNodeId, c, gain, c);
+        rack.addConnection (gain, c, mixer, c);
+        rack.addConnection (synth, c, mixer, c + 2);
+        rack.addConnection (mixer, c, eq, c);
+        rack.addConnection (eq, c, rack.audioOutputNodeId, c);
+    }
+
+    rack.addConnection (rack.omniMidiInNodeId, RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
+    rack.activate (true);
+
+    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.omniMidiInNodeId));
+    ASSERT_NE (omni, nullptr);
+
+    // The graph sizes its scratch buffers in the first blocks after a change.
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+
+    audioThreadAllocations = 0;
+    float loudest = 0.0f;
+
+    for (int block = 0; block < 2000; ++block)
+    {
+        if (block % 50 == 0)
+            omni->injectMessage (juce::MidiMessage::noteOn (1, 48 + (block / 50) % 24, (juce::uint8) 100));
+
+        if (block % 50 == 25)
+            omni->injectMessage (juce::MidiMessage::allNotesOff (1));
+
+        ASSERT_TRUE (env.process (256));
+        loudest = juce::jmax (loudest, env.device().getLastOutput().getMagnitude (0, 256));
+    }
+
+    EXPECT_EQ (audioThreadAllocations.load(), 0);
+    EXPECT_GT (loudest, 0.01f);
+
+    env.device().callbackObserver = nullptr;
+}
