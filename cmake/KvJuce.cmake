@@ -60,9 +60,6 @@ target_compile_definitions(kvjuce PUBLIC
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_MODAL_LOOPS_PERMITTED=1
-    # The application keeps its default instance single itself (JUCE's Linux
-    # broadcast cannot hand a command line to the running instance).
-    JUCE_HANDLE_MULTIPLE_INSTANCES=0
     JUCE_PLUGINHOST_VST=1
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LADSPA=0

@@ -17,7 +17,7 @@ cleanup() { if [ -n "$jack_pid" ]; then kill "$jack_pid" 2>/dev/null || true; wa
 trap cleanup EXIT
 
 have_alsa_device() { [ -n "$(ls /dev/snd/pcmC* 2>/dev/null)" ]; }
-jack_running() { command -v jack_lsp >/dev/null && jack_lsp >/dev/null 2>&1; }
+jack_running() { command -v jack_lsp >/dev/null && JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; }
 
 if ! have_alsa_device && ! jack_running; then
   export JACK_DEFAULT_SERVER="korvane_dummy_$$"

@@ -1,4 +1,13 @@
-// The program's entry point: JUCE's standard application start-up.
+// The program's entry point: JUCE's standard application start-up, after the window
+// system has been prepared.
 #include "app/TheVantorApplication.h"
+#include "app/WindowSystemPreparation.h"
 
-START_JUCE_APPLICATION (TheVantorApplication)
+JUCE_CREATE_APPLICATION_DEFINE (TheVantorApplication)
+
+int main (int argc, char* argv[])
+{
+    prepareWindowSystemForBareServers();
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

@@ -107,10 +107,8 @@ TheVantorApplication* TheVantorApplication::getInstance() noexcept
     return dynamic_cast<TheVantorApplication*> (juce::JUCEApplicationBase::getInstance());
 }
 
-bool TheVantorApplication::moreThanOneInstanceAllowed()
+bool TheVantorApplication::isNamedInstanceStart (const juce::String& commandLine)
 {
-    const auto commandLine = initialised || commandLineGiven.isNotEmpty() ? commandLineGiven
-                                                                           : getCommandLineParameters();
     return commandLine.trim().startsWith ("-in=");
 }
 
@@ -154,11 +152,10 @@ void TheVantorApplication::startLogging()
 
 void TheVantorApplication::initialise (const juce::String& commandLine)
 {
-    commandLineGiven = commandLine;
     options = CommandLineOptions::parse (commandLine);
 
     // A second start of the default instance hands its command line over and ends.
-    if (! moreThanOneInstanceAllowed() && handOverToRunningInstance (commandLine))
+    if (! isNamedInstanceStart (commandLine) && handOverToRunningInstance (commandLine))
     {
         std::cout << "Korvane is already running; the command line was handed to it." << std::endl;
         setApplicationReturnValue (0);

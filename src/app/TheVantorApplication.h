@@ -46,8 +46,14 @@ public:
     const juce::String getApplicationName() override      { return "Korvane4"; }
     const juce::String getApplicationVersion() override   { return versionString; }
 
-    /** True exactly when the command line starts with "-in=". */
-    bool moreThanOneInstanceAllowed() override;
+    /** Always true as far as JUCE is concerned: JUCE's own single-instance check on
+        Linux would end a second start silently, dropping its command line. The
+        application keeps the default instance single itself (see isNamedInstanceStart()). */
+    bool moreThanOneInstanceAllowed() override   { return true; }
+
+    /** True exactly when the command line starts with "-in=": such starts may run
+        beside others; every other start is one of the single default instance. */
+    static bool isNamedInstanceStart (const juce::String& commandLine);
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
@@ -106,7 +112,6 @@ private:
     bool crashReporterInstalled = false;
     std::unique_ptr<MainWindow> mainWindow;
 
-    juce::String commandLineGiven;
     bool initialised = false;
     bool quitPrepared = false;
     CommandLineOptions options;

@@ -7,6 +7,7 @@
 // real user's options, documents or logs.
 
 #include "TemporaryHome.h"
+#include "app/WindowSystemPreparation.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -53,6 +54,7 @@ int main (int argc, char** argv)
     // thread support are set up only for a standalone application). The factory is
     // never called.
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    prepareWindowSystemForBareServers();
 
     int result = 0;
     {

@@ -1,7 +1,9 @@
-// kvxwin wait <name> <timeout ms>   exits 0 once a window titled <name> exists (1 on timeout)
-// kvxwin close <name>               sends WM_DELETE_WINDOW to every window titled <name>
-//                                   that accepts it (exit 0 when at least one did)
-// kvxwin count <name>               prints how many windows are titled <name>
+// kvxwin wait <name> <timeout ms> [pid]   exits 0 once a window titled <name> exists (1 on timeout)
+// kvxwin close <name> [pid]                sends WM_DELETE_WINDOW to every window titled <name>
+//                                          that accepts it (exit 0 when at least one did)
+// kvxwin count <name> [pid]                prints how many windows are titled <name>
+//
+// With a pid, only windows whose _NET_WM_PID is that process count.
 //
 // Under Xvfb there is no window manager; this does what one would do when the user
 // clicks a window's close button.
@@ -20,35 +22,52 @@
 
 namespace
 {
-std::string windowName (Display* display, Window w)
+std::string readTextProperty (Display* display, Window w, Atom property)
 {
-    Atom utf8 = XInternAtom (display, "UTF8_STRING", False);
-    Atom netName = XInternAtom (display, "_NET_WM_NAME", False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
+    std::string text;
 
-    if (XGetWindowProperty (display, w, netName, 0, 1024, False, utf8, &type, &format, &count, &remaining, &data) == Success && data != nullptr)
+    // Any type: JUCE stores WM_NAME as UTF8_STRING, which XFetchName does not read.
+    if (XGetWindowProperty (display, w, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &remaining, &data) == Success
+        && data != nullptr)
     {
-        std::string name (reinterpret_cast<char*> (data), count);
+        if (format == 8)
+            text.assign (reinterpret_cast<char*> (data), count);
         XFree (data);
-        return name;
     }
-
-    char* name = nullptr;
-    if (XFetchName (display, w, &name) && name != nullptr)
-    {
-        std::string result (name);
-        XFree (name);
-        return result;
-    }
-    return {};
+    return text;
 }
 
-void collect (Display* display, Window w, const std::string& name, std::vector<Window>& found)
+std::string windowName (Display* display, Window w)
 {
-    if (windowName (display, w) == name)
+    auto name = readTextProperty (display, w, XInternAtom (display, "_NET_WM_NAME", False));
+    return name.empty() ? readTextProperty (display, w, XA_WM_NAME) : name;
+}
+
+long windowPid (Display* display, Window w)
+{
+    Atom pidAtom = XInternAtom (display, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+
+    if (XGetWindowProperty (display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success && data != nullptr)
+    {
+        if (count == 1 && format == 32)
+            pid = (long) *reinterpret_cast<unsigned long*> (data);
+        XFree (data);
+    }
+    return pid;
+}
+
+void collect (Display* display, Window w, const std::string& name, long pid, std::vector<Window>& found)
+{
+    if (windowName (display, w) == name && (pid < 0 || windowPid (display, w) == pid))
         found.push_back (w);
 
     Window root = 0, parent = 0, *children = nullptr;
@@ -56,16 +75,16 @@ void collect (Display* display, Window w, const std::string& name, std::vector<W
     if (XQueryTree (display, w, &root, &parent, &children, &numChildren))
     {
         for (unsigned int i = 0; i < numChildren; ++i)
-            collect (display, children[i], name, found);
+            collect (display, children[i], name, pid, found);
         if (children != nullptr)
             XFree (children);
     }
 }
 
-std::vector<Window> findWindows (Display* display, const std::string& name)
+std::vector<Window> findWindows (Display* display, const std::string& name, long pid)
 {
     std::vector<Window> found;
-    collect (display, DefaultRootWindow (display), name, found);
+    collect (display, DefaultRootWindow (display), name, pid, found);
     return found;
 }
 
@@ -88,7 +107,7 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> | close <name> | count <name>\n");
+        std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid]\n");
         return 2;
     }
 
@@ -101,6 +120,8 @@ int main (int argc, char** argv)
 
     const std::string command = argv[1];
     const std::string name = argv[2];
+    const int pidArgument = command == "wait" ? 4 : 3;
+    const long pid = argc > pidArgument ? std::atol (argv[pidArgument]) : -1;
     int status = 1;
 
     if (command == "wait")
@@ -109,7 +130,7 @@ int main (int argc, char** argv)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
         while (std::chrono::steady_clock::now() < deadline)
         {
-            if (! findWindows (display, name).empty())
+            if (! findWindows (display, name, pid).empty())
             {
                 status = 0;
                 break;
@@ -122,7 +143,7 @@ int main (int argc, char** argv)
         const Atom protocols = XInternAtom (display, "WM_PROTOCOLS", False);
         const Atom deleteAtom = XInternAtom (display, "WM_DELETE_WINDOW", False);
 
-        for (auto w : findWindows (display, name))
+        for (auto w : findWindows (display, name, pid))
         {
             if (! acceptsDelete (display, w, deleteAtom))
                 continue;
@@ -142,7 +163,7 @@ int main (int argc, char** argv)
     }
     else if (command == "count")
     {
-        std::printf ("%zu\n", findWindows (display, name).size());
+        std::printf ("%zu\n", findWindows (display, name, pid).size());
         status = 0;
     }
 

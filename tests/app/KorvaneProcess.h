@@ -1,0 +1,142 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kvtest
+{
+
+/**
+    The application (build/bin/korvane) running as a child process of a test, with an
+    environment of the test's choice, its standard output and error captured to files.
+    The child is killed when the test process ends, however it ends.
+*/
+class KorvaneProcess
+{
+public:
+    KorvaneProcess (const juce::StringArray& args, const juce::StringPairArray& environment,
+                    const juce::File& workingFolder = juce::File::getCurrentWorkingDirectory())
+    {
+        const auto program = juce::File (KV_TOOLS_DIR).getChildFile ("korvane").getFullPathName().toStdString();
+        stdoutFile = juce::File::createTempFile (".out");
+        stderrFile = juce::File::createTempFile (".err");
+
+        // Everything the child needs is prepared before forking.
+        std::vector<std::string> argStrings { program };
+        for (auto& a : args)
+            argStrings.push_back (a.toStdString());
+
+        juce::StringPairArray env;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const juce::String entry (*e);
+            env.set (entry.upToFirstOccurrenceOf ("=", false, false), entry.fromFirstOccurrenceOf ("=", false, false));
+        }
+        env.addArray (environment);
+
+        std::vector<std::string> envStrings;
+        for (auto& key : env.getAllKeys())
+            envStrings.push_back ((key + "=" + env[key]).toStdString());
+
+        std::vector<char*> argv, envp;
+        for (auto& s : argStrings) argv.push_back (s.data());
+        for (auto& s : envStrings) envp.push_back (s.data());
+        argv.push_back (nullptr);
+        envp.push_back (nullptr);
+
+        const auto cwd = workingFolder.getFullPathName().toStdString();
+        const auto out = stdoutFile.getFullPathName().toStdString();
+        const auto err = stderrFile.getFullPathName().toStdString();
+        const pid_t parent = getpid();
+
+        pid = fork();
+        if (pid == 0)
+        {
+            prctl (PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit (126);
+            if (chdir (cwd.c_str()) != 0)
+                _exit (126);
+            const int o = open (out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = open (err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2 (o, 1);
+            dup2 (e, 2);
+            execve (argv[0], argv.data(), envp.data());
+            _exit (127);
+        }
+    }
+
+    ~KorvaneProcess()
+    {
+        if (isRunning())
+        {
+            kill (pid, SIGKILL);
+            waitForExit (5000);
+        }
+        stdoutFile.deleteFile();
+        stderrFile.deleteFile();
+    }
+
+    int getPid() const noexcept   { return (int) pid; }
+    bool started() const noexcept { return pid > 0; }
+    bool isRunning() const noexcept   { return pid > 0 && ! exited; }
+
+    /** Waits for the process to end; false when it still runs after the time limit. */
+    bool waitForExit (int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! exited && pid > 0)
+        {
+            int s = 0;
+            if (waitpid (pid, &s, WNOHANG) == pid)
+            {
+                exited = true;
+                status = s;
+                break;
+            }
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+            juce::Thread::sleep (20);
+        }
+        return exited;
+    }
+
+    /** The exit code, or -1 when the process did not exit normally. */
+    int getExitCode() const noexcept     { return exited && WIFEXITED (status) ? WEXITSTATUS (status) : -1; }
+
+    /** The signal that ended the process, or 0. */
+    int getTermSignal() const noexcept   { return exited && WIFSIGNALED (status) ? WTERMSIG (status) : 0; }
+
+    juce::String getStdout() const   { return stdoutFile.loadFileAsString(); }
+    juce::String getStderr() const   { return stderrFile.loadFileAsString(); }
+
+private:
+    pid_t pid = -1;
+    bool exited = false;
+    int status = 0;
+    juce::File stdoutFile, stderrFile;
+
+    JUCE_DECLARE_NON_COPYABLE (KorvaneProcess)
+};
+
+/** Waits until the file exists and contains the text. */
+inline bool waitForFileText (const juce::File& file, const juce::String& text, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    do
+    {
+        if (file.existsAsFile() && file.loadFileAsString().contains (text))
+            return true;
+        juce::Thread::sleep (25);
+    } while (juce::Time::getMillisecondCounter() < deadline);
+    return false;
+}
+
+} // namespace kvtest
