@@ -83,8 +83,7 @@ int BSCodeGenerator::compile (P::ProgramContext* program, std::unique_ptr<juce::
         visitProgram (program);
 
         if (scopes.globalScope == nullptr)
-            throw KVSemanticError (getMessagePrefix() + "Semantic error: the script has no global scope",
-                                   0, 0);
+            reportSemanticError ("The script has no global scope: its prelude must open it", nullptr);
 
         compiler.setGlobalSpaceSize (scopes.globalScope->allocatedSize);
 

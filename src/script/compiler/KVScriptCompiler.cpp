@@ -82,6 +82,36 @@ namespace
     }
 }
 
+juce::String KVScriptCompiler::describeParse (const juce::String& text, bool twoStage)
+{
+    const auto utf8 = text.toStdString();
+    ParserErrorListener listener ({}, nullptr, 0);
+    std::unique_ptr<ParseChain> chain;
+
+    try
+    {
+        AutoGen::BrisaneScriptParser::ProgramContext* program = nullptr;
+
+        if (twoStage)
+        {
+            program = parseProgram (utf8, listener, chain);
+        }
+        else
+        {
+            chain = std::make_unique<ParseChain> (utf8);
+            chain->lexer.addErrorListener (&listener);
+            chain->parser.addErrorListener (&listener);
+            program = chain->parser.program();
+        }
+
+        return juce::String::fromUTF8 (program->toStringTree (&chain->parser).c_str());
+    }
+    catch (const KVSyntaxError& e)
+    {
+        return juce::String::fromUTF8 (e.what());
+    }
+}
+
 int KVScriptCompiler::countLineEnds (const juce::String& text) noexcept
 {
     int count = 0;

@@ -61,6 +61,12 @@ public:
         read back from the text (else the exception's own). */
     static Result makeErrorResult (const juce::String& text, int line, int column);
 
+    /** Parses a text as a whole program and returns its tree as LISP-style text, or the
+        syntax error's message. With twoStage the compile's own strategy is used (fast
+        prediction first, full prediction only when that fails); without it a single
+        parse with full prediction. Both must always give the same result. */
+    static juce::String describeParse (const juce::String& text, bool twoStage);
+
     /** The number of line ends in a text. */
     static int countLineEnds (const juce::String& text) noexcept;
 };

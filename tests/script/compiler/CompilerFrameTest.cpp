@@ -197,3 +197,30 @@ TEST (CompilerFrame, CodeTooLargeIsAnErrorNotAnOverrun)
     EXPECT_TRUE (c.result.message.contains ("The compiled script is too large")) << c.result.message;
     EXPECT_GT (c.result.line, 900);
 }
+
+TEST (CompilerFrame, TwoStageParseGivesTheSameTreesAndErrors)
+{
+    // Quiet stand-ins for the listener's reports of full-context predictions.
+    LogCapture quiet;
+
+    const char* scripts[] = {
+        "var a : Integer = 1 + 2 * 3\nvar s : String\nconst K : Integer = -4\n"
+        "function F(x : Integer, var y : String Array) returns Double\n  var t : Double\n"
+        "  t = x * 2.5 + If y[0] == \"x\" Then 1.0 Else 0.0 End\n"
+        "  If t > 10 and not (x in [1 .. 5]) Then result = t Elsif t < 0 Then result = -t Else result = 0 End\nEnd\n"
+        "On NoteEvent(m : NoteMessage) Matching [C1 .. B2], 60, \"Fader\" From kbd\n"
+        "  Select m == 1 Do a = a + 1 m == 2 : a <-- 3 End\n"
+        "  For a = 0; a < 10; a = a + 1 Do obj.send(a, m) End\n"
+        "  While a > 0 Do a := a - 1 End\n"
+        "  SendOSCMessage {/a/b, 1, \"two\"} To \"127.0.0.1\" : 9000\nEnd\n"
+        "On Timeline EveryBeat Prolog a = K End 1:1, 2:1 a = a End\n",
+        "var a : Integer\nOn Activate a = (1 + End\n",
+        "var a : Integer\nOn Activate a = b c End\n",
+        "var a : Integer\n  $ \n",
+        "var x, y : Integer\nOn Activate x = y y = x[1 End\n",
+        "On Activate If 1 Then End\n",
+    };
+
+    for (auto* script : scripts)
+        EXPECT_EQ (KVScriptCompiler::describeParse (script, true), KVScriptCompiler::describeParse (script, false)) << script;
+}
