@@ -3,7 +3,7 @@
 // document. The code generation of declarations, expressions, statements, functions
 // and callbacks lives in the other BSCodeGenerator*.cpp files.
 #include "script/compiler/BSCodeGenerator.h"
-#include "script/compiler/KVScriptLanguageException.h"
+#include "script/compiler/KVSemanticError.h"
 #include "script/compiler/SourceFileManager.h"
 #include "script/compiler/ParameterDeclarationTable.h"
 #include "script/host/KVScriptManager.h"

@@ -2,6 +2,8 @@
 // initialization entries, and every callback kind with its owner rules, names and
 // argument layouts.
 #include "script/compiler/BSCodeGenerator.h"
+#include "script/compiler/KVBeat.h"
+#include "script/compiler/KVScriptAction.h"
 #include "script/compiler/KVTimeline.h"
 #include "script/compiler/ParameterDeclarationTable.h"
 #include "script/host/ScriptCallbackNames.h"

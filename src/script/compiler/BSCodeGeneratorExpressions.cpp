@@ -2,7 +2,7 @@
 // array literals, conditional expressions, note-name arrays, membership tests and the
 // parameter-number operator.
 #include "script/compiler/BSCodeGenerator.h"
-#include "script/compiler/KVScriptLanguageException.h"
+#include "script/compiler/KVSemanticError.h"
 
 namespace
 {

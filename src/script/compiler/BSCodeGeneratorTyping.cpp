@@ -1,6 +1,7 @@
 // Operator typing: the implicit conversion between types and the choice of the
 // instruction for each unary, binary and comparison operator.
 #include "script/compiler/BSCodeGenerator.h"
+#include "script/compiler/TypesNotCompatibleException.h"
 
 SymbolInfo* BSCodeGenerator::coerce (SymbolInfo* target, SymbolInfo* value, const antlr4::Token* place)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/compiler/KVScriptException.h"
+#include "script/compiler/CompileTimeException.h"
 #include "script/compiler/SymbolTable.h"
 #include "script/vm/VirtualMachine.h"
 #include <initializer_list>

@@ -1,5 +1,7 @@
 #include "script/compiler/KVScriptCompiler.h"
-#include "script/compiler/KVScriptLanguageException.h"
+#include "script/compiler/KVSemanticError.h"
+#include "script/compiler/KVSyntaxError.h"
+#include "script/compiler/TypesNotCompatibleException.h"
 #include "script/compiler/ParserErrorListener.h"
 #include "script/compiler/SourceFileManager.h"
 #include "script/grammar/BrisaneScriptLexer.h"

@@ -4,7 +4,7 @@
 #include <juce_core/juce_core.h>
 #include <string>
 
-/*
+/**
     A compile error of a KVScript: the finished message shown to the user (owner
     prefix, source name, line and column, and the error's text) with the line and
     column of the offending token. The first error ends a compile; the owner's compile
@@ -33,18 +33,4 @@ public:
 private:
     std::string text;
     int line, column;
-};
-
-/** A name or type error found by the code generator. */
-class KVSemanticError : public KVScriptLanguageException
-{
-public:
-    using KVScriptLanguageException::KVScriptLanguageException;
-};
-
-/** Input that the lexer or the parser cannot accept. */
-class KVSyntaxError : public KVScriptLanguageException
-{
-public:
-    using KVScriptLanguageException::KVScriptLanguageException;
 };

@@ -1,30 +1,5 @@
 #include "script/compiler/KVTimeline.h"
 
-juce::String KVAction::describe() const
-{
-    return "Comment: " + comment + "\n";
-}
-
-juce::String KVScriptAction::describe() const
-{
-    return KVAction::describe() + "   KVScript Address: " + juce::String (codeAddress) + "\n";
-}
-
-juce::String KVEvent::describe() const
-{
-    juce::String text;
-
-    for (auto* action : actions)
-        text << action->describe();
-
-    return text;
-}
-
-juce::String KVTimeEvent::describe() const
-{
-    return "Underlying time: " + juce::String (time) + "\n" + KVEvent::describe();
-}
-
 int KVTimeline::indexOf (int timeKey) const
 {
     for (int i = 0; i < events.size(); ++i)

@@ -1,5 +1,5 @@
 #include "script/compiler/ParserErrorListener.h"
-#include "script/compiler/KVScriptLanguageException.h"
+#include "script/compiler/KVSyntaxError.h"
 #include "script/compiler/SourceFileManager.h"
 #include "script/vm/ScriptRuntimeLog.h"
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "script/compiler/SymbolInfo.h"
+#include "script/compiler/ArgTypeList.h"
 #include <memory>
 
 class NestedSymbolTable;
-class ArgTypeList;
 
 /**
     One scope of a KVScript compile: the symbols declared in it, by name and in
@@ -60,24 +59,4 @@ private:
     juce::Array<SymbolInfo*> order;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SymbolTable)
-};
-
-//==============================================================================
-/**
-    The formal parameters of a function while one call's arguments are checked: which
-    parameter the next argument must match, and whether the function accepts any
-    convertible argument (Autotype).
-*/
-class ArgTypeList
-{
-public:
-    ArgTypeList() = default;
-    virtual ~ArgTypeList() = default;
-
-    bool isAutotype = false;
-    juce::Array<SymbolInfo*> parameters;
-    int nextArgument = 0;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE (ArgTypeList)
 };

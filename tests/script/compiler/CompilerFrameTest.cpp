@@ -1,7 +1,7 @@
 // The compiler frame: what every compiled document holds, the compile result record,
 // the owner kinds, and the order of code in the image.
 #include "CompilerTestSupport.h"
-#include "script/compiler/KVScriptLanguageException.h"
+#include "script/compiler/KVSemanticError.h"
 
 using namespace kvtest;
 

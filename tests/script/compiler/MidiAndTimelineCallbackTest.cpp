@@ -1,6 +1,8 @@
 // MIDI event callbacks (sources, constraints, claimed values, rig aliases) and
 // timeline callbacks (positions, ordering, the timeline table).
 #include "CompilerTestSupport.h"
+#include "script/compiler/KVBeat.h"
+#include "script/compiler/KVScriptAction.h"
 #include "script/compiler/KVTimeline.h"
 #include "script/compiler/SourceFileManager.h"
 

@@ -1,0 +1,6 @@
+#include "script/compiler/KVAction.h"
+
+juce::String KVAction::describe() const
+{
+    return "Comment: " + comment + "\n";
+}
