@@ -4,12 +4,14 @@
 // and prints each program's time in both languages and the ratio KVScript / Lua (below
 // 1 means KVScript is faster). Each program prints a check value; the two languages
 // must agree on it. Times are the best of N runs (default 5) of the program itself:
-// compiling KVScript and starting the Lua interpreter are not counted.
+// compiling KVScript and starting the Lua interpreter are not counted. Both times are
+// processor time (Lua's os.clock, the running thread's CPU clock for KVScript), so that
+// a busy machine slows neither side more than the other.
 #include "script/host/DevelopmentScriptHost.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <mutex>
 
@@ -135,6 +137,14 @@ struct PrintedValue : public ScriptRuntimeLog::Listener
     juce::String last;
 };
 
+// Processor time of the calling thread, in seconds.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
 double runKVScript (const Program& program, int repeat, juce::String& check)
 {
     DevelopmentScriptHost host (BSCodeGenerator::entityRackspace, "Benchmark");
@@ -153,10 +163,9 @@ double runKVScript (const Program& program, int repeat, juce::String& check)
 
     for (int i = 0; i < repeat; ++i)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = threadSeconds();
         host.runCallback ("$activate");
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min (best, elapsed.count());
+        best = std::min (best, threadSeconds() - start);
     }
 
     ScriptRuntimeLog::removeListener (&printed);
