@@ -70,6 +70,11 @@ TEST (ArchitectureProbe, TellsLibrariesApart)
     for (auto& c : cases)
         EXPECT_EQ (getDllArchitecture (probe, c.file.getFullPathName(), 10000), c.expected) << c.file.getFileName();
 
+   #ifdef KV_ELF32_SAMPLE
+    // A real 32-bit x86 library made by the toolchain, not just a header.
+    EXPECT_EQ (getDllArchitecture (probe, KV_ELF32_SAMPLE, 10000), 32);
+   #endif
+
     // A file name is an argument, never shell text.
     const auto odd = write (temp / "$(touch pwned); a.so", elfHeader (2, 62));
     EXPECT_EQ (getDllArchitecture (probe, odd.getFullPathName(), 10000), 64);

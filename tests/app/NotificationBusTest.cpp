@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 // A bus registered with a broadcaster of its own, so that delivery is exactly what
@@ -39,6 +41,48 @@ TEST_F (BusFixture, DeliveryIsPostedAndRunsInSubscriptionOrder)
     deliverPending();
 
     EXPECT_EQ (calls.joinIntoString (","), "A,B,C,A,B");
+}
+
+TEST_F (BusFixture, SendsFromOtherThreadsArriveOnTheMessageThreadOncePerSendInOrder)
+{
+    bool offMessageThread = false;
+    bus.subscribe ("MSG_X", &ownerA, [this, &offMessageThread]
+                   {
+                       offMessageThread |= ! juce::MessageManager::getInstance()->isThisTheMessageThread();
+                       calls.add ("X");
+                   });
+    bus.subscribe ("MSG_Y", &ownerA, [this] { calls.add ("Y"); });
+
+    std::thread sender ([this] { send ("MSG_X"); send ("MSG_Y"); send ("MSG_X"); });
+    sender.join();
+    EXPECT_TRUE (calls.isEmpty());
+
+    deliverPending();
+    EXPECT_EQ (calls.joinIntoString (","), "X,Y,X");
+    EXPECT_FALSE (offMessageThread);
+}
+
+TEST_F (BusFixture, OnlyABusRegisteredBothAtTheSendAndAtDeliveryHearsIt)
+{
+    KorvaneNotificationSystem late { "Late" };
+    bus.subscribe ("MSG_X", &ownerA, [this] { calls.add ("bus"); });
+    late.subscribe ("MSG_X", &ownerB, [this] { calls.add ("late"); });
+
+    // Sent while only the fixture's bus listens; that bus then leaves before delivery
+    // and the other one joins: neither hears it.
+    send ("MSG_X");
+    broadcaster.removeActionListener (&bus);
+    broadcaster.addActionListener (&late);
+    deliverPending();
+    EXPECT_TRUE (calls.isEmpty()) << calls.joinIntoString (",");
+
+    broadcaster.addActionListener (&bus);
+    send ("MSG_X");
+    deliverPending();
+    broadcaster.removeActionListener (&late);
+
+    calls.sort (false);
+    EXPECT_EQ (calls.joinIntoString (","), "bus,late") << "each registered bus hears a send once";
 }
 
 TEST_F (BusFixture, NamesAreCaseSensitiveAndUnknownNamesAddNothing)
