@@ -10,11 +10,18 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
+# KV_DEBUG_INFO=0 builds the same optimised code without debug info: CI sets
+# it, since debug info costs a fifth of the compile time and every link.
+KV_DEBUG_INFO="${KV_DEBUG_INFO:-1}"
+
 kv_build() {
-  local generator=()
+  local generator=() flags=()
   if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+  if [ "$KV_DEBUG_INFO" = 0 ]; then
+    flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+  fi
   if [ ! -f "$KV_BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$KV_ROOT" -B "$KV_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake -S "$KV_ROOT" -B "$KV_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" "$@"
   fi
   cmake --build "$KV_BUILD_DIR" -j "$KV_JOBS"
 }
