@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/PlatformFolders.h"
 #include "app/RuntimeFlags.h"
+#include "app/UserFolders.h"
 #include "app/TheVantorApplication.h"
 #include "engine/GigManager.h"
 #include "midicontrol/MIDIControlListener.h"
@@ -25,6 +26,11 @@ juce::String withoutTrailingSeparators (juce::String path)
     while (path.length() > 1 && path.getLastCharacter() == sep)
         path = path.dropLastCharacters (1);
     return path;
+}
+
+bool isExistingFolder (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).isDirectory();
 }
 
 juce::String makeBits (int count, std::function<char (int)> charAt)
@@ -260,10 +266,98 @@ void AppProperties::setDefaultDocumentsFolder (const juce::String& path)
     storeAndSave (OptionKeys::DefaultDocumentsFolder, withoutTrailingSeparators (path));
 }
 
+juce::String AppProperties::getCachedAudioFolder() const
+{
+    const auto stored = getString (OptionKeys::cachedAudioFolder, {});
+    if (isExistingFolder (stored))
+        return stored;
+    return getCachedAudioFilesFolder();
+}
+
+void AppProperties::setCachedAudioFolder (const juce::String& path)   { storeAndSave (OptionKeys::cachedAudioFolder, path); }
+
+juce::String AppProperties::getRecordFolder() const
+{
+    const auto stored = getString (OptionKeys::recordFolder, {});
+    if (isExistingFolder (stored))
+        return stored;
+    return getDefaultRecordingsFolder();
+}
+
+void AppProperties::setRecordFolder (const juce::String& path)        { storeAndSave (OptionKeys::recordFolder, path); }
+
+juce::String AppProperties::getChordFolder() const
+{
+    const auto stored = withoutTrailingSeparators (getString (OptionKeys::chordFolder, {}));
+    if (isExistingFolder (stored))
+        return stored;
+    return PlatformFolders::getUserDocumentsFolder().getFullPathName() + juce::File::getSeparatorString() + "Song Lyrics-Chords";
+}
+
+void AppProperties::setChordFolder (const juce::String& path)
+{
+    storeAndSave (OptionKeys::chordFolder, withoutTrailingSeparators (path));
+}
+
+//==============================================================================
+juce::StringArray AppProperties::getNumberedValues (const juce::String& prefix) const
+{
+    auto* file = getPropertiesFile();
+    const juce::ScopedLock sl (file->getLock());
+
+    juce::StringArray values;
+    for (int i = 0;; ++i)
+    {
+        const auto key = prefix + juce::String (i);
+        if (! file->containsKey (key))
+            break;
+        values.add (file->getValue (key));
+    }
+    return values;
+}
+
+void AppProperties::getKnownExtensionLibraries (juce::StringArray& names) const
+{
+    names.addArray (getNumberedValues (OptionKeys::thirdPartyExistsLibraryindex_));
+}
+
+void AppProperties::setKnownExtensionLibraries (const juce::StringArray& names)
+{
+    auto* file = getPropertiesFile();
+    {
+        const juce::ScopedLock sl (file->getLock());
+        removeNumberedKeys (OptionKeys::thirdPartyExistsLibraryindex_);
+        for (int i = 0; i < names.size(); ++i)
+            file->setValue (OptionKeys::thirdPartyExistsLibraryindex_ + juce::String (i), names[i]);
+    }
+    saveSettingsIfNeeded();
+}
+
+bool AppProperties::setEnabledExtensionLibraries (const juce::StringArray& names)
+{
+    clearEnabledExtensionLibraries();
+
+    auto* file = getPropertiesFile();
+    {
+        const juce::ScopedLock sl (file->getLock());
+        for (int i = 0; i < names.size(); ++i)
+            file->setValue (OptionKeys::thirdPartyEnabledLibraryindex_ + juce::String (i), names[i]);
+    }
+    return saveSettingsIfNeeded();
+}
+
 void AppProperties::clearEnabledExtensionLibraries()
 {
+    // Every numbered key goes, also those beyond a gap: a stale entry left behind a gap
+    // would come back into the list as soon as a longer list fills the gap again, and
+    // enable a library the performer never chose.
     removeNumberedKeys (OptionKeys::thirdPartyEnabledLibraryindex_);
     saveSettingsIfNeeded();
+}
+
+bool AppProperties::isExtensionLibraryEnabled (const juce::String& name) const
+{
+    return getNumberedValues (OptionKeys::thirdPartyEnabledLibraryindex_).contains (name);
 }
 
 //==============================================================================
@@ -387,6 +481,31 @@ void AppProperties::setSongSelectToProgramChange (bool enabled, int channel)
     saveSettingsIfNeeded();
 }
 
+void AppProperties::removeAllowedPCDevice (const juce::String& deviceName)
+{
+    if (auto* globals = Globals::getInstanceIfExists())
+    {
+        const juce::ScopedLock sl (globals->deviceManager.getMidiCallbackLock());
+        globals->deviceManager.allowedProgramChangeDevices.removeString (deviceName);
+    }
+    saveAllowedPCDevices();
+}
+
+void AppProperties::saveAllowedPCDevices()
+{
+    juce::XmlElement document ("ALLOWED_MIDI_PC_DEV");
+
+    if (auto* globals = Globals::getInstanceIfExists())
+    {
+        // Only the message thread changes the list, and this runs there.
+        for (auto& name : globals->deviceManager.allowedProgramChangeDevices)
+            document.createNewChildElement ("DEVICE")->setAttribute ("name", name);
+    }
+
+    getPropertiesFile()->setValue (OptionKeys::acceptPCFrom, &document);
+    saveSettingsIfNeeded();
+}
+
 bool AppProperties::getSetlistAlwaysMidi() const { return getBool (OptionKeys::setlistAlwaysMidi, false); }
 
 //==============================================================================
@@ -471,6 +590,71 @@ void AppProperties::saveAudioDeviceState()
 }
 
 int AppProperties::getRecordBitDepth() const       { return getInt (OptionKeys::recordBitDepth, 16); }
+juce::BigInteger AppProperties::parseChannelSet (const juce::String& text)
+{
+    juce::BigInteger channels;
+    channels.parseString (text, 2);
+    return channels;
+}
+
+juce::String AppProperties::channelSetToText (const juce::BigInteger& channels)
+{
+    return channels.isZero() ? juce::String ("0") : channels.toString (2);
+}
+
+juce::BigInteger AppProperties::getMetronomeChannels() const
+{
+    return parseChannelSet (getString (OptionKeys::metronomeChannels, "11"));
+}
+
+void AppProperties::setMetronomeChannels (const juce::BigInteger& channels)
+{
+    storeAndSave (OptionKeys::metronomeChannels, channelSetToText (channels));
+}
+
+namespace
+{
+juce::BigInteger readRecordingSet (const AppProperties& store, const char* key, const juce::String& defaultText)
+{
+    auto text = store.getPropertiesFile()->getValue (key, defaultText);
+
+    // An over-long text loses its first digit and keeps the next 256.
+    if (text.length() > 256)
+        text = text.substring (1, 257);
+
+    return AppProperties::parseChannelSet (text);
+}
+} // namespace
+
+juce::BigInteger AppProperties::getRecordChannels (bool outputs) const
+{
+    return outputs ? readRecordingSet (*this, OptionKeys::recordChannelsOut, defaultRecordChannelsOut)
+                   : readRecordingSet (*this, OptionKeys::recordChannels, defaultRecordChannels);
+}
+
+void AppProperties::setRecordChannels (const juce::BigInteger& channels, bool outputs)
+{
+    storeAndSave (outputs ? OptionKeys::recordChannelsOut : OptionKeys::recordChannels, channelSetToText (channels));
+}
+
+bool AppProperties::isRecordStereoPair (int channel, bool outputs) const
+{
+    const auto pairs = outputs ? readRecordingSet (*this, OptionKeys::recordStereoOut, defaultRecordStereoOut)
+                               : readRecordingSet (*this, OptionKeys::recordStereo, defaultRecordStereo);
+    return channel >= 0 && channel <= pairs.getHighestBit() && pairs[channel];
+}
+
+void AppProperties::setRecordStereoPair (int channel, bool stereo, bool outputs)
+{
+    const auto* key = outputs ? OptionKeys::recordStereoOut : OptionKeys::recordStereo;
+    auto pairs = readRecordingSet (*this, key, outputs ? defaultRecordStereoOut : defaultRecordStereo);
+
+    if (channel >= 0)
+        pairs.setBit (channel, stereo);
+
+    storeAndSave (key, channelSetToText (pairs));
+}
+
 bool AppProperties::getRecordMIDI() const          { return getBool (OptionKeys::recordMIDI, false); }
 bool AppProperties::getMetronomeActive() const     { return getBool (OptionKeys::metronomeActive, false); }
 int AppProperties::getMetronomeVolume() const      { return getInt (OptionKeys::metronomeVolume, 70); }
@@ -521,18 +705,167 @@ const std::vector<int>& AppProperties::getGlobalActionOrder()
     return order;
 }
 
-void AppProperties::restoreGlobalActionMidiAssignment (int action)
+namespace
+{
+// The empty system exclusive message, which stands for "no message".
+constexpr int emptyMessageCode = 0xf7f0;
+
+MIDIControlListenerCallback* findGlobalActionTarget (int action)
+{
+    auto* globals = Globals::getInstanceIfExists();
+    return globals != nullptr ? globals->midiControlListener.getGlobalActionTarget (action) : nullptr;
+}
+
+// The length the MIDI standard gives a message starting with this byte (a data byte
+// counts as the status byte 80 hexadecimal above it).
+int messageLengthFromStatus (int status)
+{
+    status = (status & 0xff) | 0x80;
+    if (status < 0xc0 || (status >= 0xe0 && status < 0xf0) || status == 0xf2)
+        return 3;
+    if (status < 0xe0 || status == 0xf1 || status == 0xf3)
+        return 2;
+    return 1;
+}
+
+juce::MidiMessage messageFromBytes (const juce::uint8* bytes, int length)
+{
+    return juce::MidiMessage (bytes, length, 0.0);
+}
+
+juce::uint64 readLeadingUnsigned (const juce::String& text)
+{
+    juce::uint64 value = 0;
+    for (auto p = text.getCharPointer(); p.isDigit(); ++p)
+    {
+        const auto digit = (juce::uint64) (*p - '0');
+        if (value > (std::numeric_limits<juce::uint64>::max() - digit) / 10)
+            return std::numeric_limits<juce::uint64>::max();
+        value = value * 10 + digit;
+    }
+    return value;
+}
+} // namespace
+
+int packShortMidiMessage (const juce::MidiMessage& message)
+{
+    const auto* raw = message.getRawData();
+    const int size = message.getRawDataSize();
+
+    if (size <= 0 || raw[0] == 0xf0)
+        return emptyMessageCode;
+
+    int packed = 0;
+    for (int i = 0; i < juce::jmin (size, 3); ++i)
+        packed |= (int) raw[i] << (8 * i);
+    return packed;
+}
+
+juce::MidiMessage unpackShortMidiMessage (int packed)
+{
+    // 0 (what an unreadable value reads as) and the empty system exclusive code both
+    // mean that nothing is assigned.
+    const int status = packed & 0xff;
+    if (packed <= 0 || status == 0xf0)
+        return juce::MidiMessage (0xf0, 0xf7);
+
+    const juce::uint8 bytes[] = { (juce::uint8) status, (juce::uint8) ((packed >> 8) & 0xff), (juce::uint8) ((packed >> 16) & 0xff) };
+    return messageFromBytes (bytes, messageLengthFromStatus (status));
+}
+
+GlobalActionMidiAssignment readGlobalActionMidiAssignment (const AppProperties& store, int action)
+{
+    GlobalActionMidiAssignment result;
+
+    const auto key = getGlobalActionKey (action);
+    if (key.isEmpty())
+        return result;
+
+    // With the MIDI control listener running, only actions it has a target for count.
+    if (Globals::getInstanceIfExists() != nullptr && findGlobalActionTarget (action) == nullptr)
+        return result;
+
+    auto* file = store.getPropertiesFile();
+    const juce::ScopedLock sl (file->getLock());
+
+    result.identity = file->getValue (key);
+    result.device = file->getValue (key + "Device");
+
+    if (file->containsKey (key + "ShortMidiMessage"))
+    {
+        result.message = unpackShortMidiMessage (file->getIntValue (key + "ShortMidiMessage", emptyMessageCode));
+    }
+    else
+    {
+        // Files written before the whole message was kept hold only its control key.
+        const int data = file->getIntValue (key + "Data", 0);
+
+        if (data > 0)
+        {
+            const int length = messageLengthFromStatus (data & 0xff);
+            const juce::uint8 bytes[] = { (juce::uint8) (data & 0xff), (juce::uint8) ((data >> 8) & 0x7f), 0 };
+            result.message = messageFromBytes (bytes, length);
+
+            const auto lower = result.identity.toLowerCase();
+            const bool noteOn = lower.contains (" note on");
+            if (noteOn || lower.contains (" note off"))
+            {
+                const int oldStatus = data & 0xff;
+                const int channelNibble = oldStatus >= 0xf0 ? 0 : (oldStatus & 0x0f);
+                result.message = juce::MidiMessage ((noteOn ? 0x90 : 0x80) | channelNibble, (data >> 8) & 0x7f, 64);
+            }
+        }
+    }
+
+    result.momentary = file->getBoolValue (key + "Momentary", false);
+    result.alias = readLeadingUnsigned (file->getValue (key + "Alias", "0"));
+    return result;
+}
+
+void AppProperties::saveGlobalActionMidiAssignment (int action)
+{
+    if (auto* target = findGlobalActionTarget (action))
+        saveGlobalActionMidiAssignment (action, *target);
+}
+
+void AppProperties::saveGlobalActionMidiAssignment (int action, const MIDIControlListenerCallback& target)
 {
     const auto key = getGlobalActionKey (action);
     if (key.isEmpty())
         return;
 
-    auto* globals = Globals::getInstanceIfExists();
-    if (globals == nullptr || globals->midiControlListener.getGlobalActionTarget (action) == nullptr)
+    auto* file = getPropertiesFile();
+    {
+        const juce::ScopedLock sl (file->getLock());
+        file->setValue (key, target.midiSource);
+        file->setValue (key + "Device", target.midiDevice);
+        file->setValue (key + "Data", target.midiData);
+        file->setValue (key + "Momentary", target.momentary);
+        file->setValue (key + "Alias", juce::String (target.rigId));
+        file->setValue (key + "ShortMidiMessage", packShortMidiMessage (target.learnedMessage));
+    }
+    saveSettingsIfNeeded();
+}
+
+void AppProperties::saveAllGlobalActionMidiAssignments()
+{
+    for (int action : getGlobalActionOrder())
+        saveGlobalActionMidiAssignment (action);
+}
+
+void AppProperties::restoreGlobalActionMidiAssignment (int action)
+{
+    if (auto* target = findGlobalActionTarget (action))
+        restoreGlobalActionMidiAssignment (action, *target);
+}
+
+void AppProperties::restoreGlobalActionMidiAssignment (int action, MIDIControlListenerCallback& target)
+{
+    if (getGlobalActionKey (action).isEmpty())
         return;
 
-    // The learn targets of the MIDI control listener take their assignments here once
-    // the listener offers them.
+    const auto a = readGlobalActionMidiAssignment (*this, action);
+    target.assignMidiMessage (a.message, a.identity, a.device, a.alias, nullptr, nullptr, a.momentary);
 }
 
 void AppProperties::clearGlobalActionMidiAssignment (int action)
@@ -542,11 +875,14 @@ void AppProperties::clearGlobalActionMidiAssignment (int action)
         return;
 
     auto* file = getPropertiesFile();
-    file->setValue (key, juce::String());
-    file->setValue (key + "Device", juce::String());
-    file->setValue (key + "Data", juce::String());
-    file->setValue (key + "Momentary", juce::String());
-    file->setValue (key + "Alias", "0");
-    file->setValue (key + "ShortMidiMessage", 63472);
+    {
+        const juce::ScopedLock sl (file->getLock());
+        file->setValue (key, juce::String());
+        file->setValue (key + "Device", juce::String());
+        file->setValue (key + "Data", juce::String());
+        file->setValue (key + "Momentary", juce::String());
+        file->setValue (key + "Alias", "0");
+        file->setValue (key + "ShortMidiMessage", emptyMessageCode);
+    }
     saveSettingsIfNeeded();
 }

@@ -3,7 +3,10 @@
 #include "app/KVOptionsFile.h"
 #include "app/OptionKeys.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
+
+class MIDIControlListenerCallback;
 
 /**
     The options store: the one application-wide object through which the system
@@ -103,8 +106,41 @@ public:
     /** Stores the path without trailing separators and saves. */
     void setDefaultDocumentsFolder (const juce::String& path);
 
+    /** The cached audio files folder: the option when it names an existing folder,
+        else the default cached audio folder (created, never stored). */
+    juce::String getCachedAudioFolder() const;
+    /** Stores the path unchanged and saves. */
+    void setCachedAudioFolder (const juce::String& path);
+
+    /** The recordings folder: the option when it names an existing folder, else the
+        default recordings folder (created, never stored). */
+    juce::String getRecordFolder() const;
+    /** Stores the path unchanged and saves. */
+    void setRecordFolder (const juce::String& path);
+
+    /** The lyrics-and-chords folder: the option without trailing separators when it
+        names an existing folder, else "Song Lyrics-Chords" in the user's documents
+        folder (neither created nor stored). */
+    juce::String getChordFolder() const;
+    /** Stores the path without trailing separators and saves. */
+    void setChordFolder (const juce::String& path);
+
+    //==============================================================================
+    // Extension libraries: numbered keys 0, 1, 2 ... read up to the first missing one
+
+    /** Appends the names of the extension libraries found so far. */
+    void getKnownExtensionLibraries (juce::StringArray& names) const;
+    /** Replaces the list of libraries found, then saves. */
+    void setKnownExtensionLibraries (const juce::StringArray& names);
+    /** Replaces the list of enabled libraries; the result of the save. */
+    bool setEnabledExtensionLibraries (const juce::StringArray& names);
     /** Removes every "thirdPartyEnabledLibraryindex_" key, then saves. */
     void clearEnabledExtensionLibraries();
+    /** True when the name (compared case-sensitively) is in the enabled list. */
+    bool isExtensionLibraryEnabled (const juce::String& name) const;
+
+    /** The values stored under prefix + 0, 1, 2 ... up to the first missing number. */
+    juce::StringArray getNumberedValues (const juce::String& prefix) const;
 
     //==============================================================================
     // Display and windows
@@ -158,6 +194,12 @@ public:
     /** Tells the device layer first, then stores both keys (a channel outside 1..16
         becomes 1), then saves. */
     void setSongSelectToProgramChange (bool enabled, int channel);
+    /** Removes the name from the devices allowed to send program changes (under the
+        Globals MIDI lock), then rewrites "acceptPCFrom" whether or not it was there. */
+    void removeAllowedPCDevice (const juce::String& deviceName);
+    /** Writes Globals' allowed program-change devices to "acceptPCFrom" as an
+        ALLOWED_MIDI_PC_DEV document, then saves. Message thread. */
+    void saveAllowedPCDevices();
     bool getSetlistAlwaysMidi() const;
 
     //==============================================================================
@@ -211,6 +253,25 @@ public:
     /** Defaults of the recording channel options: 256 base-2 digits each. */
     juce::String defaultRecordChannels, defaultRecordStereo, defaultRecordChannelsOut, defaultRecordStereoOut;
 
+    /** Channel sets are stored as base-2 digit strings, channel 0 last. */
+    static juce::BigInteger parseChannelSet (const juce::String& text);
+    /** The shortest text of a set: no leading zeros, "0" for the empty set. */
+    static juce::String channelSetToText (const juce::BigInteger& channels);
+
+    /** The metronome's output channels ("metronomeChannels", default channels 0 and 1). */
+    juce::BigInteger getMetronomeChannels() const;
+    void setMetronomeChannels (const juce::BigInteger& channels);
+
+    /** The recorded input channels, or output channels when outputs is set. A stored text
+        longer than 256 digits loses its first digit and is cut to 256. */
+    juce::BigInteger getRecordChannels (bool outputs) const;
+    void setRecordChannels (const juce::BigInteger& channels, bool outputs);
+
+    /** True when the channel (0 or more) is marked as the first of a recorded stereo pair. */
+    bool isRecordStereoPair (int channel, bool outputs) const;
+    /** Marks or unmarks a channel (0 or more) as the first of a stereo pair, then saves. */
+    void setRecordStereoPair (int channel, bool stereo, bool outputs);
+
     //==============================================================================
     // Scripting and auto sampler
     /** Stores the typeface name with the script editor's current font height and style. */
@@ -221,8 +282,17 @@ public:
     //==============================================================================
     // Global-action MIDI assignments
 
+    /** Writes the six options of one action from its learn target in the MIDI control
+        listener (none: nothing happens), then saves. */
+    void saveGlobalActionMidiAssignment (int action);
+    /** The same from a given learn target. */
+    void saveGlobalActionMidiAssignment (int action, const MIDIControlListenerCallback& target);
+    /** Saves every action, in the order of getGlobalActionOrder(). */
+    void saveAllGlobalActionMidiAssignments();
     /** Reads one action's assignment into its learn target (none: nothing happens). */
     void restoreGlobalActionMidiAssignment (int action);
+    /** The same into a given learn target. */
+    void restoreGlobalActionMidiAssignment (int action, MIDIControlListenerCallback& target);
     /** Writes the empty assignment of one action, then saves. */
     void clearGlobalActionMidiAssignment (int action);
 
@@ -252,3 +322,26 @@ bool saveSettingsIfNeeded();
 
 /** The options key of a global action (0..38), empty for any other number. */
 juce::String getGlobalActionKey (int action);
+
+/** One global action's MIDI assignment as the options file keeps it. */
+struct GlobalActionMidiAssignment
+{
+    juce::MidiMessage message { 0xf0, 0xf7 };   ///< F0 F7 when nothing is assigned
+    juce::String identity;                      ///< the event identity text
+    juce::String device;                        ///< the MIDI input's name
+    bool momentary = false;
+    juce::uint64 alias = 0;                     ///< the rig control alias, 0 for none
+};
+
+/** Reads one action's assignment from the store. Files without "ShortMidiMessage" are
+    read from the older "Data" key. Nothing is read for a number without a key, or,
+    while Globals exists, for an action its MIDI control listener has no target for. */
+GlobalActionMidiAssignment readGlobalActionMidiAssignment (const AppProperties& store, int action);
+
+/** The "ShortMidiMessage" form of a message: its first three bytes little-endian, or
+    63472 (F0 F7) for a system exclusive message. */
+int packShortMidiMessage (const juce::MidiMessage& message);
+
+/** The message of a "ShortMidiMessage" value, as long as its status byte says; 0, any
+    value below it and a status byte of F0 give F0 F7 (nothing assigned). */
+juce::MidiMessage unpackShortMidiMessage (int packed);

@@ -32,6 +32,11 @@ int clampAnswer (int answer, const DialogService::Request& request)
 int DialogService::show (const Request& original)
 {
     auto request = original;
+    return showAndEdit (request);
+}
+
+int DialogService::showAndEdit (Request& request)
+{
     if (request.buttons.isEmpty())
         request.buttons.add ("OK");
 
@@ -56,6 +61,22 @@ int DialogService::show (const Request& original)
     juce::AlertWindow box (request.title, request.message, toJuceIcon (request.icon));
     const int last = request.buttons.size() - 1;
 
+    if (request.hasTextField)
+    {
+        box.addTextEditor ("text", request.text);
+        if (auto* editor = box.getTextEditor ("text"))
+            editor->setInputRestrictions (juce::jmax (0, request.maxTextLength), request.allowedCharacters);
+    }
+
+    juce::OwnedArray<juce::ToggleButton> toggles;
+    for (auto& t : request.toggles)
+    {
+        auto* toggle = toggles.add (new juce::ToggleButton (t.text));
+        toggle->setToggleState (t.state, juce::dontSendNotification);
+        toggle->setSize (juce::jmax (300, box.getWidth()), 24);
+        box.addCustomComponent (toggle);
+    }
+
     for (int i = 0; i <= last; ++i)
         box.addButton (request.buttons[i], i + 1,
                        i == 0 ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress(),
@@ -68,6 +89,12 @@ int DialogService::show (const Request& original)
    #endif
 
     lookAndFeel.setUsingNativeAlertWindows (wasNative);
+
+    if (request.hasTextField)
+        request.text = box.getTextEditorContents ("text");
+    for (size_t i = 0; i < request.toggles.size(); ++i)
+        request.toggles[i].state = toggles[(int) i]->getToggleState();
+
     return result > 0 ? result - 1 : last;
 }
 
@@ -90,7 +117,7 @@ DialogService::ScopedHandler::ScopedHandler (int answer)
 
 DialogService::ScopedHandler::ScopedHandler (Handler answerer)
 {
-    previous = setHandler ([this, answerer] (const Request& r)
+    previous = setHandler ([this, answerer] (Request& r)
                            {
                                requests.push_back (r);
                                return answerer (r);

@@ -7,6 +7,8 @@
 #include "app/LifecycleTrace.h"
 #include "app/RuntimeFlags.h"
 #include "app/TheVantorApplication.h"
+#include "app/UIStateQueries.h"
+#include "chordpro/KVChordProWindow.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/EngineServices.h"
@@ -16,6 +18,7 @@
 #include "internalplugins/MarkerActionRegistry.h"
 #include "internalplugins/TunerView.h"
 #include "mainwindow/MIDIMonitorWindow.h"
+#include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/RigManager.h"
 #include "osc/OSCServer.h"
@@ -39,6 +42,7 @@
 std::atomic<bool> globalsInitialising { false };
 std::atomic<bool> shuttingDown { false };
 std::atomic<bool> fileChooserShowing { false };
+std::atomic<bool> audioRestartInProgress { false };
 std::function<void (juce::Component*)> windowActivationHook;
 
 namespace
@@ -82,6 +86,21 @@ MarkerActionRegistry* getMarkerActionRegistry() noexcept           { return mark
 GigManager* getGigManager() noexcept                               { return gigManager.load(); }
 SetlistCollection* getSetlistCollection() noexcept                 { return setlistCollection.load(); }
 TunerView* getTunerView() noexcept                                 { return tunerView.load(); }
+
+TunerView* createTunerView()
+{
+    if (tunerView.load() == nullptr)
+        tunerView = new TunerView();
+    tunerView.load()->setTunerMode (false);
+    return tunerView.load();
+}
+
+void deleteTunerView()
+{
+    if (auto* view = tunerView.load())
+        view->setTunerMode (false);
+    deleteService (tunerView);
+}
 OSCUtils* getOSCNotificationSender() noexcept                      { return oscNotificationSender.load(); }
 
 //==============================================================================
@@ -137,6 +156,9 @@ Globals::~Globals()
     thirdLamp.reset();
     midiMonitorWindow.reset();
     pluginManager.reset();
+    if (chordProWindow != nullptr)
+        chordProWindow->setVisible (false);
+    chordProWindow.reset();
     masterTrimKnob.reset();
     rigManager.reset();
     excludedMidiInputs.clear();
@@ -187,22 +209,24 @@ void Globals::initialise()
 
     {
         const juce::ScopedLock sl (midiInputLock);
-        for (auto& device : juce::MidiInput::getAvailableDevices())
+        for (auto& name : deviceManager.getMidiInputDeviceNames())
         {
-            if (isMidiPortDisabled (device.name, true))
+            if (isMidiPortDisabled (name, true))
                 continue;
-            midiInputNames.add (device.name);
-            deviceManager.setMidiInputDeviceEnabled (device.identifier, true);
+            midiInputNames.add (name);
+            deviceManager.setMidiInputEnabled (name, true);
         }
     }
     {
         const juce::ScopedLock sl (midiOutputLock);
-        for (auto& device : juce::MidiOutput::getAvailableDevices())
+        const auto names = deviceManager.getMidiOutputDeviceNames();
+        for (int index = 0; index < names.size(); ++index)
         {
-            if (isMidiPortDisabled (device.name, false))
+            if (isMidiPortDisabled (names[index], false))
                 continue;
-            midiOutputNames.add (device.name);
-            openMidiOutputs[device.name] = juce::MidiOutput::openDevice (device.identifier);
+            midiOutputNames.add (names[index]);
+            if (openMidiOutputs.find (names[index]) == openMidiOutputs.end())
+                openMidiOutputs[names[index]] = deviceManager.openMidiOutput (index);
         }
     }
     LifecycleTrace::note ("MIDI ports opened");
@@ -271,7 +295,7 @@ void Globals::initialise()
         engine.broadcaster = &actionBroadcaster;
         engine.midiControlListener = &midiControlListener;
         engine.options = file;
-        engine.masterGain = masterGain;
+        engine.masterGain = masterGain.load();
         engine.virtualInputChannels = virtualInputChannels;
         engine.virtualOutputChannels = virtualOutputChannels;
         engine.routeVirtualOutputs = routeVirtualOutputs;
@@ -326,9 +350,7 @@ void Globals::initialise()
 
     setlistCollection = new SetlistCollection ("Song", "Setlist");
 
-    if (tunerView.load() == nullptr)
-        tunerView = new TunerView();
-    tunerView.load()->setTunerMode (false);
+    createTunerView();
 
     globalsInitialising = false;
     EngineServices::getInstance().initialising = false;
@@ -474,8 +496,8 @@ void Globals::shutdown()
 
     windowActivationHook = nullptr;
 
-    for (auto& device : juce::MidiInput::getAvailableDevices())
-        g->deviceManager.setMidiInputDeviceEnabled (device.identifier, false);
+    for (auto& name : g->deviceManager.getMidiInputDeviceNames())
+        g->deviceManager.setMidiInputEnabled (name, false);
 
     g->actionBroadcaster.removeAllActionListeners();
 
@@ -487,10 +509,8 @@ void Globals::shutdown()
     if (auto* gig = gigManager.load())
         gig->deleteAllRackspaces (true);
 
-    if (tunerView.load() == nullptr)
-        tunerView = new TunerView();
-    tunerView.load()->setTunerMode (false);
-    deleteService (tunerView);
+    createTunerView();
+    deleteTunerView();
 
     deleteService (setlistCollection);
 
@@ -520,10 +540,7 @@ void Globals::shutdown()
     OSCServer::deleteInstance();
     closeRigManagerWindow();
 
-    {
-        const juce::ScopedLock sl (g->midiOutputLock);
-        g->openMidiOutputs.clear();
-    }
+    g->closeAllMidiOutputs();
 
     deleteService (globalsBus);
 
@@ -594,8 +611,18 @@ void Globals::windowActivationChanged (juce::Component* window)
     if (inFront)
     {
         clearApplicationUndoHistory();
+
+        // Coming back from another application: the window that became active leads,
+        // every other window of the process goes behind it.
         if (! inForeground && window != nullptr)
+        {
             window->toFront (true);
+
+            for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+                if (auto* other = juce::TopLevelWindow::getTopLevelWindow (i))
+                    if (other != window && other->isOnDesktop() && other->isVisible())
+                        other->toBehind (window);
+        }
     }
 
     inForeground = inFront;
@@ -606,6 +633,13 @@ void Globals::windowActivationChanged (juce::Component* window)
 
 void Globals::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (source == &deviceManager)
+    {
+        if (! isOptionsDialogShowing())
+            followAudioDevice();
+        return;
+    }
+
     if (source == &knownPluginList)
     {
         if (auto xml = knownPluginList.createXml())
@@ -613,7 +647,6 @@ void Globals::changeListenerCallback (juce::ChangeBroadcaster* source)
         saveSettingsIfNeeded();
         pluginTree = juce::KnownPluginList::createTree (knownPluginList.getTypes(), juce::KnownPluginList::sortByManufacturer);
     }
-    // Following a lost or returning audio device is the device management's job.
 }
 
 //==============================================================================
@@ -629,6 +662,12 @@ float Globals::gainToTrimPosition (float gain) noexcept
     return std::pow (juce::jmax (0.0f, gain) / trimRange, 1.0f / trimRange);
 }
 
+float Globals::getMasterGain() noexcept
+{
+    auto* g = globalsInstance.load();
+    return g != nullptr ? g->masterGain.load (std::memory_order_relaxed) : 1.0f;
+}
+
 void setMasterVolume (float position, bool silent)
 {
     auto* g = Globals::getInstance();
@@ -642,13 +681,32 @@ void setMasterVolume (float position, bool silent)
         g->masterTrimKnob->setWidgetValue (position, true);
 
     {
+        // The audio lock keeps the change between two audio callbacks; the output
+        // blocks read the value without it.
         const juce::ScopedLock sl (g->deviceManager.getAudioCallbackLock());
         g->masterGain = gain;
         EngineServices::getInstance().masterGain = gain;
     }
 
     if (! silent)
+    {
+        if (auto* panel = getMainPanel())
+            panel->updateMasterVolumeDisplay (getMasterVolumeDb());
+
         g->actionBroadcaster.sendActionMessage ("MSG_MASTER_TRIM_CHANGED");
+    }
+}
+
+float getMasterVolumeDb()
+{
+    auto* g = Globals::getInstance();
+    const float gain = g != nullptr ? g->masterGain.load() : 1.0f;
+
+    if (gain <= 0.0f)
+        return -100.0f;
+
+    const float db = juce::jmax (-100.0f, 20.0f * std::log10 (gain));
+    return std::floor (db * 10.0f + 0.5f) / 10.0f;
 }
 
 //==============================================================================

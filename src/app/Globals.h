@@ -13,6 +13,7 @@
 class ActivityIndicatorComponent;
 class AudioCallbackHub;
 class GigManager;
+class KVChordProWindow;
 class GigScript;
 class KVSplashScreen;
 class KVTimers;
@@ -45,6 +46,8 @@ class VantorLookAndFeel;
     getInstance() creates Globals on first use (on the message thread during the
     application's start-up); once shutdown() has run it never creates another and
     returns null, and so do the accessors.
+
+    The audio device and MIDI port management lives in GlobalsDevices.cpp.
 
     Threads: initialise and shutdown run on the message thread. getInstance and the
     accessors may be called from any thread once Globals exists. The device manager's
@@ -86,6 +89,80 @@ public:
     /** True when the name is an excluded input (isInput) or output. */
     bool isMidiPortDisabled (const juce::String& name, bool isInput) const;
 
+    //==============================================================================
+    // MIDI ports. The queries may be called from any thread; they take the input or
+    // the output lock. Everything else runs on the message thread.
+
+    /** The index of the name in the MIDI input names, -1 when absent. */
+    int getMidiInputDeviceIndex (const juce::String& name) const;
+
+    /** The index of the name in the MIDI output names, -1 when absent. */
+    int getMidiOutputDeviceIndex (const juce::String& name) const;
+
+    /** The open output of that name, or null (empty name, not open, or opening failed).
+        The output stays valid until the GigManager is told that the device is
+        unavailable; callers that keep it drop it then. */
+    KVMidiOutput* getMidiOutputDevice (const juce::String& name) const;
+
+    /** Copies of the MIDI input and output names in use. */
+    juce::StringArray getMidiInputNames() const;
+    juce::StringArray getMidiOutputNames() const;
+
+    /** Rebuilds the MIDI input names from the service's current input names, without
+        the excluded ones, and binds the rig's aliases to the inputs again. */
+    void updateMidiInputDeviceList (const juce::StringArray& serviceInputNames);
+
+    /** Follows the service's current output names (index = device index): open outputs
+        that vanished or are excluded are closed, names not open yet are opened by their
+        index. The GigManager hears of each change after the output lock is released
+        (outputs about to close are reported before they are deleted). */
+    void updateMidiOutputDevices (const juce::StringArray& serviceOutputNames);
+
+    /** Closes every open output (the GigManager hears of each, unless shutting down). */
+    void closeAllMidiOutputs();
+
+    /** Takes a port out of use, stores the excluded lists and says "Excluded: <name>". */
+    void excludeMidiPort (const juce::String& name, bool isInput);
+
+    /** Puts an excluded port back into use and says "Included: <name>". */
+    void includeMidiPort (const juce::String& name, bool isInput);
+
+    //==============================================================================
+    // Audio device (message thread)
+
+    /** Active input channels of the open device (of the last set-up without one), plus
+        the virtual input channels. */
+    int getNumActiveInputChannels() const;
+
+    /** Active output channels of the open device (of the last set-up without one), plus
+        the virtual output channels. */
+    int getNumActiveOutputChannels() const;
+
+    /** Checks whether the chosen device (the last device set-up's output device) is
+        there and delivers audio, and reconnects it when it has come back: the
+        rackspaces play again and the MIDI ports are opened afresh. Sends
+        "MSG_AUDIO_DEVICE_CONNECTION_CHANGED" unless the device was connected and still
+        is. Blocks for 600 ms (1200 ms for a device marked missing) per matching name. */
+    void followAudioDevice();
+
+    /** Takes a new device set-up from the audio options (a "DEVICESETUP" element; null
+        or another element: the default device) and rebuilds the gig around it: the
+        gig is kept as XML, its rackspaces are deleted, the device is opened (falling
+        back to the previous one), the MIDI ports are reopened and the gig is restored
+        with its current rackspace. When the gig cannot be restored, a copy is written
+        to a file and the performer is told where. */
+    void applyAudioSettings (const juce::XmlElement* deviceSetupXml);
+
+    /** Closes and reopens the audio device, with a second device manager opening it in
+        between to shake the driver loose; the rackspaces stop and play again. Nothing
+        happens while a restart runs or without an open device. */
+    void restartAudioSystem();
+
+    /** Writes a gig that could not be restored to a file in the documents folder and
+        tells the performer; the file, or a non-existent file when writing failed. */
+    static juce::File keepGigThatCouldNotBeRestored (const juce::XmlElement& gig);
+
+    //==============================================================================
     /** Called by the system's windows when their active state changes. */
     void windowActivationChanged (juce::Component* window);
 
@@ -95,6 +172,10 @@ public:
     /** The linear gain for a trim position 0..1, and back (+6 dB at the top). */
     static float trimPositionToGain (float position) noexcept;
     static float gainToTrimPosition (float gain) noexcept;
+
+    /** The master output gain, for the audio output blocks: a lock-free read that any
+        thread, the audio thread included, may make; 1.0 while Globals does not exist. */
+    static float getMasterGain() noexcept;
 
     /** Lets a test process run another start-up after a complete shut-down. */
     static void resetAfterShutdownForTesting() noexcept;
@@ -115,11 +196,11 @@ public:
     OSCTargetManager oscTargets;
     juce::StringArray midiInputNames;
     mutable juce::CriticalSection midiInputLock;
-    std::map<juce::String, std::unique_ptr<juce::MidiOutput>> openMidiOutputs;
+    std::map<juce::String, std::unique_ptr<KVMidiOutput>> openMidiOutputs;
     juce::StringArray midiOutputNames;
     mutable juce::CriticalSection midiOutputLock;
     float panelDrawingFactor = 1.0f;
-    float masterGain = 1.0f;                       ///< written under the audio lock
+    std::atomic<float> masterGain { 1.0f };        ///< written under the audio lock; read lock-free
     float masterTrimPosition = -1.0f;
     int virtualInputChannels = 0, virtualOutputChannels = 0;
     bool routeVirtualOutputs = false;
@@ -127,6 +208,7 @@ public:
     std::unique_ptr<VantorKnob> masterTrimKnob;
     std::unique_ptr<MIDIMonitorWindow> midiMonitorWindow;
     std::unique_ptr<RigManager> rigManager;
+    std::unique_ptr<KVChordProWindow> chordProWindow;   ///< created on first use
     bool setlistMode = false;
     std::unique_ptr<PluginManager> pluginManager;
     juce::Component::SafePointer<KVSplashScreen> splashScreen;
@@ -137,13 +219,14 @@ public:
     bool inForeground = false;
     juce::StringArray excludedMidiInputs, excludedMidiOutputs;
     mutable juce::CriticalSection excludedPortsLock;
-    bool portListChanged = false;
+    bool portListChanged = false;                  ///< message thread
 
 private:
     Globals();
     ~Globals() override;
 
     void openAudioDevice();
+    void reportMidiOutputAvailability (const juce::String& name, bool available);
     bool hasActiveOutput() const;
     [[noreturn]] static void endProcess (int exitCode);
 
@@ -160,6 +243,9 @@ extern std::atomic<bool> shuttingDown;
 /** True while an open-file chooser is showing. */
 extern std::atomic<bool> fileChooserShowing;
 
+/** True while Globals::restartAudioSystem runs. */
+extern std::atomic<bool> audioRestartInProgress;
+
 /** The window-activation hook that the system's windows call when their active state
     changes (set by Globals::initialise, cleared by shut-down). */
 extern std::function<void (juce::Component*)> windowActivationHook;
@@ -175,6 +261,10 @@ MarkerActionRegistry* getMarkerActionRegistry() noexcept;
 GigManager* getGigManager() noexcept;
 SetlistCollection* getSetlistCollection() noexcept;
 TunerView* getTunerView() noexcept;
+/** Creates the tuner view when there is none and switches its tuner mode off. */
+TunerView* createTunerView();
+/** Switches the tuner view off and deletes it. */
+void deleteTunerView();
 OSCUtils* getOSCNotificationSender() noexcept;
 
 //==============================================================================
@@ -193,5 +283,10 @@ VantorLookAndFeel* getVantorLookAndFeel();
 /** True for the default instance (instance name empty or "settings"). */
 bool isDefaultInstance();
 
-/** Sets the master trim position (0..1) and the master gain it gives. */
+/** Sets the master trim position (0..1) and the master gain it gives: the trim knob
+    shows the position; unless silent, the main window shows the level and
+    "MSG_MASTER_TRIM_CHANGED" is sent. An unchanged position changes nothing. */
 void setMasterVolume (float position, bool silent);
+
+/** The master gain in dB rounded to 0.1 dB; -100 for silence and below. */
+float getMasterVolumeDb();

@@ -377,8 +377,11 @@ juce::ApplicationCommandManager& getCommandManager()
 
 MainWindow* getMainWindow()
 {
-    auto* app = TheVantorApplication::getInstance();
-    return app != nullptr ? app->getMainWindow() : nullptr;
+    // The application owns the one main window; without an application (tests, tools)
+    // a main window made on its own is found all the same.
+    if (auto* app = TheVantorApplication::getInstance())
+        return app->getMainWindow();
+    return MainWindow::getCurrent();
 }
 
 bool isPanelEditMode()

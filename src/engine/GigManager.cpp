@@ -372,3 +372,71 @@ juce::String GigManager::loadDocument (const juce::File& gigFile)
     juce::Logger::writeToLog ("Gig file opened: " + gigFile.getFullPathName());
     return {};
 }
+
+void GigManager::updateMidiOutBlocksForDevice (const juce::String& deviceName, bool available)
+{
+    for (int i = 0; i < getNumRackspaces(); ++i)
+        if (auto* rackspace = getRackspace (i))
+            rackspace->updateMidiOutBlocksForDevice (deviceName, available);
+
+    if (globalRackspace != nullptr)
+        globalRackspace->updateMidiOutBlocksForDevice (deviceName, available);
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> GigManager::createXml (bool)
+{
+    auto root = std::make_unique<juce::XmlElement> ("VANTOR");
+    root->setAttribute ("version", "4.2");
+    root->setAttribute ("activeRackSpace", getCurrentRackspaceIndex());
+
+    for (int i = 0; i < getNumRackspaces(); ++i)
+    {
+        auto* rackspace = getRackspace (i);
+        auto* e = root->createNewChildElement ("RACKSPACE");
+        e->setAttribute ("name", rackspace->name);
+        e->setAttribute ("uid", rackspace->uid);
+        e->setAttribute ("activePreset", rackspace->activePreset);
+    }
+
+    return root;
+}
+
+bool GigManager::loadFromXml (const juce::XmlElement& root, bool)
+{
+    if (! root.hasTagName ("VANTOR"))
+        return false;
+
+    deleteAllRackspaces (true);
+
+    for (auto* e : root.getChildWithTagNameIterator ("RACKSPACE"))
+    {
+        auto* rackspace = getRackspace (addNewRackspace (e->getStringAttribute ("name"), true));
+        if (e->hasAttribute ("uid"))
+            rackspace->uid = e->getStringAttribute ("uid");
+    }
+
+    return true;
+}
+
+bool GigManager::switchToRackspace (int rackspaceIndex, int variationIndex, bool storeCurrentVariation, RackSpacePreset* snapshot)
+{
+    auto* target = getRackspace (rackspaceIndex);
+    if (target == nullptr)
+        return false;
+
+    auto* current = getCurrentRackspace (false);
+    if (current != nullptr && current != target && current->isActive)
+        current->deactivate (true, false);
+
+    currentRackspace = rackspaceIndex;
+
+    if (! target->isActive)
+        target->activate (true);
+
+    if (variationIndex >= 0)
+        target->switchToVariation (variationIndex, storeCurrentVariation, true, snapshot);
+
+    EngineServices::getInstance().broadcast ("MSG_RACK_SPACE_SWITCHED");
+    return true;
+}

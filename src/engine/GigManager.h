@@ -9,6 +9,8 @@
 class BackgroundRackspace;
 class GlobalRackspace;
 class RackSpace;
+class RackSpacePreset;
+class ScriptLogger;
 
 /**
     The gig document: the rackspace list, the current rackspace, the program-change
@@ -154,6 +156,29 @@ public:
 
     /** Rackspace edits arrive here while a rackspace is active. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** Re-opens (available) or marks unavailable the MIDI Out blocks of every rackspace
+        and of the global rackspace that use that output device. */
+    void updateMidiOutBlocksForDevice (const juce::String& deviceName, bool available);
+
+    /** The script logger window, null until it has been created. Message thread. */
+    ScriptLogger* scriptLoggerWindow = nullptr;
+
+    //==============================================================================
+    // The whole gig as one element, and switching by index. These are the minimal
+    // forms that the gig file and rackspace switching replace: the element keeps each
+    // rackspace's name, uid and current variation.
+
+    /** A VANTOR element of the whole gig. */
+    std::unique_ptr<juce::XmlElement> createXml (bool uncompressedState);
+
+    /** Replaces the rackspaces by those of a VANTOR element; false for anything else. */
+    bool loadFromXml (const juce::XmlElement& root, bool applyingChanges);
+
+    /** Makes a rackspace current and active (the old one stops at once); with a
+        variation of 0 or more it switches to that variation too. False for an index
+        without a rackspace. */
+    bool switchToRackspace (int rackspaceIndex, int variationIndex, bool storeCurrentVariation, RackSpacePreset* snapshot);
 
 private:
     mutable juce::CriticalSection listLock;

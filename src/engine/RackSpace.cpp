@@ -2042,3 +2042,8 @@ void RackSpace::addWidgetToLinkGroup (const juce::String& group, VantorWidget* w
     auto& items = widgetGroups.getGroup (group);
     items.addIfNotAlreadyThere (widget);
 }
+
+void RackSpace::refreshMidiInBlockNames()
+{
+    // There are no MIDI In blocks yet.
+}

@@ -210,6 +210,9 @@ public:
     /** Points the MIDI Out blocks of that device at the open output, or at none. */
     void updateMidiOutBlocksForDevice (const juce::String& deviceName, bool available);
 
+    /** Refreshes every MIDI In block after a rig change. */
+    void refreshMidiInBlockNames();
+
     /** Removes every block but the audio input and output blocks. */
     void removeAllPlugins (bool keepInterRackspaceBlocks);
 

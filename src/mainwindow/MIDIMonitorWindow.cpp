@@ -26,3 +26,9 @@ int MIDIMonitorWindow::getNumQueuedMessages() const
     const juce::ScopedLock sl (queueLock);
     return queue.size();
 }
+
+juce::Array<std::pair<juce::String, juce::MidiMessage>> MIDIMonitorWindow::getQueuedMessages() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return queue;
+}

@@ -27,6 +27,9 @@ public:
     /** The number of messages queued so far. */
     int getNumQueuedMessages() const;
 
+    /** A copy of the queued messages with their sources. */
+    juce::Array<std::pair<juce::String, juce::MidiMessage>> getQueuedMessages() const;
+
     void closeButtonPressed() override   { setVisible (false); }
 
 private:

@@ -7,6 +7,17 @@
 #include "app/LifecycleTrace.h"
 #include "app/TheVantorApplication.h"
 #include "engine/GigManager.h"
+#include "mainwindow/MainPanel.h"
+
+namespace
+{
+std::atomic<MainWindow*> currentMainWindow { nullptr };
+}
+
+MainWindow* MainWindow::getCurrent() noexcept
+{
+    return currentMainWindow.load();
+}
 
 MainWindow::MainWindow()
     : juce::DocumentWindow ("Korvane", juce::Colour (0xff2a2a2a), juce::DocumentWindow::allButtons)
@@ -20,6 +31,9 @@ MainWindow::MainWindow()
     setUsingNativeTitleBar (true);
     setResizable (true, true);
 
+    mainPanel = new MainPanel();
+    setContentOwned (mainPanel, false);
+
     const auto state = options.getPropertiesFile()->getValue (OptionKeys::mainWindowState);
     if (state.isEmpty() || ! restoreWindowStateFromString (state))
         centreWithSize (1024, 700);
@@ -28,10 +42,18 @@ MainWindow::MainWindow()
 
     if (auto* bus = getGlobalsNotificationSystem())
         bus->subscribe ("MSG_PERFORM_SYSTEM_STARTUP", this, [this] { performSystemStartup(); });
+
+    currentMainWindow = this;
 }
 
 MainWindow::~MainWindow()
 {
+    MainWindow* self = this;
+    currentMainWindow.compare_exchange_strong (self, nullptr);
+    stopTimer();
+    mainPanel = nullptr;
+    clearContentComponent();
+
     // The main window outlives the "Globals" bus.
     if (auto* bus = getGlobalsNotificationSystem())
         bus->unsubscribeAll (this);
@@ -74,6 +96,13 @@ void MainWindow::completeStartup()
 void MainWindow::saveWindowState()
 {
     getAppProperties().getPropertiesFile()->setValue (OptionKeys::mainWindowState, getWindowStateAsString());
+}
+
+void MainWindow::refreshBottomPanel()
+{
+    if (mainPanel != nullptr)
+        mainPanel->rebuildChannelStrips();
+    restartMainTimer();
 }
 
 void MainWindow::closeButtonPressed()

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MainPanel;
+
 /**
     The main window of the application.
 
@@ -12,7 +14,10 @@
       its timer and sets the start-up-complete flag);
     - holds the gig file to open once start-up completes;
     - saves its placement under "mainWindowState";
-    - runs the application's quit path when its close button is pressed.
+    - runs the application's quit path when its close button is pressed;
+    - shows a MainPanel as its content.
+
+    There is one main window at a time; getMainWindow() finds it.
 
     Threads: message thread.
 */
@@ -38,6 +43,20 @@ public:
     /** The period of the window's timer in milliseconds. */
     int getTimerPeriod() const noexcept   { return timerPeriod; }
 
+    /** The main panel (the window's content). */
+    MainPanel* getMainPanel() const noexcept   { return mainPanel; }
+
+    /** Stops and restarts the window's timer. */
+    void stopMainTimer()     { stopTimer(); }
+    void restartMainTimer()  { startTimer (timerPeriod); }
+    bool isMainTimerRunning() const noexcept   { return isTimerRunning(); }
+
+    /** Rebuilds the bottom panel's channel strips and restarts the timer. */
+    void refreshBottomPanel();
+
+    /** The main window that exists now, or null. */
+    static MainWindow* getCurrent() noexcept;
+
     void closeButtonPressed() override;
     void activeWindowStatusChanged() override;
 
@@ -53,6 +72,7 @@ private:
     void completeStartup();
     void timerCallback() override {}
 
+    MainPanel* mainPanel = nullptr;   // owned as the content component
     juce::String pendingStartupGigFile;
     bool startupComplete = false;
     int timerPeriod = 50;

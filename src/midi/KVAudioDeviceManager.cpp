@@ -1,5 +1,97 @@
 #include "midi/KVAudioDeviceManager.h"
 
+#include "midi/JuceMidiDeviceBackend.h"
+
+KVAudioDeviceManager::KVAudioDeviceManager()
+{
+    setMidiBackend (std::make_shared<JuceMidiDeviceBackend>());
+}
+
+KVAudioDeviceManager::~KVAudioDeviceManager()
+{
+    for (auto& name : enabledInputs)
+        backend->setInputOpen (name, false);
+    backend->setInputSink (nullptr);
+}
+
+void KVAudioDeviceManager::setMidiBackend (std::shared_ptr<MidiDeviceBackend> newBackend)
+{
+    jassert (newBackend != nullptr);
+
+    if (backend != nullptr)
+    {
+        for (auto& name : enabledInputs)
+            backend->setInputOpen (name, false);
+        backend->setInputSink (nullptr);
+    }
+    enabledInputs.clear();
+
+    backend = std::move (newBackend);
+    backend->setInputSink (this);
+}
+
+juce::StringArray KVAudioDeviceManager::getMidiInputDeviceNames() const    { return backend->getInputDeviceNames(); }
+juce::StringArray KVAudioDeviceManager::getMidiOutputDeviceNames() const   { return backend->getOutputDeviceNames(); }
+
+void KVAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, bool enabled)
+{
+    if (enabled)
+    {
+        if (backend->setInputOpen (deviceName, true))
+            enabledInputs.addIfNotAlreadyThere (deviceName);
+    }
+    else
+    {
+        backend->setInputOpen (deviceName, false);
+        enabledInputs.removeString (deviceName);
+    }
+}
+
+bool KVAudioDeviceManager::isMidiInputEnabled (const juce::String& deviceName) const
+{
+    return backend->isInputOpen (deviceName);
+}
+
+std::unique_ptr<KVMidiOutput> KVAudioDeviceManager::openMidiOutput (int deviceIndex)
+{
+    return backend->openOutput (deviceIndex);
+}
+
+void KVAudioDeviceManager::addMidiInputDeviceCallback (const juce::String& deviceName, KVMidiInputCallback* callback)
+{
+    if (callback == nullptr)
+        return;
+
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    for (auto& r : registrations)
+        if (r.callback == callback && r.deviceName == deviceName)
+            return;
+
+    registrations.add ({ deviceName, callback });
+}
+
+void KVAudioDeviceManager::removeMidiInputDeviceCallback (const juce::String& deviceName, KVMidiInputCallback* callback)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    registrations.removeIf ([&] (const Registration& r)
+                            {
+                                return r.callback == callback && (deviceName.isEmpty() || r.deviceName == deviceName);
+                            });
+}
+
+void KVAudioDeviceManager::handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+
+    // By index: a callback may remove its own registration while it is called.
+    for (int i = 0; i < registrations.size(); ++i)
+    {
+        const auto r = registrations.getReference (i);
+        if (r.deviceName.isEmpty() || r.deviceName == deviceName)
+            r.callback->handleIncomingMidiMessage (deviceName, message);
+    }
+}
+
 void KVAudioDeviceManager::setSongSelectToProgramChange (bool enabled, int channel)
 {
     const juce::ScopedLock sl (getMidiCallbackLock());

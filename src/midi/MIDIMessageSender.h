@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/InternalPlugin.h"
+#include "midi/MidiDeviceBackend.h"
 
 /**
     The MIDI Out block: sends the MIDI that reaches it to one output device (or over
@@ -23,7 +24,7 @@ public:
     void setMidiOutputDevice (const juce::String& newDeviceName)   { deviceName = newDeviceName; }
 
     /** The open output (null when none). */
-    juce::MidiOutput* output = nullptr;
+    KVMidiOutput* output = nullptr;
     juce::CriticalSection outputLock;
 
     /** The number of messages that reached the block. */

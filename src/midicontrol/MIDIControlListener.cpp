@@ -1,14 +1,25 @@
 #include "midicontrol/MIDIControlListener.h"
 
+#include "app/AppProperties.h"
 #include "app/LifecycleTrace.h"
 #include "engine/EngineServices.h"
 
-MIDIControlListener::MIDIControlListener()   { LifecycleTrace::created ("MIDIControlListener"); }
-MIDIControlListener::~MIDIControlListener()  { LifecycleTrace::deleted ("MIDIControlListener"); }
-
-MIDIControlListenerCallback* MIDIControlListener::getGlobalActionTarget (int) const
+MIDIControlListener::MIDIControlListener()
 {
-    return nullptr;
+    LifecycleTrace::created ("MIDIControlListener");
+
+    for (int i = 0; i < numGlobalActions; ++i)
+        globalActions.add (new GlobalMIDIListener (i));
+}
+
+MIDIControlListener::~MIDIControlListener()
+{
+    LifecycleTrace::deleted ("MIDIControlListener");
+}
+
+MIDIControlListenerCallback* MIDIControlListener::getGlobalActionTarget (int action) const
+{
+    return globalActions[action];
 }
 
 void MIDIControlListener::setActiveRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents)
@@ -30,5 +41,16 @@ ConsumedMidiEventMap* MIDIControlListener::getActiveConsumedEvents() const
     return activeConsumedEvents;
 }
 
-void MIDIControlListener::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) {}
+void MIDIControlListener::handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage&) {}
 void MIDIControlListener::actionListenerCallback (const juce::String&) {}
+
+MIDIControlListener::GlobalMIDIListener::GlobalMIDIListener (int actionNumber)
+    : action (actionNumber)
+{
+    isGlobal = true;
+}
+
+juce::String MIDIControlListener::GlobalMIDIListener::getControlName() const
+{
+    return getGlobalActionKey (action);
+}

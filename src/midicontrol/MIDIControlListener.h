@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/MidiDeviceBackend.h"
 #include "midicontrol/MIDIControlListenerCallback.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -10,20 +11,24 @@
     of program changes. Globals embeds one; it listens to the Globals action
     broadcaster and, once the main window has registered it, to every MIDI input.
 
-    This is the minimal form that the MIDI control subsystem will replace: it offers
-    the learn targets of the 39 global actions (none yet), keeps the pointers to the
-    assignment tables of the active rackspace and ignores what it hears.
+    This is the minimal form that the MIDI control subsystem will replace: it holds
+    the learn targets of the 39 global actions (which keep their assignments but do
+    nothing yet), keeps the pointers to the assignment tables of the active rackspace
+    and ignores what it hears.
 
     Threads: MIDI input callbacks arrive on MIDI threads, action messages on the
     message thread. The table pointers change and are read under the MIDI-callback
     lock.
 */
-class MIDIControlListener : public juce::MidiInputCallback,
+class MIDIControlListener : public KVMidiInputCallback,
                             public juce::ActionListener
 {
 public:
     MIDIControlListener();
     ~MIDIControlListener() override;
+
+    /** The number of global actions. */
+    static constexpr int numGlobalActions = 39;
 
     /** The learn target of a global action (0..38), or null when it has none. */
     MIDIControlListenerCallback* getGlobalActionTarget (int action) const;
@@ -38,10 +43,23 @@ public:
     /** The active rackspace's consumed-event table, or null. Read under the MIDI lock. */
     ConsumedMidiEventMap* getActiveConsumedEvents() const;
 
-    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
     void actionListenerCallback (const juce::String& message) override;
 
+    /** The learn target of one global action. */
+    class GlobalMIDIListener : public MIDIControlListenerCallback
+    {
+    public:
+        explicit GlobalMIDIListener (int actionNumber);
+
+        void handleMidiControlValue (float) override {}
+        juce::String getControlName() const override;
+
+        const int action;
+    };
+
 private:
+    juce::OwnedArray<GlobalMIDIListener> globalActions;
     MidiAssignmentMap* activeAssignments = nullptr;
     ConsumedMidiEventMap* activeConsumedEvents = nullptr;
 

@@ -22,6 +22,10 @@ void RigManager::copyFrom (const RigManager& other)
     rigs = other.createXml();
 }
 
+void RigManager::applyCurrentRigToMidiInputs()
+{
+}
+
 void closeRigManagerWindow()
 {
     LifecycleTrace::note ("rig manager window closed");

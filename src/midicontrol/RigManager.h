@@ -25,6 +25,10 @@ public:
     /** Takes the rigs of another rig manager. */
     void copyFrom (const RigManager& other);
 
+    /** Gives every MIDI input of the current rig's items its alias identifier (the
+        inputs take aliases once the MIDI device layer has them). */
+    void applyCurrentRigToMidiInputs();
+
 private:
     std::unique_ptr<juce::XmlElement> rigs;
 

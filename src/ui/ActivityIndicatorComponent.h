@@ -2,29 +2,56 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
 /**
-    A small activity lamp (MIDI in, MIDI out and a third lamp in the main window's top
-    bar), drawn in its on colour while activity was signalled recently.
+    A small lamp that lights briefly when something happens: MIDI input and output
+    activity, signal and clip lamps of the channel strips, rig and randomiser items.
 
-    This is the minimal form that the UI toolkit will replace: the colours and the
-    lamp state.
+    trigger() lights it for 150 ms, or lights it and fades it out over 450 ms (dark
+    again at 500 ms); a trigger while it is lit is ignored. flash() lights it once in
+    another colour, also while lit. The lamp is opaque and lets mouse clicks through
+    to what lies beneath.
 
-    Threads: message thread.
+    Threads: trigger() from any thread (MIDI input threads light the MIDI lamps); it
+    only tests and sets atomics and posts an asynchronous update. Everything else,
+    painting, timers and the fade, runs on the message thread.
 */
-class ActivityIndicatorComponent : public juce::Component
+class ActivityIndicatorComponent : public juce::Component,
+                                   private juce::AsyncUpdater,
+                                   private juce::Timer
 {
 public:
-    ActivityIndicatorComponent (juce::Colour onColour, juce::Colour offColour, juce::Colour borderColour);
+    ActivityIndicatorComponent (juce::Colour onColour, juce::Colour offColour, juce::Colour outlineColour);
     ~ActivityIndicatorComponent() override;
 
-    juce::Colour getOnColour() const noexcept      { return onColour; }
-    juce::Colour getOffColour() const noexcept     { return offColour; }
-    juce::Colour getBorderColour() const noexcept  { return borderColour; }
+    /** Lights the lamp unless it is lit; with fadeOut it fades instead of switching off. */
+    void trigger (bool fadeOut);
+
+    /** Lights the lamp once in the colour (also while it is lit). Message thread. */
+    void flash (juce::Colour colour);
+
+    /** True while the lamp is lit. */
+    bool isLit() const noexcept   { return lit.load(); }
 
     void paint (juce::Graphics&) override;
 
+    juce::Colour onColour;          ///< colour while lit
+    juce::Colour offColour;         ///< colour while dark
+    juce::Colour outlineColour;     ///< colour of the outline
+    int outlineThickness = 0;       ///< outline width in pixels; 0 draws none
+
+    int fadeTimeMs = 500;           ///< length of a fading lighting
+
 private:
-    juce::Colour onColour, offColour, borderColour;
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    juce::Colour flashColour;
+    bool useFlashColour = false;
+    std::atomic<bool> lit { false };
+    std::atomic<bool> fadeOut { false };
+    std::atomic<int> flashTimeMs { 150 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ActivityIndicatorComponent)
 };

@@ -39,6 +39,9 @@ public:
 
     int getStyleIndex() const noexcept   { return style; }
 
+    /** True for the drawbar styles 10, 11 and 12, drawn without a catalogue image. */
+    bool isDrawbarStyle() const noexcept   { return style >= 10 && style <= 12; }
+
     /** Called with the new value when the knob changes it. */
     std::function<void (float)> onValueChanged;
 

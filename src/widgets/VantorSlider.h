@@ -15,6 +15,9 @@ public:
 
     int getStyleIndex() const noexcept   { return style; }
 
+    /** True for the vertical styles 1 and 3 to 10. */
+    bool isVertical() const noexcept     { return style == 1 || (style >= 3 && style <= 10); }
+
 private:
     int style;
 

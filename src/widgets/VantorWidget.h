@@ -70,6 +70,14 @@ public:
     void setCaption (const juce::String& text, bool expandTokens = false, bool quiet = false);
     const juce::String& getCaption() const noexcept   { return caption; }
 
+    /** Whether the caption label is shown below the widget, and its height. */
+    void setCaptionArea (bool shown, int height)   { captionShown = shown; captionHeight = height; }
+    bool isCaptionShown() const noexcept           { return captionShown; }
+    int getCaptionHeight() const noexcept          { return captionHeight; }
+
+    /** Where the widget's style image is drawn, stored at each layout. */
+    juce::Point<int> imageOffset;
+
     /** The value a double click sets. */
     void setResetValue (double newResetValue)   { resetValue = newResetValue; }
     double getResetValue() const noexcept       { return resetValue; }
@@ -127,6 +135,8 @@ protected:
     float value = 0.0f;
     juce::String caption;
     double resetValue = 0.0;
+    bool captionShown = false;
+    int captionHeight = 0;
     juce::uint32 mappedNodeId = 0;
     int mappedParameter = -1;
     bool mapped = false;

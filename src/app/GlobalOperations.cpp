@@ -1,0 +1,258 @@
+#include "app/GlobalOperations.h"
+
+#include "app/AppProperties.h"
+#include "app/Globals.h"
+#include "app/RuntimeFlags.h"
+#include "app/TheVantorApplication.h"
+#include "chordpro/KVChordProWindow.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/InternalPluginFormat.h"
+#include "engine/RackSpace.h"
+#include "mainwindow/MIDIMonitorWindow.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindow.h"
+#include "midicontrol/RigManager.h"
+#include "script/host/ScriptRecompilation.h"
+#include "setlist/SetlistCollection.h"
+
+#include <map>
+#include <mutex>
+
+namespace
+{
+std::mutex specialParameterLock;
+
+std::map<int, SpecialParameterEntry>& specialParameters()
+{
+    static std::map<int, SpecialParameterEntry> table {
+        { bypassPluginParameter, { 0, "Bypass Plugin" } },
+        { openClosePluginEditorParameter, { 1, "Open/Close Plugin Editor" } }
+    };
+    return table;
+}
+} // namespace
+
+SpecialParameterEntry getSpecialParameterEntry (int parameterNumber)
+{
+    const std::lock_guard<std::mutex> lock (specialParameterLock);
+    return specialParameters()[parameterNumber];
+}
+
+std::vector<std::pair<int, SpecialParameterEntry>> getSpecialParameterEntries()
+{
+    std::vector<std::pair<int, SpecialParameterEntry>> entries;
+    {
+        const std::lock_guard<std::mutex> lock (specialParameterLock);
+        for (auto& e : specialParameters())
+            if (e.second.name.isNotEmpty())
+                entries.emplace_back (e.first, e.second);
+    }
+    std::stable_sort (entries.begin(), entries.end(), [] (auto& a, auto& b) { return a.second.index < b.second.index; });
+    return entries;
+}
+
+//==============================================================================
+void showBubbleMessage (const juce::String& text, const juce::MouseEvent& event)
+{
+    auto* g = Globals::getInstance();
+    if (g == nullptr || g->bubble == nullptr)
+        return;
+
+    auto& bubble = *g->bubble;
+    bubble.setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xff3c3c3c));
+    bubble.setColour (juce::BubbleComponent::outlineColourId, juce::Colour (0xff808080));
+
+    if (! bubble.isOnDesktop())
+        bubble.addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+
+    juce::AttributedString attributed;
+    attributed.append (text, juce::Font (14.0f), juce::Colour (0xfff5f5f5));
+    attributed.setWordWrap (juce::AttributedString::byWord);
+
+    const auto at = event.getMouseDownScreenPosition();
+    bubble.showAt ({ at.x, at.y, 1, 1 }, attributed, 3000, true, false);
+}
+
+void logOutgoingMidiToMonitor (const juce::String& deviceName, const juce::MidiMessage& message)
+{
+    auto* g = Globals::getInstanceIfExists();
+    if (g == nullptr || g->midiMonitorWindow == nullptr)
+        return;
+
+    if (g->midiMonitorWindow->monitoring.load() && RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor.load())
+        g->midiMonitorWindow->addMidiMessage (deviceName + " >", message);
+}
+
+//==============================================================================
+void applyRigSetup (const RigManager& rig)
+{
+    auto* g = Globals::getInstance();
+    if (g == nullptr || g->rigManager == nullptr)
+        return;
+
+    g->rigManager->copyFrom (rig);
+    refreshInternalPluginTypes();
+
+    if (auto* gig = getGigManager())
+    {
+        for (int i = 0; i < gig->getNumRackspaces(); ++i)
+            if (auto* rackspace = gig->getRackspace (i))
+                rackspace->refreshMidiInBlockNames();
+
+        if (auto* global = gig->getGlobalRackspace())
+            global->refreshMidiInBlockNames();
+    }
+
+    for (int action = 0; action < MIDIControlListener::numGlobalActions; ++action)
+        if (auto* target = g->midiControlListener.getGlobalActionTarget (action))
+            target->resolveRigAlias (nullptr, nullptr);
+
+    g->rigManager->applyCurrentRigToMidiInputs();
+
+    if (auto xml = g->rigManager->createXml())
+        getAppProperties().getPropertiesFile()->setValue (OptionKeys::rig_setup, xml.get());
+    saveSettingsIfNeeded();
+
+    recompileScriptsOnMessageThread (false);
+}
+
+bool isPluginAvailable (juce::PluginDescription& description)
+{
+    if (description.pluginFormatName.startsWith ("VST"))
+    {
+        // A VST3 plug-in on Linux is a bundle folder; any other plug-in is one file.
+        const juce::File file (description.fileOrIdentifier);
+        const bool isBundle = description.pluginFormatName == "VST3" && file.isDirectory();
+        if (juce::File::isAbsolutePath (description.fileOrIdentifier) && (file.existsAsFile() || isBundle))
+            return true;
+    }
+
+    auto* g = Globals::getInstance();
+    if (g == nullptr || g->pluginTree == nullptr)
+        return false;
+
+    for (auto* folder : g->pluginTree->subFolders)
+    {
+        if (folder->folder != description.manufacturerName)
+            continue;
+
+        for (auto& known : folder->plugins)
+        {
+            if (known.pluginFormatName != description.pluginFormatName)
+                continue;
+
+            if (known.uniqueId == description.uniqueId
+                || known.name == description.name
+                || known.name == description.descriptiveName
+                || known.descriptiveName == description.name)
+            {
+                description = known;
+                return true;
+            }
+        }
+    }
+
+    return false;
+}
+
+void refreshInternalPluginTypes()
+{
+    auto* g = Globals::getInstance();
+    if (g == nullptr)
+        return;
+
+    g->internalPluginTypes.clear();
+    InternalPluginFormat temporaryFormat;
+    temporaryFormat.getAllTypes (g->internalPluginTypes);
+}
+
+//==============================================================================
+bool isSetlistModeActive()
+{
+    auto* g = Globals::getInstanceIfExists();
+    return g != nullptr && getMainWindow() != nullptr && g->setlistMode;
+}
+
+void showSetlistView (int program)
+{
+    auto* g = Globals::getInstance();
+    if (g == nullptr || getMainWindow() == nullptr)
+        return;
+
+    g->setlistMode = true;
+
+    juce::MessageManager::callAsync ([program]
+                                     {
+                                         auto* panel = getMainPanel();
+                                         if (panel == nullptr)
+                                             return;
+
+                                         switchToRightPaneTab (0);
+                                         panel->setSetlistMode (true);
+
+                                         if (program >= 0)
+                                             if (auto* setlists = getSetlistCollection())
+                                                 setlists->handleProgramChange (program);
+                                     });
+}
+
+void broadcastUndoUnsupported()
+{
+    if (getMainWindow() == nullptr)
+        return;
+
+    if (auto* broadcaster = getActionBroadcaster())
+        broadcaster->sendActionMessage ("MSG_UNDO_UNSUPPORTED");
+
+    if (auto* panel = getMainPanel())
+        if (panel->hasGlobalPanelArea())
+            panel->toggleGlobalRackspacePanels();
+}
+
+bool isGlobalPanelVisible()
+{
+    auto* panel = getMainPanel();
+    return panel != nullptr && panel->isGlobalPanelAreaShowing();
+}
+
+bool isGlobalRackspaceSelected()
+{
+    auto* panel = getMainPanel();
+    return panel != nullptr && panel->isGlobalRackspaceToggleOn();
+}
+
+KVChordProWindow* getChordProWindow()
+{
+    auto* g = Globals::getInstance();
+    if (g == nullptr)
+        return nullptr;
+
+    if (g->chordProWindow == nullptr)
+        g->chordProWindow = std::make_unique<KVChordProWindow>();
+    return g->chordProWindow.get();
+}
+
+bool isChordProWindowVisible()
+{
+    auto* g = Globals::getInstanceIfExists();
+    return g != nullptr && g->chordProWindow != nullptr && g->chordProWindow->isVisible();
+}
+
+void rebuildMainWindowChannelStrips()
+{
+    auto* window = getMainWindow();
+    auto* g = Globals::getInstance();
+    if (window == nullptr || g == nullptr)
+        return;
+
+    window->stopMainTimer();
+    if (auto* panel = window->getMainPanel())
+        panel->deleteChannelStrips();
+
+    g->virtualInputChannels = 0;
+    g->virtualOutputChannels = 0;
+    g->routeVirtualOutputs = false;
+
+    window->refreshBottomPanel();
+}

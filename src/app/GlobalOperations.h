@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class KVChordProWindow;
+class RigManager;
+
+/*
+    Small operations around Globals that many subsystems call: notices, the copy of
+    outgoing MIDI into the global MIDI monitor, rig changes, plug-in availability,
+    the view state of the main window and the pseudo parameters of every block.
+
+    Threads: the message thread, except where a function says otherwise.
+*/
+
+//==============================================================================
+/** The pseudo parameters every plug-in block offers besides its own parameters. */
+constexpr int bypassPluginParameter = 0x40000000;
+constexpr int openClosePluginEditorParameter = 0x40000001;
+
+/** One pseudo parameter: its position in the lists and its name. */
+struct SpecialParameterEntry
+{
+    int index = 0;
+    juce::String name;
+};
+
+/** The entry of a pseudo parameter ("Bypass Plugin", "Open/Close Plugin Editor"). A
+    number not in the table gets, and keeps, an entry of index 0 and an empty name.
+    Any thread. */
+SpecialParameterEntry getSpecialParameterEntry (int parameterNumber);
+
+/** The pseudo parameters in index order, as (parameter number, entry). Any thread. */
+std::vector<std::pair<int, SpecialParameterEntry>> getSpecialParameterEntries();
+
+//==============================================================================
+/** Shows the Globals bubble with the text, pointing at where the mouse went down,
+    for 3000 ms. A new notice replaces the one on display. */
+void showBubbleMessage (const juce::String& text, const juce::MouseEvent& event);
+
+/** Copies a message sent to a MIDI output into the global MIDI monitor (source: the
+    device name followed by " >") while the monitor is on and the option to include
+    outgoing messages is set. Any thread (MIDI and audio threads call it). */
+void logOutgoingMidiToMonitor (const juce::String& deviceName, const juce::MidiMessage& message);
+
+//==============================================================================
+/** Takes over an edited rig set-up: Globals' rig manager copies it, the internal
+    plug-in types and the MIDI In blocks are refreshed, the global actions follow the
+    new rig, the inputs take its aliases, "rig_setup" is stored and the scripts are
+    recompiled unless "recompileafterglobalchanges" is off. */
+void applyRigSetup (const RigManager& rig);
+
+/** True when the plug-in can be loaded: a VST or VST3 whose file (or VST3 bundle)
+    exists, or else a known plug-in of the same format and manufacturer with the same
+    identifier or name, which then replaces the description. */
+bool isPluginAvailable (juce::PluginDescription& description);
+
+/** Fills Globals' internal plug-in types again from a fresh internal format. */
+void refreshInternalPluginTypes();
+
+//==============================================================================
+// The main window's view state: each is false or does nothing without a main window.
+
+/** The setlist mode, kept equal to the setlist view's visibility. */
+bool isSetlistModeActive();
+
+/** Sets the setlist mode and, posted to the message thread, shows the panel tab, the
+    setlist view and (for program 0 or more) the song part of that program change. */
+void showSetlistView (int program);
+
+/** Sends "MSG_UNDO_UNSUPPORTED" and toggles the global rackspace's panels when the
+    front view has an area for them. */
+void broadcastUndoUnsupported();
+
+/** True when the front view's global rackspace area shows a panel. */
+bool isGlobalPanelVisible();
+
+/** The left pane's global rackspace toggle: edits then act on the global rackspace. */
+bool isGlobalRackspaceSelected();
+
+/** The lyrics window, created on first use. */
+KVChordProWindow* getChordProWindow();
+
+/** True when the lyrics window exists and is visible. */
+bool isChordProWindowVisible();
+
+/** Rebuilds the main window's channel strips after a gig or template was loaded; the
+    virtual channels are reset first. */
+void rebuildMainWindowChannelStrips();

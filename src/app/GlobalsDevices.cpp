@@ -1,0 +1,492 @@
+// Globals' management of the audio device and the MIDI ports.
+
+#include "app/Globals.h"
+
+#include "app/AppProperties.h"
+#include "app/GlobalOperations.h"
+#include "app/LifecycleTrace.h"
+#include "app/MessageBoxes.h"
+#include "app/SafeFileWriter.h"
+#include "app/StatusMessages.h"
+#include "app/TheVantorApplication.h"
+#include "app/UserFolders.h"
+#include "engine/BackgroundRackspace.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindow.h"
+#include "midicontrol/RigManager.h"
+
+//==============================================================================
+// MIDI ports
+
+int Globals::getMidiInputDeviceIndex (const juce::String& name) const
+{
+    const juce::ScopedLock sl (midiInputLock);
+    return midiInputNames.indexOf (name);
+}
+
+int Globals::getMidiOutputDeviceIndex (const juce::String& name) const
+{
+    const juce::ScopedLock sl (midiOutputLock);
+    return midiOutputNames.indexOf (name);
+}
+
+KVMidiOutput* Globals::getMidiOutputDevice (const juce::String& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+
+    const juce::ScopedLock sl (midiOutputLock);
+    auto found = openMidiOutputs.find (name);
+    return found != openMidiOutputs.end() ? found->second.get() : nullptr;
+}
+
+juce::StringArray Globals::getMidiInputNames() const
+{
+    const juce::ScopedLock sl (midiInputLock);
+    return midiInputNames;
+}
+
+juce::StringArray Globals::getMidiOutputNames() const
+{
+    const juce::ScopedLock sl (midiOutputLock);
+    return midiOutputNames;
+}
+
+void Globals::updateMidiInputDeviceList (const juce::StringArray& serviceInputNames)
+{
+    const juce::ScopedLock sl (midiInputLock);
+
+    midiInputNames.clearQuick();
+    for (auto& name : serviceInputNames)
+        if (! isMidiPortDisabled (name, true))
+            midiInputNames.add (name);
+
+    if (rigManager != nullptr)
+        rigManager->applyCurrentRigToMidiInputs();
+}
+
+void Globals::reportMidiOutputAvailability (const juce::String& name, bool available)
+{
+    LifecycleTrace::note (("MIDI output " + juce::String (available ? "available: " : "unavailable: ") + name).toRawUTF8());
+
+    if (auto* gig = getGigManager())
+        gig->updateMidiOutBlocksForDevice (name, available);
+}
+
+void Globals::updateMidiOutputDevices (const juce::StringArray& serviceOutputNames)
+{
+    std::vector<std::pair<juce::String, std::unique_ptr<KVMidiOutput>>> closing;
+    juce::StringArray opened;
+
+    {
+        const juce::ScopedLock sl (midiOutputLock);
+
+        for (auto it = openMidiOutputs.begin(); it != openMidiOutputs.end();)
+        {
+            if (! serviceOutputNames.contains (it->first) || isMidiPortDisabled (it->first, false))
+            {
+                closing.emplace_back (it->first, std::move (it->second));
+                it = openMidiOutputs.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+
+        midiOutputNames.clearQuick();
+        for (int index = 0; index < serviceOutputNames.size(); ++index)
+        {
+            const auto& name = serviceOutputNames[index];
+            if (isMidiPortDisabled (name, false))
+                continue;
+
+            midiOutputNames.add (name);
+
+            if (openMidiOutputs.find (name) == openMidiOutputs.end())
+            {
+                openMidiOutputs[name] = deviceManager.openMidiOutput (index);
+                opened.add (name);
+            }
+        }
+    }
+
+    // The GigManager is told outside the output lock: it takes locks of its own and
+    // its MIDI Out blocks ask for outputs. Outputs that close are reported before they
+    // are deleted, so that nothing still holds them then.
+    for (auto& c : closing)
+        reportMidiOutputAvailability (c.first, false);
+    closing.clear();
+
+    for (auto& name : opened)
+        reportMidiOutputAvailability (name, true);
+}
+
+void Globals::closeAllMidiOutputs()
+{
+    std::vector<std::pair<juce::String, std::unique_ptr<KVMidiOutput>>> closing;
+    {
+        const juce::ScopedLock sl (midiOutputLock);
+        for (auto& entry : openMidiOutputs)
+            closing.emplace_back (entry.first, std::move (entry.second));
+        openMidiOutputs.clear();
+    }
+
+    if (! shuttingDown.load())
+        for (auto& c : closing)
+            reportMidiOutputAvailability (c.first, false);
+}
+
+void Globals::excludeMidiPort (const juce::String& name, bool isInput)
+{
+    {
+        const juce::ScopedLock sl (excludedPortsLock);
+        (isInput ? excludedMidiInputs : excludedMidiOutputs).addIfNotAlreadyThere (name);
+    }
+
+    if (isInput)
+    {
+        deviceManager.setMidiInputEnabled (name, false);
+    }
+    else
+    {
+        closeAllMidiOutputs();
+        updateMidiOutputDevices (deviceManager.getMidiOutputDeviceNames());
+        reportMidiOutputAvailability (name, false);
+    }
+
+    saveDisabledMidiPorts();
+    portListChanged = true;
+    showStatusMessage ("Excluded: " + name, false);
+}
+
+void Globals::includeMidiPort (const juce::String& name, bool isInput)
+{
+    {
+        const juce::ScopedLock sl (excludedPortsLock);
+        (isInput ? excludedMidiInputs : excludedMidiOutputs).removeString (name);
+    }
+
+    if (isInput)
+    {
+        deviceManager.setMidiInputEnabled (name, true);
+    }
+    else
+    {
+        closeAllMidiOutputs();
+        updateMidiOutputDevices (deviceManager.getMidiOutputDeviceNames());
+        reportMidiOutputAvailability (name, true);
+    }
+
+    saveDisabledMidiPorts();
+    portListChanged = true;
+    showStatusMessage ("Included: " + name, false);
+}
+
+//==============================================================================
+// Audio device
+
+namespace
+{
+int countActive (const juce::BigInteger& active, int numChannels)
+{
+    int count = 0;
+    for (int i = 0; i < numChannels; ++i)
+        if (active[i])
+            ++count;
+    return count;
+}
+} // namespace
+
+int Globals::getNumActiveInputChannels() const
+{
+    int count;
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        count = countActive (device->getActiveInputChannels(), device->getInputChannelNames().size());
+    else
+        count = lastDeviceSetup.inputChannels.countNumberOfSetBits();
+
+    return count + virtualInputChannels;
+}
+
+int Globals::getNumActiveOutputChannels() const
+{
+    int count;
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        count = countActive (device->getActiveOutputChannels(), device->getOutputChannelNames().size());
+    else
+        count = lastDeviceSetup.outputChannels.countNumberOfSetBits();
+
+    return count + virtualOutputChannels;
+}
+
+namespace
+{
+// Audio activity: the global play head moves on with every block the background
+// rackspace processes.
+juce::int64 readAudioActivity()
+{
+    auto* gig = getGigManager();
+    return gig != nullptr ? gig->playHead.getSamplePosition() : 0;
+}
+
+bool audioActivityWithin (int milliseconds)
+{
+    const auto before = readAudioActivity();
+    juce::Thread::sleep (milliseconds);
+    return readAudioActivity() != before;
+}
+
+void forEachPlayingRackspace (const std::function<void (RackSpace&)>& fn)
+{
+    auto* gig = getGigManager();
+    if (gig == nullptr)
+        return;
+
+    if (auto* current = gig->getCurrentRackspace (false))
+        fn (*current);
+    if (auto* background = gig->getBackgroundRackspace())
+        fn (*background);
+    if (auto* global = gig->getGlobalRackspace())
+        fn (*global);
+}
+
+void activatePlayingRackspaces()     { forEachPlayingRackspace ([] (RackSpace& r) { if (! r.isActive) r.activate (true); }); }
+void deactivatePlayingRackspaces()   { forEachPlayingRackspace ([] (RackSpace& r) { if (r.isActive) r.deactivate (true, false); }); }
+
+bool isDeviceSetupElement (const juce::XmlElement* xml)
+{
+    return xml != nullptr && xml->hasTagName ("DEVICESETUP");
+}
+} // namespace
+
+void Globals::followAudioDevice()
+{
+    bool alive = false;
+
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() != deviceManager.getCurrentAudioDeviceType())
+            continue;
+
+        for (auto& name : type->getDeviceNames (false))
+        {
+            if (name != lastDeviceSetup.outputDeviceName)
+                continue;
+
+            if (! deviceConnected)
+            {
+                // Open the device again and let the background rackspace run on it.
+                deviceManager.removeChangeListener (this);
+
+                if (deviceManager.getCurrentAudioDevice() != nullptr)
+                {
+                    deviceManager.closeAudioDevice();
+                    deviceManager.restartLastAudioDevice();
+                }
+                else
+                {
+                    deviceManager.setAudioDeviceSetup (lastDeviceSetup, true);
+                }
+
+                auto* background = getGigManager() != nullptr ? getGigManager()->getBackgroundRackspace() : nullptr;
+                if (background != nullptr)
+                    background->activate (true);
+
+                alive = audioActivityWithin (600);
+
+                if (background != nullptr)
+                    background->deactivate (true, false);
+
+                deviceManager.addChangeListener (this);
+
+                if (alive)
+                    break;
+            }
+
+            if ((alive = audioActivityWithin (600)))
+                break;
+        }
+        break;
+    }
+
+    if (! alive)
+    {
+        deviceConnected = false;
+        actionBroadcaster.sendActionMessage ("MSG_AUDIO_DEVICE_CONNECTION_CHANGED");
+        return;
+    }
+
+    if (deviceConnected)
+        return;
+
+    // The device is back: play on it again, with the MIDI ports opened afresh.
+    deviceManager.removeChangeListener (this);
+    deviceManager.closeAudioDevice();
+
+    if (! shuttingDown.load())
+    {
+        deviceManager.restartLastAudioDevice();
+        activatePlayingRackspaces();
+
+        for (auto& name : deviceManager.getMidiInputDeviceNames())
+            if (! isMidiPortDisabled (name, true))
+                deviceManager.setMidiInputEnabled (name, true);
+
+        closeAllMidiOutputs();
+        updateMidiOutputDevices (deviceManager.getMidiOutputDeviceNames());
+    }
+
+    deviceConnected = true;
+    deviceManager.addChangeListener (this);
+    actionBroadcaster.sendActionMessage ("MSG_AUDIO_DEVICE_CONNECTION_CHANGED");
+}
+
+void Globals::applyAudioSettings (const juce::XmlElement* deviceSetupXml)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* gig = getGigManager();
+    if (gig == nullptr)
+        return;
+
+    // 1. What to come back to.
+    const int rememberedRackspace = gig->getCurrentRackspaceIndex();
+    const auto previousState = deviceManager.createStateXml();
+    const auto gigXml = gig->createXml (false);
+
+    // 2. Nothing may play while the device changes.
+    gig->deleteAllRackspaces (true);
+    gig->deleteBackgroundRackspace();
+    gig->deleteGlobalRackspace();
+    deleteTunerView();
+
+    // 3.
+    auto* window = getMainWindow();
+    if (window != nullptr)
+    {
+        window->stopMainTimer();
+        if (auto* panel = window->getMainPanel())
+            panel->deleteChannelStrips();
+    }
+
+    // 4. The new device, else the previous one.
+    if (isDeviceSetupElement (deviceSetupXml))
+        deviceManager.initialise (256, 256, deviceSetupXml, true);
+    else
+        deviceManager.initialise (256, 256, nullptr, true);
+
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        deviceManager.initialise (256, 256, isDeviceSetupElement (previousState.get()) ? previousState.get() : nullptr, true);
+
+    const bool deviceOpen = deviceManager.getCurrentAudioDevice() != nullptr;
+
+    // 5.
+    lastDeviceSetup = deviceManager.getAudioDeviceSetup();
+    virtualInputChannels = 0;
+    virtualOutputChannels = 0;
+    routeVirtualOutputs = false;
+    {
+        auto& engine = EngineServices::getInstance();
+        engine.virtualInputChannels = 0;
+        engine.virtualOutputChannels = 0;
+        engine.routeVirtualOutputs = false;
+    }
+
+    // 6.
+    for (auto& name : deviceManager.getMidiInputDeviceNames())
+        if (! isMidiPortDisabled (name, true))
+            deviceManager.setMidiInputEnabled (name, true);
+    closeAllMidiOutputs();
+    updateMidiOutputDevices (deviceManager.getMidiOutputDeviceNames());
+
+    // 7.
+    gig->recreateBackgroundRackspace();
+    if (auto* oldGlobal = gig->getGlobalRackspace())
+    {
+        oldGlobal->deactivate (true, false);
+        gig->deleteGlobalRackspace();
+    }
+    gig->setGlobalRackspace (std::make_unique<GlobalRackspace> (-1));
+    gig->getGlobalRackspace()->activate (true);
+
+    // 8. The gig itself. Should it not come back, it must not be lost.
+    gig->readingVersion = 4.2f;
+    const bool restored = gigXml != nullptr && gig->loadFromXml (*gigXml, true);
+    if (! restored && gigXml != nullptr)
+        keepGigThatCouldNotBeRestored (*gigXml);
+
+    // 9.
+    if (window != nullptr)
+    {
+        if (auto* panel = window->getMainPanel())
+        {
+            panel->recreateTunerView();
+            panel->rebuildChannelStrips();
+            panel->bringOverlaysToFront();
+        }
+        window->restartMainTimer();
+    }
+
+    // 10.
+    gig->switchToRackspace (rememberedRackspace, -1, true, nullptr);
+
+    if (! deviceOpen)
+        showWarningBox ("Audio Interface not found",
+                        "No audio interface could be opened with these settings or the previous ones. "
+                        "Please choose another device in the audio options.", true);
+}
+
+juce::File Globals::keepGigThatCouldNotBeRestored (const juce::XmlElement& gig)
+{
+    const juce::File folder (getDocumentsFolder());
+    const auto file = folder.getNonexistentChildFile ("Gig kept after audio change "
+                                                          + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H-%M-%S"),
+                                                      ".gig", true);
+
+    const auto written = SafeFileWriter::write (file, gig.toString());
+    if (written.failed())
+    {
+        juce::Logger::writeToLog ("The gig could not be kept: " + written.getErrorMessage());
+        showWarningBox ("Gig not restored",
+                        "Your gig could not be rebuilt after the audio settings changed, and a copy could not be written either ("
+                            + written.getErrorMessage() + "). Save the gig under a new name before you close Korvane.",
+                        true);
+        return {};
+    }
+
+    showWarningBox ("Gig not restored",
+                    "Your gig could not be rebuilt after the audio settings changed. A copy of it as it was has been saved to\n"
+                        + file.getFullPathName() + "\nOpen that file to get it back.",
+                    true);
+    return file;
+}
+
+void Globals::restartAudioSystem()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (audioRestartInProgress.load() || deviceManager.getCurrentAudioDevice() == nullptr)
+        return;
+
+    audioRestartInProgress = true;
+    auto temporary = std::make_unique<juce::AudioDeviceManager>();
+    const auto state = deviceManager.createStateXml();
+
+    deactivatePlayingRackspaces();
+    deviceManager.closeAudioDevice();
+
+    // Opening the device once from another manager shakes a stuck driver loose.
+    temporary->initialise (256, 256, isDeviceSetupElement (state.get()) ? state.get() : nullptr, true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    temporary->closeAudioDevice();
+
+    deviceManager.restartLastAudioDevice();
+    activatePlayingRackspaces();
+
+    audioRestartInProgress = false;
+    actionBroadcaster.sendActionMessage ("MSG_RACK_SPACE_SWITCHED");
+    if (isGlobalRackspaceSelected())
+        actionBroadcaster.sendActionMessage ("MSG_SHOW_GLOBAL_RACK_SPACE");
+}

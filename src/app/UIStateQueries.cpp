@@ -1,0 +1,181 @@
+#include "app/UIStateQueries.h"
+
+#include "app/TheVantorApplication.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindow.h"
+#include "options/OptionsDialog.h"
+#include "ui/DefaultLookAndFeel.h"
+#include "widgets/VantorButton.h"
+#include "widgets/VantorKnob.h"
+#include "widgets/VantorSlider.h"
+
+namespace
+{
+template <typename Fn>
+void forEachActiveModalComponent (Fn&& fn)
+{
+    auto* manager = juce::ModalComponentManager::getInstanceWithoutCreating();
+    if (manager == nullptr)
+        return;
+
+    // Index 0 is the most recently entered.
+    const int count = manager->getNumModalComponents();
+    for (int i = 0; i < count; ++i)
+        if (auto* c = manager->getModalComponent (i))
+            fn (*c);
+}
+
+bool isLabelEditor (const juce::Component& c)   { return dynamic_cast<const juce::Label*> (&c) != nullptr; }
+bool isCallOutBox (const juce::Component& c)    { return dynamic_cast<const juce::CallOutBox*> (&c) != nullptr; }
+
+bool isSetlistViewVisible (MainPanel& panel)
+{
+    return panel.getSetlistView().isVisible();
+}
+} // namespace
+
+bool isWiringViewShowing()
+{
+    auto* panel = getMainPanel();
+    return panel != nullptr && ! isSetlistViewVisible (*panel) && panel->getRightPaneTab() == 1;
+}
+
+bool isPanelViewShowing()
+{
+    auto* panel = getMainPanel();
+    return panel != nullptr && ! isSetlistViewVisible (*panel) && panel->getRightPaneTab() == 0;
+}
+
+bool isSetlistViewShowing()
+{
+    auto* panel = getMainPanel();
+    return panel != nullptr && isSetlistViewVisible (*panel);
+}
+
+bool isBlockingModalComponentActive()
+{
+    bool blocking = false;
+    forEachActiveModalComponent ([&] (juce::Component& c)
+                                 {
+                                     if (! isLabelEditor (c) && ! isCallOutBox (c))
+                                         blocking = true;
+                                 });
+    return blocking;
+}
+
+bool dismissOpenCallOutBoxes()
+{
+    bool found = false;
+    forEachActiveModalComponent ([&] (juce::Component& c)
+                                 {
+                                     if (auto* box = dynamic_cast<juce::CallOutBox*> (&c))
+                                     {
+                                         found = true;
+                                         juce::Component::SafePointer<juce::CallOutBox> safe (box);
+                                         juce::MessageManager::callAsync ([safe]
+                                                                          {
+                                                                              if (auto* b = safe.getComponent())
+                                                                                  b->dismiss();
+                                                                          });
+                                     }
+                                 });
+    return found;
+}
+
+void dismissModalComponents()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr)
+        return;
+
+    // The modal stack belongs to the message thread: walk it there.
+    if (! mm->isThisTheMessageThread())
+    {
+        juce::MessageManager::callAsync ([] { dismissModalComponents(); });
+        return;
+    }
+
+    forEachActiveModalComponent ([] (juce::Component& c)
+                                 {
+                                     if (isLabelEditor (c))
+                                         return;
+
+                                     juce::Component::SafePointer<juce::Component> safe (&c);
+                                     juce::MessageManager::callAsync ([safe]
+                                                                      {
+                                                                          if (auto* component = safe.getComponent())
+                                                                          {
+                                                                              component->exitModalState (0);
+                                                                              if (auto* stillThere = safe.getComponent())
+                                                                                  stillThere->setVisible (false);
+                                                                          }
+                                                                      });
+                                 });
+}
+
+bool isOptionsDialogShowing()
+{
+    bool answer = false;
+    forEachActiveModalComponent ([&] (juce::Component& c)
+                                 {
+                                     if (auto* window = dynamic_cast<juce::DialogWindow*> (&c))
+                                         answer = dynamic_cast<OptionsDialog*> (window->getContentComponent()) != nullptr;
+                                 });
+    return answer;
+}
+
+//==============================================================================
+juce::Point<int> getFittedImageOffset (int width, int height, int imageWidth, int imageHeight)
+{
+    if (imageWidth <= 0 || imageHeight <= 0 || width <= 0)
+        return {};
+
+    const double e = (double) imageHeight / (double) imageWidth;
+
+    if (e <= (double) height / (double) width)
+        return { 0, (height - juce::roundToInt (width * e)) / 2 };
+
+    return { (width - juce::roundToInt (height / e)) / 2, 0 };
+}
+
+juce::Point<int> getWidgetImageOffset (const juce::Component& widget)
+{
+    auto* asWidget = dynamic_cast<const VantorWidget*> (&widget);
+    const int width = widget.getWidth();
+    const int height = widget.getHeight() - (asWidget != nullptr && asWidget->isCaptionShown() ? asWidget->getCaptionHeight() : 0);
+
+    if (auto* button = dynamic_cast<const VantorButton*> (&widget))
+    {
+        const auto& image = button->getCurrentImage();
+        return image.isValid() ? getFittedImageOffset (width, height, image.getWidth(), image.getHeight())
+                               : juce::Point<int>();
+    }
+
+    if (auto* knob = dynamic_cast<const VantorKnob*> (&widget))
+    {
+        if (knob->isDrawbarStyle())
+            return {};
+
+        auto* lookAndFeel = dynamic_cast<DefaultLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
+        if (lookAndFeel == nullptr || ! juce::isPositiveAndBelow (knob->getStyleIndex(), lookAndFeel->knobImages.size()))
+            return {};
+
+        // A vertical film strip of square frames.
+        const auto& strip = lookAndFeel->knobImages.getReference (knob->getStyleIndex());
+        const int w = strip.getWidth();
+        const int frames = w > 0 ? strip.getHeight() / w : 0;
+        if (frames <= 0)
+            return {};
+
+        return getFittedImageOffset (width, height, w, strip.getHeight() / frames);
+    }
+
+    if (auto* slider = dynamic_cast<const VantorSlider*> (&widget))
+    {
+        if (slider->isVertical())
+            return { width / 2 - 20, 0 };
+        return { 0, height / 2 - 40 };
+    }
+
+    return { -1, -1 };
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/*
+    Questions about what the performer sees now, asked by commands that behave
+    differently depending on the view on screen or hold back while a dialog is open,
+    and the placement of a widget's style image.
+
+    Threads: message thread, except dismissModalComponents (any thread).
+*/
+
+/** True when the main window exists, the setlist view is hidden and the right pane
+    shows the wiring view (tab 1). */
+bool isWiringViewShowing();
+
+/** True when the main window exists, the setlist view is hidden and the right pane
+    shows the panel view (tab 0). */
+bool isPanelViewShowing();
+
+/** True when the main window and its main panel exist and the setlist view is visible. */
+bool isSetlistViewShowing();
+
+/** True when a modal component other than a label's editor or a call-out box runs. */
+bool isBlockingModalComponentActive();
+
+/** Dismisses every modal call-out box (after this returns); true when there was one. */
+bool dismissOpenCallOutBoxes();
+
+/** Ends the modal state (result 0) and hides every modal component except labels being
+    edited; the components close after this returns. */
+void dismissModalComponents();
+
+/** True when the oldest modal dialog window holds the options dialog. */
+bool isOptionsDialogShowing();
+
+/** Where the widget's style image goes when scaled to fit and centred: the offset of
+    its top-left corner inside the widget (the caption's height not counted), or
+    (-1, -1) for a widget without a style image. */
+juce::Point<int> getWidgetImageOffset (const juce::Component& widget);
+
+/** The offset of an image of imageWidth x imageHeight scaled to fit an area of
+    width x height and centred. */
+juce::Point<int> getFittedImageOffset (int width, int height, int imageWidth, int imageHeight);

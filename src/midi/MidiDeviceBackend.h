@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+/**
+    Receives the messages of the MIDI inputs, with the name of the input they came
+    from. Called on the input's own thread.
+*/
+class KVMidiInputCallback
+{
+public:
+    virtual ~KVMidiInputCallback() = default;
+
+    /** A message arrived from the named input. */
+    virtual void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) = 0;
+};
+
+//==============================================================================
+/**
+    One open MIDI output port.
+
+    Threads: sendMessageNow may be called from any thread; the port is opened and
+    deleted on the message thread.
+*/
+class KVMidiOutput
+{
+public:
+    virtual ~KVMidiOutput() = default;
+
+    /** The device name the port was opened under. */
+    virtual juce::String getName() const = 0;
+
+    /** Sends one message at once. */
+    virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
+
+    /** Sends every message of the buffer at once, in order. */
+    virtual void sendBlockOfMessagesNow (const juce::MidiBuffer& buffer);
+};
+
+//==============================================================================
+/**
+    Where the system's MIDI ports come from: the lists of input and output device
+    names in the order the MIDI service gives them, inputs that can be opened and then
+    deliver their messages to one sink, and outputs opened by their index in the
+    output list.
+
+    The application uses JuceMidiDeviceBackend (the platform's MIDI service through
+    JUCE). Tests install a backend of their own in the device manager to inject device
+    lists and messages.
+
+    Threads: the lists may be read from any thread; inputs and outputs are opened and
+    closed on the message thread. Open inputs call the sink on their own threads.
+*/
+class MidiDeviceBackend
+{
+public:
+    virtual ~MidiDeviceBackend() = default;
+
+    /** The names of the MIDI inputs the service lists now, in its order. */
+    virtual juce::StringArray getInputDeviceNames() = 0;
+
+    /** The names of the MIDI outputs the service lists now; index = device index. */
+    virtual juce::StringArray getOutputDeviceNames() = 0;
+
+    /** Opens (and starts) or closes the named input; false when it cannot be opened.
+        Opening an open input or closing a closed one changes nothing. */
+    virtual bool setInputOpen (const juce::String& name, bool shouldBeOpen) = 0;
+
+    /** True while the named input is open. */
+    virtual bool isInputOpen (const juce::String& name) const = 0;
+
+    /** Opens the output at this index of getOutputDeviceNames(); null when it fails. */
+    virtual std::unique_ptr<KVMidiOutput> openOutput (int index) = 0;
+
+    /** Sets where open inputs deliver their messages (null: nowhere). Set it before any
+        input is opened; it is read on the input threads. */
+    void setInputSink (KVMidiInputCallback* sink) noexcept   { inputSink = sink; }
+
+protected:
+    /** Hands a message of an open input to the sink. Called on the input's thread. */
+    void deliver (const juce::String& deviceName, const juce::MidiMessage& message)
+    {
+        if (auto* sink = inputSink.load())
+            sink->handleIncomingMidiMessage (deviceName, message);
+    }
+
+private:
+    std::atomic<KVMidiInputCallback*> inputSink { nullptr };
+};

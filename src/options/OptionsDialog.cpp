@@ -1,0 +1,8 @@
+#include "options/OptionsDialog.h"
+
+OptionsDialog::OptionsDialog()
+{
+    setSize (800, 600);
+}
+
+OptionsDialog::~OptionsDialog() = default;

@@ -1,0 +1,9 @@
+#include "plugins/GraphEditorPanel.h"
+
+GraphEditorPanel::GraphEditorPanel() = default;
+GraphEditorPanel::~GraphEditorPanel() = default;
+
+void GraphEditorPanel::pasteFromText (const juce::String& text)
+{
+    lastPastedText = text;
+}

@@ -1,0 +1,24 @@
+#include "script/host/ScriptRecompilation.h"
+
+#include "app/AppProperties.h"
+#include "app/Globals.h"
+#include "script/host/GigScript.h"
+
+void recompileScriptsOnMessageThread (bool force)
+{
+    if (! force && ! getAppProperties().getPropertiesFile()->getBoolValue (OptionKeys::recompileafterglobalchanges, true))
+        return;
+
+    auto recompile = [] (void*) -> void*
+    {
+        if (auto* script = getGigScript())
+            script->compile();
+        return nullptr;
+    };
+
+    auto* mm = juce::MessageManager::getInstance();
+    if (mm->isThisTheMessageThread())
+        recompile (nullptr);
+    else
+        mm->callFunctionOnMessageThread (recompile, nullptr);
+}

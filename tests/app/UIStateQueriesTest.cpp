@@ -1,0 +1,284 @@
+#include "app/TheVantorApplication.h"
+#include "app/UIStateQueries.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindow.h"
+#include "options/OptionsDialog.h"
+#include "ui/DefaultLookAndFeel.h"
+#include "widgets/VantorButton.h"
+#include "widgets/VantorKnob.h"
+#include "widgets/VantorLabel.h"
+#include "widgets/VantorSlider.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void pump (int ms = 20)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+template <typename Condition>
+bool pumpUntil (Condition condition, int timeoutMs = 5000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        pump (5);
+    }
+    return true;
+}
+
+// A component that is shown modally on the desktop while the test runs.
+template <typename ComponentType>
+struct ModalOnDesktop
+{
+    template <typename... Args>
+    explicit ModalOnDesktop (Args&&... args) : component (std::forward<Args> (args)...)
+    {
+        component.setSize (200, 100);
+        component.addToDesktop (0);
+        component.setVisible (true);
+        component.enterModalState (false);
+    }
+
+    ~ModalOnDesktop()
+    {
+        if (component.isCurrentlyModal (false))
+            component.exitModalState (0);
+    }
+
+    ComponentType component;
+};
+
+struct EditableLabel : public juce::Label
+{
+    EditableLabel()
+    {
+        setEditable (true);
+        setSize (100, 20);
+        addToDesktop (0);
+        setVisible (true);
+        showEditor();
+    }
+    ~EditableLabel() override   { hideEditor (true); }
+};
+} // namespace
+
+TEST (UIStateQueries, ViewsNeedAMainWindowAndFollowItsPanel)
+{
+    ASSERT_EQ (getMainWindow(), nullptr);
+    EXPECT_FALSE (isWiringViewShowing());
+    EXPECT_FALSE (isPanelViewShowing());
+    EXPECT_FALSE (isSetlistViewShowing());
+
+    MainWindow window;
+    auto* panel = getMainPanel();
+    ASSERT_NE (panel, nullptr);
+
+    struct Case
+    {
+        bool setlist;
+        int tab;
+        bool wiring, panels, setlistShowing;
+    };
+
+    const Case cases[] = {
+        { false, 0, false, true,  false },
+        { false, 1, true,  false, false },
+        { false, 2, false, false, false },
+        { true,  0, false, false, true },
+        { true,  1, false, false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE ("setlist " + juce::String ((int) c.setlist) + ", tab " + juce::String (c.tab));
+        panel->setSetlistMode (c.setlist);
+        panel->setRightPaneTab (c.tab);
+        EXPECT_EQ (isWiringViewShowing(), c.wiring);
+        EXPECT_EQ (isPanelViewShowing(), c.panels);
+        EXPECT_EQ (isSetlistViewShowing(), c.setlistShowing);
+    }
+}
+
+TEST (UIStateQueries, OnlyRealDialogsBlock)
+{
+    EXPECT_FALSE (isBlockingModalComponentActive());
+    EXPECT_FALSE (dismissOpenCallOutBoxes());
+
+    {
+        EditableLabel label;
+        EXPECT_FALSE (isBlockingModalComponentActive()) << "a label being edited";
+    }
+
+    juce::Component parent;
+    parent.setSize (300, 300);
+    parent.addToDesktop (0);
+    parent.setVisible (true);
+
+    auto content = std::make_unique<juce::Component>();
+    content->setSize (50, 50);
+    auto& callOut = juce::CallOutBox::launchAsynchronously (std::move (content), { 10, 10, 5, 5 }, &parent);
+    juce::Component::SafePointer<juce::CallOutBox> box (&callOut);
+    pump();
+    ASSERT_TRUE (box->isCurrentlyModal (false));
+    EXPECT_FALSE (isBlockingModalComponentActive()) << "a call-out box alone";
+
+    {
+        ModalOnDesktop<juce::AlertWindow> alert ("Alert", "On top", juce::MessageBoxIconType::WarningIcon);
+        EXPECT_TRUE (isBlockingModalComponentActive()) << "an alert window on top of it";
+    }
+
+    EXPECT_TRUE (dismissOpenCallOutBoxes());
+    EXPECT_TRUE (box != nullptr) << "dismissed only after the call has returned";
+    EXPECT_TRUE (pumpUntil ([&] { return box == nullptr; }));
+    EXPECT_FALSE (dismissOpenCallOutBoxes());
+}
+
+TEST (UIStateQueries, DismissingModalComponentsLeavesLabelEditorsOpen)
+{
+    EditableLabel label;
+    ModalOnDesktop<juce::DialogWindow> dialog ("Dialog", juce::Colours::grey, true);
+
+    int result = -1;
+    juce::ModalComponentManager::getInstance()->attachCallback (&dialog.component,
+                                                                juce::ModalCallbackFunction::create ([&] (int r) { result = r; }));
+
+    // From another thread, as the widget inspector does.
+    std::thread other ([] { dismissModalComponents(); });
+    other.join();
+
+    EXPECT_TRUE (pumpUntil ([&] { return ! dialog.component.isCurrentlyModal (false); }));
+    pump();
+    EXPECT_EQ (result, 0);
+    EXPECT_FALSE (dialog.component.isVisible());
+    EXPECT_TRUE (label.isBeingEdited());
+    EXPECT_TRUE (label.isCurrentlyModal (false));
+}
+
+TEST (UIStateQueries, TheOldestModalDialogDecidesWhetherTheOptionsAreOpen)
+{
+    EXPECT_FALSE (isOptionsDialogShowing());
+
+    auto makeDialog = [] (juce::Component* content)
+    {
+        auto dialog = std::make_unique<juce::DialogWindow> ("Dialog", juce::Colours::grey, true);
+        dialog->setContentOwned (content, true);
+        dialog->addToDesktop (0);
+        dialog->setVisible (true);
+        dialog->enterModalState (false);
+        return dialog;
+    };
+
+    {
+        auto options = makeDialog (new OptionsDialog());
+        EXPECT_TRUE (isOptionsDialogShowing());
+
+        ModalOnDesktop<juce::AlertWindow> alert ("Alert", "Over the options", juce::MessageBoxIconType::NoIcon);
+        EXPECT_TRUE (isOptionsDialogShowing()) << "an alert is no dialog window";
+
+        auto other = makeDialog (new juce::Component());
+        EXPECT_TRUE (isOptionsDialogShowing()) << "the oldest dialog window decides";
+        other->exitModalState (0);
+        options->exitModalState (0);
+    }
+
+    {
+        auto other = makeDialog (new juce::Component());
+        auto options = makeDialog (new OptionsDialog());
+        EXPECT_FALSE (isOptionsDialogShowing()) << "the options opened from another dialog";
+        options->exitModalState (0);
+        other->exitModalState (0);
+    }
+}
+
+TEST (UIStateQueries, WidgetImagesAreFittedAndCentred)
+{
+    struct ButtonCase
+    {
+        int width, height, caption, imageWidth, imageHeight;
+        juce::Point<int> offset;
+    };
+
+    const ButtonCase buttons[] = {
+        { 100, 100, 0,  200, 100, { 0, 25 } },
+        { 100, 100, 0,  100, 200, { 25, 0 } },
+        { 100, 130, 30, 200, 100, { 0, 25 } },   // the caption's height is not counted
+        { 100, 100, 0,  50,  50,  { 0, 0 } },
+        { 10,  10,  0,  4,   3,   { 0, 1 } },    // 10 * 0.75 = 7.5 rounds to 8 (half to even): (10 - 8) / 2
+        { 10,  11,  0,  4,   3,   { 0, 1 } },    // (11 - 8) / 2 rounds towards zero
+    };
+
+    for (auto& c : buttons)
+    {
+        VantorButton button (nullptr);
+        button.setSize (c.width, c.height);
+        button.setCaptionArea (c.caption > 0, c.caption);
+        button.setCurrentImage (juce::Image (juce::Image::ARGB, c.imageWidth, c.imageHeight, true));
+        EXPECT_EQ (getWidgetImageOffset (button), c.offset) << c.width << "x" << c.height << " image " << c.imageWidth << "x" << c.imageHeight;
+    }
+
+    VantorButton noImage (nullptr);
+    noImage.setSize (100, 100);
+    EXPECT_EQ (getWidgetImageOffset (noImage), juce::Point<int>());
+
+    // Knobs take a square frame of their style's film strip.
+    DefaultLookAndFeel lookAndFeel;
+    lookAndFeel.knobImages.add (juce::Image (juce::Image::ARGB, 50, 500, true));   // ten frames of 50 x 50
+    lookAndFeel.knobImages.add (juce::Image (juce::Image::ARGB, 60, 30, true));    // no whole frame
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    struct KnobCase
+    {
+        int style, width, height;
+        juce::Point<int> offset;
+    };
+
+    const KnobCase knobs[] = {
+        { 0,  80, 100, { 0, 10 } },
+        { 0,  100, 80, { 10, 0 } },
+        { 10, 80, 100, { 0, 0 } },   // drawbars have no catalogue image
+        { 12, 80, 100, { 0, 0 } },
+        { 1,  80, 100, { 0, 0 } },
+        { 7,  80, 100, { 0, 0 } },   // outside the catalogue
+    };
+
+    for (auto& c : knobs)
+    {
+        VantorKnob knob (nullptr, c.style);
+        knob.setSize (c.width, c.height);
+        EXPECT_EQ (getWidgetImageOffset (knob), c.offset) << "style " << c.style;
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    struct SliderCase
+    {
+        int style, width, height, caption;
+        juce::Point<int> offset;
+    };
+
+    const SliderCase sliders[] = {
+        { 1, 60, 200, 0, { 10, 0 } },
+        { 3, 60, 200, 0, { 10, 0 } },
+        { 10, 60, 200, 0, { 10, 0 } },
+        { 0, 200, 100, 0, { 0, 10 } },
+        { 2, 200, 100, 0, { 0, 10 } },
+        { 11, 200, 130, 30, { 0, 10 } },
+    };
+
+    for (auto& c : sliders)
+    {
+        VantorSlider slider (nullptr, c.style);
+        slider.setSize (c.width, c.height);
+        slider.setCaptionArea (c.caption > 0, c.caption);
+        EXPECT_EQ (getWidgetImageOffset (slider), c.offset) << "style " << c.style;
+    }
+
+    VantorLabel label (nullptr);
+    label.setSize (100, 40);
+    EXPECT_EQ (getWidgetImageOffset (label), juce::Point<int> (-1, -1));
+}
