@@ -5,7 +5,7 @@ find_package(PkgConfig REQUIRED)
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
 pkg_check_modules(KV_SYS REQUIRED IMPORTED_TARGET
-    flac vorbisfile vorbisenc vorbis ogg libpng libjpeg freetype2 fontconfig alsa jack)
+    flac vorbisfile vorbisenc vorbis ogg libpng libjpeg freetype2 fontconfig alsa jack zlib)
 
 # PCRE 8: the regular-expression engine.
 find_path(KV_PCRE_INCLUDE pcre.h REQUIRED)

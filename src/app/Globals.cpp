@@ -274,11 +274,15 @@ void Globals::initialise()
 
     auto* script = new GigScript();
     gigScript = script;
+    EngineServices::getInstance().gigScript = script;
     bus->subscribe ("MSG_MIDI_DEVICE_LIST_CHANGED", script, [script]
                     {
                         if (auto* mainWindow = getMainWindow())
                             if (mainWindow->isStartupComplete())
-                                script->compile();
+                            {
+                                KVScriptManager::CompileResult result;
+                                script->compile (result, true);
+                            }
                     });
     bus->subscribe ("MSG_UNDO_UNSUPPORTED", script, [] { clearApplicationUndoHistory(); });
 
@@ -349,6 +353,7 @@ void Globals::initialise()
     }
 
     setlistCollection = new SetlistCollection ("Song", "Setlist");
+    EngineServices::getInstance().setlists = setlistCollection.load();
 
     createTunerView();
 
@@ -486,6 +491,7 @@ void Globals::shutdown()
         g->actionBroadcaster.removeActionListener (bus);
 
     deleteService (kvTimers);
+    EngineServices::getInstance().gigScript = nullptr;
     deleteService (gigScript);
     deleteApplicationUndoManager();
     deleteTapTempoDetector();
@@ -512,6 +518,7 @@ void Globals::shutdown()
     createTunerView();
     deleteTunerView();
 
+    EngineServices::getInstance().setlists = nullptr;
     deleteService (setlistCollection);
 
     if (auto* gig = gigManager.load())

@@ -288,9 +288,11 @@ void TheVantorApplication::anotherInstanceStarted (const juce::String& otherComm
     if (! Globals::getInstance()->noSave && gig->askToSaveChanges() != 0)
         return;
 
-    const auto result = gig->loadDocument (file);
-    if (result.isNotEmpty())
-        juce::Logger::writeToLog ("Gig file not opened: " + result);
+    const auto result = gig->openGigFile (file);
+    if (result.failed())
+        juce::Logger::writeToLog ("Gig file not opened: " + result.getErrorMessage());
+    else
+        juce::Logger::writeToLog ("Gig file opened: " + file.getFullPathName());
 }
 
 void TheVantorApplication::systemRequestedQuit()

@@ -8,6 +8,7 @@
 
 class AudioCallbackHub;
 class GigManager;
+class GigScript;
 class MIDIControlListener;
 class SetlistCollection;
 
@@ -41,6 +42,7 @@ public:
     MIDIControlListener* midiControlListener = nullptr;      ///< MIDI learn and program changes
     GigManager* gigManager = nullptr;                        ///< the gig document
     SetlistCollection* setlists = nullptr;                   ///< the setlists of the gig
+    GigScript* gigScript = nullptr;                          ///< the gig-wide script
     juce::PropertySet* options = nullptr;                    ///< the options file
 
     /** Sample rate and block size used for new plug-ins while no device is open. */
@@ -67,6 +69,7 @@ public:
     std::atomic<bool> shuttingDown { false };    ///< the application is shutting down
     std::atomic<bool> setlistMode { false };     ///< setlist mode is on
     std::atomic<bool> mainWindowExists { false };///< the main window has been created
+    std::atomic<bool> scriptingDisabled { false };///< scripting switched off for this run
 
     //==============================================================================
     /** The open audio device, or null. */

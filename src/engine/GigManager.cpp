@@ -29,6 +29,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> GigManager::RackSpacePlayHead:
 
 //==============================================================================
 GigManager::GigManager()
+    : juce::FileBasedDocument (".gig", "*.gig", "Open a Gig", "Save the Gig")
 {
     LifecycleTrace::created ("GigManager");
 }
@@ -47,19 +48,6 @@ GigManager::~GigManager()
     LifecycleTrace::deleted ("GigManager");
 }
 
-void GigManager::setChangedFlag (bool isChanged)
-{
-    if (isChanged && ! changedFlag)
-    {
-        changedFlag = true;
-        sendChangeMessage();
-    }
-    else
-    {
-        changedFlag = isChanged;
-    }
-}
-
 void GigManager::changeListenerCallback (juce::ChangeBroadcaster*)
 {
 }
@@ -67,22 +55,7 @@ void GigManager::changeListenerCallback (juce::ChangeBroadcaster*)
 //==============================================================================
 int GigManager::addNewRackspace (const juce::String& proposedName, bool dontSwitch)
 {
-    auto wanted = proposedName.trim().isEmpty() ? juce::String ("New Rackspace") : proposedName.trim();
-    auto unique = wanted;
-
-    for (int n = 1;; ++n)
-    {
-        bool taken = false;
-
-        for (int i = 0; i < getNumRackspaces(); ++i)
-            if (getRackspace (i)->name.equalsIgnoreCase (unique))
-                taken = true;
-
-        if (! taken)
-            break;
-
-        unique = wanted + " (" + juce::String (n) + ")";
-    }
+    const auto unique = makeUniqueRackspaceName (proposedName.trim(), nullptr);
 
     const int index = addRackspace (std::make_unique<RackSpace> (unique));
 
@@ -343,36 +316,6 @@ void GigManager::setBankSelectLSB (int lsb)
     currentBank = (currentBank.load() / 128) * 128 + (lsb & 0x7f);
 }
 
-int GigManager::askToSaveChanges()
-{
-    if (! changedFlag || getAppProperties().getNoPrompts())
-        return 0;
-
-    const auto gigName = documentFile == juce::File() ? juce::String ("Untitled") : documentFile.getFileNameWithoutExtension();
-    const int answer = DialogService::show ({ DialogService::Icon::question, "Closing...",
-                                              "Save changes to \"" + gigName + "\"?", { "Yes", "No", "Cancel" } });
-    if (answer == 2)
-        return 1;
-
-    // The gig file comes with the gig manager's document; there is nothing to write yet.
-    return 0;
-}
-
-juce::String GigManager::loadDocument (const juce::File& gigFile)
-{
-    if (! gigFile.existsAsFile())
-        return "The gig file " + gigFile.getFullPathName() + " does not exist";
-
-    juce::FileInputStream in (gigFile);
-    if (in.failedToOpen())
-        return "The gig file " + gigFile.getFullPathName() + " cannot be read";
-
-    documentFile = gigFile;
-    changedFlag = false;
-    juce::Logger::writeToLog ("Gig file opened: " + gigFile.getFullPathName());
-    return {};
-}
-
 void GigManager::updateMidiOutBlocksForDevice (const juce::String& deviceName, bool available)
 {
     for (int i = 0; i < getNumRackspaces(); ++i)
@@ -381,62 +324,4 @@ void GigManager::updateMidiOutBlocksForDevice (const juce::String& deviceName, b
 
     if (globalRackspace != nullptr)
         globalRackspace->updateMidiOutBlocksForDevice (deviceName, available);
-}
-
-//==============================================================================
-std::unique_ptr<juce::XmlElement> GigManager::createXml (bool)
-{
-    auto root = std::make_unique<juce::XmlElement> ("VANTOR");
-    root->setAttribute ("version", "4.2");
-    root->setAttribute ("activeRackSpace", getCurrentRackspaceIndex());
-
-    for (int i = 0; i < getNumRackspaces(); ++i)
-    {
-        auto* rackspace = getRackspace (i);
-        auto* e = root->createNewChildElement ("RACKSPACE");
-        e->setAttribute ("name", rackspace->name);
-        e->setAttribute ("uid", rackspace->uid);
-        e->setAttribute ("activePreset", rackspace->activePreset);
-    }
-
-    return root;
-}
-
-bool GigManager::loadFromXml (const juce::XmlElement& root, bool)
-{
-    if (! root.hasTagName ("VANTOR"))
-        return false;
-
-    deleteAllRackspaces (true);
-
-    for (auto* e : root.getChildWithTagNameIterator ("RACKSPACE"))
-    {
-        auto* rackspace = getRackspace (addNewRackspace (e->getStringAttribute ("name"), true));
-        if (e->hasAttribute ("uid"))
-            rackspace->uid = e->getStringAttribute ("uid");
-    }
-
-    return true;
-}
-
-bool GigManager::switchToRackspace (int rackspaceIndex, int variationIndex, bool storeCurrentVariation, RackSpacePreset* snapshot)
-{
-    auto* target = getRackspace (rackspaceIndex);
-    if (target == nullptr)
-        return false;
-
-    auto* current = getCurrentRackspace (false);
-    if (current != nullptr && current != target && current->isActive)
-        current->deactivate (true, false);
-
-    currentRackspace = rackspaceIndex;
-
-    if (! target->isActive)
-        target->activate (true);
-
-    if (variationIndex >= 0)
-        target->switchToVariation (variationIndex, storeCurrentVariation, true, snapshot);
-
-    EngineServices::getInstance().broadcast ("MSG_RACK_SPACE_SWITCHED");
-    return true;
 }

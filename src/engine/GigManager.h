@@ -25,7 +25,7 @@ class ScriptLogger;
     Threads: message thread, except where a member says otherwise. The rackspace list
     is guarded by its own lock, taken around each single read or write.
 */
-class GigManager : public juce::ChangeBroadcaster,
+class GigManager : public juce::FileBasedDocument,
                    public juce::ChangeListener
 {
 public:
@@ -67,9 +67,8 @@ public:
     /** The document version being read. */
     float readingVersion = 4.2f;
 
-    /** Marks the gig document changed (and tells its listeners once). */
-    void setChangedFlag (bool isChanged);
-    bool hasChangedSinceSaved() const noexcept   { return changedFlag; }
+    /** The version of the gig file opened last (4.2 after a save). */
+    float loadedFileVersion = 4.2f;
 
     //==============================================================================
     /** Appends a rackspace under a unique name; returns its index. */
@@ -83,6 +82,15 @@ public:
 
     /** Deletes every rackspace of the list. */
     void deleteAllRackspaces (bool quiet);
+
+    /** A rackspace name that no rackspace of the list but `except` has (ignoring case):
+        the proposal, or "Rackspace" when it is empty; a taken name becomes its base
+        followed by "_1", "_2" ... (a proposal ending in "_" and a positive number
+        counts again on the text before that "_"). */
+    juce::String makeUniqueRackspaceName (const juce::String& proposed, const RackSpace* except) const;
+
+    /** The first index whose rackspace's name equals the name ignoring case, -1 when none. */
+    int getRackspaceIndexByName (const juce::String& name) const;
 
     int getNumRackspaces() const;
     RackSpace* getRackspace (int index) const;
@@ -119,12 +127,71 @@ public:
     void setBankSelectLSB (int lsb);
     int getCurrentBank() const noexcept   { return currentBank.load(); }
 
-    /** The save question before the gig is closed: 0 to go on, anything else to stop. */
+    //==============================================================================
+    // The gig file
+    /** The gig as a VANTOR element. */
+    std::unique_ptr<juce::XmlElement> createXml (bool uncompressedState);
+
+    /** Replaces the gig with the one of the element (message thread); false when the
+        user cancelled. applyingChanges: the gig is reloaded after an audio change. */
+    bool loadFromXml (const juce::XmlElement& root, bool applyingChanges);
+
+    /** Opens a gig file as the document (JUCE's loadFrom, without a failure box). */
+    juce::Result openGigFile (const juce::File& gigFile);
+
+    /** Saves to the current file, asking for one when there is none and asked to. */
+    juce::FileBasedDocument::SaveResult save (bool askUserForFileIfNotSpecified, bool showMessageOnFailure);
+
+    /** The save question before the gig is closed or replaced. */
+    juce::FileBasedDocument::SaveResult saveIfNeededAndUserAgrees();
+
+    /** The save question as a number: 0 to go on, anything else to stop. */
     int askToSaveChanges();
 
-    /** Opens a gig file; the result is empty on success, else the reason. */
-    juce::String loadDocument (const juce::File& gigFile);
-    const juce::File& getDocumentFile() const noexcept   { return documentFile; }
+    /** Replaces the gig by one empty rackspace, without a document file. */
+    void newEmptyGig();
+
+    /** Opens the first gig of the auto-load folder whose file name starts with the
+        index in decimal; false when none matched or it failed to load. */
+    bool loadGigFileByIndex (int index);
+
+    /** The folder loadGigFileByIndex looks in (set by the application; tests set their own). */
+    juce::File autoLoadFolder;
+
+    juce::String getDocumentTitle() override;
+    juce::Result loadDocument (const juce::File& file) override;
+    juce::Result saveDocument (const juce::File& file) override;
+    juce::File getLastDocumentOpened() override;
+    void setLastDocumentOpened (const juce::File& file) override;
+
+    /** Makes a rackspace current: the old one is deactivated, the variation (-1: the
+        rackspace's own current one) applied and the new one activated. False when the
+        index is outside the list or another switch is running. */
+    bool switchToRackspace (int index, int variation, bool storeCurrent, RackSpacePreset* snapshot);
+
+    /** Deletes the global rackspace and builds a new, active one with the pair count
+        (kept within 1..32; -1: the count in force). */
+    void recreateGlobalRackspace (int stereoPairs);
+
+    /** The main window shows the global rackspace's panels (stored in the gig). */
+    bool globalPanelVisible = false;
+
+    /** The progress window of a gig load while it is shown (null otherwise). */
+    juce::AlertWindow* getProgressWindow() const noexcept   { return progressWindow.get(); }
+
+    //==============================================================================
+    // Tempo, signature, transport and transpose as the gig stores them
+    void setTempo (float bpm, bool temporary);
+    void setTimeSignatureNumerator (int numerator, bool temporary);
+    void setTimeSignatureDenominator (int denominator, bool temporary);
+    void setPlaying (bool shouldPlay, bool fromLink);
+    void resetTimeAndTransport();
+    void updateTranspose();
+    double getCurrentTempo() const noexcept   { return currentBpm.load(); }
+    int getCurrentTimeSigNumerator() const noexcept   { return currentNumerator.load(); }
+    int getCurrentTimeSigDenominator() const noexcept   { return currentDenominator.load(); }
+    bool isPlaying() const noexcept   { return playing.load(); }
+    int globalTranspose = 0;
 
     //==============================================================================
     /** The program-change key of a variation: program + 256 x bank, -1 when none. */
@@ -164,32 +231,23 @@ public:
     /** The script logger window, null until it has been created. Message thread. */
     ScriptLogger* scriptLoggerWindow = nullptr;
 
-    //==============================================================================
-    // The whole gig as one element, and switching by index. These are the minimal
-    // forms that the gig file and rackspace switching replace: the element keeps each
-    // rackspace's name, uid and current variation.
-
-    /** A VANTOR element of the whole gig. */
-    std::unique_ptr<juce::XmlElement> createXml (bool uncompressedState);
-
-    /** Replaces the rackspaces by those of a VANTOR element; false for anything else. */
-    bool loadFromXml (const juce::XmlElement& root, bool applyingChanges);
-
-    /** Makes a rackspace current and active (the old one stops at once); with a
-        variation of 0 or more it switches to that variation too. False for an index
-        without a rackspace. */
-    bool switchToRackspace (int rackspaceIndex, int variationIndex, bool storeCurrentVariation, RackSpacePreset* snapshot);
-
 private:
     mutable juce::CriticalSection listLock;
     juce::OwnedArray<RackSpace> rackspaces;
     std::atomic<int> currentRackspace { -1 };
     std::unique_ptr<BackgroundRackspace> backgroundRackspace;
     std::unique_ptr<GlobalRackspace> globalRackspace;
-    bool changedFlag = false;
     bool metronomeActive = false;
     std::atomic<int> currentBank { 0 };
-    juce::File documentFile;
+    std::unique_ptr<juce::AlertWindow> progressWindow;
+    double progressValue = 0.0;
+    std::atomic<double> currentBpm { 120.0 }, gigBpm { 120.0 };
+    std::atomic<int> currentNumerator { 4 }, currentDenominator { 4 }, gigNumerator { 4 }, gigDenominator { 4 };
+    std::atomic<bool> playing { false };
+
+    void showProgressWindow (const juce::String& title);
+    void reportProgress (const juce::String& message);
+    void runMessageLoopFor (int milliseconds);
 
     mutable juce::CriticalSection programChangeLock;
     std::map<int, std::pair<int, int>> programChanges;   // key -> (rackspace, variation)
@@ -197,5 +255,8 @@ private:
     mutable juce::CriticalSection cacheLock;
     juce::ReferenceCountedArray<juce::AudioProcessorGraph::Node> parkedInstances;
 
+    juce::CriticalSection switchLock;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GigManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GigManager)
 };

@@ -249,6 +249,32 @@ public:
     virtual bool restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
                                           const std::function<void (const juce::String&)>& progress);
 
+    //==============================================================================
+    // The RACKSPACE element and the rackspace file
+    /** The rackspace as a "RACKSPACE" element ("GLOBALRACKSPACE" for the global
+        rackspace). Outside setlist mode the current variation first captures the
+        widget values. */
+    std::unique_ptr<juce::XmlElement> createXml (bool uncompressedState);
+
+    /** Rebuilds the rackspace in place from its element. maxInputChannel and
+        maxOutputChannel are raised to one more than the highest audio input (output)
+        channel its connections use (at most AudioCallbackHub::maxChannels). asCopy
+        keeps the rackspace's own uid and registers no program changes; placeholders
+        defers the loading of external plug-ins. */
+    virtual void restoreFromXml (const juce::XmlElement& element, int& maxInputChannel, int& maxOutputChannel,
+                                 bool asCopy, bool placeholders,
+                                 const std::function<void (const juce::String&)>& progress);
+
+    /** Set by rackspace and song import around a restore: no program changes are
+        registered; cleared by the restore. */
+    static std::atomic<bool> importRunning;
+
+    /** The version written into rackspace and gig documents (4.2 as a float). */
+    static constexpr float documentVersion = 4.2f;
+
+    /** The newer-file notice and the texts of the rackspace file. */
+    static const char* const newerVersionMessage;
+
     /** The node restored last by restoreProcessorFromXml (null when it added none). */
     Node* getLastRestoredNode() const noexcept   { return lastRestoredNode; }
 

@@ -4,11 +4,15 @@ juce::AudioProcessor::BusesProperties ChameleonAudioProcessor::busesOf (const ju
 {
     BusesProperties buses;
 
-    if (d.numInputChannels > 0)
-        buses = buses.withInput ("Input", juce::AudioChannelSet::canonicalChannelSet (d.numInputChannels), true);
+    // The counts come from a file: keep them within what a block may have.
+    const int numIns = juce::jlimit (0, maxChannels, d.numInputChannels);
+    const int numOuts = juce::jlimit (0, maxChannels, d.numOutputChannels);
 
-    if (d.numOutputChannels > 0)
-        buses = buses.withOutput ("Output", juce::AudioChannelSet::canonicalChannelSet (d.numOutputChannels), true);
+    if (numIns > 0)
+        buses = buses.withInput ("Input", juce::AudioChannelSet::canonicalChannelSet (numIns), true);
+
+    if (numOuts > 0)
+        buses = buses.withOutput ("Output", juce::AudioChannelSet::canonicalChannelSet (numOuts), true);
 
     return buses;
 }

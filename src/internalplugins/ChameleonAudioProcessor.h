@@ -25,6 +25,9 @@ public:
     juce::uint8 loading = 0;
 
     const juce::PluginDescription& getStoodForDescription() const noexcept   { return description; }
+
+    /** The most channels a placeholder offers in one direction. */
+    static constexpr int maxChannels = 256;
     const juce::XmlElement* getProcessorElement() const noexcept   { return element.get(); }
 
     const juce::String getName() const override   { return description.name; }

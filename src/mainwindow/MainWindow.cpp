@@ -83,9 +83,11 @@ void MainWindow::completeStartup()
 
         if (auto* gig = getGigManager())
         {
-            const auto result = gig->loadDocument (file);
-            if (result.isNotEmpty())
-                juce::Logger::writeToLog ("Gig file not opened: " + result);
+            const auto result = gig->openGigFile (file);
+            if (result.failed())
+                juce::Logger::writeToLog ("Gig file not opened: " + result.getErrorMessage());
+            else
+                juce::Logger::writeToLog ("Gig file opened: " + file.getFullPathName());
         }
     }
 

@@ -21,3 +21,26 @@ bool SetlistCollection::handleProgramChange (int)
 {
     return false;
 }
+
+std::unique_ptr<juce::XmlElement> SetlistCollection::createXml() const
+{
+    if (storedElement == nullptr)
+        return {};
+
+    return std::make_unique<juce::XmlElement> (*storedElement);
+}
+
+void SetlistCollection::restoreFromXml (const juce::XmlElement& element)
+{
+    loading = true;
+    storedElement = std::make_unique<juce::XmlElement> (element);
+    loading = false;
+}
+
+void SetlistCollection::reset()
+{
+    setlists.clear();
+    setlists.add (new Setlist ("All Songs", 1));
+    currentSetlist = 0;
+    storedElement.reset();
+}

@@ -20,6 +20,16 @@ public:
     Setlist* getSetlist (int index) const noexcept   { return setlists[index]; }
     int getCurrentSetlistIndex() const noexcept      { return currentSetlist; }
 
+    /** The SETLISTS element; none while the collection has nothing to store. Until the
+        setlists can write themselves, the element read last is written back as it was. */
+    std::unique_ptr<juce::XmlElement> createXml() const;
+
+    /** Restores the collection from a SETLISTS element. */
+    void restoreFromXml (const juce::XmlElement& element);
+
+    /** Deletes every setlist and starts again with an empty "All Songs". */
+    void reset();
+
     /** Selects the song part mapped to the program in the current setlist. */
     bool handleProgramChange (int program);
 
@@ -28,6 +38,7 @@ private:
     juce::OwnedArray<Setlist> setlists;
     int currentSetlist = 0;
     bool loading = false;
+    std::unique_ptr<juce::XmlElement> storedElement;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetlistCollection)
 };

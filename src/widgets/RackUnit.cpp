@@ -27,3 +27,19 @@ void RackUnit::deleteWidget (VantorWidget* widget)
     rackView.forgetWidget (widget);
     widgets.removeObject (widget, true);
 }
+
+std::unique_ptr<juce::XmlElement> RackUnit::createXml() const
+{
+    auto e = storedElement != nullptr ? std::make_unique<juce::XmlElement> (*storedElement)
+                                      : std::make_unique<juce::XmlElement> ("RACKUNIT");
+    e->setAttribute ("size", sizeCode);
+    e->setAttribute ("style", styleCode);
+    return e;
+}
+
+void RackUnit::restoreFromXml (const juce::XmlElement& element, MidiAssignmentMap&, ConsumedMidiEventMap&)
+{
+    sizeCode = element.getIntAttribute ("size", sizeCode);
+    styleCode = element.getIntAttribute ("style", styleCode);
+    storedElement = std::make_unique<juce::XmlElement> (element);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midicontrol/MIDIControlListenerCallback.h"
 #include "widgets/VantorWidget.h"
 
 class RackView;
@@ -32,10 +33,21 @@ public:
 
     RackView& getRackView() const noexcept   { return rackView; }
 
+    /** The "RACKUNIT" element of the panel. Until the widgets can write themselves,
+        the element read last is written back as it was, with the panel's size and
+        style codes, so that nothing of a loaded panel is lost. */
+    std::unique_ptr<juce::XmlElement> createXml() const;
+
+    /** Restores the panel's attributes (and, for now, keeps the element for writing it
+        back); MIDI assignments would be entered into the given maps. */
+    void restoreFromXml (const juce::XmlElement& element, MidiAssignmentMap& assignments,
+                         ConsumedMidiEventMap& consumedEvents);
+
 private:
     RackView& rackView;
     int sizeCode, styleCode;
     juce::OwnedArray<VantorWidget> widgets;
+    std::unique_ptr<juce::XmlElement> storedElement;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackUnit)
 };

@@ -26,6 +26,13 @@ RackUnit* RackView::addPanel (int sizeCode, int styleCode)
     return panel;
 }
 
+void RackView::deleteAllPanels()
+{
+    currentPanel = nullptr;
+    selection.clear();
+    panels.clear (true);
+}
+
 void RackView::forEachWidget (const std::function<bool (VantorWidget*)>& function) const
 {
     for (auto* panel : panels)

@@ -28,6 +28,9 @@ public:
     /** Appends a panel, makes it the current one and marks the rackspace changed. */
     RackUnit* addPanel (int sizeCode, int styleCode);
 
+    /** Deletes every panel (the current panel becomes none). */
+    void deleteAllPanels();
+
     int getNumPanels() const noexcept            { return panels.size(); }
     RackUnit* getPanel (int index) const noexcept    { return panels[index]; }
 

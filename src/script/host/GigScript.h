@@ -1,27 +1,55 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "script/host/KVScriptManager.h"
 
 /**
-    The gig-wide script. Globals creates it at start-up and subscribes it on the
-    "Globals" bus; its destructor removes those subscriptions.
+    The gig-wide script (its texts call it the Global script). Globals creates it at
+    start-up and subscribes it on the "Globals" bus; its destructor removes those
+    subscriptions. It is saved with the gig, compiled after a gig has been loaded,
+    and receives the gig-level events: song, song part, rackspace and variation
+    switches, the gig-loaded event and MIDI device connection changes.
 
-    This is the minimal form that the script hosts will replace: it has no script to
-    compile yet.
+    The callback addresses are -1 when the script has no such callback; the owners
+    of the events read them directly to queue their jobs.
 
-    Threads: message thread.
+    Threads: message thread; the callback fields are read on the threads that fire
+    the events.
 */
-class GigScript
+class GigScript : public KVScriptManager
 {
 public:
     GigScript();
-    ~GigScript();
+    ~GigScript() override;
 
-    /** Compiles the gig script; returns true when it compiled. */
-    bool compile();
+    juce::String getScriptOwnerName() const override   { return "Gig"; }
+    int getScriptOwnerKind() const override   { return 2; }
 
-    /** How often compile() was called. */
+    /** Compiles the script after the gig reader has put the gig's text into it: nothing
+        while scripting is switched off for this run; compile errors are shown in a
+        warning box unless the option "KVScript_IgnoreScriptErrorsWhenLoading" is on. */
+    void compileAfterGigLoad();
+
+    /** Queues "$devicestatus" (device name, connected, 0) when the script has it. */
+    void fireDeviceStatusChanged (const juce::String& deviceName, int connected);
+
+    /** Queues "$sysEvent_GigLoaded" when the script has it (the gig file was opened). */
+    void fireGigLoaded();
+
+    /** The six callback addresses (-1: none). */
+    std::atomic<int> songCallback { -1 }, songPartCallback { -1 }, gigLoadedCallback { -1 },
+                     rackspaceCallback { -1 }, variationCallback { -1 }, deviceStatusCallback { -1 };
+
+    /** Keystroke callbacks whose description carried the menu marker: code address ->
+        description. */
+    juce::HashMap<int, juce::String> markedKeystrokes { 101 };
+
+    void clearOwnerCallbacks() override;
+    void releaseEventSources() override;
+
+    /** How often a compile was started. */
     int getNumCompiles() const noexcept   { return numCompiles; }
+
+    CompileResult& compile (CompileResult& result, bool runInitialization) override;
 
 private:
     int numCompiles = 0;

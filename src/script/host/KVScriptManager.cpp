@@ -92,6 +92,30 @@ void KVScriptManager::resetVirtualMachine()
 }
 
 //==============================================================================
+bool KVScriptManager::setSource (const juce::String& text)
+{
+    scriptSource = text;
+    return hasScript();
+}
+
+KVScriptManager::CompileResult& KVScriptManager::compile (CompileResult& result, bool)
+{
+    result = {};
+
+    if (! compileEnabled || ! hasScript())
+        return result;
+
+    result.message = "Scripts cannot be compiled by this owner yet.";
+    return result;
+}
+
+void KVScriptManager::clearScript()
+{
+    scriptSource = {};
+    resetVirtualMachine();
+}
+
+//==============================================================================
 void KVScriptManager::unregisterOSCHandlers()     {}
 void KVScriptManager::stopGeneratorTimer()        {}
 

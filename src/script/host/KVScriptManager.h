@@ -62,6 +62,39 @@ public:
     /** Clears the owner's engine: program freed, SP, FP and base addresses 0. */
     virtual void resetVirtualMachine();
 
+    //==============================================================================
+    /** The outcome of a compile: status 0 nothing compiled, 1 errors, 2 success; line
+        and column -1 when no position is known. */
+    struct CompileResult
+    {
+        juce::String message;
+        int status = 0;
+        int line = -1;
+        int column = -1;
+    };
+
+    /** Stores the source text; true when it is not blank. */
+    bool setSource (const juce::String& text);
+
+    /** True when the source is not blank. */
+    bool hasScript() const   { return scriptSource.trim().isNotEmpty(); }
+
+    /** Compiles the source (never while compileEnabled is false). This stand-in
+        compiles nothing: status 0, with a message for a source that is not empty. */
+    virtual CompileResult& compile (CompileResult& result, bool runInitialization);
+
+    /** Empties the source and resets the engine. */
+    virtual void clearScript();
+
+    /** The source text as last set. */
+    juce::String scriptSource;
+
+    /** While false, compile never runs the compiler. */
+    bool compileEnabled = true;
+
+    /** The script editor window's position and size (a JUCE window-state string). */
+    juce::String scriptWindowState;
+
     /** False once a run-time error (or a stop without keeping scripting enabled)
         has disabled the owner's scripting. */
     bool isScriptingEnabled() const noexcept            { return scriptingEnabled; }

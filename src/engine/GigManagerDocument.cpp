@@ -1,0 +1,646 @@
+// The gig document: unique rackspace names, and the gig file.
+
+#include "engine/GigManager.h"
+
+#include "app/DialogService.h"
+#include "app/ProcessorLayoutXml.h"
+#include "app/SafeFileWriter.h"
+#include "engine/AudioCallbackHub.h"
+#include "engine/EngineServices.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
+#include "script/host/GigScript.h"
+#include "setlist/SetlistCollection.h"
+#include "widgets/VantorWidget.h"
+
+namespace
+{
+    EngineServices& services()   { return EngineServices::getInstance(); }
+
+    constexpr int maxInterRackspacePairs = 32;
+    constexpr int maxRecentGigs = 10;
+}
+
+juce::String GigManager::makeUniqueRackspaceName (const juce::String& proposed, const RackSpace* except) const
+{
+    const auto name = proposed.isEmpty() ? juce::String ("Rackspace") : proposed;
+    auto base = name;
+    const int underscore = name.lastIndexOfChar ('_');
+
+    if (underscore >= 0 && name.substring (underscore + 1).getIntValue() > 0)
+        base = name.substring (0, underscore);
+
+    auto findByName = [this] (const juce::String& wanted) -> RackSpace*
+    {
+        const int index = getRackspaceIndexByName (wanted);
+        return index >= 0 ? getRackspace (index) : nullptr;
+    };
+
+    auto result = name;
+    auto* r = findByName (result);
+
+    for (int n = 1; r != nullptr && r != except; ++n)
+    {
+        result = base + "_" + juce::String (n);
+        r = findByName (result);
+    }
+
+    return result;
+}
+
+int GigManager::getRackspaceIndexByName (const juce::String& wanted) const
+{
+    for (int i = 0; i < getNumRackspaces(); ++i)
+        if (auto* r = getRackspace (i); r != nullptr && r->getScriptOwnerName().equalsIgnoreCase (wanted))
+            return i;
+
+    return -1;
+}
+
+//==============================================================================
+// Tempo, signature, transport and transpose as the gig stores them
+//==============================================================================
+void GigManager::setTempo (float bpm, bool temporary)
+{
+    const double value = bpm < 0.0f ? gigBpm.load() : juce::jlimit (10.0, 999.0, (double) bpm);
+    { const juce::ScopedLock sl (services().getAudioCallbackLock()); }
+    currentBpm = value;
+
+    if (! temporary && bpm >= 0.0f)
+        gigBpm = value;
+}
+
+void GigManager::setTimeSignatureNumerator (int numerator, bool temporary)
+{
+    const int value = numerator < 0 ? gigNumerator.load() : juce::jlimit (1, 64, numerator);
+    { const juce::ScopedLock sl (services().getAudioCallbackLock()); }
+    currentNumerator = value;
+
+    if (! temporary && numerator >= 0)
+        gigNumerator = value;
+}
+
+void GigManager::setTimeSignatureDenominator (int denominator, bool temporary)
+{
+    const int value = denominator < 0 ? gigDenominator.load() : juce::jlimit (1, 64, denominator);
+    { const juce::ScopedLock sl (services().getAudioCallbackLock()); }
+    currentDenominator = value;
+
+    if (! temporary && denominator >= 0)
+        gigDenominator = value;
+}
+
+void GigManager::setPlaying (bool shouldPlay, bool)
+{
+    { const juce::ScopedLock sl (services().getAudioCallbackLock()); }
+    playing = shouldPlay;
+}
+
+void GigManager::resetTimeAndTransport()
+{
+    setTempo (120.0f, false);
+    setTimeSignatureNumerator (4, false);
+    setTimeSignatureDenominator (4, false);
+    setPlaying (false, false);
+    globalTranspose = 0;
+    updateTranspose();
+    services().setMasterGain (1.0f);
+}
+
+void GigManager::updateTranspose()
+{
+}
+
+//==============================================================================
+// Switching (the gig file's part of it)
+//==============================================================================
+bool GigManager::switchToRackspace (int index, int variation, bool storeCurrent, RackSpacePreset* snapshot)
+{
+    const juce::ScopedTryLock stl (switchLock);
+
+    if (! stl.isLocked())
+        return false;
+
+    auto* next = getRackspace (index);
+
+    if (next == nullptr)
+        return false;
+
+    auto* previous = getRackspace (currentRackspace.load());
+
+    if (previous != nullptr && previous != next)
+        previous->deactivate (loadingGig.load(), false);
+
+    currentRackspace = index;
+    next->switchToVariation (variation < 0 ? next->activePreset : variation, storeCurrent, true, snapshot);
+    next->activate (true);
+
+    if (! loadingGig.load())
+    {
+        services().broadcast ("MSG_RACK_SPACE_SWITCHED");
+        services().broadcast ("MSG_VARIATION_SWITCHED");
+    }
+
+    return true;
+}
+
+void GigManager::recreateGlobalRackspace (int stereoPairs)
+{
+    const int pairs = juce::jlimit (1, maxInterRackspacePairs,
+                                    stereoPairs < 0 ? GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce()
+                                                    : stereoPairs);
+    deleteGlobalRackspace();
+    GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::setPairCountInForce (pairs);
+    setGlobalRackspace (std::make_unique<GlobalRackspace> (pairs));
+    getGlobalRackspace()->activate (true);
+}
+
+//==============================================================================
+// The gig file
+//==============================================================================
+std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
+{
+    auto root = std::make_unique<juce::XmlElement> ("VANTOR");
+    root->setAttribute ("activeRackSpace", currentRackspace.load());
+    root->setAttribute ("gbpm", getCurrentTempo());
+    root->setAttribute ("gtimeNum", getCurrentTimeSigNumerator());
+    root->setAttribute ("gtimeDen", getCurrentTimeSigDenominator());
+    root->setAttribute ("gTranspose", globalTranspose);
+    root->setAttribute ("version", (double) RackSpace::documentVersion);
+
+    auto* script = services().gigScript;
+    root->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (script != nullptr ? script->scriptSource : juce::String());
+
+    if (auto* global = getGlobalRackspace())
+    {
+        root->setAttribute ("globalStereoCount", GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce());
+        root->setAttribute ("globalPanelVisible", globalPanelVisible ? 1 : 0);
+        root->addChildElement (global->createXml (false).release());
+    }
+
+    for (int i = 0; i < getNumRackspaces(); ++i)
+        if (auto* r = getRackspace (i))
+            root->addChildElement (r->createXml (uncompressedState).release());
+
+    if (auto* setlists = services().setlists)
+        if (auto e = setlists->createXml())
+            root->addChildElement (e.release());
+
+    return root;
+}
+
+juce::Result GigManager::saveDocument (const juce::File& file)
+{
+    auto result = juce::Result::ok();
+
+    try
+    {
+        auto root = createXml (false);
+        root->setAttribute ("version", (double) RackSpace::documentVersion);
+
+        // Written whole or not at all: a failed save leaves the old file as it was.
+        if (SafeFileWriter::write (file, root->toString()).failed())
+            result = juce::Result::fail ("Couldn't write to the file");
+    }
+    catch (...)
+    {
+        result = juce::Result::fail ("Couldn't write to the file");
+    }
+
+    if (result.wasOk())
+    {
+        loadedFileVersion = RackSpace::documentVersion;
+        services().broadcast ("MSG_GIG_NAME_CHANGED");
+    }
+
+    return result;
+}
+
+juce::Result GigManager::loadDocument (const juce::File& file)
+{
+    // The file is read and checked before anything of the current gig is touched.
+    std::unique_ptr<juce::XmlElement> root;
+
+    if (file.existsAsFile())
+        root = juce::XmlDocument::parse (file);
+
+    if (root == nullptr || ! root->hasTagName ("VANTOR"))
+        return juce::Result::fail ("Not a valid Gig file");
+
+    auto result = juce::Result::ok();
+    auto* script = services().gigScript;
+
+    try
+    {
+        if (script != nullptr)
+            script->clearScript();
+
+        readingVersion = (float) root->getDoubleAttribute ("version", 0.0);
+
+        if (readingVersion > RackSpace::documentVersion)
+            DialogService::showMessage (DialogService::Icon::warning, "Information", RackSpace::newerVersionMessage);
+
+        if (loadFromXml (*root, false))
+        {
+            services().broadcast ("MSG_GIG_NAME_CHANGED");
+
+            if (script != nullptr)
+                script->fireGigLoaded();
+
+            loadedFileVersion = readingVersion;
+        }
+        else
+        {
+            result = juce::Result::fail ("Gigfile loading was canceled by the user");
+        }
+    }
+    catch (...)
+    {
+        result = juce::Result::fail ("Unknown error.");
+    }
+
+    readingVersion = RackSpace::documentVersion;
+
+    // Loading sent change messages: the changed flag is cleared after them.
+    juce::WeakReference<GigManager> weak (this);
+    juce::MessageManager::callAsync ([weak]
+    {
+        if (auto* g = weak.get())
+            g->setChangedFlag (false);
+    });
+
+    return result;
+}
+
+juce::Result GigManager::openGigFile (const juce::File& gigFile)
+{
+    return loadFrom (gigFile, false, false);
+}
+
+void GigManager::runMessageLoopFor (int milliseconds)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+void GigManager::showProgressWindow (const juce::String& title)
+{
+    progressValue = 0.0;
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+
+    progressWindow.reset (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+        title, {}, {}, {}, {}, juce::MessageBoxIconType::NoIcon, 0, nullptr));
+
+    if (progressWindow == nullptr)
+        return;
+
+    progressWindow->setAlwaysOnTop (true);
+    progressWindow->setEscapeKeyCancels (false);
+    progressWindow->addProgressBarComponent (progressValue);
+    progressWindow->setVisible (true);
+}
+
+void GigManager::reportProgress (const juce::String& message)
+{
+    if (progressWindow != nullptr)
+        progressWindow->setMessage (message);
+
+    runMessageLoopFor (10);
+}
+
+bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges)
+{
+    auto& s = services();
+
+    // Whatever way the load ends (finished, cancelled, or an exception), the master
+    // volume, the loading flag and the progress window are put back.
+    struct RestoreOnExit
+    {
+        GigManager& gig;
+        float volume;
+        ~RestoreOnExit()
+        {
+            gig.loadingGig = false;
+            gig.progressWindow.reset();
+            EngineServices::getInstance().setMasterGain (volume);
+        }
+    };
+
+    if (! applyingChanges)
+        resetTimeAndTransport();
+
+    RestoreOnExit restore { *this, s.masterGain.load() };
+    s.setMasterGain (0.0f);
+
+    if (globalRackspaceSelected)
+        s.broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+
+    loadingGig = true;
+
+    auto* script = s.gigScript;
+
+    if (script != nullptr)
+    {
+        script->compileEnabled = false;
+        script->scriptSource = {};
+        script->resetVirtualMachine();
+    }
+
+    showProgressWindow (applyingChanges ? "Applying changes..." : "Opening Gig...");
+
+    deleteAllRackspaces (true);
+    s.broadcast ("MSG_RACK_SPACE_SWITCHED");
+    s.broadcast ("MSG_RACK_SPACE_MODIFIED");
+    s.broadcast ("MSG_SETLIST_CHANGED");
+    runMessageLoopFor (100);
+
+    VantorWidget::resetIdCounter();
+
+    setTempo ((float) root.getDoubleAttribute ("gbpm", 120.0), false);
+    setTimeSignatureNumerator (root.getIntAttribute ("gtimeNum", 4), false);
+    setTimeSignatureDenominator (root.getIntAttribute ("gtimeDen", 4), false);
+    setPlaying (false, false);
+
+    // Audio channels the gig uses beyond the device's: virtual channels, if wanted.
+    {
+        int inputs = 0, outputs = 0;
+        findUsedAudioChannels (root.toString(), inputs, outputs);
+        inputs = juce::jlimit (0, AudioCallbackHub::maxChannels, inputs);
+        outputs = juce::jlimit (0, AudioCallbackHub::maxChannels, outputs);
+
+        const int activeInputs = s.getNumActiveInputChannels();
+        const int activeOutputs = s.getNumActiveOutputChannels();
+
+        if (outputs > activeOutputs || inputs > activeInputs)
+        {
+            const auto text = "Your current audio device does not have enough I/O channels.\n"
+                              "This gig was created using an audio interface with " + juce::String (inputs) + " input and "
+                              + juce::String (outputs) + " output channel(s) while your current audio interface has "
+                              + juce::String (activeInputs) + " input and " + juce::String (activeOutputs) + " output channel(s).\n\n"
+                              "Korvane can create additional virtual audio channels so that you don't lose any connections to audio channels that are not available.\n\n"
+                              "This will allow you to edit and save your gig and reload it later when your original audio interface is available.\n\n"
+                              "If you do not enable virtual audio channels and you save your changes, you will lose your connections to audio channels that do not currently exist.\n\n"
+                              "Do you want to enable virtual audio channels?";
+
+            if (DialogService::show ({ DialogService::Icon::question, "Enable virtual audio channels?", text, { "Yes", "No" } }) == 0)
+            {
+                const bool route = DialogService::show ({ DialogService::Icon::question, "Route virtual outputs to physical?",
+                                                          "Korvane can internally route the virtual outputs to your first real outputs. "
+                                                          "This will allow you to hear sound routed to virtual output channels.\n\n"
+                                                          "Do you want to route virtual outputs to physical ones?", { "Yes", "No" } }) == 0;
+
+                s.virtualInputChannels = juce::jmax (0, inputs - activeInputs) + s.virtualInputChannels;
+                s.virtualOutputChannels = juce::jmax (0, outputs - activeOutputs) + s.virtualOutputChannels;
+                s.routeVirtualOutputs = route;
+            }
+        }
+    }
+
+    const int transpose = root.getIntAttribute ("gTranspose", 0);
+
+    if (transpose != globalTranspose)
+    {
+        globalTranspose = juce::jlimit (-48, 48, transpose);
+        updateTranspose();
+    }
+
+    const double step = 1.0 / juce::jmax (1, root.getNumChildElements());
+    int ins = 0, outs = 0;
+
+    auto progress = [this, applyingChanges] (const juce::String& message)
+    {
+        if (! applyingChanges)
+            reportProgress (message);
+    };
+
+    recreateGlobalRackspace (root.getIntAttribute ("globalStereoCount", 2));
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (! child->hasTagName ("GLOBALRACKSPACE"))
+            continue;
+
+        getGlobalRackspace()->restoreFromXml (*child, ins, outs, false, false, progress);
+        getGlobalRackspace()->activate (true);
+        progressValue += step;
+        runMessageLoopFor (50);
+    }
+
+    const int storedActive = root.getIntAttribute ("activeRackSpace", 0);
+    int active = s.getBoolOption ("switchToLastRackspace", true) ? storedActive : 0;
+    bool cancelled = false;
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (! child->hasTagName ("RACKSPACE"))
+            continue;
+
+        if (juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown()
+             && DialogService::show ({ DialogService::Icon::question, "Cancel Gig File Loading?",
+                                       "Are you sure you want to stop loading the current gig file?",
+                                       { "Yes, cancel", "No, continue" } }) == 0)
+        {
+            cancelled = true;
+            break;
+        }
+
+        if (auto* previous = getRackspace (currentRackspace.load()))
+            previous->deactivate (true, false);
+
+        const int i = addNewRackspace ({}, false);
+
+        bool placeholders = false;
+
+        if (s.getBoolOption ("dynamicLoading", false))
+            placeholders = s.setlistMode.load() ? true
+                                                : std::abs (active - i) > s.getIntOption ("dynamicMaxRackspaces", 7) / 2;
+
+        if (auto* r = getRackspace (i))
+            r->restoreFromXml (*child, ins, outs, false, placeholders, progress);
+
+        progressValue += step;
+        runMessageLoopFor (50);
+    }
+
+    if (auto* current = getRackspace (currentRackspace.load()))
+        current->deactivate (true, false);
+
+    currentRackspace = -1;
+    loadingGig = false;
+
+    for (int i = 0; i < getNumRackspaces(); ++i)
+        if (auto* r = getRackspace (i))
+            r->cachedObjects.rebuild();
+
+    if (auto* global = getGlobalRackspace())
+        global->switchToVariation (0, false, false, nullptr);
+
+    active = juce::jlimit (0, juce::jmax (0, getNumRackspaces() - 1), active);
+
+    if (! s.setlistMode.load())
+        switchToRackspace (active, -1, true, nullptr);
+
+    if (cancelled)
+        return false;
+
+    if (auto* setlistsXml = root.getChildByName ("SETLISTS"))
+    {
+        if (progressWindow != nullptr && ! applyingChanges)
+            progressWindow->setMessage ("Loading songs and setlists...");
+
+        runMessageLoopFor (50);
+
+        if (auto* setlists = s.setlists)
+            setlists->restoreFromXml (*setlistsXml);
+    }
+
+    if (getCurrentRackspaceIndex() < 0)
+        switchToRackspace (active, -1, true, nullptr);
+
+    if (script != nullptr)
+    {
+        script->compileEnabled = true;
+
+        if (auto* scriptXml = root.getChildByName ("SCRIPT_CONTENT"))
+        {
+            script->setSource (scriptXml->getAllSubText());
+            script->compileAfterGigLoad();
+        }
+    }
+
+    for (auto* message : { "MSG_PRESET_CHANGED", "MSG_CHANNEL_MUTING_CHANGED", "MSG_PLUGIN_BYPASS_CHANGED",
+                           "MSG_TIME_PROPERTIES_CHANGED", "MSG_SETLIST_CHANGED", "MSG_RACK_SPACE_SWITCHED" })
+        s.broadcast (message);
+
+    globalPanelVisible = root.getBoolAttribute ("globalPanelVisible", false);
+    setChangedFlag (applyingChanges);
+    return true;
+}
+
+//==============================================================================
+// Document operations
+//==============================================================================
+juce::FileBasedDocument::SaveResult GigManager::save (bool askUserForFileIfNotSpecified, bool showMessageOnFailure)
+{
+    services().broadcast ("MSG_SAVE_REQUEST");
+    return saveAs (getFile(), false, askUserForFileIfNotSpecified, showMessageOnFailure);
+}
+
+juce::FileBasedDocument::SaveResult GigManager::saveIfNeededAndUserAgrees()
+{
+    if (! hasChangedSinceSaved() || services().getBoolOption ("noPrompts", false))
+        return savedOk;
+
+    const int answer = DialogService::show ({ DialogService::Icon::question, juce::translate ("Closing..."),
+                                              juce::translate ("Save changes to \"DCNM\"?").replace ("DCNM", getDocumentTitle()),
+                                              { juce::translate ("Yes"), juce::translate ("No"), juce::translate ("Cancel") } });
+    if (answer == 1)
+        return savedOk;
+
+    if (answer != 0)
+        return userCancelledSave;
+
+    if (getFile() != juce::File() && loadedFileVersion != RackSpace::documentVersion)
+    {
+        if (DialogService::show ({ DialogService::Icon::question, "Are you sure?",
+                                   "You are about to overwrite a file that has been created with a different version of Korvane.\n\n Are you sure?",
+                                   { "OK", "Cancel" } }) != 0)
+            return userCancelledSave;
+    }
+
+    return save (true, true);
+}
+
+int GigManager::askToSaveChanges()
+{
+    return saveIfNeededAndUserAgrees() == savedOk ? 0 : 1;
+}
+
+juce::String GigManager::getDocumentTitle()
+{
+    if (getFile() != juce::File() && getFile().existsAsFile())
+        return getFile().getFileNameWithoutExtension();
+
+    return "Untitled";
+}
+
+juce::File GigManager::getLastDocumentOpened()
+{
+    juce::RecentlyOpenedFilesList recent;
+    recent.setMaxNumberOfItems (maxRecentGigs);
+    recent.restoreFromString (services().getStringOption ("recentVantorFiles"));
+
+    if (recent.getNumFiles() > 0)
+        return recent.getFile (0);
+
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("New Gig.gig");
+}
+
+void GigManager::setLastDocumentOpened (const juce::File& file)
+{
+    juce::RecentlyOpenedFilesList recent;
+    recent.setMaxNumberOfItems (maxRecentGigs);
+    recent.restoreFromString (services().getStringOption ("recentVantorFiles"));
+    recent.addFile (file);
+
+    const auto text = recent.toString();
+
+    if (auto* options = services().options)
+        if (options->getValue ("recentVantorFiles") != text)
+            options->setValue ("recentVantorFiles", text);
+}
+
+void GigManager::newEmptyGig()
+{
+    auto& s = services();
+    resetTimeAndTransport();
+
+    if (auto* script = s.gigScript)
+        script->stopScript (true);
+
+    if (auto* setlists = s.setlists)
+        setlists->reset();
+
+    deleteAllRackspaces (false);
+    recreateGlobalRackspace (GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce());
+    VantorWidget::resetIdCounter();
+    s.broadcast ("MSG_RACK_SPACE_MODIFIED");
+    runMessageLoopFor (500);
+
+    const int index = addNewRackspace ({}, true);
+    switchToRackspace (index, -1, false, nullptr);
+
+    setFile ({});
+    setChangedFlag (false);
+
+    s.broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
+    s.broadcast ("MSG_RACK_SPACE_MODIFIED");
+    s.broadcast ("MSG_GIG_NAME_CHANGED");
+
+    if (auto* script = s.gigScript)
+        script->fireGigLoaded();
+}
+
+bool GigManager::loadGigFileByIndex (int index)
+{
+    auto folder = autoLoadFolder;
+
+    if (folder == juce::File())
+        return false;
+
+    folder.createDirectory();
+    const auto prefix = juce::String (index);
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.gig", juce::File::findFiles))
+    {
+        const auto fileName = entry.getFile().getFileName();
+
+        if (fileName.substring (0, prefix.length()) == prefix)
+            return loadFrom (entry.getFile(), false, false).wasOk();
+    }
+
+    return false;
+}

@@ -1,0 +1,124 @@
+#include "plugins/KnownPluginSettings.h"
+
+KnownPluginSettings& KnownPluginSettings::getInstance()
+{
+    static KnownPluginSettings instance;
+    return instance;
+}
+
+void KnownPluginSettings::setSettings (const KVPluginDescription& d)
+{
+    const juce::ScopedLock sl (lock);
+    const auto id = d.createIdentifierString();
+
+    if (settings.find (id) == settings.end())
+        insertionOrder.add (id);
+
+    settings[id] = { d.isEnabled, d.useDelayedLoading, d.userKeywords, d.fileOrIdentifier };
+}
+
+KVPluginDescription KnownPluginSettings::describe (const juce::PluginDescription& description) const
+{
+    KVPluginDescription result (description);
+    const juce::ScopedLock sl (lock);
+
+    if (auto it = settings.find (description.createIdentifierString()); it != settings.end())
+    {
+        result.isEnabled = it->second.isEnabled;
+        result.useDelayedLoading = it->second.useDelayedLoading;
+        result.userKeywords = it->second.userKeywords;
+    }
+
+    return result;
+}
+
+bool KnownPluginSettings::findByFileOrIdentifier (const juce::String& fileOrIdentifier, KVPluginDescription& result) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& id : insertionOrder)
+    {
+        auto it = settings.find (id);
+
+        if (it != settings.end() && it->second.fileOrIdentifier == fileOrIdentifier)
+        {
+            result.fileOrIdentifier = fileOrIdentifier;
+            result.isEnabled = it->second.isEnabled;
+            result.useDelayedLoading = it->second.useDelayedLoading;
+            result.userKeywords = it->second.userKeywords;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+bool KnownPluginSettings::isDisabled (const juce::PluginDescription& description) const
+{
+    const juce::ScopedLock sl (lock);
+    auto it = settings.find (description.createIdentifierString());
+    return it != settings.end() && ! it->second.isEnabled;
+}
+
+void KnownPluginSettings::clear()
+{
+    const juce::ScopedLock sl (lock);
+    settings.clear();
+    insertionOrder.clear();
+}
+
+std::unique_ptr<juce::XmlElement> KnownPluginSettings::createListXml (const juce::KnownPluginList& list) const
+{
+    auto e = std::make_unique<juce::XmlElement> ("KNOWNPLUGINS");
+
+    for (auto& type : list.getTypes())
+        e->addChildElement (describe (type).createXml().release());
+
+    for (auto& blacklisted : list.getBlacklistedFiles())
+        e->createNewChildElement ("BLACKLISTED")->setAttribute ("id", blacklisted);
+
+    return e;
+}
+
+void KnownPluginSettings::recreateListFromXml (juce::KnownPluginList& list, const juce::XmlElement& element)
+{
+    list.clear();
+    list.clearBlacklistedFiles();
+    clear();
+
+    if (! element.hasTagName ("KNOWNPLUGINS"))
+        return;
+
+    for (auto* child : element.getChildIterator())
+    {
+        KVPluginDescription d;
+
+        if (child->hasTagName ("PLUGIN"))
+        {
+            d.loadFromXml (*child);
+
+            list.addType (d);
+            setSettings (d);
+        }
+        else if (child->hasTagName ("BLACKLISTED"))
+        {
+            list.addToBlacklist (child->getStringAttribute ("id"));
+        }
+    }
+}
+
+juce::Array<KVPluginDescription> KnownPluginSettings::getDescriptions (const juce::KnownPluginList& list) const
+{
+    juce::Array<KVPluginDescription> result;
+
+    for (auto& type : list.getTypes())
+        result.add (describe (type));
+
+    return result;
+}
+
+void KnownPluginSettings::applyDescriptions (const juce::Array<KVPluginDescription>& descriptions)
+{
+    for (auto& d : descriptions)
+        setSettings (d);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "plugins/KVPluginDescription.h"
+
+/**
+    The performer's settings of the known plug-ins (enabled, delayed loading, user
+    keywords), which JUCE's known plug-in list cannot hold: they are kept here, keyed
+    by the plug-in's identifier string, and travel with the list in its XML form,
+    which this class writes and reads with the system's own PLUGIN elements.
+
+    One instance per process. Threads: any; every member takes the settings lock
+    (rackspace loads read it on the message thread while a scan may write it).
+*/
+class KnownPluginSettings
+{
+public:
+    static KnownPluginSettings& getInstance();
+
+    /** Stores the settings of one plug-in (from a full record). */
+    void setSettings (const KVPluginDescription& description);
+
+    /** The full record of a description: its stored settings, or the defaults. */
+    KVPluginDescription describe (const juce::PluginDescription& description) const;
+
+    /** Finds the settings of the first known plug-in whose file or identifier equals
+        the text; false when there is none. */
+    bool findByFileOrIdentifier (const juce::String& fileOrIdentifier, KVPluginDescription& result) const;
+
+    /** True when the plug-in is known and switched off by the performer. */
+    bool isDisabled (const juce::PluginDescription& description) const;
+
+    /** Forgets every setting. */
+    void clear();
+
+    /** The list as a KNOWNPLUGINS element of PLUGIN elements (with the settings). */
+    std::unique_ptr<juce::XmlElement> createListXml (const juce::KnownPluginList& list) const;
+
+    /** Replaces the list's types and the settings with those of a KNOWNPLUGINS element
+        (also one written by JUCE's own list writer: its settings take the defaults). */
+    void recreateListFromXml (juce::KnownPluginList& list, const juce::XmlElement& element);
+
+    /** Every type of the list as a full record, in list order. */
+    juce::Array<KVPluginDescription> getDescriptions (const juce::KnownPluginList& list) const;
+
+    /** Stores the settings of every record (after keywords were imported or cleared). */
+    void applyDescriptions (const juce::Array<KVPluginDescription>& descriptions);
+
+private:
+    KnownPluginSettings() = default;
+
+    struct Settings
+    {
+        bool isEnabled = true;
+        bool useDelayedLoading = false;
+        juce::String userKeywords;
+        juce::String fileOrIdentifier;
+    };
+
+    mutable juce::CriticalSection lock;
+    std::map<juce::String, Settings> settings;   // by identifier string, in insertion-independent order
+    juce::StringArray insertionOrder;
+
+    JUCE_DECLARE_NON_COPYABLE (KnownPluginSettings)
+};

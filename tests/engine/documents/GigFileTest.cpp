@@ -1,0 +1,343 @@
+#include "../EngineTestEnvironment.h"
+#include "TempFolder.h"
+#include "app/DialogService.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
+#include "internalplugins/ChameleonAudioProcessor.h"
+#include "script/host/GigScript.h"
+#include "setlist/SetlistCollection.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::PluginDescription vstDescription (const juce::String& file)
+    {
+        juce::VSTPluginFormat vst;
+        juce::OwnedArray<juce::PluginDescription> found;
+        vst.findAllTypesForFile (found, file);
+        return found.isEmpty() ? juce::PluginDescription() : *found[0];
+    }
+
+    /** The environment with a gig script and setlists, as the application has them. */
+    struct GigEnvironment
+    {
+        GigEnvironment (int ins = 2, int outs = 2) : env (48000.0, 512, ins, outs)
+        {
+            auto& s = EngineServices::getInstance();
+            s.gigScript = &script;
+            s.setlists = &setlists;
+            env.gig->recreateGlobalRackspace (2);
+        }
+
+        ~GigEnvironment()
+        {
+            auto& s = EngineServices::getInstance();
+            env.gig->deleteAllRackspaces (true);
+            env.gig->deleteGlobalRackspace();
+            s.gigScript = nullptr;
+            s.setlists = nullptr;
+        }
+
+        juce::Result open (const juce::File& f)   { return env.gig->openGigFile (f); }
+        GigManager& gig()                          { return *env.gig; }
+
+        kvtest::EngineTestEnvironment env;
+        GigScript script;
+        SetlistCollection setlists { "Song", "Setlist" };
+    };
+
+    juce::String gigText (const juce::String& attributes, const juce::String& children = {})
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VANTOR " + attributes + ">\n" + children + "</VANTOR>\n";
+    }
+
+    /** A gig of several rackspaces with variations, connections, internal and VST2
+        blocks, a placeholder for a missing plug-in, scripts and setlists. */
+    void buildShowGig (GigManager& gig, GigScript& script)
+    {
+        script.setSource ("On Rackspace (oldIndex : integer, newIndex : integer)\nEnd\n");
+
+        const int a = gig.addNewRackspace ("Piano", true);
+        auto* r = gig.getRackspace (a);
+        const auto kars = (juce::uint32) r->addPlugin (vstDescription ("/usr/lib/vst/Kars-vst.so"));
+        const auto mixer = (juce::uint32) r->addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
+        r->addConnection (kars, 0, mixer, 0);
+        r->addConnection (mixer, 0, r->audioOutputNodeId, 0);
+        r->addConnection (mixer, 1, r->audioOutputNodeId, 1);
+        r->setNodeHandleName (kars, "bass");
+        r->addVariation ("Verse");
+        r->addVariation ("Chorus");
+        gig.assignProgramChange (a, 1, 5, 0, 1, true);
+        r->setSource ("var x : integer\n");
+        r->bpm = 96.0f;
+
+        const int b = gig.addNewRackspace ("Strings", true);
+        auto* s = gig.getRackspace (b);
+        const auto eq = (juce::uint32) s->addPlugin (vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
+        s->addConnection (s->audioInputNodeId, 0, eq, 0);
+        s->addConnection (eq, 0, s->audioOutputNodeId, 0);
+
+        // A plug-in that is not on this machine.
+        const juce::MemoryBlock state ("\x00\x01\x02\x03\x04", 5);
+        auto missing = juce::XmlDocument::parse (
+            "<PROCESSOR id=\"40\" bypass=\"1\" prop_str_nodeName=\"Gone\" cmp=\"0\">"
+            "<PLUGIN name=\"Gone\" format=\"VST\" category=\"\" manufacturer=\"Nobody\" version=\"2\" file=\"/nonexistent/Gone.so\" "
+            "uid=\"abcd\" isInstrument=\"1\" fileTime=\"0\" infoUpdateTime=\"0\" numInputs=\"0\" numOutputs=\"2\" isShell=\"0\" "
+            "isEnabled=\"1\" useDelayedLoading=\"0\" b64UserKeywords=\"\"/><PROCESSORSTATE>" + state.toBase64Encoding()
+            + "</PROCESSORSTATE></PROCESSOR>");
+        s->restoreProcessorFromXml (*missing, false, false, {});
+
+        gig.getGlobalRackspace()->addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
+    }
+
+    juce::String bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return m.toString();
+    }
+}
+
+TEST (GigFile, AShowSavesReloadsAndSavesAgainToTheSameBytes)
+{
+    GigEnvironment e;
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+    buildShowGig (e.gig(), e.script);
+    e.setlists.restoreFromXml (*juce::XmlDocument::parse ("<SETLISTS current=\"0\"><SETLIST name=\"All Songs\"/></SETLISTS>"));
+    e.gig().switchToRackspace (1, -1, true, nullptr);
+
+    const auto first = folder / "show.gig";
+    ASSERT_EQ (e.gig().saveAs (first, false, false, false), juce::FileBasedDocument::savedOk);
+    EXPECT_FALSE (e.gig().hasChangedSinceSaved());
+    EXPECT_EQ (e.gig().getDocumentTitle(), "show");
+
+    ASSERT_TRUE (e.open (first).wasOk());
+    e.env.deliverMessages();
+    EXPECT_EQ (e.gig().getNumRackspaces(), 2);
+    EXPECT_EQ (e.gig().getCurrentRackspaceIndex(), 1);
+    EXPECT_FALSE (e.gig().hasChangedSinceSaved());
+    EXPECT_EQ (e.script.scriptSource, "On Rackspace (oldIndex : integer, newIndex : integer)\nEnd\n");
+    EXPECT_EQ (e.gig().getRackspace (0)->getNumVariations(), 3);
+    EXPECT_EQ (e.gig().getProgramChangeForVariation (0, 1), 5 + 256);
+    EXPECT_EQ (e.gig().getRackspace (0)->scriptSource, "var x : integer\n");
+    EXPECT_FLOAT_EQ (EngineServices::getInstance().masterGain.load(), 1.0f);
+    EXPECT_FALSE (e.gig().loadingGig.load());
+
+    int placeholders = 0;
+    e.gig().getRackspace (1)->forEachPlugin ([&] (juce::AudioProcessor* p, juce::uint32)
+                                             { placeholders += dynamic_cast<ChameleonAudioProcessor*> (p) != nullptr; });
+    EXPECT_EQ (placeholders, 1);
+
+    const auto second = folder / "again.gig";
+    ASSERT_EQ (e.gig().saveAs (second, false, false, false), juce::FileBasedDocument::savedOk);
+    EXPECT_EQ (bytesOf (first), bytesOf (second));
+    EXPECT_TRUE (boxes.getRequests().empty());
+
+    // The most recent gig comes first in the recent list.
+    EXPECT_EQ (e.gig().getLastDocumentOpened(), second);
+}
+
+TEST (GigFile, RootAttributesTakeTheirDefaultsAndAreKeptInRange)
+{
+    GigEnvironment e;
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+    const juce::String three = "<RACKSPACE name=\"A\"/><RACKSPACE name=\"B\"/><RACKSPACE name=\"A\"/>";
+
+    struct Case { const char* what; juce::String attributes; bool switchToLast; double bpm; int num, den, active, pairs, transpose; };
+    const Case cases[] = {
+        { "nothing", "", true, 120.0, 4, 4, 0, 2, 0 },
+        { "values", "activeRackSpace=\"2\" gbpm=\"88.5\" gtimeNum=\"7\" gtimeDen=\"8\" gTranspose=\"-3\" globalStereoCount=\"4\"",
+          true, 88.5, 7, 8, 2, 4, -3 },
+        { "option off", "activeRackSpace=\"2\"", false, 120.0, 4, 4, 0, 2, 0 },
+        { "out of range", "activeRackSpace=\"57\" globalStereoCount=\"100000\" gbpm=\"0\"", true, 10.0, 4, 4, 2, 32, 0 },
+        { "negative", "activeRackSpace=\"-4\" globalStereoCount=\"-2\"", true, 120.0, 4, 4, 0, 1, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        e.env.options.setValue ("switchToLastRackspace", c.switchToLast);
+        const auto f = folder / "case.gig";
+        f.replaceWithText (gigText (c.attributes, three));
+        ASSERT_TRUE (e.open (f).wasOk()) << c.what;
+        EXPECT_DOUBLE_EQ (e.gig().getCurrentTempo(), c.bpm) << c.what;
+        EXPECT_EQ (e.gig().getCurrentTimeSigNumerator(), c.num) << c.what;
+        EXPECT_EQ (e.gig().getCurrentTimeSigDenominator(), c.den) << c.what;
+        EXPECT_EQ (e.gig().getCurrentRackspaceIndex(), c.active) << c.what;
+        EXPECT_EQ (GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce(), c.pairs) << c.what;
+        EXPECT_EQ (e.gig().globalTranspose, c.transpose) << c.what;
+        ASSERT_EQ (e.gig().getNumRackspaces(), 3) << c.what;
+        EXPECT_EQ (e.gig().getRackspace (2)->name, "A_1") << c.what;   // names are unique on load
+    }
+
+    EXPECT_TRUE (boxes.getRequests().empty());
+}
+
+TEST (GigFile, ErrorsLeaveTheCurrentGigAndItsScriptAlone)
+{
+    GigEnvironment e;
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+    e.gig().addNewRackspace ("Keep", false);
+    e.script.setSource ("var keep : integer\n");
+
+    struct Case { const char* what; juce::String content; };
+    const Case cases[] = {
+        { "not XML", "plain text" },
+        { "empty", "" },
+        { "a rackspace file", "<RACKSPACE name=\"R\"/>" },
+        { "truncated", "<VANTOR activeRackSpace=\"0\"><RACKSPACE name=\"A\"><PROCESSOR id=\"4\"" },
+        { "binary", juce::String::fromUTF8 ("\x1f\x8b\x08\x00\xff\xfe", 6) },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto f = folder / "bad.gig";
+        f.replaceWithText (c.content);
+        const auto result = e.open (f);
+        EXPECT_EQ (result.getErrorMessage(), "Not a valid Gig file") << c.what;
+        ASSERT_EQ (e.gig().getNumRackspaces(), 1) << c.what;
+        EXPECT_EQ (e.gig().getRackspace (0)->name, "Keep") << c.what;
+        EXPECT_EQ (e.script.scriptSource, "var keep : integer\n") << c.what;
+    }
+
+    EXPECT_EQ (e.open (folder / "missing.gig").getErrorMessage(), "Not a valid Gig file");
+    EXPECT_TRUE (boxes.getRequests().empty());
+}
+
+TEST (GigFile, NewerFilesInformAndVirtualChannelsAreOffered)
+{
+    GigEnvironment e (2, 4);
+    kvtest::TempFolder folder;
+    const auto f = folder / "v.gig";
+
+    {
+        DialogService::ScopedHandler boxes;
+        f.replaceWithText (gigText ("version=\"4.3\"", "<RACKSPACE name=\"A\"/>"));
+        ASSERT_TRUE (e.open (f).wasOk());
+        ASSERT_EQ (boxes.getRequests().size(), 1u);
+        EXPECT_EQ (boxes.getRequests()[0].title, "Information");
+    }
+    {
+        DialogService::ScopedHandler boxes;
+        f.replaceWithText (gigText ("version=\"4.199999809265137\"", "<RACKSPACE name=\"A\"/>"));
+        ASSERT_TRUE (e.open (f).wasOk());
+        EXPECT_TRUE (boxes.getRequests().empty());
+    }
+    {
+        // Output channel 7 on a device with four outputs: Yes twice gives four extra
+        // outputs, routed to the physical ones.
+        DialogService::ScopedHandler boxes (0);
+        f.replaceWithText (gigText ("", "<RACKSPACE name=\"A\">\n  <CONNECTION srcID=\"1\" srcChannel=\"0\" dstID=\"2\" dstChannel=\"7\"/>\n</RACKSPACE>\n"));
+        ASSERT_TRUE (e.open (f).wasOk());
+        ASSERT_EQ (boxes.getRequests().size(), 2u);
+        EXPECT_EQ (boxes.getRequests()[0].title, "Enable virtual audio channels?");
+        EXPECT_TRUE (boxes.getRequests()[0].message.contains ("with 1 input and 8 output channel(s) while your current audio interface has 2 input and 4 output"));
+        EXPECT_EQ (boxes.getRequests()[1].title, "Route virtual outputs to physical?");
+        EXPECT_EQ (EngineServices::getInstance().virtualOutputChannels, 4);
+        EXPECT_TRUE (EngineServices::getInstance().routeVirtualOutputs);
+    }
+}
+
+TEST (GigFile, FailedSavesKeepTheOldFileAndTheChangedFlag)
+{
+    GigEnvironment e;
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+    e.gig().addNewRackspace ("One", false);
+
+    const auto f = folder / "keep.gig";
+    ASSERT_EQ (e.gig().saveAs (f, false, false, false), juce::FileBasedDocument::savedOk);
+    const auto before = bytesOf (f);
+
+    e.gig().addNewRackspace ("Two", false);
+    e.gig().setChangedFlag (true);
+
+    // The folder cannot be written to: the save fails and the old file stays whole.
+    folder.get().setReadOnly (true);
+    const bool canStillWrite = (folder / "probe").create().wasOk();
+    if (! canStillWrite)
+    {
+        EXPECT_EQ (e.gig().saveDocument (f).getErrorMessage(), "Couldn't write to the file");
+        EXPECT_EQ (bytesOf (f), before);
+        EXPECT_TRUE (e.gig().hasChangedSinceSaved());
+    }
+    folder.get().setReadOnly (false);
+
+    EXPECT_EQ (e.gig().saveDocument ((folder / "missing").getChildFile ("x.gig")).getErrorMessage(), "Couldn't write to the file");
+}
+
+TEST (GigFile, NewEmptyGigAndTheSaveQuestion)
+{
+    GigEnvironment e;
+    kvtest::TempFolder folder;
+    e.gig().addNewRackspace ("A", false);
+    e.gig().addNewRackspace ("B", false);
+    e.script.setSource ("var s : integer\n");
+
+    e.gig().newEmptyGig();
+    ASSERT_EQ (e.gig().getNumRackspaces(), 1);
+    EXPECT_EQ (e.gig().getRackspace (0)->name, "Rackspace");
+    EXPECT_EQ (e.gig().getCurrentRackspaceIndex(), 0);
+    EXPECT_EQ (e.gig().getFile(), juce::File());
+    EXPECT_EQ (e.gig().getDocumentTitle(), "Untitled");
+
+    // "noPrompts": a changed gig is closed without a question and without saving.
+    e.gig().setChangedFlag (true);
+    e.env.options.setValue ("noPrompts", true);
+    {
+        DialogService::ScopedHandler boxes;
+        EXPECT_EQ (e.gig().saveIfNeededAndUserAgrees(), juce::FileBasedDocument::savedOk);
+        EXPECT_TRUE (boxes.getRequests().empty());
+    }
+    e.env.options.setValue ("noPrompts", false);
+
+    // "No" drops the changes, "Cancel" stops.
+    {
+        DialogService::ScopedHandler boxes (1);
+        EXPECT_EQ (e.gig().saveIfNeededAndUserAgrees(), juce::FileBasedDocument::savedOk);
+        ASSERT_EQ (boxes.getRequests().size(), 1u);
+        EXPECT_EQ (boxes.getRequests()[0].title, "Closing...");
+        EXPECT_EQ (boxes.getRequests()[0].message, "Save changes to \"Untitled\"?");
+    }
+    {
+        DialogService::ScopedHandler boxes (2);
+        EXPECT_EQ (e.gig().saveIfNeededAndUserAgrees(), juce::FileBasedDocument::userCancelledSave);
+    }
+
+    // A file of another version asks before it is overwritten.
+    const auto f = folder / "old.gig";
+    f.replaceWithText (gigText ("version=\"4.0\"", "<RACKSPACE name=\"Old\"/>"));
+    {
+        DialogService::ScopedHandler boxes;
+        ASSERT_TRUE (e.open (f).wasOk());
+    }
+    e.env.deliverMessages();
+    e.gig().setChangedFlag (true);
+    {
+        DialogService::ScopedHandler boxes ([] (const DialogService::Request& r) { return r.title == "Are you sure?" ? 1 : 0; });
+        EXPECT_EQ (e.gig().saveIfNeededAndUserAgrees(), juce::FileBasedDocument::userCancelledSave);
+        ASSERT_EQ (boxes.getRequests().size(), 2u);
+        EXPECT_EQ (boxes.getRequests()[1].title, "Are you sure?");
+    }
+}
+
+TEST (GigFile, GigsOpenByNumberFromTheAutoLoadFolder)
+{
+    GigEnvironment e;
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+    e.gig().autoLoadFolder = folder.get();
+
+    (folder / "1 Opening.gig").replaceWithText (gigText ("", "<RACKSPACE name=\"Opening\"/>"));
+    (folder / "2 Ballad.gig").replaceWithText (gigText ("", "<RACKSPACE name=\"Ballad\"/>"));
+    (folder / "3 notes.txt").replaceWithText ("not a gig");
+
+    EXPECT_TRUE (e.gig().loadGigFileByIndex (2));
+    EXPECT_EQ (e.gig().getRackspace (0)->name, "Ballad");
+    EXPECT_FALSE (e.gig().loadGigFileByIndex (3));
+    EXPECT_FALSE (e.gig().loadGigFileByIndex (7));
+}
