@@ -5,6 +5,7 @@
 #include "app/DialogService.h"
 #include "app/ProcessorLayoutXml.h"
 #include "app/SafeFileWriter.h"
+#include "app/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineServices.h"
 #include "engine/GlobalRackspace.h"
@@ -220,10 +221,7 @@ juce::Result GigManager::saveDocument (const juce::File& file)
 juce::Result GigManager::loadDocument (const juce::File& file)
 {
     // The file is read and checked before anything of the current gig is touched.
-    std::unique_ptr<juce::XmlElement> root;
-
-    if (file.existsAsFile())
-        root = juce::XmlDocument::parse (file);
+    auto root = parseXmlFile (file);
 
     if (root == nullptr || ! root->hasTagName ("VANTOR"))
         return juce::Result::fail ("Not a valid Gig file");
@@ -416,7 +414,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
             reportProgress (message);
     };
 
-    recreateGlobalRackspace (root.getIntAttribute ("globalStereoCount", 2));
+    recreateGlobalRackspace (juce::jlimit (1, maxInterRackspacePairs, root.getIntAttribute ("globalStereoCount", 2)));
 
     for (auto* child : root.getChildIterator())
     {

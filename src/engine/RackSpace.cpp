@@ -8,6 +8,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
+#include "engine/MadeFromDescription.h"
 #include "engine/RackSpacePreset.h"
 #include "extensions/ExternalAPI.h"
 #include "internalplugins/AudioMixerProcessor.h"
@@ -872,6 +873,7 @@ int RackSpace::addPlugin (const juce::PluginDescription& description, juce::uint
     if (instance == nullptr)
         return -1;
 
+    rememberMadeFromDescription (instance.get(), description);
     auto* node = addProcessorNode (std::move (instance), nodeId);
 
     if (node == nullptr)

@@ -6,6 +6,7 @@
 #include "app/DialogService.h"
 #include "app/ProcessorLayoutXml.h"
 #include "app/SafeFileWriter.h"
+#include "app/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -14,6 +15,7 @@
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/StateCompression.h"
+#include "engine/MadeFromDescription.h"
 #include "internalplugins/ChameleonAudioProcessor.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "plugins/KVPluginDescription.h"
@@ -40,6 +42,21 @@ namespace
     /** The most inter-rackspace stereo pairs a file may ask for. */
     constexpr int maxInterRackspacePairs = 32;
 
+    /** The description each external block was made from (the known list's record or
+        the file's), so that saving writes the same record back rather than one with a
+        fresh information time. Checked against the block's own description on use. */
+    struct MadeFromDescriptions
+    {
+        juce::CriticalSection lock;
+        std::map<const juce::AudioProcessor*, KVPluginDescription> map;
+    };
+
+    MadeFromDescriptions& madeFrom()
+    {
+        static MadeFromDescriptions m;
+        return m;
+    }
+
     /** A stored value that is not a finite number takes the default. */
     double finiteOr (double value, double fallback)   { return std::isfinite (value) ? value : fallback; }
 }
@@ -47,6 +64,16 @@ namespace
 //==============================================================================
 // The PROCESSOR element
 //==============================================================================
+void rememberMadeFromDescription (const juce::AudioProcessor* processor, const juce::PluginDescription& description)
+{
+    if (processor == nullptr || dynamic_cast<const InternalPlugin*> (processor) != nullptr)
+        return;
+
+    auto& m = madeFrom();
+    const juce::ScopedLock sl (m.lock);
+    m.map[processor] = KVPluginDescription (description);
+}
+
 std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& node, bool uncompressedState) const
 {
     auto* processor = node.getProcessor();
@@ -101,7 +128,21 @@ std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& nod
     {
         juce::PluginDescription description;
         instance->fillInPluginDescription (description);
-        xml->addChildElement (KnownPluginSettings::getInstance().describe (description).createXml().release());
+        auto record = KnownPluginSettings::getInstance().describe (description);
+
+        {
+            auto& m = madeFrom();
+            const juce::ScopedLock sl (m.lock);
+
+            if (auto it = m.map.find (processor); it != m.map.end() && it->second.isDuplicateOf (description)
+                                                  && it->second.fileOrIdentifier == description.fileOrIdentifier)
+            {
+                record.lastInfoUpdateTime = it->second.lastInfoUpdateTime;
+                record.lastFileModTime = it->second.lastFileModTime;
+            }
+        }
+
+        xml->addChildElement (record.createXml().release());
     }
 
     juce::MemoryBlock state;
@@ -197,6 +238,8 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
 
     if (auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (processor.get()))
         midiIn->scriptEngine = static_cast<KVScriptManager*> (this);
+
+    rememberMadeFromDescription (processor.get(), description);
 
     // A stored id that is already taken (the audio blocks, the global rackspace's own
     // blocks, or an earlier block of a damaged file) never replaces that block: the
@@ -660,10 +703,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
 //==============================================================================
 juce::Result RackSpace::loadDocument (const juce::File& file)
 {
-    std::unique_ptr<juce::XmlElement> root;
-
-    if (file.existsAsFile())
-        root = juce::XmlDocument::parse (file);
+    auto root = parseXmlFile (file);
 
     if (root == nullptr || ! (root->hasTagName ("RACKSPACE") || root->hasTagName ("GLOBALRACKSPACE")))
         return juce::Result::fail ("Not a valid Rack Space file");

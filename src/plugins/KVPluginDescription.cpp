@@ -1,5 +1,6 @@
 #include "plugins/KVPluginDescription.h"
 #include "app/SafeFileWriter.h"
+#include "app/XmlFileReader.h"
 
 std::unique_ptr<juce::XmlElement> KVPluginDescription::createXml() const
 {
@@ -159,8 +160,13 @@ bool readUserKeywordsFile (const juce::File& file, juce::Array<KVPluginDescripti
     if (! file.loadFileAsData (bytes))
         return false;
 
+    juce::String text;
+
+    if (! textFromUtf8Bytes (bytes.getData(), bytes.getSize(), text))
+        return false;
+
     PluginKeywordMap map;
-    parseKeyValueLines (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()), map);
+    parseKeyValueLines (text, map);
     applyPluginUserKeywords (descriptions, map);
     return true;
 }

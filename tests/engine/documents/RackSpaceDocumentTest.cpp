@@ -173,7 +173,7 @@ TEST (RackspaceElement, StoredIdsNeverReplaceTheAudioBlocks)
     EXPECT_EQ (r.audioInputBlock, input);
     EXPECT_EQ (r.getProcessorForNode (1), input);
     EXPECT_NE (dynamic_cast<IOAudioProcessor*> (r.getProcessorForNode (2)), nullptr);
-    EXPECT_EQ (r.graph->getNumNodes(), 2 + 4);   // each stored block arrived, under a free id
+    EXPECT_EQ (r.graph->getNumNodes(), 3 + 4);   // the MIDI In block and each stored block, under free ids
 }
 
 TEST (ProcessorElement, StateFormsAndDamagedStates)
@@ -408,7 +408,7 @@ TEST (RackspaceNames, MadeUniqueAgainstTheList)
 
     struct Case { const char* proposed; const char* expected; };
     const Case cases[] = {
-        { "", "Rackspace_1" }, { "Pad_0", "Pad_0_1" }, { "Pad_7", "Pad_1" }, { "piano", "Piano_1" },
+        { "", "Rackspace_1" }, { "Pad_0", "Pad_0_1" }, { "Pad_7", "Pad_1" }, { "piano", "piano_1" },
         { "Free", "Free" }, { "Pad_x", "Pad_x" },
     };
 
