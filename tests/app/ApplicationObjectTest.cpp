@@ -150,7 +150,7 @@ TEST_F (ApplicationObject, NoSaveAndTheStartupGig)
     EXPECT_TRUE (app->isCrashReporterInstalled());
 
     ASSERT_TRUE (waitForStartup());
-    EXPECT_EQ (getGigManager()->getDocumentFile(), gig);
+    EXPECT_EQ (getGigManager()->getFile(), gig);
     EXPECT_TRUE (app->getMainWindow()->isVisible());
 
     finish();
@@ -178,10 +178,10 @@ TEST_F (ApplicationObject, FilesFromLaterStartsWaitForStartUpAndRespectTheSaveQu
     app->anotherInstanceStarted ((temp / "missing.gig").getFullPathName());
 
     ASSERT_TRUE (waitForStartup());
-    EXPECT_EQ (getGigManager()->getDocumentFile(), early);
+    EXPECT_EQ (getGigManager()->getFile(), early);
 
     app->anotherInstanceStarted (later.getFullPathName());
-    EXPECT_EQ (getGigManager()->getDocumentFile(), later);
+    EXPECT_EQ (getGigManager()->getFile(), later);
 
     // With unsaved changes the save question comes first; Cancel keeps the current gig.
     getGigManager()->setChangedFlag (true);
@@ -191,5 +191,5 @@ TEST_F (ApplicationObject, FilesFromLaterStartsWaitForStartUpAndRespectTheSaveQu
     ASSERT_EQ (asked.size(), 1u);
     EXPECT_EQ (asked[0].title, "Closing...");
     EXPECT_EQ (asked[0].message, "Save changes to \"later\"?");
-    EXPECT_EQ (getGigManager()->getDocumentFile(), later);
+    EXPECT_EQ (getGigManager()->getFile(), later);
 }
