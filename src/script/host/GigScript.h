@@ -51,6 +51,13 @@ public:
 
     CompileResult& compile (CompileResult& result, bool runInitialization) override;
 
+    /** Compiles with initialisation, dropping the result; true when it compiled. */
+    bool compile()
+    {
+        CompileResult result;
+        return compile (result, true).status == 2;
+    }
+
 private:
     int numCompiles = 0;
 
