@@ -1,5 +1,9 @@
 #include "script/host/KVScriptManager.h"
+#include "script/vm/FunctionGeneratorManager.h"
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptCallbackScheduler.h"
+
+#include <juce_events/juce_events.h>
 
 namespace
 {
@@ -24,13 +28,21 @@ namespace
 
 
 KVScriptManager::KVScriptManager (const juce::String& name, const juce::String& kind)
-    : displayName (name), kindWord (kind)
+    : displayName (name), kindWord (kind), lifeline (std::make_shared<Lifeline>())
 {
+    lifeline->owner = this;
     engine = std::make_unique<RuntimeEngine> (this);
+    generators = std::make_unique<FunctionGeneratorManager> (this);
 }
 
 KVScriptManager::~KVScriptManager()
 {
+    {
+        std::lock_guard<std::recursive_mutex> l (lifeline->lock);
+        lifeline->owner = nullptr;
+    }
+
+    generators.reset();
     engine.reset();
 }
 
@@ -84,6 +96,23 @@ void KVScriptManager::stopScript (bool keepScriptingEnabled)
         scriptingEnabled = false;
 
     engine->requestStop();
+    stopGeneratorTimer();
+
+    auto* scheduler = ScriptCallbackScheduler::getInstance();
+
+    if (scheduler != nullptr)
+        scheduler->clearQueues (false);
+
+    releaseEventSources();
+
+    // On the message thread the scheduler resets the engine with its stop job (which
+    // may run late when another script's callback keeps the thread busy). Elsewhere (an
+    // error inside a callback) the engine is reset here: at once, or, when a run is in
+    // progress, by that run as it ends.
+    if (scheduler != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        scheduler->stopScriptSync (*this, keepScriptingEnabled);
+    else
+        resetVirtualMachine();
 }
 
 void KVScriptManager::resetVirtualMachine()
@@ -117,7 +146,6 @@ void KVScriptManager::clearScript()
 
 //==============================================================================
 void KVScriptManager::unregisterOSCHandlers()     {}
-void KVScriptManager::stopGeneratorTimer()        {}
 
 void KVScriptManager::queueCallback (int address, const juce::String& description)
 {
@@ -131,6 +159,9 @@ void KVScriptManager::queueCallback (int address, const juce::String& descriptio
         return;
 
     (j.holding ? j.held : j.queued).add (getScriptOwnerName() + ": " + description);
+
+    if (scriptingEnabled && engine->isRunnable())
+        engine->executeAsync (address);
 }
 
 void KVScriptManager::runCallbackNow (int address, const juce::String& description)
@@ -138,9 +169,14 @@ void KVScriptManager::runCallbackNow (int address, const juce::String& descripti
     if (address < 0)
         return;
 
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-    j.immediate.add (getScriptOwnerName() + ": " + description);
+    {
+        auto& j = journal();
+        const juce::ScopedLock sl (j.lock);
+        j.immediate.add (getScriptOwnerName() + ": " + description);
+    }
+
+    if (scriptingEnabled && engine->isRunnable())
+        engine->execute (address);
 }
 
 void KVScriptManager::holdCallbacks()
@@ -148,6 +184,9 @@ void KVScriptManager::holdCallbacks()
     auto& j = journal();
     const juce::ScopedLock sl (j.lock);
     j.holding = true;
+
+    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+        scheduler->setHolding (true);
 }
 
 void KVScriptManager::endCallbackHold()
@@ -155,6 +194,9 @@ void KVScriptManager::endCallbackHold()
     auto& j = journal();
     const juce::ScopedLock sl (j.lock);
     j.holding = false;
+
+    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+        scheduler->setHolding (false);
 }
 
 void KVScriptManager::releaseHeldCallbacks()
@@ -163,6 +205,9 @@ void KVScriptManager::releaseHeldCallbacks()
     const juce::ScopedLock sl (j.lock);
     j.queued.addArray (j.held);
     j.held.clear();
+
+    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+        scheduler->releaseHeldJobs();
 }
 
 void KVScriptManager::clearCallbackQueues (bool markStopped)
@@ -176,6 +221,9 @@ void KVScriptManager::clearCallbackQueues (bool markStopped)
 
     j.held.clear();
     j.holding = false;
+
+    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+        scheduler->clearQueues (false);
 }
 
 void KVScriptManager::markStopped()
@@ -215,4 +263,33 @@ void KVScriptManager::clearCallbackJournal()
     j.immediate.clear();
     j.holding = false;
     j.stopped = false;
+}
+
+void KVScriptManager::stopGeneratorTimer()
+{
+    generators->stopTimer();
+}
+
+void KVScriptManager::releaseEventSources()
+{
+    generators->clear();
+}
+
+void KVScriptManager::setTimeline (bool everyBeat, const std::map<int, int>& table)
+{
+    const juce::ScopedLock sl (timelineLock);
+    timelineEveryBeat = everyBeat;
+    timelineTable = table;
+}
+
+std::map<int, int> KVScriptManager::getTimelineTable() const
+{
+    const juce::ScopedLock sl (timelineLock);
+    return timelineTable;
+}
+
+bool KVScriptManager::isTimelineEveryBeat() const
+{
+    const juce::ScopedLock sl (timelineLock);
+    return timelineEveryBeat;
 }

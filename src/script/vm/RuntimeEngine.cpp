@@ -4,6 +4,28 @@
 #include "script/vm/ScriptRuntimeLog.h"
 #include "script/vm/SysexMessageManager.h"
 #include "script/host/KVScriptManager.h"
+#include "script/vm/FunctionGenerator.h"
+#include "script/vm/FunctionGeneratorManager.h"
+#include "script/vm/ScriptCallbackScheduler.h"
+#include "engine/KVScriptRackspace.h"
+#include "script/vm/AutoSustainer.h"
+#include "script/vm/ChordRecognizer.h"
+#include "script/vm/CurveComponentManager.h"
+#include "script/vm/ExternalApplicationManager.h"
+#include "script/vm/ExternalWidget.h"
+#include "script/vm/MidiSequence.h"
+#include "script/vm/MultiChannelNoteTracker.h"
+#include "script/vm/NoteMapper.h"
+#include "script/vm/NoteTracker.h"
+#include "script/vm/OSCMessageContainer.h"
+#include "script/vm/RackspaceAutoSustainer.h"
+#include "script/vm/ScriptletAutoSustainer.h"
+#include "script/vm/ThresholdDetector.h"
+#include "script/vm/FGRamp.h"
+#include "script/vm/FGSquareWave.h"
+#include "script/vm/KV_ADSR.h"
+#include "script/vm/KVScriptSystemServices.h"
+#include "internalplugins/KVScriptletBlock.h"
 #include "script/SymbolType.h"
 #include "app/MusicalText.h"
 #include "midi/MidiMessageDescription.h"
@@ -210,42 +232,51 @@ struct RuntimeEngine::RunGate
 class RuntimeEngine::ScopedRun
 {
 public:
-    explicit ScopedRun (RuntimeEngine& e) : engine (e)
+    explicit ScopedRun (RuntimeEngine& e) : ScopedRun (e.gate, e.generation.load()) {}
+
+    /** A run for a job: only while the engine exists and still holds the program the
+        job was made for. */
+    ScopedRun (const std::shared_ptr<RunGate>& g, juce::uint32 expectedGeneration) : gate (g)
     {
-        if (engine.runningThread.load() == currentThreadToken())
-            return;   // the interpreter never re-enters itself
+        std::unique_lock<std::mutex> l (gate->lock);
 
-        std::unique_lock<std::mutex> l (engine.gate->lock);
-        engine.gate->changed.wait (l, [this] { return ! engine.gate->busy || engine.halted.load(); });
+        if (gate->engine == nullptr || gate->engine->runningThread.load() == currentThreadToken())
+            return;   // gone, or the interpreter would re-enter itself
 
-        if (engine.gate->busy || engine.halted.load() || engine.image == nullptr)
+        gate->changed.wait (l, [this] { return gate->engine == nullptr || ! gate->busy || gate->engine->halted.load(); });
+
+        auto* e = gate->engine;
+
+        if (e == nullptr || gate->busy || e->halted.load() || e->image == nullptr
+             || e->generation.load() != expectedGeneration)
             return;
 
-        engine.gate->busy = true;
-        engine.runningThread = currentThreadToken();
-        entered = true;
+        gate->busy = true;
+        e->runningThread = currentThreadToken();
+        engine = e;
     }
 
     ~ScopedRun()
     {
-        if (! entered)
+        if (engine == nullptr)
             return;
 
-        std::lock_guard<std::mutex> l (engine.gate->lock);
-        engine.runningThread = nullptr;
-        engine.gate->busy = false;
+        std::lock_guard<std::mutex> l (gate->lock);
+        engine->runningThread = nullptr;
+        gate->busy = false;
 
-        if (engine.resetPending)
-            engine.clearUnlocked();
+        if (engine->resetPending)
+            engine->clearUnlocked();
 
-        engine.gate->changed.notify_all();
+        gate->changed.notify_all();
     }
 
-    explicit operator bool() const noexcept     { return entered; }
+    explicit operator bool() const noexcept     { return engine != nullptr; }
+    RuntimeEngine& getEngine() const noexcept   { return *engine; }
 
 private:
-    RuntimeEngine& engine;
-    bool entered = false;
+    std::shared_ptr<RunGate> gate;
+    RuntimeEngine* engine = nullptr;
 };
 
 /*  Holds the engine for a load or for its destruction: waits until no run is in
@@ -297,6 +328,7 @@ void RuntimeEngine::loadProgram (const VirtualMachine& program, const juce::Stri
 
         clearUnlocked();
         installProgram (program.getImageData(), program.getCodePosition(), program.getGlobalSpaceSize());
+        registerObjectCreators();
 
         for (juce::HashMap<juce::String, CallbackEntry>::Iterator i (program.getCallbackTable()); i.next();)
             callbackTable.set (i.getKey(), i.getValue());
@@ -312,6 +344,294 @@ void RuntimeEngine::loadProgram (const VirtualMachine& program, const juce::Stri
 
     if (missingFunction.isNotEmpty())
         failMissingExternalFunction (missingFunction);
+}
+
+//==============================================================================
+// The compiled-script document.
+
+namespace
+{
+    /** An attribute read as a decimal integer the way JUCE reads one (its leading
+        digits; 0 when absent or not a number), without overflowing on long digit runs. */
+    std::int64_t readNumber (const juce::XmlElement& e, const char* name)
+    {
+        const auto text = e.getStringAttribute (name).trim();
+        const bool negative = text.startsWithChar ('-');
+        const auto digits = (negative ? text.substring (1) : text).initialSectionContainingOnly ("0123456789");
+
+        if (digits.isEmpty())
+            return 0;
+
+        if (digits.length() > 15)
+            return negative ? INT64_MIN : INT64_MAX;
+
+        const auto value = digits.getLargeIntValue();
+        return negative ? -value : value;
+    }
+
+    int readInt (const juce::XmlElement& e, const char* name)
+    {
+        return (int) juce::jlimit ((std::int64_t) INT_MIN, (std::int64_t) INT_MAX, readNumber (e, name));
+    }
+
+    /** Decodes JUCE's memory-block base-64 text, but never more than maxBytes (the code
+        size): the count before the "." is checked before anything is allocated. */
+    bool decodeCode (const juce::String& text, juce::MemoryBlock& code, int maxBytes)
+    {
+        const int dot = text.indexOfChar ('.');
+
+        if (dot <= 0)
+            return false;
+
+        const auto countText = text.substring (0, dot);
+
+        if (! countText.containsOnly ("0123456789") || countText.length() > 15)
+            return false;
+
+        const auto count = juce::jmin (countText.getLargeIntValue(), (juce::int64) maxBytes);
+        return code.fromBase64Encoding (juce::String (count) + text.substring (dot));
+    }
+
+    constexpr std::int64_t maxImageBytes = 64 * 1024 * 1024;
+}
+
+bool RuntimeEngine::loadCompiledScript (const juce::String& xmlText)
+{
+    auto root = juce::parseXML (xmlText);
+
+    if (root == nullptr || ! root->hasTagName ("KVScript"))
+    {
+        ScriptRuntimeLog::writeToStandardOutput ("Not a valid compiled script.\n");
+        return false;
+    }
+
+    const auto version = readInt (*root, "Version");
+
+    if (version != 1)
+    {
+        ScriptRuntimeLog::writeToStandardOutput ("Bad script version: " + juce::String (version) + ". Expected 1\n");
+        return false;
+    }
+
+    // Sizes and code are checked before anything changes, so that a damaged document
+    // leaves the engine as it was.
+    const auto codeBytes = readNumber (*root, "CodeSize");
+    const auto dataBytes = readNumber (*root, "DataSize");
+    juce::MemoryBlock code;
+    auto* byteCode = root->getChildByName ("ByteCode");
+
+    if (codeBytes < 0 || dataBytes < 0 || codeBytes + dataBytes > maxImageBytes
+         || (byteCode != nullptr && ! decodeCode (byteCode->getAllSubText().trim(), code, (int) codeBytes)))
+    {
+        ScriptRuntimeLog::writeToStandardOutput ("Not a valid compiled script.\n");
+        return false;
+    }
+
+    juce::String missingFunction;
+
+    {
+        ScopedExclusiveAccess access (*this);
+
+        clearUnlocked();
+        installProgram (nullptr, (int) codeBytes, (int) dataBytes);
+        registerObjectCreators();
+        codePosition = (int) codeBytes;
+        readCallbackFunctions (*root);
+
+        if (byteCode != nullptr)
+        {
+            const auto copied = juce::jmin ((int) code.getSize(), (int) codeBytes);
+            std::memcpy (image.get(), code.getData(), (size_t) copied);
+            std::memset (image.get() + copied, 0, (size_t) (codeBytes - copied));
+        }
+
+        loadStringConstants (*root);
+
+        if (bindExternalFunctions (*root, missingFunction))
+        {
+            loadKeystrokeDescriptions (*root);
+            halted = false;
+        }
+        else
+        {
+            clearUnlocked();
+        }
+    }
+
+    if (missingFunction.isNotEmpty())
+        failMissingExternalFunction (missingFunction);
+
+    return true;
+}
+
+void RuntimeEngine::loadStringConstants (const juce::XmlElement& root)
+{
+    stringConstants.clear();
+    auto* pool = root.getChildByName ("StringConstantsPool");
+
+    if (pool == nullptr)
+        return;
+
+    const int count = pool->getNumChildElements();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto indexText = juce::String (i);
+        const juce::XmlElement* constant = nullptr;
+
+        for (auto* child : pool->getChildIterator())
+            if (child->getStringAttribute ("Index") == indexText)
+            {
+                constant = child;
+                break;
+            }
+
+        if (constant == nullptr)
+        {
+            ScriptRuntimeLog::writeToStandardOutput ("Got a null object when asking for index " + indexText + "\n");
+            continue;
+        }
+
+        juce::MemoryOutputStream bytes;
+
+        if (! juce::Base64::convertFromBase64 (bytes, constant->getAllSubText().trim()))
+        {
+            ScriptRuntimeLog::writeToStandardOutput ("Couldn't convert B64 data at index " + indexText + "\n");
+            continue;
+        }
+
+        if (stringConstants.size() != i)
+        {
+            ScriptRuntimeLog::writeToStandardOutput ("String constant not found for index " + indexText + "\n");
+            continue;
+        }
+
+        stringConstants.add (new KVSRTString (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
+                                                                      (int) bytes.getDataSize())));
+    }
+}
+
+bool RuntimeEngine::bindExternalFunctions (const juce::XmlElement& root, juce::String& missingName)
+{
+    externalFunctions.clear();
+    auto* list = root.getChildByName ("KorvaneFunctionList");
+
+    if (list == nullptr)
+        return true;
+
+    const int count = list->getNumChildElements();
+    externalFunctions.resize ((size_t) count);
+
+    for (auto* entry : list->getChildIterator())
+    {
+        const auto index = readInt (*entry, "Index");
+        const auto name = entry->getStringAttribute ("Name");
+        auto found = systemFunctionMap.find (name);
+
+        if (found == systemFunctionMap.end())
+        {
+            missingName = name;
+            return false;
+        }
+
+        // An index outside the list is never called by the code generator's code;
+        // such an entry binds nothing.
+        if (index >= 0 && index < count)
+            externalFunctions[(size_t) index] = found->second;
+    }
+
+    return true;
+}
+
+void RuntimeEngine::loadKeystrokeDescriptions (const juce::XmlElement& root)
+{
+    keystrokeDescriptions.clear();
+
+    if (auto* list = root.getChildByName ("KeystrokeDescriptionList"))
+    {
+        for (auto* item : list->getChildIterator())
+        {
+            const auto name = item->getStringAttribute ("Name");
+            const auto value = item->getStringAttribute ("Value");
+
+            if (callbackTable.contains ("$keystroke_" + name) && value.isNotEmpty())
+                keystrokeDescriptions.set (name, value);
+        }
+    }
+}
+
+juce::String RuntimeEngine::getKeystrokeDescription (const juce::String& name) const
+{
+    std::lock_guard<std::mutex> l (gate->lock);
+    return keystrokeDescriptions[name];
+}
+
+juce::StringArray RuntimeEngine::getKeystrokeNames() const
+{
+    std::lock_guard<std::mutex> l (gate->lock);
+    juce::StringArray names;
+
+    for (juce::HashMap<juce::String, juce::String>::Iterator i (keystrokeDescriptions); i.next();)
+        names.add (i.getKey());
+
+    return names;
+}
+
+//==============================================================================
+// The object factory.
+
+void RuntimeEngine::registerObjectCreators()
+{
+    objectCreators.clear();
+
+    objectCreators.set ("NoteMapper",              [] () -> KVSRTBaseObject* { return new NoteMapper(); });
+    objectCreators.set ("ThresholdDetector",       [] () -> KVSRTBaseObject* { return new ThresholdDetector(); });
+    objectCreators.set ("CurveComponent",          [] () -> KVSRTBaseObject* { return new CurveComponentManager(); });
+    objectCreators.set ("MidiSequence",            [] () -> KVSRTBaseObject* { return new MidiSequence(); });
+    objectCreators.set ("MultiChannelNoteTracker", [] () -> KVSRTBaseObject* { return new MultiChannelNoteTracker(); });
+    objectCreators.set ("NoteTracker",             [] () -> KVSRTBaseObject* { return new NoteTracker(); });
+    objectCreators.set ("ChordRecognizer",         [] () -> KVSRTBaseObject* { return new ChordRecognizer(); });
+    objectCreators.set ("ExternalApplication",     [] () -> KVSRTBaseObject* { return new ExternalApplicationManager(); });
+    objectCreators.set ("ExternalWidget",          [] () -> KVSRTBaseObject* { return new ExternalWidget(); });
+    objectCreators.set ("OSCMessage",              [] () -> KVSRTBaseObject* { return new OSCMessageContainer(); });
+
+    objectCreators.set ("AutoSustainer", [this] () -> KVSRTBaseObject*
+    {
+        if (owner == nullptr)
+            return nullptr;
+
+        switch (owner->getScriptEntityKind())
+        {
+            case KVScriptManager::entityRackspace:
+            case KVScriptManager::entityGlobalRackspace:
+                return new RackspaceAutoSustainer();
+
+            case KVScriptManager::entityScriptlet:
+                return new ScriptletAutoSustainer (owner->getScriptletBlock());
+
+            default:
+                return nullptr;
+        }
+    });
+}
+
+KVSRTBaseObject* RuntimeEngine::createObject (const juce::String& typeName)
+{
+    if (! objectCreators.contains (typeName))
+        throw std::bad_function_call();
+
+    return objectCreators[typeName]();
+}
+
+juce::StringArray RuntimeEngine::getObjectTypeNames() const
+{
+    juce::StringArray names;
+
+    for (juce::HashMap<juce::String, std::function<KVSRTBaseObject*()>>::Iterator i (objectCreators); i.next();)
+        names.add (i.getKey());
+
+    names.sort (false);
+    return names;
 }
 
 void RuntimeEngine::failMissingExternalFunction (const juce::String& name)
@@ -339,6 +659,7 @@ void RuntimeEngine::installProgram (const void* code, int numCodeBytes, int data
     if (code != nullptr && numCodeBytes > 0)
         std::memcpy (image.get(), code, (size_t) numCodeBytes);
 
+    ++generation;
     codeSize = numCodeBytes;
     globalSpaceSize = dataSize;
     globalBase = numCodeBytes;
@@ -383,10 +704,12 @@ void RuntimeEngine::resetEngine()
 
 void RuntimeEngine::clearUnlocked()
 {
+    ++generation;
     resetPending = false;
     halted = true;
     VirtualMachine::reset();
     externalFunctions.clear();
+    keystrokeDescriptions.clear();
     deleteObjects (temporaryObjects);
     codeSize = globalBase = stackBase = 0;
     globalSpaceSize = 0;
@@ -562,6 +885,133 @@ void RuntimeEngine::addObject (KVSRTBaseObject* object, bool global)
     std::unique_ptr<KVSRTBaseObject> owned (object);
     (global ? ownedObjects : temporaryObjects).add (object);
     owned.release();
+}
+
+//==============================================================================
+// Callback jobs.
+
+RuntimeEngine::Job RuntimeEngine::makeCallbackJob (int address, std::vector<CallbackArgument> arguments,
+                                                   std::function<void()> completion,
+                                                   std::shared_ptr<KVSRTBaseObject> ownedObject)
+{
+    auto sharedArguments = std::make_shared<const std::vector<CallbackArgument>> (std::move (arguments));
+
+    return [gate = gate, expected = generation.load(), address, sharedArguments,
+            completion = std::move (completion), ownedObject = std::move (ownedObject)]
+    {
+        runCallbackJob (gate, expected, address, *sharedArguments);
+
+        if (completion)
+            completion();
+    };
+}
+
+void RuntimeEngine::runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 expectedGeneration, int address,
+                                    const std::vector<CallbackArgument>& arguments)
+{
+    ScopedRun run (gate, expectedGeneration);
+
+    if (! run)
+        return;
+
+    auto& e = run.getEngine();
+    std::unique_ptr<SysexMessageManager> sysex;
+
+    try
+    {
+        e.sp = e.stackBase;
+
+        for (auto& a : arguments)
+        {
+            switch (a.type)
+            {
+                case CallbackArgument::Type::integer:       e.push32 (a.intValue); break;
+                case CallbackArgument::Type::real:          e.pushDouble (a.doubleValue); break;
+                case CallbackArgument::Type::text:          e.pushString (a.textValue); break;
+                case CallbackArgument::Type::object:        e.pushReference (a.objectValue); break;
+                case CallbackArgument::Type::midiMessage:   e.pushMidiMessage (a.message); break;
+                case CallbackArgument::Type::sysex:
+                    sysex = std::make_unique<SysexMessageManager> (a.message);
+                    e.pushReference (sysex.get());
+                    break;
+            }
+        }
+
+        if (! arguments.empty())
+            e.push32 (-1);
+    }
+    catch (...)
+    {
+        e.deleteObjects (e.temporaryObjects);
+        throw;
+    }
+
+    e.runFrom (address);
+}
+
+RuntimeEngine::Job RuntimeEngine::makeOSCMessageJob (int address, int addressIndex, const juce::OSCMessage& message)
+{
+    std::shared_ptr<KVSRTBaseObject> container (new OSCMessageContainer (message));
+    const void* reference = static_cast<const KVSRTBaseObject*> (container.get());
+    return makeCallbackJob (address, { CallbackArgument::integer (addressIndex), CallbackArgument::object (reference) },
+                            {}, std::move (container));
+}
+
+void RuntimeEngine::executeAsync (int address, std::function<void()> completion)
+{
+    scheduleScriptCallback (makeCallbackJob (address, {}, std::move (completion)));
+}
+
+void RuntimeEngine::executeAsyncWithArgs (int address, int first, int second, std::function<void()> completion)
+{
+    scheduleScriptCallback (makeCallbackJob (address, { CallbackArgument::integer (first), CallbackArgument::integer (second) },
+                                             std::move (completion)));
+}
+
+void RuntimeEngine::executeAsyncWithMidiMessage (int address, const juce::MidiMessage& message)
+{
+    scheduleScriptCallback (makeCallbackJob (address, { CallbackArgument::midiMessage (message) }));
+}
+
+void RuntimeEngine::executeAsyncWithSysex (int address, const juce::MidiMessage& message)
+{
+    scheduleScriptCallback (makeCallbackJob (address, { CallbackArgument::sysex (message) }));
+}
+
+void RuntimeEngine::startGeneratorTimer()
+{
+    if (owner != nullptr)
+        owner->getFunctionGeneratorManager().startTimer();
+}
+
+//==============================================================================
+VantorWidget* RuntimeEngine::checkWidget (const void* reference)
+{
+    if (! KVSRTObjectRegistry::contains (reference, KVSRTObjectRegistry::Kind::widget))
+        raiseRuntimeError (reference == nullptr ? "Reference to a widget that does not exist"
+                                                : "Reference to a widget that no longer exists");
+
+    return static_cast<VantorWidget*> (const_cast<void*> (reference));
+}
+
+juce::AudioProcessorGraph::Node* RuntimeEngine::checkBlock (const void* reference)
+{
+    auto* rackspace = owner != nullptr ? owner->getOwningRackSpace() : nullptr;
+
+    if (reference == nullptr || rackspace == nullptr || ! rackspace->containsNode (reference))
+        raiseRuntimeError (reference == nullptr ? "Reference to a block that does not exist"
+                                                : "Reference to a block that no longer exists");
+
+    return static_cast<juce::AudioProcessorGraph::Node*> (const_cast<void*> (reference));
+}
+
+FunctionGenerator* RuntimeEngine::checkGenerator (const void* reference)
+{
+    if (! KVSRTObjectRegistry::contains (reference, KVSRTObjectRegistry::Kind::functionGenerator))
+        raiseRuntimeError (reference == nullptr ? "Reference to a generator that does not exist"
+                                                : "Reference to a generator that no longer exists");
+
+    return static_cast<FunctionGenerator*> (const_cast<void*> (reference));
 }
 
 //==============================================================================
@@ -1809,7 +2259,464 @@ void RuntimeEngine::opConvertPushedStringToSysexObject()
     pushReference (sysex);
 }
 
+const juce::String& RuntimeEngine::stringConstant (std::int32_t index)
+{
+    if (index < 0 || index >= stringConstants.size())
+        raiseRuntimeError ("String constant index out of range: " + juce::String (index));
+
+    return stringConstants.getUnchecked (index)->value;
+}
+
 void RuntimeEngine::opSystemOpcode (int opcode)
 {
-    raiseRuntimeError ("Instruction not supported by this engine: " + juce::String (KVOpcodes::getName (opcode)));
+    auto* scriptlet = owner != nullptr ? owner->getScriptletBlock() : nullptr;
+
+    switch (opcode)
+    {
+        //==============================================================================
+        // Reading scriptlet parameters.
+        case (int) KVOpcode::IntegerSubrangePluginParameterToInteger:
+        case (int) KVOpcode::IntegerSubrangePluginParameterToDouble:
+        {
+            const auto number = pop32();
+            int result = 0, minimum = 0, maximum = 0;
+
+            if (scriptlet != nullptr && scriptlet->getParameterKind (number) == KVScriptletBlock::ParameterKind::subRange
+                 && scriptlet->getSubRange (number, minimum, maximum))
+                result = roundToInt ((double) (maximum - minimum) * scriptlet->getParameterValue (number) + minimum);
+
+            if (opcode == (int) KVOpcode::IntegerSubrangePluginParameterToInteger)
+                push32 (result);
+            else
+                pushDouble ((double) result);
+
+            break;
+        }
+
+        case (int) KVOpcode::ContinuousPluginParameterToDouble:
+        {
+            const auto number = pop32();
+            pushDouble (scriptlet != nullptr ? (double) scriptlet->getParameterValue (number) : 0.0);
+            break;
+        }
+
+        case (int) KVOpcode::DiscretePluginParameterToString:
+        {
+            const auto number = pop32();
+            juce::String text;
+
+            if (scriptlet != nullptr && scriptlet->getParameterKind (number) == KVScriptletBlock::ParameterKind::discrete)
+            {
+                const auto texts = scriptlet->getDiscreteTexts (number);
+
+                if (! texts.isEmpty())
+                    text = texts[juce::jlimit (0, texts.size() - 1,
+                                               roundToInt ((texts.size() - 1) * (double) scriptlet->getParameterValue (number)))];
+            }
+
+            pushString (text);
+            break;
+        }
+
+        //==============================================================================
+        // Writing scriptlet parameters.
+        case (int) KVOpcode::StoreIntValueToPluginParameter:
+        case (int) KVOpcode::UpdateArrayParameterFromInteger:
+        {
+            const auto value = pop32();
+            const auto number = popParameterNumber (opcode == (int) KVOpcode::UpdateArrayParameterFromInteger);
+
+            if (scriptlet != nullptr)
+                scriptlet->setSubRangeParameterValue (number, value);
+
+            break;
+        }
+
+        case (int) KVOpcode::StoreDoubleValueToPluginParameter:
+        case (int) KVOpcode::UpdateArrayParameterFromContinuous:
+        {
+            const auto value = popDouble();
+            const auto number = popParameterNumber (opcode == (int) KVOpcode::UpdateArrayParameterFromContinuous);
+
+            if (scriptlet != nullptr)
+                scriptlet->setParameterValue (number, (float) value);
+
+            break;
+        }
+
+        case (int) KVOpcode::StoreStringValueToPluginParameter:
+        case (int) KVOpcode::UpdateArrayParameterFromDiscrete:
+        {
+            const auto text = popString();
+            const auto number = popParameterNumber (opcode == (int) KVOpcode::UpdateArrayParameterFromDiscrete);
+            double normalised = 0.0;
+
+            if (scriptlet != nullptr && scriptlet->getDiscreteParameterValue (number, text, normalised))
+                scriptlet->setParameterValue (number, (float) normalised);
+
+            break;
+        }
+
+        //==============================================================================
+        // Declaring scriptlet parameters.
+        case (int) KVOpcode::CreateScriptletPluginParameter:
+        {
+            const auto number = fetch();
+            const auto nameIndex = fetch();
+            const auto textIndex = fetch();
+            const auto index = fetch();
+            fetch();
+            const auto globalOffset = fetch();
+            const auto kind = fetch();
+
+            int minimum = 0, maximum = 0;
+            juce::StringArray texts;
+            auto parameterKind = KVScriptletBlock::ParameterKind::direct;
+
+            if (kind == ST_PluginParameterIntegerRange)
+            {
+                parameterKind = KVScriptletBlock::ParameterKind::subRange;
+                minimum = fetch();
+                maximum = fetch();
+            }
+            else if (kind == ST_PluginParameterDiscreteStrings)
+            {
+                parameterKind = KVScriptletBlock::ParameterKind::discrete;
+                const auto count = fetch();
+
+                for (int i = 0; i < count; ++i)
+                    texts.add (stringConstant (fetch()));
+            }
+
+            write32 ((std::int64_t) globalBase + globalOffset, number);
+            const auto name = stringConstant (nameIndex);
+            const auto secondText = stringConstant (textIndex);
+
+            if (scriptlet != nullptr)
+            {
+                scriptlet->clearParameterSlot (number);
+                scriptlet->createParameter (number, parameterKind, name, minimum, maximum, texts);
+                scriptlet->setParameterFirstIndex (number, index);
+
+                if (scriptlet->getParameterKind (number) != KVScriptletBlock::ParameterKind::none)
+                    scriptlet->setParameterSecondText (number, secondText);
+            }
+
+            break;
+        }
+
+        case (int) KVOpcode::AssignCallbackIndexToParameter:
+        {
+            const auto value = pop32();
+            const auto number = pop32();
+
+            if (scriptlet != nullptr && scriptlet->getParameterKind (number) != KVScriptletBlock::ParameterKind::none)
+                scriptlet->setParameterCallbackIndex (number, value);
+
+            break;
+        }
+
+        //==============================================================================
+        // Associations.
+        case (int) KVOpcode::AssociateScriptletAddress:
+        {
+            fetch();
+            const auto address = (std::int64_t) globalBase + fetch();
+            write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (scriptlet));
+            break;
+        }
+
+        case (int) KVOpcode::AssociatePluginAddress:
+            opAssociatePluginAddress();
+            break;
+
+        case (int) KVOpcode::AllocateMidiInDevice:
+        {
+            const auto& name = stringConstant (fetch());
+            fetch();
+            const auto address = (std::int64_t) globalBase + fetch();
+            dataPointer (address, 8);
+            juce::String deviceName;
+            auto* services = KVScriptSystemServices::getInstance();
+
+            if (services == nullptr || ! services->findMidiInputDeviceForAlias (name, deviceName))
+                raiseRuntimeError ("The MIDI Input Device: '" + name + "' is not defined");
+
+            auto* device = new KVSRTString (deviceName);
+            addObject (device, true);
+            write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (static_cast<KVSRTBaseObject*> (device)));
+            break;
+        }
+
+        case (int) KVOpcode::AssociateWidgetAddress:
+        {
+            const auto& name = stringConstant (fetch());
+            fetch();
+            const auto tag = fetch();
+            fetch();
+            const auto address = (std::int64_t) globalBase + fetch();
+            dataPointer (address, 8);
+            auto* rackspace = owner != nullptr ? owner->getOwningRackSpace() : nullptr;
+
+            if (rackspace == nullptr)
+                raiseRuntimeError ("Cannot refer to a widget from outside a rackspace");
+
+            auto* widget = rackspace->findWidgetByHandle (name);
+
+            if (widget == nullptr)
+                ScriptRuntimeLog::postScriptLogLine ("The widget '" + name + "' is declared in a script but does not exist in the rackspace called '"
+                                                       + rackspace->getRackspaceName() + "'", true);
+            else
+                rackspace->setWidgetScriptTag (widget, tag);
+
+            write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (widget));
+            break;
+        }
+
+        case (int) KVOpcode::CreateAndAssociateGeneratorAddress:
+        {
+            const auto& name = stringConstant (fetch());
+            const auto generatorType = fetch();
+            fetch();
+            const auto address = (std::int64_t) globalBase + fetch();
+            dataPointer (address, 8);
+            ScriptRuntimeLog::writeToStandardOutput ("Creating generator '" + name + "'\n");
+
+            if (owner == nullptr)
+                raiseRuntimeError ("Cannot create generator outside a rackspace");
+
+            std::unique_ptr<FunctionGenerator> generator;
+
+            switch (generatorType)
+            {
+                case ST_RampGenerator:          generator = std::make_unique<FGRamp>(); break;
+                case ST_SquareWaveGenerator:    generator = std::make_unique<FGSquareWave>(); break;
+                case ST_ADSR:                   generator = std::make_unique<KV_ADSR>(); break;
+                default: break;
+            }
+
+            auto* reference = generator.get();
+
+            if (generator != nullptr)
+                owner->getFunctionGeneratorManager().registerGenerator (std::move (generator), name);
+
+            write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (reference));
+            break;
+        }
+
+        case (int) KVOpcode::CreateAndAssociateDynamicObjectAddress:
+        {
+            const auto& typeName = stringConstant (fetch());
+            const auto scope = fetch();
+            const auto address = addressFor (scope, fetch());
+            dataPointer (address, 8);
+            auto* object = createObject (typeName);
+            write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (object));
+            break;
+        }
+
+        //==============================================================================
+        case (int) KVOpcode::CreateTimeline:
+        {
+            const bool everyBeat = fetch() > 0;
+            const auto count = fetch();
+            std::map<int, int> table;
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto key = fetch();
+                table[key] = fetch();
+            }
+
+            if (owner != nullptr)
+                owner->setTimeline (everyBeat, table);
+
+            break;
+        }
+
+        case (int) KVOpcode::SendOSCMessages:
+            opSendOSCMessages();
+            break;
+
+        default:
+            raiseRuntimeError ("Instruction not supported by this engine: " + juce::String (KVOpcodes::getName (opcode)));
+    }
+}
+
+std::int32_t RuntimeEngine::popParameterNumber (bool fromArrayElement)
+{
+    if (! fromArrayElement)
+        return read32 (pop32());
+
+    const auto index = pop32();
+    auto* array = checkObject<KVSDynamicArrayInstance<int>> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+    KVSDynamicArray::checkIndex (*array, index, false);
+    return array->elements[index];
+}
+
+void RuntimeEngine::opAssociatePluginAddress()
+{
+    const auto& name = stringConstant (fetch());
+    const auto blockType = fetch();
+    fetch();
+    const auto address = (std::int64_t) globalBase + fetch();
+    dataPointer (address, 8);
+    auto* rackspace = owner != nullptr ? owner->getOwningRackSpace() : nullptr;
+
+    if (rackspace == nullptr)
+        raiseRuntimeError ("Cannot refer to plugin from outside a rackspace");
+
+    auto failWith = [this] (const juce::String& text)
+    {
+        ScriptRuntimeLog::postScriptLogLine (text, true);
+        stopOwnerScript();
+        throw KVPluginBlockRuntimeException (text);
+    };
+
+    const auto ownerName = owner->getScriptOwnerName();
+    const auto nodeId = rackspace->getNodeIdByHandleName (name);
+    auto* node = nodeId != 0 ? rackspace->getNodeForId (nodeId) : nullptr;
+
+    if (node == nullptr)
+        failWith ("Plugin '" + name + "' not found in rackspace '" + ownerName + "'");
+
+    if (! rackspace->isNodeKVScriptEnabled (nodeId))
+        failWith ("Plugin '" + name + "' in rackspace '" + ownerName + "' is not KVScript enabled");
+
+    const auto kind = rackspace->getBlockKind (nodeId);
+    const char* mismatch = nullptr;
+
+    switch (blockType)
+    {
+        case ST_MidiInBlock:                if (kind != ST_MidiInBlock)                mismatch = " is not a MidiIn Block"; break;
+        case ST_MidiOutBlock:               if (kind != ST_MidiOutBlock)               mismatch = " is not a MidiOut Block"; break;
+        case ST_AudioMixerBlock:            if (kind != ST_AudioMixerBlock)            mismatch = " is not an Audio Mixer Block"; break;
+        case ST_StreamingFilePlayerBlock:   if (kind != ST_StreamingFilePlayerBlock)   mismatch = " is not an Streaming Audio File Player Block"; break;
+        case ST_PluginBlock:
+        case ST_Block:                      break;
+        default:                            mismatch = " is not a Plugin Block"; break;
+    }
+
+    if (mismatch != nullptr)
+    {
+        auto* processor = node->getProcessor();
+        ScriptRuntimeLog::postScriptLogLine ((processor != nullptr ? processor->getName() : juce::String()) + mismatch, true);
+        write64 (address, 0);
+        return;
+    }
+
+    write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (node));
+}
+
+void RuntimeEngine::opSendOSCMessages()
+{
+    const bool synced = isTrue (pop32());
+    const auto port = pop32();
+    const auto host = popString();
+    const auto numMessages = pop32();
+
+    std::vector<juce::OSCMessage> messages;
+
+    for (int m = 0; m < numMessages; ++m)
+    {
+        const auto itemCount = pop32();
+        std::vector<std::vector<juce::OSCArgument>> argumentGroups;   // in pop order
+
+        for (int i = 0; i < itemCount - 1; ++i)
+        {
+            const auto tag = pop32();
+            std::vector<juce::OSCArgument> group;
+
+            auto midiArguments = [&] (std::initializer_list<int> values)
+            {
+                for (auto v : values)
+                    group.emplace_back ((juce::int32) v);
+            };
+
+            switch (tag)
+            {
+                case ST_String:     group.emplace_back (popString()); break;
+                case ST_Integer:    group.emplace_back ((juce::int32) pop32()); break;
+                case ST_Double:     group.emplace_back ((float) popDouble()); break;
+
+                case ST_Note: case ST_PitchBend: case ST_ControlChange: case ST_AfterTouch:
+                case ST_PolyTouch: case ST_ProgramChange: case ST_MidiMessage:
+                {
+                    const auto message = popMidiMessage();
+                    const auto* bytes = message.getRawData();
+                    const int size = message.getRawDataSize();
+                    auto byte = [&] (int index) { return index < size ? (int) bytes[index] : 0; };
+                    const int status = byte (0);
+                    const int channel = status >= 0xF0 ? 0 : (status & 0x0F) + 1;
+                    const int kind = status & 0xF0;
+
+                    switch (tag)
+                    {
+                        case ST_Note:           midiArguments ({ byte (1), (kind == 0x90 || kind == 0x80) ? byte (2) : 0, channel }); break;
+                        case ST_PitchBend:      midiArguments ({ byte (2) * 128 + byte (1), channel }); break;
+                        case ST_ControlChange:  midiArguments ({ byte (1), byte (2), channel }); break;
+                        case ST_AfterTouch:     midiArguments ({ byte (1), channel }); break;
+                        case ST_PolyTouch:      midiArguments ({ byte (1), byte (2), channel }); break;
+                        case ST_ProgramChange:  midiArguments ({ byte (1), channel }); break;
+                        default:
+                            for (int b = size - 1; b >= 0; --b)
+                                group.emplace_back ((juce::int32) bytes[b]);
+                            break;
+                    }
+                    break;
+                }
+
+                case ST_SysexMessage:
+                {
+                    auto* sysex = popObject<SysexMessageManager>();
+                    juce::StringArray hex;
+
+                    for (int b = 0; b < sysex->message.getRawDataSize(); ++b)
+                        hex.add (juce::String::toHexString ((int) sysex->message.getRawData()[b]).paddedLeft ('0', 2));
+
+                    group.emplace_back (hex.joinIntoString (" "));
+                    break;
+                }
+
+                default:
+                    break;   // the tag alone was pushed for an unknown type
+            }
+
+            argumentGroups.push_back (std::move (group));
+        }
+
+        const auto address = popString();
+        pop32();   // the address's type tag
+
+        juce::OSCMessage message { juce::OSCAddressPattern (address) };
+
+        for (auto group = argumentGroups.rbegin(); group != argumentGroups.rend(); ++group)
+            for (auto& argument : *group)
+                message.addArgument (argument);
+
+        messages.push_back (std::move (message));
+    }
+
+    if (messages.empty())
+        return;
+
+    // The message pushed last was popped first.
+    std::reverse (messages.begin(), messages.end());
+    auto* services = KVScriptSystemServices::getInstance();
+
+    if (services == nullptr)
+        return;
+
+    if (messages.size() == 1)
+    {
+        services->sendOSCMessage (messages.front(), host, port, synced);
+        return;
+    }
+
+    juce::OSCBundle bundle;
+
+    for (auto& message : messages)
+        bundle.addElement (message);
+
+    services->sendOSCBundle (bundle, host, port, synced);
 }

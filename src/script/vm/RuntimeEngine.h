@@ -4,14 +4,20 @@
 #include "script/vm/KVScriptRuntimeException.h"
 #include "script/vm/KVScriptSystemFunctionRuntimeException.h"
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_osc/juce_osc.h>
 #include <atomic>
 #include <functional>
+#include <vector>
 #include <map>
 #include <memory>
 #include <mutex>
 
 class KVScriptManager;
 class KVSRTBaseObject;
+class VantorWidget;
+class FunctionGenerator;
+class KVScriptletBlock;
 
 /*
     Runs the code of a loaded KVScript program inside its program image.
@@ -69,6 +75,32 @@ public:
         function map. Waits for a run in progress to end. */
     void loadProgram (const VirtualMachine& program, const juce::StringArray& externalFunctionNames);
 
+    /** Loads a compiled-script document (XML text, root "KVScript"): the program image
+        (code, then 0xFF-filled globals and stack), the callback table, the string
+        constants, the system functions bound by exact name, the object factory and the
+        keystroke descriptions. Text that is not such a document, or a version other
+        than 1, writes "Not a valid compiled script." or "Bad script version: ..." to
+        standard output and returns false, keeping the engine as it was. A system
+        function missing from the system function map throws KVScriptRuntimeException
+        "External function '...' does not exist" after stopping the owner's script.
+        Waits for a run in progress to end. */
+    bool loadCompiledScript (const juce::String& xmlText);
+
+    /** The description of a keystroke callback (by its name without "$keystroke_"),
+        empty when it has none. */
+    juce::String getKeystrokeDescription (const juce::String& name) const;
+
+    /** The names of the keystroke callbacks that have descriptions. */
+    juce::StringArray getKeystrokeNames() const;
+
+    /** Creates a run-time object by built-in type name through the object factory;
+        nullptr when the factory makes none for this owner (an "AutoSustainer" outside
+        rackspaces and scriptlets). Throws std::bad_function_call for an unknown name. */
+    KVSRTBaseObject* createObject (const juce::String& typeName);
+
+    /** The type names the factory knows. */
+    juce::StringArray getObjectTypeNames() const;
+
     /** Frees the program and sets SP, FP and the base addresses to 0; the objects of
         global variables stay until the engine is destroyed. When a run is in progress
         the reset happens as soon as that run has ended (the run is told to stop). */
@@ -94,6 +126,81 @@ public:
     /** Asks a run in progress (on any thread) to end at its next instruction, and
         refuses further runs until a program is loaded again. Any thread. */
     void requestStop() noexcept;
+
+    //==============================================================================
+    // Callback jobs: callables queued on the script callback thread that reset the
+    // stack, push the callback's arguments (and the return marker -1), and run the
+    // interpreter from the callback's address. A job made for one program does
+    // nothing once the engine was reset, reloaded, stopped or destroyed.
+
+    /** One argument a callback job pushes. */
+    struct CallbackArgument
+    {
+        enum class Type { integer, real, text, object, midiMessage, sysex };
+
+        static CallbackArgument integer (int v)                         { CallbackArgument a; a.type = Type::integer; a.intValue = v; return a; }
+        static CallbackArgument boolean (bool v)                        { return integer (v ? 1 : 0); }
+        static CallbackArgument real (double v)                         { CallbackArgument a; a.type = Type::real; a.doubleValue = v; return a; }
+        static CallbackArgument text (const juce::String& v)            { CallbackArgument a; a.type = Type::text; a.textValue = v; return a; }
+        static CallbackArgument object (const void* v)                  { CallbackArgument a; a.type = Type::object; a.objectValue = v; return a; }
+        static CallbackArgument object (const KVSRTBaseObject* v)       { return object (static_cast<const void*> (v)); }
+        static CallbackArgument midiMessage (const juce::MidiMessage& m){ CallbackArgument a; a.type = Type::midiMessage; a.message = m; return a; }
+
+        /** A sysex message: the job makes a SysexMessageManager holding a copy when it
+            runs, pushes its reference and deletes it afterwards. */
+        static CallbackArgument sysex (const juce::MidiMessage& m)      { CallbackArgument a; a.type = Type::sysex; a.message = m; return a; }
+
+        Type type = Type::integer;
+        int intValue = 0;
+        double doubleValue = 0.0;
+        juce::String textValue;
+        const void* objectValue = nullptr;
+        juce::MidiMessage message;
+    };
+
+    using Job = std::function<void()>;
+
+    /** A job that runs the callback at the address with the arguments (in push order),
+        each callback that takes arguments getting -1 as its return address. The job
+        owns ownedObject (if any) and deletes it when the job is destroyed, whether it
+        ran, failed or was dropped. The completion runs after a normal run. */
+    Job makeCallbackJob (int address, std::vector<CallbackArgument> arguments,
+                         std::function<void()> completion = {},
+                         std::shared_ptr<KVSRTBaseObject> ownedObject = {});
+
+    /** Queue jobs on the script callback thread: no arguments; two ints; a MIDI
+        message; a sysex message. */
+    void executeAsync (int address, std::function<void()> completion = {});
+    void executeAsyncWithArgs (int address, int first, int second, std::function<void()> completion = {});
+    void executeAsyncWithMidiMessage (int address, const juce::MidiMessage& message);
+    void executeAsyncWithSysex (int address, const juce::MidiMessage& message);
+
+    /** A job for an OSC message callback: it pushes the position of the matched address
+        in the callback's address list and a new OSCMessageContainer holding a copy of
+        the message, and deletes the container whatever becomes of the job. */
+    Job makeOSCMessageJob (int address, int addressIndex, const juce::OSCMessage& message);
+
+    /** A counter that changes whenever a program is loaded or the engine is reset;
+        jobs remember it and run only while it is unchanged. */
+    juce::uint32 getProgramGeneration() const noexcept     { return generation.load(); }
+
+    /** Starts the owner's generator tick when it has generators or a timer. */
+    void startGeneratorTimer();
+
+    //==============================================================================
+    // References to system objects, checked before use.
+
+    /** The widget a reference names; raises a run-time error when it is null or the
+        widget no longer exists. */
+    VantorWidget* checkWidget (const void* reference);
+
+    /** The block (graph node) a reference names; raises a run-time error when it is
+        null or not a block of the owner's rackspace. */
+    juce::AudioProcessorGraph::Node* checkBlock (const void* reference);
+
+    /** The function generator a reference names; raises a run-time error when it is
+        null or the generator no longer exists. */
+    FunctionGenerator* checkGenerator (const void* reference);
 
     //==============================================================================
     // The VM stack, for opcodes and system functions. Every operation checks the
@@ -215,7 +322,13 @@ private:
     bool bindExternalFunctions (const juce::StringArray& names, juce::String& missingName);
     [[noreturn]] void failMissingExternalFunction (const juce::String& name);
     void runFrom (int address);
+    static void runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 generation, int address,
+                                const std::vector<CallbackArgument>& arguments);
     void clearUnlocked();
+    void registerObjectCreators();
+    void loadStringConstants (const juce::XmlElement& root);
+    bool bindExternalFunctions (const juce::XmlElement& root, juce::String& missingName);
+    void loadKeystrokeDescriptions (const juce::XmlElement& root);
     juce::String getSourceLocation() const;
 
     [[noreturn]] void raiseBadInstructionPointer();
@@ -262,6 +375,10 @@ private:
     void opConvertPushedStringToSysexObject();
     void opCallExternalFunction();
     void opSystemOpcode (int opcode);
+    void opAssociatePluginAddress();
+    void opSendOSCMessages();
+    std::int32_t popParameterNumber (bool fromArrayElement);
+    const juce::String& stringConstant (std::int32_t index);
 
     //==============================================================================
     KVScriptManager* const owner;
@@ -276,9 +393,12 @@ private:
     juce::Array<KVSRTBaseObject*> ownedObjects, temporaryObjects;
 
     std::map<juce::String, SystemFunction> systemFunctionMap;
+    juce::HashMap<juce::String, juce::String> keystrokeDescriptions { 101 };
+    juce::HashMap<juce::String, std::function<KVSRTBaseObject*()>> objectCreators { 101 };
     std::vector<SystemFunction> externalFunctions;
 
     std::atomic<bool> halted { true };
+    std::atomic<juce::uint32> generation { 0 };
     bool resetPending = false;
     std::atomic<const void*> runningThread { nullptr };
 

@@ -1,24 +1,251 @@
 #include "script/vm/ScriptCallbackScheduler.h"
-
+#include "script/vm/ScriptRuntimeLog.h"
 #include "app/LifecycleTrace.h"
+#include "script/host/KVScriptManager.h"
+#include "script/vm/RuntimeEngine.h"
+
+#include <juce_events/juce_events.h>
+#include <atomic>
+
+namespace
+{
+    std::atomic<ScriptCallbackScheduler*> processScheduler { nullptr };
+    std::atomic<int> stopWaitLimitMs { 2000 };
+
+    /** The job that ends the thread when the scheduler is destroyed. */
+    struct ExitRequest {};
+}
 
 ScriptCallbackScheduler::ScriptCallbackScheduler()
     : juce::Thread ("KVScriptRT")
 {
     LifecycleTrace::created ("ScriptCallbackScheduler");
+    ScriptCallbackScheduler* expected = nullptr;
+    processScheduler.compare_exchange_strong (expected, this);
     startThread();
 }
 
 ScriptCallbackScheduler::~ScriptCallbackScheduler()
 {
+    ScriptCallbackScheduler* expected = this;
+    processScheduler.compare_exchange_strong (expected, nullptr);
+
+    enqueue ([] { throw ExitRequest(); });
     signalThreadShouldExit();
     notify();
     stopThread (500);
+
+    {
+        const juce::ScopedLock sl (lock);
+        activeJobs.clear();
+        heldJobs.clear();
+    }
+
     LifecycleTrace::deleted ("ScriptCallbackScheduler");
+}
+
+int ScriptCallbackScheduler::getStopWaitLimitMs() noexcept                 { return stopWaitLimitMs; }
+void ScriptCallbackScheduler::setStopWaitLimitMs (int milliseconds) noexcept   { stopWaitLimitMs = juce::jmax (0, milliseconds); }
+
+ScriptCallbackScheduler* ScriptCallbackScheduler::getInstance() noexcept
+{
+    return processScheduler.load();
+}
+
+void scheduleScriptCallback (ScriptCallbackScheduler::Job job)
+{
+    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+        scheduler->enqueue (std::move (job));
+}
+
+void ScriptCallbackScheduler::enqueue (Job job)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (rejecting)
+            return;
+
+        if (holding)
+        {
+            heldJobs.push_back (std::move (job));
+            return;
+        }
+
+        activeJobs.push_back (std::move (job));
+    }
+
+    notify();
+}
+
+void ScriptCallbackScheduler::releaseHeldJobs()
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        while (! heldJobs.empty())
+        {
+            activeJobs.push_back (std::move (heldJobs.front()));
+            heldJobs.pop_front();
+        }
+    }
+
+    notify();
+}
+
+void ScriptCallbackScheduler::clearQueues (bool stop)
+{
+    // The jobs are destroyed outside the lock: destroying one may free objects that
+    // take locks of their own.
+    std::deque<Job> droppedActive, droppedHeld;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (stop)
+            rejecting = true;
+
+        droppedActive.swap (activeJobs);
+        droppedHeld.swap (heldJobs);
+        holding = false;
+    }
+}
+
+void ScriptCallbackScheduler::setHolding (bool shouldHold)
+{
+    const juce::ScopedLock sl (lock);
+    holding = shouldHold;
+}
+
+bool ScriptCallbackScheduler::isHolding() const         { const juce::ScopedLock sl (lock); return holding; }
+bool ScriptCallbackScheduler::isRejecting() const       { const juce::ScopedLock sl (lock); return rejecting; }
+int ScriptCallbackScheduler::getNumQueuedJobs() const   { const juce::ScopedLock sl (lock); return (int) activeJobs.size(); }
+int ScriptCallbackScheduler::getNumHeldJobs() const     { const juce::ScopedLock sl (lock); return (int) heldJobs.size(); }
+
+bool ScriptCallbackScheduler::stopScriptSync (KVScriptManager& owner, bool keepEnabled)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return false;
+
+    struct StopState
+    {
+        juce::WaitableEvent done { true };
+    };
+
+    auto state = std::make_shared<StopState>();
+    auto ownerLifeline = owner.getLifeline();
+    std::deque<Job> droppedActive, droppedHeld;
+
+    {
+        const juce::ScopedLock sl (lock);
+        rejecting = true;
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        droppedActive.swap (activeJobs);
+        droppedHeld.swap (heldJobs);
+        holding = false;
+        owner.getRuntimeEngine().requestStop();
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        activeJobs.push_back ([this, state, ownerLifeline, keepEnabled]
+        {
+            ownerLifeline->call ([] (KVScriptManager& o)
+            {
+                o.stopGeneratorTimer();
+                o.resetVirtualMachine();
+            });
+
+            if (! keepEnabled)
+                ScriptRuntimeLog::postScriptLogLine ("Scripting has been disabled for this rackspace", true);
+
+            {
+                const juce::ScopedLock stopLock (lock);
+                rejecting = false;
+            }
+
+            state->done.signal();
+        });
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        rejecting = false;
+    }
+
+    notify();
+    droppedActive.clear();
+    droppedHeld.clear();
+
+    // Wait in short steps; a callback of another script that does not end keeps the
+    // stop job waiting, and the message thread must not freeze for it.
+    const auto limit = juce::Time::getMillisecondCounter() + (juce::uint32) getStopWaitLimitMs();
+
+    while (! state->done.wait (10))
+        if (juce::Time::getMillisecondCounter() >= limit)
+            return false;
+
+    return true;
 }
 
 void ScriptCallbackScheduler::run()
 {
     while (! threadShouldExit())
-        wait (-1);
+    {
+        Job job;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (! activeJobs.empty())
+            {
+                job = std::move (activeJobs.front());
+                activeJobs.pop_front();
+            }
+        }
+
+        if (! job)
+        {
+            wait (-1);
+            continue;
+        }
+
+        try
+        {
+            runJob (job);
+        }
+        catch (const ExitRequest&)
+        {
+            return;
+        }
+    }
+}
+
+void ScriptCallbackScheduler::runJob (Job& job)
+{
+    try
+    {
+        job();
+    }
+    catch (const ExitRequest&)
+    {
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        ScriptRuntimeLog::writeToStandardOutput ("Callback Scheduler: " + juce::String::fromUTF8 (e.what()) + "\n");
+        clearQueues (false);
+    }
+    catch (...)
+    {
+        ScriptRuntimeLog::writeToStandardOutput ("Unexpected error\n");
+        const juce::ScopedLock sl (lock);
+        clearQueues (false);
+    }
+
+    // The job and what it owns go now, on this thread.
+    job = nullptr;
 }

@@ -1,24 +1,93 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <deque>
+#include <functional>
+#include <memory>
 
-/**
-    The script callback thread "KVScriptRT", which runs every script callback, one at
-    a time, from its queue.
+class KVScriptManager;
 
-    This is the minimal form that the script virtual machine will replace: the thread
-    starts at construction and waits; the destructor stops it within 500 ms.
+/*
+    "KVScriptRT": the one thread that runs every script callback of every script, one
+    at a time, in the order the callbacks were queued.
 
-    Threads: construct and destroy on the message thread.
+    Whoever wants a callback to run wraps it in a job (a callable without arguments or
+    result) and queues it with enqueue (or scheduleScriptCallback). While a rackspace
+    applies a variation, new jobs are held back and released afterwards, in order,
+    behind the variation-changed callbacks. While the scheduler rejects (after
+    clearQueues (true), until the next stopScriptSync), jobs are dropped.
+
+    One instance exists per process (Globals creates it at start-up and deletes it
+    near the end of shut-down); getInstance reaches it.
+
+    Threads: enqueue, releaseHeldJobs, clearQueues and the holding flag from any
+    thread; stopScriptSync only on the message thread. Jobs run on "KVScriptRT" only,
+    outside the scheduler's lock, so a job may queue further jobs; a job must never
+    wait for the message thread.
 */
 class ScriptCallbackScheduler : public juce::Thread
 {
 public:
+    using Job = std::function<void()>;
+
+    /** Starts the thread at once. */
     ScriptCallbackScheduler();
+
+    /** Stops the thread, waiting at most 500 ms; jobs still queued are destroyed
+        without running. */
     ~ScriptCallbackScheduler() override;
+
+    /** The process's scheduler, or nullptr before it exists and after it is gone. */
+    static ScriptCallbackScheduler* getInstance() noexcept;
+
+    /** Queues a job: dropped while rejecting, held while holding, else run in turn. */
+    void enqueue (Job job);
+
+    /** Moves every held job, in order, behind the jobs waiting to run. Leaves the
+        holding flag as it is. */
+    void releaseHeldJobs();
+
+    /** Destroys every queued and held job without running it and ends holding; with
+        stop true, rejects every job from now on until a stopScriptSync has ended. */
+    void clearQueues (bool stop);
+
+    /** Stops one owner's script synchronously (message thread only; elsewhere nothing
+        happens and the result is false): empties the queues, ends a callback of that
+        script in progress at its next instruction, and queues a stop job that stops
+        the owner's generator timer and resets its engine (posting "Scripting has been
+        disabled for this rackspace" when keepEnabled is false). Then waits for the stop
+        job, giving up after getStopWaitLimitMs(); the result tells whether it ran in
+        that time. Jobs queued after the stop run after the reset. */
+    bool stopScriptSync (KVScriptManager& owner, bool keepEnabled);
+
+    /** Sets or clears the holding flag; a variation switch sets it while it applies the
+        variation's values. Any thread. */
+    void setHolding (bool shouldHold);
+
+    /** The lock that guards the queues and flags: hold it to change several at once. */
+    const juce::CriticalSection& getLock() const noexcept     { return lock; }
+
+    /** How long stopScriptSync waits for its stop job (2000 ms unless changed). */
+    static int getStopWaitLimitMs() noexcept;
+    static void setStopWaitLimitMs (int milliseconds) noexcept;
+
+    // State, for tests and diagnostics.
+    bool isHolding() const;
+    bool isRejecting() const;
+    int getNumQueuedJobs() const;
+    int getNumHeldJobs() const;
 
     void run() override;
 
 private:
+    void runJob (Job& job);
+
+    std::deque<Job> activeJobs, heldJobs;
+    bool holding = false, rejecting = false;
+    juce::CriticalSection lock;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptCallbackScheduler)
 };
+
+/** Hands a job to the process's script callback thread (dropped when there is none). */
+void scheduleScriptCallback (ScriptCallbackScheduler::Job job);

@@ -91,6 +91,22 @@ public:
     juce::String getStringConstant (int index) const;
 
     //==============================================================================
+    // The compiled-script document.
+
+    /** Builds the compiled-script document (root "KVScript") from the image, the
+        callback table and the string pool: the root's "Version", "CodeSize" and
+        "DataSize", then "SystemCallbackFunctionList", every extra element in order (they
+        become the root's), "StringConstantsPool" and "ByteCode". */
+    std::unique_ptr<juce::XmlElement> writeCompiledScript (juce::OwnedArray<juce::XmlElement> extraElements) const;
+
+    /** Empties the callback table and fills it from the root's
+        "SystemCallbackFunctionList" (missing or non-numeric attributes read as 0). */
+    void readCallbackFunctions (const juce::XmlElement& root);
+
+    /** The "CallbackFunction" element of one callback. */
+    static std::unique_ptr<juce::XmlElement> makeCallbackFunctionElement (const juce::String& name, int address, int extraData);
+
+    //==============================================================================
     /** Writes a listing of the globals size, the code position, the callback table and
         the string constants to standard output. */
     virtual void dump();

@@ -13,19 +13,36 @@
 namespace kvtest
 {
 
-/** A script owner that counts how often the run time stops its script. */
+/** A rackspace script owner that records how often the run time stops its script.
+    Unless fullStop is set, a stop only disables the script and halts the engine,
+    leaving the program image in place so that tests can inspect what the failed run
+    left behind; with fullStop the owner stops as real owners do (queues cleared,
+    engine reset). */
 class RecordingScriptOwner : public KVScriptManager
 {
 public:
     RecordingScriptOwner() : KVScriptManager ("Rack 1", "Rackspace") {}
 
+    int getScriptEntityKind() const override    { return entityRackspace; }
+
     void stopScript (bool keepScriptingEnabled) override
     {
         stopCalls.add (keepScriptingEnabled);
-        KVScriptManager::stopScript (keepScriptingEnabled);
+
+        if (fullStop)
+        {
+            KVScriptManager::stopScript (keepScriptingEnabled);
+            return;
+        }
+
+        if (! keepScriptingEnabled)
+            scriptingEnabled = false;
+
+        getRuntimeEngine().requestStop();
     }
 
     juce::Array<bool> stopCalls;
+    bool fullStop = false;
 };
 
 /** Collects what the run time reports while it exists. */

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "script/vm/KVSRTBaseObject.h"
+
+/*
+    The run-time object behind the script type "ExternalApplication": an outside
+    program that a script starts and stops. The program and its arguments are handed
+    to the operating system as an argument array, never through a shell, so no text
+    of the script is ever interpreted as a command line.
+
+    Used by the thread that runs the script. A started program may outlive the object.
+*/
+class ExternalApplicationManager : public KVSRTBaseObject
+{
+public:
+    ExternalApplicationManager();
+
+    /** Starts the program: programName followed by arguments, or, when programName is
+        empty, the arguments alone (the first being the program). A new start replaces
+        the handle of a previous program without stopping it. False when nothing could
+        be started. */
+    bool start();
+
+    /** Ends the started program forcibly; false when none was started. */
+    bool stop();
+
+    /** The command that start runs. */
+    juce::StringArray getCommand() const;
+
+    /** "Program: " + name + " " + the arguments joined with single blanks. */
+    juce::String describe() const override;
+
+    std::unique_ptr<juce::ChildProcess> process;
+    juce::String programName;
+    juce::StringArray arguments;
+
+    KV_DECLARE_POOLED_ALLOCATION (ExternalApplicationManager)
+
+private:
+    bool started = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalApplicationManager)
+};
