@@ -420,7 +420,8 @@ bool RuntimeEngine::loadCompiledScript (const juce::String& xmlText)
     juce::MemoryBlock code;
     auto* byteCode = root->getChildByName ("ByteCode");
 
-    if (codeBytes < 0 || dataBytes < 0 || codeBytes + dataBytes > maxImageBytes
+    if (codeBytes < 0 || dataBytes < 0 || codeBytes > maxImageBytes || dataBytes > maxImageBytes
+         || codeBytes + dataBytes > maxImageBytes
          || (byteCode != nullptr && ! decodeCode (byteCode->getAllSubText().trim(), code, (int) codeBytes)))
     {
         ScriptRuntimeLog::writeToStandardOutput ("Not a valid compiled script.\n");
@@ -2685,8 +2686,8 @@ void RuntimeEngine::opSendOSCMessages()
             argumentGroups.push_back (std::move (group));
         }
 
+        pop32();   // the address's type tag, pushed after it
         const auto address = popString();
-        pop32();   // the address's type tag
 
         juce::OSCMessage message { juce::OSCAddressPattern (address) };
 

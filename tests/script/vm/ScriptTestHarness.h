@@ -81,7 +81,8 @@ public:
 class ScriptHarness
 {
 public:
-    ScriptHarness() : engine (owner.getRuntimeEngine()) {}
+    explicit ScriptHarness (std::unique_ptr<RecordingScriptOwner> ownerToUse = std::make_unique<RecordingScriptOwner>())
+        : ownerHolder (std::move (ownerToUse)), owner (*ownerHolder), engine (owner.getRuntimeEngine()) {}
 
     /** Finishes the program and loads it with the given globals size. */
     void load (int dataSize = 64)
@@ -144,7 +145,8 @@ public:
         return object != nullptr ? object->value : juce::String ("<no string>");
     }
 
-    RecordingScriptOwner owner;
+    std::unique_ptr<RecordingScriptOwner> ownerHolder;
+    RecordingScriptOwner& owner;
     RuntimeEngine& engine;
     KVScriptAssembler program;
     RuntimeLogCapture log;
