@@ -723,6 +723,47 @@ bool RuntimeEngine::isRunnable() const
     return ! halted.load() && image != nullptr;
 }
 
+bool RuntimeEngine::findCallbackFunction (const juce::String& name, int& address, int& extraData) const
+{
+    std::lock_guard<std::mutex> l (gate->lock);
+    return VirtualMachine::findCallbackFunction (name, address, extraData);
+}
+
+juce::StringArray RuntimeEngine::getCallbackNamesStartingWith (const juce::String& prefix) const
+{
+    std::lock_guard<std::mutex> l (gate->lock);
+    return VirtualMachine::getCallbackNamesStartingWith (prefix);
+}
+
+std::map<juce::String, VirtualMachine::CallbackEntry> RuntimeEngine::getCallbackTable() const
+{
+    std::lock_guard<std::mutex> l (gate->lock);
+    std::map<juce::String, CallbackEntry> copy;
+
+    for (juce::HashMap<juce::String, CallbackEntry>::Iterator i (callbackTable); i.next();)
+        copy[i.getKey()] = i.getValue();
+
+    return copy;
+}
+
+int RuntimeEngine::getNumStringConstants() const
+{
+    std::lock_guard<std::mutex> l (gate->lock);
+    return VirtualMachine::getNumStringConstants();
+}
+
+juce::String RuntimeEngine::getStringConstant (int index) const
+{
+    std::lock_guard<std::mutex> l (gate->lock);
+    return VirtualMachine::getStringConstant (index);
+}
+
+bool RuntimeEngine::hasProgram() const
+{
+    std::lock_guard<std::mutex> l (gate->lock);
+    return image != nullptr;
+}
+
 void RuntimeEngine::requestStop() noexcept
 {
     halted = true;

@@ -109,6 +109,24 @@ public:
     /** True when a program is loaded and not stopped by an error or a stop request. */
     bool isRunnable() const;
 
+    /** True while a program is loaded (stopped or not). Any thread. */
+    bool hasProgram() const;
+
+    // The callback table and string constants of the loaded program, safe to read from
+    // any thread while the engine may be loaded or reset on another.
+
+    /** Looks a callback up by its exact name. */
+    bool findCallbackFunction (const juce::String& name, int& address, int& extraData) const;
+
+    /** The callback names that start with the prefix, in the table's order. */
+    juce::StringArray getCallbackNamesStartingWith (const juce::String& prefix) const;
+
+    /** A copy of the callback table. */
+    std::map<juce::String, CallbackEntry> getCallbackTable() const;
+
+    int getNumStringConstants() const;
+    juce::String getStringConstant (int index) const;
+
     //==============================================================================
     // Running.
 

@@ -155,7 +155,7 @@ TEST (CompiledScriptDocument, LoadingReproducesTheProgram)
     ASSERT_TRUE (h.engine.loadCompiledScript (p.toText()));
 
     EXPECT_EQ (h.engine.getCallbackTable().size(), 3);
-    EXPECT_FALSE (h.engine.getCallbackTable().contains ("$other"));
+    EXPECT_EQ (h.engine.getCallbackTable().count ("$other"), 0u);
     int address = -1, extra = -1;
     ASSERT_TRUE (h.engine.findCallbackFunction ("$sysclean", address, extra));
     EXPECT_EQ (extra, 3);

@@ -27,7 +27,7 @@ public:
 
     void stopScript (bool keepScriptingEnabled) override
     {
-        stopCalls.add (keepScriptingEnabled);
+        stopCalls.add (keepScriptingEnabled);   // a locked array: stops come from any thread
 
         if (fullStop)
         {
@@ -41,7 +41,7 @@ public:
         getRuntimeEngine().requestStop();
     }
 
-    juce::Array<bool> stopCalls;
+    juce::Array<bool, juce::CriticalSection> stopCalls;
     bool fullStop = false;
 };
 

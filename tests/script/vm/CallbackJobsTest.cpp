@@ -1,0 +1,270 @@
+// What each kind of callback job pushes, and what becomes of the objects it owns.
+
+#include "ScriptSystemDoubles.h"
+#include "script/vm/OSCMessageContainer.h"
+#include "script/vm/ScriptCallbackScheduler.h"
+#include "script/vm/SysexMessageManager.h"
+
+using namespace kvtest;
+
+namespace
+{
+    using Arg = RuntimeEngine::CallbackArgument;
+
+    /** An engine whose callback at address 0 stops at once, leaving the pushed
+        arguments in the stack region for the test to read. */
+    struct JobHarness : ScriptHarness
+    {
+        JobHarness()
+        {
+            program.emit (KVOpcode::Stop);
+            load();
+            loaded = true;
+        }
+
+        /** The bytes of the stack region after a job ran. */
+        std::vector<std::uint8_t> stack (int numBytes)
+        {
+            std::vector<std::uint8_t> bytes ((size_t) numBytes);
+            engine.readImage (engine.getStackBase(), bytes.data(), numBytes);
+            return bytes;
+        }
+
+        template <typename T>
+        T at (int offset)
+        {
+            T value {};
+            engine.readImage (engine.getStackBase() + offset, &value, (int) sizeof (T));
+            return value;
+        }
+    };
+}
+
+TEST (CallbackJobs, ArgumentLayoutsOfEveryKind)
+{
+    struct Case
+    {
+        const char* kind;
+        std::vector<Arg> arguments;
+        int expectedSize;   // bytes pushed, return marker included
+    };
+
+    const Case cases[] =
+    {
+        { "variation, song, song part, rackspace changed", { Arg::integer (3), Arg::integer (4) }, 12 },
+        { "play head, tempo, timer tick", { Arg::real (120.5) }, 12 },
+        { "global transpose, end of cycle", { Arg::integer (-2) }, 8 },
+        { "beat", { Arg::integer (5), Arg::integer (2), Arg::integer (0) }, 16 },
+        { "timeline", { Arg::integer (-1), Arg::integer (9), Arg::integer (4), Arg::integer (0) }, 20 },
+        { "generator running, parameter changed", { Arg::integer (40), Arg::real (0.04) }, 16 },
+        { "device status", { Arg::text ("USB Keyboard"), Arg::boolean (true), Arg::integer (0) }, 20 },
+        { "widget changed", { Arg::object ((const void*) 0x1234), Arg::integer (2), Arg::real (0.75) }, 24 },
+        { "MIDI event", { Arg::midiMessage (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90)) }, 28 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        JobHarness h;
+        auto job = h.engine.makeCallbackJob (0, c.arguments);
+        job();
+
+        int offset = 0;
+
+        for (auto& a : c.arguments)
+        {
+            switch (a.type)
+            {
+                case Arg::Type::integer:    EXPECT_EQ (h.at<std::int32_t> (offset), a.intValue); offset += 4; break;
+                case Arg::Type::real:       EXPECT_EQ (h.at<double> (offset), a.doubleValue); offset += 8; break;
+                case Arg::Type::object:     EXPECT_EQ (h.at<const void*> (offset), a.objectValue); offset += 8; break;
+                case Arg::Type::text:
+                    // A temporary string of the run: gone when the run ended.
+                    EXPECT_NE (h.at<const void*> (offset), nullptr);
+                    EXPECT_EQ (KVSRTBaseObject::fromReference (h.at<const void*> (offset)), nullptr);
+                    offset += 8;
+                    break;
+                case Arg::Type::midiMessage:
+                {
+                    std::uint8_t bytes[24];
+                    h.engine.readImage (h.engine.getStackBase() + offset, bytes, 24);
+                    EXPECT_EQ (bytes[0], 0x92);
+                    EXPECT_EQ (bytes[1], 64);
+                    EXPECT_EQ (bytes[2], 90);
+                    offset += 24;
+                    break;
+                }
+                case Arg::Type::sysex:      break;
+            }
+        }
+
+        EXPECT_EQ (h.at<std::int32_t> (offset), -1);
+        EXPECT_EQ (offset + 4, c.expectedSize);
+        EXPECT_EQ (h.engine.getNumTemporaryObjects(), 0);
+    }
+
+    // A job without arguments pushes nothing, not even the marker.
+    JobHarness h;
+    h.engine.makeCallbackJob (0, {}) ();
+    EXPECT_EQ (h.at<std::int32_t> (0), -1);          // untouched stack memory
+    EXPECT_EQ (h.engine.getStackPointer(), h.engine.getStackBase());
+}
+
+TEST (CallbackJobs, TheDeviceNameReachesTheScriptAsAString)
+{
+    // "$devicestatus" (device name, connected, reserved) copies the name into a global.
+    ScriptHarness h;
+    auto& a = h.program;
+    a.emit (KVOpcode::AllocateString, { 2, 0 });
+    a.emit (KVOpcode::Stop);
+    const int callback = a.here();
+    a.emit (KVOpcode::Enter, { 0 });
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::PushLocalVariableAddress, { -24 });
+    a.emit (KVOpcode::DerefStringValue);
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 8 });
+    a.emit (KVOpcode::PushLocalVariableAddress, { -16 });
+    a.emit (KVOpcode::DerefIntSizeValue);
+    a.emit (KVOpcode::StoreIntValue);
+    a.emit (KVOpcode::Leave, { 0 });
+    a.emit (KVOpcode::Return, { 16 });
+    h.run();
+
+    h.engine.makeCallbackJob (callback, { Arg::text ("USB Keyboard"), Arg::boolean (true), Arg::integer (0) }) ();
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.globalString (0), "USB Keyboard");
+    EXPECT_EQ (h.globalInt (8), 1);
+    EXPECT_EQ (h.engine.getInstructionPointer(), -1);
+}
+
+TEST (CallbackJobs, SysexJobsMakeTheirObjectPerRunAndDeleteIt)
+{
+    ScriptHarness h;
+    const void* seen = nullptr;
+    juce::MidiMessage seenMessage;
+    h.addSystemFunction ("Look", [&] (RuntimeEngine& e)
+    {
+        auto* sysex = e.popObject<SysexMessageManager>();
+        seen = static_cast<const KVSRTBaseObject*> (sysex);
+        seenMessage = sysex->message;
+    });
+    h.program.emit (KVOpcode::Stop);
+    const int callback = h.program.here();
+    // The reference at the stack base, the marker above it: FP - 16 after Enter.
+    h.program.emit (KVOpcode::Enter, { 0 });
+    h.program.emit (KVOpcode::PushLocalVariableAddress, { -16 });
+    h.program.emit (KVOpcode::RecallObject);
+    h.program.emit (KVOpcode::CallExternalFunction, { h.program.externalFunction ("Look") });
+    h.program.emit (KVOpcode::Leave, { 0 });
+    h.program.emit (KVOpcode::Return, { 8 });
+    h.run();
+
+    const juce::uint8 data[] = { 0x43, 0x10 };
+    const auto message = juce::MidiMessage::createSysExMessage (data, 2);
+    const int inUse = SysexMessageManager::getPool().getNumInUse();
+    auto job = h.engine.makeCallbackJob (callback, { Arg::sysex (message) });
+    job();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    ASSERT_NE (seen, nullptr);
+    EXPECT_EQ (seenMessage.getRawDataSize(), 4);
+    EXPECT_EQ (KVSRTBaseObject::fromReference (seen), nullptr);          // deleted after the run
+    EXPECT_EQ (SysexMessageManager::getPool().getNumInUse(), inUse);
+
+    // A run that fails deletes it as well.
+    h.addSystemFunction ("Look", [] (RuntimeEngine&) { throw std::runtime_error ("boom"); });
+    h.engine.loadProgram (h.program, h.program.getExternalFunctionNames());
+    EXPECT_THROW (h.engine.makeCallbackJob (callback, { Arg::sysex (message) }) (), std::runtime_error);
+    EXPECT_EQ (SysexMessageManager::getPool().getNumInUse(), inUse);
+}
+
+TEST (CallbackJobs, OSCJobsDeleteTheirContainerOnEveryPath)
+{
+    auto& pool = OSCMessageContainer::getPool();
+    const int inUse = pool.getNumInUse();
+    ScriptHarness h;
+    int seenIndex = -1;
+    juce::String seenAddress;
+    h.addSystemFunction ("Look", [&] (RuntimeEngine& e)
+    {
+        auto* container = e.popObject<OSCMessageContainer>();
+        seenIndex = e.popInt();
+        seenAddress = container->message.getAddressPattern().toString();
+    });
+    auto& a = h.program;
+    a.emit (KVOpcode::Enter, { 0 });
+    a.emit (KVOpcode::PushLocalVariableAddress, { -20 });
+    a.emit (KVOpcode::DerefIntSizeValue);
+    a.emit (KVOpcode::PushLocalVariableAddress, { -16 });
+    a.emit (KVOpcode::RecallObject);
+    a.emit (KVOpcode::CallExternalFunction, { a.externalFunction ("Look") });
+    a.emit (KVOpcode::Leave, { 0 });
+    a.emit (KVOpcode::Return, { 12 });
+    h.load();
+
+    // Ran: an OSC callback for the addresses /a and /b gets 1 for a message to /b.
+    h.engine.makeOSCMessageJob (0, 1, juce::OSCMessage ("/b", 3.0f)) ();
+    EXPECT_EQ (seenIndex, 1);
+    EXPECT_EQ (seenAddress, "/b");
+    EXPECT_EQ (pool.getNumInUse(), inUse);
+
+    // Dropped by a cleared queue, never run.
+    {
+        ScriptCallbackScheduler scheduler;
+        juce::WaitableEvent release, started;
+        scheduler.enqueue ([&] { started.signal(); release.wait (5000); });
+        started.wait (5000);
+        scheduler.enqueue (h.engine.makeOSCMessageJob (0, 0, juce::OSCMessage ("/a")));
+        EXPECT_EQ (pool.getNumInUse(), inUse + 1);
+        scheduler.clearQueues (false);
+        EXPECT_EQ (pool.getNumInUse(), inUse);
+        release.signal();
+    }
+
+    // A run that throws.
+    h.addSystemFunction ("Look", [] (RuntimeEngine&) { throw std::runtime_error ("boom"); });
+    h.engine.loadProgram (h.program, h.program.getExternalFunctionNames());
+    EXPECT_THROW (h.engine.makeOSCMessageJob (0, 0, juce::OSCMessage ("/a")) (), std::runtime_error);
+    EXPECT_EQ (pool.getNumInUse(), inUse);
+
+    // A job for a program that has since been replaced does nothing, and still frees it.
+    auto stale = h.engine.makeOSCMessageJob (0, 0, juce::OSCMessage ("/a"));
+    h.engine.loadProgram (h.program, h.program.getExternalFunctionNames());
+    seenIndex = -1;
+    stale();
+    stale = nullptr;
+    EXPECT_EQ (seenIndex, -1);
+    EXPECT_EQ (pool.getNumInUse(), inUse);
+}
+
+TEST (CallbackJobs, JobsOfOneEngineRunOneAfterTheOtherFromAnEmptyStack)
+{
+    ScriptCallbackScheduler scheduler;
+    ScriptHarness h;
+    auto& a = h.program;
+    // Each run adds the depth of the stack at its start (SP - stack base) to global 0.
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::DerefIntSizeValue);
+    a.emit (KVOpcode::PushInt, { 1 });
+    a.emit (KVOpcode::IntPlus);
+    a.emit (KVOpcode::StoreIntValue);
+    a.emit (KVOpcode::PushInt, { 5 });          // left on the stack: the next run starts empty anyway
+    a.emit (KVOpcode::Stop);
+    h.load();
+    h.loaded = true;
+    h.run();    // global 0 := 0 (it started as -1)
+
+    std::atomic<int> done { 0 };
+    for (int i = 0; i < 50; ++i)
+        h.engine.executeAsync (0, [&] { ++done; });
+
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (done < 50 && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
+
+    EXPECT_EQ (done.load(), 50);
+    EXPECT_EQ (h.globalInt (0), 50);
+    EXPECT_EQ (h.engine.getStackPointer(), h.engine.getStackBase() + 4);
+}
