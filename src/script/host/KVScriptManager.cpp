@@ -1,14 +1,11 @@
 #include "script/host/KVScriptManager.h"
+#include "app/RuntimeFlags.h"
 #include "script/vm/FunctionGeneratorManager.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 
 #include <juce_events/juce_events.h>
 
-namespace
-{
-    std::atomic<bool> keepLineInfoAtRuntime { false };
-}
 
 namespace
 {
@@ -51,12 +48,12 @@ juce::String KVScriptManager::getMessagePrefix() const
     return displayName + " (" + kindWord + ") - ";
 }
 
-void KVScriptManager::setKeepLineInfoAtRuntime (bool shouldKeep) noexcept   { keepLineInfoAtRuntime = shouldKeep; }
-bool KVScriptManager::getKeepLineInfoAtRuntime() noexcept                   { return keepLineInfoAtRuntime; }
+void KVScriptManager::setKeepLineInfoAtRuntime (bool shouldKeep) noexcept   { RuntimeFlags::kvscriptKeepLineInfoAtRuntime = shouldKeep; }
+bool KVScriptManager::getKeepLineInfoAtRuntime() noexcept                   { return RuntimeFlags::kvscriptKeepLineInfoAtRuntime; }
 
 void KVScriptManager::addSourceLineInfo (int codeAddress, const juce::String& sourceName, int line)
 {
-    if (! keepLineInfoAtRuntime)
+    if (! RuntimeFlags::kvscriptKeepLineInfoAtRuntime)
         return;
 
     const juce::ScopedLock sl (sourceLinesLock);

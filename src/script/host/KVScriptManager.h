@@ -83,8 +83,9 @@ public:
     /** Forgets the source line records (before a recompile). */
     void clearSourceLineInfo();
 
-    /** The process-wide option "kvscriptkeeplineinfoatruntime": keep source line
-        records for run-time error reports. Any thread. */
+    /** The process-wide option "kvscriptkeeplineinfoatruntime"
+        (RuntimeFlags::kvscriptKeepLineInfoAtRuntime): keep source line records for
+        run-time error reports. Any thread. */
     static void setKeepLineInfoAtRuntime (bool shouldKeep) noexcept;
     static bool getKeepLineInfoAtRuntime() noexcept;
 

@@ -28,6 +28,7 @@
 #include "internalplugins/KVScriptletBlock.h"
 #include "script/SymbolType.h"
 #include "app/MusicalText.h"
+#include "app/RuntimeFlags.h"
 #include "midi/MidiMessageDescription.h"
 
 #include <juce_osc/juce_osc.h>
@@ -70,7 +71,6 @@ static_assert (sizeof (void*) == 8, "object references are 8 bytes");
 
 namespace
 {
-    std::atomic<bool> runtimeCheckingEnabled { false };
     std::atomic<bool> prefixLogEntriesWithOwnerName { false };
 
     //==============================================================================
@@ -208,8 +208,8 @@ namespace
 
 const char* const RuntimeEngine::nanErrorText = "Attempt to reference a variable of type 'Double' containing NAN. Please check your script for uninitialized variables.";
 
-void RuntimeEngine::setRuntimeCheckingEnabled (bool shouldCheck) noexcept     { runtimeCheckingEnabled = shouldCheck; }
-bool RuntimeEngine::isRuntimeCheckingEnabled() noexcept                       { return runtimeCheckingEnabled; }
+void RuntimeEngine::setRuntimeCheckingEnabled (bool shouldCheck) noexcept     { RuntimeFlags::kvscriptRuntimeChecking = shouldCheck; }
+bool RuntimeEngine::isRuntimeCheckingEnabled() noexcept                       { return RuntimeFlags::kvscriptRuntimeChecking; }
 void RuntimeEngine::setPrefixLogEntriesWithOwnerName (bool shouldPrefix) noexcept  { prefixLogEntriesWithOwnerName = shouldPrefix; }
 
 //==============================================================================
@@ -1177,7 +1177,7 @@ std::uint64_t RuntimeEngine::pop64()
 
 void RuntimeEngine::pushDouble (double value)
 {
-    if (runtimeCheckingEnabled.load (std::memory_order_relaxed) && std::isnan (value))
+    if (RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed) && std::isnan (value))
         throw KVScriptSystemFunctionRuntimeException (nanErrorText);
 
     std::uint64_t bits;

@@ -314,8 +314,9 @@ public:
         the rackspace name is on, else empty. */
     juce::String getLogPrefix() const;
 
-    /** The process-wide run-time checking flag (the option "kvscriptruntimechecking"),
-        which makes every pushed NaN an error. Any thread. */
+    /** The process-wide run-time checking flag (the option "kvscriptruntimechecking",
+        RuntimeFlags::kvscriptRuntimeChecking), which makes every pushed NaN an error.
+        Any thread. */
     static void setRuntimeCheckingEnabled (bool shouldCheck) noexcept;
     static bool isRuntimeCheckingEnabled() noexcept;
 

@@ -1,4 +1,5 @@
 #include "script/vm/ScriptRuntimeLog.h"
+#include "app/FileHelpers.h"
 
 #include <cstdio>
 
@@ -54,6 +55,7 @@ void ScriptRuntimeLog::writeToScriptLog (const juce::String& text)
 
 void ScriptRuntimeLog::appendScriptErrorLog (const juce::String& text)
 {
+    ::appendScriptErrorLog (text);
     callListeners ([&] (Listener& l) { l.scriptErrorLogAppended (text); });
 }
 

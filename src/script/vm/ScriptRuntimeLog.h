@@ -7,10 +7,10 @@
     (posted, or written at once as the gig document's writer does), entries for the
     script error log file, and text for the process's standard output.
 
-    The application connects the script log window and the error log file as
-    listeners; tests listen to see exactly what a run reported. Without listeners,
-    log lines are dropped (as they are when no log window exists) and standard output
-    text is still printed.
+    Error log entries are appended to "KVScriptErrors.log" in the user's documents
+    folder. The script log window connects as a listener; tests listen to see exactly
+    what a run reported. Without listeners, log lines are dropped (as they are when no
+    log window exists); standard output text and error log entries are still written.
 
     Any thread may report; listeners are called on the reporting thread and must not
     block.
@@ -48,7 +48,7 @@ public:
     /** A line appended to the script log window at once, showing the window. */
     static void writeToScriptLog (const juce::String& text);
 
-    /** An entry for the script error log file. */
+    /** Appends an entry to the script error log file. */
     static void appendScriptErrorLog (const juce::String& text);
 
     /** Writes text to standard output as it is (no line end added). */

@@ -4,6 +4,7 @@
 
 #include "ScriptTestHarness.h"
 #include "script/vm/KVPluginBlockRuntimeException.h"
+#include "app/FileHelpers.h"
 
 #include <juce_osc/juce_osc.h>
 #include <cmath>
@@ -387,4 +388,18 @@ TEST (RuntimeErrors, RunsOfOneEngineOnTwoThreadsDoNotOverlap)
 
     EXPECT_EQ (h.globalInt (0), 100 * 1000 - 1);
     EXPECT_TRUE (h.log.posted.isEmpty());
+}
+
+TEST (RuntimeErrors, ReportsAreAppendedToTheScriptErrorLogFile)
+{
+    const auto logFile = getScriptErrorLogFile();
+    const auto before = logFile.loadFileAsString();
+
+    ScriptHarness h;
+    h.program.emit (KVOpcode::AppendToArray, { 98 });
+    h.program.emit (KVOpcode::Stop);
+    h.run();
+
+    const auto added = logFile.loadFileAsString().substring (before.length());
+    EXPECT_TRUE (added.contains ("Rack 1 (Rackspace) - KVScript Runtime Exception: ArrayAppend not yet implemented")) << added;
 }
