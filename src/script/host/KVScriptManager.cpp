@@ -39,6 +39,12 @@ KVScriptManager::~KVScriptManager()
         lifeline->owner = nullptr;
     }
 
+    // A callback still running on the script thread may report an error and stop this
+    // owner: let it end while the engine and the generators still exist.
+    generators->stopTimer();
+    engine->requestStop();
+    engine->waitForRunToEnd();
+
     generators.reset();
     engine.reset();
 }

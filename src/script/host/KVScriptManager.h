@@ -44,6 +44,11 @@ public:
     /** An owner with a display name (for example a rackspace's name, or "Gig") and
         the word for its kind (for example "Rackspace", or "GigScript"). */
     explicit KVScriptManager (const juce::String& displayName = {}, const juce::String& kindWord = {});
+
+    /** Ends the script's runs (waiting for one in progress) before the engine and the
+        generators go. A derived owner whose overrides a run may call should end the
+        runs in its own destructor first: getRuntimeEngine().requestStop() followed by
+        waitForRunToEnd(), or stopScript. */
     virtual ~KVScriptManager();
 
     /** The owner's engine. */

@@ -773,6 +773,14 @@ void RuntimeEngine::requestStop() noexcept
     gate->changed.notify_all();
 }
 
+void RuntimeEngine::waitForRunToEnd()
+{
+    if (runningThread.load() == currentThreadToken())
+        return;
+
+    ScopedExclusiveAccess access (*this);
+}
+
 //==============================================================================
 void RuntimeEngine::interpret (int address)
 {

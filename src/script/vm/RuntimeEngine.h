@@ -145,6 +145,11 @@ public:
         refuses further runs until a program is loaded again. Any thread. */
     void requestStop() noexcept;
 
+    /** Waits until no run of this engine is in progress on another thread (returns at
+        once when called from inside a run). After requestStop no new run starts, so
+        the two together end every use of the engine by the script's threads. */
+    void waitForRunToEnd();
+
     //==============================================================================
     // Callback jobs: callables queued on the script callback thread that reset the
     // stack, push the callback's arguments (and the return marker -1), and run the

@@ -169,7 +169,11 @@ TEST (CallbackSchedulerStress, ProducersWhileAScriptIsStoppedAndReloaded)
         const auto end = juce::Time::getMillisecondCounterHiRes() + budgetSeconds() * 1000.0;
         int round = 0;
 
-        while (juce::Time::getMillisecondCounterHiRes() < end)
+        // At least a few dozen rounds however slow the machine is (a stop gives up
+        // after a bounded wait, so a round never takes long).
+        const int minimumRounds = 24;
+
+        while (juce::Time::getMillisecondCounterHiRes() < end || round < minimumRounds)
         {
             switch (round++ % 4)
             {
@@ -208,7 +212,7 @@ TEST (CallbackSchedulerStress, ProducersWhileAScriptIsStoppedAndReloaded)
             juce::Thread::sleep (2);
 
         scheduler.clearQueues (false);
-        EXPECT_GT (round, 10);
+        EXPECT_GE (round, minimumRounds);
     }
 
     EXPECT_GT (produced.load(), 1000);

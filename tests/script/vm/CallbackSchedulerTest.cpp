@@ -327,3 +327,91 @@ TEST (CallbackScheduler, DestructionDropsQueuedJobs)
     EXPECT_TRUE (watch.expired());
     EXPECT_EQ (ScriptCallbackScheduler::getInstance(), nullptr);
 }
+
+TEST (CallbackScheduler, TheRackspaceHooksRunTheOwnersCallbacksInVariationOrder)
+{
+    // What a rackspace does around a variation switch: hold, apply (a widget callback
+    // is queued), end the hold, queue the variation callback, release. The variation
+    // callback runs first, then the held one; a callback run at once runs on the
+    // calling thread.
+    ScriptCallbackScheduler scheduler;
+    RuntimeLogCapture log;
+    RecordingScriptOwner owner;
+    KVScriptManager::clearCallbackJournal();
+
+    KVScriptAssembler a;
+    a.setCallbackHere ("$sysinit");
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::PushInt, { 0 });
+    a.emit (KVOpcode::StoreIntValue);
+    a.emit (KVOpcode::Stop);
+
+    auto appendDigit = [&a] (const juce::String& name, int digit)
+    {
+        a.setCallbackHere (name);
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::DerefIntSizeValue);
+        a.emit (KVOpcode::PushInt, { 10 });
+        a.emit (KVOpcode::IntMultiply);
+        a.emit (KVOpcode::PushInt, { digit });
+        a.emit (KVOpcode::IntPlus);
+        a.emit (KVOpcode::StoreIntValue);
+        a.emit (KVOpcode::Stop);
+    };
+    appendDigit ("$widget", 1);
+    appendDigit ("$variation", 2);
+    appendDigit ("$sysclean", 3);
+    a.setGlobalSpaceSize (8);
+    a.finish();
+    auto& engine = owner.getRuntimeEngine();
+    engine.loadProgram (a, {});
+
+    auto addressOf = [&engine] (const juce::String& name)
+    {
+        int address = -1, extra = 0;
+        EXPECT_TRUE (engine.findCallbackFunction (name, address, extra));
+        return address;
+    };
+
+    auto global = [&engine]
+    {
+        std::int32_t v = 0;
+        engine.readImage (engine.getGlobalBase(), &v, 4);
+        return v;
+    };
+
+    engine.execute (addressOf ("$sysinit"));
+    ASSERT_EQ (global(), 0);
+
+    KVScriptManager::holdCallbacks();
+    owner.queueCallback (addressOf ("$widget"), "widget");
+    EXPECT_EQ (scheduler.getNumHeldJobs(), 1);
+    KVScriptManager::endCallbackHold();
+    owner.queueCallback (addressOf ("$variation"), "variation");
+    KVScriptManager::releaseHeldCallbacks();
+
+    // Jobs run in queue order: once this one has run, both callbacks have.
+    juce::WaitableEvent done;
+    scheduler.enqueue ([&done] { done.signal(); });
+    ASSERT_TRUE (done.wait (5000));
+    EXPECT_EQ (global(), 21);
+
+    owner.runCallbackNow (addressOf ("$sysclean"), "sysclean");
+    EXPECT_EQ (global(), 213);
+
+    EXPECT_EQ (KVScriptManager::getCallbackJournal(), (juce::StringArray { "Rack 1: variation", "Rack 1: widget" }));
+    EXPECT_EQ (KVScriptManager::getImmediateCallbackJournal(), juce::StringArray { "Rack 1: sysclean" });
+
+    // A stopped script's callbacks are recorded but run no code.
+    owner.stopScript (false);
+    owner.queueCallback (addressOf ("$widget"), "widget");
+    owner.runCallbackNow (addressOf ("$sysclean"), "sysclean");
+    juce::WaitableEvent drained;
+    scheduler.enqueue ([&drained] { drained.signal(); });
+    ASSERT_TRUE (drained.wait (5000));
+    EXPECT_FALSE (engine.isRunnable());
+    EXPECT_EQ (global(), 213);
+    EXPECT_EQ (KVScriptManager::getCallbackJournal().size(), 3);
+    KVScriptManager::clearCallbackJournal();
+}

@@ -23,6 +23,13 @@ class RecordingScriptOwner : public KVScriptManager
 public:
     RecordingScriptOwner() : KVScriptManager ("Rack 1", "Rackspace") {}
 
+    ~RecordingScriptOwner() override
+    {
+        // A callback still running may stop this owner: let it end first.
+        getRuntimeEngine().requestStop();
+        getRuntimeEngine().waitForRunToEnd();
+    }
+
     int getScriptEntityKind() const override    { return entityRackspace; }
 
     void stopScript (bool keepScriptingEnabled) override
