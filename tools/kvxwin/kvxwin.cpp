@@ -22,6 +22,14 @@
 
 namespace
 {
+// Other programs on the same display create and destroy windows while the tree is
+// walked: a window that is gone by the time its properties are read raises BadWindow,
+// and Xlib's default handler would end this tool. Such a window simply doesn't match.
+int ignoreXErrors (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 std::string readTextProperty (Display* display, Window w, Atom property)
 {
     Atom type = None;
@@ -117,6 +125,8 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "kvxwin: no display\n");
         return 2;
     }
+
+    XSetErrorHandler (ignoreXErrors);
 
     const std::string command = argv[1];
     const std::string name = argv[2];
