@@ -11,20 +11,7 @@ namespace
 {
 struct AudioDevice : public kvtest::GlobalsOnJack
 {
-    // Counts deliveries of one notification on the "Globals" bus.
-    struct Counter
-    {
-        explicit Counter (const juce::String& name)
-        {
-            getGlobalsNotificationSystem()->subscribe (name, this, [this] { ++count; });
-        }
-        ~Counter()
-        {
-            if (auto* bus = getGlobalsNotificationSystem())
-                bus->unsubscribeAll (this);
-        }
-        int count = 0;
-    };
+    using Counter = kvtest::GlobalsBusCounter;
 
     static juce::String jackState()
     {

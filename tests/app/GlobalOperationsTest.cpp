@@ -17,21 +17,7 @@
 namespace
 {
 using GlobalOperations = kvtest::GlobalsOnJack;
-
-// Counts deliveries of one notification on the "Globals" bus.
-struct Counter
-{
-    explicit Counter (const juce::String& name)
-    {
-        getGlobalsNotificationSystem()->subscribe (name, this, [this] { ++count; });
-    }
-    ~Counter()
-    {
-        if (auto* bus = getGlobalsNotificationSystem())
-            bus->unsubscribeAll (this);
-    }
-    int count = 0;
-};
+using Counter = kvtest::GlobalsBusCounter;
 } // namespace
 
 TEST (GlobalOperationsTable, PseudoParametersComeFirstAndUnknownNumbersGetEmptyEntries)

@@ -4,15 +4,35 @@
 #include "app/DialogService.h"
 #include "app/Globals.h"
 #include "app/KVApplicationProperties.h"
+#include "app/KorvaneNotificationSystem.h"
 
 #include "InjectedMidiBackend.h"
 #include "JackServer.h"
 #include "TempFolder.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 namespace kvtest
 {
+
+/** Counts deliveries of one notification on the "Globals" bus while it exists. */
+struct GlobalsBusCounter
+{
+    explicit GlobalsBusCounter (const juce::String& name)
+    {
+        getGlobalsNotificationSystem()->subscribe (name, this, [this] { ++count; });
+    }
+
+    ~GlobalsBusCounter()
+    {
+        if (auto* bus = getGlobalsNotificationSystem())
+            bus->unsubscribeAll (this);
+    }
+
+    int count = 0;
+};
 
 /**
     Globals started on a private JACK server with an options file of the test's own,
@@ -62,24 +82,11 @@ struct GlobalsOnJack : public ::testing::Test
         return g;
     }
 
-    static void pump (int ms = 20)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
+    static void pump (int ms = 20)                  { kvtest::pump (ms); }
 
     /** Runs the message loop until the condition holds (false after the time-out). */
     template <typename Condition>
-    static bool pumpUntil (Condition condition, int timeoutMs = 10000)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-            pump (5);
-        }
-        return true;
-    }
+    static bool pumpUntil (Condition condition, int timeoutMs = 10000)   { return kvtest::pumpUntil (condition, timeoutMs); }
 
     /** Runs the message loop until everything posted before this call has run. */
     static void settle()

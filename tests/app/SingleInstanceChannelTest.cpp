@@ -1,5 +1,7 @@
 #include "app/SingleInstanceChannel.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,13 +10,7 @@
 
 namespace
 {
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return done();
-}
+using kvtest::pumpUntil;
 } // namespace
 
 TEST (SingleInstanceChannel, ASecondStartHandsItsCommandLineOver)

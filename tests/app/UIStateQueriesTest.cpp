@@ -9,6 +9,8 @@
 #include "widgets/VantorLabel.h"
 #include "widgets/VantorSlider.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -18,18 +20,7 @@ void pump (int ms = 20)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        pump (5);
-    }
-    return true;
-}
+using kvtest::pumpUntil;
 
 // A component that is shown modally on the desktop while the test runs.
 template <typename ComponentType>

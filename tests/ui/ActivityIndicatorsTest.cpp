@@ -1,6 +1,8 @@
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/FileDropIndicator.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -12,18 +14,7 @@ void pump (int ms = 5)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        pump();
-    }
-    return true;
-}
+using kvtest::pumpUntil;
 
 // The colour the lamp paints now.
 juce::Colour paintedColour (ActivityIndicatorComponent& lamp)

@@ -1,20 +1,10 @@
 // One-shot delayed calls on the message thread.
 
+#include "MessagePump.h"
 #include "ScriptTestHarness.h"
 #include "script/vm/KVTimers.h"
 
 using namespace kvtest;
-
-namespace
-{
-    void pumpUntil (std::function<bool()> condition, int timeoutMs = 3000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-}
 
 TEST (KVTimers, CallsRunOnceInTheOrderOfTheirTime)
 {
