@@ -1,4 +1,5 @@
-// kvsc [--owner gig|rackspace|globalrackspace|song|scriptlet] [--run-ms N] [--scripts-folder DIR] FILE
+// kvsc [--owner gig|rackspace|globalrackspace|song|scriptlet] [--run-ms N] [--scripts-folder DIR]
+//      [--osc-port PORT] FILE
 //
 // Compiles FILE as the script of an owner of the given kind (the gig script by
 // default) with that owner's prelude and prints the compile result:
@@ -6,14 +7,19 @@
 //     message: <the compile message>
 //     line: <line>
 //     column: <column>
-// When the script compiled, it is loaded and started: its initialisation runs, then
-// the tool keeps running for N milliseconds (default 0) while the script's callbacks
-// run. Every line the script writes to the script log is printed as it comes.
+// When the script compiled, it is loaded and started on the script callback thread
+// ("KVScriptRT"): its initialisation runs, then the tool keeps running for N
+// milliseconds (default 0) while the script's callbacks run, and stops the script.
+// Every line the script writes to the script log is printed as it comes.
 // Includes resolve in the Scripts folder given, by default the folder holding FILE.
+// With --osc-port the tool receives OSC datagrams on that UDP port of the loopback
+// interface (0: any free port) while it runs, and hands each to the script's OSC
+// callbacks; it prints "osc port: <port>" once it listens.
 //
 // Exit status: 0 when the script compiled (or was empty), 1 on a compile error,
 // 2 on a usage error or an unreadable file.
 #include "script/host/DevelopmentScriptHost.h"
+#include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
 #include <iostream>
@@ -36,10 +42,32 @@ namespace
         std::mutex mutex;
     };
 
+    // Hands every OSC message received to the script's OSC handler table.
+    struct OSCForwarder : public juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+    {
+        explicit OSCForwarder (DevelopmentScriptHost& h) : host (h) {}
+
+        void oscMessageReceived (const juce::OSCMessage& message) override      { host.handleOSCMessage (message); }
+
+        void oscBundleReceived (const juce::OSCBundle& bundle) override
+        {
+            for (auto& element : bundle)
+            {
+                if (element.isMessage())
+                    oscMessageReceived (element.getMessage());
+                else if (element.isBundle())
+                    oscBundleReceived (element.getBundle());
+            }
+        }
+
+        DevelopmentScriptHost& host;
+    };
+
     int usage (const juce::String& problem)
     {
         std::cerr << problem << "\n"
-                  << "usage: kvsc [--owner gig|rackspace|globalrackspace|song|scriptlet] [--run-ms N] [--scripts-folder DIR] FILE\n";
+                  << "usage: kvsc [--owner gig|rackspace|globalrackspace|song|scriptlet] [--run-ms N] [--scripts-folder DIR]"
+                     " [--osc-port PORT] FILE\n";
         return 2;
     }
 }
@@ -49,19 +77,21 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::String ownerName ("gig"), fileName, scriptsFolder;
-    int runMs = 0;
+    int runMs = 0, oscPort = -1;
 
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
 
-        if ((arg == "--owner" || arg == "--run-ms" || arg == "--scripts-folder") && i + 1 >= argc)
+        if ((arg == "--owner" || arg == "--run-ms" || arg == "--scripts-folder" || arg == "--osc-port") && i + 1 >= argc)
             return usage (arg + " needs a value");
 
         if (arg == "--owner")
             ownerName = argv[++i];
         else if (arg == "--run-ms")
             runMs = juce::jmax (0, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--osc-port")
+            oscPort = juce::jlimit (0, 65535, juce::String (argv[++i]).getIntValue());
         else if (arg == "--scripts-folder")
             scriptsFolder = argv[++i];
         else if (arg.startsWith ("--"))
@@ -94,6 +124,7 @@ int main (int argc, char* argv[])
     int exitCode = 0;
 
     {
+        ScriptCallbackScheduler scheduler;
         DevelopmentScriptHost host (kind);
         host.getSourceFileManager().setScriptsFolder (scriptsFolder.isNotEmpty()
                                                         ? juce::File::getCurrentWorkingDirectory().getChildFile (scriptsFolder)
@@ -107,12 +138,33 @@ int main (int argc, char* argv[])
 
         if (result.status == 2)
         {
-            host.runInitialization();
+            host.start();
 
-            if (runMs > 0)
+            OSCForwarder forwarder (host);
+            auto socket = std::make_unique<juce::DatagramSocket> (false);
+            juce::OSCReceiver receiver ("kvsc OSC receiver");
+
+            if (oscPort >= 0)
+            {
+                if (! socket->bindToPort (oscPort, "127.0.0.1"))
+                {
+                    std::cerr << "cannot listen on OSC port " << oscPort << "\n";
+                    exitCode = 2;
+                }
+                else
+                {
+                    printer.print ("osc port: " + juce::String (socket->getBoundPort()));
+                    receiver.addListener (&forwarder);
+                    receiver.connectToSocket (*socket);
+                }
+            }
+
+            if (runMs > 0 && exitCode == 0)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (runMs);
 
-            host.runCleanup();
+            receiver.disconnect();
+            receiver.removeListener (&forwarder);
+            host.stop();
         }
         else if (result.status == 1)
         {

@@ -3,6 +3,7 @@
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptRuntimeLog.h"
 #include "script/vm/KVScriptRuntimeException.h"
+#include "script/vm/ScriptCallbackScheduler.h"
 
 namespace
 {
@@ -17,7 +18,10 @@ DevelopmentScriptHost::DevelopmentScriptHost (std::uint32_t kind, const juce::St
     registerSystemFunctions (getRuntimeEngine());
 }
 
-DevelopmentScriptHost::~DevelopmentScriptHost() = default;
+DevelopmentScriptHost::~DevelopmentScriptHost()
+{
+    unregisterOSCCallbacks();
+}
 
 juce::String DevelopmentScriptHost::getKindWord (std::uint32_t kind)
 {
@@ -110,7 +114,16 @@ KVScriptCompiler::Result DevelopmentScriptHost::compile (const juce::String& sou
 
     try
     {
-        loadDocument (*compiled);
+        unregisterOSCCallbacks();
+        scriptingEnabled = true;
+
+        if (! getRuntimeEngine().loadCompiledScript (compiled->toString (juce::XmlElement::TextFormat().singleLine())))
+        {
+            result.message = "The compiled script could not be loaded";
+            result.status = 1;
+            return result;
+        }
+
         document = std::move (compiled);
     }
     catch (const KVScriptRuntimeException& e)
@@ -120,57 +133,6 @@ KVScriptCompiler::Result DevelopmentScriptHost::compile (const juce::String& sou
     }
 
     return result;
-}
-
-void DevelopmentScriptHost::loadDocument (const juce::XmlElement& compiled)
-{
-    // Rebuilds the program from the document's parts and loads it into the engine.
-    VirtualMachine program;
-    const int codeSize = compiled.getIntAttribute ("CodeSize");
-    program.setGlobalSpaceSize (compiled.getIntAttribute ("DataSize"));
-
-    juce::MemoryBlock code;
-
-    if (auto* byteCode = compiled.getChildByName ("ByteCode"))
-        code.fromBase64Encoding (byteCode->getAllSubText());
-
-    for (int offset = 0; offset + 4 <= juce::jmin (codeSize, (int) code.getSize()); offset += 4)
-    {
-        std::int32_t word;
-        std::memcpy (&word, static_cast<const char*> (code.getData()) + offset, 4);
-        program.emitWord (word);
-    }
-
-    if (auto* callbacks = compiled.getChildByName ("SystemCallbackFunctionList"))
-        for (auto* e : callbacks->getChildWithTagNameIterator ("CallbackFunction"))
-            program.setCallback (e->getStringAttribute ("Name"), e->getIntAttribute ("Address"), e->getIntAttribute ("ExtraData"));
-
-    if (auto* pool = compiled.getChildByName ("StringConstantsPool"))
-    {
-        for (auto* e : pool->getChildWithTagNameIterator ("StringConstant"))
-        {
-            juce::MemoryOutputStream bytes;
-            juce::Base64::convertFromBase64 (bytes, e->getAllSubText());
-            program.addStringConstant (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getDataSize()));
-        }
-    }
-
-    juce::StringArray functionNames;
-
-    if (auto* functions = compiled.getChildByName ("KorvaneFunctionList"))
-    {
-        for (auto* e : functions->getChildWithTagNameIterator ("KorvaneFunction"))
-        {
-            const int index = e->getIntAttribute ("Index");
-
-            while (functionNames.size() <= index)
-                functionNames.add ({});
-
-            functionNames.set (index, e->getStringAttribute ("Name"));
-        }
-    }
-
-    getRuntimeEngine().loadProgram (program, functionNames);
 }
 
 bool DevelopmentScriptHost::runCallback (const juce::String& name)
@@ -201,4 +163,102 @@ bool DevelopmentScriptHost::runInitialization()
 void DevelopmentScriptHost::runCleanup()
 {
     runCallback ("$sysclean");
+}
+
+//==============================================================================
+bool DevelopmentScriptHost::start (int initializationWaitMs)
+{
+    if (document == nullptr)
+        return false;
+
+    auto& engine = getRuntimeEngine();
+    int address = -1, extraData = 0;
+
+    for (auto* name : { "$sysinit", "$timelineInit" })
+        if (engine.findCallbackFunction (name, address, extraData))
+            engine.execute (address);
+
+    auto initialized = std::make_shared<juce::WaitableEvent>();
+    int numQueued = 0;
+
+    for (int i = 0; engine.findCallbackFunction ("$initialization" + juce::String (i), address, extraData); ++i)
+    {
+        engine.executeAsync (address);
+        ++numQueued;
+    }
+
+    registerOSCCallbacks();
+    engine.startGeneratorTimer();
+
+    if (numQueued > 0 && ScriptCallbackScheduler::getInstance() != nullptr)
+    {
+        // The thread runs jobs in order: once this one has run, so have the entries.
+        scheduleScriptCallback ([initialized] { initialized->signal(); });
+        initialized->wait ((double) initializationWaitMs);
+    }
+
+    return true;
+}
+
+void DevelopmentScriptHost::stop()
+{
+    unregisterOSCCallbacks();
+
+    if (document != nullptr && getRuntimeEngine().isRunnable())
+        runCleanup();
+
+    stopScript (true);
+}
+
+void DevelopmentScriptHost::registerOSCCallbacks()
+{
+    const juce::String prefix ("OscMessageReceived$");
+    std::map<juce::String, OSCHandler> handlers;
+    auto& engine = getRuntimeEngine();
+
+    for (auto& name : engine.getCallbackNamesStartingWith (prefix))
+    {
+        int address = -1, index = 0;
+
+        if (engine.findCallbackFunction (name, address, index))
+            handlers[name.substring (prefix.length())] = { address, index };
+    }
+
+    const juce::ScopedLock sl (oscHandlersLock);
+    oscHandlers = std::move (handlers);
+}
+
+void DevelopmentScriptHost::unregisterOSCCallbacks()
+{
+    const juce::ScopedLock sl (oscHandlersLock);
+    oscHandlers.clear();
+}
+
+bool DevelopmentScriptHost::handleOSCMessage (const juce::OSCMessage& message)
+{
+    OSCHandler handler;
+
+    {
+        const juce::ScopedLock sl (oscHandlersLock);
+        auto found = oscHandlers.find (message.getAddressPattern().toString());
+
+        if (found == oscHandlers.end())
+            return false;
+
+        handler = found->second;
+    }
+
+    scheduleScriptCallback (getRuntimeEngine().makeOSCMessageJob (handler.address, handler.index, message));
+    return true;
+}
+
+juce::StringArray DevelopmentScriptHost::getOSCAddresses() const
+{
+    const juce::ScopedLock sl (oscHandlersLock);
+    juce::StringArray addresses;
+
+    for (auto& h : oscHandlers)
+        addresses.add (h.first);
+
+    return addresses;
 }

@@ -4,16 +4,22 @@
 #include "script/compiler/KVScriptCompiler.h"
 #include "script/compiler/SourceFileManager.h"
 
+#include <juce_osc/juce_osc.h>
+#include <map>
+
 /**
     A stand-in script owner of any kind, for the developer tool (kvsc) and the tests,
     until the real owners (rackspaces, songs, scriptlet blocks, the gig script) exist.
 
     It gives the compiler a small prelude: the scope pragmas, a few system functions
     (their declarations and implementations) and the built-in object types; a scriptlet
-    also declares "this". It compiles a source, loads the result into its engine and
-    runs the script's initialisation.
+    also declares "this". It compiles a source, loads the compiled-script document into
+    its engine, and either runs the script's code on the calling thread (tests) or starts
+    it as an owner does, its callbacks queued on the script callback thread, with a
+    small OSC handler table for the script's OSC callbacks.
 
-    Message thread (compiling, loading, initialising); the engine's own rules for runs.
+    Message thread (compiling, loading, starting, stopping); handleOSCMessage from any
+    thread; the engine's own rules for runs.
 */
 class DevelopmentScriptHost : public KVScriptManager
 {
@@ -64,12 +70,38 @@ public:
     /** Runs "$sysclean". */
     void runCleanup();
 
+    /** Starts the loaded script as an owner does: "$sysinit" and "$timelineInit" run on
+        the calling thread, the "$initialization" entries are queued in order on the
+        script callback thread (which must exist), and the script's OSC addresses enter
+        the OSC handler table. Waits up to initializationWaitMs for the queued entries to
+        have run. False when nothing is loaded. */
+    bool start (int initializationWaitMs = 10000);
+
+    /** Stops a started script: the OSC handlers go, "$sysclean" runs on the calling
+        thread, and the script is stopped (its queued callbacks dropped). */
+    void stop();
+
+    /** The OSC handler table: queues the callback of the script that matches the
+        message's address on the script callback thread, with the address's position in
+        the callback's list and the message. False when no callback matches. Any thread. */
+    bool handleOSCMessage (const juce::OSCMessage& message);
+
+    /** The OSC addresses in the handler table. */
+    juce::StringArray getOSCAddresses() const;
+
+    int getScriptEntityKind() const override                    { return (int) entityKind; }
+
 private:
-    void loadDocument (const juce::XmlElement& compiled);
+    void registerOSCCallbacks();
+    void unregisterOSCCallbacks();
 
     std::uint32_t entityKind;
     SourceFileManager sourceFiles;
     std::unique_ptr<juce::XmlElement> document;
+
+    struct OSCHandler { int address, index; };
+    std::map<juce::String, OSCHandler> oscHandlers;
+    mutable juce::CriticalSection oscHandlersLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevelopmentScriptHost)
 };

@@ -104,3 +104,48 @@ TEST (KvscTool, UsageErrors)
     EXPECT_EQ (runKvsc ({ "--owner", "nobody", "x.kvscript" }).exitCode, 2);
     EXPECT_EQ (runKvsc ({ "/nonexistent/file.kvscript" }).exitCode, 2);
 }
+
+TEST (KvscTool, OscCallbackReceivesARealDatagramWithTheMatchingAddressIndex)
+{
+    ScriptFile script ("On OSCMessageReceived(index : Integer, m : OSCMessage) Matching \"/kv/first\", \"/kv/second\"\n"
+                       "  Print(\"matched \" + index)\n"
+                       "End\n");
+
+    juce::ChildProcess kvsc;
+    ASSERT_TRUE (kvsc.start (juce::StringArray { juce::String (KV_TOOLS_DIR) + "/kvsc", "--osc-port", "0", "--run-ms", "3000",
+                                                 script.file.getFullPathName() },
+                             juce::ChildProcess::wantStdOut));
+
+    // Reads the tool's output up to the line that gives the port it listens on.
+    juce::String output;
+    int port = 0;
+
+    while (port == 0)
+    {
+        char c = 0;
+
+        if (kvsc.readProcessOutput (&c, 1) != 1)
+            break;
+
+        output += juce::String::charToString ((juce::juce_wchar) (unsigned char) c);
+
+        if (c == '\n' && output.trimEnd().fromLastOccurrenceOf ("\n", false, false).startsWith ("osc port: "))
+            port = output.trimEnd().fromLastOccurrenceOf ("osc port: ", false, false).getIntValue();
+    }
+
+    ASSERT_GT (port, 0) << output;
+
+    juce::ChildProcess oscsend;
+    ASSERT_TRUE (oscsend.start (juce::StringArray { "oscsend", "127.0.0.1", juce::String (port), "/kv/second", "i", "42" }));
+    EXPECT_TRUE (oscsend.waitForProcessToFinish (10000));
+    EXPECT_EQ (oscsend.getExitCode(), 0u);
+
+    output += kvsc.readAllProcessOutput();
+    kvsc.waitForProcessToFinish (30000);
+    EXPECT_EQ (kvsc.getExitCode(), 0u);
+
+    auto lines = linesOf (output);
+    EXPECT_EQ (lines[0], "status: 2") << output;
+    EXPECT_TRUE (lines.contains ("matched 1")) << output;
+    EXPECT_FALSE (lines.contains ("matched 0")) << output;
+}
