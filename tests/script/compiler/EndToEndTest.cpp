@@ -99,7 +99,7 @@ TEST (EndToEnd, RackspaceCallbacksQueuedInOrderAndARunTimeErrorStopsTheScript)
     ThreadedLog log;
     DevelopmentScriptHost host (Kind::entityRackspace);
 
-    ASSERT_EQ (host.compile ("var a : Integer Array = [1, 2]\nvar k : Integer\n"
+    ASSERT_EQ (host.compile ("var a : Integer Array = [1, 2]\nvar k : Integer = 0\n"
                              "On Activate k = k + 1 Print(\"activate \" + k) End\n"
                              "On Deactivate Print(\"element \" + a[k + 5]) End\n").status, 2);
     ASSERT_TRUE (host.start());
@@ -117,10 +117,18 @@ TEST (EndToEnd, RackspaceCallbacksQueuedInOrderAndARunTimeErrorStopsTheScript)
     engine.executeAsync (activate);
     log.waitForLines (3);
 
-    // Let the thread finish whatever it still holds before looking.
-    juce::WaitableEvent drained;
-    scheduleScriptCallback ([&drained] { drained.signal(); });
-    ASSERT_TRUE (drained.wait (5000));
+    // Let the thread finish whatever it still holds before looking (a job queued while
+    // the stop clears the queues is dropped: queue another).
+    auto drained = std::make_shared<juce::WaitableEvent>();
+    bool ranOut = false;
+
+    for (int i = 0; i < 20 && ! ranOut; ++i)
+    {
+        scheduleScriptCallback ([drained] { drained->signal(); });
+        ranOut = drained->wait (250);
+    }
+
+    ASSERT_TRUE (ranOut);
 
     EXPECT_FALSE (host.isScriptingEnabled());
     const juce::ScopedLock sl (log.lock);
