@@ -25,6 +25,7 @@
 #include "osc/OSCUtils.h"
 #include "plugins/PluginManager.h"
 #include "plugins/VantorPluginScanner.h"
+#include "plugins/KnownPluginSettings.h"
 #include "script/host/GigScript.h"
 #include "script/vm/KVTimers.h"
 #include "script/vm/ScriptCallbackScheduler.h"
@@ -246,8 +247,10 @@ void Globals::initialise()
         temporaryFormat.getAllTypes (internalPluginTypes);
     }
 
+    // The list is stored with the performer's settings of each plug-in (enabled,
+    // delayed loading, user keywords); a list JUCE wrote reads with the defaults.
     if (auto list = file->getXmlValue (OptionKeys::pluginList))
-        knownPluginList.recreateFromXml (*list);
+        KnownPluginSettings::getInstance().recreateListFromXml (knownPluginList, *list);
     pluginSortMethod = file->getIntValue (OptionKeys::pluginSortMethod, 3);
     pluginTree = juce::KnownPluginList::createTree (knownPluginList.getTypes(), juce::KnownPluginList::sortByManufacturer);
     knownPluginList.addChangeListener (this);
@@ -275,6 +278,7 @@ void Globals::initialise()
     auto* script = new GigScript();
     gigScript = script;
     EngineServices::getInstance().gigScript = script;
+    deviceManager.setMidiInputInterceptor (script);
     bus->subscribe ("MSG_MIDI_DEVICE_LIST_CHANGED", script, [script]
                     {
                         if (auto* mainWindow = getMainWindow())
@@ -492,6 +496,7 @@ void Globals::shutdown()
 
     deleteService (kvTimers);
     EngineServices::getInstance().gigScript = nullptr;
+    g->deviceManager.setMidiInputInterceptor (nullptr);   // waits for a message being dispatched
     deleteService (gigScript);
     deleteApplicationUndoManager();
     deleteTapTempoDetector();
@@ -649,11 +654,20 @@ void Globals::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (source == &knownPluginList)
     {
-        if (auto xml = knownPluginList.createXml())
-            getAppProperties().getPropertiesFile()->setValue (OptionKeys::pluginList, xml.get());
-        saveSettingsIfNeeded();
+        saveKnownPluginList();
         pluginTree = juce::KnownPluginList::createTree (knownPluginList.getTypes(), juce::KnownPluginList::sortByManufacturer);
     }
+}
+
+void Globals::saveKnownPluginList()
+{
+    if (auto* file = getAppProperties().getPropertiesFile())
+    {
+        const auto xml = KnownPluginSettings::getInstance().createListXml (knownPluginList);
+        file->setValue (OptionKeys::pluginList, xml.get());
+    }
+
+    saveSettingsIfNeeded();
 }
 
 //==============================================================================

@@ -80,6 +80,11 @@ public:
     /** Copies the runtime options into the process-wide RuntimeFlags. */
     static void loadRuntimeFlags();
 
+    /** Writes the known plug-in list, with the performer's settings of each plug-in
+        (enabled, delayed loading, user keywords), to the option "pluginList" and
+        saves. Called when the list changes; call it after changing only settings. */
+    void saveKnownPluginList();
+
     /** Reads the excluded MIDI ports from "disabledMIDIDevices". */
     void loadDisabledMidiPorts();
 

@@ -9,9 +9,22 @@ KVAudioDeviceManager::KVAudioDeviceManager()
 
 KVAudioDeviceManager::~KVAudioDeviceManager()
 {
+    closeAllInputs();
+    backend->setInputSink (nullptr);
+}
+
+void KVAudioDeviceManager::closeAllInputs()
+{
     for (auto& name : enabledInputs)
         backend->setInputOpen (name, false);
-    backend->setInputSink (nullptr);
+
+    enabledInputs.clear();
+
+    std::map<juce::String, std::unique_ptr<MidiInputProxy>> closed;
+    {
+        const juce::ScopedLock sl (getMidiCallbackLock());
+        closed.swap (openInputs);
+    }
 }
 
 void KVAudioDeviceManager::setMidiBackend (std::shared_ptr<MidiDeviceBackend> newBackend)
@@ -20,11 +33,9 @@ void KVAudioDeviceManager::setMidiBackend (std::shared_ptr<MidiDeviceBackend> ne
 
     if (backend != nullptr)
     {
-        for (auto& name : enabledInputs)
-            backend->setInputOpen (name, false);
+        closeAllInputs();
         backend->setInputSink (nullptr);
     }
-    enabledInputs.clear();
 
     backend = std::move (newBackend);
     backend->setInputSink (this);
@@ -37,14 +48,48 @@ void KVAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, 
 {
     if (enabled)
     {
+        // The proxy exists before the first message can arrive.
+        {
+            const juce::ScopedLock sl (getMidiCallbackLock());
+            if (openInputs.find (deviceName) == openInputs.end())
+                openInputs[deviceName] = std::make_unique<MidiInputProxy> (deviceName);
+        }
+
         if (backend->setInputOpen (deviceName, true))
+        {
             enabledInputs.addIfNotAlreadyThere (deviceName);
+            return;
+        }
     }
     else
     {
         backend->setInputOpen (deviceName, false);
         enabledInputs.removeString (deviceName);
     }
+
+    // Closed (or failed to open): the proxy and its attached table go, outside the lock.
+    std::unique_ptr<MidiInputProxy> closed;
+    {
+        const juce::ScopedLock sl (getMidiCallbackLock());
+        auto found = openInputs.find (deviceName);
+        if (found != openInputs.end())
+        {
+            closed = std::move (found->second);
+            openInputs.erase (found);
+        }
+    }
+}
+
+void KVAudioDeviceManager::setMidiInputInterceptor (KVMidiInputInterceptor* newInterceptor)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    interceptor = newInterceptor;
+}
+
+MidiInputProxy* KVAudioDeviceManager::findOpenMidiInput (const juce::String& deviceName) const
+{
+    auto found = openInputs.find (deviceName);
+    return found != openInputs.end() ? found->second.get() : nullptr;
 }
 
 bool KVAudioDeviceManager::isMidiInputEnabled (const juce::String& deviceName) const
@@ -82,6 +127,18 @@ void KVAudioDeviceManager::removeMidiInputDeviceCallback (const juce::String& de
 void KVAudioDeviceManager::handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl (getMidiCallbackLock());
+
+    auto* input = findOpenMidiInput (deviceName);
+
+    if (input != nullptr)
+    {
+        if (interceptor != nullptr && interceptor->interceptIncomingMidi (*input, message))
+            return;
+
+        if (message.isController())
+            input->lastMessages.setValue (message.getControllerNumber(), message.getChannel() - 1,
+                                          message.getControllerValue());
+    }
 
     // By index: a callback may remove its own registration while it is called.
     for (int i = 0; i < registrations.size(); ++i)

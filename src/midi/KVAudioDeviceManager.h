@@ -1,9 +1,11 @@
 #pragma once
 
 #include "midi/MidiDeviceBackend.h"
+#include "script/host/MidiInputProxy.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <map>
 #include <memory>
 
 /**
@@ -12,8 +14,11 @@
 
     MIDI ports come from a MidiDeviceBackend (by default the platform's MIDI service
     through JUCE; tests install one of their own before Globals opens the ports).
-    Inputs are addressed by device name: an enabled input delivers its messages to
-    this manager, which hands each one, under the MIDI callback lock, to every callback
+    Inputs are addressed by device name. Each open input has a MidiInputProxy (its
+    per-device script table and last controller values). An enabled input delivers
+    its messages to this manager, which, under the MIDI callback lock, first offers
+    each one to the interceptor (the gig script); unless that consumes it, records
+    controller values in the input's tracker and hands the message to every callback
     registered for that input or for all inputs (the empty name). Outputs are opened
     by their index in the service's output list.
 
@@ -67,6 +72,14 @@ public:
         registration of the callback. */
     void removeMidiInputDeviceCallback (const juce::String& deviceName, KVMidiInputCallback* callback);
 
+    /** Sets what sees every message of a physical input first (null: nothing). Takes
+        the MIDI lock, so once it returns the old interceptor is no longer called. */
+    void setMidiInputInterceptor (KVMidiInputInterceptor* interceptor);
+
+    /** The open input of that name, or null. Call it under the MIDI lock or on the
+        message thread; the proxy lives until the input is closed. */
+    MidiInputProxy* findOpenMidiInput (const juce::String& deviceName) const;
+
     //==============================================================================
     /** Sets whether song select messages become program changes, and on which channel
         (1..16). Takes the MIDI lock. */
@@ -89,6 +102,10 @@ private:
     std::shared_ptr<MidiDeviceBackend> backend;
     juce::Array<Registration> registrations;      ///< guarded by the MIDI lock
     juce::StringArray enabledInputs;              ///< message thread
+    std::map<juce::String, std::unique_ptr<MidiInputProxy>> openInputs;   ///< written under the MIDI lock on the message thread
+    KVMidiInputInterceptor* interceptor = nullptr;                        ///< guarded by the MIDI lock
+
+    void closeAllInputs();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVAudioDeviceManager)
 };

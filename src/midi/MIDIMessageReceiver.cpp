@@ -1,6 +1,15 @@
 #include "midi/MIDIMessageReceiver.h"
 
 #include "engine/EngineServices.h"
+#include "midi/KVAudioDeviceManager.h"
+
+namespace
+{
+    KVAudioDeviceManager* midiDeviceManager()
+    {
+        return dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager);
+    }
+}
 
 MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& device)
     : InternalPlugin (BusesProperties()), deviceName (device)
@@ -10,7 +19,49 @@ MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& device)
 
 MIDIMessageReceiver::~MIDIMessageReceiver()
 {
+    // Takes the MIDI lock: no input is inside this block once it returns.
+    unregisterMidiInputCallback();
     cancelPendingUpdate();
+}
+
+void MIDIMessageReceiver::registerMidiInputCallback()
+{
+    unregisterMidiInputCallback();
+
+    if (deviceName.isEmpty() || deviceName == "OSC")
+        return;
+
+    collector.reset (getSampleRate() > 0 ? getSampleRate() : 44100.0);
+
+    if (auto* manager = midiDeviceManager())
+    {
+        manager->addMidiInputDeviceCallback (deviceName == "OMNI" ? juce::String() : deviceName, this);
+        registered = true;
+    }
+}
+
+void MIDIMessageReceiver::unregisterMidiInputCallback()
+{
+    if (! registered)
+        return;
+
+    registered = false;
+
+    if (auto* manager = midiDeviceManager())
+        manager->removeMidiInputDeviceCallback ({}, this);
+}
+
+void MIDIMessageReceiver::rackspaceActivated()     { registerMidiInputCallback(); }
+void MIDIMessageReceiver::rackspaceDeactivated()   { unregisterMidiInputCallback(); }
+void MIDIMessageReceiver::blockDuplicated()        { registerMidiInputCallback(); }
+
+void MIDIMessageReceiver::handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage& message)
+{
+    // Blocked messages and those a script callback takes go no further.
+    if (MidiEventScriptCallbackSystem::dispatchWithBlocking (&scriptCallbacks, *this, message))
+        return;
+
+    injectMessage (message);
 }
 
 const juce::String MIDIMessageReceiver::getName() const
@@ -26,7 +77,13 @@ const juce::String MIDIMessageReceiver::getName() const
 
 void MIDIMessageReceiver::setMidiInputDevice (const juce::String& newDeviceName)
 {
+    const bool wasRegistered = registered;
+    unregisterMidiInputCallback();
     deviceName = newDeviceName;
+
+    if (wasRegistered)
+        registerMidiInputCallback();
+
     updateHostDisplay();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/InternalPlugin.h"
+#include "midi/MidiDeviceBackend.h"
+#include "script/host/KVMidiEventBlockingManager.h"
+#include "script/host/MidiEventScriptCallbackSystem.h"
 
 #include <atomic>
 
@@ -8,16 +11,23 @@
     The MIDI In block: brings the MIDI of one input device ("OMNI": every input,
     "OSC": OSC input) into a rackspace graph.
 
-    This is the minimal form that the MIDI blocks subsystem will replace: messages
-    reach it through injectMessage() (the device routing comes with the MIDI layer);
-    it outputs them in the next block, keeps track of held notes (so a rackspace with
-    holdover keeps sounding), sends all-notes-off when reset, and finishes a bypass in
-    its own processing block.
+    This is the minimal form that the MIDI blocks subsystem will replace. While its
+    rackspace is active (and from the moment it is added to the edited rackspace) it
+    is registered with the device manager for its input ("OMNI": every input, "OSC":
+    none). Each incoming message first goes through the blocking dispatch table with
+    the block's blocking flags and its script callback table (the rackspace script's
+    callbacks "From" this block): a blocked message, or one given to a callback, is
+    dropped; the others are output in the next block. It keeps track of held notes
+    (so a rackspace with holdover keeps sounding), sends all-notes-off when reset,
+    and finishes a bypass in its own processing block.
 
-    Threads: injectMessage on any thread; processBlock on the audio thread; the rest
-    on the message thread or the thread that switches rackspaces.
+    Threads: injectMessage and handleIncomingMidiMessage on any thread (the MIDI
+    input's); processBlock on the audio thread; the rest on the message thread or the
+    thread that switches rackspaces.
 */
 class MIDIMessageReceiver : public InternalPlugin,
+                            public KVMidiEventBlockingManager,
+                            private KVMidiInputCallback,
                             private juce::AsyncUpdater
 {
 public:
@@ -29,8 +39,15 @@ public:
     /** Queues a message for the next block. */
     void injectMessage (const juce::MidiMessage& message);
 
-    /** Registers the block's collector with its input device (nothing yet). */
-    void registerMidiInputCallback() {}
+    /** Registers the block with its input device ("OMNI": all inputs; "OSC" or no
+        device: none) and empties its pending messages. */
+    void registerMidiInputCallback();
+
+    /** Removes the block's registration with every input. */
+    void unregisterMidiInputCallback();
+
+    /** The block's script callback table (the owning rackspace script fills it). */
+    MidiEventScriptCallbackSystem& getScriptCallbacks() noexcept   { return scriptCallbacks; }
 
     /** The device the block listens to. */
     const juce::String& getMidiInputDevice() const noexcept   { return deviceName; }
@@ -60,15 +77,21 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
+    void releaseScriptBindings() override   { scriptCallbacks.reset(); }
+    void rackspaceActivated() override;
+    void rackspaceDeactivated() override;
+    void blockDuplicated() override;
     bool resetBlockState (bool holdover) override;
     bool registerOSCHandlers (const juce::String& handle) override;
 
 private:
     void handleAsyncUpdate() override;
+    void handleIncomingMidiMessage (const juce::String& device, const juce::MidiMessage& message) override;
 
     juce::String deviceName;
     juce::MidiMessageCollector collector;
+    MidiEventScriptCallbackSystem scriptCallbacks;
+    bool registered = false;
     std::atomic<bool> sendAllNotesOff { false };
     std::atomic<int> heldNotes { 0 };
     bool noteOn[16][128] {};

@@ -22,6 +22,46 @@ void RigManager::copyFrom (const RigManager& other)
     rigs = other.createXml();
 }
 
+juce::String RigManager::getAliasForMidiDevice (const juce::String& midiDeviceName) const
+{
+    if (rigs == nullptr)
+        return {};
+
+    // RIG_SETUP: DEVICE (uid, data) per device alias, then one RIG per rig, each with
+    // a DEVICE child holding its device items (RIG_ITEM: nameUid, midiDevice).
+    juce::XmlElement* currentRig = nullptr;
+    const int current = rigs->getIntAttribute ("currentRig", 0);
+    int index = 0;
+
+    for (auto* rig : rigs->getChildWithTagNameIterator ("RIG"))
+        if (index++ == current)
+            currentRig = rig;
+
+    if (currentRig == nullptr)
+        return {};
+
+    for (auto* devices : currentRig->getChildWithTagNameIterator ("DEVICE"))
+    {
+        for (auto* item : devices->getChildWithTagNameIterator ("RIG_ITEM"))
+        {
+            if (item->getStringAttribute ("midiDevice") != midiDeviceName)
+                continue;
+
+            const auto uid = item->getStringAttribute ("nameUid").getLargeIntValue();
+            juce::String name;
+
+            // A later alias element with the same uid replaces an earlier one.
+            for (auto* alias : rigs->getChildWithTagNameIterator ("DEVICE"))
+                if (alias->getStringAttribute ("uid").getLargeIntValue() == uid)
+                    name = alias->getStringAttribute ("data");
+
+            return name;
+        }
+    }
+
+    return {};
+}
+
 void RigManager::applyCurrentRigToMidiInputs()
 {
 }

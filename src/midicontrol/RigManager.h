@@ -25,6 +25,11 @@ public:
     /** Takes the rigs of another rig manager. */
     void copyFrom (const RigManager& other);
 
+    /** The alias name that the current rig gives the MIDI device (its first device
+        item for that device name, compared exactly); empty when there is none or no
+        current rig. */
+    juce::String getAliasForMidiDevice (const juce::String& midiDeviceName) const;
+
     /** Gives every MIDI input of the current rig's items its alias identifier (the
         inputs take aliases once the MIDI device layer has them). */
     void applyCurrentRigToMidiInputs();

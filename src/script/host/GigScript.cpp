@@ -5,6 +5,8 @@
 #include "app/KorvaneNotificationSystem.h"
 #include "app/LifecycleTrace.h"
 #include "engine/EngineServices.h"
+#include "midi/KVAudioDeviceManager.h"
+#include "midicontrol/RigManager.h"
 
 GigScript::GigScript()
     : KVScriptManager ("Gig", "GigScript")
@@ -17,6 +19,7 @@ GigScript::~GigScript()
     if (auto* bus = getGlobalsNotificationSystem())
         bus->unsubscribeAll (this);
 
+    releaseDeviceCallbackTables();
     clearOwnerCallbacks();
     LifecycleTrace::deleted ("GigScript");
 }
@@ -71,4 +74,64 @@ void GigScript::releaseEventSources()
 {
     songCallback = songPartCallback = gigLoadedCallback = -1;
     rackspaceCallback = variationCallback = deviceStatusCallback = -1;
+    releaseDeviceCallbackTables();
+}
+
+//==============================================================================
+bool GigScript::sendMidiInputToExtensions (MidiInputProxy& device, const juce::MidiMessage& message)
+{
+    // No extension library can ask for a device's MIDI yet, so the per-device
+    // callbacks come next whether or not the extension manager exists.
+    if (auto* table = device.scriptCallbacks.get())
+        return MidiEventScriptCallbackSystem::dispatch (table, message);
+
+    return false;
+}
+
+void GigScript::bindEventSources()
+{
+    auto* globals = Globals::getInstanceIfExists();
+    auto* manager = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager);
+
+    if (globals == nullptr || manager == nullptr)
+        return;
+
+    MidiEventScriptCallbackSystem::initialiseDispatchTables();
+
+    for (auto& name : globals->getMidiInputNames())
+    {
+        const auto alias = globals->rigManager != nullptr ? globals->rigManager->getAliasForMidiDevice (name)
+                                                          : juce::String();
+        if (alias.isEmpty())
+            continue;
+
+        auto table = std::make_unique<MidiEventScriptCallbackSystem>();
+        table->runtimeEngine = &getRuntimeEngine();
+        table->rebuild (alias);
+
+        std::unique_ptr<MidiEventScriptCallbackSystem> replaced;
+        const juce::ScopedLock sl (manager->getMidiCallbackLock());
+
+        if (table->hasCallbacks())
+            if (auto* input = manager->findOpenMidiInput (name))
+                replaced = std::exchange (input->scriptCallbacks, std::move (table));
+    }
+}
+
+void GigScript::releaseDeviceCallbackTables()
+{
+    auto* globals = Globals::getInstanceIfExists();
+    auto* manager = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager);
+
+    if (globals == nullptr || manager == nullptr)
+        return;
+
+    for (auto& name : globals->getMidiInputNames())
+    {
+        std::unique_ptr<MidiEventScriptCallbackSystem> released;
+        const juce::ScopedLock sl (manager->getMidiCallbackLock());
+
+        if (auto* input = manager->findOpenMidiInput (name))
+            released = std::move (input->scriptCallbacks);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/host/KVScriptManager.h"
+#include "script/host/MidiInputProxy.h"
 
 /**
     The gig-wide script (its texts call it the Global script). Globals creates it at
@@ -15,7 +16,8 @@
     Threads: message thread; the callback fields are read on the threads that fire
     the events.
 */
-class GigScript : public KVScriptManager
+class GigScript : public KVScriptManager,
+                  public KVMidiInputInterceptor
 {
 public:
     GigScript();
@@ -42,6 +44,27 @@ public:
     /** Keystroke callbacks whose description carried the menu marker: code address ->
         description. */
     juce::HashMap<int, juce::String> markedKeystrokes { 101 };
+
+    /** Sees every message of a physical input before the device layer processes it
+        (MIDI thread, under the MIDI-callback lock): the extensions that listen to the
+        device first, then the per-device callback table attached to the input, whose
+        callback is queued on the script callback thread. True: consumed. */
+    bool sendMidiInputToExtensions (MidiInputProxy& device, const juce::MidiMessage& message);
+
+    bool interceptIncomingMidi (MidiInputProxy& input, const juce::MidiMessage& message) override
+    {
+        return sendMidiInputToExtensions (input, message);
+    }
+
+    /** Builds the per-device MIDI callback tables from the loaded program: for each
+        enabled MIDI input, in list order, that the current rig gives an alias, the
+        callbacks "From" that alias; a table with callbacks is attached to the open
+        input, under the MIDI-callback lock. Message thread. */
+    void bindEventSources();
+
+    /** Deletes the callback table attached to each enabled input, under the
+        MIDI-callback lock. Message thread. */
+    void releaseDeviceCallbackTables();
 
     void clearOwnerCallbacks() override;
     void releaseEventSources() override;

@@ -218,9 +218,11 @@ void MidiEventScriptCallbackSystem::queueCallback (int address, const juce::Midi
     if (runtimeEngine == nullptr)
         return;
 
-    if (auto* owner = runtimeEngine->getOwner())
-        owner->queueCallback (address, (asSysex ? "sysex " : "midi ") + juce::String (address) + " "
-                                           + juce::String::toHexString (message.getRawData(), juce::jmin (3, message.getRawDataSize())));
+    // Never run here: the callback is a job on the script callback thread.
+    if (asSysex)
+        runtimeEngine->executeAsyncWithSysex (address, message);
+    else
+        runtimeEngine->executeAsyncWithMidiMessage (address, message);
 }
 
 bool MidiEventScriptCallbackSystem::runFirst (const juce::MidiMessage& message, std::initializer_list<int> addresses) const

@@ -69,8 +69,8 @@ public:
     static bool dispatchWithBlocking (const MidiEventScriptCallbackSystem* system,
                                       KVMidiEventBlockingManager& blocking, const juce::MidiMessage& message);
 
-    /** Queues the callback with the message (sysex: as a sysex object). The default
-        hands it to the engine's owner; owners and tests may replace it. */
+    /** Queues the callback with the message (sysex: as a sysex object) as a job on
+        the script callback thread, through the engine; tests may replace it. */
     virtual void queueCallback (int address, const juce::MidiMessage& message, bool asSysex) const;
 
     //==============================================================================
