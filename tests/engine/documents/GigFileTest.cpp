@@ -341,3 +341,78 @@ TEST (GigFile, GigsOpenByNumberFromTheAutoLoadFolder)
     EXPECT_FALSE (e.gig().loadGigFileByIndex (3));
     EXPECT_FALSE (e.gig().loadGigFileByIndex (7));
 }
+
+TEST (GigFile, LegacyHandleAttributesLoadAndSaveInTheCurrentForm)
+{
+    GigEnvironment e;
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+
+    // The current form first: one block with an OSC handle, one with a script handle.
+    const int a = e.gig().addNewRackspace ("Old Rack", true);
+    auto* r = e.gig().getRackspace (a);
+    const auto synth = (juce::uint32) r->addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
+    const auto lead = (juce::uint32) r->addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
+    r->setNodeHandleName (synth, "synth");
+    r->setNodeOSCEnabled (synth, "synth", true);
+    r->setNodeHandleName (lead, "lead");
+    e.gig().switchToRackspace (a, -1, true, nullptr);
+
+    const auto current = folder / "current.gig";
+    ASSERT_EQ (e.gig().saveAs (current, false, false, false), juce::FileBasedDocument::savedOk);
+    const auto currentText = bytesOf (current);
+    ASSERT_TRUE (currentText.contains ("prop_str_nodeHandleName=\"synth\""));
+    ASSERT_TRUE (currentText.contains ("prop_bool_nodeOSCEnabled=\"1\""));
+    ASSERT_TRUE (currentText.contains ("prop_str_nodeHandleName=\"lead\""));
+
+    // The same gig as an older version wrote it: the OSC handle and the script name
+    // were separate attributes, and nodeOSCEnabled did not exist.
+    auto legacyText = currentText.replace ("prop_str_nodeHandleName=\"synth\"", "prop_str_nodeOSCHandle=\"synth\"")
+                                 .replace ("prop_bool_nodeOSCEnabled=\"1\"", "")
+                                 .replace ("prop_str_nodeHandleName=\"lead\"", "prop_str_nodeObjectScriptingName=\"lead\"")
+                                 .replace ("version=\"4.199999809265137\"", "version=\"4.0\"");
+    ASSERT_NE (legacyText, currentText);
+    ASSERT_FALSE (legacyText.contains ("nodeHandleName=\"synth\""));
+    const auto legacy = folder / "legacy.gig";
+    ASSERT_TRUE (legacy.replaceWithText (legacyText));
+
+    ASSERT_TRUE (e.open (legacy).wasOk());
+    e.env.deliverMessages();
+    auto* loaded = e.gig().getRackspace (0);
+    ASSERT_NE (loaded, nullptr);
+
+    juce::StringArray handles;
+    loaded->forEachPlugin ([&] (juce::AudioProcessor*, juce::uint32 id)
+    {
+        if (loaded->getNodeHandleName (id).isNotEmpty())
+            handles.add (loaded->getNodeHandleName (id) + (loaded->isNodeOSCEnabled (id) ? " osc" : ""));
+    });
+    handles.sort (false);
+    EXPECT_EQ (handles.joinIntoString (","), "lead,synth osc");
+
+    // Saved in the current form: the legacy attributes are gone, each handle is back
+    // in nodeHandleName with its OSC flag, and the new file is stable from now on.
+    const auto resaved = folder / "resaved.gig";
+    ASSERT_EQ (e.gig().saveAs (resaved, false, false, false), juce::FileBasedDocument::savedOk);
+    const auto resavedText = bytesOf (resaved);
+    EXPECT_FALSE (resavedText.contains ("nodeOSCHandle"));
+    EXPECT_FALSE (resavedText.contains ("nodeObjectScriptingName"));
+    EXPECT_TRUE (resavedText.contains ("version=\"4.199999809265137\""));
+
+    auto xml = juce::parseXML (resavedText);
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray written;
+    for (auto* rack : xml->getChildWithTagNameIterator ("RACKSPACE"))
+        for (auto* p : rack->getChildWithTagNameIterator ("PROCESSOR"))
+            if (p->hasAttribute ("prop_str_nodeHandleName"))
+                written.add (p->getStringAttribute ("prop_str_nodeHandleName")
+                             + (p->getBoolAttribute ("prop_bool_nodeOSCEnabled", false) ? " osc" : ""));
+    written.sort (false);
+    EXPECT_EQ (written.joinIntoString (","), "lead,synth osc");
+
+    ASSERT_TRUE (e.open (resaved).wasOk());
+    e.env.deliverMessages();
+    const auto again = folder / "again.gig";
+    ASSERT_EQ (e.gig().saveAs (again, false, false, false), juce::FileBasedDocument::savedOk);
+    EXPECT_EQ (bytesOf (again), resavedText);
+}
