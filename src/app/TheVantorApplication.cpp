@@ -85,6 +85,7 @@ TheVantorApplication::TheVantorApplication()
 
 TheVantorApplication::~TheVantorApplication()
 {
+    commandManager->setFirstCommandTarget (nullptr);
     mainWindow.reset();
 
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
@@ -218,6 +219,8 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     mainWindow = std::make_unique<MainWindow>();
     commandManager->registerAllCommandsForTarget (this);
     commandManager->registerAllCommandsForTarget (mainWindow.get());
+    commandManager->setFirstCommandTarget (mainWindow.get());
+    mainWindow->addKeyListener (commandManager->getKeyMappings());
     mainWindow->triggerAsyncUpdate();
 
     mainWindow->setPendingStartupGigFile (options.startupGigFile);
@@ -359,6 +362,7 @@ void TheVantorApplication::prepareForQuit()
 
 void TheVantorApplication::shutdown()
 {
+    commandManager->setFirstCommandTarget (nullptr);
     mainWindow.reset();
 }
 

@@ -1,4 +1,7 @@
 #include "mainwindow/MainWindow.h"
+#include "engine/RackSpace.h"
+#include "app/StatusMessages.h"
+#include "app/DialogService.h"
 
 #include "app/AppProperties.h"
 #include "app/Globals.h"
@@ -117,4 +120,57 @@ void MainWindow::activeWindowStatusChanged()
 {
     if (windowActivationHook)
         windowActivationHook (this);
+}
+
+//==============================================================================
+void MainWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.add (saveGigCommand);
+}
+
+void MainWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    // Undescribed while shutting down or without a main panel.
+    if (shuttingDown.load() || mainPanel == nullptr)
+        return;
+
+    if (commandID == saveGigCommand)
+    {
+        result.setInfo ("Save", "Saves the current Gig to a file", "General", 0);
+        result.addDefaultKeypress ('s', juce::ModifierKeys::ctrlModifier);
+    }
+}
+
+bool MainWindow::perform (const InvocationInfo& info)
+{
+    if (info.commandID == saveGigCommand)
+    {
+        saveGig();
+        return true;
+    }
+
+    return false;
+}
+
+void MainWindow::saveGig()
+{
+    auto* gig = getGigManager();
+
+    if (gig == nullptr)
+        return;
+
+    if (gig->getFile() != juce::File() && gig->loadedFileVersion != RackSpace::documentVersion)
+    {
+        if (DialogService::show ({ DialogService::Icon::question, "Are you sure?",
+                                   "You are about to overwrite a file that has been created with a different version of Korvane.\n\n Are you sure?",
+                                   { "OK", "Cancel" } }) != 0)
+            return;
+    }
+
+    const auto result = gig->save (true, false);
+
+    if (result == juce::FileBasedDocument::savedOk)
+        showStatusInfo ("Gig file saved", true);
+    else if (result == juce::FileBasedDocument::failedToWriteToFile)
+        showStatusError ("Gig file was not saved");
 }

@@ -15,6 +15,8 @@ class MainPanel;
     - holds the gig file to open once start-up completes;
     - saves its placement under "mainWindowState";
     - runs the application's quit path when its close button is pressed;
+    - is the first target of the application's commands, of which it offers "Save"
+      (Ctrl+S) so far;
     - shows a MainPanel as its content.
 
     There is one main window at a time; getMainWindow() finds it.
@@ -60,10 +62,20 @@ public:
     void closeButtonPressed() override;
     void activeWindowStatusChanged() override;
 
+    /** The command identifiers the window offers. */
+    enum CommandIDs
+    {
+        saveGigCommand = 0x30001
+    };
+
     juce::ApplicationCommandTarget* getNextCommandTarget() override   { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>&) override {}
-    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
-    bool perform (const InvocationInfo&) override   { return false; }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    /** Saves the gig to its file (asking for one when it has none, and before
+        overwriting a file of another version); the status line tells the outcome. */
+    void saveGig();
 
     void handleAsyncUpdate() override {}
 

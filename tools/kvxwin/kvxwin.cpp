@@ -2,6 +2,9 @@
 // kvxwin close <name> [pid]                sends WM_DELETE_WINDOW to every window titled <name>
 //                                          that accepts it (exit 0 when at least one did)
 // kvxwin count <name> [pid]                prints how many windows are titled <name>
+// kvxwin key <name> <keys> [pid]           gives the first window titled <name> the keyboard
+//                                          focus and types the keys on the keyboard, e.g.
+//                                          "ctrl+s" (modifiers ctrl, shift, alt joined by "+")
 //
 // With a pid, only windows whose _NET_WM_PID is that process count.
 //
@@ -11,7 +14,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,13 +114,49 @@ bool acceptsDelete (Display* display, Window w, Atom deleteAtom)
     }
     return accepts;
 }
+// Presses and releases the keys of a "ctrl+shift+s" text through the XTest
+// extension, as the keyboard would: the window with the focus receives them.
+bool typeKeys (Display* display, const std::string& keys)
+{
+    std::vector<KeyCode> codes;
+    size_t start = 0;
+
+    while (start <= keys.size())
+    {
+        const auto end = std::min (keys.find ('+', start), keys.size());
+        const auto part = keys.substr (start, end - start);
+        KeySym sym = part == "ctrl" ? XK_Control_L : part == "shift" ? XK_Shift_L
+                   : part == "alt" ? XK_Alt_L : XStringToKeysym (part.c_str());
+
+        if (sym == NoSymbol)
+            return false;
+
+        const auto code = XKeysymToKeycode (display, sym);
+
+        if (code == 0)
+            return false;
+
+        codes.push_back (code);
+        start = end + 1;
+    }
+
+    for (auto code : codes)
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        XTestFakeKeyEvent (display, *it, False, CurrentTime);
+
+    XSync (display, False);
+    return true;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid]\n");
+        std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid]"
+                              " | key <name> <keys> [pid]\n");
         return 2;
     }
 
@@ -130,7 +171,7 @@ int main (int argc, char** argv)
 
     const std::string command = argv[1];
     const std::string name = argv[2];
-    const int pidArgument = command == "wait" ? 4 : 3;
+    const int pidArgument = command == "wait" || command == "key" ? 4 : 3;
     const long pid = argc > pidArgument ? std::atol (argv[pidArgument]) : -1;
     int status = 1;
 
@@ -170,6 +211,24 @@ int main (int argc, char** argv)
             status = 0;
         }
         XFlush (display);
+    }
+    else if (command == "key")
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        const auto windows = findWindows (display, name, pid);
+
+        if (argc < 4 || windows.empty() || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        {
+            std::fprintf (stderr, "kvxwin: no window or no XTest extension\n");
+        }
+        else
+        {
+            XRaiseWindow (display, windows.front());
+            XSetInputFocus (display, windows.front(), RevertToPointerRoot, CurrentTime);
+            XSync (display, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));   // the focus change arrives first
+            status = typeKeys (display, argv[3]) ? 0 : 1;
+        }
     }
     else if (command == "count")
     {

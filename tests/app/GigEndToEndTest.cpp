@@ -1,0 +1,197 @@
+// End to end, as a performer runs it: the application binary opens a gig file given on
+// its command line, holding two rackspaces of Debian's VST2 plug-ins, on a private JACK
+// server with the dummy backend; a JACK client of our own plays a sine into its inputs
+// and measures its outputs; Ctrl+S typed into the window saves the gig, and the saved
+// file opened again saves to the same bytes.
+
+#include "../engine/EngineTestEnvironment.h"
+#include "app/DialogService.h"
+#include "app/ProcessLauncher.h"
+#include "engine/RackSpace.h"
+#include "script/host/GigScript.h"
+#include "setlist/SetlistCollection.h"
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::PluginDescription vstDescription (const juce::String& file)
+{
+    juce::VSTPluginFormat vst;
+    juce::OwnedArray<juce::PluginDescription> found;
+    vst.findAllTypesForFile (found, file);
+    return found.isEmpty() ? juce::PluginDescription() : *found[0];
+}
+
+juce::String bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock m;
+    f.loadFileAsData (m);
+    return m.toString();
+}
+
+/** Writes the show: "EQ" (audio in -> 3BandEQ at -12 dB master -> audio out) and
+    "Reverb" (audio in -> MVerb -> audio out), the first one active. */
+bool writeTwoRackspaceGig (const juce::File& file, juce::String& problem)
+{
+    kvtest::EngineTestEnvironment env;
+    GigScript script;
+    SetlistCollection setlists { "Song", "Setlist" };
+    auto& services = EngineServices::getInstance();
+    services.gigScript = &script;
+    services.setlists = &setlists;
+    env.gig->recreateGlobalRackspace (2);
+    DialogService::ScopedHandler boxes;
+
+    auto chain = [&] (const juce::String& name, const juce::String& plugin) -> RackSpace*
+    {
+        auto* r = env.gig->getRackspace (env.gig->addNewRackspace (name, true));
+        const auto description = vstDescription (plugin);
+        const int id = r->addPlugin (description);
+
+        if (id < 0)
+        {
+            problem = "cannot load " + plugin;
+            return nullptr;
+        }
+
+        const auto block = (juce::uint32) id;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            r->addConnection (r->audioInputNodeId, ch, block, ch);
+            r->addConnection (block, ch, r->audioOutputNodeId, ch);
+        }
+        return r;
+    };
+
+    auto* eq = chain ("EQ", "/usr/lib/vst/3BandEQ-vst.so");
+    auto* reverb = chain ("Reverb", "/usr/lib/vst/MVerb-vst.so");
+    bool ok = eq != nullptr && reverb != nullptr;
+
+    if (ok)
+    {
+        // Master at -12 dB (range -24..+24 dB): what comes out is the plug-in's work.
+        eq->forEachPlugin ([] (juce::AudioProcessor* p, juce::uint32)
+        {
+            for (auto* parameter : p->getParameters())
+                if (parameter->getName (32).containsIgnoreCase ("master"))
+                    parameter->setValueNotifyingHost (0.25f);
+        });
+
+        env.gig->switchToRackspace (0, -1, true, nullptr);
+        ok = env.gig->saveAs (file, false, false, false) == juce::FileBasedDocument::savedOk;
+        if (! ok)
+            problem = "the gig was not written";
+    }
+
+    env.gig->deleteAllRackspaces (true);
+    env.gig->deleteGlobalRackspace();
+    services.gigScript = nullptr;
+    services.setlists = nullptr;
+    return ok;
+}
+
+struct GigEndToEnd : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+
+    static ProcessLauncher::Result tool (const juce::String& name, const juce::StringArray& args, int timeoutMs = 20000)
+    {
+        juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/" + name };
+        all.addArray (args);
+        return ProcessLauncher::run (all, timeoutMs);
+    }
+
+    ::testing::AssertionResult waitUntilRunning (kvtest::KorvaneProcess& app)
+    {
+        const auto log = home.getLogFolder().getChildFile ("Korvane.log");
+        const auto marker = "(process " + juce::String (app.getPid()) + ")";
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+        while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (log.loadFileAsString().fromFirstOccurrenceOf (marker, false, false).contains ("Start-up complete"))
+                return tool ("kvxwin", { "wait", "Korvane", "10000", juce::String (app.getPid()) }).exitCode == 0
+                           ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no window";
+            juce::Thread::sleep (25);
+        }
+
+        return ::testing::AssertionFailure() << "no start-up; stderr:\n" << app.getStderr();
+    }
+
+    /** The loudest sample the application's outputs give while a -6 dBFS sine plays
+        into its inputs (-1 when the probe could not measure). */
+    static double outputPeak()
+    {
+        const auto result = tool ("kvjackprobe", { "JUCEJack", "400", "10000" });
+        if (result.exitCode != 0 || ! result.output.startsWith ("peak "))
+            return -1.0;
+        return result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue();
+    }
+
+    /** Runs the application on the gig until its output shows the EQ rackspace at
+        work, saves with Ctrl+S, quits; the file's bytes afterwards. */
+    juce::String openPlayAndSave (const juce::File& gig)
+    {
+        kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+        EXPECT_TRUE (waitUntilRunning (app));
+
+        // A sine at 0.5 comes out of 3BandEQ at -12 dB: about 0.125. A straight wire
+        // (no gig, or the gig without its plug-in's state) would give 0.5.
+        double peak = -1.0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            peak = outputPeak();
+            if (peak > 0.05 && peak < 0.25)
+                break;
+            juce::Thread::sleep (100);
+        }
+        RecordProperty ("outputPeak", juce::String (peak, 4).toStdString());
+        EXPECT_GT (peak, 0.05) << "the output is silent";
+        EXPECT_LT (peak, 0.25) << "the output does not come through the EQ at -12 dB";
+
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        EXPECT_EQ (tool ("kvxwin", { "key", "Korvane", "ctrl+s", juce::String (app.getPid()) }).exitCode, 0);
+        const auto saveDeadline = juce::Time::getMillisecondCounter() + 20000;
+        while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < saveDeadline)
+            juce::Thread::sleep (25);
+        EXPECT_NE (gig.getLastModificationTime(), before) << "Ctrl+S did not save the gig";
+
+        EXPECT_EQ (tool ("kvxwin", { "close", "Korvane", juce::String (app.getPid()) }).exitCode, 0);
+        EXPECT_TRUE (app.waitForExit (30000));
+        EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
+        return bytesOf (gig);
+    }
+};
+} // namespace
+
+TEST_F (GigEndToEnd, TwoRackspacesOfVst2PlugInsPlayAndSaveToTheSameFile)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    const auto gig = folder.get().getChildFile ("Two Racks.gig");
+    juce::String problem;
+    ASSERT_TRUE (writeTwoRackspaceGig (gig, problem)) << problem;
+    const auto written = bytesOf (gig);
+    ASSERT_TRUE (written.contains ("name=\"EQ\"") && written.contains ("name=\"Reverb\""));
+
+    const auto firstSave = openPlayAndSave (gig);
+    ASSERT_FALSE (HasFailure());
+    EXPECT_TRUE (firstSave.contains ("name=\"EQ\"") && firstSave.contains ("name=\"Reverb\""));
+
+    const auto secondSave = openPlayAndSave (gig);
+    EXPECT_EQ (secondSave, firstSave);
+
+    // The application writes what this process wrote for the same gig.
+    EXPECT_EQ (firstSave, written);
+}
