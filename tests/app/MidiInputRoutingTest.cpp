@@ -242,17 +242,19 @@ TEST_F (MidiInputRouting, MidiInBlocksGetWhatTheirBlockingAndScriptCallbacksLeav
     ASSERT_EQ (result.status, 2) << result.message;
 
     MIDIMessageReceiver keys ("Keys"), omni ("OMNI");
-    keys.prepareToPlay (48000.0, 256);
-    omni.prepareToPlay (48000.0, 256);
+    keys.prepareToPlay (48000.0, 48000);
+    omni.prepareToPlay (48000.0, 48000);
     keys.getScriptCallbacks().runtimeEngine = &rackspaceScript.getRuntimeEngine();
     keys.getScriptCallbacks().rebuild ("kbd");
     keys.blockNoteOn = true;
     keys.blockSustain = true;
 
     // Not registered until its rackspace is active.
+    // One long block takes everything collected so far: the collector drops what is
+    // older than 32 blocks, which a loaded machine can make of a short block.
     auto output = [] (MIDIMessageReceiver& block)
     {
-        juce::AudioBuffer<float> audio (2, 256);
+        juce::AudioBuffer<float> audio (2, 48000);
         juce::MidiBuffer buffer;
         block.processBlock (audio, buffer);
         juce::StringArray texts;
