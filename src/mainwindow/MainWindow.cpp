@@ -11,6 +11,7 @@
 #include "app/TheVantorApplication.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
+#include "midicontrol/KVKeyboardMacroManager.h"
 
 namespace
 {
@@ -41,6 +42,9 @@ MainWindow::MainWindow()
     if (state.isEmpty() || ! restoreWindowStateFromString (state))
         centreWithSize (1024, 700);
 
+    // Keystroke macros (the gig script's keystroke callbacks among them).
+    addKeyListener (&KVKeyboardMacroManager::getInstance());
+
     setVisible (true);
 
     if (auto* bus = getGlobalsNotificationSystem())
@@ -53,6 +57,7 @@ MainWindow::~MainWindow()
 {
     MainWindow* self = this;
     currentMainWindow.compare_exchange_strong (self, nullptr);
+    removeKeyListener (&KVKeyboardMacroManager::getInstance());
     stopTimer();
     mainPanel = nullptr;
     clearContentComponent();

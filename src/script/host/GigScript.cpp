@@ -6,7 +6,10 @@
 #include "app/LifecycleTrace.h"
 #include "engine/EngineServices.h"
 #include "midi/KVAudioDeviceManager.h"
+#include "midicontrol/KVKeyboardMacroManager.h"
 #include "midicontrol/RigManager.h"
+#include "script/vm/FunctionGeneratorManager.h"
+#include "script/vm/RuntimeEngine.h"
 
 GigScript::GigScript()
     : KVScriptManager ("Gig", "GigScript")
@@ -67,14 +70,65 @@ void GigScript::clearOwnerCallbacks()
 {
     songCallback = songPartCallback = gigLoadedCallback = -1;
     rackspaceCallback = variationCallback = deviceStatusCallback = -1;
+    releaseDeviceCallbackTables();
+    KVKeyboardMacroManager::getInstance().resetKeyActions();
     markedKeystrokes.clear();
 }
 
 void GigScript::releaseEventSources()
 {
+    KVScriptManager::releaseEventSources();
     songCallback = songPartCallback = gigLoadedCallback = -1;
     rackspaceCallback = variationCallback = deviceStatusCallback = -1;
     releaseDeviceCallbackTables();
+    KVKeyboardMacroManager::getInstance().resetKeyActions();
+}
+
+void GigScript::resolveGigCallbacks()
+{
+    auto& engine = getRuntimeEngine();
+
+    auto lookUp = [&engine] (const juce::String& name)
+    {
+        int address = -1, extra = 0;
+        return engine.findCallbackFunction (name, address, extra) ? address : -1;
+    };
+
+    songCallback = lookUp ("$song");
+    songPartCallback = lookUp ("$songpart");
+    gigLoadedCallback = lookUp ("$sysEvent_GigLoaded");
+    rackspaceCallback = lookUp ("$rackspace");
+    variationCallback = lookUp ("$variation");
+    deviceStatusCallback = lookUp ("$devicestatus");
+
+    getFunctionGeneratorManager().resolveCallbackAddresses();
+
+    auto& macros = KVKeyboardMacroManager::getInstance();
+    macros.resetKeyActions();
+    markedKeystrokes.clear();
+
+    const juce::String prefix ("$keystroke_");
+
+    for (auto& name : engine.getCallbackNamesStartingWith (prefix))
+    {
+        const auto keyText = name.substring (prefix.length());
+        const int address = lookUp (name);
+
+        if (address < 0)
+            continue;
+
+        auto description = engine.getKeystrokeDescription (keyText);
+        const bool marked = description.contains (menuMarker);
+
+        if (marked)
+            description = description.replaceFirstOccurrenceOf (menuMarker, {});
+
+        // The action only queues the callback; it runs on the script callback thread.
+        macros.addKeyAction (keyText, [&engine, address] { engine.executeAsync (address); }, description);
+
+        if (marked)
+            markedKeystrokes.set (address, description);
+    }
 }
 
 //==============================================================================

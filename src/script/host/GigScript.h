@@ -8,7 +8,9 @@
     start-up and subscribes it on the "Globals" bus; its destructor removes those
     subscriptions. It is saved with the gig, compiled after a gig has been loaded,
     and receives the gig-level events: song, song part, rackspace and variation
-    switches, the gig-loaded event and MIDI device connection changes.
+    switches, the gig-loaded event, MIDI device connection changes, keystroke macros
+    and the MIDI of aliased input devices (per-device callback tables attached to the
+    inputs, which it sees before the device layer processes them).
 
     The callback addresses are -1 when the script has no such callback; the owners
     of the events read them directly to queue their jobs.
@@ -65,6 +67,16 @@ public:
     /** Deletes the callback table attached to each enabled input, under the
         MIDI-callback lock. Message thread. */
     void releaseDeviceCallbackTables();
+
+    /** After the script has started: looks the six gig callbacks up, resolves the
+        function generators' callbacks, resets the keyboard macros and registers one
+        macro per keystroke callback ("$keystroke_" + key text), whose action queues
+        the callback on the script callback thread. A description carrying the menu
+        marker "$$$unem$$$" loses it and enters markedKeystrokes. Message thread. */
+    void resolveGigCallbacks();
+
+    /** The text that marks a keystroke callback for the "Actions" menu. */
+    static constexpr const char* menuMarker = "$$$unem$$$";
 
     void clearOwnerCallbacks() override;
     void releaseEventSources() override;

@@ -1,0 +1,112 @@
+// The gig script's own callbacks and keystroke macros, from a compiled gig script
+// loaded into the gig script's engine; queued callbacks run on the script thread.
+#include "midicontrol/KVKeyboardMacroManager.h"
+#include "script/compiler/BSCodeGenerator.h"
+#include "script/host/DevelopmentScriptHost.h"
+#include "script/host/GigScript.h"
+#include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptCallbackScheduler.h"
+#include "script/vm/ScriptRuntimeLog.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace
+{
+struct PrintedLines : ScriptRuntimeLog::Listener
+{
+    PrintedLines()             { ScriptRuntimeLog::addListener (this); }
+    ~PrintedLines() override   { ScriptRuntimeLog::removeListener (this); }
+
+    void scriptLogLinePosted (const juce::String& text, bool) override
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        lines.add (text.fromLastOccurrenceOf ("- ", false, false).trim());
+    }
+
+    juce::String take()
+    {
+        auto done = std::make_shared<juce::WaitableEvent>();
+        scheduleScriptCallback ([done] { done->signal(); });
+        EXPECT_TRUE (done->wait (10000));
+        const std::lock_guard<std::mutex> l (lock);
+        auto result = lines.joinIntoString ("|");
+        lines.clear();
+        return result;
+    }
+
+    std::mutex lock;
+    juce::StringArray lines;
+};
+
+/** A gig script compiled from the source and loaded into a GigScript's engine. */
+void load (GigScript& gig, const juce::String& source)
+{
+    DevelopmentScriptHost compiler (BSCodeGenerator::entityGigScript);
+    const auto result = compiler.compile (source);
+    ASSERT_EQ (result.status, 2) << result.message;
+    DevelopmentScriptHost::registerSystemFunctions (gig.getRuntimeEngine());
+    ASSERT_TRUE (gig.getRuntimeEngine().loadCompiledScript (
+        compiler.getCompiledDocument()->toString (juce::XmlElement::TextFormat().singleLine())));
+}
+}
+
+TEST (GigScriptCallbacks, KeystrokesBecomeMacrosAndMarkedOnesEnterTheActionsList)
+{
+    ScriptCallbackScheduler scheduler;
+    PrintedLines printed;
+    GigScript gig;
+    load (gig, "On Keystrokes \"ctrl a\" Description \"Say hello\"\n Print(\"hello\")\nEnd\n"
+               "On Keystrokes Matching \"F1\" Description \"Panic\" Menu\n Print(\"panic\")\nEnd\n"
+               "On Keystrokes \"x\"\n Print(\"x\")\nEnd\n"
+               "On Rackspace(oldIndex : integer, newIndex : integer)\nEnd\n");
+
+    gig.resolveGigCallbacks();
+    auto& macros = KVKeyboardMacroManager::getInstance();
+
+    // The defaults, then one macro per keystroke callback.
+    EXPECT_EQ (macros.getKeyTexts().joinIntoString (","), "F1,RRR,ctrl a,cursor down,cursor up,spacebar,x");
+    EXPECT_EQ (macros.getDescription ("ctrl a"), "Say hello");
+    EXPECT_EQ (macros.getDescription ("F1"), "Panic");           // the marker is gone
+    EXPECT_EQ (macros.getDescription ("x"), "");
+
+    ASSERT_EQ (gig.markedKeystrokes.size(), 1);
+    int address = -1, extra = 0;
+    ASSERT_TRUE (gig.getRuntimeEngine().findCallbackFunction ("$keystroke_F1", address, extra));
+    EXPECT_EQ (gig.markedKeystrokes[address], "Panic");
+
+    // The gig callbacks it has, and -1 for those it has not.
+    EXPECT_GE (gig.rackspaceCallback.load(), 0);
+    EXPECT_EQ (gig.songCallback.load(), -1);
+    EXPECT_EQ (gig.variationCallback.load(), -1);
+
+    // Key presses queue the callbacks, which run on the script thread.
+    const auto ctrlA = juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0);
+    EXPECT_EQ (KVKeyboardMacroManager::getKeyText (ctrlA), "ctrl a");
+    EXPECT_TRUE (macros.keyPressed (ctrlA, nullptr));
+    EXPECT_TRUE (macros.keyPressed (juce::KeyPress (juce::KeyPress::F1Key), nullptr));
+    EXPECT_TRUE (macros.keyPressed (juce::KeyPress ('x', {}, 'x'), nullptr));
+    EXPECT_FALSE (macros.keyPressed (juce::KeyPress ('q', {}, 'q'), nullptr));
+    EXPECT_EQ (printed.take(), "hello|panic|x");
+
+    // Clearing the callbacks leaves the defaults and no marked keystrokes.
+    gig.clearOwnerCallbacks();
+    EXPECT_EQ (macros.getKeyTexts().joinIntoString (","), "RRR,cursor down,cursor up,spacebar");
+    EXPECT_EQ (gig.markedKeystrokes.size(), 0);
+    EXPECT_EQ (gig.rackspaceCallback.load(), -1);
+}
+
+TEST (GigScriptCallbacks, TypedTextRunsAMultiCharacterMacroWithinTheTimeOut)
+{
+    auto& macros = KVKeyboardMacroManager::getInstance();
+    macros.resetKeyActions();
+    int runs = 0;
+    macros.addKeyAction ("go!", [&runs] { ++runs; }, "Go");
+
+    for (auto c : juce::String ("xgo!"))
+        macros.keyPressed (juce::KeyPress (c, {}, c), nullptr);
+
+    EXPECT_EQ (runs, 1);
+    macros.resetKeyActions();
+}
