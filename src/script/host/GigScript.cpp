@@ -10,6 +10,7 @@
 #include "midicontrol/RigManager.h"
 #include "script/vm/FunctionGeneratorManager.h"
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptCallbackScheduler.h"
 
 GigScript::GigScript()
     : KVScriptManager ("Gig", "GigScript")
@@ -54,8 +55,17 @@ void GigScript::compileAfterGigLoad()
 
 void GigScript::fireDeviceStatusChanged (const juce::String& deviceName, int connected)
 {
+    // The guard: the address reads -1 while the job is handed over.
     const int address = deviceStatusCallback.exchange (-1);
-    queueCallback (address, "$devicestatus " + deviceName + " " + juce::String (connected != 0 ? 1 : 0));
+
+    if (address >= 0 && isScriptingEnabled() && getRuntimeEngine().isRunnable())
+    {
+        using Argument = RuntimeEngine::CallbackArgument;
+        scheduleScriptCallback (getRuntimeEngine().makeCallbackJob (address, { Argument::text (deviceName),
+                                                                               Argument::boolean (connected != 0),
+                                                                               Argument::integer (0) }));
+    }
+
     deviceStatusCallback = address;
 }
 

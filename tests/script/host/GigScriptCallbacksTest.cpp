@@ -110,3 +110,21 @@ TEST (GigScriptCallbacks, TypedTextRunsAMultiCharacterMacroWithinTheTimeOut)
     EXPECT_EQ (runs, 1);
     macros.resetKeyActions();
 }
+
+TEST (GigScriptCallbacks, DeviceStatusReachesTheScriptWithItsArguments)
+{
+    ScriptCallbackScheduler scheduler;
+    PrintedLines printed;
+    GigScript gig;
+    load (gig, "On DeviceStatusChanged(name : String, connected : Boolean, reserved : Integer)\n"
+               " If connected and reserved == 0 Then Print(name + \" connected\") Else Print(name + \" gone\") End\n"
+               "End\n");
+    gig.resolveGigCallbacks();
+    ASSERT_GE (gig.deviceStatusCallback.load(), 0);
+
+    gig.fireDeviceStatusChanged ("Keys", 1);
+    gig.fireDeviceStatusChanged ("Pads", 0);
+    EXPECT_EQ (printed.take(), "Keys connected|Pads gone");
+    EXPECT_GE (gig.deviceStatusCallback.load(), 0);   // handed back after each firing
+    gig.clearOwnerCallbacks();
+}
