@@ -317,13 +317,7 @@ void Globals::initialise()
     gig->recreateBackgroundRackspace();
     gig->setMetronomeActive (options.getMetronomeActive());
 
-    if (auto* oldGlobal = gig->getGlobalRackspace())
-    {
-        oldGlobal->deactivate (true, false);
-        gig->deleteGlobalRackspace();
-    }
-    gig->setGlobalRackspace (std::make_unique<GlobalRackspace> (-1));
-    gig->getGlobalRackspace()->activate (true);
+    gig->recreateGlobalRackspace (-1);
 
     if (! options.customisationLoaded)
     {

@@ -1,6 +1,17 @@
 #include "engine/BackgroundRackspace.h"
 
+#include "KvResources.h"
 #include "app/LifecycleTrace.h"
+#include "app/OptionKeys.h"
+#include "engine/EngineServices.h"
+#include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
+
+namespace
+{
+    EngineServices& services()   { return EngineServices::getInstance(); }
+
+    constexpr int defaultMetronomeVolume = 70;
+}
 
 BackgroundRackspace::BackgroundRackspace()
     : RackSpace ("Background", "/Background")
@@ -8,8 +19,17 @@ BackgroundRackspace::BackgroundRackspace()
     LifecycleTrace::created ("BackgroundRackspace");
     drivesPlayHead = true;
 
+    accentPlayer = addPlayer (accentNodeId);
+    loadMetronomeAccentSound (services().getStringOption (OptionKeys::metronomeAccentFile));
+
+    beatPlayer = addPlayer (beatNodeId);
+    loadMetronomeBeatSound (services().getStringOption (OptionKeys::metronomeBeatFile));
+
+    setMetronomeLevel (services().getIntOption (OptionKeys::metronomeVolume, defaultMetronomeVolume));
+    routeMetronomeToOutputs();
+
     if (omniMidiInNodeId != 0)
-        removePlugin (omniMidiInNodeId, true);
+        removePlugin (omniMidiInNodeId, false);
 
     omniMidiInNodeId = 0;
 }
@@ -17,4 +37,120 @@ BackgroundRackspace::BackgroundRackspace()
 BackgroundRackspace::~BackgroundRackspace()
 {
     LifecycleTrace::deleted ("BackgroundRackspace");
+}
+
+AudioFilePlayerAudioProcessor* BackgroundRackspace::addPlayer (juce::uint32& nodeId)
+{
+    auto player = std::make_unique<AudioFilePlayerAudioProcessor> (true);
+    player->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
+    player->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+    auto* raw = player.get();
+
+    // Adding the node names it after the block and makes this rackspace its owner.
+    if (auto* node = addProcessorNode (std::move (player), 0))
+    {
+        nodeId = node->nodeID.uid;
+        return raw;
+    }
+
+    nodeId = 0;
+    return nullptr;
+}
+
+//==============================================================================
+std::unique_ptr<juce::InputStream> BackgroundRackspace::createBuiltInClickStream (bool accent)
+{
+    // The stream reads the stored bytes in place.
+    if (accent)
+        return std::make_unique<juce::MemoryInputStream> (KvResources::sounds_metronome_accent_wav,
+                                                          (size_t) KvResources::sounds_metronome_accent_wavSize, false);
+
+    return std::make_unique<juce::MemoryInputStream> (KvResources::sounds_metronome_beat_wav,
+                                                      (size_t) KvResources::sounds_metronome_beat_wavSize, false);
+}
+
+void BackgroundRackspace::loadClickSound (AudioFilePlayerAudioProcessor* player, const juce::String& path, bool accent)
+{
+    if (player == nullptr)
+        return;
+
+    player->setLaneActive (0, false);
+
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+    {
+        const juce::File file (path);
+
+        if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+            if (player->loadLaneFile (0, path, file.getFullPathName()))
+            {
+                player->setLaneActive (0, true);
+                return;
+            }
+    }
+
+    // A missing file falls back silently; one that exists but fails has been reported
+    // by the player.
+    player->loadFirstLaneFromStream (createBuiltInClickStream (accent));
+    player->setLaneActive (0, true);
+}
+
+void BackgroundRackspace::loadMetronomeAccentSound (const juce::String& path)
+{
+    loadClickSound (accentPlayer, path, true);
+}
+
+void BackgroundRackspace::loadMetronomeBeatSound (const juce::String& path)
+{
+    loadClickSound (beatPlayer, path, false);
+}
+
+void BackgroundRackspace::routeMetronomeToOutputs()
+{
+    for (auto id : { accentNodeId, beatNodeId })
+        if (id != 0)
+            removeAllConnectionsOfNode (id);
+
+    juce::BigInteger channels;
+    channels.parseString (services().getStringOption (OptionKeys::metronomeChannels, "11").retainCharacters ("01"), 2);
+
+    for (int i = channels.findNextSetBit (0); i >= 0; i = channels.findNextSetBit (i + 1))
+    {
+        if (accentNodeId != 0)
+            addConnection (accentNodeId, 0, audioOutputNodeId, i);
+
+        if (beatNodeId != 0)
+            addConnection (beatNodeId, 0, audioOutputNodeId, i);
+    }
+}
+
+void BackgroundRackspace::setMetronomeLevel (int percent)
+{
+    // Out-of-range levels from the options or a caller never reach the audio.
+    const float level = (float) juce::jlimit (0, 100, percent) / 100.0f;
+
+    if (beatPlayer != nullptr)
+        beatPlayer->setParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter, level);
+
+    if (accentPlayer != nullptr)
+        accentPlayer->setParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter, level);
+}
+
+void BackgroundRackspace::stopClicks() noexcept
+{
+    for (auto* p : { accentPlayer, beatPlayer })
+    {
+        if (p != nullptr)
+        {
+            p->stop();
+            p->rewindToStart();
+        }
+    }
+}
+
+void BackgroundRackspace::playClick (bool accent) noexcept
+{
+    stopClicks();
+
+    if (auto* p = accent ? accentPlayer : beatPlayer)
+        p->play();
 }

@@ -2,26 +2,63 @@
 
 #include "engine/RackSpace.h"
 
+class AudioFilePlayerAudioProcessor;
+
 /**
-    The background rackspace: always active, first in every device callback; its
-    graph advances the global play head.
+    The background rackspace: hidden and always active. Its player is registered first,
+    so its graph runs first in every device callback; that graph advances the global
+    play head, whose beats (handled by the gig manager) play the metronome's clicks
+    through the two headless Audio File Players it holds: the accent player on the
+    first beat of a bar, the beat player on the others. Its audio output block carries
+    the clicks to the outputs chosen in "metronomeChannels"; its audio input block is
+    kept for recording.
 
-    This is the minimal form that the engine's background rackspace will complete
-    (metronome, recording).
-
-    Threads: message thread, like every rackspace.
+    Threads: message thread, like every rackspace; the players' play, stop and rewind
+    are called on the audio thread by the beat handler.
 */
 class BackgroundRackspace : public RackSpace
 {
 public:
+    /** Builds the rackspace, its two click players with their sounds and level, and
+        their routing; the MIDI In block every rackspace gets is removed. */
     BackgroundRackspace();
     ~BackgroundRackspace() override;
 
     bool isGlobalOrBackgroundRackspace() const override   { return true; }
     bool isBackgroundRackspace() const override           { return true; }
+    bool isTunerRackspace() const override                { return false; }
     void changed() override {}
     void applyActivationSetting (bool) override {}
 
+    /** Loads the accent (beat) click from a file; a missing, empty or folder path, or
+        a file that fails to load, gives the built-in click. */
+    void loadMetronomeAccentSound (const juce::String& path);
+    void loadMetronomeBeatSound (const juce::String& path);
+
+    /** Connects channel 0 of both players to every output of "metronomeChannels"
+        (a bit string, most significant digit first: "11" is outputs 1 and 2). */
+    void routeMetronomeToOutputs();
+
+    /** Sets the level of both clicks (percent, kept within 0..100). */
+    void setMetronomeLevel (int percent);
+
+    /** Stops both players and moves them to their start (audio thread safe). */
+    void stopClicks() noexcept;
+
+    /** Cuts a click still sounding and starts the accent or the beat click (audio
+        thread safe). */
+    void playClick (bool accent) noexcept;
+
+    AudioFilePlayerAudioProcessor* accentPlayer = nullptr;
+    AudioFilePlayerAudioProcessor* beatPlayer = nullptr;
+    juce::uint32 accentNodeId = 0, beatNodeId = 0;
+
+    /** The built-in click sounds, complete WAV files kept in the program. */
+    static std::unique_ptr<juce::InputStream> createBuiltInClickStream (bool accent);
+
 private:
+    AudioFilePlayerAudioProcessor* addPlayer (juce::uint32& nodeId);
+    void loadClickSound (AudioFilePlayerAudioProcessor* player, const juce::String& path, bool accent);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundRackspace)
 };

@@ -9,6 +9,7 @@
 class AudioCallbackHub;
 class GigManager;
 class GigScript;
+class KVScriptManager;
 class MIDIControlListener;
 class SetlistCollection;
 
@@ -44,6 +45,12 @@ public:
     SetlistCollection* setlists = nullptr;                   ///< the setlists of the gig
     GigScript* gigScript = nullptr;                          ///< the gig-wide script
     juce::PropertySet* options = nullptr;                    ///< the options file
+
+    /** The current song's script in setlist mode, or null; null function: no songs. */
+    std::function<KVScriptManager* ()> getCurrentSongScript;
+
+    /** Empties the main window's area that shows a block editor (null: no main window). */
+    std::function<void()> emptyMainWindowEditorArea;
 
     /** Sample rate and block size used for new plug-ins while no device is open. */
     double fallbackSampleRate = 44100.0;

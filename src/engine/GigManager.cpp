@@ -8,28 +8,13 @@
 #include "engine/EngineServices.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
-
-//==============================================================================
-void GigManager::RackSpacePlayHead::advance (int numSamples) noexcept
-{
-    samplePosition.fetch_add (numSamples, std::memory_order_relaxed);
-}
-
-juce::Optional<juce::AudioPlayHead::PositionInfo> GigManager::RackSpacePlayHead::getPosition() const
-{
-    PositionInfo info;
-    const auto position = samplePosition.load (std::memory_order_relaxed);
-    info.setTimeInSamples (position);
-    info.setTimeInSeconds ((double) position / juce::jmax (1.0, sampleRate.load()));
-    info.setBpm (120.0);
-    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-    info.setIsPlaying (false);
-    return info;
-}
+#include "widgets/VantorWidget.h"
+#include "script/host/KVScriptManager.h"
 
 //==============================================================================
 GigManager::GigManager()
-    : juce::FileBasedDocument (".gig", "*.gig", "Open a Gig", "Save the Gig")
+    : juce::FileBasedDocument (".gig", "*.gig", "Open a Gig", "Save the Gig"),
+      playHead (*this)
 {
     LifecycleTrace::created ("GigManager");
 }
@@ -304,6 +289,165 @@ void GigManager::setMetronomeActive (bool active)
         options->setValue (OptionKeys::metronomeActive, active);
 
     EngineServices::getInstance().broadcast ("MSG_METRONOME_CHANGED");
+}
+
+void GigManager::setMetronomeVolume (int percent)
+{
+    if (backgroundRackspace == nullptr)
+        return;
+
+    const int level = juce::jlimit (0, 100, percent);
+    backgroundRackspace->setMetronomeLevel (level);
+
+    if (auto* options = EngineServices::getInstance().options)
+        options->setValue (OptionKeys::metronomeVolume, level);
+}
+
+void GigManager::handleBeat (int bar, int beat, bool accent) noexcept
+{
+    auto* background = backgroundRackspace.get();
+
+    if (background == nullptr)
+        return;
+
+    if (metronomeActive.load (std::memory_order_relaxed))
+        background->playClick (accent);
+
+    // Nothing runs a script here: the callbacks are only queued.
+    auto fire = [bar, beat] (KVScriptManager& owner)
+    {
+        owner.fireBeatChangedSynced (bar, beat);
+        owner.fireBeatChanged (bar, beat);
+        owner.fireTimelineEvent (bar, beat);
+    };
+
+    if (auto* current = getRackspace (currentRackspace.load (std::memory_order_relaxed)))
+        fire (*current);
+
+    if (auto* global = globalRackspace.get())
+        fire (*global);
+
+    auto& services = EngineServices::getInstance();
+
+    if (auto* script = services.gigScript)
+        fire (*script);
+
+    if (services.setlistMode.load() && services.getCurrentSongScript != nullptr)
+        if (auto* song = services.getCurrentSongScript())
+            fire (*song);
+}
+
+void GigManager::notifyScriptOwners (const std::function<void (KVScriptManager&)>& currentFn,
+                                     const std::function<void (KVScriptManager&)>& globalFn,
+                                     const std::function<void (KVScriptManager&)>& gigScriptFn,
+                                     const std::function<void (KVScriptManager&)>& songFn)
+{
+    if (backgroundRackspace == nullptr)
+        return;
+
+    if (currentFn != nullptr)
+        if (auto* current = getCurrentRackspace (false))
+            currentFn (*current);
+
+    if (globalFn != nullptr)
+        if (auto* global = globalRackspace.get())
+            globalFn (*global);
+
+    auto& services = EngineServices::getInstance();
+
+    if (gigScriptFn != nullptr)
+        if (auto* script = services.gigScript)
+            gigScriptFn (*script);
+
+    if (songFn != nullptr && services.setlistMode.load() && services.getCurrentSongScript != nullptr)
+        if (auto* song = services.getCurrentSongScript())
+            songFn (*song);
+}
+
+//==============================================================================
+void GigManager::forEachRackspace (const std::function<bool (RackSpace*)>& function)
+{
+    for (int i = 0; i < getNumRackspaces(); ++i)
+        if (auto* r = getRackspace (i))
+            if (function (r))
+                return;
+
+    if (auto* global = globalRackspace.get())
+        function (global);
+}
+
+void GigManager::recreateGlobalRackspace (int stereoPairs)
+{
+    deleteGlobalRackspace();
+    globalRackspace = std::make_unique<GlobalRackspace> (stereoPairs);
+    globalRackspace->activate (true);
+}
+
+void GigManager::setInterRackspacePairCount (int pairs)
+{
+    if (globalRackspace == nullptr)
+        return;
+
+    const int count = juce::jlimit (1, GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::maxPairs, pairs);
+
+    // No device callback runs in between, so no block ever sees buffers of another size.
+    const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+    GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::allocateInterRackspaceBuffers (count);
+
+    for (int i = 0; i < getNumRackspaces(); ++i)
+        if (auto* r = getRackspace (i))
+            r->rebuildInterRackspaceBlocks (count);
+
+    globalRackspace->rebuildInterRackspaceBlocks (count);
+}
+
+juce::StringArray GigManager::getRackspacesUsingInterRackspaceChannelsAbove (int channelCount)
+{
+    juce::StringArray names;
+
+    if (globalRackspace == nullptr)
+        return names;
+
+    for (int i = 0; i < getNumRackspaces() && names.size() < 5; ++i)
+        if (auto* r = getRackspace (i))
+            if (r->usesInterRackspaceChannelAbove (channelCount))
+                names.add (r->getName());
+
+    if (names.size() < 5 && globalRackspace->usesInterRackspaceChannelAbove (channelCount))
+        names.add ("Global Rackspace");
+
+    return names;
+}
+
+void GigManager::refreshWidgetsMappedToGlobalParameter (int n)
+{
+    for (int i = 0; i < getNumRackspaces(); ++i)
+    {
+        auto* r = getRackspace (i);
+
+        if (r == nullptr)
+            continue;
+
+        juce::Array<juce::uint32> interBlocks;
+
+        r->forEachGraphNode ([&] (RackSpace::Node* node)
+        {
+            if (dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (node->getProcessor()) != nullptr)
+                interBlocks.add (node->nodeID.uid);
+        });
+
+        if (interBlocks.isEmpty())
+            continue;
+
+        // The widgets bound to global parameter n show its new name.
+        r->forEachWidget ([&] (VantorWidget* w)
+        {
+            if (interBlocks.contains (w->getMappedNodeId()) && w->getMappedParameter() == n)
+                w->repaint();
+
+            return false;
+        });
+    }
 }
 
 void GigManager::setBankSelectMSB (int msb)

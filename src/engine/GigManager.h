@@ -3,11 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
 class BackgroundRackspace;
 class GlobalRackspace;
+class KVScriptManager;
 class RackSpace;
 class RackSpacePreset;
 class ScriptLogger;
@@ -33,32 +35,101 @@ public:
     ~GigManager() override;
 
     //==============================================================================
-    /** The play head every rackspace graph reads. Only the background rackspace's graph
-        advances it, first in every device callback. */
+    /**
+        The one play head of the process: every rackspace graph hands it to its blocks,
+        so every plug-in, the metronome and the scripts see one tempo, one time
+        signature and one musical position.
+
+        Once per device callback the background rackspace's graph (the first player of
+        the callback) advances it by the block's sample count, before any other graph
+        runs. While the transport plays the position runs from the sample count; on
+        every new beat the gig manager's beat handler is called on the audio thread.
+
+        Units: positions in quarter notes, beats in units of the signature's
+        denominator (a quarter note holds denominator / 4 beats).
+
+        Threads: advance and getPosition on the audio thread (getPosition also
+        anywhere else: every field is an atomic). Tempo, signature and transport are
+        stored by the gig manager while it holds the audio-callback lock, so a change
+        never lands inside a callback that is running.
+    */
     class RackSpacePlayHead : public juce::AudioPlayHead
     {
     public:
-        /** Moves the position on by a block (audio thread). */
-        void advance (int numSamples) noexcept;
+        explicit RackSpacePlayHead (GigManager& owner);
+        ~RackSpacePlayHead() override;
 
-        /** The position in samples since the start. */
-        juce::int64 getSamplePosition() const noexcept   { return samplePosition.load(); }
-
+        /** The position every block reads. */
         juce::Optional<PositionInfo> getPosition() const override;
 
-        std::atomic<double> sampleRate { 48000.0 };
+        /** Moves the position on by a block and reports a new beat (audio thread). */
+        void advance (int numSamples) noexcept;
 
-        /** The play head follows external MIDI clock (set under the audio-callback lock). */
+        /** Recomputes what follows from the tempo and the device: quarter notes per
+            millisecond, the sample rate and the blocks per MIDI clock tick. Nothing
+            changes without a device. */
+        void updateTempoDerivedValues();
+
+        /** The start of the transport (call with the audio-callback lock held): the
+            position starts again, the next block resets it, and the block after it
+            reports bar 1 beat 1. */
+        void startTransport();
+
+        /** The stop of the transport (call with the audio-callback lock held). */
+        void stopTransport();
+
+        //==============================================================================
+        double getBpm() const noexcept                 { return bpm.load(); }
+        int getTimeSigNumerator() const noexcept       { return timeSigNumerator.load(); }
+        int getTimeSigDenominator() const noexcept     { return timeSigDenominator.load(); }
+        bool isPlaying() const noexcept                { return playing.load(); }
+        double getPpqPosition() const noexcept         { return ppqPosition.load(); }
+        int getBarNumber() const noexcept              { return barNumber.load(); }
+        int getBeatInBar() const noexcept              { return beatInBar.load(); }
+        double getSampleRate() const noexcept          { return sampleRate.load(); }
+
+        /** Samples played since the transport started. */
+        juce::int64 getSamplePosition() const noexcept { return timeInSamples.load(); }
+
+        /** The number of advance calls: a heartbeat of the audio thread. */
+        juce::uint64 getAdvanceCount() const noexcept  { return advanceCount.load(); }
+
+        /** Tempo and signature in effect (store with the audio-callback lock held). */
+        std::atomic<double> bpm { 120.0 };
+        std::atomic<int> timeSigNumerator { 4 }, timeSigDenominator { 4 };
+
+        /** The active rackspace follows MIDI clock (never while Link is enabled). */
         std::atomic<bool> midiClockSync { false };
 
         /** Ableton Link drives the play head. */
         std::atomic<bool> linkEnabled { false };
 
     private:
-        std::atomic<juce::int64> samplePosition { 0 };
+        void resetPosition() noexcept;
+        void detectBeat (double blockBeats) noexcept;
+
+        GigManager& owner;
+
+        std::atomic<double> ppqPosition { 0.0 }, ppqPositionOfLastBarStart { 0.0 }, timeInSeconds { 0.0 };
+        std::atomic<juce::int64> timeInSamples { 0 };
+        std::atomic<bool> playing { false }, startPending { false }, positionInitialised { false };
+        std::atomic<double> sampleRate { 44100.0 }, beatsPerMillisecond { 0.002 };
+        std::atomic<int> blocksPerClockTick { 0 };
+        std::atomic<int> lastBeatIndex { -1 }, barNumber { 1 }, beatInBar { 1 };
+        std::atomic<juce::uint64> advanceCount { 0 };
+
+        // Beat counting: the signature in effect changes only at a bar start.
+        int denominatorInEffect = 4, numeratorInEffect = 4;
+        int beatTenthsOrigin = 0, barOriginBeat = 0;
+        double quarterOrigin = 0.0;
+
+        JUCE_DECLARE_NON_COPYABLE (RackSpacePlayHead)
     };
 
     RackSpacePlayHead playHead;
+
+    /** One MIDI clock tick in quarter notes (the single-precision value of 1/24). */
+    static constexpr double clockTickQuarters = (double) (1.0f / 24.0f);
 
     //==============================================================================
     /** True while a gig or rackspace file is read. */
@@ -120,7 +191,49 @@ public:
 
     /** Sets the metronome flag, stores "metronomeActive" and sends "MSG_METRONOME_CHANGED". */
     void setMetronomeActive (bool active);
-    bool isMetronomeActive() const noexcept   { return metronomeActive; }
+    bool isMetronomeActive() const noexcept   { return metronomeActive.load(); }
+
+    /** Sets the level of both clicks (percent, kept within 0..100) and stores
+        "metronomeVolume". Nothing without a background rackspace. */
+    void setMetronomeVolume (int percent);
+
+    /** Called by the play head on the audio thread for each new beat: plays the click
+        when the metronome is on and queues the beat callbacks of the scripts (the
+        current rackspace, the global rackspace, the gig script, then the current song
+        in setlist mode). bar counts from 1, beat is 1-based within the bar. */
+    void handleBeat (int bar, int beat, bool accent) noexcept;
+
+    /** Calls each function with its script owner, in this order, each when the
+        function is set and the owner exists: the current rackspace, the global
+        rackspace, the gig script and, in setlist mode, the current song. Nothing
+        without a background rackspace. */
+    void notifyScriptOwners (const std::function<void (KVScriptManager&)>& currentRackspace,
+                             const std::function<void (KVScriptManager&)>& global,
+                             const std::function<void (KVScriptManager&)>& gigScript,
+                             const std::function<void (KVScriptManager&)>& song);
+
+    //==============================================================================
+    /** Calls the function on each rackspace in list order until it returns true; when
+        none did, on the global rackspace. */
+    void forEachRackspace (const std::function<bool (RackSpace*)>& function);
+
+    /** Deletes the global rackspace (deactivated at once) and builds a new, active one
+        with the pair count (-1: the count in force). */
+    void recreateGlobalRackspace (int stereoPairs);
+
+    /** Gives every inter-rackspace block of the gig a new pair count (kept within the
+        editor's range), keeping their node ids, captions and handles; all under the
+        audio-callback lock. Nothing without a global rackspace. */
+    void setInterRackspacePairCount (int pairs);
+
+    /** The names of up to five rackspaces whose inter-rackspace blocks have a
+        connection on a channel at or above the count, then "Global Rackspace" when it
+        has one too and fewer than five names were found. Empty without a global
+        rackspace. */
+    juce::StringArray getRackspacesUsingInterRackspaceChannelsAbove (int channelCount);
+
+    /** Refreshes the widgets of every rackspace bound to global parameter n. */
+    void refreshWidgetsMappedToGlobalParameter (int n);
 
     /** The high and low seven bits of the current program-change bank. Any thread. */
     void setBankSelectMSB (int msb);
@@ -237,7 +350,7 @@ private:
     std::atomic<int> currentRackspace { -1 };
     std::unique_ptr<BackgroundRackspace> backgroundRackspace;
     std::unique_ptr<GlobalRackspace> globalRackspace;
-    bool metronomeActive = false;
+    std::atomic<bool> metronomeActive { false };
     std::atomic<int> currentBank { 0 };
     std::unique_ptr<juce::AlertWindow> progressWindow;
     double progressValue = 0.0;

@@ -1,53 +1,198 @@
 #include "engine/GlobalRackspace.h"
 
 #include "app/LifecycleTrace.h"
+#include "engine/EngineServices.h"
+#include "midicontrol/MIDIControlListener.h"
+#include "widgets/RackView.h"
+
+using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
 
 namespace
 {
-    std::atomic<int> pairCountInForce { 2 };
-
-    InternalBlockPlaceholder::Kind interRackspaceKind (bool sender, int pairs)
+    InterBlock* asInterBlock (juce::AudioProcessor* p)
     {
-        InternalBlockPlaceholder::Kind k;
-        k.name = k.descriptiveName = sender ? "To Global Rackspace" : "From Global Rackspace";
-        k.category = "Global";
-        k.identifier = sender ? "10104242" : "1010970";
-        k.uid = sender ? 10104242 : 1010970;
-        k.numInputs = sender ? pairs * 2 : 0;
-        k.numOutputs = sender ? 0 : pairs * 2;
-        return k;
+        return dynamic_cast<InterBlock*> (p);
     }
 }
 
-GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::LocalGlobalInterAudioMIDIProcessor (bool isSender, int pairs)
-    : InternalBlockPlaceholder (interRackspaceKind (isSender, pairs > 0 ? pairs : getPairCountInForce())),
-      sender (isSender)
-{
-    bypassable = false;
-}
-
-int GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce() noexcept
-{
-    return pairCountInForce.load();
-}
-
-void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::setPairCountInForce (int pairs) noexcept
-{
-    pairCountInForce = juce::jmax (1, pairs);
-}
-
 GlobalRackspace::GlobalRackspace (int pairs)
-    : RackSpace ("Global Rackspace", "/GlobalRackspace"), pairCount (pairs)
+    : RackSpace ("GLOBAL RACKSPACE", "/GlobalRackspace")
 {
     LifecycleTrace::created ("GlobalRackspace");
+    rackspaceCallback = -1;
+
+    const auto toRackspaces = addGlobalSideBlock (true, pairs, 0);
+    const auto fromRackspaces = addGlobalSideBlock (false, pairs, 0);
+
+    for (auto id : { toRackspaces, fromRackspaces })
+    {
+        if (auto* node = graph->getNodeForId (NodeID (id)))
+        {
+            node->properties.set ("x", 0.0);
+            node->properties.set ("y", 0.0);
+        }
+    }
 
     if (omniMidiInNodeId != 0)
-        removePlugin (omniMidiInNodeId, true);
+        removePlugin (omniMidiInNodeId, false);
 
     omniMidiInNodeId = 0;
+
+    if (rackView != nullptr)
+    {
+        rackView->setCurrentPanel (nullptr);
+        rackView->deleteAllPanels();
+        rackView->addPanel (11, 4);
+    }
+
+    // Widgets learned in the global rackspace answer MIDI whatever rackspace is active.
+    if (auto* listener = EngineServices::getInstance().midiControlListener)
+        listener->setGlobalRackspaceMaps (&midiAssignments, &consumedMidiEvents);
+
+    setChangedFlag (false);
 }
 
 GlobalRackspace::~GlobalRackspace()
 {
+    if (auto* listener = EngineServices::getInstance().midiControlListener)
+        if (listener->getGlobalAssignments() == &midiAssignments)
+            listener->setGlobalRackspaceMaps (nullptr, nullptr);
+
     LifecycleTrace::deleted ("GlobalRackspace");
+}
+
+juce::uint32 GlobalRackspace::addGlobalSideBlock (bool isSender, int pairs, juce::uint32 nodeId)
+{
+    auto block = std::make_unique<InterBlock> (pairs, false, isSender);
+    block->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
+    block->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+
+    // Adding the node names it after the block and makes this rackspace its owner.
+    auto* node = addProcessorNode (std::move (block), nodeId);
+    return node != nullptr ? node->nodeID.uid : 0;
+}
+
+juce::uint32 GlobalRackspace::getInterRackspaceNodeId (bool isSender) const
+{
+    juce::uint32 result = 0;
+
+    forEachGraphNode ([&] (Node* node)
+    {
+        if (auto* b = asInterBlock (node->getProcessor()))
+            if (! b->isRackspaceSide() && b->isSender() == isSender && result == 0)
+                result = node->nodeID.uid;
+    });
+
+    return result;
+}
+
+bool GlobalRackspace::restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
+                                               const std::function<void (const juce::String&)>& progress)
+{
+    juce::PluginDescription description;
+
+    for (auto* child : element.getChildIterator())
+        if (description.loadFromXml (*child))
+            break;
+
+    const bool isInterBlock = description.pluginFormatName.equalsIgnoreCase (InternalPlugin::formatName)
+                               && (description.uniqueId == 10104242 || description.uniqueId == 1010970);
+
+    if (! isInterBlock)
+        return RackSpace::restoreProcessorFromXml (element, placeholders, newIds, progress);
+
+    const bool fromRackspaces = description.uniqueId == 10104242 && description.numOutputChannels > 0;
+    const bool toRackspaces = description.uniqueId == 1010970 && description.numInputChannels > 0;
+
+    // A rackspace-side block stored here is dropped.
+    if (! fromRackspaces && ! toRackspaces)
+        return false;
+
+    const bool isSender = toRackspaces;
+    const int pairs = InterBlock::getPairCountInForce();
+
+    // The stored block replaces the one made by the constructor.
+    juce::Array<juce::uint32> existing;
+
+    forEachGraphNode ([&] (Node* node)
+    {
+        if (auto* b = asInterBlock (node->getProcessor()))
+            if (! b->isRackspaceSide() && b->isSender() == isSender)
+                existing.add (node->nodeID.uid);
+    });
+
+    for (auto id : existing)
+        removePlugin (id, false);
+
+    const auto wantedId = (juce::uint32) juce::jmax (0, element.getIntAttribute ("id", 0));
+    const auto id = addGlobalSideBlock (isSender, pairs, newIds ? 0u : wantedId);
+
+    if (auto* node = graph->getNodeForId (NodeID (id)))
+    {
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            const auto attribute = element.getAttributeName (i);
+
+            if (attribute.startsWith ("prop_dbl_"))
+                node->properties.set (attribute.substring (9), element.getAttributeValue (i).getDoubleValue());
+        }
+    }
+
+    cachedObjects.rebuild();
+    return false;
+}
+
+void GlobalRackspace::ensureInterRackspaceBlocks()
+{
+    bool haveFrom = false, haveTo = false;
+    juce::Array<juce::uint32> toRemove;
+    const auto nodes = graph->getNodes();
+
+    for (int i = nodes.size(); --i >= 0;)
+    {
+        if (auto* b = asInterBlock (nodes[i]->getProcessor()))
+        {
+            if (b->isRackspaceSide())
+                toRemove.add (nodes[i]->nodeID.uid);
+            else if (b->isSender())
+                haveTo = true;
+            else
+                haveFrom = true;
+        }
+    }
+
+    for (auto id : toRemove)
+        removePlugin (id, false);
+
+    auto addMissing = [this] (bool isSender)
+    {
+        const auto id = addGlobalSideBlock (isSender, 2, 0);
+
+        if (auto* node = graph->getNodeForId (NodeID (id)))
+        {
+            node->properties.set ("x", 0.0);
+            node->properties.set ("y", 0.0);
+        }
+    };
+
+    if (! haveFrom)
+        addMissing (false);
+
+    if (! haveTo)
+        addMissing (true);
+}
+
+void GlobalRackspace::clearOwnerCallbacks()
+{
+    variationChangedCallback = -1;
+    tempoChangedCallback = -1;
+    rackspaceCallback = -1;
+}
+
+void GlobalRackspace::runRackspaceChangedCallback (int oldIndex, int newIndex)
+{
+    const int address = rackspaceCallback;
+    rackspaceCallback = -1;
+    queueCallback (address, "$rackspace " + juce::String (oldIndex) + " " + juce::String (newIndex));
+    rackspaceCallback = address;
 }

@@ -5,7 +5,7 @@
 #include "engine/EngineServices.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
-#include "internalplugins/AudioFilePlayerAudioProcessor.h"
+#include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 #include "internalplugins/AudioMixerProcessor.h"
 #include "internalplugins/AutoSampleGeneratorProcessor.h"
 #include "internalplugins/AutoSampleRecorderProcessor.h"
@@ -63,8 +63,8 @@ namespace
             case mixer20Row:           return std::make_unique<AudioMixerProcessor> (3);
             case mixer24Row:           return std::make_unique<AudioMixerProcessor> (4);
             case mixer32Row:           return std::make_unique<AudioMixerProcessor> (5);
-            case toGlobalRow:          return std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (true);
-            case fromGlobalRow:        return std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (false);
+            case toGlobalRow:          return std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (-1, true, true);
+            case fromGlobalRow:        return std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (-1, true, false);
             case commentRow:           return std::make_unique<CommentProcessor>();
             case streamingPlayerRow:   return std::make_unique<StreamingAudioFilePlayerProcessor>();
             default:                   return nullptr;

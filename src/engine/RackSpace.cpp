@@ -1244,6 +1244,99 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
     return ok;
 }
 
+void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
+{
+    cachedObjects.clear();
+    const auto nodes = graph->getNodes();
+
+    for (int i = nodes.size(); --i >= 0;)
+    {
+        auto* old = dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (nodes[i]->getProcessor());
+
+        if (old == nullptr)
+            continue;
+
+        const auto nodeId = nodes[i]->nodeID.uid;
+        const bool isSender = old->isSender();
+        juce::OwnedArray<Connection> connections;
+        getConnectionsOfNode (nodeId, connections);
+        const auto properties = nodes[i]->properties;
+        const auto widgets = rackView != nullptr ? rackView->getWidgetsMappedToNode (nodeId)
+                                                 : std::vector<std::pair<VantorWidget*, int>>();
+
+        auto block = std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (pairCount,
+                                                                                           ! isGlobalOrBackgroundRackspace(),
+                                                                                           isSender);
+        block->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
+        block->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+
+        auto* node = addProcessorNode (std::move (block), nodeId);
+
+        if (node == nullptr)
+            continue;
+
+        node->properties = properties;
+        const auto handle = properties["nodeHandleName"].toString();
+
+        if (handle.isNotEmpty())
+        {
+            node->properties.set ("nodeHandleName", juce::String());
+            setNodeHandleName (nodeId, handle);
+        }
+
+        const int numParameters = node->getProcessor()->getParameters().size();
+
+        for (auto& wp : widgets)
+        {
+            if (wp.second < numParameters)
+            {
+                wp.first->setMappedNode (nodeId);
+                wp.first->setMappedParameter (wp.second);
+            }
+        }
+
+        for (auto* c : connections)
+        {
+            if (graph->canConnect (*c))
+            {
+                graph->addConnection (*c);
+                changed();
+            }
+        }
+
+        changed();
+    }
+
+    cachedObjects.rebuild();
+    services().broadcast ("MSG_RACK_SPACE_MODIFIED");
+
+    if (auto* g = gig(); g != nullptr && g->globalRackspaceSelected)
+        services().broadcast ("MSG_SHOW_GLOBAL_RACK_SPACE");
+}
+
+bool RackSpace::usesInterRackspaceChannelAbove (int channelCount) const
+{
+    bool uses = false;
+
+    forEachGraphNode ([&] (Node* node)
+    {
+        if (uses || ! isInterRackspaceBlock (node->getProcessor()))
+            return;
+
+        for (const auto& c : graph->getConnections())
+        {
+            if ((c.source.nodeID == node->nodeID && c.source.channelIndex >= channelCount)
+                 || (c.destination.nodeID == node->nodeID && c.destination.channelIndex >= channelCount))
+            {
+                uses = true;
+                return;
+            }
+        }
+    });
+
+    return uses;
+}
+
 void RackSpace::setMidiBlockDevice (juce::uint32 nodeId, const juce::String& deviceName)
 {
     auto* node = graph->getNodeForId (NodeID (nodeId));

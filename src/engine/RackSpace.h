@@ -240,6 +240,16 @@ public:
     /** Changes a block's bus layout (with the processor suspended and prepared again). */
     bool setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProcessor::BusesLayout& layout);
 
+    /** Replaces every inter-rackspace block by one of the pair count in force, under
+        the same node id, with its properties, handle, connections (those the new block
+        can take) and widget bindings (those below its parameter count). The caller
+        holds the audio-callback lock. */
+    void rebuildInterRackspaceBlocks (int pairCount);
+
+    /** True when a connection of an inter-rackspace block uses a channel index at or
+        above the count (a MIDI connection always does). */
+    bool usesInterRackspaceChannelAbove (int channelCount) const;
+
     /** Switches a MIDI In or MIDI Out block to another device. */
     void setMidiBlockDevice (juce::uint32 nodeId, const juce::String& deviceName);
 

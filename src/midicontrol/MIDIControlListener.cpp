@@ -41,6 +41,19 @@ ConsumedMidiEventMap* MIDIControlListener::getActiveConsumedEvents() const
     return activeConsumedEvents;
 }
 
+void MIDIControlListener::setGlobalRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents)
+{
+    const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
+    globalAssignments = assignments;
+    globalConsumedEvents = consumedEvents;
+}
+
+MidiAssignmentMap* MIDIControlListener::getGlobalAssignments() const
+{
+    const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
+    return globalAssignments;
+}
+
 void MIDIControlListener::handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage&) {}
 void MIDIControlListener::actionListenerCallback (const juce::String&) {}
 

@@ -43,6 +43,13 @@ public:
     /** The active rackspace's consumed-event table, or null. Read under the MIDI lock. */
     ConsumedMidiEventMap* getActiveConsumedEvents() const;
 
+    /** Points the listener at the global rackspace's tables, which answer whatever
+        rackspace is active (both null: none); takes the MIDI-callback lock. */
+    void setGlobalRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents);
+
+    /** The global rackspace's assignment table, or null. Read under the MIDI lock. */
+    MidiAssignmentMap* getGlobalAssignments() const;
+
     void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
     void actionListenerCallback (const juce::String& message) override;
 
@@ -62,6 +69,8 @@ private:
     juce::OwnedArray<GlobalMIDIListener> globalActions;
     MidiAssignmentMap* activeAssignments = nullptr;
     ConsumedMidiEventMap* activeConsumedEvents = nullptr;
+    MidiAssignmentMap* globalAssignments = nullptr;
+    ConsumedMidiEventMap* globalConsumedEvents = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIControlListener)
 };

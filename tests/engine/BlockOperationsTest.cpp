@@ -334,7 +334,7 @@ TEST (BlockOperations, TheProcessorElementRoundTripsCompressedAndPlain)
     EXPECT_FALSE (restored->properties.contains ("nodeOSCHandle"));
 
     // The global rackspace's own inter-rackspace block is refused elsewhere.
-    GlobalRackspace::LocalGlobalInterAudioMIDIProcessor receiver (false);
+    GlobalRackspace::LocalGlobalInterAudioMIDIProcessor receiver (-1, true, false);
     juce::PluginDescription d;
     receiver.fillInPluginDescription (d);
     d.numInputChannels = 2;

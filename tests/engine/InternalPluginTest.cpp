@@ -92,7 +92,7 @@ TEST (InternalPlugin, HasItsFlagsAndHookDefaults)
     kvtest::EngineTestEnvironment env;
     CommentProcessor comment;
     IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
-    GlobalRackspace::LocalGlobalInterAudioMIDIProcessor toGlobal (true);
+    GlobalRackspace::LocalGlobalInterAudioMIDIProcessor toGlobal (-1, true, true);
 
     EXPECT_TRUE (comment.bypassable);
     EXPECT_FALSE (out.bypassable);

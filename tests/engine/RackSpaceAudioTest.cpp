@@ -157,7 +157,7 @@ TEST (RackSpace, OnlyTheBackgroundGraphAdvancesThePlayHeadAndItRunsFirst)
         RackSpace alone ("Alone");
         alone.activate (true);
         env.process (512);
-        EXPECT_EQ (env.gig->playHead.getSamplePosition(), 0);
+        EXPECT_EQ (env.gig->playHead.getAdvanceCount(), 0u);
         alone.deactivate (true, false);
     }
 
@@ -168,7 +168,7 @@ TEST (RackSpace, OnlyTheBackgroundGraphAdvancesThePlayHeadAndItRunsFirst)
 
     env.process (512);
     env.process (256);
-    EXPECT_EQ (env.gig->playHead.getSamplePosition(), 768);
+    EXPECT_EQ (env.gig->playHead.getAdvanceCount(), 2u);
 
     // Background first, then the newest rackspace, then the older ones.
     EXPECT_EQ (env.hub->getCallbacksInRunOrder(),

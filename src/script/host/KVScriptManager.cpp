@@ -182,6 +182,48 @@ void KVScriptManager::runCallbackNow (int address, const juce::String& descripti
         engine->execute (address);
 }
 
+namespace
+{
+    /** Queues the callback at the stored address, parking the address meanwhile. */
+    template <typename Describe>
+    void fireSystemCallback (KVScriptManager& owner, int& storedAddress, Describe&& describe)
+    {
+        const int address = storedAddress;
+
+        if (address < 0)
+            return;
+
+        storedAddress = -1;
+        owner.queueCallback (address, describe());
+        storedAddress = address;
+    }
+}
+
+void KVScriptManager::fireBeatChanged (int bar, int beat)
+{
+    fireSystemCallback (*this, beatChangedCallback, [&] { return "$beatchanged " + juce::String (bar) + " " + juce::String (beat); });
+}
+
+void KVScriptManager::fireBeatChangedSynced (int bar, int beat)
+{
+    fireSystemCallback (*this, beatChangedSyncedCallback, [&] { return "$beatchangedsynced " + juce::String (bar) + " " + juce::String (beat); });
+}
+
+void KVScriptManager::fireTimelineEvent (int bar, int beat)
+{
+    fireSystemCallback (*this, timelineCallback, [&] { return "$timeline " + juce::String (bar) + " " + juce::String (beat); });
+}
+
+void KVScriptManager::firePlayheadEvent (double value)
+{
+    fireSystemCallback (*this, playheadCallback, [&] { return "$sysEvent_Playhead " + juce::String (value); });
+}
+
+void KVScriptManager::fireGlobalTransposeEvent (int value)
+{
+    fireSystemCallback (*this, globalTransposeCallback, [&] { return "$sysEvent_GlobalTranspose " + juce::String (value); });
+}
+
 void KVScriptManager::holdCallbacks()
 {
     auto& j = journal();

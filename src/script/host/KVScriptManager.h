@@ -179,6 +179,21 @@ public:
     int activateCallback = -1;
     int deactivateCallback = -1;
     int sysCleanCallback = -1;
+    int beatChangedCallback = -1;          ///< "$beatchanged"
+    int beatChangedSyncedCallback = -1;    ///< "$beatchangedsynced"
+    int timelineCallback = -1;             ///< "$timeline"
+    int playheadCallback = -1;             ///< "$sysEvent_Playhead"
+    int globalTransposeCallback = -1;      ///< "$sysEvent_GlobalTranspose"
+
+    /** Queue the owner's beat, timeline, play-head and transpose callbacks (nothing
+        when the script has none). Any thread, the audio thread included: nothing is
+        run here. While one is being queued its address is parked, so a second firing
+        of the same callback meanwhile is dropped. */
+    void fireBeatChanged (int bar, int beat);
+    void fireBeatChangedSynced (int bar, int beat);
+    void fireTimelineEvent (int bar, int beat);
+    void firePlayheadEvent (double value);
+    void fireGlobalTransposeEvent (int value);
 
     /** While held, queued callbacks wait on a side queue (a variation is applied);
         the script callback thread holds its jobs as well. */

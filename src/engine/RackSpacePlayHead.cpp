@@ -1,0 +1,172 @@
+#include "engine/GigManager.h"
+
+#include "engine/EngineServices.h"
+
+GigManager::RackSpacePlayHead::RackSpacePlayHead (GigManager& o)
+    : owner (o)
+{
+    auto& services = EngineServices::getInstance();
+    sampleRate = services.getCurrentDevice() != nullptr ? services.getSampleRate() : 44100.0;
+    beatsPerMillisecond = bpm.load() / 60.0 / 1000.0;
+}
+
+GigManager::RackSpacePlayHead::~RackSpacePlayHead() = default;
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> GigManager::RackSpacePlayHead::getPosition() const
+{
+    PositionInfo info;
+    info.setBpm (bpm.load (std::memory_order_relaxed));
+    info.setTimeSignature (TimeSignature { timeSigNumerator.load (std::memory_order_relaxed),
+                                           timeSigDenominator.load (std::memory_order_relaxed) });
+    info.setTimeInSamples (timeInSamples.load (std::memory_order_relaxed));
+    info.setTimeInSeconds (timeInSeconds.load (std::memory_order_relaxed));
+    info.setEditOriginTime (0.0);
+    info.setPpqPosition (ppqPosition.load (std::memory_order_relaxed));
+    info.setPpqPositionOfLastBarStart (ppqPositionOfLastBarStart.load (std::memory_order_relaxed));
+    info.setIsPlaying (playing.load (std::memory_order_relaxed));
+    info.setIsRecording (false);
+    info.setIsLooping (false);
+    return info;
+}
+
+//==============================================================================
+void GigManager::RackSpacePlayHead::updateTempoDerivedValues()
+{
+    auto* device = EngineServices::getInstance().getCurrentDevice();
+
+    if (device == nullptr)
+        return;
+
+    const double rate = device->getCurrentSampleRate() > 0 ? device->getCurrentSampleRate() : sampleRate.load();
+    const double bpms = bpm.load() / 60.0 / 1000.0;
+    beatsPerMillisecond = bpms;
+    sampleRate = rate;
+
+    const double blockMs = (double) device->getCurrentBufferSizeSamples() / rate * 1000.0;
+    const int perTick = blockMs > 0.0 && bpms > 0.0 ? (int) (clockTickQuarters / bpms / blockMs) : 1;
+    blocksPerClockTick = juce::jmax (1, perTick);
+}
+
+void GigManager::RackSpacePlayHead::startTransport()
+{
+    timeInSeconds = 0.0;
+    ppqPosition = 0.0;
+    timeInSamples = 0;
+    updateTempoDerivedValues();
+    positionInitialised = false;
+    lastBeatIndex = -1;
+    denominatorInEffect = timeSigDenominator.load();
+    numeratorInEffect = timeSigNumerator.load();
+    beatTenthsOrigin = 0;
+    barOriginBeat = 0;
+    quarterOrigin = 0.0;
+    barNumber = 0;
+    beatInBar = 1;
+    startPending = true;
+    playing = ! linkEnabled.load();
+}
+
+void GigManager::RackSpacePlayHead::stopTransport()
+{
+    playing = false;
+    startPending = false;
+    timeInSeconds = 0.0;
+    ppqPosition = 0.0;
+    lastBeatIndex = -1;
+    positionInitialised = false;
+}
+
+void GigManager::RackSpacePlayHead::resetPosition() noexcept
+{
+    ppqPosition = 0.0;
+    timeInSamples = 0;
+    timeInSeconds = 0.0;
+    ppqPositionOfLastBarStart = 0.0;
+    beatTenthsOrigin = 0;
+    barOriginBeat = 0;
+    quarterOrigin = 0.0;
+    barNumber = 0;
+    denominatorInEffect = timeSigDenominator.load (std::memory_order_relaxed);
+    numeratorInEffect = timeSigNumerator.load (std::memory_order_relaxed);
+    beatInBar = 1;
+    positionInitialised = true;
+}
+
+//==============================================================================
+void GigManager::RackSpacePlayHead::advance (int numSamples) noexcept
+{
+    advanceCount.fetch_add (1, std::memory_order_relaxed);
+
+    if (! playing.load (std::memory_order_relaxed))
+        return;
+
+    if (! positionInitialised.load (std::memory_order_relaxed))
+    {
+        // A block that starts the transport only resets: it reports no beat.
+        resetPosition();
+        return;
+    }
+
+    timeInSamples.fetch_add (numSamples, std::memory_order_relaxed);
+
+    const double bpms = beatsPerMillisecond.load (std::memory_order_relaxed);
+    const double rate = juce::jmax (1.0, sampleRate.load (std::memory_order_relaxed));
+    const double blockQuarters = (double) numSamples / rate * 1000.0 * bpms;
+    const double ppq = ppqPosition.load (std::memory_order_relaxed) + blockQuarters;
+    ppqPosition.store (ppq, std::memory_order_relaxed);
+
+    if (bpms > 0.0)
+        timeInSeconds.store (ppq / (bpms * 1000.0), std::memory_order_relaxed);
+
+    detectBeat (blockQuarters * (double) denominatorInEffect * 0.25);
+}
+
+void GigManager::RackSpacePlayHead::detectBeat (double blockBeats) noexcept
+{
+    const double ppq = ppqPosition.load (std::memory_order_relaxed);
+    const float beatsPerQuarter = (float) denominatorInEffect * 0.25f;
+    const int tenths = beatTenthsOrigin + (int) ((ppq - quarterOrigin) * (double) beatsPerQuarter * 10.0);
+    const int tenthsIntoBeat = ((tenths % 10) + 10) % 10;
+
+    // A beat is reported by the block whose end lies within the first tenth of that
+    // beat, or, for blocks longer than a tenth of a beat, by the block in which the
+    // beat started; so no beat is skipped whatever the block size.
+    if (tenthsIntoBeat != 0 && (double) tenthsIntoBeat * 0.1 >= blockBeats)
+        return;
+
+    const int beatIndex = tenths / 10;
+
+    if (beatIndex == lastBeatIndex.load (std::memory_order_relaxed))
+        return;
+
+    const int numerator = juce::jmax (1, numeratorInEffect);
+    const int inBar = ((beatIndex - barOriginBeat) % numerator) + 1;
+    beatInBar.store (inBar, std::memory_order_relaxed);
+
+    if (inBar == 1)
+    {
+        barNumber.fetch_add (1, std::memory_order_relaxed);
+        ppqPositionOfLastBarStart.store (ppq, std::memory_order_relaxed);
+
+        // A new signature takes effect at a bar start.
+        const int den = timeSigDenominator.load (std::memory_order_relaxed);
+
+        if (denominatorInEffect != den)
+        {
+            beatTenthsOrigin = beatIndex * 10;
+            quarterOrigin = ppq;
+            denominatorInEffect = den;
+        }
+
+        const int num = timeSigNumerator.load (std::memory_order_relaxed);
+
+        if (numeratorInEffect != num)
+        {
+            numeratorInEffect = num;
+            barOriginBeat = beatIndex;
+        }
+    }
+
+    owner.handleBeat (barNumber.load (std::memory_order_relaxed), inBar, inBar == 1);
+    lastBeatIndex.store (beatIndex, std::memory_order_relaxed);
+}
