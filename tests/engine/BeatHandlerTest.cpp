@@ -213,6 +213,7 @@ TEST (Metronome, ClicksAnAccentOnTheFirstBeatOfEachBarAndPlainClicksOnTheOthers)
     Background background (env);
     setTempo (env, 120.0);
     env.gig->setMetronomeActive (true);
+    EXPECT_TRUE (env.options.getBoolValue (OptionKeys::metronomeActive));
     auto* accent = background.rack->accentPlayer;
     auto* beat = background.rack->beatPlayer;
     ASSERT_NE (accent, nullptr);
@@ -249,7 +250,7 @@ TEST (Metronome, ClicksAnAccentOnTheFirstBeatOfEachBarAndPlainClicksOnTheOthers)
 
     EXPECT_FALSE (accent->isPlaying() || beat->isPlaying());
     EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 441), 0.0f);
-    EXPECT_TRUE (env.options.getBoolValue (OptionKeys::metronomeActive));
+    EXPECT_FALSE (env.options.getBoolValue (OptionKeys::metronomeActive, true));
 }
 
 TEST (Metronome, ANewBeatCutsTheClickStillSounding)

@@ -8,7 +8,8 @@
 #include "engine/RackSpace.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
-#include "widgets/VantorKnob.h"
+#include "engine/IOAudioProcessor.h"
+#include "widgets/VantorWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,7 @@ TEST (InterRackspaceBlocks, GlobalParametersFollowTheWidgetsOfTheGlobalRackspace
     EXPECT_TRUE (param->getCurrentValueAsText().isEmpty());
     param->setValue (0.7f);   // nothing to move
 
-    auto* widget = global->rackView->getPanel (0)->addWidget (std::make_unique<VantorKnob> (global, 0));
+    auto* widget = global->rackView->getPanel (0)->addWidget (std::make_unique<VantorWidget> (global));
     InterBlock::assignWidgetToGlobalParameter (widget, 3);
     EXPECT_EQ (InterBlock::getGlobalParameterNumber (widget), 3);
     EXPECT_EQ (param->getName (100), "<no name>");

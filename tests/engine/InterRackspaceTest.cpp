@@ -95,19 +95,22 @@ TEST (InterRackspace, ActiveAndFadingRackspacesReachTheGlobalRackspaceInTheSameC
     EXPECT_NEAR (stage.lastOut (0, 255), 0.3f, 1.0e-6f);
     EXPECT_NEAR (stage.lastOut (1, 255), 0.1f, 1.0e-6f);
 
-    // B fades out while A stays: B's part follows its output block's fade.
+    // B fades out while A stays: what B sends follows its input block's fade (its
+    // source) and its output block's fade (the sender's follow gain).
+    rackB.maxDeactivationTimeIn = 2.5f;
     rackB.deactivate (false, false);
     ASSERT_TRUE (rackB.isPlayerRegistered());
 
     for (int i = 0; i < 50; ++i)
         env.process (256);
 
-    const float fade = rackB.audioOutputBlock->getFadeGain();
-    ASSERT_LT (fade, 0.95f);
-    ASSERT_GT (fade, 0.5f);
-    const float step = rackB.audioOutputBlock->getFadeStep();
-    EXPECT_NEAR (stage.lastOut (0, 255), 0.1f + 0.2f * fade, 0.2f * step + 1.0e-5f);
-    EXPECT_NEAR (stage.lastOut (1, 255), 0.1f * fade, 0.1f * step + 1.0e-5f);
+    const float fadeIn = rackB.audioInputBlock->getFadeGain();
+    const float fadeOut = rackB.audioOutputBlock->getFadeGain();
+    ASSERT_LT (fadeOut, 0.95f);
+    ASSERT_GT (fadeOut, 0.5f);
+    const float step = rackB.audioOutputBlock->getFadeStep() + rackB.audioInputBlock->getFadeStep();
+    EXPECT_NEAR (stage.lastOut (0, 255), 0.1f + 0.2f * fadeIn * fadeOut, 0.2f * step + 1.0e-5f);
+    EXPECT_NEAR (stage.lastOut (1, 255), 0.1f * fadeIn * fadeOut, 0.1f * step + 1.0e-5f);
 
     // With nobody sending, the global rackspace hears silence: the sums of earlier
     // callbacks were cleared once they were taken.
@@ -167,12 +170,15 @@ TEST (InterRackspace, AReactivatedReceiverRampsUpFromSilenceOverTenBlocksOf256Sa
     env.process (256);
     rack.activate (true);
 
+    // The receiver ramps by 0.1 per block of 256 samples; the output block, resumed
+    // after a suspension, ramps its own gain up from silence at the same rate.
     for (int block = 1; block <= 12; ++block)
     {
         env.process (256);
-        const float expected = 0.5f * juce::jmin (1.0f, 0.1f * (float) block);
-        EXPECT_NEAR (stage.lastOut (0, 255), expected, 5.0e-4f) << "block " << block;
-        EXPECT_LT (stage.lastOut (0, 0), expected + 1.0e-4f) << "block " << block;
+        const float ramp = juce::jmin (1.0f, 0.1f * (float) block);
+        EXPECT_NEAR (interBlock (rack, receive)->getFollowGain(), ramp, 1.0e-5f) << "block " << block;
+        EXPECT_NEAR (stage.lastOut (0, 255), 0.5f * ramp * ramp, 5.0e-4f) << "block " << block;
+        EXPECT_LT (stage.lastOut (0, 0), 0.5f * ramp * ramp + 1.0e-4f) << "block " << block;
     }
 }
 
