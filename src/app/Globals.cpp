@@ -309,6 +309,8 @@ void Globals::initialise()
         engine.routeVirtualOutputs = routeVirtualOutputs;
         engine.shuttingDown = false;
         engine.isMidiPortDisabled = [this] (const juce::String& name, bool isInput) { return isMidiPortDisabled (name, isInput); };
+        engine.restartAudioSystem = [this] { restartAudioSystem(); };
+        engine.setMasterVolume = [] (float position) { setMasterVolume (position, false); };
     }
 
     auto* gig = new GigManager();
@@ -484,6 +486,8 @@ void Globals::shutdown()
 
     shuttingDown = true;
     EngineServices::getInstance().shuttingDown = true;
+    EngineServices::getInstance().restartAudioSystem = nullptr;
+    EngineServices::getInstance().setMasterVolume = nullptr;
 
     if (auto* bus = globalsBus.load())
         g->actionBroadcaster.removeActionListener (bus);

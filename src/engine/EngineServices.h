@@ -52,6 +52,20 @@ public:
     /** Empties the main window's area that shows a block editor (null: no main window). */
     std::function<void()> emptyMainWindowEditorArea;
 
+    /** Shows a text on the main window's status line (a "###" colour prefix colours it);
+        message thread. Null: no status line. */
+    std::function<void (const juce::String&)> showStatusMessage;
+
+    /** Closes and reopens the audio device with the same set-up; message thread. */
+    std::function<void()> restartAudioSystem;
+
+    /** Sets the master volume control's position (0..1) and the gain it gives. Null:
+        the engine sets the master gain itself. */
+    std::function<void (float position)> setMasterVolume;
+
+    /** Empties the script log window. */
+    std::function<void()> clearScriptLog;
+
     /** Sample rate and block size used for new plug-ins while no device is open. */
     double fallbackSampleRate = 44100.0;
     int fallbackBlockSize = 512;

@@ -11,18 +11,68 @@
 #include "widgets/VantorWidget.h"
 #include "script/host/KVScriptManager.h"
 
+#include <ableton/Link.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+std::atomic<int> GigManager::effectiveTranspose { 0 };
+
+namespace
+{
+    EngineServices& services()   { return EngineServices::getInstance(); }
+
+    /** Waits until no device callback that began before this call is still running. */
+    void passAudioCallbackLock()
+    {
+        const juce::ScopedLock sl (services().getAudioCallbackLock());
+    }
+
+    /** The millisecond counter at the end of the last panic (0: none yet). */
+    std::atomic<juce::uint32> lastPanicTime { 0 };
+
+    juce::int64 packEntry (int key, int variation)
+    {
+        return (juce::int64) (juce::uint32) key | ((juce::int64) variation << 32);
+    }
+
+    int entryKey (juce::int64 entry)        { return (int) (juce::uint32) (entry & 0xffffffff); }
+    int entryVariation (juce::int64 entry)  { return (int) (entry >> 32); }
+
+    constexpr int maxBank = 16383;
+}
+
 //==============================================================================
 GigManager::GigManager()
     : juce::FileBasedDocument (".gig", "*.gig", "Open a Gig", "Save the Gig"),
       playHead (*this)
 {
+    gigTempo = playHead.getBpm();
+    gigTimeSigNumerator = playHead.getTimeSigNumerator();
+    gigTimeSigDenominator = playHead.getTimeSigDenominator();
     LifecycleTrace::created ("GigManager");
 }
 
 GigManager::~GigManager()
 {
     deleteAllRackspaces (true);
-    deleteBackgroundRackspace();
+
+    // Whatever a switch left behind (it could not be deleted while the switch ran).
+    {
+        juce::Array<RackSpace*> left;
+
+        {
+            const juce::ScopedLock sl (listLock);
+            left.swapWith (rackspaces);
+        }
+
+        for (auto* r : left)
+        {
+            r->deactivate (true, false);
+            delete r;
+        }
+    }
+
     deleteGlobalRackspace();
 
     {
@@ -30,67 +80,278 @@ GigManager::~GigManager()
         parkedInstances.clear();
     }
 
+    deleteBackgroundRackspace();
     LifecycleTrace::deleted ("GigManager");
 }
 
 void GigManager::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    if (! hasChangedSinceSaved())
+        setChangedFlag (true);
+}
+
+void GigManager::markChangedAndBroadcast (const juce::String& message, bool quiet)
+{
+    if (quiet)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        setChangedFlag (true);
+    else
+        juce::MessageManager::callAsync ([this] { setChangedFlag (true); });
+
+    if (message.isNotEmpty())
+        services().broadcast (message);
 }
 
 //==============================================================================
+// The rackspace list
+//==============================================================================
+juce::String GigManager::makeUniqueRackspaceName (const juce::String& proposed, const RackSpace* except) const
+{
+    const auto name = proposed.isEmpty() ? juce::String ("Rackspace") : proposed;
+    auto base = name;
+    const int underscore = name.lastIndexOfChar ('_');
+
+    if (underscore >= 0 && name.substring (underscore + 1).getIntValue() > 0)
+        base = name.substring (0, underscore);
+
+    auto findByName = [this] (const juce::String& wanted) -> const RackSpace*
+    {
+        const juce::ScopedLock sl (listLock);
+
+        for (auto* r : rackspaces)
+            if (r->name.equalsIgnoreCase (wanted))
+                return r;
+
+        return nullptr;
+    };
+
+    auto result = name;
+    auto* r = findByName (result);
+
+    for (int n = 1; r != nullptr && r != except; ++n)
+    {
+        result = base + "_" + juce::String (n);
+        r = findByName (result);
+    }
+
+    return result;
+}
+
 int GigManager::addNewRackspace (const juce::String& proposedName, bool dontSwitch)
 {
-    const auto unique = makeUniqueRackspaceName (proposedName.trim(), nullptr);
+    auto rackspace = std::make_unique<RackSpace> (makeUniqueRackspaceName (proposedName));
+    const int n = addRackspace (std::move (rackspace));
 
-    const int index = addRackspace (std::make_unique<RackSpace> (unique));
+    if (n >= 0)
+    {
+        if (services().getBoolOption (OptionKeys::autoAssignPC, false))
+        {
+            const int key = getNextFreeProgramChange();
 
-    if (! dontSwitch)
-        currentRackspace = index;
+            if (key >= 0)
+                assignProgramChange (n, 0, key & 255, key >> 8, false);
+        }
 
-    return index;
+        if (! dontSwitch)
+            switchToRackspace (n, -1, true, nullptr);
+    }
+
+    return n;
 }
 
 int GigManager::addRackspace (std::unique_ptr<RackSpace> rackspace)
 {
-    const juce::ScopedLock sl (listLock);
-    rackspaces.add (rackspace.release());
-    return rackspaces.size() - 1;
-}
+    if (rackspace == nullptr)
+        return -1;
 
-void GigManager::deleteRackspace (int index)
-{
-    RackSpace* victim = nullptr;
+    rackspace->name = makeUniqueRackspaceName (rackspace->name, rackspace.get());
+    int index;
 
     {
         const juce::ScopedLock sl (listLock);
-        victim = rackspaces[index];
+        rackspaces.add (rackspace.release());
+        index = rackspaces.size() - 1;
     }
 
-    if (victim == nullptr)
-        return;
-
-    if (victim->isActive)
-        victim->deactivate (true, false);
-
-    // The rackspace looks itself up in the list while it is destroyed (its
-    // program-change assignments are removed and the others renumbered).
-    delete victim;
-
-    const juce::ScopedLock sl (listLock);
-    rackspaces.removeObject (victim, false);
-
-    if (currentRackspace.load() == index)
-        currentRackspace = -1;
-    else if (currentRackspace.load() > index)
-        --currentRackspace;
+    markChangedAndBroadcast ({}, false);
+    return index;
 }
 
-void GigManager::deleteAllRackspaces (bool)
+bool GigManager::enterSwitchLockWaiting()
 {
-    while (getNumRackspaces() > 0)
-        deleteRackspace (getNumRackspaces() - 1);
+    // A switch on another thread may need the message thread to finish (its UI parts
+    // are posted there), so the loop keeps running while it waits.
+    for (int attempt = 0; attempt <= 100; ++attempt)
+    {
+        if (switchLock.tryEnter())
+            return true;
 
-    currentRackspace = -1;
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        else
+            juce::Thread::sleep (50);
+    }
+
+    return switchLock.tryEnter();
+}
+
+bool GigManager::deleteRackspace (int index)
+{
+    services().broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
+    bool result = false;
+
+    if (juce::isPositiveAndBelow (index, getNumRackspaces()) && enterSwitchLockWaiting())
+    {
+        const bool wasCurrent = currentRackspace.load() == index;
+        auto* victim = getRackspace (index);
+
+        if (wasCurrent && victim != nullptr)
+            victim->deactivate (false, true);
+
+        removeProgramChangesOfRackspace (index);
+        renumberProgramChangesAfterDeletion (index);
+
+        {
+            const juce::ScopedLock sl (listLock);
+            rackspaces.removeFirstMatchingValue (victim);
+        }
+
+        if (wasCurrent)
+            currentRackspace = -1;
+        else if (currentRackspace.load() > index)
+            --currentRackspace;
+
+        // No device callback that could still see the rackspace (the beat handler reads
+        // the current one) is running once the lock has been passed.
+        passAudioCallbackLock();
+
+        if (victim != nullptr)
+        {
+            if (victim->isPlayerRegistered())
+                victim->deactivate (true, false);
+
+            delete victim;
+        }
+
+        if (wasCurrent)
+        {
+            const int size = getNumRackspaces();
+
+            if (index < size)
+                switchToRackspace (index, -1, true, nullptr);
+            else if (size > 0)
+                switchToRackspace (size - 1, -1, true, nullptr);
+        }
+
+        switchLock.exit();
+        result = true;
+    }
+
+    services().broadcast ("MSG_RACK_SPACE_MODIFIED");
+    markChangedAndBroadcast ({}, false);
+    return result;
+}
+
+void GigManager::deleteAllRackspaces (bool quiet)
+{
+    // A switch still running after the wait keeps its rackspaces: nothing is deleted.
+    if (! enterSwitchLockWaiting())
+        return;
+
+    KVScriptManager::clearCallbackQueues (true);
+
+    if (! quiet)
+        services().broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
+
+    clearProgramChangeMaps();
+
+    const int old = currentRackspace.exchange (-1);
+    juce::Array<RackSpace*> victims;
+
+    {
+        const juce::ScopedLock sl (listLock);
+        victims.swapWith (rackspaces);
+    }
+
+    for (int i = 0; i < victims.size(); ++i)
+        if (i == old || victims[i]->isPlayerRegistered())
+            victims[i]->deactivate (true, false);
+
+    passAudioCallbackLock();
+
+    for (auto* r : victims)
+        delete r;
+
+    {
+        const juce::ScopedLock sl (cacheLock);
+        parkedInstances.clear();
+    }
+
+    switchLock.exit();
+    KVScriptManager::clearStoppedMark();
+
+    if (! quiet)
+        services().broadcast ("MSG_RACK_SPACE_MODIFIED");
+}
+
+void GigManager::moveRackspace (int from, int to, bool quiet)
+{
+    if (from == to)
+        return;
+
+    if (! quiet)
+        services().broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
+
+    auto* current = getCurrentRackspace (false);
+    int destination = to;
+    bool moved = false;
+
+    {
+        const juce::ScopedLock sl (listLock);
+
+        if (juce::isPositiveAndBelow (from, rackspaces.size()))
+        {
+            if (! juce::isPositiveAndBelow (to, rackspaces.size()))
+                destination = rackspaces.size() - 1;
+
+            rackspaces.move (from, destination);
+            moved = from != destination;
+        }
+    }
+
+    if (current != nullptr)
+        currentRackspace = getRackspaceIndex (current);
+
+    if (moved)
+    {
+        const juce::ScopedLock sl (programChangeLock);
+        auto movedEntries = rackspaceProgramChanges.count (from) != 0 ? rackspaceProgramChanges[from] : juce::Array<juce::int64>();
+        auto oldMap = programChangeMap;
+        programChangeMap.clear();
+        rackspaceProgramChanges.clear();
+
+        auto renumber = [from, destination] (int r)
+        {
+            if (from < destination && r > from && r <= destination)   return r - 1;
+            if (destination < from && r >= destination && r < from)   return r + 1;
+            return r;
+        };
+
+        for (auto& [key, owner] : oldMap)
+            if (owner.first != from)
+                assignProgramChangeLocked (renumber (owner.first), owner.second, key);
+
+        for (auto entry : movedEntries)
+            assignProgramChangeLocked (destination, entryVariation (entry), entryKey (entry));
+    }
+
+    if (! quiet)
+    {
+        services().broadcast ("MSG_RACK_SPACE_MODIFIED");
+        markChangedAndBroadcast ({}, false);
+    }
 }
 
 int GigManager::getNumRackspaces() const
@@ -108,7 +369,18 @@ RackSpace* GigManager::getRackspace (int index) const
 int GigManager::getRackspaceIndex (const RackSpace* rackspace) const
 {
     const juce::ScopedLock sl (listLock);
-    return rackspaces.indexOf (rackspace);
+    return rackspaces.indexOf (const_cast<RackSpace*> (rackspace));
+}
+
+int GigManager::getRackspaceIndexByName (const juce::String& wanted) const
+{
+    const juce::ScopedLock sl (listLock);
+
+    for (int i = 0; i < rackspaces.size(); ++i)
+        if (rackspaces[i]->getScriptOwnerName().equalsIgnoreCase (wanted))
+            return i;
+
+    return -1;
 }
 
 RackSpace* GigManager::getRackspaceByUid (const juce::String& uid) const
@@ -116,11 +388,8 @@ RackSpace* GigManager::getRackspaceByUid (const juce::String& uid) const
     const juce::ScopedLock sl (listLock);
 
     for (auto* r : rackspaces)
-        if (r->uid == uid)
+        if (r->uid.equalsIgnoreCase (uid))
             return r;
-
-    if (globalRackspace != nullptr && globalRackspace->uid == uid)
-        return globalRackspace.get();
 
     return nullptr;
 }
@@ -131,12 +400,15 @@ RackSpace* GigManager::getCurrentRackspace (bool createIfNone)
         return r;
 
     if (createIfNone && getNumRackspaces() == 0)
-    {
-        currentRackspace = addNewRackspace ("New Rackspace", true);
-        return getRackspace (currentRackspace.load());
-    }
+        return getRackspace (addNewRackspace ({}, false));
 
     return nullptr;
+}
+
+int GigManager::getCurrentVariationIndex()
+{
+    auto* r = getCurrentRackspace (false);
+    return r != nullptr ? r->activePreset : -1;
 }
 
 RackSpace* GigManager::getEditedRackspace()
@@ -158,6 +430,7 @@ void GigManager::deleteGlobalRackspace()
     if (globalRackspace != nullptr)
     {
         globalRackspace->deactivate (true, false);
+        passAudioCallbackLock();
         globalRackspace.reset();
     }
 }
@@ -174,121 +447,425 @@ void GigManager::deleteBackgroundRackspace()
     if (backgroundRackspace != nullptr)
     {
         backgroundRackspace->deactivate (true, false);
+        passAudioCallbackLock();
         backgroundRackspace.reset();
     }
 }
 
-//==============================================================================
-int GigManager::getProgramChangeForVariation (int rackspaceIndex, int variationIndex) const
-{
-    const juce::ScopedLock sl (programChangeLock);
-
-    for (auto& pc : programChanges)
-        if (pc.second.first == rackspaceIndex && pc.second.second == variationIndex)
-            return pc.first;
-
-    return -1;
-}
-
-void GigManager::assignProgramChange (int rackspaceIndex, int variationIndex, int program, int bankMsb, int bankLsb, bool)
-{
-    const juce::ScopedLock sl (programChangeLock);
-
-    for (auto it = programChanges.begin(); it != programChanges.end();)
-    {
-        if (it->second.first == rackspaceIndex && it->second.second == variationIndex)
-            it = programChanges.erase (it);
-        else
-            ++it;
-    }
-
-    if (program < 0 || rackspaceIndex < 0 || variationIndex < 0)
-        return;
-
-    const int bank = (bankMsb & 127) * 128 + (bankLsb & 127);
-    programChanges[(program & 255) + 256 * bank] = { rackspaceIndex, variationIndex };
-}
-
-void GigManager::removeProgramChangesOfRackspace (int rackspaceIndex)
-{
-    const juce::ScopedLock sl (programChangeLock);
-
-    for (auto it = programChanges.begin(); it != programChanges.end();)
-    {
-        if (it->second.first == rackspaceIndex)
-            it = programChanges.erase (it);
-        else
-            ++it;
-    }
-}
-
-void GigManager::renumberProgramChangesAfterDeletion (int deletedIndex)
-{
-    const juce::ScopedLock sl (programChangeLock);
-
-    for (auto& pc : programChanges)
-        if (pc.second.first > deletedIndex)
-            --pc.second.first;
-}
-
-bool GigManager::findProgramChange (int key, int& rackspaceIndex, int& variationIndex) const
-{
-    const juce::ScopedLock sl (programChangeLock);
-    auto it = programChanges.find (key);
-
-    if (it == programChanges.end())
-        return false;
-
-    rackspaceIndex = it->second.first;
-    variationIndex = it->second.second;
-    return true;
-}
-
-//==============================================================================
-std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (const juce::PluginDescription& description,
-                                                                             bool, juce::String& error)
-{
-    auto& services = EngineServices::getInstance();
-
-    if (services.formatManager == nullptr)
-    {
-        error = "No plug-in formats are available.";
-        return nullptr;
-    }
-
-    return services.formatManager->createPluginInstance (description, services.getSampleRate(),
-                                                         services.getBlockSize(), error);
-}
-
-void GigManager::parkPluginInstance (juce::AudioProcessorGraph::Node::Ptr node)
-{
-    if (node == nullptr)
-        return;
-
-    const juce::ScopedLock sl (cacheLock);
-    parkedInstances.add (node);
-}
-
-int GigManager::getNumParkedInstances() const
-{
-    const juce::ScopedLock sl (cacheLock);
-    return parkedInstances.size();
-}
-
-//==============================================================================
 void GigManager::hideAllScriptEditors() {}
 
-void GigManager::setMetronomeActive (bool active)
+//==============================================================================
+// Switching
+//==============================================================================
+bool GigManager::switchToRackspace (int index, int variation, bool store, RackSpacePreset* snapshot)
 {
+    if (services().getCurrentDevice() == nullptr)
+        return false;
+
+    if (! switchLock.tryEnter())
+        return false;
+
+    const bool outerSwitch = ! switching.exchange (true);
+    const bool loading = loadingGig.load();
+    const int old = currentRackspace.load();
+    bool result = false;
+
+    if (index != old && juce::isPositiveAndBelow (index, getNumRackspaces()))
     {
-        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
-        metronomeActive = active;
+        if (! loading)
+            services().broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
+
+        if (auto* oldRackspace = getRackspace (old))
+            oldRackspace->deactivate (loading, false);
+
+        if (auto* newRackspace = getRackspace (index))
+        {
+            currentRackspace = index;
+            newRackspace->switchToVariation (variation, store, true, snapshot);
+            applyRackspaceTempo (index);
+            newRackspace->activate (true);
+            result = true;
+
+            if (! loading)
+            {
+                services().broadcast ("MSG_RACK_SPACE_MODIFIED");
+                services().broadcast ("MSG_RACK_SPACE_SWITCHED");
+                markChangedAndBroadcast ({}, false);
+
+                if (auto* global = globalRackspace.get())
+                    global->runRackspaceChangedCallback (old, index);
+            }
+        }
+    }
+    else if (index == old && index >= 0)
+    {
+        if (auto* current = getRackspace (index))
+        {
+            current->switchToVariation (variation, store, false, snapshot);
+            services().broadcast ("MSG_VARIATION_SWITCHED");
+            result = true;
+        }
     }
 
-    if (auto* options = EngineServices::getInstance().options)
+    if (outerSwitch)
+        switching = false;
+
+    switchLock.exit();
+    return result;
+}
+
+void GigManager::moveToNextVariation (bool ignoreRestriction)
+{
+    auto* r = getCurrentRackspace (false);
+
+    if (r == nullptr)
+        return;
+
+    if (r->activePreset < r->getNumVariations() - 1)
+    {
+        r->switchToVariation (r->activePreset + 1, true, false, nullptr);
+        services().broadcast ("MSG_VARIATION_SWITCHED");
+        return;
+    }
+
+    if (! ignoreRestriction && services().getBoolOption (OptionKeys::restrictMoveToVariations, false))
+        return;
+
+    switchToRackspace (currentRackspace.load() + 1, 0, true, nullptr);
+}
+
+void GigManager::moveToPreviousVariation (bool ignoreRestriction)
+{
+    auto* r = getCurrentRackspace (false);
+
+    if (r == nullptr)
+        return;
+
+    if (r->activePreset > 0)
+    {
+        r->switchToVariation (r->activePreset - 1, true, false, nullptr);
+        services().broadcast ("MSG_VARIATION_SWITCHED");
+        return;
+    }
+
+    if (! ignoreRestriction && services().getBoolOption (OptionKeys::restrictMoveToVariations, false))
+        return;
+
+    const int current = currentRackspace.load();
+
+    if (current > 0)
+        if (auto* previous = getRackspace (current - 1))
+            switchToRackspace (current - 1, previous->getNumVariations() - 1, true, nullptr);
+}
+
+void GigManager::applyRackspaceTempo (int index)
+{
+    auto* r = getRackspace (index);
+
+    if (r == nullptr)
+        return;
+
+    const bool own = r->resetTimeInfo;
+    const double newBpm = own ? (double) r->bpm : gigTempo.load();
+    const int num = own ? r->timeNum : gigTimeSigNumerator.load();
+    const int den = own ? r->timeDen : gigTimeSigDenominator.load();
+
+    {
+        const juce::ScopedLock sl (r->graph->getCallbackLock());
+    }
+
+    playHead.bpm = newBpm;
+    playHead.timeSigNumerator = num;
+    playHead.timeSigDenominator = den;
+    playHead.updateTempoDerivedValues();
+    syncLinkTempo();
+
+    if (! loadingGig.load())
+        services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+}
+
+void GigManager::panic()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto last = lastPanicTime.load();
+
+    auto post = [] (const juce::String& text)
+    {
+        juce::MessageManager::callAsync ([text]
+        {
+            if (services().showStatusMessage != nullptr)
+                services().showStatusMessage ("###ff600000" + text);
+        });
+    };
+
+    if (last != 0 && now - last <= 500)
+    {
+        juce::MessageManager::callAsync ([]
+        {
+            if (services().restartAudioSystem != nullptr)
+                services().restartAudioSystem();
+        });
+
+        post ("Restarting audio system");
+    }
+    else
+    {
+        sendPanicToAllRackspaces();
+        post ("MIDI Panic triggered");
+    }
+
+    lastPanicTime = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter());
+}
+
+void GigManager::sendPanicToAllRackspaces()
+{
+    for (int i = 0; i < getNumRackspaces(); ++i)
+        if (auto* r = getRackspace (i))
+            r->sendPanicToMidiBlocks();
+
+    if (auto* global = globalRackspace.get())
+        global->sendPanicToMidiBlocks();
+}
+
+//==============================================================================
+// Tempo, signature, transport, transpose
+//==============================================================================
+void GigManager::setTempo (float newBpm, bool temporary)
+{
+    if (newBpm != -1.0f && ! (newBpm >= 20.0f && newBpm <= 640.0f && (double) newBpm != playHead.getBpm()))
+        return;
+
+    const double value = newBpm == -1.0f ? (double) (float) gigTempo.load() : (double) newBpm;
+    passAudioCallbackLock();
+    const bool changed = playHead.getBpm() != value;
+
+    if (changed)
+    {
+        playHead.bpm = value;
+        playHead.updateTempoDerivedValues();
+    }
+
+    if (! temporary)
+        gigTempo = value;
+
+    if (! changed)
+        return;
+
+    if (! loadingGig.load())
+        services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+
+    auto runTempoCallback = [value] (RackSpace* r)
+    {
+        if (r == nullptr || r->tempoChangedCallback < 0)
+            return;
+
+        const int address = r->tempoChangedCallback;
+        r->tempoChangedCallback = -1;
+        r->queueCallback (address, "$tempochanged " + juce::String (value));
+        r->tempoChangedCallback = address;
+    };
+
+    runTempoCallback (getCurrentRackspace (false));
+    runTempoCallback (globalRackspace.get());
+    syncLinkTempo();
+}
+
+void GigManager::setTimeSignatureNumerator (int beats, bool temporary)
+{
+    if (beats > 32)
+        return;
+
+    if (beats <= 0)
+        beats = gigTimeSigNumerator.load();
+
+    passAudioCallbackLock();
+    const bool changed = playHead.getTimeSigNumerator() != beats;
+
+    if (changed)
+        playHead.timeSigNumerator = beats;
+
+    if (! temporary)
+        gigTimeSigNumerator = beats;
+
+    if (changed && ! loadingGig.load())
+        services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+}
+
+void GigManager::setTimeSignatureDenominator (int unit, bool temporary)
+{
+    if (unit >= 0 && ! (unit == 1 || unit == 2 || unit == 4 || unit == 8 || unit == 16))
+        return;
+
+    if (unit < 0)
+        unit = gigTimeSigDenominator.load();
+
+    passAudioCallbackLock();
+    const bool changed = playHead.getTimeSigDenominator() != unit;
+
+    if (changed)
+        playHead.timeSigDenominator = unit;
+
+    if (! temporary)
+        gigTimeSigDenominator = unit;
+
+    if (changed && ! loadingGig.load())
+        services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+}
+
+void GigManager::setPlaying (bool play, bool fromSyncOrScript)
+{
+    if (services().getCurrentDevice() == nullptr)
+        return;
+
+    passAudioCallbackLock();
+    const bool wasPlaying = playHead.isPlaying();
+
+    if (! play)
+    {
+        playHead.stopTransport();
+
+        if (auto* background = backgroundRackspace.get())
+            background->stopClicks();
+    }
+    else if (! wasPlaying)
+    {
+        playHead.startTransport();
+    }
+
+    auto& link = playHead.getLink();
+
+    if (link.isEnabled() && link.isStartStopSyncEnabled())
+    {
+        auto state = link.captureAppSessionState();
+        state.setIsPlaying (play, link.clock().micros());
+        link.commitAppSessionState (state);
+    }
+
+    if (play == wasPlaying)
+        return;
+
+    services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+    services().broadcast ("MSG_PLAYHEAD_STATE_CHANGED");
+
+    const double value = ! play ? 0.0 : (fromSyncOrScript ? 0.5 : 1.0);
+    auto fire = [value] (KVScriptManager& owner) { owner.firePlayheadEvent (value); };
+    notifyScriptOwners (fire, fire, fire, fire);
+}
+
+void GigManager::updateTranspose()
+{
+    const int sum = globalTranspose.load() + songTranspose.load();
+
+    if (sum < -48 || sum > 48)
+    {
+        if (services().showStatusMessage != nullptr)
+            services().showStatusMessage ("###ff600000Actual transpose is out of range: " + juce::String (sum));
+
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (services().getMidiCallbackLock());
+        effectiveTranspose = sum;
+    }
+
+    sendPanicToAllRackspaces();
+    services().broadcast ("MSG_GLOBAL_TRANSPOSE_CHANGED");
+
+    const int value = globalTranspose.load();
+    auto fire = [value] (KVScriptManager& owner) { owner.fireGlobalTransposeEvent (value); };
+    notifyScriptOwners (fire, fire, fire, fire);
+}
+
+void GigManager::setSongTranspose (int semitones)
+{
+    if (semitones == songTranspose.load())
+        return;
+
+    songTranspose = semitones;
+    updateTranspose();
+}
+
+void GigManager::resetTimeAndTransport()
+{
+    const float startupVolume = (float) services().getStringOption (OptionKeys::startupVol, "1.0").getDoubleValue();
+    const float maxGain = std::pow (10.0f, 0.3f);
+    const float position = std::pow (juce::jmax (0.0f, startupVolume) / maxGain, 1.0f / maxGain);
+
+    if (services().setMasterVolume != nullptr)
+        services().setMasterVolume (position);
+    else
+        services().setMasterGain (juce::jmax (0.0f, startupVolume));
+
+    setPlaying (false, false);
+    setTempo (120.0f, false);
+
+    passAudioCallbackLock();
+    gigTimeSigNumerator = 4;
+
+    if (playHead.getTimeSigNumerator() != 4)
+    {
+        playHead.timeSigNumerator = 4;
+
+        if (! loadingGig.load())
+            services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+    }
+
+    setTimeSignatureDenominator (4, false);
+
+    if (globalTranspose.load() != 0)
+    {
+        globalTranspose = 0;
+        updateTranspose();
+    }
+
+    if (services().clearScriptLog != nullptr)
+        services().clearScriptLog();
+}
+
+void GigManager::setLinkEnabled (bool on)
+{
+    playHead.getLink().enable (on);
+
+    if (on)
+    {
+        playHead.midiClockSync = false;
+        syncLinkTempo();
+    }
+
+    services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+}
+
+bool GigManager::isLinkEnabled() const
+{
+    return const_cast<RackSpacePlayHead&> (playHead).getLink().isEnabled();
+}
+
+void GigManager::syncLinkTempo()
+{
+    auto& link = playHead.getLink();
+
+    if (! link.isEnabled())
+        return;
+
+    const auto now = link.clock().micros();
+    auto state = link.captureAppSessionState();
+    state.setTempo (playHead.getBpm(), now);
+    link.commitAppSessionState (state);
+}
+
+//==============================================================================
+// Metronome and beats
+//==============================================================================
+void GigManager::setMetronomeActive (bool active)
+{
+    passAudioCallbackLock();
+    metronomeActive = active;
+
+    if (auto* options = services().options)
         options->setValue (OptionKeys::metronomeActive, active);
 
-    EngineServices::getInstance().broadcast ("MSG_METRONOME_CHANGED");
+    services().broadcast ("MSG_METRONOME_CHANGED");
 }
 
 void GigManager::setMetronomeVolume (int percent)
@@ -299,7 +876,7 @@ void GigManager::setMetronomeVolume (int percent)
     const int level = juce::jlimit (0, 100, percent);
     backgroundRackspace->setMetronomeLevel (level);
 
-    if (auto* options = EngineServices::getInstance().options)
+    if (auto* options = services().options)
         options->setValue (OptionKeys::metronomeVolume, level);
 }
 
@@ -327,13 +904,13 @@ void GigManager::handleBeat (int bar, int beat, bool accent) noexcept
     if (auto* global = globalRackspace.get())
         fire (*global);
 
-    auto& services = EngineServices::getInstance();
+    auto& s = services();
 
-    if (auto* script = services.gigScript)
+    if (auto* script = s.gigScript)
         fire (*script);
 
-    if (services.setlistMode.load() && services.getCurrentSongScript != nullptr)
-        if (auto* song = services.getCurrentSongScript())
+    if (s.setlistMode.load() && s.getCurrentSongScript != nullptr)
+        if (auto* song = s.getCurrentSongScript())
             fire (*song);
 }
 
@@ -353,14 +930,14 @@ void GigManager::notifyScriptOwners (const std::function<void (KVScriptManager&)
         if (auto* global = globalRackspace.get())
             globalFn (*global);
 
-    auto& services = EngineServices::getInstance();
+    auto& s = services();
 
     if (gigScriptFn != nullptr)
-        if (auto* script = services.gigScript)
+        if (auto* script = s.gigScript)
             gigScriptFn (*script);
 
-    if (songFn != nullptr && services.setlistMode.load() && services.getCurrentSongScript != nullptr)
-        if (auto* song = services.getCurrentSongScript())
+    if (songFn != nullptr && s.setlistMode.load() && s.getCurrentSongScript != nullptr)
+        if (auto* song = s.getCurrentSongScript())
             songFn (*song);
 }
 
@@ -378,8 +955,11 @@ void GigManager::forEachRackspace (const std::function<bool (RackSpace*)>& funct
 
 void GigManager::recreateGlobalRackspace (int stereoPairs)
 {
+    using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
+    const int pairs = stereoPairs < 0 ? InterBlock::getPairCountInForce()
+                                      : juce::jlimit (1, InterBlock::maxPairs, stereoPairs);
     deleteGlobalRackspace();
-    globalRackspace = std::make_unique<GlobalRackspace> (stereoPairs);
+    globalRackspace = std::make_unique<GlobalRackspace> (pairs);
     globalRackspace->activate (true);
 }
 
@@ -391,7 +971,7 @@ void GigManager::setInterRackspacePairCount (int pairs)
     const int count = juce::jlimit (1, GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::maxPairs, pairs);
 
     // No device callback runs in between, so no block ever sees buffers of another size.
-    const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+    const juce::ScopedLock sl (services().getAudioCallbackLock());
     GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::allocateInterRackspaceBuffers (count);
 
     for (int i = 0; i < getNumRackspaces(); ++i)
@@ -450,16 +1030,405 @@ void GigManager::refreshWidgetsMappedToGlobalParameter (int n)
     }
 }
 
+//==============================================================================
+// Program-change numbering
+//==============================================================================
 void GigManager::setBankSelectMSB (int msb)
 {
+    const juce::ScopedLock sl (services().getMidiCallbackLock());
     currentBank = (msb & 0x7f) * 128 + (currentBank.load() & 0x7f);
 }
 
 void GigManager::setBankSelectLSB (int lsb)
 {
+    const juce::ScopedLock sl (services().getMidiCallbackLock());
     currentBank = (currentBank.load() / 128) * 128 + (lsb & 0x7f);
 }
 
+bool GigManager::handleProgramChange (int program)
+{
+    if (loadingGig.load() || program < 0)
+        return false;
+
+    const int key = program + 256 * currentBank.load();
+    int rackspaceIndex = -1, variationIndex = -1;
+    bool assigned = false, ownsNumbers = false;
+
+    {
+        // Read under the maps' lock, switched after it was released.
+        const juce::ScopedLock sl (programChangeLock);
+        auto it = programChangeMap.find (key);
+
+        if (it != programChangeMap.end())
+        {
+            assigned = true;
+            rackspaceIndex = it->second.first;
+            variationIndex = it->second.second;
+        }
+        else
+        {
+            ownsNumbers = rackspaceProgramChanges.count (program) != 0;
+        }
+    }
+
+    if (assigned)
+    {
+        switchToRackspace (rackspaceIndex, variationIndex, true, nullptr);
+        return true;
+    }
+
+    if (program >= 128 || ownsNumbers)
+        return false;
+
+    return switchToRackspace (program, -1, true, nullptr);
+}
+
+bool GigManager::findProgramChange (int program, int bank, int& rackspaceIndex, int& variationIndex, bool& found) const
+{
+    rackspaceIndex = variationIndex = -1;
+    found = false;
+
+    const juce::ScopedLock sl (programChangeLock);
+    auto it = programChangeMap.find (program + 256 * bank);
+
+    if (it != programChangeMap.end())
+    {
+        rackspaceIndex = it->second.first;
+        variationIndex = it->second.second;
+        found = true;
+        return true;
+    }
+
+    if (program > 127 || bank != 0 || rackspaceProgramChanges.count (program) != 0)
+        return false;
+
+    rackspaceIndex = program;
+    return juce::isPositiveAndBelow (program, getNumRackspaces());
+}
+
+int GigManager::getProgramChangeForVariation (int rackspaceIndex, int variationIndex) const
+{
+    const juce::ScopedLock sl (programChangeLock);
+    auto it = rackspaceProgramChanges.find (rackspaceIndex);
+
+    if (it == rackspaceProgramChanges.end())
+        return -1;
+
+    int key = -1;
+
+    for (auto entry : it->second)
+        if (entryVariation (entry) == variationIndex)
+            key = entryKey (entry);
+
+    return key;
+}
+
+void GigManager::assignProgramChangeLocked (int r, int v, int key)
+{
+    // A number owned by another variation moves to this one.
+    auto owner = programChangeMap.find (key);
+
+    if (owner != programChangeMap.end())
+    {
+        auto list = rackspaceProgramChanges.find (owner->second.first);
+
+        if (list != rackspaceProgramChanges.end())
+        {
+            for (int i = list->second.size(); --i >= 0;)
+                if (entryKey (list->second.getUnchecked (i)) == key)
+                    list->second.remove (i);
+
+            if (list->second.isEmpty())
+                rackspaceProgramChanges.erase (list);
+        }
+
+        programChangeMap.erase (owner);
+    }
+
+    programChangeMap[key] = { r, v };
+    rackspaceProgramChanges[r].add (packEntry (key, v));
+}
+
+void GigManager::assignProgramChange (int r, int v, int program, int bank, bool quiet)
+{
+    {
+        const juce::ScopedLock sl (programChangeLock);
+        auto list = rackspaceProgramChanges.find (r);
+
+        if (list != rackspaceProgramChanges.end())
+        {
+            for (int i = list->second.size(); --i >= 0;)
+            {
+                const auto entry = list->second.getUnchecked (i);
+
+                if (entryVariation (entry) == v)
+                {
+                    programChangeMap.erase (entryKey (entry));
+                    list->second.remove (i);
+                }
+            }
+
+            if (list->second.isEmpty())
+                rackspaceProgramChanges.erase (list);
+        }
+
+        if (program < 0 || r < 0 || v < 0)
+            return;
+
+        assignProgramChangeLocked (r, v, (program & 255) + 256 * juce::jlimit (0, maxBank, bank));
+    }
+
+    markChangedAndBroadcast ("MSG_PRESET_CHANGED", quiet);
+}
+
+void GigManager::assignProgramChange (int r, int v, int program, int bankMsb, int bankLsb, bool quiet)
+{
+    assignProgramChange (r, v, program, (bankMsb & 127) * 128 + (bankLsb & 127), quiet);
+}
+
+void GigManager::removeProgramChangesOfRackspace (int r)
+{
+    const juce::ScopedLock sl (programChangeLock);
+
+    for (auto it = programChangeMap.begin(); it != programChangeMap.end();)
+    {
+        if (it->second.first == r)
+            it = programChangeMap.erase (it);
+        else
+            ++it;
+    }
+
+    rackspaceProgramChanges.erase (r);
+}
+
+void GigManager::renumberProgramChangesAfterDeletion (int deletedIndex)
+{
+    const juce::ScopedLock sl (programChangeLock);
+
+    for (auto& pc : programChangeMap)
+        if (pc.second.first > deletedIndex)
+            --pc.second.first;
+
+    std::map<int, juce::Array<juce::int64>> renumbered;
+
+    for (auto& [r, list] : rackspaceProgramChanges)
+        renumbered[r > deletedIndex ? r - 1 : r] = list;
+
+    rackspaceProgramChanges.swap (renumbered);
+}
+
+void GigManager::clearProgramChangeMaps()
+{
+    const juce::ScopedLock sl (programChangeLock);
+    programChangeMap.clear();
+    rackspaceProgramChanges.clear();
+}
+
+int GigManager::getNextFreeProgramChange() const
+{
+    const juce::ScopedLock sl (programChangeLock);
+
+    if (programChangeMap.empty())
+        return 0;
+
+    const int highest = programChangeMap.rbegin()->first;
+    const int program = highest % 256, bank = highest / 256;
+
+    if (program < 127)
+        return bank * 256 + program + 1;
+
+    if (bank < maxBank)
+        return (bank + 1) * 256;
+
+    return -1;
+}
+
+void GigManager::moveVariationProgramChanges (RackSpace* rackspace, int from, int to)
+{
+    const int r = getRackspaceIndex (rackspace);
+
+    if (r < 0 || from == to)
+        return;
+
+    const int saved = getProgramChangeForVariation (r, from);
+
+    if (saved >= 0)
+        assignProgramChange (r, from, -1, 0, false);
+
+    {
+        const juce::ScopedLock sl (programChangeLock);
+
+        auto renumber = [from, to] (int v)
+        {
+            if (to < from && v >= to && v < from)   return v + 1;
+            if (from < to && v > from && v <= to)   return v - 1;
+            return v;
+        };
+
+        for (auto& pc : programChangeMap)
+            if (pc.second.first == r)
+                pc.second.second = renumber (pc.second.second);
+
+        auto list = rackspaceProgramChanges.find (r);
+
+        if (list != rackspaceProgramChanges.end())
+            for (auto& entry : list->second)
+                entry = packEntry (entryKey (entry), renumber (entryVariation (entry)));
+    }
+
+    if (saved >= 0)
+        assignProgramChange (r, to, saved % 256, saved / 256, false);
+}
+
+void GigManager::sortRackspacesByName()
+{
+    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+
+    for (bool moved = true; moved;)
+    {
+        moved = false;
+
+        for (int i = 0; i + 1 < getNumRackspaces(); ++i)
+        {
+            auto* a = getRackspace (i);
+            auto* b = getRackspace (i + 1);
+
+            if (a != nullptr && b != nullptr && a->name.compare (b->name) > 0)
+            {
+                moveRackspace (i, i + 1, true);
+                moved = true;
+            }
+        }
+    }
+
+    markChangedAndBroadcast ("MSG_RACK_SPACE_MODIFIED", false);
+}
+
+void GigManager::sortRackspacesByProgramChange()
+{
+    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+
+    for (bool restart = true; restart;)
+    {
+        restart = false;
+        std::vector<int> owners;
+
+        {
+            const juce::ScopedLock sl (programChangeLock);
+
+            for (auto& pc : programChangeMap)
+                if (std::find (owners.begin(), owners.end(), pc.second.first) == owners.end())
+                    owners.push_back (pc.second.first);
+        }
+
+        // Walk in key order: each owner seen for the first time belongs at the next place.
+        for (int position = 0; position < (int) owners.size(); ++position)
+        {
+            if (owners[(size_t) position] != position)
+            {
+                moveRackspace (owners[(size_t) position], position, true);
+                restart = true;
+                break;
+            }
+        }
+    }
+
+    markChangedAndBroadcast ("MSG_RACK_SPACE_MODIFIED", false);
+}
+
+void GigManager::numberVariations (int program, int bank, bool everyVariation)
+{
+    clearProgramChangeMaps();
+
+    for (int r = 0; r < getNumRackspaces(); ++r)
+    {
+        auto* rackspace = getRackspace (r);
+        const int count = everyVariation && rackspace != nullptr ? rackspace->getNumVariations() : 1;
+
+        for (int v = 0; v < count; ++v)
+        {
+            if (bank > maxBank)
+                return;
+
+            assignProgramChange (r, v, program, bank, false);
+
+            if (++program >= 128)
+            {
+                program = 0;
+                ++bank;
+            }
+        }
+    }
+}
+
+void GigManager::resetProgramChangesFirstVariation (int program, int bank)
+{
+    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+    numberVariations (juce::jlimit (0, 127, program), juce::jlimit (0, maxBank, bank), false);
+}
+
+void GigManager::resetProgramChangesEveryVariation (int program, int bank)
+{
+    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+    numberVariations (juce::jlimit (0, 127, program), juce::jlimit (0, maxBank, bank), true);
+}
+
+void GigManager::resetProgramChangesWithBanks (int firstBank)
+{
+    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+    clearProgramChangeMaps();
+
+    for (int r = 0; r < getNumRackspaces(); ++r)
+    {
+        const int bank = juce::jmax (0, firstBank) + r;
+
+        if (bank > maxBank)
+            break;
+
+        if (auto* rackspace = getRackspace (r))
+            for (int v = 0; v < juce::jmin (128, rackspace->getNumVariations()); ++v)
+                assignProgramChange (r, v, v, bank, false);
+    }
+}
+
+void GigManager::removeAllProgramChanges()
+{
+    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+    clearProgramChangeMaps();
+    markChangedAndBroadcast ("MSG_PRESET_CHANGED", false);
+}
+
+//==============================================================================
+std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (const juce::PluginDescription& description,
+                                                                             bool, juce::String& error)
+{
+    auto& s = services();
+
+    if (s.formatManager == nullptr)
+    {
+        error = "No plug-in formats are available.";
+        return nullptr;
+    }
+
+    return s.formatManager->createPluginInstance (description, s.getSampleRate(), s.getBlockSize(), error);
+}
+
+void GigManager::parkPluginInstance (juce::AudioProcessorGraph::Node::Ptr node)
+{
+    if (node == nullptr)
+        return;
+
+    const juce::ScopedLock sl (cacheLock);
+    parkedInstances.add (node);
+}
+
+int GigManager::getNumParkedInstances() const
+{
+    const juce::ScopedLock sl (cacheLock);
+    return parkedInstances.size();
+}
+
+//==============================================================================
 void GigManager::updateMidiOutBlocksForDevice (const juce::String& deviceName, bool available)
 {
     for (int i = 0; i < getNumRackspaces(); ++i)

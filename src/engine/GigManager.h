@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+namespace ableton { class Link; }
+
 class BackgroundRackspace;
 class GlobalRackspace;
 class KVScriptManager;
@@ -16,16 +18,19 @@ class ScriptLogger;
 
 /**
     The gig document: the rackspace list, the current rackspace, the program-change
-    assignments of rackspaces and variations, the global play head, the plug-in
-    factory with its instance cache, and the background and global rackspaces.
+    assignments of rackspaces and variations, the global play head with its Ableton
+    Link session, tempo, time signature, transport and transpose, the plug-in factory
+    with its instance cache, and the background and global rackspaces.
 
-    This is the minimal form that the gig manager of the engine will complete (list
-    operations, switching, the gig file, predictive loading and program-change
-    numbering come with it); it holds what rackspaces and the application's start-up
-    and shut-down rely on today.
+    It is the one place that switches rackspaces and variations (switchToRackspace),
+    from any thread: the switch only tries the switch lock, so a request made while
+    another switch runs is refused at once and never blocks the asking thread.
 
     Threads: message thread, except where a member says otherwise. The rackspace list
-    is guarded by its own lock, taken around each single read or write.
+    is guarded by its own lock, taken around each single read or write and never held
+    across a call into a rackspace. The program-change maps have a lock of their own,
+    held only while they are read or written (never across a switch), so MIDI threads
+    read them safely while the message thread edits them.
 */
 class GigManager : public juce::FileBasedDocument,
                    public juce::ChangeListener
@@ -38,22 +43,27 @@ public:
     /**
         The one play head of the process: every rackspace graph hands it to its blocks,
         so every plug-in, the metronome and the scripts see one tempo, one time
-        signature and one musical position.
+        signature and one musical position. It owns the process's Ableton Link session.
 
         Once per device callback the background rackspace's graph (the first player of
         the callback) advances it by the block's sample count, before any other graph
-        runs. While the transport plays the position runs from the sample count; on
-        every new beat the gig manager's beat handler is called on the audio thread.
+        runs. The position runs free from the sample count, follows MIDI clock with a
+        bounded drift correction, or follows the Link session's timeline. With Link and
+        other peers, a start waits for the session's next bar boundary. On every new
+        beat the gig manager's beat handler is called on the audio thread.
 
         Units: positions in quarter notes, beats in units of the signature's
-        denominator (a quarter note holds denominator / 4 beats).
+        denominator (a quarter note holds denominator / 4 beats); Link times in
+        microseconds, Link beats in quarter notes.
 
         Threads: advance and getPosition on the audio thread (getPosition also
         anywhere else: every field is an atomic). Tempo, signature and transport are
-        stored by the gig manager while it holds the audio-callback lock, so a change
-        never lands inside a callback that is running.
+        stored by the gig manager after it passed the audio-callback lock, so a change
+        never lands inside a callback that was running. Link's callbacks only call the
+        gig manager's setters or note a message for the message thread.
     */
-    class RackSpacePlayHead : public juce::AudioPlayHead
+    class RackSpacePlayHead : public juce::AudioPlayHead,
+                              private juce::AsyncUpdater
     {
     public:
         explicit RackSpacePlayHead (GigManager& owner);
@@ -70,23 +80,31 @@ public:
             changes without a device. */
         void updateTempoDerivedValues();
 
-        /** The start of the transport (call with the audio-callback lock held): the
-            position starts again, the next block resets it, and the block after it
-            reports bar 1 beat 1. */
+        /** The start of the transport (call after passing the audio-callback lock):
+            the position starts again; without Link the next block resets it and the
+            block after it reports bar 1 beat 1; with Link the start waits. */
         void startTransport();
 
-        /** The stop of the transport (call with the audio-callback lock held). */
+        /** The stop of the transport (call after passing the audio-callback lock). */
         void stopTransport();
+
+        /** One received MIDI clock tick (the caller holds the audio-callback lock);
+            counted only while the active rackspace follows MIDI clock. */
+        void midiClockTick() noexcept;
 
         //==============================================================================
         double getBpm() const noexcept                 { return bpm.load(); }
         int getTimeSigNumerator() const noexcept       { return timeSigNumerator.load(); }
         int getTimeSigDenominator() const noexcept     { return timeSigDenominator.load(); }
         bool isPlaying() const noexcept                { return playing.load(); }
+        bool isStartPending() const noexcept           { return startPending.load(); }
         double getPpqPosition() const noexcept         { return ppqPosition.load(); }
         int getBarNumber() const noexcept              { return barNumber.load(); }
         int getBeatInBar() const noexcept              { return beatInBar.load(); }
         double getSampleRate() const noexcept          { return sampleRate.load(); }
+        int getBlocksPerClockTick() const noexcept     { return blocksPerClockTick.load(); }
+        bool isClockSyncLost() const noexcept          { return clockSyncLost.load(); }
+        juce::uint64 getLinkPeerCount() const noexcept { return linkPeerCount.load(); }
 
         /** Samples played since the transport started. */
         juce::int64 getSamplePosition() const noexcept { return timeInSamples.load(); }
@@ -94,34 +112,53 @@ public:
         /** The number of advance calls: a heartbeat of the audio thread. */
         juce::uint64 getAdvanceCount() const noexcept  { return advanceCount.load(); }
 
-        /** Tempo and signature in effect (store with the audio-callback lock held). */
+        /** The Link session of the process. */
+        ableton::Link& getLink() noexcept              { return *link; }
+
+        /** Tempo and signature in effect (store after passing the audio-callback lock). */
         std::atomic<double> bpm { 120.0 };
         std::atomic<int> timeSigNumerator { 4 }, timeSigDenominator { 4 };
 
         /** The active rackspace follows MIDI clock (never while Link is enabled). */
         std::atomic<bool> midiClockSync { false };
 
-        /** Ableton Link drives the play head. */
-        std::atomic<bool> linkEnabled { false };
+        /** The largest drift MIDI clock following corrects, in quarter notes. */
+        static constexpr double maxClockDrift = 4.0;
+
+        /** The largest correction per received clock tick: a twentieth of a tick. */
+        static constexpr double maxClockCorrection = (double) (1.0f / 24.0f) * 0.05;
 
     private:
+        void handleAsyncUpdate() override;
         void resetPosition() noexcept;
         void detectBeat (double blockBeats) noexcept;
+        bool linkIsEnabled() const noexcept;
+        void noteTimePropertiesChanged() noexcept;
 
         GigManager& owner;
 
         std::atomic<double> ppqPosition { 0.0 }, ppqPositionOfLastBarStart { 0.0 }, timeInSeconds { 0.0 };
         std::atomic<juce::int64> timeInSamples { 0 };
         std::atomic<bool> playing { false }, startPending { false }, positionInitialised { false };
+        std::atomic<int> lastCountInStep { 0 };
         std::atomic<double> sampleRate { 44100.0 }, beatsPerMillisecond { 0.002 };
         std::atomic<int> blocksPerClockTick { 0 };
+        std::atomic<juce::uint64> midiClockTicks { 0 };
+        std::atomic<bool> clockSyncLost { false }, clockTickPending { false };
+        int correctionBlocksLeft = 0;
+        double correctionPerBlock = 0.0;
         std::atomic<int> lastBeatIndex { -1 }, barNumber { 1 }, beatInBar { 1 };
-        std::atomic<juce::uint64> advanceCount { 0 };
+        std::atomic<juce::uint64> advanceCount { 0 }, linkPeerCount { 0 };
+
+        // Messages noted on the audio thread or Link's threads, sent by the message thread.
+        std::atomic<int> pendingTimePropertiesMessages { 0 }, pendingAboutToStartMessages { 0 };
 
         // Beat counting: the signature in effect changes only at a bar start.
         int denominatorInEffect = 4, numeratorInEffect = 4;
         int beatTenthsOrigin = 0, barOriginBeat = 0;
         double quarterOrigin = 0.0;
+
+        std::unique_ptr<ableton::Link> link;
 
         JUCE_DECLARE_NON_COPYABLE (RackSpacePlayHead)
     };
@@ -142,36 +179,49 @@ public:
     float loadedFileVersion = 4.2f;
 
     //==============================================================================
-    /** Appends a rackspace under a unique name; returns its index. */
+    // The rackspace list
+
+    /** A name no rackspace uses (ignoring case): the proposal when it is free (an
+        empty one is "Rackspace"), else its base followed by "_1", "_2"... The
+        excepted rackspace does not count as using its own name. */
+    juce::String makeUniqueRackspaceName (const juce::String& proposed, const RackSpace* except = nullptr) const;
+
+    /** Appends a new rackspace under a unique name (giving its first variation the
+        next free program change when "autoAssignPC" is on) and, unless dontSwitch,
+        switches to it. Returns its index. */
     int addNewRackspace (const juce::String& proposedName, bool dontSwitch);
 
-    /** Appends a rackspace made elsewhere; returns its index. */
+    /** Appends a rackspace made elsewhere (its name is made unique); returns its index. */
     int addRackspace (std::unique_ptr<RackSpace> rackspace);
 
-    /** Removes a rackspace from the list and deletes it. */
-    void deleteRackspace (int index);
+    /** Removes a rackspace and deletes it, after waiting (with the message loop
+        running, about five seconds at most) for a switch in progress; false when the
+        index is invalid or the switch did not end. Deleting the current rackspace
+        switches to the one now at its index, else to the new last one. */
+    bool deleteRackspace (int index);
 
-    /** Deletes every rackspace of the list. */
+    /** Deletes every rackspace, after waiting for a switch in progress as
+        deleteRackspace does; gives up (deleting nothing) when the switch does not end. */
     void deleteAllRackspaces (bool quiet);
 
-    /** A rackspace name that no rackspace of the list but `except` has (ignoring case):
-        the proposal, or "Rackspace" when it is empty; a taken name becomes its base
-        followed by "_1", "_2" ... (a proposal ending in "_" and a positive number
-        counts again on the text before that "_"). */
-    juce::String makeUniqueRackspaceName (const juce::String& proposed, const RackSpace* except) const;
-
-    /** The first index whose rackspace's name equals the name ignoring case, -1 when none. */
-    int getRackspaceIndexByName (const juce::String& name) const;
+    /** Moves a rackspace (a destination beyond the list puts it last); the current
+        rackspace and the program-change assignments follow. */
+    void moveRackspace (int from, int to, bool quiet);
 
     int getNumRackspaces() const;
     RackSpace* getRackspace (int index) const;
     int getRackspaceIndex (const RackSpace* rackspace) const;
+    int getRackspaceIndexByName (const juce::String& name) const;
     RackSpace* getRackspaceByUid (const juce::String& uid) const;
 
-    /** The current rackspace (none while no rackspace is current). */
+    /** The current rackspace (none while no rackspace is current); with createIfNone
+        an empty list gets a new rackspace, which becomes current. Any thread. */
     RackSpace* getCurrentRackspace (bool createIfNone = false);
     void setCurrentRackspaceIndex (int index)   { currentRackspace = index; }
     int getCurrentRackspaceIndex() const noexcept   { return currentRackspace.load(); }
+
+    /** The current rackspace's variation, -1 without a current rackspace. */
+    int getCurrentVariationIndex();
 
     /** The rackspace block edits act on: the global rackspace while it is selected in
         the rackspace pane, else the current one. */
@@ -188,6 +238,86 @@ public:
 
     /** Hides the script editor of every rackspace. */
     void hideAllScriptEditors();
+
+    //==============================================================================
+    // Switching (any thread)
+
+    /** The one operation that changes the current rackspace: deactivates the old one,
+        applies the variation (-1 keeps the rackspace's own), applies the rackspace's
+        tempo, activates the new one, queues the script callbacks and notifies. To the
+        current rackspace it switches the variation only. False without an audio
+        device, while another switch runs, or for an index outside the list. */
+    bool switchToRackspace (int rackspaceIndex, int variationIndex, bool storeCurrentVariation,
+                            RackSpacePreset* snapshot);
+
+    /** The next variation, or the first of the next rackspace (unless
+        "restrictMoveToVariations" is on and the restriction is not ignored). */
+    void moveToNextVariation (bool ignoreRestriction);
+
+    /** The previous variation, or the last of the previous rackspace (same rule). */
+    void moveToPreviousVariation (bool ignoreRestriction);
+
+    /** The play head takes the rackspace's own tempo and signature when it has them,
+        else the gig's. */
+    void applyRackspaceTempo (int rackspaceIndex);
+
+    /** All notes off in every rackspace; a second panic within 500 ms restarts the
+        audio system instead. */
+    void panic();
+
+    /** Every MIDI block of every rackspace and of the global rackspace sends all notes off. */
+    void sendPanicToAllRackspaces();
+
+    /** True while a switch holds the switch lock. */
+    bool isSwitching() const noexcept   { return switching.load(); }
+
+    //==============================================================================
+    // Tempo, time signature, transport and transpose (any thread)
+
+    /** 20..640 BPM (and different from the tempo in effect); -1 restores the gig's
+        tempo. temporary: only the tempo in effect changes. */
+    void setTempo (float bpm, bool temporary);
+
+    /** Up to 32; 0 or less restores the gig's numerator. */
+    void setTimeSignatureNumerator (int beats, bool temporary);
+
+    /** 1, 2, 4, 8 or 16; a negative value restores the gig's denominator. */
+    void setTimeSignatureDenominator (int unit, bool temporary);
+
+    /** Starts or stops the global transport (nothing without an audio device).
+        fromSyncOrScript: the request came from Link or a script. */
+    void setPlaying (bool play, bool fromSyncOrScript);
+
+    /** Recomputes and applies the effective transpose (global + song), within -48..48. */
+    void updateTranspose();
+
+    /** Stores the song transpose and applies it. */
+    void setSongTranspose (int semitones);
+
+    /** The defaults of a new or freshly loaded gig. */
+    void resetTimeAndTransport();
+
+    /** Switches Ableton Link on or off. */
+    void setLinkEnabled (bool on);
+    bool isLinkEnabled() const;
+
+    /** Hands the play head's tempo to the Link session (when Link is on). */
+    void syncLinkTempo();
+
+    double getGigTempo() const noexcept            { return gigTempo.load(); }
+    int getGigTimeSigNumerator() const noexcept    { return gigTimeSigNumerator.load(); }
+    int getGigTimeSigDenominator() const noexcept  { return gigTimeSigDenominator.load(); }
+
+    /** Semitones for the whole gig; call updateTranspose after writing it. */
+    std::atomic<int> globalTranspose { 0 };
+    int getSongTranspose() const noexcept          { return songTranspose.load(); }
+
+    /** The transpose MIDI In blocks add to incoming notes; written under the
+        MIDI-callback lock. */
+    static std::atomic<int> effectiveTranspose;
+
+    //==============================================================================
+    // Metronome and beats
 
     /** Sets the metronome flag, stores "metronomeActive" and sends "MSG_METRONOME_CHANGED". */
     void setMetronomeActive (bool active);
@@ -218,7 +348,7 @@ public:
     void forEachRackspace (const std::function<bool (RackSpace*)>& function);
 
     /** Deletes the global rackspace (deactivated at once) and builds a new, active one
-        with the pair count (-1: the count in force). */
+        with the pair count (kept within 1..32; -1: the count in force). */
     void recreateGlobalRackspace (int stereoPairs);
 
     /** Gives every inter-rackspace block of the gig a new pair count (kept within the
@@ -234,11 +364,6 @@ public:
 
     /** Refreshes the widgets of every rackspace bound to global parameter n. */
     void refreshWidgetsMappedToGlobalParameter (int n);
-
-    /** The high and low seven bits of the current program-change bank. Any thread. */
-    void setBankSelectMSB (int msb);
-    void setBankSelectLSB (int lsb);
-    int getCurrentBank() const noexcept   { return currentBank.load(); }
 
     //==============================================================================
     // The gig file
@@ -277,15 +402,6 @@ public:
     juce::File getLastDocumentOpened() override;
     void setLastDocumentOpened (const juce::File& file) override;
 
-    /** Makes a rackspace current: the old one is deactivated, the variation (-1: the
-        rackspace's own current one) applied and the new one activated. False when the
-        index is outside the list or another switch is running. */
-    bool switchToRackspace (int index, int variation, bool storeCurrent, RackSpacePreset* snapshot);
-
-    /** Deletes the global rackspace and builds a new, active one with the pair count
-        (kept within 1..32; -1: the count in force). */
-    void recreateGlobalRackspace (int stereoPairs);
-
     /** The main window shows the global rackspace's panels (stored in the gig). */
     bool globalPanelVisible = false;
 
@@ -293,24 +409,38 @@ public:
     juce::AlertWindow* getProgressWindow() const noexcept   { return progressWindow.get(); }
 
     //==============================================================================
-    // Tempo, signature, transport and transpose as the gig stores them
-    void setTempo (float bpm, bool temporary);
-    void setTimeSignatureNumerator (int numerator, bool temporary);
-    void setTimeSignatureDenominator (int denominator, bool temporary);
-    void setPlaying (bool shouldPlay, bool fromLink);
-    void resetTimeAndTransport();
-    void updateTranspose();
-    double getCurrentTempo() const noexcept   { return currentBpm.load(); }
-    int getCurrentTimeSigNumerator() const noexcept   { return currentNumerator.load(); }
-    int getCurrentTimeSigDenominator() const noexcept   { return currentDenominator.load(); }
-    bool isPlaying() const noexcept   { return playing.load(); }
-    int globalTranspose = 0;
+    /** The tempo and signature in effect (the play head's), as the gig file stores them. */
+    double getCurrentTempo() const noexcept           { return playHead.getBpm(); }
+    int getCurrentTimeSigNumerator() const noexcept   { return playHead.getTimeSigNumerator(); }
+    int getCurrentTimeSigDenominator() const noexcept { return playHead.getTimeSigDenominator(); }
 
     //==============================================================================
-    /** The program-change key of a variation: program + 256 x bank, -1 when none. */
+    // Program-change numbering: key = program + 256 x bank, bank = MSB x 128 + LSB
+
+    /** The high and low seven bits of the current bank (stored under the MIDI-callback lock). */
+    void setBankSelectMSB (int msb);
+    void setBankSelectLSB (int lsb);
+    int getCurrentBank() const noexcept   { return currentBank.load(); }
+
+    /** An incoming program change (any thread): an assigned key switches to its
+        rackspace and variation (true whatever the switch gives); otherwise a rackspace
+        without numbers of its own answers to its position in the list. False while a
+        gig loads. */
+    bool handleProgramChange (int program);
+
+    /** The rackspace and variation of a program and bank, without switching; found is
+        true only for an assigned key. For an unassigned program in bank 0 the
+        rackspace at that position is given (when it owns no numbers). */
+    bool findProgramChange (int program, int bank, int& rackspaceIndex, int& variationIndex, bool& found) const;
+
+    /** The key of a variation, -1 when it has none. */
     int getProgramChangeForVariation (int rackspaceIndex, int variationIndex) const;
 
-    /** Assigns a program and bank to a variation; program -1 removes its assignment. */
+    /** Assigns (program >= 0) or removes (program < 0) a variation's number; a number
+        owned by another variation moves. */
+    void assignProgramChange (int rackspaceIndex, int variationIndex, int program, int bank, bool quiet);
+
+    /** The same with the bank given as its two seven-bit halves. */
     void assignProgramChange (int rackspaceIndex, int variationIndex, int program, int bankMsb, int bankLsb, bool quiet);
 
     /** Removes every assignment of a rackspace. */
@@ -319,8 +449,29 @@ public:
     /** Moves the assignments of the rackspaces above a deleted index one index down. */
     void renumberProgramChangesAfterDeletion (int deletedIndex);
 
-    /** The rackspace and variation of a program-change key, when assigned. */
-    bool findProgramChange (int key, int& rackspaceIndex, int& variationIndex) const;
+    /** The key after the highest assigned key (0 when none; -1 when it cannot grow). */
+    int getNextFreeProgramChange() const;
+
+    /** Keeps numbers with their variations after a variation moved within its rackspace. */
+    void moveVariationProgramChanges (RackSpace* rackspace, int from, int to);
+
+    /** Sorts the rackspaces by name (character codes, case-sensitive). */
+    void sortRackspacesByName();
+
+    /** Puts the rackspaces that own numbers first, in the order of their lowest key. */
+    void sortRackspacesByProgramChange();
+
+    /** Numbers the first variation of each rackspace from program and bank on. */
+    void resetProgramChangesFirstVariation (int program, int bank);
+
+    /** Numbers every variation of each rackspace from program and bank on. */
+    void resetProgramChangesEveryVariation (int program, int bank);
+
+    /** Gives rackspace i the bank firstBank + i and its variations programs 0..127. */
+    void resetProgramChangesWithBanks (int firstBank);
+
+    /** Removes every number. */
+    void removeAllProgramChanges();
 
     //==============================================================================
     /** Creates a plug-in (optionally reset to its initial state); a parked instance of
@@ -345,30 +496,41 @@ public:
     ScriptLogger* scriptLoggerWindow = nullptr;
 
 private:
+    bool enterSwitchLockWaiting();
+    void clearProgramChangeMaps();
+    void assignProgramChangeLocked (int rackspaceIndex, int variationIndex, int key);
+    void markChangedAndBroadcast (const juce::String& message, bool quiet);
+    void numberVariations (int program, int bank, bool everyVariation);
+
     mutable juce::CriticalSection listLock;
-    juce::OwnedArray<RackSpace> rackspaces;
+    juce::Array<RackSpace*> rackspaces;
     std::atomic<int> currentRackspace { -1 };
+
+    juce::CriticalSection switchLock;
+    std::atomic<bool> switching { false };
+    bool duplicating = false;
+
     std::unique_ptr<BackgroundRackspace> backgroundRackspace;
     std::unique_ptr<GlobalRackspace> globalRackspace;
     std::atomic<bool> metronomeActive { false };
     std::atomic<int> currentBank { 0 };
     std::unique_ptr<juce::AlertWindow> progressWindow;
     double progressValue = 0.0;
-    std::atomic<double> currentBpm { 120.0 }, gigBpm { 120.0 };
-    std::atomic<int> currentNumerator { 4 }, currentDenominator { 4 }, gigNumerator { 4 }, gigDenominator { 4 };
-    std::atomic<bool> playing { false };
 
     void showProgressWindow (const juce::String& title);
     void reportProgress (const juce::String& message);
     void runMessageLoopFor (int milliseconds);
 
+    std::atomic<double> gigTempo { 120.0 };
+    std::atomic<int> gigTimeSigNumerator { 4 }, gigTimeSigDenominator { 4 };
+    std::atomic<int> songTranspose { 0 };
+
     mutable juce::CriticalSection programChangeLock;
-    std::map<int, std::pair<int, int>> programChanges;   // key -> (rackspace, variation)
+    std::map<int, std::pair<int, int>> programChangeMap;                // key -> (rackspace, variation)
+    std::map<int, juce::Array<juce::int64>> rackspaceProgramChanges;   // rackspace -> key | variation << 32
 
     mutable juce::CriticalSection cacheLock;
     juce::ReferenceCountedArray<juce::AudioProcessorGraph::Node> parkedInstances;
-
-    juce::CriticalSection switchLock;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GigManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GigManager)

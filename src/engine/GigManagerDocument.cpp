@@ -23,140 +23,6 @@ namespace
     constexpr int maxRecentGigs = 10;
 }
 
-juce::String GigManager::makeUniqueRackspaceName (const juce::String& proposed, const RackSpace* except) const
-{
-    const auto name = proposed.isEmpty() ? juce::String ("Rackspace") : proposed;
-    auto base = name;
-    const int underscore = name.lastIndexOfChar ('_');
-
-    if (underscore >= 0 && name.substring (underscore + 1).getIntValue() > 0)
-        base = name.substring (0, underscore);
-
-    auto findByName = [this] (const juce::String& wanted) -> RackSpace*
-    {
-        const int index = getRackspaceIndexByName (wanted);
-        return index >= 0 ? getRackspace (index) : nullptr;
-    };
-
-    auto result = name;
-    auto* r = findByName (result);
-
-    for (int n = 1; r != nullptr && r != except; ++n)
-    {
-        result = base + "_" + juce::String (n);
-        r = findByName (result);
-    }
-
-    return result;
-}
-
-int GigManager::getRackspaceIndexByName (const juce::String& wanted) const
-{
-    for (int i = 0; i < getNumRackspaces(); ++i)
-        if (auto* r = getRackspace (i); r != nullptr && r->getScriptOwnerName().equalsIgnoreCase (wanted))
-            return i;
-
-    return -1;
-}
-
-//==============================================================================
-// Tempo, signature, transport and transpose as the gig stores them
-//==============================================================================
-void GigManager::setTempo (float bpm, bool temporary)
-{
-    const double value = bpm < 0.0f ? gigBpm.load() : juce::jlimit (10.0, 999.0, (double) bpm);
-    { const juce::ScopedLock sl (services().getAudioCallbackLock()); }
-    currentBpm = value;
-
-    if (! temporary && bpm >= 0.0f)
-        gigBpm = value;
-}
-
-void GigManager::setTimeSignatureNumerator (int numerator, bool temporary)
-{
-    const int value = numerator < 0 ? gigNumerator.load() : juce::jlimit (1, 64, numerator);
-    { const juce::ScopedLock sl (services().getAudioCallbackLock()); }
-    currentNumerator = value;
-
-    if (! temporary && numerator >= 0)
-        gigNumerator = value;
-}
-
-void GigManager::setTimeSignatureDenominator (int denominator, bool temporary)
-{
-    const int value = denominator < 0 ? gigDenominator.load() : juce::jlimit (1, 64, denominator);
-    { const juce::ScopedLock sl (services().getAudioCallbackLock()); }
-    currentDenominator = value;
-
-    if (! temporary && denominator >= 0)
-        gigDenominator = value;
-}
-
-void GigManager::setPlaying (bool shouldPlay, bool)
-{
-    { const juce::ScopedLock sl (services().getAudioCallbackLock()); }
-    playing = shouldPlay;
-}
-
-void GigManager::resetTimeAndTransport()
-{
-    setTempo (120.0f, false);
-    setTimeSignatureNumerator (4, false);
-    setTimeSignatureDenominator (4, false);
-    setPlaying (false, false);
-    globalTranspose = 0;
-    updateTranspose();
-    services().setMasterGain (1.0f);
-}
-
-void GigManager::updateTranspose()
-{
-}
-
-//==============================================================================
-// Switching (the gig file's part of it)
-//==============================================================================
-bool GigManager::switchToRackspace (int index, int variation, bool storeCurrent, RackSpacePreset* snapshot)
-{
-    const juce::ScopedTryLock stl (switchLock);
-
-    if (! stl.isLocked())
-        return false;
-
-    auto* next = getRackspace (index);
-
-    if (next == nullptr)
-        return false;
-
-    auto* previous = getRackspace (currentRackspace.load());
-
-    if (previous != nullptr && previous != next)
-        previous->deactivate (loadingGig.load(), false);
-
-    currentRackspace = index;
-    next->switchToVariation (variation < 0 ? next->activePreset : variation, storeCurrent, true, snapshot);
-    next->activate (true);
-
-    if (! loadingGig.load())
-    {
-        services().broadcast ("MSG_RACK_SPACE_SWITCHED");
-        services().broadcast ("MSG_VARIATION_SWITCHED");
-    }
-
-    return true;
-}
-
-void GigManager::recreateGlobalRackspace (int stereoPairs)
-{
-    const int pairs = juce::jlimit (1, maxInterRackspacePairs,
-                                    stereoPairs < 0 ? GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce()
-                                                    : stereoPairs);
-    deleteGlobalRackspace();
-    GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::setPairCountInForce (pairs);
-    setGlobalRackspace (std::make_unique<GlobalRackspace> (pairs));
-    getGlobalRackspace()->activate (true);
-}
-
 //==============================================================================
 // The gig file
 //==============================================================================
@@ -167,7 +33,7 @@ std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
     root->setAttribute ("gbpm", getCurrentTempo());
     root->setAttribute ("gtimeNum", getCurrentTimeSigNumerator());
     root->setAttribute ("gtimeDen", getCurrentTimeSigDenominator());
-    root->setAttribute ("gTranspose", globalTranspose);
+    root->setAttribute ("gTranspose", globalTranspose.load());
     root->setAttribute ("version", (double) RackSpace::documentVersion);
 
     auto* script = services().gigScript;

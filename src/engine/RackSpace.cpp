@@ -1,5 +1,7 @@
 #include "engine/RackSpace.h"
 
+#include <set>
+
 #include "app/KorvaneNotificationSystem.h"
 #include "app/LifecycleTrace.h"
 #include "engine/AudioCallbackHub.h"
@@ -37,6 +39,43 @@ namespace
 //==============================================================================
 // The graph
 //==============================================================================
+namespace
+{
+    /** The rackspaces alive in the process, so that a part posted to the message
+        thread can tell whether its rackspace still exists. */
+    struct LiveRackspaces
+    {
+        juce::CriticalSection lock;
+        std::set<const RackSpace*> all;
+    };
+
+    LiveRackspaces& liveRackspaces()
+    {
+        static LiveRackspaces live;
+        return live;
+    }
+
+    /** Runs a part of activation or deactivation that belongs to the message thread:
+        at once there, else posted to it (dropped when the rackspace is gone by then). */
+    void runOnMessageThread (RackSpace& rackspace, std::function<void (RackSpace&)> part)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        {
+            part (rackspace);
+            return;
+        }
+
+        juce::MessageManager::callAsync ([r = &rackspace, part = std::move (part)]
+        {
+            auto& live = liveRackspaces();
+            const juce::ScopedLock sl (live.lock);
+
+            if (live.all.count (r) != 0)
+                part (*r);
+        });
+    }
+}
+
 RackSpace::RackSpaceGraph::RackSpaceGraph (RackSpace& o)
     : owner (o)
 {
@@ -238,6 +277,12 @@ RackSpace::RackSpace (const juce::String& rackspaceName, const juce::String& pre
     LifecycleTrace::created ("RackSpace");
     cachedObjects.clear();
 
+    {
+        auto& live = liveRackspaces();
+        const juce::ScopedLock sl (live.lock);
+        live.all.insert (this);
+    }
+
     if (! services().initialising.load())
         oscManager = std::make_unique<RackSpaceOSCManager> (*this);
 
@@ -323,6 +368,12 @@ juce::uint32 RackSpace::addMidiInBlock (const juce::String& deviceName)
 RackSpace::~RackSpace()
 {
     beingDestroyed = true;
+
+    {
+        auto& live = liveRackspaces();
+        const juce::ScopedLock sl (live.lock);
+        live.all.erase (this);
+    }
 
     try
     {
@@ -478,13 +529,17 @@ void RackSpace::activate (bool refreshWidgets)
         if (auto* listener = services().midiControlListener)
             listener->setActiveRackspaceMaps (&midiAssignments, &consumedMidiEvents);
 
-    const juce::MessageManagerLock mml;
-
-    if (auto* g = gig())
-        addChangeListener (g);
-
     if (auto* broadcaster = services().broadcaster)
         broadcaster->addActionListener (notifications.get());
+
+    // A switch on a MIDI input thread (which may hold the MIDI-callback lock) never
+    // waits for the message thread: what belongs there is posted to it instead.
+    runOnMessageThread (*this, [this] (RackSpace&)
+    {
+        if (isActive)
+            if (auto* g = gig())
+                addChangeListener (g);
+    });
 
     if (refreshWidgets && rackView != nullptr)
     {
@@ -550,10 +605,6 @@ void RackSpace::deactivate (bool immediately, bool stopScriptToo)
         if (auto* listener = services().midiControlListener)
             listener->setActiveRackspaceMaps (nullptr, nullptr);
 
-    const juce::MessageManagerLock mml;
-
-    removeAllChangeListeners();
-
     if (! services().setlistMode.load())
         if (auto* current = variations[activePreset])
             current->captureWidgetValues();
@@ -561,11 +612,20 @@ void RackSpace::deactivate (bool immediately, bool stopScriptToo)
     if (auto* broadcaster = services().broadcaster)
         broadcaster->removeActionListener (notifications.get());
 
-    if (rackView != nullptr)
+    // As in activate: off the message thread its parts are posted, never waited for.
+    runOnMessageThread (*this, [this] (RackSpace&)
     {
-        rackView->selectWidget (nullptr, true);
-        rackView->setCurrentPanel (nullptr);
-    }
+        if (isActive)
+            return;
+
+        removeAllChangeListeners();
+
+        if (rackView != nullptr)
+        {
+            rackView->selectWidget (nullptr, true);
+            rackView->setCurrentPanel (nullptr);
+        }
+    });
 
     resetBlocksAndWidgets();
 
@@ -672,7 +732,7 @@ void RackSpace::applyActivationSetting (bool followMidiClock)
     if (auto* g = gig())
     {
         const juce::ScopedLock sl (services().getAudioCallbackLock());
-        g->playHead.midiClockSync = followMidiClock && ! g->playHead.linkEnabled.load();
+        g->playHead.midiClockSync = followMidiClock && ! g->isLinkEnabled();
     }
 }
 

@@ -714,8 +714,8 @@ juce::Result RackSpace::loadDocument (const juce::File& file)
     const int pairsInForce = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce();
     const int pairs = juce::jlimit (1, maxInterRackspacePairs, root->getIntAttribute ("globalStereoCount", pairsInForce));
 
-    if (pairs > pairsInForce)
-        GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::setPairCountInForce (pairs);
+    if (pairs > pairsInForce && g != nullptr)
+        g->setInterRackspacePairCount (pairs);
 
     if (g != nullptr)
         g->readingVersion = (float) version;

@@ -1,6 +1,9 @@
 #include "engine/GigManager.h"
 
+#include "app/OptionKeys.h"
 #include "engine/EngineServices.h"
+
+#include <ableton/Link.hpp>
 
 GigManager::RackSpacePlayHead::RackSpacePlayHead (GigManager& o)
     : owner (o)
@@ -8,9 +11,61 @@ GigManager::RackSpacePlayHead::RackSpacePlayHead (GigManager& o)
     auto& services = EngineServices::getInstance();
     sampleRate = services.getCurrentDevice() != nullptr ? services.getSampleRate() : 44100.0;
     beatsPerMillisecond = bpm.load() / 60.0 / 1000.0;
+
+    link = std::make_unique<ableton::Link> (120.0);
+    link->enable (false);
+    link->enableStartStopSync (services.getBoolOption (OptionKeys::syncStartStopLink, false));
+
+    // Link calls these on its own threads: they only note a message or call the gig
+    // manager's setters, which are safe on any thread.
+    link->setNumPeersCallback ([this] (std::size_t peers)
+    {
+        linkPeerCount = (juce::uint64) peers;
+        noteTimePropertiesChanged();
+    });
+
+    link->setTempoCallback ([this] (double newBpm)
+    {
+        owner.setTempo ((float) newBpm, false);
+    });
+
+    link->setStartStopCallback ([this] (bool isPlayingNow)
+    {
+        owner.setPlaying (isPlayingNow, true);
+    });
 }
 
-GigManager::RackSpacePlayHead::~RackSpacePlayHead() = default;
+GigManager::RackSpacePlayHead::~RackSpacePlayHead()
+{
+    link->setNumPeersCallback ([] (std::size_t) {});
+    link->setTempoCallback ([] (double) {});
+    link->setStartStopCallback ([] (bool) {});
+    link->enable (false);
+    link.reset();
+    cancelPendingUpdate();
+}
+
+bool GigManager::RackSpacePlayHead::linkIsEnabled() const noexcept
+{
+    return link != nullptr && link->isEnabled();
+}
+
+void GigManager::RackSpacePlayHead::noteTimePropertiesChanged() noexcept
+{
+    pendingTimePropertiesMessages.fetch_add (1, std::memory_order_relaxed);
+    triggerAsyncUpdate();
+}
+
+void GigManager::RackSpacePlayHead::handleAsyncUpdate()
+{
+    auto& services = EngineServices::getInstance();
+
+    if (pendingAboutToStartMessages.exchange (0) > 0)
+        services.broadcast ("MSG_ABOUT_TO_START");
+
+    if (pendingTimePropertiesMessages.exchange (0) > 0)
+        services.broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+}
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> GigManager::RackSpacePlayHead::getPosition() const
 {
@@ -52,6 +107,11 @@ void GigManager::RackSpacePlayHead::startTransport()
     timeInSeconds = 0.0;
     ppqPosition = 0.0;
     timeInSamples = 0;
+    midiClockTicks = 0;
+    clockSyncLost = false;
+    clockTickPending = false;
+    correctionBlocksLeft = 0;
+    correctionPerBlock = 0.0;
     updateTempoDerivedValues();
     positionInitialised = false;
     lastBeatIndex = -1;
@@ -62,18 +122,29 @@ void GigManager::RackSpacePlayHead::startTransport()
     quarterOrigin = 0.0;
     barNumber = 0;
     beatInBar = 1;
+    lastCountInStep = 0;
     startPending = true;
-    playing = ! linkEnabled.load();
+    playing = ! linkIsEnabled();
 }
 
 void GigManager::RackSpacePlayHead::stopTransport()
 {
     playing = false;
     startPending = false;
+    lastCountInStep = 0;
     timeInSeconds = 0.0;
     ppqPosition = 0.0;
     lastBeatIndex = -1;
     positionInitialised = false;
+}
+
+void GigManager::RackSpacePlayHead::midiClockTick() noexcept
+{
+    if (! midiClockSync.load (std::memory_order_relaxed))
+        return;
+
+    clockTickPending = true;
+    midiClockTicks.fetch_add (1, std::memory_order_relaxed);
 }
 
 void GigManager::RackSpacePlayHead::resetPosition() noexcept
@@ -97,6 +168,58 @@ void GigManager::RackSpacePlayHead::advance (int numSamples) noexcept
 {
     advanceCount.fetch_add (1, std::memory_order_relaxed);
 
+    const double bpms = beatsPerMillisecond.load (std::memory_order_relaxed);
+    const double rate = juce::jmax (1.0, sampleRate.load (std::memory_order_relaxed));
+    const double blockQuarters = (double) numSamples / rate * 1000.0 * bpms;
+    const bool linkOn = linkIsEnabled();
+
+    // A start waits for the Link session's bar boundary while other peers play.
+    if (startPending.load (std::memory_order_relaxed) && linkOn)
+    {
+        auto state = link->captureAudioSessionState();
+        const double quantum = (double) timeSigNumerator.load (std::memory_order_relaxed);
+        const auto now = link->clock().micros();
+
+        if (link->numPeers() != 0)
+        {
+            double phase = 0.0;
+
+            if (quantum > 0.0)
+            {
+                const auto microBeat = (juce::int64) std::llround (state.beatAtTime (now, quantum) * 1.0e6);
+                const auto microQuantum = (juce::int64) std::llround (quantum * 1.0e6);
+                phase = (double) (((microBeat % microQuantum) + microQuantum) % microQuantum) / 1.0e6;
+            }
+
+            if (blockQuarters >= phase)
+            {
+                startPending = false;
+                playing = true;
+                noteTimePropertiesChanged();
+                resetPosition();
+            }
+            else
+            {
+                playing = false;
+                const int step = (int) (phase * 10.0);
+
+                if (step != lastCountInStep.load (std::memory_order_relaxed) && step % 5 == 0)
+                {
+                    lastCountInStep = step;
+                    pendingAboutToStartMessages.fetch_add (1, std::memory_order_relaxed);
+                    triggerAsyncUpdate();
+                }
+            }
+        }
+        else
+        {
+            state.forceBeatAtTime (0.0, now, quantum);
+            link->commitAudioSessionState (state);
+            startPending = false;
+            playing = true;
+        }
+    }
+
     if (! playing.load (std::memory_order_relaxed))
         return;
 
@@ -108,17 +231,55 @@ void GigManager::RackSpacePlayHead::advance (int numSamples) noexcept
     }
 
     timeInSamples.fetch_add (numSamples, std::memory_order_relaxed);
+    double ppq = ppqPosition.load (std::memory_order_relaxed);
+    const double previous = ppq;
 
-    const double bpms = beatsPerMillisecond.load (std::memory_order_relaxed);
-    const double rate = juce::jmax (1.0, sampleRate.load (std::memory_order_relaxed));
-    const double blockQuarters = (double) numSamples / rate * 1000.0 * bpms;
-    const double ppq = ppqPosition.load (std::memory_order_relaxed) + blockQuarters;
+    if (linkOn)
+    {
+        auto state = link->captureAudioSessionState();
+        ppq = state.beatAtTime (link->clock().micros(), (double) timeSigNumerator.load (std::memory_order_relaxed));
+    }
+    else
+    {
+        ppq += blockQuarters;
+
+        if (correctionBlocksLeft > 0)
+        {
+            --correctionBlocksLeft;
+            ppq += correctionPerBlock;
+        }
+
+        if (midiClockSync.load (std::memory_order_relaxed) && clockTickPending.load (std::memory_order_relaxed)
+             && ! clockSyncLost.load (std::memory_order_relaxed))
+        {
+            const double drift = (double) midiClockTicks.load (std::memory_order_relaxed) * clockTickQuarters - ppq;
+
+            if (std::abs (drift) > maxClockDrift)
+            {
+                clockSyncLost = true;
+            }
+            else
+            {
+                const double correction = juce::jlimit (-maxClockCorrection, maxClockCorrection, drift);
+
+                if (correction != 0.0)
+                {
+                    const int blocks = juce::jmax (1, blocksPerClockTick.load (std::memory_order_relaxed));
+                    correctionPerBlock = correction / blocks;
+                    correctionBlocksLeft = blocks;
+                }
+
+                clockTickPending = false;
+            }
+        }
+    }
+
     ppqPosition.store (ppq, std::memory_order_relaxed);
 
     if (bpms > 0.0)
         timeInSeconds.store (ppq / (bpms * 1000.0), std::memory_order_relaxed);
 
-    detectBeat (blockQuarters * (double) denominatorInEffect * 0.25);
+    detectBeat (juce::jmax (0.0, ppq - previous) * (double) denominatorInEffect * 0.25);
 }
 
 void GigManager::RackSpacePlayHead::detectBeat (double blockBeats) noexcept

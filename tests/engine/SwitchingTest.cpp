@@ -1,0 +1,382 @@
+// Switching rackspaces and variations on the manual audio device: order and
+// notifications, a switch refused while another runs, next and previous, program
+// changes from a MIDI thread, the rackspace's own tempo, panic, and deletion while a
+// switch is in progress.
+
+#include "EngineTestEnvironment.h"
+#include "app/OptionKeys.h"
+#include "engine/BackgroundRackspace.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/InternalPlugin.h"
+#include "engine/RackSpace.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    struct Stage
+    {
+        Stage (kvtest::EngineTestEnvironment& e, int numRackspaces) : env (e)
+        {
+            env.gig->recreateBackgroundRackspace();
+            env.gig->recreateGlobalRackspace (-1);
+
+            for (int i = 0; i < numRackspaces; ++i)
+                env.gig->addNewRackspace ("R" + juce::String (i), true);
+        }
+
+        ~Stage()
+        {
+            env.gig->deleteAllRackspaces (true);
+            env.gig->deleteGlobalRackspace();
+            env.gig->deleteBackgroundRackspace();
+        }
+
+        RackSpace& rack (int i)   { return *env.gig->getRackspace (i); }
+
+        kvtest::EngineTestEnvironment& env;
+    };
+
+    /** A block whose activation waits until the test lets it go: it holds a switch
+        in the middle, on the thread that switches. */
+    class GateBlock : public InternalPlugin
+    {
+    public:
+        GateBlock() : InternalPlugin (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)) {}
+
+        const juce::String getName() const override   { return "Gate"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override   { b.clear(); }
+        using InternalPlugin::processBlock;
+        double getTailLengthSeconds() const override   { return 0.0; }
+        bool acceptsMidi() const override   { return false; }
+        bool producesMidi() const override  { return false; }
+        bool hasEditor() const override     { return false; }
+        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
+        int getNumPrograms() override   { return 1; }
+        int getCurrentProgram() override   { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override   { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+        void releaseScriptBindings() override {}
+
+        void fillInPluginDescription (juce::PluginDescription& d) const override
+        {
+            d.name = getName();
+            d.pluginFormatName = formatName;
+        }
+
+        void rackspaceAboutToActivate() override
+        {
+            if (armed.exchange (false))
+            {
+                entered.signal();
+                release.wait (10000);
+            }
+        }
+
+        std::atomic<bool> armed { false };
+        juce::WaitableEvent entered, release;
+    };
+
+    int journalIndex (const juce::String& entry)
+    {
+        return KVScriptManager::getCallbackJournal().indexOf (entry);
+    }
+}
+
+TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
+{
+    kvtest::EngineTestEnvironment env;
+    Stage stage (env, 2);
+    auto& gig = *env.gig;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        stage.rack (i).activateCallback = 1;
+        stage.rack (i).deactivateCallback = 2;
+    }
+
+    gig.getGlobalRackspace()->rackspaceCallback = 3;
+    stage.rack (1).addVariation ("Second");
+
+    ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
+    env.deliverMessages();
+    env.messages.clear();
+    KVScriptManager::clearCallbackJournal();
+
+    ASSERT_TRUE (gig.switchToRackspace (1, 1, true, nullptr));
+    EXPECT_FALSE (stage.rack (0).isActive.load());
+    EXPECT_TRUE (stage.rack (0).isPlayerRegistered());          // still fading out
+    EXPECT_TRUE (stage.rack (1).isActive.load());
+    EXPECT_EQ (stage.rack (1).activePreset, 1);
+    EXPECT_EQ (gig.getCurrentVariationIndex(), 1);
+
+    // The old rackspace's "$deactivate", then the new one's "$activate", then the
+    // global rackspace's "$rackspace" with the old and new index.
+    const int deactivated = journalIndex ("R0: $deactivate");
+    const int activated = journalIndex ("R1: $activate");
+    const int rackspaceChanged = journalIndex ("GLOBAL RACKSPACE: $rackspace 0 1");
+    EXPECT_GE (deactivated, 0);
+    EXPECT_GT (activated, deactivated);
+    EXPECT_GT (rackspaceChanged, activated);
+
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_RACK_SPACE_ABOUT_TO_CHANGE"), 1);
+    EXPECT_EQ (env.messages.count ("MSG_RACK_SPACE_SWITCHED"), 1);
+    EXPECT_GE (env.messages.count ("MSG_RACK_SPACE_MODIFIED"), 1);
+
+    // To the current rackspace with variation -1: true, nothing changes, a variation
+    // message all the same. Beyond the list: false, the current one stays.
+    env.messages.clear();
+    EXPECT_TRUE (gig.switchToRackspace (1, -1, true, nullptr));
+    EXPECT_EQ (stage.rack (1).activePreset, 1);
+    EXPECT_FALSE (gig.switchToRackspace (2, -1, true, nullptr));
+    EXPECT_FALSE (gig.switchToRackspace (-3, -1, true, nullptr));
+    EXPECT_TRUE (stage.rack (1).isActive.load());
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_VARIATION_SWITCHED"), 1);
+    EXPECT_EQ (env.messages.count ("MSG_RACK_SPACE_SWITCHED"), 0);
+
+    // After all rackspaces went, the next switch reports -1 as the old index.
+    gig.deleteAllRackspaces (true);
+    gig.addNewRackspace ("Fresh", true);
+    KVScriptManager::clearCallbackJournal();
+    ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
+    EXPECT_GE (journalIndex ("GLOBAL RACKSPACE: $rackspace -1 0"), 0);
+}
+
+TEST (Switching, ASwitchWhileAnotherRunsReturnsFalseAtOnce)
+{
+    kvtest::EngineTestEnvironment env;
+    Stage stage (env, 3);
+    auto& gig = *env.gig;
+    ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
+
+    auto* gate = new GateBlock();
+    stage.rack (1).addProcessorNode (std::unique_ptr<juce::AudioProcessor> (gate));
+    gate->armed = true;
+
+    std::atomic<bool> otherResult { false };
+    std::thread other ([&] { otherResult = gig.switchToRackspace (1, -1, true, nullptr); });
+    ASSERT_TRUE (gate->entered.wait (10000));
+
+    EXPECT_TRUE (gig.isSwitching());
+    EXPECT_FALSE (gig.switchToRackspace (2, -1, true, nullptr));
+    EXPECT_FALSE (gig.handleProgramChange (2));
+
+    gate->release.signal();
+    other.join();
+    EXPECT_TRUE (otherResult.load());
+    EXPECT_EQ (gig.getCurrentRackspaceIndex(), 1);
+    EXPECT_FALSE (stage.rack (2).isActive.load());
+    env.deliverMessages();
+}
+
+TEST (Switching, DeletingTheRackspaceBeingSwitchedToWaitsForTheSwitch)
+{
+    kvtest::EngineTestEnvironment env;
+    Stage stage (env, 3);
+    auto& gig = *env.gig;
+    ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
+
+    auto* target = &stage.rack (1);
+    auto* gate = new GateBlock();
+    target->addProcessorNode (std::unique_ptr<juce::AudioProcessor> (gate));
+    gate->armed = true;
+
+    std::thread other ([&] { gig.switchToRackspace (1, -1, true, nullptr); });
+    ASSERT_TRUE (gate->entered.wait (10000));
+
+    // Let the switch go a little later, while the deletion waits with the loop running.
+    std::thread releaser ([&] { juce::Thread::sleep (200); gate->release.signal(); });
+    EXPECT_TRUE (gig.deleteRackspace (1));
+    other.join();
+    releaser.join();
+
+    // The switch finished first; the deletion then took the rackspace it had made
+    // current and moved on to the one now at its place.
+    EXPECT_EQ (gig.getNumRackspaces(), 2);
+    EXPECT_EQ (gig.getRackspaceIndexByName ("R1"), -1);
+    EXPECT_EQ (gig.getCurrentRackspace()->name, "R2");
+    EXPECT_TRUE (gig.getCurrentRackspace()->isActive.load());
+    env.deliverMessages();
+}
+
+TEST (Switching, NextAndPreviousCrossRackspacesUnlessRestricted)
+{
+    kvtest::EngineTestEnvironment env;
+    Stage stage (env, 2);
+    auto& gig = *env.gig;
+    stage.rack (0).addVariation ("A2");
+    stage.rack (1).addVariation ("B2");
+    stage.rack (1).addVariation ("B3");
+    ASSERT_TRUE (gig.switchToRackspace (0, 0, true, nullptr));
+
+    auto where = [&gig] { return juce::String (gig.getCurrentRackspaceIndex()) + "." + juce::String (gig.getCurrentVariationIndex()); };
+
+    for (bool restricted : { false, true })
+    {
+        SCOPED_TRACE (restricted ? "restricted" : "free");
+        env.options.setValue (OptionKeys::restrictMoveToVariations, restricted);
+        ASSERT_TRUE (gig.switchToRackspace (0, 0, true, nullptr));
+
+        juce::StringArray path;
+
+        for (int i = 0; i < 5; ++i)
+        {
+            gig.moveToNextVariation (false);
+            path.add (where());
+        }
+
+        EXPECT_EQ (path.joinIntoString (" "), restricted ? "0.1 0.1 0.1 0.1 0.1" : "0.1 1.0 1.1 1.2 1.2");
+
+        // The restriction can be ignored by the caller.
+        if (restricted)
+        {
+            gig.moveToNextVariation (true);
+            EXPECT_EQ (where(), "1.0");
+        }
+
+        gig.moveToPreviousVariation (false);
+        EXPECT_EQ (where(), restricted ? "1.0" : "1.1");
+
+        gig.switchToRackspace (1, 0, true, nullptr);
+        gig.moveToPreviousVariation (false);
+        EXPECT_EQ (where(), restricted ? "1.0" : "0.1");   // the last variation of the previous rackspace
+    }
+
+    env.deliverMessages();
+}
+
+TEST (Switching, ProgramChangesFromAMidiThreadByPositionAndByNumberWithBank)
+{
+    kvtest::EngineTestEnvironment env;
+    Stage stage (env, 3);
+    auto& gig = *env.gig;
+    stage.rack (0).addVariation ("Lead");
+
+    auto onMidiThread = [&] (std::function<void()> work)
+    {
+        // As MIDI input dispatch does: under the MIDI-callback lock, on its own thread.
+        std::atomic<bool> done { false };
+        juce::WaitableEvent holding;
+        std::thread midi ([&]
+        {
+            const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
+            holding.signal();
+            work();
+            done = true;
+        });
+
+        // The message thread wants the MIDI lock meanwhile: the switch on the MIDI
+        // thread must finish without waiting for the message thread.
+        holding.wait (10000);
+        bool acquired = false;
+
+        for (int i = 0; i < 500 && ! acquired; ++i)
+        {
+            acquired = EngineServices::getInstance().getMidiCallbackLock().tryEnter();
+
+            if (! acquired)
+                juce::Thread::sleep (10);
+        }
+
+        if (acquired)
+            EngineServices::getInstance().getMidiCallbackLock().exit();
+
+        EXPECT_TRUE (acquired) << "the MIDI thread waited for the message thread";
+
+        while (! done.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        midi.join();
+        env.deliverMessages();
+    };
+
+    bool result = false;
+    onMidiThread ([&] { result = gig.handleProgramChange (1); });
+    EXPECT_TRUE (result);
+    EXPECT_EQ (gig.getCurrentRackspaceIndex(), 1);
+
+    onMidiThread ([&] { result = gig.handleProgramChange (5); });
+    EXPECT_FALSE (result);
+
+    // Bank select does not matter to the position fallback.
+    onMidiThread ([&] { gig.setBankSelectLSB (1); result = gig.handleProgramChange (2); });
+    EXPECT_TRUE (result);
+    EXPECT_EQ (gig.getCurrentRackspaceIndex(), 2);
+
+    // An assigned number in bank 2 (MSB 0, LSB 2) selects its variation.
+    gig.assignProgramChange (0, 1, 3, 2, true);
+    onMidiThread ([&] { gig.setBankSelectMSB (0); gig.setBankSelectLSB (2); result = gig.handleProgramChange (3); });
+    EXPECT_TRUE (result);
+    EXPECT_EQ (gig.getCurrentRackspaceIndex(), 0);
+    EXPECT_EQ (gig.getCurrentVariationIndex(), 1);
+
+    // Rackspace 0 owns a number, so it no longer answers to program 0.
+    gig.setBankSelectLSB (0);
+    ASSERT_TRUE (gig.switchToRackspace (1, -1, true, nullptr));
+    onMidiThread ([&] { result = gig.handleProgramChange (0); });
+    EXPECT_FALSE (result);
+    EXPECT_EQ (gig.getCurrentRackspaceIndex(), 1);
+
+    // Nothing while a gig loads.
+    gig.loadingGig = true;
+    EXPECT_FALSE (gig.handleProgramChange (2));
+    gig.loadingGig = false;
+}
+
+TEST (Switching, ARackspacesOwnTempoAppliesOnlyWhileItIsCurrent)
+{
+    kvtest::EngineTestEnvironment env;
+    Stage stage (env, 2);
+    auto& gig = *env.gig;
+    auto& own = stage.rack (1);
+    own.resetTimeInfo = true;
+    own.bpm = 90.0f;
+    own.timeNum = 3;
+    own.timeDen = 4;
+    gig.setTempo (100.0f, false);
+
+    ASSERT_TRUE (gig.switchToRackspace (1, -1, true, nullptr));
+    EXPECT_EQ (gig.playHead.getBpm(), 90.0);
+    EXPECT_EQ (gig.playHead.getTimeSigNumerator(), 3);
+
+    ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
+    EXPECT_EQ (gig.playHead.getBpm(), 100.0);
+    EXPECT_EQ (gig.playHead.getTimeSigNumerator(), 4);
+    EXPECT_EQ (gig.getGigTempo(), 100.0);
+    env.deliverMessages();
+}
+
+TEST (Switching, ASecondPanicWithinHalfASecondRestartsTheAudioSystem)
+{
+    kvtest::EngineTestEnvironment env;
+    Stage stage (env, 1);
+    auto& services = EngineServices::getInstance();
+    juce::StringArray status;
+    int restarts = 0;
+    services.showStatusMessage = [&] (const juce::String& s) { status.add (s); };
+    services.restartAudioSystem = [&] { ++restarts; };
+
+    env.gig->panic();
+    env.gig->panic();
+    env.deliverMessages();
+    EXPECT_EQ (status, (juce::StringArray { "###ff600000MIDI Panic triggered", "###ff600000Restarting audio system" }));
+    EXPECT_EQ (restarts, 1);
+
+    juce::Thread::sleep (600);
+    env.gig->panic();
+    env.deliverMessages();
+    EXPECT_EQ (status[2], "###ff600000MIDI Panic triggered");
+    EXPECT_EQ (restarts, 1);
+
+    services.showStatusMessage = nullptr;
+    services.restartAudioSystem = nullptr;
+}
