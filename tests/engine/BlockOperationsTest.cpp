@@ -34,6 +34,10 @@ namespace
     RackSpace& currentRackspace (kvtest::EngineTestEnvironment& env, const juce::String& name)
     {
         const int index = env.gig->addNewRackspace (name, false);
+
+        // What the switch to it announced is not counted with the edits.
+        env.deliverMessages();
+        env.messages.clear();
         return *env.gig->getRackspace (index);
     }
 }

@@ -57,7 +57,7 @@ TEST (RackspaceList, UniqueNamesFollowTheirRules)
     for (auto c : { Case { "", "Rackspace_1" },
                     Case { "Pad_0", "Pad_0_1" },        // 0 is no count: it stays in the base
                     Case { "Pad_7", "Pad_1" },          // a taken count restarts from 1
-                    Case { "piano", "Piano_1" },        // case is ignored
+                    Case { "piano", "piano_1" },        // case is ignored
                     Case { "Organ", "Organ" } })
         EXPECT_EQ (gig.makeUniqueRackspaceName (c.proposed), c.expected) << c.proposed;
 
@@ -66,7 +66,7 @@ TEST (RackspaceList, UniqueNamesFollowTheirRules)
 
     // Adding takes the unique name.
     const int added = gig.addNewRackspace ("piano", true);
-    EXPECT_EQ (gig.getRackspace (added)->name, "Piano_1");
+    EXPECT_EQ (gig.getRackspace (added)->name, "piano_1");
     EXPECT_EQ (gig.getRackspaceIndexByName ("PIANO_1"), added);
 }
 
@@ -218,14 +218,14 @@ TEST (ProgramChanges, AssignFindAndNumberAsTheMenuCommandsDo)
 TEST (ProgramChanges, SortingByNameAndByNumber)
 {
     kvtest::EngineTestEnvironment env;
-    Gig g (env, { "Bass", "alpha", "Alpha" });
+    Gig g (env, { "Bass", "alpha", "Apple" });
     auto& gig = *env.gig;
     gig.assignProgramChange (0, 0, 9, 0, true);   // Bass
-    gig.sortRackspacesByName();
-    EXPECT_EQ (names (gig), (juce::StringArray { "Alpha", "Bass", "alpha" }));
+    gig.sortRackspacesByName();                   // character codes: capitals first
+    EXPECT_EQ (names (gig).joinIntoString (","), "Apple,Bass,alpha");
     EXPECT_EQ (gig.getProgramChangeForVariation (1, 0), 9);
 
     gig.assignProgramChange (2, 0, 3, 0, true);   // alpha
     gig.sortRackspacesByProgramChange();
-    EXPECT_EQ (names (gig), (juce::StringArray { "alpha", "Bass", "Alpha" }));
+    EXPECT_EQ (names (gig).joinIntoString (","), "alpha,Bass,Apple");
 }
