@@ -230,7 +230,7 @@ namespace
 juce::int64 readAudioActivity()
 {
     auto* gig = getGigManager();
-    return gig != nullptr ? gig->playHead.getSamplePosition() : 0;
+    return gig != nullptr ? (juce::int64) gig->playHead.getAdvanceCount() : 0;
 }
 
 bool audioActivityWithin (int milliseconds)

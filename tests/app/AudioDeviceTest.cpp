@@ -21,8 +21,8 @@ struct AudioDevice : public kvtest::GlobalsOnJack
     // True when the global play head moves on, that is audio flows through the background rackspace.
     static bool audioFlows()
     {
-        const auto before = getGigManager()->playHead.getSamplePosition();
-        return pumpUntil ([before] { return getGigManager()->playHead.getSamplePosition() != before; }, 5000);
+        const auto before = getGigManager()->playHead.getAdvanceCount();
+        return pumpUntil ([before] { return getGigManager()->playHead.getAdvanceCount() != before; }, 5000);
     }
 };
 } // namespace
