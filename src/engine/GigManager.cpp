@@ -9,6 +9,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "widgets/VantorWidget.h"
+#include "script/host/GigScript.h"
 #include "script/host/KVScriptManager.h"
 
 #include <ableton/Link.hpp>

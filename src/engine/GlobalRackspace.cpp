@@ -3,6 +3,7 @@
 #include "app/LifecycleTrace.h"
 #include "engine/EngineServices.h"
 #include "midicontrol/MIDIControlListener.h"
+#include "plugins/KVPluginDescription.h"
 #include "widgets/RackView.h"
 
 using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
@@ -89,7 +90,7 @@ juce::uint32 GlobalRackspace::getInterRackspaceNodeId (bool isSender) const
 bool GlobalRackspace::restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
                                                const std::function<void (const juce::String&)>& progress)
 {
-    juce::PluginDescription description;
+    KVPluginDescription description;
 
     for (auto* child : element.getChildIterator())
         if (description.loadFromXml (*child))

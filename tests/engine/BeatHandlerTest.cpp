@@ -9,6 +9,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
+#include "script/host/GigScript.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,8 @@ TEST (BeatHandler, TheScriptOwnersGetTheirBeatCallbacksInOrderAndSongsOnlyInSetl
     env.gig->setCurrentRackspaceIndex (index);
     auto* current = env.gig->getRackspace (index);
     auto* global = env.gig->getGlobalRackspace();
-    KVScriptManager gigScript ("Gig", "GigScript"), song ("Song", "Song");
+    GigScript gigScript;
+    KVScriptManager song ("Song", "Song");
 
     for (auto* owner : std::initializer_list<KVScriptManager*> { current, global, &gigScript, &song })
     {

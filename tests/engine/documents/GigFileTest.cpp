@@ -89,7 +89,39 @@ namespace
             + "</PROCESSORSTATE></PROCESSOR>");
         s->restoreProcessorFromXml (*missing, false, false, {});
 
-        gig.getGlobalRackspace()->addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
+        // Audio to the global rackspace and back, through the inter-rackspace blocks.
+        const auto toGlobal = (juce::uint32) r->addPlugin (kvtest::internalDescription ("To Global Rackspace"));
+        const auto fromGlobal = (juce::uint32) r->addPlugin (kvtest::internalDescription ("From Global Rackspace"));
+        r->addConnection (mixer, 0, toGlobal, 0);
+        r->addConnection (fromGlobal, 1, r->audioOutputNodeId, 1);
+
+        auto* global = gig.getGlobalRackspace();
+        const auto gain = (juce::uint32) global->addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
+        global->addConnection (global->getInterRackspaceNodeId (false), 2, gain, 0);
+        global->addConnection (gain, 0, global->getInterRackspaceNodeId (true), 3);
+        global->addConnection (global->getInterRackspaceNodeId (false), 0, global->audioOutputNodeId, 0);
+    }
+
+    /** The number of inter-rackspace blocks of a rackspace, by side and direction. */
+    struct InterBlockCount { int rackspaceSenders = 0, rackspaceReceivers = 0, globalSenders = 0, globalReceivers = 0; };
+
+    InterBlockCount countInterBlocks (RackSpace& r)
+    {
+        InterBlockCount c;
+
+        r.forEachPlugin ([&] (juce::AudioProcessor* p, juce::uint32)
+        {
+            if (auto* b = dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (p))
+                ++(b->isRackspaceSide() ? (b->isSender() ? c.rackspaceSenders : c.rackspaceReceivers)
+                                        : (b->isSender() ? c.globalSenders : c.globalReceivers));
+        });
+
+        return c;
+    }
+
+    int countConnections (RackSpace& r)
+    {
+        return r.graph->getConnections().size();
     }
 
     juce::String bytesOf (const juce::File& f)
@@ -109,6 +141,11 @@ TEST (GigFile, AShowSavesReloadsAndSavesAgainToTheSameBytes)
     e.setlists.restoreFromXml (*juce::XmlDocument::parse ("<SETLISTS current=\"0\"><SETLIST name=\"All Songs\"/></SETLISTS>"));
     e.gig().switchToRackspace (1, -1, true, nullptr);
 
+    const int globalConnections = countConnections (*e.gig().getGlobalRackspace());
+    const int pianoConnections = countConnections (*e.gig().getRackspace (0));
+    const auto globalFrom = e.gig().getGlobalRackspace()->getInterRackspaceNodeId (false);
+    const auto globalTo = e.gig().getGlobalRackspace()->getInterRackspaceNodeId (true);
+
     const auto first = folder / "show.gig";
     ASSERT_EQ (e.gig().saveAs (first, false, false, false), juce::FileBasedDocument::savedOk);
     EXPECT_FALSE (e.gig().hasChangedSinceSaved());
@@ -123,6 +160,22 @@ TEST (GigFile, AShowSavesReloadsAndSavesAgainToTheSameBytes)
     EXPECT_EQ (e.gig().getRackspace (0)->getNumVariations(), 3);
     EXPECT_EQ (e.gig().getProgramChangeForVariation (0, 1), 5 + 256);
     EXPECT_EQ (e.gig().getRackspace (0)->scriptSource, "var x : integer\n");
+
+    // The global rackspace keeps exactly its two blocks under their ids, with their
+    // connections; the rackspace keeps its own inter-rackspace blocks.
+    auto* global = e.gig().getGlobalRackspace();
+    ASSERT_NE (global, nullptr);
+    const auto globalCount = countInterBlocks (*global);
+    EXPECT_EQ (globalCount.globalSenders, 1);
+    EXPECT_EQ (globalCount.globalReceivers, 1);
+    EXPECT_EQ (globalCount.rackspaceSenders + globalCount.rackspaceReceivers, 0);
+    EXPECT_EQ (global->getInterRackspaceNodeId (false), globalFrom);
+    EXPECT_EQ (global->getInterRackspaceNodeId (true), globalTo);
+    EXPECT_EQ (countConnections (*global), globalConnections);
+    const auto pianoCount = countInterBlocks (*e.gig().getRackspace (0));
+    EXPECT_EQ (pianoCount.rackspaceSenders, 1);
+    EXPECT_EQ (pianoCount.rackspaceReceivers, 1);
+    EXPECT_EQ (countConnections (*e.gig().getRackspace (0)), pianoConnections);
     EXPECT_FLOAT_EQ (EngineServices::getInstance().masterGain.load(), 1.0f);
     EXPECT_FALSE (e.gig().loadingGig.load());
 
@@ -145,7 +198,9 @@ TEST (GigFile, RootAttributesTakeTheirDefaultsAndAreKeptInRange)
     GigEnvironment e;
     kvtest::TempFolder folder;
     DialogService::ScopedHandler boxes;
-    const juce::String three = "<RACKSPACE name=\"A\"/><RACKSPACE name=\"B\"/><RACKSPACE name=\"A\"/>";
+    // Rackspaces without a tempo of their own, so the gig's tempo stays in effect.
+    const juce::String three = "<RACKSPACE name=\"A\" resetTimeInfo=\"0\"/><RACKSPACE name=\"B\" resetTimeInfo=\"0\"/>"
+                               "<RACKSPACE name=\"A\" resetTimeInfo=\"0\"/>";
 
     struct Case { const char* what; juce::String attributes; bool switchToLast; double bpm; int num, den, active, pairs, transpose; };
     const Case cases[] = {
@@ -153,7 +208,9 @@ TEST (GigFile, RootAttributesTakeTheirDefaultsAndAreKeptInRange)
         { "values", "activeRackSpace=\"2\" gbpm=\"88.5\" gtimeNum=\"7\" gtimeDen=\"8\" gTranspose=\"-3\" globalStereoCount=\"4\"",
           true, 88.5, 7, 8, 2, 4, -3 },
         { "option off", "activeRackSpace=\"2\"", false, 120.0, 4, 4, 0, 2, 0 },
-        { "out of range", "activeRackSpace=\"57\" globalStereoCount=\"100000\" gbpm=\"0\"", true, 10.0, 4, 4, 2, 32, 0 },
+        // A tempo outside 20..640 is ignored: the gig keeps the 120 of its reset.
+        { "out of range", "activeRackSpace=\"57\" globalStereoCount=\"100000\" gbpm=\"0\"", true, 120.0, 4, 4, 2, 32, 0 },
+        { "too fast", "gbpm=\"641\" gtimeNum=\"33\" gtimeDen=\"3\"", true, 120.0, 4, 4, 0, 2, 0 },
         { "negative", "activeRackSpace=\"-4\" globalStereoCount=\"-2\"", true, 120.0, 4, 4, 0, 1, 0 },
     };
 
@@ -164,11 +221,12 @@ TEST (GigFile, RootAttributesTakeTheirDefaultsAndAreKeptInRange)
         f.replaceWithText (gigText (c.attributes, three));
         ASSERT_TRUE (e.open (f).wasOk()) << c.what;
         EXPECT_DOUBLE_EQ (e.gig().getCurrentTempo(), c.bpm) << c.what;
+        EXPECT_DOUBLE_EQ (e.gig().getGigTempo(), c.bpm) << c.what;
         EXPECT_EQ (e.gig().getCurrentTimeSigNumerator(), c.num) << c.what;
         EXPECT_EQ (e.gig().getCurrentTimeSigDenominator(), c.den) << c.what;
         EXPECT_EQ (e.gig().getCurrentRackspaceIndex(), c.active) << c.what;
         EXPECT_EQ (GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce(), c.pairs) << c.what;
-        EXPECT_EQ (e.gig().globalTranspose, c.transpose) << c.what;
+        EXPECT_EQ (e.gig().globalTranspose.load(), c.transpose) << c.what;
         ASSERT_EQ (e.gig().getNumRackspaces(), 3) << c.what;
         EXPECT_EQ (e.gig().getRackspace (2)->name, "A_1") << c.what;   // names are unique on load
     }
