@@ -171,6 +171,16 @@ int main()
 
     gig.switchToRackspace (0, -1, true, nullptr);
 
+    // Let the fades of the warm-up end (their end is noticed by a message-thread timer),
+    // so the run starts with the background, global and current rackspaces only.
+    for (int i = 0; i < 200 && env.hub->getNumCallbacks() > 3; ++i)
+    {
+        env.process (blockSize);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    std::printf ("Players before the run: %d\n", env.hub->getNumCallbacks());
+
     // The switching thread: one switch every 50 blocks, asked for by the audio side.
     std::atomic<int> switchesAsked { 0 }, switchesDone { 0 }, switchesRefused { 0 };
     std::atomic<bool> finished { false };
@@ -196,6 +206,8 @@ int main()
 
     std::vector<double> times;
     times.reserve ((size_t) numBlocks);
+    juce::int64 playersSum = 0;
+    int maxPlayers = 0;
     const auto runStart = Clock::now();
 
     for (int block = 0; block < numBlocks; ++block)
@@ -212,6 +224,10 @@ int main()
         const auto start = Clock::now();
         env.process (blockSize);
         times.push_back (microseconds (Clock::now() - start));
+
+        const int players = env.hub->getNumCallbacks();
+        playersSum += players;
+        maxPlayers = std::max (maxPlayers, players);
     }
 
     const double wall = microseconds (Clock::now() - runStart) / 1.0e6;
@@ -236,6 +252,26 @@ int main()
     const double mean = sum / (double) times.size();
     auto percentile = [&sorted] (double p) { return sorted[(size_t) juce::jlimit (0.0, (double) sorted.size() - 1, p * (double) (sorted.size() - 1))]; };
 
+    // The same gig without switching, once the fades have ended: the host's own cost
+    // around one active chain (background, global and current rackspace).
+    for (int i = 0; i < 200 && env.hub->getNumCallbacks() > 3; ++i)
+    {
+        env.process (blockSize);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    const int steadyPlayers = env.hub->getNumCallbacks();
+    Clock::duration steadyTotal {};
+
+    for (int i = 0; i < numBlocks / 4; ++i)
+    {
+        const auto start = Clock::now();
+        env.process (blockSize);
+        steadyTotal += Clock::now() - start;
+    }
+
+    const double steadyMean = microseconds (steadyTotal) / (numBlocks / 4);
+
     gig.deleteAllRackspaces (true);
     const double bare = bareGraphMeanMicroseconds (env, effect);
 
@@ -246,7 +282,11 @@ int main()
                  percentile (0.5), 100.0 * percentile (0.5) / deadline, percentile (0.99), 100.0 * percentile (0.99) / deadline,
                  sorted.back(), 100.0 * sorted.back() / deadline, mean);
     std::printf ("Callbacks over the deadline: %d\n", overDeadline);
+    std::printf ("Players in the callback: mean %.2f, max %d (background, global, active and fading rackspaces)\n",
+                 (double) playersSum / (double) times.size(), maxPlayers);
     std::printf ("Bare graph with the same chain: mean %.2f us; host overhead ratio %.3f\n", bare, bare > 0.0 ? mean / bare : 0.0);
+    std::printf ("Without switching (%d players): mean %.2f us; ratio to the bare graph %.3f\n",
+                 steadyPlayers, steadyMean, bare > 0.0 ? steadyMean / bare : 0.0);
 
     gig.deleteGlobalRackspace();
     gig.deleteBackgroundRackspace();
