@@ -46,7 +46,9 @@ JackServer::JackServer (int sampleRate, int blockSize)
     const std::string serverName = name.toStdString();
     const std::string rate = std::to_string (sampleRate);
     const std::string period = std::to_string (blockSize);
-    std::vector<std::string> args { "jackd", "--no-realtime", "-n", serverName, "-d", "dummy",
+    // Clients get a long time-out: on a machine loaded by parallel builds and tests a
+    // client that answers late would otherwise be dropped, and its device fail to open.
+    std::vector<std::string> args { "jackd", "--no-realtime", "-t", "5000", "-n", serverName, "-d", "dummy",
                                     "-r", rate, "-p", period, "-C", "2", "-P", "2" };
     std::vector<char*> argv;
     for (auto& a : args)
