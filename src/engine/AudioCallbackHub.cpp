@@ -159,11 +159,16 @@ float AudioCallbackHub::getOverallLevel (bool inputs) const noexcept
 //==============================================================================
 void AudioCallbackHub::prepareBuffers (int numInputs, int numOutputs, int blockSize)
 {
-    juce::ignoreUnused (numInputs);
     const int outs = juce::jlimit (1, maxChannels, numOutputs);
     maxBlockSize = juce::jmax (16, blockSize);
     mixBuffer.setSize (outs, maxBlockSize);
     mixBuffer.clear();
+
+    preparedInputs = juce::jlimit (0, maxChannels, numInputs);
+    preparedOutputs = outs;
+    silentInput.setSize (1, maxBlockSize);
+    silentInput.clear();
+    droppedOutputs.setSize (outs, maxBlockSize);
 
     for (int i = 0; i < maxChannels; ++i)
         mixPointers[(size_t) i] = i < outs ? mixBuffer.getWritePointer (i) : nullptr;
@@ -217,16 +222,22 @@ void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inp
     if (numSamples <= 0)
         return;
 
-    const int numIns = juce::jlimit (0, maxChannels, numInputChannels);
-    const int numOuts = juce::jlimit (0, juce::jmin (maxChannels, mixBuffer.getNumChannels()), numOutputChannels);
+    // Players are always handed the channel counts they were prepared with. A device can
+    // deliver a block with other counts while it changes its active channels (a JACK
+    // port connected or disconnected races with the block already under way): missing
+    // inputs are silent, missing outputs are rendered and dropped, extra outputs stay
+    // silent and extra inputs are not handed on.
+    const int deviceIns = juce::jlimit (0, maxChannels, numInputChannels);
+    const int deviceOuts = juce::jlimit (0, preparedOutputs, numOutputChannels);
+    const int numIns = preparedInputs;
+    const int numOuts = preparedOutputs;
 
-    // Outputs the hub cannot mix into stay silent.
-    for (int i = numOuts; i < numOutputChannels; ++i)
+    for (int i = deviceOuts; i < numOutputChannels; ++i)
         if (outputChannelData[i] != nullptr)
             juce::FloatVectorOperations::clear (outputChannelData[i], numSamples);
 
-    meter (inputLevels, inputChannelData, numIns, numSamples);
-    numMeteredInputs = numIns;
+    meter (inputLevels, inputChannelData, deviceIns, numSamples);
+    numMeteredInputs = deviceIns;
 
     const juce::AudioIODeviceCallbackContext laterPieces {};
 
@@ -235,17 +246,19 @@ void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inp
         const int n = juce::jmin (maxBlockSize, numSamples - start);
 
         for (int i = 0; i < numIns; ++i)
-            pieceInputs[(size_t) i] = inputChannelData[i] != nullptr ? inputChannelData[i] + start : nullptr;
+            pieceInputs[(size_t) i] = i >= deviceIns ? silentInput.getReadPointer (0)
+                                    : inputChannelData[i] != nullptr ? inputChannelData[i] + start : nullptr;
 
         for (int i = 0; i < numOuts; ++i)
-            pieceOutputs[(size_t) i] = outputChannelData[i] + start;
+            pieceOutputs[(size_t) i] = i < deviceOuts && outputChannelData[i] != nullptr ? outputChannelData[i] + start
+                                                                                         : droppedOutputs.getWritePointer (i);
 
         renderPiece (pieceInputs.data(), numIns, pieceOutputs.data(), numOuts, n,
                      start == 0 ? context : laterPieces);
     }
 
-    meter (outputLevels, outputChannelData, numOuts, numSamples);
-    numMeteredOutputs = numOuts;
+    meter (outputLevels, outputChannelData, deviceOuts, numSamples);
+    numMeteredOutputs = deviceOuts;
 }
 
 void AudioCallbackHub::renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,

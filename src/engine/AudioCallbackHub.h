@@ -126,6 +126,11 @@ private:
 
     juce::AudioBuffer<float> mixBuffer;
     int maxBlockSize = 0;
+
+    // The channel counts the players were last prepared with, and stand-ins for device
+    // channels a block lacks: a silent input and outputs whose sound is dropped.
+    int preparedInputs = 0, preparedOutputs = 0;
+    juce::AudioBuffer<float> silentInput, droppedOutputs;
     std::array<const float*, maxChannels> pieceInputs {}, entryInputs {};
     std::array<float*, maxChannels> pieceOutputs {}, entryOutputs {}, mixPointers {};
 

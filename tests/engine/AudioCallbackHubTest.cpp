@@ -145,3 +145,69 @@ TEST (AudioCallbackHub, MetersTheDeviceInputsAndOutputs)
     EXPECT_FLOAT_EQ (env.hub->getOverallLevel (true), 0.75f);
     EXPECT_EQ (env.hub->getInputLevel (7), 0.0f);
 }
+
+TEST (AudioCallbackHub, PlayersKeepTheirPreparedChannelsWhenADeviceBlockBringsOthers)
+{
+    // A block can arrive with other channel counts than the device announced while the
+    // device changes its active channels. Players must still get what they were prepared
+    // for: a player that trusts its prepared count writes to every channel it expects.
+    struct CountingCallback : public juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const* inputs, int numIns, float* const* outputs, int numOuts,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
+        {
+            seenIns = numIns;
+            seenOuts = numOuts;
+            inputSum = 0.0f;
+
+            for (int c = 0; c < numIns; ++c)
+                if (inputs[c] != nullptr)
+                    for (int i = 0; i < numSamples; ++i)
+                        inputSum += std::abs (inputs[c][i]);
+
+            for (int c = 0; c < numOuts; ++c)
+                juce::FloatVectorOperations::fill (outputs[c], 0.25f, numSamples);
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+
+        int seenIns = -1, seenOuts = -1;
+        float inputSum = -1.0f;
+    };
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    CountingCallback first, second;
+    env.hub->addAudioCallback (&first);
+    env.hub->addAudioCallback (&second);
+
+    ASSERT_TRUE (env.process (256));
+    const int preparedIns = first.seenIns, preparedOuts = first.seenOuts;
+    ASSERT_GE (preparedOuts, 2);
+
+    std::vector<std::vector<float>> out (4, std::vector<float> (256, 9.0f));
+    std::vector<float> in (256, 0.0f);
+    float* outs[] = { out[0].data(), out[1].data(), out[2].data(), out[3].data() };
+    const float* ins[] = { in.data() };
+
+    struct Case { int deviceIns, deviceOuts; };
+    for (auto c : { Case { 0, 1 }, Case { 1, 0 }, Case { 0, 0 }, Case { 1, 4 } })
+    {
+        for (auto& channel : out)
+            std::fill (channel.begin(), channel.end(), 9.0f);
+
+        env.hub->audioDeviceIOCallbackWithContext (ins, c.deviceIns, outs, c.deviceOuts, 256, {});
+
+        for (auto* player : { &first, &second })
+        {
+            EXPECT_EQ (player->seenIns, preparedIns) << c.deviceIns << "/" << c.deviceOuts;
+            EXPECT_EQ (player->seenOuts, preparedOuts) << c.deviceIns << "/" << c.deviceOuts;
+            EXPECT_EQ (player->inputSum, 0.0f) << "inputs the device lacks are silent";
+        }
+
+        // The device's own channels carry both players' sum; channels the hub was not
+        // prepared for stay silent.
+        for (int ch = 0; ch < c.deviceOuts; ++ch)
+            EXPECT_FLOAT_EQ (out[(size_t) ch][100], ch < preparedOuts ? 0.5f : 0.0f) << ch;
+    }
+}

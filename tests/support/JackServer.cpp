@@ -66,10 +66,11 @@ JackServer::JackServer (int sampleRate, int blockSize)
             }
 
     const pid_t parent = getpid();
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    // JACK allows only a few servers on a machine at once (eight); when more tests
+    // than that run in parallel a start is refused, so it is retried until a slot is
+    // free, for as long as a neighbouring test may reasonably hold one.
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
 
-    // JACK allows only a few servers on a machine at once; when tests run in
-    // parallel a start may be refused, so it is retried until a slot is free.
     for (int attempt = 0; ! running && juce::Time::getMillisecondCounter() < deadline; ++attempt)
     {
         if (attempt > 0)

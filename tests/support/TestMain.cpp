@@ -13,6 +13,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <csignal>
 #include <dlfcn.h>
 
 namespace
@@ -49,6 +50,7 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
     ignoreXErrorsLikeTheApplication();
+    std::signal (SIGPIPE, SIG_IGN);   // as the application does: a closed peer is a failed write
 
     // Behave as the application does towards the window system (X error handling and
     // thread support are set up only for a standalone application). The factory is
