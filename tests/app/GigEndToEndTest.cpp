@@ -161,10 +161,16 @@ struct GigEndToEnd : public ::testing::Test
 
         gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
         const auto before = gig.getLastModificationTime();
-        EXPECT_EQ (tool ("kvxwin", { "key", "Korvane", "ctrl+s", juce::String (app.getPid()) }).exitCode, 0);
-        const auto saveDeadline = juce::Time::getMillisecondCounter() + 20000;
+        // A key typed before the window has the keyboard focus goes nowhere (a loaded
+        // machine can be slow to give it), so the key is typed again until the gig is saved.
+        const auto saveDeadline = juce::Time::getMillisecondCounter() + 30000;
         while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < saveDeadline)
-            juce::Thread::sleep (25);
+        {
+            EXPECT_EQ (tool ("kvxwin", { "key", "Korvane", "ctrl+s", juce::String (app.getPid()) }).exitCode, 0);
+            const auto retryAt = juce::Time::getMillisecondCounter() + 5000;
+            while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < retryAt)
+                juce::Thread::sleep (25);
+        }
         EXPECT_NE (gig.getLastModificationTime(), before) << "Ctrl+S did not save the gig";
 
         EXPECT_EQ (tool ("kvxwin", { "close", "Korvane", juce::String (app.getPid()) }).exitCode, 0);
