@@ -99,6 +99,6 @@ void clearScriptLog()
                                              return;
 
                                          if (auto* logger = findScriptLogger())
-                                             logger->getLogList().clear();
+                                             logger->clearLog();
                                      });
 }

@@ -37,7 +37,7 @@ std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
     root->setAttribute ("version", (double) RackSpace::documentVersion);
 
     auto* script = services().gigScript;
-    root->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (script != nullptr ? script->scriptSource : juce::String());
+    root->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (script != nullptr ? script->getSource() : juce::String());
 
     if (auto* global = getGlobalRackspace())
     {
@@ -209,7 +209,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
     if (script != nullptr)
     {
         script->compileEnabled = false;
-        script->scriptSource = {};
+        script->setSource ({});
         script->resetVirtualMachine();
     }
 

@@ -435,7 +435,7 @@ std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
 
     xml->setAttribute ("activePreset", activePreset);
 
-    xml->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (scriptSource);
+    xml->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (getSource());
 
     return xml;
 }

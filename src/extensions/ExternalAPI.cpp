@@ -35,6 +35,18 @@ void ExternalAPI::forEachLibrary (const std::function<void (Library&)>& function
         function (library);
 }
 
+void ExternalAPI::forEachLibraryUntil (const std::function<bool (Library&)>& function)
+{
+    for (auto& library : libraries)
+        if (function (library))
+            return;
+}
+
+void ExternalAPI::addLibrary (Library library)
+{
+    libraries.push_back (std::move (library));
+}
+
 void ExternalAPI::notifyHostClosing()
 {
     forEachLibrary ([] (Library&) {});

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "script/system/SystemFunctionInfo.h"
 #include <juce_core/juce_core.h>
+#include <functional>
+#include <vector>
 
 /**
     The manager of the native extension libraries, a singleton created on first use.
@@ -18,6 +21,10 @@ public:
     struct Library
     {
         juce::String name;
+
+        /** The script functions the library adds for a script scope (rackspace 0,
+            global rackspace 1, gig script 2, song 3, scriptlet 4); may be empty. */
+        std::function<std::vector<SystemFunctionInfo> (int scopeCode)> scriptFunctions;
     };
 
     /** The manager, created on first use. */
@@ -31,6 +38,13 @@ public:
 
     /** Calls the function for every loaded library, in load order. */
     void forEachLibrary (const std::function<void (Library&)>& function);
+
+    /** Calls the function for each loaded library in load order until one returns
+        true. */
+    void forEachLibraryUntil (const std::function<bool (Library&)>& function);
+
+    /** Adds a library that is already loaded (the loader, and tests). */
+    void addLibrary (Library library);
 
     /** Tells every loaded library that the host is closing. */
     void notifyHostClosing();

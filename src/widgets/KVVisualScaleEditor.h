@@ -28,8 +28,27 @@ public:
     double getMinimum() const noexcept              { return minimum; }
     double getMaximum() const noexcept              { return maximum; }
 
+    /** Table entries per input unit: 1000 / (maximum - minimum). */
+    double getIndexFactor() const noexcept          { return maximum != minimum ? (numPoints - 1) / (maximum - minimum) : 0.0; }
+
+    /** The curve as a "KVSCALE" element: range, colour, version and the 1001 values. */
+    std::unique_ptr<juce::XmlElement> createXml() const;
+
+    /** Restores range, colour and values from a "KVSCALE" element; false (and the
+        curve unchanged) for another element or one without 1001 values. */
+    bool restoreFromXml (const juce::XmlElement& xml);
+
+    /** False unless the path ends in ".kvscale" (any case), the file exists and holds
+        a "KVSCALE" document; then restores the curve from it. */
+    bool loadFromFile (const juce::String& path);
+
+    /** Writes the curve to the path, which must end in ".kvscale" (any case); the
+        file is written whole or not at all. */
+    bool saveToFile (const juce::String& path) const;
+
 private:
     double minimum, maximum, value;
+    juce::Colour colour { 0xff4a90d9 };
     std::array<double, numPoints> points;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVVisualScaleEditor)

@@ -28,7 +28,7 @@ struct ScriptLog : public kvtest::GlobalsOnJack
             gig->scriptLoggerWindow = nullptr;
     }
 
-    juce::StringArray lines()   { return logger.getLogList().getLines(); }
+    juce::StringArray lines()   { return logger.getLogView().getList().getLines(); }
 };
 } // namespace
 

@@ -175,6 +175,7 @@ TEST (BeatHandler, TheScriptOwnersGetTheirBeatCallbacksInOrderAndSongsOnlyInSetl
         owner->beatChangedSyncedCallback = 1;
         owner->beatChangedCallback = 2;
         owner->timelineCallback = 3;
+        owner->setTimeline (true, {});     // the timeline callback on every beat
     }
 
     auto& services = EngineServices::getInstance();

@@ -126,6 +126,7 @@ int main (int argc, char* argv[])
     {
         ScriptCallbackScheduler scheduler;
         DevelopmentScriptHost host (kind);
+        host.setUseOwnerPrelude (true);
         host.getSourceFileManager().setScriptsFolder (scriptsFolder.isNotEmpty()
                                                         ? juce::File::getCurrentWorkingDirectory().getChildFile (scriptsFolder)
                                                         : file.getParentDirectory());

@@ -20,6 +20,10 @@ DevelopmentScriptHost::DevelopmentScriptHost (std::uint32_t kind, const juce::St
 
 DevelopmentScriptHost::~DevelopmentScriptHost()
 {
+    // A job or a callback run still under way may call this owner's overrides.
+    detachLifeline();
+    getRuntimeEngine().requestStop();
+    getRuntimeEngine().waitForRunToEnd();
     unregisterOSCCallbacks();
 }
 
@@ -101,7 +105,7 @@ KVScriptCompiler::Result DevelopmentScriptHost::compile (const juce::String& sou
     KVScriptCompiler::Request request;
     request.owner = this;
     request.entityKind = entityKind;
-    request.prelude = getScriptPrelude();
+    request.prelude = useOwnerPrelude ? KVScriptManager::getScriptPrelude() : getScriptPrelude();
     request.source = source;
     request.sourceFiles = &sourceFiles;
 

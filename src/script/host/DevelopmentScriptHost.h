@@ -31,6 +31,11 @@ public:
 
     /** The owner's kind. */
     std::uint32_t getEntityKind() const noexcept                { return entityKind; }
+    int getScriptEntityKind() const override                    { return (int) entityKind; }
+
+    /** Compile with the owner kind's real prelude (every system function of the
+        catalogue that the kind offers) instead of the small stand-in one. */
+    void setUseOwnerPrelude (bool shouldUse) noexcept           { useOwnerPrelude = shouldUse; }
 
     /** The word for a kind in messages ("Rackspace", "GigScript" ...). */
     static juce::String getKindWord (std::uint32_t entityKind);
@@ -89,13 +94,12 @@ public:
     /** The OSC addresses in the handler table. */
     juce::StringArray getOSCAddresses() const;
 
-    int getScriptEntityKind() const override                    { return (int) entityKind; }
-
 private:
     void registerOSCCallbacks();
     void unregisterOSCCallbacks();
 
     std::uint32_t entityKind;
+    bool useOwnerPrelude = false;
     SourceFileManager sourceFiles;
     std::unique_ptr<juce::XmlElement> document;
 

@@ -20,6 +20,11 @@ GigScript::GigScript()
 
 GigScript::~GigScript()
 {
+    // A job or a callback run still under way may call this owner's overrides.
+    detachLifeline();
+    getRuntimeEngine().requestStop();
+    getRuntimeEngine().waitForRunToEnd();
+
     if (auto* bus = getGlobalsNotificationSystem())
         bus->unsubscribeAll (this);
 

@@ -62,7 +62,7 @@ public:
         enabled MIDI input, in list order, that the current rig gives an alias, the
         callbacks "From" that alias; a table with callbacks is attached to the open
         input, under the MIDI-callback lock. Message thread. */
-    void bindEventSources();
+    void bindEventSources() override;
 
     /** Deletes the callback table attached to each enabled input, under the
         MIDI-callback lock. Message thread. */
@@ -74,6 +74,9 @@ public:
         the callback on the script callback thread. A description carrying the menu
         marker "$$$unem$$$" loses it and enters markedKeystrokes. Message thread. */
     void resolveGigCallbacks();
+
+    /** The base calls it when the script has started: resolveGigCallbacks. */
+    void resolveOwnerCallbacks() override       { resolveGigCallbacks(); }
 
     /** The text that marks a keystroke callback for the "Actions" menu. */
     static constexpr const char* menuMarker = "$$$unem$$$";

@@ -1,35 +1,42 @@
 #include "script/host/ScriptLogger.h"
+#include "app/AppProperties.h"
+#include "app/KVOptionsFile.h"
 
-ScriptLogger::ScriptLogger()
-    : juce::DocumentWindow ("Script Logger", juce::Colour (0xff2a2a2a), juce::DocumentWindow::closeButton)
+const char* const ScriptLogger::windowStateKey = "scriptLoggerWindowState";
+
+namespace
 {
-    setUsingNativeTitleBar (true);
-    setSize (600, 400);
-}
+    std::atomic<ScriptLogger*> currentLogger { nullptr };
 
-ScriptLogger::~ScriptLogger() = default;
+    juce::PropertiesFile* options()
+    {
+        if (auto* store = AppProperties::getInstanceIfCreated())
+            return store->getPropertiesFile();
 
-void ScriptLogger::addMessage (const juce::String& line)
-{
-    logList.add (line);
-}
+        return nullptr;
+    }
 
-void ScriptLogger::LogList::clear()
-{
-    const juce::ScopedLock sl (lock);
-    lines.clear();
-}
+    /** Moves a window whose bounds leave the usable area of its display back inside,
+        without shrinking it. */
+    void keepOnScreen (juce::Component& window)
+    {
+        static bool busy = false;
 
-void ScriptLogger::LogList::add (const juce::String& line)
-{
-    const juce::ScopedLock sl (lock);
-    lines.add (line);
-}
+        if (busy)
+            return;
 
-juce::StringArray ScriptLogger::LogList::getLines() const
-{
-    const juce::ScopedLock sl (lock);
-    return lines;
+        const juce::ScopedValueSetter<bool> guard (busy, true);
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds());
+
+        if (display == nullptr)
+            return;
+
+        const auto area = display->userArea;
+        const auto bounds = window.getScreenBounds();
+
+        if (! area.contains (bounds))
+            window.setTopLeftPosition (bounds.constrainedWithin (area).getTopLeft());
+    }
 }
 
 void showAndBringToFront (juce::Component* window)
@@ -46,7 +53,119 @@ void showAndBringToFront (juce::Component* window)
 
     window->setVisible (true);
     window->toFront (true);
+    keepOnScreen (*window);
+}
 
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds()))
-        window->setBounds (window->getBounds().constrainedWithin (display->userArea));
+ScriptLogger::ScriptLogger()
+    : juce::DocumentWindow ("Log", juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, true),
+      alive (std::make_shared<std::atomic<bool>> (true))
+{
+    auto view = std::make_unique<ScriptLogView>();
+    logView = view.get();
+    setContentOwned (view.release(), true);
+
+    setUsingNativeTitleBar (true);
+    setResizable (true, true);
+    logView->getListBox().setOutlineThickness (1);
+    setTopLeftPosition (10, 10);
+
+    if (auto* file = options())
+    {
+        const auto state = file->getValue (windowStateKey);
+
+        if (state.isNotEmpty())
+            restoreWindowStateFromString (state);
+    }
+
+    keepOnScreen (*this);
+
+    currentLogger = this;
+    ScriptRuntimeLog::addListener (this);
+}
+
+ScriptLogger::~ScriptLogger()
+{
+    ScriptRuntimeLog::removeListener (this);
+    alive->store (false);
+
+    ScriptLogger* expected = this;
+    currentLogger.compare_exchange_strong (expected, nullptr);
+
+    storeWindowState();
+    clearContentComponent();
+}
+
+ScriptLogger* ScriptLogger::getCurrent() noexcept
+{
+    return currentLogger.load();
+}
+
+void ScriptLogger::addMessage (const juce::String& text)
+{
+    logView->addLine (text);
+}
+
+void ScriptLogger::clearLog()
+{
+    logView->clearLog();
+}
+
+void ScriptLogger::storeWindowState()
+{
+    if (auto* file = options())
+    {
+        const auto state = getWindowStateAsString();
+
+        if (file->getValue (windowStateKey) != state)
+            file->setValue (windowStateKey, state);
+    }
+}
+
+void ScriptLogger::moved()
+{
+    juce::ResizableWindow::moved();
+
+    if (isVisible())
+    {
+        keepOnScreen (*this);
+        storeWindowState();
+    }
+}
+
+void ScriptLogger::resized()
+{
+    juce::DocumentWindow::resized();
+
+    if (isVisible())
+    {
+        keepOnScreen (*this);
+        storeWindowState();
+    }
+}
+
+void ScriptLogger::closeButtonPressed()
+{
+    setVisible (false);
+}
+
+void ScriptLogger::scriptLogLinePosted (const juce::String& text, bool showWindow)
+{
+    // Called on the writer's thread: the line and the showing go to the message
+    // thread, and are dropped when the logger is gone by then.
+    juce::MessageManager::callAsync ([this, alive = alive, text, showWindow]
+    {
+        if (! alive->load())
+            return;
+
+        addMessage (text);
+
+        if (showWindow)
+            showAndBringToFront (this);
+    });
+}
+
+void ScriptLogger::scriptLogLineWritten (const juce::String& text)
+{
+    addMessage (text);
+    showAndBringToFront (this);
 }

@@ -1,53 +1,59 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "script/host/ScriptLogView.h"
+#include "script/vm/ScriptRuntimeLog.h"
 
 /**
-    The script logger window: the lines that scripts, the script engine and the
-    extensions write, one after another.
+    The script log window "Log": scripts, the compiler and the script run time write
+    lines into it. The main window creates the one logger, owns it and deletes it at
+    shut-down; it is created hidden and shown when a writer asks for it.
 
-    This is the minimal form that the script editor subsystem will replace: a window
-    with a list of lines kept under the list's own lock.
+    While it exists it is the current logger (getCurrent) and it listens to the script
+    run time's log: posted lines are added on the message thread (and the window
+    shown when asked), written lines are added at once on the writer's thread and the
+    window is shown. Lines written while no logger exists are dropped.
 
-    Threads: addMessage from any thread; the window itself on the message thread.
+    The window remembers its position and size in "scriptLoggerWindowState".
+
+    Threads: message thread, except addMessage (any thread).
 */
-class ScriptLogger : public juce::DocumentWindow
+class ScriptLogger : public juce::DocumentWindow,
+                     private ScriptRuntimeLog::Listener
 {
 public:
     ScriptLogger();
     ~ScriptLogger() override;
 
-    /** Appends one line to the log list. */
-    void addMessage (const juce::String& line);
+    /** The logger while one exists, else nullptr. Message thread. */
+    static ScriptLogger* getCurrent() noexcept;
 
-    /** The log list of the window's content view. */
-    class LogList
-    {
-    public:
-        /** Removes every line. */
-        void clear();
+    /** Appends the text (split at line feeds) to the log. Any thread. */
+    void addMessage (const juce::String& text);
 
-        /** Appends a line. */
-        void add (const juce::String& line);
+    /** Removes every line, as the Clear button does. */
+    void clearLog();
 
-        /** A copy of the lines, oldest first. */
-        juce::StringArray getLines() const;
+    ScriptLogView& getLogView() noexcept            { return *logView; }
 
-    private:
-        mutable juce::CriticalSection lock;
-        juce::StringArray lines;
-    };
+    void moved() override;
+    void resized() override;
+    void closeButtonPressed() override;
 
-    LogList& getLogList() noexcept   { return logList; }
-
-    void closeButtonPressed() override   { setVisible (false); }
+    /** The option key of the window's placement. */
+    static const char* const windowStateKey;
 
 private:
-    LogList logList;
+    void scriptLogLinePosted (const juce::String& text, bool showWindow) override;
+    void scriptLogLineWritten (const juce::String& text) override;
+    void storeWindowState();
+
+    ScriptLogView* logView = nullptr;
+    std::shared_ptr<std::atomic<bool>> alive;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptLogger)
 };
 
-/** Makes a window visible, brings it to the front with keyboard focus and keeps it on
-    the screen; posts itself to the message thread when called from another thread. */
+/** Makes the window visible, brings it to the front with keyboard focus and keeps it on
+    the screen; from any other thread than the message thread the three steps are
+    posted there. */
 void showAndBringToFront (juce::Component* window);

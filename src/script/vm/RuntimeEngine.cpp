@@ -1211,6 +1211,17 @@ void* RuntimeEngine::popReference()
     return reinterpret_cast<void*> ((std::uintptr_t) pop64());
 }
 
+void RuntimeEngine::pushNewObject (KVSRTBaseObject* object)
+{
+    std::unique_ptr<KVSRTBaseObject> owned (object);
+
+    if (sp > imageSize - 8)
+        raiseStackOverflow();
+
+    addObject (owned.release(), false);
+    pushReference (object);
+}
+
 void RuntimeEngine::pushString (const juce::String& text)
 {
     if (sp > imageSize - 8)

@@ -251,6 +251,10 @@ public:
     /** Pushes a new temporary string holding the text. */
     void pushString (const juce::String& text);
 
+    /** Takes a new run-time object (an array a system function returns) into the
+        current run's objects, deleted when the run ends, and pushes its reference. */
+    void pushNewObject (KVSRTBaseObject* object);
+
     /** Pops a string reference and returns the string object; raises a run-time error
         when the reference is not a live string. */
     KVSRTString* popStringObject();

@@ -156,10 +156,10 @@ TEST (GigFile, AShowSavesReloadsAndSavesAgainToTheSameBytes)
     EXPECT_EQ (e.gig().getNumRackspaces(), 2);
     EXPECT_EQ (e.gig().getCurrentRackspaceIndex(), 1);
     EXPECT_FALSE (e.gig().hasChangedSinceSaved());
-    EXPECT_EQ (e.script.scriptSource, "On Rackspace (oldIndex : integer, newIndex : integer)\nEnd\n");
+    EXPECT_EQ (e.script.getSource(), "On Rackspace (oldIndex : integer, newIndex : integer)\nEnd\n");
     EXPECT_EQ (e.gig().getRackspace (0)->getNumVariations(), 3);
     EXPECT_EQ (e.gig().getProgramChangeForVariation (0, 1), 5 + 256);
-    EXPECT_EQ (e.gig().getRackspace (0)->scriptSource, "var x : integer\n");
+    EXPECT_EQ (e.gig().getRackspace (0)->getSource(), "var x : integer\n");
 
     // The global rackspace keeps exactly its two blocks under their ids, with their
     // connections; the rackspace keeps its own inter-rackspace blocks.
@@ -259,7 +259,7 @@ TEST (GigFile, ErrorsLeaveTheCurrentGigAndItsScriptAlone)
         EXPECT_EQ (result.getErrorMessage(), "Not a valid Gig file") << c.what;
         ASSERT_EQ (e.gig().getNumRackspaces(), 1) << c.what;
         EXPECT_EQ (e.gig().getRackspace (0)->name, "Keep") << c.what;
-        EXPECT_EQ (e.script.scriptSource, "var keep : integer\n") << c.what;
+        EXPECT_EQ (e.script.getSource(), "var keep : integer\n") << c.what;
     }
 
     EXPECT_TRUE (e.open (folder / "missing.gig").failed());

@@ -114,7 +114,7 @@ TEST (RackspaceElement, VariationsUidAndNameFollowTheirRules)
 
     // Two scripts are joined in document order.
     restore (r, "<RACKSPACE name=\"Keys\"><SCRIPT_CONTENT>var a : int\n</SCRIPT_CONTENT><SCRIPT_CONTENT>var b : int</SCRIPT_CONTENT></RACKSPACE>");
-    EXPECT_EQ (r.scriptSource, "var a : int\nvar b : int");
+    EXPECT_EQ (r.getSource(), "var a : int\nvar b : int");
 }
 
 TEST (RackspaceElement, ConnectionsReportTheirChannelsAndImpossibleOnesAreDropped)

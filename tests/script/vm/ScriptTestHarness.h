@@ -25,7 +25,9 @@ public:
 
     ~RecordingScriptOwner() override
     {
-        // A callback still running may stop this owner: let it end first.
+        // A callback still running may stop this owner, and a stop job may still be
+        // clearing it: let them end first.
+        detachLifeline();
         getRuntimeEngine().requestStop();
         getRuntimeEngine().waitForRunToEnd();
     }

@@ -149,3 +149,15 @@ TEST (KvscTool, OscCallbackReceivesARealDatagramWithTheMatchingAddressIndex)
     EXPECT_TRUE (lines.contains ("matched 1")) << output;
     EXPECT_FALSE (lines.contains ("matched 0")) << output;
 }
+
+TEST (KvscTool, OwnersCompileWithTheirRealPreludes)
+{
+    ScriptFile script ("Initialization\n  Print(IntToString(Round(2.5)) + ToUppercase(\"x\") + IntToHexString(255))\nEnd\n");
+    auto gig = runKvsc ({ script.file.getFullPathName() });
+    EXPECT_EQ (gig.exitCode, 0) << gig.output;
+    EXPECT_TRUE (linesOf (gig.output).contains ("3Xff")) << gig.output;
+
+    ScriptFile rackspaceOnly ("var e : ExternalWidget\nInitialization\n  Print(BoolToString(BindExternalWidget(e, \"w\", \"r\")))\nEnd\n");
+    EXPECT_EQ (runKvsc ({ "--owner", "rackspace", rackspaceOnly.file.getFullPathName() }).exitCode, 0);
+    EXPECT_EQ (runKvsc ({ "--owner", "song", rackspaceOnly.file.getFullPathName() }).exitCode, 1);
+}

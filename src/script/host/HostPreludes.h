@@ -1,0 +1,50 @@
+#pragma once
+
+#include "script/system/SystemFunctionCatalogue.h"
+
+/**
+    The preludes of the script hosts: the text the compiler reads before a script,
+    declaring the built-in object types the owner's scripts may create, the constant
+    LocalKVPort and every system function the owner offers; building it also fills the
+    owner's engine with those functions' implementations and the declaration table of
+    the owner's class (what the script editor's helper panel lists).
+
+    Each owner class has one declaration table shared by all its objects (rackspaces of
+    every kind share one); a build empties and refills it, so it reflects the most
+    recent build of any object of that class.
+
+    Threads: builds run on the message thread (compiling, opening an editor); the
+    declaration tables may be read from any thread.
+*/
+class HostPreludes
+{
+public:
+    /** The kinds of owner with their own prelude. */
+    enum class Kind { rackspace, globalRackspace, gigScript, song, scriptlet };
+
+    /** Builds the prelude of the kind, registering its functions in the engine's
+        system-function map (emptied first) and in the class's declaration table, and
+        reseeds the random generator of the script functions. */
+    static juce::String build (Kind kind, RuntimeEngine& engine);
+
+    /** The "Builtin" lines and the constant line of the kind, in order. */
+    static juce::StringArray getBuiltinTypeLines (Kind kind);
+
+    /** A copy of the class's declaration table. */
+    static std::vector<SystemFunctionInfo> getDeclarations (Kind kind);
+
+    /** The number of entries of the class's declaration table. */
+    static int getNumDeclarations (Kind kind);
+
+    /** Entry i of the class's declaration table; an empty entry outside the table. */
+    static SystemFunctionInfo getDeclaration (Kind kind, int index);
+
+    /** The catalogue's owner kind of a prelude kind. */
+    static SystemFunctionCatalogue::OwnerKind toOwnerKind (Kind kind) noexcept;
+
+    /** The scope code under which the extensions are asked for functions. */
+    static int getExtensionScopeCode (Kind kind) noexcept;
+
+    /** The pragma line of the script language: Pragma! "text" and a line feed. */
+    static juce::String makePragmaLine (const juce::String& text);
+};

@@ -1,0 +1,196 @@
+#include "script/system/SystemFunctionFamilies.h"
+#include "script/host/KVScriptManager.h"
+#include "script/host/ScriptLogger.h"
+#include "script/vm/ScriptRuntimeLog.h"
+#include "app/Globals.h"
+#include "engine/GigManager.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <cmath>
+#include <ctime>
+#include <cwchar>
+
+/*
+    Log, message, shell, pause, modifier-key and time functions. They run on the thread
+    that runs the script; whatever touches a window is posted to the message thread and
+    does nothing when the window does not exist when the post runs.
+*/
+namespace
+{
+    using Table = SystemFunctionCatalogue::ImplementationTable;
+    using G = SystemFunctionCatalogue::Group;
+
+    void postToMessageThread (std::function<void()> job)
+    {
+        juce::MessageManager::callAsync (std::move (job));
+    }
+
+    /** Runs the function with the calling script's owner on the message thread, when
+        the owner still exists then. */
+    void postToOwner (RuntimeEngine& e, std::function<void (KVScriptManager&)> function)
+    {
+        if (auto* owner = e.getOwner())
+        {
+            postToMessageThread ([lifeline = owner->getLifeline(), function = std::move (function)]
+            {
+                lifeline->call ([&function] (KVScriptManager& m) { function (m); });
+            });
+        }
+    }
+}
+
+int SystemFunctionTime::clampSleepMilliseconds (int requested) noexcept
+{
+    return juce::jlimit (1, 2000, requested);
+}
+
+juce::String SystemFunctionTime::formatTime (double timeInMs, const juce::String& format)
+{
+    if (format.isEmpty())
+        return {};
+
+    const auto seconds = (std::int64_t) (std::isfinite (timeInMs) ? juce::jlimit (-9.2e18, 9.2e18, timeInMs) : 0.0) / 1000;
+    const std::time_t t = (std::time_t) seconds;
+
+    std::tm parts {};
+
+    if (seconds < 0 || localtime_r (&t, &parts) == nullptr)
+        parts = std::tm {};
+
+    const auto year = (std::int64_t) parts.tm_year + 1900;
+
+    if (year < 0 || year > 9999)
+        return {};
+
+    const auto wideFormat = format.toWideCharPointer();
+
+    // A format that expands to nothing is retried with a larger buffer a few times;
+    // after that the result is empty.
+    for (size_t size = 256; size <= 256 * 4; size += 256)
+    {
+        std::vector<wchar_t> buffer (size, 0);
+        const auto written = std::wcsftime (buffer.data(), size - 1, wideFormat, &parts);
+
+        if (written > 0)
+            return juce::String (buffer.data());
+    }
+
+    return {};
+}
+
+void SystemFunctionFamilies::addLogAndUtilityFunctions (Table& t)
+{
+    t[{ G::system, "Sleep" }] = [] (RuntimeEngine& e)
+    {
+        juce::Thread::sleep (SystemFunctionTime::clampSleepMilliseconds (e.popInt()));
+    };
+
+    t[{ G::system, "IsGigLoading" }] = [] (RuntimeEngine& e)
+    {
+        auto* gig = getGigManager();
+        e.pushInt (gig != nullptr && gig->loadingGig.load() ? 1 : 0);
+    };
+
+    t[{ G::system, "ModifierKeys" }] = [] (RuntimeEngine& e)
+    {
+        e.pushInt (juce::ModifierKeys::currentModifiers.getRawFlags());
+    };
+
+    t[{ G::system, "ShiftKeyDown" }] = [] (RuntimeEngine& e)
+    {
+        e.pushInt (juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown() ? 1 : 0);
+    };
+
+    t[{ G::system, "AltKeyDown" }] = [] (RuntimeEngine& e)
+    {
+        e.pushInt (juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown() ? 1 : 0);
+    };
+
+    t[{ G::system, "Print" }] = [] (RuntimeEngine& e)
+    {
+        const auto text = e.popString();
+        ScriptRuntimeLog::postScriptLogLine (e.getLogPrefix() + text, false);
+    };
+
+    // The main window's status line and rackspace title: until the main window offers
+    // them, these take their argument and change nothing, as they do while no main
+    // window exists.
+    t[{ G::system, "DisplayTemporaryMessage" }] = [] (RuntimeEngine& e)   { (void) e.popString(); };
+    t[{ G::system, "Notify" }] = [] (RuntimeEngine& e)                    { (void) e.popString(); };
+    t[{ G::system, "SetWindowTitle" }] = [] (RuntimeEngine& e)            { (void) e.popString(); };
+
+    t[{ G::system, "Shell" }] = [] (RuntimeEngine& e)
+    {
+        // Running the command is the function's job: it goes to the command
+        // interpreter as one argument, and the script waits for its exit code.
+        const auto command = e.popString();
+        juce::ChildProcess process;
+        int exitCode = -1;
+
+        if (process.start (juce::StringArray { "/bin/sh", "-c", command }, 0))
+        {
+            process.waitForProcessToFinish (-1);
+            exitCode = (int) process.getExitCode();
+        }
+
+        e.pushInt (exitCode);
+    };
+
+    t[{ G::system, "ShellEx" }] = [] (RuntimeEngine& e)
+    {
+        (void) e.popString();
+        e.pushString ("KVError: Unsupported on Windows");
+    };
+
+    t[{ G::system, "ClearLogWindow" }] = [] (RuntimeEngine&)
+    {
+        postToMessageThread ([] { if (auto* logger = ScriptLogger::getCurrent()) logger->clearLog(); });
+    };
+
+    t[{ G::system, "OpenLogWindow" }] = [] (RuntimeEngine&)
+    {
+        postToMessageThread ([] { if (auto* logger = ScriptLogger::getCurrent()) showAndBringToFront (logger); });
+    };
+
+    t[{ G::system, "CloseLogWindow" }] = [] (RuntimeEngine&)
+    {
+        postToMessageThread ([]
+        {
+            if (auto* logger = ScriptLogger::getCurrent())
+                if (logger->isVisible())
+                    logger->setVisible (false);
+        });
+    };
+
+    t[{ G::system, "OpenScriptWindow" }] = [] (RuntimeEngine& e)
+    {
+        postToOwner (e, [] (KVScriptManager& m) { m.showScriptEditor(); });
+    };
+
+    t[{ G::system, "CloseScriptWindow" }] = [] (RuntimeEngine& e)
+    {
+        postToOwner (e, [] (KVScriptManager& m) { m.hideScriptEditor(); });
+    };
+
+    t[{ G::system, "TimeNow" }] = [] (RuntimeEngine& e)
+    {
+        const double now = std::round (juce::Time::getMillisecondCounterHiRes());
+        e.pushInt ((std::int32_t) (std::int64_t) now);
+    };
+
+    t[{ G::system, "TimeSinceStartup" }] = [] (RuntimeEngine& e)
+    {
+        e.pushDouble (juce::Time::getMillisecondCounterHiRes());
+    };
+
+    t[{ G::system, "ClockTime" }] = [] (RuntimeEngine& e)
+    {
+        e.pushDouble ((double) juce::Time::currentTimeMillis());
+    };
+
+    t[{ G::system, "FormatTime" }] = [] (RuntimeEngine& e)
+    {
+        const auto format = e.popString();
+        const auto time = e.popDouble();
+        e.pushString (SystemFunctionTime::formatTime (time, format));
+    };
+}

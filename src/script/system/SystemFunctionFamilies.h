@@ -1,0 +1,73 @@
+#pragma once
+
+#include "script/system/SystemFunctionCatalogue.h"
+
+/*
+    The families of system-function implementations. Each adds its implementations
+    to the catalogue's table under their group and name; the catalogue calls every
+    one of them once when it is built. A family of a subsystem that is added later
+    goes here too.
+*/
+/** The C library's pseudo-random generator as the random functions use it: values
+    0 to 32767, reseeded with the time by every prelude build. */
+struct SystemFunctionRandom
+{
+    static int next() noexcept;
+    static void reseed();
+};
+
+/** The conversions of the string functions that other code and the tests share. */
+struct StringFunctionHelpers
+{
+    /** The value as an unsigned 32-bit number in lower-case hexadecimal, with a "0"
+        in front when the digit count is odd: 0 "00", 255 "ff", -1 "ffffffff". */
+    static juce::String intToHexString (std::int32_t value);
+
+    /** The value in 7-bit groups, two hexadecimal digits each, most significant first,
+        padded to minByteLength groups; raises "Invalid minByteLength value" outside
+        1..64. */
+    static juce::String intTo7BitHexString (std::int32_t value, int minByteLength);
+
+    /** The comma-separated fields of a line (at most 256), each unquoted and trimmed. */
+    static juce::StringArray parseCSV (const juce::String& line);
+
+    /** Seconds from "h:m:s:hundredths" and its shorter forms; -1 for any other count
+        of fields. */
+    static double timeStringToSeconds (const juce::String& text);
+
+    /** The text with each line feed that does not follow a carriage return written
+        as CR LF. */
+    static juce::String withCarriageReturns (const juce::String& text);
+
+    /** The C library's atoi reading limited to the 32-bit range. */
+    static std::int32_t stringToInt (const juce::String& text) noexcept;
+};
+
+/** The time helpers of the system functions. */
+struct SystemFunctionTime
+{
+    /** The pause Sleep makes: 1 to 2000 ms. */
+    static int clampSleepMilliseconds (int requested) noexcept;
+
+    /** A wall-clock time in milliseconds as local time with a strftime format; empty
+        for an empty format or a year outside 0..9999. */
+    static juce::String formatTime (double timeInMs, const juce::String& format);
+};
+
+namespace SystemFunctionFamilies
+{
+    /** Size, ClearArray, iMin, iMax, Sort, Reverse, RemoveLast, the Append functions,
+        the smallest and largest values and IndexOf. */
+    void addArrayFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Rounding, elementary functions, random numbers, MIDI and parameter scaling,
+        curve components and threshold detectors. */
+    void addMathFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Text handling, conversions, note names, hexadecimal, environment variables and
+        text files. */
+    void addStringFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Log and message output, shell commands, pauses, modifier keys and time. */
+    void addLogAndUtilityFunctions (SystemFunctionCatalogue::ImplementationTable&);
+}

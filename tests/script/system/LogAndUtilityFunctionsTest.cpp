@@ -1,0 +1,70 @@
+// Log, message, shell, pause, modifier-key and time functions.
+#include "ScriptOwnerHarness.h"
+#include "script/system/SystemFunctionFamilies.h"
+#include "script/host/ScriptLogger.h"
+
+using namespace kvtest;
+
+TEST (LogAndUtilityFunctions, PrintWithAndWithoutTheOwnersName)
+{
+    EXPECT_EQ (printedBy ("Print(\"hello\")"), "hello");
+
+    RuntimeEngine::setPrefixLogEntriesWithOwnerName (true);
+    ScriptLogCapture capture;
+    TestScriptOwner rack (KVScriptManager::entityRackspace, "Piano Rack");
+    auto result = rack.compileSource ("var x : Integer\n", false);
+    ASSERT_EQ (result.status, 2) << result.message;
+
+    // Runs the rackspace's initialization in place through a second compile as a
+    // scriptlet would; here the prefix is what matters.
+    EXPECT_EQ (rack.getRuntimeEngine().getLogPrefix(), "Piano Rack: ");
+    RuntimeEngine::setPrefixLogEntriesWithOwnerName (false);
+    EXPECT_EQ (rack.getRuntimeEngine().getLogPrefix(), "");
+}
+
+TEST (LogAndUtilityFunctions, SleepShellAndClocks)
+{
+    EXPECT_EQ (SystemFunctionTime::clampSleepMilliseconds (0), 1);
+    EXPECT_EQ (SystemFunctionTime::clampSleepMilliseconds (-5), 1);
+    EXPECT_EQ (SystemFunctionTime::clampSleepMilliseconds (1), 1);
+    EXPECT_EQ (SystemFunctionTime::clampSleepMilliseconds (5000), 2000);
+
+    const auto out = printedBy (
+        "var a, b : Double\nvar t : Integer\n"
+        "Print(IntToString(Shell(\"exit 3\")))\n"
+        "Print(ShellEx(\"echo hi\"))\n"
+        "a = TimeSinceStartup() Sleep(5) b = TimeSinceStartup() Print(BoolToString(b - a >= 4.0))\n"
+        "a = ClockTime() Sleep(2) b = ClockTime() Print(BoolToString(b > a))\n"
+        "t = TimeNow() Print(BoolToString(Abs(IntToFloat(t) - TimeSinceStartup()) < 1000.0))\n"
+        "Print(FormatTime(1500.0, \"\"))\n"
+        "Print(IntToString(ModifierKeys() - ModifierKeys()))\n");
+
+    EXPECT_EQ (out, "3|KVError: Unsupported on Windows|true|true|true||0");
+}
+
+TEST (LogAndUtilityFunctions, FormatTime)
+{
+    // The milliseconds are dropped; the seconds of a time are the same in every zone.
+    EXPECT_EQ (SystemFunctionTime::formatTime (1500.0, "%S"), "01");
+    EXPECT_EQ (SystemFunctionTime::formatTime (61999.0, "%M:%S").substring (3), "01");
+    EXPECT_EQ (SystemFunctionTime::formatTime (1500.0, ""), "");
+    EXPECT_EQ (SystemFunctionTime::formatTime (-5000.0, "%Y"), "1900");
+    EXPECT_EQ (SystemFunctionTime::formatTime (4.0e14, "%Y"), "");   // beyond the year 9999
+}
+
+TEST (LogAndUtilityFunctions, LogWindowFunctionsAct)
+{
+    ScriptLogger logger;
+    logger.addMessage ("old line");
+
+    auto run = runInScriptlet ("OpenLogWindow()\nPrint(\"printed\")");
+    ASSERT_EQ (run.result.status, 2) << run.result.message;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (logger.isVisible());
+    EXPECT_EQ (logger.getLogView().getList().getLines(), (juce::StringArray { "old line", "printed" }));
+
+    runInScriptlet ("ClearLogWindow()\nCloseLogWindow()");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_FALSE (logger.isVisible());
+    EXPECT_EQ (logger.getLogView().getList().getNumLines(), 0);
+}
