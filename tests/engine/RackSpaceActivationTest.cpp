@@ -243,10 +243,19 @@ TEST (RackSpaceActivation, ScriptCallbacksFollowTheLoadingStateAndSetlistMode)
     r.sysCleanCallback = 30;
 
     r.activate (true);
-    r.deactivate (true, true);
+    r.deactivate (true, false);
     EXPECT_EQ (KVScriptManager::getCallbackJournal(), (juce::StringArray { "Scripted: $activate", "Scripted: $deactivate" }));
-    EXPECT_EQ (KVScriptManager::getImmediateCallbackJournal(), juce::StringArray { "Scripted: $sysclean" });
     EXPECT_EQ (r.activateCallback, 10);
+
+    // Stopping the script runs "$sysclean" and unloads the script: its callbacks are
+    // gone, so no "$deactivate" follows.
+    KVScriptManager::clearCallbackJournal();
+    r.deactivate (true, true);
+    EXPECT_EQ (KVScriptManager::getImmediateCallbackJournal(), juce::StringArray { "Scripted: $sysclean" });
+    EXPECT_TRUE (KVScriptManager::getCallbackJournal().isEmpty());
+    EXPECT_EQ (r.activateCallback, -1);
+    r.activateCallback = 10;
+    r.deactivateCallback = 20;
 
     // While a gig loads nothing is queued.
     KVScriptManager::clearCallbackJournal();
