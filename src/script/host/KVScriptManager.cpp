@@ -7,6 +7,7 @@
 #include "script/vm/KVPluginBlockRuntimeException.h"
 #include "script/compiler/KVScriptCompiler.h"
 #include "script/compiler/KVScriptException.h"
+#include "script/compiler/TypesNotCompatibleException.h"
 #include "script/compiler/KVScriptLanguageException.h"
 #include "script/host/ScriptEditorWindow.h"
 #include "script/host/ScriptLogger.h"
