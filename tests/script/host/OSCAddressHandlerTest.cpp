@@ -121,6 +121,10 @@ TEST (OSCAddressHandler, LookupsWhileTheTablesChange)
             h.removeHandlersUnderPrefix ("churn");
     }
 
+    // On a busy machine the readers may start late: let them have a turn.
+    for (int wait = 0; calls.load() == 0 && wait < 2000; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
     stop = true;
 
     for (auto& t : readers)
