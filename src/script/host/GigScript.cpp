@@ -85,6 +85,30 @@ void GigScript::clearOwnerCallbacks()
 {
     songCallback = songPartCallback = gigLoadedCallback = -1;
     rackspaceCallback = variationCallback = deviceStatusCallback = -1;
+
+    // The device tables, the macros and the marked keystrokes belong to the message
+    // thread; a stop on the script thread (a run-time error) clears them there, unless
+    // the script has been started again meanwhile.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        clearMessageThreadBindings();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([weak = getLifeline(), generation = bindingGeneration.load()]
+    {
+        weak->call ([generation] (KVScriptManager& owner)
+        {
+            auto& gig = static_cast<GigScript&> (owner);
+
+            if (gig.bindingGeneration.load() == generation)
+                gig.clearMessageThreadBindings();
+        });
+    });
+}
+
+void GigScript::clearMessageThreadBindings()
+{
     releaseDeviceCallbackTables();
     KVKeyboardMacroManager::getInstance().resetKeyActions();
     markedKeystrokes.clear();
@@ -93,14 +117,12 @@ void GigScript::clearOwnerCallbacks()
 void GigScript::releaseEventSources()
 {
     KVScriptManager::releaseEventSources();
-    songCallback = songPartCallback = gigLoadedCallback = -1;
-    rackspaceCallback = variationCallback = deviceStatusCallback = -1;
-    releaseDeviceCallbackTables();
-    KVKeyboardMacroManager::getInstance().resetKeyActions();
+    clearOwnerCallbacks();
 }
 
 void GigScript::resolveGigCallbacks()
 {
+    ++bindingGeneration;
     auto& engine = getRuntimeEngine();
 
     auto lookUp = [&engine] (const juce::String& name)

@@ -97,7 +97,10 @@ public:
     }
 
 private:
+    void clearMessageThreadBindings();
+
     int numCompiles = 0;
+    std::atomic<int> bindingGeneration { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GigScript)
 };
