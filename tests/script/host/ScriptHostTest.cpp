@@ -207,13 +207,19 @@ TEST (ScriptHost, FiringFromManyThreadsWhileRecompiling)
     for (int i = 0; i < 20; ++i)
     {
         ASSERT_EQ (owner.compileSource (i % 2 == 0 ? juce::String ("var x : Integer\n") : withBeat).status, 2);
-        const int expected = (i % 2 == 0) ? -1 : (int) owner.getSystemCallbackAddress (K::beatChangedCallback);
+        // The program's own address (the slot itself may be parked by a firer now).
+        int expected = -1, extraData = 0;
+
+        if (i % 2 != 0)
+        {
+            EXPECT_TRUE (owner.getRuntimeEngine().findCallbackFunction ("$beatchanged", expected, extraData));
+        }
 
         // Whatever the firers do, the slot holds this program's address (or -1 while a
         // firing is being handed over), never the previous program's.
         for (int k = 0; k < 50; ++k)
         {
-            const int now = owner.getSystemCallbackAddress (K::beatChangedCallback);
+            const int now = owner.getSystemCallbackAddress (K::beatChangedCallbackIndex);
             EXPECT_TRUE (now == expected || now == -1) << now << " " << expected;
         }
     }
