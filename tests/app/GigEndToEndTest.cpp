@@ -16,18 +16,13 @@
 #include "TempFolder.h"
 #include "TemporaryHome.h"
 
+#include "VstDescription.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::PluginDescription vstDescription (const juce::String& file)
-{
-    juce::VSTPluginFormat vst;
-    juce::OwnedArray<juce::PluginDescription> found;
-    vst.findAllTypesForFile (found, file);
-    return found.isEmpty() ? juce::PluginDescription() : *found[0];
-}
-
+using kvtest::vstDescription;
 juce::String bytesOf (const juce::File& f)
 {
     juce::MemoryBlock m;

@@ -8,18 +8,13 @@
 #include "osc/RackSpaceOSCManager.h"
 #include "widgets/RackView.h"
 
+#include "VstDescription.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::PluginDescription vstDescription (const juce::String& file)
-    {
-        juce::VSTPluginFormat vst;
-        juce::OwnedArray<juce::PluginDescription> found;
-        vst.findAllTypesForFile (found, file);
-        return found.isEmpty() ? juce::PluginDescription() : *found[0];
-    }
-
+    using kvtest::vstDescription;
     const char* eqFile = "/usr/lib/vst/3BandEQ-vst.so";
 
     VantorWidget* widgetBoundTo (RackSpace& r, juce::uint32 nodeId, int parameter)

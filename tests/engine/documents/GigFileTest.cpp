@@ -8,18 +8,13 @@
 #include "script/host/GigScript.h"
 #include "setlist/SetlistCollection.h"
 
+#include "VstDescription.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::PluginDescription vstDescription (const juce::String& file)
-    {
-        juce::VSTPluginFormat vst;
-        juce::OwnedArray<juce::PluginDescription> found;
-        vst.findAllTypesForFile (found, file);
-        return found.isEmpty() ? juce::PluginDescription() : *found[0];
-    }
-
+    using kvtest::vstDescription;
     /** The environment with a gig script and setlists, as the application has them. */
     struct GigEnvironment
     {

@@ -10,10 +10,13 @@
 #include "plugins/KVPluginDescription.h"
 #include "widgets/RackView.h"
 
+#include "VstDescription.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
+    using kvtest::vstDescription;
     RackSpace& addRackspace (kvtest::EngineTestEnvironment& env, const juce::String& name)
     {
         return *env.gig->getRackspace (env.gig->addNewRackspace (name, true));
@@ -25,14 +28,6 @@ namespace
         ASSERT_NE (xml, nullptr) << xmlText;
         int ins = 0, outs = 0;
         r.restoreFromXml (*xml, ins, outs, asCopy, false, {});
-    }
-
-    juce::PluginDescription vstDescription (const juce::String& file)
-    {
-        juce::VSTPluginFormat vst;
-        juce::OwnedArray<juce::PluginDescription> found;
-        vst.findAllTypesForFile (found, file);
-        return found.isEmpty() ? juce::PluginDescription() : *found[0];
     }
 
     juce::String readFile (const juce::File& f)   { return f.loadFileAsString(); }
