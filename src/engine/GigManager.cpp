@@ -657,13 +657,8 @@ void GigManager::setTempo (float newBpm, bool temporary)
 
     auto runTempoCallback = [value] (RackSpace* r)
     {
-        if (r == nullptr || r->tempoChangedCallback < 0)
-            return;
-
-        const int address = r->tempoChangedCallback;
-        r->tempoChangedCallback = -1;
-        r->queueCallback (address, "$tempochanged " + juce::String (value));
-        r->tempoChangedCallback = address;
+        if (r != nullptr)
+            r->runTempoChangedCallback (value);
     };
 
     runTempoCallback (getCurrentRackspace (false));

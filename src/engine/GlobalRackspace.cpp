@@ -4,6 +4,7 @@
 #include "engine/EngineServices.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "plugins/KVPluginDescription.h"
+#include "script/vm/RuntimeEngine.h"
 #include "widgets/RackView.h"
 
 using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
@@ -55,6 +56,9 @@ GlobalRackspace::GlobalRackspace (int pairs)
 
 GlobalRackspace::~GlobalRackspace()
 {
+    // A stop job on the script thread calls this owner's overrides: none reaches it now.
+    detachLifeline();
+
     if (auto* listener = EngineServices::getInstance().midiControlListener)
         if (listener->getGlobalAssignments() == &midiAssignments)
             listener->setGlobalRackspaceMaps (nullptr, nullptr);
@@ -183,17 +187,30 @@ void GlobalRackspace::ensureInterRackspaceBlocks()
         addMissing (true);
 }
 
+void GlobalRackspace::resolveOwnerCallbacks()
+{
+    RackSpace::resolveOwnerCallbacks();
+
+    int address = -1, extraData = 0;
+
+    if (! getRuntimeEngine().findCallbackFunction ("$rackspace", address, extraData))
+        address = -1;
+
+    rackspaceCallback = address;
+}
+
 void GlobalRackspace::clearOwnerCallbacks()
 {
-    variationChangedCallback = -1;
-    tempoChangedCallback = -1;
+    RackSpace::clearOwnerCallbacks();
     rackspaceCallback = -1;
 }
 
 void GlobalRackspace::runRackspaceChangedCallback (int oldIndex, int newIndex)
 {
-    const int address = rackspaceCallback;
-    rackspaceCallback = -1;
-    queueCallback (address, "$rackspace " + juce::String (oldIndex) + " " + juce::String (newIndex));
-    rackspaceCallback = address;
+    queueCallback (rackspaceCallback, "$rackspace " + juce::String (oldIndex) + " " + juce::String (newIndex),
+                   [oldIndex, newIndex] (RuntimeEngine& engine, int address)
+    {
+        using Argument = RuntimeEngine::CallbackArgument;
+        return engine.makeCallbackJob (address, { Argument::integer (oldIndex), Argument::integer (newIndex) });
+    });
 }

@@ -196,6 +196,10 @@ public:
         Rackspaces" or "To Rackspaces" block. Run after every restore. */
     void ensureInterRackspaceBlocks();
 
+    /** Looks "$variation", "$tempochanged" and "$rackspace" up in the compiled
+        script. */
+    void resolveOwnerCallbacks() override;
+
     /** Forgets the "$variation", "$tempochanged" and "$rackspace" callbacks. */
     void clearOwnerCallbacks() override;
 
@@ -207,7 +211,7 @@ public:
     juce::uint32 getInterRackspaceNodeId (bool isSender) const;
 
     /** Code address of the script's "$rackspace" callback, -1 when it has none. */
-    int rackspaceCallback = -1;
+    CallbackSlot rackspaceCallback;
 
 private:
     juce::uint32 addGlobalSideBlock (bool isSender, int pairs, juce::uint32 nodeId);

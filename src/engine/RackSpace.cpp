@@ -21,6 +21,7 @@
 #include "midicontrol/PluginParamListenerManager.h"
 #include "osc/RackSpaceOSCManager.h"
 #include "plugins/PluginWindow.h"
+#include "script/vm/RuntimeEngine.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorButton.h"
 
@@ -367,6 +368,9 @@ juce::uint32 RackSpace::addMidiInBlock (const juce::String& deviceName)
 
 RackSpace::~RackSpace()
 {
+    // A job on the script thread (a stop after a run-time error) may call this
+    // rackspace's overrides: from here on none can reach it.
+    detachLifeline();
     beingDestroyed = true;
 
     {
@@ -562,10 +566,7 @@ void RackSpace::activate (bool refreshWidgets)
             ExternalAPI::getInstanceIfExists()->forEachLibrary ([] (ExternalAPI::Library&) {});
 
         // The address is parked while it is queued, so the callback cannot queue itself.
-        const int address = activateCallback;
-        activateCallback = -1;
-        queueCallback (address, "$activate");
-        activateCallback = address;
+        queueCallback (activateCallback, "$activate");
     }
 
     reopenPluginWindowsOnActivate();
@@ -580,10 +581,7 @@ void RackSpace::deactivate (bool immediately, bool stopScriptToo)
         stopGeneratorTimer();
         KVScriptManager::clearCallbackQueues (false);
 
-        const int address = sysCleanCallback;
-        sysCleanCallback = -1;
-        runCallbackNow (address, "$sysclean");
-        sysCleanCallback = address;
+        runCallbackNow (sysCleanCallback, "$sysclean");
 
         resetVirtualMachine();
         unregisterOSCHandlers();
@@ -595,10 +593,7 @@ void RackSpace::deactivate (bool immediately, bool stopScriptToo)
     {
         stopGeneratorTimer();
 
-        const int address = deactivateCallback;
-        deactivateCallback = -1;
-        queueCallback (address, "$deactivate");
-        deactivateCallback = address;
+        queueCallback (deactivateCallback, "$deactivate");
     }
 
     if (! isGlobalOrBackgroundRackspace())
@@ -1880,10 +1875,42 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
 
 void RackSpace::runVariationChangedCallback (int oldIndex, int newIndex)
 {
-    const int address = variationChangedCallback;
+    queueCallback (variationChangedCallback, "$variation " + juce::String (oldIndex) + " " + juce::String (newIndex),
+                   [oldIndex, newIndex] (RuntimeEngine& engine, int address)
+    {
+        using Argument = RuntimeEngine::CallbackArgument;
+        return engine.makeCallbackJob (address, { Argument::integer (oldIndex), Argument::integer (newIndex) });
+    });
+}
+
+void RackSpace::runTempoChangedCallback (double tempo)
+{
+    queueCallback (tempoChangedCallback, "$tempochanged " + juce::String (tempo), [tempo] (RuntimeEngine& engine, int address)
+    {
+        return engine.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::real (tempo) });
+    });
+}
+
+void RackSpace::resolveOwnerCallbacks()
+{
+    auto& engine = getRuntimeEngine();
+
+    for (auto [slot, name] : { std::pair<CallbackSlot*, const char*> { &variationChangedCallback, "$variation" },
+                               std::pair<CallbackSlot*, const char*> { &tempoChangedCallback, "$tempochanged" } })
+    {
+        int address = -1, extraData = 0;
+
+        if (! engine.findCallbackFunction (name, address, extraData))
+            address = -1;
+
+        *slot = address;
+    }
+}
+
+void RackSpace::clearOwnerCallbacks()
+{
     variationChangedCallback = -1;
-    queueCallback (address, "$variation " + juce::String (oldIndex) + " " + juce::String (newIndex));
-    variationChangedCallback = address;
+    tempoChangedCallback = -1;
 }
 
 void RackSpace::removeWidget (VantorWidget* widget)

@@ -335,8 +335,21 @@ public:
     /** Appends a widget to a link group (created when missing) unless it is in it. */
     void addWidgetToLinkGroup (const juce::String& group, VantorWidget* widget);
 
-    /** Runs the rackspace script's "$variation" callback, when it has one. */
+    /** Queues the rackspace script's "$variation" callback with the old and new
+        variation index, when it has one; its address is parked while it is queued,
+        so that the callback cannot start itself again. */
     void runVariationChangedCallback (int oldIndex, int newIndex);
+
+    /** Queues the rackspace script's "$tempochanged" callback with the tempo, when it
+        has one (parked the same way). Any thread. */
+    void runTempoChangedCallback (double tempo);
+
+    /** Looks "$variation" and "$tempochanged" up in the compiled script (-1 for each
+        it does not define). */
+    void resolveOwnerCallbacks() override;
+
+    /** Forgets the "$variation" and "$tempochanged" callbacks. */
+    void clearOwnerCallbacks() override;
 
     //==============================================================================
     juce::String name;
@@ -376,7 +389,8 @@ public:
     CachedObjectManager cachedObjects;
     std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;
 
-    int variationChangedCallback = -1, tempoChangedCallback = -1;
+    /** The script's "$variation" and "$tempochanged" callbacks (-1: none). */
+    CallbackSlot variationChangedCallback, tempoChangedCallback;
     bool drivesPlayHead = false;
 
     std::atomic<bool> isActive { false };

@@ -60,31 +60,26 @@ void GigScript::compileAfterGigLoad()
 
 void GigScript::fireDeviceStatusChanged (const juce::String& deviceName, int connected)
 {
-    // The guard: the address reads -1 while the job is handed over.
-    const int address = deviceStatusCallback.exchange (-1);
-
-    if (address >= 0 && isScriptingEnabled() && getRuntimeEngine().isRunnable())
+    queueCallback (deviceStatusCallback, "$devicestatus " + deviceName + " " + juce::String (connected),
+                   [deviceName, connected] (RuntimeEngine& engine, int address)
     {
         using Argument = RuntimeEngine::CallbackArgument;
-        scheduleScriptCallback (getRuntimeEngine().makeCallbackJob (address, { Argument::text (deviceName),
-                                                                               Argument::boolean (connected != 0),
-                                                                               Argument::integer (0) }));
-    }
-
-    deviceStatusCallback = address;
+        return engine.makeCallbackJob (address, { Argument::text (deviceName),
+                                                  Argument::boolean (connected != 0),
+                                                  Argument::integer (0) });
+    });
 }
 
 void GigScript::fireGigLoaded()
 {
-    const int address = gigLoadedCallback.exchange (-1);
-    queueCallback (address, "$sysEvent_GigLoaded");
-    gigLoadedCallback = address;
+    queueCallback (gigLoadedCallback, "$sysEvent_GigLoaded");
 }
 
 void GigScript::clearOwnerCallbacks()
 {
-    songCallback = songPartCallback = gigLoadedCallback = -1;
-    rackspaceCallback = variationCallback = deviceStatusCallback = -1;
+    for (auto* slot : { &songCallback, &songPartCallback, &gigLoadedCallback,
+                        &rackspaceCallback, &variationCallback, &deviceStatusCallback })
+        *slot = -1;
 
     // The device tables, the macros and the marked keystrokes belong to the message
     // thread; a stop on the script thread (a run-time error) clears them there, unless

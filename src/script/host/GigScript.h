@@ -13,7 +13,7 @@
     inputs, which it sees before the device layer processes them).
 
     The callback addresses are -1 when the script has no such callback; the owners
-    of the events read them directly to queue their jobs.
+    of the events queue their jobs through them (queueCallback with the slot).
 
     Threads: message thread; the callback fields are read on the threads that fire
     the events.
@@ -39,9 +39,11 @@ public:
     /** Queues "$sysEvent_GigLoaded" when the script has it (the gig file was opened). */
     void fireGigLoaded();
 
-    /** The six callback addresses (-1: none). */
-    std::atomic<int> songCallback { -1 }, songPartCallback { -1 }, gigLoadedCallback { -1 },
-                     rackspaceCallback { -1 }, variationCallback { -1 }, deviceStatusCallback { -1 };
+    /** The six callback addresses (-1: none). Queue them with queueCallback (slot, ...),
+        which parks the address while the job is handed over and keeps a recompiled
+        program's address. */
+    CallbackSlot songCallback, songPartCallback, gigLoadedCallback,
+                 rackspaceCallback, variationCallback, deviceStatusCallback;
 
     /** Keystroke callbacks whose description carried the menu marker: code address ->
         description. */

@@ -44,11 +44,57 @@ namespace
 
     const char* const oscCallbackPrefix = "OscMessageReceived$";
 
+    /** The last lines recorded, oldest first: a gig runs for hours, so only the most
+        recent ones are kept, the oldest dropped first. */
+    class JournalRing
+    {
+    public:
+        static constexpr int capacity = KVScriptManager::callbackJournalCapacity;
+
+        void add (const juce::String& line)
+        {
+            if (lines.size() < (size_t) capacity)
+            {
+                lines.push_back (line);
+                return;
+            }
+
+            lines[oldest] = line;
+            oldest = (oldest + 1) % lines.size();
+        }
+
+        void addAll (const JournalRing& other)
+        {
+            for (auto& line : other.toArray())
+                add (line);
+        }
+
+        juce::StringArray toArray() const
+        {
+            juce::StringArray result;
+            result.ensureStorageAllocated ((int) lines.size());
+
+            for (size_t i = 0; i < lines.size(); ++i)
+                result.add (lines[(oldest + i) % lines.size()]);
+
+            return result;
+        }
+
+        void clear()        { lines.clear(); oldest = 0; }
+
+    private:
+        std::vector<juce::String> lines;
+        size_t oldest = 0;
+    };
+
     struct CallbackJournal
     {
         juce::CriticalSection lock;
-        juce::StringArray queued, held, immediate;
+        JournalRing queued, held, immediate;
         bool holding = false, stopped = false;
+
+        /** A queued callback: it waits with the held ones while callbacks are held. */
+        void recordQueued (const juce::String& line)    { (holding ? held : queued).add (line); }
     };
 
     CallbackJournal& journal()
@@ -537,31 +583,9 @@ void KVScriptManager::hideScriptEditor()
 }
 
 //==============================================================================
-void KVScriptManager::fireSystemCallback (int index, const juce::String& description,
-                                          const std::function<std::function<void()> (RuntimeEngine&, int)>& makeJob)
+void KVScriptManager::fireSystemCallback (int index, const juce::String& description, const CallbackJobMaker& makeJob)
 {
-    int address;
-    std::uint64_t token;
-
-    if (! systemCallbacks[index].take (address, token))
-        return;
-
-    {
-        // Under the journal's lock, as queueCallback does, so that a hold starting
-        // meanwhile finds the job and its journal line on the same side.
-        auto& j = journal();
-        const juce::ScopedLock sl (j.lock);
-
-        if (! j.stopped)
-        {
-            (j.holding ? j.held : j.queued).add (getScriptOwnerName() + ": " + description);
-
-            if (scriptingEnabled && engine->isRunnable())
-                scheduleScriptCallback (makeJob (*engine, address));
-        }
-    }
-
-    systemCallbacks[index].restore (token);
+    queueCallback (systemCallbacks[index], description, makeJob);
 }
 
 void KVScriptManager::firePlayheadEvent (double value)
@@ -777,10 +801,49 @@ void KVScriptManager::queueCallback (int address, const juce::String& descriptio
     if (j.stopped)
         return;
 
-    (j.holding ? j.held : j.queued).add (getScriptOwnerName() + ": " + description);
+    j.recordQueued (getScriptOwnerName() + ": " + description);
 
     if (scriptingEnabled && engine->isRunnable())
         engine->executeAsync (address);
+}
+
+void KVScriptManager::queueCallback (CallbackSlot& slot, const juce::String& description, const CallbackJobMaker& makeJob)
+{
+    int address;
+    std::uint64_t token;
+
+    if (! slot.take (address, token))
+        return;
+
+    {
+        // Under the journal's lock, so that a hold starting meanwhile finds the job and
+        // its journal line on the same side.
+        auto& j = journal();
+        const juce::ScopedLock sl (j.lock);
+
+        if (! j.stopped)
+        {
+            j.recordQueued (getScriptOwnerName() + ": " + description);
+
+            if (scriptingEnabled && engine->isRunnable())
+                scheduleScriptCallback (makeJob != nullptr ? makeJob (*engine, address)
+                                                           : engine->makeCallbackJob (address, {}));
+        }
+    }
+
+    slot.restore (token);
+}
+
+void KVScriptManager::runCallbackNow (CallbackSlot& slot, const juce::String& description)
+{
+    int address;
+    std::uint64_t token;
+
+    if (! slot.take (address, token))
+        return;
+
+    runCallbackNow (address, description);
+    slot.restore (token);
 }
 
 void KVScriptManager::runCallbackNow (int address, const juce::String& description)
@@ -822,7 +885,7 @@ void KVScriptManager::releaseHeldCallbacks()
 {
     auto& j = journal();
     const juce::ScopedLock sl (j.lock);
-    j.queued.addArray (j.held);
+    j.queued.addAll (j.held);
     j.held.clear();
 
     if (auto* scheduler = ScriptCallbackScheduler::getInstance())
@@ -863,14 +926,14 @@ juce::StringArray KVScriptManager::getCallbackJournal()
 {
     auto& j = journal();
     const juce::ScopedLock sl (j.lock);
-    return j.queued;
+    return j.queued.toArray();
 }
 
 juce::StringArray KVScriptManager::getImmediateCallbackJournal()
 {
     auto& j = journal();
     const juce::ScopedLock sl (j.lock);
-    return j.immediate;
+    return j.immediate.toArray();
 }
 
 void KVScriptManager::clearCallbackJournal()

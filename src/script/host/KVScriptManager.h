@@ -5,6 +5,7 @@
 #include "script/compiler/SourceFileManager.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -360,9 +361,9 @@ public:
     bool isScriptingEnabled() const noexcept            { return scriptingEnabled; }
 
     //==============================================================================
-    // What the rackspace engine uses of every owner. Until the full hosts exist,
-    // queued callbacks are also recorded in a process-wide journal, in queue order,
-    // with the hold that a variation switch puts on them.
+    // What the rackspace engine uses of every owner. Queued callbacks are also
+    // recorded in a process-wide journal, in queue order, with the hold that a
+    // variation switch puts on them; it keeps the most recent lines only.
 
     /** Looks the owner's own callbacks up in the compiled program. */
     virtual void resolveOwnerCallbacks() {}
@@ -383,6 +384,21 @@ public:
     /** Runs the callback at the address on the calling thread when the owner's
         program is runnable, and records it (nothing for -1). */
     void runCallbackNow (int address, const juce::String& description);
+
+    /** Makes the job that runs the callback at the address with its arguments. */
+    using CallbackJobMaker = std::function<std::function<void()> (RuntimeEngine&, int address)>;
+
+    /** Queues the callback held in the slot, as queueCallback does, with the job that
+        makeJob builds (none: the callback without arguments). The slot's address is
+        parked while the job is handed over, so that the callback cannot be queued
+        twice at once, and is given back only when the slot was not stored meanwhile
+        (a recompile keeps the new program's address). Any thread. */
+    void queueCallback (CallbackSlot& slot, const juce::String& description, const CallbackJobMaker& makeJob = {});
+
+    /** Runs the callback held in the slot on the calling thread, as runCallbackNow
+        does; the slot's address is parked while it runs, so that it cannot start
+        itself again. */
+    void runCallbackNow (CallbackSlot& slot, const juce::String& description);
 
     /** The system callbacks' code addresses (-1: none), in the order of
         SystemCallback, and three of them by name. */
@@ -415,11 +431,14 @@ public:
     static void markStopped();
     static void clearStoppedMark();
 
+    /** How many lines each journal keeps: the oldest are dropped first. */
+    static constexpr int callbackJournalCapacity = 2048;
+
     /** The callbacks queued so far (owner + ": " + description), in run order; the
-        held ones are not in it yet. */
+        held ones are not in it yet. At most callbackJournalCapacity, the most recent. */
     static juce::StringArray getCallbackJournal();
 
-    /** The callbacks run at once on a caller's thread, in order. */
+    /** The callbacks run at once on a caller's thread, in order (the most recent). */
     static juce::StringArray getImmediateCallbackJournal();
 
     /** Empties both journals. */
@@ -469,8 +488,7 @@ protected:
 
 private:
     bool compileSource();
-    void fireSystemCallback (int index, const juce::String& description,
-                             const std::function<std::function<void()> (RuntimeEngine&, int address)>& makeJob);
+    void fireSystemCallback (int index, const juce::String& description, const CallbackJobMaker& makeJob);
     bool findTimelineEntry (int key, int& entry) const;
     void runSynchronously (int index);
     void tearDownProgram();

@@ -77,9 +77,9 @@ TEST (GigScriptCallbacks, KeystrokesBecomeMacrosAndMarkedOnesEnterTheActionsList
     EXPECT_EQ (gig.markedKeystrokes[address], "Panic");
 
     // The gig callbacks it has, and -1 for those it has not.
-    EXPECT_GE (gig.rackspaceCallback.load(), 0);
-    EXPECT_EQ (gig.songCallback.load(), -1);
-    EXPECT_EQ (gig.variationCallback.load(), -1);
+    EXPECT_GE ((int) gig.rackspaceCallback, 0);
+    EXPECT_EQ ((int) gig.songCallback, -1);
+    EXPECT_EQ ((int) gig.variationCallback, -1);
 
     // Key presses queue the callbacks, which run on the script thread.
     const auto ctrlA = juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0);
@@ -94,7 +94,7 @@ TEST (GigScriptCallbacks, KeystrokesBecomeMacrosAndMarkedOnesEnterTheActionsList
     gig.clearOwnerCallbacks();
     EXPECT_EQ (macros.getKeyTexts().joinIntoString (","), "RRR,cursor down,cursor up,spacebar");
     EXPECT_EQ (gig.markedKeystrokes.size(), 0);
-    EXPECT_EQ (gig.rackspaceCallback.load(), -1);
+    EXPECT_EQ ((int) gig.rackspaceCallback, -1);
 }
 
 TEST (GigScriptCallbacks, TypedTextRunsAMultiCharacterMacroWithinTheTimeOut)
@@ -120,11 +120,11 @@ TEST (GigScriptCallbacks, DeviceStatusReachesTheScriptWithItsArguments)
                " If connected and reserved == 0 Then Print(name + \" connected\") Else Print(name + \" gone\") End\n"
                "End\n");
     gig.resolveGigCallbacks();
-    ASSERT_GE (gig.deviceStatusCallback.load(), 0);
+    ASSERT_GE ((int) gig.deviceStatusCallback, 0);
 
     gig.fireDeviceStatusChanged ("Keys", 1);
     gig.fireDeviceStatusChanged ("Pads", 0);
     EXPECT_EQ (printed.take(), "Keys connected|Pads gone");
-    EXPECT_GE (gig.deviceStatusCallback.load(), 0);   // handed back after each firing
+    EXPECT_GE ((int) gig.deviceStatusCallback, 0);   // handed back after each firing
     gig.clearOwnerCallbacks();
 }

@@ -335,3 +335,40 @@ TEST (ScriptHost, RecompilingEveryScriptFromAnotherThread)
     EXPECT_TRUE (a.getRuntimeEngine().hasProgram());
     EXPECT_FALSE (b.getRuntimeEngine().hasProgram());
 }
+
+TEST (ScriptHost, TheCallbackJournalKeepsOnlyTheMostRecentLines)
+{
+    KVScriptManager::clearCallbackJournal();
+    TestScriptOwner owner (K::entityRackspace, "Long gig");
+    const int extra = 5;
+
+    // A held stretch in the middle, released in order behind the ones before it.
+    for (int i = 0; i < K::callbackJournalCapacity + extra; ++i)
+    {
+        if (i == 100)
+            KVScriptManager::holdCallbacks();
+
+        owner.queueCallback (1, "#" + juce::String (i));
+
+        if (i == 110)
+        {
+            KVScriptManager::endCallbackHold();
+            KVScriptManager::releaseHeldCallbacks();
+        }
+    }
+
+    const auto lines = KVScriptManager::getCallbackJournal();
+    ASSERT_EQ (lines.size(), K::callbackJournalCapacity);
+    EXPECT_EQ (lines[0], "Long gig: #" + juce::String (extra));
+    EXPECT_EQ (lines[lines.size() - 1], "Long gig: #" + juce::String (K::callbackJournalCapacity + extra - 1));
+
+    for (int i = 1; i < lines.size(); ++i)
+        ASSERT_EQ (lines[i].fromFirstOccurrenceOf ("#", false, false).getIntValue(),
+                   lines[i - 1].fromFirstOccurrenceOf ("#", false, false).getIntValue() + 1) << i;
+
+    for (int i = 0; i < K::callbackJournalCapacity + extra; ++i)
+        owner.runCallbackNow (1, "now");
+
+    EXPECT_EQ (KVScriptManager::getImmediateCallbackJournal().size(), K::callbackJournalCapacity);
+    KVScriptManager::clearCallbackJournal();
+}

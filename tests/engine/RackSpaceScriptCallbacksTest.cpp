@@ -1,0 +1,192 @@
+// A rackspace script's own callbacks ("$activate", "$deactivate", "$sysclean",
+// "$variation", "$tempochanged" and the global rackspace's "$rackspace"): resolved
+// from the compiled program, queued with their arguments, and kept across a
+// recompile that happens while one of them is being handed over.
+#include "EngineTestEnvironment.h"
+#include "../script/system/ScriptOwnerHarness.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/RackSpace.h"
+#include "script/vm/ScriptCallbackScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    /** Waits until every job queued so far on the script thread has run. */
+    void drain()
+    {
+        juce::WaitableEvent done;
+        scheduleScriptCallback ([&done] { done.signal(); });
+        EXPECT_TRUE (done.wait (5000));
+    }
+
+    KVScriptManager::CompileResult compile (RackSpace& r, const juce::String& source)
+    {
+        r.setSource (source);
+        KVScriptManager::CompileResult result;
+        r.compile (result, true);
+        return result;
+    }
+
+    int addressOf (RackSpace& r, const juce::String& callbackName)
+    {
+        int address = -1, extraData = 0;
+        return r.getRuntimeEngine().findCallbackFunction (callbackName, address, extraData) ? address : -1;
+    }
+
+    // Every callback once, in two layouts, so that each callback sits at a different
+    // address in the second program. A global rackspace has "$rackspace" but neither
+    // "$activate" nor "$deactivate".
+    juce::String firstProgram (bool global)
+    {
+        return juce::String (global ? "On Rackspace(oldR : Integer, newR : Integer) End\n"
+                                    : "On Activate End\nOn Deactivate End\n")
+             + "On Variation(oldV : Integer, newV : Integer) End\n"
+               "On TempoChanged(bpm : Double) End\n";
+    }
+
+    juce::String secondProgram (bool global)
+    {
+        return juce::String ("var a, b : Integer\n"
+                             "Function Pad() a = 1 b = 2 a = b + 3 b = a * 4 End\n"
+                             "On TempoChanged(bpm : Double) a = 3 End\n"
+                             "On Variation(oldV : Integer, newV : Integer) a = oldV b = newV End\n")
+             + (global ? "On Rackspace(oldR : Integer, newR : Integer) a = oldR b = newR End\n"
+                       : "On Deactivate a = 4 End\nOn Activate b = 5 End\n")
+             + "Initialization a = 0 End\n";
+    }
+
+    using Slot = KVScriptManager::CallbackSlot;
+}
+
+TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewProgramsAddress)
+{
+    kvtest::EngineTestEnvironment env;
+    ScriptCallbackScheduler scheduler;
+    RackSpace rack ("Stage");
+    GlobalRackspace global;
+
+    struct Case
+    {
+        const char* callbackName;
+        bool inGlobal;
+        std::function<Slot& (RackSpace&)> slot;
+    };
+
+    const Case cases[] =
+    {
+        { "$activate",      false, [] (RackSpace& r) -> Slot& { return r.activateCallback; } },
+        { "$deactivate",    false, [] (RackSpace& r) -> Slot& { return r.deactivateCallback; } },
+        { "$variation",     false, [] (RackSpace& r) -> Slot& { return r.variationChangedCallback; } },
+        { "$tempochanged",  false, [] (RackSpace& r) -> Slot& { return r.tempoChangedCallback; } },
+        { "$variation",     true,  [] (RackSpace& r) -> Slot& { return r.variationChangedCallback; } },
+        { "$tempochanged",  true,  [] (RackSpace& r) -> Slot& { return r.tempoChangedCallback; } },
+        { "$rackspace",     true,  [] (RackSpace& r) -> Slot& { return static_cast<GlobalRackspace&> (r).rackspaceCallback; } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.callbackName) + (c.inGlobal ? " (global)" : ""));
+        RackSpace& owner = c.inGlobal ? global : rack;
+        const auto first = compile (owner, firstProgram (c.inGlobal));
+        ASSERT_EQ (first.status, 2) << first.message;
+        auto& slot = c.slot (owner);
+        const int oldAddress = addressOf (owner, c.callbackName);
+        ASSERT_GE (oldAddress, 0);
+        EXPECT_EQ ((int) slot, oldAddress);
+
+        // A firing has parked the address when the script is recompiled.
+        int taken;
+        std::uint64_t token;
+        ASSERT_TRUE (slot.take (taken, token));
+        EXPECT_EQ (taken, oldAddress);
+
+        const auto second = compile (owner, secondProgram (c.inGlobal));
+        ASSERT_EQ (second.status, 2) << second.message;
+        const int newAddress = addressOf (owner, c.callbackName);
+        ASSERT_GE (newAddress, 0);
+        ASSERT_NE (newAddress, oldAddress);
+
+        slot.restore (token);
+        EXPECT_EQ ((int) slot, newAddress);
+
+        // And the same when the new program has no such callback.
+        ASSERT_TRUE (slot.take (taken, token));
+        ASSERT_EQ (compile (owner, "var nothing : Integer\n").status, 2);
+        slot.restore (token);
+        EXPECT_EQ ((int) slot, -1);
+    }
+
+    // Firing from other threads while the script is recompiled again and again: the
+    // slots only ever hold the current program's address (or -1 while parked).
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> firers;
+    firers.emplace_back ([&] { for (int i = 0; ! stop; ++i) rack.runVariationChangedCallback (i, i + 1); });
+    firers.emplace_back ([&] { while (! stop) rack.runTempoChangedCallback (120.0); });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_EQ (compile (rack, i % 2 == 0 ? firstProgram (false) : secondProgram (false)).status, 2);
+        const int variation = addressOf (rack, "$variation"), tempo = addressOf (rack, "$tempochanged");
+
+        for (int k = 0; k < 50; ++k)
+        {
+            const int v = rack.variationChangedCallback, t = rack.tempoChangedCallback;
+            EXPECT_TRUE (v == variation || v == -1) << v << " " << variation;
+            EXPECT_TRUE (t == tempo || t == -1) << t << " " << tempo;
+        }
+    }
+
+    stop = true;
+
+    for (auto& t : firers)
+        t.join();
+
+    EXPECT_EQ ((int) rack.variationChangedCallback, addressOf (rack, "$variation"));
+    EXPECT_EQ ((int) rack.tempoChangedCallback, addressOf (rack, "$tempochanged"));
+    drain();
+    KVScriptManager::clearCallbackJournal();
+}
+
+TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
+{
+    kvtest::EngineTestEnvironment env;
+    ScriptCallbackScheduler scheduler;
+    kvtest::ScriptLogCapture log;
+    GlobalRackspace global;
+    RackSpace r ("Stage");
+
+    ASSERT_EQ (compile (r, "On Variation(oldV : Integer, newV : Integer) Print(\"variation \" + IntToString(oldV) + \" \" + IntToString(newV)) End\n"
+                           "On TempoChanged(bpm : Double) Print(\"tempo \" + DoubleToString(bpm, 1)) End\n"
+                           "On Activate Print(\"activate\") End\n"
+                           "On Deactivate Print(\"deactivate\") End\n").status, 2);
+    ASSERT_EQ (compile (global, "On Rackspace(oldR : Integer, newR : Integer) Print(\"rackspace \" + IntToString(oldR) + \" \" + IntToString(newR)) End\n"
+                                "On Variation(oldV : Integer, newV : Integer) Print(\"global variation \" + IntToString(newV)) End\n").status, 2);
+    drain();
+    log.clear();
+
+    r.activate (true);
+    r.runVariationChangedCallback (0, 2);
+    r.runTempoChangedCallback (132.5);
+    global.runRackspaceChangedCallback (3, 1);
+    global.runVariationChangedCallback (2, 0);
+    r.deactivate (true, false);
+    drain();
+
+    EXPECT_EQ (log.getLines(), (juce::StringArray { "activate", "variation 0 2", "tempo 132.5", "rackspace 3 1",
+                                                    "global variation 0", "deactivate" }));
+
+    // Every address is handed back after its firing.
+    EXPECT_EQ ((int) r.activateCallback, addressOf (r, "$activate"));
+    EXPECT_EQ ((int) r.deactivateCallback, addressOf (r, "$deactivate"));
+    EXPECT_EQ ((int) r.variationChangedCallback, addressOf (r, "$variation"));
+    EXPECT_EQ ((int) r.tempoChangedCallback, addressOf (r, "$tempochanged"));
+    EXPECT_EQ ((int) global.rackspaceCallback, addressOf (global, "$rackspace"));
+
+    // Stopping the script forgets them.
+    r.stopScript (true);
+    EXPECT_EQ ((int) r.variationChangedCallback, -1);
+    EXPECT_EQ ((int) r.tempoChangedCallback, -1);
+}
