@@ -35,6 +35,12 @@ MainPanel::MainPanel()
 
     masterLevel.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (masterLevel);
+
+    rackspaceName.setTooltip ("Current Rackspace Name");
+    rackspaceName.setFont (juce::Font (22.0f, juce::Font::bold));
+    rackspaceName.setJustificationType (juce::Justification::centredLeft);
+    rackspaceName.setEditable (false);
+    rightPane.addAndMakeVisible (rackspaceName);
 }
 
 MainPanel::~MainPanel()
@@ -48,7 +54,9 @@ void MainPanel::resized()
     masterLevel.setBounds (area.removeFromTop (24).removeFromRight (80));
     setlistView.setBounds (area);
     rightPane.setBounds (area);
-    wiringView.setBounds (rightPane.getLocalBounds());
+    auto paneArea = rightPane.getLocalBounds();
+    rackspaceName.setBounds (paneArea.removeFromTop (30));
+    wiringView.setBounds (paneArea);
     messageLabel.setBounds (rightPane.getBounds().removeFromTop (30));
 }
 
@@ -134,6 +142,11 @@ void MainPanel::setSetlistMode (bool on)
 {
     setlistView.setVisible (on);
     rightPane.setVisible (! on);
+}
+
+void MainPanel::setRackspaceNameText (const juce::String& text)
+{
+    rackspaceName.setText (text, juce::dontSendNotification);
 }
 
 void MainPanel::setRightPaneTab (int tab)

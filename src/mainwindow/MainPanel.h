@@ -8,8 +8,8 @@
 
 /**
     The main window's content: the setlist view, the right pane with its tabs (0 the
-    panel view, 1 the wiring view, 2 the log), the status message line over the right
-    pane, the master trim level text, the global rackspace toggle and panel area, and
+    panel view, 1 the wiring view, 2 the log) with the current rackspace's name at its
+    top, the status message line over the right pane, the master trim level text, the global rackspace toggle and panel area, and
     the bottom panel's channel strips.
 
     This is the minimal form that the main window subsystem will replace. What it
@@ -59,6 +59,11 @@ public:
     /** The right pane's wiring view. */
     WiringView& getWiringView() noexcept   { return wiringView; }
 
+    /** The current-rackspace-name label at the top of the right pane ("Untitled"
+        until set): its text is set without a change notification. */
+    void setRackspaceNameText (const juce::String& text);
+    juce::String getRackspaceNameText() const   { return rackspaceName.getText(); }
+
     /** The right pane's current tab: 0 panels, 1 wiring, 2 log. */
     int getRightPaneTab() const noexcept   { return rightPaneTab; }
     void setRightPaneTab (int tab);
@@ -98,6 +103,7 @@ private:
     WiringView wiringView;
     juce::Label messageLabel { "lblMessage" };
     juce::Label masterLevel { "lblMasterLevel" };
+    juce::Label rackspaceName { "lblRackspaceName", "Untitled" };
     std::deque<juce::String> waiting;
     juce::String displayed;
     juce::Colour displayedBackground;

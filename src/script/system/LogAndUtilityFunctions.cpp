@@ -3,6 +3,8 @@
 #include "script/host/ScriptLogger.h"
 #include "script/vm/ScriptRuntimeLog.h"
 #include "app/Globals.h"
+#include "app/StatusMessages.h"
+#include "mainwindow/MainPanel.h"
 #include "engine/GigManager.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cmath>
@@ -22,6 +24,31 @@ namespace
     void postToMessageThread (std::function<void()> job)
     {
         juce::MessageManager::callAsync (std::move (job));
+    }
+
+    /** Runs the job with the main window's main panel on the message thread: at once
+        when called there and mayRunHere is set, otherwise posted. When there is no
+        main panel then (no main window yet, or a host without windows), the text goes
+        to the application log instead. */
+    void withMainPanel (const char* what, const juce::String& text, bool mayRunHere,
+                        std::function<void (MainPanel&)> job)
+    {
+        auto run = [what, text, job = std::move (job)]
+        {
+            if (auto* panel = getMainPanel())
+                job (*panel);
+            else
+                juce::Logger::writeToLog ("Script " + juce::String (what) + " without a main window: " + text);
+        };
+
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (mm == nullptr)
+            juce::Logger::writeToLog ("Script " + juce::String (what) + " without a main window: " + text);
+        else if (mayRunHere && mm->isThisTheMessageThread())
+            run();
+        else
+            juce::MessageManager::callAsync (std::move (run));
     }
 
     /** Runs the function with the calling script's owner on the message thread, when
@@ -111,12 +138,26 @@ void SystemFunctionFamilies::addLogAndUtilityFunctions (Table& t)
         ScriptRuntimeLog::postScriptLogLine (e.getLogPrefix() + text, false);
     };
 
-    // The main window's status line and rackspace title: until the main window offers
-    // them, these take their argument and change nothing, as they do while no main
-    // window exists.
-    t[{ G::system, "DisplayTemporaryMessage" }] = [] (RuntimeEngine& e)   { (void) e.popString(); };
-    t[{ G::system, "Notify" }] = [] (RuntimeEngine& e)                    { (void) e.popString(); };
-    t[{ G::system, "SetWindowTitle" }] = [] (RuntimeEngine& e)            { (void) e.popString(); };
+    // The main window's status line: shown at once (on the message thread here,
+    // otherwise as soon as the posted call runs) ...
+    t[{ G::system, "DisplayTemporaryMessage" }] = [] (RuntimeEngine& e)
+    {
+        const auto text = e.popString();
+        withMainPanel ("status message", text, true, [text] (MainPanel&) { showStatusMessage (text, true); });
+    };
+
+    // ... or after the messages already waiting.
+    t[{ G::system, "Notify" }] = [] (RuntimeEngine& e)
+    {
+        const auto text = e.popString();
+        withMainPanel ("status message", text, false, [text] (MainPanel&) { showStatusMessage (text, false); });
+    };
+
+    t[{ G::system, "SetWindowTitle" }] = [] (RuntimeEngine& e)
+    {
+        const auto title = e.popString();
+        withMainPanel ("window title", title, false, [title] (MainPanel& panel) { panel.setRackspaceNameText (title); });
+    };
 
     t[{ G::system, "Shell" }] = [] (RuntimeEngine& e)
     {

@@ -2,6 +2,9 @@
 #include "ScriptOwnerHarness.h"
 #include "script/system/SystemFunctionFamilies.h"
 #include "script/host/ScriptLogger.h"
+#include "script/vm/ScriptCallbackScheduler.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindow.h"
 
 using namespace kvtest;
 
@@ -67,4 +70,78 @@ TEST (LogAndUtilityFunctions, LogWindowFunctionsAct)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_FALSE (logger.isVisible());
     EXPECT_EQ (logger.getLogView().getList().getNumLines(), 0);
+}
+
+namespace
+{
+    /** Collects what is written to the application log while it exists. */
+    struct ApplicationLogCapture : juce::Logger
+    {
+        ApplicationLogCapture()             { previous = juce::Logger::getCurrentLogger(); juce::Logger::setCurrentLogger (this); }
+        ~ApplicationLogCapture() override   { juce::Logger::setCurrentLogger (previous); }
+
+        void logMessage (const juce::String& message) override   { const juce::ScopedLock sl (lock); lines.add (message); }
+        juce::StringArray getLines() const                        { const juce::ScopedLock sl (lock); return lines; }
+
+        juce::Logger* previous = nullptr;
+        juce::CriticalSection lock;
+        juce::StringArray lines;
+    };
+
+    /** Pumps the message loop until the condition holds (at most a few seconds). */
+    bool pumpUntil (const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 200 && ! condition(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return condition();
+    }
+}
+
+TEST (LogAndUtilityFunctions, StatusLineAndTitleFunctionsWithoutAMainWindowGoToTheLog)
+{
+    ApplicationLogCapture log;
+    auto run = runInScriptlet ("DisplayTemporaryMessage(\"lost\")\nNotify(\"lost too\")\nSetWindowTitle(\"nobody\")");
+    ASSERT_EQ (run.result.status, 2) << run.result.message;
+
+    EXPECT_TRUE (pumpUntil ([&] { return log.getLines().size() >= 3; }));
+    EXPECT_EQ (log.getLines(), (juce::StringArray { "Script status message without a main window: lost",
+                                                    "Script status message without a main window: lost too",
+                                                    "Script window title without a main window: nobody" }));
+}
+
+TEST (LogAndUtilityFunctions, StatusLineAndTitleFunctionsReachTheMainWindow)
+{
+    MainWindow window;
+    auto* panel = getMainPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getRackspaceNameText(), "Untitled");
+
+    // From the script callback thread: everything arrives through the message loop,
+    // the temporary message first, the notifications after it in call order.
+    {
+        ScriptCallbackScheduler scheduler;
+        TestScriptOwner rack (KVScriptManager::entityRackspace, "Stage");
+        auto result = rack.compileSource ("Initialization\n"
+                                          " DisplayTemporaryMessage(\"first\")\n"
+                                          " Notify(\"second\")\n"
+                                          " Notify(\"third\")\n"
+                                          " SetWindowTitle(\"Encore\")\n"
+                                          "End\n");
+        ASSERT_EQ (result.status, 2) << result.message;
+
+        EXPECT_TRUE (pumpUntil ([&] { return panel->getRackspaceNameText() == "Encore"; }));
+        EXPECT_EQ (panel->getDisplayedMessage(), "first");
+        EXPECT_EQ (panel->getWaitingMessages().joinIntoString ("|"), "second|third");
+    }
+
+    // On the message thread the temporary message is shown before the call returns,
+    // cutting short the one on display; a notification waits for its turn.
+    auto run = runInScriptlet ("Notify(\"later\")\nDisplayTemporaryMessage(\"###ff600000Now\")");
+    ASSERT_EQ (run.result.status, 2) << run.result.message;
+    EXPECT_EQ (panel->getDisplayedMessage(), "Now");
+    EXPECT_EQ (panel->getDisplayedMessageBackground(), juce::Colour (0xff600000));
+
+    EXPECT_TRUE (pumpUntil ([&] { return panel->getWaitingMessages().contains ("later"); }));
+    EXPECT_EQ (panel->getWaitingMessages().joinIntoString ("|"), "second|third|later");
 }
