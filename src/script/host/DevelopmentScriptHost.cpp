@@ -24,7 +24,7 @@ DevelopmentScriptHost::~DevelopmentScriptHost()
     detachLifeline();
     getRuntimeEngine().requestStop();
     getRuntimeEngine().waitForRunToEnd();
-    unregisterOSCCallbacks();
+    unregisterOSCHandlers();
 }
 
 juce::String DevelopmentScriptHost::getKindWord (std::uint32_t kind)
@@ -118,7 +118,7 @@ KVScriptCompiler::Result DevelopmentScriptHost::compile (const juce::String& sou
 
     try
     {
-        unregisterOSCCallbacks();
+        unregisterOSCHandlers();
         scriptingEnabled = true;
 
         if (! getRuntimeEngine().loadCompiledScript (compiled->toString (juce::XmlElement::TextFormat().singleLine())))
@@ -206,7 +206,7 @@ bool DevelopmentScriptHost::start (int initializationWaitMs)
 
 void DevelopmentScriptHost::stop()
 {
-    unregisterOSCCallbacks();
+    unregisterOSCHandlers();
 
     if (document != nullptr && getRuntimeEngine().isRunnable())
         runCleanup();
@@ -214,55 +214,18 @@ void DevelopmentScriptHost::stop()
     stopScript (true);
 }
 
-void DevelopmentScriptHost::registerOSCCallbacks()
-{
-    const juce::String prefix ("OscMessageReceived$");
-    std::map<juce::String, OSCHandler> handlers;
-    auto& engine = getRuntimeEngine();
-
-    for (auto& name : engine.getCallbackNamesStartingWith (prefix))
-    {
-        int address = -1, index = 0;
-
-        if (engine.findCallbackFunction (name, address, index))
-            handlers[name.substring (prefix.length())] = { address, index };
-    }
-
-    const juce::ScopedLock sl (oscHandlersLock);
-    oscHandlers = std::move (handlers);
-}
-
-void DevelopmentScriptHost::unregisterOSCCallbacks()
-{
-    const juce::ScopedLock sl (oscHandlersLock);
-    oscHandlers.clear();
-}
-
 bool DevelopmentScriptHost::handleOSCMessage (const juce::OSCMessage& message)
 {
-    OSCHandler handler;
+    auto handler = handleRealtimeMessage (message.getAddressPattern().toString());
 
-    {
-        const juce::ScopedLock sl (oscHandlersLock);
-        auto found = oscHandlers.find (message.getAddressPattern().toString());
+    if (handler == nullptr)
+        return false;
 
-        if (found == oscHandlers.end())
-            return false;
-
-        handler = found->second;
-    }
-
-    scheduleScriptCallback (getRuntimeEngine().makeOSCMessageJob (handler.address, handler.index, message));
+    handler (message);
     return true;
 }
 
 juce::StringArray DevelopmentScriptHost::getOSCAddresses() const
 {
-    const juce::ScopedLock sl (oscHandlersLock);
-    juce::StringArray addresses;
-
-    for (auto& h : oscHandlers)
-        addresses.add (h.first);
-
-    return addresses;
+    return getAddresses (Table::realtime);
 }

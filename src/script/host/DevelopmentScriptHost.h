@@ -15,8 +15,8 @@
     (their declarations and implementations) and the built-in object types; a scriptlet
     also declares "this". It compiles a source, loads the compiled-script document into
     its engine, and either runs the script's code on the calling thread (tests) or starts
-    it as an owner does, its callbacks queued on the script callback thread, with a
-    small OSC handler table for the script's OSC callbacks.
+    it as an owner does, its callbacks queued on the script callback thread and its
+    OSC callbacks registered in the owner's OSC handler tables.
 
     Message thread (compiling, loading, starting, stopping); handleOSCMessage from any
     thread; the engine's own rules for runs.
@@ -86,26 +86,20 @@ public:
         thread, and the script is stopped (its queued callbacks dropped). */
     void stop();
 
-    /** The OSC handler table: queues the callback of the script that matches the
-        message's address on the script callback thread, with the address's position in
-        the callback's list and the message. False when no callback matches. Any thread. */
+    /** Hands the message to the handler that the owner's real-time OSC table holds for
+        its address: the script's callback is queued on the script callback thread, with
+        the address's position in the callback's list and the message. False when no
+        callback matches. Any thread. */
     bool handleOSCMessage (const juce::OSCMessage& message);
 
-    /** The OSC addresses in the handler table. */
+    /** The OSC addresses of the script's callbacks in the real-time table. */
     juce::StringArray getOSCAddresses() const;
 
 private:
-    void registerOSCCallbacks();
-    void unregisterOSCCallbacks();
-
     std::uint32_t entityKind;
     bool useOwnerPrelude = false;
     SourceFileManager sourceFiles;
     std::unique_ptr<juce::XmlElement> document;
-
-    struct OSCHandler { int address, index; };
-    std::map<juce::String, OSCHandler> oscHandlers;
-    mutable juce::CriticalSection oscHandlersLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevelopmentScriptHost)
 };

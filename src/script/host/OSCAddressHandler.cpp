@@ -165,6 +165,16 @@ int OSCAddressHandler::getNumHandlers (Table table) const
     return (int) load (table)->size();
 }
 
+juce::StringArray OSCAddressHandler::getAddresses (Table table) const
+{
+    juce::StringArray addresses;
+
+    for (auto& entry : *load (table))
+        addresses.add (entry.first);
+
+    return addresses;
+}
+
 void OSCAddressHandler::clearAllHandlers()
 {
     for (auto table : { Table::realtime, Table::messageThread })

@@ -62,6 +62,9 @@ public:
     /** The number of entries of the table. */
     int getNumHandlers (Table table) const;
 
+    /** The addresses of the table, in sorted order. */
+    juce::StringArray getAddresses (Table table) const;
+
     /** Empties both tables. */
     void clearAllHandlers();
 
