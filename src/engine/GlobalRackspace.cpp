@@ -21,6 +21,7 @@ GlobalRackspace::GlobalRackspace (int pairs)
     : RackSpace ("GLOBAL RACKSPACE", "/GlobalRackspace")
 {
     LifecycleTrace::created ("GlobalRackspace");
+    kindWord = "GlobalRackspace";   // its script errors name it so
     rackspaceCallback = -1;
 
     const auto toRackspaces = addGlobalSideBlock (true, pairs, 0);

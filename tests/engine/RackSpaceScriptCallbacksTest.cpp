@@ -167,6 +167,10 @@ TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
     drain();
     log.clear();
 
+    // The global rackspace's script names its own kind in its messages.
+    EXPECT_EQ (global.getMessagePrefix(), "GLOBAL RACKSPACE (GlobalRackspace) - ");
+    EXPECT_EQ (r.getMessagePrefix(), "Stage (Rackspace) - ");
+
     r.activate (true);
     r.runVariationChangedCallback (0, 2);
     r.runTempoChangedCallback (132.5);
