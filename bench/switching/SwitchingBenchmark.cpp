@@ -1,9 +1,23 @@
 // Plays a gig of 32 rackspaces (each a chain of internal blocks and one VST2 effect)
 // through the callback hub on the manual audio device: 60 s of audio in 64-sample
-// blocks, as fast as the machine allows, while another thread switches to the next
-// rackspace every 50 blocks. Prints the callback time at p50, p99 and max against the
-// block's duration, the number of callbacks, and the ratio of the mean callback time
-// to that of a bare JUCE graph holding the same active chain.
+// blocks, paced like a sound card (one block every 1.33 ms on a thread of its own,
+// while the message thread runs as in the application), while another thread
+// switches to the next rackspace every 50 blocks.
+//
+// It prints the callback time at p50, p99 and max against the block's duration, the
+// number of callbacks over it, and the host's overhead: the mean callback time against
+// bare JUCE graphs holding the same chains. A rackspace that is switched away from
+// keeps sounding while it fades and until its output has been quiet for half a second,
+// so in each callback several rackspaces play; the reference replays the same number
+// of bare graphs, block by block, on the same schedule (the newest with the input
+// signal, the others with silence, as the fading rackspaces get). The ratio to a single bare
+// chain, and the figures of the gig without switching, are printed too.
+//
+// Options: --effect <VST2 file> (default a reverb, the kind of effect a performer's
+// rackspace holds; the 3-band EQ shows the host's cost against a nearly free chain),
+// --seconds <audio seconds>,
+// --free-run (no pacing: blocks back to back, as fast as the machine allows),
+// --host-only (no reference runs, for profiling the host).
 
 #include "EngineTestEnvironment.h"
 #include "engine/BackgroundRackspace.h"
@@ -13,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <pthread.h>
 #include <thread>
 
 namespace
@@ -21,8 +36,6 @@ namespace
     constexpr int blockSize = 64;
     constexpr int numRackspaces = 32;
     constexpr int switchEvery = 50;
-    constexpr int numBlocks = (int) (60.0 * sampleRate / blockSize);
-    const char* const effectPath = "/usr/lib/vst/3BandEQ-vst.so";
 
     using Clock = std::chrono::steady_clock;
 
@@ -31,12 +44,68 @@ namespace
         return std::chrono::duration<double, std::micro> (d).count();
     }
 
-    juce::PluginDescription findEffect()
+    struct Settings
+    {
+        juce::String effectPath { "/usr/lib/vst/MVerb-vst.so" };
+        double seconds = 60.0;
+        bool freeRun = false;
+        bool hostOnly = false;
+
+        int numBlocks() const   { return (int) (seconds * sampleRate / blockSize); }
+    };
+
+    juce::PluginDescription findEffect (const juce::String& path)
     {
         juce::VSTPluginFormat vst;
         juce::OwnedArray<juce::PluginDescription> found;
-        vst.findAllTypesForFile (found, effectPath);
+        vst.findAllTypesForFile (found, path);
         return found.isEmpty() ? juce::PluginDescription() : *found[0];
+    }
+
+    void fillInput (int c, float* data, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            data[i] = 0.1f * (float) ((i + c) % 7) - 0.3f;
+    }
+
+    /** Asks for real-time scheduling, as an audio driver's thread has; carries on
+        without it when the system refuses. */
+    bool makeThisThreadRealtime()
+    {
+        sched_param p {};
+        p.sched_priority = 80;
+        return pthread_setschedparam (pthread_self(), SCHED_FIFO, &p) == 0;
+    }
+
+    /** Runs blocks on a thread of its own, one per block period unless free-running. */
+    std::atomic<bool> realtimeGranted { false };
+
+    template <typename BlockFunction>
+    void runPaced (const Settings& settings, int numBlocks, BlockFunction&& block)
+    {
+        std::thread audio ([&]
+        {
+            realtimeGranted = makeThisThreadRealtime();
+            const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
+            const auto start = Clock::now();
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                if (! settings.freeRun)
+                    std::this_thread::sleep_until (start + b * period);
+
+                block (b);
+            }
+        });
+
+        // The message thread goes on meanwhile (fade-out timers, posted parts).
+        std::atomic<bool> done { false };
+        std::thread joiner ([&] { audio.join(); done = true; });
+
+        while (! done.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        joiner.join();
     }
 
     /** input -> gain -> mixer -> effect -> output, both channels. */
@@ -63,82 +132,143 @@ namespace
         return ok;
     }
 
-    /** The mean time of one block of a bare graph holding the same chain. */
-    double bareGraphMeanMicroseconds (kvtest::EngineTestEnvironment& env, const juce::PluginDescription& effect)
+    /** A bare JUCE graph holding the same chain as a rackspace. */
+    struct BareChain
     {
         using Graph = juce::AudioProcessorGraph;
-        Graph graph;
-        graph.setPlayConfigDetails (2, 2, sampleRate, blockSize);
 
-        auto input = graph.addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::audioInputNode));
-        auto output = graph.addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::audioOutputNode));
-
-        juce::String error;
-        auto gain = env.formatManager.createPluginInstance (kvtest::internalDescription ("Gain and Balance Control"), sampleRate, blockSize, error);
-        auto mixer = env.formatManager.createPluginInstance (kvtest::internalDescription ("Audio Mixer (4ch)"), sampleRate, blockSize, error);
-        auto eq = env.formatManager.createPluginInstance (effect, sampleRate, blockSize, error);
-
-        if (gain == nullptr || mixer == nullptr || eq == nullptr)
-            return 0.0;
-
-        auto g = graph.addNode (std::move (gain));
-        auto m = graph.addNode (std::move (mixer));
-        auto e = graph.addNode (std::move (eq));
-
-        for (int c = 0; c < 2; ++c)
+        bool build (kvtest::EngineTestEnvironment& env, const juce::PluginDescription& effect)
         {
-            graph.addConnection ({ { input->nodeID, c }, { g->nodeID, c } });
-            graph.addConnection ({ { g->nodeID, c }, { m->nodeID, c } });
-            graph.addConnection ({ { m->nodeID, c }, { e->nodeID, c } });
-            graph.addConnection ({ { e->nodeID, c }, { output->nodeID, c } });
-        }
+            graph.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+            auto input = graph.addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::audioInputNode));
+            auto output = graph.addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::audioOutputNode));
 
-        graph.prepareToPlay (sampleRate, blockSize);
+            juce::String error;
+            auto gain = env.formatManager.createPluginInstance (kvtest::internalDescription ("Gain and Balance Control"), sampleRate, blockSize, error);
+            auto mixer = env.formatManager.createPluginInstance (kvtest::internalDescription ("Audio Mixer (4ch)"), sampleRate, blockSize, error);
+            auto eq = env.formatManager.createPluginInstance (effect, sampleRate, blockSize, error);
 
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
+            if (gain == nullptr || mixer == nullptr || eq == nullptr)
+                return false;
 
-        // Warm up, then time the same number of blocks as the gig.
-        for (int i = 0; i < 200; ++i)
-            graph.processBlock (buffer, midi);
+            auto g = graph.addNode (std::move (gain));
+            auto m = graph.addNode (std::move (mixer));
+            auto e = graph.addNode (std::move (eq));
 
-        Clock::duration total {};
-
-        for (int i = 0; i < numBlocks; ++i)
-        {
             for (int c = 0; c < 2; ++c)
-                for (int s = 0; s < blockSize; ++s)
-                    buffer.setSample (c, s, 0.1f * (float) ((s + c) % 7) - 0.3f);
+            {
+                graph.addConnection ({ { input->nodeID, c }, { g->nodeID, c } });
+                graph.addConnection ({ { g->nodeID, c }, { m->nodeID, c } });
+                graph.addConnection ({ { m->nodeID, c }, { e->nodeID, c } });
+                graph.addConnection ({ { e->nodeID, c }, { output->nodeID, c } });
+            }
 
-            midi.clear();
-            const auto start = Clock::now();
-            graph.processBlock (buffer, midi);
-            total += Clock::now() - start;
+            graph.prepareToPlay (sampleRate, blockSize);
+            return true;
         }
 
-        graph.releaseResources();
-        return microseconds (total) / numBlocks;
+        ~BareChain()   { graph.releaseResources(); }
+
+        Graph graph;
+    };
+
+    /** The hub's last act in each device callback: notes how many players ran. */
+    struct PlayerCounter : juce::AudioIODeviceCallback
+    {
+        explicit PlayerCounter (AudioCallbackHub& h) : hub (h) {}
+
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            lastCount = hub.getNumCallbacks();
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+
+        AudioCallbackHub& hub;
+        int lastCount = 0;
+    };
+
+    struct Figures
+    {
+        double p50 = 0, p99 = 0, max = 0, mean = 0;
+        int over = 0;
+    };
+
+    Figures summarise (const std::vector<double>& times, double deadline)
+    {
+        Figures f;
+
+        if (times.empty())
+            return f;
+
+        std::vector<double> sorted (times);
+        std::sort (sorted.begin(), sorted.end());
+        auto at = [&sorted] (double p) { return sorted[(size_t) (p * (double) (sorted.size() - 1))]; };
+        f.p50 = at (0.5);
+        f.p99 = at (0.99);
+        f.max = sorted.back();
+
+        double sum = 0.0;
+
+        for (auto t : times)
+        {
+            sum += t;
+            f.over += t > deadline ? 1 : 0;
+        }
+
+        f.mean = sum / (double) times.size();
+        return f;
+    }
+
+    void settleFades (kvtest::EngineTestEnvironment& env, int players)
+    {
+        for (int i = 0; i < 400 && env.hub->getNumCallbacks() > players; ++i)
+        {
+            env.process (blockSize);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
     }
 }
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    Settings settings;
 
-    const auto effect = findEffect();
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+
+        if (arg == "--effect" && i + 1 < argc)
+            settings.effectPath = argv[++i];
+        else if (arg == "--seconds" && i + 1 < argc)
+            settings.seconds = juce::jlimit (1.0, 3600.0, juce::String (argv[++i]).getDoubleValue());
+        else if (arg == "--free-run")
+            settings.freeRun = true;
+        else if (arg == "--host-only")
+            settings.hostOnly = true;
+        else
+        {
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only]\n");
+            return 2;
+        }
+    }
+
+    const auto effect = findEffect (settings.effectPath);
 
     if (effect.fileOrIdentifier.isEmpty())
     {
-        std::printf ("The VST2 effect %s is not installed.\n", effectPath);
+        std::printf ("The VST2 effect %s is not installed.\n", settings.effectPath.toRawUTF8());
         return 1;
     }
 
+    const int numBlocks = settings.numBlocks();
+    const double deadline = blockSize / sampleRate * 1.0e6;
+
     kvtest::EngineTestEnvironment env (sampleRate, blockSize, 2, 2);
-    env.device().inputGenerator = [] (int c, float* data, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            data[i] = 0.1f * (float) ((i + c) % 7) - 0.3f;
-    };
+    env.device().inputGenerator = fillInput;
 
     auto& gig = *env.gig;
     gig.recreateBackgroundRackspace();
@@ -157,8 +287,8 @@ int main()
         }
     }
 
+    std::printf ("Effect: %s\n", effect.name.toRawUTF8());
     std::printf ("Loaded %d rackspaces in %.1f s\n", numRackspaces, microseconds (Clock::now() - loadStart) / 1.0e6);
-    gig.switchToRackspace (0, -1, true, nullptr);
 
     // Warm up: every rackspace once, so graphs have settled their buffers.
     for (int i = 0; i < numRackspaces; ++i)
@@ -170,16 +300,10 @@ int main()
     }
 
     gig.switchToRackspace (0, -1, true, nullptr);
+    settleFades (env, 3);
 
-    // Let the fades of the warm-up end (their end is noticed by a message-thread timer),
-    // so the run starts with the background, global and current rackspaces only.
-    for (int i = 0; i < 200 && env.hub->getNumCallbacks() > 3; ++i)
-    {
-        env.process (blockSize);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    std::printf ("Players before the run: %d\n", env.hub->getNumCallbacks());
+    auto* counter = new PlayerCounter (*env.hub);
+    env.hub->setOutputTap (std::unique_ptr<juce::AudioIODeviceCallback> (counter));
 
     // The switching thread: one switch every 50 blocks, asked for by the audio side.
     std::atomic<int> switchesAsked { 0 }, switchesDone { 0 }, switchesRefused { 0 };
@@ -192,7 +316,7 @@ int main()
 
         while (! finished.load())
         {
-            if (! switchWanted.wait (100))
+            if (! switchWanted.wait (100) || finished.load())
                 continue;
 
             if (gig.switchToRackspace (next, -1, true, nullptr))
@@ -204,89 +328,137 @@ int main()
         }
     });
 
-    std::vector<double> times;
-    times.reserve ((size_t) numBlocks);
-    juce::int64 playersSum = 0;
-    int maxPlayers = 0;
+    std::vector<double> times ((size_t) numBlocks);
+    std::vector<int> rackspacesPlaying ((size_t) numBlocks);
     const auto runStart = Clock::now();
 
-    for (int block = 0; block < numBlocks; ++block)
+    runPaced (settings, numBlocks, [&] (int block)
     {
         if (block > 0 && block % switchEvery == 0)
         {
             ++switchesAsked;
             switchWanted.signal();
-
-            // Let the message thread run the fade-out timers and posted parts.
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
         }
 
         const auto start = Clock::now();
         env.process (blockSize);
-        times.push_back (microseconds (Clock::now() - start));
-
-        const int players = env.hub->getNumCallbacks();
-        playersSum += players;
-        maxPlayers = std::max (maxPlayers, players);
-    }
+        times[(size_t) block] = microseconds (Clock::now() - start);
+        rackspacesPlaying[(size_t) block] = counter->lastCount - 2;   // less background and global
+    });
 
     const double wall = microseconds (Clock::now() - runStart) / 1.0e6;
     finished = true;
     switchWanted.signal();
     switcher.join();
 
-    std::vector<double> sorted (times);
-    std::sort (sorted.begin(), sorted.end());
-    const double deadline = blockSize / sampleRate * 1.0e6;
-    double sum = 0.0;
-    int overDeadline = 0;
+    const auto host = summarise (times, deadline);
+    double playingSum = 0.0;
+    int playingMax = 0;
 
-    for (auto t : times)
+    for (auto n : rackspacesPlaying)
     {
-        sum += t;
-
-        if (t > deadline)
-            ++overDeadline;
+        playingSum += n;
+        playingMax = std::max (playingMax, n);
     }
-
-    const double mean = sum / (double) times.size();
-    auto percentile = [&sorted] (double p) { return sorted[(size_t) juce::jlimit (0.0, (double) sorted.size() - 1, p * (double) (sorted.size() - 1))]; };
 
     // The same gig without switching, once the fades have ended: the host's own cost
     // around one active chain (background, global and current rackspace).
-    for (int i = 0; i < 200 && env.hub->getNumCallbacks() > 3; ++i)
-    {
-        env.process (blockSize);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
+    settleFades (env, 3);
+    const int steadyBlocks = numBlocks / 4;
+    std::vector<double> steadyTimes ((size_t) steadyBlocks);
 
-    const int steadyPlayers = env.hub->getNumCallbacks();
-    Clock::duration steadyTotal {};
-
-    for (int i = 0; i < numBlocks / 4; ++i)
+    runPaced (settings, steadyBlocks, [&] (int block)
     {
         const auto start = Clock::now();
         env.process (blockSize);
-        steadyTotal += Clock::now() - start;
+        steadyTimes[(size_t) block] = microseconds (Clock::now() - start);
+    });
+
+    const auto steady = summarise (steadyTimes, deadline);
+    env.hub->setOutputTap (nullptr);
+
+    if (settings.hostOnly)
+    {
+        std::printf ("Callback time: p50 %.1f us, p99 %.1f us, max %.1f us, mean %.2f us, %d over the deadline; without switching mean %.2f us (%s)\n",
+                     host.p50, host.p99, host.max, host.mean, host.over, steady.mean, realtimeGranted.load() ? "real-time" : "normal priority");
+        return 0;
     }
 
-    const double steadyMean = microseconds (steadyTotal) / (numBlocks / 4);
-
     gig.deleteAllRackspaces (true);
-    const double bare = bareGraphMeanMicroseconds (env, effect);
 
-    std::printf ("Audio: %.1f s in %d callbacks of %d samples at %.0f Hz (deadline %.1f us), run in %.1f s of wall time\n",
-                 numBlocks * blockSize / sampleRate, (int) times.size(), blockSize, sampleRate, deadline, wall);
+    // The reference: one bare graph per rackspace; each block plays as many of them as
+    // the host played rackspaces in that block, the newest first, on the same schedule.
+    juce::OwnedArray<BareChain> bare;
+
+    for (int i = 0; i < numRackspaces; ++i)
+        if (! bare.add (new BareChain())->build (env, effect))
+            return 1;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto* b : bare)
+        for (int i = 0; i < 50; ++i)
+            b->graph.processBlock (buffer, midi);
+
+    std::vector<double> bareTimes ((size_t) numBlocks), singleTimes ((size_t) numBlocks);
+
+    runPaced (settings, numBlocks, [&] (int block)
+    {
+        const int current = block / switchEvery;
+        const juce::ScopedNoDenormals noDenormals;   // as every player does
+        const auto start = Clock::now();
+
+        for (int k = 0; k < std::max (1, rackspacesPlaying[(size_t) block]); ++k)
+        {
+            // The rackspaces switched away from have their input faded out.
+            for (int c = 0; c < 2; ++c)
+            {
+                if (k == 0)
+                    fillInput (c, buffer.getWritePointer (c), blockSize);
+                else
+                    buffer.clear (c, 0, blockSize);
+            }
+
+            midi.clear();
+            bare[((current - k) % numRackspaces + numRackspaces) % numRackspaces]->graph.processBlock (buffer, midi);
+        }
+
+        bareTimes[(size_t) block] = microseconds (Clock::now() - start);
+    });
+
+    runPaced (settings, numBlocks, [&] (int block)
+    {
+        for (int c = 0; c < 2; ++c)
+            fillInput (c, buffer.getWritePointer (c), blockSize);
+
+        midi.clear();
+        const juce::ScopedNoDenormals noDenormals;
+        const auto start = Clock::now();
+        bare[0]->graph.processBlock (buffer, midi);
+        singleTimes[(size_t) block] = microseconds (Clock::now() - start);
+    });
+
+    const auto sameWork = summarise (bareTimes, deadline);
+    const auto single = summarise (singleTimes, deadline);
+    auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
+
+    std::printf ("Audio: %.1f s in %d callbacks of %d samples at %.0f Hz (deadline %.1f us), %s on a thread of %s, run in %.1f s of wall time\n",
+                 numBlocks * blockSize / sampleRate, numBlocks, blockSize, sampleRate, deadline,
+                 settings.freeRun ? "free-running" : "paced in real time",
+                 realtimeGranted.load() ? "real-time priority" : "normal priority (real-time refused)", wall);
     std::printf ("Switches: %d asked, %d done, %d refused (busy)\n", switchesAsked.load(), switchesDone.load(), switchesRefused.load());
     std::printf ("Callback time: p50 %.1f us (%.1f%% of the deadline), p99 %.1f us (%.1f%%), max %.1f us (%.1f%%), mean %.2f us\n",
-                 percentile (0.5), 100.0 * percentile (0.5) / deadline, percentile (0.99), 100.0 * percentile (0.99) / deadline,
-                 sorted.back(), 100.0 * sorted.back() / deadline, mean);
-    std::printf ("Callbacks over the deadline: %d\n", overDeadline);
-    std::printf ("Players in the callback: mean %.2f, max %d (background, global, active and fading rackspaces)\n",
-                 (double) playersSum / (double) times.size(), maxPlayers);
-    std::printf ("Bare graph with the same chain: mean %.2f us; host overhead ratio %.3f\n", bare, bare > 0.0 ? mean / bare : 0.0);
-    std::printf ("Without switching (%d players): mean %.2f us; ratio to the bare graph %.3f\n",
-                 steadyPlayers, steadyMean, bare > 0.0 ? steadyMean / bare : 0.0);
+                 host.p50, 100.0 * host.p50 / deadline, host.p99, 100.0 * host.p99 / deadline,
+                 host.max, 100.0 * host.max / deadline, host.mean);
+    std::printf ("Callbacks over the deadline: %d\n", host.over);
+    std::printf ("Rackspaces playing per callback (active and fading): mean %.2f, max %d\n",
+                 playingSum / (double) numBlocks, playingMax);
+    std::printf ("Bare graphs playing the same chains: mean %.2f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
+                 sameWork.mean, sameWork.p99, sameWork.max, sameWork.over, ratio (host.mean, sameWork.mean));
+    std::printf ("One bare chain: mean %.2f us; ratio of the switching gig to it %.3f\n", single.mean, ratio (host.mean, single.mean));
+    std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline; ratio to one bare chain %.3f\n",
+                 steady.mean, steady.max, steady.over, ratio (steady.mean, single.mean));
 
     gig.deleteGlobalRackspace();
     gig.deleteBackgroundRackspace();

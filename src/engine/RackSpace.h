@@ -130,9 +130,24 @@ public:
         /** The largest block the player was prepared for. */
         int getPreparedBlockSize() const noexcept   { return preparedBlockSize; }
 
+        /** Plays one device block through the graph (audio thread). The graph is the
+            player's processor for the rackspace's whole life and MIDI reaches the
+            graph through its MIDI In blocks, so the block goes straight to the graph
+            under its callback lock: no player lock and no MIDI collector. */
+        void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                               float* const* outputChannelData, int numOutputChannels,
+                                               int numSamples,
+                                               const juce::AudioIODeviceCallbackContext& context) override;
+
     private:
         RackSpace& owner;
         int preparedBlockSize = 0;
+
+        // Channels the graph has beyond the device's outputs, and the block's MIDI.
+        juce::AudioBuffer<float> spareChannels;
+        juce::HeapBlock<float*> channelPointers;
+        int numChannelPointers = 0;
+        juce::MidiBuffer blockMidi;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceProcessorPlayer)
     };
