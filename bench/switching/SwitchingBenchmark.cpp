@@ -8,10 +8,11 @@
 // number of callbacks over it, and the host's overhead: the mean callback time against
 // bare JUCE graphs holding the same chains. A rackspace that is switched away from
 // keeps sounding while it fades and until its output has been quiet for half a second,
-// so in each callback several rackspaces play; the reference replays the same number
-// of bare graphs, block by block, on the same schedule (the newest with the input
-// signal, the others with silence, as the fading rackspaces get). The ratio to a single bare
-// chain, and the figures of the gig without switching, are printed too.
+// so in each callback several rackspaces play. The reference plays the same number of
+// bare graphs (the newest with the input signal, the others with silence, as the
+// fading rackspaces get) in the same block period, right after the host's callback,
+// so that both meet the same state of the machine. The ratio to a single bare chain,
+// and the figures of the gig without switching, are printed too.
 //
 // Options: --effect <VST2 file> (default a reverb, the kind of effect a performer's
 // rackspace holds; the 3-band EQ shows the host's cost against a nearly free chain),
@@ -290,13 +291,61 @@ int main (int argc, char** argv)
     std::printf ("Effect: %s\n", effect.name.toRawUTF8());
     std::printf ("Loaded %d rackspaces in %.1f s\n", numRackspaces, microseconds (Clock::now() - loadStart) / 1.0e6);
 
+    // The reference: one bare graph per rackspace, holding the same chain.
+    juce::OwnedArray<BareChain> bare;
+
+    if (! settings.hostOnly)
+        for (int i = 0; i < numRackspaces; ++i)
+            if (! bare.add (new BareChain())->build (env, effect))
+                return 1;
+
+    juce::AudioBuffer<float> bareBuffer (2, blockSize);
+    juce::MidiBuffer bareMidi;
+
+    // Plays `count` bare graphs, the newest (with the input signal) first; returns the
+    // time of the first and of all of them.
+    auto playBare = [&] (int newest, int count, double& firstTime, double& allTime)
+    {
+        const juce::ScopedNoDenormals noDenormals;   // as every player does
+        const auto start = Clock::now();
+        auto firstEnd = start;
+
+        for (int k = 0; k < count; ++k)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                if (k == 0)
+                    fillInput (c, bareBuffer.getWritePointer (c), blockSize);
+                else
+                    bareBuffer.clear (c, 0, blockSize);
+            }
+
+            bareMidi.clear();
+            bare[((newest - k) % numRackspaces + numRackspaces) % numRackspaces]->graph.processBlock (bareBuffer, bareMidi);
+
+            if (k == 0)
+                firstEnd = Clock::now();
+        }
+
+        firstTime = microseconds (firstEnd - start);
+        allTime = microseconds (Clock::now() - start);
+    };
+
     // Warm up: every rackspace once, so graphs have settled their buffers.
     for (int i = 0; i < numRackspaces; ++i)
     {
         gig.switchToRackspace (i, -1, true, nullptr);
 
         for (int b = 0; b < 20; ++b)
+        {
             env.process (blockSize);
+
+            if (! bare.isEmpty())
+            {
+                double first = 0, all = 0;
+                playBare (i, 1, first, all);
+            }
+        }
     }
 
     gig.switchToRackspace (0, -1, true, nullptr);
@@ -328,7 +377,7 @@ int main (int argc, char** argv)
         }
     });
 
-    std::vector<double> times ((size_t) numBlocks);
+    std::vector<double> times ((size_t) numBlocks), bareTimes ((size_t) numBlocks), singleTimes ((size_t) numBlocks);
     std::vector<int> rackspacesPlaying ((size_t) numBlocks);
     const auto runStart = Clock::now();
 
@@ -343,7 +392,12 @@ int main (int argc, char** argv)
         const auto start = Clock::now();
         env.process (blockSize);
         times[(size_t) block] = microseconds (Clock::now() - start);
-        rackspacesPlaying[(size_t) block] = counter->lastCount - 2;   // less background and global
+
+        const int playing = counter->lastCount - 2;   // less background and global
+        rackspacesPlaying[(size_t) block] = playing;
+
+        if (! bare.isEmpty())
+            playBare (block / switchEvery, std::max (1, playing), singleTimes[(size_t) block], bareTimes[(size_t) block]);
     });
 
     const double wall = microseconds (Clock::now() - runStart) / 1.0e6;
@@ -365,82 +419,27 @@ int main (int argc, char** argv)
     // around one active chain (background, global and current rackspace).
     settleFades (env, 3);
     const int steadyBlocks = numBlocks / 4;
-    std::vector<double> steadyTimes ((size_t) steadyBlocks);
+    std::vector<double> steadyTimes ((size_t) steadyBlocks), steadySingle ((size_t) steadyBlocks);
 
     runPaced (settings, steadyBlocks, [&] (int block)
     {
         const auto start = Clock::now();
         env.process (blockSize);
         steadyTimes[(size_t) block] = microseconds (Clock::now() - start);
+
+        if (! bare.isEmpty())
+        {
+            double all = 0;
+            playBare (0, 1, steadySingle[(size_t) block], all);
+        }
     });
 
-    const auto steady = summarise (steadyTimes, deadline);
     env.hub->setOutputTap (nullptr);
 
-    if (settings.hostOnly)
-    {
-        std::printf ("Callback time: p50 %.1f us, p99 %.1f us, max %.1f us, mean %.2f us, %d over the deadline; without switching mean %.2f us (%s)\n",
-                     host.p50, host.p99, host.max, host.mean, host.over, steady.mean, realtimeGranted.load() ? "real-time" : "normal priority");
-        return 0;
-    }
-
-    gig.deleteAllRackspaces (true);
-
-    // The reference: one bare graph per rackspace; each block plays as many of them as
-    // the host played rackspaces in that block, the newest first, on the same schedule.
-    juce::OwnedArray<BareChain> bare;
-
-    for (int i = 0; i < numRackspaces; ++i)
-        if (! bare.add (new BareChain())->build (env, effect))
-            return 1;
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-
-    for (auto* b : bare)
-        for (int i = 0; i < 50; ++i)
-            b->graph.processBlock (buffer, midi);
-
-    std::vector<double> bareTimes ((size_t) numBlocks), singleTimes ((size_t) numBlocks);
-
-    runPaced (settings, numBlocks, [&] (int block)
-    {
-        const int current = block / switchEvery;
-        const juce::ScopedNoDenormals noDenormals;   // as every player does
-        const auto start = Clock::now();
-
-        for (int k = 0; k < std::max (1, rackspacesPlaying[(size_t) block]); ++k)
-        {
-            // The rackspaces switched away from have their input faded out.
-            for (int c = 0; c < 2; ++c)
-            {
-                if (k == 0)
-                    fillInput (c, buffer.getWritePointer (c), blockSize);
-                else
-                    buffer.clear (c, 0, blockSize);
-            }
-
-            midi.clear();
-            bare[((current - k) % numRackspaces + numRackspaces) % numRackspaces]->graph.processBlock (buffer, midi);
-        }
-
-        bareTimes[(size_t) block] = microseconds (Clock::now() - start);
-    });
-
-    runPaced (settings, numBlocks, [&] (int block)
-    {
-        for (int c = 0; c < 2; ++c)
-            fillInput (c, buffer.getWritePointer (c), blockSize);
-
-        midi.clear();
-        const juce::ScopedNoDenormals noDenormals;
-        const auto start = Clock::now();
-        bare[0]->graph.processBlock (buffer, midi);
-        singleTimes[(size_t) block] = microseconds (Clock::now() - start);
-    });
-
+    const auto steady = summarise (steadyTimes, deadline);
     const auto sameWork = summarise (bareTimes, deadline);
     const auto single = summarise (singleTimes, deadline);
+    const auto steadyBare = summarise (steadySingle, deadline);
     auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
 
     std::printf ("Audio: %.1f s in %d callbacks of %d samples at %.0f Hz (deadline %.1f us), %s on a thread of %s, run in %.1f s of wall time\n",
@@ -454,12 +453,24 @@ int main (int argc, char** argv)
     std::printf ("Callbacks over the deadline: %d\n", host.over);
     std::printf ("Rackspaces playing per callback (active and fading): mean %.2f, max %d\n",
                  playingSum / (double) numBlocks, playingMax);
-    std::printf ("Bare graphs playing the same chains: mean %.2f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
-                 sameWork.mean, sameWork.p99, sameWork.max, sameWork.over, ratio (host.mean, sameWork.mean));
-    std::printf ("One bare chain: mean %.2f us; ratio of the switching gig to it %.3f\n", single.mean, ratio (host.mean, single.mean));
-    std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline; ratio to one bare chain %.3f\n",
-                 steady.mean, steady.max, steady.over, ratio (steady.mean, single.mean));
 
+    if (! bare.isEmpty())
+    {
+        std::printf ("Bare graphs playing the same chains: mean %.2f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
+                     sameWork.mean, sameWork.p99, sameWork.max, sameWork.over, ratio (host.mean, sameWork.mean));
+        std::printf ("One bare chain (the newest): mean %.2f us; ratio of the switching gig to it %.3f\n",
+                     single.mean, ratio (host.mean, single.mean));
+    }
+
+    std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",
+                 steady.mean, steady.max, steady.over);
+
+    if (! bare.isEmpty())
+        std::printf ("; one bare chain alongside: mean %.2f us; ratio %.3f", steadyBare.mean, ratio (steady.mean, steadyBare.mean));
+
+    std::printf ("\n");
+
+    gig.deleteAllRackspaces (true);
     gig.deleteGlobalRackspace();
     gig.deleteBackgroundRackspace();
     return 0;

@@ -162,6 +162,52 @@ int GigManager::addNewRackspace (const juce::String& proposedName, bool dontSwit
     return n;
 }
 
+int GigManager::duplicateRackspace (int index)
+{
+    if (duplicating)
+        return -1;
+
+    const juce::ScopedValueSetter<bool> guard (duplicating, true);
+    auto* source = getRackspace (index);
+
+    if (source == nullptr)
+        return -1;
+
+    // The element is taken before the copy exists: the source's current variation
+    // captures its widget values first.
+    auto element = source->createXml (false);
+
+    if (element == nullptr)
+        return -1;
+
+    const int copy = addNewRackspace (source->name, false);
+    auto* target = getRackspace (copy);
+
+    if (target == nullptr)
+        return -1;
+
+    removeProgramChangesOfRackspace (copy);
+
+    int ins = 0, outs = 0;
+    target->restoreFromXml (*element, ins, outs, true, false, nullptr);
+
+    if (services().getBoolOption (OptionKeys::autoAssignPC, false))
+    {
+        const int key = getNextFreeProgramChange();
+
+        if (key >= 0)
+            assignProgramChange (copy, 0, key & 255, key >> 8, false);
+    }
+
+    // The restore left the copy stopped: it is made current again by a real switch.
+    if (auto* current = getCurrentRackspace (false))
+        current->deactivate (true, false);
+
+    currentRackspace = -1;
+    switchToRackspace (copy, -1, true, nullptr);
+    return copy;
+}
+
 int GigManager::addRackspace (std::unique_ptr<RackSpace> rackspace)
 {
     if (rackspace == nullptr)

@@ -192,6 +192,12 @@ public:
         switches to it. Returns its index. */
     int addNewRackspace (const juce::String& proposedName, bool dontSwitch);
 
+    /** Appends a copy of a rackspace (named after it, made unique) with its own uid and
+        without the source's program changes, and makes the copy current. Returns the
+        copy's index; -1 when the source does not exist or a duplication is already
+        running. */
+    int duplicateRackspace (int index);
+
     /** Appends a rackspace made elsewhere (its name is made unique); returns its index. */
     int addRackspace (std::unique_ptr<RackSpace> rackspace);
 

@@ -129,6 +129,47 @@ TEST (RackspaceList, DeletingKeepsTheRightRackspaceCurrentAndRenumbersProgramCha
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), 0);
 }
 
+TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCurrent)
+{
+    kvtest::EngineTestEnvironment env;
+    Gig g (env, { "Pad", "Lead" });
+    auto& gig = *env.gig;
+    env.options.setValue (OptionKeys::autoAssignPC, true);
+
+    auto* source = gig.getRackspace (0);
+    ASSERT_GT (source->addPlugin (kvtest::internalDescription ("Gain and Balance Control")), 0);
+    source->addVariation ("Soft");
+    source->bpm = 90.0f;
+    gig.assignProgramChange (0, 0, 5, 0, true);
+    gig.assignProgramChange (1, 0, 6, 0, true);
+    ASSERT_TRUE (gig.switchToRackspace (1, -1, true, nullptr));
+
+    EXPECT_EQ (gig.duplicateRackspace (7), -1);
+    EXPECT_EQ (gig.duplicateRackspace (-1), -1);
+
+    const int copyIndex = gig.duplicateRackspace (0);
+    ASSERT_EQ (copyIndex, 2);
+    auto* copy = gig.getRackspace (copyIndex);
+
+    EXPECT_EQ (copy->name, "Pad_1");
+    EXPECT_NE (copy->uid, source->uid);
+    EXPECT_EQ (copy->graph->getNumNodes(), source->graph->getNumNodes());
+    EXPECT_EQ (copy->getNumVariations(), 2);
+    EXPECT_EQ (copy->getVariationName (1), "Soft");
+    EXPECT_FLOAT_EQ (copy->bpm, 90.0f);
+
+    // The source keeps its program change; the copy gets the next free one.
+    EXPECT_EQ (gig.getProgramChangeForVariation (0, 0), 5);
+    EXPECT_EQ (gig.getProgramChangeForVariation (copyIndex, 0), 7);
+
+    // The copy is current and sounding, the rackspace it replaced is not.
+    EXPECT_EQ (gig.getCurrentRackspaceIndex(), copyIndex);
+    EXPECT_TRUE (copy->isActive.load());
+    EXPECT_TRUE (copy->isPlayerRegistered());
+    EXPECT_FALSE (gig.getRackspace (1)->isActive.load());
+    EXPECT_EQ (names (gig), (juce::StringArray { "Pad", "Lead", "Pad_1" }));
+}
+
 TEST (RackspaceList, MovingKeepsTheCurrentRackspaceAndMovesProgramChanges)
 {
     kvtest::EngineTestEnvironment env;
