@@ -539,6 +539,9 @@ bool GigManager::switchToRackspace (int index, int variation, bool store, RackSp
                 services().broadcast ("MSG_RACK_SPACE_SWITCHED");
                 markChangedAndBroadcast ({}, false);
 
+                if (auto* script = services().gigScript)
+                    script->fireRackspaceChanged (old, index);
+
                 if (auto* global = globalRackspace.get())
                     global->runRackspaceChangedCallback (old, index);
             }

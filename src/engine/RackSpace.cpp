@@ -1,4 +1,5 @@
 #include "engine/RackSpace.h"
+#include "script/host/GigScript.h"
 
 #include <set>
 
@@ -1925,6 +1926,9 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
     // Callbacks queued while the variation was applied stay held until the variation
     // callbacks below have been queued.
     KVScriptManager::endCallbackHold();
+
+    if (auto* script = services().gigScript)
+        script->fireVariationChanged (old, index);
 
     if (auto* g = gig())
         if (auto* global = g->getGlobalRackspace())

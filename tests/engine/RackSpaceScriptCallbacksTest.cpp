@@ -6,6 +6,7 @@
 #include "../script/system/ScriptOwnerHarness.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "script/host/GigScript.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 
 #include <gtest/gtest.h>
@@ -193,4 +194,43 @@ TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
     r.stopScript (true);
     EXPECT_EQ ((int) r.variationChangedCallback, -1);
     EXPECT_EQ ((int) r.tempoChangedCallback, -1);
+}
+
+TEST (RackSpaceScriptCallbacks, TheGigScriptHearsRackspaceAndVariationSwitchesBeforeTheGlobalRackspace)
+{
+    kvtest::EngineTestEnvironment env;
+    ScriptCallbackScheduler scheduler;
+    kvtest::ScriptLogCapture log;
+    auto& gig = *env.gig;
+    gig.recreateBackgroundRackspace();
+    gig.recreateGlobalRackspace (-1);
+    gig.addNewRackspace ("A", true);
+    gig.addNewRackspace ("B", true);
+    gig.getRackspace (1)->addVariation ("Two");
+
+    GigScript gigScript;
+    gigScript.setSource ("On Rackspace(oldR : Integer, newR : Integer) Print(\"gig rackspace \" + IntToString(oldR) + \" \" + IntToString(newR)) End\n"
+                         "On Variation(oldV : Integer, newV : Integer) Print(\"gig variation \" + IntToString(oldV) + \" \" + IntToString(newV)) End\n");
+    KVScriptManager::CompileResult result;
+    gigScript.compile (result, true);
+    ASSERT_EQ (result.status, 2) << result.message;
+    ASSERT_EQ (compile (*gig.getGlobalRackspace(),
+                        "On Rackspace(oldR : Integer, newR : Integer) Print(\"global rackspace \" + IntToString(newR)) End\n").status, 2);
+    EngineServices::getInstance().gigScript = &gigScript;
+    drain();
+    log.clear();
+
+    ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
+    ASSERT_TRUE (gig.switchToRackspace (1, 1, true, nullptr));
+    ASSERT_TRUE (gig.switchToRackspace (1, 0, true, nullptr));
+    drain();
+
+    EXPECT_EQ (log.getLines(), (juce::StringArray { "gig rackspace -1 0", "global rackspace 0",
+                                                    "gig variation 0 1", "gig rackspace 0 1", "global rackspace 1",
+                                                    "gig variation 1 0" }));
+
+    EngineServices::getInstance().gigScript = nullptr;
+    gig.deleteAllRackspaces (true);
+    gig.deleteGlobalRackspace();
+    gig.deleteBackgroundRackspace();
 }

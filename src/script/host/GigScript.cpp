@@ -75,6 +75,26 @@ void GigScript::fireGigLoaded()
     queueCallback (gigLoadedCallback, "$sysEvent_GigLoaded");
 }
 
+void GigScript::fireRackspaceChanged (int oldIndex, int newIndex)
+{
+    queueCallback (rackspaceCallback, "$rackspace " + juce::String (oldIndex) + " " + juce::String (newIndex),
+                   [oldIndex, newIndex] (RuntimeEngine& engine, int address)
+    {
+        using Argument = RuntimeEngine::CallbackArgument;
+        return engine.makeCallbackJob (address, { Argument::integer (oldIndex), Argument::integer (newIndex) });
+    });
+}
+
+void GigScript::fireVariationChanged (int oldIndex, int newIndex)
+{
+    queueCallback (variationCallback, "$variation " + juce::String (oldIndex) + " " + juce::String (newIndex),
+                   [oldIndex, newIndex] (RuntimeEngine& engine, int address)
+    {
+        using Argument = RuntimeEngine::CallbackArgument;
+        return engine.makeCallbackJob (address, { Argument::integer (oldIndex), Argument::integer (newIndex) });
+    });
+}
+
 void GigScript::clearOwnerCallbacks()
 {
     for (auto* slot : { &songCallback, &songPartCallback, &gigLoadedCallback,

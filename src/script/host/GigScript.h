@@ -39,6 +39,14 @@ public:
     /** Queues "$sysEvent_GigLoaded" when the script has it (the gig file was opened). */
     void fireGigLoaded();
 
+    /** Queues "$rackspace" (old index, new index) when the script has it: the gig
+        switched rackspace (old is -1 when none was current). Any thread. */
+    void fireRackspaceChanged (int oldIndex, int newIndex);
+
+    /** Queues "$variation" (old index, new index) when the script has it: the current
+        rackspace switched variation. Any thread. */
+    void fireVariationChanged (int oldIndex, int newIndex);
+
     /** The six callback addresses (-1: none). Queue them with queueCallback (slot, ...),
         which parks the address while the job is handed over and keeps a recompiled
         program's address. */
