@@ -1,6 +1,7 @@
 // Source files and includes: expansion order, line origins, include-once, missing and
 // auto-loadable files, and includes refused outside the Scripts folder.
 #include "CompilerTestSupport.h"
+#include "TempFolder.h"
 
 using namespace kvtest;
 
@@ -10,15 +11,15 @@ namespace
 struct ScriptsFolder
 {
     ScriptsFolder()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("kvtest_includes", "")),
+        : root (temp.get()),
           scripts (root.getChildFile ("Scripts"))
     {
         scripts.createDirectory();
         files.setScriptsFolder (scripts);
     }
 
-    ~ScriptsFolder()    { root.deleteRecursively(); }
+    // Tests run in parallel processes: each takes a folder of its own.
+    TempFolder temp;
 
     juce::File write (const juce::String& relativePath, const juce::String& text)
     {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include "TempFolder.h"
+
 namespace
 {
 struct ToolRun
@@ -15,15 +17,14 @@ struct ToolRun
 struct ScriptFile
 {
     explicit ScriptFile (const juce::String& text)
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kvtest_kvsc", ""))
+        : folder (temp.get())
     {
-        folder.createDirectory();
         file = folder.getChildFile ("script.kvscript");
         file.replaceWithText (text);
     }
 
-    ~ScriptFile()   { folder.deleteRecursively(); }
-
+    // Tests run in parallel processes: each takes a folder of its own.
+    kvtest::TempFolder temp;
     juce::File folder, file;
 };
 
