@@ -12,7 +12,8 @@
 // bare graphs (the newest with the input signal, the others with silence, as the
 // fading rackspaces get) in the same block period, right after the host's callback,
 // so that both meet the same state of the machine. The ratio to a single bare chain,
-// and the figures of the gig without switching, are printed too.
+// and the figures of the gig without switching, are printed too, with a control: plain
+// arithmetic on the same schedule, which shows the stalls the machine itself causes.
 //
 // Options: --effect <VST2 file> (default a reverb, the kind of effect a performer's
 // rackspace holds; the 3-band EQ shows the host's cost against a nearly free chain),
@@ -190,6 +191,17 @@ namespace
         AudioCallbackHub& hub;
         int lastCount = 0;
     };
+
+    /** Arithmetic that touches no memory, for the machine's own jitter. */
+    double busyWork (int iterations)
+    {
+        volatile double x = 0.0;
+
+        for (int i = 0; i < iterations; ++i)
+            x = x + (double) i * 0.5;
+
+        return x;
+    }
 
     struct Figures
     {
@@ -436,6 +448,26 @@ int main (int argc, char** argv)
 
     env.hub->setOutputTap (nullptr);
 
+    // The machine itself: fixed arithmetic lasting as long as the mean callback, on the
+    // same schedule and priority. Callbacks it misses are the machine's, not the host's.
+    int iterationsPerMicrosecond = 1;
+    {
+        const auto start = Clock::now();
+        busyWork (10000000);
+        iterationsPerMicrosecond = std::max (1, (int) (10000000.0 / microseconds (Clock::now() - start)));
+    }
+
+    const int controlIterations = (int) (summarise (times, deadline).mean * iterationsPerMicrosecond);
+    std::vector<double> controlTimes ((size_t) numBlocks);
+
+    runPaced (settings, numBlocks, [&] (int block)
+    {
+        const auto start = Clock::now();
+        busyWork (controlIterations);
+        controlTimes[(size_t) block] = microseconds (Clock::now() - start);
+    });
+
+    const auto control = summarise (controlTimes, deadline);
     const auto steady = summarise (steadyTimes, deadline);
     const auto sameWork = summarise (bareTimes, deadline);
     const auto single = summarise (singleTimes, deadline);
@@ -451,6 +483,23 @@ int main (int argc, char** argv)
                  host.p50, 100.0 * host.p50 / deadline, host.p99, 100.0 * host.p99 / deadline,
                  host.max, 100.0 * host.max / deadline, host.mean);
     std::printf ("Callbacks over the deadline: %d\n", host.over);
+
+    // Where the slowest callbacks fell, counted from the switch asked for before them.
+    {
+        std::vector<int> order ((size_t) numBlocks);
+
+        for (int i = 0; i < numBlocks; ++i)
+            order[(size_t) i] = i;
+
+        std::partial_sort (order.begin(), order.begin() + 5, order.end(),
+                           [&times] (int a, int b) { return times[(size_t) a] > times[(size_t) b]; });
+        std::printf ("Slowest callbacks:");
+
+        for (int i = 0; i < 5; ++i)
+            std::printf (" %.0f us (block %d after a switch)", times[(size_t) order[(size_t) i]], order[(size_t) i] % switchEvery);
+
+        std::printf ("\n");
+    }
     std::printf ("Rackspaces playing per callback (active and fading): mean %.2f, max %d\n",
                  playingSum / (double) numBlocks, playingMax);
 
@@ -462,6 +511,8 @@ int main (int argc, char** argv)
                      single.mean, ratio (host.mean, single.mean));
     }
 
+    std::printf ("Machine control (arithmetic of the same mean duration, same schedule): mean %.2f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                 control.mean, control.p99, control.max, control.over);
     std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",
                  steady.mean, steady.max, steady.over);
 
