@@ -590,6 +590,10 @@ void KVScriptManager::fireSystemCallback (int index, const juce::String& descrip
 
 void KVScriptManager::firePlayheadEvent (double value)
 {
+    // Called on the audio thread too: nothing is built when no callback listens.
+    if (systemCallbacks[playheadCallbackIndex] < 0)
+        return;
+
     fireSystemCallback (playheadCallbackIndex, "$sysEvent_Playhead " + juce::String (value), [value] (RuntimeEngine& e, int address)
     {
         return e.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::real (value) });
@@ -598,6 +602,10 @@ void KVScriptManager::firePlayheadEvent (double value)
 
 void KVScriptManager::fireGlobalTransposeEvent (int value)
 {
+    // Called on the audio thread too: nothing is built when no callback listens.
+    if (systemCallbacks[globalTransposeCallbackIndex] < 0)
+        return;
+
     fireSystemCallback (globalTransposeCallbackIndex, "$sysEvent_GlobalTranspose " + juce::String (value), [value] (RuntimeEngine& e, int address)
     {
         return e.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::integer (value) });
@@ -606,6 +614,10 @@ void KVScriptManager::fireGlobalTransposeEvent (int value)
 
 void KVScriptManager::fireBeatChanged (int bar, int beat)
 {
+    // Called on the audio thread too: nothing is built when no callback listens.
+    if (systemCallbacks[beatChangedCallbackIndex] < 0)
+        return;
+
     fireSystemCallback (beatChangedCallbackIndex, "$beatchanged " + juce::String (bar) + " " + juce::String (beat), [bar, beat] (RuntimeEngine& e, int address)
     {
         using A = RuntimeEngine::CallbackArgument;
@@ -615,6 +627,10 @@ void KVScriptManager::fireBeatChanged (int bar, int beat)
 
 void KVScriptManager::fireBeatChangedSynced (int bar, int beat)
 {
+    // Called on the audio thread too: nothing is built when no callback listens.
+    if (systemCallbacks[beatChangedSyncedCallbackIndex] < 0)
+        return;
+
     fireSystemCallback (beatChangedSyncedCallbackIndex, "$beatchangedsynced " + juce::String (bar) + " " + juce::String (beat), [bar, beat] (RuntimeEngine& e, int address)
     {
         using A = RuntimeEngine::CallbackArgument;

@@ -6,6 +6,9 @@
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageReceiver.h"
+#include "engine/BackgroundRackspace.h"
+#include "engine/GlobalRackspace.h"
+#include "script/host/GigScript.h"
 
 #include <gtest/gtest.h>
 
@@ -122,4 +125,51 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
     EXPECT_GT (loudest, 0.01f);
 
     env.device().callbackObserver = nullptr;
+}
+
+TEST (AudioThread, BeatsOfARunningTransportAllocateNothingWhenNoScriptListens)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    // The background rackspace advances the play head and reports every beat to the
+    // current rackspace, the global rackspace and the gig script, with the metronome on.
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    auto& gig = *env.gig;
+    gig.recreateBackgroundRackspace();
+    gig.recreateGlobalRackspace (-1);
+    gig.addNewRackspace ("Current", false);
+    GigScript gigScript;
+    EngineServices::getInstance().gigScript = &gigScript;
+    gig.setMetronomeActive (true);
+
+    {
+        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+        gig.playHead.bpm = 480.0;
+        gig.playHead.updateTempoDerivedValues();
+        gig.playHead.startTransport();
+    }
+
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+
+    env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
+    audioThreadAllocations = 0;
+    const auto samplesBefore = env.device().getSamplesProcessed();
+
+    for (int block = 0; block < 1000; ++block)
+        ASSERT_TRUE (env.process (256));
+
+    env.device().callbackObserver = nullptr;
+
+    // About 42 beats went by (5.3 s at 480 BPM).
+    EXPECT_GT (env.device().getSamplesProcessed() - samplesBefore, 200000);
+    EXPECT_GT (gig.playHead.getPpqPosition(), 40.0);
+    EXPECT_EQ (audioThreadAllocations.load(), 0);
+
+    EngineServices::getInstance().gigScript = nullptr;
+    gig.deleteAllRackspaces (true);
+    gig.deleteGlobalRackspace();
+    gig.deleteBackgroundRackspace();
 }
