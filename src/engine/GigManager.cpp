@@ -51,11 +51,13 @@ GigManager::GigManager()
     gigTempo = playHead.getBpm();
     gigTimeSigNumerator = playHead.getTimeSigNumerator();
     gigTimeSigDenominator = playHead.getTimeSigDenominator();
+    beatCallbackThread = std::make_unique<BeatCallbackThread> (*this);
     LifecycleTrace::created ("GigManager");
 }
 
 GigManager::~GigManager()
 {
+    beatCallbackThread.reset();
     deleteAllRackspaces (true);
 
     // Whatever a switch left behind (it could not be deleted while the switch ran).
@@ -900,6 +902,80 @@ void GigManager::syncLinkTempo()
 }
 
 //==============================================================================
+// The beat-callback thread
+//==============================================================================
+GigManager::BeatCallbackThread::BeatCallbackThread (GigManager& o)
+    : juce::Thread ("Beat callbacks"), owner (o)
+{
+    startThread();
+}
+
+GigManager::BeatCallbackThread::~BeatCallbackThread()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (5000);
+}
+
+void GigManager::BeatCallbackThread::push (int bar, int beat) noexcept
+{
+    {
+        const auto scope = fifo.write (1);
+
+        if (scope.blockSize1 + scope.blockSize2 == 0)
+            return;
+
+        beats[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = { bar, beat };
+        pending.fetch_add (1);
+    }
+
+    // The beat is readable once the write above has finished.
+    notify();
+}
+
+bool GigManager::BeatCallbackThread::waitUntilIdle (int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+    while (pending.load() > 0)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now >= end || ! idle.wait ((int) (end - now)))
+            return pending.load() == 0;
+    }
+
+    return true;
+}
+
+void GigManager::BeatCallbackThread::run()
+{
+    while (! threadShouldExit())
+    {
+        while (fifo.getNumReady() > 0 && ! threadShouldExit())
+        {
+            Beat next;
+
+            {
+                const auto scope = fifo.read (1);
+                next = beats[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+            }
+
+            owner.queueBeatCallbacks (next.bar, next.beat);
+            pending.fetch_sub (1);
+        }
+
+        idle.signal();
+        wait (-1);
+    }
+}
+
+bool GigManager::waitForBeatCallbacks (int timeoutMs)
+{
+    return beatCallbackThread == nullptr || beatCallbackThread->waitUntilIdle (timeoutMs);
+}
+
+//==============================================================================
 // Metronome and beats
 //==============================================================================
 void GigManager::setMetronomeActive (bool active)
@@ -934,6 +1010,20 @@ void GigManager::handleBeat (int bar, int beat, bool accent) noexcept
 
     if (metronomeActive.load (std::memory_order_relaxed))
         background->playClick (accent);
+
+    if (beatCallbackThread != nullptr)
+        beatCallbackThread->push (bar, beat);
+}
+
+void GigManager::queueBeatCallbacks (int bar, int beat)
+{
+    // The owners are read and their callbacks queued under the audio-callback lock, as
+    // inside a device callback: whoever deletes a rackspace, the global rackspace or a
+    // script passes that lock first.
+    const juce::ScopedLock sl (services().getAudioCallbackLock());
+
+    if (backgroundRackspace == nullptr)
+        return;
 
     // Nothing runs a script here: the callbacks are only queued.
     auto fire = [bar, beat] (KVScriptManager& owner)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -335,10 +336,19 @@ public:
     void setMetronomeVolume (int percent);
 
     /** Called by the play head on the audio thread for each new beat: plays the click
-        when the metronome is on and queues the beat callbacks of the scripts (the
-        current rackspace, the global rackspace, the gig script, then the current song
-        in setlist mode). bar counts from 1, beat is 1-based within the bar. */
+        when the metronome is on and hands the beat to the beat-callback thread, which
+        queues the beat callbacks of the scripts (the current rackspace, the global
+        rackspace, the gig script, then the current song in setlist mode). bar counts
+        from 1, beat is 1-based within the bar. Nothing here allocates or waits. */
     void handleBeat (int bar, int beat, bool accent) noexcept;
+
+    /** Queues the beat callbacks of the scripts for one beat (the beat-callback thread;
+        any thread but the audio thread). */
+    void queueBeatCallbacks (int bar, int beat);
+
+    /** Waits until every beat handed over so far has had its callbacks queued; false
+        when that took longer than the time-out. */
+    bool waitForBeatCallbacks (int timeoutMs);
 
     /** Calls each function with its script owner, in this order, each when the
         function is set and the owner exists: the current rackspace, the global
@@ -503,6 +513,38 @@ public:
     ScriptLogger* scriptLoggerWindow = nullptr;
 
 private:
+    //==============================================================================
+    /** Takes the beats the play head reports on the audio thread through a lock-free
+        queue and queues their script callbacks on a thread of its own, where building
+        strings and jobs may allocate. */
+    class BeatCallbackThread : private juce::Thread
+    {
+    public:
+        explicit BeatCallbackThread (GigManager& owner);
+        ~BeatCallbackThread() override;
+
+        /** Audio thread: hands one beat over; a beat that finds the queue full is dropped. */
+        void push (int bar, int beat) noexcept;
+
+        /** Waits until the queue is empty and the last beat taken is done. */
+        bool waitUntilIdle (int timeoutMs);
+
+    private:
+        void run() override;
+
+        struct Beat { int bar = 0, beat = 0; };
+        static constexpr int capacity = 256;
+
+        GigManager& owner;
+        juce::AbstractFifo fifo { capacity };
+        std::array<Beat, (size_t) capacity> beats;
+        std::atomic<int> pending { 0 };
+        juce::WaitableEvent idle;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BeatCallbackThread)
+    };
+
+
     bool enterSwitchLockWaiting();
     void clearProgramChangeMaps();
     void assignProgramChangeLocked (int rackspaceIndex, int variationIndex, int key);
@@ -519,6 +561,7 @@ private:
 
     std::unique_ptr<BackgroundRackspace> backgroundRackspace;
     std::unique_ptr<GlobalRackspace> globalRackspace;
+    std::unique_ptr<BeatCallbackThread> beatCallbackThread;
     std::atomic<bool> metronomeActive { false };
     std::atomic<int> currentBank { 0 };
     std::unique_ptr<juce::AlertWindow> progressWindow;

@@ -142,6 +142,7 @@ TEST_P (BeatsAtTempoAndBlockSize, EveryBeatIsReportedOnceByTheBlockThatHoldsItsS
     for (auto& b : beats)
         queued.add ("Current: $beatchanged " + juce::String (b.bar) + " " + juce::String (b.beat));
 
+    ASSERT_TRUE (env.gig->waitForBeatCallbacks (5000));   // queued off the audio thread
     EXPECT_EQ (KVScriptManager::getCallbackJournal(), queued);
     env.gig->deleteAllRackspaces (true);
 }
@@ -190,6 +191,7 @@ TEST (BeatHandler, TheScriptOwnersGetTheirBeatCallbacksInOrderAndSongsOnlyInSetl
         "Current: $beatchangedsynced 1 1", "Current: $beatchanged 1 1", "Current: $timeline 1 1",
         "GLOBAL RACKSPACE: $beatchangedsynced 1 1", "GLOBAL RACKSPACE: $beatchanged 1 1", "GLOBAL RACKSPACE: $timeline 1 1",
         "Gig: $beatchangedsynced 1 1", "Gig: $beatchanged 1 1", "Gig: $timeline 1 1" };
+    ASSERT_TRUE (env.gig->waitForBeatCallbacks (5000));   // queued off the audio thread
     EXPECT_EQ (KVScriptManager::getCallbackJournal(), firstBeat);
 
     // In setlist mode the current song follows.
@@ -199,6 +201,7 @@ TEST (BeatHandler, TheScriptOwnersGetTheirBeatCallbacksInOrderAndSongsOnlyInSetl
     for (int i = 0; i < 50; ++i)
         env.process (480);
 
+    ASSERT_TRUE (env.gig->waitForBeatCallbacks (5000));   // queued off the audio thread
     EXPECT_TRUE (KVScriptManager::getCallbackJournal().contains ("Song: $beatchanged 1 2"));
     EXPECT_EQ (KVScriptManager::getCallbackJournal().size(), 12);
 

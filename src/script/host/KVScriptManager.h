@@ -36,8 +36,10 @@ class KVScriptletBlock;
     stopped or recompiled at once.
 
     Threads: compiling, clearing, the editor and the process-wide operations run on the
-    message thread. The fire functions may be called from any thread (the audio thread
-    included): they only build a job and queue it. The run time calls getMessagePrefix,
+    message thread. The fire functions may be called from any thread but the audio
+    thread: they build a job and queue it, which allocates (the gig manager hands the
+    beats of the audio thread to a thread of its own). With no callback to fire they
+    return at once. The run time calls getMessagePrefix,
     getScriptOwnerName, getSourceLocationText, stopScript and the rackspace lookups
     from the thread that runs the script; resetVirtualMachine may run on the script
     callback thread. Jobs that outlive the owner reach it only through its lifeline.
@@ -271,7 +273,7 @@ public:
     juce::Array<int> getInitializationCallbacks() const;
 
     //==============================================================================
-    // Firing system callbacks; any thread, the audio thread included: each queues a
+    // Firing system callbacks; any thread but the audio thread: each queues a
     // job with the callback's arguments on the script callback thread and records it
     // in the callback journal (owner + ": $beatchanged 1 2" ...). Nothing happens when
     // the script has no such callback, while the same callback is being fired on

@@ -127,7 +127,7 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
     env.device().callbackObserver = nullptr;
 }
 
-TEST (AudioThread, BeatsOfARunningTransportAllocateNothingWhenNoScriptListens)
+TEST (AudioThread, BeatsOfARunningTransportAllocateNothingOnTheAudioThread)
 {
 #if ! KV_COUNT_ALLOCATIONS
     GTEST_SKIP() << "allocation counting does not work under a sanitizer";
@@ -135,14 +135,22 @@ TEST (AudioThread, BeatsOfARunningTransportAllocateNothingWhenNoScriptListens)
 
     // The background rackspace advances the play head and reports every beat to the
     // current rackspace, the global rackspace and the gig script, with the metronome on.
+    // The current rackspace and the gig script listen to the beats; the global one not.
     kvtest::EngineTestEnvironment env (48000.0, 256);
     auto& gig = *env.gig;
     gig.recreateBackgroundRackspace();
     gig.recreateGlobalRackspace (-1);
-    gig.addNewRackspace ("Current", false);
+    auto* current = gig.getRackspace (gig.addNewRackspace ("Current", false));
     GigScript gigScript;
     EngineServices::getInstance().gigScript = &gigScript;
     gig.setMetronomeActive (true);
+
+    for (auto* owner : std::initializer_list<KVScriptManager*> { current, &gigScript })
+    {
+        owner->beatChangedCallback = 2;
+        owner->timelineCallback = 3;
+        owner->setTimeline (true, {});
+    }
 
     {
         const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
@@ -163,10 +171,16 @@ TEST (AudioThread, BeatsOfARunningTransportAllocateNothingWhenNoScriptListens)
 
     env.device().callbackObserver = nullptr;
 
-    // About 42 beats went by (5.3 s at 480 BPM).
+    // About 42 beats went by (5.3 s at 480 BPM), each queued for both listeners.
     EXPECT_GT (env.device().getSamplesProcessed() - samplesBefore, 200000);
     EXPECT_GT (gig.playHead.getPpqPosition(), 40.0);
     EXPECT_EQ (audioThreadAllocations.load(), 0);
+
+    ASSERT_TRUE (gig.waitForBeatCallbacks (5000));
+    const auto journal = KVScriptManager::getCallbackJournal();
+    EXPECT_GT (journal.size(), 4 * 40);
+    EXPECT_TRUE (journal.contains ("Current: $beatchanged 5 1"));
+    EXPECT_TRUE (journal.contains ("Gig: $timeline 5 1"));
 
     EngineServices::getInstance().gigScript = nullptr;
     gig.deleteAllRackspaces (true);
