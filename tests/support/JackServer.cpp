@@ -7,8 +7,6 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <sys/prctl.h>
-#include <sys/stat.h>
-#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,13 +34,8 @@ bool clientCanConnect (const std::string& serverName)
 
 JackServer::JackServer (int sampleRate, int blockSize)
 {
-    // JACK keeps each server's name in a registry of eight slots, and a server that was
-    // killed keeps its slot until a server of the same name starts again. Tests
-    // therefore take their names from a fixed pool of eight: a name whose server is
-    // alive elsewhere makes jackd exit at once and the next name is tried, and a name
-    // left behind by a killed server is taken over.
-    constexpr int poolSize = 8;
-    const int firstSlot = juce::Random (getpid() ^ (int) juce::Time::getHighResolutionTicks()).nextInt (poolSize);
+    static std::atomic<int> counter { 0 };
+    name = "kvtest" + juce::String (getpid()) + "_" + juce::String (counter++);
 
     if (const char* old = std::getenv ("JACK_DEFAULT_SERVER"))
     {
@@ -50,8 +43,17 @@ JackServer::JackServer (int sampleRate, int blockSize)
         previousDefaultServer = old;
     }
 
+    const std::string serverName = name.toStdString();
     const std::string rate = std::to_string (sampleRate);
     const std::string period = std::to_string (blockSize);
+    // Clients get a long time-out: on a machine loaded by parallel builds and tests a
+    // client that answers late would otherwise be dropped, and its device fail to open.
+    std::vector<std::string> args { "jackd", "--no-realtime", "-t", "5000", "-n", serverName, "-d", "dummy",
+                                    "-r", rate, "-p", period, "-C", "2", "-P", "2" };
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
 
     // Resolved before forking: the child only calls what is safe after fork.
     std::string program = "jackd";
@@ -71,21 +73,8 @@ JackServer::JackServer (int sampleRate, int blockSize)
 
     for (int attempt = 0; ! running && juce::Time::getMillisecondCounter() < deadline; ++attempt)
     {
-        // A full round of the pool without a free name: wait before the next round.
-        if (attempt > 0 && attempt % poolSize == 0)
-            juce::Thread::sleep (200 + 100 * juce::jmin (attempt / poolSize, 10));
-
-        name = "kvtest" + juce::String ((firstSlot + attempt) % poolSize);
-        const std::string serverName = name.toStdString();
-
-        // Clients get a long time-out: on a machine loaded by parallel builds and tests a
-        // client that answers late would otherwise be dropped, and its device fail to open.
-        std::vector<std::string> args { "jackd", "--no-realtime", "-t", "5000", "-n", serverName, "-d", "dummy",
-                                        "-r", rate, "-p", period, "-C", "2", "-P", "2" };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
+        if (attempt > 0)
+            juce::Thread::sleep (200 + 100 * juce::jmin (attempt, 10));
 
         const pid_t child = fork();
         if (child < 0)
@@ -108,15 +97,6 @@ JackServer::JackServer (int sampleRate, int blockSize)
         }
 
         pid = (int) child;
-        // File times come from a coarse clock that may lag this one by a few ticks.
-        timespec startedAt {};
-        clock_gettime (CLOCK_REALTIME, &startedAt);
-        startedAt.tv_nsec -= 20000000;
-        if (startedAt.tv_nsec < 0)
-        {
-            startedAt.tv_nsec += 1000000000;
-            --startedAt.tv_sec;
-        }
 
         while (juce::Time::getMillisecondCounter() < deadline)
         {
@@ -131,30 +111,13 @@ JackServer::JackServer (int sampleRate, int blockSize)
             // jackd creates its server socket "jack_<name>_<uid>_0" once it accepts clients;
             // it is ready when a client can connect and see its playback ports.
             const juce::String socketName = "jack_" + name + "_" + juce::String ((int) getuid()) + "_0";
-            // A socket older than this start belongs to another server of the name (alive,
-            // so ours will exit, or killed); only the one ours creates counts. Ours has
-            // passed the name registry once its socket exists and it is still alive.
             bool socketExists = false;
             for (auto folder : { juce::File ("/dev/shm"), juce::File ("/tmp") })
-            {
-                struct stat info {};
-                if (stat (folder.getChildFile (socketName).getFullPathName().toRawUTF8(), &info) == 0
-                     && (info.st_mtim.tv_sec > startedAt.tv_sec
-                          || (info.st_mtim.tv_sec == startedAt.tv_sec && info.st_mtim.tv_nsec >= startedAt.tv_nsec)))
+                if (folder.getChildFile (socketName).exists())
                     socketExists = true;
-            }
 
-            if (socketExists && clientCanConnect (serverName))
-            {
-                if (waitpid (child, &status, WNOHANG) == child)
-                {
-                    pid = -1;
-                    error = "jackd exited during start-up";
-                    break;
-                }
-
-                running = true;
-            }
+            if (socketExists)
+                running = clientCanConnect (serverName);
 
             if (running)
                 break;
@@ -165,7 +128,7 @@ JackServer::JackServer (int sampleRate, int blockSize)
     if (running)
     {
         error = {};
-        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        setenv ("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
     }
     else if (error.isEmpty())
     {
