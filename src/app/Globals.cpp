@@ -424,9 +424,13 @@ void Globals::openAudioDevice()
     }
 
     // The device lists were read once; a device that was busy or slow to answer then
-    // gets a second look before the search gives up.
-    for (int pass = 0; pass < 2 && ! hasActiveOutput(); ++pass)
+    // (a sound server that has just started can refuse a client for a moment) gets two
+    // more looks, half a second apart, before the search gives up.
+    for (int pass = 0; pass < 3 && ! hasActiveOutput(); ++pass)
     {
+        if (pass > 0)
+            juce::Thread::sleep (500);
+
         for (auto* type : deviceManager.getAvailableDeviceTypes())
         {
             if (pass > 0)
