@@ -140,11 +140,9 @@ JackServer::~JackServer()
 {
     if (pid > 0)
     {
-        // A server that is killed keeps its slot in JACK's registry of eight for good,
-        // so it gets time to leave on its own, even on a loaded machine.
         kill ((pid_t) pid, SIGTERM);
         int status = 0;
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < 100; ++i)
         {
             if (waitpid ((pid_t) pid, &status, WNOHANG) == (pid_t) pid)
             {
