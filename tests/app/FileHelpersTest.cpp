@@ -1,3 +1,4 @@
+#include "QuietProcessor.h"
 #include "app/FileHelpers.h"
 #include "app/PlatformFolders.h"
 
@@ -165,7 +166,7 @@ TEST (TextHelpers, TrailingSeparatorAndTextFiles)
 
 namespace
 {
-class ThreeKnobs : public juce::AudioProcessor
+class ThreeKnobs : public kvtest::QuietProcessor<juce::AudioProcessor>
 {
 public:
     ThreeKnobs()
@@ -175,21 +176,7 @@ public:
     }
 
     const juce::String getName() const override   { return "ThreeKnobs"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override   { return 0; }
-    bool acceptsMidi() const override   { return false; }
-    bool producesMidi() const override  { return false; }
-    juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-    bool hasEditor() const override     { return false; }
-    int getNumPrograms() override       { return 1; }
-    int getCurrentProgram() override    { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override   { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "QuietProcessor.h"
 #include "app/AppProperties.h"
 #include "app/PlatformFolders.h"
 #include "app/UserFolders.h"
@@ -18,7 +19,7 @@ struct UserFoldersFixture : public ::testing::Test
 };
 
 // Just enough of a plug-in instance to carry a description.
-class NamedPlugin : public juce::AudioPluginInstance
+class NamedPlugin : public kvtest::QuietProcessor<juce::AudioPluginInstance>
 {
 public:
     NamedPlugin (juce::String n, juce::String maker) : name (std::move (n)), manufacturer (std::move (maker)) {}
@@ -30,21 +31,7 @@ public:
     }
 
     const juce::String getName() const override   { return name; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override   { return 0; }
-    bool acceptsMidi() const override   { return false; }
-    bool producesMidi() const override  { return false; }
-    juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-    bool hasEditor() const override     { return false; }
-    int getNumPrograms() override       { return 1; }
-    int getCurrentProgram() override    { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override   { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     juce::String name, manufacturer;

@@ -1,3 +1,4 @@
+#include "QuietProcessor.h"
 #include "EngineTestEnvironment.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/IOAudioProcessor.h"
@@ -179,25 +180,12 @@ TEST (RackSpace, OnlyTheBackgroundGraphAdvancesThePlayHeadAndItRunsFirst)
 
 TEST (RackSpace, StoppingTheDeviceResetsTheBlocksWithoutPreparingAgain)
 {
-    struct CountingBlock : public juce::AudioProcessor
+    struct CountingBlock : public kvtest::QuietProcessor<juce::AudioProcessor>
     {
         const juce::String getName() const override   { return "Counting"; }
         void prepareToPlay (double, int) override       { ++prepares; }
-        void releaseResources() override {}
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
         void reset() override                            { ++resets; }
-        double getTailLengthSeconds() const override     { return 0; }
-        bool acceptsMidi() const override                { return false; }
-        bool producesMidi() const override               { return false; }
-        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-        bool hasEditor() const override                  { return false; }
-        int getNumPrograms() override                    { return 1; }
-        int getCurrentProgram() override                 { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
         int prepares = 0, resets = 0;
     };
 

@@ -3,6 +3,7 @@
 // changes from a MIDI thread, the rackspace's own tempo, panic, and deletion while a
 // switch is in progress.
 
+#include "QuietProcessor.h"
 #include "EngineTestEnvironment.h"
 #include "app/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
@@ -41,28 +42,14 @@ namespace
 
     /** A block whose activation waits until the test lets it go: it holds a switch
         in the middle, on the thread that switches. */
-    class GateBlock : public InternalPlugin
+    class GateBlock : public kvtest::QuietProcessor<InternalPlugin>
     {
     public:
-        GateBlock() : InternalPlugin (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)) {}
+        GateBlock() : QuietProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)) {}
 
         const juce::String getName() const override   { return "Gate"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
         void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override   { b.clear(); }
         using InternalPlugin::processBlock;
-        double getTailLengthSeconds() const override   { return 0.0; }
-        bool acceptsMidi() const override   { return false; }
-        bool producesMidi() const override  { return false; }
-        bool hasEditor() const override     { return false; }
-        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-        int getNumPrograms() override   { return 1; }
-        int getCurrentProgram() override   { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override   { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
         void releaseScriptBindings() override {}
 
         void fillInPluginDescription (juce::PluginDescription& d) const override

@@ -4,6 +4,7 @@
 // rackspace with a real plug-in graph, a scriptlet block with parameter slots, the
 // process-wide system services (gig rackspaces, rig aliases, OSC sending) and widgets.
 
+#include "QuietProcessor.h"
 #include "ScriptTestHarness.h"
 #include "engine/KVScriptRackspace.h"
 #include "internalplugins/KVScriptletBlock.h"
@@ -29,26 +30,12 @@ struct TestWidget
 };
 
 /** A processor that does nothing, named as the test wants. */
-class NamedProcessor : public juce::AudioProcessor
+class NamedProcessor : public kvtest::QuietProcessor<juce::AudioProcessor>
 {
 public:
     explicit NamedProcessor (juce::String n) : name (std::move (n)) {}
     const juce::String getName() const override                    { return name; }
-    void prepareToPlay (double, int) override                      {}
-    void releaseResources() override                               {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override                   { return 0.0; }
-    bool acceptsMidi() const override                              { return false; }
-    bool producesMidi() const override                             { return false; }
-    juce::AudioProcessorEditor* createEditor() override            { return nullptr; }
-    bool hasEditor() const override                                { return false; }
-    int getNumPrograms() override                                  { return 1; }
-    int getCurrentProgram() override                               { return 0; }
-    void setCurrentProgram (int) override                          {}
-    const juce::String getProgramName (int) override               { return {}; }
-    void changeProgramName (int, const juce::String&) override     {}
-    void getStateInformation (juce::MemoryBlock&) override         {}
-    void setStateInformation (const void*, int) override           {}
 
 private:
     juce::String name;
