@@ -10,10 +10,11 @@
 // keeps sounding while it fades and until its output has been quiet for half a second,
 // so in each callback several rackspaces play. The reference plays the same number of
 // bare graphs (the newest with the input signal, the others with silence, as the
-// fading rackspaces get) in the same block period, right after the host's callback,
-// so that both meet the same state of the machine. The ratio to a single bare chain,
-// and the figures of the gig without switching, are printed too, with a control: plain
-// arithmetic on the same schedule, which shows the stalls the machine itself causes.
+// fading rackspaces get) in the same block period, before the host's callback in one
+// block and after it in the next, so that both meet the same state of the machine.
+// The ratio to a single bare chain, and the figures of the gig without switching, are
+// printed too, with a control: plain arithmetic on the same schedule, which shows the
+// stalls the machine itself causes.
 //
 // Options: --effect <VST2 file> (default a reverb, the kind of effect a performer's
 // rackspace holds; the 3-band EQ shows the host's cost against a nearly free chain),
@@ -401,6 +402,15 @@ int main (int argc, char** argv)
             switchWanted.signal();
         }
 
+        // Whoever runs second finds the code and data the first one shares with it
+        // (the effect, the graph's render loop) already in the caches: the host and
+        // the reference take turns at running first.
+        const bool referenceFirst = (block % 2) == 1 && ! bare.isEmpty();
+
+        if (referenceFirst)
+            playBare (block / switchEvery, std::max (1, rackspacesPlaying[(size_t) block - 1]),
+                      singleTimes[(size_t) block], bareTimes[(size_t) block]);
+
         const auto start = Clock::now();
         env.process (blockSize);
         times[(size_t) block] = microseconds (Clock::now() - start);
@@ -408,7 +418,7 @@ int main (int argc, char** argv)
         const int playing = counter->lastCount - 2;   // less background and global
         rackspacesPlaying[(size_t) block] = playing;
 
-        if (! bare.isEmpty())
+        if (! referenceFirst && ! bare.isEmpty())
             playBare (block / switchEvery, std::max (1, playing), singleTimes[(size_t) block], bareTimes[(size_t) block]);
     });
 
@@ -435,15 +445,18 @@ int main (int argc, char** argv)
 
     runPaced (settings, steadyBlocks, [&] (int block)
     {
+        double all = 0;
+        const bool referenceFirst = (block % 2) == 1 && ! bare.isEmpty();
+
+        if (referenceFirst)
+            playBare (0, 1, steadySingle[(size_t) block], all);
+
         const auto start = Clock::now();
         env.process (blockSize);
         steadyTimes[(size_t) block] = microseconds (Clock::now() - start);
 
-        if (! bare.isEmpty())
-        {
-            double all = 0;
+        if (! referenceFirst && ! bare.isEmpty())
             playBare (0, 1, steadySingle[(size_t) block], all);
-        }
     });
 
     env.hub->setOutputTap (nullptr);
