@@ -11,16 +11,36 @@ endif()
 
 # kv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
 # Builds one GoogleTest executable and registers its tests with ctest.
+# JACK_SUITES: the test suites of the executable that start a private JACK server.
+# They never run at the same time as one another: a JACK client's socket is named
+# after the client alone, so two processes opening clients of the same name ("JUCEJack",
+# "JuceJackDummy") on two servers at once take over each other's sockets, and the
+# clients fail to open.
 function(kv_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;JACK_SUITES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kv_testsupport GTest::gtest GTest::gmock kv_warnings)
     target_precompile_headers(${name} REUSE_FROM kvcore)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    if(NOT ARG_JACK_SUITES)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+        return()
+    endif()
+    list(TRANSFORM ARG_JACK_SUITES APPEND ".*")
+    list(JOIN ARG_JACK_SUITES ":" _jack_filter)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
+        TEST_FILTER "-${_jack_filter}"
         PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        TEST_FILTER "${_jack_filter}"
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" RESOURCE_LOCK jack)
 endfunction()

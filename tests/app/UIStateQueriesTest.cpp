@@ -55,6 +55,11 @@ struct EditableLabel : public juce::Label
         showEditor();
     }
     ~EditableLabel() override   { hideEditor (true); }
+
+    // Tests run side by side on one X display, and a window of another test process
+    // can take the keyboard focus at any moment; a label closes its editor when the
+    // focus goes, so this one ignores that and stays open until the test ends.
+    void textEditorFocusLost (juce::TextEditor&) override {}
 };
 } // namespace
 
