@@ -24,23 +24,14 @@ function(kv_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    set(_discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    set(_properties TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
     if(NOT ARG_JACK_SUITES)
-        gtest_discover_tests(${name}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+        gtest_discover_tests(${name} ${_discovery} PROPERTIES ${_properties})
         return()
     endif()
     list(TRANSFORM ARG_JACK_SUITES APPEND ".*")
     list(JOIN ARG_JACK_SUITES ":" _jack_filter)
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        TEST_FILTER "-${_jack_filter}"
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        TEST_FILTER "${_jack_filter}"
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" RESOURCE_LOCK jack)
+    gtest_discover_tests(${name} ${_discovery} TEST_FILTER "-${_jack_filter}" PROPERTIES ${_properties})
+    gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_jack_filter}" PROPERTIES ${_properties} RESOURCE_LOCK jack)
 endfunction()

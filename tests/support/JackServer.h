@@ -12,6 +12,9 @@ namespace kvtest
     The server gets a unique name, and JACK_DEFAULT_SERVER is pointed at it for
     the lifetime of this object, so JUCE's "JACK" device type connects to it.
     The server is stopped by its process id when the object is destroyed.
+
+    A suite that starts one must be listed in tests/CMakeLists.txt among the JACK
+    suites of its executable, so that it never runs beside another such suite.
 */
 class JackServer
 {
