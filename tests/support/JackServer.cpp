@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <cstdlib>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,11 @@ bool clientCanConnect (const std::string& serverName)
 
 JackServer::JackServer (int sampleRate, int blockSize)
 {
+    // Another build tree's tests may hold a server: wait for the machine-wide lock.
+    lockFd = open ("/tmp/kvtest-jack.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lockFd >= 0)
+        while (flock (lockFd, LOCK_EX) != 0 && errno == EINTR) {}
+
     static std::atomic<int> counter { 0 };
     name = "kvtest" + juce::String (getpid()) + "_" + juce::String (counter++);
 
@@ -162,6 +168,9 @@ JackServer::~JackServer()
         setenv ("JACK_DEFAULT_SERVER", previousDefaultServer.toRawUTF8(), 1);
     else
         unsetenv ("JACK_DEFAULT_SERVER");
+
+    if (lockFd >= 0)
+        close (lockFd);   // releases the machine-wide lock
 }
 
 } // namespace kvtest

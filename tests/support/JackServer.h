@@ -15,6 +15,10 @@ namespace kvtest
 
     A suite that starts one must be listed in tests/CMakeLists.txt among the JACK
     suites of its executable, so that it never runs beside another such suite.
+    Test runs of other build trees on the same machine are kept apart too: the server
+    holds a machine-wide lock file (/tmp/kvtest-jack.lock) from before it starts until
+    it has been stopped, since JACK names a client's socket after the client alone.
+    One test process holds at most one server at a time.
 */
 class JackServer
 {
@@ -36,6 +40,7 @@ private:
     juce::String previousDefaultServer;
     bool hadPreviousDefaultServer = false;
     int pid = -1;
+    int lockFd = -1;
     bool running = false;
 
     JUCE_DECLARE_NON_COPYABLE (JackServer)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kvtest
+{
+
+/** The folder screenshots of windows and panels go to: screenshots/ in the build tree
+    (made on first use). They are for people to look at, and are never committed. */
+juce::File getScreenshotFolder();
+
+/** Renders the component (and its children) off screen at its current size and writes
+    it as screenshots/<name>.png, replacing an older one. Returns the file written, or a
+    non-existent file when the component is empty or the file could not be written.
+    Message thread. Windows embedded by other processes are not in the picture: take those
+    with ImageMagick's `import -window root`. */
+juce::File saveScreenshot (juce::Component& component, const juce::String& name, float scale = 1.0f);
+
+/** Writes an image already drawn as screenshots/<name>.png. */
+juce::File saveScreenshot (const juce::Image& image, const juce::String& name);
+
+} // namespace kvtest
