@@ -1,8 +1,8 @@
 #include "app/GlobalOperations.h"
 
-#include "app/AppProperties.h"
+#include "base/AppProperties.h"
 #include "app/Globals.h"
-#include "app/RuntimeFlags.h"
+#include "base/RuntimeFlags.h"
 #include "app/TheVantorApplication.h"
 #include "chordpro/KVChordProWindow.h"
 #include "engine/GigManager.h"

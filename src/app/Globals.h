@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/KVAudioDeviceManager.h"
+#include "mididevice/KVAudioDeviceManager.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "osc/OSCTargetManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "KvResources.h"
 #include "app/Globals.h"
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 #include "app/TheVantorApplication.h"
 
 juce::Image KVSplashScreen::getProductImage()

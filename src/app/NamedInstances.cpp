@@ -1,8 +1,8 @@
 #include "app/NamedInstances.h"
 
-#include "app/AppProperties.h"
-#include "app/ProcessLauncher.h"
-#include "app/SafeFileWriter.h"
+#include "base/AppProperties.h"
+#include "base/ProcessLauncher.h"
+#include "base/SafeFileWriter.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "app/SingleInstanceChannel.h"
 
-#include "app/PlatformFolders.h"
+#include "base/PlatformFolders.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KVApplicationProperties.h"
+#include "base/KVApplicationProperties.h"
 #include "ui/DefaultLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,8 +1,8 @@
 #include "engine/BackgroundRackspace.h"
 
 #include "KvResources.h"
-#include "app/LifecycleTrace.h"
-#include "app/OptionKeys.h"
+#include "base/LifecycleTrace.h"
+#include "base/OptionKeys.h"
 #include "engine/EngineServices.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 

@@ -1,9 +1,9 @@
 #include "engine/GigManager.h"
 
-#include "app/AppProperties.h"
-#include "app/DialogService.h"
-#include "app/LifecycleTrace.h"
-#include "app/OptionKeys.h"
+#include "base/AppProperties.h"
+#include "base/DialogService.h"
+#include "base/LifecycleTrace.h"
+#include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/EngineServices.h"
 #include "engine/GlobalRackspace.h"

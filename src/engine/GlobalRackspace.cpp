@@ -1,6 +1,6 @@
 #include "engine/GlobalRackspace.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 #include "engine/EngineServices.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "plugins/KVPluginDescription.h"

@@ -1,6 +1,6 @@
 #include "engine/InternalPluginFormat.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 #include "engine/EngineServices.h"
 #include "engine/GlobalRackspace.h"

@@ -1,7 +1,7 @@
 #include "engine/LocalGlobalInterAudioMIDIProcessorEditor.h"
 
 #include "KvResources.h"
-#include "app/DialogService.h"
+#include "base/DialogService.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 

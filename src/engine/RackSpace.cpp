@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "app/KorvaneNotificationSystem.h"
-#include "app/LifecycleTrace.h"
+#include "base/KorvaneNotificationSystem.h"
+#include "base/LifecycleTrace.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"

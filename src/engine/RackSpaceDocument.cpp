@@ -3,10 +3,10 @@
 
 #include "engine/RackSpace.h"
 
-#include "app/DialogService.h"
-#include "app/ProcessorLayoutXml.h"
-#include "app/SafeFileWriter.h"
-#include "app/XmlFileReader.h"
+#include "base/DialogService.h"
+#include "engine/ProcessorLayoutXml.h"
+#include "base/SafeFileWriter.h"
+#include "base/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"

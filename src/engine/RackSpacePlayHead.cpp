@@ -1,6 +1,6 @@
 #include "engine/GigManager.h"
 
-#include "app/OptionKeys.h"
+#include "base/OptionKeys.h"
 #include "engine/EngineServices.h"
 
 #include <ableton/Link.hpp>

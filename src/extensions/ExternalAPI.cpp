@@ -1,6 +1,6 @@
 #include "extensions/ExternalAPI.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "internalplugins/MarkerActionRegistry.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 MarkerActionRegistry::MarkerActionRegistry()
 {

@@ -1,6 +1,6 @@
 #include "internalplugins/TunerView.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 TunerView::TunerView()   { LifecycleTrace::created ("TunerView"); }
 TunerView::~TunerView()  { LifecycleTrace::deleted ("TunerView"); }

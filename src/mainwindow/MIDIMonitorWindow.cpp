@@ -1,6 +1,6 @@
 #include "mainwindow/MIDIMonitorWindow.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 MIDIMonitorWindow::MIDIMonitorWindow()
     : juce::DocumentWindow ("Global MIDI Monitor", juce::Colours::black, juce::DocumentWindow::closeButton)

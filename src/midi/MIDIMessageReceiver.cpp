@@ -1,7 +1,7 @@
 #include "midi/MIDIMessageReceiver.h"
 
 #include "engine/EngineServices.h"
-#include "midi/KVAudioDeviceManager.h"
+#include "mididevice/KVAudioDeviceManager.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/InternalPlugin.h"
-#include "midi/MidiDeviceBackend.h"
+#include "mididevice/MidiDeviceBackend.h"
 #include "script/host/KVMidiEventBlockingManager.h"
 #include "script/host/MidiEventScriptCallbackSystem.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/InternalPlugin.h"
-#include "midi/MidiDeviceBackend.h"
+#include "mididevice/MidiDeviceBackend.h"
 
 /**
     The MIDI Out block: sends the MIDI that reaches it to one output device (or over

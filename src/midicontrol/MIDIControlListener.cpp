@@ -1,7 +1,7 @@
 #include "midicontrol/MIDIControlListener.h"
 
-#include "app/AppProperties.h"
-#include "app/LifecycleTrace.h"
+#include "base/AppProperties.h"
+#include "base/LifecycleTrace.h"
 #include "engine/EngineServices.h"
 
 MIDIControlListener::MIDIControlListener()

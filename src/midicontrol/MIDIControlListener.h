@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/MidiDeviceBackend.h"
+#include "mididevice/MidiDeviceBackend.h"
 #include "midicontrol/MIDIControlListenerCallback.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

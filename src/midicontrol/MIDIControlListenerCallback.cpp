@@ -1,6 +1,6 @@
 #include "midicontrol/MIDIControlListenerCallback.h"
 
-#include "app/MidiEventIdentity.h"
+#include "base/MidiEventIdentity.h"
 
 MIDIControlListenerCallback::MIDIControlListenerCallback() = default;
 MIDIControlListenerCallback::~MIDIControlListenerCallback() = default;

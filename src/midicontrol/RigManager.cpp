@@ -1,6 +1,6 @@
 #include "midicontrol/RigManager.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 RigManager::RigManager()   { LifecycleTrace::created ("RigManager"); }
 RigManager::~RigManager()  { LifecycleTrace::deleted ("RigManager"); }

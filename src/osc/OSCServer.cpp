@@ -1,6 +1,6 @@
 #include "osc/OSCServer.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "osc/OSCUtils.h"
 
 #include "app/Globals.h"
-#include "app/KorvaneNotificationSystem.h"
-#include "app/LifecycleTrace.h"
+#include "base/KorvaneNotificationSystem.h"
+#include "base/LifecycleTrace.h"
 
 OSCUtils::OSCUtils()
 {

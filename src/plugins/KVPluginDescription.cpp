@@ -1,6 +1,6 @@
 #include "plugins/KVPluginDescription.h"
-#include "app/SafeFileWriter.h"
-#include "app/XmlFileReader.h"
+#include "base/SafeFileWriter.h"
+#include "base/XmlFileReader.h"
 
 std::unique_ptr<juce::XmlElement> KVPluginDescription::createXml() const
 {

@@ -1,6 +1,6 @@
 #include "plugins/PluginManager.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 PluginManager::PluginManager (juce::AudioPluginFormatManager& f, juce::KnownPluginList& k,
                               const juce::File& crashFile, juce::PropertiesFile* options)

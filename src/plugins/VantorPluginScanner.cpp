@@ -1,6 +1,6 @@
 #include "plugins/VantorPluginScanner.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 VantorPluginScanner::VantorPluginScanner()   { LifecycleTrace::created ("VantorPluginScanner"); }
 VantorPluginScanner::~VantorPluginScanner()  { LifecycleTrace::deleted ("VantorPluginScanner"); }

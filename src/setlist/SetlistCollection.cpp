@@ -1,6 +1,6 @@
 #include "setlist/SetlistCollection.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 SetlistCollection::SetlistCollection (const juce::String& songType, const juce::String& setlistType)
     : songTypeName (songType), setlistTypeName (setlistType)

@@ -1,6 +1,6 @@
 #include "ui/ActivityIndicatorComponent.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 ActivityIndicatorComponent::ActivityIndicatorComponent (juce::Colour on, juce::Colour off, juce::Colour outline)
     : onColour (on), offColour (off), outlineColour (outline), flashColour (off)

@@ -1,6 +1,6 @@
 #include "ui/DefaultLookAndFeel.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 DefaultLookAndFeel::DefaultLookAndFeel()
 {

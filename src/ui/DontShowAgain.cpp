@@ -1,7 +1,7 @@
 #include "ui/DontShowAgain.h"
 
-#include "app/AppProperties.h"
-#include "app/DialogService.h"
+#include "base/AppProperties.h"
+#include "base/DialogService.h"
 
 bool isDontShowFlagSet (const juce::String& prefix, const juce::String& key)
 {

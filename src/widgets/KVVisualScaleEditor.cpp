@@ -1,5 +1,5 @@
 #include "widgets/KVVisualScaleEditor.h"
-#include "app/SafeFileWriter.h"
+#include "base/SafeFileWriter.h"
 
 KVVisualScaleEditor::KVVisualScaleEditor (double minimumValue, double maximumValue, double initialValue, const juce::String& name)
     : juce::Component (name), minimum (minimumValue), maximum (maximumValue), value (initialValue)

@@ -1,6 +1,6 @@
 #include "widgets/VantorKnob.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 VantorKnob::VantorKnob (RackSpace* owner, int styleIndex)
     : rackspace (owner), style (styleIndex)

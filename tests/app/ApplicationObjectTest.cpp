@@ -2,10 +2,10 @@
 // instance's first start, "-nosave", the start-up gig and files from later starts.
 // (Quitting ends the message loop for good, so the tests stop at prepareForQuit().)
 
-#include "app/AppProperties.h"
-#include "app/DialogService.h"
+#include "base/AppProperties.h"
+#include "base/DialogService.h"
 #include "app/Globals.h"
-#include "app/PlatformFolders.h"
+#include "base/PlatformFolders.h"
 #include "app/TheVantorApplication.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainWindow.h"

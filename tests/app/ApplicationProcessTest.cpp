@@ -2,7 +2,7 @@
 // server with the dummy backend, under the test's display, with a temporary home.
 // Message boxes are answered through KV_DIALOG_ANSWER and show up on standard error.
 
-#include "app/ProcessLauncher.h"
+#include "base/ProcessLauncher.h"
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"

@@ -1,6 +1,6 @@
 #include "GlobalsOnJack.h"
 
-#include "app/KorvaneNotificationSystem.h"
+#include "base/KorvaneNotificationSystem.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"

@@ -5,8 +5,8 @@
 // file opened again saves to the same bytes.
 
 #include "../engine/EngineTestEnvironment.h"
-#include "app/DialogService.h"
-#include "app/ProcessLauncher.h"
+#include "base/DialogService.h"
+#include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
 #include "script/host/GigScript.h"
 #include "setlist/SetlistCollection.h"

@@ -1,8 +1,8 @@
 #include "GlobalsOnJack.h"
 
 #include "app/GlobalOperations.h"
-#include "app/KorvaneNotificationSystem.h"
-#include "app/RuntimeFlags.h"
+#include "base/KorvaneNotificationSystem.h"
+#include "base/RuntimeFlags.h"
 #include "chordpro/KVChordProWindow.h"
 #include "mainwindow/MIDIMonitorWindow.h"
 #include "mainwindow/MainPanel.h"

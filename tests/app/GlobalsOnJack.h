@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppProperties.h"
-#include "app/DialogService.h"
+#include "base/AppProperties.h"
+#include "base/DialogService.h"
 #include "app/Globals.h"
-#include "app/KVApplicationProperties.h"
-#include "app/KorvaneNotificationSystem.h"
+#include "base/KVApplicationProperties.h"
+#include "base/KorvaneNotificationSystem.h"
 
 #include "InjectedMidiBackend.h"
 #include "JackServer.h"

@@ -2,7 +2,7 @@
 // plug-in (enabled, delayed loading, user keywords) through a start and a save.
 #include "GlobalsOnJack.h"
 
-#include "app/OptionKeys.h"
+#include "base/OptionKeys.h"
 #include "plugins/KVPluginDescription.h"
 #include "plugins/KnownPluginSettings.h"
 

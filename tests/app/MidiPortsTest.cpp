@@ -1,6 +1,6 @@
 #include "GlobalsOnJack.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 

@@ -1,5 +1,5 @@
-#include "app/AppProperties.h"
-#include "app/KVApplicationProperties.h"
+#include "base/AppProperties.h"
+#include "base/KVApplicationProperties.h"
 #include "app/NamedInstances.h"
 
 #include "TempFolder.h"

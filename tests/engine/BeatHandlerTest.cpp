@@ -3,8 +3,8 @@
 // callback hub on the manual device.
 
 #include "EngineTestEnvironment.h"
-#include "app/DialogService.h"
-#include "app/OptionKeys.h"
+#include "base/DialogService.h"
+#include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"

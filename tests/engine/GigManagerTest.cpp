@@ -2,7 +2,7 @@
 // program-change assignments following, and the program-change numbering itself.
 
 #include "EngineTestEnvironment.h"
-#include "app/OptionKeys.h"
+#include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"

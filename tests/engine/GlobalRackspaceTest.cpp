@@ -2,7 +2,7 @@
 // shape and global parameters, and their editor's channel-count change.
 
 #include "EngineTestEnvironment.h"
-#include "app/DialogService.h"
+#include "base/DialogService.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/LocalGlobalInterAudioMIDIProcessorEditor.h"
 #include "engine/RackSpace.h"

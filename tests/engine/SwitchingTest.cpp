@@ -5,7 +5,7 @@
 
 #include "QuietProcessor.h"
 #include "EngineTestEnvironment.h"
-#include "app/OptionKeys.h"
+#include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/MidiDeviceBackend.h"
+#include "mididevice/MidiDeviceBackend.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 
-#include "app/DialogService.h"
+#include "base/DialogService.h"
 
 InternalBlockPlaceholder::Kind AudioFilePlayerAudioProcessor::makeKind()
 {

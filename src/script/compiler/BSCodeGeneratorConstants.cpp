@@ -1,6 +1,6 @@
 // Literals, named constants and compile-time constant values.
 #include "script/compiler/BSCodeGenerator.h"
-#include "app/MusicalText.h"
+#include "base/MusicalText.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "script/grammar/BrisaneScriptLexer.h"
 #include "script/grammar/BrisaneScriptParser.h"
 #include "script/host/KVScriptManager.h"
-#include "app/RegularExpressionManager.h"
+#include "base/RegularExpressionManager.h"
 
 #include <mutex>
 

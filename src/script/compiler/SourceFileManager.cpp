@@ -1,8 +1,8 @@
 #include "script/compiler/SourceFileManager.h"
-#include "app/AppProperties.h"
-#include "app/KVOptionsFile.h"
-#include "app/OptionKeys.h"
-#include "app/RegularExpressionManager.h"
+#include "base/AppProperties.h"
+#include "base/KVOptionsFile.h"
+#include "base/OptionKeys.h"
+#include "base/RegularExpressionManager.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
 #include <atomic>

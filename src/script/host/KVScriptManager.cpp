@@ -1,5 +1,5 @@
 #include "script/host/KVScriptManager.h"
-#include "app/RuntimeFlags.h"
+#include "base/RuntimeFlags.h"
 #include "script/vm/FunctionGeneratorManager.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptCallbackScheduler.h"
@@ -11,9 +11,9 @@
 #include "script/compiler/KVScriptLanguageException.h"
 #include "script/host/ScriptEditorWindow.h"
 #include "script/host/ScriptLogger.h"
-#include "app/AppProperties.h"
+#include "base/AppProperties.h"
 #include "app/Globals.h"
-#include "app/KorvaneNotificationSystem.h"
+#include "base/KorvaneNotificationSystem.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 

@@ -1,6 +1,6 @@
 #include "script/host/MidiEventScriptCallbackSystem.h"
 
-#include "app/RegularExpressionManager.h"
+#include "base/RegularExpressionManager.h"
 #include "script/host/KVScriptManager.h"
 #include "script/host/ScriptCallbackNames.h"
 #include "script/vm/RuntimeEngine.h"

@@ -1,7 +1,7 @@
 #include "script/host/MidiInputProxy.h"
 
 #include "engine/EngineServices.h"
-#include "midi/KVAudioDeviceManager.h"
+#include "mididevice/KVAudioDeviceManager.h"
 
 MidiInputProxy::MidiInputProxy (const juce::String& name)
     : deviceName (name.toStdString())

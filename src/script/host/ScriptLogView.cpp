@@ -1,6 +1,6 @@
 #include "script/host/ScriptLogView.h"
-#include "app/AppProperties.h"
-#include "app/KVOptionsFile.h"
+#include "base/AppProperties.h"
+#include "base/KVOptionsFile.h"
 
 const char* const ScriptLogView::settingsKey = "ScriptLoggerSettings";
 

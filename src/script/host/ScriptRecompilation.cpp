@@ -1,6 +1,6 @@
 #include "script/host/ScriptRecompilation.h"
 
-#include "app/AppProperties.h"
+#include "base/AppProperties.h"
 #include "app/Globals.h"
 #include "script/host/GigScript.h"
 

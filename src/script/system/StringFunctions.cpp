@@ -1,8 +1,8 @@
 #include "script/system/SystemFunctionFamilies.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
-#include "app/MusicalText.h"
-#include "app/SafeFileWriter.h"
-#include "app/UserFolders.h"
+#include "base/MusicalText.h"
+#include "base/SafeFileWriter.h"
+#include "base/UserFolders.h"
 #include <cmath>
 #include <cstdlib>
 #include <limits>

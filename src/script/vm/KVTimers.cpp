@@ -1,6 +1,6 @@
 #include "script/vm/KVTimers.h"
 #include "script/vm/ScriptRuntimeLog.h"
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 KVTimers::KVTimers()
 {

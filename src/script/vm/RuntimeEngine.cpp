@@ -27,9 +27,9 @@
 #include "script/vm/KVScriptSystemServices.h"
 #include "internalplugins/KVScriptletBlock.h"
 #include "script/SymbolType.h"
-#include "app/MusicalText.h"
-#include "app/RuntimeFlags.h"
-#include "midi/MidiMessageDescription.h"
+#include "base/MusicalText.h"
+#include "base/RuntimeFlags.h"
+#include "base/MidiMessageDescription.h"
 
 #include <juce_osc/juce_osc.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/ScriptRuntimeLog.h"
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 #include "script/host/KVScriptManager.h"
 #include "script/vm/RuntimeEngine.h"
 

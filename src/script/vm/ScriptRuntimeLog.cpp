@@ -1,5 +1,5 @@
 #include "script/vm/ScriptRuntimeLog.h"
-#include "app/FileHelpers.h"
+#include "base/FileHelpers.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "script/vm/SysexMessageManager.h"
 #include "script/vm/ScriptRuntimeLog.h"
-#include "app/MusicalText.h"
-#include "midi/MidiMessageDescription.h"
+#include "base/MusicalText.h"
+#include "base/MidiMessageDescription.h"
 
 SysexMessageManager::SysexMessageManager()
     : message (juce::MidiMessage::createSysExMessage (nullptr, 0))

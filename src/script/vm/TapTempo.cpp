@@ -1,6 +1,6 @@
 #include "script/vm/TapTempo.h"
 
-#include "app/LifecycleTrace.h"
+#include "base/LifecycleTrace.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 
 #include "../EngineTestEnvironment.h"
 #include "TempFolder.h"
-#include "app/DialogService.h"
-#include "app/ProcessorLayoutXml.h"
-#include "app/XmlFileReader.h"
+#include "base/DialogService.h"
+#include "engine/ProcessorLayoutXml.h"
+#include "base/XmlFileReader.h"
 #include "engine/RackSpace.h"
 #include "engine/StateCompression.h"
 #include "plugins/KVPluginDescription.h"

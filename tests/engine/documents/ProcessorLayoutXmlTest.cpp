@@ -1,5 +1,5 @@
 #include "../EngineTestEnvironment.h"
-#include "app/ProcessorLayoutXml.h"
+#include "engine/ProcessorLayoutXml.h"
 #include "engine/InternalPlugin.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "../EngineTestEnvironment.h"
 #include "TempFolder.h"
-#include "app/DialogService.h"
+#include "base/DialogService.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"

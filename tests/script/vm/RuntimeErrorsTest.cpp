@@ -4,7 +4,7 @@
 
 #include "ScriptTestHarness.h"
 #include "script/vm/KVPluginBlockRuntimeException.h"
-#include "app/FileHelpers.h"
+#include "base/FileHelpers.h"
 
 #include <juce_osc/juce_osc.h>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "ScriptTestHarness.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
 #include "script/vm/SysexMessageManager.h"
-#include "midi/MidiMessageDescription.h"
+#include "base/MidiMessageDescription.h"
 
 #include <cmath>
 

@@ -1,0 +1,107 @@
+#include "engine/ProcessorLayoutXml.h"
+#include "base/RegularExpressionManager.h"
+#include "engine/InternalPlugin.h"
+
+void writeBusLayoutXml (juce::XmlElement& parent, const juce::String& tag, const juce::Array<juce::AudioChannelSet>& buses)
+{
+    auto* e = parent.createNewChildElement (tag);
+
+    for (int i = 0; i < buses.size(); ++i)
+    {
+        auto* bus = e->createNewChildElement ("PROCESSORBUS");
+        bus->setAttribute ("index", i);
+        bus->setAttribute ("layout", buses[i].size() == 0 ? juce::String ("disabled")
+                                                           : buses[i].getSpeakerArrangementAsString());
+    }
+}
+
+void readBusLayoutXml (const juce::XmlElement* e, juce::Array<juce::AudioChannelSet>& buses)
+{
+    if (e == nullptr)
+        return;
+
+    for (auto* bus : e->getChildWithTagNameIterator ("PROCESSORBUS"))
+    {
+        const auto text = bus->getStringAttribute ("layout");
+
+        if (text.isEmpty())
+            continue;
+
+        const int index = bus->getIntAttribute ("index", 0);
+
+        if (index < 0 || index >= maxStoredBusesPerDirection)
+            continue;
+
+        const auto set = text == "disabled" ? juce::AudioChannelSet::disabled()
+                                            : juce::AudioChannelSet::fromAbbreviatedString (text);
+
+        if (index < buses.size())
+            buses.set (index, set);
+        else
+            while (buses.size() <= index)
+                buses.add (set);
+    }
+}
+
+bool isBusLayoutStored (const juce::AudioProcessor& processor)
+{
+    auto* internal = dynamic_cast<const InternalPlugin*> (&processor);
+    return internal == nullptr || internal->busLayoutEditable;
+}
+
+void addProcessorLayoutXml (const juce::AudioProcessor& processor, juce::XmlElement& element)
+{
+    if (! isBusLayoutStored (processor))
+        return;
+
+    auto layoutXml = std::make_unique<juce::XmlElement> ("PROCESSORLAYOUT");
+    const auto layout = processor.getBusesLayout();
+    writeBusLayoutXml (*layoutXml, "BUSINPUTS", layout.inputBuses);
+    writeBusLayoutXml (*layoutXml, "BUSOUTPUTS", layout.outputBuses);
+    element.addChildElement (layoutXml.release());
+}
+
+void readProcessorLayoutXml (const juce::XmlElement& layoutElement, juce::AudioProcessor::BusesLayout& layout)
+{
+    readBusLayoutXml (layoutElement.getChildByName ("BUSINPUTS"), layout.inputBuses);
+    readBusLayoutXml (layoutElement.getChildByName ("BUSOUTPUTS"), layout.outputBuses);
+}
+
+void findUsedAudioChannels (const juce::String& text, int& inputs, int& outputs)
+{
+    const RegularExpressionManager expression ("<CONNECTION srcID=\"(.*?)\" srcChannel=\"(.*?)\" dstID=\"(.*?)\" dstChannel=\"(.*?)\".*>");
+
+    inputs = -1;
+    outputs = -1;
+
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    for (auto& rawLine : lines)
+    {
+        const auto line = rawLine.trim();
+
+        if (! line.startsWith ("<CONNECTION"))
+            continue;
+
+        const auto groups = expression.getMatchGroups (line);
+
+        if (groups.size() < 5)
+            continue;
+
+        const int srcID = groups[1].getIntValue();
+        const int srcChannel = groups[2].getIntValue();
+        const int dstID = groups[3].getIntValue();
+        const int dstChannel = groups[4].getIntValue();
+
+        if (srcID == 1)
+            inputs = juce::jmax (inputs, srcChannel);
+
+        if (dstID == 2)
+            outputs = juce::jmax (outputs, dstChannel);
+    }
+
+    // A damaged number cannot overflow the count.
+    inputs = inputs < std::numeric_limits<int>::max() ? inputs + 1 : inputs;
+    outputs = outputs < std::numeric_limits<int>::max() ? outputs + 1 : outputs;
+}

@@ -1,7 +1,0 @@
-#include "midi/MidiDeviceBackend.h"
-
-void KVMidiOutput::sendBlockOfMessagesNow (const juce::MidiBuffer& buffer)
-{
-    for (const auto metadata : buffer)
-        sendMessageNow (metadata.getMessage());
-}

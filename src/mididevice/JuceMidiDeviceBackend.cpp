@@ -1,0 +1,105 @@
+#include "mididevice/JuceMidiDeviceBackend.h"
+
+namespace
+{
+juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
+{
+    juce::StringArray names;
+    for (auto& device : devices)
+        names.add (device.name);
+    return names;
+}
+
+class JuceMidiOutput : public KVMidiOutput
+{
+public:
+    explicit JuceMidiOutput (std::unique_ptr<juce::MidiOutput> o) : output (std::move (o)) {}
+
+    juce::String getName() const override                          { return output->getName(); }
+    void sendMessageNow (const juce::MidiMessage& m) override       { output->sendMessageNow (m); }
+    void sendBlockOfMessagesNow (const juce::MidiBuffer& b) override { output->sendBlockOfMessagesNow (b); }
+
+private:
+    std::unique_ptr<juce::MidiOutput> output;
+};
+} // namespace
+
+JuceMidiDeviceBackend::JuceMidiDeviceBackend() = default;
+
+JuceMidiDeviceBackend::~JuceMidiDeviceBackend()
+{
+    const juce::ScopedLock sl (inputLock);
+    for (auto& input : openInputs)
+        input.second->stop();
+    openInputs.clear();
+}
+
+juce::StringArray JuceMidiDeviceBackend::getInputDeviceNames()   { return namesOf (juce::MidiInput::getAvailableDevices()); }
+juce::StringArray JuceMidiDeviceBackend::getOutputDeviceNames()  { return namesOf (juce::MidiOutput::getAvailableDevices()); }
+
+bool JuceMidiDeviceBackend::setInputOpen (const juce::String& name, bool shouldBeOpen)
+{
+    std::unique_ptr<juce::MidiInput> closing;
+    {
+        const juce::ScopedLock sl (inputLock);
+        auto existing = openInputs.find (name);
+
+        if (! shouldBeOpen)
+        {
+            if (existing != openInputs.end())
+            {
+                closing = std::move (existing->second);
+                openInputs.erase (existing);
+            }
+        }
+        else
+        {
+            if (existing != openInputs.end())
+                return true;
+
+            for (auto& device : juce::MidiInput::getAvailableDevices())
+            {
+                if (device.name != name)
+                    continue;
+
+                if (auto input = juce::MidiInput::openDevice (device.identifier, this))
+                {
+                    input->start();
+                    openInputs[name] = std::move (input);
+                    return true;
+                }
+                return false;
+            }
+            return false;
+        }
+    }
+
+    // Stopped outside the lock: stopping waits for the input's thread, which may be
+    // delivering a message right now.
+    if (closing != nullptr)
+        closing->stop();
+    return true;
+}
+
+bool JuceMidiDeviceBackend::isInputOpen (const juce::String& name) const
+{
+    const juce::ScopedLock sl (inputLock);
+    return openInputs.find (name) != openInputs.end();
+}
+
+std::unique_ptr<KVMidiOutput> JuceMidiDeviceBackend::openOutput (int index)
+{
+    const auto devices = juce::MidiOutput::getAvailableDevices();
+    if (! juce::isPositiveAndBelow (index, devices.size()))
+        return {};
+
+    if (auto output = juce::MidiOutput::openDevice (devices[index].identifier))
+        return std::make_unique<JuceMidiOutput> (std::move (output));
+
+    return {};
+}
+
+void JuceMidiDeviceBackend::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
+{
+    deliver (source != nullptr ? source->getName() : juce::String(), message);
+}

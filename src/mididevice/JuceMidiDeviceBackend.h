@@ -1,0 +1,36 @@
+#pragma once
+
+#include "mididevice/MidiDeviceBackend.h"
+
+#include <map>
+
+/**
+    The MIDI ports of the platform's MIDI service (ALSA on Linux) through JUCE's
+    MidiInput and MidiOutput.
+
+    Devices are found by name; when two devices share a name the first one listed is
+    used, as the rest of the system addresses ports by name.
+
+    Threads: as MidiDeviceBackend. The open inputs are kept under a lock of their own.
+*/
+class JuceMidiDeviceBackend : public MidiDeviceBackend,
+                              private juce::MidiInputCallback
+{
+public:
+    JuceMidiDeviceBackend();
+    ~JuceMidiDeviceBackend() override;
+
+    juce::StringArray getInputDeviceNames() override;
+    juce::StringArray getOutputDeviceNames() override;
+    bool setInputOpen (const juce::String& name, bool shouldBeOpen) override;
+    bool isInputOpen (const juce::String& name) const override;
+    std::unique_ptr<KVMidiOutput> openOutput (int index) override;
+
+private:
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    mutable juce::CriticalSection inputLock;
+    std::map<juce::String, std::unique_ptr<juce::MidiInput>> openInputs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceMidiDeviceBackend)
+};

@@ -1,0 +1,157 @@
+#include "mididevice/KVAudioDeviceManager.h"
+
+#include "mididevice/JuceMidiDeviceBackend.h"
+
+KVAudioDeviceManager::KVAudioDeviceManager()
+{
+    setMidiBackend (std::make_shared<JuceMidiDeviceBackend>());
+}
+
+KVAudioDeviceManager::~KVAudioDeviceManager()
+{
+    closeAllInputs();
+    backend->setInputSink (nullptr);
+}
+
+void KVAudioDeviceManager::closeAllInputs()
+{
+    for (auto& name : enabledInputs)
+        backend->setInputOpen (name, false);
+
+    enabledInputs.clear();
+
+    std::map<juce::String, std::unique_ptr<MidiInputProxy>> closed;
+    {
+        const juce::ScopedLock sl (getMidiCallbackLock());
+        closed.swap (openInputs);
+    }
+}
+
+void KVAudioDeviceManager::setMidiBackend (std::shared_ptr<MidiDeviceBackend> newBackend)
+{
+    jassert (newBackend != nullptr);
+
+    if (backend != nullptr)
+    {
+        closeAllInputs();
+        backend->setInputSink (nullptr);
+    }
+
+    backend = std::move (newBackend);
+    backend->setInputSink (this);
+}
+
+juce::StringArray KVAudioDeviceManager::getMidiInputDeviceNames() const    { return backend->getInputDeviceNames(); }
+juce::StringArray KVAudioDeviceManager::getMidiOutputDeviceNames() const   { return backend->getOutputDeviceNames(); }
+
+void KVAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, bool enabled)
+{
+    if (enabled)
+    {
+        // The proxy exists before the first message can arrive.
+        {
+            const juce::ScopedLock sl (getMidiCallbackLock());
+            if (openInputs.find (deviceName) == openInputs.end())
+                openInputs[deviceName] = std::make_unique<MidiInputProxy> (deviceName);
+        }
+
+        if (backend->setInputOpen (deviceName, true))
+        {
+            enabledInputs.addIfNotAlreadyThere (deviceName);
+            return;
+        }
+    }
+    else
+    {
+        backend->setInputOpen (deviceName, false);
+        enabledInputs.removeString (deviceName);
+    }
+
+    // Closed (or failed to open): the proxy and its attached table go, outside the lock.
+    std::unique_ptr<MidiInputProxy> closed;
+    {
+        const juce::ScopedLock sl (getMidiCallbackLock());
+        auto found = openInputs.find (deviceName);
+        if (found != openInputs.end())
+        {
+            closed = std::move (found->second);
+            openInputs.erase (found);
+        }
+    }
+}
+
+void KVAudioDeviceManager::setMidiInputInterceptor (KVMidiInputInterceptor* newInterceptor)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    interceptor = newInterceptor;
+}
+
+MidiInputProxy* KVAudioDeviceManager::findOpenMidiInput (const juce::String& deviceName) const
+{
+    auto found = openInputs.find (deviceName);
+    return found != openInputs.end() ? found->second.get() : nullptr;
+}
+
+bool KVAudioDeviceManager::isMidiInputEnabled (const juce::String& deviceName) const
+{
+    return backend->isInputOpen (deviceName);
+}
+
+std::unique_ptr<KVMidiOutput> KVAudioDeviceManager::openMidiOutput (int deviceIndex)
+{
+    return backend->openOutput (deviceIndex);
+}
+
+void KVAudioDeviceManager::addMidiInputDeviceCallback (const juce::String& deviceName, KVMidiInputCallback* callback)
+{
+    if (callback == nullptr)
+        return;
+
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    for (auto& r : registrations)
+        if (r.callback == callback && r.deviceName == deviceName)
+            return;
+
+    registrations.add ({ deviceName, callback });
+}
+
+void KVAudioDeviceManager::removeMidiInputDeviceCallback (const juce::String& deviceName, KVMidiInputCallback* callback)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    registrations.removeIf ([&] (const Registration& r)
+                            {
+                                return r.callback == callback && (deviceName.isEmpty() || r.deviceName == deviceName);
+                            });
+}
+
+void KVAudioDeviceManager::handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+
+    auto* input = findOpenMidiInput (deviceName);
+
+    if (input != nullptr)
+    {
+        if (interceptor != nullptr && interceptor->interceptIncomingMidi (*input, message))
+            return;
+
+        if (message.isController())
+            input->lastMessages.setValue (message.getControllerNumber(), message.getChannel() - 1,
+                                          message.getControllerValue());
+    }
+
+    // By index: a callback may remove its own registration while it is called.
+    for (int i = 0; i < registrations.size(); ++i)
+    {
+        const auto r = registrations.getReference (i);
+        if (r.deviceName.isEmpty() || r.deviceName == deviceName)
+            r.callback->handleIncomingMidiMessage (deviceName, message);
+    }
+}
+
+void KVAudioDeviceManager::setSongSelectToProgramChange (bool enabled, int channel)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    songSelectToProgramChange = enabled;
+    songSelectChannel = juce::jlimit (1, 16, channel);
+}

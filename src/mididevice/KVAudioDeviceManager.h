@@ -1,0 +1,111 @@
+#pragma once
+
+#include "mididevice/MidiDeviceBackend.h"
+#include "script/host/MidiInputProxy.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <map>
+#include <memory>
+
+/**
+    The system's audio device manager: JUCE's device manager for the audio device,
+    with the system's own MIDI device layer beside it.
+
+    MIDI ports come from a MidiDeviceBackend (by default the platform's MIDI service
+    through JUCE; tests install one of their own before Globals opens the ports).
+    Inputs are addressed by device name. Each open input has a MidiInputProxy (its
+    per-device script table and last controller values). An enabled input delivers
+    its messages to this manager, which, under the MIDI callback lock, first offers
+    each one to the interceptor (the gig script); unless that consumes it, records
+    controller values in the input's tracker and hands the message to every callback
+    registered for that input or for all inputs (the empty name). Outputs are opened
+    by their index in the service's output list.
+
+    The manager also holds the MIDI handling settings that the input layer consults
+    for every incoming message (song select turned into program changes, which
+    devices may send program changes).
+
+    Lock order: the MIDI callback lock (the "Globals MIDI lock") is held while a
+    message is handed to the callbacks, so a callback must not wait for the message
+    thread. Registering and removing callbacks and writing the settings take the same
+    lock.
+
+    Threads: the port lists may be read from any thread; inputs are enabled and
+    outputs opened on the message thread; messages arrive on the inputs' threads.
+*/
+class KVAudioDeviceManager : public juce::AudioDeviceManager,
+                             private KVMidiInputCallback
+{
+public:
+    KVAudioDeviceManager();
+    ~KVAudioDeviceManager() override;
+
+    //==============================================================================
+    /** Replaces the MIDI device layer; every input enabled through the old one is
+        closed first. Message thread, before the ports are opened. */
+    void setMidiBackend (std::shared_ptr<MidiDeviceBackend> newBackend);
+
+    /** The MIDI device layer in use. */
+    MidiDeviceBackend& getMidiBackend() const noexcept   { return *backend; }
+
+    /** The input device names the MIDI service lists now, in its order. */
+    juce::StringArray getMidiInputDeviceNames() const;
+
+    /** The output device names the MIDI service lists now; index = device index. */
+    juce::StringArray getMidiOutputDeviceNames() const;
+
+    /** Opens or closes the named MIDI input. */
+    void setMidiInputEnabled (const juce::String& deviceName, bool enabled);
+
+    /** True while the named input is open. */
+    bool isMidiInputEnabled (const juce::String& deviceName) const;
+
+    /** Opens the output at this index of the service's output list (null on failure). */
+    std::unique_ptr<KVMidiOutput> openMidiOutput (int deviceIndex);
+
+    /** Registers a callback for the messages of one input, or of every input when the
+        name is empty. A callback is registered at most once per name. */
+    void addMidiInputDeviceCallback (const juce::String& deviceName, KVMidiInputCallback* callback);
+
+    /** Removes a callback's registration for that input; with the empty name, every
+        registration of the callback. */
+    void removeMidiInputDeviceCallback (const juce::String& deviceName, KVMidiInputCallback* callback);
+
+    /** Sets what sees every message of a physical input first (null: nothing). Takes
+        the MIDI lock, so once it returns the old interceptor is no longer called. */
+    void setMidiInputInterceptor (KVMidiInputInterceptor* interceptor);
+
+    /** The open input of that name, or null. Call it under the MIDI lock or on the
+        message thread; the proxy lives until the input is closed. */
+    MidiInputProxy* findOpenMidiInput (const juce::String& deviceName) const;
+
+    //==============================================================================
+    /** Sets whether song select messages become program changes, and on which channel
+        (1..16). Takes the MIDI lock. */
+    void setSongSelectToProgramChange (bool enabled, int channel);
+
+    bool songSelectToProgramChange = false;   ///< guarded by the MIDI lock
+    int songSelectChannel = 1;                ///< guarded by the MIDI lock
+    bool acceptAnyProgramChange = true;       ///< guarded by the MIDI lock
+    juce::StringArray allowedProgramChangeDevices; ///< guarded by the MIDI lock
+
+private:
+    void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
+
+    struct Registration
+    {
+        juce::String deviceName;
+        KVMidiInputCallback* callback;
+    };
+
+    std::shared_ptr<MidiDeviceBackend> backend;
+    juce::Array<Registration> registrations;      ///< guarded by the MIDI lock
+    juce::StringArray enabledInputs;              ///< message thread
+    std::map<juce::String, std::unique_ptr<MidiInputProxy>> openInputs;   ///< written under the MIDI lock on the message thread
+    KVMidiInputInterceptor* interceptor = nullptr;                        ///< guarded by the MIDI lock
+
+    void closeAllInputs();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVAudioDeviceManager)
+};

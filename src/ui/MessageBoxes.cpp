@@ -1,0 +1,136 @@
+#include "ui/MessageBoxes.h"
+
+#include "base/AppProperties.h"
+#include "base/DialogService.h"
+#include "ui/DontShowAgain.h"
+
+void showWarningBox (const juce::String& title, const juce::String& message, bool async)
+{
+    if (async)
+    {
+        juce::MessageManager::callAsync ([title, message] { showWarningBox (title, message, false); });
+        return;
+    }
+
+    JUCE_ASSERT_MESSAGE_THREAD
+    DialogService::showMessage (DialogService::Icon::warning, title, message);
+}
+
+bool showOkCancelBox (const juce::String& message, const juce::String& title,
+                      const juce::String& okText, const juce::String& cancelText,
+                      bool /*forceNonNative: every box is drawn by our own look-and-feel*/)
+{
+    return DialogService::show ({ DialogService::Icon::question, title, message, { okText, cancelText } }) == 0;
+}
+
+bool confirmWithOption (const juce::String& message, bool* optionState, const juce::String& optionText,
+                        const juce::String& okText, const juce::String& cancelText)
+{
+    DialogService::Request request { DialogService::Icon::question, "Please confirm", message, { okText, cancelText } };
+    if (optionState != nullptr)
+        request.toggles.push_back ({ optionText, *optionState });
+
+    const bool ok = DialogService::showAndEdit (request) == 0;
+
+    if (optionState != nullptr && request.toggles[0].state != *optionState)
+        *optionState = request.toggles[0].state;
+
+    return ok;
+}
+
+bool askForTextWithOptions (const juce::String& title, const juce::String& message, juce::String& text,
+                            int maxLength, const juce::String& allowedCharacters,
+                            bool* option1, const juce::String& option1Text,
+                            bool* option2, const juce::String& option2Text)
+{
+    DialogService::Request request { DialogService::Icon::none, title, message, { "OK", "Cancel" } };
+    request.hasTextField = true;
+    request.text = text;
+    request.maxTextLength = maxLength;
+    request.allowedCharacters = allowedCharacters;
+
+    bool* options[] = { option1, option2 };
+    const juce::String optionTexts[] = { option1Text, option2Text };
+    std::vector<bool*> shown;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (options[i] != nullptr)
+        {
+            request.toggles.push_back ({ optionTexts[i], *options[i] });
+            shown.push_back (options[i]);
+        }
+    }
+
+    if (DialogService::showAndEdit (request) != 0)
+        return false;
+
+    bool changed = false;
+    if (request.text != text)
+    {
+        text = request.text;
+        changed = true;
+    }
+
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        if (request.toggles[i].state != *shown[i])
+        {
+            *shown[i] = request.toggles[i].state;
+            changed = true;
+        }
+    }
+
+    return changed;
+}
+
+bool askForText (const juce::String& title, const juce::String& message, juce::String& text, bool acceptUnchanged)
+{
+    DialogService::Request request { DialogService::Icon::none, title, message, { "OK", "Cancel" } };
+    request.hasTextField = true;
+    request.text = text;
+
+    if (DialogService::showAndEdit (request) != 0)
+        return false;
+
+    if (request.text == text && ! acceptUnchanged)
+        return false;
+
+    text = request.text;
+    return true;
+}
+
+void showBypassIsNotBlockingNote()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || ! mm->isThisTheMessageThread())
+        return;
+
+    warnWithDontShowAgain ("BypassIsNotBlocking", "Important Note",
+                           "When you bypass a plugin, audio and MIDI processing is turned off for that plugin and any incoming "
+                           "audio or MIDI is simply passed through to the plugin's output unchanged. If you want to actually "
+                           "block an audio signal, add a Gain/Balance or Audio Mixer block through which you can MUTE the audio signal.");
+}
+
+juce::String getBankSelectText (int bank)
+{
+    return "MSB " + juce::String ((bank >> 7) & 127) + " LSB " + juce::String (bank & 127);
+}
+
+void warnIfBankSelectRemapped (int expectedBank, const juce::String& itemKind)
+{
+    auto* file = getAppProperties().getPropertiesFile();
+    if (! file->getBoolValue (OptionKeys::IgnoreBankSwitchMessages, true))
+        return;
+
+    const int remappedBank = file->getIntValue (OptionKeys::ProgramBankNumber, 0);
+    if (remappedBank == expectedBank)
+        return;
+
+    const auto title = "WARNING: This " + itemKind + " will not be remotely selectable";
+    const auto message = "Incoming bank select messages are currently being remapped to " + getBankSelectText (remappedBank)
+                       + "\n\nThis " + itemKind + " expects: " + getBankSelectText (expectedBank)
+                       + "\n\nYou can either change this " + itemKind + "'s bank select or disable remapping through the "
+                         "Global MIDI | Program Change Control section in Options.";
+
+    warnWithDontShowAgain ("IgnoreBankSwitching", title, message);
+}
