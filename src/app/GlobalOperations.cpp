@@ -1,4 +1,5 @@
 #include "app/GlobalOperations.h"
+#include "ui/ApplicationUndoManager.h"
 
 #include "base/AppProperties.h"
 #include "app/Globals.h"
@@ -202,8 +203,7 @@ void broadcastUndoUnsupported()
     if (getMainWindow() == nullptr)
         return;
 
-    if (auto* broadcaster = getActionBroadcaster())
-        broadcaster->sendActionMessage ("MSG_UNDO_UNSUPPORTED");
+    sendUndoUnsupported (getActionBroadcaster());
 
     if (auto* panel = getMainPanel())
         if (panel->hasGlobalPanelArea())

@@ -42,7 +42,6 @@
 
 std::atomic<bool> globalsInitialising { false };
 std::atomic<bool> shuttingDown { false };
-std::atomic<bool> fileChooserShowing { false };
 std::atomic<bool> audioRestartInProgress { false };
 std::function<void (juce::Component*)> windowActivationHook;
 

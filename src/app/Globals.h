@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileChooserService.h"   // fileChooserShowing
 #include "mididevice/KVAudioDeviceManager.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "osc/OSCTargetManager.h"
@@ -245,9 +246,6 @@ extern std::atomic<bool> globalsInitialising;
 
 /** True once shut-down has begun; posted work that would touch windows is dropped. */
 extern std::atomic<bool> shuttingDown;
-
-/** True while an open-file chooser is showing. */
-extern std::atomic<bool> fileChooserShowing;
 
 /** True while Globals::restartAudioSystem runs. */
 extern std::atomic<bool> audioRestartInProgress;

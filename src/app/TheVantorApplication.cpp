@@ -7,6 +7,7 @@
 #include "app/NamedInstances.h"
 #include "base/PlatformFolders.h"
 #include "app/SingleInstanceChannel.h"
+#include "app/UIToolkitConnection.h"
 #include "engine/GigManager.h"
 #include "extensions/ExternalAPI.h"
 #include "mainwindow/MainWindow.h"
@@ -153,6 +154,7 @@ void TheVantorApplication::startLogging()
 
 void TheVantorApplication::initialise (const juce::String& commandLine)
 {
+    connectUIToolkit();
     options = CommandLineOptions::parse (commandLine);
 
     // A second start of the default instance hands its command line over and ends.
@@ -364,6 +366,7 @@ void TheVantorApplication::shutdown()
 {
     commandManager->setFirstCommandTarget (nullptr);
     mainWindow.reset();
+    disconnectUIToolkit();
 }
 
 //==============================================================================

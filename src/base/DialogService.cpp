@@ -11,6 +11,12 @@ DialogService::Handler& currentHandler()
     return handler;
 }
 
+DialogService::Presenter& currentPresenter()
+{
+    static DialogService::Presenter presenter;
+    return presenter;
+}
+
 juce::MessageBoxIconType toJuceIcon (DialogService::Icon icon)
 {
     switch (icon)
@@ -25,35 +31,17 @@ juce::MessageBoxIconType toJuceIcon (DialogService::Icon icon)
 
 int clampAnswer (int answer, const DialogService::Request& request)
 {
+    if (answer == DialogService::dismissed)
+        return answer;
+
     return juce::jlimit (0, juce::jmax (0, request.buttons.size() - 1), answer);
 }
-} // namespace
 
-int DialogService::show (const Request& original)
+/** Without the toolkit's presenter: a plain alert window with text fields and check boxes. */
+int showPlainAlertWindow (DialogService::Request& request)
 {
-    auto request = original;
-    return showAndEdit (request);
-}
+    using Kind = DialogService::Field::Kind;
 
-int DialogService::showAndEdit (Request& request)
-{
-    if (request.buttons.isEmpty())
-        request.buttons.add ("OK");
-
-    if (auto& handler = currentHandler())
-        return clampAnswer (handler (request), request);
-
-    if (const char* automatic = std::getenv ("KV_DIALOG_ANSWER"))
-    {
-        const auto line = "Dialog: " + request.title + ": " + request.message.replace ("\n", "\\n");
-        std::cerr << line << std::endl;
-        juce::Logger::writeToLog (line);
-        return clampAnswer (juce::String (automatic).getIntValue(), request);
-    }
-
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    // Our own look-and-feel draws the box even where native alert windows are on.
     auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
     const bool wasNative = lookAndFeel.isUsingNativeAlertWindows();
     lookAndFeel.setUsingNativeAlertWindows (false);
@@ -61,20 +49,34 @@ int DialogService::showAndEdit (Request& request)
     juce::AlertWindow box (request.title, request.message, toJuceIcon (request.icon));
     const int last = request.buttons.size() - 1;
 
-    if (request.hasTextField)
-    {
-        box.addTextEditor ("text", request.text);
-        if (auto* editor = box.getTextEditor ("text"))
-            editor->setInputRestrictions (juce::jmax (0, request.maxTextLength), request.allowedCharacters);
-    }
+    juce::OwnedArray<juce::Component> controls;
 
-    juce::OwnedArray<juce::ToggleButton> toggles;
-    for (auto& t : request.toggles)
+    for (size_t i = 0; i < request.fields.size(); ++i)
     {
-        auto* toggle = toggles.add (new juce::ToggleButton (t.text));
-        toggle->setToggleState (t.state, juce::dontSendNotification);
-        toggle->setSize (juce::jmax (300, box.getWidth()), 24);
-        box.addCustomComponent (toggle);
+        auto& field = request.fields[i];
+        const auto name = "field" + juce::String ((int) i);
+
+        if (field.kind == Kind::text || field.kind == Kind::multilineText)
+        {
+            box.addTextEditor (name, field.text, field.label);
+
+            if (auto* editor = box.getTextEditor (name))
+                editor->setInputRestrictions (juce::jmax (0, field.maxLength), field.allowedCharacters);
+        }
+        else if (field.kind == Kind::checkbox || field.kind == Kind::toggle)
+        {
+            auto* toggle = static_cast<juce::ToggleButton*> (controls.add (new juce::ToggleButton (field.label)));
+            toggle->setToggleState (field.state, juce::dontSendNotification);
+            toggle->setSize (juce::jmax (300, box.getWidth()), 24);
+            box.addCustomComponent (toggle);
+        }
+        else if (field.kind == Kind::comboBox)
+        {
+            box.addComboBox (name, field.items, field.label);
+
+            if (auto* combo = box.getComboBoxComponent (name))
+                combo->setText (field.text, juce::dontSendNotification);
+        }
     }
 
     for (int i = 0; i <= last; ++i)
@@ -90,12 +92,105 @@ int DialogService::showAndEdit (Request& request)
 
     lookAndFeel.setUsingNativeAlertWindows (wasNative);
 
-    if (request.hasTextField)
-        request.text = box.getTextEditorContents ("text");
-    for (size_t i = 0; i < request.toggles.size(); ++i)
-        request.toggles[i].state = toggles[(int) i]->getToggleState();
+    int control = 0;
 
-    return result > 0 ? result - 1 : last;
+    for (size_t i = 0; i < request.fields.size(); ++i)
+    {
+        auto& field = request.fields[i];
+        const auto name = "field" + juce::String ((int) i);
+
+        if (field.kind == Kind::text || field.kind == Kind::multilineText)
+            field.text = box.getTextEditorContents (name);
+        else if (field.kind == Kind::checkbox || field.kind == Kind::toggle)
+            field.state = static_cast<juce::ToggleButton*> (controls[control++])->getToggleState();
+        else if (field.kind == Kind::comboBox)
+            if (auto* combo = box.getComboBoxComponent (name))
+                field.text = combo->getText();
+    }
+
+    return result > 0 ? result - 1 : DialogService::dismissed;
+}
+} // namespace
+
+DialogService::Field DialogService::Field::makeText (const juce::String& label, const juce::String& text,
+                                                     int maxLength, const juce::String& allowedCharacters)
+{
+    Field field;
+    field.kind = Kind::text;
+    field.label = label;
+    field.text = text;
+    field.maxLength = maxLength;
+    field.allowedCharacters = allowedCharacters;
+    return field;
+}
+
+DialogService::Field DialogService::Field::makeCheckbox (const juce::String& label, bool state)
+{
+    Field field;
+    field.kind = Kind::checkbox;
+    field.label = label;
+    field.state = state;
+    return field;
+}
+
+DialogService::Field DialogService::Field::makeToggle (const juce::String& label, bool state)
+{
+    Field field;
+    field.kind = Kind::toggle;
+    field.label = label;
+    field.state = state;
+    return field;
+}
+
+DialogService::Field* DialogService::Request::findField (Field::Kind kind, int occurrence)
+{
+    for (auto& field : fields)
+        if (field.kind == kind && occurrence-- == 0)
+            return &field;
+
+    return nullptr;
+}
+
+std::optional<int> DialogService::answerWithoutScreen (Request& request)
+{
+    if (request.buttons.isEmpty())
+        request.buttons.add ("OK");
+
+    if (auto& handler = currentHandler())
+        return clampAnswer (handler (request), request);
+
+    if (const char* automatic = std::getenv ("KV_DIALOG_ANSWER"))
+    {
+        const auto line = "Dialog: " + request.title + ": " + request.message.replace ("\n", "\\n");
+        std::cerr << line << std::endl;
+        juce::Logger::writeToLog (line);
+        return clampAnswer (juce::String (automatic).getIntValue(), request);
+    }
+
+    return std::nullopt;
+}
+
+int DialogService::show (const Request& original)
+{
+    auto request = original;
+    return showAndEdit (request);
+}
+
+int DialogService::showAndEdit (Request& request)
+{
+    auto answer = answerWithoutScreen (request);
+
+    if (! answer)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+
+        if (auto& presenter = currentPresenter())
+            answer = clampAnswer (presenter (request), request);
+        else
+            answer = showPlainAlertWindow (request);
+    }
+
+    return *answer == dismissed ? request.buttons.size() - 1 : *answer;
 }
 
 void DialogService::showMessage (Icon icon, const juce::String& title, const juce::String& message)
@@ -107,6 +202,13 @@ DialogService::Handler DialogService::setHandler (Handler handler)
 {
     auto previous = std::move (currentHandler());
     currentHandler() = std::move (handler);
+    return previous;
+}
+
+DialogService::Presenter DialogService::setPresenter (Presenter presenter)
+{
+    auto previous = std::move (currentPresenter());
+    currentPresenter() = std::move (presenter);
     return previous;
 }
 

@@ -3,19 +3,31 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 /**
     Every modal alert box and question of the system goes through here.
 
-    show() runs the box modally with the system's look-and-feel and returns the index
-    of the button the user chose. Tests install a handler (ScopedHandler) that sees
-    each box's title, text and buttons and answers it, so no window appears.
+    A box is a Request: icon, title, message, buttons and any number of typed fields
+    (text, multi-line text, check box, switch, button, drop-down list). show() runs it
+    modally and returns the index of the button the user chose; showAndEdit() also hands
+    back the fields as the user left them.
+
+    Tests install a handler (ScopedHandler) that sees each box with its fields, may edit
+    the fields as a user would, and answers with a button index, or with `dismissed` for
+    a box closed with Escape or its close button. No window appears.
 
     A process started with the environment variable KV_DIALOG_ANSWER set to a button
     index shows no boxes at all: each one is written to standard error and to the log
-    as "Dialog: <title>: <text>", and the given button is chosen. Tests that run the
-    application as a child process use this to observe and answer its boxes.
+    as "Dialog: <title>: <text>", and the given button is chosen with the fields left
+    as they were. Tests that run the application as a child process use this to observe
+    and answer its boxes.
+
+    On screen, boxes are shown by the presenter that the UI toolkit installs (the
+    multi-field query dialog); a process without one gets a plain alert window. Dialogs
+    of their own (number entry, visible pins ...) describe themselves as a request and
+    ask answerWithoutScreen() first, so the same handler and variable answer them too.
 
     Threads: message thread only (boxes are modal).
 */
@@ -31,11 +43,38 @@ public:
         question
     };
 
-    /** A check box under the message. */
-    struct Toggle
+    /** The answer of a box closed without a button (Escape, the close button). */
+    static constexpr int dismissed = -1;
+
+    /** One input field of a box, stacked under the message in the order given. */
+    struct Field
     {
-        juce::String text;
+        enum class Kind
+        {
+            text,           ///< one line: label, text, maxLength, allowedCharacters, hint
+            multilineText,  ///< text of several lines ("\n"), visibleLines high, maxLines per insertion
+            checkbox,       ///< a check box captioned with the label: state
+            toggle,         ///< a switch with the label beside it: state
+            button,         ///< a button captioned with text that runs onClick
+            comboBox        ///< a drop-down list of items; text is the item chosen
+        };
+
+        Kind kind = Kind::text;
+        juce::String label;
+        juce::String text;                  ///< the text (the caption of a button)
         bool state = false;
+        int maxLength = 0;                  ///< 0 or less: no limit
+        juce::String allowedCharacters;     ///< empty: any character
+        juce::String hint;                  ///< faint text while the field is empty
+        int visibleLines = 1;
+        int maxLines = 0;
+        juce::StringArray items;
+        std::function<void()> onClick;
+
+        static Field makeText (const juce::String& label, const juce::String& text,
+                               int maxLength = 0, const juce::String& allowedCharacters = {});
+        static Field makeCheckbox (const juce::String& label, bool state);
+        static Field makeToggle (const juce::String& label, bool state);
     };
 
     /** One box to show. */
@@ -49,32 +88,40 @@ public:
         juce::String title;
         juce::String message;
         juce::StringArray buttons;   ///< at least one; the first answers Return, the last Escape
+        std::vector<Field> fields;
+        int focusField = -1;         ///< the field with the keyboard focus (-1: the first button)
 
-        bool hasTextField = false;   ///< a text editor named "text" under the message
-        juce::String text;           ///< its text (the user's text afterwards)
-        int maxTextLength = 0;       ///< 0 or less: no limit
-        juce::String allowedCharacters; ///< empty: any character
-
-        std::vector<Toggle> toggles; ///< check boxes, each as wide as the box and 24 high
+        /** The first field of that kind, or null. */
+        Field* findField (Field::Kind kind, int occurrence = 0);
     };
 
-    /** Something that answers boxes instead of the user: returns the button index, and
-        may change the request's text and toggle states as a user would. */
+    /** Something that answers boxes instead of the user: returns the button index or
+        `dismissed`, and may change the request's fields as a user would. */
     using Handler = std::function<int (Request&)>;
+
+    /** Shows a request on screen and returns the button index or `dismissed`. */
+    using Presenter = std::function<int (Request&)>;
 
     /** Shows the box and waits for the answer: the index of the chosen button, or the
         last button's index when the box is dismissed. */
     static int show (const Request& request);
 
-    /** The same, and afterwards the request holds the text field's text and the toggle
-        states as the user left them (whichever button was pressed). */
+    /** The same, and afterwards the request holds the fields as the user left them
+        (whichever button was pressed). */
     static int showAndEdit (Request& request);
 
     /** Shows a box with one "OK" button. */
     static void showMessage (Icon icon, const juce::String& title, const juce::String& message);
 
+    /** The answer of the installed handler or of KV_DIALOG_ANSWER (the button index or
+        `dismissed`); nothing when the box is for the user to answer on screen. */
+    static std::optional<int> answerWithoutScreen (Request& request);
+
     /** Routes every box to a handler (null: back to the screen); returns the previous one. */
     static Handler setHandler (Handler handler);
+
+    /** Installs the on-screen presenter (null: plain alert windows); returns the previous one. */
+    static Presenter setPresenter (Presenter presenter);
 
     /** Installs a handler for its lifetime, records every box (as it was shown) and
         answers with a fixed button index (or with a function of the request). */

@@ -1,4 +1,5 @@
 #include "engine/RackSpace.h"
+#include "ui/ApplicationUndoManager.h"
 #include "script/host/GigScript.h"
 
 #include <set>
@@ -485,7 +486,8 @@ RackSpace::~RackSpace()
 
         if (services().mainWindowExists.load())
         {
-            services().broadcast ("MSG_UNDO_UNSUPPORTED");
+            clearUndoHistoryNow();
+            services().broadcast (undoUnsupportedMessage);
 
             if (rackView != nullptr)
                 rackView->editMode = false;

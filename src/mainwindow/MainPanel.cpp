@@ -1,4 +1,5 @@
 #include "mainwindow/MainPanel.h"
+#include "ui/ApplicationUndoManager.h"
 
 #include "app/Globals.h"
 #include "app/TheVantorApplication.h"
@@ -210,8 +211,7 @@ MainPanel* getMainPanel()
 
 void switchToRightPaneTab (int tab)
 {
-    if (auto* broadcaster = Globals::getActionBroadcasterIfExists())
-        broadcaster->sendActionMessage ("MSG_UNDO_UNSUPPORTED");
+    sendUndoUnsupported (Globals::getActionBroadcasterIfExists());
 
     if (auto* panel = getMainPanel())
         panel->setRightPaneTab (tab);

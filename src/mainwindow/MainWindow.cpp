@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "ui/WindowPlacement.h"
 #include "engine/RackSpace.h"
 #include "app/StatusMessages.h"
 #include "base/DialogService.h"
@@ -42,6 +43,10 @@ MainWindow::MainWindow()
     if (state.isEmpty() || ! restoreWindowStateFromString (state))
         centreWithSize (1024, 700);
 
+    // A placement saved on a larger or another screen is brought back onto this one.
+    setMainWindowForPlacement (this);
+    keepWindowOnScreen (this, false);
+
     // Keystroke macros (the gig script's keystroke callbacks among them).
     addKeyListener (&KVKeyboardMacroManager::getInstance());
 
@@ -55,6 +60,9 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    if (getMainWindowForPlacement() == this)
+        setMainWindowForPlacement (nullptr);
+
     MainWindow* self = this;
     currentMainWindow.compare_exchange_strong (self, nullptr);
     removeKeyListener (&KVKeyboardMacroManager::getInstance());

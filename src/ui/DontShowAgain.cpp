@@ -1,7 +1,26 @@
 #include "ui/DontShowAgain.h"
 
+#include "ui/MultiFieldQueryDialog.h"
+
 #include "base/AppProperties.h"
-#include "base/DialogService.h"
+
+namespace
+{
+const char* const dontShowText = "Don't show this again";
+
+/** Runs the box with its one check box; true when closed with OK. */
+bool runWithCheckbox (int iconType, const juce::String& key, const juce::String& title, const juce::String& message)
+{
+    MultiFieldQueryDialog dialog (title, message, iconType);
+    juce::StringArray results;
+    const bool ok = dialog.runModal ({ new MultiFieldQueryDialog::CheckboxField (dontShowText) }, results, 0);
+
+    if (ok && results[0] == "T")
+        setDontShowFlag (OptionKeys::DontShowWarningAgain_, key);
+
+    return ok;
+}
+} // namespace
 
 bool isDontShowFlagSet (const juce::String& prefix, const juce::String& key)
 {
@@ -14,11 +33,34 @@ void setDontShowFlag (const juce::String& prefix, const juce::String& key)
     saveSettingsIfNeeded();
 }
 
+void removeOptionsWithPrefix (const juce::String& prefix)
+{
+    auto* options = getAppProperties().getPropertiesFile();
+
+    {
+        const juce::ScopedLock sl (options->getLock());
+        const auto keys = options->getAllProperties().getAllKeys();
+
+        for (auto& key : keys)
+            if (key.startsWith (prefix))
+                options->removeValue (key);
+    }
+
+    saveSettingsIfNeeded();
+}
+
+bool askWithDontShowAgain (const juce::String& key, const juce::String& title, const juce::String& message)
+{
+    if (isDontShowFlagSet (OptionKeys::DontShowWarningAgain_, key))
+        return true;
+
+    return runWithCheckbox (MultiFieldQueryDialog::questionIcon, key, title, message);
+}
+
 void warnWithDontShowAgain (const juce::String& key, const juce::String& title, const juce::String& message)
 {
     if (isDontShowFlagSet (OptionKeys::DontShowWarningAgain_, key))
         return;
 
-    if (DialogService::show ({ DialogService::Icon::warning, title, message, { "OK", "Don't show this again" } }) == 1)
-        setDontShowFlag (OptionKeys::DontShowWarningAgain_, key);
+    runWithCheckbox (MultiFieldQueryDialog::warningIcon, key, title, message);
 }

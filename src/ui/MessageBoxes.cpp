@@ -28,12 +28,12 @@ bool confirmWithOption (const juce::String& message, bool* optionState, const ju
 {
     DialogService::Request request { DialogService::Icon::question, "Please confirm", message, { okText, cancelText } };
     if (optionState != nullptr)
-        request.toggles.push_back ({ optionText, *optionState });
+        request.fields.push_back (DialogService::Field::makeCheckbox (optionText, *optionState));
 
     const bool ok = DialogService::showAndEdit (request) == 0;
 
-    if (optionState != nullptr && request.toggles[0].state != *optionState)
-        *optionState = request.toggles[0].state;
+    if (optionState != nullptr && request.fields[0].state != *optionState)
+        *optionState = request.fields[0].state;
 
     return ok;
 }
@@ -44,10 +44,7 @@ bool askForTextWithOptions (const juce::String& title, const juce::String& messa
                             bool* option2, const juce::String& option2Text)
 {
     DialogService::Request request { DialogService::Icon::none, title, message, { "OK", "Cancel" } };
-    request.hasTextField = true;
-    request.text = text;
-    request.maxTextLength = maxLength;
-    request.allowedCharacters = allowedCharacters;
+    request.fields.push_back (DialogService::Field::makeText ({}, text, maxLength, allowedCharacters));
 
     bool* options[] = { option1, option2 };
     const juce::String optionTexts[] = { option1Text, option2Text };
@@ -56,7 +53,7 @@ bool askForTextWithOptions (const juce::String& title, const juce::String& messa
     {
         if (options[i] != nullptr)
         {
-            request.toggles.push_back ({ optionTexts[i], *options[i] });
+            request.fields.push_back (DialogService::Field::makeCheckbox (optionTexts[i], *options[i]));
             shown.push_back (options[i]);
         }
     }
@@ -65,17 +62,17 @@ bool askForTextWithOptions (const juce::String& title, const juce::String& messa
         return false;
 
     bool changed = false;
-    if (request.text != text)
+    if (request.fields[0].text != text)
     {
-        text = request.text;
+        text = request.fields[0].text;
         changed = true;
     }
 
     for (size_t i = 0; i < shown.size(); ++i)
     {
-        if (request.toggles[i].state != *shown[i])
+        if (request.fields[i + 1].state != *shown[i])
         {
-            *shown[i] = request.toggles[i].state;
+            *shown[i] = request.fields[i + 1].state;
             changed = true;
         }
     }
@@ -86,16 +83,17 @@ bool askForTextWithOptions (const juce::String& title, const juce::String& messa
 bool askForText (const juce::String& title, const juce::String& message, juce::String& text, bool acceptUnchanged)
 {
     DialogService::Request request { DialogService::Icon::none, title, message, { "OK", "Cancel" } };
-    request.hasTextField = true;
-    request.text = text;
+    request.fields.push_back (DialogService::Field::makeText ({}, text));
 
     if (DialogService::showAndEdit (request) != 0)
         return false;
 
-    if (request.text == text && ! acceptUnchanged)
+    const auto answer = request.fields[0].text;
+
+    if (answer == text && ! acceptUnchanged)
         return false;
 
-    text = request.text;
+    text = answer;
     return true;
 }
 

@@ -17,20 +17,20 @@ void StringVLBGUI::addLine (const juce::String& text)
 
     {
         const juce::ScopedLock sl (lock);
-
-        if (firstNewRow < 0)
-            firstNewRow = (int) rows.size();
+        rowToShow = (int) lines.size();
 
         for (auto& piece : pieces)
-            rows.push_back (piece);
+            lines.push_back (piece);
 
-        const int excess = (int) rows.size() - maximumRows;
+        const int excess = (int) lines.size() - maximumRows;
 
         if (excess > 0)
         {
-            rows.erase (rows.begin(), rows.begin() + excess);
-            firstNewRow = juce::jmax (0, firstNewRow - excess);
+            lines.erase (lines.begin(), lines.begin() + excess);
+            rowToShow = juce::jmax (0, rowToShow - excess);
         }
+
+        lineCount = (int) lines.size();
     }
 
     triggerAsyncUpdate();
@@ -40,14 +40,16 @@ void StringVLBGUI::clear()
 {
     {
         const juce::ScopedLock sl (lock);
-        rows.clear();
-        firstNewRow = -1;
+        std::deque<juce::String>().swap (lines);
+        lineCount = 0;
+        rowToShow = -1;
     }
 
+    repaintOnNextLine = true;
     triggerAsyncUpdate();
 }
 
-juce::String StringVLBGUI::getText() const
+juce::String StringVLBGUI::getAllText()
 {
     return getLines().joinIntoString ("\n");
 }
@@ -56,91 +58,56 @@ juce::StringArray StringVLBGUI::getLines() const
 {
     const juce::ScopedLock sl (lock);
     juce::StringArray result;
-    result.ensureStorageAllocated ((int) rows.size());
+    result.ensureStorageAllocated ((int) lines.size());
 
-    for (auto& r : rows)
-        result.add (r);
+    for (auto& line : lines)
+        result.add (line);
 
     return result;
 }
 
-int StringVLBGUI::getNumLines() const
-{
-    const juce::ScopedLock sl (lock);
-    return (int) rows.size();
-}
-
-juce::Font StringVLBGUI::getFont() const
-{
-    const juce::ScopedLock sl (lock);
-    return font;
-}
-
-void StringVLBGUI::setFont (const juce::Font& newFont)
-{
-    {
-        const juce::ScopedLock sl (lock);
-        font = newFont;
-    }
-
-    if (listBox != nullptr)
-    {
-        listBox->setRowHeight (juce::jmax (8, juce::roundToInt (newFont.getHeight() * 1.25f)));
-        listBox->repaint();
-    }
-}
-
-int StringVLBGUI::getNumRows()
-{
-    return getNumLines();
-}
-
 void StringVLBGUI::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
+    if (row < 0 || row >= getNumLines())
+        return;
+
+    g.setFont (getFont());
+
+    if (selected)
+        g.fillAll (findColour (juce::TextEditor::highlightColourId).withMultipliedAlpha (0.3f));
+
     juce::String text;
-    juce::Font f;
 
     {
         const juce::ScopedLock sl (lock);
 
-        if (row < 0 || row >= (int) rows.size())
+        if (row >= (int) lines.size())
             return;
 
-        text = rows[(size_t) row];
-        f = font;
+        text = lines[(size_t) row];
     }
 
-    if (listBox != nullptr && selected)
-        g.fillAll (listBox->findColour (juce::TextEditor::highlightColourId).withMultipliedAlpha (0.3f));
-
-    auto colour = listBox != nullptr ? listBox->findColour (juce::ListBox::textColourId) : juce::Colours::black;
-
-    if (listBox != nullptr && ! listBox->isEnabled())
-        colour = colour.withMultipliedAlpha (0.2f);
-
-    // Rows are plain text: a leading colour prefix means nothing here.
-    g.setColour (colour);
-    g.setFont (f);
+    g.setColour (findColour (juce::ListBox::textColourId, true).withMultipliedAlpha (isEnabled() ? 1.0f : 0.2f));
     g.drawText (text, 1, 0, width - 3, height, juce::Justification::centredLeft, true);
 }
 
 void StringVLBGUI::handleAsyncUpdate()
 {
-    int scrollTo;
+    int row;
 
     {
         const juce::ScopedLock sl (lock);
-        scrollTo = firstNewRow;
-        firstNewRow = -1;
+        row = rowToShow;
+        rowToShow = -1;
     }
 
-    if (listBox == nullptr)
-        return;
+    updateContent();
 
-    listBox->updateContent();
+    // Rows keep their components when lines arrive or old ones are dropped, so the
+    // visible rows are redrawn on every update (at most one per message loop cycle).
+    repaintOnNextLine = false;
+    repaint();
 
-    if (scrollTo >= 0 && autoScroll.load())
-        listBox->scrollToEnsureRowIsOnscreen (scrollTo);
-
-    listBox->repaint();
+    if (row >= 0 && autoScroll.load())
+        scrollToEnsureRowIsOnscreen (row);
 }

@@ -1,23 +1,26 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/BaseVLBGUI.h"
+
 #include <deque>
 
-class VirtualListBox;
-
 /**
-    A list of text rows for a VirtualListBox: rows kept under their own lock, a font
-    and an auto-scroll flag.
+    A line list holding its rows as strings, for logs that any thread may write to.
 
-    Rows are added from any thread; the list box is updated on the message thread
-    through one coalesced update. The list keeps at most getMaximumRows() rows: when a
-    line would pass that number, the oldest rows are dropped first, so that a script
-    printing in a loop cannot exhaust the memory of a running show.
+    addLine splits a text at each "\n" and appends the pieces under the lock; the list
+    box learns of new rows through one coalesced update on the message thread, however
+    many lines arrive before it runs, so a script printing in a loop posts at most one
+    message at a time. The update brings the first row of the latest addLine into view
+    when auto-scroll is on.
 
-    Threads: addLine, clear, getText and getNumLines on any thread; the list box
-    callbacks on the message thread.
+    The list keeps at most getMaximumRows() rows: when a line would pass that number the
+    oldest rows are dropped first, so a script printing in a loop cannot exhaust the
+    memory of a running show.
+
+    Threads: addLine, clear, getAllText, getLines and getNumLines on any thread; the
+    list box and its model callbacks on the message thread.
 */
-class StringVLBGUI : public juce::ListBoxModel,
+class StringVLBGUI : public BaseVLBGUI,
                      private juce::AsyncUpdater
 {
 public:
@@ -27,46 +30,34 @@ public:
     explicit StringVLBGUI (int maximumRows = defaultMaximumRows);
     ~StringVLBGUI() override;
 
-    /** Splits the text at each line feed (an empty text gives no row, a final line feed
-        an empty last row) and appends the pieces. Any thread. */
+    /** Appends the text's lines (an empty text adds none, a final line feed adds an
+        empty last line). Any thread; never waits for the message thread. */
     void addLine (const juce::String& text);
 
-    /** Removes every row. Any thread. */
-    void clear();
+    void clear() override;
+    juce::String getAllText() override;
 
-    /** All rows joined with line feeds. Any thread. */
-    juce::String getText() const;
-
-    /** The rows. Any thread. */
+    /** A copy of the rows. Any thread. */
     juce::StringArray getLines() const;
-    int getNumLines() const;
 
-    int getMaximumRows() const noexcept                     { return maximumRows; }
+    /** The number of rows. Any thread. */
+    int getNumLines() const noexcept            { return lineCount.load(); }
 
-    /** Scroll to show new rows as they arrive (on when created). */
-    bool getAutoScroll() const noexcept                     { return autoScroll.load(); }
-    void setAutoScroll (bool shouldScroll) noexcept         { autoScroll = shouldScroll; }
+    int getMaximumRows() const noexcept         { return maximumRows; }
 
-    juce::Font getFont() const;
-    void setFont (const juce::Font& newFont);
+    /** True while an update of the list box is waiting for the message thread. */
+    bool isUpdatePending() const noexcept       { return juce::AsyncUpdater::isUpdatePending(); }
 
-    /** The list box that shows this list (set by VirtualListBox). */
-    void setListBox (juce::ListBox* box) noexcept           { listBox = box; }
-
-    //==============================================================================
-    int getNumRows() override;
+    int getNumRows() override                   { return getNumLines(); }
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
 
 private:
     void handleAsyncUpdate() override;
 
     const int maximumRows;
-    mutable juce::CriticalSection lock;
-    std::deque<juce::String> rows;
-    int firstNewRow = -1;
-    std::atomic<bool> autoScroll { true };
-    juce::Font font { 14.0f };
-    juce::ListBox* listBox = nullptr;
+    std::deque<juce::String> lines;
+    std::atomic<int> lineCount { 0 };
+    int rowToShow = -1;                         ///< first row of the latest addLine, under lock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StringVLBGUI)
 };

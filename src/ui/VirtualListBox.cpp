@@ -1,27 +1,26 @@
 #include "ui/VirtualListBox.h"
 
-const char* const VirtualListBox::placeholderText = "Waiting for messages...";
-
-VirtualListBox::VirtualListBox (std::unique_ptr<StringVLBGUI> l)
-    : list (std::move (l)), listBox (*list)
+VirtualListBox::VirtualListBox (IVirtualListBoxGUI* impl) : implementation (impl)
 {
-    list->setListBox (&listBox);
+    listBox = dynamic_cast<juce::ListBox*> (impl);
+    jassert (listBox != nullptr);   // implementations are list boxes (BaseVLBGUI)
+
+    listBox->setName ("guiImplementation");
     addAndMakeVisible (listBox);
+    setSize (600, 400);
 }
 
 VirtualListBox::~VirtualListBox()
 {
-    list->setListBox (nullptr);
+    removeChildComponent (listBox);
 }
 
-void VirtualListBox::Box::paintOverChildren (juce::Graphics& g)
+void VirtualListBox::paint (juce::Graphics& g)
 {
-    juce::ListBox::paintOverChildren (g);
+    g.fillAll (juce::Colour (0xff000000));
+}
 
-    if (list.getNumLines() == 0)
-    {
-        g.setColour (juce::Colour (0xfff5f5f5).withAlpha ((juce::uint8) 0x3f));
-        g.setFont (14.0f);
-        g.drawText (placeholderText, getLocalBounds(), juce::Justification::centred, true);
-    }
+void VirtualListBox::resized()
+{
+    listBox->setBounds (0, 0, getWidth(), getHeight());
 }

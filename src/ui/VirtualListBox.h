@@ -1,43 +1,35 @@
 #pragma once
 
-#include "ui/StringVLBGUI.h"
+#include "ui/IVirtualListBoxGUI.h"
 
 /**
-    A component that shows one list implementation (a StringVLBGUI) and owns it. While
-    the list holds no rows it shows the placeholder text "Waiting for messages...".
+    A plain component that owns one line-list implementation (a BaseVLBGUI or subclass)
+    and shows its list box, named "guiImplementation", over its whole area on a black
+    background.
 
     Threads: message thread.
 */
 class VirtualListBox : public juce::Component
 {
 public:
-    explicit VirtualListBox (std::unique_ptr<StringVLBGUI> list);
+    /** Takes ownership of the implementation and sizes itself to 600 x 400. */
+    explicit VirtualListBox (IVirtualListBoxGUI* implementation);
     ~VirtualListBox() override;
 
-    StringVLBGUI& getList() noexcept                    { return *list; }
-    juce::ListBox& getListBox() noexcept                { return listBox; }
+    IVirtualListBoxGUI& getImplementation() noexcept    { return *implementation; }
+
+    /** The implementation's list box. */
+    juce::ListBox& getListBox() noexcept                { return *listBox; }
 
     /** The outline around the list. */
-    void setOutlineThickness (int thickness)            { listBox.setOutlineThickness (thickness); }
+    void setOutlineThickness (int thickness)            { listBox->setOutlineThickness (thickness); }
 
-    void resized() override                             { listBox.setBounds (getLocalBounds()); }
-
-    /** The placeholder text shown while the list is empty. */
-    static const char* const placeholderText;
+    void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
-    class Box : public juce::ListBox
-    {
-    public:
-        explicit Box (StringVLBGUI& model) : juce::ListBox ("list", &model), list (model) {}
-        void paintOverChildren (juce::Graphics&) override;
-
-    private:
-        StringVLBGUI& list;
-    };
-
-    std::unique_ptr<StringVLBGUI> list;
-    Box listBox;
+    std::unique_ptr<IVirtualListBoxGUI> implementation;
+    juce::ListBox* listBox = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualListBox)
 };

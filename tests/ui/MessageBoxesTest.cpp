@@ -1,7 +1,10 @@
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
 #include "base/KVApplicationProperties.h"
+#include "ui/KVDialogCheckboxField.h"
+#include "ui/KVDialogTextEditField.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MultiFieldQueryDialog.h"
 
 #include "TempFolder.h"
 
@@ -26,6 +29,23 @@ struct User
     const DialogService::Request& box (size_t i = 0) const   { return handler.getRequests().at (i); }
     size_t numBoxes() const                                   { return handler.getRequests().size(); }
 };
+
+using Kind = DialogService::Field::Kind;
+
+// The check boxes and the text field of a box, in order.
+std::vector<DialogService::Field> checkboxes (const DialogService::Request& r)
+{
+    std::vector<DialogService::Field> result;
+    for (auto& f : r.fields)
+        if (f.kind == Kind::checkbox)
+            result.push_back (f);
+    return result;
+}
+
+DialogService::Field& checkbox (DialogService::Request& r, int i)    { return *r.findField (Kind::checkbox, i); }
+bool hasTextField (DialogService::Request r)                          { return r.findField (Kind::text) != nullptr; }
+juce::String& textOf (DialogService::Request& r)                      { return r.findField (Kind::text)->text; }
+juce::String textOf (const DialogService::Request& r)                 { auto copy = r; return textOf (copy); }
 } // namespace
 
 TEST (MessageBoxes, OkCancelAndConfirmationAnswerWithTheFirstButton)
@@ -46,8 +66,8 @@ TEST (MessageBoxes, OkCancelAndConfirmationAnswerWithTheFirstButton)
         User user;
         EXPECT_TRUE (confirmWithOption ("Delete it?", nullptr, "never shown", "Delete", "Keep"));
         EXPECT_EQ (user.box().title, "Please confirm");
-        EXPECT_TRUE (user.box().toggles.empty()) << "no check box without an option";
-        EXPECT_FALSE (user.box().hasTextField);
+        EXPECT_TRUE (checkboxes (user.box()).empty()) << "no check box without an option";
+        EXPECT_FALSE (hasTextField (user.box()));
     }
 }
 
@@ -55,13 +75,13 @@ TEST (MessageBoxes, ConfirmationWritesTheCheckBoxBackEvenOnCancel)
 {
     User user;
     user.button = 1;
-    user.edit = [] (DialogService::Request& r) { r.toggles.at (0).state = true; };
+    user.edit = [] (DialogService::Request& r) { checkbox (r, 0).state = true; };
 
     bool remember = false;
     EXPECT_FALSE (confirmWithOption ("Delete it?", &remember, "Remember my choice", "Delete", "Keep"));
     EXPECT_TRUE (remember);
-    EXPECT_EQ (user.box().toggles.at (0).text, "Remember my choice");
-    EXPECT_FALSE (user.box().toggles.at (0).state) << "shown as it was";
+    EXPECT_EQ (checkboxes (user.box()).at (0).label, "Remember my choice");
+    EXPECT_FALSE (checkboxes (user.box()).at (0).state) << "shown as it was";
 }
 
 TEST (MessageBoxes, AskForTextReportsOnlyChangesUnlessUnchangedIsAccepted)
@@ -89,13 +109,13 @@ TEST (MessageBoxes, AskForTextReportsOnlyChangesUnlessUnchangedIsAccepted)
         SCOPED_TRACE (c.what);
         User user;
         user.button = c.button;
-        user.edit = [&c] (DialogService::Request& r) { r.text = c.typed; };
+        user.edit = [&c] (DialogService::Request& r) { textOf (r) = c.typed; };
 
         juce::String text ("Old");
         EXPECT_EQ (askForText ("Song name", "Name your song", text, c.acceptUnchanged), c.result);
         EXPECT_EQ (text, c.textAfter);
-        EXPECT_TRUE (user.box().hasTextField);
-        EXPECT_EQ (user.box().text, "Old");
+        EXPECT_TRUE (hasTextField (user.box()));
+        EXPECT_EQ (textOf (user.box()), "Old");
         EXPECT_EQ (user.box().icon, DialogService::Icon::none);
         EXPECT_EQ (user.box().buttons, juce::StringArray ({ "OK", "Cancel" }));
     }
@@ -105,7 +125,7 @@ TEST (MessageBoxes, AskForTextWithOptionsCountsCheckBoxChangesToo)
 {
     {
         User user;
-        user.edit = [] (DialogService::Request& r) { r.toggles.at (1).state = true; };
+        user.edit = [] (DialogService::Request& r) { checkbox (r, 1).state = true; };
 
         juce::String text ("Verse");
         bool first = true, second = false;
@@ -113,30 +133,30 @@ TEST (MessageBoxes, AskForTextWithOptionsCountsCheckBoxChangesToo)
         EXPECT_EQ (text, "Verse") << "the text is untouched";
         EXPECT_TRUE (first);
         EXPECT_TRUE (second);
-        EXPECT_EQ (user.box().maxTextLength, 12);
-        EXPECT_EQ (user.box().allowedCharacters, "abcVerse");
-        ASSERT_EQ (user.box().toggles.size(), 2u);
-        EXPECT_EQ (user.box().toggles[0].text, "One");
+        EXPECT_EQ (user.box().fields.at (0).maxLength, 12);
+        EXPECT_EQ (user.box().fields.at (0).allowedCharacters, "abcVerse");
+        ASSERT_EQ (checkboxes (user.box()).size(), 2u);
+        EXPECT_EQ (checkboxes (user.box())[0].label, "One");
     }
 
     {
         // Only the second option given: one check box.
         User user;
-        user.edit = [] (DialogService::Request& r) { r.toggles.at (0).state = false; r.text = "Chorus"; };
+        user.edit = [] (DialogService::Request& r) { checkbox (r, 0).state = false; textOf (r) = "Chorus"; };
 
         juce::String text ("Verse");
         bool only = true;
         EXPECT_TRUE (askForTextWithOptions ("Part", "Name", text, 0, {}, nullptr, "One", &only, "Two"));
         EXPECT_EQ (text, "Chorus");
         EXPECT_FALSE (only);
-        EXPECT_EQ (user.box().toggles.size(), 1u);
-        EXPECT_EQ (user.box().toggles[0].text, "Two");
+        EXPECT_EQ (checkboxes (user.box()).size(), 1u);
+        EXPECT_EQ (checkboxes (user.box())[0].label, "Two");
     }
 
     {
         User user;
         user.button = 1;
-        user.edit = [] (DialogService::Request& r) { r.toggles.at (0).state = false; r.text = "Chorus"; };
+        user.edit = [] (DialogService::Request& r) { checkbox (r, 0).state = false; textOf (r) = "Chorus"; };
 
         juce::String text ("Verse");
         bool option = true;
@@ -182,7 +202,7 @@ TEST (MessageBoxes, BankSelectRemappingWarnsUntilSilenced)
     {
         options.setValue (OptionKeys::IgnoreBankSwitchMessages, true);
         User user;
-        user.button = 1;   // "Don't show this again"
+        user.edit = [] (DialogService::Request& r) { checkbox (r, 0).state = true; };   // "Don't show this again"
         warnIfBankSelectRemapped (5, "songpart");
         EXPECT_TRUE (user.box().title.contains ("songpart"));
         warnIfBankSelectRemapped (5, "songpart");
@@ -212,23 +232,27 @@ TEST (MessageBoxes, TheRealBoxTakesTypedTextAndCheckBoxes)
 
         void timerCallback() override
         {
-            auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+            auto* box = dynamic_cast<MultiFieldQueryDialog*> (juce::Component::getCurrentlyModalComponent());
             if (box == nullptr)
                 return;
 
             ++seen;
 
-            if (auto* editor = box->getTextEditor ("text"))
-                editor->setText ("typed");
-
             for (auto* child : box->getChildren())
-                if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
-                    toggle->setToggleState (! toggle->getToggleState(), juce::dontSendNotification);
+            {
+                if (auto* field = dynamic_cast<KVDialogTextEditField*> (child))
+                    field->editor.setText ("typed");
+
+                if (auto* check = dynamic_cast<KVDialogCheckboxField*> (child))
+                    check->checkbox.setToggleState (! check->checkbox.getToggleState(), juce::dontSendNotification);
+            }
 
             box->exitModalState (1);   // the first button
         }
     };
 
+    // The application draws every box with the multi-field query dialog.
+    MultiFieldQueryDialog::installAsDialogPresenter();
     Player player;
     juce::String text ("before");
     bool option = false;
@@ -236,4 +260,5 @@ TEST (MessageBoxes, TheRealBoxTakesTypedTextAndCheckBoxes)
     EXPECT_EQ (text, "typed");
     EXPECT_TRUE (option);
     EXPECT_EQ (player.seen, 1) << "our own alert window";
+    DialogService::setPresenter (nullptr);
 }

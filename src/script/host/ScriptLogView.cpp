@@ -1,6 +1,8 @@
 #include "script/host/ScriptLogView.h"
 #include "base/AppProperties.h"
 #include "base/KVOptionsFile.h"
+#include "ui/FontPropertiesXml.h"
+#include "ui/KVFontProperties.h"
 
 const char* const ScriptLogView::settingsKey = "ScriptLoggerSettings";
 
@@ -12,35 +14,6 @@ namespace
             return store->getPropertiesFile();
 
         return nullptr;
-    }
-
-    std::unique_ptr<juce::XmlElement> createFontXml (const juce::Font& font)
-    {
-        auto xml = std::make_unique<juce::XmlElement> ("FONTPROPERTIES");
-        xml->setAttribute ("FontName", font.getTypefaceName());
-        xml->setAttribute ("FontHeight", (double) font.getHeight());
-        xml->setAttribute ("Bold", font.isBold());
-        xml->setAttribute ("Italic", font.isItalic());
-        xml->setAttribute ("Underlined", font.isUnderlined());
-        return xml;
-    }
-
-    juce::Font readFontXml (const juce::XmlElement* xml, const juce::Font& defaultFont)
-    {
-        if (xml != nullptr && ! xml->hasTagName ("FONTPROPERTIES"))
-            xml = xml->getChildByName ("FONTPROPERTIES");
-
-        if (xml == nullptr)
-            return defaultFont;
-
-        int style = juce::Font::plain;
-
-        if (xml->getBoolAttribute ("Bold"))        style |= juce::Font::bold;
-        if (xml->getBoolAttribute ("Italic"))      style |= juce::Font::italic;
-        if (xml->getBoolAttribute ("Underlined"))  style |= juce::Font::underlined;
-
-        return juce::Font (xml->getStringAttribute ("FontName", "Arial"),
-                           (float) juce::jlimit (4.0, 200.0, xml->getDoubleAttribute ("FontHeight", 12.0)), style);
     }
 }
 
@@ -99,7 +72,8 @@ ScriptLogView::ScriptLogView()
     setUpLabel (*labelAutoScroll);
     addAndMakeVisible (*labelAutoScroll);
 
-    logList = std::make_unique<VirtualListBox> (std::make_unique<StringVLBGUI>());
+    lines = new StringVLBGUI();
+    logList = std::make_unique<VirtualListBox> (lines);
     addAndMakeVisible (*logList);
     logList->setBounds (8, 42, 544, 520);
 
@@ -116,12 +90,12 @@ ScriptLogView::ScriptLogView()
     {
         if (auto xml = file->getXmlValue (settingsKey))
         {
-            logList->getList().setAutoScroll (xml->getBoolAttribute ("scriptLoggerEnableAutoScroll", true));
-            logList->getList().setFont (readFontXml (xml.get(), logList->getList().getFont()));
+            lines->setAutoScroll (xml->getBoolAttribute ("scriptLoggerEnableAutoScroll", true));
+            lines->setFont (readFontPropertiesXml (xml.get(), lines->getFont()));
         }
     }
 
-    tglAutoScroll->setToggleState (logList->getList().getAutoScroll(), juce::dontSendNotification);
+    tglAutoScroll->setToggleState (lines->getAutoScroll(), juce::dontSendNotification);
     setSize (600, 400);
 }
 
@@ -139,8 +113,8 @@ void ScriptLogView::saveSettings()
         return;
 
     juce::XmlElement xml ("SCRIPT_LOGGER");
-    xml.setAttribute ("scriptLoggerEnableAutoScroll", logList->getList().getAutoScroll() ? 1 : 0);
-    xml.addChildElement (createFontXml (logList->getList().getFont()).release());
+    xml.setAttribute ("scriptLoggerEnableAutoScroll", lines->getAutoScroll() ? 1 : 0);
+    xml.addChildElement (createFontPropertiesXml (lines->getFont()).release());
     file->setValue (settingsKey, &xml);
     saveSettingsIfNeeded();
 }
@@ -172,57 +146,22 @@ void ScriptLogView::resized()
 void ScriptLogView::buttonClicked (juce::Button* button)
 {
     if (button == btnClearLog.get())
-        logList->getList().clear();
+        lines->clear();
     else if (button == btnCopyToClipboard.get())
-        juce::SystemClipboard::copyTextToClipboard (logList->getList().getText());
+        juce::SystemClipboard::copyTextToClipboard (lines->getAllText());
     else if (button == tglAutoScroll.get())
-        logList->getList().setAutoScroll (tglAutoScroll->getToggleState());
+        lines->setAutoScroll (tglAutoScroll->getToggleState());
     else if (button == btnFont.get())
         showFontChooser();
 }
 
 void ScriptLogView::showFontChooser()
 {
-    // A small chooser of typeface and height; every change applies at once.
-    struct Chooser : public juce::Component
-    {
-        explicit Chooser (StringVLBGUI& l) : list (l)
-        {
-            const auto current = list.getFont();
-            names.addItemList (juce::Font::findAllTypefaceNames(), 1);
-            names.setText (current.getTypefaceName(), juce::dontSendNotification);
-            names.onChange = [this] { apply(); };
-            addAndMakeVisible (names);
-
-            height.setRange (6.0, 48.0, 1.0);
-            height.setValue (current.getHeight(), juce::dontSendNotification);
-            height.setSliderStyle (juce::Slider::LinearHorizontal);
-            height.setTextBoxStyle (juce::Slider::TextBoxRight, false, 40, 20);
-            height.onValueChange = [this] { apply(); };
-            addAndMakeVisible (height);
-            setSize (260, 64);
-        }
-
-        void apply()
-        {
-            auto f = list.getFont();
-            if (names.getText().isNotEmpty())
-                f.setTypefaceName (names.getText());
-            f.setHeight ((float) height.getValue());
-            list.setFont (f);
-        }
-
-        void resized() override
-        {
-            names.setBounds (4, 4, getWidth() - 8, 24);
-            height.setBounds (4, 34, getWidth() - 8, 24);
-        }
-
-        StringVLBGUI& list;
-        juce::ComboBox names;
-        juce::Slider height;
-    };
-
-    juce::CallOutBox::launchAsynchronously (std::make_unique<Chooser> (logList->getList()),
-                                            btnFont->getScreenBounds(), nullptr);
+    launchFontPropertiesCallOut (lines->getFont(), *btnFont,
+                                 [list = juce::Component::SafePointer<juce::ListBox> (lines)] (const juce::Font& font)
+                                 {
+                                     if (auto* l = dynamic_cast<StringVLBGUI*> (list.getComponent()))
+                                         l->setFont (font);
+                                 },
+                                 false, false);
 }

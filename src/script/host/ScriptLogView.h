@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/StringVLBGUI.h"
 #include "ui/VirtualListBox.h"
 
 /**
@@ -17,12 +18,12 @@ public:
     ~ScriptLogView() override;
 
     /** Appends the text's lines. Any thread. */
-    void addLine (const juce::String& text)         { logList->getList().addLine (text); }
+    void addLine (const juce::String& text)         { lines->addLine (text); }
 
     /** Removes every line, as the Clear button does. */
-    void clearLog()                                 { logList->getList().clear(); }
+    void clearLog()                                 { lines->clear(); }
 
-    StringVLBGUI& getList() noexcept                { return logList->getList(); }
+    StringVLBGUI& getList() noexcept                { return *lines; }
     VirtualListBox& getListBox() noexcept           { return *logList; }
 
     /** Stores the auto-scroll switch and the font under "ScriptLoggerSettings". */
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<juce::ToggleButton> tglAutoScroll;
     std::unique_ptr<juce::Label> labelAutoScroll;
     std::unique_ptr<VirtualListBox> logList;
+    StringVLBGUI* lines = nullptr;              ///< the list that logList owns
     std::unique_ptr<juce::TextButton> btnFont;
 
     class LabelClick;

@@ -23,10 +23,10 @@ TEST (ScriptLogger, LinesAreSplitAtLineFeeds)
     list.addLine ("###ff600000red");
     EXPECT_EQ (list.getLines()[5], "###ff600000red");   // shown as it is
 
-    EXPECT_EQ (list.getText(), "a\nb\nc\nd\n\n###ff600000red");
+    EXPECT_EQ (list.getAllText(), "a\nb\nc\nd\n\n###ff600000red");
     list.clear();
     EXPECT_EQ (list.getNumLines(), 0);
-    EXPECT_EQ (list.getText(), "");
+    EXPECT_EQ (list.getAllText(), "");
 }
 
 TEST (ScriptLogger, KeepsABoundedNumberOfRows)
@@ -97,7 +97,7 @@ TEST (ScriptLogger, ButtonsAndPlaceholder)
     EXPECT_EQ (clear->getButtonText(), "Clear");
     EXPECT_EQ (copyButton->getButtonText(), "Copy");
     EXPECT_TRUE (autoScroll->getToggleState());
-    EXPECT_EQ (juce::String (VirtualListBox::placeholderText), "Waiting for messages...");
+    EXPECT_EQ (view.getList().emptyText, "Waiting for messages...");
 
     // Copy of an empty log is an empty text.
     juce::SystemClipboard::copyTextToClipboard ("something");

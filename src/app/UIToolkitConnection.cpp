@@ -1,0 +1,33 @@
+#include "app/UIToolkitConnection.h"
+
+#include "app/Globals.h"
+#include "app/StatusMessages.h"
+#include "app/UIStateQueries.h"
+#include "base/DialogService.h"
+#include "ui/MultiFieldQueryDialog.h"
+#include "ui/UIToolkitServices.h"
+
+void connectUIToolkit()
+{
+    MultiFieldQueryDialog::installAsDialogPresenter();
+
+    auto& services = UIToolkitServices::get();
+    services.showStatusMessage = [] (const juce::String& text, bool showNow) { showStatusMessage (text, showNow); };
+    services.isBlockingModalComponentActive = [] { return isBlockingModalComponentActive(); };
+    services.oscTargetExists = [] (const juce::String& name)
+    {
+        auto* globals = Globals::getInstanceIfExists();
+        return globals != nullptr && globals->oscTargets.targetExists (name);
+    };
+}
+
+void disconnectUIToolkit()
+{
+    DialogService::setPresenter (nullptr);
+
+    auto& services = UIToolkitServices::get();
+    services.showStatusMessage = nullptr;
+    services.isBlockingModalComponentActive = nullptr;
+    services.oscTargetExists = nullptr;
+    services.showSlideInMessage = nullptr;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The window in which the small modal dialogs of the toolkit (number entry, visible
+    pins) run: a native title bar, not resizable, the window background of the default
+    look-and-feel, centred around an anchor. Its close button and Escape end the modal
+    loop with the dialog's own cancel result, so closing never confirms.
+
+    Threads: message thread.
+*/
+class KVModalDialogWindow : public juce::DialogWindow
+{
+public:
+    KVModalDialogWindow (const juce::String& title, int closeResult);
+    ~KVModalDialogWindow() override;
+
+    void closeButtonPressed() override;
+    bool escapeKeyPressed() override;
+
+    /** Shows the content (not owned) in a modal window and returns the modal result. */
+    static int runModally (juce::Component& content, const juce::String& title,
+                           juce::Component* anchor, int closeResult);
+
+    /** The background of dialogs: the look-and-feel's window background, else black. */
+    static juce::Colour getDialogBackground();
+
+private:
+    const int closeResult;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVModalDialogWindow)
+};

@@ -1,0 +1,7 @@
+#include "ui/UIToolkitServices.h"
+
+UIToolkitServices& UIToolkitServices::get()
+{
+    static UIToolkitServices services;
+    return services;
+}
