@@ -3,7 +3,9 @@
 // sixty times a second, as a script printing in a loop does to the script log window.
 //
 // It prints:
-// - the caller's cost per addLine at p50, p99 and max (what a printing script pays);
+// - the caller's cost per addLine at p50, p99 and max (what a printing script pays),
+//   as wall time and as the thread's own CPU time (which leaves out the time the
+//   thread waits for a processor on a loaded machine);
 // - the delay from the last addLine until a paint of the list shows that line;
 // - the most posts of the list waiting for the message thread at once;
 // - the message queue's delay: probes posted every 10 ms, time until each runs.
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -29,6 +32,13 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 double microseconds (Clock::duration d)   { return std::chrono::duration<double, std::micro> (d).count(); }
+
+double threadCpuMicroseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec / 1000.0;
+}
 
 double percentile (std::vector<double>& values, double p)
 {
@@ -49,11 +59,11 @@ struct TimedList : public StringVLBGUI
     {
         StringVLBGUI::paintListBoxItem (row, g, w, h, selected);
 
-        if (row >= 0 && row < getNumLines() && getLines()[row] == awaitedLine)
+        if (row == awaitedRow && row < getNumLines() && lastLineShownAt == Clock::time_point())
             lastLineShownAt = Clock::now();
     }
 
-    juce::String awaitedLine;
+    std::atomic<int> awaitedRow { -1 };
     Clock::time_point lastLineShownAt {};
 };
 
@@ -91,7 +101,7 @@ int main (int argc, char** argv)
     box.setSize (600, 400);
     list->setColour (juce::ListBox::textColourId, juce::Colours::white);
 
-    std::vector<std::vector<double>> costs ((size_t) settings.threads);
+    std::vector<std::vector<double>> costs ((size_t) settings.threads), cpuCosts ((size_t) settings.threads);
     std::atomic<int> running { settings.threads };
     std::atomic<int> mostPending { 0 };
     std::atomic<bool> go { false };
@@ -102,7 +112,9 @@ int main (int argc, char** argv)
         writers.emplace_back ([&, t]
         {
             auto& mine = costs[(size_t) t];
+            auto& mineCpu = cpuCosts[(size_t) t];
             mine.reserve ((size_t) linesPerThread);
+            mineCpu.reserve ((size_t) linesPerThread);
             const auto interval = std::chrono::duration_cast<Clock::duration> (
                 std::chrono::duration<double> ((double) settings.threads / settings.rate));
 
@@ -115,9 +127,11 @@ int main (int argc, char** argv)
             {
                 const auto text = "writer " + juce::String (t) + " line " + juce::String (i) + " value " + juce::String (i * 7);
 
+                const auto cpuBefore = threadCpuMicroseconds();
                 const auto before = Clock::now();
                 list->addLine (text);
                 mine.push_back (microseconds (Clock::now() - before));
+                mineCpu.push_back (threadCpuMicroseconds() - cpuBefore);
 
                 const int pending = list->isUpdatePending() ? 1 : 0;
                 int seen = mostPending.load();
@@ -164,7 +178,7 @@ int main (int argc, char** argv)
         w.join();
 
     // The last line: how soon a paint shows it.
-    list->awaitedLine = lastText;
+    list->awaitedRow = list->getNumLines();
     std::thread last ([&] { list->addLine (lastText); lastAddLineDone = Clock::now(); });
     last.join();
 
@@ -175,9 +189,11 @@ int main (int argc, char** argv)
         box.createComponentSnapshot (box.getLocalBounds());
     }
 
-    std::vector<double> all;
+    std::vector<double> all, allCpu;
     for (auto& c : costs)
         all.insert (all.end(), c.begin(), c.end());
+    for (auto& c : cpuCosts)
+        allCpu.insert (allCpu.end(), c.begin(), c.end());
 
     const double shownAfterMs = list->lastLineShownAt == Clock::time_point()
                                     ? -1.0 : microseconds (list->lastLineShownAt - lastAddLineDone) / 1000.0;
@@ -186,6 +202,10 @@ int main (int argc, char** argv)
                  settings.threads, settings.rate, settings.seconds, totalLines);
     std::printf ("addLine cost: p50 %.2f us, p99 %.2f us, max %.1f us\n",
                  percentile (all, 0.5), percentile (all, 0.99), *std::max_element (all.begin(), all.end()));
+    std::printf ("addLine thread CPU time: p50 %.2f us, p99 %.2f us\n",
+                 percentile (allCpu, 0.5), percentile (allCpu, 0.99));
+    std::printf ("machine load average while measuring: %s\n",
+                 juce::File ("/proc/loadavg").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).toRawUTF8());
     std::printf ("last line shown after: %.2f ms (painting at 60 Hz)\n", shownAfterMs);
     std::printf ("most posts of the list pending at once: %d\n", mostPending.load());
     std::printf ("message queue delay of probes: p50 %.0f us, p99 %.0f us, max %.0f us (%d probes)\n",
