@@ -4,23 +4,31 @@ StringVLBGUI::StringVLBGUI (int maxRows) : maximumRows (juce::jmax (1, maxRows))
 
 StringVLBGUI::~StringVLBGUI()
 {
+    stopTimer();
     cancelPendingUpdate();
 }
 
 void StringVLBGUI::addLine (const juce::String& text)
 {
-    juce::StringArray pieces;
-    pieces.addTokens (text, "\n", {});
-
-    if (pieces.isEmpty())
+    if (text.isEmpty())
         return;
+
+    // Most lines hold no line feed: they are appended as they are, with no copy.
+    juce::StringArray pieces;
+    const bool single = ! text.containsChar ('\n');
+
+    if (! single)
+        pieces.addTokens (text, "\n", {});
 
     {
         const juce::ScopedLock sl (lock);
         rowToShow = (int) lines.size();
 
-        for (auto& piece : pieces)
-            lines.push_back (piece);
+        if (single)
+            lines.push_back (text);
+        else
+            for (auto& piece : pieces)
+                lines.push_back (piece);
 
         const int excess = (int) lines.size() - maximumRows;
 
@@ -33,7 +41,12 @@ void StringVLBGUI::addLine (const juce::String& text)
         lineCount = (int) lines.size();
     }
 
-    triggerAsyncUpdate();
+    // Written before polling is read; the message thread writes polling before it reads
+    // linesWaiting, so one of the two always sees the other and no line is left unshown.
+    linesWaiting.store (true);
+
+    if (! polling.load())
+        triggerAsyncUpdate();
 }
 
 void StringVLBGUI::clear()
@@ -92,6 +105,31 @@ void StringVLBGUI::paintListBoxItem (int row, juce::Graphics& g, int width, int 
 }
 
 void StringVLBGUI::handleAsyncUpdate()
+{
+    polling.store (true);
+    linesWaiting.store (false);
+    refreshRows();
+
+    if (! isTimerRunning())
+        startTimer (pollIntervalMs);
+}
+
+void StringVLBGUI::timerCallback()
+{
+    if (linesWaiting.exchange (false))
+    {
+        refreshRows();
+        return;
+    }
+
+    stopTimer();
+    polling.store (false);
+
+    if (linesWaiting.load())
+        triggerAsyncUpdate();
+}
+
+void StringVLBGUI::refreshRows()
 {
     int row;
 

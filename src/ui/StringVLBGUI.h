@@ -10,7 +10,9 @@
     addLine splits a text at each "\n" and appends the pieces under the lock; the list
     box learns of new rows through one coalesced update on the message thread, however
     many lines arrive before it runs, so a script printing in a loop posts at most one
-    message at a time. The update brings the first row of the latest addLine into view
+    message at a time. After an update the list polls for further lines at the display
+    rate until a poll finds none, and writers post nothing while it polls: a steady
+    stream of lines costs its writers a lock and an append, never a post. The update brings the first row of the latest addLine into view
     when auto-scroll is on.
 
     The list keeps at most getMaximumRows() rows: when a line would pass that number the
@@ -21,7 +23,8 @@
     list box and its model callbacks on the message thread.
 */
 class StringVLBGUI : public BaseVLBGUI,
-                     private juce::AsyncUpdater
+                     private juce::AsyncUpdater,
+                     private juce::Timer
 {
 public:
     /** The default bound on the number of rows. */
@@ -53,11 +56,17 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    void timerCallback() override;
+    void refreshRows();
+
+    static constexpr int pollIntervalMs = 16;
 
     const int maximumRows;
     std::deque<juce::String> lines;
     std::atomic<int> lineCount { 0 };
     int rowToShow = -1;                         ///< first row of the latest addLine, under lock
+    std::atomic<bool> linesWaiting { false };   ///< set by writers, taken by the message thread
+    std::atomic<bool> polling { false };        ///< true while the poll timer runs: writers post nothing
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StringVLBGUI)
 };

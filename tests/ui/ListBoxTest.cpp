@@ -63,6 +63,18 @@ TEST (ListBox, ManyLinesPostOneUpdate)
     kvtest::pump (20);
     EXPECT_FALSE (list.isUpdatePending());
     EXPECT_FALSE (list.repaintOnNextLine.load());
+
+    // After an update the list polls for further lines; once a poll finds nothing new,
+    // polling stops and the next line posts again (no line may wait for a poll that
+    // never comes).
+    list.addLine ("first of a stream");
+    list.addLine ("second of a stream");
+    kvtest::pump (300);
+    list.addLine ("after the poll stopped");
+    EXPECT_TRUE (list.isUpdatePending());
+    kvtest::pump (20);
+    EXPECT_FALSE (list.isUpdatePending());
+    EXPECT_EQ (list.getNumLines(), 503);
 }
 
 TEST (ListBox, AutoScrollShowsTheFirstLineOfTheLatestAddition)
