@@ -16,6 +16,7 @@ PACKAGES=(
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick
+  fonts-open-sans fonts-humor-sans
   liblo-tools
   dpf-plugins-vst dragonfly-reverb-vst lsp-plugins-vst
   lua5.4

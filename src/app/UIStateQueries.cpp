@@ -4,7 +4,8 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "options/OptionsDialog.h"
-#include "ui/DefaultLookAndFeel.h"
+#include "ui/WidgetLook.h"
+#include "ui/WidgetStyleCatalogue.h"
 #include "widgets/VantorButton.h"
 #include "widgets/VantorKnob.h"
 #include "widgets/VantorSlider.h"
@@ -153,26 +154,27 @@ juce::Point<int> getWidgetImageOffset (const juce::Component& widget)
 
     if (auto* knob = dynamic_cast<const VantorKnob*> (&widget))
     {
-        if (knob->isDrawbarStyle())
+        const int style = knob->getStyleIndex();
+        if (style >= 10 && style <= 12)
+            return {};   // drawbars fill the widget's width
+
+        // A vertical film strip of frames one above the other; its size is the
+        // catalogue's, known without making the strip.
+        const auto& records = WidgetStyleCatalogue::getKnobRecords();
+        if (! juce::isPositiveAndBelow (style, (int) records.size()))
             return {};
 
-        auto* lookAndFeel = dynamic_cast<DefaultLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
-        if (lookAndFeel == nullptr || ! juce::isPositiveAndBelow (knob->getStyleIndex(), lookAndFeel->knobImages.size()))
-            return {};
-
-        // A vertical film strip of square frames.
-        const auto& strip = lookAndFeel->knobImages.getReference (knob->getStyleIndex());
-        const int w = strip.getWidth();
-        const int frames = w > 0 ? strip.getHeight() / w : 0;
+        const int w = records[(size_t) style].width, h = records[(size_t) style].height;
+        const int frames = w > 0 ? h / w : 0;
         if (frames <= 0)
             return {};
 
-        return getFittedImageOffset (width, height, w, strip.getHeight() / frames);
+        return getFittedImageOffset (width, height, w, h / frames);
     }
 
     if (auto* slider = dynamic_cast<const VantorSlider*> (&widget))
     {
-        if (slider->isVertical())
+        if (WidgetLook::isVerticalSliderStyle (slider->getStyleIndex()))
             return { width / 2 - 20, 0 };
         return { 0, height / 2 - 40 };
     }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "ui/KnobStripTable.h"
 #include "ui/VantorLookAndFeel.h"
 
 /**
-    The system's default look-and-feel, a member of the application object and the
-    default of every window.
+    The look-and-feel the whole application draws with: the dark colour scheme, the
+    fonts and shared images, the widget image tables of the style catalogue, and the
+    drawing of pins, connections, blocks, panels and widgets.
 
-    This is the minimal form that the UI toolkit will replace: a dark colour scheme
-    and the (still empty) knob film-strip table of the widget style catalogue.
+    One instance is a member of the application object and JUCE's default
+    look-and-feel. The first instance of the process builds the widget style catalogue
+    and holds its image tables; any later one (such as the rig manager's, which only
+    changes its combo-box font) has empty tables, so widget drawing always goes through
+    the application's instance.
+
+    Threads: message thread.
 */
 class DefaultLookAndFeel : public VantorLookAndFeel
 {
@@ -15,9 +22,98 @@ public:
     DefaultLookAndFeel();
     ~DefaultLookAndFeel() override;
 
-    /** The knobs' vertical film strips, indexed by knob style. */
-    juce::Array<juce::Image> knobImages;
+    /** The application's instance (the first one made while it lives), or null. Widget
+        code reads the image tables through it. */
+    static DefaultLookAndFeel* getCatalogueOwner();
+
+    //==============================================================================
+    juce::Image getBackgroundImage() override;
+    juce::Image getWindowBackgroundImage() override;
+    void buildWidgetStyles() override;
+
+    void drawPin (juce::Graphics&, const PinLook&, bool isMouseOver) override;
+    void drawConnector (juce::Graphics&, const ConnectorLook&, bool highlighted) override;
+    void drawPluginComponent (juce::Graphics&, const PluginBlockLook&) override;
+    void drawRackUnit (juce::Graphics&, const RackUnitLook&) override;
+
+    void drawWidgetFrame (juce::Graphics&, const WidgetLook&) override;
+
+    /** The group, radio-group and lock marks in a widget's corner; the label widget
+        calls it at the end of its paint, the slider and button drawing calls it itself. */
+    void drawWidgetStatusMarks (juce::Graphics&, const WidgetLook&);
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    int getSliderThumbRadius (juce::Slider&) override;
+    void drawImageButton (juce::Graphics&, juce::Image*, int imageX, int imageY, int imageW, int imageH,
+                          const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton&) override;
+    void drawStretchableLayoutResizerBar (juce::Graphics&, int w, int h, bool isVerticalBar,
+                                          bool isMouseOver, bool isMouseDragging) override;
+    void drawResizableFrame (juce::Graphics&, int w, int h, const juce::BorderSize<int>&) override;
+
+    //==============================================================================
+    /** The knob with a rotary slider drawn the system's way, for a known look (the
+        slider drawing finds the look through the slider's parent widget). */
+    void drawKnob (juce::Graphics&, int x, int y, int width, int height, double proportion,
+                   double mappedValue, const WidgetLook&);
+
+    /** The slider widget's track, indicators and cap, for a known look. */
+    void drawSliderWidget (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           double mappedValue, float thumbDiameter, const WidgetLook&);
+
+    /** Which frame of a strip of numFrames frames shows the proportion (0..1) of the
+        range: ceil ((frames - 1) x proportion), kept inside the strip; NaN counts as 0. */
+    static int knobFrameForProportion (double proportion, int numFrames) noexcept;
+
+    /** The proportion of a slider's value in its range: (value - minimum) / (maximum -
+        minimum), 0 for an empty range or a value that is not a number, clamped to 0..1. */
+    static double proportionOfRange (double value, double minimum, double maximum) noexcept;
+
+    //==============================================================================
+    /** A panel style's pictures. */
+    struct PanelStyle
+    {
+        juce::Image screw;
+        juce::Image texture;
+    };
+
+    /** A button style's pictures: on while pressed or latched, off otherwise. */
+    struct ButtonImages
+    {
+        juce::Image on;
+        juce::Image off;
+    };
+
+    KnobStripTable knobImages;                  ///< knob film strips by knob style (made on first use)
+    juce::Array<juce::Image> sliderThumbImages; ///< slider caps by slider style
+    juce::Array<juce::Image> backPlateImages;   ///< back plates 0 to 5
+    juce::Image extraBackPlateImage;            ///< back plate 11
+    juce::Array<PanelStyle> panelStyles;        ///< panel styles 0 to 11
+    int panelOutlineThickness = 1;
+    int screwSize = 28;
+    int screwInset = 7;
+    juce::DrawableText globalText;              ///< "G L O B A L" in the left margin of global panels
+    juce::Image textLabelThumbnail, horizontalTapeThumbnail, verticalTapeThumbnail, shapeThumbnail;
+    juce::Path tapeEdgePaths[4];                ///< torn edges: left, right, top, bottom
+    float edgeStep = 20.0f;
+    float edgeJitter = 10.0f;
+    float edgeLength = 4096.0f;
+    juce::Array<ButtonImages> buttonImages;     ///< button pictures by button style
+
+    /** True once this process has built the widget style catalogue. */
+    static bool isCatalogueBuilt() noexcept;
+
+    /** The colour of the group mark of a group without a colour of its own: the same
+        for every name ending in the same character, in every run. */
+    static juce::Colour groupMarkColour (const juce::String& groupName);
 
 private:
+    juce::Image padlockImage;
+
+    void setColourScheme();
+    void makeTapeEdgePaths();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DefaultLookAndFeel)
 };

@@ -221,12 +221,9 @@ TEST (UIStateQueries, WidgetImagesAreFittedAndCentred)
     noImage.setSize (100, 100);
     EXPECT_EQ (getWidgetImageOffset (noImage), juce::Point<int>());
 
-    // Knobs take a square frame of their style's film strip.
-    DefaultLookAndFeel lookAndFeel;
-    lookAndFeel.knobImages.add (juce::Image (juce::Image::ARGB, 50, 500, true));   // ten frames of 50 x 50
-    lookAndFeel.knobImages.add (juce::Image (juce::Image::ARGB, 60, 30, true));    // no whole frame
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-
+    // Knobs take a square frame of their style's film strip (sizes from the style
+    // catalogue: 228 x 228 frames, 158 x 158 for styles 18 and 19, 512 x 512 for the
+    // expression pedal).
     struct KnobCase
     {
         int style, width, height;
@@ -236,10 +233,12 @@ TEST (UIStateQueries, WidgetImagesAreFittedAndCentred)
     const KnobCase knobs[] = {
         { 0,  80, 100, { 0, 10 } },
         { 0,  100, 80, { 10, 0 } },
-        { 10, 80, 100, { 0, 0 } },   // drawbars have no catalogue image
+        { 9,  80, 100, { 0, 10 } },
+        { 19, 100, 80, { 10, 0 } },
+        { 10, 80, 100, { 0, 0 } },   // drawbars fill the width
         { 12, 80, 100, { 0, 0 } },
-        { 1,  80, 100, { 0, 0 } },
-        { 7,  80, 100, { 0, 0 } },   // outside the catalogue
+        { 26, 80, 100, { 0, 0 } },   // outside the catalogue
+        { -1, 80, 100, { 0, 0 } },
     };
 
     for (auto& c : knobs)
@@ -248,8 +247,6 @@ TEST (UIStateQueries, WidgetImagesAreFittedAndCentred)
         knob.setSize (c.width, c.height);
         EXPECT_EQ (getWidgetImageOffset (knob), c.offset) << "style " << c.style;
     }
-
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     struct SliderCase
     {
