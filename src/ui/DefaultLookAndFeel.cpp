@@ -508,6 +508,10 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
         g.setColour (juce::Colours::white);
     }
 
+    // Pictures are drawn opaque whatever colour the indicators left behind (a centred
+    // ring ends at the ring's own alpha).
+    g.setColour (juce::Colours::white);
+
     if (look.backPlateVisible && look.backPlate >= 0 && look.backPlate <= 5 && look.backPlate < backPlateImages.size())
     {
         const auto& plate = backPlateImages.getReference (look.backPlate);
