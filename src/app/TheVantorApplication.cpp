@@ -185,6 +185,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     store.setPropertiesFile (applicationProperties->getUserSettings());
     juce::Logger::writeToLog ("Options file: " + applicationProperties->getSettingsFile().getFullPathName());
 
+    lookAndFeel.setSettings (&lookAndFeelSettings);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     auto& desktop = juce::Desktop::getInstance();
     for (int i = desktop.getNumComponents(); --i >= 0;)

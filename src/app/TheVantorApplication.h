@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ApplicationLookAndFeelSettings.h"
 #include "base/KVApplicationProperties.h"
 #include "ui/DefaultLookAndFeel.h"
 
@@ -108,6 +109,7 @@ private:
 
     std::unique_ptr<KVApplicationProperties> applicationProperties;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    ApplicationLookAndFeelSettings lookAndFeelSettings;   // outlives the look-and-feel
     DefaultLookAndFeel lookAndFeel;
     bool crashReporterInstalled = false;
     std::unique_ptr<MainWindow> mainWindow;

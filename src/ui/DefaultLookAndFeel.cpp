@@ -519,23 +519,25 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
             g.drawImage (plate, square, juce::RectanglePlacement::stretchToFit);
     }
 
-    const auto& strip = knobImages.get (look.styleIndex);
-    if (strip.isValid() && strip.getWidth() > 0)
+    // Only the frame shown is painted into the strip (see KnobStripTable).
+    const int numFrames = knobImages.getNumFrames (look.styleIndex);
+    const int frame = look.isDrawbar() ? numFrames - 1 - knobFrameForProportion (proportion, numFrames)
+                                       : knobFrameForProportion (proportion, numFrames);
+    const auto& strip = knobImages.getWithFrame (look.styleIndex, frame);
+
+    if (strip.isValid() && numFrames > 0)
     {
         const int sw = strip.getWidth(), sh = strip.getHeight();
 
         if (! look.isDrawbar())
         {
-            const int frame = knobFrameForProportion (proportion, sh / sw);
             g.drawImage (strip, juce::roundToInt (square.getX()), juce::roundToInt (square.getY()),
                          juce::roundToInt (square.getWidth()), juce::roundToInt (square.getHeight()),
                          0, sw * frame, sw, sw);
         }
         else
         {
-            const int v = sh / WidgetStyleCatalogue::drawbarFrames;
-            const int frame = WidgetStyleCatalogue::drawbarFrames - 1
-                              - knobFrameForProportion (proportion, WidgetStyleCatalogue::drawbarFrames);
+            const int v = sh / numFrames;
             const float scaledHeight = (float) v / (float) sw * (float) width;
 
             if ((float) height >= scaledHeight)

@@ -7,18 +7,20 @@ namespace
 enum FontIndex { sansRegular, sansBold, sansItalic, sansBoldItalic, handwritingRegular, numFonts };
 
 // Holds the typefaces until JUCE shuts down (they must go before its font engine).
+// They are all made when the holder is (JUCE's singleton creation is locked), and
+// never change afterwards, so reading them needs no lock.
 class TypefaceHolder : public juce::DeletedAtShutdown
 {
 public:
+    TypefaceHolder()
+    {
+        for (int index = 0; index < numFonts; ++index)
+            typefaces[index] = make (index);
+    }
+
     ~TypefaceHolder() override   { clearSingletonInstance(); }
 
-    juce::Typeface::Ptr get (int index)
-    {
-        const juce::ScopedLock sl (lock);
-        if (typefaces[index] == nullptr)
-            typefaces[index] = make (index);
-        return typefaces[index];
-    }
+    juce::Typeface::Ptr get (int index) const   { return typefaces[index]; }
 
     JUCE_DECLARE_SINGLETON (TypefaceHolder, false)
 
@@ -36,7 +38,6 @@ private:
         }
     }
 
-    juce::CriticalSection lock;
     juce::Typeface::Ptr typefaces[numFonts];
 };
 

@@ -6,9 +6,9 @@
     "alwaysShowLockedWidgets", "excludeLabelWidgetsFromLockIndication") and whether the
     panel view is in edit mode.
 
-    The application installs its implementation with VantorLookAndFeel::setSettings;
-    until then (and in tools and tests) the options keep their catalogue defaults and
-    edit mode is off.
+    This base answers from the options store (each option with its catalogue default)
+    and knows no edit mode; the application installs a subclass that asks the main
+    window (VantorLookAndFeel::setSettings), and tests install their own.
 
     Threads: asked on the message thread while painting.
 */
@@ -18,8 +18,8 @@ public:
     virtual ~LookAndFeelSettings() = default;
 
     /** The boolean option of that key (an OptionKeys constant). */
-    virtual bool getBoolOption (const char* key) const = 0;
+    virtual bool getBoolOption (const char* key) const;
 
     /** True while the panel view is in edit mode. */
-    virtual bool isPanelEditMode() const = 0;
+    virtual bool isPanelEditMode() const;
 };

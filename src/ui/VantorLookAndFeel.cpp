@@ -8,21 +8,9 @@
 
 namespace
 {
-// Options at their catalogue defaults and no edit mode: what drawing sees before the
-// application installs its settings, and in tools and tests.
-class CatalogueDefaults : public LookAndFeelSettings
-{
-public:
-    bool getBoolOption (const char* key) const override
-    {
-        const auto* info = OptionKeys::findInfo (key);
-        return info != nullptr && info->defaultValue != nullptr && juce::String (info->defaultValue).getIntValue() != 0;
-    }
-
-    bool isPanelEditMode() const override   { return false; }
-};
-
-const CatalogueDefaults catalogueDefaults;
+// The options store and no edit mode: what drawing sees before the application
+// installs its settings, and in tools and tests.
+const LookAndFeelSettings storeSettings {};
 
 // Saturation x 1.3 (capped) with the focus, else x 0.9; contrasting while pressed or
 // under the mouse: the colour of the system's buttons, boxes and thumbs.
@@ -47,7 +35,7 @@ juce::Path strokedLines (std::initializer_list<juce::Line<float>> lines, float t
 
 //==============================================================================
 VantorLookAndFeel::VantorLookAndFeel()
-    : settings (&catalogueDefaults)
+    : settings (&storeSettings)
 {
     blockNameFont = juce::Font (juce::Font::getDefaultSansSerifFontName(), "Bold", 13.0f);
     smallFont = juce::Font (11.0f, juce::Font::plain);
@@ -82,7 +70,7 @@ VantorLookAndFeel* VantorLookAndFeel::getDefault()
 
 void VantorLookAndFeel::setSettings (const LookAndFeelSettings* newSettings) noexcept
 {
-    settings = newSettings != nullptr ? newSettings : &catalogueDefaults;
+    settings = newSettings != nullptr ? newSettings : &storeSettings;
 }
 
 juce::Colour VantorLookAndFeel::makeHippyColour()

@@ -105,7 +105,8 @@ public:
     /** What the drawing asks of the application (options, edit mode); never null. */
     const LookAndFeelSettings& getSettings() const noexcept   { return *settings; }
 
-    /** Installs the application's settings (not owned; null: catalogue defaults). */
+    /** Installs the application's settings (not owned; null: the options store and no
+        edit mode). */
     void setSettings (const LookAndFeelSettings* newSettings) noexcept;
 
     /** The colour of an "on" control while "hippyMode" is on: a new random colour at

@@ -585,9 +585,9 @@ void paintRadioButton (Graphics& g, float w, float h, bool on, Colour colour)
 }
 
 //==============================================================================
-void drawScaleDots (Graphics& g, float w, float h, int count)
+void drawScaleDots (Graphics& g, float w, float h, int count, float radius = 0.44f)
 {
-    const float cx = w * 0.5f, cy = h * 0.5f, r = w * 0.44f;
+    const float cx = w * 0.5f, cy = h * 0.5f, r = w * radius;
     g.setColour (Colour (0xffd8d8d8));
     for (int i = 0; i < count; ++i)
     {
@@ -738,39 +738,40 @@ juce::String iconSvgBody (int index)
 } // namespace
 
 //==============================================================================
-juce::Image WidgetArtwork::makeKnobStrip (int style, int width, int height, int numFrames)
+std::function<void (juce::Image&, int)> WidgetArtwork::makeKnobFramePainter (int style, int width, int frameHeight, int numFrames)
 {
     const auto design = designOfKnob (style);
-    if (design.kind == KnobDesign::unknown || width <= 0 || numFrames <= 0 || height < numFrames)
+    if (design.kind == KnobDesign::unknown || width <= 0 || frameHeight <= 0 || numFrames <= 0)
         return {};
 
-    const int frameHeight = height / numFrames;
-    Image body = newImage (width, frameHeight);
-    {
-        Graphics g (body);
-        paintKnobBody (g, design, (float) width, (float) frameHeight);
-    }
+    auto body = std::make_shared<Image>();
 
-    Image strip = newImage (width, height);
+    return [design, width, frameHeight, numFrames, body] (Image& strip, int frame)
     {
-        // Every frame starts as a copy of the still body.
-        const Image::BitmapData source (body, Image::BitmapData::readOnly);
-        Image::BitmapData dest (strip, Image::BitmapData::writeOnly);
-        const size_t rowBytes = (size_t) width * (size_t) source.pixelStride;
-        for (int frame = 0; frame < numFrames; ++frame)
+        if (frame < 0 || frame >= numFrames || strip.getWidth() < width || strip.getHeight() < (frame + 1) * frameHeight)
+            return;
+
+        if (body->isNull())
+        {
+            *body = newImage (width, frameHeight);
+            Graphics g (*body);
+            paintKnobBody (g, design, (float) width, (float) frameHeight);
+        }
+
+        {
+            // The frame starts as a copy of the still body.
+            const Image::BitmapData source (*body, Image::BitmapData::readOnly);
+            Image::BitmapData dest (strip, 0, frame * frameHeight, width, frameHeight, Image::BitmapData::writeOnly);
+            const size_t rowBytes = (size_t) width * (size_t) source.pixelStride;
             for (int row = 0; row < frameHeight; ++row)
-                std::memcpy (dest.getLinePointer (frame * frameHeight + row), source.getLinePointer (row), rowBytes);
-    }
+                std::memcpy (dest.getLinePointer (row), source.getLinePointer (row), rowBytes);
+        }
 
-    Graphics g (strip);
-    for (int frame = 0; frame < numFrames; ++frame)
-    {
-        juce::Graphics::ScopedSaveState state (g);
+        Graphics g (strip);
         g.reduceClipRegion (0, frame * frameHeight, width, frameHeight);
         g.setOrigin (0, frame * frameHeight);
         paintKnobMoving (g, design, (float) width, (float) frameHeight, frame, numFrames);
-    }
-    return strip;
+    };
 }
 
 juce::Image WidgetArtwork::makeKnobFrame (int style, int width, int frameHeight, int frame, int numFrames)
@@ -865,11 +866,11 @@ juce::Image WidgetArtwork::makeBackPlate (int plate, int width, int height)
             drawScaleText (g, w, h, knobEndAngle + 0.12f, w * 0.40f, "MAX", w * 0.06f);
             break;
         case 1:
-            drawScaleDots (g, w, h, 11);
+            drawScaleDots (g, w, h, 11, 0.395f);
             for (int n = 0; n <= 10; ++n)
             {
                 const float a = knobStartAngle + (knobEndAngle - knobStartAngle) * (float) n / 10.0f;
-                drawScaleText (g, w, h, a, w * 0.485f - (std::abs (std::cos (a)) * w * 0.02f), juce::String (n), w * 0.05f);
+                drawScaleText (g, w, h, a, w * 0.46f, juce::String (n), w * 0.055f);
             }
             break;
         case 2:

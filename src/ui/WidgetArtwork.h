@@ -17,9 +17,12 @@
 class WidgetArtwork
 {
 public:
-    /** A vertical film strip of numFrames frames of width x (height / numFrames) pixels
-        for a knob style (0 to 25): frame 0 at the top is the minimum position. */
-    static juce::Image makeKnobStrip (int style, int width, int height, int numFrames);
+    /** Paints frames of a knob style's film strip (0 to 25): a vertical strip of
+        numFrames frames of width x frameHeight, frame 0 at the top the minimum position.
+        The returned function paints one frame into the strip; it is empty for a style
+        without a design. The still part of the knob is drawn once, on the first frame. */
+    static std::function<void (juce::Image& strip, int frame)> makeKnobFramePainter (int style, int width, int frameHeight,
+                                                                                       int numFrames);
 
     /** One frame of the same strip (the palette thumbnail is frame 0). */
     static juce::Image makeKnobFrame (int style, int width, int frameHeight, int frame, int numFrames);

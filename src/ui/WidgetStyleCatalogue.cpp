@@ -204,14 +204,10 @@ void WidgetStyleCatalogue::addKnobStyles (DefaultLookAndFeel& lf)
         }
 
         const int style = record.style, width = record.width, height = record.height;
-        lf.knobImages.add (width, height, [style, width, height, frames]
-        {
-            return shared ("knobstrip" + juce::String (style),
-                           [=] { return WidgetArtwork::makeKnobStrip (style, width, height, frames); });
-        });
+        const int frameHeight = frames > 0 ? height / frames : 0;
+        lf.knobImages.add (width, height, frames, WidgetArtwork::makeKnobFramePainter (style, width, frameHeight, frames));
 
         // The thumbnail is the top square of the strip, made without the strip.
-        const int frameHeight = frames > 0 ? height / frames : 0;
         thumbnails.push_back (shared ("knobthumb" + juce::String (style), [=]
         {
             auto frame = WidgetArtwork::makeKnobFrame (style, width, frameHeight, 0, frames);

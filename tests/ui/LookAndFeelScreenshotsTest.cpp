@@ -1,7 +1,7 @@
 // Contact sheets of everything the look-and-feel draws, written to the build tree's
 // screenshots/ folder for people to look at.
 
-#include "app/OptionKeys.h"
+#include "base/OptionKeys.h"
 #include "ui/DefaultLookAndFeel.h"
 #include "ui/KVColoredCheckbox.h"
 #include "ui/KVNoteDisplayComponent.h"

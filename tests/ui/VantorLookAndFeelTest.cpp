@@ -1,4 +1,4 @@
-#include "app/OptionKeys.h"
+#include "base/OptionKeys.h"
 #include "ui/DefaultLookAndFeel.h"
 #include "ui/KVColoredCheckbox.h"
 #include "ui/VantorLookAndFeel_DocumentWindowButton.h"

@@ -1,4 +1,4 @@
-#include "app/OptionKeys.h"
+#include "base/OptionKeys.h"
 #include "ui/DefaultLookAndFeel.h"
 
 #include "WidgetLookDoubles.h"

@@ -191,30 +191,60 @@ TEST (WidgetStyleCatalogue, ASecondLookAndFeelBuildsNothing)
     EXPECT_TRUE (second.oscMarkImage == first.oscMarkImage);
 }
 
-TEST (WidgetStyleCatalogue, KnobStripTableMakesEachStripOnceOnFirstUse)
+TEST (WidgetStyleCatalogue, KnobStripsAreMadeOnFirstUseAndPaintedFrameByFrame)
 {
     KnobStripTable table;
-    int made = 0;
-    table.add (10, 100, [&] { ++made; return juce::Image (juce::Image::ARGB, 10, 100, true); });
-    table.add (20, 40, [&] { ++made; return juce::Image(); });   // a strip that fails
+    std::vector<int> paintedFrames;
+    table.add (10, 100, 10, [&] (juce::Image& strip, int frame)
+    {
+        paintedFrames.push_back (frame);
+        strip.setPixelAt (0, frame * 10, juce::Colours::red);
+    });
+    table.add (20, 40, 2, {});   // a strip without a painter stays null
     table.addSharing (0);
-    table.addSharing (7);                                        // nothing to share
+    table.addSharing (7);        // nothing to share
 
     EXPECT_EQ (table.size(), 4);
     EXPECT_EQ (table.getStripSize (2), juce::Point<int> (10, 100)) << "known before it is made";
+    EXPECT_EQ (table.getNumFrames (2), 10);
     EXPECT_EQ (table.getStripSize (3), juce::Point<int>());
-    EXPECT_EQ (made, 0);
     EXPECT_FALSE (table.isMade (0));
 
-    EXPECT_TRUE (table.get (2).isValid());
-    EXPECT_EQ (made, 1);
+    // Drawing asks for the frame it shows: only that one is painted.
+    const auto& strip = table.getWithFrame (2, 7);
+    ASSERT_TRUE (strip.isValid());
     EXPECT_TRUE (table.isMade (0));
-    EXPECT_TRUE (table.get (0) == table.get (2));
-    EXPECT_EQ (made, 1) << "made once";
+    EXPECT_EQ (paintedFrames, std::vector<int> ({ 7 }));
+    EXPECT_TRUE (table.isFramePainted (0, 7));
+    EXPECT_FALSE (table.isFramePainted (0, 6));
+    EXPECT_EQ (strip.getPixelAt (0, 70), juce::Colours::red);
+
+    table.getWithFrame (0, 7);
+    table.getWithFrame (0, 10);   // outside the strip: nothing
+    table.getWithFrame (0, -1);
+    EXPECT_EQ (paintedFrames.size(), (size_t) 1) << "each frame is painted once";
+
+    // The whole strip: every frame, once.
+    EXPECT_TRUE (table.get (0) == strip);
+    EXPECT_EQ (paintedFrames.size(), (size_t) 10);
+    std::sort (paintedFrames.begin(), paintedFrames.end());
+    EXPECT_EQ (paintedFrames, std::vector<int> ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
 
     EXPECT_FALSE (table.get (1).isValid());
-    EXPECT_FALSE (table.get (1).isValid());
-    EXPECT_EQ (made, 2) << "a failed strip is not tried again on every paint";
+    EXPECT_FALSE (table.getWithFrame (1, 0).isValid());
     EXPECT_FALSE (table.get (3).isValid());
     EXPECT_FALSE (table.get (99).isValid());
+
+    // The catalogue's strips follow the same rule: a knob drawn at its minimum paints frame 0.
+    auto& lf = kvtest::catalogueLookAndFeel();
+    DefaultLookAndFeel* owner = DefaultLookAndFeel::getCatalogueOwner();
+    ASSERT_EQ (owner, &lf);
+    WidgetLook look;
+    look.kind = WidgetLook::knob;
+    look.styleIndex = 17;
+    look.width = look.height = 80;
+    const bool before = lf.knobImages.isFramePainted (17, 37);
+    kvtest::render (80, 80, [&] (juce::Graphics& g) { lf.drawKnob (g, 0, 0, 80, 80, 0.355, 0.355, look); });
+    EXPECT_TRUE (lf.knobImages.isFramePainted (17, 36)) << "ceil (100 x 0.355)";
+    EXPECT_EQ (lf.knobImages.isFramePainted (17, 37), before);
 }
