@@ -110,16 +110,23 @@ TEST (KVNoteDisplayComponent, NotesFromAnotherThreadArriveWhole)
             display.showNote (i + 1, juce::MidiMessage::noteOn (1, i + 1, (juce::uint8) (i + 1)));
     });
 
+    // At least 300 ms, and on a loaded machine until the first note has arrived.
     int checked = 0;
-    const auto until = juce::Time::getMillisecondCounter() + 300;
-    while (juce::Time::getMillisecondCounter() < until)
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
     {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        if (elapsed >= 10000 || (elapsed >= 300 && checked > 0))
+            break;
+
         const auto message = display.getOutputMessage();
         const int input = display.getInputVelocity();
         if (input > 0)
         {
             ++checked;
-            ASSERT_EQ (message.getNoteNumber(), message.getVelocity());
+            EXPECT_EQ (message.getNoteNumber(), message.getVelocity());
+            if (message.getNoteNumber() != message.getVelocity())
+                break;   // the MIDI thread must still be stopped and joined
         }
         display.timerCallback();
         paintDisplay (display);
