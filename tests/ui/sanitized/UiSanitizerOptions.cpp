@@ -1,7 +1,13 @@
-// The sanitizer runtime's options, built into the executable: stop at the first
+// The sanitizer runtimes' options, built into the executables: stop at the first
 // report, so that a report fails the test; and a check that the variant really is one.
 
 #include <gtest/gtest.h>
+
+#include <string>
+
+#ifndef KV_SANITIZER_VARIANT
+ #define KV_SANITIZER_VARIANT "none"
+#endif
 
 extern "C" const char* __tsan_default_options()  { return "halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"; }
 
@@ -10,11 +16,18 @@ extern "C" const char* __tsan_default_options()  { return "halt_on_error=1:secon
 // thread's objects for a race.
 extern "C" const char* __tsan_default_suppressions()  { return "race:juce::DeletedAtShutdown::deleteAll\n"; }
 
+// Leaks are not what these tests look for: JUCE's singletons outlive the test runner.
+extern "C" const char* __asan_default_options()  { return "halt_on_error=1:detect_leaks=0"; }
+
 TEST (UiSanitizerSelfTest, VariantIsInstrumented)
 {
+    const std::string variant (KV_SANITIZER_VARIANT);
+
    #if defined (__SANITIZE_THREAD__)
-    SUCCEED();
+    EXPECT_EQ (variant, "tsan");
+   #elif defined (__SANITIZE_ADDRESS__)
+    EXPECT_EQ (variant, "asan");
    #else
-    FAIL() << "the ThreadSanitizer variant is not instrumented";
+    FAIL() << "the " << variant << " variant is not instrumented";
    #endif
 }
