@@ -1,5 +1,9 @@
 #include "ui/VantorLookAndFeel.h"
 
+#include "ui/KVButton.h"
+#include "ui/KVEditableLabel.h"
+#include "ui/KVToggleSwitch.h"
+
 #include "base/OptionKeys.h"
 #include "ui/EmbeddedFonts.h"
 #include "ui/KVColoredCheckbox.h"
@@ -659,14 +663,35 @@ void VantorLookAndFeel::drawLevelMeter (juce::Graphics& g, int width, int height
 //==============================================================================
 const juce::Identifier VantorLookAndFeel::keepsFullOpacityWhenDisabled ("kvKeepsFullOpacityWhenDisabled");
 
-VantorLookAndFeel::ButtonTextLook VantorLookAndFeel::describeButtonText (juce::TextButton&) const
+VantorLookAndFeel::ButtonTextLook VantorLookAndFeel::describeButtonText (juce::TextButton& button) const
 {
-    return {};
+    ButtonTextLook look;
+
+    if (auto* kvButton = dynamic_cast<KVButton*> (&button))
+    {
+        look.picture = kvButton->getCurrentImage();
+        look.pictureSizeReduction = kvButton->imageSizeReduction;
+        look.pictureOnRight = kvButton->imageOnRight;
+    }
+
+    return look;
 }
 
-VantorLookAndFeel::ToggleSwitchLook VantorLookAndFeel::describeToggleSwitch (juce::Component&) const
+VantorLookAndFeel::ToggleSwitchLook VantorLookAndFeel::describeToggleSwitch (juce::Component& component) const
 {
-    return {};
+    ToggleSwitchLook look;
+
+    if (auto* toggleSwitch = dynamic_cast<KVToggleSwitch*> (&component))
+    {
+        look.isSwitch = true;
+        look.offColour = toggleSwitch->offColour;
+        look.onColour = toggleSwitch->onColour;
+        look.thumbColour = toggleSwitch->thumbColour;
+        look.textColour = toggleSwitch->textColour;
+        look.shaded = toggleSwitch->shaded;
+    }
+
+    return look;
 }
 
 bool VantorLookAndFeel::isToggleSwitch (juce::Component& component) const
@@ -674,7 +699,8 @@ bool VantorLookAndFeel::isToggleSwitch (juce::Component& component) const
     return describeToggleSwitch (component).isSwitch;
 }
 
-bool VantorLookAndFeel::isLabelUnderMouse (juce::Label&) const
+bool VantorLookAndFeel::isLabelUnderMouse (juce::Label& label) const
 {
-    return false;
+    auto* editable = dynamic_cast<KVEditableLabel*> (&label);
+    return editable != nullptr && editable->mouseOver;
 }

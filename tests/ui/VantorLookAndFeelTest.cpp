@@ -1,6 +1,9 @@
 #include "base/OptionKeys.h"
 #include "ui/DefaultLookAndFeel.h"
+#include "ui/KVButton.h"
 #include "ui/KVColoredCheckbox.h"
+#include "ui/KVEditableLabel.h"
+#include "ui/KVToggleSwitch.h"
 #include "ui/VantorLookAndFeel_DocumentWindowButton.h"
 
 #include "WidgetLookDoubles.h"
@@ -351,4 +354,52 @@ TEST (VantorLookAndFeel, DisabledLabelsFadeExceptWidgetCaptions)
     caption.getProperties().set (VantorLookAndFeel::keepsFullOpacityWhenDisabled, true);
     EXPECT_LE (brightest (plain), 130);
     EXPECT_GE (brightest (caption), 250);
+}
+
+TEST (VantorLookAndFeel, TheToolkitsOwnControlsAreRecognised)
+{
+    auto& lf = kvtest::catalogueLookAndFeel();
+
+    // A switch draws its track in its own colours; a plain toggle button gets a tick box.
+    KVToggleSwitch toggle ("switch");
+    toggle.setSize (60, 24);
+    toggle.onColour = juce::Colour (0xff20c040);
+    toggle.setToggleState (true, juce::dontSendNotification);
+    const auto on = render (60, 24, [&] (juce::Graphics& g) { lf.drawToggleButton (g, toggle, false, false); }, juce::Colours::black);
+    int trackPixels = 0;
+    for (int x = 0; x < 60; ++x)
+        trackPixels += near (on.getPixelAt (x, 12), toggle.onColour, 8) ? 1 : 0;
+    EXPECT_GT (trackPixels, 5) << "the switch's track in its on colour";
+
+    juce::ToggleButton plain ("plain");
+    plain.setSize (60, 24);
+    plain.setToggleState (true, juce::dontSendNotification);
+    const auto ticked = render (60, 24, [&] (juce::Graphics& g) { lf.drawToggleButton (g, plain, false, false); }, juce::Colours::black);
+    EXPECT_NE (ticked.getPixelAt (12, 12), on.getPixelAt (12, 12));
+
+    // A button's picture is drawn on its face; the picture for "on" while on.
+    KVButton button ("key");
+    button.setSize (48, 48);
+    auto square = [] (juce::Colour c)
+    {
+        auto d = std::make_unique<juce::DrawableRectangle>();
+        d->setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (0.0f, 0.0f, 10.0f, 10.0f)));
+        d->setFill (c);
+        return d.release();
+    };
+    button.setImage (square (juce::Colour (0xffff0000)));
+    button.imageWhenOn.reset (square (juce::Colour (0xff0000ff)));
+    auto face = [&] { return render (48, 48, [&] (juce::Graphics& g) { lf.drawButtonText (g, button, false, false); }, juce::Colours::black); };
+    EXPECT_TRUE (near (face().getPixelAt (24, 24), juce::Colour (0xffff0000))) << hex (face().getPixelAt (24, 24));
+    button.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (near (face().getPixelAt (24, 24), juce::Colour (0xff0000ff))) << hex (face().getPixelAt (24, 24));
+
+    // An editable label lights up while the mouse is over it.
+    KVEditableLabel label ("label", "Verse");
+    label.setSize (80, 20);
+    label.setColour (juce::Label::backgroundColourId, juce::Colours::black);
+    auto drawLabel = [&] { return render (80, 20, [&] (juce::Graphics& g) { lf.drawLabel (g, label); }, juce::Colours::black); };
+    const auto away = drawLabel();
+    label.mouseOver = true;
+    EXPECT_NE (drawLabel().getPixelAt (40, 4), away.getPixelAt (40, 4)) << "the hover highlight";
 }
