@@ -3,6 +3,7 @@
 #include "base/AppProperties.h"
 #include "base/CrashReporter.h"
 #include "base/DialogService.h"
+#include "app/ApplicationMainWindowHost.h"
 #include "app/Globals.h"
 #include "app/NamedInstances.h"
 #include "base/PlatformFolders.h"
@@ -10,6 +11,7 @@
 #include "app/UIToolkitConnection.h"
 #include "engine/GigManager.h"
 #include "extensions/ExternalAPI.h"
+#include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 
 #include <iostream>
@@ -219,11 +221,9 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
             applyFirstTimeReset();
     }
 
-    mainWindow = std::make_unique<MainWindow>();
     commandManager->registerAllCommandsForTarget (this);
-    commandManager->registerAllCommandsForTarget (mainWindow.get());
-    commandManager->setFirstCommandTarget (mainWindow.get());
-    mainWindow->addKeyListener (commandManager->getKeyMappings());
+    mainWindowHost = std::make_unique<ApplicationMainWindowHost>();
+    mainWindow = std::make_unique<MainWindow> (*mainWindowHost);
     mainWindow->triggerAsyncUpdate();
 
     mainWindow->setPendingStartupGigFile (options.startupGigFile);
@@ -294,11 +294,8 @@ void TheVantorApplication::anotherInstanceStarted (const juce::String& otherComm
     if (! Globals::getInstance()->noSave && gig->askToSaveChanges() != 0)
         return;
 
-    const auto result = gig->openGigFile (file);
-    if (result.failed())
-        juce::Logger::writeToLog ("Gig file not opened: " + result.getErrorMessage());
-    else
-        juce::Logger::writeToLog ("Gig file opened: " + file.getFullPathName());
+    // The window reports a load that fails.
+    mainWindow->loadGigFile (file);
 }
 
 void TheVantorApplication::systemRequestedQuit()
@@ -396,6 +393,7 @@ MainWindow* getMainWindow()
 
 bool isPanelEditMode()
 {
-    // The main window has no panel edit mode yet.
-    return false;
+    auto* window = getMainWindow();
+    auto* panel = window != nullptr ? window->getMainPanel() : nullptr;
+    return panel != nullptr && panel->isPanelEditMode();
 }

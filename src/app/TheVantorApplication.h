@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ApplicationMainWindowHost;
 class MainWindow;
 class SingleInstanceChannel;
 
@@ -112,6 +113,7 @@ private:
     ApplicationLookAndFeelSettings lookAndFeelSettings;   // outlives the look-and-feel
     DefaultLookAndFeel lookAndFeel;
     bool crashReporterInstalled = false;
+    std::unique_ptr<ApplicationMainWindowHost> mainWindowHost;
     std::unique_ptr<MainWindow> mainWindow;
 
     bool initialised = false;

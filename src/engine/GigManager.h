@@ -94,6 +94,9 @@ public:
             counted only while the active rackspace follows MIDI clock. */
         void midiClockTick() noexcept;
 
+        /** The MIDI clock ticks counted since the transport was last reset. */
+        juce::uint64 getMidiClockTicks() const noexcept   { return midiClockTicks.load (std::memory_order_relaxed); }
+
         //==============================================================================
         double getBpm() const noexcept                 { return bpm.load(); }
         int getTimeSigNumerator() const noexcept       { return timeSigNumerator.load(); }

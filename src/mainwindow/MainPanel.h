@@ -1,40 +1,125 @@
 #pragma once
 
+#include "mainwindow/KVArrowButton.h"
+#include "mainwindow/SplitComponent.h"
+#include "mainwindow/TopBarArtwork.h"
 #include "plugins/WiringView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
+#include <memory>
+
+class ActivityIndicatorComponent;
+class MainWindow;
+class MainWindowHost;
 
 /**
-    The main window's content: the setlist view, the right pane with its tabs (0 the
-    panel view, 1 the wiring view, 2 the log) with the current rackspace's name at its
-    top, the status message line over the right pane, the master trim level text, the global rackspace toggle and panel area, and
-    the bottom panel's channel strips.
+    The whole content of the main window: the top bar (view buttons, tuner, tempo
+    area, transport, master trim, MIDI lamps, CPU load, panic), the working area split
+    into the left pane and the right pane, the bottom area with the channel strips,
+    the recorder controls, and the overlays (setlist view, tuner view, the
+    audio-interface-disconnected notice).
 
-    This is the minimal form that the main window subsystem will replace. What it
-    already does as the system expects: the status message queue (addLogMessage) and
-    the master level text; the views are plain components whose visibility and the
-    tab index the UI state queries read.
+    It is the hub the rest of the system asks to switch views (showRightPaneTab,
+    setSetlistMode) and to show short status messages (addLogMessage).
+
+    The panes are still the simple ones of the first main window: the left pane keeps
+    only the global-rackspace toggle, the right pane holds the current rackspace's
+    name, the status message line and the wiring view, and the bottom panel only its
+    collapsed state. Their own classes replace them without changing this interface.
+
+    Views: panels (tab 0, the default), wiring (tab 1), log (tab 2), the setlist view
+    (an overlay of the working area) and the tuner (an overlay of everything below the
+    top bar). Panels and wiring are exclusive; showRightPaneTab leaves setlist and
+    tuner mode. "lastMode" records the view: 2 panels, 3 wiring, 4 setlist.
 
     Status messages: a text that begins with "###" and eight hexadecimal digits is
     shown on that ARGB background without its first eleven characters; others on
-    0xff2a2a2a. The text colour is 0xfff5f5f5. One message shows at a time: it fades
-    out over 2000 ms and the next one follows.
+    0xff2a2a2a. The text colour is 0xfff5f5f5. One message shows at a time, for 2000
+    ms, then the next one follows.
+
+    Recorder: idle, scheduled (the timer counts down with "T-") or recording (the
+    timer counts up); the record button, "MSG_REC", the timer reaching the scheduled
+    time and the engine's own stop move it between them.
 
     Threads: addLogMessage from any thread (it posts to the message thread when
     needed); everything else on the message thread.
 */
 class MainPanel : public juce::Component,
-                  private juce::Timer
+                  private juce::Timer,
+                  private juce::Button::Listener
 {
 public:
+    /** A panel without a window (tests and tools): no lamps, no knob, no devices. */
     MainPanel();
+
+    /** The panel of a main window. */
+    explicit MainPanel (MainWindow& owner);
+
     ~MainPanel() override;
 
     //==============================================================================
+    // Views
+
+    /** Switches the working area to panels (0), wiring (1) or log (2): slide-in hints
+        close, tuner and setlist mode end, panel edit mode ends, the view buttons and
+        "lastMode" follow (not for the log), the menus and commands refresh. */
+    void showRightPaneTab (int tab);
+
+    /** Enters or leaves the setlist view (nothing when it is already so). */
+    void setSetlistMode (bool enabled);
+
+    /** True while the setlist view shows. */
+    bool isSetlistModeOn() const   { return setlistView.isVisible(); }
+
+    /** The right pane's current tab (0 panels, 1 wiring, 2 log); -1 without a right pane. */
+    int getRightPaneTabIndex() const noexcept   { return rightPaneTab; }
+    int getRightPaneTab() const noexcept        { return rightPaneTab; }
+
+    /** Selects a tab of the right pane without any of showRightPaneTab's other steps. */
+    void setRightPaneTab (int tab);
+
+    /** The setlist view; the setlist mode follows its visibility. */
+    juce::Component& getSetlistView() noexcept   { return setlistView; }
+
+    /** The right pane's wiring view. */
+    WiringView& getWiringView() noexcept   { return wiringView; }
+
+    /** The right pane's panel edit mode. */
+    bool isPanelEditMode() const noexcept   { return panelEditMode; }
+
+    /** Switches panel edit mode (the Edit button follows). */
+    void toggleEditMode();
+
+    /** The left pane's global rackspace toggle. */
+    bool isGlobalRackspaceToggleOn() const noexcept   { return globalRackspaceToggle; }
+    void setGlobalRackspaceToggle (bool on)           { globalRackspaceToggle = on; }
+
+    /** The front view's global rackspace panel area: whether it exists and shows panels. */
+    bool hasGlobalPanelArea() const noexcept         { return globalPanelAreaExists; }
+    bool isGlobalPanelAreaShowing() const noexcept   { return globalPanelsShown; }
+    void setGlobalPanelArea (bool exists)            { globalPanelAreaExists = exists; }
+    /** Shows the global rackspace's panels in that area, or hides them when shown. */
+    void toggleGlobalRackspacePanels()               { globalPanelsShown = globalPanelAreaExists && ! globalPanelsShown; }
+
+    /** The current-rackspace-name label at the top of the right pane ("Untitled"
+        until set): its text is set without a change notification. */
+    void setRackspaceNameText (const juce::String& text);
+    juce::String getRackspaceNameText() const   { return rackspaceName.getText(); }
+
+    /** The main split between the left and the right pane. */
+    SplitComponent& getSplit() noexcept   { return *split; }
+
+    /** The tuner view's tuner mode: shown over the working area while on. */
+    void setTunerMode (bool on);
+    bool isTunerModeOn() const;
+
+    //==============================================================================
+    // Status messages
+
     /** Queues a status message; with showNow it goes first and is shown at once,
-        cutting short the message on display. */
+        cutting short the message on display. Any thread. */
     void addLogMessage (const juce::String& text, bool showNow);
 
     /** The text on display now (without its colour prefix), empty when none. */
@@ -50,66 +135,176 @@ public:
     static constexpr int messageTimeMs = 2000;
 
     //==============================================================================
-    /** The setlist view; the setlist mode follows its visibility. */
-    juce::Component& getSetlistView() noexcept   { return setlistView; }
-
-    /** Shows or hides the setlist view. */
-    void setSetlistMode (bool on);
-
-    /** The right pane's wiring view. */
-    WiringView& getWiringView() noexcept   { return wiringView; }
-
-    /** The current-rackspace-name label at the top of the right pane ("Untitled"
-        until set): its text is set without a change notification. */
-    void setRackspaceNameText (const juce::String& text);
-    juce::String getRackspaceNameText() const   { return rackspaceName.getText(); }
-
-    /** The right pane's current tab: 0 panels, 1 wiring, 2 log. */
-    int getRightPaneTab() const noexcept   { return rightPaneTab; }
-    void setRightPaneTab (int tab);
-
-    /** The left pane's global rackspace toggle. */
-    bool isGlobalRackspaceToggleOn() const noexcept   { return globalRackspaceToggle; }
-    void setGlobalRackspaceToggle (bool on)           { globalRackspaceToggle = on; }
-
-    /** The front view's global rackspace panel area: whether it exists and shows panels. */
-    bool hasGlobalPanelArea() const noexcept         { return globalPanelAreaExists; }
-    bool isGlobalPanelAreaShowing() const noexcept   { return globalPanelsShown; }
-    void setGlobalPanelArea (bool exists)            { globalPanelAreaExists = exists; }
-    /** Shows the global rackspace's panels in that area, or hides them when shown. */
-    void toggleGlobalRackspacePanels()               { globalPanelsShown = globalPanelAreaExists && ! globalPanelsShown; }
+    // Top bar read-outs
 
     /** Shows the master trim level (gain in dB) in the level label. */
     void updateMasterVolumeDisplay (float gainDb);
-    juce::String getMasterVolumeText() const   { return masterLevel.getText(); }
+    juce::String getMasterVolumeText() const   { return lblMainDb.getText(); }
+
+    /** The level text of a gain in dB: the number with up to six significant digits
+        and "dB", "+" above 0, "-∞" below -90. */
+    static juce::String formatMasterVolume (float gainDb);
+
+    /** The label's background and text colours for a gain in dB. */
+    static juce::Colour getMasterVolumeBackground (float gainDb);
+    static juce::Colour getMasterVolumeTextColour (float gainDb);
+
+    /** The master trim label (the level warning paints its background). */
+    juce::Label& getMasterTrimLabel() noexcept   { return lblMainDb; }
+
+    /** The CPU read-out ("<n>%"). */
+    void setCpuText (const juce::String& text)   { lblCPUUsage.setText (text, juce::dontSendNotification); }
+    juce::String getCpuText() const              { return lblCPUUsage.getText(); }
+
+    //==============================================================================
+    // Bottom area
 
     /** The bottom panel's channel strips. */
     void deleteChannelStrips()              { channelStripsBuilt = false; }
     void rebuildChannelStrips()             { channelStripsBuilt = true; }
     bool hasChannelStrips() const noexcept  { return channelStripsBuilt; }
 
+    /** The bottom panel's collapsed state ("bottomCollapsed"). */
+    bool isBottomCollapsed() const noexcept   { return bottomCollapsed; }
+    void setBottomCollapsed (bool collapsed);
+
+    /** The peak levels of the strips, as the window's timer hands them over. */
+    void updateMeters (const juce::Array<float>& outputLevels, const juce::Array<float>& inputLevels);
+
+    /** Brings the record button and the collapse arrow to the front (without focus). */
+    void bringBottomControlsToFront();
+
     /** Creates the hidden tuner view again, and brings the overlays to the front. */
     void recreateTunerView();
     void bringOverlaysToFront();
 
+    //==============================================================================
+    // Recorder
+
+    /** Brings the recorder controls up to date (the reaction to "MSG_REC"). */
+    void updateRecorderDisplay();
+
+    /** The record button's action: stop a recording, disarm a scheduled start, or ask
+        for the recording options. */
+    void recordButtonPressed();
+
+    /** Arms a scheduled start at that hour and minute (today, or tomorrow when the time
+        has passed). */
+    void scheduleRecording (int hour, int minute);
+
+    /** The moment a recording scheduled for hour:minute starts, seen at now. */
+    static juce::Time getScheduledStart (int hour, int minute, juce::Time now);
+
+    /** The recorder's time text for a number of seconds (negative: "T-" and the
+        absolute value): two-digit hours, minutes and seconds. */
+    static juce::String formatRecorderTime (double seconds);
+
+    bool isRecordingScheduled() const noexcept     { return recordingScheduled; }
+    juce::int64 getRecordingStartTime() const noexcept   { return recordingStartTime; }
+    juce::String getRecordTimeText() const         { return lblRecordTime.getText(); }
+    juce::String getRecordInfoText() const         { return lblRecodInfo.getText(); }
+    bool isRecordButtonOn() const                  { return btnStartStopRecording.getToggleState(); }
+
+    /** One tick of the recorder timer. */
+    void recorderTick();
+
+    //==============================================================================
+    // Audio interface
+
+    /** Shows or removes the "Audio Interface Disconnected!" notice. */
+    void setAudioInterfaceConnected (bool connected);
+    bool isDisconnectedNoticeShowing() const   { return lblDisconnected.getParentComponent() == this; }
+
+    //==============================================================================
+    /** Finds a child control by its component name (tests and screenshots). */
+    juce::Component* findControl (const juce::String& name);
+
+    void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** The height of the top bar. */
+    static constexpr int topBarHeight = 56;
+    static constexpr int collapsedBottomHeight = 24;
 
 private:
+    void build();
+    void subscribeToBus();
     void timerCallback() override;
-    void showNext();
+    void buttonClicked (juce::Button*) override;
+    void showNextMessage();
     void showMessage (const juce::String& text);
+    void layoutTopBar();
+    void layoutBottom();
+    void refreshMenusAndCommands();
+    void toggleTuner();
+    bool isPlayingOrStarting() const;
+    void setLastMode (int mode);
 
-    juce::Component setlistView, rightPane;
+    MainWindow* owner = nullptr;
+    MainWindowHost* host = nullptr;
+    std::unique_ptr<MainWindowHost> ownHost;
+
+    int recorderTimerPeriod = 1000;
+    juce::int64 recordingStartTime = 0;
+    bool recordingScheduled = false;
+
+    // The panes (their own classes come with the rest of the main window).
+    juce::Component leftPane, rightPane;
     WiringView wiringView;
-    juce::Label messageLabel { "lblMessage" };
-    juce::Label masterLevel { "lblMasterLevel" };
     juce::Label rackspaceName { "lblRackspaceName", "Untitled" };
+    juce::Label messageLabel { "lblMessage" };
+    std::unique_ptr<SplitComponent> split;
+
+    // Top bar.
+    juce::Component pnlTop, pnlMain, pnlBottom, pnlMainInfo, pnlMainVolume;
+    juce::Component pnlMidiClock, pnlMidiIn, pnlMidiOut;
+    TopBarArtwork::IconButton btnFrontView { "btnFrontView", TopBarArtwork::Icon::panels, "Panels" };
+    juce::TextButton btnEdit { "Edit" };
+    TopBarArtwork::IconButton btnBackView { "btnBackView", TopBarArtwork::Icon::wiring, "Wiring" };
+    TopBarArtwork::IconButton btnSetlistView { "btnSetlistView", TopBarArtwork::Icon::setlist, "Setlists" };
+    TopBarArtwork::IconButton btnShowTuner { "btnShowTuner", TopBarArtwork::Icon::tuner };
+    TopBarArtwork::IconButton btnPlay { "btnPlay", TopBarArtwork::Icon::play };
+    TopBarArtwork::IconButton btnMetronomeOn { "btnMetronomeOn", TopBarArtwork::Icon::metronome };
+    TopBarArtwork::IconButton btnExecutePanic { "btnExecutePanic", TopBarArtwork::Icon::panic };
+    juce::Label lblMainTitle { "lblMainTitle", "TRIM" };
+    juce::Label lblMainDb { "lblMainDb", "0.0dB" };
+    juce::Label lblMidi { "new label", "MIDI" };
+    juce::Label lblCPUUsageTitle { "lblCPUUsageTitle", "CPU:" };
+    juce::Label lblCPUUsage { "lblCPUUsage", "0%" };
+    juce::Label lblTempo { "lblTempo" };
+
+    // Bottom and recorder.
+    KVArrowButton btnShrinkExpandBottomControls { "btnShrinkExpandBottomControls", 0.25f,
+                                                  juce::Colours::whitesmoke.withAlpha (0.5f) };
+    std::unique_ptr<ActivityIndicatorComponent> ledRecord;
+    TopBarArtwork::IconButton btnStartStopRecording { "btnStartStopRecording", TopBarArtwork::Icon::record };
+    juce::Label lblRecodInfo { "lblRecodInfo", "32ch / 24bit" };
+    juce::Label lblRecordTime { "lblRecordTime", "Recorder" };
+
+    // Overlays.
+    juce::Component setlistView;
+    juce::Label lblDisconnected { "lblDisconnected",
+                                  "Audio Interface Disconnected!\n\nPlease reconnect your last interface or select a new interface from the options dialog." };
+
+    // Status line (the right pane's, until it has its own class).
+    struct StatusTimer : public juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override   { if (onTick) onTick(); }
+    };
+    StatusTimer statusTimer;
     std::deque<juce::String> waiting;
     juce::String displayed;
     juce::Colour displayedBackground;
+
     int rightPaneTab = 0;
+    bool panelEditMode = false;
     bool globalRackspaceToggle = false, globalPanelAreaExists = false, globalPanelsShown = false;
     bool channelStripsBuilt = true;
+    bool bottomCollapsed = true;
+
+    friend class MainWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainPanel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPanel)

@@ -1,61 +1,158 @@
+// The main window: construction, window state, title, renderer, full screen, the
+// close button and the 50 ms tick. Start-up completion is in MainWindowStartup.cpp,
+// the commands and menus in MainWindowCommandActions.cpp, the MIDI device poll in
+// MainWindowMidiDevices.cpp.
+
 #include "mainwindow/MainWindow.h"
-#include "ui/WindowPlacement.h"
-#include "engine/RackSpace.h"
-#include "app/StatusMessages.h"
-#include "base/DialogService.h"
 
 #include "base/AppProperties.h"
-#include "app/Globals.h"
-#include "app/KVSplashScreen.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
-#include "app/TheVantorApplication.h"
+#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindowMessages.h"
+#include "plugins/PluginWindow.h"
 #include "midicontrol/KVKeyboardMacroManager.h"
+#include "mididevice/KVAudioDeviceManager.h"
+#include "script/host/ScriptLogger.h"
+#include "ui/WindowPlacement.h"
 
 namespace
 {
 std::atomic<MainWindow*> currentMainWindow { nullptr };
+
+// The window used without an application answers every question with its default.
+MainWindowHost& defaultHost()
+{
+    static MainWindowHost host;
+    return host;
 }
+
+KVOptionsFile* optionsFile()
+{
+    auto* store = AppProperties::getInstanceIfCreated();
+    return store != nullptr ? store->getPropertiesFile() : nullptr;
+}
+
+// Writes an option only when it changes (the file then saves on its own schedule).
+void storeOption (const char* key, const juce::var& value)
+{
+    if (auto* file = optionsFile())
+    {
+        const juce::ScopedLock sl (file->getLock());
+        if (! file->containsKey (key) || file->getValue (key) != value.toString())
+            file->setValue (key, value);
+    }
+}
+
+// Not yet a part of this build: the OpenGL renderer needs JUCE's OpenGL module.
+constexpr bool openGLRendererAvailable = false;
+} // namespace
 
 MainWindow* MainWindow::getCurrent() noexcept
 {
     return currentMainWindow.load();
 }
 
+//==============================================================================
 MainWindow::MainWindow()
-    : juce::DocumentWindow ("Korvane", juce::Colour (0xff2a2a2a), juce::DocumentWindow::allButtons)
+    : MainWindow (defaultHost())
+{
+}
+
+MainWindow::MainWindow (MainWindowHost& h)
+    : juce::DocumentWindow (applicationTitle, juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons),
+      host (&h)
 {
     LifecycleTrace::created ("MainWindow");
+    construct();
+}
 
-    auto& options = getAppProperties();
-    if (options.customisationLoaded)
-        setName (getName() + " (" + options.customDisplayName + ")");
+void MainWindow::construct()
+{
+    // 1. Timer, tooltips and the device lists.
+    timerPeriod = 50;
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+    midiPollPeriod = 1000 / timerPeriod * 2;
 
+    // 2.
+    setResizable (true, false);
+    centreWithSize (getWidth(), getHeight());
     setUsingNativeTitleBar (true);
-    setResizable (true, true);
 
-    mainPanel = new MainPanel();
-    setContentOwned (mainPanel, false);
+    // 3. The main panel, reachable through the window from everywhere.
+    mainPanel = new MainPanel (*this);
+    currentMainWindow = this;
+    EngineServices::getInstance().mainWindowExists = true;
+    setContentOwned (mainPanel, true);
+    startupComplete = false;
+    setResizeLimits (1024, 600, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
 
-    const auto state = options.getPropertiesFile()->getValue (OptionKeys::mainWindowState);
-    if (state.isEmpty() || ! restoreWindowStateFromString (state))
-        centreWithSize (1024, 700);
+    // 4.-5. The placement and the split.
+    if (auto* file = optionsFile())
+    {
+        const auto state = file->getValue (OptionKeys::mainWindowState);
+        if (state.isNotEmpty())
+            restoreWindowStateFromString (state);
 
-    // A placement saved on a larger or another screen is brought back onto this one.
-    setMainWindowForPlacement (this);
-    keepWindowOnScreen (this, false);
+        auto& split = mainPanel->getSplit();
+        split.setSplitPosition (file->getIntValue (OptionKeys::mainSplitterPos, split.getSplitPosition()));
+    }
 
-    // Keystroke macros (the gig script's keystroke callbacks among them).
-    addKeyListener (&KVKeyboardMacroManager::getInstance());
-
+    // 6.
+    setInitialTitle();
     setVisible (true);
 
-    if (auto* bus = getGlobalsNotificationSystem())
-        bus->subscribe ("MSG_PERFORM_SYSTEM_STARTUP", this, [this] { performSystemStartup(); });
+    // 7. The script log window, also the gig's log.
+    if (ScriptLogger::getCurrent() == nullptr)
+        if (auto* gig = EngineServices::getInstance().gigManager)
+            gig->scriptLoggerWindow = new ScriptLogger();
 
-    currentMainWindow = this;
+    // 8. The device lists, without announcements.
+    midiPollCountdown = midiPollPeriod;
+    refreshMidiDevices (false);
+    lastCpuPercent = 0;
+
+    // 9.
+    subscribeToGlobalMessages();
+
+    // 10. Keys, priority, menus and commands.
+    if (auto* commands = host->getCommandManager())
+    {
+        commands->registerAllCommandsForTarget (this);
+        commands->setFirstCommandTarget (this);
+        addKeyListener (commands->getKeyMappings());
+    }
+    juce::Process::setPriority (juce::Process::HighPriority);
+    setMenuBar (this);
+
+    // 11. A placement saved on a larger or another screen is brought back onto this one.
+    setMainWindowForPlacement (this);
+    keepWindowOnScreen (this, false);
+    juce::Desktop::setScreenSaverEnabled (false);
+
+    // 12. Ctrl held while the window opens starts with the platform's renderer.
+    if (! juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown())
+    {
+        if (auto* file = optionsFile())
+        {
+            const int index = getRenderingEngines().indexOf (file->getValue (OptionKeys::renderingEngine));
+            if (index >= 0 && index != getActiveRenderingEngine())
+                setRenderingEngine (index);
+        }
+    }
+
+    // 13. Full screen only once the window exists.
+    if (auto* store = AppProperties::getInstanceIfCreated(); store != nullptr && store->getFullScreen())
+    {
+        juce::WeakReference<MainWindow> self (this);
+        juce::MessageManager::callAsync ([self] { if (auto* w = self.get()) w->toggleFullScreen(); });
+    }
+
+    // 14.
+    if (auto* store = AppProperties::getInstanceIfCreated())
+        tooltipWindow->setMillisecondsBeforeTipAppears (store->getTooltipDelay());
 }
 
 MainWindow::~MainWindow()
@@ -63,127 +160,305 @@ MainWindow::~MainWindow()
     if (getMainWindowForPlacement() == this)
         setMainWindowForPlacement (nullptr);
 
+    if (auto* bus = host->getGlobalsBus())
+        bus->unsubscribeAll (this);
+
+    if (auto* commands = host->getCommandManager())
+    {
+        if (commands->getFirstCommandTarget (0) == this)
+            commands->setFirstCommandTarget (nullptr);
+        removeKeyListener (commands->getKeyMappings());
+    }
+
+    stopTimer();
+    setMenuBar (nullptr);
+    removeKeyListener (&KVKeyboardMacroManager::getInstance());
+    juce::Desktop::setScreenSaverEnabled (true);
+
+    if (auto* gig = EngineServices::getInstance().gigManager; gig != nullptr && gig->scriptLoggerWindow != nullptr)
+    {
+        auto* logger = gig->scriptLoggerWindow;
+        gig->scriptLoggerWindow = nullptr;
+        delete logger;
+    }
+
     MainWindow* self = this;
     currentMainWindow.compare_exchange_strong (self, nullptr);
-    removeKeyListener (&KVKeyboardMacroManager::getInstance());
-    stopTimer();
+    EngineServices::getInstance().mainWindowExists = false;
     mainPanel = nullptr;
     clearContentComponent();
-
-    // The main window outlives the "Globals" bus.
-    if (auto* bus = getGlobalsNotificationSystem())
-        bus->unsubscribeAll (this);
+    startupChoices.reset();
 
     LifecycleTrace::deleted ("MainWindow");
 }
 
-void MainWindow::performSystemStartup()
+void MainWindow::subscribeToGlobalMessages()
 {
-    if (startupComplete)
+    auto* bus = host->getGlobalsBus();
+    if (bus == nullptr)
         return;
 
-    // There is no plug-in scan to wait for yet, so start-up completes at once.
-    completeStartup();
+    namespace M = MainWindowMessages;
+    bus->subscribe (M::performSystemStartup, this, [this] { performSystemStartup(); });
+    bus->subscribe (M::pluginScanFinished, this, [this] { completeStartup(); });
+    bus->subscribe (M::gigNameChanged, this, [this] { updateTitle(); });
+    bus->subscribe (M::showGlobalRackSpace, this, [this] { triggerAsyncUpdate(); });
+    bus->subscribe (M::hideGlobalRackSpace, this, [this] { triggerAsyncUpdate(); });
 }
 
-void MainWindow::completeStartup()
+//==============================================================================
+// Title
+
+juce::String MainWindow::composeTitle (const juce::String& baseTitle, const juce::String& customisationName,
+                                       const juce::String& instanceName)
 {
-    updateSplashScreenProgress ("Own the stage!", 1.0, 3);
-
-    startupComplete = true;
-
-    if (pendingStartupGigFile.isNotEmpty())
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (pendingStartupGigFile);
-        pendingStartupGigFile = {};
-
-        if (auto* gig = getGigManager())
-        {
-            const auto result = gig->openGigFile (file);
-            if (result.failed())
-                juce::Logger::writeToLog ("Gig file not opened: " + result.getErrorMessage());
-            else
-                juce::Logger::writeToLog ("Gig file opened: " + file.getFullPathName());
-        }
-    }
-
-    startTimer (timerPeriod);
-    juce::Logger::writeToLog ("Start-up complete");
+    auto title = baseTitle;
+    if (customisationName.isNotEmpty())
+        title << " (" << customisationName << ")";
+    if (instanceName.isNotEmpty() && instanceName != "settings")
+        title << " (" << instanceName << ")";
+    return title;
 }
+
+void MainWindow::setInitialTitle()
+{
+    juce::String customisation;
+    if (auto* store = AppProperties::getInstanceIfCreated(); store != nullptr && store->customisationLoaded)
+        customisation = store->customDisplayName;
+
+    const auto title = composeTitle (applicationTitle, customisation, host->getInstanceName());
+    if (title != getName())
+        setName (title);
+}
+
+void MainWindow::updateTitle()
+{
+    juce::String base = "Untitled";
+    if (auto* gig = EngineServices::getInstance().gigManager)
+        base = gig->getDocumentTitle();
+
+    setName (composeTitle (base, {}, host->getInstanceName()));
+}
+
+//==============================================================================
+// Window state
 
 void MainWindow::saveWindowState()
 {
-    getAppProperties().getPropertiesFile()->setValue (OptionKeys::mainWindowState, getWindowStateAsString());
+    stopTimer();
+    host->clearWindowHook();
+
+    // The clock actions reach this window's lamp and the gig: they end here.
+    if (auto* devices = host->getDeviceManager())
+        devices->setMidiClockActions ({}, {}, {});
+
+    startupChoices.reset();
+    if (host->dismissTemplateChooser())
+        runMessageLoopFor (50);
+
+    if (mainPanel != nullptr)
+    {
+        storeOption (OptionKeys::mainWindowState, getWindowStateAsString());
+        storeOption (OptionKeys::mainSplitterPos, mainPanel->getSplit().getSplitPosition());
+        storeOption (OptionKeys::renderingEngine, getRenderingEngines()[getActiveRenderingEngine()]);
+    }
+
+    if (auto* lyrics = host->getLyricsWindow (false); lyrics != nullptr && lyrics->isVisible())
+        lyrics->setVisible (false);
+
+    closeAllPluginWindows (nullptr);
+
+    if (auto* gig = EngineServices::getInstance().gigManager; gig != nullptr && gig->scriptLoggerWindow != nullptr)
+    {
+        auto* logger = gig->scriptLoggerWindow;
+        gig->scriptLoggerWindow = nullptr;
+        delete logger;
+    }
+
+    mainPanel = nullptr;
+    clearContentComponent();
+
+    if (auto* file = optionsFile())
+    {
+        const juce::ScopedLock sl (file->getLock());
+        if (file->needsToBeSaved())
+            file->saveIfNeeded();
+    }
 }
 
 void MainWindow::refreshBottomPanel()
 {
     if (mainPanel != nullptr)
+    {
         mainPanel->rebuildChannelStrips();
+        mainPanel->bringBottomControlsToFront();
+    }
     restartMainTimer();
 }
 
-void MainWindow::closeButtonPressed()
+void MainWindow::minimisationStateChanged (bool isNowMinimised)
 {
-    if (auto* app = TheVantorApplication::getInstance())
-        app->systemRequestedQuit();
+    if (! isNowMinimised && mainPanel != nullptr)
+        mainPanel->resized();
 }
 
 void MainWindow::activeWindowStatusChanged()
 {
-    if (windowActivationHook)
-        windowActivationHook (this);
+    host->windowActivationChanged (this);
+}
+
+void MainWindow::toggleFullScreen()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    if (desktop.getKioskModeComponent() == this)
+        desktop.setKioskModeComponent (nullptr, false);
+    else
+        desktop.setKioskModeComponent (this, false);
 }
 
 //==============================================================================
-void MainWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
+// Renderer
+
+juce::StringArray MainWindow::getRenderingEngines() const
 {
-    commands.add (saveGigCommand);
+    juce::StringArray engines;
+    if (auto* peer = getPeer())
+        engines = peer->getAvailableRenderingEngines();
+    if (openGLRendererAvailable)
+        engines.add ("OpenGL Renderer");
+    return engines;
 }
 
-void MainWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+int MainWindow::getActiveRenderingEngine() const
 {
-    // Undescribed while shutting down or without a main panel.
-    if (shuttingDown.load() || mainPanel == nullptr)
+    if (auto* peer = getPeer())
+        return peer->getCurrentRenderingEngine();
+    return 0;
+}
+
+void MainWindow::setRenderingEngine (int index)
+{
+    const auto engines = getRenderingEngines();
+    if (! juce::isPositiveAndBelow (index, engines.size()))
         return;
 
-    if (commandID == saveGigCommand)
-    {
-        result.setInfo ("Save", "Saves the current Gig to a file", "General", 0);
-        result.addDefaultKeypress ('s', juce::ModifierKeys::ctrlModifier);
-    }
+    if (mainPanel != nullptr)
+        mainPanel->addLogMessage (engines[index], false);
+
+    if (auto* peer = getPeer())
+        peer->setCurrentRenderingEngine (index);
 }
 
-bool MainWindow::perform (const InvocationInfo& info)
+//==============================================================================
+// Close button
+
+void MainWindow::closeButtonPressed()
 {
-    if (info.commandID == saveGigCommand)
-    {
-        saveGig();
-        return true;
-    }
-
-    return false;
-}
-
-void MainWindow::saveGig()
-{
-    auto* gig = getGigManager();
-
-    if (gig == nullptr)
+    // Like the application's own quit request: never while a dialog waits for an answer.
+    if (host->isBlockingModalComponentActive())
         return;
 
-    if (gig->getFile() != juce::File() && gig->loadedFileVersion != RackSpace::documentVersion)
+    auto* gig = EngineServices::getInstance().gigManager;
+    if (gig != nullptr)
+        gig->hideAllScriptEditors();
+
+    if (gig != nullptr && ! host->isNoSave())
     {
-        if (DialogService::show ({ DialogService::Icon::question, "Are you sure?",
-                                   "You are about to overwrite a file that has been created with a different version of Korvane.\n\n Are you sure?",
-                                   { "OK", "Cancel" } }) != 0)
+        const auto result = gig->saveIfNeededAndUserAgrees();
+        if (result != juce::FileBasedDocument::savedOk)
             return;
     }
 
-    const auto result = gig->save (true, false);
+    host->quitApplication();
+}
 
-    if (result == juce::FileBasedDocument::savedOk)
-        showStatusInfo ("Gig file saved", true);
-    else if (result == juce::FileBasedDocument::failedToWriteToFile)
-        showStatusError ("Gig file was not saved");
+//==============================================================================
+// The 50 ms tick
+
+void MainWindow::timerCallback()
+{
+    // 1. CPU load, averaged over ten ticks.
+    const double usage = juce::jlimit (0.0, 1.0, host->getCpuUsage());
+    cpuAccumulator += (int) (usage * 100.0);
+
+    if (--cpuTickCountdown <= 0)
+    {
+        cpuTickCountdown = 10;
+        const int average = cpuAccumulator / 10;
+        cpuAccumulator = 0;
+
+        flashMasterLevelWarning();
+
+        if (average != lastCpuPercent && mainPanel != nullptr)
+        {
+            mainPanel->setCpuText (juce::String (average) + "%");
+            lastCpuPercent = average;
+        }
+    }
+
+    // 2. Meters.
+    updateMeters();
+
+    // 3. MIDI devices.
+    if (--midiPollCountdown <= 0)
+    {
+        refreshMidiDevices (true);
+        midiPollCountdown = midiPollPeriod;
+    }
+}
+
+void MainWindow::flashMasterLevelWarning()
+{
+    if (mainPanel == nullptr)
+        return;
+
+    if (host->getMasterGain() > masterLevelWarningGain || isGigLoading())
+        return;
+
+    static const juce::Colour calm (50, 92, 128);   // steel blue darkened by 0.71428573
+    auto& label = mainPanel->getMasterTrimLabel();
+    label.setColour (juce::Label::backgroundColourId, warningPhase ? juce::Colour (0xff8b0000) : calm);
+    warningPhase = ! warningPhase;
+}
+
+void MainWindow::updateMeters()
+{
+    if (mainPanel == nullptr)
+        return;
+
+    host->getChannelLevels (true, outputLevels);
+    host->getChannelLevels (false, inputLevels);
+    mainPanel->updateMeters (outputLevels, inputLevels);
+}
+
+void MainWindow::refreshMenusAndCommands()
+{
+    menuItemsChanged();
+    if (auto* commands = host->getCommandManager())
+        commands->commandStatusChanged();
+}
+
+void MainWindow::closeAllPluginWindows (const void* keptRackspace)
+{
+    auto* gig = EngineServices::getInstance().gigManager;
+    if (gig == nullptr)
+        return;
+
+    gig->forEachRackspace ([keptRackspace] (RackSpace* rackspace)
+    {
+        if (rackspace != keptRackspace)
+            PluginWindow::closeAllWindowsOf (rackspace);
+        return false;
+    });
+}
+
+bool MainWindow::isGigLoading() const
+{
+    return EngineServices::getInstance().isLoadingGig();
+}
+
+void MainWindow::runMessageLoopFor (int milliseconds)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }

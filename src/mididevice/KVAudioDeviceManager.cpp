@@ -155,3 +155,34 @@ void KVAudioDeviceManager::setSongSelectToProgramChange (bool enabled, int chann
     songSelectToProgramChange = enabled;
     songSelectChannel = juce::jlimit (1, 16, channel);
 }
+
+//==============================================================================
+void KVAudioDeviceManager::setMidiClockActions (std::function<void (float)> tempo, std::function<void (bool)> transport,
+                                                std::function<void()> tick)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    midiClockTempoCallback = std::move (tempo);
+    midiTransportCallback = std::move (transport);
+    midiClockTickCallback = std::move (tick);
+}
+
+void KVAudioDeviceManager::callMidiClockTempo (float bpm)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    if (midiClockTempoCallback)
+        midiClockTempoCallback (bpm);
+}
+
+void KVAudioDeviceManager::callMidiTransport (bool playing)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    if (midiTransportCallback)
+        midiTransportCallback (playing);
+}
+
+void KVAudioDeviceManager::callMidiClockTick()
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    if (midiClockTickCallback)
+        midiClockTickCallback();
+}

@@ -5,6 +5,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -85,6 +86,20 @@ public:
         (1..16). Takes the MIDI lock. */
     void setSongSelectToProgramChange (bool enabled, int channel);
 
+    /** The three MIDI clock hooks: the tempo derived from incoming MIDI clock (bpm),
+        MIDI Start or Continue (true) and Stop (false), and every MIDI clock message.
+        The device layer's clock handling calls them on the MIDI input thread, under
+        the MIDI lock; they stay empty until start-up completes. Setting them takes the
+        MIDI lock, so once it returns the old functions are no longer called. */
+    void setMidiClockActions (std::function<void (float)> tempo, std::function<void (bool)> transport,
+                              std::function<void()> tick);
+
+    /** Calls the hooks (under the MIDI lock, as the device layer does); nothing when a
+        hook is empty. */
+    void callMidiClockTempo (float bpm);
+    void callMidiTransport (bool playing);
+    void callMidiClockTick();
+
     bool songSelectToProgramChange = false;   ///< guarded by the MIDI lock
     int songSelectChannel = 1;                ///< guarded by the MIDI lock
     bool acceptAnyProgramChange = true;       ///< guarded by the MIDI lock
@@ -104,6 +119,9 @@ private:
     juce::StringArray enabledInputs;              ///< message thread
     std::map<juce::String, std::unique_ptr<MidiInputProxy>> openInputs;   ///< written under the MIDI lock on the message thread
     KVMidiInputInterceptor* interceptor = nullptr;                        ///< guarded by the MIDI lock
+    std::function<void (float)> midiClockTempoCallback;                   ///< guarded by the MIDI lock
+    std::function<void (bool)> midiTransportCallback;                     ///< guarded by the MIDI lock
+    std::function<void()> midiClockTickCallback;                          ///< guarded by the MIDI lock
 
     void closeAllInputs();
 

@@ -78,7 +78,9 @@ void ActivityIndicatorComponent::paint (juce::Graphics& g)
         useFlashColour = false;
     }
 
-    g.fillAll (colour);
+    // Painting is unclipped: fill the lamp's own bounds only, never the whole context.
+    g.setColour (colour);
+    g.fillRect (getLocalBounds());
 
     if (outlineThickness > 0)
     {

@@ -24,7 +24,9 @@ struct ApplicationObject : public ::testing::Test
     std::unique_ptr<TheVantorApplication> app;
     std::function<int (const DialogService::Request&)> answer = [] (const DialogService::Request& r)
     {
-        ADD_FAILURE() << "unexpected box: " << r.title << ": " << r.message;
+        // Start-up says so when no plug-in is known (none was scanned here).
+        if (r.title != "No plugins found")
+            ADD_FAILURE() << "unexpected box: " << r.title << ": " << r.message;
         return 0;
     };
     DialogService::ScopedHandler dialogs { [this] (const DialogService::Request& r) { return answer (r); } };

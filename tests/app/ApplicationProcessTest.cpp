@@ -35,7 +35,8 @@ struct ApplicationProcess : public ::testing::Test
     }
 
     // Waits for start-up to complete and the main window to show.
-    ::testing::AssertionResult waitUntilRunning (kvtest::KorvaneProcess& app, const juce::String& log = "Korvane.log")
+    ::testing::AssertionResult waitUntilRunning (kvtest::KorvaneProcess& app, const juce::String& log = "Korvane.log",
+                                                 const juce::String& title = "Untitled")
     {
         // The log may hold earlier runs: look at what this process wrote.
         const auto marker = "(process " + juce::String (app.getPid()) + ")";
@@ -49,7 +50,7 @@ struct ApplicationProcess : public ::testing::Test
         }
         if (! started)
             return ::testing::AssertionFailure() << "no start-up; stderr:\n" << app.getStderr() << "\nstdout:\n" << app.getStdout();
-        if (windowTool ({ "wait", "Korvane", "10000", juce::String (app.getPid()) }) != 0)
+        if (windowTool ({ "wait", title, "10000", juce::String (app.getPid()) }) != 0)
             return ::testing::AssertionFailure() << "no window";
         return ::testing::AssertionSuccess();
     }
@@ -68,7 +69,7 @@ TEST_F (ApplicationProcess, StartsWithAWindowWritesItsOptionsAndClosesWithExitCo
     kvtest::KorvaneProcess app ({}, env);
     ASSERT_TRUE (waitUntilRunning (app));
 
-    EXPECT_EQ (windowTool ({ "close", "Korvane", juce::String (app.getPid()) }), 0);
+    EXPECT_EQ (windowTool ({ "close", "Untitled", juce::String (app.getPid()) }), 0);
     ASSERT_TRUE (app.waitForExit (20000)) << "closing the window ends the process";
     EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
 
@@ -81,7 +82,12 @@ TEST_F (ApplicationProcess, StartsWithAWindowWritesItsOptionsAndClosesWithExitCo
         EXPECT_EQ (value->getTagName(), "VALUE");
 
     EXPECT_TRUE (logFile().loadFileAsString().contains ("Korvane shut down"));
-    EXPECT_FALSE (app.getStderr().contains ("Dialog:")) << app.getStderr();
+    // No box but the one that says no plug-in is known yet (nothing was scanned).
+    juce::StringArray boxes;
+    for (const auto& line : juce::StringArray::fromLines (app.getStderr()))
+        if (line.startsWith ("Dialog:") && ! line.startsWith ("Dialog: No plugins found:"))
+            boxes.add (line);
+    EXPECT_TRUE (boxes.isEmpty()) << app.getStderr();
 }
 
 TEST_F (ApplicationProcess, WithoutAnyAudioDeviceItSaysSoAndExitsWithCode1)
@@ -123,18 +129,20 @@ TEST_F (ApplicationProcess, ASecondStartHandsItsGigFileToTheRunningInstance)
 
     EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Gig file opened: " + gig.getFullPathName(), 10000))
         << logFile().loadFileAsString();
-    EXPECT_EQ (ProcessLauncher::run ({ juce::String (KV_TOOLS_DIR) + "/kvxwin", "count", "Korvane", juce::String (second.getPid()) }, 5000)
+    EXPECT_EQ (ProcessLauncher::run ({ juce::String (KV_TOOLS_DIR) + "/kvxwin", "count", "*", juce::String (second.getPid()) }, 5000)
                    .output.trim(), "0") << "the second start opened no window";
 
     // A named instance runs beside it with options of its own.
     kvtest::KorvaneProcess stage ({ "-in=Stage" }, env);
-    ASSERT_TRUE (waitUntilRunning (stage, "Korvane.Stage.log"));
+    ASSERT_TRUE (waitUntilRunning (stage, "Korvane.Stage.log", "Untitled (Stage)"));
     EXPECT_TRUE (optionsFile ("Stage").existsAsFile());
     EXPECT_TRUE (optionsFile ("Stage").loadFileAsString().contains ("name=\"autoUpdate\" val=\"0\""));
 
+    EXPECT_EQ (windowTool ({ "wait", "Friday set", "10000", juce::String (first.getPid()) }), 0) << "the window shows the gig's name";
+
     for (auto* app : { &stage, &first })
     {
-        windowTool ({ "close", "Korvane", juce::String (app->getPid()) });
+        windowTool ({ "close", app == &stage ? "Untitled (Stage)" : "Friday set", juce::String (app->getPid()) });
         ASSERT_TRUE (app->waitForExit (20000));
         EXPECT_EQ (app->getExitCode(), 0);
     }

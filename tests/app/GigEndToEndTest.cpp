@@ -98,6 +98,12 @@ struct GigEndToEnd : public ::testing::Test
     kvtest::TempFolder folder;
     juce::StringPairArray env = home.getEnvironment();
 
+    GigEndToEnd()
+    {
+        // Boxes (start-up says no plug-in is known yet) are answered, not left open.
+        env.set ("KV_DIALOG_ANSWER", "0");
+    }
+
     static ProcessLauncher::Result tool (const juce::String& name, const juce::StringArray& args, int timeoutMs = 20000)
     {
         juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/" + name };
@@ -114,7 +120,7 @@ struct GigEndToEnd : public ::testing::Test
         while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
         {
             if (log.loadFileAsString().fromFirstOccurrenceOf (marker, false, false).contains ("Start-up complete"))
-                return tool ("kvxwin", { "wait", "Korvane", "10000", juce::String (app.getPid()) }).exitCode == 0
+                return tool ("kvxwin", { "wait", "Two Racks", "10000", juce::String (app.getPid()) }).exitCode == 0
                            ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no window";
             juce::Thread::sleep (25);
         }
@@ -161,14 +167,14 @@ struct GigEndToEnd : public ::testing::Test
         const auto saveDeadline = juce::Time::getMillisecondCounter() + 30000;
         while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < saveDeadline)
         {
-            EXPECT_EQ (tool ("kvxwin", { "key", "Korvane", "ctrl+s", juce::String (app.getPid()) }).exitCode, 0);
+            EXPECT_EQ (tool ("kvxwin", { "key", "Two Racks", "ctrl+s", juce::String (app.getPid()) }).exitCode, 0);
             const auto retryAt = juce::Time::getMillisecondCounter() + 5000;
             while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < retryAt)
                 juce::Thread::sleep (25);
         }
         EXPECT_NE (gig.getLastModificationTime(), before) << "Ctrl+S did not save the gig";
 
-        EXPECT_EQ (tool ("kvxwin", { "close", "Korvane", juce::String (app.getPid()) }).exitCode, 0);
+        EXPECT_EQ (tool ("kvxwin", { "close", "Two Racks", juce::String (app.getPid()) }).exitCode, 0);
         EXPECT_TRUE (app.waitForExit (30000));
         EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
         return bytesOf (gig);

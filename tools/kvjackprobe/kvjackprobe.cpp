@@ -3,7 +3,8 @@
 // Joins the JACK server (JACK_DEFAULT_SERVER), waits up to the time-out for the named
 // client to have audio ports, plays a 440 Hz sine at -6 dBFS into every input port of
 // that client, listens to every output port of it for the given time and prints
-// "peak <value>" (the largest absolute sample heard, 0 for silence). Exit code 0 when
+// "peak <value> xruns <n>" (the largest absolute sample heard, 0 for silence, and the
+// number of xruns the server reported while listening). Exit code 0 when
 // it measured, 1 when the client or its ports never appeared, 2 on a usage error.
 
 #include <jack/jack.h>
@@ -25,6 +26,7 @@ struct Probe
     std::vector<jack_port_t*> ins;
     std::atomic<float> peak { 0.0f };
     std::atomic<bool> listening { false };
+    std::atomic<int> xruns { 0 };
     double phase = 0.0, increment = 0.0;
 };
 
@@ -53,6 +55,14 @@ int process (jack_nframes_t frames, void* arg)
         p.peak.store (peak);
     }
 
+    return 0;
+}
+
+int countXrun (void* arg)
+{
+    auto& p = *static_cast<Probe*> (arg);
+    if (p.listening.load())
+        ++p.xruns;
     return 0;
 }
 
@@ -123,6 +133,7 @@ int main (int argc, char** argv)
                                                  JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
 
     jack_set_process_callback (client, process, &probe);
+    jack_set_xrun_callback (client, countXrun, &probe);
 
     if (jack_activate (client) != 0)
     {
@@ -142,7 +153,7 @@ int main (int argc, char** argv)
     std::this_thread::sleep_for (std::chrono::milliseconds (listenMs));
     probe.listening = false;
 
-    std::printf ("peak %.6f\n", (double) probe.peak.load());
+    std::printf ("peak %.6f xruns %d\n", (double) probe.peak.load(), probe.xruns.load());
     jack_deactivate (client);
     jack_client_close (client);
     return 0;

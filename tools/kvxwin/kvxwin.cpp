@@ -5,8 +5,15 @@
 // kvxwin key <name> <keys> [pid]           gives the first window titled <name> the keyboard
 //                                          focus and types the keys on the keyboard, e.g.
 //                                          "ctrl+s" (modifiers ctrl, shift, alt joined by "+")
+// kvxwin click <name> <x> <y> [pid]        clicks the left button at (x, y) inside the first
+//                                          window titled <name>
+// kvxwin geometry <name> [pid]             prints "x y width height" of the first window
+//                                          titled <name>, on the screen
+// kvxwin title <name> [pid]                prints the full title of the first window whose
+//                                          title matches <name>
 //
-// With a pid, only windows whose _NET_WM_PID is that process count.
+// <name> is a shell pattern ("Korvane4*", "*.gig", "*"): a title without wildcards
+// matches itself only. With a pid, only windows whose _NET_WM_PID is that process count.
 //
 // Under Xvfb there is no window manager; this does what one would do when the user
 // clicks a window's close button.
@@ -15,6 +22,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include <fnmatch.h>
 
 #include <algorithm>
 #include <chrono>
@@ -80,7 +89,8 @@ long windowPid (Display* display, Window w)
 
 void collect (Display* display, Window w, const std::string& name, long pid, std::vector<Window>& found)
 {
-    if (windowName (display, w) == name && (pid < 0 || windowPid (display, w) == pid))
+    const auto title = windowName (display, w);
+    if (! title.empty() && fnmatch (name.c_str(), title.c_str(), 0) == 0 && (pid < 0 || windowPid (display, w) == pid))
         found.push_back (w);
 
     Window root = 0, parent = 0, *children = nullptr;
@@ -156,7 +166,8 @@ int main (int argc, char** argv)
     if (argc < 3)
     {
         std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid]"
-                              " | key <name> <keys> [pid]\n");
+                              " | key <name> <keys> [pid] | click <name> <x> <y> [pid] | geometry <name> [pid]"
+                              " | title <name> [pid]\n");
         return 2;
     }
 
@@ -171,7 +182,7 @@ int main (int argc, char** argv)
 
     const std::string command = argv[1];
     const std::string name = argv[2];
-    const int pidArgument = command == "wait" || command == "key" ? 4 : 3;
+    const int pidArgument = command == "click" ? 5 : command == "wait" || command == "key" ? 4 : 3;
     const long pid = argc > pidArgument ? std::atol (argv[pidArgument]) : -1;
     int status = 1;
 
@@ -228,6 +239,55 @@ int main (int argc, char** argv)
             XSync (display, False);
             std::this_thread::sleep_for (std::chrono::milliseconds (200));   // the focus change arrives first
             status = typeKeys (display, argv[3]) ? 0 : 1;
+        }
+    }
+    else if (command == "click")
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        const auto windows = findWindows (display, name, pid);
+
+        if (argc < 5 || windows.empty() || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        {
+            std::fprintf (stderr, "kvxwin: no window or no XTest extension\n");
+        }
+        else
+        {
+            int rootX = 0, rootY = 0;
+            Window child = 0;
+            XTranslateCoordinates (display, windows.front(), DefaultRootWindow (display),
+                                   std::atoi (argv[3]), std::atoi (argv[4]), &rootX, &rootY, &child);
+            XRaiseWindow (display, windows.front());
+            XSetInputFocus (display, windows.front(), RevertToPointerRoot, CurrentTime);
+            XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
+            XSync (display, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XSync (display, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XSync (display, False);
+            status = 0;
+        }
+    }
+    else if (command == "geometry" || command == "title")
+    {
+        const auto windows = findWindows (display, name, pid);
+        if (! windows.empty())
+        {
+            if (command == "title")
+            {
+                std::printf ("%s\n", windowName (display, windows.front()).c_str());
+            }
+            else
+            {
+                XWindowAttributes attributes;
+                XGetWindowAttributes (display, windows.front(), &attributes);
+                int rootX = 0, rootY = 0;
+                Window child = 0;
+                XTranslateCoordinates (display, windows.front(), DefaultRootWindow (display), 0, 0, &rootX, &rootY, &child);
+                std::printf ("%d %d %d %d\n", rootX, rootY, attributes.width, attributes.height);
+            }
+            status = 0;
         }
     }
     else if (command == "count")

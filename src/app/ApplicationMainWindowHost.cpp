@@ -1,0 +1,348 @@
+#include "app/ApplicationMainWindowHost.h"
+
+#include "app/GlobalOperations.h"
+#include "app/Globals.h"
+#include "app/KVSplashScreen.h"
+#include "app/NamedInstances.h"
+#include "app/TheVantorApplication.h"
+#include "app/UIStateQueries.h"
+#include "base/AppProperties.h"
+#include "base/DialogService.h"
+#include "base/KorvaneNotificationSystem.h"
+#include "engine/BackgroundRackspace.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/IOAudioProcessor.h"
+#include "internalplugins/TunerView.h"
+#include "mainwindow/MIDIMonitorWindow.h"
+#include "mainwindow/MainWindowMessages.h"
+#include "chordpro/KVChordProWindow.h"
+#include "ui/ActivityIndicatorComponent.h"
+#include "widgets/VantorKnob.h"
+
+namespace
+{
+Globals* globals()
+{
+    return Globals::getInstanceIfExists();
+}
+
+IOAudioProcessor* recordingInputBlock()
+{
+    auto* gig = EngineServices::getInstance().gigManager;
+    auto* background = gig != nullptr ? gig->getBackgroundRackspace() : nullptr;
+    return background != nullptr ? background->audioInputBlock : nullptr;
+}
+
+int countSelected (const juce::BigInteger& selected, int channels)
+{
+    int n = 0;
+    for (int i = 0; i < channels; ++i)
+        if (selected[i])
+            ++n;
+    return n;
+}
+} // namespace
+
+//==============================================================================
+juce::String ApplicationMainWindowHost::getInstanceName() const
+{
+    auto* g = globals();
+    return g != nullptr ? g->instanceName : juce::String();
+}
+
+bool ApplicationMainWindowHost::isFirstStartOfInstance() const
+{
+    auto* g = globals();
+    return g != nullptr && g->firstTime;
+}
+
+bool ApplicationMainWindowHost::isNoSave() const
+{
+    auto* g = globals();
+    return g != nullptr && g->noSave;
+}
+
+bool ApplicationMainWindowHost::isShuttingDown() const
+{
+    return shuttingDown.load() || Globals::hasShutDown();
+}
+
+bool ApplicationMainWindowHost::isBlockingModalComponentActive() const
+{
+    return ::isBlockingModalComponentActive();
+}
+
+KorvaneNotificationSystem* ApplicationMainWindowHost::getGlobalsBus()
+{
+    return getGlobalsNotificationSystem();
+}
+
+juce::ApplicationCommandManager* ApplicationMainWindowHost::getCommandManager()
+{
+    auto* app = TheVantorApplication::getInstance();
+    return app != nullptr ? &app->getCommandManager() : nullptr;
+}
+
+void ApplicationMainWindowHost::quitApplication()
+{
+    if (auto* app = TheVantorApplication::getInstance())
+    {
+        app->prepareForQuit();
+        app->quit();
+    }
+}
+
+void ApplicationMainWindowHost::clearWindowHook()
+{
+    windowActivationHook = nullptr;
+}
+
+void ApplicationMainWindowHost::windowActivationChanged (juce::Component* window)
+{
+    if (windowActivationHook)
+        windowActivationHook (window);
+}
+
+void ApplicationMainWindowHost::updateSplashScreenProgress (const juce::String& message, double progress, double closeAfterSeconds)
+{
+    ::updateSplashScreenProgress (message, progress, closeAfterSeconds);
+}
+
+//==============================================================================
+juce::StringArray ApplicationMainWindowHost::listNamedInstances()
+{
+    return ::listNamedInstances();
+}
+
+bool ApplicationMainWindowHost::isValidInstanceName (const juce::String& name)
+{
+    return ::isValidInstanceName (name);
+}
+
+bool ApplicationMainWindowHost::launchInstance (const juce::String& name, bool firstTime)
+{
+    return ::isValidInstanceName (name) && launchNewInstance (name, firstTime);
+}
+
+bool ApplicationMainWindowHost::deleteInstance (const juce::String& name)
+{
+    return ::isValidInstanceName (name) && deleteNamedInstance (name);
+}
+
+//==============================================================================
+KVAudioDeviceManager* ApplicationMainWindowHost::getDeviceManager()
+{
+    auto* g = globals();
+    return g != nullptr ? &g->deviceManager : nullptr;
+}
+
+juce::StringArray ApplicationMainWindowHost::getExcludedMidiPorts (bool inputs) const
+{
+    auto* g = globals();
+    if (g == nullptr)
+        return {};
+
+    const juce::ScopedLock sl (g->excludedPortsLock);
+    return inputs ? g->excludedMidiInputs : g->excludedMidiOutputs;
+}
+
+bool ApplicationMainWindowHost::isMidiPortListRefreshNeeded() const
+{
+    auto* g = globals();
+    return g != nullptr && g->portListChanged;
+}
+
+void ApplicationMainWindowHost::clearMidiPortListRefreshNeeded()
+{
+    if (auto* g = globals())
+        g->portListChanged = false;
+}
+
+void ApplicationMainWindowHost::updateMidiInputDeviceList (const juce::StringArray& names)
+{
+    if (auto* g = globals())
+        g->updateMidiInputDeviceList (names);
+}
+
+void ApplicationMainWindowHost::updateMidiOutputDevices (const juce::StringArray& names)
+{
+    if (auto* g = globals())
+        g->updateMidiOutputDevices (names);
+}
+
+void ApplicationMainWindowHost::refreshInternalPluginTypes()
+{
+    ::refreshInternalPluginTypes();
+}
+
+bool ApplicationMainWindowHost::isAudioDeviceConnected() const
+{
+    auto* g = globals();
+    return g == nullptr || g->deviceConnected;
+}
+
+float ApplicationMainWindowHost::getMasterGain() const
+{
+    return Globals::getMasterGain();
+}
+
+void ApplicationMainWindowHost::setlistModeChanged (bool enabled)
+{
+    if (auto* g = globals())
+        g->setlistMode = enabled;
+}
+
+KVMidiInputCallback* ApplicationMainWindowHost::getMidiControlListener()
+{
+    auto* g = globals();
+    return g != nullptr ? &g->midiControlListener : nullptr;
+}
+
+//==============================================================================
+ActivityIndicatorComponent* ApplicationMainWindowHost::getActivityLamp (int index)
+{
+    auto* g = globals();
+    if (g == nullptr)
+        return nullptr;
+
+    switch (index)
+    {
+        case 0:  return g->thirdLamp.get();
+        case 1:  return g->midiInLamp.get();
+        case 2:  return g->midiOutLamp.get();
+        default: return nullptr;
+    }
+}
+
+juce::Component* ApplicationMainWindowHost::getMasterTrimKnob()
+{
+    auto* g = globals();
+    return g != nullptr ? g->masterTrimKnob.get() : nullptr;
+}
+
+juce::DocumentWindow* ApplicationMainWindowHost::getMidiMonitorWindow()
+{
+    auto* g = globals();
+    return g != nullptr ? g->midiMonitorWindow.get() : nullptr;
+}
+
+juce::DocumentWindow* ApplicationMainWindowHost::getLyricsWindow (bool create)
+{
+    if (create)
+        return getChordProWindow();
+
+    auto* g = globals();
+    return g != nullptr ? g->chordProWindow.get() : nullptr;
+}
+
+TunerView* ApplicationMainWindowHost::getTunerView (bool create)
+{
+    if (globals() == nullptr)
+        return nullptr;
+
+    if (auto* view = ::getTunerView())
+        return view;
+    return create ? createTunerView() : nullptr;
+}
+
+//==============================================================================
+bool ApplicationMainWindowHost::isRecording() const
+{
+    auto* block = recordingInputBlock();
+    return block != nullptr && block->hasInputRecorders();
+}
+
+void ApplicationMainWindowHost::startRecording()
+{
+    auto* block = recordingInputBlock();
+    auto* store = AppProperties::getInstanceIfCreated();
+    if (block == nullptr || store == nullptr || block->hasInputRecorders())
+        return;
+
+    // A folder per recording: the record folder, the gig's title, the moment.
+    auto* gig = EngineServices::getInstance().gigManager;
+    const auto title = gig != nullptr && gig->getFile() != juce::File() ? gig->getFile().getFileNameWithoutExtension()
+                                                                         : juce::String ("Untitled");
+    const auto folder = juce::File (store->getRecordFolder())
+                            .getChildFile (juce::File::createLegalFileName (title))
+                            .getChildFile (juce::Time::getCurrentTime().formatted ("%Y-%m-%d at %H%M%S"));
+
+    if (! block->startInputRecording (folder))
+        juce::Logger::writeToLog ("Recording did not start in " + folder.getFullPathName());
+
+    EngineServices::getInstance().broadcast (MainWindowMessages::rec);
+}
+
+void ApplicationMainWindowHost::stopRecording()
+{
+    auto* block = recordingInputBlock();
+    if (block == nullptr || ! block->hasInputRecorders())
+        return;
+
+    block->stopInputRecording();
+    EngineServices::getInstance().broadcast (MainWindowMessages::rec);
+}
+
+int ApplicationMainWindowHost::getNumRecordedChannels() const
+{
+    auto* store = AppProperties::getInstanceIfCreated();
+    if (store == nullptr)
+        return 0;
+
+    auto& services = EngineServices::getInstance();
+    return countSelected (store->getRecordChannels (false), services.getNumActiveInputChannels())
+         + countSelected (store->getRecordChannels (true), services.getNumActiveOutputChannels());
+}
+
+int ApplicationMainWindowHost::runRecordingOptions (int& hour, int& minute)
+{
+    // The recording options page of the options window takes this place once it
+    // exists; until then a question offers the same three outcomes.
+    const auto soon = juce::Time::getCurrentTime() + juce::RelativeTime::minutes (1);
+    DialogService::Request request { DialogService::Icon::question, "Recording Options",
+                                     "Start recording now, or at the time below (hours:minutes)?",
+                                     { "Start Now", "Schedule", "Cancel" } };
+    request.fields.push_back (DialogService::Field::makeText ({}, soon.formatted ("%H:%M"), 5, "0123456789:"));
+
+    const int answer = DialogService::showAndEdit (request);
+
+    if (answer == 0)
+        return 2;
+
+    if (answer == 1)
+    {
+        // Fields that are not numbers read as 0.
+        const auto text = request.fields.front().text;
+        hour = text.upToFirstOccurrenceOf (":", false, false).getIntValue();
+        minute = text.fromFirstOccurrenceOf (":", false, false).getIntValue();
+        return 3;
+    }
+
+    return 0;
+}
+
+//==============================================================================
+bool ApplicationMainWindowHost::noVstPluginsKnown() const
+{
+    auto* g = globals();
+    if (g == nullptr || g->pluginManager == nullptr)
+        return false;
+
+    for (auto& type : g->knownPluginList.getTypes())
+        if (type.pluginFormatName.contains ("VST"))
+            return false;
+    return true;
+}
+
+void ApplicationMainWindowHost::applyStartupChoices (const StartupChoices& choices)
+{
+    // Scripts that load are not compiled automatically for the rest of this run.
+    if (! choices.runScripts)
+        EngineServices::getInstance().scriptingDisabled = true;
+}
+
+void ApplicationMainWindowHost::rebuildChannelStrips()
+{
+    rebuildMainWindowChannelStrips();
+}

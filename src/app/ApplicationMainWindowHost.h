@@ -1,0 +1,58 @@
+#pragma once
+
+#include "mainwindow/MainWindowHost.h"
+
+/**
+    The running application as the main window sees it: the application object,
+    Globals and the services they own behind the main window's seam.
+
+    Threads: message thread (as MainWindowHost).
+*/
+class ApplicationMainWindowHost : public MainWindowHost
+{
+public:
+    juce::String getInstanceName() const override;
+    bool isFirstStartOfInstance() const override;
+    bool isNoSave() const override;
+    bool isShuttingDown() const override;
+    bool isBlockingModalComponentActive() const override;
+    KorvaneNotificationSystem* getGlobalsBus() override;
+    juce::ApplicationCommandManager* getCommandManager() override;
+    void quitApplication() override;
+    void clearWindowHook() override;
+    void windowActivationChanged (juce::Component* window) override;
+    void updateSplashScreenProgress (const juce::String& message, double progress, double closeAfterSeconds) override;
+
+    juce::StringArray listNamedInstances() override;
+    bool isValidInstanceName (const juce::String& name) override;
+    bool launchInstance (const juce::String& name, bool firstTime) override;
+    bool deleteInstance (const juce::String& name) override;
+
+    KVAudioDeviceManager* getDeviceManager() override;
+    juce::StringArray getExcludedMidiPorts (bool inputs) const override;
+    bool isMidiPortListRefreshNeeded() const override;
+    void clearMidiPortListRefreshNeeded() override;
+    void updateMidiInputDeviceList (const juce::StringArray& names) override;
+    void updateMidiOutputDevices (const juce::StringArray& names) override;
+    void refreshInternalPluginTypes() override;
+    bool isAudioDeviceConnected() const override;
+    float getMasterGain() const override;
+    void setlistModeChanged (bool enabled) override;
+    KVMidiInputCallback* getMidiControlListener() override;
+
+    ActivityIndicatorComponent* getActivityLamp (int index) override;
+    juce::Component* getMasterTrimKnob() override;
+    juce::DocumentWindow* getMidiMonitorWindow() override;
+    juce::DocumentWindow* getLyricsWindow (bool create) override;
+    TunerView* getTunerView (bool create) override;
+
+    bool isRecording() const override;
+    void startRecording() override;
+    void stopRecording() override;
+    int getNumRecordedChannels() const override;
+    int runRecordingOptions (int& hour, int& minute) override;
+
+    bool noVstPluginsKnown() const override;
+    void applyStartupChoices (const StartupChoices& choices) override;
+    void rebuildChannelStrips() override;
+};

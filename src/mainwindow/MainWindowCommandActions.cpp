@@ -1,0 +1,528 @@
+// The main window's commands and menus: the state words, the command information,
+// perform() with its pre-steps and gating, the actions the main window owns, and the
+// menu bar model.
+
+#include "mainwindow/MainWindow.h"
+
+#include "base/AppProperties.h"
+#include "base/DialogService.h"
+#include "base/UserFolders.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/RackSpace.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindowCommandTargets.h"
+#include "mainwindow/MainWindowMenus.h"
+#include "mainwindow/MainWindowMessages.h"
+#include "plugins/PluginWindow.h"
+#include "script/host/GigScript.h"
+#include "script/host/ScriptLogger.h"
+#include "script/host/ScriptRecompilation.h"
+#include "script/vm/RuntimeEngine.h"
+#include "setlist/SetlistCollection.h"
+#include "ui/ApplicationUndoManager.h"
+
+namespace
+{
+using C = MainWindowCommands;
+
+GigManager* gigManager()
+{
+    return EngineServices::getInstance().gigManager;
+}
+
+const char* const instanceQuestion =
+    "Are you sure you want to delete this instance?\n\n"
+    "IMPORTANT: Please make sure that the instance is NOT running or delete will fail.";
+
+const char* const instanceNotDeleted =
+    "Instance could not be deleted.\nIt is either already removed or there was a problem with file system.";
+
+const char* const instanceNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
+} // namespace
+
+//==============================================================================
+// State words
+
+MainWindowCommands::StateWords MainWindow::getCommandStateWords() const
+{
+    MainWindowCommands::StateWords w;
+    auto* gig = gigManager();
+
+    if (gig != nullptr)
+    {
+        w.rackspace = gig->getCurrentRackspace (false) != nullptr;
+        w.gigHasGlobalRackspace = gig->getGlobalRackspace() != nullptr;
+        w.rackspaceCount = gig->getNumRackspaces();
+    }
+
+    if (mainPanel != nullptr)
+    {
+        w.globalSelected = mainPanel->isGlobalRackspaceToggleOn();
+        w.setlistMode = mainPanel->isSetlistModeOn();
+        w.editMode = mainPanel->isPanelEditMode();
+        w.wiringShowing = ! w.setlistMode && mainPanel->getRightPaneTabIndex() == 1;
+    }
+
+    if (auto* setlists = EngineServices::getInstance().setlists)
+    {
+        w.setlist = setlists->getSetlist (setlists->getCurrentSetlistIndex()) != nullptr;
+        w.setlistIsAllSongs = w.setlist && setlists->getCurrentSetlistIndex() == 0;
+    }
+
+    if (auto* lyrics = host->getLyricsWindow (false))
+        w.lyricsWindow = lyrics->isVisible();
+
+    if (auto* store = AppProperties::getInstanceIfCreated())
+        w.pluginManagerHidden = store->customisationLoaded && store->hidePluginManager;
+
+    // Songs, song parts and script editors: told by the subsystems that own them.
+    MainWindowCommandTargets::fillStateWords (w);
+    return w;
+}
+
+//==============================================================================
+// Command target
+
+juce::ApplicationCommandTarget* MainWindow::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void MainWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    MainWindowCommands::getAllCommands (commands);
+}
+
+void MainWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    // Undescribed while shutting down or without a main panel.
+    if (host->isShuttingDown() || EngineServices::getInstance().shuttingDown.load() || mainPanel == nullptr)
+        return;
+
+    MainWindowCommands::fillInfo (commandID, getCommandStateWords(), result);
+}
+
+bool MainWindow::perform (const InvocationInfo& info)
+{
+    if (! MainWindowCommands::isInRange (info.commandID))
+        return false;
+
+    runCommand (info.commandID);
+    return true;
+}
+
+void MainWindow::runPreSteps (bool slideHintsOut)
+{
+    if (host->dismissTemplateChooser())
+        runMessageLoopFor (50);
+
+    juce::ignoreUnused (slideHintsOut);   // the slide-in hints come with the panes
+}
+
+bool MainWindow::runCommand (int commandID)
+{
+    // A command that pumps the message loop never lets a second one in.
+    if (commandDepth > 0)
+        return false;
+
+    const juce::ScopedValueSetter<int> running (commandDepth, commandDepth + 1);
+
+    runPreSteps (commandID != C::showHint);
+
+    if (host->isBlockingModalComponentActive() || isGigLoading() || host->isPluginScanInProgress())
+        return false;
+
+    if (! runBuiltInCommand (commandID))
+        MainWindowCommandTargets::run (commandID);
+
+    return true;
+}
+
+bool MainWindow::runBuiltInCommand (int commandID)
+{
+    auto* gig = gigManager();
+    auto& services = EngineServices::getInstance();
+
+    switch (commandID)
+    {
+        case C::openGig:
+            openGig();
+            return true;
+
+        case C::saveGig:
+            saveGig();
+            return true;
+
+        case C::saveGigAs:
+            if (gig != nullptr)
+                gig->saveAsInteractive (true);
+            triggerAsyncUpdate();
+            return true;
+
+        case C::newEmptyGig:
+        case C::newGigFromTemplate:
+        {
+            // Plug-in windows close first, then the save question, then the new gig.
+            const bool fromTemplate = commandID == C::newGigFromTemplate;
+            juce::WeakReference<MainWindow> self (this);
+            juce::MessageManager::callAsync ([self, fromTemplate]
+            {
+                auto* w = self.get();
+                if (w == nullptr || w->commandDepth > 0)
+                    return;
+
+                const juce::ScopedValueSetter<int> running (w->commandDepth, w->commandDepth + 1);
+                w->closeAllPluginWindows (nullptr);
+                w->runMessageLoopFor (500);
+
+                if (self.get() == nullptr)
+                    return;
+
+                auto* g = gigManager();
+                if (g != nullptr && ! w->host->isNoSave() && g->askToSaveChanges() != 0)
+                    return;
+
+                w->createNewGig (fromTemplate);
+            });
+            return true;
+        }
+
+        case C::createNewInstance:
+            createNewInstance();
+            return true;
+
+        case C::logWindow:
+            if (gig != nullptr && gig->scriptLoggerWindow != nullptr)
+                showAndBringToFront (gig->scriptLoggerWindow);
+            return true;
+
+        case C::rackspaceScriptEditor:
+        {
+            auto* r = mainPanel != nullptr && mainPanel->isGlobalRackspaceToggleOn() && gig != nullptr
+                          ? gig->getGlobalRackspace() : (gig != nullptr ? gig->getCurrentRackspace (false) : nullptr);
+            if (r == nullptr)
+            {
+                juce::MessageManager::callAsync ([]
+                {
+                    DialogService::showMessage (DialogService::Icon::info, "No rackspace selected",
+                                                "A rackspace must be selected before you can open its associated script editor.");
+                });
+                return true;
+            }
+            return false;   // the script editor opens it
+        }
+
+        case C::globalMidiMonitor:
+            if (auto* monitor = host->getMidiMonitorWindow())
+            {
+                monitor->setVisible (true);
+                monitor->toFront (true);
+            }
+            return true;
+
+        case C::openContentFolders:
+        {
+            const juce::File folder (getDocumentsFolder());
+            if (folder.isDirectory())
+                folder.startAsProcess();
+            return true;
+        }
+
+        case C::closeAllPluginWindows:
+        {
+            RackSpace* kept = nullptr;
+            if (juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown() && gig != nullptr)
+                kept = mainPanel != nullptr && mainPanel->isGlobalRackspaceToggleOn() ? gig->getGlobalRackspace()
+                                                                                       : gig->getCurrentRackspace (false);
+            closeAllPluginWindows (kept);
+            return true;
+        }
+
+        case C::closeActivePluginWindow:
+            if (auto* window = dynamic_cast<PluginWindow*> (juce::TopLevelWindow::getActiveTopLevelWindow()))
+                window->closeButtonPressed();
+            return true;
+
+        case C::closeWindow:
+            closeActiveWindow();
+            return true;
+
+        case C::recompileAllScripts:
+            recompileScriptsOnMessageThread (true);
+            return true;
+
+        case C::showHint:
+            host->showRandomHint (true);
+            return true;
+
+        case C::panelsView:
+            switchToRightPaneTab (0);
+            return true;
+
+        case C::wiringView:
+            switchToRightPaneTab (1);
+            return true;
+
+        case C::setlistView:
+            switchToRightPaneTab (0);
+            if (mainPanel != nullptr)
+                mainPanel->setSetlistMode (true);
+            return true;
+
+        case C::cycleViews:
+            cycleViews();
+            return true;
+
+        case C::tunerView:
+            if (mainPanel != nullptr)
+                mainPanel->setTunerMode (! mainPanel->isTunerModeOn());
+            return true;
+
+        case C::toggleWidgetEditMode:
+            sendUndoUnsupported (services.broadcaster);
+            if (mainPanel != nullptr)
+            {
+                if (mainPanel->getRightPaneTabIndex() != 0 || mainPanel->isSetlistModeOn())
+                    mainPanel->showRightPaneTab (0);
+                mainPanel->toggleEditMode();
+            }
+            return true;
+
+        case C::toggleFullScreen:
+            toggleFullScreen();
+            return true;
+
+        case C::undo:
+            if (auto* undoManager = getApplicationUndoManager(); undoManager != nullptr && undoManager->canUndo())
+                undoManager->undo();
+            else if (mainPanel != nullptr)
+                mainPanel->addLogMessage ("###ff600000Nothing to undo", true);
+            return true;
+
+        default:
+            return false;
+    }
+}
+
+//==============================================================================
+// Gig files
+
+void MainWindow::saveGig()
+{
+    auto* gig = gigManager();
+    if (gig == nullptr)
+        return;
+
+    if (gig->getFile() != juce::File() && gig->loadedFileVersion != RackSpace::documentVersion)
+    {
+        if (DialogService::show ({ DialogService::Icon::question, "Are you sure?",
+                                   "You are about to overwrite a file that has been created with a different version of Korvane.\n\n Are you sure?",
+                                   { "OK", "Cancel" } }) != 0)
+            return;
+    }
+
+    const auto result = gig->save (true, false);
+
+    if (result == juce::FileBasedDocument::savedOk)
+    {
+        if (mainPanel != nullptr)
+            mainPanel->addLogMessage ("###ff006000Gig file saved", true);
+        updateTitle();
+        triggerAsyncUpdate();
+    }
+    else if (result == juce::FileBasedDocument::failedToWriteToFile)
+    {
+        if (mainPanel != nullptr)
+            mainPanel->addLogMessage ("###ff600000Gig file was not saved", true);
+    }
+}
+
+void MainWindow::openGig()
+{
+    auto* gig = gigManager();
+    if (gig == nullptr)
+        return;
+
+    if (! host->isNoSave() && gig->saveIfNeededAndUserAgrees() != juce::FileBasedDocument::savedOk)
+        return;
+
+    leaveEditMode();
+
+    juce::FileChooser chooser ("Open Gig", gig->getLastDocumentOpened(), "*.gig");
+    if (chooser.browseForFileToOpen())
+        loadGigFile (chooser.getResult());
+
+    EngineServices::getInstance().broadcast (MainWindowMessages::rackSpaceModified);
+}
+
+void MainWindow::openRecentGig (int index)
+{
+    auto* gig = gigManager();
+    const auto files = getRecentGigFiles();
+    if (gig == nullptr || ! juce::isPositiveAndBelow (index, files.size()))
+        return;
+
+    if (! host->isNoSave() && gig->saveIfNeededAndUserAgrees() != juce::FileBasedDocument::savedOk)
+        return;
+
+    loadGigFile (juce::File (files[index]));
+    triggerAsyncUpdate();
+}
+
+//==============================================================================
+// Named instances
+
+void MainWindow::createNewInstance()
+{
+    DialogService::Request request { DialogService::Icon::question, "Create new Instance",
+                                     "Please type in a name for the new instance.\nOnly alphanumeric characters, underscore and dash are allowed.",
+                                     { "OK", "Cancel" } };
+    request.fields.push_back (DialogService::Field::makeText ({}, {}, 25, instanceNameCharacters));
+
+    if (DialogService::showAndEdit (request) != 0)
+        return;
+
+    // The name reaches a file name and a command line: only a well-formed one goes on.
+    const auto name = request.fields.front().text.trim();
+    if (! host->isValidInstanceName (name) || ! host->launchInstance (name, true))
+    {
+        DialogService::showMessage (DialogService::Icon::warning, "Error", "Could not create instance with that name!");
+        return;
+    }
+
+    triggerAsyncUpdate();
+}
+
+void MainWindow::openNamedInstance (int index)
+{
+    const auto instances = host->listNamedInstances();
+    if (juce::isPositiveAndBelow (index, instances.size()))
+        host->launchInstance (instances[index], false);
+}
+
+void MainWindow::deleteNamedInstance (int index)
+{
+    if (DialogService::show ({ DialogService::Icon::question, "Please confirm.", instanceQuestion, { "OK", "Cancel" } }) != 0)
+        return;
+
+    const auto instances = host->listNamedInstances();
+    if (! juce::isPositiveAndBelow (index, instances.size()) || ! host->deleteInstance (instances[index]))
+        DialogService::showMessage (DialogService::Icon::warning, "Error", instanceNotDeleted);
+
+    triggerAsyncUpdate();
+}
+
+//==============================================================================
+void MainWindow::closeActiveWindow()
+{
+    auto* active = dynamic_cast<juce::DocumentWindow*> (juce::TopLevelWindow::getActiveTopLevelWindow());
+    if (active == nullptr)
+        return;
+
+    if (active == this)
+    {
+        if (mainPanel != nullptr)
+            mainPanel->addLogMessage ("###ff600000The main window cannot be closed this way.", true);
+        return;
+    }
+
+    active->closeButtonPressed();
+}
+
+//==============================================================================
+// Menu bar
+
+juce::StringArray MainWindow::getMenuBarNames()
+{
+    bool hasActions = false;
+    if (auto* script = EngineServices::getInstance().gigScript)
+        hasActions = script->markedKeystrokes.size() > 0;
+
+    return MainWindowMenus::getMenuBarNames (MainWindowCommandTargets::getExtensionMenuItems().size() > 0, hasActions,
+                                             host->isShuttingDown());
+}
+
+juce::PopupMenu MainWindow::getMenuForIndex (int, const juce::String& menuName)
+{
+    if (mainPanel == nullptr || host->isShuttingDown())
+        return {};
+
+    MainWindowMenus::Context context;
+    context.commandManager = host->getCommandManager();
+    context.instanceName = host->getInstanceName();
+    context.namedInstances = host->listNamedInstances();
+    context.recentGigFiles = getRecentGigFiles();
+
+    if (auto* store = AppProperties::getInstanceIfCreated())
+    {
+        juce::RecentlyOpenedFilesList scripts;
+        scripts.setMaxNumberOfItems (MainWindowMenus::maxRecentFiles);
+        scripts.restoreFromString (store->getPropertiesFile()->getValue (OptionKeys::recentScriptFiles));
+        for (int i = 0; i < scripts.getNumFiles(); ++i)
+            context.recentScriptFiles.add (scripts.getFile (i).getFullPathName());
+    }
+
+    const auto words = getCommandStateWords();
+    context.scriptEditorExists = words.scriptEditor;
+    context.setlistViewShowing = mainPanel->isSetlistModeOn();
+    context.shiftHeld = juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
+    context.lyricsWindowVisible = words.lyricsWindow;
+    context.rightPaneExists = true;
+    context.editMode = mainPanel->isPanelEditMode();
+    context.wiringShowing = words.wiringShowing;
+    context.extensionItems = MainWindowCommandTargets::getExtensionMenuItems();
+
+    if (auto* script = EngineServices::getInstance().gigScript)
+    {
+        // The gig script's menu actions, in the order of their code addresses.
+        juce::Array<int> addresses;
+        for (juce::HashMap<int, juce::String>::Iterator i (script->markedKeystrokes); i.next();)
+            addresses.add (i.getKey());
+        addresses.sort();
+
+        for (int address : addresses)
+        {
+            context.actionItems.push_back ({ script->markedKeystrokes[address], [address]
+            {
+                if (auto* s = EngineServices::getInstance().gigScript)
+                    s->getRuntimeEngine().executeAsync (address);
+            } });
+        }
+    }
+
+    auto* h = host;
+    context.openHelpLocation = [h] (const juce::String& location) { h->openWebLink ({ "cmd=goto", "location=" + location }); };
+    context.showAbout = [] { MainWindowCommandTargets::run (MainWindowCommandTargets::aboutBox); };
+
+    return MainWindowMenus::buildMenu (menuName, context);
+}
+
+void MainWindow::menuItemSelected (int menuItemID, int)
+{
+    if (commandDepth > 0)
+        return;
+
+    const juce::ScopedValueSetter<int> running (commandDepth, commandDepth + 1);
+
+    // 1.-2.
+    runPreSteps (menuItemID != C::showHint);
+
+    // 3.
+    if (host->isBlockingModalComponentActive() || host->isShuttingDown() || isGigLoading())
+        return;
+
+    // 4. Any entry but the tuner's leaves tuner mode.
+    if (menuItemID != C::tunerView && mainPanel != nullptr && mainPanel->isTunerModeOn())
+        mainPanel->setTunerMode (false);
+
+    if (menuItemID >= MainWindowMenus::recentGigBase && menuItemID < MainWindowMenus::recentGigBase + 100)
+        openRecentGig (menuItemID - MainWindowMenus::recentGigBase);
+    else if (menuItemID >= MainWindowMenus::openInstanceBase && menuItemID < MainWindowMenus::openInstanceBase + MainWindowMenus::maxInstances)
+        openNamedInstance (menuItemID - MainWindowMenus::openInstanceBase);
+    else if (menuItemID >= MainWindowMenus::deleteInstanceBase && menuItemID < MainWindowMenus::deleteInstanceBase + MainWindowMenus::maxInstances)
+        deleteNamedInstance (menuItemID - MainWindowMenus::deleteInstanceBase);
+    else if (menuItemID >= MainWindowMenus::recentScriptBase && menuItemID < MainWindowMenus::recentScriptBase + 100)
+        MainWindowCommandTargets::runRecentScript (menuItemID - MainWindowMenus::recentScriptBase);
+}

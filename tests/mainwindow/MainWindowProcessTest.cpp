@@ -1,0 +1,320 @@
+// The main window of the application binary, driven as a performer would: on a
+// private JACK server with the dummy backend, under the test's display, keys and
+// clicks through tools/kvxwin. Message boxes are answered through KV_DIALOG_ANSWER
+// (and show up on standard error) unless a test leaves them on screen.
+
+#include "../app/KorvaneProcess.h"
+#include "../engine/EngineTestEnvironment.h"
+#include "base/DialogService.h"
+#include "base/ProcessLauncher.h"
+#include "engine/RackSpace.h"
+#include "script/host/GigScript.h"
+#include "setlist/SetlistCollection.h"
+
+#include "JackServer.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+#include "VstDescription.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::String bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock m;
+    f.loadFileAsData (m);
+    return m.toString();
+}
+
+/** Writes a gig of three rackspaces: "A" (audio in -> 3BandEQ at -12 dB -> audio out),
+    "B" and "C" (audio in -> audio out), "A" active. */
+bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem)
+{
+    kvtest::EngineTestEnvironment env;
+    GigScript script;
+    SetlistCollection setlists { "Song", "Setlist" };
+    auto& services = EngineServices::getInstance();
+    services.gigScript = &script;
+    services.setlists = &setlists;
+    env.gig->recreateGlobalRackspace (2);
+    DialogService::ScopedHandler boxes;
+    bool ok = true;
+
+    for (auto* name : { "A", "B", "C" })
+    {
+        auto* r = env.gig->getRackspace (env.gig->addNewRackspace (name, true));
+        juce::uint32 from = r->audioInputNodeId;
+
+        if (juce::String (name) == "A")
+        {
+            const int id = r->addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
+            if (id < 0)
+            {
+                problem = "cannot load 3BandEQ";
+                ok = false;
+                break;
+            }
+            from = (juce::uint32) id;
+            for (int ch = 0; ch < 2; ++ch)
+                r->addConnection (r->audioInputNodeId, ch, from, ch);
+            r->forEachPlugin ([] (juce::AudioProcessor* p, juce::uint32)
+            {
+                for (auto* parameter : p->getParameters())
+                    if (parameter->getName (32).containsIgnoreCase ("master"))
+                        parameter->setValueNotifyingHost (0.25f);
+            });
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            r->addConnection (from, ch, r->audioOutputNodeId, ch);
+    }
+
+    if (ok)
+    {
+        env.gig->switchToRackspace (0, -1, true, nullptr);
+        ok = env.gig->saveAs (file, false, false, false) == juce::FileBasedDocument::savedOk;
+        if (! ok)
+            problem = "the gig was not written";
+    }
+
+    env.gig->deleteAllRackspaces (true);
+    env.gig->deleteGlobalRackspace();
+    services.gigScript = nullptr;
+    services.setlists = nullptr;
+    return ok;
+}
+
+struct MainWindowProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+
+    juce::File logFile (const juce::String& name = "Korvane.log") const   { return home.getLogFolder().getChildFile (name); }
+    juce::File optionsFile (const juce::String& suffix = "settings") const { return home.getOptionsFolder().getChildFile ("Korvane." + suffix); }
+
+    static ProcessLauncher::Result window (const juce::StringArray& args)
+    {
+        juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/kvxwin" };
+        all.addArray (args);
+        return ProcessLauncher::run (all, 20000);
+    }
+
+    /** What this process wrote to the log so far. */
+    juce::String logOf (kvtest::KorvaneProcess& app, const juce::String& log = "Korvane.log") const
+    {
+        return logFile (log).loadFileAsString().fromFirstOccurrenceOf ("(process " + juce::String (app.getPid()) + ")", false, false);
+    }
+
+    /** Waits for start-up to complete and a window titled by the pattern to show. */
+    ::testing::AssertionResult waitUntilRunning (kvtest::KorvaneProcess& app, const juce::String& title,
+                                                 const juce::String& log = "Korvane.log")
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (logOf (app, log).contains ("Start-up complete"))
+                return window ({ "wait", title, "15000", juce::String (app.getPid()) }).exitCode == 0
+                           ? ::testing::AssertionSuccess()
+                           : ::testing::AssertionFailure() << "no window titled " << title;
+            juce::Thread::sleep (25);
+        }
+        return ::testing::AssertionFailure() << "no start-up; stderr:\n" << app.getStderr()
+                                             << "\nlog:\n" << logFile (log).loadFileAsString();
+    }
+
+    /** Types the keys into the window until the condition holds (a window on a loaded
+        machine may take a moment to get the keyboard focus). */
+    template <typename Condition>
+    bool typeUntil (kvtest::KorvaneProcess& app, const juce::String& title, const juce::String& keys, Condition&& done)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (! done() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            window ({ "key", title, keys, juce::String (app.getPid()) });
+            const auto retryAt = juce::Time::getMillisecondCounter() + 3000;
+            while (! done() && juce::Time::getMillisecondCounter() < retryAt)
+                juce::Thread::sleep (25);
+        }
+        return done();
+    }
+
+    ::testing::AssertionResult closeAndWait (kvtest::KorvaneProcess& app, const juce::String& title)
+    {
+        window ({ "close", title, juce::String (app.getPid()) });
+        if (! app.waitForExit (30000))
+            return ::testing::AssertionFailure() << "still running after its window was closed";
+        if (app.getExitCode() != 0)
+            return ::testing::AssertionFailure() << "exit code " << app.getExitCode() << "\n" << app.getStderr();
+        return ::testing::AssertionSuccess();
+    }
+
+    juce::String option (const juce::String& name, const juce::String& suffix = "settings") const
+    {
+        auto options = juce::XmlDocument::parse (optionsFile (suffix));
+        if (options == nullptr)
+            return {};
+        if (auto* value = options->getChildByAttribute ("name", name))
+            return value->getStringAttribute ("val");
+        return {};
+    }
+
+    /** The loudest sample the application's outputs give while a sine plays into them. */
+    static double outputPeak()
+    {
+        juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/kvjackprobe", "JUCEJack", "400", "10000" };
+        const auto result = ProcessLauncher::run (all, 20000);
+        if (result.exitCode != 0 || ! result.output.startsWith ("peak "))
+            return -1.0;
+        return result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue();
+    }
+};
+} // namespace
+
+TEST_F (MainWindowProcess, AGigOnTheCommandLineOpensUnderItsNamePlaysAndSavesWithTheKey)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    const auto gig = folder.get().getChildFile ("Three Racks.gig");
+    juce::String problem;
+    ASSERT_TRUE (writeThreeRackspaceGig (gig, problem)) << problem;
+    const auto written = bytesOf (gig);
+
+    {
+        kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+        ASSERT_TRUE (waitUntilRunning (app, "Three Racks"));
+
+        // The load's progress window is gone once loading ends.
+        juce::Thread::sleep (500);
+        EXPECT_EQ (window ({ "count", "Opening Gig...", juce::String (app.getPid()) }).output.trim(), "0");
+
+        // It plays: a sine at 0.5 comes out of 3BandEQ at -12 dB at about 0.125.
+        double peak = -1.0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (juce::Time::getMillisecondCounter() < deadline && ! (peak > 0.05 && peak < 0.25))
+            peak = outputPeak();
+        EXPECT_GT (peak, 0.05) << "the output is silent";
+        EXPECT_LT (peak, 0.25) << "the output does not come through the EQ";
+
+        // Ctrl+T: panels to wiring (recorded as "lastMode" 3 at quit).
+        EXPECT_TRUE (typeUntil (app, "Three Racks", "ctrl+t", [&] { return logOf (app).contains ("View: wiring"); }));
+
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        EXPECT_TRUE (typeUntil (app, "Three Racks", "ctrl+s", [&] { return gig.getLastModificationTime() != before; }))
+            << "Ctrl+S did not save the gig";
+
+        EXPECT_TRUE (closeAndWait (app, "Three Racks"));
+    }
+
+    const auto firstSave = bytesOf (gig);
+    EXPECT_EQ (firstSave, written) << "the application writes what was read";
+    EXPECT_EQ (option ("lastMode"), "3");
+    EXPECT_TRUE (option ("recentVantorFiles").contains (gig.getFullPathName())) << option ("recentVantorFiles");
+
+    // Started again without a file: the last gig opens; saved again, the same bytes.
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_TRUE (waitUntilRunning (app, "Three Racks"));
+        EXPECT_TRUE (logOf (app).contains ("Gig file opened: " + gig.getFullPathName()));
+
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        EXPECT_TRUE (typeUntil (app, "Three Racks", "ctrl+s", [&] { return gig.getLastModificationTime() != before; }));
+        EXPECT_TRUE (closeAndWait (app, "Three Racks"));
+    }
+    EXPECT_EQ (bytesOf (gig), firstSave);
+}
+
+TEST_F (MainWindowProcess, AnOpenBoxHoldsTheKeysAndTheCloseButton)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // No plug-in is known yet: start-up says so in a box that stays until answered.
+    kvtest::KorvaneProcess app ({}, env);
+    ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
+    ASSERT_EQ (window ({ "wait", "No plugins found", "15000", juce::String (app.getPid()) }).exitCode, 0);
+
+    window ({ "key", "Untitled", "ctrl+t", juce::String (app.getPid()) });
+    window ({ "close", "Untitled", juce::String (app.getPid()) });
+    juce::Thread::sleep (1500);
+    EXPECT_TRUE (app.isRunning()) << "the close button waits for the box";
+    EXPECT_FALSE (logOf (app).contains ("View: wiring")) << "keys do nothing while the box is open";
+
+    // Answered, the box goes and the keys work.
+    EXPECT_TRUE (typeUntil (app, "No plugins found", "Return",
+                            [&] { return window ({ "count", "No plugins found", juce::String (app.getPid()) }).output.trim() == "0"; }));
+    EXPECT_TRUE (typeUntil (app, "Untitled", "ctrl+t", [&] { return logOf (app).contains ("View: wiring"); }));
+
+    EXPECT_TRUE (closeAndWait (app, "Untitled"));
+    EXPECT_EQ (option ("lastMode"), "3");
+}
+
+TEST_F (MainWindowProcess, AFirstStartOfANamedInstanceGreetsIt)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    kvtest::KorvaneProcess app ({ "-in=Stage", "-firstTime" }, env);
+    ASSERT_TRUE (waitUntilRunning (app, "Untitled (Stage)", "Korvane.Stage.log"));
+    EXPECT_TRUE (kvtest::waitForFileText (logFile ("Korvane.Stage.log"), "Dialog: New instance created: You just created a new instance of Korvane.", 10000))
+        << app.getStderr();
+    EXPECT_TRUE (closeAndWait (app, "Untitled (Stage)"));
+    EXPECT_TRUE (optionsFile ("Stage").existsAsFile());
+}
+
+TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    auto clickRecordButton = [] (kvtest::KorvaneProcess& app)
+    {
+        // The collapsed record button sits 3 pixels into the bottom strip, at the left.
+        const auto geometry = juce::StringArray::fromTokens (window ({ "geometry", "Untitled", juce::String (app.getPid()) }).output, true);
+        const int height = geometry[3].getIntValue();
+        return window ({ "click", "Untitled", "14", juce::String (height - 24 + 13), juce::String (app.getPid()) }).exitCode == 0;
+    };
+
+    // "Schedule": the recorder counts down to the time asked for.
+    env.set ("KV_DIALOG_ANSWER", "1");
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (! logOf (app).contains ("Recording scheduled for ") && juce::Time::getMillisecondCounter() < deadline)
+        {
+            clickRecordButton (app);
+            juce::Thread::sleep (1000);
+        }
+        EXPECT_TRUE (logOf (app).contains ("Dialog: Recording Options")) << logOf (app);
+        EXPECT_TRUE (logOf (app).contains ("Recording scheduled for ")) << logOf (app);
+        EXPECT_TRUE (closeAndWait (app, "Untitled"));
+    }
+
+    // "Start Now": the inputs are recorded into the recordings folder until pressed again.
+    env.set ("KV_DIALOG_ANSWER", "0");
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
+        auto recordings = [&]
+        {
+            juce::Array<juce::File> found;
+            home.getHome().findChildFiles (found, juce::File::findFiles, true, "I_*.wav");
+            return found;
+        };
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (recordings().isEmpty() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            clickRecordButton (app);
+            juce::Thread::sleep (1000);
+        }
+        ASSERT_FALSE (recordings().isEmpty()) << logOf (app);
+        juce::Thread::sleep (1000);
+        EXPECT_TRUE (closeAndWait (app, "Untitled"));
+        EXPECT_GT (recordings()[0].getSize(), 44) << "audio was written";
+    }
+}
