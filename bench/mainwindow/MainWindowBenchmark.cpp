@@ -22,6 +22,7 @@
 #include "TemporaryHome.h"
 #include "VstDescription.h"
 
+#include "app/WindowSystemPreparation.h"
 #include "base/DialogService.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
@@ -214,6 +215,10 @@ void measureXruns (double seconds)
 
 int main (int argc, char** argv)
 {
+    // As the application does on a server without a window manager (Xvfb): the
+    // window-manager atoms exist before the first window opens.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    prepareWindowSystemForBareServers();
     juce::ScopedJuceInitialiser_GUI gui;
     int ticks = 4000;
     double seconds = 60.0;
