@@ -147,10 +147,10 @@ double threadSeconds()
 
 double runKVScript (const Program& program, int repeat, juce::String& check)
 {
-    DevelopmentScriptHost host (BSCodeGenerator::entityRackspace, "Benchmark");
+    DevelopmentScriptHost host (ScriptOwnerKind::rackspace, "Benchmark");
     const auto compiled = host.compile (program.kvscript);
 
-    if (compiled.status != 2)
+    if (! compiled.succeeded())
     {
         std::fprintf (stderr, "KVScript compile failed: %s\n", compiled.message.toRawUTF8());
         return -1.0;

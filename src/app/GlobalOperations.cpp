@@ -14,7 +14,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/RigManager.h"
-#include "script/host/ScriptRecompilation.h"
+#include "app/ScriptRecompilation.h"
 #include "setlist/SetlistCollection.h"
 
 #include <map>

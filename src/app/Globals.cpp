@@ -2,6 +2,7 @@
 
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
+#include "app/GlobalsScriptHostServices.h"
 #include "app/KVSplashScreen.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
@@ -27,6 +28,7 @@
 #include "plugins/VantorPluginScanner.h"
 #include "plugins/KnownPluginSettings.h"
 #include "script/host/GigScript.h"
+#include "script/system/SystemFunctionCatalogue.h"
 #include "script/vm/KVTimers.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/TapTempo.h"
@@ -53,6 +55,7 @@ std::atomic<bool> globalsShutDown { false };
 // The process-wide services that Globals creates without owning them.
 std::atomic<KorvaneNotificationSystem*> globalsBus { nullptr };
 std::atomic<GigScript*> gigScript { nullptr };
+std::atomic<GlobalsScriptHostServices*> scriptHostServices { nullptr };
 std::atomic<KVTimers*> kvTimers { nullptr };
 std::atomic<ScriptCallbackScheduler*> scriptCallbackScheduler { nullptr };
 std::atomic<MarkerActionRegistry*> markerActionRegistry { nullptr };
@@ -273,6 +276,11 @@ void Globals::initialise()
     pluginManager = std::make_unique<PluginManager> (formatManager, knownPluginList,
                                                      file->getFile().getSiblingFile ("RecentlyCrashedPluginsList"),
                                                      file);
+
+    // The built-in system functions and object types, and what the script hosts reach
+    // of the application, before the first script compiles.
+    SystemFunctionCatalogue::installAsSystemFunctionSource();
+    scriptHostServices = new GlobalsScriptHostServices();
 
     auto* script = new GigScript();
     gigScript = script;
@@ -499,6 +507,7 @@ void Globals::shutdown()
     EngineServices::getInstance().gigScript = nullptr;
     g->deviceManager.setMidiInputInterceptor (nullptr);   // waits for a message being dispatched
     deleteService (gigScript);
+    deleteService (scriptHostServices);
     deleteApplicationUndoManager();
     deleteTapTempoDetector();
     g->deviceManager.removeChangeListener (g);
@@ -574,6 +583,7 @@ void Globals::loadRuntimeFlags()
     RuntimeFlags::kvscriptRuntimeChecking = f->getBoolValue (OptionKeys::kvscriptruntimechecking, false);
     RuntimeFlags::kvscriptWarnDoubleUninitialized = f->getBoolValue (OptionKeys::kvscriptwarndoubleUninitialized, false);
     RuntimeFlags::kvscriptKeepLineInfoAtRuntime = f->getBoolValue (OptionKeys::kvscriptkeeplineinfoatruntime, false);
+    RuntimeFlags::kvscriptAutoloadWarningsDisabled = f->getBoolValue (OptionKeys::disableautoloadwarnings, false);
     RuntimeFlags::useSpecificMidiChannelForPCMessages = f->getBoolValue (OptionKeys::UseSpecficMIDIChannelForPCMessages, false);
     RuntimeFlags::specificPCMidiChannelNumber = f->getIntValue (OptionKeys::SpecificPCMIDIChannelNumber, 0);
     RuntimeFlags::setlistAlwaysMidi = f->getBoolValue (OptionKeys::setlistAlwaysMidi, false);

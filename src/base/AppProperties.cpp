@@ -7,7 +7,6 @@
 #include "app/TheVantorApplication.h"
 #include "engine/GigManager.h"
 #include "midicontrol/MIDIControlListener.h"
-#include "script/host/ScriptEditorWindow.h"
 
 namespace
 {
@@ -666,12 +665,12 @@ bool AppProperties::getSyncStartStopLink() const   { return getBool (OptionKeys:
 
 //==============================================================================
 // Scripting and auto sampler
-void AppProperties::setScriptEditorFont (const juce::String& typefaceName)
+void AppProperties::setScriptEditorFont (const juce::String& typefaceName, int fontHeight, int styleFlags)
 {
     auto* file = getPropertiesFile();
     file->setValue (OptionKeys::ScriptEditorFontName, typefaceName);
-    file->setValue (OptionKeys::ScriptEditorFontHeight, (int) ScriptEditorWindow::currentFontHeight.load());
-    file->setValue (OptionKeys::ScriptEditorFontStyle, ScriptEditorWindow::currentFontStyleFlags.load());
+    file->setValue (OptionKeys::ScriptEditorFontHeight, fontHeight);
+    file->setValue (OptionKeys::ScriptEditorFontStyle, styleFlags);
     saveSettingsIfNeeded();
 }
 

@@ -274,8 +274,9 @@ public:
 
     //==============================================================================
     // Scripting and auto sampler
-    /** Stores the typeface name with the script editor's current font height and style. */
-    void setScriptEditorFont (const juce::String& typefaceName);
+    /** Stores the script editor's font: the typeface name with the editor's current font
+        height and style flags, which the editor hands over. */
+    void setScriptEditorFont (const juce::String& typefaceName, int fontHeight, int styleFlags);
     void setDecentSamplerTemplateFilename (const juce::String&);
     void setDecentSamplerPresetFilename (const juce::String&);
 

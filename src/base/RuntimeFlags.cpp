@@ -8,6 +8,7 @@ std::atomic<bool> RuntimeFlags::ignoreBankSwitchMessages { true };
 std::atomic<bool> RuntimeFlags::kvscriptRuntimeChecking { false };
 std::atomic<bool> RuntimeFlags::kvscriptWarnDoubleUninitialized { false };
 std::atomic<bool> RuntimeFlags::kvscriptKeepLineInfoAtRuntime { false };
+std::atomic<bool> RuntimeFlags::kvscriptAutoloadWarningsDisabled { false };
 std::atomic<bool> RuntimeFlags::useSpecificMidiChannelForPCMessages { false };
 std::atomic<int>  RuntimeFlags::specificPCMidiChannelNumber { 0 };
 std::atomic<bool> RuntimeFlags::setlistAlwaysMidi { false };

@@ -20,6 +20,7 @@ struct RuntimeFlags
     static std::atomic<bool> kvscriptRuntimeChecking;             ///< "kvscriptruntimechecking"
     static std::atomic<bool> kvscriptWarnDoubleUninitialized;     ///< "kvscriptwarndoubleUninitialized"
     static std::atomic<bool> kvscriptKeepLineInfoAtRuntime;       ///< "kvscriptkeeplineinfoatruntime"
+    static std::atomic<bool> kvscriptAutoloadWarningsDisabled;    ///< "disableautoloadwarnings"
     static std::atomic<bool> useSpecificMidiChannelForPCMessages; ///< "UseSpecficMIDIChannelForPCMessages"
     static std::atomic<int>  specificPCMidiChannelNumber;         ///< "SpecificPCMIDIChannelNumber"
     static std::atomic<bool> setlistAlwaysMidi;                   ///< "setlistAlwaysMidi"

@@ -11,6 +11,7 @@
 #include "widgets/VantorWidget.h"
 #include "script/host/GigScript.h"
 #include "script/host/KVScriptManager.h"
+#include "script/vm/ScriptCallbackScheduler.h"
 
 #include <ableton/Link.hpp>
 
@@ -309,7 +310,11 @@ void GigManager::deleteAllRackspaces (bool quiet)
     if (! enterSwitchLockWaiting())
         return;
 
-    KVScriptManager::clearCallbackQueues (true);
+    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+    {
+        scheduler->clearQueues (false);
+        scheduler->setOwnerCallbacksStopped (true);
+    }
 
     if (! quiet)
         services().broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
@@ -339,7 +344,9 @@ void GigManager::deleteAllRackspaces (bool quiet)
     }
 
     switchLock.exit();
-    KVScriptManager::clearStoppedMark();
+
+    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+        scheduler->setOwnerCallbacksStopped (false);
 
     if (! quiet)
         services().broadcast ("MSG_RACK_SPACE_MODIFIED");

@@ -371,7 +371,9 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
         if (auto* scriptXml = root.getChildByName ("SCRIPT_CONTENT"))
         {
             script->setSource (scriptXml->getAllSubText());
-            script->compileAfterGigLoad();
+
+            if (! s.scriptingDisabled.load())
+                script->compileAfterGigLoad (s.getBoolOption ("KVScript_IgnoreScriptErrorsWhenLoading", false));
         }
     }
 

@@ -208,7 +208,7 @@ void GlobalRackspace::clearOwnerCallbacks()
 
 void GlobalRackspace::runRackspaceChangedCallback (int oldIndex, int newIndex)
 {
-    queueCallback (rackspaceCallback, "$rackspace " + juce::String (oldIndex) + " " + juce::String (newIndex),
+    queueCallback (rackspaceCallback, { "$rackspace", oldIndex, newIndex },
                    [oldIndex, newIndex] (RuntimeEngine& engine, int address)
     {
         using Argument = RuntimeEngine::CallbackArgument;

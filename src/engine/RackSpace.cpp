@@ -24,6 +24,7 @@
 #include "osc/RackSpaceOSCManager.h"
 #include "plugins/PluginWindow.h"
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptCallbackScheduler.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorButton.h"
 
@@ -451,7 +452,9 @@ RackSpace::~RackSpace()
     try
     {
         stopScript (true);
-        KVScriptManager::markStopped();
+
+        if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+            scheduler->setOwnerCallbacksStopped (true);
         stopTimer();
         cancelPendingUpdate();
 
@@ -519,7 +522,9 @@ RackSpace::~RackSpace()
         // A failing plug-in must not stop the tear-down of the others.
     }
 
-    KVScriptManager::clearStoppedMark();
+    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+        scheduler->setOwnerCallbacksStopped (false);
+
     LifecycleTrace::deleted ("RackSpace");
 }
 
@@ -649,7 +654,9 @@ void RackSpace::deactivate (bool immediately, bool stopScriptToo)
     if (stopScriptToo)
     {
         stopGeneratorTimer();
-        KVScriptManager::clearCallbackQueues (false);
+
+        if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+            scheduler->clearQueues (false);
 
         runCallbackNow (sysCleanCallback, "$sysclean");
 
@@ -1909,7 +1916,10 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
     if (storeCurrent && index != activePreset && currentValid)
         variations[activePreset]->captureWidgetValues();
 
-    KVScriptManager::holdCallbacks();
+    auto* scheduler = ScriptCallbackScheduler::getInstance();
+
+    if (scheduler != nullptr)
+        scheduler->setHolding (true);
 
     const int old = activePreset;
     activePreset = index;
@@ -1927,7 +1937,8 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
 
     // Callbacks queued while the variation was applied stay held until the variation
     // callbacks below have been queued.
-    KVScriptManager::endCallbackHold();
+    if (scheduler != nullptr)
+        scheduler->setHolding (false);
 
     if (auto* script = services().gigScript)
         script->fireVariationChanged (old, index);
@@ -1942,13 +1953,15 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
     if (auto* extensions = ExternalAPI::getInstanceIfExists())
         extensions->forEachLibrary ([] (ExternalAPI::Library&) {});
 
-    KVScriptManager::releaseHeldCallbacks();
+    if (scheduler != nullptr)
+        scheduler->releaseHeldJobs();
+
     changed();
 }
 
 void RackSpace::runVariationChangedCallback (int oldIndex, int newIndex)
 {
-    queueCallback (variationChangedCallback, "$variation " + juce::String (oldIndex) + " " + juce::String (newIndex),
+    queueCallback (variationChangedCallback, { "$variation", oldIndex, newIndex },
                    [oldIndex, newIndex] (RuntimeEngine& engine, int address)
     {
         using Argument = RuntimeEngine::CallbackArgument;
@@ -1958,7 +1971,7 @@ void RackSpace::runVariationChangedCallback (int oldIndex, int newIndex)
 
 void RackSpace::runTempoChangedCallback (double tempo)
 {
-    queueCallback (tempoChangedCallback, "$tempochanged " + juce::String (tempo), [tempo] (RuntimeEngine& engine, int address)
+    queueCallback (tempoChangedCallback, { "$tempochanged", tempo }, [tempo] (RuntimeEngine& engine, int address)
     {
         return engine.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::real (tempo) });
     });

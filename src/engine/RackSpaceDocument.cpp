@@ -1,5 +1,6 @@
 // The rackspace's documents: the PROCESSOR element of one block, the RACKSPACE element
 // of the whole rackspace and the rackspace file.
+#include "script/vm/ScriptCallbackScheduler.h"
 
 #include "engine/RackSpace.h"
 
@@ -616,7 +617,8 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     }
 
     // 15: callbacks may be queued again.
-    KVScriptManager::clearStoppedMark();
+    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+        scheduler->setOwnerCallbacksStopped (false);
 
     // 16: the variations, when the element has them.
     if (element.hasAttribute ("activePreset"))
@@ -676,7 +678,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         CompileResult result;
         compile (result, true);
 
-        if (result.status == 1 && ! services().getBoolOption ("KVScript_IgnoreScriptErrorsWhenLoading", false))
+        if (result.status == CompileStatus::failed && ! services().getBoolOption ("KVScript_IgnoreScriptErrorsWhenLoading", false))
         {
             DialogService::showMessage (DialogService::Icon::warning, "Script error in rackspace: " + name,
                                         "The script associated with this rackspace has errors and cannot be compiled.\n\n"

@@ -1,4 +1,5 @@
 #include "extensions/ExternalAPI.h"
+#include "script/host/SystemFunctionSources.h"
 
 #include "base/LifecycleTrace.h"
 
@@ -26,8 +27,36 @@ void ExternalAPI::deleteInstance()
     delete instance.exchange (nullptr);
 }
 
-ExternalAPI::ExternalAPI()   { LifecycleTrace::created ("ExternalAPI"); }
-ExternalAPI::~ExternalAPI()  { LifecycleTrace::deleted ("ExternalAPI"); }
+ExternalAPI::ExternalAPI()
+{
+    LifecycleTrace::created ("ExternalAPI");
+
+    // The libraries' script functions join every prelude after the built-in ones.
+    SystemFunctionSources::install (SystemFunctionSources::Slot::extensions, [] (ScriptOwnerKind kind, std::vector<SystemFunctionInfo>& functions)
+    {
+        auto* extensions = getInstanceIfExists();
+
+        if (extensions == nullptr)
+            return;
+
+        const int scope = ScriptOwnerKinds::getScopeCode (kind);
+
+        extensions->forEachLibraryUntil ([&] (Library& library)
+        {
+            if (library.scriptFunctions != nullptr)
+                for (auto& entry : library.scriptFunctions (scope))
+                    functions.push_back (entry);
+
+            return false;
+        });
+    });
+}
+
+ExternalAPI::~ExternalAPI()
+{
+    SystemFunctionSources::uninstall (SystemFunctionSources::Slot::extensions);
+    LifecycleTrace::deleted ("ExternalAPI");
+}
 
 void ExternalAPI::forEachLibrary (const std::function<void (Library&)>& function)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/system/SystemFunctionInfo.h"
+#include "script/host/SystemFunctionInfo.h"
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <vector>

@@ -73,6 +73,9 @@ MainPanel::MainPanel (MainWindow& o)
 
 MainPanel::~MainPanel()
 {
+    if (ScriptWindowAccess::getInstance() == this)
+        ScriptWindowAccess::setInstance (nullptr);
+
     stopTimer();
     statusTimer.stopTimer();
 
@@ -93,6 +96,7 @@ MainPanel::~MainPanel()
 
 void MainPanel::build()
 {
+    ScriptWindowAccess::setInstance (this);
     setName ("MainPanel");
     statusTimer.onTick = [this] { showNextMessage(); };
 

@@ -4,6 +4,7 @@
 #include "mainwindow/SplitComponent.h"
 #include "mainwindow/TopBarArtwork.h"
 #include "plugins/WiringView.h"
+#include "script/system/ScriptWindowAccess.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -47,6 +48,7 @@ class MainWindowHost;
     needed); everything else on the message thread.
 */
 class MainPanel : public juce::Component,
+                  public ScriptWindowAccess,
                   private juce::Timer,
                   private juce::Button::Listener
 {
@@ -121,6 +123,11 @@ public:
     /** Queues a status message; with showNow it goes first and is shown at once,
         cutting short the message on display. Any thread. */
     void addLogMessage (const juce::String& text, bool showNow);
+
+    /** What scripts show (ScriptWindowAccess, installed while the panel exists): a
+        status message, and the text of the rackspace name label. */
+    void showScriptStatusMessage (const juce::String& text, bool showNow) override  { addLogMessage (text, showNow); }
+    void showScriptWindowTitle (const juce::String& title) override                 { setRackspaceNameText (title); }
 
     /** The text on display now (without its colour prefix), empty when none. */
     juce::String getDisplayedMessage() const;

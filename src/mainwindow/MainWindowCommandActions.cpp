@@ -18,7 +18,7 @@
 #include "plugins/PluginWindow.h"
 #include "script/host/GigScript.h"
 #include "script/host/ScriptLogger.h"
-#include "script/host/ScriptRecompilation.h"
+#include "script/host/KVScriptManager.h"
 #include "script/vm/RuntimeEngine.h"
 #include "setlist/SetlistCollection.h"
 #include "ui/ApplicationUndoManager.h"
@@ -250,7 +250,7 @@ bool MainWindow::runBuiltInCommand (int commandID)
             return true;
 
         case C::recompileAllScripts:
-            recompileScriptsOnMessageThread (true);
+            KVScriptManager::recompileScriptsOnMessageThread (true);
             return true;
 
         case C::showHint:

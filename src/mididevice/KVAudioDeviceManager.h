@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mididevice/MidiDeviceBackend.h"
-#include "script/host/MidiInputProxy.h"
+#include "mididevice/MidiInputProxy.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

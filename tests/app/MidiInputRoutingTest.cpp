@@ -7,6 +7,7 @@
 #include "midicontrol/RigManager.h"
 #include "script/compiler/BSCodeGenerator.h"
 #include "script/host/DevelopmentScriptHost.h"
+#include "script/compiler/ScriptDevelopmentPrelude.h"
 #include "script/host/GigScript.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptCallbackScheduler.h"
@@ -109,15 +110,14 @@ struct MidiInputRouting : GlobalsOnJack
         binds its per-device tables. */
     void loadGigScript (const juce::String& source)
     {
-        DevelopmentScriptHost compiler (BSCodeGenerator::entityGigScript);
+        DevelopmentScriptHost compiler (ScriptOwnerKind::gigScript);
         const auto result = compiler.compile (source);
-        ASSERT_EQ (result.status, 2) << result.message;
+        ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
 
         auto* gig = getGigScript();
         ASSERT_NE (gig, nullptr);
-        DevelopmentScriptHost::registerSystemFunctions (gig->getRuntimeEngine());
-        ASSERT_TRUE (gig->getRuntimeEngine().loadCompiledScript (
-            compiler.getCompiledDocument()->toString (juce::XmlElement::TextFormat().singleLine())));
+        ScriptDevelopmentPrelude::registerSystemFunctions (gig->getRuntimeEngine());
+        gig->getRuntimeEngine().loadProgram (*result.program);
         gig->bindEventSources();
     }
 };
@@ -234,12 +234,12 @@ TEST_F (MidiInputRouting, MidiInBlocksGetWhatTheirBlockingAndScriptCallbacksLeav
     auto* g = start();
     ASSERT_NE (g, nullptr);
 
-    DevelopmentScriptHost rackspaceScript (BSCodeGenerator::entityRackspace);
+    DevelopmentScriptHost rackspaceScript (ScriptOwnerKind::rackspace);
     const auto result = rackspaceScript.compile ("var kbd : MidiInBlock\n"
                                                  "On ControlChangeEvent(c : ControlChangeMessage) Matching 1 From kbd\n Print(\"mod wheel\")\nEnd\n"
                                                  "On SysexEvent(s : SysexMessage) From kbd\n Print(\"sysex\")\nEnd\n"
                                                  "On ProgramChangeEvent(p : ProgramChangeMessage) From kbd\n Print(\"program\")\nEnd\n");
-    ASSERT_EQ (result.status, 2) << result.message;
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
 
     MIDIMessageReceiver keys ("Keys"), omni ("OMNI");
     keys.prepareToPlay (48000.0, 48000);

@@ -143,7 +143,7 @@ TEST_P (BeatsAtTempoAndBlockSize, EveryBeatIsReportedOnceByTheBlockThatHoldsItsS
         queued.add ("Current: $beatchanged " + juce::String (b.bar) + " " + juce::String (b.beat));
 
     ASSERT_TRUE (env.gig->waitForBeatCallbacks (5000));   // queued off the audio thread
-    EXPECT_EQ (KVScriptManager::getCallbackJournal(), queued);
+    EXPECT_EQ (env.journal.getQueued(), queued);
     env.gig->deleteAllRackspaces (true);
 }
 
@@ -192,18 +192,18 @@ TEST (BeatHandler, TheScriptOwnersGetTheirBeatCallbacksInOrderAndSongsOnlyInSetl
         "GLOBAL RACKSPACE: $beatchangedsynced 1 1", "GLOBAL RACKSPACE: $beatchanged 1 1", "GLOBAL RACKSPACE: $timeline 1 1",
         "Gig: $beatchangedsynced 1 1", "Gig: $beatchanged 1 1", "Gig: $timeline 1 1" };
     ASSERT_TRUE (env.gig->waitForBeatCallbacks (5000));   // queued off the audio thread
-    EXPECT_EQ (KVScriptManager::getCallbackJournal(), firstBeat);
+    EXPECT_EQ (env.journal.getQueued(), firstBeat);
 
     // In setlist mode the current song follows.
-    KVScriptManager::clearCallbackJournal();
+    env.journal.clear();
     services.setlistMode = true;
 
     for (int i = 0; i < 50; ++i)
         env.process (480);
 
     ASSERT_TRUE (env.gig->waitForBeatCallbacks (5000));   // queued off the audio thread
-    EXPECT_TRUE (KVScriptManager::getCallbackJournal().contains ("Song: $beatchanged 1 2"));
-    EXPECT_EQ (KVScriptManager::getCallbackJournal().size(), 12);
+    EXPECT_TRUE (env.journal.getQueued().contains ("Song: $beatchanged 1 2"));
+    EXPECT_EQ (env.journal.getQueued().size(), 12);
 
     services.setlistMode = false;
     services.gigScript = nullptr;

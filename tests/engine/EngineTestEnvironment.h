@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ManualAudioDevice.h"
+#include "ScriptCallbackJournal.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/InternalPluginFormat.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "script/host/KVScriptManager.h"
+#include "script/vm/ScriptCallbackScheduler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -35,7 +37,8 @@ private:
     Everything the engine reaches of the application, built for one test: a manual
     audio device on a device manager of its own, the callback hub, the plug-in formats
     (VST, VST3 and Internal), a gig manager, the broadcaster and the MIDI control
-    listener. The engine's service registry points at them until the environment goes.
+    listener; the script callback thread with a journal of the owners' callbacks. The
+    engine's service registry points at them until the environment goes.
 */
 class EngineTestEnvironment
 {
@@ -67,8 +70,6 @@ public:
 
         gig = std::make_unique<GigManager>();
         s.gigManager = gig.get();
-
-        KVScriptManager::clearCallbackJournal();
     }
 
     ~EngineTestEnvironment()
@@ -88,7 +89,6 @@ public:
         s.virtualOutputChannels = 0;
         s.routeVirtualOutputs = false;
         broadcaster.removeActionListener (&messages);
-        KVScriptManager::clearCallbackJournal();
     }
 
     /** Runs one device block. */
@@ -99,6 +99,8 @@ public:
     /** Delivers the named messages sent so far. */
     void deliverMessages()   { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
+    ScriptCallbackScheduler scheduler;
+    ScriptCallbackJournal journal;
     ManualAudioSetup audio;
     juce::AudioPluginFormatManager formatManager;
     std::unique_ptr<AudioCallbackHub> hub;

@@ -125,14 +125,14 @@ TEST (GlobalRackspace, ItsRackspaceCallbackIsQueuedWithTheIndexesAndCleared)
     global.rackspaceCallback = 7;
     global.variationChangedCallback = 3;
     global.runRackspaceChangedCallback (-1, 2);
-    EXPECT_EQ (KVScriptManager::getCallbackJournal(), (juce::StringArray { "GLOBAL RACKSPACE: $rackspace -1 2" }));
+    EXPECT_EQ (env.journal.getQueued(), (juce::StringArray { "GLOBAL RACKSPACE: $rackspace -1 2" }));
     EXPECT_EQ (global.rackspaceCallback, 7);
 
     global.clearOwnerCallbacks();
     EXPECT_EQ (global.rackspaceCallback, -1);
     EXPECT_EQ (global.variationChangedCallback, -1);
     global.runRackspaceChangedCallback (0, 1);
-    EXPECT_EQ (KVScriptManager::getCallbackJournal().size(), 1);
+    EXPECT_EQ (env.journal.getQueued().size(), 1);
 }
 
 //==============================================================================

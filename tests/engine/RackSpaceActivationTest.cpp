@@ -244,31 +244,31 @@ TEST (RackSpaceActivation, ScriptCallbacksFollowTheLoadingStateAndSetlistMode)
 
     r.activate (true);
     r.deactivate (true, false);
-    EXPECT_EQ (KVScriptManager::getCallbackJournal(), (juce::StringArray { "Scripted: $activate", "Scripted: $deactivate" }));
+    EXPECT_EQ (env.journal.getQueued(), (juce::StringArray { "Scripted: $activate", "Scripted: $deactivate" }));
     EXPECT_EQ (r.activateCallback, 10);
 
     // Stopping the script runs "$sysclean" and unloads the script: its callbacks are
     // gone, so no "$deactivate" follows.
-    KVScriptManager::clearCallbackJournal();
+    env.journal.clear();
     r.deactivate (true, true);
-    EXPECT_EQ (KVScriptManager::getImmediateCallbackJournal(), juce::StringArray { "Scripted: $sysclean" });
-    EXPECT_TRUE (KVScriptManager::getCallbackJournal().isEmpty());
+    EXPECT_EQ (env.journal.getImmediate(), juce::StringArray { "Scripted: $sysclean" });
+    EXPECT_TRUE (env.journal.getQueued().isEmpty());
     EXPECT_EQ (r.activateCallback, -1);
     r.activateCallback = 10;
     r.deactivateCallback = 20;
 
     // While a gig loads nothing is queued.
-    KVScriptManager::clearCallbackJournal();
+    env.journal.clear();
     env.gig->loadingGig = true;
     r.activate (true);
     r.deactivate (true, false);
     env.gig->loadingGig = false;
-    EXPECT_TRUE (KVScriptManager::getCallbackJournal().isEmpty());
+    EXPECT_TRUE (env.journal.getQueued().isEmpty());
 
     // Placeholders waiting to load: deferred loading runs "$activate" later.
     r.setLoadState (1);
     r.activate (true);
-    EXPECT_TRUE (KVScriptManager::getCallbackJournal().isEmpty());
+    EXPECT_TRUE (env.journal.getQueued().isEmpty());
     r.deactivate (true, false);
 }
 

@@ -65,7 +65,7 @@ namespace
 TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewProgramsAddress)
 {
     kvtest::EngineTestEnvironment env;
-    ScriptCallbackScheduler scheduler;
+    auto& scheduler = env.scheduler;
     RackSpace rack ("Stage");
     GlobalRackspace global;
 
@@ -92,7 +92,7 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
         SCOPED_TRACE (juce::String (c.callbackName) + (c.inGlobal ? " (global)" : ""));
         RackSpace& owner = c.inGlobal ? global : rack;
         const auto first = compile (owner, firstProgram (c.inGlobal));
-        ASSERT_EQ (first.status, 2) << first.message;
+        ASSERT_EQ (first.status, CompileStatus::succeeded) << first.message;
         auto& slot = c.slot (owner);
         const int oldAddress = addressOf (owner, c.callbackName);
         ASSERT_GE (oldAddress, 0);
@@ -105,7 +105,7 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
         EXPECT_EQ (taken, oldAddress);
 
         const auto second = compile (owner, secondProgram (c.inGlobal));
-        ASSERT_EQ (second.status, 2) << second.message;
+        ASSERT_EQ (second.status, CompileStatus::succeeded) << second.message;
         const int newAddress = addressOf (owner, c.callbackName);
         ASSERT_GE (newAddress, 0);
         ASSERT_NE (newAddress, oldAddress);
@@ -115,7 +115,7 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
 
         // And the same when the new program has no such callback.
         ASSERT_TRUE (slot.take (taken, token));
-        ASSERT_EQ (compile (owner, "var nothing : Integer\n").status, 2);
+        ASSERT_EQ (compile (owner, "var nothing : Integer\n").status, CompileStatus::succeeded);
         slot.restore (token);
         EXPECT_EQ ((int) slot, -1);
     }
@@ -129,7 +129,7 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
 
     for (int i = 0; i < 20; ++i)
     {
-        ASSERT_EQ (compile (rack, i % 2 == 0 ? firstProgram (false) : secondProgram (false)).status, 2);
+        ASSERT_EQ (compile (rack, i % 2 == 0 ? firstProgram (false) : secondProgram (false)).status, CompileStatus::succeeded);
         const int variation = addressOf (rack, "$variation"), tempo = addressOf (rack, "$tempochanged");
 
         for (int k = 0; k < 50; ++k)
@@ -148,13 +148,13 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
     EXPECT_EQ ((int) rack.variationChangedCallback, addressOf (rack, "$variation"));
     EXPECT_EQ ((int) rack.tempoChangedCallback, addressOf (rack, "$tempochanged"));
     drain();
-    KVScriptManager::clearCallbackJournal();
+    env.journal.clear();
 }
 
 TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
 {
     kvtest::EngineTestEnvironment env;
-    ScriptCallbackScheduler scheduler;
+    auto& scheduler = env.scheduler;
     kvtest::ScriptLogCapture log;
     GlobalRackspace global;
     RackSpace r ("Stage");
@@ -162,9 +162,9 @@ TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
     ASSERT_EQ (compile (r, "On Variation(oldV : Integer, newV : Integer) Print(\"variation \" + IntToString(oldV) + \" \" + IntToString(newV)) End\n"
                            "On TempoChanged(bpm : Double) Print(\"tempo \" + DoubleToString(bpm, 1)) End\n"
                            "On Activate Print(\"activate\") End\n"
-                           "On Deactivate Print(\"deactivate\") End\n").status, 2);
+                           "On Deactivate Print(\"deactivate\") End\n").status, CompileStatus::succeeded);
     ASSERT_EQ (compile (global, "On Rackspace(oldR : Integer, newR : Integer) Print(\"rackspace \" + IntToString(oldR) + \" \" + IntToString(newR)) End\n"
-                                "On Variation(oldV : Integer, newV : Integer) Print(\"global variation \" + IntToString(newV)) End\n").status, 2);
+                                "On Variation(oldV : Integer, newV : Integer) Print(\"global variation \" + IntToString(newV)) End\n").status, CompileStatus::succeeded);
     drain();
     log.clear();
 
@@ -199,7 +199,7 @@ TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
 TEST (RackSpaceScriptCallbacks, TheGigScriptHearsRackspaceAndVariationSwitchesBeforeTheGlobalRackspace)
 {
     kvtest::EngineTestEnvironment env;
-    ScriptCallbackScheduler scheduler;
+    auto& scheduler = env.scheduler;
     kvtest::ScriptLogCapture log;
     auto& gig = *env.gig;
     gig.recreateBackgroundRackspace();
@@ -213,9 +213,9 @@ TEST (RackSpaceScriptCallbacks, TheGigScriptHearsRackspaceAndVariationSwitchesBe
                          "On Variation(oldV : Integer, newV : Integer) Print(\"gig variation \" + IntToString(oldV) + \" \" + IntToString(newV)) End\n");
     KVScriptManager::CompileResult result;
     gigScript.compile (result, true);
-    ASSERT_EQ (result.status, 2) << result.message;
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
     ASSERT_EQ (compile (*gig.getGlobalRackspace(),
-                        "On Rackspace(oldR : Integer, newR : Integer) Print(\"global rackspace \" + IntToString(newR)) End\n").status, 2);
+                        "On Rackspace(oldR : Integer, newR : Integer) Print(\"global rackspace \" + IntToString(newR)) End\n").status, CompileStatus::succeeded);
     EngineServices::getInstance().gigScript = &gigScript;
     drain();
     log.clear();

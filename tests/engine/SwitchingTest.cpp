@@ -71,9 +71,9 @@ namespace
         juce::WaitableEvent entered, release;
     };
 
-    int journalIndex (const juce::String& entry)
+    int journalIndex (kvtest::EngineTestEnvironment& env, const juce::String& entry)
     {
-        return KVScriptManager::getCallbackJournal().indexOf (entry);
+        return env.journal.getQueued().indexOf (entry);
     }
 }
 
@@ -95,7 +95,7 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
     ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
     env.deliverMessages();
     env.messages.clear();
-    KVScriptManager::clearCallbackJournal();
+    env.journal.clear();
 
     ASSERT_TRUE (gig.switchToRackspace (1, 1, true, nullptr));
     EXPECT_FALSE (stage.rack (0).isActive.load());
@@ -106,9 +106,9 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
 
     // The old rackspace's "$deactivate", then the new one's "$activate", then the
     // global rackspace's "$rackspace" with the old and new index.
-    const int deactivated = journalIndex ("R0: $deactivate");
-    const int activated = journalIndex ("R1: $activate");
-    const int rackspaceChanged = journalIndex ("GLOBAL RACKSPACE: $rackspace 0 1");
+    const int deactivated = journalIndex (env, "R0: $deactivate");
+    const int activated = journalIndex (env, "R1: $activate");
+    const int rackspaceChanged = journalIndex (env, "GLOBAL RACKSPACE: $rackspace 0 1");
     EXPECT_GE (deactivated, 0);
     EXPECT_GT (activated, deactivated);
     EXPECT_GT (rackspaceChanged, activated);
@@ -133,9 +133,9 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
     // After all rackspaces went, the next switch reports -1 as the old index.
     gig.deleteAllRackspaces (true);
     gig.addNewRackspace ("Fresh", true);
-    KVScriptManager::clearCallbackJournal();
+    env.journal.clear();
     ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
-    EXPECT_GE (journalIndex ("GLOBAL RACKSPACE: $rackspace -1 0"), 0);
+    EXPECT_GE (journalIndex (env, "GLOBAL RACKSPACE: $rackspace -1 0"), 0);
 }
 
 TEST (Switching, ASwitchWhileAnotherRunsReturnsFalseAtOnce)

@@ -80,9 +80,9 @@ TEST (Tempo, RangesRestoreAndTemporaryChanges)
 
     // The rackspace's tempo callback is queued with the new tempo.
     gig.getCurrentRackspace()->tempoChangedCallback = 4;
-    KVScriptManager::clearCallbackJournal();
+    env.journal.clear();
     gig.setTempo (100.0f, false);
-    EXPECT_TRUE (KVScriptManager::getCallbackJournal().contains ("Only: $tempochanged " + juce::String (100.0)));
+    EXPECT_TRUE (env.journal.getQueued().contains ("Only: $tempochanged " + juce::String (100.0)));
 }
 
 TEST (Tempo, SignatureRangesAndRestore)
@@ -130,7 +130,7 @@ TEST (Transport, StartsOnceAndReportsWhoAsked)
     Stage stage (env);
     auto& gig = *env.gig;
     gig.getCurrentRackspace()->playheadCallback = 6;
-    KVScriptManager::clearCallbackJournal();
+    env.journal.clear();
     env.messages.clear();
 
     gig.setPlaying (true, false);
@@ -144,7 +144,7 @@ TEST (Transport, StartsOnceAndReportsWhoAsked)
     for (double value : { 1.0, 0.0, 0.5, 0.0 })
         expected.add ("Only: $sysEvent_Playhead " + juce::String (value));
 
-    EXPECT_EQ (KVScriptManager::getCallbackJournal(), expected);
+    EXPECT_EQ (env.journal.getQueued(), expected);
     env.deliverMessages();
     EXPECT_EQ (env.messages.count ("MSG_PLAYHEAD_STATE_CHANGED"), 4);
 }

@@ -292,7 +292,7 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
 
     EXPECT_EQ (r.activePreset, 1);
     EXPECT_FLOAT_EQ (w->getValue(), 0.8f);
-    EXPECT_EQ (KVScriptManager::getCallbackJournal(),
+    EXPECT_EQ (env.journal.getQueued(),
                (juce::StringArray { "Switch: $variation 0 1", "Switch: widget" }));
 
     env.deliverMessages();

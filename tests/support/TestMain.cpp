@@ -6,14 +6,14 @@
 // fresh temporary folder (removed at exit), so that no test ever reads or writes the
 // real user's options, documents or logs.
 
-#include "TemporaryHome.h"
+#include "TestRunner.h"
 #include "app/WindowSystemPreparation.h"
+#include "script/system/SystemFunctionCatalogue.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <csignal>
 #include <dlfcn.h>
 
 namespace
@@ -46,23 +46,18 @@ namespace
 
 int main (int argc, char** argv)
 {
-    kvtest::TemporaryHome home;
-
-    ::testing::InitGoogleTest (&argc, argv);
-    ignoreXErrorsLikeTheApplication();
-    std::signal (SIGPIPE, SIG_IGN);   // as the application does: a closed peer is a failed write
-
-    // Behave as the application does towards the window system (X error handling and
-    // thread support are set up only for a standalone application). The factory is
-    // never called.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-    prepareWindowSystemForBareServers();
-
-    int result = 0;
+    return kvtest::runTests (argc, argv, []
     {
-        juce::ScopedJuceInitialiser_GUI juceRuntime;
-        result = RUN_ALL_TESTS();
-        juce::DeletedAtShutdown::deleteAll();
-    }
-    return result;
+        ignoreXErrorsLikeTheApplication();
+
+        // Behave as the application does towards the window system (X error handling
+        // and thread support are set up only for a standalone application). The
+        // factory is never called.
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        prepareWindowSystemForBareServers();
+
+        // As the application does at start-up: the owners' preludes offer the built-in
+        // system functions.
+        SystemFunctionCatalogue::installAsSystemFunctionSource();
+    });
 }

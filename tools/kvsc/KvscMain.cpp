@@ -19,6 +19,7 @@
 // Exit status: 0 when the script compiled (or was empty), 1 on a compile error,
 // 2 on a usage error or an unreadable file.
 #include "script/host/DevelopmentScriptHost.h"
+#include "script/system/SystemFunctionCatalogue.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
@@ -105,9 +106,9 @@ int main (int argc, char* argv[])
     if (fileName.isEmpty())
         return usage ("no script file");
 
-    const auto kind = DevelopmentScriptHost::parseEntityKind (ownerName);
+    const auto kind = ScriptOwnerKinds::parse (ownerName);
 
-    if (kind == BSCodeGenerator::entityOther)
+    if (kind == ScriptOwnerKind::none)
         return usage ("unknown owner " + ownerName);
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
@@ -117,6 +118,9 @@ int main (int argc, char* argv[])
         std::cerr << "cannot read " << file.getFullPathName() << "\n";
         return 2;
     }
+
+    // The owner's prelude offers the built-in system functions, as in the application.
+    SystemFunctionCatalogue::installAsSystemFunctionSource();
 
     LogPrinter printer;
     ScriptRuntimeLog::addListener (&printer);
@@ -132,12 +136,12 @@ int main (int argc, char* argv[])
                                                         : file.getParentDirectory());
 
         const auto result = host.compile (file.loadFileAsString());
-        printer.print ("status: " + juce::String (result.status) + "\n"
+        printer.print ("status: " + juce::String ((int) result.status) + "\n"
                        "message: " + result.message + "\n"
                        "line: " + juce::String (result.line) + "\n"
                        "column: " + juce::String (result.column));
 
-        if (result.status == 2)
+        if (result.succeeded())
         {
             host.start();
 
@@ -167,7 +171,7 @@ int main (int argc, char* argv[])
             receiver.removeListener (&forwarder);
             host.stop();
         }
-        else if (result.status == 1)
+        else if (result.status == CompileStatus::failed)
         {
             exitCode = 1;
         }

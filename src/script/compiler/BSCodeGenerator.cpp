@@ -6,15 +6,12 @@
 #include "script/compiler/KVSemanticError.h"
 #include "script/compiler/SourceFileManager.h"
 #include "script/compiler/ParameterDeclarationTable.h"
-#include "script/host/KVScriptManager.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
 #include <atomic>
 
 namespace
 {
-    std::atomic<bool> warnDoubleUninitialized { false };
-
     // The five MIDI event kinds whose values callbacks claim, in row order.
     int getEventRangeRow (int kind) noexcept
     {
@@ -30,8 +27,8 @@ namespace
     }
 }
 
-BSCodeGenerator::BSCodeGenerator (KVScriptManager* scriptOwner, std::uint32_t kind, const SourceFileManager* files)
-    : owner (scriptOwner), sourceFiles (files), entityKind (kind)
+BSCodeGenerator::BSCodeGenerator (ScriptOwnerKind kind, const juce::String& prefix, const SourceFileManager* files)
+    : ownerKind (kind), messagePrefix (prefix), sourceFiles (files), entityKind (ScriptOwnerKinds::toBit (kind))
 {
     reset();
 }
@@ -44,14 +41,6 @@ BSCodeGenerator::~BSCodeGenerator()
     compiler.clearTemporaries();
 }
 
-void BSCodeGenerator::setWarnDoubleUninitialized (bool shouldWarn) noexcept    { warnDoubleUninitialized = shouldWarn; }
-bool BSCodeGenerator::getWarnDoubleUninitialized() noexcept                     { return warnDoubleUninitialized; }
-
-juce::String BSCodeGenerator::getMessagePrefix() const
-{
-    return owner != nullptr ? owner->getMessagePrefix() : juce::String();
-}
-
 void BSCodeGenerator::reset()
 {
     compiler.resetProgram();
@@ -61,6 +50,7 @@ void BSCodeGenerator::reset()
     externalFunctionCounter = 0;
     keystrokeDescriptions.clear();
     keystrokeOrder.clear();
+    sourceLines.clear();
     errorCount = warningCount = initializationCounter = arrayLiteralCounter = 0;
     callContexts.clear();
     scopes.clear();
@@ -73,9 +63,9 @@ void BSCodeGenerator::reset()
 }
 
 //==============================================================================
-int BSCodeGenerator::compile (P::ProgramContext* program, std::unique_ptr<juce::XmlElement>& document)
+void BSCodeGenerator::compile (P::ProgramContext* program, CompiledProgram& compiled)
 {
-    document.reset();
+    compiled = {};
     reset();
 
     try
@@ -101,75 +91,22 @@ int BSCodeGenerator::compile (P::ProgramContext* program, std::unique_ptr<juce::
                                + juce::String (Compiler::maxCodeSize) + " bytes)", currentPlace);
     }
 
-    if (errorCount == 0)
-    {
-        auto root = std::make_unique<juce::XmlElement> ("KVScript");
-        root->setAttribute ("Version", 1);
-        root->setAttribute ("CodeSize", compiler.getCodePosition());
-        root->setAttribute ("DataSize", compiler.getGlobalSpaceSize());
+    compiled = CompiledProgram::fromImage (compiler);
+    compiled.numExternalFunctions = externalFunctionOrder.size();
 
-        auto* callbacks = root->createNewChildElement ("SystemCallbackFunctionList");
+    for (auto& name : externalFunctionOrder)
+        compiled.externalFunctions.push_back ({ name, externalFunctions[name] });
 
-        forEachCallbackFunction ([callbacks] (const juce::String& name, int address, int extraData)
-        {
-            auto* e = callbacks->createNewChildElement ("CallbackFunction");
-            e->setAttribute ("Name", name);
-            e->setAttribute ("Address", address);
-            e->setAttribute ("ExtraData", extraData);
-        });
+    if (ownerKind == ScriptOwnerKind::gigScript)
+        for (auto& key : keystrokeOrder)
+            compiled.keystrokeDescriptions.push_back ({ key, keystrokeDescriptions[key] });
 
-        auto* functions = root->createNewChildElement ("KorvaneFunctionList");
-        functions->setAttribute ("Size", externalFunctionOrder.size());
-
-        for (auto& name : externalFunctionOrder)
-        {
-            auto* e = functions->createNewChildElement ("KorvaneFunction");
-            e->setAttribute ("Name", name);
-            e->setAttribute ("Index", externalFunctions[name]);
-        }
-
-        if (entityKind == entityGigScript)
-        {
-            auto* keys = root->createNewChildElement ("KeystrokeDescriptionList");
-
-            for (auto& key : keystrokeOrder)
-            {
-                auto* e = keys->createNewChildElement ("KeystrokeDescriptionItem");
-                e->setAttribute ("Name", key);
-                e->setAttribute ("Value", keystrokeDescriptions[key]);
-            }
-        }
-
-        auto* pool = root->createNewChildElement ("StringConstantsPool");
-
-        for (int i = 0; i < compiler.getNumStringConstants(); ++i)
-        {
-            const auto text = compiler.getStringConstant (i).toStdString();
-            auto* e = pool->createNewChildElement ("StringConstant");
-            e->setAttribute ("Index", i);
-            e->addTextElement (juce::Base64::toBase64 (text.data(), text.size()));
-        }
-
-        juce::MemoryBlock code (compiler.getImageData(), (size_t) compiler.getCodePosition());
-        root->createNewChildElement ("ByteCode")->addTextElement (code.toBase64Encoding());
-
-        switch (entityKind)
-        {
-            case entityScriptlet:         root->setAttribute ("CompilationUnit", "ScriptBlock"); break;
-            case entityRackspace:
-            case entityGlobalRackspace:   root->setAttribute ("CompilationUnit", "Rackspace"); break;
-            case entitySong:              root->setAttribute ("CompilationUnit", "Song"); break;
-            case entityGigScript:         root->setAttribute ("CompilationUnit", "GigScript"); break;
-            default:                      root->setAttribute ("CompilationUnit", juce::String()); break;
-        }
-
-        document = std::move (root);
-    }
+    compiled.sourceLines = std::move (sourceLines);
+    sourceLines.clear();
 
     compiler.clearTemporaries();
     callContexts.clear();
     scopes.clear();
-    return errorCount;
 }
 
 void BSCodeGenerator::forEachCallbackFunction (const std::function<void (const juce::String&, int, int)>& fn) const
@@ -270,13 +207,13 @@ void BSCodeGenerator::recordStatementLine (const antlr4::Token* token)
 {
     currentPlace = token;
 
-    if (owner == nullptr)
+    if (! keepSourceLines)
         return;
 
     juce::String sourceName;
     int line = 0;
     mapLine (lineOfToken (token), sourceName, line);
-    owner->addSourceLineInfo (compiler.getCodePosition(), sourceName, line + 1);
+    sourceLines.add (compiler.getCodePosition(), sourceName, line + 1);
 }
 
 //==============================================================================

@@ -2,12 +2,13 @@
 
 #include "script/compiler/Compiler.h"
 #include "script/compiler/NestedSymbolTable.h"
+#include "script/vm/CompiledProgram.h"
+#include "script/vm/ScriptOwnerKind.h"
 #include "script/grammar/BrisaneScriptBaseVisitor.h"
 #include <functional>
 #include <map>
 #include <vector>
 
-class KVScriptManager;
 class SourceFileManager;
 
 /**
@@ -33,37 +34,34 @@ class BSCodeGenerator : public AutoGen::BrisaneScriptBaseVisitor
 public:
     using P = AutoGen::BrisaneScriptParser;
 
-    /** The kind of the script's owner. Callbacks and declarations that only some owners
-        accept test these numbers as bits. */
-    enum EntityKind : std::uint32_t
-    {
-        entityOther = 0,
-        entityRackspace = 1,
-        entityGlobalRackspace = 2,
-        entitySong = 4,
-        entityScriptlet = 8,
-        entityGigScript = 16
-    };
+    /** The compiler's bits of the owner kinds (ScriptOwnerKinds::toBit): callbacks and
+        declarations that only some owners accept test these bits. */
+    static constexpr std::uint32_t entityRackspace = ScriptOwnerKinds::toBit (ScriptOwnerKind::rackspace);
+    static constexpr std::uint32_t entityGlobalRackspace = ScriptOwnerKinds::toBit (ScriptOwnerKind::globalRackspace);
+    static constexpr std::uint32_t entitySong = ScriptOwnerKinds::toBit (ScriptOwnerKind::song);
+    static constexpr std::uint32_t entityScriptlet = ScriptOwnerKinds::toBit (ScriptOwnerKind::scriptlet);
+    static constexpr std::uint32_t entityGigScript = ScriptOwnerKinds::toBit (ScriptOwnerKind::gigScript);
 
-    /** A generator for the owner (which gives the message prefix and records source
-        lines; may be null) of the given kind. sourceFiles maps the lines of the user's
-        script to their sources (may be null: every line is then in "Main"). */
-    BSCodeGenerator (KVScriptManager* owner, std::uint32_t entityKind, const SourceFileManager* sourceFiles);
+    /** A generator for an owner of the kind, whose message prefix starts every error
+        and warning. sourceFiles maps the lines of the user's script to their sources
+        (may be null: every line is then in "Main"). */
+    BSCodeGenerator (ScriptOwnerKind ownerKind, const juce::String& messagePrefix, const SourceFileManager* sourceFiles);
     ~BSCodeGenerator() override;
 
     /** Empties the image, the tables, the scopes and the counters. */
     void reset();
 
-    /** Compiles the program: returns the error count (0, since the first error throws)
-        and puts the compiled-script document into the out parameter (nothing when
-        there were errors). Throws KVSemanticError for the first semantic error. */
-    int compile (P::ProgramContext* program, std::unique_ptr<juce::XmlElement>& document);
+    /** Compiles the program into the out parameter: code, globals size, callback table,
+        string constants, system functions, keystroke descriptions (gig script) and,
+        when kept, the source line table. Throws KVSemanticError for the first semantic
+        error. */
+    void compile (P::ProgramContext* program, CompiledProgram& compiled);
 
     /** The number of line ends of the prelude that precedes the user's script. */
     void setPreludeLineCount (int count) noexcept       { preludeLineCount = count; }
     int getPreludeLineCount() const noexcept            { return preludeLineCount; }
 
-    std::uint32_t getEntityKind() const noexcept        { return entityKind; }
+    ScriptOwnerKind getOwnerKind() const noexcept       { return ownerKind; }
     int getErrorCount() const noexcept                  { return errorCount; }
     int getWarningCount() const noexcept                { return warningCount; }
 
@@ -77,12 +75,16 @@ public:
     void reportWarning (const juce::String& message, const antlr4::Token* token);
 
     /** The option "kvscriptwarndoubleUninitialized": warn about Double variables
-        declared without an initial value. Process-wide; any thread. */
-    static void setWarnDoubleUninitialized (bool shouldWarn) noexcept;
-    static bool getWarnDoubleUninitialized() noexcept;
+        declared without an initial value. */
+    void setWarnDoubleUninitialized (bool shouldWarn) noexcept      { warnDoubleUninitialized = shouldWarn; }
+    bool getWarnDoubleUninitialized() const noexcept                { return warnDoubleUninitialized; }
 
-    /** The owner's message prefix (its name and kind), empty without an owner. */
-    juce::String getMessagePrefix() const;
+    /** The option "kvscriptkeeplineinfoatruntime": record where each statement's code
+        came from in the program's source line table. */
+    void setKeepSourceLines (bool shouldKeep) noexcept              { keepSourceLines = shouldKeep; }
+
+    /** The owner's message prefix (its name and kind). */
+    const juce::String& getMessagePrefix() const noexcept           { return messagePrefix; }
 
     //==============================================================================
     /** What a MIDI constraint needs of the current rig for a control alias: whether the
@@ -321,9 +323,12 @@ private:
     SymbolTable& currentScope();
 
     //==============================================================================
-    KVScriptManager* owner = nullptr;
+    ScriptOwnerKind ownerKind = ScriptOwnerKind::none;
+    juce::String messagePrefix;
     const SourceFileManager* sourceFiles = nullptr;
-    std::uint32_t entityKind = entityOther;
+    std::uint32_t entityKind = 0;           // the owner's bit
+    bool warnDoubleUninitialized = false, keepSourceLines = false;
+    SourceLineTable sourceLines;
     Compiler compiler;
     NestedSymbolTable scopes;
     int errorCount = 0, warningCount = 0;

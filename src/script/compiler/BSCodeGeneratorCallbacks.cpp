@@ -6,7 +6,7 @@
 #include "script/compiler/KVScriptAction.h"
 #include "script/compiler/KVTimeline.h"
 #include "script/compiler/ParameterDeclarationTable.h"
-#include "script/host/ScriptCallbackNames.h"
+#include "script/vm/ScriptCallbackNames.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "script/compiler/SourceFileManager.h"
 #include "script/grammar/BrisaneScriptLexer.h"
 #include "script/grammar/BrisaneScriptParser.h"
-#include "script/host/KVScriptManager.h"
+#include "script/vm/CompiledScriptDocument.h"
 #include "base/RegularExpressionManager.h"
 
 #include <mutex>
@@ -125,15 +125,16 @@ int KVScriptCompiler::countLineEnds (const juce::String& text) noexcept
     return count;
 }
 
-std::unique_ptr<juce::XmlElement> KVScriptCompiler::compileSource (const Request& request, int* warningCount)
+KVScriptCompiler::Result KVScriptCompiler::compileSource (const Request& request)
 {
     jassert (request.sourceFiles != nullptr);
     const std::lock_guard<std::mutex> serialised (getCompileLock());
 
     auto& sourceFiles = *request.sourceFiles;
     const int preludeLines = countLineEnds (request.prelude);
-    const auto prefix = request.owner != nullptr ? request.owner->getMessagePrefix() : juce::String();
+    const auto& prefix = request.messagePrefix;
 
+    sourceFiles.setAutoloadWarningsDisabled (request.autoloadWarningsDisabled);
     sourceFiles.processSource (request.source);
 
     if (const auto refused = sourceFiles.getRefusedInclude())
@@ -147,7 +148,7 @@ std::unique_ptr<juce::XmlElement> KVScriptCompiler::compileSource (const Request
 
     const auto text = (request.prelude + sourceFiles.getExpandedText()).toStdString();
 
-    std::unique_ptr<juce::XmlElement> document;
+    Result result;
 
     try
     {
@@ -155,13 +156,20 @@ std::unique_ptr<juce::XmlElement> KVScriptCompiler::compileSource (const Request
         std::unique_ptr<ParseChain> chain;
         auto* program = parseProgram (text, listener, chain);
 
-        BSCodeGenerator generator (request.owner, request.entityKind, &sourceFiles);
+        BSCodeGenerator generator (request.ownerKind, prefix, &sourceFiles);
         generator.setPreludeLineCount (preludeLines);
         generator.setControlAliasLookup (request.controlAliases);
-        generator.compile (program, document);
+        generator.setWarnDoubleUninitialized (request.warnDoubleUninitialized);
+        generator.setKeepSourceLines (request.keepSourceLines);
 
-        if (warningCount != nullptr)
-            *warningCount = generator.getWarningCount();
+        auto compiled = std::make_shared<CompiledProgram>();
+        generator.compile (program, *compiled);
+
+        result.document = CompiledScriptDocument::write (*compiled, request.ownerKind);
+        result.program = std::move (compiled);
+        result.warningCount = generator.getWarningCount();
+        result.status = CompileStatus::succeeded;
+        result.message = juce::Time::getCurrentTime().toString (false, true, true, true) + ": Compilation successful.";
     }
     catch (...)
     {
@@ -170,7 +178,7 @@ std::unique_ptr<juce::XmlElement> KVScriptCompiler::compileSource (const Request
     }
 
     sourceFiles.clear();
-    return document;
+    return result;
 }
 
 KVScriptCompiler::Result KVScriptCompiler::makeErrorResult (const juce::String& text, int line, int column)
@@ -179,7 +187,7 @@ KVScriptCompiler::Result KVScriptCompiler::makeErrorResult (const juce::String& 
 
     Result result;
     result.message = text;
-    result.status = 1;
+    result.status = CompileStatus::failed;
 
     const auto groups = lineAndColumn.getMatchGroups (text);
 
@@ -197,25 +205,20 @@ KVScriptCompiler::Result KVScriptCompiler::makeErrorResult (const juce::String& 
     return result;
 }
 
-KVScriptCompiler::Result KVScriptCompiler::compile (const Request& request, std::unique_ptr<juce::XmlElement>& document)
+KVScriptCompiler::Result KVScriptCompiler::compile (const Request& request)
 {
-    document.reset();
     Result result;
 
     if (request.source.isEmpty())
     {
         result.message = "Nothing to compile, but the answer is still 42 :)";
-        result.status = 0;
+        result.status = CompileStatus::nothingCompiled;
         return result;
     }
 
     try
     {
-        int warnings = 0;
-        document = compileSource (request, &warnings);
-        result.message = juce::Time::getCurrentTime().toString (false, true, true, true) + ": Compilation successful.";
-        result.status = 2;
-        result.warningCount = warnings;
+        result = compileSource (request);
     }
     catch (const KVScriptLanguageException& e)
     {

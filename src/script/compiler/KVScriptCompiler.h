@@ -1,22 +1,33 @@
 #pragma once
 
 #include "script/compiler/BSCodeGenerator.h"
+#include "script/vm/CompiledProgram.h"
+#include "script/vm/ScriptOwnerKind.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 
-class KVScriptManager;
 class SourceFileManager;
+
+/** The outcome of a compile. The numbers are those the developer tool prints. */
+enum class CompileStatus
+{
+    nothingCompiled = 0,    ///< the source was empty
+    failed = 1,             ///< an error (the message tells which)
+    succeeded = 2
+};
 
 /**
     The compile entry of a script owner: expands the script's includes, puts the
     owner's prelude in front, lexes and parses the text and runs the code generator,
-    giving the compiled-script document or the first error.
+    giving the compiled program (and its compiled-script document beside it) or the
+    first error.
 
     The owner side (a rackspace, song, scriptlet block or the gig script) supplies
-    everything that differs between owners through a Request: its message prefix and
-    source-line records (the owner object), its kind, its prelude (the scope pragmas, the
-    declarations of the system functions and built-in types it offers and its own
-    global declarations) and its source file manager (Scripts folder and rig).
+    everything that differs between owners through a Request: its kind, its message
+    prefix, its prelude (the scope pragmas, the declarations of the system functions
+    and built-in types it offers and its own global declarations), its source file
+    manager (Scripts folder and rig) and the options the compile follows. The compiler
+    reads no options of its own.
 
     Compiles run one at a time in the process (the compiler's parameter-declaration
     table and anonymous-symbol counter are shared): this class serialises them. Any
@@ -28,37 +39,49 @@ public:
     /** What one compile needs from its owner. */
     struct Request
     {
-        KVScriptManager* owner = nullptr;                 ///< prefix and source-line records; may be null
-        std::uint32_t entityKind = BSCodeGenerator::entityOther;
+        ScriptOwnerKind ownerKind = ScriptOwnerKind::none;
+        juce::String messagePrefix;                       ///< starts every error and warning
         juce::String prelude;                             ///< every line ends with a line end
         juce::String source;                              ///< the user's script
         SourceFileManager* sourceFiles = nullptr;         ///< the owner's; required
         BSCodeGenerator::RigControlAliasLookup controlAliases;
+
+        // The options the compile follows.
+        bool keepSourceLines = false;                     ///< "kvscriptkeeplineinfoatruntime": record the source line table
+        bool warnDoubleUninitialized = false;             ///< "kvscriptwarndoubleUninitialized"
+        bool autoloadWarningsDisabled = false;            ///< "disableautoloadwarnings"
     };
 
-    /** The compile result record: status 0 nothing compiled, 1 error, 2 success. */
+    /** The result of a compile. */
     struct Result
     {
         juce::String message { "Errors found during compilation." };
-        int status = 1;
-        int line = -1;
+        CompileStatus status = CompileStatus::failed;
+        int line = -1;              ///< of the error, -1 when not known
         int column = -1;
 
         /** The warnings reported (they went to standard output and the script log). */
         int warningCount = 0;
+
+        /** On success: the program for the owner's engine, with the source line table
+            (empty unless the request kept source lines), and the compiled-script
+            document of the same program. */
+        std::shared_ptr<const CompiledProgram> program;
+        std::shared_ptr<const juce::XmlElement> document;
+
+        bool succeeded() const noexcept     { return status == CompileStatus::succeeded; }
     };
 
-    /** Compiles the request's source; returns the document. Throws KVSyntaxError or
+    /** Compiles the request's source into a successful result. Throws KVSyntaxError or
         KVSemanticError for the first error (and whatever else escapes the compile). */
-    static std::unique_ptr<juce::XmlElement> compileSource (const Request& request, int* warningCount = nullptr);
+    static Result compileSource (const Request& request);
 
-    /** Compiles and forms the result record: the document goes to the out parameter
-        (nothing unless the status is 2). Language errors become the result; other
-        exceptions pass on. */
-    static Result compile (const Request& request, std::unique_ptr<juce::XmlElement>& document);
+    /** Compiles and forms the result: an empty source gives nothingCompiled, language
+        errors become a failed result; other exceptions pass on. */
+    static Result compile (const Request& request);
 
-    /** The result record of a caught language error: its text, and the line and column
-        read back from the text (else the exception's own). */
+    /** The result of a caught language error: its text, and the line and column read
+        back from the text (else the exception's own). */
     static Result makeErrorResult (const juce::String& text, int line, int column);
 
     /** Parses a text as a whole program and returns its tree as LISP-style text, or the

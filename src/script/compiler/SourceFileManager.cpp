@@ -1,17 +1,11 @@
 #include "script/compiler/SourceFileManager.h"
-#include "base/AppProperties.h"
-#include "base/KVOptionsFile.h"
-#include "base/OptionKeys.h"
 #include "base/RegularExpressionManager.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
-#include <atomic>
 #include <filesystem>
 
 namespace
 {
-    std::atomic<bool> autoloadWarningsDisabled { false };
-
     const RegularExpressionManager& includeDirective()
     {
         static const RegularExpressionManager pattern ("^\\s*(i|I)nclude\\s+\"(.*?)\"\\s*(//.*)?$");
@@ -45,20 +39,6 @@ namespace
 
 SourceFileManager::SourceFileManager() = default;
 SourceFileManager::~SourceFileManager() = default;
-
-void SourceFileManager::setAutoloadWarningsDisabled (bool disabled) noexcept    { autoloadWarningsDisabled = disabled; }
-bool SourceFileManager::areAutoloadWarningsDisabled()
-{
-    if (autoloadWarningsDisabled)
-        return true;
-
-    // The option, when the options store exists (it is not built for this).
-    if (auto* store = AppProperties::getInstanceIfCreated())
-        if (auto* options = store->getPropertiesFile())
-            return options->getBoolValue (OptionKeys::disableautoloadwarnings, false);
-
-    return false;
-}
 
 juce::String SourceFileManager::makePragmaLine (const juce::String& text)
 {

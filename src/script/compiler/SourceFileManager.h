@@ -83,10 +83,10 @@ public:
     /** The line "Pragma! " + the text in double quotes + "\n", as the preludes use it. */
     static juce::String makePragmaLine (const juce::String& text);
 
-    /** The option "disableautoloadwarnings": when set (here or in the options store), a
-        missing "$rig$" or "$system$" script is not reported. Process-wide; any thread. */
-    static void setAutoloadWarningsDisabled (bool disabled) noexcept;
-    static bool areAutoloadWarningsDisabled();
+    /** The option "disableautoloadwarnings": when set, a missing "$rig$" or "$system$"
+        script is not reported. The compile sets it from its request. */
+    void setAutoloadWarningsDisabled (bool disabled) noexcept   { autoloadWarningsDisabled = disabled; }
+    bool areAutoloadWarningsDisabled() const noexcept           { return autoloadWarningsDisabled; }
 
     /** Splits a text into lines at "\n", "\r\n" or "\r". */
     static juce::StringArray splitLines (const juce::String& text);
@@ -100,6 +100,7 @@ private:
     std::optional<RefusedInclude> refusedInclude;
     juce::File scriptsFolder;
     juce::String currentRigName;
+    bool autoloadWarningsDisabled = false;
 
     // The directive whose include is being resolved, for reporting a refusal.
     juce::String currentSourceName, currentDirectiveLine;

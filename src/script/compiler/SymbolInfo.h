@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/SymbolType.h"
+#include "script/vm/SymbolType.h"
 #include <juce_core/juce_core.h>
 #include <memory>
 

@@ -2,6 +2,7 @@
 
 #include "script/host/KVScriptManager.h"
 #include "script/compiler/KVScriptCompiler.h"
+#include "script/compiler/DevelopmentScriptRunner.h"
 #include "script/compiler/SourceFileManager.h"
 
 #include <juce_osc/juce_osc.h>
@@ -11,10 +12,9 @@
     A stand-in script owner of any kind, for the developer tool (kvsc) and the tests,
     until the real owners (rackspaces, songs, scriptlet blocks, the gig script) exist.
 
-    It gives the compiler a small prelude: the scope pragmas, a few system functions
-    (their declarations and implementations) and the built-in object types; a scriptlet
-    also declares "this". It compiles a source, loads the compiled-script document into
-    its engine, and either runs the script's code on the calling thread (tests) or starts
+    It gives the compiler a small prelude (ScriptDevelopmentPrelude: the scope pragmas, a
+    few system functions and the built-in object types; a scriptlet also declares
+    "this"). It compiles a source, loads the compiled program into its engine, and either runs the script's code on the calling thread (tests) or starts
     it as an owner does, its callbacks queued on the script callback thread and its
     OSC callbacks registered in the owner's OSC handler tables.
 
@@ -24,56 +24,42 @@
 class DevelopmentScriptHost : public KVScriptManager
 {
 public:
-    /** An owner of the kind (BSCodeGenerator::EntityKind), with its kind's display name
-        ("Gig" for the gig script) unless a name is given. */
-    explicit DevelopmentScriptHost (std::uint32_t entityKind, const juce::String& displayName = {});
+    /** An owner of the kind, with its kind's display name ("Gig" for the gig script)
+        unless a name is given. */
+    explicit DevelopmentScriptHost (ScriptOwnerKind kind, const juce::String& displayName = {});
     ~DevelopmentScriptHost() override;
 
     /** The owner's kind. */
-    std::uint32_t getEntityKind() const noexcept                { return entityKind; }
-    int getScriptEntityKind() const override                    { return (int) entityKind; }
+    ScriptOwnerKind getScriptOwnerKind() const override         { return ownerKind; }
 
     /** Compile with the owner kind's real prelude (every system function of the
         catalogue that the kind offers) instead of the small stand-in one. */
     void setUseOwnerPrelude (bool shouldUse) noexcept           { useOwnerPrelude = shouldUse; }
 
-    /** The word for a kind in messages ("Rackspace", "GigScript" ...). */
-    static juce::String getKindWord (std::uint32_t entityKind);
-
-    /** The kind named "gig", "rackspace", "globalrackspace", "song" or "scriptlet";
-        entityOther for any other name. */
-    static std::uint32_t parseEntityKind (const juce::String& name);
-
-    /** The text put before the user's script. */
-    juce::String getScriptPrelude() const;
-
-    /** The declarations of the stand-in system functions, one per line. */
-    static juce::String getSystemFunctionDeclarations();
-
-    /** Enters the stand-in system functions into an engine's function map. */
-    static void registerSystemFunctions (RuntimeEngine& engine);
+    /** The text put before the user's script (ScriptDevelopmentPrelude). */
+    juce::String getScriptPrelude() const                       { return runner.getPrelude(); }
 
     /** The owner's include resolution. */
-    SourceFileManager& getSourceFileManager() noexcept          { return sourceFiles; }
+    SourceFileManager& getSourceFileManager() noexcept          { return runner.getSourceFileManager(); }
 
     /** Compiles the source with the owner's prelude; on success loads the result into
         the engine (replacing the previous script) and keeps the document. A load
         failure (a system function that does not exist) becomes an error result. */
     KVScriptCompiler::Result compile (const juce::String& source);
 
-    /** The document of the last successful compile, or nullptr. */
-    const juce::XmlElement* getCompiledDocument() const noexcept  { return document.get(); }
+    /** The compiled-script document of the last successful compile, or nullptr. */
+    const juce::XmlElement* getCompiledDocument() const noexcept  { return runner.getCompiledDocument(); }
 
     /** Runs "$sysinit" and "$timelineInit", then every "$initialization" entry in order,
         each to its end on the calling thread. False when nothing is loaded. */
-    bool runInitialization();
+    bool runInitialization()                                    { return runner.runInitialization(); }
 
     /** Runs one callback of the table to its end on the calling thread; false when the
         table has no such callback. */
-    bool runCallback (const juce::String& name);
+    bool runCallback (const juce::String& name)                 { return runner.runCallback (name); }
 
     /** Runs "$sysclean". */
-    void runCleanup();
+    void runCleanup()                                           { runner.runCleanup(); }
 
     /** Starts the loaded script as an owner does: "$sysinit" and "$timelineInit" run on
         the calling thread, the "$initialization" entries are queued in order on the
@@ -96,10 +82,9 @@ public:
     juce::StringArray getOSCAddresses() const;
 
 private:
-    std::uint32_t entityKind;
+    ScriptOwnerKind ownerKind;
     bool useOwnerPrelude = false;
-    SourceFileManager sourceFiles;
-    std::unique_ptr<juce::XmlElement> document;
+    DevelopmentScriptRunner runner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevelopmentScriptHost)
 };

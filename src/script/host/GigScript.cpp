@@ -1,13 +1,11 @@
 #include "script/host/GigScript.h"
 
+#include "script/host/ScriptHostServices.h"
 #include "base/DialogService.h"
-#include "app/Globals.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
-#include "engine/EngineServices.h"
 #include "mididevice/KVAudioDeviceManager.h"
-#include "midicontrol/KVKeyboardMacroManager.h"
-#include "midicontrol/RigManager.h"
+#include "script/host/MidiEventScriptCallbackSystem.h"
 #include "script/vm/FunctionGeneratorManager.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptCallbackScheduler.h"
@@ -25,8 +23,9 @@ GigScript::~GigScript()
     getRuntimeEngine().requestStop();
     getRuntimeEngine().waitForRunToEnd();
 
-    if (auto* bus = getGlobalsNotificationSystem())
-        bus->unsubscribeAll (this);
+    if (auto* services = ScriptHostServices::getInstance())
+        if (auto* bus = services->getNotificationBus())
+            bus->unsubscribeAll (this);
 
     releaseDeviceCallbackTables();
     clearOwnerCallbacks();
@@ -41,17 +40,12 @@ KVScriptManager::CompileResult& GigScript::compile (CompileResult& result, bool 
     return KVScriptManager::compile (result, runInitialization);
 }
 
-void GigScript::compileAfterGigLoad()
+void GigScript::compileAfterGigLoad (bool ignoreErrors)
 {
-    auto& services = EngineServices::getInstance();
-
-    if (services.scriptingDisabled.load())
-        return;
-
     CompileResult result;
     compile (result, true);
 
-    if (result.status == 1 && ! services.getBoolOption ("KVScript_IgnoreScriptErrorsWhenLoading", false))
+    if (result.status == CompileStatus::failed && ! ignoreErrors)
         DialogService::showMessage (DialogService::Icon::warning, "Error in Global Script",
                                     "The Global script has errors and cannot be compiled.\n\n"
                                     "After the gigfile has finished loading, please review the global script\n\n"
@@ -60,7 +54,7 @@ void GigScript::compileAfterGigLoad()
 
 void GigScript::fireDeviceStatusChanged (const juce::String& deviceName, int connected)
 {
-    queueCallback (deviceStatusCallback, "$devicestatus " + deviceName + " " + juce::String (connected),
+    queueCallback (deviceStatusCallback, { "$devicestatus", deviceName, connected },
                    [deviceName, connected] (RuntimeEngine& engine, int address)
     {
         using Argument = RuntimeEngine::CallbackArgument;
@@ -77,7 +71,7 @@ void GigScript::fireGigLoaded()
 
 void GigScript::fireRackspaceChanged (int oldIndex, int newIndex)
 {
-    queueCallback (rackspaceCallback, "$rackspace " + juce::String (oldIndex) + " " + juce::String (newIndex),
+    queueCallback (rackspaceCallback, { "$rackspace", oldIndex, newIndex },
                    [oldIndex, newIndex] (RuntimeEngine& engine, int address)
     {
         using Argument = RuntimeEngine::CallbackArgument;
@@ -87,7 +81,7 @@ void GigScript::fireRackspaceChanged (int oldIndex, int newIndex)
 
 void GigScript::fireVariationChanged (int oldIndex, int newIndex)
 {
-    queueCallback (variationCallback, "$variation " + juce::String (oldIndex) + " " + juce::String (newIndex),
+    queueCallback (variationCallback, { "$variation", oldIndex, newIndex },
                    [oldIndex, newIndex] (RuntimeEngine& engine, int address)
     {
         using Argument = RuntimeEngine::CallbackArgument;
@@ -112,10 +106,8 @@ void GigScript::clearOwnerCallbacks()
 
     juce::MessageManager::callAsync ([weak = getLifeline(), generation = bindingGeneration.load()]
     {
-        weak->call ([generation] (KVScriptManager& owner)
+        weak->callAs<GigScript> ([generation] (GigScript& gig)
         {
-            auto& gig = static_cast<GigScript&> (owner);
-
             if (gig.bindingGeneration.load() == generation)
                 gig.clearMessageThreadBindings();
         });
@@ -125,7 +117,9 @@ void GigScript::clearOwnerCallbacks()
 void GigScript::clearMessageThreadBindings()
 {
     releaseDeviceCallbackTables();
-    KVKeyboardMacroManager::getInstance().resetKeyActions();
+    if (auto* services = ScriptHostServices::getInstance())
+        services->resetKeyActions();
+
     markedKeystrokes.clear();
 }
 
@@ -155,8 +149,11 @@ void GigScript::resolveGigCallbacks()
 
     getFunctionGeneratorManager().resolveCallbackAddresses();
 
-    auto& macros = KVKeyboardMacroManager::getInstance();
-    macros.resetKeyActions();
+    auto* services = ScriptHostServices::getInstance();
+
+    if (services != nullptr)
+        services->resetKeyActions();
+
     markedKeystrokes.clear();
 
     const juce::String prefix ("$keystroke_");
@@ -176,7 +173,8 @@ void GigScript::resolveGigCallbacks()
             description = description.replaceFirstOccurrenceOf (menuMarker, {});
 
         // The action only queues the callback; it runs on the script callback thread.
-        macros.addKeyAction (keyText, [&engine, address] { engine.executeAsync (address); }, description);
+        if (services != nullptr)
+            services->addKeyAction (keyText, [&engine, address] { engine.executeAsync (address); }, description);
 
         if (marked)
             markedKeystrokes.set (address, description);
@@ -189,25 +187,25 @@ bool GigScript::sendMidiInputToExtensions (MidiInputProxy& device, const juce::M
     // No extension library can ask for a device's MIDI yet, so the per-device
     // callbacks come next whether or not the extension manager exists.
     if (auto* table = device.scriptCallbacks.get())
-        return MidiEventScriptCallbackSystem::dispatch (table, message);
+        return table->dispatchMessage (message);
 
     return false;
 }
 
 void GigScript::bindEventSources()
 {
-    auto* globals = Globals::getInstanceIfExists();
-    auto* manager = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager);
+    auto* services = ScriptHostServices::getInstance();
+    auto* manager = services != nullptr ? services->getDeviceManager() : nullptr;
 
-    if (globals == nullptr || manager == nullptr)
+    if (manager == nullptr)
         return;
 
     MidiEventScriptCallbackSystem::initialiseDispatchTables();
 
-    for (auto& name : globals->getMidiInputNames())
+    for (auto& name : services->getMidiInputNames())
     {
-        const auto alias = globals->rigManager != nullptr ? globals->rigManager->getAliasForMidiDevice (name)
-                                                          : juce::String();
+        const auto alias = services->getRigAliasForMidiDevice (name);
+
         if (alias.isEmpty())
             continue;
 
@@ -215,26 +213,26 @@ void GigScript::bindEventSources()
         table->runtimeEngine = &getRuntimeEngine();
         table->rebuild (alias);
 
-        std::unique_ptr<MidiEventScriptCallbackSystem> replaced;
+        std::unique_ptr<MidiInputCallbackTable> replaced;
         const juce::ScopedLock sl (manager->getMidiCallbackLock());
 
         if (table->hasCallbacks())
             if (auto* input = manager->findOpenMidiInput (name))
-                replaced = std::exchange (input->scriptCallbacks, std::move (table));
+                replaced = std::exchange (input->scriptCallbacks, std::unique_ptr<MidiInputCallbackTable> (std::move (table)));
     }
 }
 
 void GigScript::releaseDeviceCallbackTables()
 {
-    auto* globals = Globals::getInstanceIfExists();
-    auto* manager = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager);
+    auto* services = ScriptHostServices::getInstance();
+    auto* manager = services != nullptr ? services->getDeviceManager() : nullptr;
 
-    if (globals == nullptr || manager == nullptr)
+    if (manager == nullptr)
         return;
 
-    for (auto& name : globals->getMidiInputNames())
+    for (auto& name : services->getMidiInputNames())
     {
-        std::unique_ptr<MidiEventScriptCallbackSystem> released;
+        std::unique_ptr<MidiInputCallbackTable> released;
         const juce::ScopedLock sl (manager->getMidiCallbackLock());
 
         if (auto* input = manager->findOpenMidiInput (name))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "script/host/KVScriptManager.h"
-#include "script/host/MidiInputProxy.h"
+#include "mididevice/MidiInputProxy.h"
 
 /**
     The gig-wide script (its texts call it the Global script). Globals creates it at
@@ -26,12 +26,13 @@ public:
     ~GigScript() override;
 
     juce::String getScriptOwnerName() const override   { return "Gig"; }
-    int getScriptOwnerKind() const override   { return 2; }
+    ScriptOwnerKind getScriptOwnerKind() const override     { return ScriptOwnerKind::gigScript; }
 
-    /** Compiles the script after the gig reader has put the gig's text into it: nothing
-        while scripting is switched off for this run; compile errors are shown in a
-        warning box unless the option "KVScript_IgnoreScriptErrorsWhenLoading" is on. */
-    void compileAfterGigLoad();
+    /** Compiles the script after the gig reader has put the gig's text into it (the
+        reader does not call it while scripting is switched off for this run); compile
+        errors are shown in a warning box unless ignoreErrors (the option
+        "KVScript_IgnoreScriptErrorsWhenLoading") is set. */
+    void compileAfterGigLoad (bool ignoreErrors);
 
     /** Queues "$devicestatus" (device name, connected, 0) when the script has it. */
     void fireDeviceStatusChanged (const juce::String& deviceName, int connected);
@@ -71,7 +72,8 @@ public:
     /** Builds the per-device MIDI callback tables from the loaded program: for each
         enabled MIDI input, in list order, that the current rig gives an alias, the
         callbacks "From" that alias; a table with callbacks is attached to the open
-        input, under the MIDI-callback lock. Message thread. */
+        input, under the MIDI-callback lock (ScriptHostServices: the inputs, the rig's
+        aliases and the device layer). Message thread. */
     void bindEventSources() override;
 
     /** Deletes the callback table attached to each enabled input, under the
@@ -103,7 +105,7 @@ public:
     bool compile()
     {
         CompileResult result;
-        return compile (result, true).status == 2;
+        return compile (result, true).succeeded();
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "script/host/HostPreludes.h"
-#include "script/system/SystemFunctionFamilies.h"
-#include "extensions/ExternalAPI.h"
+#include "script/host/SystemFunctionSources.h"
+#include "script/vm/RuntimeEngine.h"
 #include <mutex>
 
 namespace
@@ -19,15 +19,16 @@ namespace
         return t;
     }
 
-    TableIndex tableFor (HostPreludes::Kind kind) noexcept
+    TableIndex tableFor (ScriptOwnerKind kind) noexcept
     {
         switch (kind)
         {
-            case HostPreludes::Kind::rackspace:
-            case HostPreludes::Kind::globalRackspace:   return rackspaceTable;
-            case HostPreludes::Kind::gigScript:         return gigTable;
-            case HostPreludes::Kind::song:              return songTable;
-            case HostPreludes::Kind::scriptlet:         return scriptletTable;
+            case ScriptOwnerKind::none:
+            case ScriptOwnerKind::rackspace:
+            case ScriptOwnerKind::globalRackspace:   return rackspaceTable;
+            case ScriptOwnerKind::gigScript:         return gigTable;
+            case ScriptOwnerKind::song:              return songTable;
+            case ScriptOwnerKind::scriptlet:         return scriptletTable;
         }
 
         return rackspaceTable;
@@ -39,61 +40,32 @@ juce::String HostPreludes::makePragmaLine (const juce::String& text)
     return "Pragma! \"" + text + "\"\n";
 }
 
-SystemFunctionCatalogue::OwnerKind HostPreludes::toOwnerKind (Kind kind) noexcept
-{
-    using O = SystemFunctionCatalogue::OwnerKind;
-
-    switch (kind)
-    {
-        case Kind::rackspace:
-        case Kind::globalRackspace:     return O::rackspace;
-        case Kind::gigScript:           return O::gigScript;
-        case Kind::song:                return O::song;
-        case Kind::scriptlet:           return O::scriptlet;
-    }
-
-    return O::rackspace;
-}
-
-int HostPreludes::getExtensionScopeCode (Kind kind) noexcept
-{
-    switch (kind)
-    {
-        case Kind::rackspace:           return 0;
-        case Kind::globalRackspace:     return 1;
-        case Kind::gigScript:           return 2;
-        case Kind::song:                return 3;
-        case Kind::scriptlet:           return 4;
-    }
-
-    return 0;
-}
-
-juce::StringArray HostPreludes::getBuiltinTypeLines (Kind kind)
+juce::StringArray HostPreludes::getBuiltinTypeLines (ScriptOwnerKind kind)
 {
     const juce::String constantLine ("const LocalKVPort : String = \"Local KV Port\"");
     juce::StringArray types;
 
     switch (kind)
     {
-        case Kind::rackspace:
-        case Kind::globalRackspace:
+        case ScriptOwnerKind::none:
+        case ScriptOwnerKind::rackspace:
+        case ScriptOwnerKind::globalRackspace:
             types = { "NoteTracker", "MultiChannelNoteTracker", "AutoSustainer", "ChordRecognizer", "NoteMapper",
                       "ExternalWidget", "ExternalApplication", "OSCMessage", "MidiSequence", "ThresholdDetector",
                       "CurveComponent" };
             break;
 
-        case Kind::gigScript:
+        case ScriptOwnerKind::gigScript:
             types = { "NoteTracker", "MultiChannelNoteTracker", "AutoSustainer", "ChordRecognizer", "NoteMapper",
                       "ExternalApplication", "OSCMessage", "MidiSequence", "CurveComponent", "ThresholdDetector" };
             break;
 
-        case Kind::scriptlet:
+        case ScriptOwnerKind::scriptlet:
             types = { "NoteTracker", "MultiChannelNoteTracker", "AutoSustainer", "ChordRecognizer", "NoteMapper",
                       "OSCMessage", "MidiSequence", "ThresholdDetector", "CurveComponent" };
             break;
 
-        case Kind::song:
+        case ScriptOwnerKind::song:
             types = { "ExternalApplication", "OSCMessage", "ThresholdDetector", "CurveComponent" };
             break;
     }
@@ -107,7 +79,7 @@ juce::StringArray HostPreludes::getBuiltinTypeLines (Kind kind)
     return lines;
 }
 
-juce::String HostPreludes::build (Kind kind, RuntimeEngine& engine)
+juce::String HostPreludes::build (ScriptOwnerKind kind, RuntimeEngine& engine)
 {
     auto& tables = getTables();
     const std::lock_guard<std::mutex> l (tables.lock);
@@ -122,62 +94,36 @@ juce::String HostPreludes::build (Kind kind, RuntimeEngine& engine)
     auto& functions = engine.getSystemFunctionMap();
     functions.clear();
 
-    auto registerGroup = [&] (const std::vector<SystemFunctionInfo>& group)
+    for (auto& entry : SystemFunctionSources::collect (kind))
     {
-        for (auto& entry : group)
-        {
-            functions[entry.name] = entry.implementation;
-            declarations.push_back (entry);
-            text << entry.declaration << "\n";
-        }
-    };
-
-    for (auto group : SystemFunctionCatalogue::getGroupsForOwner (toOwnerKind (kind)))
-        registerGroup (SystemFunctionCatalogue::getGroup (group));
-
-    if (auto* extensions = ExternalAPI::getInstanceIfExists())
-    {
-        std::vector<SystemFunctionInfo> added;
-        const int scope = getExtensionScopeCode (kind);
-
-        extensions->forEachLibraryUntil ([&] (ExternalAPI::Library& library)
-        {
-            if (library.scriptFunctions != nullptr)
-                for (auto& entry : library.scriptFunctions (scope))
-                    added.push_back (entry);
-
-            return false;
-        });
-
-        if (! added.empty())
-            registerGroup (added);
+        functions[entry.name] = entry.implementation;
+        declarations.push_back (entry);
+        text << entry.declaration << "\n";
     }
-
-    SystemFunctionRandom::reseed();
 
     text << makePragmaLine ("Start Global Scope");
 
-    if (kind == Kind::scriptlet)
+    if (kind == ScriptOwnerKind::scriptlet)
         text << "var this : ScriptBlock\n";
 
     return text;
 }
 
-std::vector<SystemFunctionInfo> HostPreludes::getDeclarations (Kind kind)
+std::vector<SystemFunctionInfo> HostPreludes::getDeclarations (ScriptOwnerKind kind)
 {
     auto& tables = getTables();
     const std::lock_guard<std::mutex> l (tables.lock);
     return tables.tables[tableFor (kind)];
 }
 
-int HostPreludes::getNumDeclarations (Kind kind)
+int HostPreludes::getNumDeclarations (ScriptOwnerKind kind)
 {
     auto& tables = getTables();
     const std::lock_guard<std::mutex> l (tables.lock);
     return (int) tables.tables[tableFor (kind)].size();
 }
 
-SystemFunctionInfo HostPreludes::getDeclaration (Kind kind, int index)
+SystemFunctionInfo HostPreludes::getDeclaration (ScriptOwnerKind kind, int index)
 {
     auto& tables = getTables();
     const std::lock_guard<std::mutex> l (tables.lock);

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "script/system/SystemFunctionCatalogue.h"
+#include "script/host/SystemFunctionInfo.h"
+#include "script/vm/ScriptOwnerKind.h"
+#include <vector>
+
+class RuntimeEngine;
 
 /**
     The preludes of the script hosts: the text the compiler reads before a script,
@@ -19,31 +23,23 @@
 class HostPreludes
 {
 public:
-    /** The kinds of owner with their own prelude. */
-    enum class Kind { rackspace, globalRackspace, gigScript, song, scriptlet };
-
-    /** Builds the prelude of the kind, registering its functions in the engine's
-        system-function map (emptied first) and in the class's declaration table, and
-        reseeds the random generator of the script functions. */
-    static juce::String build (Kind kind, RuntimeEngine& engine);
+    /** Builds the prelude of the kind (an owner without a kind gets a rackspace's),
+        registering the system functions that the installed sources give
+        (SystemFunctionSources) in the engine's system-function map (emptied first) and
+        in the class's declaration table. */
+    static juce::String build (ScriptOwnerKind kind, RuntimeEngine& engine);
 
     /** The "Builtin" lines and the constant line of the kind, in order. */
-    static juce::StringArray getBuiltinTypeLines (Kind kind);
+    static juce::StringArray getBuiltinTypeLines (ScriptOwnerKind kind);
 
     /** A copy of the class's declaration table. */
-    static std::vector<SystemFunctionInfo> getDeclarations (Kind kind);
+    static std::vector<SystemFunctionInfo> getDeclarations (ScriptOwnerKind kind);
 
     /** The number of entries of the class's declaration table. */
-    static int getNumDeclarations (Kind kind);
+    static int getNumDeclarations (ScriptOwnerKind kind);
 
     /** Entry i of the class's declaration table; an empty entry outside the table. */
-    static SystemFunctionInfo getDeclaration (Kind kind, int index);
-
-    /** The catalogue's owner kind of a prelude kind. */
-    static SystemFunctionCatalogue::OwnerKind toOwnerKind (Kind kind) noexcept;
-
-    /** The scope code under which the extensions are asked for functions. */
-    static int getExtensionScopeCode (Kind kind) noexcept;
+    static SystemFunctionInfo getDeclaration (ScriptOwnerKind kind, int index);
 
     /** The pragma line of the script language: Pragma! "text" and a line feed. */
     static juce::String makePragmaLine (const juce::String& text);

@@ -1,4 +1,6 @@
 #include "script/host/KVScriptManager.h"
+#include "script/host/ScriptOwnerRegistry.h"
+#include "script/vm/ScriptCallbackObserver.h"
 #include "base/RuntimeFlags.h"
 #include "script/vm/FunctionGeneratorManager.h"
 #include "script/vm/RuntimeEngine.h"
@@ -11,11 +13,9 @@
 #include "script/compiler/KVScriptLanguageException.h"
 #include "script/host/ScriptEditorWindow.h"
 #include "script/host/ScriptLogger.h"
+#include "script/host/ScriptHostServices.h"
 #include "base/AppProperties.h"
-#include "app/Globals.h"
 #include "base/KorvaneNotificationSystem.h"
-#include "engine/GigManager.h"
-#include "engine/RackSpace.h"
 
 #include <juce_events/juce_events.h>
 
@@ -24,16 +24,12 @@ namespace
 {
     std::atomic<std::uint32_t> nextCallbackGeneration { 1 };
 
-    std::set<KVScriptManager*>& liveManagers()
+    /** Removes every subscription of the owner from the "Globals" bus. */
+    void unsubscribeFromBus (KVScriptManager* owner)
     {
-        static std::set<KVScriptManager*> managers;
-        return managers;
-    }
-
-    std::mutex& liveManagersLock()
-    {
-        static std::mutex lock;
-        return lock;
+        if (auto* services = ScriptHostServices::getInstance())
+            if (auto* bus = services->getNotificationBus())
+                bus->unsubscribeAll (owner);
     }
 
     const char* const systemCallbackNames[] =
@@ -43,65 +39,6 @@ namespace
     };
 
     const char* const oscCallbackPrefix = "OscMessageReceived$";
-
-    /** The last lines recorded, oldest first: a gig runs for hours, so only the most
-        recent ones are kept, the oldest dropped first. */
-    class JournalRing
-    {
-    public:
-        static constexpr int capacity = KVScriptManager::callbackJournalCapacity;
-
-        void add (const juce::String& line)
-        {
-            if (lines.size() < (size_t) capacity)
-            {
-                lines.push_back (line);
-                return;
-            }
-
-            lines[oldest] = line;
-            oldest = (oldest + 1) % lines.size();
-        }
-
-        void addAll (const JournalRing& other)
-        {
-            for (auto& line : other.toArray())
-                add (line);
-        }
-
-        juce::StringArray toArray() const
-        {
-            juce::StringArray result;
-            result.ensureStorageAllocated ((int) lines.size());
-
-            for (size_t i = 0; i < lines.size(); ++i)
-                result.add (lines[(oldest + i) % lines.size()]);
-
-            return result;
-        }
-
-        void clear()        { lines.clear(); oldest = 0; }
-
-    private:
-        std::vector<juce::String> lines;
-        size_t oldest = 0;
-    };
-
-    struct CallbackJournal
-    {
-        juce::CriticalSection lock;
-        JournalRing queued, held, immediate;
-        bool holding = false, stopped = false;
-
-        /** A queued callback: it waits with the held ones while callbacks are held. */
-        void recordQueued (const juce::String& line)    { (holding ? held : queued).add (line); }
-    };
-
-    CallbackJournal& journal()
-    {
-        static CallbackJournal j;
-        return j;
-    }
 }
 
 
@@ -139,16 +76,11 @@ void KVScriptManager::CallbackSlot::restore (std::uint64_t token) noexcept
 
 //==============================================================================
 KVScriptManager::KVScriptManager (const juce::String& name, const juce::String& kind)
-    : displayName (name), kindWord (kind), lifeline (std::make_shared<Lifeline>())
+    : displayName (name), kindWord (kind)
 {
-    lifeline->owner = this;
     engine = std::make_unique<RuntimeEngine> (this);
-    generators = std::make_unique<FunctionGeneratorManager> (this);
-
-    {
-        const std::lock_guard<std::mutex> l (liveManagersLock());
-        liveManagers().insert (this);
-    }
+    generators = std::make_unique<FunctionGeneratorManager> (engine.get());
+    ScriptOwnerRegistry::add (*this);
 
     for (auto& slot : systemCallbacks)
         slot = -1;
@@ -158,14 +90,8 @@ KVScriptManager::~KVScriptManager()
 {
     unregisterOSCHandlers();
 
-    if (auto* bus = getGlobalsNotificationSystem())
-        bus->unsubscribeAll (this);
-
-    {
-        const std::lock_guard<std::mutex> l (liveManagersLock());
-        liveManagers().erase (this);
-    }
-
+    unsubscribeFromBus (this);
+    ScriptOwnerRegistry::remove (*this);
     detachLifeline();
     scriptEditorWindow.reset();
 
@@ -180,12 +106,6 @@ KVScriptManager::~KVScriptManager()
     clearAllHandlers();
 }
 
-void KVScriptManager::detachLifeline()
-{
-    std::lock_guard<std::recursive_mutex> l (lifeline->lock);
-    lifeline->owner = nullptr;
-}
-
 juce::String KVScriptManager::getMessagePrefix() const
 {
     return getScriptOwnerName() + " (" + getScriptOwnerKindName() + ") - ";
@@ -196,52 +116,7 @@ juce::String KVScriptManager::getScriptOwnerKindName() const
     if (kindWord.isNotEmpty())
         return kindWord;
 
-    switch (getPreludeKind())
-    {
-        case HostPreludes::Kind::rackspace:         return "Rackspace";
-        case HostPreludes::Kind::globalRackspace:   return "GlobalRackspace";
-        case HostPreludes::Kind::gigScript:         return "GigScript";
-        case HostPreludes::Kind::song:              return "Song";
-        case HostPreludes::Kind::scriptlet:         return "Scriptlet";
-    }
-
-    return {};
-}
-
-HostPreludes::Kind KVScriptManager::getPreludeKind() const
-{
-    switch (getScriptEntityKind())
-    {
-        case entityRackspace:           return HostPreludes::Kind::rackspace;
-        case entityGlobalRackspace:     return HostPreludes::Kind::globalRackspace;
-        case entitySong:                return HostPreludes::Kind::song;
-        case entityScriptlet:           return HostPreludes::Kind::scriptlet;
-        case entityGigScript:           return HostPreludes::Kind::gigScript;
-        default:                        break;
-    }
-
-    switch (getScriptOwnerKind())
-    {
-        case 1:     return HostPreludes::Kind::globalRackspace;
-        case 2:     return HostPreludes::Kind::gigScript;
-        case 3:     return HostPreludes::Kind::song;
-        case 4:     return HostPreludes::Kind::scriptlet;
-        default:    return HostPreludes::Kind::rackspace;
-    }
-}
-
-int KVScriptManager::getCompilerEntityKind() const
-{
-    switch (getPreludeKind())
-    {
-        case HostPreludes::Kind::rackspace:         return entityRackspace;
-        case HostPreludes::Kind::globalRackspace:   return entityGlobalRackspace;
-        case HostPreludes::Kind::gigScript:         return entityGigScript;
-        case HostPreludes::Kind::song:              return entitySong;
-        case HostPreludes::Kind::scriptlet:         return entityScriptlet;
-    }
-
-    return entityRackspace;
+    return ScriptOwnerKinds::getKindWord (getScriptOwnerKind());
 }
 
 juce::String KVScriptManager::getSystemCallbackName (int index)
@@ -252,17 +127,17 @@ juce::String KVScriptManager::getSystemCallbackName (int index)
 //==============================================================================
 juce::String KVScriptManager::getScriptPrelude()
 {
-    return HostPreludes::build (getPreludeKind(), *engine);
+    return HostPreludes::build (getScriptOwnerKind(), *engine);
 }
 
 int KVScriptManager::getNumBuiltinDeclarations()
 {
-    return HostPreludes::getNumDeclarations (getPreludeKind());
+    return HostPreludes::getNumDeclarations (getScriptOwnerKind());
 }
 
 SystemFunctionInfo KVScriptManager::getBuiltinDeclaration (int index)
 {
-    return HostPreludes::getDeclaration (getPreludeKind(), index);
+    return HostPreludes::getDeclaration (getScriptOwnerKind(), index);
 }
 
 void KVScriptManager::scriptStarted()
@@ -275,7 +150,7 @@ bool KVScriptManager::setSource (const juce::String& text)
 {
     const juce::ScopedLock sl (scriptLock);
     scriptSource = text;
-    compiledScript = {};
+    compiledDocument = nullptr;
     return text.trim().isNotEmpty();
 }
 
@@ -293,8 +168,14 @@ bool KVScriptManager::hasScript() const
 
 juce::String KVScriptManager::getCompiledScript() const
 {
-    const juce::ScopedLock sl (scriptLock);
-    return compiledScript;
+    std::shared_ptr<const juce::XmlElement> document;
+
+    {
+        const juce::ScopedLock sl (scriptLock);
+        document = compiledDocument;
+    }
+
+    return document != nullptr ? document->toString() : juce::String();
 }
 
 int KVScriptManager::getSystemCallbackAddress (int index) const noexcept
@@ -348,7 +229,7 @@ KVScriptManager::CompileResult& KVScriptManager::compile (CompileResult& result,
     if (source.trim().isEmpty())
     {
         errorText = "Nothing to compile, but the answer is still 42 :)";
-        result.status = 0;
+        result.status = CompileStatus::nothingCompiled;
     }
     else
     {
@@ -358,7 +239,7 @@ KVScriptManager::CompileResult& KVScriptManager::compile (CompileResult& result,
             {
                 result.message = juce::Time::getCurrentTime().toString (true, true, true, false)
                                    + ": Compilation successful.";
-                result.status = 2;
+                result.status = CompileStatus::succeeded;
                 scriptingEnabled = true;
 
                 if (shouldRunInitialization)
@@ -383,7 +264,7 @@ KVScriptManager::CompileResult& KVScriptManager::compile (CompileResult& result,
         catch (const KVPluginBlockRuntimeException& e)
         {
             errorText = juce::String::fromUTF8 (e.what());
-            result.status = 1;
+            result.status = CompileStatus::failed;
 
             stopGeneratorTimer();
 
@@ -402,14 +283,13 @@ KVScriptManager::CompileResult& KVScriptManager::compile (CompileResult& result,
 
 bool KVScriptManager::compileSource()
 {
-    if (auto* bus = getGlobalsNotificationSystem())
-        bus->unsubscribeAll (this);
+    unsubscribeFromBus (this);
 
     prepareForCompile();
 
     {
         const juce::ScopedLock sl (scriptLock);
-        compiledScript = {};
+        compiledDocument = nullptr;
     }
 
     bool loaded = false;
@@ -417,19 +297,20 @@ bool KVScriptManager::compileSource()
     if (hasScript())
     {
         KVScriptCompiler::Request request;
-        request.owner = this;
-        request.entityKind = (std::uint32_t) getCompilerEntityKind();
+        request.ownerKind = getScriptOwnerKind();
+        request.messagePrefix = getMessagePrefix();
         request.prelude = getScriptPrelude();
         request.source = getSource();
         request.sourceFiles = &sourceFiles;
+        request.keepSourceLines = RuntimeFlags::kvscriptKeepLineInfoAtRuntime;
+        request.warnDoubleUninitialized = RuntimeFlags::kvscriptWarnDoubleUninitialized;
+        request.autoloadWarningsDisabled = RuntimeFlags::kvscriptAutoloadWarningsDisabled;
 
-        clearSourceLineInfo();
-
-        std::unique_ptr<juce::XmlElement> document;
+        KVScriptCompiler::Result compiled;
 
         try
         {
-            document = KVScriptCompiler::compileSource (request);
+            compiled = KVScriptCompiler::compileSource (request);
         }
         catch (...)
         {
@@ -437,19 +318,17 @@ bool KVScriptManager::compileSource()
             throw;
         }
 
-        if (document != nullptr)
+        if (compiled.program != nullptr)
         {
-            const auto text = document->toString();
-
             {
                 const juce::ScopedLock sl (scriptLock);
-                compiledScript = text;
+                compiledDocument = compiled.document;
             }
 
             // A load failure is reported by the engine itself.
             try
             {
-                engine->loadCompiledScript (text);
+                engine->loadProgram (*compiled.program);
             }
             catch (const KVScriptRuntimeException&)
             {
@@ -473,7 +352,7 @@ void KVScriptManager::runInitialization()
 
     scriptStarted();
 
-    const bool isScriptlet = getPreludeKind() == HostPreludes::Kind::scriptlet;
+    const bool isScriptlet = getScriptOwnerKind() == ScriptOwnerKind::scriptlet;
 
     for (auto address : getInitializationCallbacks())
     {
@@ -487,11 +366,11 @@ void KVScriptManager::runInitialization()
     }
 
     // After every initialization block queued above.
-    scheduleScriptCallback ([weak = lifeline]
+    scheduleScriptCallback ([weak = getLifeline()]
     {
         juce::MessageManager::callAsync ([weak]
         {
-            weak->call ([] (KVScriptManager& m) { m.applyStoredParameterValues(); });
+            weak->callAs<KVScriptManager> ([] (KVScriptManager& m) { m.applyStoredParameterValues(); });
         });
     });
 
@@ -534,8 +413,7 @@ void KVScriptManager::resolveSystemCallbacks()
 void KVScriptManager::clearCallbackBindings()
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
-        if (auto* bus = getGlobalsNotificationSystem())
-            bus->unsubscribeAll (this);
+        unsubscribeFromBus (this);
 
     for (auto& slot : systemCallbacks)
         slot = -1;
@@ -583,7 +461,7 @@ void KVScriptManager::hideScriptEditor()
 }
 
 //==============================================================================
-void KVScriptManager::fireSystemCallback (int index, const juce::String& description, const CallbackJobMaker& makeJob)
+void KVScriptManager::fireSystemCallback (int index, const ScriptCallbackDescription& description, const CallbackJobMaker& makeJob)
 {
     queueCallback (systemCallbacks[index], description, makeJob);
 }
@@ -594,7 +472,7 @@ void KVScriptManager::firePlayheadEvent (double value)
     if (systemCallbacks[playheadCallbackIndex] < 0)
         return;
 
-    fireSystemCallback (playheadCallbackIndex, "$sysEvent_Playhead " + juce::String (value), [value] (RuntimeEngine& e, int address)
+    fireSystemCallback (playheadCallbackIndex, { "$sysEvent_Playhead", value }, [value] (RuntimeEngine& e, int address)
     {
         return e.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::real (value) });
     });
@@ -606,7 +484,7 @@ void KVScriptManager::fireGlobalTransposeEvent (int value)
     if (systemCallbacks[globalTransposeCallbackIndex] < 0)
         return;
 
-    fireSystemCallback (globalTransposeCallbackIndex, "$sysEvent_GlobalTranspose " + juce::String (value), [value] (RuntimeEngine& e, int address)
+    fireSystemCallback (globalTransposeCallbackIndex, { "$sysEvent_GlobalTranspose", value }, [value] (RuntimeEngine& e, int address)
     {
         return e.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::integer (value) });
     });
@@ -618,7 +496,7 @@ void KVScriptManager::fireBeatChanged (int bar, int beat)
     if (systemCallbacks[beatChangedCallbackIndex] < 0)
         return;
 
-    fireSystemCallback (beatChangedCallbackIndex, "$beatchanged " + juce::String (bar) + " " + juce::String (beat), [bar, beat] (RuntimeEngine& e, int address)
+    fireSystemCallback (beatChangedCallbackIndex, { "$beatchanged", bar, beat }, [bar, beat] (RuntimeEngine& e, int address)
     {
         using A = RuntimeEngine::CallbackArgument;
         return e.makeCallbackJob (address, { A::integer (bar), A::integer (beat), A::integer (0) });
@@ -631,7 +509,7 @@ void KVScriptManager::fireBeatChangedSynced (int bar, int beat)
     if (systemCallbacks[beatChangedSyncedCallbackIndex] < 0)
         return;
 
-    fireSystemCallback (beatChangedSyncedCallbackIndex, "$beatchangedsynced " + juce::String (bar) + " " + juce::String (beat), [bar, beat] (RuntimeEngine& e, int address)
+    fireSystemCallback (beatChangedSyncedCallbackIndex, { "$beatchangedsynced", bar, beat }, [bar, beat] (RuntimeEngine& e, int address)
     {
         using A = RuntimeEngine::CallbackArgument;
         return e.makeCallbackJob (address, { A::integer (bar), A::integer (beat), A::integer (0) });
@@ -663,7 +541,7 @@ void KVScriptManager::fireTimelineEvent (int bar, int beat)
     if (! findTimelineEntry (bar * 99 + beat, entry))
         return;
 
-    fireSystemCallback (timelineCallbackIndex, "$timeline " + juce::String (bar) + " " + juce::String (beat), [bar, beat, entry] (RuntimeEngine& e, int address)
+    fireSystemCallback (timelineCallbackIndex, { "$timeline", bar, beat }, [bar, beat, entry] (RuntimeEngine& e, int address)
     {
         using A = RuntimeEngine::CallbackArgument;
         // The compiled timeline callback takes the entry's action address first (-1:
@@ -698,13 +576,13 @@ void KVScriptManager::registerOSCCallbacks()
 
         // Runs on the OSC receive thread: copies the message into a job for the script
         // callback thread, and does nothing once the owner is gone.
-        addRealtimeHandler (address, [weak = lifeline, codeAddress, extraData] (const juce::OSCMessage& message)
+        addRealtimeHandler (address, [weak = getLifeline(), codeAddress, extraData] (const juce::OSCMessage& message)
         {
-            weak->call ([&] (KVScriptManager& m)
+            weak->call ([&] (ScriptOwner& m)
             {
                 try
                 {
-                    scheduleScriptCallback (m.engine->makeOSCMessageJob (codeAddress, extraData, message));
+                    scheduleScriptCallback (m.getRuntimeEngine().makeOSCMessageJob (codeAddress, extraData, message));
                 }
                 catch (...)
                 {
@@ -729,40 +607,9 @@ void KVScriptManager::unregisterOSCHandlers()
 void KVScriptManager::setKeepLineInfoAtRuntime (bool shouldKeep) noexcept   { RuntimeFlags::kvscriptKeepLineInfoAtRuntime = shouldKeep; }
 bool KVScriptManager::getKeepLineInfoAtRuntime() noexcept                   { return RuntimeFlags::kvscriptKeepLineInfoAtRuntime; }
 
-void KVScriptManager::addSourceLineInfo (int codeAddress, const juce::String& sourceName, int line)
-{
-    if (! RuntimeFlags::kvscriptKeepLineInfoAtRuntime)
-        return;
-
-    const juce::ScopedLock sl (sourceLinesLock);
-    sourceLines.add ({ codeAddress, line, sourceName });
-}
-
-void KVScriptManager::clearSourceLineInfo()
-{
-    const juce::ScopedLock sl (sourceLinesLock);
-    sourceLines.clear();
-}
-
 juce::String KVScriptManager::getSourceLocationText (int codeAddress) const
 {
-    const juce::ScopedLock sl (sourceLinesLock);
-    const SourceLine* best = nullptr;
-
-    // The run time passes its instruction pointer, which has already moved past the
-    // opcode of the failing instruction: the statement that holds that instruction is
-    // the last one that starts before the address.
-    for (auto& record : sourceLines)
-        if (record.codeAddress < codeAddress && (best == nullptr || record.codeAddress >= best->codeAddress))
-            best = &record;
-
-    if (best == nullptr && ! sourceLines.isEmpty())
-        best = &sourceLines.getReference (0);
-
-    if (best == nullptr)
-        return "No source information available - check KVScript options";
-
-    return "Error near line " + juce::String (best->line) + " in file: " + best->sourceName;
+    return engine->getSourceLocationText (codeAddress);
 }
 
 void KVScriptManager::stopScript (bool keepScriptingEnabled)
@@ -802,28 +649,43 @@ void KVScriptManager::resetVirtualMachine()
     clearCallbackBindings();
 
     const juce::ScopedLock sl (scriptLock);
-    compiledScript = {};
+    compiledDocument = nullptr;
 }
 
 
-void KVScriptManager::queueCallback (int address, const juce::String& description)
+void KVScriptManager::enqueueCallback (std::function<void()> job, const ScriptCallbackDescription& description)
+{
+    auto* scheduler = ScriptCallbackScheduler::getInstance();
+
+    if (scheduler == nullptr)
+        return;
+
+    // The line is built for the observer (tests) only.
+    if (ScriptCallbackScheduler::getObserver() != nullptr)
+    {
+        const auto line = getScriptOwnerName() + ": " + description.toString();
+        scheduler->enqueueOwnerCallback (std::move (job), &line);
+    }
+    else if (job != nullptr)
+    {
+        scheduler->enqueueOwnerCallback (std::move (job), nullptr);
+    }
+}
+
+void KVScriptManager::queueCallback (int address, const ScriptCallbackDescription& description)
 {
     if (address < 0)
         return;
 
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-
-    if (j.stopped)
-        return;
-
-    j.recordQueued (getScriptOwnerName() + ": " + description);
+    std::function<void()> job;
 
     if (scriptingEnabled && engine->isRunnable())
-        engine->executeAsync (address);
+        job = engine->makeCallbackJob (address, {});
+
+    enqueueCallback (std::move (job), description);
 }
 
-void KVScriptManager::queueCallback (CallbackSlot& slot, const juce::String& description, const CallbackJobMaker& makeJob)
+void KVScriptManager::queueCallback (CallbackSlot& slot, const ScriptCallbackDescription& description, const CallbackJobMaker& makeJob)
 {
     int address;
     std::uint64_t token;
@@ -831,26 +693,16 @@ void KVScriptManager::queueCallback (CallbackSlot& slot, const juce::String& des
     if (! slot.take (address, token))
         return;
 
-    {
-        // Under the journal's lock, so that a hold starting meanwhile finds the job and
-        // its journal line on the same side.
-        auto& j = journal();
-        const juce::ScopedLock sl (j.lock);
+    std::function<void()> job;
 
-        if (! j.stopped)
-        {
-            j.recordQueued (getScriptOwnerName() + ": " + description);
+    if (scriptingEnabled && engine->isRunnable())
+        job = makeJob != nullptr ? makeJob (*engine, address) : engine->makeCallbackJob (address, {});
 
-            if (scriptingEnabled && engine->isRunnable())
-                scheduleScriptCallback (makeJob != nullptr ? makeJob (*engine, address)
-                                                           : engine->makeCallbackJob (address, {}));
-        }
-    }
-
+    enqueueCallback (std::move (job), description);
     slot.restore (token);
 }
 
-void KVScriptManager::runCallbackNow (CallbackSlot& slot, const juce::String& description)
+void KVScriptManager::runCallbackNow (CallbackSlot& slot, const ScriptCallbackDescription& description)
 {
     int address;
     std::uint64_t token;
@@ -862,105 +714,16 @@ void KVScriptManager::runCallbackNow (CallbackSlot& slot, const juce::String& de
     slot.restore (token);
 }
 
-void KVScriptManager::runCallbackNow (int address, const juce::String& description)
+void KVScriptManager::runCallbackNow (int address, const ScriptCallbackDescription& description)
 {
     if (address < 0)
         return;
 
-    {
-        auto& j = journal();
-        const juce::ScopedLock sl (j.lock);
-        j.immediate.add (getScriptOwnerName() + ": " + description);
-    }
+    if (auto* observer = ScriptCallbackScheduler::getObserver())
+        observer->callbackRunNow (getScriptOwnerName() + ": " + description.toString());
 
     if (scriptingEnabled && engine->isRunnable())
         engine->execute (address);
-}
-
-void KVScriptManager::holdCallbacks()
-{
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-    j.holding = true;
-
-    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
-        scheduler->setHolding (true);
-}
-
-void KVScriptManager::endCallbackHold()
-{
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-    j.holding = false;
-
-    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
-        scheduler->setHolding (false);
-}
-
-void KVScriptManager::releaseHeldCallbacks()
-{
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-    j.queued.addAll (j.held);
-    j.held.clear();
-
-    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
-        scheduler->releaseHeldJobs();
-}
-
-void KVScriptManager::clearCallbackQueues (bool markStopped)
-{
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-
-    // The journal keeps what was queued before; only waiting callbacks are dropped.
-    if (markStopped)
-        j.stopped = true;
-
-    j.held.clear();
-    j.holding = false;
-
-    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
-        scheduler->clearQueues (false);
-}
-
-void KVScriptManager::markStopped()
-{
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-    j.stopped = true;
-}
-
-void KVScriptManager::clearStoppedMark()
-{
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-    j.stopped = false;
-}
-
-juce::StringArray KVScriptManager::getCallbackJournal()
-{
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-    return j.queued.toArray();
-}
-
-juce::StringArray KVScriptManager::getImmediateCallbackJournal()
-{
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-    return j.immediate.toArray();
-}
-
-void KVScriptManager::clearCallbackJournal()
-{
-    auto& j = journal();
-    const juce::ScopedLock sl (j.lock);
-    j.queued.clear();
-    j.held.clear();
-    j.immediate.clear();
-    j.holding = false;
-    j.stopped = false;
 }
 
 void KVScriptManager::stopGeneratorTimer()
@@ -993,23 +756,9 @@ bool KVScriptManager::isTimelineEveryBeat() const
 }
 
 //==============================================================================
-std::vector<KVScriptManager*> KVScriptManager::getAllScriptManagers()
-{
-    const std::lock_guard<std::mutex> l (liveManagersLock());
-    return { liveManagers().begin(), liveManagers().end() };
-}
-
 void KVScriptManager::stopAllScripts()
 {
-    auto* scheduler = ScriptCallbackScheduler::getInstance();
-
-    for (auto* manager : getAllScriptManagers())
-    {
-        if (scheduler != nullptr)
-            scheduler->stopScriptSync (*manager, true);
-        else
-            manager->resetVirtualMachine();
-    }
+    ScriptOwnerRegistry::stopAll();
 }
 
 void KVScriptManager::recompileScriptsOnMessageThread (bool forced)
@@ -1023,90 +772,9 @@ void KVScriptManager::recompileScriptsOnMessageThread (bool forced)
             return;
     }
 
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (mm == nullptr)
-        return;
-
-    struct State
+    ScriptOwnerRegistry::recompileAllOnMessageThread ([]() -> KVScriptManager*
     {
-        bool done = false;
-        juce::WaitableEvent finished;
-    };
-
-    auto state = std::make_shared<State>();
-
-    juce::MessageManager::callAsync ([state, forced]
-    {
-        recompileAllScriptsJob (forced, state->done);
-        state->finished.signal();
+        auto* services = ScriptHostServices::getInstance();
+        return services != nullptr ? services->getCurrentRackspaceScriptOwner() : nullptr;
     });
-
-    if (mm->isThisTheMessageThread())
-    {
-        while (! state->done)
-            mm->runDispatchLoopUntil (50);
-    }
-    else
-    {
-        // Waits on the event rather than polling.
-        state->finished.wait (-1);
-    }
-}
-
-void KVScriptManager::recompileAllScriptsJob (bool forced, bool& done)
-{
-    juce::ignoreUnused (forced);
-
-    KVScriptManager* current = nullptr;
-
-    if (auto* gig = getGigManager())
-        current = gig->getCurrentRackspace (false);
-
-    const auto managers = getAllScriptManagers();
-
-    if (! managers.empty())
-    {
-        juce::MessageManager::callAsync ([] { if (auto* logger = ScriptLogger::getCurrent()) logger->clearLog(); });
-        ScriptRuntimeLog::postScriptLogLine ("Recompiling scripts", false);
-    }
-
-    for (auto* manager : managers)
-    {
-        // The set may change while scripts compile: only live managers are compiled.
-        if (manager != current && manager->hasScript() && isLive (manager))
-            recompileScriptWithLog (*manager);
-    }
-
-    if (current != nullptr && current->hasScript() && isLive (current))
-        recompileScriptWithLog (*current);
-
-    done = true;
-}
-
-bool KVScriptManager::isLive (KVScriptManager* manager)
-{
-    const std::lock_guard<std::mutex> l (liveManagersLock());
-    return liveManagers().count (manager) > 0;
-}
-
-void KVScriptManager::recompileScriptWithLog (KVScriptManager& manager)
-{
-    ScriptRuntimeLog::postScriptLogLine ("   Compiling " + manager.getScriptOwnerName(), false);
-
-    const auto state = manager.captureStateForRecompile();
-    CompileResult result;
-    manager.compile (result, true);
-
-    if (result.status == 2)
-    {
-        if (state.getSize() > 0)
-            manager.restoreStateAfterRecompile (state);
-
-        ScriptRuntimeLog::postScriptLogLine ("   Done ", false);
-    }
-    else
-    {
-        ScriptRuntimeLog::postScriptLogLine ("   " + result.message, true);
-    }
 }

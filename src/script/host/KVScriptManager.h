@@ -2,7 +2,10 @@
 
 #include "script/host/OSCAddressHandler.h"
 #include "script/host/HostPreludes.h"
+#include "script/host/ScriptCallbackDescription.h"
+#include "script/compiler/KVScriptCompiler.h"
 #include "script/compiler/SourceFileManager.h"
+#include "script/vm/ScriptOwner.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <functional>
@@ -16,8 +19,6 @@
 class RuntimeEngine;
 class ScriptEditorWindow;
 class FunctionGeneratorManager;
-class KVScriptRackspace;
-class KVScriptletBlock;
 
 /*
     The base of every object that owns a KVScript program: rackspaces (of every kind),
@@ -32,8 +33,8 @@ class KVScriptletBlock;
     from so that run-time errors can name a source line, and stops, clears and
     recompiles scripts. Owners supply what differs through the virtual functions.
 
-    Every live manager is in one process-wide set, through which all scripts are
-    stopped or recompiled at once.
+    Every live manager is in the process-wide ScriptOwnerRegistry, through which all
+    scripts are stopped or recompiled at once.
 
     Threads: compiling, clearing, the editor and the process-wide operations run on the
     message thread. The fire functions may be called from any thread but the audio
@@ -44,18 +45,12 @@ class KVScriptletBlock;
     from the thread that runs the script; resetVirtualMachine may run on the script
     callback thread. Jobs that outlive the owner reach it only through its lifeline.
 */
-class KVScriptManager : public OSCAddressHandler
+class KVScriptManager : public ScriptOwner,
+                        public OSCAddressHandler
 {
 public:
-    /** The outcome of a compile: status 0 nothing compiled, 1 errors, 2 success; line
-        and column -1 when no position is known. */
-    struct CompileResult
-    {
-        juce::String message { "Errors found during compilation." };
-        int status = 1;
-        int line = -1;
-        int column = -1;
-    };
+    /** The outcome of a compile (line and column -1 when no position is known). */
+    using CompileResult = KVScriptCompiler::Result;
 
     /** The ten system callbacks, in the order of systemCallbacks. */
     enum SystemCallback
@@ -109,17 +104,6 @@ public:
         JUCE_DECLARE_NON_COPYABLE (CallbackSlot)
     };
 
-    /** The kinds of script owner, as the compiler numbers them. */
-    enum EntityKind
-    {
-        entityUnknown = 0,
-        entityRackspace = 1,
-        entityGlobalRackspace = 2,
-        entitySong = 4,
-        entityScriptlet = 8,
-        entityGigScript = 16
-    };
-
     /** An owner with a display name (for example a rackspace's name, or "Gig") and
         the word for its kind (for example "Rackspace", or "GigScript"). */
     explicit KVScriptManager (const juce::String& displayName = {}, const juce::String& kindWord = {});
@@ -131,40 +115,33 @@ public:
     virtual ~KVScriptManager();
 
     /** The owner's engine. */
-    RuntimeEngine& getRuntimeEngine() noexcept          { return *engine; }
+    RuntimeEngine& getRuntimeEngine() noexcept override     { return *engine; }
 
     /** The owner's generators and their tick. */
-    FunctionGeneratorManager& getFunctionGeneratorManager() noexcept     { return *generators; }
+    FunctionGeneratorManager& getFunctionGeneratorManager() noexcept override     { return *generators; }
 
-    /** The kind of owner (rackspace, global rackspace, song, scriptlet, gig script). */
-    virtual int getScriptEntityKind() const             { return entityUnknown; }
+    /** The kind of owner; a rackspace unless the owner says otherwise. */
+    ScriptOwnerKind getScriptOwnerKind() const override     { return ScriptOwnerKind::rackspace; }
 
     /** The display name, " (", the kind word and ") - ": the start of every error
         report of this owner. */
-    virtual juce::String getMessagePrefix() const;
+    juce::String getMessagePrefix() const override;
 
     /** The owner's display name. */
-    virtual juce::String getScriptOwnerName() const     { return displayName; }
+    juce::String getScriptOwnerName() const override        { return displayName; }
 
     /** The rackspace the script refers to: the owner itself, the rackspace that holds
         a scriptlet block, or the current rackspace for the gig script and songs;
         nullptr when there is none. */
-    virtual KVScriptRackspace* getOwningRackSpace()     { return nullptr; }
+    KVScriptRackspace* getOwningRackSpace() override        { return nullptr; }
 
     /** The scriptlet block when the owner is one, else nullptr. */
-    virtual KVScriptletBlock* getScriptletBlock()       { return nullptr; }
+    KVScriptletBlock* getScriptletBlock() override          { return nullptr; }
 
-    /** The word for the owner's kind in messages: "Rackspace", "GlobalRackspace",
-        "Tuner", "Song", "GigScript", "Scriptlet". */
-    virtual juce::String getScriptOwnerKindName() const;
-
-    /** Which prelude the owner's scripts are compiled with; by default the one that
-        getScriptEntityKind, else getScriptOwnerKind, names. */
-    virtual HostPreludes::Kind getPreludeKind() const;
-
-    /** The compiler's number of the owner's kind (entityRackspace ...), from
-        getScriptEntityKind, else from getScriptOwnerKind. */
-    int getCompilerEntityKind() const;
+    /** The word for the owner's kind in messages: the word given at construction
+        ("Tuner" ...), else the kind's own ("Rackspace", "GlobalRackspace", "Song",
+        "GigScript", "Scriptlet"). */
+    juce::String getScriptOwnerKindName() const;
 
     //==============================================================================
     // Owner operations: what each kind of owner does at each step of a script's life.
@@ -220,7 +197,8 @@ public:
     /** Whether the source holds more than white space. */
     bool hasScript() const;
 
-    /** The compiled-script document of the last successful compile, else empty. */
+    /** The compiled-script document of the last successful compile as text, else
+        empty. */
     juce::String getCompiledScript() const;
 
     /** While false, compile never runs the compiler (an owner being restored from a
@@ -274,11 +252,12 @@ public:
 
     //==============================================================================
     // Firing system callbacks; any thread but the audio thread: each queues a
-    // job with the callback's arguments on the script callback thread and records it
-    // in the callback journal (owner + ": $beatchanged 1 2" ...). Nothing happens when
-    // the script has no such callback, while the same callback is being fired on
-    // another thread, or while the journal is marked stopped. The timeline callback
-    // fires only on beats with an entry, or on every beat with the every-beat flag.
+    // job with the callback's arguments on the script callback thread (and shows it
+    // to the callback observer, when there is one: "$beatchanged 1 2" ...). Nothing
+    // happens when the script has no such callback, while the same callback is being
+    // fired on another thread, or while the owners' callbacks are stopped. The
+    // timeline callback fires only on beats with an entry, or on every beat with the
+    // every-beat flag.
 
     void firePlayheadEvent (double value);
     void fireGlobalTransposeEvent (int value);
@@ -297,7 +276,7 @@ public:
     int getOSCRegistrationId() const noexcept                   { return oscRegistrationId.load(); }
 
     //==============================================================================
-    // Every live manager.
+    // Every live manager (ScriptOwnerRegistry).
 
     /** Stops every script (scripting stays enabled, nothing is logged). Message
         thread. */
@@ -308,30 +287,12 @@ public:
         thread. */
     static void recompileScriptsOnMessageThread (bool forced);
 
-    /** The recompile of every script: the current rackspace last. Message thread. */
-    static void recompileAllScriptsJob (bool forced, bool& done);
-
-    /** Recompiles one script, with lines in the script log. Message thread. */
-    static void recompileScriptWithLog (KVScriptManager& manager);
-
-    /** The live managers, ordered by address. Message thread. */
-    static std::vector<KVScriptManager*> getAllScriptManagers();
-
-    /** Whether the manager is alive. */
-    static bool isLive (KVScriptManager* manager);
-
     //==============================================================================
-    /** Records that the statement at the code address comes from that line of that
-        source; nothing is recorded unless line information is kept at run time. */
-    void addSourceLineInfo (int codeAddress, const juce::String& sourceName, int line);
-
     /** "Error near line " + line + " in file: " + source for the statement that
         contains the code address, or "No source information available - check
-        KVScript options" when no records were kept. */
+        KVScript options" when the loaded program has no line records (they are kept
+        only while the option "kvscriptkeeplineinfoatruntime" is on at compile time). */
     juce::String getSourceLocationText (int codeAddress) const;
-
-    /** Forgets the source line records (before a recompile). */
-    void clearSourceLineInfo();
 
     /** The process-wide option "kvscriptkeeplineinfoatruntime"
         (RuntimeFlags::kvscriptKeepLineInfoAtRuntime): keep source line records for
@@ -347,10 +308,10 @@ public:
         again. The run time calls it with false when a run-time error stops the
         script, possibly from inside a run (which ends right after) and possibly twice
         for one error. */
-    virtual void stopScript (bool keepScriptingEnabled);
+    void stopScript (bool keepScriptingEnabled) override;
 
     /** Clears the owner's engine: program freed, SP, FP and base addresses 0. */
-    virtual void resetVirtualMachine();
+    void resetVirtualMachine() override;
 
     /** Stops the generator tick when it runs. */
     void stopGeneratorTimer();
@@ -363,9 +324,8 @@ public:
     bool isScriptingEnabled() const noexcept            { return scriptingEnabled; }
 
     //==============================================================================
-    // What the rackspace engine uses of every owner. Queued callbacks are also
-    // recorded in a process-wide journal, in queue order, with the hold that a
-    // variation switch puts on them; it keeps the most recent lines only.
+    // What the rackspace engine uses of every owner. While a variation switch holds
+    // the script callbacks, the ones queued wait on the scheduler's side queue.
 
     /** Looks the owner's own callbacks up in the compiled program. */
     virtual void resolveOwnerCallbacks() {}
@@ -373,19 +333,17 @@ public:
     /** Forgets the owner's own callbacks. */
     virtual void clearOwnerCallbacks() {}
 
-    /** The kind of owner: rackspace 0, global rackspace 1, gig script 2, song 3, scriptlet 4. */
-    virtual int getScriptOwnerKind() const   { return 0; }
-
     /** Removes the OSC handlers the script registered. Any thread. */
     void unregisterOSCHandlers();
 
     /** Queues the callback at the address on the script callback thread when the
-        owner's program is runnable, and records it in the journal (nothing for -1). */
-    void queueCallback (int address, const juce::String& description);
+        owner's program is runnable, and shows it to the callback observer (nothing for
+        -1, nothing while the owners' callbacks are stopped). */
+    void queueCallback (int address, const ScriptCallbackDescription& description);
 
     /** Runs the callback at the address on the calling thread when the owner's
-        program is runnable, and records it (nothing for -1). */
-    void runCallbackNow (int address, const juce::String& description);
+        program is runnable, and shows it to the callback observer (nothing for -1). */
+    void runCallbackNow (int address, const ScriptCallbackDescription& description);
 
     /** Makes the job that runs the callback at the address with its arguments. */
     using CallbackJobMaker = std::function<std::function<void()> (RuntimeEngine&, int address)>;
@@ -395,12 +353,12 @@ public:
         parked while the job is handed over, so that the callback cannot be queued
         twice at once, and is given back only when the slot was not stored meanwhile
         (a recompile keeps the new program's address). Any thread. */
-    void queueCallback (CallbackSlot& slot, const juce::String& description, const CallbackJobMaker& makeJob = {});
+    void queueCallback (CallbackSlot& slot, const ScriptCallbackDescription& description, const CallbackJobMaker& makeJob = {});
 
     /** Runs the callback held in the slot on the calling thread, as runCallbackNow
         does; the slot's address is parked while it runs, so that it cannot start
         itself again. */
-    void runCallbackNow (CallbackSlot& slot, const juce::String& description);
+    void runCallbackNow (CallbackSlot& slot, const ScriptCallbackDescription& description);
 
     /** The system callbacks' code addresses (-1: none), in the order of
         SystemCallback, and three of them by name. */
@@ -414,75 +372,13 @@ public:
     CallbackSlot& beatChangedSyncedCallback = systemCallbacks[beatChangedSyncedCallbackIndex];
     CallbackSlot& timelineCallback = systemCallbacks[timelineCallbackIndex];
 
-    /** While held, queued callbacks wait on a side queue (a variation is applied);
-        the script callback thread holds its jobs as well. */
-    static void holdCallbacks();
-
-    /** Ends the hold: callbacks queued from now on go to the main queue again, while
-        the held ones keep waiting. */
-    static void endCallbackHold();
-
-    /** Appends the held callbacks, in order, to the main queue (and the script
-        callback thread's held jobs behind its waiting ones). */
-    static void releaseHeldCallbacks();
-
-    /** Drops the callbacks still waiting (the script callback thread's queues too);
-        markStopped also drops whatever is queued afterwards in the journal until
-        clearStoppedMark. The journal keeps what was queued before. */
-    static void clearCallbackQueues (bool markStopped);
-    static void markStopped();
-    static void clearStoppedMark();
-
-    /** How many lines each journal keeps: the oldest are dropped first. */
-    static constexpr int callbackJournalCapacity = 2048;
-
-    /** The callbacks queued so far (owner + ": " + description), in run order; the
-        held ones are not in it yet. At most callbackJournalCapacity, the most recent. */
-    static juce::StringArray getCallbackJournal();
-
-    /** The callbacks run at once on a caller's thread, in order (the most recent). */
-    static juce::StringArray getImmediateCallbackJournal();
-
-    /** Empties both journals. */
-    static void clearCallbackJournal();
-
     /** Replaces the timeline table (event key -> action code address) and the
         every-beat flag. */
-    void setTimeline (bool everyBeat, const std::map<int, int>& table);
+    void setTimeline (bool everyBeat, const std::map<int, int>& table) override;
 
     /** The timeline table and flag. */
     std::map<int, int> getTimelineTable() const;
     bool isTimelineEveryBeat() const;
-
-    //==============================================================================
-    /** A handle through which jobs reach the owner safely: call() runs the function
-        with the owner while it exists, and does nothing after it was destroyed. */
-    class Lifeline
-    {
-    public:
-        template <typename Fn>
-        void call (Fn&& fn)
-        {
-            std::lock_guard<std::recursive_mutex> l (lock);
-
-            if (owner != nullptr)
-                fn (*owner);
-        }
-
-    private:
-        friend class KVScriptManager;
-        std::recursive_mutex lock;
-        KVScriptManager* owner = nullptr;
-    };
-
-    std::shared_ptr<Lifeline> getLifeline() const noexcept     { return lifeline; }
-
-    /** Cuts the lifeline: waits for a job that is using the owner through it, and lets
-        no job reach the owner afterwards. The base destructor does it, but by then the
-        derived parts are gone while such a job may still call their overrides: a
-        derived owner calls it first in its own destructor. Any thread but the one
-        running such a job. */
-    void detachLifeline();
 
 protected:
     juce::String displayName, kindWord;
@@ -490,27 +386,18 @@ protected:
 
 private:
     bool compileSource();
-    void fireSystemCallback (int index, const juce::String& description, const CallbackJobMaker& makeJob);
+    void fireSystemCallback (int index, const ScriptCallbackDescription& description, const CallbackJobMaker& makeJob);
+    void enqueueCallback (std::function<void()> job, const ScriptCallbackDescription& description);
     bool findTimelineEntry (int key, int& entry) const;
     void runSynchronously (int index);
     void tearDownProgram();
 
-    struct SourceLine
-    {
-        int codeAddress;
-        int line;
-        juce::String sourceName;
-    };
-
-    std::shared_ptr<Lifeline> lifeline;
     std::unique_ptr<RuntimeEngine> engine;
     std::unique_ptr<FunctionGeneratorManager> generators;
 
-    juce::Array<SourceLine> sourceLines;
-    mutable juce::CriticalSection sourceLinesLock;
-
     mutable juce::CriticalSection scriptLock;
-    juce::String scriptSource, compiledScript;
+    juce::String scriptSource;
+    std::shared_ptr<const juce::XmlElement> compiledDocument;
     SourceFileManager sourceFiles;
     juce::Array<int> initializationCallbacks;
     std::atomic<int> oscRegistrationId { -1 };

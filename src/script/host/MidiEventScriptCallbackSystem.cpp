@@ -2,7 +2,7 @@
 
 #include "base/RegularExpressionManager.h"
 #include "script/host/KVScriptManager.h"
-#include "script/host/ScriptCallbackNames.h"
+#include "script/vm/ScriptCallbackNames.h"
 #include "script/vm/RuntimeEngine.h"
 
 std::array<MidiEventScriptCallbackSystem::HandlerA, 256> MidiEventScriptCallbackSystem::tableA;

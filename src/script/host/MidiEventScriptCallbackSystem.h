@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/host/KVMidiEventBlockingManager.h"
+#include "mididevice/MidiInputCallbackTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -28,11 +29,14 @@ class RuntimeEngine;
     is destroyed or reset on the message thread. Dispatch allocates nothing except
     what queueing the callback job needs.
 */
-class MidiEventScriptCallbackSystem
+class MidiEventScriptCallbackSystem : public MidiInputCallbackTable
 {
 public:
     MidiEventScriptCallbackSystem();
-    virtual ~MidiEventScriptCallbackSystem();
+    ~MidiEventScriptCallbackSystem() override;
+
+    /** The table as attached to a MIDI input: dispatch (table A). */
+    bool dispatchMessage (const juce::MidiMessage& message) override     { return dispatch (this, message); }
 
     /** The engine whose program the tables point into (null until bound). */
     RuntimeEngine* runtimeEngine = nullptr;

@@ -2,9 +2,8 @@
 #include "script/host/KVScriptManager.h"
 #include "script/host/ScriptLogger.h"
 #include "script/vm/ScriptRuntimeLog.h"
-#include "app/Globals.h"
-#include "app/StatusMessages.h"
-#include "mainwindow/MainPanel.h"
+#include "script/system/ScriptWindowAccess.h"
+#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cmath>
@@ -26,16 +25,16 @@ namespace
         juce::MessageManager::callAsync (std::move (job));
     }
 
-    /** Runs the job with the main window's main panel on the message thread: at once
-        when called there and mayRunHere is set, otherwise posted. When there is no
-        main panel then (no main window yet, or a host without windows), the text goes
-        to the application log instead. */
+    /** Runs the job with the main window's panel on the message thread: at once when
+        called there and mayRunHere is set, otherwise posted. When there is no main
+        panel then (no main window yet, or a host without windows), the text goes to
+        the application log instead. */
     void withMainPanel (const char* what, const juce::String& text, bool mayRunHere,
-                        std::function<void (MainPanel&)> job)
+                        std::function<void (ScriptWindowAccess&)> job)
     {
         auto run = [what, text, job = std::move (job)]
         {
-            if (auto* panel = getMainPanel())
+            if (auto* panel = ScriptWindowAccess::getInstance())
                 job (*panel);
             else
                 juce::Logger::writeToLog ("Script " + juce::String (what) + " without a main window: " + text);
@@ -59,7 +58,11 @@ namespace
         {
             postToMessageThread ([lifeline = owner->getLifeline(), function = std::move (function)]
             {
-                lifeline->call ([&function] (KVScriptManager& m) { function (m); });
+                lifeline->call ([&function] (ScriptOwner& o)
+                {
+                    if (auto* m = dynamic_cast<KVScriptManager*> (&o))
+                        function (*m);
+                });
             });
         }
     }
@@ -113,7 +116,7 @@ void SystemFunctionFamilies::addLogAndUtilityFunctions (Table& t)
 
     t[{ G::system, "IsGigLoading" }] = [] (RuntimeEngine& e)
     {
-        auto* gig = getGigManager();
+        auto* gig = EngineServices::getInstance().gigManager;
         e.pushInt (gig != nullptr && gig->loadingGig.load() ? 1 : 0);
     };
 
@@ -143,20 +146,20 @@ void SystemFunctionFamilies::addLogAndUtilityFunctions (Table& t)
     t[{ G::system, "DisplayTemporaryMessage" }] = [] (RuntimeEngine& e)
     {
         const auto text = e.popString();
-        withMainPanel ("status message", text, true, [text] (MainPanel&) { showStatusMessage (text, true); });
+        withMainPanel ("status message", text, true, [text] (ScriptWindowAccess& w) { w.showScriptStatusMessage (text, true); });
     };
 
     // ... or after the messages already waiting.
     t[{ G::system, "Notify" }] = [] (RuntimeEngine& e)
     {
         const auto text = e.popString();
-        withMainPanel ("status message", text, false, [text] (MainPanel&) { showStatusMessage (text, false); });
+        withMainPanel ("status message", text, false, [text] (ScriptWindowAccess& w) { w.showScriptStatusMessage (text, false); });
     };
 
     t[{ G::system, "SetWindowTitle" }] = [] (RuntimeEngine& e)
     {
         const auto title = e.popString();
-        withMainPanel ("window title", title, false, [title] (MainPanel& panel) { panel.setRackspaceNameText (title); });
+        withMainPanel ("window title", title, false, [title] (ScriptWindowAccess& w) { w.showScriptWindowTitle (title); });
     };
 
     t[{ G::system, "Shell" }] = [] (RuntimeEngine& e)

@@ -1,5 +1,5 @@
 #include "script/system/SystemFunctionFamilies.h"
-#include "script/vm/CurveComponentManager.h"
+#include "script/system/CurveComponentManager.h"
 #include "script/vm/ThresholdDetector.h"
 #include <cmath>
 #include <cstdlib>

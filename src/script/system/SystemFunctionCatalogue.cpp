@@ -1,6 +1,10 @@
 #include "script/system/SystemFunctionCatalogue.h"
 #include "script/system/SystemFunctionFamilies.h"
+#include "script/system/CurveComponentManager.h"
+#include "script/system/MidiSequence.h"
+#include "script/host/SystemFunctionSources.h"
 #include "script/vm/KVScriptSystemFunctionRuntimeException.h"
+#include "script/vm/ScriptObjectFactory.h"
 #include <mutex>
 
 struct SystemFunctionCatalogue::Groups
@@ -102,7 +106,7 @@ juce::String SystemFunctionCatalogue::getGroupName (Group group)
     return {};
 }
 
-const std::vector<SystemFunctionCatalogue::Group>& SystemFunctionCatalogue::getGroupsForOwner (OwnerKind kind)
+const std::vector<SystemFunctionCatalogue::Group>& SystemFunctionCatalogue::getGroupsForOwner (ScriptOwnerKind kind)
 {
     using G = Group;
 
@@ -135,12 +139,15 @@ const std::vector<SystemFunctionCatalogue::Group>& SystemFunctionCatalogue::getG
         G::abletonLink
     };
 
+    // The global rackspace (and an owner without a kind) registers a rackspace's groups.
     switch (kind)
     {
-        case OwnerKind::gigScript:  return gigScript;
-        case OwnerKind::rackspace:  return rackspace;
-        case OwnerKind::song:       return song;
-        case OwnerKind::scriptlet:  return scriptlet;
+        case ScriptOwnerKind::gigScript:        return gigScript;
+        case ScriptOwnerKind::song:             return song;
+        case ScriptOwnerKind::scriptlet:        return scriptlet;
+        case ScriptOwnerKind::none:
+        case ScriptOwnerKind::rackspace:
+        case ScriptOwnerKind::globalRackspace:  break;
     }
 
     return rackspace;
@@ -157,4 +164,21 @@ RuntimeEngine::SystemFunction SystemFunctionCatalogue::makeUnavailableFunction (
     {
         throwSystemFunctionRuntimeException (message);
     };
+}
+
+void SystemFunctionCatalogue::installAsSystemFunctionSource()
+{
+    SystemFunctionSources::install (SystemFunctionSources::Slot::builtIn, [] (ScriptOwnerKind kind, std::vector<SystemFunctionInfo>& functions)
+    {
+        for (auto group : getGroupsForOwner (kind))
+        {
+            const auto& entries = getGroup (group);
+            functions.insert (functions.end(), entries.begin(), entries.end());
+        }
+
+        SystemFunctionRandom::reseed();
+    });
+
+    ScriptObjectFactory::registerType ("CurveComponent", [] (ScriptOwner*) -> KVSRTBaseObject* { return new CurveComponentManager(); });
+    ScriptObjectFactory::registerType ("MidiSequence",   [] (ScriptOwner*) -> KVSRTBaseObject* { return new MidiSequence(); });
 }

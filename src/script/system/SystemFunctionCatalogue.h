@@ -1,6 +1,7 @@
 #pragma once
 
-#include "script/system/SystemFunctionInfo.h"
+#include "script/host/SystemFunctionInfo.h"
+#include "script/vm/ScriptOwnerKind.h"
 #include <map>
 #include <utility>
 #include <vector>
@@ -54,24 +55,15 @@ public:
 
     static constexpr int numGroups = 28;
 
-    /** The kinds of script owner whose preludes register groups. The global,
-        background and tuner rackspaces are rackspaces. */
-    enum class OwnerKind
-    {
-        gigScript,
-        rackspace,
-        song,
-        scriptlet
-    };
-
     /** The entries of a group, in registration order. */
     static const std::vector<SystemFunctionInfo>& getGroup (Group group);
 
     /** A readable name of a group ("arrays", "MIDI In blocks" ...). */
     static juce::String getGroupName (Group group);
 
-    /** The groups an owner kind registers, in its order. */
-    static const std::vector<Group>& getGroupsForOwner (OwnerKind kind);
+    /** The groups an owner kind registers, in its order. The global, background and
+        tuner rackspaces register a rackspace's groups. */
+    static const std::vector<Group>& getGroupsForOwner (ScriptOwnerKind kind);
 
     /** The total number of entries of all groups. */
     static int getNumEntries();
@@ -85,6 +77,13 @@ public:
 
     /** The text of the error that makeUnavailableFunction raises. */
     static juce::String getUnavailableFunctionMessage (const juce::String& name);
+
+    /** Makes the catalogue the built-in source of the owners' preludes: every prelude
+        build registers the groups of its owner kind (and reseeds the random functions),
+        and the run-time object types of the system functions ("CurveComponent",
+        "MidiSequence") join the script object factory. The application does it at
+        start-up, before any script is compiled. Message thread. */
+    static void installAsSystemFunctionSource();
 
     //==============================================================================
     /** Implementations by group and name, filled by the function families. */

@@ -1,6 +1,6 @@
 #include "script/vm/ExternalWidget.h"
 #include "script/vm/KVScriptSystemServices.h"
-#include "engine/KVScriptRackspace.h"
+#include "script/vm/KVScriptRackspace.h"
 
 bool ExternalWidget::bind (const juce::String& rackspace, const juce::String& widgetHandle)
 {

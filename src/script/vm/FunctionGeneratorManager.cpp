@@ -1,10 +1,9 @@
 #include "script/vm/FunctionGeneratorManager.h"
 #include "script/vm/FGTimer.h"
 #include "script/vm/RuntimeEngine.h"
-#include "script/host/KVScriptManager.h"
 
-FunctionGeneratorManager::FunctionGeneratorManager (KVScriptManager* ownerToUse)
-    : owner (ownerToUse)
+FunctionGeneratorManager::FunctionGeneratorManager (RuntimeEngine* engineToUse)
+    : engine (engineToUse)
 {
 }
 
@@ -21,7 +20,7 @@ void FunctionGeneratorManager::registerGenerator (std::unique_ptr<FunctionGenera
 
     generator->name = name;
     generator->manager = this;
-    generator->engine = owner != nullptr ? &owner->getRuntimeEngine() : nullptr;
+    generator->engine = engine;
 
     const juce::ScopedLock sl (lock);
     registered.add (generator.release());
@@ -35,7 +34,7 @@ void FunctionGeneratorManager::resolveCallbackAddresses()
     {
         int address = -1, extra = 0;
 
-        if (owner == nullptr || ! owner->getRuntimeEngine().findCallbackFunction (name, address, extra))
+        if (engine == nullptr || ! engine->findCallbackFunction (name, address, extra))
             return -1;
 
         return address;
@@ -60,7 +59,7 @@ void FunctionGeneratorManager::resolveCallbackAddresses()
         timerGenerator = std::make_unique<FGTimer>();
         timerGenerator->name = "$timertick";
         timerGenerator->manager = this;
-        timerGenerator->engine = owner != nullptr ? &owner->getRuntimeEngine() : nullptr;
+        timerGenerator->engine = engine;
         timerGenerator->period = 1000;
         timerGenerator->coarseness = 5;
         timerGenerator->oneShot = false;

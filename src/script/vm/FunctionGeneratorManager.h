@@ -7,7 +7,7 @@
 
 class FunctionGenerator;
 class FGTimer;
-class KVScriptManager;
+class RuntimeEngine;
 
 /*
     The generators of one script owner and the 20 ms tick that steps them: it owns the
@@ -25,11 +25,13 @@ class KVScriptManager;
 class FunctionGeneratorManager
 {
 public:
-    explicit FunctionGeneratorManager (KVScriptManager* owner = nullptr);
+    /** The generators of the script that runs in the engine (may be null: generators
+        without callbacks). */
+    explicit FunctionGeneratorManager (RuntimeEngine* engine = nullptr);
     virtual ~FunctionGeneratorManager();
 
     /** Takes ownership of a generator the script created: sets its name, its manager
-        and its engine (the owner's). */
+        and its engine (the manager's). */
     void registerGenerator (std::unique_ptr<FunctionGenerator> generator, const juce::String& name);
 
     /** Binds every registered generator to its callbacks (name + "_timePassing",
@@ -84,7 +86,7 @@ private:
         FunctionGeneratorManager& manager;
     };
 
-    KVScriptManager* const owner;
+    RuntimeEngine* const engine;
     TickTimer tickTimer { *this };
     juce::Array<FunctionGenerator*> running;
     juce::OwnedArray<FunctionGenerator> registered;

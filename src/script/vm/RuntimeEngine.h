@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/vm/VirtualMachine.h"
+#include "script/vm/CompiledProgram.h"
 #include "script/vm/KVScriptRuntimeException.h"
 #include "script/vm/KVScriptSystemFunctionRuntimeException.h"
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,11 +14,10 @@
 #include <memory>
 #include <mutex>
 
-class KVScriptManager;
+class ScriptOwner;
 class KVSRTBaseObject;
 class VantorWidget;
 class FunctionGenerator;
-class KVScriptletBlock;
 
 /*
     Runs the code of a loaded KVScript program inside its program image.
@@ -57,7 +57,7 @@ public:
     /** The text of the NaN check's error. */
     static const char* const nanErrorText;
 
-    explicit RuntimeEngine (KVScriptManager* owner = nullptr);
+    explicit RuntimeEngine (ScriptOwner* owner = nullptr);
     ~RuntimeEngine() override;
 
     //==============================================================================
@@ -67,23 +67,25 @@ public:
         which the owner fills before it loads a script. */
     std::map<juce::String, SystemFunction>& getSystemFunctionMap() noexcept     { return systemFunctionMap; }
 
-    /** Loads a program that was built in memory: its code, global space size,
-        callback table and string constants, and binds the system functions it calls
-        (entry i of externalFunctionNames is the function that CallExternalFunction i
-        calls). Throws KVScriptRuntimeException "External function '...' does not
-        exist" (after stopping the owner's script) when a name is not in the system
-        function map. Waits for a run in progress to end. */
-    void loadProgram (const VirtualMachine& program, const juce::StringArray& externalFunctionNames);
+    /** Loads a compiled program: its code, global space size, callback table, string
+        constants, keystroke descriptions (those of existing "$keystroke_" callbacks
+        with a text) and source line records; makes the object factory and binds the
+        system functions the code calls by exact name. A name missing from the system
+        function map throws KVScriptRuntimeException "External function '...' does not
+        exist" after stopping the owner's script, and leaves the engine empty. Waits for
+        a run in progress to end. */
+    void loadProgram (const CompiledProgram& program);
 
-    /** Loads a compiled-script document (XML text, root "KVScript"): the program image
-        (code, then 0xFF-filled globals and stack), the callback table, the string
-        constants, the system functions bound by exact name, the object factory and the
-        keystroke descriptions. Text that is not such a document, or a version other
-        than 1, writes "Not a valid compiled script." or "Bad script version: ..." to
-        standard output and returns false, keeping the engine as it was. A system
-        function missing from the system function map throws KVScriptRuntimeException
-        "External function '...' does not exist" after stopping the owner's script.
-        Waits for a run in progress to end. */
+    /** Loads the program an image holds (an assembled one): entry i of the names is the
+        system function that CallExternalFunction i calls. */
+    void loadProgram (const VirtualMachine& image, const juce::StringArray& externalFunctionNames)
+    {
+        loadProgram (CompiledProgram::fromImage (image, externalFunctionNames));
+    }
+
+    /** Loads a compiled-script document's text (CompiledScriptDocument::read). Text that
+        is not such a document, or a version other than 1, keeps the engine as it was
+        and gives false (the reason is on standard output); otherwise as loadProgram. */
     bool loadCompiledScript (const juce::String& xmlText);
 
     /** The description of a keystroke callback (by its name without "$keystroke_"),
@@ -93,9 +95,10 @@ public:
     /** The names of the keystroke callbacks that have descriptions. */
     juce::StringArray getKeystrokeNames() const;
 
-    /** Creates a run-time object by built-in type name through the object factory;
-        nullptr when the factory makes none for this owner (an "AutoSustainer" outside
-        rackspaces and scriptlets). Throws std::bad_function_call for an unknown name. */
+    /** Creates a run-time object by type name through the object factory (the built-in
+        types and those registered with ScriptObjectFactory); nullptr when the factory
+        makes none for this owner (an "AutoSustainer" outside rackspaces and scriptlets).
+        Throws std::bad_function_call for an unknown name. */
     KVSRTBaseObject* createObject (const juce::String& typeName);
 
     /** The type names the factory knows. */
@@ -126,6 +129,10 @@ public:
 
     int getNumStringConstants() const;
     juce::String getStringConstant (int index) const;
+
+    /** Where the statement that holds the instruction before the code address came
+        from, as SourceLineTable::getLocationText gives it for the loaded program. */
+    juce::String getSourceLocationText (int codeAddress) const;
 
     //==============================================================================
     // Running.
@@ -311,7 +318,7 @@ public:
     int getNumTemporaryObjects() const noexcept     { return temporaryObjects.size(); }
 
     /** The script owner, or nullptr. */
-    KVScriptManager* getOwner() const noexcept      { return owner; }
+    ScriptOwner* getOwner() const noexcept          { return owner; }
 
     //==============================================================================
     // Errors and services for system functions.
@@ -347,16 +354,12 @@ private:
     void stopOwnerScript();
     void deleteObjects (juce::Array<KVSRTBaseObject*>& list) noexcept;
     void installProgram (const void* code, int codeSize, int dataSize);
-    bool bindExternalFunctions (const juce::StringArray& names, juce::String& missingName);
+    bool bindExternalFunctions (const CompiledProgram& program, juce::String& missingName);
     [[noreturn]] void failMissingExternalFunction (const juce::String& name);
     void runFrom (int address);
     static void runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 generation, int address,
                                 const std::vector<CallbackArgument>& arguments);
     void clearUnlocked();
-    void registerObjectCreators();
-    void loadStringConstants (const juce::XmlElement& root);
-    bool bindExternalFunctions (const juce::XmlElement& root, juce::String& missingName);
-    void loadKeystrokeDescriptions (const juce::XmlElement& root);
     juce::String getSourceLocation() const;
 
     [[noreturn]] void raiseBadInstructionPointer();
@@ -367,7 +370,7 @@ private:
     KVSRTBaseObject* checkRuntimeObject (const void* reference);
 
     // Image access; every access is checked. The hot ones are inlined into the
-    // interpreter loop.
+    // interpreter loop (RuntimeEngineInterpreter.cpp).
     std::int32_t fetch();
     void push32 (std::int32_t value);
     std::int32_t pop32();
@@ -392,24 +395,54 @@ private:
 
     void addObject (KVSRTBaseObject* object, bool global);
 
-    // Opcode helpers.
+    // Opcode helpers (RuntimeEngineInterpreter.cpp): one per opcode or family of
+    // opcodes, each called from the one dispatch switch of runLoop.
+    void opCallExternalFunction();
     void opCompareStrings (int relation);
     void opCompareArrays (int relation);
+    void opCompareObjects (bool equal);
+    void opStoreMidiMessageValue();
+    void opAllocateObjectVariable (bool isString);
     void opAllocateDynamicArray();
-    void opAllocateAndPushArray (int opcode);
-    void opStoreArrayValue (int opcode);
-    void opRecallArrayValue (int opcode);
+    template <typename Element, typename PopElement> void opAllocateAndPushArray (PopElement&& popElement);
+    template <typename Element, typename Value> void opStoreArrayValue (Value value);
+    void opStoreObjectArrayValue();
+    template <typename Element> Element& recallArrayElement();
+    void opRecallObjectArrayValue();
+    void opAssignArray();
     void opAppendToArray();
+    void opConvertSysexConstantToSysexObject();
     void opConvertPushedStringToSysexObject();
-    void opCallExternalFunction();
-    void opSystemOpcode (int opcode);
-    void opAssociatePluginAddress();
-    void opSendOSCMessages();
+    void opConstructMidiMessage();
+    void opDeconstructMidiMessage();
+    void opPushByteFromMidi();
+    void opDestroyDynamicObject();
+
+    // Scriptlet parameters.
+    void opReadSubRangeParameter (bool asDouble);
+    void opReadContinuousParameter();
+    void opReadDiscreteParameter();
+    void opStoreSubRangeParameter (bool fromArrayElement);
+    void opStoreContinuousParameter (bool fromArrayElement);
+    void opStoreDiscreteParameter (bool fromArrayElement);
+    void opCreateScriptletPluginParameter();
+    void opAssignCallbackIndexToParameter();
     std::int32_t popParameterNumber (bool fromArrayElement);
+
+    // Associations of global variables with system objects.
+    void opAssociateScriptletAddress();
+    void opAssociatePluginAddress();
+    void opAllocateMidiInDevice();
+    void opAssociateWidgetAddress();
+    void opCreateAndAssociateGeneratorAddress();
+    void opCreateAndAssociateDynamicObjectAddress();
+    void opCreateTimeline();
+    void opSendOSCMessages();
+
     const juce::String& stringConstant (std::int32_t index);
 
     //==============================================================================
-    KVScriptManager* const owner;
+    ScriptOwner* const owner;
     std::shared_ptr<RunGate> gate;
 
     int globalBase = 0, stackBase = 0, codeSize = 0;
@@ -424,6 +457,7 @@ private:
     juce::HashMap<juce::String, juce::String> keystrokeDescriptions { 101 };
     juce::HashMap<juce::String, std::function<KVSRTBaseObject*()>> objectCreators { 101 };
     std::vector<SystemFunction> externalFunctions;
+    SourceLineTable sourceLines;
 
     std::atomic<bool> halted { true };
     std::atomic<juce::uint32> generation { 0 };

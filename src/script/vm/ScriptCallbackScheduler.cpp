@@ -1,8 +1,10 @@
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/ScriptRuntimeLog.h"
 #include "base/LifecycleTrace.h"
-#include "script/host/KVScriptManager.h"
+#include "script/vm/ScriptCallbackObserver.h"
+#include "script/vm/ScriptOwner.h"
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/FunctionGeneratorManager.h"
 
 #include <juce_events/juce_events.h>
 #include <atomic>
@@ -11,6 +13,7 @@ namespace
 {
     std::atomic<ScriptCallbackScheduler*> processScheduler { nullptr };
     std::atomic<int> stopWaitLimitMs { 2000 };
+    std::atomic<ScriptCallbackObserver*> installedObserver { nullptr };
 
     /** The job that ends the thread when the scheduler is destroyed. */
     struct ExitRequest {};
@@ -52,30 +55,57 @@ ScriptCallbackScheduler* ScriptCallbackScheduler::getInstance() noexcept
     return processScheduler.load();
 }
 
+void ScriptCallbackScheduler::setObserver (ScriptCallbackObserver* observer) noexcept   { installedObserver = observer; }
+ScriptCallbackObserver* ScriptCallbackScheduler::getObserver() noexcept                  { return installedObserver.load(); }
+
 void scheduleScriptCallback (ScriptCallbackScheduler::Job job)
 {
     if (auto* scheduler = ScriptCallbackScheduler::getInstance())
         scheduler->enqueue (std::move (job));
 }
 
+bool ScriptCallbackScheduler::addJob (Job&& job)
+{
+    if (job == nullptr || rejecting)
+        return false;
+
+    (holding ? heldJobs : activeJobs).push_back (std::move (job));
+    return ! holding;
+}
+
 void ScriptCallbackScheduler::enqueue (Job job)
 {
+    bool waitsToRun;
+
+    {
+        const juce::ScopedLock sl (lock);
+        waitsToRun = addJob (std::move (job));
+    }
+
+    if (waitsToRun)
+        notify();
+}
+
+void ScriptCallbackScheduler::enqueueOwnerCallback (Job job, const juce::String* observedLine)
+{
+    bool waitsToRun;
+
     {
         const juce::ScopedLock sl (lock);
 
-        if (rejecting)
+        if (ownerCallbacksStopped)
             return;
 
-        if (holding)
-        {
-            heldJobs.push_back (std::move (job));
-            return;
-        }
+        // The line and the job are on the same side of a hold that starts meanwhile.
+        if (observedLine != nullptr)
+            if (auto* observer = getObserver())
+                observer->callbackQueued (*observedLine, holding);
 
-        activeJobs.push_back (std::move (job));
+        waitsToRun = addJob (std::move (job));
     }
 
-    notify();
+    if (waitsToRun)
+        notify();
 }
 
 void ScriptCallbackScheduler::releaseHeldJobs()
@@ -88,9 +118,21 @@ void ScriptCallbackScheduler::releaseHeldJobs()
             activeJobs.push_back (std::move (heldJobs.front()));
             heldJobs.pop_front();
         }
+
+        if (auto* observer = getObserver())
+            observer->heldCallbacksReleased();
     }
 
     notify();
+}
+
+void ScriptCallbackScheduler::dropHeldJobs (std::deque<Job>& dropped)
+{
+    dropped.swap (heldJobs);
+    holding = false;
+
+    if (auto* observer = getObserver())
+        observer->heldCallbacksDropped();
 }
 
 void ScriptCallbackScheduler::clearQueues (bool stop)
@@ -106,8 +148,7 @@ void ScriptCallbackScheduler::clearQueues (bool stop)
             rejecting = true;
 
         droppedActive.swap (activeJobs);
-        droppedHeld.swap (heldJobs);
-        holding = false;
+        dropHeldJobs (droppedHeld);
     }
 }
 
@@ -117,12 +158,24 @@ void ScriptCallbackScheduler::setHolding (bool shouldHold)
     holding = shouldHold;
 }
 
+void ScriptCallbackScheduler::setOwnerCallbacksStopped (bool shouldStop)
+{
+    const juce::ScopedLock sl (lock);
+    ownerCallbacksStopped = shouldStop;
+}
+
+bool ScriptCallbackScheduler::areOwnerCallbacksStopped() const
+{
+    const juce::ScopedLock sl (lock);
+    return ownerCallbacksStopped;
+}
+
 bool ScriptCallbackScheduler::isHolding() const         { const juce::ScopedLock sl (lock); return holding; }
 bool ScriptCallbackScheduler::isRejecting() const       { const juce::ScopedLock sl (lock); return rejecting; }
 int ScriptCallbackScheduler::getNumQueuedJobs() const   { const juce::ScopedLock sl (lock); return (int) activeJobs.size(); }
 int ScriptCallbackScheduler::getNumHeldJobs() const     { const juce::ScopedLock sl (lock); return (int) heldJobs.size(); }
 
-bool ScriptCallbackScheduler::stopScriptSync (KVScriptManager& owner, bool keepEnabled)
+bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabled)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return false;
@@ -144,8 +197,7 @@ bool ScriptCallbackScheduler::stopScriptSync (KVScriptManager& owner, bool keepE
     {
         const juce::ScopedLock sl (lock);
         droppedActive.swap (activeJobs);
-        droppedHeld.swap (heldJobs);
-        holding = false;
+        dropHeldJobs (droppedHeld);
         owner.getRuntimeEngine().requestStop();
     }
 
@@ -153,9 +205,9 @@ bool ScriptCallbackScheduler::stopScriptSync (KVScriptManager& owner, bool keepE
         const juce::ScopedLock sl (lock);
         activeJobs.push_back ([this, state, ownerLifeline, keepEnabled]
         {
-            ownerLifeline->call ([] (KVScriptManager& o)
+            ownerLifeline->call ([] (ScriptOwner& o)
             {
-                o.stopGeneratorTimer();
+                o.getFunctionGeneratorManager().stopTimer();
                 o.resetVirtualMachine();
             });
 

@@ -5,17 +5,24 @@
 #include <functional>
 #include <memory>
 
-class KVScriptManager;
+class ScriptOwner;
+class ScriptCallbackObserver;
 
 /*
     "KVScriptRT": the one thread that runs every script callback of every script, one
     at a time, in the order the callbacks were queued.
 
     Whoever wants a callback to run wraps it in a job (a callable without arguments or
-    result) and queues it with enqueue (or scheduleScriptCallback). While a rackspace
-    applies a variation, new jobs are held back and released afterwards, in order,
-    behind the variation-changed callbacks. While the scheduler rejects (after
-    clearQueues (true), until the next stopScriptSync), jobs are dropped.
+    result) and queues it with enqueue (or scheduleScriptCallback); the owners queue
+    their own callbacks with enqueueOwnerCallback. While a rackspace applies a
+    variation, new jobs are held back and released afterwards, in order, behind the
+    variation-changed callbacks. While the scheduler rejects (after clearQueues (true),
+    until the next stopScriptSync), jobs are dropped. While the owners' callbacks are
+    stopped (rackspaces being deleted), the owners' callbacks are dropped. The holding,
+    rejecting and stopped states live here and nowhere else.
+
+    An observer (tests only) sees every owner callback queued, held, released, dropped
+    or run at once, each as one line.
 
     One instance exists per process (Globals creates it at start-up and deletes it
     near the end of shut-down); getInstance reaches it.
@@ -43,6 +50,12 @@ public:
     /** Queues a job: dropped while rejecting, held while holding, else run in turn. */
     void enqueue (Job job);
 
+    /** Queues an owner's callback: nothing while the owners' callbacks are stopped;
+        otherwise the observer (when there is one) is given the line, and the job (when
+        there is one: an owner whose script cannot run has none) is queued as enqueue
+        does. The line is built only when there is an observer, and read here only. */
+    void enqueueOwnerCallback (Job job, const juce::String* observedLine);
+
     /** Moves every held job, in order, behind the jobs waiting to run. Leaves the
         holding flag as it is. */
     void releaseHeldJobs();
@@ -51,6 +64,12 @@ public:
         stop true, rejects every job from now on until a stopScriptSync has ended. */
     void clearQueues (bool stop);
 
+    /** Stops (or lets again) the owners' callbacks: while stopped, enqueueOwnerCallback
+        drops them. A rackspace sets it while it is deleted, the gig while it deletes
+        all rackspaces. */
+    void setOwnerCallbacksStopped (bool shouldStop);
+    bool areOwnerCallbacksStopped() const;
+
     /** Stops one owner's script synchronously (message thread only; elsewhere nothing
         happens and the result is false): empties the queues, ends a callback of that
         script in progress at its next instruction, and queues a stop job that stops
@@ -58,7 +77,7 @@ public:
         disabled for this rackspace" when keepEnabled is false). Then waits for the stop
         job, giving up after getStopWaitLimitMs(); the result tells whether it ran in
         that time. Jobs queued after the stop run after the reset. */
-    bool stopScriptSync (KVScriptManager& owner, bool keepEnabled);
+    bool stopScriptSync (ScriptOwner& owner, bool keepEnabled);
 
     /** Sets or clears the holding flag; a variation switch sets it while it applies the
         variation's values. Any thread. */
@@ -66,6 +85,11 @@ public:
 
     /** The lock that guards the queues and flags: hold it to change several at once. */
     const juce::CriticalSection& getLock() const noexcept     { return lock; }
+
+    /** The observer of the owners' callbacks (nullptr: none, as in the application).
+        Process-wide; the caller keeps it alive while it is installed. */
+    static void setObserver (ScriptCallbackObserver* observer) noexcept;
+    static ScriptCallbackObserver* getObserver() noexcept;
 
     /** How long stopScriptSync waits for its stop job (2000 ms unless changed). */
     static int getStopWaitLimitMs() noexcept;
@@ -82,8 +106,13 @@ public:
 private:
     void runJob (Job& job);
 
+    /** Puts a job on the held or the waiting side (nothing for an empty job or while
+        rejecting); true when it waits to run. Under the lock. */
+    bool addJob (Job&& job);
+    void dropHeldJobs (std::deque<Job>& dropped);
+
     std::deque<Job> activeJobs, heldJobs;
-    bool holding = false, rejecting = false;
+    bool holding = false, rejecting = false, ownerCallbacksStopped = false;
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptCallbackScheduler)

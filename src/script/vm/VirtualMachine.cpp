@@ -1,5 +1,6 @@
 #include "script/vm/VirtualMachine.h"
 #include "script/vm/ScriptRuntimeLog.h"
+#include "script/vm/CompiledScriptDocument.h"
 
 VirtualMachine::VirtualMachine()
 {
@@ -115,52 +116,20 @@ juce::String VirtualMachine::getStringConstant (int index) const
 
 std::unique_ptr<juce::XmlElement> VirtualMachine::makeCallbackFunctionElement (const juce::String& name, int address, int extraData)
 {
-    auto element = std::make_unique<juce::XmlElement> ("CallbackFunction");
-    element->setAttribute ("Name", name);
-    element->setAttribute ("Address", address);
-    element->setAttribute ("ExtraData", extraData);
-    return element;
+    return CompiledScriptDocument::makeCallbackFunctionElement (name, address, extraData);
 }
 
 std::unique_ptr<juce::XmlElement> VirtualMachine::writeCompiledScript (juce::OwnedArray<juce::XmlElement> extraElements) const
 {
-    auto root = std::make_unique<juce::XmlElement> ("KVScript");
-    root->setAttribute ("Version", 1);
-    root->setAttribute ("CodeSize", codePosition);
-    root->setAttribute ("DataSize", globalSpaceSize);
-
-    auto* callbacks = root->createNewChildElement ("SystemCallbackFunctionList");
-
-    for (juce::HashMap<juce::String, CallbackEntry>::Iterator i (callbackTable); i.next();)
-        callbacks->addChildElement (makeCallbackFunctionElement (i.getKey(), i.getValue().address, i.getValue().extraData).release());
-
-    while (! extraElements.isEmpty())
-        root->addChildElement (extraElements.removeAndReturn (0));
-
-    auto* pool = root->createNewChildElement ("StringConstantsPool");
-
-    for (int i = 0; i < stringConstants.size(); ++i)
-    {
-        auto* constant = pool->createNewChildElement ("StringConstant");
-        constant->setAttribute ("Index", i);
-        const auto& text = stringConstants.getUnchecked (i)->value;
-        constant->addTextElement (juce::Base64::toBase64 (text.toRawUTF8(), text.getNumBytesAsUTF8()));
-    }
-
-    juce::MemoryBlock code (image.get(), (size_t) juce::jmax (0, codePosition));
-    root->createNewChildElement ("ByteCode")->addTextElement (code.toBase64Encoding());
-    return root;
+    return CompiledScriptDocument::write (CompiledProgram::fromImage (*this), std::move (extraElements));
 }
 
 void VirtualMachine::readCallbackFunctions (const juce::XmlElement& root)
 {
     callbackTable.clear();
 
-    if (auto* list = root.getChildByName ("SystemCallbackFunctionList"))
-        for (auto* entry : list->getChildWithTagNameIterator ("CallbackFunction"))
-            callbackTable.set (entry->getStringAttribute ("Name"),
-                               { entry->getStringAttribute ("Address").getIntValue(),
-                                 entry->getStringAttribute ("ExtraData").getIntValue() });
+    for (auto& callback : CompiledScriptDocument::readCallbackFunctions (root))
+        callbackTable.set (callback.name, { callback.address, callback.extraData });
 }
 
 juce::String VirtualMachine::getDumpText() const

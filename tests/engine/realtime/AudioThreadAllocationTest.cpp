@@ -177,7 +177,7 @@ TEST (AudioThread, BeatsOfARunningTransportAllocateNothingOnTheAudioThread)
     EXPECT_EQ (audioThreadAllocations.load(), 0);
 
     ASSERT_TRUE (gig.waitForBeatCallbacks (5000));
-    const auto journal = KVScriptManager::getCallbackJournal();
+    const auto journal = env.journal.getQueued();
     EXPECT_GT (journal.size(), 4 * 40);
     EXPECT_TRUE (journal.contains ("Current: $beatchanged 5 1"));
     EXPECT_TRUE (journal.contains ("Gig: $timeline 5 1"));

@@ -6,7 +6,7 @@ using namespace kvtest;
 
 namespace
 {
-constexpr auto R = Kind::entityRackspace;
+constexpr auto R = ScriptOwnerKind::rackspace;
 }
 
 TEST (CallbackFrame, InitializationEntriesAreNumberedInSourceOrder)
@@ -23,7 +23,7 @@ TEST (CallbackFrame, InitializationEntriesAreNumberedInSourceOrder)
     EXPECT_EQ (mixed.listing ("$initialization2"), (std::vector<std::string> { "Enter 0", "Leave 0", "Stop" }));
 
     // The entries run in order when the script starts.
-    auto run = runScript (Kind::entityGigScript, "var x : Integer = 1\nInitialization Print(\"first \" + x) x = 2 End\n"
+    auto run = runScript (ScriptOwnerKind::gigScript, "var x : Integer = 1\nInitialization Print(\"first \" + x) x = 2 End\n"
                                                  "var y : Integer = 10\nInitialization Print(\"second \" + (x + y)) End\n");
     EXPECT_EQ (run.text(), "first 1|second 12");
 }
@@ -50,21 +50,21 @@ TEST (CallbackFrame, BodiesAndLocals)
 
 TEST (CallbackFrame, ActivateAndDeactivateOwners)
 {
-    for (auto kind : { Kind::entityRackspace, Kind::entitySong, Kind::entityScriptlet })
+    for (auto kind : { ScriptOwnerKind::rackspace, ScriptOwnerKind::song, ScriptOwnerKind::scriptlet })
         expectCompiles (kind, { "On Activate End\nOn Deactivate End" });
 
     expectSemanticErrors ({
-        { Kind::entityGigScript, "On Activate End", "Not valid in this script entity. ", 1, 4 },
-        { Kind::entityGlobalRackspace, "On Deactivate End", "Not valid in this script entity. ", 1, 4 },
+        { ScriptOwnerKind::gigScript, "On Activate End", "Not valid in this script entity. ", 1, 4 },
+        { ScriptOwnerKind::globalRackspace, "On Deactivate End", "Not valid in this script entity. ", 1, 4 },
         { R, "On Activate End\nOn Activate End", "On Activate callback already defined", 2, 4 },
         { R, "On Deactivate End\n\nOn Deactivate End", "On Deactivate callback already defined", 3, 4 },
-        { Kind::entityGigScript, "On TimerTick(ms : Integer) End", "Expected ST_Double type", 1, 14 },
+        { ScriptOwnerKind::gigScript, "On TimerTick(ms : Integer) End", "Expected ST_Double type", 1, 14 },
     });
 }
 
 TEST (CallbackFrame, ArgumentsLieBelowTheFrameInDeclarationOrder)
 {
-    auto c = compileScript (Kind::entityGigScript,
+    auto c = compileScript (ScriptOwnerKind::gigScript,
                             "var a, b : Integer\nOn Variation(old : Integer, new : Integer) a = old b = new End\n");
     ASSERT_TRUE (c.ok()) << c.result.message;
     const auto code = c.listing ("$variation");

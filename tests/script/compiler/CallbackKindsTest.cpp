@@ -6,16 +6,16 @@ using namespace kvtest;
 
 namespace
 {
-constexpr auto R = Kind::entityRackspace;
-constexpr auto G = Kind::entityGlobalRackspace;
-constexpr auto S = Kind::entitySong;
-constexpr auto L = Kind::entityScriptlet;
-constexpr auto Gig = Kind::entityGigScript;
-const std::uint32_t allKinds[] = { R, G, S, L, Gig };
+constexpr auto R = ScriptOwnerKind::rackspace;
+constexpr auto G = ScriptOwnerKind::globalRackspace;
+constexpr auto S = ScriptOwnerKind::song;
+constexpr auto L = ScriptOwnerKind::scriptlet;
+constexpr auto Gig = ScriptOwnerKind::gigScript;
+const ScriptOwnerKind allKinds[] = { R, G, S, L, Gig };
 
 // For each owner kind: the script compiles and makes the entry, or fails with the
 // message at line 1, column 4 (the keyword after "On ").
-void expectOwners (const char* script, const char* entry, std::initializer_list<std::uint32_t> allowed, const char* refusal)
+void expectOwners (const char* script, const char* entry, std::initializer_list<ScriptOwnerKind> allowed, const char* refusal)
 {
     for (auto kind : allKinds)
     {

@@ -7,7 +7,7 @@ using namespace kvtest;
 
 TEST (CompilerFrame, EmptyProgramHasSetUpAndCleanUpEntriesOnly)
 {
-    auto c = compileScript (Kind::entityRackspace, "// nothing but a comment\n");
+    auto c = compileScript (ScriptOwnerKind::rackspace, "// nothing but a comment\n");
     ASSERT_TRUE (c.ok()) << c.result.message;
 
     EXPECT_EQ (c.callbacks.size(), 2u);
@@ -26,10 +26,10 @@ TEST (CompilerFrame, EmptyProgramHasSetUpAndCleanUpEntriesOnly)
 
 TEST (CompilerFrame, DocumentOrderAndCompilationUnitPerOwner)
 {
-    const std::pair<std::uint32_t, const char*> owners[] = {
-        { Kind::entityRackspace, "Rackspace" }, { Kind::entityGlobalRackspace, "Rackspace" },
-        { Kind::entitySong, "Song" }, { Kind::entityScriptlet, "ScriptBlock" }, { Kind::entityGigScript, "GigScript" },
-        { Kind::entityOther, "" }
+    const std::pair<ScriptOwnerKind, const char*> owners[] = {
+        { ScriptOwnerKind::rackspace, "Rackspace" }, { ScriptOwnerKind::globalRackspace, "Rackspace" },
+        { ScriptOwnerKind::song, "Song" }, { ScriptOwnerKind::scriptlet, "ScriptBlock" }, { ScriptOwnerKind::gigScript, "GigScript" },
+        { ScriptOwnerKind::none, "" }
     };
 
     for (auto [kind, unit] : owners)
@@ -42,7 +42,7 @@ TEST (CompilerFrame, DocumentOrderAndCompilationUnitPerOwner)
         for (auto* e : c.document->getChildIterator())
             children.add (e->getTagName());
 
-        const auto expected = kind == Kind::entityGigScript
+        const auto expected = kind == ScriptOwnerKind::gigScript
             ? "SystemCallbackFunctionList KorvaneFunctionList KeystrokeDescriptionList StringConstantsPool ByteCode"
             : "SystemCallbackFunctionList KorvaneFunctionList StringConstantsPool ByteCode";
         EXPECT_EQ (children.joinIntoString (" "), expected) << (int) kind;
@@ -51,34 +51,30 @@ TEST (CompilerFrame, DocumentOrderAndCompilationUnitPerOwner)
 
 TEST (CompilerFrame, CompileResultRecord)
 {
-    DevelopmentScriptHost host (Kind::entityGigScript);
-    std::unique_ptr<juce::XmlElement> doc;
+    CoreScriptHost host (ScriptOwnerKind::gigScript);
+    auto request = host.makeRequest ("");
 
-    KVScriptCompiler::Request request;
-    request.owner = &host;
-    request.entityKind = Kind::entityGigScript;
-    request.prelude = host.getScriptPrelude();
-    request.sourceFiles = &host.getSourceFileManager();
-
-    request.source = "";
-    auto nothing = KVScriptCompiler::compile (request, doc);
-    EXPECT_EQ (nothing.status, 0);
+    auto nothing = KVScriptCompiler::compile (request);
+    EXPECT_EQ (nothing.status, CompileStatus::nothingCompiled);
     EXPECT_EQ (nothing.message, "Nothing to compile, but the answer is still 42 :)");
-    EXPECT_EQ (doc, nullptr);
+    EXPECT_EQ (nothing.document, nullptr);
+    EXPECT_EQ (nothing.program, nullptr);
 
     request.source = "var a : Integer\n";
-    auto success = KVScriptCompiler::compile (request, doc);
-    EXPECT_EQ (success.status, 2);
+    auto success = KVScriptCompiler::compile (request);
+    EXPECT_EQ (success.status, CompileStatus::succeeded);
     EXPECT_TRUE (success.message.endsWith (": Compilation successful.")) << success.message;
-    EXPECT_NE (doc, nullptr);
+    EXPECT_NE (success.document, nullptr);
+    EXPECT_NE (success.program, nullptr);
 
     request.source = "var a : Integer\nvar b : Strin\n";
-    auto failure = KVScriptCompiler::compile (request, doc);
-    EXPECT_EQ (failure.status, 1);
+    auto failure = KVScriptCompiler::compile (request);
+    EXPECT_EQ (failure.status, CompileStatus::failed);
     EXPECT_EQ (failure.message, "Gig (GigScript) - Semantic error in \"Main\": Line 2, Col 9: Type not found: Strin");
     EXPECT_EQ (failure.line, 2);
     EXPECT_EQ (failure.column, 9);
-    EXPECT_EQ (doc, nullptr);
+    EXPECT_EQ (failure.document, nullptr);
+    EXPECT_EQ (failure.program, nullptr);
 }
 
 TEST (CompilerFrame, LineAndColumnComeFromTheMessageText)
@@ -96,20 +92,15 @@ TEST (CompilerFrame, LineAndColumnComeFromTheMessageText)
 TEST (CompilerFrame, SemanticErrorPositionAndPreludeSuffix)
 {
     // An undeclared name on the third line at character 5.
-    auto c = compileScript (Kind::entityRackspace, "var a : Integer\n\nOn Activate a = b End\n");
-    EXPECT_EQ (c.result.message, prefixOf (Kind::entityRackspace)
+    auto c = compileScript (ScriptOwnerKind::rackspace, "var a : Integer\n\nOn Activate a = b End\n");
+    EXPECT_EQ (c.result.message, prefixOf (ScriptOwnerKind::rackspace)
                                    + "Semantic error in \"Main\": Line 3, Col 17: Identifier not declared: b");
 
     // An error raised for a token of the prelude names no source and says so.
-    DevelopmentScriptHost host (Kind::entityRackspace);
-    KVScriptCompiler::Request request;
-    request.owner = &host;
-    request.entityKind = Kind::entityRackspace;
-    request.prelude = host.getScriptPrelude() + "var broken : Knob\n";
-    request.source = "var a : Integer\n";
-    request.sourceFiles = &host.getSourceFileManager();
-    std::unique_ptr<juce::XmlElement> doc;
-    auto r = KVScriptCompiler::compile (request, doc);
+    CoreScriptHost host (ScriptOwnerKind::rackspace);
+    auto request = host.makeRequest ("var a : Integer\n");
+    request.prelude += "var broken : Knob\n";
+    auto r = KVScriptCompiler::compile (request);
     EXPECT_TRUE (r.message.endsWith ("Unrecognized type: Knob\n   Internal compilation issue: Please report this error to Korvane support! "))
         << r.message;
     EXPECT_TRUE (r.message.contains ("Semantic error in \"\": Line 0,")) << r.message;
@@ -117,9 +108,9 @@ TEST (CompilerFrame, SemanticErrorPositionAndPreludeSuffix)
 
 TEST (CompilerFrame, SyntaxErrors)
 {
-    auto c = compileScript (Kind::entityRackspace, "var a : Integer\nvar b : Integer = )\n");
-    EXPECT_EQ (c.result.status, 1);
-    EXPECT_TRUE (c.result.message.startsWith (prefixOf (Kind::entityRackspace)
+    auto c = compileScript (ScriptOwnerKind::rackspace, "var a : Integer\nvar b : Integer = )\n");
+    EXPECT_EQ (c.result.status, CompileStatus::failed);
+    EXPECT_TRUE (c.result.message.startsWith (prefixOf (ScriptOwnerKind::rackspace)
                                                 + " - Syntax Error in \"Main\": Line 2, Col 19: Unexpected or unrecognized token: ')'\n"))
         << c.result.message;
     EXPECT_EQ (c.result.line, 2);
@@ -131,30 +122,30 @@ TEST (CompilerFrame, SyntaxErrors)
     EXPECT_TRUE (juce::CharacterFunctions::isUpperCase (detail[0])) << detail;
 
     // A character the lexer cannot read.
-    auto lexical = compileScript (Kind::entityRackspace, "var a : Integer\n  $\n");
+    auto lexical = compileScript (ScriptOwnerKind::rackspace, "var a : Integer\n  $\n");
     EXPECT_TRUE (lexical.result.message.contains ("Syntax Error in \"Main\": Line 2, Col 3:")) << lexical.result.message;
 }
 
 TEST (CompilerFrame, WarningsAreCountedAndLoggedAndTheCompileGoesOn)
 {
-    auto twoWarnings = compileScript (Kind::entityRackspace,
+    auto twoWarnings = compileScript (ScriptOwnerKind::rackspace,
                                       "var t : SysexManager\nvar u : SysexManager\n");
     ASSERT_TRUE (twoWarnings.ok());
     EXPECT_EQ (twoWarnings.result.warningCount, 2);
     ASSERT_EQ (twoWarnings.warnings.size(), 2);
-    EXPECT_EQ (twoWarnings.warnings[1], prefixOf (Kind::entityRackspace) + "Warning in \"Main\": Line 2, Col 9: (Script: "
-                                         + prefixOf (Kind::entityRackspace)
+    EXPECT_EQ (twoWarnings.warnings[1], prefixOf (ScriptOwnerKind::rackspace) + "Warning in \"Main\": Line 2, Col 9: (Script: "
+                                         + prefixOf (ScriptOwnerKind::rackspace)
                                          + ") The type 'SysexManager' is deprecated: use 'SysexMessage' instead");
 
-    auto thenError = compileScript (Kind::entityRackspace,
+    auto thenError = compileScript (ScriptOwnerKind::rackspace,
                                     "var t : SysexManager\nvar u : SysexManager\nvar v : Nothing\n");
-    EXPECT_EQ (thenError.result.status, 1);
+    EXPECT_EQ (thenError.result.status, CompileStatus::failed);
     EXPECT_EQ (thenError.warnings.size(), 2);
 }
 
 TEST (CompilerFrame, CodeLiesInSourceOrderThenSetUpThenCleanUp)
 {
-    auto c = compileScript (Kind::entityRackspace,
+    auto c = compileScript (ScriptOwnerKind::rackspace,
                             "var s : String\n"
                             "var m : NoteMessage\n"
                             "On Activate End\n"
@@ -172,10 +163,10 @@ TEST (CompilerFrame, CodeLiesInSourceOrderThenSetUpThenCleanUp)
 TEST (CompilerFrame, ACompileAfterAFailedOneGivesTheSameCode)
 {
     const char* script = "var a : Integer = 1 + 2\nOn Activate a = a * 3 End\n";
-    auto first = compileScript (Kind::entityRackspace, script);
-    auto failed = compileScript (Kind::entityRackspace, "var q : Double\nvar z : Integer = [1.5, \"a\"]\n");
-    EXPECT_EQ (failed.result.status, 1);
-    auto second = compileScript (Kind::entityRackspace, script);
+    auto first = compileScript (ScriptOwnerKind::rackspace, script);
+    auto failed = compileScript (ScriptOwnerKind::rackspace, "var q : Double\nvar z : Integer = [1.5, \"a\"]\n");
+    EXPECT_EQ (failed.result.status, CompileStatus::failed);
+    auto second = compileScript (ScriptOwnerKind::rackspace, script);
 
     ASSERT_TRUE (first.ok() && second.ok());
     EXPECT_EQ (first.code, second.code);
@@ -192,8 +183,8 @@ TEST (CompilerFrame, CodeTooLargeIsAnErrorNotAnOverrun)
         script += "a = AsNoteNames 0 .. 127\n";
 
     script += "End\n";
-    auto c = compileScript (Kind::entityRackspace, script);
-    EXPECT_EQ (c.result.status, 1);
+    auto c = compileScript (ScriptOwnerKind::rackspace, script);
+    EXPECT_EQ (c.result.status, CompileStatus::failed);
     EXPECT_TRUE (c.result.message.contains ("The compiled script is too large")) << c.result.message;
     EXPECT_GT (c.result.line, 900);
 }

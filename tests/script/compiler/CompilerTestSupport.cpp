@@ -3,26 +3,29 @@
 namespace kvtest
 {
 
-juce::String prefixOf (std::uint32_t kind)
+juce::String prefixOf (ScriptOwnerKind kind)
 {
-    DevelopmentScriptHost host (kind);
-    return host.getMessagePrefix();
+    CoreScriptHost host (kind);
+    return host.owner.getMessagePrefix();
 }
 
-Compiled compileScript (std::uint32_t kind, const juce::String& source, SourceFileManager* sourceFiles)
+Compiled compileScript (ScriptOwnerKind kind, const juce::String& source, SourceFileManager* sourceFiles)
 {
-    DevelopmentScriptHost host (kind);
+    CoreScriptHost host (kind);
+    auto request = host.makeRequest (source);
+
+    if (sourceFiles != nullptr)
+        request.sourceFiles = sourceFiles;
+
+    return compileRequest (request);
+}
+
+Compiled compileRequest (const KVScriptCompiler::Request& request)
+{
     LogCapture log;
-
-    KVScriptCompiler::Request request;
-    request.owner = &host;
-    request.entityKind = kind;
-    request.prelude = host.getScriptPrelude();
-    request.source = source;
-    request.sourceFiles = sourceFiles != nullptr ? sourceFiles : &host.getSourceFileManager();
-
     Compiled c;
-    c.result = KVScriptCompiler::compile (request, c.document);
+    c.result = KVScriptCompiler::compile (request);
+    c.document = c.result.document;
     c.warnings = log.written;
 
     if (c.document == nullptr)
@@ -154,24 +157,24 @@ namespace
     };
 }
 
-Run runScript (std::uint32_t kind, const juce::String& source, const juce::StringArray& callbacks)
+Run runScript (ScriptOwnerKind kind, const juce::String& source, const juce::StringArray& callbacks)
 {
     Run run;
     LogCapture log;
     ErrorLogCapture errors;
 
     {
-        DevelopmentScriptHost host (kind);
-        run.result = host.compile (source);
+        CoreScriptHost host (kind);
+        run.result = host.compileAndLoad (source);
 
-        if (run.result.status == 2)
+        if (run.result.succeeded())
         {
-            host.runInitialization();
+            host.runner.runInitialization();
 
             for (auto& name : callbacks)
-                EXPECT_TRUE (host.runCallback (name)) << "no callback " << name;
+                EXPECT_TRUE (host.runner.runCallback (name)) << "no callback " << name;
 
-            host.runCleanup();
+            host.runner.runCleanup();
         }
     }
 
@@ -183,8 +186,8 @@ Run runScript (std::uint32_t kind, const juce::String& source, const juce::Strin
 
 juce::String printed (const juce::String& body, const juce::String& declarations)
 {
-    auto run = runScript (Kind::entityGigScript, declarations + "\nInitialization\n" + body + "\nEnd\n");
-    EXPECT_EQ (run.result.status, 2) << run.result.message << "\nbody: " << body;
+    auto run = runScript (ScriptOwnerKind::gigScript, declarations + "\nInitialization\n" + body + "\nEnd\n");
+    EXPECT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message << "\nbody: " << body;
     return run.text();
 }
 
@@ -195,19 +198,19 @@ void expectSemanticErrors (const std::vector<ErrorCase>& cases)
         auto compiled = compileScript (c.kind, c.script);
         const auto expected = prefixOf (c.kind) + "Semantic error in \"Main\": Line " + juce::String (c.line)
                             + ", Col " + juce::String (c.column) + ": " + c.message;
-        EXPECT_EQ (compiled.result.status, 1) << c.script;
+        EXPECT_EQ (compiled.result.status, CompileStatus::failed) << c.script;
         EXPECT_EQ (compiled.result.message, expected) << "script:\n" << c.script;
         EXPECT_EQ (compiled.result.line, c.line) << c.script;
         EXPECT_EQ (compiled.result.column, c.column) << c.script;
     }
 }
 
-void expectCompiles (std::uint32_t kind, const std::vector<const char*>& scripts)
+void expectCompiles (ScriptOwnerKind kind, const std::vector<const char*>& scripts)
 {
     for (auto* script : scripts)
     {
         auto compiled = compileScript (kind, script);
-        EXPECT_EQ (compiled.result.status, 2) << compiled.result.message << "\nscript:\n" << script;
+        EXPECT_EQ (compiled.result.status, CompileStatus::succeeded) << compiled.result.message << "\nscript:\n" << script;
     }
 }
 

@@ -3,7 +3,8 @@
 // disassembly of the code and the warnings that the compile logged.
 #pragma once
 
-#include "script/host/DevelopmentScriptHost.h"
+#include "../vm/ScriptTestHarness.h"
+#include "script/compiler/DevelopmentScriptRunner.h"
 #include "script/vm/KVOpcodes.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
@@ -15,7 +16,44 @@
 namespace kvtest
 {
 
-using Kind = BSCodeGenerator::EntityKind;
+using Kind = ScriptOwnerKind;
+
+/** A development owner of the script core alone, of one kind: a recording owner named
+    as the development host names its kinds ("Gig" for the gig script, else the kind's
+    word), with a runner that compiles with the development prelude and runs callbacks
+    on the calling thread. */
+struct CoreScriptHost
+{
+    explicit CoreScriptHost (ScriptOwnerKind kind)
+        : owner (kind, kind == ScriptOwnerKind::gigScript ? juce::String ("Gig") : juce::String (ScriptOwnerKinds::getKindWord (kind))),
+          runner (kind, owner.getRuntimeEngine(), owner.getMessagePrefix())
+    {
+        owner.fullStop = true;
+    }
+
+    /** A request for a source, as the development owner makes it. */
+    KVScriptCompiler::Request makeRequest (const juce::String& source)
+    {
+        KVScriptCompiler::Request request;
+        request.ownerKind = owner.getScriptOwnerKind();
+        request.messagePrefix = owner.getMessagePrefix();
+        request.prelude = runner.getPrelude();
+        request.source = source;
+        request.sourceFiles = &runner.getSourceFileManager();
+        return request;
+    }
+
+    /** Compiles and, on success, loads. */
+    KVScriptCompiler::Result compileAndLoad (const juce::String& source)
+    {
+        auto result = runner.compile (source);
+        runner.load (result);
+        return result;
+    }
+
+    RecordingScriptOwner owner;
+    DevelopmentScriptRunner runner;
+};
 
 /** Collects script log lines and standard output while it exists. */
 class LogCapture : public ScriptRuntimeLog::Listener
@@ -38,7 +76,7 @@ public:
 struct Compiled
 {
     KVScriptCompiler::Result result;
-    std::unique_ptr<juce::XmlElement> document;
+    std::shared_ptr<const juce::XmlElement> document;
 
     std::vector<std::int32_t> code;                         // the code words
     std::map<juce::String, std::pair<int, int>> callbacks;  // name -> address, extra data
@@ -47,7 +85,7 @@ struct Compiled
     std::map<juce::String, juce::String> keystrokes;        // key -> description
     juce::StringArray warnings;                             // warning texts written to the script log
 
-    bool ok() const noexcept        { return result.status == 2; }
+    bool ok() const noexcept        { return result.succeeded(); }
 
     /** The address of a callback (fails the test when there is none). */
     int address (const juce::String& callback) const;
@@ -67,15 +105,18 @@ struct Compiled
 };
 
 /** The message prefix of the stand-in owner of a kind. */
-juce::String prefixOf (std::uint32_t kind);
+juce::String prefixOf (ScriptOwnerKind kind);
 
 /** Compiles a script as an owner of the kind, without loading it. */
-Compiled compileScript (std::uint32_t kind, const juce::String& source, SourceFileManager* sourceFiles = nullptr);
+Compiled compileScript (ScriptOwnerKind kind, const juce::String& source, SourceFileManager* sourceFiles = nullptr);
+
+/** Compiles a request (a CoreScriptHost's, with options changed), without loading it. */
+Compiled compileRequest (const KVScriptCompiler::Request& request);
 
 /** An expected compile error: its message after the owner's prefix, line and column. */
 struct ErrorCase
 {
-    std::uint32_t kind;
+    ScriptOwnerKind kind;
     const char* script;
     const char* message;   // the text after "Semantic error in "Main": Line l, Col c: "
     int line, column;
@@ -85,7 +126,7 @@ struct ErrorCase
 void expectSemanticErrors (const std::vector<ErrorCase>& cases);
 
 /** Checks that each script compiles for the kind. */
-void expectCompiles (std::uint32_t kind, const std::vector<const char*>& scripts);
+void expectCompiles (ScriptOwnerKind kind, const std::vector<const char*>& scripts);
 
 /** What a script printed (its script log lines) when it was compiled, started and the
     named callbacks (without arguments) were run, on the calling thread. */
@@ -99,7 +140,7 @@ struct Run
     juce::String text() const       { return log.joinIntoString ("|"); }
 };
 
-Run runScript (std::uint32_t kind, const juce::String& source, const juce::StringArray& callbacks = {});
+Run runScript (ScriptOwnerKind kind, const juce::String& source, const juce::StringArray& callbacks = {});
 
 /** Runs "Initialization <body> End" in a gig script with the declarations before it and
     returns the printed lines joined with "|". */

@@ -5,7 +5,7 @@ using namespace kvtest;
 
 namespace
 {
-constexpr auto R = Kind::entityRackspace;
+constexpr auto R = ScriptOwnerKind::rackspace;
 
 // The code of "On Activate x = <expression> End" between the address push and the store.
 std::vector<std::string> valueCode (const juce::String& declarations, const juce::String& type, const juce::String& expression)

@@ -6,11 +6,11 @@ using namespace kvtest;
 
 namespace
 {
-constexpr auto R = Kind::entityRackspace;
-constexpr auto G = Kind::entityGlobalRackspace;
-constexpr auto S = Kind::entitySong;
-constexpr auto L = Kind::entityScriptlet;
-constexpr auto Gig = Kind::entityGigScript;
+constexpr auto R = ScriptOwnerKind::rackspace;
+constexpr auto G = ScriptOwnerKind::globalRackspace;
+constexpr auto S = ScriptOwnerKind::song;
+constexpr auto L = ScriptOwnerKind::scriptlet;
+constexpr auto Gig = ScriptOwnerKind::gigScript;
 }
 
 TEST (Declarations, AcceptedForms)
@@ -60,7 +60,7 @@ TEST (Declarations, Errors)
 TEST (Declarations, NotADeclarationIsASyntaxError)
 {
     auto c = compileScript (R, "integer x = 1");
-    EXPECT_EQ (c.result.status, 1);
+    EXPECT_EQ (c.result.status, CompileStatus::failed);
     EXPECT_TRUE (c.result.message.contains ("Syntax Error")) << c.result.message;
 }
 
@@ -153,9 +153,10 @@ TEST (Declarations, ConstantsEmitNothingAndAreCopiedWhereUsed)
 
 TEST (Declarations, UninitialisedDoubleWarnsOncePerDeclarationWhenAsked)
 {
-    BSCodeGenerator::setWarnDoubleUninitialized (true);
-    auto c = compileScript (R, "var a, b : Double\nvar c : Double = 1.0\n");
-    BSCodeGenerator::setWarnDoubleUninitialized (false);
+    CoreScriptHost host (R);
+    auto request = host.makeRequest ("var a, b : Double\nvar c : Double = 1.0\n");
+    request.warnDoubleUninitialized = true;
+    auto c = compileRequest (request);
 
     ASSERT_TRUE (c.ok());
     ASSERT_EQ (c.warnings.size(), 1);

@@ -99,7 +99,7 @@ TEST (ExpressionRun, Strings)
         { "'greeting", "greeting" },
     }, "var greeting : Integer\n");
 
-    auto run = runScript (Kind::entityGigScript, "var greeting : Integer\nInitialization Print('greeting) End\n");
+    auto run = runScript (ScriptOwnerKind::gigScript, "var greeting : Integer\nInitialization Print('greeting) End\n");
     EXPECT_EQ (run.result.warningCount, 1) << "quoted identifiers are deprecated";
 }
 
@@ -135,16 +135,16 @@ TEST (ExpressionRun, Arrays)
 
 TEST (ExpressionRun, ArrayIndexOutOfRangeStopsTheScript)
 {
-    auto run = runScript (Kind::entityGigScript,
+    auto run = runScript (ScriptOwnerKind::gigScript,
                           "var a : Integer Array\nInitialization\n a = [1, 2]\n Print(\"before\")\n Print(a[5])\n Print(\"after\")\nEnd\n");
-    ASSERT_EQ (run.result.status, 2);
+    ASSERT_EQ (run.result.status, CompileStatus::succeeded);
     EXPECT_TRUE (run.log.contains ("before"));
     EXPECT_FALSE (run.log.contains ("after"));
 }
 
 TEST (ExpressionRun, Errors)
 {
-    constexpr auto R = Kind::entityRackspace;
+    constexpr auto R = ScriptOwnerKind::rackspace;
     std::string big ("var a : Integer Array\nOn Activate a = [0");
 
     for (int i = 1; i < 257; ++i)
@@ -181,7 +181,7 @@ TEST (ExpressionRun, Errors)
 
 TEST (ExpressionRun, ParameterNumbers)
 {
-    auto c = compileScript (Kind::entityScriptlet, "var p, q : Parameter = 0.0\nvar i : Integer\nOn Activate i = q# End\n");
+    auto c = compileScript (ScriptOwnerKind::scriptlet, "var p, q : Parameter = 0.0\nvar i : Integer\nOn Activate i = q# End\n");
     ASSERT_TRUE (c.ok()) << c.result.message;
     EXPECT_TRUE (containsRun (c.listing ("$activate"), { "PushGlobalVariableAddress 12", "DerefIntSizeValue", "StoreIntValue" }))
         << join (c.listing ("$activate"));

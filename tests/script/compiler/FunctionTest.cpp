@@ -7,8 +7,8 @@ using namespace kvtest;
 
 namespace
 {
-constexpr auto R = Kind::entityRackspace;
-constexpr auto Gig = Kind::entityGigScript;
+constexpr auto R = ScriptOwnerKind::rackspace;
+constexpr auto Gig = ScriptOwnerKind::gigScript;
 }
 
 TEST (Functions, ValuesParametersAndResults)
@@ -109,7 +109,7 @@ TEST (Functions, CallStatementsDropTheirResults)
                                "var i : Integer\nInitialization\n"
                                " For i = 0; i < 1000000; i = i + 1 Do F() D() End\n"
                                " Print(\"finished \" + i)\nEnd\n");
-    ASSERT_EQ (run.result.status, 2) << run.result.message;
+    ASSERT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
     EXPECT_EQ (run.text(), "finished 1000000");
     EXPECT_TRUE (run.errorLog.isEmpty()) << run.errorLog.joinIntoString ("\n");
 }
@@ -131,7 +131,7 @@ TEST (Functions, Errors)
     expectSemanticErrors ({
         { R, "function F(a : Integer, a : Double) End", "Identifier already exists in formal parameter list", 1, 25 },
         { R, "function F(p : Parameter) End", "Allowed in scriptlet plugin only. ", 1, 16 },
-        { Kind::entityScriptlet, "function F(p : Parameter Array) End", "Parameter arrays are not allowed", 1, 16 },
+        { ScriptOwnerKind::scriptlet, "function F(p : Parameter Array) End", "Parameter arrays are not allowed", 1, 16 },
         { R, "function F(t : Thing) End", "Unknown type: Thing", 1, 16 },
         { R, "var v : Integer\nfunction F(t : v) End", "Identifier is not a type: v", 2, 16 },
         { R, "function F(k : Knob) End", "Unrecognized type: Knob", 1, 16 },

@@ -103,7 +103,7 @@ TEST (Includes, MissingFilesAreReportedAndTheCompileGoesOn)
     ASSERT_EQ (log.getPosted().size(), 1);
     EXPECT_EQ (log.getPosted()[0], "Warning: missing include file: " + folder.pathOf ("missing.kvscript"));
 
-    auto c = compileScript (Kind::entityRackspace, "include \"missing\"\nvar a : Integer\n", &folder.files);
+    auto c = compileScript (ScriptOwnerKind::rackspace, "include \"missing\"\nvar a : Integer\n", &folder.files);
     EXPECT_TRUE (c.ok()) << c.result.message;
 }
 
@@ -123,10 +123,25 @@ TEST (Includes, AutoLoadableScripts)
 
     {
         LogCapture log;
-        SourceFileManager::setAutoloadWarningsDisabled (true);
+        folder.files.setAutoloadWarningsDisabled (true);
         folder.files.processSource ("include \"$system$\"");
-        SourceFileManager::setAutoloadWarningsDisabled (false);
+        folder.files.setAutoloadWarningsDisabled (false);
         EXPECT_TRUE (log.getPosted().isEmpty());
+    }
+
+    {
+        // The compile takes the option from its request.
+        LogCapture log;
+        CoreScriptHost host (ScriptOwnerKind::gigScript);
+        auto request = host.makeRequest ("include \"$system$\"\nvar a : Integer\n");
+        request.sourceFiles = &folder.files;
+        request.autoloadWarningsDisabled = true;
+        EXPECT_TRUE (KVScriptCompiler::compile (request).succeeded());
+        EXPECT_TRUE (log.getPosted().isEmpty());
+
+        request.autoloadWarningsDisabled = false;
+        EXPECT_TRUE (KVScriptCompiler::compile (request).succeeded());
+        EXPECT_EQ (log.getPosted().size(), 1);
     }
 
     folder.write ("AutoLoad/KVSystemScript.kvscript", "var fromSystem : Integer");
@@ -144,18 +159,18 @@ TEST (Includes, ErrorsInIncludedFilesNameTheFile)
     ScriptsFolder folder;
     folder.write ("sub/lib.kvscript", "var ok : Integer\nvar bad : Nothing\n");
 
-    auto c = compileScript (Kind::entityRackspace, "var a : Integer\ninclude \"sub/lib\"\nvar b : Integer\n", &folder.files);
-    EXPECT_EQ (c.result.message, prefixOf (Kind::entityRackspace) + "Semantic error in \"" + folder.pathOf ("sub/lib.kvscript")
+    auto c = compileScript (ScriptOwnerKind::rackspace, "var a : Integer\ninclude \"sub/lib\"\nvar b : Integer\n", &folder.files);
+    EXPECT_EQ (c.result.message, prefixOf (ScriptOwnerKind::rackspace) + "Semantic error in \"" + folder.pathOf ("sub/lib.kvscript")
                                    + "\": Line 2, Col 11: Type not found: Nothing");
     EXPECT_EQ (c.result.line, 2);
 
     // A line of the main text after the include is still named by its own number.
-    auto after = compileScript (Kind::entityRackspace, "include \"sub/lib\"\nvar x : Nothing\n", &folder.files);
+    auto after = compileScript (ScriptOwnerKind::rackspace, "include \"sub/lib\"\nvar x : Nothing\n", &folder.files);
     EXPECT_TRUE (after.result.message.contains ("Semantic error in \"" + folder.pathOf ("sub/lib.kvscript") + "\""));
 
     folder.write ("sub/lib.kvscript", "var ok : Integer\n");
-    auto main = compileScript (Kind::entityRackspace, "include \"sub/lib\"\nvar x : Nothing\n", &folder.files);
-    EXPECT_EQ (main.result.message, prefixOf (Kind::entityRackspace) + "Semantic error in \"Main\": Line 2, Col 9: Type not found: Nothing");
+    auto main = compileScript (ScriptOwnerKind::rackspace, "include \"sub/lib\"\nvar x : Nothing\n", &folder.files);
+    EXPECT_EQ (main.result.message, prefixOf (ScriptOwnerKind::rackspace) + "Semantic error in \"Main\": Line 2, Col 9: Type not found: Nothing");
 }
 
 TEST (Includes, PathsOutsideTheScriptsFolderAreRefused)
@@ -176,15 +191,15 @@ TEST (Includes, PathsOutsideTheScriptsFolderAreRefused)
     for (auto& [name, path] : refused)
     {
         LogCapture log;
-        auto c = compileScript (Kind::entityGigScript, "var a : Integer\n  include \"" + name + "\"\n", &folder.files);
-        EXPECT_EQ (c.result.status, 1) << name;
-        EXPECT_EQ (c.result.message, prefixOf (Kind::entityGigScript) + "Semantic error in \"Main\": Line 2, Col 11: "
+        auto c = compileScript (ScriptOwnerKind::gigScript, "var a : Integer\n  include \"" + name + "\"\n", &folder.files);
+        EXPECT_EQ (c.result.status, CompileStatus::failed) << name;
+        EXPECT_EQ (c.result.message, prefixOf (ScriptOwnerKind::gigScript) + "Semantic error in \"Main\": Line 2, Col 11: "
                                        "Include file is outside the Scripts folder: " + name) << name;
         EXPECT_EQ (c.result.line, 2);
         EXPECT_EQ (c.result.column, 11);
     }
 
     // Inside the folder, going up and down again is fine.
-    auto c = compileScript (Kind::entityGigScript, "include \"inner/../inner/ok\"\nvar b : Integer = fine\n", &folder.files);
+    auto c = compileScript (ScriptOwnerKind::gigScript, "include \"inner/../inner/ok\"\nvar b : Integer = fine\n", &folder.files);
     EXPECT_TRUE (c.ok()) << c.result.message;
 }

@@ -10,10 +10,10 @@ using namespace kvtest;
 
 namespace
 {
-constexpr auto R = Kind::entityRackspace;
-constexpr auto S = Kind::entitySong;
-constexpr auto L = Kind::entityScriptlet;
-constexpr auto Gig = Kind::entityGigScript;
+constexpr auto R = ScriptOwnerKind::rackspace;
+constexpr auto S = ScriptOwnerKind::song;
+constexpr auto L = ScriptOwnerKind::scriptlet;
+constexpr auto Gig = ScriptOwnerKind::gigScript;
 
 juce::StringArray midiEntries (const Compiled& c)
 {
@@ -29,14 +29,9 @@ juce::StringArray midiEntries (const Compiled& c)
 // Compiles with a rig whose control aliases map to stored MIDI messages.
 Compiled compileWithRig (const juce::String& source, std::map<juce::String, BSCodeGenerator::RigControlAlias> aliases)
 {
-    DevelopmentScriptHost host (R);
+    CoreScriptHost host (R);
     LogCapture log;
-    KVScriptCompiler::Request request;
-    request.owner = &host;
-    request.entityKind = R;
-    request.prelude = host.getScriptPrelude();
-    request.source = source;
-    request.sourceFiles = &host.getSourceFileManager();
+    auto request = host.makeRequest (source);
     request.controlAliases = [aliases] (const juce::String& name)
     {
         auto found = aliases.find (name);
@@ -44,7 +39,8 @@ Compiled compileWithRig (const juce::String& source, std::map<juce::String, BSCo
     };
 
     Compiled c;
-    c.result = KVScriptCompiler::compile (request, c.document);
+    c.result = KVScriptCompiler::compile (request);
+    c.document = c.result.document;
 
     if (c.document != nullptr)
         for (auto* e : c.document->getChildByName ("SystemCallbackFunctionList")->getChildIterator())
@@ -92,7 +88,7 @@ TEST (MidiCallbacks, ClaimsAndOverlaps)
     auto rest = compileScript (L, "On ControlChangeEvent(c : ControlChangeMessage) Matching 1, 3..5 End\n"
                                   "On ControlChangeEvent(c : ControlChangeMessage) Matching [3 .. 5] End\n"
                                   "On ControlChangeEvent(c : ControlChangeMessage) End\n");
-    EXPECT_EQ (rest.result.status, 1) << "3..5 is a range of two items, not a range: " << rest.result.message;
+    EXPECT_EQ (rest.result.status, CompileStatus::failed) << "3..5 is a range of two items, not a range: " << rest.result.message;
 
     auto c = compileScript (L, "On ControlChangeEvent(c : ControlChangeMessage) Matching [7..10], 64 End\n"
                                "On ControlChangeEvent(c : ControlChangeMessage) End\n"

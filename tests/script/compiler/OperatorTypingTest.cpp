@@ -19,7 +19,7 @@ struct Typed
     std::vector<std::string> code;
 };
 
-Typed compileAssignment (const char* targetType, const char* expression, std::uint32_t kind = Kind::entityRackspace,
+Typed compileAssignment (const char* targetType, const char* expression, ScriptOwnerKind kind = ScriptOwnerKind::rackspace,
                          const char* extra = "")
 {
     auto c = compileScript (kind, juce::String (variables) + extra + "var x : " + targetType + "\nOn Activate x = " + expression + " End\n");
@@ -93,14 +93,14 @@ TEST (OperatorTyping, InstructionsAndConversions)
     for (auto& c : cases)
     {
         auto t = compileAssignment (c.target, c.expression);
-        EXPECT_EQ (t.result.status, 2) << c.expression << ": " << t.result.message;
+        EXPECT_EQ (t.result.status, CompileStatus::succeeded) << c.expression << ": " << t.result.message;
         EXPECT_EQ (t.code, c.code) << c.expression << " gave " << join (t.code);
     }
 }
 
 TEST (OperatorTyping, EmptyArrayLiteralClearsTheArray)
 {
-    auto c = compileScript (Kind::entityRackspace, "var a : Integer Array\nOn Activate a = [] End\n");
+    auto c = compileScript (ScriptOwnerKind::rackspace, "var a : Integer Array\nOn Activate a = [] End\n");
     ASSERT_TRUE (c.ok()) << c.result.message;
     EXPECT_EQ (c.listing ("$activate"), (std::vector<std::string> { "Enter 0", "PushGlobalVariableAddress 0", "RecallObject",
                                                                     "ClearDynamicArray", "Leave 0", "Stop" }));
@@ -129,14 +129,14 @@ TEST (OperatorTyping, Errors)
     for (auto& c : cases)
     {
         auto t = compileAssignment (c.target, c.expression);
-        EXPECT_EQ (t.result.status, 1) << c.expression;
+        EXPECT_EQ (t.result.status, CompileStatus::failed) << c.expression;
         EXPECT_TRUE (t.result.message.endsWith (c.message)) << c.expression << ": " << t.result.message;
     }
 }
 
 TEST (OperatorTyping, StringIntoOscAddressWarns)
 {
-    auto c = compileScript (Kind::entityRackspace, "var o : OSCAddress\nOn Activate o = \"/a\" End\n");
+    auto c = compileScript (ScriptOwnerKind::rackspace, "var o : OSCAddress\nOn Activate o = \"/a\" End\n");
     ASSERT_TRUE (c.ok()) << c.result.message;
     ASSERT_EQ (c.warnings.size(), 1);
     EXPECT_TRUE (c.warnings[0].endsWith ("Mixing String and OSCAddress"));
@@ -146,27 +146,27 @@ TEST (OperatorTyping, ScriptletParametersReadAsTheirValues)
 {
     const char* parameters = "var p : Parameter = 0.0\nvar r : Subrange Parameter 0..9 = 0\nvar q : Discrete Parameter \"a\", \"b\" = \"a\"\n";
 
-    auto plus = compileAssignment ("Double", "p + 1.0", Kind::entityScriptlet, parameters);
-    ASSERT_EQ (plus.result.status, 2) << plus.result.message;
+    auto plus = compileAssignment ("Double", "p + 1.0", ScriptOwnerKind::scriptlet, parameters);
+    ASSERT_EQ (plus.result.status, CompileStatus::succeeded) << plus.result.message;
     EXPECT_TRUE (containsRun (plus.code, { "PushDouble 1", "PopToDoubleRegister1", "ContinuousPluginParameterToDouble",
                                            "PushFromDoubleRegister1", "DoublePlus" })) << join (plus.code);
 
-    auto ranged = compileAssignment ("Integer", "r + 1", Kind::entityScriptlet, parameters);
-    ASSERT_EQ (ranged.result.status, 2) << ranged.result.message;
+    auto ranged = compileAssignment ("Integer", "r + 1", ScriptOwnerKind::scriptlet, parameters);
+    ASSERT_EQ (ranged.result.status, CompileStatus::succeeded) << ranged.result.message;
     EXPECT_TRUE (containsRun (ranged.code, { "PushInt 1", "PopToIntRegister1", "IntegerSubrangePluginParameterToInteger",
                                              "PushFromIntRegister1", "IntPlus" })) << join (ranged.code);
 
-    auto text = compileAssignment ("String", "q", Kind::entityScriptlet, parameters);
-    ASSERT_EQ (text.result.status, 2) << text.result.message;
+    auto text = compileAssignment ("String", "q", ScriptOwnerKind::scriptlet, parameters);
+    ASSERT_EQ (text.result.status, CompileStatus::succeeded) << text.result.message;
     EXPECT_EQ (text.code.back(), "DiscretePluginParameterToString");
 
-    auto wrong = compileAssignment ("Double", "p + 1", Kind::entityScriptlet, parameters);
+    auto wrong = compileAssignment ("Double", "p + 1", ScriptOwnerKind::scriptlet, parameters);
     EXPECT_TRUE (wrong.result.message.endsWith ("This parameter requires a floating point expression")) << wrong.result.message;
 }
 
 TEST (OperatorTyping, ResultSlotsOfCalls)
 {
-    auto c = compileScript (Kind::entityRackspace,
+    auto c = compileScript (ScriptOwnerKind::rackspace,
                             "function fi() returns Integer result = 1 End\n"
                             "function fs() returns String result = \"a\" End\n"
                             "function fa() returns Integer Array result = [] End\n"
@@ -178,7 +178,7 @@ TEST (OperatorTyping, ResultSlotsOfCalls)
     EXPECT_TRUE (containsRun (code, { "AllocateString 0 0", "IncrementSP 8" })) << join (code);
     EXPECT_TRUE (containsRun (code, { "AllocateDynamicArray 36 0 -2 0 0", "IncrementSP 8" })) << join (code);
 
-    auto unsupported = compileScript (Kind::entityRackspace,
+    auto unsupported = compileScript (ScriptOwnerKind::rackspace,
                                       "function fn() returns NoteMessage Array End\nvar x : Integer\nOn Activate x = Size(fn()) End\n");
     EXPECT_TRUE (unsupported.result.message.endsWith ("Line 3, Col 22: (Internal Error) - the return type of this function is not currently supported"))
         << unsupported.result.message;

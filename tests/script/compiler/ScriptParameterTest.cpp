@@ -5,8 +5,8 @@ using namespace kvtest;
 
 namespace
 {
-constexpr auto R = Kind::entityRackspace;
-constexpr auto L = Kind::entityScriptlet;
+constexpr auto R = ScriptOwnerKind::rackspace;
+constexpr auto L = ScriptOwnerKind::scriptlet;
 
 // The parameter creation instruction of a compiled scriptlet, found in a listing.
 std::string findCreation (const std::vector<std::string>& listing)
@@ -108,7 +108,7 @@ TEST (ScriptParameters, NameLists)
 {
     expectSemanticErrors ({
         { R, "var k1 : Widget\nOn WidgetValueChanged (v : Double) From k1, k1 End", "Duplicate widget handle 'k1", 2, 45 },
-        { Kind::entityGigScript, "On OSCMessageReceived (m : OSCMessage) Matching \"/a/b\", /a/b End",
+        { ScriptOwnerKind::gigScript, "On OSCMessageReceived (m : OSCMessage) Matching \"/a/b\", /a/b End",
           "OSC Address '/a/b' already defined", 1, 57 },
         { L, "On ParameterValueChanged Matching Q End", "Parameter 'Q' not defined", 1, 35 },
         { L, "var q : Integer\nOn ParameterValueChanged Matching q End", "Identifer 'q' is not a parameter", 2, 35 },

@@ -6,7 +6,7 @@ using namespace kvtest;
 
 namespace
 {
-constexpr auto R = Kind::entityRackspace;
+constexpr auto R = ScriptOwnerKind::rackspace;
 }
 
 TEST (StatementRun, ControlFlow)
@@ -52,7 +52,7 @@ TEST (StatementRun, CodeShapes)
                                "On Activate\n"
                                " x: While i < 3 Do i = i + 1 End\n"
                                "End\n");
-    EXPECT_EQ (c.result.status, 1) << "labels do not exist";
+    EXPECT_EQ (c.result.status, CompileStatus::failed) << "labels do not exist";
 
     auto w = compileScript (R, "var i : Integer\nOn Activate While i < 3 Do i = 1 End End\n");
     ASSERT_TRUE (w.ok()) << w.result.message;
@@ -123,7 +123,7 @@ TEST (StatementRun, Errors)
         { R, "var i : Integer\nOn Activate Select 1 Do End End", "Test expression must be boolean", 2, 20 },
         { R, "var i : Integer\nOn Activate For i = 0; i; i = i + 1 Do End End", "Test expression must be boolean", 2, 24 },
         { R, "var a : Integer\nvar b : Double\nOn Activate a = b End", "Types are not assignment compatible", 3, 13 },
-        { Kind::entityScriptlet, "var p : Parameter = 0.5\nvar r : Subrange Parameter 1..3 = 1\nOn Activate p = r End",
+        { ScriptOwnerKind::scriptlet, "var p : Parameter = 0.5\nvar r : Subrange Parameter 1..3 = 1\nOn Activate p = r End",
           "Types are not assignment compatible", 3, 13 },
         { R, "var a : Integer Array\nvar b : Double Array\nOn Activate a = b End", "Types are not compatible", 3, 17 },
     });

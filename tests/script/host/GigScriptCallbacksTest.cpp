@@ -3,6 +3,8 @@
 #include "midicontrol/KVKeyboardMacroManager.h"
 #include "script/compiler/BSCodeGenerator.h"
 #include "script/host/DevelopmentScriptHost.h"
+#include "app/GlobalsScriptHostServices.h"
+#include "script/compiler/ScriptDevelopmentPrelude.h"
 #include "script/host/GigScript.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptCallbackScheduler.h"
@@ -43,18 +45,18 @@ struct PrintedLines : ScriptRuntimeLog::Listener
 /** A gig script compiled from the source and loaded into a GigScript's engine. */
 void load (GigScript& gig, const juce::String& source)
 {
-    DevelopmentScriptHost compiler (BSCodeGenerator::entityGigScript);
+    DevelopmentScriptHost compiler (ScriptOwnerKind::gigScript);
     const auto result = compiler.compile (source);
-    ASSERT_EQ (result.status, 2) << result.message;
-    DevelopmentScriptHost::registerSystemFunctions (gig.getRuntimeEngine());
-    ASSERT_TRUE (gig.getRuntimeEngine().loadCompiledScript (
-        compiler.getCompiledDocument()->toString (juce::XmlElement::TextFormat().singleLine())));
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
+    ScriptDevelopmentPrelude::registerSystemFunctions (gig.getRuntimeEngine());
+    gig.getRuntimeEngine().loadProgram (*result.program);
 }
 }
 
 TEST (GigScriptCallbacks, KeystrokesBecomeMacrosAndMarkedOnesEnterTheActionsList)
 {
     ScriptCallbackScheduler scheduler;
+    GlobalsScriptHostServices services;      // the keyboard macro manager, as in the application
     PrintedLines printed;
     GigScript gig;
     load (gig, "On Keystrokes \"ctrl a\" Description \"Say hello\"\n Print(\"hello\")\nEnd\n"

@@ -3,7 +3,7 @@
 #include "script/host/HostPreludes.h"
 
 using namespace kvtest;
-using Kind = HostPreludes::Kind;
+using Kind = ScriptOwnerKind;
 
 namespace
 {
@@ -68,7 +68,7 @@ TEST (HostPreludes, TextOfEachOwnerKind)
 
 TEST (HostPreludes, OwnersBuildTheirKindsPrelude)
 {
-    TestScriptOwner scriptlet (KVScriptManager::entityScriptlet), song (KVScriptManager::entitySong);
+    TestScriptOwner scriptlet (ScriptOwnerKind::scriptlet), song (ScriptOwnerKind::song);
     EXPECT_TRUE (scriptlet.getScriptPrelude().endsWith ("var this : ScriptBlock\n"));
     EXPECT_EQ (scriptlet.getNumBuiltinDeclarations(), 375);
     EXPECT_EQ (scriptlet.getBuiltinDeclaration (0).name, "Size");

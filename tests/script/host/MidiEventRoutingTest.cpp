@@ -1,7 +1,7 @@
 #include "script/compiler/BSCodeGenerator.h"
 #include "script/host/DevelopmentScriptHost.h"
 #include "script/host/KVScriptManager.h"
-#include "script/host/LastMessageTracker.h"
+#include "mididevice/LastMessageTracker.h"
 #include "script/host/MidiEventScriptCallbackSystem.h"
 #include "script/vm/RuntimeEngine.h"
 
@@ -28,10 +28,10 @@ namespace
     struct Scriptlet
     {
         explicit Scriptlet (const juce::String& source)
-            : host (BSCodeGenerator::entityScriptlet)
+            : host (ScriptOwnerKind::scriptlet)
         {
             const auto result = host.compile (source);
-            EXPECT_EQ (result.status, 2) << result.message;
+            EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
             system.runtimeEngine = &host.getRuntimeEngine();
             system.rebuild ("this");
         }

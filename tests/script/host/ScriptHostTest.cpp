@@ -2,6 +2,8 @@
 // and release, the fire guard, timeline and OSC callbacks, and recompiling every
 // script.
 #include "../system/ScriptOwnerHarness.h"
+#include "ScriptCallbackJournal.h"
+#include "script/vm/KVScriptAssembler.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include <thread>
 
@@ -37,10 +39,10 @@ namespace
 TEST (ScriptHost, CompileResults)
 {
     ScriptCallbackScheduler scheduler;
-    TestScriptOwner owner (K::entityRackspace);
+    TestScriptOwner owner (ScriptOwnerKind::rackspace);
 
     auto ok = owner.compileSource ("var x : Integer\n");
-    EXPECT_EQ (ok.status, 2);
+    EXPECT_EQ (ok.status, CompileStatus::succeeded);
     EXPECT_TRUE (ok.message.endsWith (": Compilation successful.")) << ok.message;
     EXPECT_TRUE (ok.message.contains (juce::String (juce::Time::getCurrentTime().getYear()))) << ok.message;
     EXPECT_TRUE (owner.getRuntimeEngine().hasProgram());
@@ -50,7 +52,7 @@ TEST (ScriptHost, CompileResults)
     {
         owner.compileSource ("var x : Integer\n");
         auto r = owner.compileSource (empty);
-        EXPECT_EQ (r.status, 0);
+        EXPECT_EQ (r.status, CompileStatus::nothingCompiled);
         EXPECT_EQ (r.message, "Nothing to compile, but the answer is still 42 :)");
         EXPECT_FALSE (owner.getRuntimeEngine().hasProgram());
         EXPECT_TRUE (owner.getCompiledScript().isEmpty());
@@ -63,7 +65,7 @@ TEST (ScriptHost, CompileResults)
     source << "var ) : Integer\n";
 
     auto bad = owner.compileSource (source);
-    EXPECT_EQ (bad.status, 1);
+    EXPECT_EQ (bad.status, CompileStatus::failed);
     EXPECT_EQ (bad.line, 12) << bad.message;
     EXPECT_GT (bad.column, 0) << bad.message;
     EXPECT_TRUE (bad.message.contains ("Line")) << bad.message;
@@ -71,12 +73,12 @@ TEST (ScriptHost, CompileResults)
 
     // A semantic error: no position in the text is needed to get one.
     auto semantic = owner.compileSource ("Initialization x = 1 End\n");
-    EXPECT_EQ (semantic.status, 1);
+    EXPECT_EQ (semantic.status, CompileStatus::failed);
     EXPECT_GE (semantic.line, 1) << semantic.message;
 
     owner.setCompileEnabled (false);
     auto disabled = owner.compileSource ("var x : Integer\n");
-    EXPECT_EQ (disabled.status, 1);
+    EXPECT_EQ (disabled.status, CompileStatus::failed);
     EXPECT_EQ (disabled.message, "Errors found during compilation.");
     EXPECT_FALSE (owner.getRuntimeEngine().hasProgram());
 }
@@ -85,14 +87,14 @@ TEST (ScriptHost, StartOrder)
 {
     ScriptCallbackScheduler scheduler;
     ScriptLogCapture log;
-    TestScriptOwner owner (K::entityRackspace);
+    TestScriptOwner owner (ScriptOwnerKind::rackspace);
 
     {
         Blocker blocker (scheduler);
         auto r = owner.compileSource ("Initialization Print(\"init 0\") End\n"
                                       "Initialization Print(\"init 1\") End\n"
                                       "On Timeline 1:1 Print(\"one\") End\n");
-        ASSERT_EQ (r.status, 2) << r.message;
+        ASSERT_EQ (r.status, CompileStatus::succeeded) << r.message;
 
         // "$sysinit" and "$timelineInit" ran here, before any initialization block.
         EXPECT_EQ (owner.getTimelineTable().size(), 1u);
@@ -112,34 +114,33 @@ TEST (ScriptHost, HeldCallbacksRunAfterTheOnesQueuedAtRelease)
 {
     ScriptCallbackScheduler scheduler;
     ScriptLogCapture log;
-    TestScriptOwner owner (K::entityRackspace);
+    TestScriptOwner owner (ScriptOwnerKind::rackspace);
 
     auto r = owner.compileSource ("On BeatChanged(bar : Integer, beat : Integer) Print(\"beat \" + IntToString(bar)) End\n"
                                   "On Activate Print(\"variation\") End\n");
-    ASSERT_EQ (r.status, 2) << r.message;
+    ASSERT_EQ (r.status, CompileStatus::succeeded) << r.message;
     drain (scheduler);
 
     {
         Blocker blocker (scheduler);
-        KVScriptManager::holdCallbacks();
+        scheduler.setHolding (true);
         owner.fireBeatChanged (3, 1);                       // caused by the values applied
-        KVScriptManager::endCallbackHold();
+        scheduler.setHolding (false);
         owner.queueCallback (owner.activateCallback, "$activate");
-        KVScriptManager::releaseHeldCallbacks();
+        scheduler.releaseHeldJobs();
     }
 
     drain (scheduler);
     EXPECT_EQ (log.getLines(), (juce::StringArray { "variation", "beat 3" }));
-    KVScriptManager::clearCallbackJournal();
 }
 
 TEST (ScriptHost, CompilingAnyScriptDropsQueuedCallbacksOfAll)
 {
     ScriptCallbackScheduler scheduler;
     ScriptLogCapture log;
-    TestScriptOwner a (K::entityRackspace, "A"), b (K::entityGigScript, "B"), empty (K::entitySong, "Empty");
+    TestScriptOwner a (ScriptOwnerKind::rackspace, "A"), b (ScriptOwnerKind::gigScript, "B"), empty (ScriptOwnerKind::song, "Empty");
 
-    ASSERT_EQ (a.compileSource ("On BeatChanged(bar : Integer, beat : Integer) Print(\"A beat\") End\n").status, 2);
+    ASSERT_EQ (a.compileSource ("On BeatChanged(bar : Integer, beat : Integer) Print(\"A beat\") End\n").status, CompileStatus::succeeded);
     drain (scheduler);
 
     {
@@ -147,7 +148,7 @@ TEST (ScriptHost, CompilingAnyScriptDropsQueuedCallbacksOfAll)
         a.fireBeatChanged (1, 1);
         empty.stopScript (false);                           // no script: touches nothing
         EXPECT_EQ (scheduler.getNumQueuedJobs(), 1);
-        ASSERT_EQ (b.compileSource ("var y : Integer\n", false).status, 2);
+        ASSERT_EQ (b.compileSource ("var y : Integer\n", false).status, CompileStatus::succeeded);
         EXPECT_EQ (scheduler.getNumQueuedJobs(), 0);
     }
 
@@ -194,9 +195,9 @@ TEST (ScriptHost, TheFireGuardNeverRestoresAnOlderProgramsAddress)
 TEST (ScriptHost, FiringFromManyThreadsWhileRecompiling)
 {
     ScriptCallbackScheduler scheduler;
-    TestScriptOwner owner (K::entityRackspace);
+    TestScriptOwner owner (ScriptOwnerKind::rackspace);
     const juce::String withBeat ("On BeatChanged(bar : Integer, beat : Integer) End\n");
-    ASSERT_EQ (owner.compileSource (withBeat).status, 2);
+    ASSERT_EQ (owner.compileSource (withBeat).status, CompileStatus::succeeded);
 
     std::atomic<bool> stop { false };
     std::vector<std::thread> firers;
@@ -206,7 +207,7 @@ TEST (ScriptHost, FiringFromManyThreadsWhileRecompiling)
 
     for (int i = 0; i < 20; ++i)
     {
-        ASSERT_EQ (owner.compileSource (i % 2 == 0 ? juce::String ("var x : Integer\n") : withBeat).status, 2);
+        ASSERT_EQ (owner.compileSource (i % 2 == 0 ? juce::String ("var x : Integer\n") : withBeat).status, CompileStatus::succeeded);
         // The program's own address (the slot itself may be parked by a firer now).
         int expected = -1, extraData = 0;
 
@@ -236,9 +237,9 @@ TEST (ScriptHost, TimelineEntries)
 {
     ScriptCallbackScheduler scheduler;
     ScriptLogCapture log;
-    TestScriptOwner owner (K::entityRackspace);
+    TestScriptOwner owner (ScriptOwnerKind::rackspace);
 
-    ASSERT_EQ (owner.compileSource ("On Timeline 1:1 Print(\"one\") 5:1 Print(\"five\") End\n").status, 2);
+    ASSERT_EQ (owner.compileSource ("On Timeline 1:1 Print(\"one\") 5:1 Print(\"five\") End\n").status, CompileStatus::succeeded);
     drain (scheduler);
     EXPECT_FALSE (owner.isTimelineEveryBeat());
 
@@ -252,7 +253,7 @@ TEST (ScriptHost, TimelineEntries)
     log.clear();
     ASSERT_EQ (owner.compileSource ("var n : Integer\nOn Timeline(bar : Integer, beat : Integer) EveryBeat\n"
                                     "  Prolog n = n + 1 Print(IntToString(bar) + \":\" + IntToString(beat)) End\n"
-                                    "  1:1 Print(\"one\")\nEnd\n").status, 2);
+                                    "  1:1 Print(\"one\")\nEnd\n").status, CompileStatus::succeeded);
     drain (scheduler);
     EXPECT_TRUE (owner.isTimelineEveryBeat());
 
@@ -265,9 +266,9 @@ TEST (ScriptHost, OSCCallbacksAreRegisteredAndRemoved)
 {
     ScriptCallbackScheduler scheduler;
     ScriptLogCapture log;
-    TestScriptOwner owner (K::entityGigScript);
+    TestScriptOwner owner (ScriptOwnerKind::gigScript);
 
-    ASSERT_EQ (owner.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/a\", \"/b\" Print(\"osc\") End\n").status, 2);
+    ASSERT_EQ (owner.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/a\", \"/b\" Print(\"osc\") End\n").status, CompileStatus::succeeded);
     EXPECT_NE (owner.getOSCRegistrationId(), -1);
 
     auto handler = owner.handleRealtimeMessage ("/b");
@@ -281,7 +282,7 @@ TEST (ScriptHost, OSCCallbacksAreRegisteredAndRemoved)
     EXPECT_EQ (log.getLines(), juce::StringArray { "osc" }) << log.getLines().joinIntoString ("|");
 
     // Another owner's handler tables are its own.
-    TestScriptOwner other (K::entityGigScript);
+    TestScriptOwner other (ScriptOwnerKind::gigScript);
     EXPECT_TRUE (other.handleRealtimeMessage ("/b") == nullptr);
 
     owner.compileSource ("");
@@ -289,11 +290,11 @@ TEST (ScriptHost, OSCCallbacksAreRegisteredAndRemoved)
     EXPECT_TRUE (owner.handleRealtimeMessage ("/a") == nullptr);
 
     // A handler taken before the owner is gone does nothing afterwards.
-    ASSERT_EQ (owner.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/a\" Print(\"late\") End\n").status, 2);
+    ASSERT_EQ (owner.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/a\" Print(\"late\") End\n").status, CompileStatus::succeeded);
     handler = owner.handleRealtimeMessage ("/a");
     {
-        TestScriptOwner* gone = new TestScriptOwner (K::entityGigScript);
-        ASSERT_EQ (gone->compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/g\" Print(\"gone\") End\n").status, 2);
+        TestScriptOwner* gone = new TestScriptOwner (ScriptOwnerKind::gigScript);
+        ASSERT_EQ (gone->compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/g\" Print(\"gone\") End\n").status, CompileStatus::succeeded);
         auto goneHandler = gone->handleRealtimeMessage ("/g");
         delete gone;
         goneHandler (juce::OSCMessage ("/g"));
@@ -304,17 +305,33 @@ TEST (ScriptHost, OSCCallbacksAreRegisteredAndRemoved)
 
 TEST (ScriptHost, SourceLocationsOfRunTimeErrors)
 {
-    TestScriptOwner owner (K::entityRackspace);
+    // The line records are kept only when the option is on at compile time; they come
+    // with the compiled program and go with it.
+    ScriptCallbackScheduler scheduler;
+    TestScriptOwner owner (ScriptOwnerKind::rackspace);
+    const juce::String source ("var x : Integer\n\nOn Activate\n  x = 1\n  x = 2\nEnd\n");
+
     KVScriptManager::setKeepLineInfoAtRuntime (false);
-    owner.addSourceLineInfo (10, "Main", 5);
+    ASSERT_TRUE (owner.compileSource (source).succeeded());
     EXPECT_EQ (owner.getSourceLocationText (14), "No source information available - check KVScript options");
+
+    KVScriptManager::setKeepLineInfoAtRuntime (true);
+    ASSERT_TRUE (owner.compileSource (source).succeeded());
+    KVScriptManager::setKeepLineInfoAtRuntime (false);
+
+    const int activate = owner.getSystemCallbackAddress (K::activateCallbackIndex);
+    ASSERT_GE (activate, 0);
+    EXPECT_EQ (owner.getSourceLocationText (activate + 4), "Error near line 4 in file: Main");
+
+    owner.clearScript();
+    EXPECT_EQ (owner.getSourceLocationText (activate + 4), "No source information available - check KVScript options");
 }
 
 TEST (ScriptHost, RecompilingEveryScriptFromAnotherThread)
 {
     ScriptCallbackScheduler scheduler;
     ScriptLogCapture log;
-    TestScriptOwner a (K::entityRackspace, "Alpha"), b (K::entityGigScript, "Beta"), none (K::entitySong, "NoScript");
+    TestScriptOwner a (ScriptOwnerKind::rackspace, "Alpha"), b (ScriptOwnerKind::gigScript, "Beta"), none (ScriptOwnerKind::song, "NoScript");
     a.setSource ("var x : Integer\n");
     b.setSource ("var y : Integer z\n");
 
@@ -338,37 +355,139 @@ TEST (ScriptHost, RecompilingEveryScriptFromAnotherThread)
 
 TEST (ScriptHost, TheCallbackJournalKeepsOnlyTheMostRecentLines)
 {
-    KVScriptManager::clearCallbackJournal();
-    TestScriptOwner owner (K::entityRackspace, "Long gig");
+    ScriptCallbackScheduler scheduler;
+    ScriptCallbackJournal journal;
+    TestScriptOwner owner (ScriptOwnerKind::rackspace, "Long gig");
     const int extra = 5;
+    constexpr int capacity = ScriptCallbackJournal::capacity;
 
     // A held stretch in the middle, released in order behind the ones before it.
-    for (int i = 0; i < K::callbackJournalCapacity + extra; ++i)
+    for (int i = 0; i < capacity + extra; ++i)
     {
         if (i == 100)
-            KVScriptManager::holdCallbacks();
+            scheduler.setHolding (true);
 
         owner.queueCallback (1, "#" + juce::String (i));
 
         if (i == 110)
         {
-            KVScriptManager::endCallbackHold();
-            KVScriptManager::releaseHeldCallbacks();
+            scheduler.setHolding (false);
+            scheduler.releaseHeldJobs();
         }
     }
 
-    const auto lines = KVScriptManager::getCallbackJournal();
-    ASSERT_EQ (lines.size(), K::callbackJournalCapacity);
+    const auto lines = journal.getQueued();
+    ASSERT_EQ (lines.size(), capacity);
     EXPECT_EQ (lines[0], "Long gig: #" + juce::String (extra));
-    EXPECT_EQ (lines[lines.size() - 1], "Long gig: #" + juce::String (K::callbackJournalCapacity + extra - 1));
+    EXPECT_EQ (lines[lines.size() - 1], "Long gig: #" + juce::String (capacity + extra - 1));
 
     for (int i = 1; i < lines.size(); ++i)
         ASSERT_EQ (lines[i].fromFirstOccurrenceOf ("#", false, false).getIntValue(),
                    lines[i - 1].fromFirstOccurrenceOf ("#", false, false).getIntValue() + 1) << i;
 
-    for (int i = 0; i < K::callbackJournalCapacity + extra; ++i)
+    for (int i = 0; i < capacity + extra; ++i)
         owner.runCallbackNow (1, "now");
 
-    EXPECT_EQ (KVScriptManager::getImmediateCallbackJournal().size(), K::callbackJournalCapacity);
-    KVScriptManager::clearCallbackJournal();
+    EXPECT_EQ (journal.getImmediate().size(), capacity);
+}
+
+TEST (ScriptHost, TheRackspaceHooksRunTheOwnersCallbacksInVariationOrder)
+{
+    // What a rackspace does around a variation switch: hold, apply (a widget callback
+    // is queued), end the hold, queue the variation callback, release. The variation
+    // callback runs first, then the held one; a callback run at once runs on the
+    // calling thread.
+    // A failing run's stop: scripting is disabled and the run ends, the loaded program
+    // stays (a full stop would also reset the engine).
+    struct DisablingOwner : public TestScriptOwner
+    {
+        DisablingOwner() : TestScriptOwner (ScriptOwnerKind::rackspace, "Rack 1") {}
+
+        void stopScript (bool keepScriptingEnabled) override
+        {
+            if (! keepScriptingEnabled)
+                scriptingEnabled = false;
+
+            getRuntimeEngine().requestStop();
+        }
+    };
+
+    ScriptCallbackScheduler scheduler;
+    ScriptCallbackJournal journal;
+    DisablingOwner owner;
+
+    KVScriptAssembler a;
+    a.setCallbackHere ("$sysinit");
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::PushInt, { 0 });
+    a.emit (KVOpcode::StoreIntValue);
+    a.emit (KVOpcode::Stop);
+
+    auto appendDigit = [&a] (const juce::String& name, int digit)
+    {
+        a.setCallbackHere (name);
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::DerefIntSizeValue);
+        a.emit (KVOpcode::PushInt, { 10 });
+        a.emit (KVOpcode::IntMultiply);
+        a.emit (KVOpcode::PushInt, { digit });
+        a.emit (KVOpcode::IntPlus);
+        a.emit (KVOpcode::StoreIntValue);
+        a.emit (KVOpcode::Stop);
+    };
+    appendDigit ("$widget", 1);
+    appendDigit ("$variation", 2);
+    appendDigit ("$sysclean", 3);
+    a.setGlobalSpaceSize (8);
+    a.finish();
+    auto& engine = owner.getRuntimeEngine();
+    engine.loadProgram (a, {});
+
+    auto addressOf = [&engine] (const juce::String& name)
+    {
+        int address = -1, extra = 0;
+        EXPECT_TRUE (engine.findCallbackFunction (name, address, extra));
+        return address;
+    };
+
+    auto global = [&engine]
+    {
+        std::int32_t v = 0;
+        engine.readImage (engine.getGlobalBase(), &v, 4);
+        return v;
+    };
+
+    engine.execute (addressOf ("$sysinit"));
+    ASSERT_EQ (global(), 0);
+
+    scheduler.setHolding (true);
+    owner.queueCallback (addressOf ("$widget"), "widget");
+    EXPECT_EQ (scheduler.getNumHeldJobs(), 1);
+    scheduler.setHolding (false);
+    owner.queueCallback (addressOf ("$variation"), "variation");
+    scheduler.releaseHeldJobs();
+
+    // Jobs run in queue order: once this one has run, both callbacks have.
+    juce::WaitableEvent done;
+    scheduler.enqueue ([&done] { done.signal(); });
+    ASSERT_TRUE (done.wait (5000));
+    EXPECT_EQ (global(), 21);
+
+    owner.runCallbackNow (addressOf ("$sysclean"), "sysclean");
+    EXPECT_EQ (global(), 213);
+
+    EXPECT_EQ (journal.getQueued(), (juce::StringArray { "Rack 1: variation", "Rack 1: widget" }));
+    EXPECT_EQ (journal.getImmediate(), juce::StringArray { "Rack 1: sysclean" });
+
+    // A stopped script's callbacks are recorded but run no code.
+    owner.stopScript (false);
+    owner.queueCallback (addressOf ("$widget"), "widget");
+    owner.runCallbackNow (addressOf ("$sysclean"), "sysclean");
+    juce::WaitableEvent drained;
+    scheduler.enqueue ([&drained] { drained.signal(); });
+    ASSERT_TRUE (drained.wait (5000));
+    EXPECT_FALSE (engine.isRunnable());
+    EXPECT_EQ (global(), 213);
+    EXPECT_EQ (journal.getQueued().size(), 3);
 }

@@ -47,7 +47,7 @@ TEST (ArrayFunctions, EmptyArraysStopTheScript)
     for (auto* call : { "RemoveLast(a)", "i = iMin(a)", "i = iMax(a)", "i = SmallestInt(a)", "i = LargestInt(a)" })
     {
         auto run = runInScriptlet (juce::String ("Print(\"before\")\n") + call + "\nPrint(\"after\")", arrays);
-        ASSERT_EQ (run.result.status, 2) << run.result.message;
+        ASSERT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
         EXPECT_TRUE (run.lines.contains ("before")) << call;
         EXPECT_FALSE (run.lines.contains ("after")) << call;
         EXPECT_TRUE (run.text().contains ("Array has no elements")) << call << ": " << run.text();

@@ -10,7 +10,7 @@
 
 using namespace kvtest;
 using G = SystemFunctionCatalogue::Group;
-using Owner = SystemFunctionCatalogue::OwnerKind;
+using Owner = ScriptOwnerKind;
 
 namespace
 {
@@ -173,60 +173,60 @@ TEST (SystemFunctionCatalogue, DeclarationsHintsAndCategories)
 
 TEST (SystemFunctionCatalogue, EveryDeclarationCompilesInItsOwnersPreludes)
 {
-    const std::pair<int, int> owners[] =
+    const std::pair<ScriptOwnerKind, int> owners[] =
     {
-        { KVScriptManager::entityRackspace, 517 }, { KVScriptManager::entityGlobalRackspace, 517 },
-        { KVScriptManager::entityGigScript, 416 }, { KVScriptManager::entitySong, 292 },
-        { KVScriptManager::entityScriptlet, 375 }
+        { ScriptOwnerKind::rackspace, 517 }, { ScriptOwnerKind::globalRackspace, 517 },
+        { ScriptOwnerKind::gigScript, 416 }, { ScriptOwnerKind::song, 292 },
+        { ScriptOwnerKind::scriptlet, 375 }
     };
 
     for (auto [kind, count] : owners)
     {
         TestScriptOwner owner (kind);
         const auto result = owner.compileSource ("var x : Integer\n", false);
-        EXPECT_EQ (result.status, 2) << kind << ": " << result.message;
-        EXPECT_EQ (owner.getNumBuiltinDeclarations(), count) << kind;
+        EXPECT_EQ (result.status, CompileStatus::succeeded) << (int) kind << ": " << result.message;
+        EXPECT_EQ (owner.getNumBuiltinDeclarations(), count) << (int) kind;
 
         // The engine knows exactly the functions the prelude declares.
-        EXPECT_EQ ((int) owner.getRuntimeEngine().getSystemFunctionMap().size(), count) << kind;
+        EXPECT_EQ ((int) owner.getRuntimeEngine().getSystemFunctionMap().size(), count) << (int) kind;
     }
 }
 
 TEST (SystemFunctionCatalogue, WhatEachOwnerMayCall)
 {
-    struct Case { int kind; const char* script; bool compiles; };
+    struct Case { ScriptOwnerKind kind; const char* script; bool compiles; };
     using K = KVScriptManager;
 
     const Case cases[] =
     {
-        { K::entityRackspace, "var e : ExternalWidget\nInitialization var b : Boolean b = BindWidget(e, \"w\") End", false },
-        { K::entityRackspace, "var e : ExternalWidget\nInitialization var b : Boolean b = BindExternalWidget(e, \"w\", \"r\") End", true },
-        { K::entityGigScript, "var e : ExternalWidget\nInitialization End", false },
-        { K::entityRackspace, "var m : MidiInBlock\nInitialization PlayNote(m, 60, 100, 1, 0, 500) End", true },
-        { K::entityScriptlet, "Initialization PlayNote(60, 100, 1, 0, 500) End", true },
-        { K::entityGigScript, "var p : PluginBlock\nInitialization SetParameter(p, 0, 0.5) End", false },
-        { K::entitySong, "var m : OSCMessage\nInitialization End", true },
-        { K::entitySong, "var t : NoteTracker\nInitialization End", false },
-        { K::entityGigScript, "var a : AutoSustainer\nInitialization End", true },
-        { K::entityGigScript, "var a : AutoSustainer\nInitialization AutoSustainer_Stop(a) End", false },
-        { K::entityGigScript, "Initialization MoveRackspace(0, 1) End", true },
-        { K::entityRackspace, "Initialization MoveRackspace(0, 1) End", false },
+        { ScriptOwnerKind::rackspace, "var e : ExternalWidget\nInitialization var b : Boolean b = BindWidget(e, \"w\") End", false },
+        { ScriptOwnerKind::rackspace, "var e : ExternalWidget\nInitialization var b : Boolean b = BindExternalWidget(e, \"w\", \"r\") End", true },
+        { ScriptOwnerKind::gigScript, "var e : ExternalWidget\nInitialization End", false },
+        { ScriptOwnerKind::rackspace, "var m : MidiInBlock\nInitialization PlayNote(m, 60, 100, 1, 0, 500) End", true },
+        { ScriptOwnerKind::scriptlet, "Initialization PlayNote(60, 100, 1, 0, 500) End", true },
+        { ScriptOwnerKind::gigScript, "var p : PluginBlock\nInitialization SetParameter(p, 0, 0.5) End", false },
+        { ScriptOwnerKind::song, "var m : OSCMessage\nInitialization End", true },
+        { ScriptOwnerKind::song, "var t : NoteTracker\nInitialization End", false },
+        { ScriptOwnerKind::gigScript, "var a : AutoSustainer\nInitialization End", true },
+        { ScriptOwnerKind::gigScript, "var a : AutoSustainer\nInitialization AutoSustainer_Stop(a) End", false },
+        { ScriptOwnerKind::gigScript, "Initialization MoveRackspace(0, 1) End", true },
+        { ScriptOwnerKind::rackspace, "Initialization MoveRackspace(0, 1) End", false },
     };
 
     for (auto& c : cases)
     {
         TestScriptOwner owner (c.kind);
         const auto result = owner.compileSource (c.script, false);
-        EXPECT_EQ (result.status == 2, c.compiles) << c.kind << ": " << c.script << "\n" << result.message;
+        EXPECT_EQ (result.status == CompileStatus::succeeded, c.compiles) << (int) c.kind << ": " << c.script << "\n" << result.message;
     }
 }
 
 TEST (SystemFunctionCatalogue, DeprecatedFunctionsWarnWithTheirText)
 {
     ScriptLogCapture capture;
-    TestScriptOwner owner (KVScriptManager::entityScriptlet);
+    TestScriptOwner owner (ScriptOwnerKind::scriptlet);
     const auto result = owner.compileSource ("var a : Integer Array\nInitialization AppendInteger(a, 1) End", false);
-    ASSERT_EQ (result.status, 2) << result.message;
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
 
     const auto all = capture.getLines().joinIntoString ("\n") + capture.getOutput().joinIntoString ("\n");
     EXPECT_TRUE (all.contains ("Function AppendInteger is deprecated: Use  <-- operator instead")) << all;
@@ -235,7 +235,7 @@ TEST (SystemFunctionCatalogue, DeprecatedFunctionsWarnWithTheirText)
 TEST (SystemFunctionCatalogue, AFunctionNotAvailableYetStopsTheScriptNamingIt)
 {
     auto run = runInScriptlet ("Print(\"before\")\nb = GetBPM()\nPrint(\"after\")", "var b : Double\n");
-    ASSERT_EQ (run.result.status, 2) << run.result.message;
+    ASSERT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
     EXPECT_TRUE (run.lines.contains ("before"));
     EXPECT_FALSE (run.lines.contains ("after"));
     EXPECT_TRUE (run.text().contains ("KVScript System Function Exception: System function 'GetBPM' is not available yet")) << run.text();
@@ -272,14 +272,14 @@ TEST (SystemFunctionCatalogue, ExtensionFunctionsJoinTheirScopeOnly)
     api->addLibrary (adding);
 
     {
-        TestScriptOwner rackspace (KVScriptManager::entityRackspace);
+        TestScriptOwner rackspace (ScriptOwnerKind::rackspace);
         ScriptLogCapture capture;
         auto result = rackspace.compileSource ("Initialization Print(IntToString(Ext_Answer())) End", false);
-        EXPECT_EQ (result.status, 2) << result.message;
+        EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
         EXPECT_EQ (rackspace.getNumBuiltinDeclarations(), 518);
 
-        TestScriptOwner global (KVScriptManager::entityGlobalRackspace);
-        EXPECT_NE (global.compileSource ("Initialization Print(IntToString(Ext_Answer())) End", false).status, 2);
+        TestScriptOwner global (ScriptOwnerKind::globalRackspace);
+        EXPECT_NE (global.compileSource ("Initialization Print(IntToString(Ext_Answer())) End", false).status, CompileStatus::succeeded);
         EXPECT_EQ (global.getNumBuiltinDeclarations(), 517);
     }
 

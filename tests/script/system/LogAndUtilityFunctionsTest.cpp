@@ -14,9 +14,9 @@ TEST (LogAndUtilityFunctions, PrintWithAndWithoutTheOwnersName)
 
     RuntimeEngine::setPrefixLogEntriesWithOwnerName (true);
     ScriptLogCapture capture;
-    TestScriptOwner rack (KVScriptManager::entityRackspace, "Piano Rack");
+    TestScriptOwner rack (ScriptOwnerKind::rackspace, "Piano Rack");
     auto result = rack.compileSource ("var x : Integer\n", false);
-    ASSERT_EQ (result.status, 2) << result.message;
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
 
     // Runs the rackspace's initialization in place through a second compile as a
     // scriptlet would; here the prefix is what matters.
@@ -61,7 +61,7 @@ TEST (LogAndUtilityFunctions, LogWindowFunctionsAct)
     logger.addMessage ("old line");
 
     auto run = runInScriptlet ("OpenLogWindow()\nPrint(\"printed\")");
-    ASSERT_EQ (run.result.status, 2) << run.result.message;
+    ASSERT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_TRUE (logger.isVisible());
     EXPECT_EQ (logger.getLogView().getList().getLines(), (juce::StringArray { "old line", "printed" }));
@@ -102,7 +102,7 @@ TEST (LogAndUtilityFunctions, StatusLineAndTitleFunctionsWithoutAMainWindowGoToT
 {
     ApplicationLogCapture log;
     auto run = runInScriptlet ("DisplayTemporaryMessage(\"lost\")\nNotify(\"lost too\")\nSetWindowTitle(\"nobody\")");
-    ASSERT_EQ (run.result.status, 2) << run.result.message;
+    ASSERT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
 
     EXPECT_TRUE (pumpUntil ([&] { return log.getLines().size() >= 3; }));
     EXPECT_EQ (log.getLines(), (juce::StringArray { "Script status message without a main window: lost",
@@ -121,14 +121,14 @@ TEST (LogAndUtilityFunctions, StatusLineAndTitleFunctionsReachTheMainWindow)
     // the temporary message first, the notifications after it in call order.
     {
         ScriptCallbackScheduler scheduler;
-        TestScriptOwner rack (KVScriptManager::entityRackspace, "Stage");
+        TestScriptOwner rack (ScriptOwnerKind::rackspace, "Stage");
         auto result = rack.compileSource ("Initialization\n"
                                           " DisplayTemporaryMessage(\"first\")\n"
                                           " Notify(\"second\")\n"
                                           " Notify(\"third\")\n"
                                           " SetWindowTitle(\"Encore\")\n"
                                           "End\n");
-        ASSERT_EQ (result.status, 2) << result.message;
+        ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
 
         EXPECT_TRUE (pumpUntil ([&] { return panel->getRackspaceNameText() == "Encore"; }));
         EXPECT_EQ (panel->getDisplayedMessage(), "first");
@@ -138,7 +138,7 @@ TEST (LogAndUtilityFunctions, StatusLineAndTitleFunctionsReachTheMainWindow)
     // On the message thread the temporary message is shown before the call returns,
     // cutting short the one on display; a notification waits for its turn.
     auto run = runInScriptlet ("Notify(\"later\")\nDisplayTemporaryMessage(\"###ff600000Now\")");
-    ASSERT_EQ (run.result.status, 2) << run.result.message;
+    ASSERT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
     EXPECT_EQ (panel->getDisplayedMessage(), "Now");
     EXPECT_EQ (panel->getDisplayedMessageBackground(), juce::Colour (0xff600000));
 

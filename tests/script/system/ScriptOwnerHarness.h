@@ -30,13 +30,13 @@ private:
     juce::StringArray lines, output;
 };
 
-/** An owner of one compiler kind (KVScriptManager::entityRackspace ...) that records
+/** An owner of one compiler kind (ScriptOwnerKind::rackspace ...) that records
     the owner operations the base calls. */
 class TestScriptOwner : public KVScriptManager
 {
 public:
-    explicit TestScriptOwner (int kind, const juce::String& name = "Test")
-        : KVScriptManager (name, {}), entityKind (kind) {}
+    explicit TestScriptOwner (ScriptOwnerKind kind, const juce::String& name = "Test")
+        : KVScriptManager (name, {}), ownerKind (kind) {}
 
     ~TestScriptOwner() override
     {
@@ -46,7 +46,7 @@ public:
         getRuntimeEngine().waitForRunToEnd();
     }
 
-    int getScriptEntityKind() const override        { return entityKind; }
+    ScriptOwnerKind getScriptOwnerKind() const override     { return ownerKind; }
 
     void bindEventSources() override                { record ("bind"); }
     void scriptStarted() override                   { KVScriptManager::scriptStarted(); record ("started"); }
@@ -68,7 +68,7 @@ public:
 private:
     void record (const juce::String& e)             { const juce::ScopedLock sl (lock); events.add (e); }
 
-    const int entityKind;
+    const ScriptOwnerKind ownerKind;
     juce::CriticalSection lock;
     juce::StringArray events;
 };
@@ -85,7 +85,7 @@ struct PrintedRun
 inline PrintedRun runInScriptlet (const juce::String& body, const juce::String& declarations = {})
 {
     ScriptLogCapture capture;
-    TestScriptOwner owner (KVScriptManager::entityScriptlet);
+    TestScriptOwner owner (ScriptOwnerKind::scriptlet);
     PrintedRun run;
     run.result = owner.compileSource (declarations + "\nInitialization\n" + body + "\nEnd\n");
     // Compiler warnings go to the log too; the run's own lines are the others.
@@ -100,7 +100,7 @@ inline PrintedRun runInScriptlet (const juce::String& body, const juce::String& 
 inline juce::String printedBy (const juce::String& body, const juce::String& declarations = {})
 {
     auto run = runInScriptlet (body, declarations);
-    EXPECT_EQ (run.result.status, 2) << run.result.message;
+    EXPECT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
     return run.text();
 }
 } // namespace kvtest

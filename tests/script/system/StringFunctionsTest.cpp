@@ -17,7 +17,7 @@ namespace
             body << "Print(\"[\" + " << c.expression << " + \"]\")\n";
 
         const auto run = runInScriptlet (body, declarations);
-        ASSERT_EQ (run.result.status, 2) << run.result.message;
+        ASSERT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
         ASSERT_EQ (run.lines.size(), (int) cases.size()) << run.text();
 
         for (size_t i = 0; i < cases.size(); ++i)
@@ -113,7 +113,7 @@ TEST (StringFunctions, ErrorsStopTheScript)
     for (auto& [call, message] : cases)
     {
         auto run = runInScriptlet (juce::String (call) + "\nPrint(\"after\")", "var i : Integer\nvar t : String\nvar v : String Array\n");
-        ASSERT_EQ (run.result.status, 2) << run.result.message;
+        ASSERT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
         EXPECT_FALSE (run.lines.contains ("after")) << call;
         EXPECT_TRUE (run.text().contains (message)) << call << ": " << run.text();
     }

@@ -5,10 +5,8 @@
 #include "ScriptSystemDoubles.h"
 #include "script/vm/AutoSustainer.h"
 #include "script/vm/ChordRecognizer.h"
-#include "script/vm/CurveComponentManager.h"
 #include "script/vm/ExternalApplicationManager.h"
 #include "script/vm/ExternalWidget.h"
-#include "script/vm/MidiSequence.h"
 #include "script/vm/MultiChannelNoteTracker.h"
 #include "script/vm/NoteMapper.h"
 #include "script/vm/NoteTracker.h"
@@ -16,6 +14,7 @@
 #include "script/vm/RackspaceAutoSustainer.h"
 #include "script/vm/ScriptletAutoSustainer.h"
 #include "script/vm/ThresholdDetector.h"
+#include "script/vm/ScriptObjectFactory.h"
 
 using namespace kvtest;
 
@@ -297,13 +296,15 @@ TEST (CompiledScriptDocument, UnknownSystemFunctionFailsTheLoadByExactName)
 
 TEST (CompiledScriptDocument, TheFactoryMakesEachTypeName)
 {
-    TestScriptOwner rackspaceOwner (KVScriptManager::entityRackspace);
+    TestScriptOwner rackspaceOwner (ScriptOwnerKind::rackspace);
     auto& engine = rackspaceOwner.getRuntimeEngine();
     ASSERT_TRUE (engine.loadCompiledScript ("<KVScript Version=\"1\" CodeSize=\"0\" DataSize=\"0\"/>"));
 
-    EXPECT_EQ (engine.getObjectTypeNames(), juce::StringArray ({ "AutoSustainer", "ChordRecognizer", "CurveComponent",
-        "ExternalApplication", "ExternalWidget", "MidiSequence", "MultiChannelNoteTracker", "NoteMapper", "NoteTracker",
-        "OSCMessage", "ThresholdDetector" }));
+    // The script core's own types; the system functions register theirs (CurveComponent,
+    // MidiSequence: see the system functions' tests).
+    for (auto* name : { "AutoSustainer", "ChordRecognizer", "ExternalApplication", "ExternalWidget", "MultiChannelNoteTracker",
+                        "NoteMapper", "NoteTracker", "OSCMessage", "ThresholdDetector" })
+        EXPECT_TRUE (engine.getObjectTypeNames().contains (name)) << name;
 
     auto makes = [&] (RuntimeEngine& e, const char* typeName, auto* tag)
     {
@@ -314,8 +315,6 @@ TEST (CompiledScriptDocument, TheFactoryMakesEachTypeName)
 
     EXPECT_TRUE (makes (engine, "NoteMapper", (NoteMapper*) nullptr));
     EXPECT_TRUE (makes (engine, "ThresholdDetector", (ThresholdDetector*) nullptr));
-    EXPECT_TRUE (makes (engine, "CurveComponent", (CurveComponentManager*) nullptr));
-    EXPECT_TRUE (makes (engine, "MidiSequence", (MidiSequence*) nullptr));
     EXPECT_TRUE (makes (engine, "MultiChannelNoteTracker", (MultiChannelNoteTracker*) nullptr));
     EXPECT_TRUE (makes (engine, "NoteTracker", (NoteTracker*) nullptr));
     EXPECT_TRUE (makes (engine, "ChordRecognizer", (ChordRecognizer*) nullptr));
@@ -327,10 +326,10 @@ TEST (CompiledScriptDocument, TheFactoryMakesEachTypeName)
 
     // The auto-sustainer depends on the owner: the global rackspace gets the rackspace
     // variant, a scriptlet one bound to itself, the gig script and songs none.
-    for (auto [kind, expected] : { std::pair { KVScriptManager::entityGlobalRackspace, "rackspace" },
-                                   { KVScriptManager::entityScriptlet, "scriptlet" },
-                                   { KVScriptManager::entityGigScript, "none" },
-                                   { KVScriptManager::entitySong, "none" } })
+    for (auto [kind, expected] : { std::pair { ScriptOwnerKind::globalRackspace, "rackspace" },
+                                   { ScriptOwnerKind::scriptlet, "scriptlet" },
+                                   { ScriptOwnerKind::gigScript, "none" },
+                                   { ScriptOwnerKind::song, "none" } })
     {
         TestScriptOwner o (kind);
         o.getRuntimeEngine().loadCompiledScript ("<KVScript Version=\"1\" CodeSize=\"0\" DataSize=\"0\"/>");
@@ -338,13 +337,36 @@ TEST (CompiledScriptDocument, TheFactoryMakesEachTypeName)
         const juce::String got = object == nullptr ? "none"
                                : dynamic_cast<RackspaceAutoSustainer*> (object.get()) != nullptr ? "rackspace"
                                : dynamic_cast<ScriptletAutoSustainer*> (object.get()) != nullptr ? "scriptlet" : "other";
-        EXPECT_EQ (got, juce::String (expected)) << kind;
+        EXPECT_EQ (got, juce::String (expected)) << (int) kind;
 
         if (auto* s = dynamic_cast<ScriptletAutoSustainer*> (object.get()))
         {
             EXPECT_EQ (s->scriptlet, o.getScriptletBlock());
         }
     }
+}
+
+TEST (CompiledScriptDocument, RegisteredTypesJoinTheFactoryAtTheNextLoad)
+{
+    // A type that a higher layer registers: made for every engine loaded afterwards,
+    // with the engine's owner; a later registration of the name replaces it.
+    TestScriptOwner owner (ScriptOwnerKind::song);
+    auto& engine = owner.getRuntimeEngine();
+    ASSERT_TRUE (engine.loadCompiledScript ("<KVScript Version=\"1\" CodeSize=\"0\" DataSize=\"0\"/>"));
+    EXPECT_FALSE (engine.getObjectTypeNames().contains ("TestOnlyType"));
+
+    ScriptOwner* madeFor = nullptr;
+    ScriptObjectFactory::registerType ("TestOnlyType", [&madeFor] (ScriptOwner* o) -> KVSRTBaseObject* { madeFor = o; return new NoteTracker(); });
+    EXPECT_THROW (engine.createObject ("TestOnlyType"), std::bad_function_call) << "the table is filled by a load";
+
+    ASSERT_TRUE (engine.loadCompiledScript ("<KVScript Version=\"1\" CodeSize=\"0\" DataSize=\"0\"/>"));
+    std::unique_ptr<KVSRTBaseObject> object (engine.createObject ("TestOnlyType"));
+    EXPECT_NE (dynamic_cast<NoteTracker*> (object.get()), nullptr);
+    EXPECT_EQ (madeFor, &owner);
+
+    ScriptObjectFactory::registerType ("TestOnlyType", [] (ScriptOwner*) -> KVSRTBaseObject* { return nullptr; });
+    ASSERT_TRUE (engine.loadCompiledScript ("<KVScript Version=\"1\" CodeSize=\"0\" DataSize=\"0\"/>"));
+    EXPECT_EQ (engine.createObject ("TestOnlyType"), nullptr);
 }
 
 TEST (CompiledScriptDocument, FactoryObjectsThroughTheirOpcodes)

@@ -25,7 +25,7 @@ namespace
     struct GeneratorHarness
     {
         explicit GeneratorHarness (bool withTimerTick = false, bool withEndCycle = true)
-            : h (std::make_unique<TestScriptOwner> (KVScriptManager::entityRackspace)),
+            : h (std::make_unique<TestScriptOwner> (ScriptOwnerKind::rackspace)),
               manager (h.owner.getFunctionGeneratorManager())
         {
             auto& a = h.program;

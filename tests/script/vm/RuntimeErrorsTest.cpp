@@ -31,11 +31,9 @@ namespace
 
             if (withLineInfo)
             {
-                KVScriptManager::setKeepLineInfoAtRuntime (true);
-                owner.addSourceLineInfo (0, "main.kvscript", 11);
-                owner.addSourceLineInfo (failAddress, "main.kvscript", 12);
-                owner.addSourceLineInfo (failAddress + 8, "main.kvscript", 13);
-                KVScriptManager::setKeepLineInfoAtRuntime (false);
+                sourceLines.add (0, "main.kvscript", 11);
+                sourceLines.add (failAddress, "main.kvscript", 12);
+                sourceLines.add (failAddress + 8, "main.kvscript", 13);
             }
         }
 
@@ -402,4 +400,41 @@ TEST (RuntimeErrors, ReportsAreAppendedToTheScriptErrorLogFile)
 
     const auto added = logFile.loadFileAsString().substring (before.length());
     EXPECT_TRUE (added.contains ("Rack 1 (Rackspace) - KVScript Runtime Exception: ArrayAppend not yet implemented")) << added;
+}
+
+TEST (RuntimeErrors, EveryOpcodeOfTheSetReachesItsHandler)
+{
+    // Each opcode of the instruction set, with operands of INT_MAX (jumps and calls lead
+    // out of the code, counts and offsets out of range) on an empty stack, may fail in
+    // its own way but never as an unknown opcode: the one dispatch switch has a case for
+    // every entry of the list. The opcodes without behaviour consume only their opcode
+    // word (an operand after one would be decoded as the next opcode), so they get none.
+    for (int op = 0; op < KVOpcodes::tableSize; ++op)
+    {
+        if (! KVOpcodes::isValid (op))
+            continue;
+
+        SCOPED_TRACE (KVOpcodes::getName (op));
+        ScriptHarness h;
+        h.program.emitRaw (op);
+
+        const int operandWords = KVOpcodes::hasNoBehaviour (op) ? 0 : KVOpcodes::getLength (op) / 4 - 1;
+
+        for (int i = 0; i < operandWords; ++i)
+            h.program.emitRaw (INT_MAX);
+
+        for (int i = 0; i < 8; ++i)
+            h.program.emit (KVOpcode::Stop);
+
+        try
+        {
+            h.run();
+        }
+        catch (...)
+        {
+        }
+
+        for (auto& line : h.log.posted)
+            EXPECT_FALSE (line.contains ("Unknown opcode")) << line;
+    }
 }

@@ -6,8 +6,8 @@
 
 #include "QuietProcessor.h"
 #include "ScriptTestHarness.h"
-#include "engine/KVScriptRackspace.h"
-#include "internalplugins/KVScriptletBlock.h"
+#include "script/vm/KVScriptRackspace.h"
+#include "script/vm/KVScriptletBlock.h"
 #include "script/vm/KVScriptSystemServices.h"
 #include "script/vm/KVSRTObjectRegistry.h"
 
@@ -282,13 +282,11 @@ public:
 class TestScriptOwner : public RecordingScriptOwner
 {
 public:
-    explicit TestScriptOwner (int kind = entityRackspace) : entityKind (kind) {}
+    explicit TestScriptOwner (ScriptOwnerKind kind = ScriptOwnerKind::rackspace) : RecordingScriptOwner (kind) {}
 
-    int getScriptEntityKind() const override            { return entityKind; }
     KVScriptRackspace* getOwningRackSpace() override    { return rackspace; }
-    KVScriptletBlock* getScriptletBlock() override      { return entityKind == entityScriptlet ? &scriptlet : nullptr; }
+    KVScriptletBlock* getScriptletBlock() override      { return getScriptOwnerKind() == ScriptOwnerKind::scriptlet ? &scriptlet : nullptr; }
 
-    int entityKind;
     KVScriptRackspace* rackspace = nullptr;
     TestScriptlet scriptlet;
 };

@@ -4,8 +4,10 @@
 #include "script/vm/KVScriptAssembler.h"
 #include "script/vm/ScriptRuntimeLog.h"
 #include "script/vm/KVSRTString.h"
-#include "script/host/KVScriptManager.h"
-#include "script/SymbolType.h"
+#include "script/vm/FunctionGeneratorManager.h"
+#include "script/vm/ScriptCallbackScheduler.h"
+#include "script/vm/ScriptOwner.h"
+#include "script/vm/SymbolType.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -13,45 +15,90 @@
 namespace kvtest
 {
 
-/** A rackspace script owner that records how often the run time stops its script.
-    Unless fullStop is set, a stop only disables the script and halts the engine,
-    leaving the program image in place so that tests can inspect what the failed run
-    left behind; with fullStop the owner stops as real owners do (queues cleared,
-    engine reset). */
-class RecordingScriptOwner : public KVScriptManager
+/** A script owner of the script core alone (no script host): a rackspace named
+    "Rack 1" unless told otherwise, which records how often the run time stops its
+    script. Unless fullStop is set, a stop only disables the script and halts the
+    engine, leaving the program image in place so that tests can inspect what the
+    failed run left behind; with fullStop the owner stops as real owners do (queues
+    cleared, generators stopped, engine reset through the script callback thread). */
+class RecordingScriptOwner : public ScriptOwner
 {
 public:
-    RecordingScriptOwner() : KVScriptManager ("Rack 1", "Rackspace") {}
+    explicit RecordingScriptOwner (ScriptOwnerKind kindToUse = ScriptOwnerKind::rackspace,
+                                   const juce::String& nameToUse = "Rack 1")
+        : kind (kindToUse), name (nameToUse) {}
 
     ~RecordingScriptOwner() override
     {
         // A callback still running may stop this owner, and a stop job may still be
         // clearing it: let them end first.
         detachLifeline();
-        getRuntimeEngine().requestStop();
-        getRuntimeEngine().waitForRunToEnd();
+        engine.requestStop();
+        engine.waitForRunToEnd();
+        generators.stopTimer();
     }
 
-    int getScriptEntityKind() const override    { return entityRackspace; }
+    ScriptOwnerKind getScriptOwnerKind() const override     { return kind; }
+    juce::String getScriptOwnerName() const override        { return name; }
+    juce::String getMessagePrefix() const override          { return name + " (" + ScriptOwnerKinds::getKindWord (kind) + ") - "; }
+    KVScriptRackspace* getOwningRackSpace() override        { return nullptr; }
+    KVScriptletBlock* getScriptletBlock() override          { return nullptr; }
+    RuntimeEngine& getRuntimeEngine() override              { return engine; }
+    FunctionGeneratorManager& getFunctionGeneratorManager() override    { return generators; }
+
+    void setTimeline (bool everyBeat, const std::map<int, int>& table) override
+    {
+        const juce::ScopedLock sl (timelineLock);
+        timelineEveryBeat = everyBeat;
+        timelineTable = table;
+    }
+
+    std::map<int, int> getTimelineTable() const     { const juce::ScopedLock sl (timelineLock); return timelineTable; }
+    bool isTimelineEveryBeat() const                { const juce::ScopedLock sl (timelineLock); return timelineEveryBeat; }
 
     void stopScript (bool keepScriptingEnabled) override
     {
         stopCalls.add (keepScriptingEnabled);   // a locked array: stops come from any thread
 
-        if (fullStop)
-        {
-            KVScriptManager::stopScript (keepScriptingEnabled);
-            return;
-        }
-
         if (! keepScriptingEnabled)
             scriptingEnabled = false;
 
-        getRuntimeEngine().requestStop();
+        engine.requestStop();
+
+        if (! fullStop)
+            return;
+
+        generators.stopTimer();
+        auto* scheduler = ScriptCallbackScheduler::getInstance();
+
+        if (scheduler != nullptr)
+            scheduler->clearQueues (false);
+
+        generators.clear();
+
+        if (scheduler != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+            scheduler->stopScriptSync (*this, keepScriptingEnabled);
+        else
+            resetVirtualMachine();
     }
+
+    void resetVirtualMachine() override         { engine.resetEngine(); }
+
+    bool isScriptingEnabled() const noexcept    { return scriptingEnabled; }
+    void stopGeneratorTimer()                   { generators.stopTimer(); }
 
     juce::Array<bool, juce::CriticalSection> stopCalls;
     bool fullStop = false;
+
+private:
+    const ScriptOwnerKind kind;
+    const juce::String name;
+    std::atomic<bool> scriptingEnabled { true };
+    RuntimeEngine engine { this };
+    FunctionGeneratorManager generators { &engine };
+    juce::CriticalSection timelineLock;
+    std::map<int, int> timelineTable;
+    bool timelineEveryBeat = false;
 };
 
 /** Collects what the run time reports while it exists. */
@@ -93,12 +140,15 @@ public:
     explicit ScriptHarness (std::unique_ptr<RecordingScriptOwner> ownerToUse = std::make_unique<RecordingScriptOwner>())
         : ownerHolder (std::move (ownerToUse)), owner (*ownerHolder), engine (owner.getRuntimeEngine()) {}
 
-    /** Finishes the program and loads it with the given globals size. */
+    /** Finishes the program and loads it with the given globals size and the source
+        line records. */
     void load (int dataSize = 64)
     {
         program.setGlobalSpaceSize (dataSize);
         program.finish();
-        engine.loadProgram (program, program.getExternalFunctionNames());
+        auto compiled = CompiledProgram::fromImage (program, program.getExternalFunctionNames());
+        compiled.sourceLines = sourceLines;
+        engine.loadProgram (compiled);
     }
 
     /** Registers a system function under a name before loading. */
@@ -158,6 +208,7 @@ public:
     RecordingScriptOwner& owner;
     RuntimeEngine& engine;
     KVScriptAssembler program;
+    SourceLineTable sourceLines;
     RuntimeLogCapture log;
     bool loaded = false;
 };

@@ -4,7 +4,6 @@
 #include "ScriptSystemDoubles.h"
 #include "script/vm/ExternalApplicationManager.h"
 #include "script/vm/ExternalWidget.h"
-#include "script/vm/MidiSequence.h"
 #include "script/vm/OSCMessageContainer.h"
 #include "script/vm/ThresholdDetector.h"
 
@@ -96,46 +95,6 @@ TEST (SystemObjects, ExternalApplicationsGetAnArgumentArrayNotAShell)
     EXPECT_FALSE (nothing.start());
 
     folder.deleteRecursively();
-}
-
-TEST (SystemObjects, MidiSequencesStepWithoutOverflow)
-{
-    // A file of one track with a resolution of 480 ticks per quarter note.
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    track.addEvent (juce::MidiMessage::noteOff (1, 60), 480);
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (480);
-    file.addTrack (track);
-    const auto path = juce::File::createTempFile (".mid");
-    {
-        juce::FileOutputStream out (path);
-        ASSERT_TRUE (file.writeTo (out));
-    }
-
-    MidiSequence sequence;
-    EXPECT_EQ (sequence.describe(), "MidiSequence");
-    EXPECT_EQ (static_cast<ManualMidiSequenceHelper&> (sequence).describe(), "MidiSequence");
-    EXPECT_EQ (sequence.step, 1);
-    EXPECT_LT (sequence.loadMidiFile ("/no/such/file.mid"), 0);
-    EXPECT_EQ (sequence.loadMidiFile (path.getFullPathName()), 0);
-    EXPECT_EQ (sequence.step, 480);
-
-    sequence.quantize (4);
-    EXPECT_EQ (sequence.step, 120);
-    sequence.quantize (0);
-    EXPECT_EQ (sequence.step, 1);
-    sequence.quantize (4);
-
-    // After a reset the position is the largest 32-bit value; the next collection
-    // steps past it without signed overflow.
-    sequence.resetToStart();
-    EXPECT_EQ (sequence.position, INT_MAX);
-    sequence.collectEventsNow();
-    EXPECT_EQ (sequence.fileManager->getLastTick(), (juce::uint64) INT_MAX);
-    EXPECT_EQ ((std::uint32_t) sequence.position, (std::uint32_t) INT_MAX + 120u);
-
-    path.deleteFile();
 }
 
 TEST (SystemObjects, OSCMessageContainersCrossThreads)

@@ -12,7 +12,7 @@ using namespace kvtest;
 
 namespace
 {
-    std::unique_ptr<ScriptHarness> harnessFor (int kind, KVScriptRackspace* rackspace = nullptr)
+    std::unique_ptr<ScriptHarness> harnessFor (ScriptOwnerKind kind, KVScriptRackspace* rackspace = nullptr)
     {
         auto owner = std::make_unique<TestScriptOwner> (kind);
         owner->rackspace = rackspace;
@@ -33,7 +33,7 @@ namespace
 
 TEST (SystemOpcodes, ScriptletParametersAreDeclaredWithTheirKindData)
 {
-    auto h = harnessFor (KVScriptManager::entityScriptlet);
+    auto h = harnessFor (ScriptOwnerKind::scriptlet);
     const int start = h->program.here();
     declareParameters (h->program);
     EXPECT_EQ (h->program.here() - start, 32 + 40 + 36 + 4 * 3);
@@ -64,7 +64,7 @@ TEST (SystemOpcodes, ScriptletParametersAreDeclaredWithTheirKindData)
 
 TEST (SystemOpcodes, ScriptletParametersReadAndWrite)
 {
-    auto h = harnessFor (KVScriptManager::entityScriptlet);
+    auto h = harnessFor (ScriptOwnerKind::scriptlet);
     auto& a = h->program;
     declareParameters (a);
 
@@ -119,7 +119,7 @@ TEST (SystemOpcodes, ScriptletParametersReadAndWrite)
 
 TEST (SystemOpcodes, RangeOneToFiveAtHalfReadsThree)
 {
-    auto h = harnessFor (KVScriptManager::entityScriptlet);
+    auto h = harnessFor (ScriptOwnerKind::scriptlet);
     auto& a = h->program;
     declareParameters (a);
     a.emit (KVOpcode::AllocateDynamicArray, { ST_A_PluginParameterIntegerRange, 0, 0, 2, 24 });
@@ -171,7 +171,7 @@ TEST (SystemOpcodes, AssociatingBlocks)
     for (auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.handle) + " as " + juce::String (c.blockType));
-        auto h = harnessFor (KVScriptManager::entityRackspace, &rackspace);
+        auto h = harnessFor (ScriptOwnerKind::rackspace, &rackspace);
         h->program.emit (KVOpcode::AssociatePluginAddress, { h->program.addStringConstant (c.handle), c.blockType, 0, 0 });
         h->program.emit (KVOpcode::Stop);
         h->run();
@@ -204,7 +204,7 @@ TEST (SystemOpcodes, AssociatingBlocks)
     }
 
     // Outside a rackspace (a gig script with no current rackspace) it is a run-time error.
-    auto h = harnessFor (KVScriptManager::entityGigScript, nullptr);
+    auto h = harnessFor (ScriptOwnerKind::gigScript, nullptr);
     h->program.emit (KVOpcode::AssociatePluginAddress, { h->program.addStringConstant ("Synth"), ST_PluginBlock, 0, 0 });
     h->program.emit (KVOpcode::Stop);
     h->run();
@@ -216,7 +216,7 @@ TEST (SystemOpcodes, ABlockRemovedSinceItWasAssociatedIsAnErrorAtUse)
 {
     TestRackspace rackspace;
     rackspace.addBlock ("Synth", "Kars", ST_PluginBlock, true);
-    auto h = harnessFor (KVScriptManager::entityRackspace, &rackspace);
+    auto h = harnessFor (ScriptOwnerKind::rackspace, &rackspace);
     h->addSystemFunction ("UseBlock", [] (RuntimeEngine& e) { e.checkBlock (e.popReference()); });
     h->program.emit (KVOpcode::AssociatePluginAddress, { h->program.addStringConstant ("Synth"), ST_PluginBlock, 0, 0 });
     h->program.emit (KVOpcode::Stop);
@@ -239,7 +239,7 @@ TEST (SystemOpcodes, AssociatingWidgetsAndCheckingThemAtUse)
 {
     TestRackspace rackspace ("Strings");
     auto& knob = rackspace.addWidget ("Knob1");
-    auto h = harnessFor (KVScriptManager::entityRackspace, &rackspace);
+    auto h = harnessFor (ScriptOwnerKind::rackspace, &rackspace);
     h->addSystemFunction ("UseWidget", [] (RuntimeEngine& e) { e.checkWidget (e.popReference()); });
     auto& a = h->program;
     a.emit (KVOpcode::AssociateWidgetAddress, { a.addStringConstant ("Knob1"), 0, 3, 0, 0 });
@@ -267,7 +267,7 @@ TEST (SystemOpcodes, AssociatingWidgetsAndCheckingThemAtUse)
     ASSERT_EQ (h->log.posted.size(), 2);
     EXPECT_TRUE (h->log.posted[1].contains ("KVScript Runtime Exception: Reference to a widget that no longer exists"));
 
-    auto outside = harnessFor (KVScriptManager::entitySong, nullptr);
+    auto outside = harnessFor (ScriptOwnerKind::song, nullptr);
     outside->program.emit (KVOpcode::AssociateWidgetAddress, { outside->program.addStringConstant ("Knob1"), 0, 0, 0, 0 });
     outside->program.emit (KVOpcode::Stop);
     outside->run();
@@ -280,7 +280,7 @@ TEST (SystemOpcodes, ScriptletAndMidiInputDevices)
     TestSystemServices services;
     services.aliases["Keys"] = "USB Keyboard";
 
-    auto h = harnessFor (KVScriptManager::entityScriptlet);
+    auto h = harnessFor (ScriptOwnerKind::scriptlet);
     h->program.emit (KVOpcode::AssociateScriptletAddress, { 0, 0 });
     h->program.emit (KVOpcode::AllocateMidiInDevice, { h->program.addStringConstant ("Keys"), 0, 8 });
     h->program.emit (KVOpcode::AllocateMidiInDevice, { h->program.addStringConstant ("keys"), 0, 16 });
@@ -293,7 +293,7 @@ TEST (SystemOpcodes, ScriptletAndMidiInputDevices)
     ASSERT_EQ (h->log.posted.size(), 1);
     EXPECT_TRUE (h->log.posted[0].contains ("KVScript Runtime Exception: The MIDI Input Device: 'keys' is not defined"));
 
-    auto rack = harnessFor (KVScriptManager::entityRackspace);
+    auto rack = harnessFor (ScriptOwnerKind::rackspace);
     rack->program.emit (KVOpcode::AssociateScriptletAddress, { 0, 0 });
     rack->program.emit (KVOpcode::Stop);
     rack->run();
@@ -302,7 +302,7 @@ TEST (SystemOpcodes, ScriptletAndMidiInputDevices)
 
 TEST (SystemOpcodes, GeneratorsAreCreatedAndRegistered)
 {
-    auto h = harnessFor (KVScriptManager::entityRackspace);
+    auto h = harnessFor (ScriptOwnerKind::rackspace);
     auto& a = h->program;
     a.emit (KVOpcode::CreateAndAssociateGeneratorAddress, { a.addStringConstant ("Ramp1"), ST_RampGenerator, 0, 0 });
     a.emit (KVOpcode::CreateAndAssociateGeneratorAddress, { a.addStringConstant ("Sq"), ST_SquareWaveGenerator, 0, 8 });
@@ -331,7 +331,7 @@ TEST (SystemOpcodes, GeneratorsAreCreatedAndRegistered)
 
 TEST (SystemOpcodes, TimelineTableKeepsTheLaterOfTwoEqualKeys)
 {
-    auto h = harnessFor (KVScriptManager::entityRackspace);
+    auto h = harnessFor (ScriptOwnerKind::rackspace);
     h->program.emit (KVOpcode::CreateTimeline, { 1, 3, 99 + 1, 400, 2 * 99 + 3, 480, 99 + 1, 520 });
     h->program.emit (KVOpcode::Stop);
     EXPECT_EQ (h->program.here(), 12 + 8 * 3 + 4);
@@ -404,7 +404,7 @@ namespace
 TEST (SystemOpcodes, SendingOneOSCMessage)
 {
     TestSystemServices services;
-    auto h = harnessFor (KVScriptManager::entityRackspace);
+    auto h = harnessFor (ScriptOwnerKind::rackspace);
     addMidiFunctions (*h);
     OSCMessagePusher m { h->program };
     m.address ("/mixer/1");
@@ -429,7 +429,7 @@ TEST (SystemOpcodes, SendingOneOSCMessage)
 TEST (SystemOpcodes, SendingABundleWithEveryKindOfArgument)
 {
     TestSystemServices services;
-    auto h = harnessFor (KVScriptManager::entityRackspace);
+    auto h = harnessFor (ScriptOwnerKind::rackspace);
     addMidiFunctions (*h);
     OSCMessagePusher first { h->program };
     first.address ("/notes");
@@ -465,7 +465,7 @@ TEST (SystemOpcodes, SendingABundleWithEveryKindOfArgument)
 TEST (SystemOpcodes, AnInvalidOSCAddressIsReportedAndPassedOn)
 {
     TestSystemServices services;
-    auto h = harnessFor (KVScriptManager::entityRackspace);
+    auto h = harnessFor (ScriptOwnerKind::rackspace);
     OSCMessagePusher m { h->program };
     m.address ("no slash");
     m.end();

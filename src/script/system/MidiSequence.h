@@ -1,7 +1,7 @@
 #pragma once
 
 #include "script/vm/KVSRTBaseObject.h"
-#include "script/vm/ManualMidiSequenceHelper.h"
+#include "internalplugins/ManualMidiSequenceHelper.h"
 
 /*
     The run-time object behind the script type "MidiSequence": a standard MIDI file that

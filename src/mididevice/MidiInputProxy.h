@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script/host/LastMessageTracker.h"
-#include "script/host/MidiEventScriptCallbackSystem.h"
+#include "mididevice/LastMessageTracker.h"
+#include "mididevice/MidiInputCallbackTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -30,7 +30,7 @@ public:
     juce::String getName() const   { return juce::String::fromUTF8 (deviceName.c_str()); }
 
     /** The per-device callback table attached by the gig script, or null. */
-    std::unique_ptr<MidiEventScriptCallbackSystem> scriptCallbacks;
+    std::unique_ptr<MidiInputCallbackTable> scriptCallbacks;
 
     /** The device name as a UTF-8 string. */
     const std::string deviceName;
@@ -55,8 +55,3 @@ public:
         message (the device layer does nothing more with it). */
     virtual bool interceptIncomingMidi (MidiInputProxy& input, const juce::MidiMessage& message) = 0;
 };
-
-/** The open MIDI input of that name in the application's device manager, or null.
-    Call it under the MIDI-callback lock (or on the message thread, which alone opens
-    and closes inputs). */
-MidiInputProxy* findMidiInputDeviceByName (const std::string& deviceName);

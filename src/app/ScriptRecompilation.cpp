@@ -1,4 +1,4 @@
-#include "script/host/ScriptRecompilation.h"
+#include "app/ScriptRecompilation.h"
 
 #include "base/AppProperties.h"
 #include "app/Globals.h"

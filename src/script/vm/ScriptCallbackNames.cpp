@@ -1,4 +1,4 @@
-#include "script/host/ScriptCallbackNames.h"
+#include "script/vm/ScriptCallbackNames.h"
 
 juce::String getCallbackKindName (int eventKind)
 {

@@ -1,4 +1,4 @@
-#include "script/vm/ManualMidiSequenceHelper.h"
+#include "internalplugins/ManualMidiSequenceHelper.h"
 
 #include <climits>
 

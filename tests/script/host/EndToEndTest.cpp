@@ -1,10 +1,11 @@
 // Scripts from source text to callbacks: compiled, loaded into the owner's engine,
 // started, their callbacks queued on the script callback thread, and stopped.
-#include "CompilerTestSupport.h"
+#include "script/host/DevelopmentScriptHost.h"
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptRuntimeLog.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 
-using namespace kvtest;
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -59,7 +60,7 @@ TEST (EndToEnd, GigScriptStartsRunsItsCallbacksOnTheScriptThreadAndStops)
 {
     ScriptCallbackScheduler scheduler;
     ThreadedLog log;
-    DevelopmentScriptHost host (Kind::entityGigScript);
+    DevelopmentScriptHost host (ScriptOwnerKind::gigScript);
 
     const auto result = host.compile ("var count : Integer = 40\n"
                                       "Initialization\n  Print(\"init \" + count)\nEnd\n"
@@ -70,7 +71,7 @@ TEST (EndToEnd, GigScriptStartsRunsItsCallbacksOnTheScriptThreadAndStops)
                                       "On OSCMessageReceived(m : OSCMessage) Matching /three\n"
                                       "  Print(\"three\")\n"
                                       "End\n");
-    ASSERT_EQ (result.status, 2) << result.message;
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
 
     ASSERT_TRUE (host.start());
     EXPECT_EQ (log.waitForLines (1), "init 40 @KVScriptRT") << "initialization entries run as jobs, in order";
@@ -87,7 +88,7 @@ TEST (EndToEnd, GigScriptStartsRunsItsCallbacksOnTheScriptThreadAndStops)
     EXPECT_FALSE (host.getRuntimeEngine().isRunnable());
 
     // A recompile starts afresh.
-    ASSERT_EQ (host.compile ("Initialization Print(\"again\") End\n").status, 2);
+    ASSERT_EQ (host.compile ("Initialization Print(\"again\") End\n").status, CompileStatus::succeeded);
     ASSERT_TRUE (host.start());
     EXPECT_TRUE (log.waitForLines (5).endsWith ("|again @KVScriptRT"));
     host.stop();
@@ -97,11 +98,11 @@ TEST (EndToEnd, RackspaceCallbacksQueuedInOrderAndARunTimeErrorStopsTheScript)
 {
     ScriptCallbackScheduler scheduler;
     ThreadedLog log;
-    DevelopmentScriptHost host (Kind::entityRackspace);
+    DevelopmentScriptHost host (ScriptOwnerKind::rackspace);
 
     ASSERT_EQ (host.compile ("var a : Integer Array = [1, 2]\nvar k : Integer = 0\n"
                              "On Activate k = k + 1 Print(\"activate \" + k) End\n"
-                             "On Deactivate Print(\"element \" + a[k + 5]) End\n").status, 2);
+                             "On Deactivate Print(\"element \" + a[k + 5]) End\n").status, CompileStatus::succeeded);
     ASSERT_TRUE (host.start());
 
     int activate = -1, deactivate = -1, extra = 0;

@@ -1,0 +1,11 @@
+#include "mididevice/MidiInputProxy.h"
+
+MidiInputProxy::MidiInputProxy (const juce::String& name)
+    : deviceName (name.toStdString())
+{
+}
+
+MidiInputProxy::~MidiInputProxy()
+{
+    scriptCallbacks.reset();
+}

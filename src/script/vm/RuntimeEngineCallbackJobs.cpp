@@ -1,0 +1,51 @@
+// The callback jobs of the engine: callables queued on the script callback thread that
+// run one callback of the program they were made for, with its arguments.
+#include "script/vm/RuntimeEngine.h"
+#include "script/vm/OSCMessageContainer.h"
+#include "script/vm/ScriptCallbackScheduler.h"
+
+RuntimeEngine::Job RuntimeEngine::makeCallbackJob (int address, std::vector<CallbackArgument> arguments,
+                                                   std::function<void()> completion,
+                                                   std::shared_ptr<KVSRTBaseObject> ownedObject)
+{
+    auto sharedArguments = std::make_shared<const std::vector<CallbackArgument>> (std::move (arguments));
+
+    return [gate = gate, expected = generation.load(), address, sharedArguments,
+            completion = std::move (completion), ownedObject = std::move (ownedObject)]
+    {
+        runCallbackJob (gate, expected, address, *sharedArguments);
+
+        if (completion)
+            completion();
+    };
+}
+
+RuntimeEngine::Job RuntimeEngine::makeOSCMessageJob (int address, int addressIndex, const juce::OSCMessage& message)
+{
+    std::shared_ptr<KVSRTBaseObject> container (new OSCMessageContainer (message));
+    const void* reference = static_cast<const KVSRTBaseObject*> (container.get());
+    return makeCallbackJob (address, { CallbackArgument::integer (addressIndex), CallbackArgument::object (reference) },
+                            {}, std::move (container));
+}
+
+void RuntimeEngine::executeAsync (int address, std::function<void()> completion)
+{
+    scheduleScriptCallback (makeCallbackJob (address, {}, std::move (completion)));
+}
+
+void RuntimeEngine::executeAsyncWithArgs (int address, int first, int second, std::function<void()> completion)
+{
+    scheduleScriptCallback (makeCallbackJob (address, { CallbackArgument::integer (first), CallbackArgument::integer (second) },
+                                             std::move (completion)));
+}
+
+void RuntimeEngine::executeAsyncWithMidiMessage (int address, const juce::MidiMessage& message)
+{
+    scheduleScriptCallback (makeCallbackJob (address, { CallbackArgument::midiMessage (message) }));
+}
+
+void RuntimeEngine::executeAsyncWithSysex (int address, const juce::MidiMessage& message)
+{
+    scheduleScriptCallback (makeCallbackJob (address, { CallbackArgument::sysex (message) }));
+}
+

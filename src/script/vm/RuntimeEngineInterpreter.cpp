@@ -1,0 +1,1631 @@
+// The interpreter of the engine: the loop that fetches and dispatches every opcode, the
+// helpers of the opcodes, and the checked access to the image, the stack and the MIDI
+// message values that the loop inlines. The one dispatch switch is in runLoop; every
+// helper serves the opcodes that the switch hands it, with what they differ in passed
+// as arguments or template parameters.
+#include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptOwner.h"
+#include "script/vm/KVPluginBlockRuntimeException.h"
+#include "script/vm/KVSDynamicArrayInstance.h"
+#include "script/vm/ScriptRuntimeLog.h"
+#include "script/vm/SysexMessageManager.h"
+#include "script/vm/FunctionGenerator.h"
+#include "script/vm/FunctionGeneratorManager.h"
+#include "script/vm/KVScriptRackspace.h"
+#include "script/vm/KVScriptletBlock.h"
+#include "script/vm/KVScriptSystemServices.h"
+#include "script/vm/OSCMessageBuilder.h"
+#include "script/vm/FGRamp.h"
+#include "script/vm/FGSquareWave.h"
+#include "script/vm/KV_ADSR.h"
+#include "script/vm/SymbolType.h"
+#include "base/MusicalText.h"
+#include "base/RuntimeFlags.h"
+#include "base/MidiMessageDescription.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+static_assert (sizeof (void*) == 8, "object references are 8 bytes");
+
+namespace
+{
+    //==============================================================================
+    /*  A MIDI message value on the stack or in a variable: up to 8 message bytes
+        inline, or (for longer messages) a reference to a MidiMessageData object that
+        holds them; the time stamp; the size. Copies of the 24 bytes never own
+        anything, so they can be copied, dropped and overwritten freely. */
+    struct MidiValue
+    {
+        std::uint8_t data[8];
+        double timeStamp;
+        std::int32_t size;
+        std::int32_t reserved;
+    };
+
+    static_assert (sizeof (MidiValue) == 24, "MIDI message values are 24 bytes");
+
+    /** The bytes of a MIDI message value longer than 8 bytes. */
+    class MidiMessageData : public KVSRTBaseObject
+    {
+    public:
+        explicit MidiMessageData (const juce::MidiMessage& m) : message (m) {}
+        juce::MidiMessage message;
+
+        KV_DECLARE_POOLED_ALLOCATION (MidiMessageData)
+    };
+
+    /** The default message that a new MIDI message variable holds, by symbol type. */
+    juce::MidiMessage defaultMidiMessageFor (std::int32_t symbolType)
+    {
+        switch (symbolType)
+        {
+            case ST_Note:
+            case ST_ProgramChange:   return juce::MidiMessage (0x90, 0x3C, 0x40);
+            case ST_PitchBend:       return juce::MidiMessage (0xE0, 0x40, 0x00);
+            case ST_ControlChange:   return juce::MidiMessage (0xB0, 0x40, 0x00);
+            case ST_AfterTouch:      return juce::MidiMessage (0xD0, 0x00);
+            case ST_PolyTouch:       return juce::MidiMessage (0xA0, 0x3C, 0x40);
+            default:                 return juce::MidiMessage();
+        }
+    }
+
+    //==============================================================================
+    std::int32_t wrapAdd (std::int32_t a, std::int32_t b) noexcept      { return (std::int32_t) ((std::uint32_t) a + (std::uint32_t) b); }
+    std::int32_t wrapSub (std::int32_t a, std::int32_t b) noexcept      { return (std::int32_t) ((std::uint32_t) a - (std::uint32_t) b); }
+    std::int32_t wrapMul (std::int32_t a, std::int32_t b) noexcept      { return (std::int32_t) ((std::uint32_t) a * (std::uint32_t) b); }
+
+    std::int32_t intDivide (std::int32_t a, std::int32_t b) noexcept
+    {
+        if (b == 0)             return INT_MAX;
+        if (b == -1)            return wrapSub (0, a);   // INT_MIN / -1 wraps to INT_MIN
+        return a / b;
+    }
+
+    std::int32_t intModulo (std::int32_t a, std::int32_t b) noexcept
+    {
+        if (b == 0)             return INT_MAX;
+        if (b == -1)            return 0;
+        return a % b;
+    }
+
+    std::int32_t shiftLeft (std::int32_t a, std::int32_t count) noexcept
+    {
+        return (std::int32_t) ((std::uint32_t) a << (count & 31));
+    }
+
+    std::int32_t shiftRight (std::int32_t a, std::int32_t count) noexcept
+    {
+        const int n = count & 31;
+        const auto u = (std::uint32_t) a >> n;
+        // Copy the sign bit into the vacated bits.
+        return (std::int32_t) (a < 0 && n > 0 ? (u | ~(0xFFFFFFFFu >> n)) : u);
+    }
+
+    std::int32_t roundToInt (double value) noexcept
+    {
+        if (std::isnan (value))
+            return INT_MIN;
+
+        const double rounded = std::round (value);   // halves away from zero
+
+        if (rounded < (double) INT_MIN || rounded > (double) INT_MAX)
+            return INT_MIN;
+
+        return (std::int32_t) rounded;
+    }
+
+    juce::String doubleToText (double value)
+    {
+        char buffer[400];
+        std::snprintf (buffer, sizeof (buffer), "%.7f", value);
+        return juce::String (buffer);
+    }
+
+    bool isTrue (std::int32_t value) noexcept                 { return value > 0; }
+
+    // The relations of the comparison opcodes, in the order LE, LT, EQ, NEQ, GT, GE.
+    enum Relation { LE, LT, EQ, NEQ, GT, GE };
+
+    bool relationHolds (int relation, int threeWay) noexcept
+    {
+        switch (relation)
+        {
+            case LE:  return threeWay <= 0;
+            case LT:  return threeWay < 0;
+            case EQ:  return threeWay == 0;
+            case NEQ: return threeWay != 0;
+            case GT:  return threeWay > 0;
+            case GE:  return threeWay >= 0;
+            default:  return false;
+        }
+    }
+
+    template <typename T>
+    int threeWay (const T& a, const T& b) noexcept      { return a < b ? -1 : (b < a ? 1 : 0); }
+
+    template <typename T>
+    int compareArrays (const KVSDynamicArrayInstance<T>& a, const KVSDynamicArrayInstance<T>& b)
+    {
+        if (a.getLength() != b.getLength())
+            return a.getLength() < b.getLength() ? -1 : 1;
+
+        for (int i = 0; i < a.getLength(); ++i)
+            if (const int c = threeWay (a.elements[i], b.elements[i]); c != 0)
+                return c;
+
+        return 0;
+    }
+}
+
+//==============================================================================
+// Image access.
+
+forcedinline std::int32_t RuntimeEngine::fetch()
+{
+    if (codePosition < 0 || codePosition > codeSize - 4)
+        raiseBadInstructionPointer();
+
+    std::int32_t word;
+    std::memcpy (&word, image.get() + codePosition, 4);
+    codePosition += 4;
+    return word;
+}
+
+forcedinline std::uint8_t* RuntimeEngine::dataPointer (std::int64_t address, int numBytes)
+{
+    if (address < globalBase || address > (std::int64_t) imageSize - numBytes)
+        raiseBadAddress (address);
+
+    return image.get() + address;
+}
+
+forcedinline std::int32_t RuntimeEngine::read32 (std::int64_t address)
+{
+    std::int32_t value;
+    std::memcpy (&value, dataPointer (address, 4), 4);
+    return value;
+}
+
+forcedinline std::uint64_t RuntimeEngine::read64 (std::int64_t address)
+{
+    std::uint64_t value;
+    std::memcpy (&value, dataPointer (address, 8), 8);
+    return value;
+}
+
+forcedinline double RuntimeEngine::readDouble (std::int64_t address)
+{
+    double value;
+    std::memcpy (&value, dataPointer (address, 8), 8);
+    return value;
+}
+
+forcedinline void RuntimeEngine::write32 (std::int64_t address, std::int32_t value)
+{
+    std::memcpy (dataPointer (address, 4), &value, 4);
+}
+
+forcedinline void RuntimeEngine::write64 (std::int64_t address, std::uint64_t value)
+{
+    std::memcpy (dataPointer (address, 8), &value, 8);
+}
+
+//==============================================================================
+// The stack.
+
+void RuntimeEngine::setStackPointer (std::int64_t newSP)
+{
+    if (newSP < stackBase)
+        raiseStackUnderflow();
+
+    if (newSP > imageSize)
+        raiseStackOverflow();
+
+    sp = (int) newSP;
+}
+
+forcedinline void RuntimeEngine::push32 (std::int32_t value)
+{
+    if (sp > imageSize - 4)
+        raiseStackOverflow();
+
+    std::memcpy (image.get() + sp, &value, 4);
+    sp += 4;
+}
+
+forcedinline std::int32_t RuntimeEngine::pop32()
+{
+    if (sp - 4 < stackBase)
+        raiseStackUnderflow();
+
+    sp -= 4;
+    std::int32_t value;
+    std::memcpy (&value, image.get() + sp, 4);
+    return value;
+}
+
+void RuntimeEngine::pushInt (std::int32_t value)    { push32 (value); }
+std::int32_t RuntimeEngine::popInt()                { return pop32(); }
+
+forcedinline void RuntimeEngine::push64 (std::uint64_t bits)
+{
+    if (sp > imageSize - 8)
+        raiseStackOverflow();
+
+    std::memcpy (image.get() + sp, &bits, 8);
+    sp += 8;
+}
+
+std::uint64_t RuntimeEngine::pop64()
+{
+    if (sp - 8 < stackBase)
+        raiseStackUnderflow();
+
+    sp -= 8;
+    std::uint64_t bits;
+    std::memcpy (&bits, image.get() + sp, 8);
+    return bits;
+}
+
+void RuntimeEngine::pushDouble (double value)
+{
+    if (RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed) && std::isnan (value))
+        throw KVScriptSystemFunctionRuntimeException (nanErrorText);
+
+    std::uint64_t bits;
+    std::memcpy (&bits, &value, 8);
+    push64 (bits);
+}
+
+double RuntimeEngine::popDouble()
+{
+    const auto bits = pop64();
+    double value;
+    std::memcpy (&value, &bits, 8);
+    return value;
+}
+
+void RuntimeEngine::pushReference (const void* object)
+{
+    push64 ((std::uint64_t) reinterpret_cast<std::uintptr_t> (object));
+}
+
+void* RuntimeEngine::popReference()
+{
+    return reinterpret_cast<void*> ((std::uintptr_t) pop64());
+}
+
+void RuntimeEngine::pushNewObject (KVSRTBaseObject* object)
+{
+    std::unique_ptr<KVSRTBaseObject> owned (object);
+
+    if (sp > imageSize - 8)
+        raiseStackOverflow();
+
+    addObject (owned.release(), false);
+    pushReference (object);
+}
+
+void RuntimeEngine::pushString (const juce::String& text)
+{
+    if (sp > imageSize - 8)
+        raiseStackOverflow();
+
+    auto* string = new KVSRTString (text);
+    addObject (string, false);
+    pushReference (string);
+}
+
+KVSRTString* RuntimeEngine::popStringObject()
+{
+    return popObject<KVSRTString>();
+}
+
+KVSRTBaseObject* RuntimeEngine::checkRuntimeObject (const void* reference)
+{
+    if (auto* object = KVSRTBaseObject::fromReference (reference))
+        return object;
+
+    raiseRuntimeError ("Reference to an object that does not exist");
+}
+
+//==============================================================================
+// MIDI message values.
+
+void RuntimeEngine::writeMidiValue (std::uint8_t* dest, const juce::MidiMessage& message, bool keepAsGlobal)
+{
+    MidiValue value {};
+    value.size = message.getRawDataSize();
+    value.timeStamp = message.getTimeStamp();
+
+    if (value.size <= (int) sizeof (value.data))
+    {
+        std::memcpy (value.data, message.getRawData(), (size_t) value.size);
+    }
+    else
+    {
+        auto* data = new MidiMessageData (message);
+        addObject (data, keepAsGlobal);
+        const void* reference = data;
+        std::memcpy (value.data, &reference, sizeof (reference));
+    }
+
+    std::memcpy (dest, &value, sizeof (value));
+}
+
+juce::MidiMessage RuntimeEngine::readMidiValue (const std::uint8_t* source)
+{
+    MidiValue value;
+    std::memcpy (&value, source, sizeof (value));
+
+    if (value.size > 0 && value.size <= (int) sizeof (value.data))
+        return juce::MidiMessage (value.data, value.size, value.timeStamp);
+
+    if (value.size > (int) sizeof (value.data))
+    {
+        void* reference;
+        std::memcpy (&reference, value.data, sizeof (reference));
+
+        if (auto* data = dynamic_cast<MidiMessageData*> (KVSRTBaseObject::fromReference (reference)))
+            if (data->message.getRawDataSize() == value.size)
+                return juce::MidiMessage (data->message, value.timeStamp);
+    }
+
+    raiseRuntimeError ("Invalid MIDI message value");
+}
+
+void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
+{
+    if (sp > imageSize - 24)
+        raiseStackOverflow();
+
+    writeMidiValue (image.get() + sp, message, false);
+    sp += 24;
+}
+
+juce::MidiMessage RuntimeEngine::popMidiMessage()
+{
+    std::uint8_t bytes[24];
+    popMidiValue (bytes);
+    return readMidiValue (bytes);
+}
+
+void RuntimeEngine::popMidiValue (std::uint8_t* dest)
+{
+    if (sp - 24 < stackBase)
+        raiseStackUnderflow();
+
+    sp -= 24;
+    std::memcpy (dest, image.get() + sp, 24);
+}
+
+void RuntimeEngine::pushMidiValue (const std::uint8_t* source)
+{
+    if (sp > imageSize - 24)
+        raiseStackOverflow();
+
+    std::memmove (image.get() + sp, source, 24);   // the source may be on the stack itself
+    sp += 24;
+}
+
+//==============================================================================
+std::int32_t RuntimeEngine::baseForScope (std::int32_t scope) const noexcept
+{
+    switch (scope)
+    {
+        case 1:  return fp;
+        case 2:  return globalBase;
+        default: return sp;
+    }
+}
+
+std::int32_t RuntimeEngine::addressFor (std::int32_t scope, std::int32_t offset) const noexcept
+{
+    return wrapAdd (baseForScope (scope), offset);
+}
+
+void RuntimeEngine::addObject (KVSRTBaseObject* object, bool global)
+{
+    std::unique_ptr<KVSRTBaseObject> owned (object);
+    (global ? ownedObjects : temporaryObjects).add (object);
+    owned.release();
+}
+
+//==============================================================================
+// The interpreter loop.
+
+void RuntimeEngine::runLoop()
+{
+    for (;;)
+    {
+        if (codePosition < 0)
+            return;
+
+        if (halted.load (std::memory_order_relaxed))
+        {
+            codePosition = -1;
+            return;
+        }
+
+        const auto opcode = fetch();
+
+        switch (opcode)
+        {
+            case (int) KVOpcode::Stop:
+                codePosition = -1;
+                break;
+
+            // Accepted, and nothing happens.
+           #define KV_OPCODE_NO_BEHAVIOUR_CASE(name) case (int) KVOpcode::name:
+            KV_OPCODE_WITHOUT_BEHAVIOUR_LIST (KV_OPCODE_NO_BEHAVIOUR_CASE)
+           #undef KV_OPCODE_NO_BEHAVIOUR_CASE
+                break;
+
+            //==============================================================================
+            // Calls and frames.
+            case (int) KVOpcode::Enter:
+            {
+                const auto n = fetch();
+                push32 (fp);
+                fp = sp;
+                setStackPointer ((std::int64_t) sp + n);
+                break;
+            }
+
+            case (int) KVOpcode::Leave:
+            {
+                const auto n = fetch();
+                setStackPointer ((std::int64_t) sp - n - 4);
+                fp = read32 (sp);
+                break;
+            }
+
+            case (int) KVOpcode::Return:
+            {
+                const auto n = fetch();
+                const auto returnAddress = pop32();
+                setStackPointer ((std::int64_t) sp - n);
+                codePosition = returnAddress;
+                break;
+            }
+
+            case (int) KVOpcode::CallInternalFunction:
+            {
+                const auto target = fetch();
+                push32 (codePosition);
+                codePosition = target;
+                break;
+            }
+
+            case (int) KVOpcode::CallExternalFunction:
+                opCallExternalFunction();
+                break;
+
+            case (int) KVOpcode::IncrementSP:
+            {
+                const auto n = fetch();
+                setStackPointer ((std::int64_t) sp + n);
+                break;
+            }
+
+            case (int) KVOpcode::Jump:
+                codePosition = fetch();
+                break;
+
+            case (int) KVOpcode::JumpFalse:
+            {
+                const auto target = fetch();
+
+                if (! isTrue (pop32()))
+                    codePosition = target;
+
+                break;
+            }
+
+            case (int) KVOpcode::PopJumpIfNotMinusOne:
+            {
+                const auto target = pop32();
+
+                if (target != -1)
+                    codePosition = target;
+
+                break;
+            }
+
+            //==============================================================================
+            // Constants.
+            case (int) KVOpcode::PushInt:
+                push32 (fetch());
+                break;
+
+            case (int) KVOpcode::PushDouble:
+            {
+                const auto low = (std::uint32_t) fetch();
+                const auto high = (std::uint32_t) fetch();
+                const std::uint64_t bits = ((std::uint64_t) high << 32) | low;
+                double value;
+                std::memcpy (&value, &bits, 8);
+                pushDouble (value);
+                break;
+            }
+
+            case (int) KVOpcode::PushStringConstant:
+                pushString (stringConstant (fetch()));
+                break;
+
+            //==============================================================================
+            // Integer arithmetic.
+           #define KV_INT_BINARY(name, expression) \
+            case (int) KVOpcode::name: \
+            { \
+                const auto right = pop32(); \
+                const auto left = pop32(); \
+                push32 (expression); \
+                break; \
+            }
+
+            KV_INT_BINARY (IntPlus,        wrapAdd (left, right))
+            KV_INT_BINARY (IntMinus,       wrapSub (left, right))
+            KV_INT_BINARY (IntMultiply,    wrapMul (left, right))
+            KV_INT_BINARY (IntDivide,      intDivide (left, right))
+            KV_INT_BINARY (IntModulo,      intModulo (left, right))
+            KV_INT_BINARY (IntLeftShift,   shiftLeft (left, right))
+            KV_INT_BINARY (IntRightShift,  shiftRight (left, right))
+            KV_INT_BINARY (BitAnd,         left & right)
+            KV_INT_BINARY (BitOr,          left | right)
+            KV_INT_BINARY (BitXor,         left ^ right)
+            KV_INT_BINARY (BooleanAnd,     (isTrue (left) && isTrue (right)) ? 1 : 0)
+            KV_INT_BINARY (BooleanOr,      (isTrue (left) || isTrue (right)) ? 1 : 0)
+            KV_INT_BINARY (BooleanXor,     (isTrue (left) != isTrue (right)) ? 1 : 0)
+            KV_INT_BINARY (CompareLE_Integer,  left <= right ? 1 : 0)
+            KV_INT_BINARY (CompareLT_Integer,  left <  right ? 1 : 0)
+            KV_INT_BINARY (CompareEQ_Integer,  left == right ? 1 : 0)
+            KV_INT_BINARY (CompareNEQ_Integer, left != right ? 1 : 0)
+            KV_INT_BINARY (CompareGT_Integer,  left >  right ? 1 : 0)
+            KV_INT_BINARY (CompareGE_Integer,  left >= right ? 1 : 0)
+            KV_INT_BINARY (CompareLE_Boolean,  isTrue (left) <= isTrue (right) ? 1 : 0)
+            KV_INT_BINARY (CompareLT_Boolean,  isTrue (left) <  isTrue (right) ? 1 : 0)
+            KV_INT_BINARY (CompareEQ_Boolean,  isTrue (left) == isTrue (right) ? 1 : 0)
+            KV_INT_BINARY (CompareNEQ_Boolean, isTrue (left) != isTrue (right) ? 1 : 0)
+            KV_INT_BINARY (CompareGT_Boolean,  isTrue (left) >  isTrue (right) ? 1 : 0)
+            KV_INT_BINARY (CompareGE_Boolean,  isTrue (left) >= isTrue (right) ? 1 : 0)
+           #undef KV_INT_BINARY
+
+            case (int) KVOpcode::UnaryMinusInt:     push32 (wrapSub (0, pop32()));            break;
+            case (int) KVOpcode::UnaryNotInt:       push32 (~pop32());                        break;
+            case (int) KVOpcode::UnaryNotBoolean:   push32 (isTrue (pop32()) ? 0 : 1);        break;
+
+            case (int) KVOpcode::IntInRange:
+            {
+                const auto high = pop32();
+                const auto low = pop32();
+                const auto value = pop32();
+                push32 (low <= value && value <= high ? 1 : 0);
+                break;
+            }
+
+            //==============================================================================
+            // Double arithmetic and comparisons.
+           #define KV_DOUBLE_BINARY(name, expression) \
+            case (int) KVOpcode::name: \
+            { \
+                const auto right = popDouble(); \
+                const auto left = popDouble(); \
+                pushDouble (expression); \
+                break; \
+            }
+
+            KV_DOUBLE_BINARY (DoublePlus,     left + right)
+            KV_DOUBLE_BINARY (DoubleMinus,    left - right)
+            KV_DOUBLE_BINARY (DoubleMultiply, left * right)
+            KV_DOUBLE_BINARY (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+           #undef KV_DOUBLE_BINARY
+
+           #define KV_DOUBLE_COMPARE(name, expression) \
+            case (int) KVOpcode::name: \
+            { \
+                const auto right = popDouble(); \
+                const auto left = popDouble(); \
+                push32 ((expression) ? 1 : 0); \
+                break; \
+            }
+
+            KV_DOUBLE_COMPARE (CompareLE_Double,  left <= right)
+            KV_DOUBLE_COMPARE (CompareLT_Double,  left <  right)
+            KV_DOUBLE_COMPARE (CompareEQ_Double,  left == right)
+            KV_DOUBLE_COMPARE (CompareNEQ_Double, left != right)
+            KV_DOUBLE_COMPARE (CompareGT_Double,  left >  right)
+            KV_DOUBLE_COMPARE (CompareGE_Double,  left >= right)
+           #undef KV_DOUBLE_COMPARE
+
+            case (int) KVOpcode::UnaryMinusDouble:  pushDouble (-popDouble());                  break;
+            case (int) KVOpcode::IntToDouble:       pushDouble ((double) pop32());             break;
+            case (int) KVOpcode::RoundToInt:        push32 (roundToInt (popDouble()));         break;
+
+            case (int) KVOpcode::DoubleInRange:
+            {
+                const auto high = popDouble();
+                const auto low = popDouble();
+                const auto value = popDouble();
+                push32 (low <= value && value <= high ? 1 : 0);
+                break;
+            }
+
+            //==============================================================================
+            // Strings and conversions.
+            case (int) KVOpcode::StringConcat:
+            {
+                const auto right = popString();
+                const auto left = popString();
+                pushString (left + right);
+                break;
+            }
+
+            case (int) KVOpcode::CompareLE_String:   opCompareStrings (LE);  break;
+            case (int) KVOpcode::CompareLT_String:   opCompareStrings (LT);  break;
+            case (int) KVOpcode::CompareEQ_String:   opCompareStrings (EQ);  break;
+            case (int) KVOpcode::CompareNEQ_String:  opCompareStrings (NEQ); break;
+            case (int) KVOpcode::CompareGT_String:   opCompareStrings (GT);  break;
+            case (int) KVOpcode::CompareGE_String:   opCompareStrings (GE);  break;
+
+            case (int) KVOpcode::IntToString:        pushString (juce::String (pop32()));              break;
+            case (int) KVOpcode::DoubleToString:     pushString (doubleToText (popDouble()));           break;
+            case (int) KVOpcode::BooleanToString:    pushString (isTrue (pop32()) ? "True" : "False");  break;
+
+            case (int) KVOpcode::MidiMessageToString:
+                pushString (getMidiMessageDescription (popMidiMessage()));
+                break;
+
+            case (int) KVOpcode::DynamicObjectToString:
+                pushString (checkRuntimeObject (popReference())->describe());
+                break;
+
+            //==============================================================================
+            // Objects and pointers.
+            case (int) KVOpcode::CompareEQ_Object:   opCompareObjects (true);   break;
+            case (int) KVOpcode::CompareNEQ_Object:  opCompareObjects (false);  break;
+
+            case (int) KVOpcode::CompareEQ_Pointer:
+            case (int) KVOpcode::CompareNEQ_Pointer:
+            {
+                const auto right = pop64();
+                const auto left = pop64();
+                push32 (((left == right) == (opcode == (int) KVOpcode::CompareEQ_Pointer)) ? 1 : 0);
+                break;
+            }
+
+            case (int) KVOpcode::CompareLE_Array:    opCompareArrays (LE);  break;
+            case (int) KVOpcode::CompareLT_Array:    opCompareArrays (LT);  break;
+            case (int) KVOpcode::CompareEQ_Array:    opCompareArrays (EQ);  break;
+            case (int) KVOpcode::CompareNEQ_Array:   opCompareArrays (NEQ); break;
+            case (int) KVOpcode::CompareGT_Array:    opCompareArrays (GT);  break;
+            case (int) KVOpcode::CompareGE_Array:    opCompareArrays (GE);  break;
+
+            //==============================================================================
+            // Registers.
+            case (int) KVOpcode::PopToIntRegister1:        intRegister1 = pop32();            break;
+            case (int) KVOpcode::PushFromIntRegister1:     push32 (intRegister1);             break;
+            case (int) KVOpcode::PopToDoubleRegister1:     doubleRegister1 = popDouble();      break;
+            case (int) KVOpcode::PushFromDoubleRegister1:  pushDouble (doubleRegister1);       break;
+            case (int) KVOpcode::PopToStringRegister1:     stringRegister1 = popString();      break;
+            case (int) KVOpcode::PushFromStringRegister1:  pushString (stringRegister1);       break;
+
+            //==============================================================================
+            // Addresses, dereferencing and stores.
+            case (int) KVOpcode::PushGlobalVariableAddress:   push32 (wrapAdd (globalBase, fetch()));   break;
+            case (int) KVOpcode::PushLocalVariableAddress:    push32 (wrapAdd (fp, fetch()));           break;
+
+            case (int) KVOpcode::DerefMachineAddress:
+            case (int) KVOpcode::DerefIntSizeValue:
+                push32 (read32 (pop32()));
+                break;
+
+            case (int) KVOpcode::DerefDoubleValue:
+                pushDouble (readDouble (pop32()));
+                break;
+
+            case (int) KVOpcode::DerefStringValue:
+            case (int) KVOpcode::DerefSysexMessageValue:
+            case (int) KVOpcode::RecallObject:
+                push64 (read64 (pop32()));
+                break;
+
+            case (int) KVOpcode::DerefMidiMessageValue:
+            {
+                const auto address = pop32();
+                pushMidiValue (dataPointer (address, 24));
+                break;
+            }
+
+            case (int) KVOpcode::StoreIntValue:
+            {
+                const auto value = pop32();
+                write32 (pop32(), value);
+                break;
+            }
+
+            case (int) KVOpcode::StoreDoubleValue:
+            case (int) KVOpcode::StoreObject:
+            {
+                const auto bits = pop64();
+                write64 (pop32(), bits);
+                break;
+            }
+
+            case (int) KVOpcode::StoreObjectReversed:
+            {
+                const auto address = pop32();
+                write64 (address, pop64());
+                break;
+            }
+
+            case (int) KVOpcode::StoreMidiMessageValue:
+                opStoreMidiMessageValue();
+                break;
+
+            case (int) KVOpcode::StoreStringValue:
+            {
+                auto* source = popStringObject();
+                auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+                dest->value = source->value;
+                break;
+            }
+
+            case (int) KVOpcode::StoreSysexMessageValue:
+            {
+                auto* source = popObject<SysexMessageManager>();
+                auto* dest = checkObject<SysexMessageManager> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+                dest->message = source->message;
+                break;
+            }
+
+            //==============================================================================
+            // Allocation for variables.
+            case (int) KVOpcode::AllocateString:          opAllocateObjectVariable (true);   break;
+            case (int) KVOpcode::AllocateSysexMessage:    opAllocateObjectVariable (false);  break;
+            case (int) KVOpcode::AllocateDynamicArray:    opAllocateDynamicArray();          break;
+
+            case (int) KVOpcode::AllocateAndPushIntegerArray:
+                opAllocateAndPushArray<int> ([this] { return pop32(); });
+                break;
+
+            case (int) KVOpcode::AllocateAndPushBooleanArray:
+                opAllocateAndPushArray<bool> ([this] { return isTrue (pop32()); });
+                break;
+
+            case (int) KVOpcode::AllocateAndPushDoubleArray:
+                opAllocateAndPushArray<double> ([this] { return popDouble(); });
+                break;
+
+            case (int) KVOpcode::AllocateAndPushStringArray:
+                opAllocateAndPushArray<juce::String> ([this] { return popString(); });
+                break;
+
+            case (int) KVOpcode::AllocateAndPushWidgetArray:
+                opAllocateAndPushArray<VantorWidget*> ([this] { return static_cast<VantorWidget*> (popReference()); });
+                break;
+
+            case (int) KVOpcode::AllocateAndPushFunctionGeneratorArray:
+                opAllocateAndPushArray<FunctionGenerator*> ([this] { return static_cast<FunctionGenerator*> (popReference()); });
+                break;
+
+            case (int) KVOpcode::AllocateAndPushPluginBlockArray:
+                opAllocateAndPushArray<juce::AudioProcessorGraph::Node*> ([this]
+                {
+                    return static_cast<juce::AudioProcessorGraph::Node*> (popReference());
+                });
+                break;
+
+            //==============================================================================
+            // Array elements and whole arrays. A store pops the value first, then the
+            // index, then the address of the array variable.
+            case (int) KVOpcode::StoreIntArrayValue:           opStoreArrayValue<int> (pop32());                    break;
+            case (int) KVOpcode::StoreBooleanArrayValue:       opStoreArrayValue<bool> (isTrue (pop32()));          break;
+            case (int) KVOpcode::StoreDoubleArrayValue:        opStoreArrayValue<double> (popDouble());             break;
+            case (int) KVOpcode::StoreStringArrayValue:        opStoreArrayValue<juce::String> (popString());       break;
+            case (int) KVOpcode::StoreMidiMessageArrayValue:   opStoreArrayValue<juce::MidiMessage> (popMidiMessage()); break;
+            case (int) KVOpcode::StoreObjectArrayValue:        opStoreObjectArrayValue();                            break;
+
+            case (int) KVOpcode::RecallIntArrayValue:          push32 (recallArrayElement<int>());                   break;
+            case (int) KVOpcode::RecallBooleanArrayValue:      push32 (recallArrayElement<bool>() ? 1 : 0);          break;
+            case (int) KVOpcode::RecallDoubleArrayValue:       pushDouble (recallArrayElement<double>());            break;
+
+            case (int) KVOpcode::RecallStringArrayValue:
+            {
+                const juce::String text = recallArrayElement<juce::String>();
+                pushString (text);
+                break;
+            }
+
+            case (int) KVOpcode::RecallMidiMessageArrayValue:
+            {
+                const juce::MidiMessage message = recallArrayElement<juce::MidiMessage>();
+                pushMidiMessage (message);
+                break;
+            }
+
+            case (int) KVOpcode::RecallObjectArrayValue:       opRecallObjectArrayValue();                           break;
+
+            case (int) KVOpcode::AssignArray:
+            case (int) KVOpcode::AssignStringArray:
+                opAssignArray();
+                break;
+
+            case (int) KVOpcode::ClearDynamicArray:
+            {
+                auto* array = popObject<KVSDynamicArray>();
+                array->onClear();
+                array->setLength (0);
+                break;
+            }
+
+            case (int) KVOpcode::AppendToArray:
+                opAppendToArray();
+                break;
+
+            //==============================================================================
+            // Sysex objects from strings.
+            case (int) KVOpcode::ConvertSysexConstantToSysexObject:   opConvertSysexConstantToSysexObject();  break;
+            case (int) KVOpcode::ConvertPushedStringToSysexObject:    opConvertPushedStringToSysexObject();   break;
+
+            //==============================================================================
+            // Scriptlet parameters.
+            case (int) KVOpcode::IntegerSubrangePluginParameterToInteger:   opReadSubRangeParameter (false);        break;
+            case (int) KVOpcode::IntegerSubrangePluginParameterToDouble:    opReadSubRangeParameter (true);         break;
+            case (int) KVOpcode::ContinuousPluginParameterToDouble:         opReadContinuousParameter();            break;
+            case (int) KVOpcode::DiscretePluginParameterToString:           opReadDiscreteParameter();              break;
+            case (int) KVOpcode::StoreIntValueToPluginParameter:            opStoreSubRangeParameter (false);       break;
+            case (int) KVOpcode::UpdateArrayParameterFromInteger:           opStoreSubRangeParameter (true);        break;
+            case (int) KVOpcode::StoreDoubleValueToPluginParameter:         opStoreContinuousParameter (false);     break;
+            case (int) KVOpcode::UpdateArrayParameterFromContinuous:        opStoreContinuousParameter (true);      break;
+            case (int) KVOpcode::StoreStringValueToPluginParameter:         opStoreDiscreteParameter (false);       break;
+            case (int) KVOpcode::UpdateArrayParameterFromDiscrete:          opStoreDiscreteParameter (true);        break;
+            case (int) KVOpcode::CreateScriptletPluginParameter:            opCreateScriptletPluginParameter();     break;
+            case (int) KVOpcode::AssignCallbackIndexToParameter:            opAssignCallbackIndexToParameter();     break;
+
+            //==============================================================================
+            // Global variables bound to system objects, timelines and OSC.
+            case (int) KVOpcode::AssociateScriptletAddress:                 opAssociateScriptletAddress();              break;
+            case (int) KVOpcode::AssociatePluginAddress:                    opAssociatePluginAddress();                 break;
+            case (int) KVOpcode::AllocateMidiInDevice:                      opAllocateMidiInDevice();                   break;
+            case (int) KVOpcode::AssociateWidgetAddress:                    opAssociateWidgetAddress();                 break;
+            case (int) KVOpcode::CreateAndAssociateGeneratorAddress:        opCreateAndAssociateGeneratorAddress();     break;
+            case (int) KVOpcode::CreateAndAssociateDynamicObjectAddress:    opCreateAndAssociateDynamicObjectAddress(); break;
+            case (int) KVOpcode::CreateTimeline:                            opCreateTimeline();                         break;
+            case (int) KVOpcode::SendOSCMessages:                           opSendOSCMessages();                        break;
+
+            //==============================================================================
+            // MIDI message values and object variables.
+            case (int) KVOpcode::ConstructMidiMessage:      opConstructMidiMessage();     break;
+            case (int) KVOpcode::DeconstructMidiMessage:    opDeconstructMidiMessage();   break;
+            case (int) KVOpcode::PushByteFromMidi:          opPushByteFromMidi();         break;
+            case (int) KVOpcode::DestroyDynamicObject:      opDestroyDynamicObject();     break;
+
+            default:
+                codePosition -= 4;
+                raiseRuntimeError ("Unknown opcode " + juce::String (opcode) + " at address " + juce::String (codePosition));
+        }
+    }
+}
+
+//==============================================================================
+// Opcode helpers.
+
+void RuntimeEngine::opCallExternalFunction()
+{
+    const auto index = fetch();
+
+    if (index < 0 || index >= (int) externalFunctions.size() || ! externalFunctions[(size_t) index])
+        raiseRuntimeError ("External function index out of range: " + juce::String (index));
+
+    // Call a copy: the function may not outlive a reload of the engine otherwise.
+    auto function = externalFunctions[(size_t) index];
+    function (*this);
+}
+
+const juce::String& RuntimeEngine::stringConstant (std::int32_t index)
+{
+    if (index < 0 || index >= stringConstants.size())
+        raiseRuntimeError ("String constant index out of range: " + juce::String (index));
+
+    return stringConstants.getUnchecked (index)->value;
+}
+
+void RuntimeEngine::opCompareStrings (int relation)
+{
+    auto* right = popStringObject();
+    auto* left = popStringObject();
+    push32 (relationHolds (relation, KVSRTString::compareText (left->value, right->value)) ? 1 : 0);
+}
+
+void RuntimeEngine::opCompareObjects (bool testForEquality)
+{
+    const auto* right = popReference();
+    const auto* left = popReference();
+    bool equal = left == right;
+
+    if (! equal && left != nullptr && right != nullptr)
+        equal = checkRuntimeObject (left)->compare (*checkRuntimeObject (right)) == 0;
+
+    push32 (equal == testForEquality ? 1 : 0);
+}
+
+void RuntimeEngine::opCompareArrays (int relation)
+{
+    const auto elementType = fetch();
+    auto* rightReference = popReference();
+    auto* leftReference = popReference();
+    int result = 0;
+
+    switch (elementType)
+    {
+        case ST_A_Boolean:
+            result = compareArrays (*checkObject<KVSDynamicArrayInstance<bool>> (leftReference),
+                                    *checkObject<KVSDynamicArrayInstance<bool>> (rightReference));
+            break;
+
+        case ST_A_String:
+            result = compareStringArrays (*checkObject<KVSDynamicArrayInstance<juce::String>> (leftReference),
+                                          *checkObject<KVSDynamicArrayInstance<juce::String>> (rightReference));
+            break;
+
+        case ST_A_Integer:
+            result = compareArrays (*checkObject<KVSDynamicArrayInstance<int>> (leftReference),
+                                    *checkObject<KVSDynamicArrayInstance<int>> (rightReference));
+            break;
+
+        case ST_A_Double:
+            result = compareArrays (*checkObject<KVSDynamicArrayInstance<double>> (leftReference),
+                                    *checkObject<KVSDynamicArrayInstance<double>> (rightReference));
+            break;
+
+        default:
+            raiseRuntimeError ("Arrays of this type cannot be compared");
+    }
+
+    push32 (relationHolds (relation, result) ? 1 : 0);
+}
+
+void RuntimeEngine::opStoreMidiMessageValue()
+{
+    std::uint8_t value[24];
+    popMidiValue (value);
+    const auto address = pop32();
+    auto* dest = dataPointer (address, 24);
+
+    MidiValue midi;
+    std::memcpy (&midi, value, sizeof (midi));
+
+    // A long message stored in a global keeps its bytes beyond this run.
+    if (midi.size > 8 && address < stackBase)
+        writeMidiValue (dest, readMidiValue (value), true);
+    else
+        std::memcpy (dest, value, 24);
+}
+
+void RuntimeEngine::opAllocateObjectVariable (bool isString)
+{
+    const auto scope = fetch();
+    const auto address = addressFor (scope, fetch());
+    dataPointer (address, 8);
+
+    KVSRTBaseObject* object = isString ? static_cast<KVSRTBaseObject*> (new KVSRTString())
+                                       : static_cast<KVSRTBaseObject*> (new SysexMessageManager());
+    addObject (object, scope == 2);
+    write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (object));
+}
+
+void RuntimeEngine::opAllocateDynamicArray()
+{
+    const auto arrayType = fetch();
+    fetch();
+    const auto declaredLength = fetch();
+    const auto scope = fetch();
+    const auto address = addressFor (scope, fetch());
+    dataPointer (address, 8);
+
+    KVSDynamicArray* array = nullptr;
+    KVSRTBaseObject* object = nullptr;
+
+    auto make = [&] (auto* instance)
+    {
+        array = instance;
+        object = instance;
+    };
+
+    switch (arrayType)
+    {
+        case ST_RampGenerator: case ST_SquareWaveGenerator: case ST_ADSR: case ST_LFO: case ST_Generator:
+        case ST_A_RampGenerator:
+            make (new KVSDynamicArrayInstance<FunctionGenerator*>());
+            break;
+
+        case ST_A_Boolean:
+            make (new KVSDynamicArrayInstance<bool>());
+            break;
+
+        case ST_A_String:
+        case ST_A_OSCAddress:
+            make (new KVSDynamicArrayInstance<juce::String>());
+            break;
+
+        case ST_A_Integer:
+        case ST_A_PluginParameterContinuous:
+        case ST_A_PluginParameterIntegerRange:
+        case ST_A_PluginParameterDiscreteStrings:
+            make (new KVSDynamicArrayInstance<int>());
+            break;
+
+        case ST_A_Double:
+            make (new KVSDynamicArrayInstance<double>());
+            break;
+
+        case ST_A_Note: case ST_A_PitchBend: case ST_A_ControlChange: case ST_A_AfterTouch:
+        case ST_A_PolyTouch: case ST_A_ProgramChange: case ST_A_MidiMessage:
+            make (new KVSDynamicArrayInstance<juce::MidiMessage>());
+            break;
+
+        case ST_A_MidiInBlock:
+        case ST_A_PluginBlock:
+            make (new KVSDynamicArrayInstance<KVNode*>());
+            break;
+
+        case ST_A_Widget:
+            make (new KVSDynamicArrayInstance<VantorWidget*>());
+            break;
+
+        default:
+            raiseRuntimeError ("This type of dynamic array is not supported");
+    }
+
+    addObject (object, scope == 2);
+    write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (object));
+    array->setLength (declaredLength == -2 ? 0 : declaredLength);
+    array->clearElements();
+}
+
+template <typename Element, typename PopElement>
+void RuntimeEngine::opAllocateAndPushArray (PopElement&& popElement)
+{
+    auto count = fetch();
+
+    if (count == -2)
+        count = 0;
+
+    if (count < 0 || count > KVSDynamicArray::capacity)
+        raiseRuntimeError ("Array literal with " + juce::String (count) + " elements: an array holds at most "
+                             + juce::String (KVSDynamicArray::capacity));
+
+    auto* array = new KVSDynamicArrayInstance<Element>();
+    addObject (array, false);
+    array->setLength (count);
+    array->clearElements();
+
+    for (int i = count - 1; i >= 0; --i)
+        array->elements[i] = popElement();
+
+    pushReference (static_cast<KVSRTBaseObject*> (array));
+}
+
+template <typename Element, typename Value>
+void RuntimeEngine::opStoreArrayValue (Value value)
+{
+    const auto index = pop32();
+    auto* array = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+    const auto length = KVSDynamicArray::checkIndex (*array, index, index == array->getLength());
+    array->elements[index] = value;
+
+    if (index == length)
+        array->setLength (length + 1);
+}
+
+void RuntimeEngine::opStoreObjectArrayValue()
+{
+    auto* value = popReference();
+    const auto index = pop32();
+    auto* array = dynamic_cast<KVSDynamicReferenceArray*> (checkRuntimeObject (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32()))));
+
+    if (array == nullptr)
+        raiseRuntimeError ("Reference to an object of the wrong type");
+
+    auto& dynamicArray = dynamic_cast<KVSDynamicArray&> (*array);
+    const auto length = KVSDynamicArray::checkIndex (dynamicArray, index, index == dynamicArray.getLength());
+    array->setReference (index, value);
+
+    if (index == length)
+        dynamicArray.setLength (length + 1);
+}
+
+template <typename Element>
+Element& RuntimeEngine::recallArrayElement()
+{
+    const auto index = pop32();
+    auto* array = checkObject<KVSDynamicArrayInstance<Element>> (popReference());
+    KVSDynamicArray::checkIndex (*array, index, false);
+    return array->elements[index];
+}
+
+void RuntimeEngine::opRecallObjectArrayValue()
+{
+    const auto index = pop32();
+    auto* array = dynamic_cast<KVSDynamicReferenceArray*> (checkRuntimeObject (popReference()));
+
+    if (array == nullptr)
+        raiseRuntimeError ("Reference to an object of the wrong type");
+
+    KVSDynamicArray::checkIndex (dynamic_cast<KVSDynamicArray&> (*array), index, false);
+    pushReference (array->getReference (index));
+}
+
+void RuntimeEngine::opAssignArray()
+{
+    auto* source = popObject<KVSDynamicArray>();
+    auto* dest = checkObject<KVSDynamicArray> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+
+    if (typeid (*source) != typeid (*dest))
+        raiseRuntimeError ("Cannot assign an array of another type");
+
+    dest->copyFrom (*source);
+}
+
+void RuntimeEngine::opAppendToArray()
+{
+    const auto elementType = fetch();
+
+    switch (elementType)
+    {
+        case ST_Boolean:
+        {
+            const bool value = isTrue (pop32());
+            popObject<KVSDynamicArrayInstance<bool>>()->append (value);
+            break;
+        }
+
+        case ST_String:
+        case ST_OSCAddress:
+        {
+            const auto value = popString();
+            popObject<KVSDynamicArrayInstance<juce::String>>()->append (value);
+            break;
+        }
+
+        case ST_Integer:
+        case ST_PluginParameterContinuous:
+        case ST_PluginParameterIntegerRange:
+        case ST_PluginParameterDiscreteStrings:
+        {
+            const auto value = pop32();
+            popObject<KVSDynamicArrayInstance<int>>()->append (value);
+            break;
+        }
+
+        case ST_Double:
+        {
+            const auto value = popDouble();
+            popObject<KVSDynamicArrayInstance<double>>()->append (value);
+            break;
+        }
+
+        case ST_Note: case ST_PitchBend: case ST_ControlChange: case ST_AfterTouch:
+        case ST_PolyTouch: case ST_ProgramChange: case ST_MidiMessage:
+        {
+            const auto value = popMidiMessage();
+            popObject<KVSDynamicArrayInstance<juce::MidiMessage>>()->append (value);
+            break;
+        }
+
+        default:
+            raiseRuntimeError ("ArrayAppend not yet implemented for these types - unexpected error - please report!");
+    }
+}
+
+void RuntimeEngine::opConvertSysexConstantToSysexObject()
+{
+    const auto scope = fetch();
+    const auto text = popString();
+    auto* sysex = new SysexMessageManager();
+    addObject (sysex, scope == 2);
+    sysex->initFromText (text);
+    pushReference (sysex);
+}
+
+void RuntimeEngine::opConvertPushedStringToSysexObject()
+{
+    auto text = popString();
+    auto* sysex = new SysexMessageManager();
+    addObject (sysex, false);
+
+    if (validateSysexText (text))
+    {
+        sysex->initFromText (text);
+    }
+    else
+    {
+        juce::String spaced;
+
+        for (int i = 0; i < text.length(); ++i)
+        {
+            spaced << juce::String::charToString (text[i]);
+
+            if (i % 2 == 1)
+                spaced << " ";
+        }
+
+        ScriptRuntimeLog::writeToScriptLog ("Invalid sysex: " + spaced);
+    }
+
+    pushReference (sysex);
+}
+
+void RuntimeEngine::opConstructMidiMessage()
+{
+    const auto symbolType = fetch();
+    const auto scope = fetch();
+    const auto address = addressFor (scope, fetch());
+    writeMidiValue (dataPointer (address, 24), defaultMidiMessageFor (symbolType), false);
+}
+
+void RuntimeEngine::opDeconstructMidiMessage()
+{
+    // The bytes of long messages belong to the engine's object lists, so there is
+    // nothing to release here; the 24 bytes stay as they are.
+    fetch();
+    const auto scope = fetch();
+    dataPointer (addressFor (scope, fetch()), 24);
+}
+
+void RuntimeEngine::opPushByteFromMidi()
+{
+    const auto index = fetch();
+    const auto message = popMidiMessage();
+    push32 (index >= 0 && index < message.getRawDataSize() ? (message.getRawData()[index] & 0x7F) : 0);
+}
+
+void RuntimeEngine::opDestroyDynamicObject()
+{
+    const auto scope = fetch();
+    const auto address = addressFor (scope, fetch());
+    auto* reference = reinterpret_cast<void*> ((std::uintptr_t) read64 (address));
+
+    if (reference == nullptr)
+        return;
+
+    auto* object = checkRuntimeObject (reference);
+
+    if (dynamic_cast<KVSRTString*> (object) == nullptr)
+    {
+        // An object that one of the engine's lists also holds leaves that list, so
+        // that it is deleted exactly once.
+        ownedObjects.removeFirstMatchingValue (object);
+        temporaryObjects.removeFirstMatchingValue (object);
+        delete object;
+        write64 (address, 0);
+    }
+}
+
+//==============================================================================
+// Scriptlet parameters: a script without a scriptlet block reads 0 and writes nothing.
+
+void RuntimeEngine::opReadSubRangeParameter (bool asDouble)
+{
+    auto* scriptlet = owner != nullptr ? owner->getScriptletBlock() : nullptr;
+    const auto number = pop32();
+    int result = 0, minimum = 0, maximum = 0;
+
+    if (scriptlet != nullptr && scriptlet->getParameterKind (number) == KVScriptletBlock::ParameterKind::subRange
+         && scriptlet->getSubRange (number, minimum, maximum))
+        result = roundToInt ((double) (maximum - minimum) * scriptlet->getParameterValue (number) + minimum);
+
+    if (asDouble)
+        pushDouble ((double) result);
+    else
+        push32 (result);
+}
+
+void RuntimeEngine::opReadContinuousParameter()
+{
+    auto* scriptlet = owner != nullptr ? owner->getScriptletBlock() : nullptr;
+    const auto number = pop32();
+    pushDouble (scriptlet != nullptr ? (double) scriptlet->getParameterValue (number) : 0.0);
+}
+
+void RuntimeEngine::opReadDiscreteParameter()
+{
+    auto* scriptlet = owner != nullptr ? owner->getScriptletBlock() : nullptr;
+    const auto number = pop32();
+    juce::String text;
+
+    if (scriptlet != nullptr && scriptlet->getParameterKind (number) == KVScriptletBlock::ParameterKind::discrete)
+    {
+        const auto texts = scriptlet->getDiscreteTexts (number);
+
+        if (! texts.isEmpty())
+            text = texts[juce::jlimit (0, texts.size() - 1,
+                                       roundToInt ((texts.size() - 1) * (double) scriptlet->getParameterValue (number)))];
+    }
+
+    pushString (text);
+}
+
+void RuntimeEngine::opStoreSubRangeParameter (bool fromArrayElement)
+{
+    const auto value = pop32();
+    const auto number = popParameterNumber (fromArrayElement);
+
+    if (auto* scriptlet = owner != nullptr ? owner->getScriptletBlock() : nullptr)
+        scriptlet->setSubRangeParameterValue (number, value);
+}
+
+void RuntimeEngine::opStoreContinuousParameter (bool fromArrayElement)
+{
+    const auto value = popDouble();
+    const auto number = popParameterNumber (fromArrayElement);
+
+    if (auto* scriptlet = owner != nullptr ? owner->getScriptletBlock() : nullptr)
+        scriptlet->setParameterValue (number, (float) value);
+}
+
+void RuntimeEngine::opStoreDiscreteParameter (bool fromArrayElement)
+{
+    const auto text = popString();
+    const auto number = popParameterNumber (fromArrayElement);
+    double normalised = 0.0;
+    auto* scriptlet = owner != nullptr ? owner->getScriptletBlock() : nullptr;
+
+    if (scriptlet != nullptr && scriptlet->getDiscreteParameterValue (number, text, normalised))
+        scriptlet->setParameterValue (number, (float) normalised);
+}
+
+std::int32_t RuntimeEngine::popParameterNumber (bool fromArrayElement)
+{
+    if (! fromArrayElement)
+        return read32 (pop32());
+
+    const auto index = pop32();
+    auto* array = checkObject<KVSDynamicArrayInstance<int>> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+    KVSDynamicArray::checkIndex (*array, index, false);
+    return array->elements[index];
+}
+
+void RuntimeEngine::opCreateScriptletPluginParameter()
+{
+    const auto number = fetch();
+    const auto nameIndex = fetch();
+    const auto textIndex = fetch();
+    const auto index = fetch();
+    fetch();
+    const auto globalOffset = fetch();
+    const auto kind = fetch();
+
+    int minimum = 0, maximum = 0;
+    juce::StringArray texts;
+    auto parameterKind = KVScriptletBlock::ParameterKind::direct;
+
+    if (kind == ST_PluginParameterIntegerRange)
+    {
+        parameterKind = KVScriptletBlock::ParameterKind::subRange;
+        minimum = fetch();
+        maximum = fetch();
+    }
+    else if (kind == ST_PluginParameterDiscreteStrings)
+    {
+        parameterKind = KVScriptletBlock::ParameterKind::discrete;
+        const auto count = fetch();
+
+        for (int i = 0; i < count; ++i)
+            texts.add (stringConstant (fetch()));
+    }
+
+    write32 ((std::int64_t) globalBase + globalOffset, number);
+    const auto name = stringConstant (nameIndex);
+    const auto secondText = stringConstant (textIndex);
+
+    if (auto* scriptlet = owner != nullptr ? owner->getScriptletBlock() : nullptr)
+    {
+        scriptlet->clearParameterSlot (number);
+        scriptlet->createParameter (number, parameterKind, name, minimum, maximum, texts);
+        scriptlet->setParameterFirstIndex (number, index);
+
+        if (scriptlet->getParameterKind (number) != KVScriptletBlock::ParameterKind::none)
+            scriptlet->setParameterSecondText (number, secondText);
+    }
+}
+
+void RuntimeEngine::opAssignCallbackIndexToParameter()
+{
+    const auto value = pop32();
+    const auto number = pop32();
+    auto* scriptlet = owner != nullptr ? owner->getScriptletBlock() : nullptr;
+
+    if (scriptlet != nullptr && scriptlet->getParameterKind (number) != KVScriptletBlock::ParameterKind::none)
+        scriptlet->setParameterCallbackIndex (number, value);
+}
+
+//==============================================================================
+// Global variables bound to the owner's system objects.
+
+void RuntimeEngine::opAssociateScriptletAddress()
+{
+    fetch();
+    const auto address = (std::int64_t) globalBase + fetch();
+    auto* scriptlet = owner != nullptr ? owner->getScriptletBlock() : nullptr;
+    write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (scriptlet));
+}
+
+void RuntimeEngine::opAllocateMidiInDevice()
+{
+    const auto& name = stringConstant (fetch());
+    fetch();
+    const auto address = (std::int64_t) globalBase + fetch();
+    dataPointer (address, 8);
+    juce::String deviceName;
+    auto* services = KVScriptSystemServices::getInstance();
+
+    if (services == nullptr || ! services->findMidiInputDeviceForAlias (name, deviceName))
+        raiseRuntimeError ("The MIDI Input Device: '" + name + "' is not defined");
+
+    auto* device = new KVSRTString (deviceName);
+    addObject (device, true);
+    write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (static_cast<KVSRTBaseObject*> (device)));
+}
+
+void RuntimeEngine::opAssociateWidgetAddress()
+{
+    const auto& name = stringConstant (fetch());
+    fetch();
+    const auto tag = fetch();
+    fetch();
+    const auto address = (std::int64_t) globalBase + fetch();
+    dataPointer (address, 8);
+    auto* rackspace = owner != nullptr ? owner->getOwningRackSpace() : nullptr;
+
+    if (rackspace == nullptr)
+        raiseRuntimeError ("Cannot refer to a widget from outside a rackspace");
+
+    auto* widget = rackspace->findWidgetByHandle (name);
+
+    if (widget == nullptr)
+        ScriptRuntimeLog::postScriptLogLine ("The widget '" + name + "' is declared in a script but does not exist in the rackspace called '"
+                                               + rackspace->getRackspaceName() + "'", true);
+    else
+        rackspace->setWidgetScriptTag (widget, tag);
+
+    write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (widget));
+}
+
+void RuntimeEngine::opCreateAndAssociateGeneratorAddress()
+{
+    const auto& name = stringConstant (fetch());
+    const auto generatorType = fetch();
+    fetch();
+    const auto address = (std::int64_t) globalBase + fetch();
+    dataPointer (address, 8);
+    ScriptRuntimeLog::writeToStandardOutput ("Creating generator '" + name + "'\n");
+
+    if (owner == nullptr)
+        raiseRuntimeError ("Cannot create generator outside a rackspace");
+
+    std::unique_ptr<FunctionGenerator> generator;
+
+    switch (generatorType)
+    {
+        case ST_RampGenerator:          generator = std::make_unique<FGRamp>(); break;
+        case ST_SquareWaveGenerator:    generator = std::make_unique<FGSquareWave>(); break;
+        case ST_ADSR:                   generator = std::make_unique<KV_ADSR>(); break;
+        default: break;
+    }
+
+    auto* reference = generator.get();
+
+    if (generator != nullptr)
+        owner->getFunctionGeneratorManager().registerGenerator (std::move (generator), name);
+
+    write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (reference));
+}
+
+void RuntimeEngine::opCreateAndAssociateDynamicObjectAddress()
+{
+    const auto& typeName = stringConstant (fetch());
+    const auto scope = fetch();
+    const auto address = addressFor (scope, fetch());
+    dataPointer (address, 8);
+    auto* object = createObject (typeName);
+    write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (object));
+}
+
+void RuntimeEngine::opCreateTimeline()
+{
+    const bool everyBeat = fetch() > 0;
+    const auto count = fetch();
+    std::map<int, int> table;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto key = fetch();
+        table[key] = fetch();
+    }
+
+    if (owner != nullptr)
+        owner->setTimeline (everyBeat, table);
+}
+
+void RuntimeEngine::opAssociatePluginAddress()
+{
+    const auto& name = stringConstant (fetch());
+    const auto blockType = fetch();
+    fetch();
+    const auto address = (std::int64_t) globalBase + fetch();
+    dataPointer (address, 8);
+    auto* rackspace = owner != nullptr ? owner->getOwningRackSpace() : nullptr;
+
+    if (rackspace == nullptr)
+        raiseRuntimeError ("Cannot refer to plugin from outside a rackspace");
+
+    auto failWith = [this] (const juce::String& text)
+    {
+        ScriptRuntimeLog::postScriptLogLine (text, true);
+        stopOwnerScript();
+        throw KVPluginBlockRuntimeException (text);
+    };
+
+    const auto ownerName = owner->getScriptOwnerName();
+    const auto nodeId = rackspace->getNodeIdByHandleName (name);
+    auto* node = nodeId != 0 ? rackspace->getNodeForId (nodeId) : nullptr;
+
+    if (node == nullptr)
+        failWith ("Plugin '" + name + "' not found in rackspace '" + ownerName + "'");
+
+    if (! rackspace->isNodeKVScriptEnabled (nodeId))
+        failWith ("Plugin '" + name + "' in rackspace '" + ownerName + "' is not KVScript enabled");
+
+    const auto kind = rackspace->getBlockKind (nodeId);
+    const char* mismatch = nullptr;
+
+    switch (blockType)
+    {
+        case ST_MidiInBlock:                if (kind != ST_MidiInBlock)                mismatch = " is not a MidiIn Block"; break;
+        case ST_MidiOutBlock:               if (kind != ST_MidiOutBlock)               mismatch = " is not a MidiOut Block"; break;
+        case ST_AudioMixerBlock:            if (kind != ST_AudioMixerBlock)            mismatch = " is not an Audio Mixer Block"; break;
+        case ST_StreamingFilePlayerBlock:   if (kind != ST_StreamingFilePlayerBlock)   mismatch = " is not an Streaming Audio File Player Block"; break;
+        case ST_PluginBlock:
+        case ST_Block:                      break;
+        default:                            mismatch = " is not a Plugin Block"; break;
+    }
+
+    if (mismatch != nullptr)
+    {
+        auto* processor = node->getProcessor();
+        ScriptRuntimeLog::postScriptLogLine ((processor != nullptr ? processor->getName() : juce::String()) + mismatch, true);
+        write64 (address, 0);
+        return;
+    }
+
+    write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (node));
+}
+
+void RuntimeEngine::opSendOSCMessages()
+{
+    const auto batch = OSCMessageBuilder::popMessages (*this);
+    auto* services = KVScriptSystemServices::getInstance();
+
+    if (batch.messages.empty() || services == nullptr)
+        return;
+
+    if (batch.messages.size() == 1)
+    {
+        services->sendOSCMessage (batch.messages.front(), batch.host, batch.port, batch.synced);
+        return;
+    }
+
+    juce::OSCBundle bundle;
+
+    for (auto& message : batch.messages)
+        bundle.addElement (message);
+
+    services->sendOSCBundle (bundle, batch.host, batch.port, batch.synced);
+}
