@@ -14,14 +14,21 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 # it, since debug info costs a fifth of the compile time and every link.
 KV_DEBUG_INFO="${KV_DEBUG_INFO:-1}"
 
+# What the run command builds: the program and the helper programs it runs (the
+# korvane target depends on those).
+KV_APP_TARGETS="korvane"
+
+# kv_build [target...]: configures build/ when needed, then builds the targets
+# named, or everything.
 kv_build() {
-  local generator=() flags=()
+  local generator=() flags=() targets=()
   if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
   if [ "$KV_DEBUG_INFO" = 0 ]; then
     flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
   fi
   if [ ! -f "$KV_BUILD_DIR/CMakeCache.txt" ]; then
-    cmake -S "$KV_ROOT" -B "$KV_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" "$@"
+    cmake -S "$KV_ROOT" -B "$KV_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}"
   fi
-  cmake --build "$KV_BUILD_DIR" -j "$KV_JOBS"
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$KV_BUILD_DIR" -j "$KV_JOBS" "${targets[@]}"
 }

@@ -9,7 +9,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 bash "$KV_ROOT/scripts/setup-debian.sh"
-kv_build
+# Only the program and what it runs; the tests and benchmarks are the test command's.
+kv_build $KV_APP_TARGETS
 
 app="$KV_BUILD_DIR/bin/korvane"
 jack_pid=""
