@@ -10,9 +10,11 @@
 #include "app/SingleInstanceChannel.h"
 #include "app/UIToolkitConnection.h"
 #include "engine/GigManager.h"
+#include "engine/NewGigAndLoadErrors.h"
 #include "extensions/ExternalAPI.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
+#include "ui/KVTemplateCategory.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -208,6 +210,9 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     auto* globals = Globals::getInstance();
     globals->initialise();
     initialised = true;
+
+    if (installBuiltInTemplateCatalogue (getTemplateCatalogueFile()))
+        juce::Logger::writeToLog ("Gig templates installed: " + getTemplateCatalogueFile());
 
     if (options.noSave)
         globals->noSave = true;

@@ -19,6 +19,11 @@ void connectUIToolkit()
         auto* globals = Globals::getInstanceIfExists();
         return globals != nullptr && globals->oscTargets.targetExists (name);
     };
+    services.getOscTargetNames = []
+    {
+        auto* globals = Globals::getInstanceIfExists();
+        return globals != nullptr ? globals->oscTargets.getTargetNames() : juce::StringArray();
+    };
 }
 
 void disconnectUIToolkit()
@@ -29,5 +34,6 @@ void disconnectUIToolkit()
     services.showStatusMessage = nullptr;
     services.isBlockingModalComponentActive = nullptr;
     services.oscTargetExists = nullptr;
+    services.getOscTargetNames = nullptr;
     services.showSlideInMessage = nullptr;
 }

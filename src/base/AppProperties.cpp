@@ -579,13 +579,18 @@ bool AppProperties::getCpAutoFitImg() const { return getBool (OptionKeys::cpAuto
 // Audio, recording, metronome, tuner and tempo
 void AppProperties::saveAudioDeviceState()
 {
-    juce::String state;
+    std::unique_ptr<juce::XmlElement> xml;
 
     if (auto* globals = Globals::getInstanceIfExists())
-        if (auto xml = globals->deviceManager.createStateXml())
-            state = xml->toString (juce::XmlElement::TextFormat().singleLine());
+        xml = globals->deviceManager.createStateXml();
 
-    storeAndSave (OptionKeys::audioDeviceState, state);
+    setAudioDeviceState (xml.get());
+}
+
+void AppProperties::setAudioDeviceState (const juce::XmlElement* state)
+{
+    storeAndSave (OptionKeys::audioDeviceState,
+                  state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String());
 }
 
 int AppProperties::getRecordBitDepth() const       { return getInt (OptionKeys::recordBitDepth, 16); }

@@ -240,6 +240,9 @@ public:
     /** Stores the device manager's last explicitly chosen set-up (or the empty text)
         under "audioDeviceState", then saves. */
     void saveAudioDeviceState();
+    /** Stores a device set-up element (null: the empty text) under "audioDeviceState",
+        then saves. */
+    void setAudioDeviceState (const juce::XmlElement* state);
     int getRecordBitDepth() const;
     bool getRecordMIDI() const;
     bool getMetronomeActive() const;

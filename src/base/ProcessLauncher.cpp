@@ -40,6 +40,12 @@ int spawn (pid_t& pid, const juce::StringArray& args, posix_spawn_file_actions_t
 
 bool ProcessLauncher::launchDetached (const juce::StringArray& args, juce::String* error)
 {
+    return launchDetached (args, error, nullptr);
+}
+
+bool ProcessLauncher::launchDetached (const juce::StringArray& args, juce::String* error,
+                                      std::function<void (int exitCode)> onExit)
+{
     if (args.isEmpty() || args[0].isEmpty())
     {
         if (error != nullptr)
@@ -68,7 +74,15 @@ bool ProcessLauncher::launchDetached (const juce::StringArray& args, juce::Strin
     }
 
     // Collect the child's exit status whenever it ends, so that it leaves no zombie.
-    std::thread ([pid] { int status = 0; while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {} }).detach();
+    std::thread ([pid, onExit = std::move (onExit)]
+    {
+        int status = 0;
+        pid_t waited = -1;
+        while ((waited = ::waitpid (pid, &status, 0)) < 0 && errno == EINTR) {}
+
+        if (onExit != nullptr)
+            onExit (waited == pid && WIFEXITED (status) ? WEXITSTATUS (status) : -1);
+    }).detach();
     return true;
 }
 

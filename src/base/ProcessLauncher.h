@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /**
     Starts helper processes with an argument array, never through a shell, so that no
     file name or instance name can change what is run.
@@ -14,6 +16,11 @@ struct ProcessLauncher
         of its own and does not wait for it; the child inherits standard output and
         error. False (with a reason) when it could not be started. */
     static bool launchDetached (const juce::StringArray& args, juce::String* error = nullptr);
+
+    /** The same, and when the program ends, onExit is called on a thread of its own
+        with its exit code (-1 when it did not exit normally). */
+    static bool launchDetached (const juce::StringArray& args, juce::String* error,
+                                std::function<void (int exitCode)> onExit);
 
     /** What run() saw. */
     struct Result

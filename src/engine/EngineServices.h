@@ -91,6 +91,7 @@ public:
     std::atomic<bool> setlistMode { false };     ///< setlist mode is on
     std::atomic<bool> mainWindowExists { false };///< the main window has been created
     std::atomic<bool> scriptingDisabled { false };///< scripting switched off for this run
+    std::atomic<bool> systemActionsDisabled { false }; ///< the system-actions blocks do nothing for this run
 
     //==============================================================================
     /** The open audio device, or null. */

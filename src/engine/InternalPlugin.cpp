@@ -1,21 +1,9 @@
 #include "engine/InternalPlugin.h"
 
-namespace
-{
-    juce::File& presetsRootOverride()
-    {
-        static juce::File folder;
-        return folder;
-    }
+#include "base/UserFolders.h"
+#include "engine/PluginPresetFiles.h"
+#include "engine/PresetMenus.h"
 
-    juce::String folderNameFor (juce::String text)
-    {
-        for (auto c : juce::String (".;:"))
-            text = text.replaceCharacter (c, '_');
-
-        return text;
-    }
-}
 
 InternalPlugin::InternalPlugin (const BusesProperties& ioLayouts)
     : juce::AudioPluginInstance (ioLayouts)
@@ -41,7 +29,8 @@ void InternalPlugin::midiDeviceChanged()                         {}
 //==============================================================================
 int InternalPlugin::getNumPrograms()
 {
-    userPresetNames = findUserPresetNames (getUserPresetFolder());
+    userPresetNames = getPluginUserPresetNames (*this);
+    userPresetNames.insert (0, "---");
     return juce::jmax (1, userPresetNames.size());
 }
 
@@ -68,78 +57,12 @@ void InternalPlugin::changeProgramName (int, const juce::String&)
 }
 
 //==============================================================================
-juce::StringArray InternalPlugin::findUserPresetNames (const juce::File& presetFolder)
-{
-    juce::StringArray names;
-
-    if (presetFolder.isDirectory())
-    {
-        for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, false, "*.kvp_*"))
-        {
-            const auto fileName = file.getFileName();
-            const int lastDot = fileName.lastIndexOfChar ('.');
-
-            // A name that begins with its only dot keeps the dot.
-            names.add (lastDot > 0 ? fileName.substring (0, lastDot) : fileName);
-        }
-    }
-
-    names.sortNatural();
-    names.sort (true);
-    names.insert (0, "---");
-    return names;
-}
-
-juce::File InternalPlugin::getPresetsRoot()
-{
-    if (presetsRootOverride() != juce::File())
-        return presetsRootOverride();
-
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-               .getChildFile ("Korvane").getChildFile ("Presets");
-}
-
-void InternalPlugin::setPresetsRoot (const juce::File& folder)
-{
-    presetsRootOverride() = folder;
-}
-
 juce::File InternalPlugin::getUserPresetFolder() const
 {
-    juce::PluginDescription d;
-    const_cast<InternalPlugin*> (this)->fillInPluginDescription (d);
-
-    return getPresetsRoot().getChildFile (folderNameFor (d.manufacturerName))
-                           .getChildFile (folderNameFor (d.name));
+    return juce::File (getPluginPresetFolder (*this));
 }
 
 bool InternalPlugin::loadUserPreset (const juce::String& presetName)
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (mm == nullptr || ! mm->isThisTheMessageThread() || presetName.isEmpty())
-        return false;
-
-    const auto file = getUserPresetFolder().getChildFile (presetName + ".kvp_" + juce::String (formatName));
-
-    if (! file.existsAsFile())
-        return false;
-
-    auto xml = juce::parseXML (file);
-
-    if (xml == nullptr)
-        return false;
-
-    auto* state = xml->getChildByName ("PROCESSORSTATE");
-
-    if (state == nullptr)
-        return true;
-
-    juce::MemoryBlock data;
-
-    if (! data.fromBase64Encoding (state->getAllSubText().trim()))
-        return false;
-
-    setStateInformation (data.getData(), (int) data.getSize());
-    return true;
+    return loadPluginPresetFile (this, presetName);
 }

@@ -112,25 +112,14 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     //==============================================================================
-    /** The user preset names found in a preset folder: files matching "*.kvp_*"
-        directly inside it, each named by its file name up to the last ".", sorted
-        ignoring case, with "---" first. */
-    static juce::StringArray findUserPresetNames (const juce::File& presetFolder);
-
-    /** The block's user preset folder: the "Presets" folder, then the block's
-        manufacturer and name as folder names. */
+    /** The block's user preset folder: the "Presets" folder of the user content, then
+        the block's manufacturer and name as folder names (not created). */
     virtual juce::File getUserPresetFolder() const;
 
-    /** Where user preset folders live (the "Presets" folder of the user content). */
-    static juce::File getPresetsRoot();
-
-    /** Sets where user preset folders live (the application sets it at start-up;
-        tests point it at a folder of their own). */
-    static void setPresetsRoot (const juce::File& folder);
-
-    /** Restores the block from the user preset file of that name in its preset folder:
-        true when the state was restored. Message thread only; a missing or unreadable
-        file leaves the block unchanged. */
+    /** Restores the block from the user preset of that name in its preset folder (the
+        file name compared without regard to case): true when the state was restored.
+        Message thread only; a missing, foreign or unreadable preset leaves the block
+        unchanged. */
     bool loadUserPreset (const juce::String& presetName);
 
 private:

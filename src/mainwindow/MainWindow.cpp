@@ -4,6 +4,7 @@
 // MainWindowMidiDevices.cpp.
 
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowServicesBridge.h"
 
 #include "base/AppProperties.h"
 #include "base/KorvaneNotificationSystem.h"
@@ -16,6 +17,7 @@
 #include "midicontrol/KVKeyboardMacroManager.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "script/host/ScriptLogger.h"
+#include "ui/KVTooltipWindow.h"
 #include "ui/WindowPlacement.h"
 
 namespace
@@ -73,7 +75,8 @@ void MainWindow::construct()
 {
     // 1. Timer, tooltips and the device lists.
     timerPeriod = 50;
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+    tooltipWindow = std::make_unique<KVTooltipWindow> (nullptr, 700);
+    servicesBridge = std::make_unique<MainWindowServicesBridge> (*this);
     midiPollPeriod = 1000 / timerPeriod * 2;
 
     // 2.
@@ -157,6 +160,7 @@ void MainWindow::construct()
 
 MainWindow::~MainWindow()
 {
+    servicesBridge = nullptr;
     if (getMainWindowForPlacement() == this)
         setMainWindowForPlacement (nullptr);
 

@@ -9,6 +9,7 @@
 
 class MainPanel;
 class RackSpace;
+class MainWindowServicesBridge;
 
 /**
     The application's one document window: it carries the main panel, owns the menu
@@ -265,6 +266,7 @@ private:
     std::unique_ptr<MainWindowHost::StartupChoices> startupChoices;
     juce::StringPairArray startupBoxes;   // title -> text, shown once start-up has completed
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<MainWindowServicesBridge> servicesBridge;   // what lower layers reach of this window
     juce::StringArray knownMidiInputs, knownMidiOutputs;
     int timerPeriod = 50;
     int midiPollPeriod = 40;

@@ -1,5 +1,7 @@
 #include "plugins/PluginWindow.h"
 
+#include "ui/NestedMessageLoop.h"
+
 namespace
 {
     juce::Array<PluginWindow*>& openWindows()
@@ -69,4 +71,20 @@ void PluginWindow::closeAllWindowsOf (RackSpace* r)
     for (int i = openWindows().size(); --i >= 0;)
         if (auto* w = openWindows()[i]; w != nullptr && w->rackspace == r)
             delete w;
+}
+
+void PluginWindow::closeAllCurrentlyOpenWindows()
+{
+    while (! openWindows().isEmpty())
+        delete openWindows().getLast();
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm != nullptr && mm->isThisTheMessageThread() && ! mm->hasStopMessageBeenSent())
+        NestedMessageLoop::run (50);
+}
+
+int PluginWindow::getNumOpenWindows()
+{
+    return openWindows().size();
 }

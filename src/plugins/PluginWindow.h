@@ -33,6 +33,13 @@ public:
     /** Deletes every open window of the rackspace. */
     static void closeAllWindowsOf (RackSpace* rackspace);
 
+    /** Deletes every open window, newest first; then, unless the program is quitting,
+        lets the message loop run for 50 ms so that the deletions take effect. */
+    static void closeAllCurrentlyOpenWindows();
+
+    /** The number of open windows. */
+    static int getNumOpenWindows();
+
     ~PluginWindow() override;
 
     void closeButtonPressed() override;

@@ -34,6 +34,9 @@ struct UIToolkitServices
     /** True when an OSC target of that name is defined. */
     std::function<bool (const juce::String& name)> oscTargetExists;
 
+    /** The names of the defined OSC targets, in definition order, without empty names. */
+    std::function<juce::StringArray()> getOscTargetNames;
+
     /** Shows a slide-in message in the main window (the hints). */
     std::function<void (SlideInMessage&)> showSlideInMessage;
 

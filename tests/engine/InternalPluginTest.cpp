@@ -1,4 +1,5 @@
 #include "EngineTestEnvironment.h"
+#include "base/AppProperties.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPluginFormat.h"
@@ -12,19 +13,19 @@
 
 namespace
 {
-    // A preset folder of its own for one test.
+    // A documents folder of its own for one test: the presets live below it.
     struct PresetFolder
     {
         PresetFolder()
         {
-            root = juce::File::createTempFile ("presets");
+            root = juce::File::createTempFile ("documents");
             root.createDirectory();
-            InternalPlugin::setPresetsRoot (root);
+            getAppProperties().setDefaultDocumentsFolder (root.getFullPathName());
         }
 
         ~PresetFolder()
         {
-            InternalPlugin::setPresetsRoot ({});
+            getAppProperties().setDefaultDocumentsFolder ({});
             root.deleteRecursively();
         }
 
@@ -56,7 +57,7 @@ TEST (InternalPlugin, OffersItsUserPresetsAsPrograms)
     EXPECT_EQ (mixer.getProgramName (0), "---");
 
     const auto folder = presets.folderFor (mixer);
-    EXPECT_TRUE (folder.getFullPathName().endsWith ("Korvane/Audio Mixer (4ch)"));
+    EXPECT_EQ (folder, presets.root.getChildFile ("Presets/Korvane/Audio Mixer (4ch)"));
 
     juce::MemoryBlock quiet;
     mixer.getParameters()[0]->setValueNotifyingHost (0.25f);

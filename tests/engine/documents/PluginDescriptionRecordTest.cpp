@@ -94,6 +94,15 @@ TEST (UserKeywordsFile, ExportsSortedCrLfLinesAndImportsByNameFormatAndId)
     EXPECT_EQ (other[2].userKeywords, "mine");   // no line: unchanged
 
     EXPECT_FALSE (readUserKeywordsFile (folder / "missing.userkeywords", other));
+
+    // Imported into a list without keywords and exported again: the same bytes.
+    juce::Array<KVPluginDescription> fresh { record ("Zeta", 7, ""), record ("Alpha", 12, ""), record ("Mid", 3, "") };
+    ASSERT_TRUE (readUserKeywordsFile (file, fresh));
+    const auto again = folder / "again.userkeywords";
+    ASSERT_TRUE (writeUserKeywordsFile (again, fresh).wasOk());
+    juce::MemoryBlock againBytes;
+    again.loadFileAsData (againBytes);
+    EXPECT_EQ (againBytes, bytes);
 }
 
 TEST (UserKeywordsFile, LinesWithoutExactlyOneEqualsSignAreIgnored)

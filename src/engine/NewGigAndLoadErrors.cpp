@@ -1,0 +1,71 @@
+#include "engine/NewGigAndLoadErrors.h"
+
+#include "base/DialogService.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "plugins/PluginWindow.h"
+#include "ui/MainWindowServices.h"
+#include "ui/NestedMessageLoop.h"
+
+namespace
+{
+void closePluginWindowsAtOnce()
+{
+    juce::MessageManager::callAsync ([] { PluginWindow::closeAllCurrentlyOpenWindows(); });
+    NestedMessageLoop::run (500);
+}
+
+void showWarningLater (const juce::String& title, const juce::String& message)
+{
+    juce::MessageManager::callAsync ([title, message]
+    {
+        DialogService::showMessage (DialogService::Icon::warning, title, message);
+    });
+}
+} // namespace
+
+void newGigFromTemplate (bool fromTemplate, bool skipSavePrompt)
+{
+    NestedMessageLoop::runWhenNotNested ([fromTemplate, skipSavePrompt]
+    {
+        closePluginWindowsAtOnce();
+
+        if (! skipSavePrompt)
+            if (auto* gig = EngineServices::getInstance().gigManager; gig != nullptr && gig->askToSaveChanges() != 0)
+                return;
+
+        if (auto* services = MainWindowServices::getCurrent())
+            services->createNewGig (fromTemplate);
+    });
+}
+
+juce::String makeGigLoadErrorMessage (const juce::String& fileName, const juce::String& error)
+{
+    auto message = fileName.isNotEmpty()
+                       ? juce::translate ("There was an error while trying to load the file: FLNM").replace ("FLNM", "\n" + fileName)
+                       : juce::translate ("There was an error while trying to load the selected file");
+
+    return message + "\n\n" + error;
+}
+
+void reportGigLoadError (const juce::String& fileName, const juce::String& error)
+{
+    if (error.isEmpty() || error == "User cancelled")
+        return;
+
+    if (error == gigLoadCancelledError)
+    {
+        showWarningLater (juce::translate ("File loading canceled"), juce::translate ("The gig file will not be loaded."));
+
+        NestedMessageLoop::runWhenNotNested ([]
+        {
+            closePluginWindowsAtOnce();
+
+            if (auto* services = MainWindowServices::getCurrent())
+                services->createNewGig (false);
+        });
+        return;
+    }
+
+    showWarningLater (juce::translate ("Loading failed"), makeGigLoadErrorMessage (fileName, error));
+}

@@ -1,0 +1,73 @@
+#include "mainwindow/MainWindowServicesBridge.h"
+
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindow.h"
+
+MainWindowServicesBridge::MainWindowServicesBridge (MainWindow& w)
+    : window (w)
+{
+    setCurrent (this);
+}
+
+MainWindowServicesBridge::~MainWindowServicesBridge()
+{
+    clearCurrent (this);
+}
+
+void MainWindowServicesBridge::createNewGig (bool /*fromTemplate: the template chooser comes with the side windows*/)
+{
+    if (auto* gig = EngineServices::getInstance().gigManager)
+        gig->newEmptyGig();
+}
+
+void MainWindowServicesBridge::updatePropertiesPanel()
+{
+    // No front view with a widget inspector yet.
+}
+
+void MainWindowServicesBridge::switchToRightPaneTab (int tab)
+{
+    ::switchToRightPaneTab (tab);
+}
+
+void MainWindowServicesBridge::bringToFrontWithFocus()
+{
+    window.toFront (true);
+}
+
+juce::Viewport* MainWindowServicesBridge::getFrontPanelViewport()
+{
+    return nullptr;
+}
+
+bool MainWindowServicesBridge::isPanelEditMode()
+{
+    return false;
+}
+
+void MainWindowServicesBridge::toggleEditMode()
+{
+}
+
+juce::Component* MainWindowServicesBridge::getWiringView()
+{
+    auto* panel = window.getMainPanel();
+    return panel != nullptr ? &panel->getWiringView() : nullptr;
+}
+
+juce::Component* MainWindowServicesBridge::getWidgetInspectorPanel()
+{
+    return nullptr;
+}
+
+juce::Array<juce::Component*> MainWindowServicesBridge::getSelectedWiringBlocks()
+{
+    return {};
+}
+
+void MainWindowServicesBridge::triggerMenuUpdate()
+{
+    window.triggerAsyncUpdate();
+}

@@ -1,0 +1,3 @@
+#include "ui/MainWindowServices.h"
+
+std::atomic<MainWindowServices*> MainWindowServices::current { nullptr };

@@ -1,0 +1,72 @@
+#include "base/RuntimeFlags.h"
+#include "ui/KVTooltipWindow.h"
+
+#include "MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+struct TooltipSwitch
+{
+    explicit TooltipSwitch (bool disabled)   { RuntimeFlags::tooltipsDisabled = disabled; }
+    ~TooltipSwitch()                         { RuntimeFlags::tooltipsDisabled = false; }
+};
+} // namespace
+
+TEST (KVTooltipWindow, GivesNoTipWhileTooltipsAreSwitchedOff)
+{
+    // Tips are given to the process that has the focus.
+    juce::DocumentWindow window ("Tips", juce::Colours::darkgrey, 0);
+    auto* buttonInWindow = new juce::TextButton ("Panic");
+    window.setContentOwned (buttonInWindow, false);
+    window.setBounds (100, 100, 300, 200);
+    window.setVisible (true);
+    kvtest::pump (200);
+    window.toFront (true);
+    kvtest::pump (200);
+
+    auto& button = *buttonInWindow;
+    button.setTooltip ("Resets MIDI");
+    KVTooltipWindow tooltips (nullptr, 50);
+
+    EXPECT_EQ (tooltips.getTipFor (button), "Resets MIDI");
+
+    TooltipSwitch off (true);
+    EXPECT_EQ (tooltips.getTipFor (button), "");
+}
+
+// A window with a button under the mouse, as a performer would hover it.
+TEST (KVTooltipWindow, NoTooltipAppearsOnScreenWhileSwitchedOff)
+{
+    for (const bool disabled : { false, true })
+    {
+        TooltipSwitch tooltipSwitch (disabled);
+
+        juce::DocumentWindow window ("Tooltips", juce::Colours::darkgrey, 0);
+        auto* button = new juce::TextButton ("Panic");
+        button->setTooltip ("Resets MIDI");
+        window.setContentOwned (button, false);
+        window.setBounds (100, 100, 300, 200);
+        window.setVisible (true);
+        kvtest::pump (200);
+        window.toFront (true);   // tooltips show for the foreground process
+
+        KVTooltipWindow tooltips (nullptr, 50);
+        kvtest::pump (100);
+
+        // Into the window from outside, then a little further, as a hand would move it.
+        const auto centre = button->getScreenBounds().getCentre();
+        for (auto p : { juce::Point<int> (20, 20), centre, centre + juce::Point<int> (3, 2) })
+        {
+            std::system (("xdotool mousemove " + juce::String (p.x) + " " + juce::String (p.y)).toRawUTF8());
+            kvtest::pump (100);
+        }
+        const bool shown = kvtest::pumpUntil ([&] { return tooltips.isVisible(); }, 1500);
+
+        EXPECT_EQ (shown, ! disabled) << (disabled ? "switched off" : "switched on");
+        tooltips.hideTip();
+    }
+}
