@@ -1,4 +1,6 @@
 #include "app/ApplicationMainWindowHost.h"
+#include "engine/NewGigAndLoadErrors.h"
+#include "ui/WebLinks.h"
 
 #include "app/GlobalOperations.h"
 #include "app/Globals.h"
@@ -345,4 +347,14 @@ void ApplicationMainWindowHost::applyStartupChoices (const StartupChoices& choic
 void ApplicationMainWindowHost::rebuildChannelStrips()
 {
     rebuildMainWindowChannelStrips();
+}
+
+void ApplicationMainWindowHost::reportGigLoadError (const juce::String& fileName, const juce::String& error)
+{
+    ::reportGigLoadError (fileName, error);
+}
+
+void ApplicationMainWindowHost::openWebLink (const juce::StringArray& items)
+{
+    ::openWebLink (items);
 }

@@ -44,6 +44,8 @@ public:
     juce::Component* getMasterTrimKnob() override;
     juce::DocumentWindow* getMidiMonitorWindow() override;
     juce::DocumentWindow* getLyricsWindow (bool create) override;
+    void reportGigLoadError (const juce::String& fileName, const juce::String& error) override;
+    void openWebLink (const juce::StringArray& items) override;
     TunerView* getTunerView (bool create) override;
 
     bool isRecording() const override;
