@@ -70,6 +70,11 @@ TEST (KVTooltipWindow, NoTooltipAppearsOnScreenWhileSwitchedOff)
         }
         const bool shown = kvtest::pumpUntil ([&] { return tooltips.isVisible(); }, 1500);
 
+        // JUCE shows tips only to the process in front; when another test's window holds
+        // the focus, only the switched-off half can be checked.
+        if (! disabled && ! juce::Process::isForegroundProcess())
+            continue;
+
         EXPECT_EQ (shown, ! disabled) << (disabled ? "switched off" : "switched on");
         tooltips.hideTip();
     }
