@@ -11,11 +11,15 @@
 // 2. Xruns: the application binary on a private JACK server with the dummy backend,
 //    playing a gig of a Debian VST2 synth into a reverb, while the menus open and
 //    close and the views cycle for 60 s (keys and clicks through tools/kvxwin).
-//    A JACK client of our own counts the server's xruns meanwhile. Goal: 0.
+//    A JACK client of our own counts the server's xruns meanwhile. Goal: 0. For
+//    comparison it counts them first for the dummy server alone and for the
+//    application playing untouched, each with the machine's load average: the dummy
+//    server runs without real-time priority, so a busy machine costs xruns of its own.
 //
 // Options: --ticks <n>, --seconds <s> (part 2), --ticks-only, --xruns-only.
 
 #include "../../tests/app/KorvaneProcess.h"
+#include "../../tests/engine/GigFileBuilder.h"
 #include "../../tests/mainwindow/MainWindowTestHost.h"
 #include "JackServer.h"
 #include "TempFolder.h"
@@ -114,46 +118,50 @@ void measureTicks (int ticks)
 //==============================================================================
 bool writeSynthGig (const juce::File& file)
 {
-    kvtest::EngineTestEnvironment env;
-    GigScript script;
-    SetlistCollection setlists { "Song", "Setlist" };
-    auto& services = EngineServices::getInstance();
-    services.gigScript = &script;
-    services.setlists = &setlists;
-    env.gig->recreateGlobalRackspace (2);
-    DialogService::ScopedHandler boxes;
-
-    auto* r = env.gig->getRackspace (env.gig->addNewRackspace ("Synth", true));
+    kvtest::GigFileBuilder builder;
+    auto* r = builder.addRackspace ("Synth");
     const int synth = r->addPlugin (kvtest::vstDescription ("/usr/lib/vst/Kars-vst.so"));
     const int reverb = r->addPlugin (kvtest::vstDescription ("/usr/lib/vst/MVerb-vst.so"));
-    bool ok = synth >= 0 && reverb >= 0;
+    if (synth < 0 || reverb < 0)
+        return false;
 
-    if (ok)
+    r->addConnection (r->omniMidiInNodeId, 4096, (juce::uint32) synth, 4096);
+    for (int ch = 0; ch < 2; ++ch)
     {
-        r->addConnection (r->omniMidiInNodeId, 4096, (juce::uint32) synth, 4096);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            r->addConnection ((juce::uint32) synth, ch, (juce::uint32) reverb, ch);
-            r->addConnection ((juce::uint32) reverb, ch, r->audioOutputNodeId, ch);
-        }
-        env.gig->switchToRackspace (0, -1, true, nullptr);
-        ok = env.gig->saveAs (file, false, false, false) == juce::FileBasedDocument::savedOk;
+        r->addConnection ((juce::uint32) synth, ch, (juce::uint32) reverb, ch);
+        r->addConnection ((juce::uint32) reverb, ch, r->audioOutputNodeId, ch);
     }
 
-    env.gig->deleteAllRackspaces (true);
-    env.gig->deleteGlobalRackspace();
-    services.gigScript = nullptr;
-    services.setlists = nullptr;
-    return ok;
+    juce::String problem;
+    return builder.save (file, problem);
 }
 
 int window (const juce::StringArray& args)
 {
-    juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/kvxwin" };
-    all.addArray (args);
-    return ProcessLauncher::run (all, 20000).exitCode;
+    return kvtest::windowTool (args).exitCode;
 }
 
+/** The load average of the machine over the last minute. */
+juce::String loadAverage()
+{
+    return juce::File ("/proc/loadavg").loadFileAsString().upToFirstOccurrenceOf (" ", false, false);
+}
+
+/** The server's xruns while the probe listens to the client for that long (-1 when it
+    could not listen). */
+int countXruns (const juce::String& client, double seconds)
+{
+    const auto result = kvtest::runTool ("kvjackprobe", { client, juce::String ((int) (seconds * 1000.0)), "20000" },
+                                         (int) (seconds * 1000.0) + 30000);
+    if (result.exitCode != 0)
+        return -1;
+    return result.output.fromFirstOccurrenceOf ("xruns ", false, false).trim().getIntValue();
+}
+
+/** Xruns in three settings, to tell apart what the window costs from what the server
+    loses on a busy machine: the dummy server alone (the probe loops its own ports),
+    the application playing without being touched, and the application while the
+    menus open and the views cycle. Each for the given time. */
 void measureXruns (double seconds)
 {
     kvtest::JackServer jack;
@@ -162,6 +170,11 @@ void measureXruns (double seconds)
         std::printf ("xruns: no JACK server (%s)\n", jack.getError().toRawUTF8());
         return;
     }
+
+    const auto serverAloneLoad = loadAverage();
+    const int serverAlone = countXruns ("system", seconds);
+    std::printf ("xruns of the dummy server alone over %.0f s: %d (load average %s)\n",
+                 seconds, serverAlone, serverAloneLoad.toRawUTF8());
 
     kvtest::TemporaryHome home { false };
     kvtest::TempFolder folder;
@@ -177,14 +190,21 @@ void measureXruns (double seconds)
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
     const auto title = juce::String ("Bench Synth");
-    if (window ({ "wait", title, "60000", juce::String (app.getPid()) }) != 0)
+    if (const auto problem = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title);
+        problem.isNotEmpty())
     {
-        std::printf ("xruns: the application did not start\n%s\n", app.getStderr().toRawUTF8());
+        std::printf ("xruns: the application did not start\n%s\n", problem.toRawUTF8());
         return;
     }
     juce::Thread::sleep (3000);
 
+    const auto idleLoad = loadAverage();
+    const int idle = countXruns ("JUCEJack", seconds);
+    std::printf ("xruns while the application plays untouched over %.0f s: %d (load average %s)\n",
+                 seconds, idle, idleLoad.toRawUTF8());
+
     // The probe counts the server's xruns while the performer works the window.
+    const auto busyLoad = loadAverage();
     juce::ChildProcess probe;
     probe.start (juce::StringArray { juce::String (KV_TOOLS_DIR) + "/kvjackprobe", "JUCEJack",
                                      juce::String ((int) (seconds * 1000.0)), "20000" });
@@ -207,8 +227,8 @@ void measureXruns (double seconds)
     window ({ "close", title, pid });
     app.waitForExit (30000);
 
-    std::printf ("xruns during %.0f s of menu and view switching over a playing synth: %s (%d actions)\n",
-                 seconds, output.fromFirstOccurrenceOf ("xruns ", false, false).trim().toRawUTF8(), actions);
+    std::printf ("xruns during %.0f s of menu and view switching over a playing synth: %s (%d actions, load average %s)\n",
+                 seconds, output.fromFirstOccurrenceOf ("xruns ", false, false).trim().toRawUTF8(), actions, busyLoad.toRawUTF8());
     std::printf ("goal: 0 xruns\n");
 }
 } // namespace

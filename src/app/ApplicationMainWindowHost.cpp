@@ -2,6 +2,7 @@
 #include "engine/NewGigAndLoadErrors.h"
 #include "ui/WebLinks.h"
 
+#include "app/GigTemplateChooser.h"
 #include "app/GlobalOperations.h"
 #include "app/Globals.h"
 #include "app/KVSplashScreen.h"
@@ -20,6 +21,7 @@
 #include "mainwindow/MainWindowMessages.h"
 #include "chordpro/KVChordProWindow.h"
 #include "ui/ActivityIndicatorComponent.h"
+#include "ui/TemporaryStartupOptions.h"
 #include "widgets/VantorKnob.h"
 
 namespace
@@ -270,7 +272,9 @@ void ApplicationMainWindowHost::startRecording()
                             .getChildFile (juce::File::createLegalFileName (title))
                             .getChildFile (juce::Time::getCurrentTime().formatted ("%Y-%m-%d at %H%M%S"));
 
-    if (! block->startInputRecording (folder))
+    if (block->startInputRecording (folder))
+        juce::Logger::writeToLog ("Recording started in " + folder.getFullPathName());
+    else
         juce::Logger::writeToLog ("Recording did not start in " + folder.getFullPathName());
 
     EngineServices::getInstance().broadcast (MainWindowMessages::rec);
@@ -283,6 +287,7 @@ void ApplicationMainWindowHost::stopRecording()
         return;
 
     block->stopInputRecording();
+    juce::Logger::writeToLog ("Recording stopped");
     EngineServices::getInstance().broadcast (MainWindowMessages::rec);
 }
 
@@ -337,11 +342,36 @@ bool ApplicationMainWindowHost::noVstPluginsKnown() const
     return true;
 }
 
+void ApplicationMainWindowHost::chooseStartupOptions (StartupChoices& choices)
+{
+    // Shift held as the start-up work begins lets the performer change the choices
+    // for this start; the options file is not touched.
+    TemporaryStartupOptions record;
+    TemporaryStartupOptions::choose (record);
+
+    choices.loadLastGig = record.loadLastGig;
+    choices.runScripts = record.runScripts;
+    choices.loadExtensions = record.loadExternalLibraries;
+    choices.scanPlugins = record.scanForNewPlugins;
+    choices.disableSystemActions = record.disableSystemActions;
+}
+
 void ApplicationMainWindowHost::applyStartupChoices (const StartupChoices& choices)
 {
-    // Scripts that load are not compiled automatically for the rest of this run.
+    // Neither flag is cleared again during this run. Scripts that load are not
+    // compiled automatically; the system-actions blocks do nothing.
+    auto& services = EngineServices::getInstance();
+
     if (! choices.runScripts)
-        EngineServices::getInstance().scriptingDisabled = true;
+        services.scriptingDisabled = true;
+
+    if (choices.disableSystemActions)
+        services.systemActionsDisabled = true;
+}
+
+MainWindowHost::TemplateChoice ApplicationMainWindowHost::chooseGigTemplate (std::unique_ptr<juce::XmlElement>& gigXml)
+{
+    return GigTemplateChooser::run (getTemplateCatalogueFile(), gigXml);
 }
 
 void ApplicationMainWindowHost::rebuildChannelStrips()

@@ -55,6 +55,8 @@ public:
     int runRecordingOptions (int& hour, int& minute) override;
 
     bool noVstPluginsKnown() const override;
+    void chooseStartupOptions (StartupChoices& choices) override;
     void applyStartupChoices (const StartupChoices& choices) override;
+    TemplateChoice chooseGigTemplate (std::unique_ptr<juce::XmlElement>& gigXml) override;
     void rebuildChannelStrips() override;
 };

@@ -110,6 +110,7 @@ void applyRigSetup (const RigManager& rig)
             target->resolveRigAlias (nullptr, nullptr);
 
     g->rigManager->applyCurrentRigToMidiInputs();
+    g->deviceManager.setMidiInputsRespondingToClock (g->rigManager->getInputsRespondingToMidiClock());
 
     if (auto xml = g->rigManager->createXml())
         getAppProperties().getPropertiesFile()->setValue (OptionKeys::rig_setup, xml.get());

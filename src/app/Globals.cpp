@@ -237,6 +237,7 @@ void Globals::initialise()
     rigManager = std::make_unique<RigManager>();
     if (auto rigs = file->getXmlValue (OptionKeys::rig_setup))
         rigManager->restoreFromXml (*rigs);
+    deviceManager.setMidiInputsRespondingToClock (rigManager->getInputsRespondingToMidiClock());
 
     if (auto targets = file->getXmlValue (OptionKeys::OSC_TARGET_DEFINITION_LIST))
         oscTargets.restoreFromXml (*targets);

@@ -65,7 +65,10 @@ void Globals::updateMidiInputDeviceList (const juce::StringArray& serviceInputNa
             midiInputNames.add (name);
 
     if (rigManager != nullptr)
+    {
         rigManager->applyCurrentRigToMidiInputs();
+        deviceManager.setMidiInputsRespondingToClock (rigManager->getInputsRespondingToMidiClock());
+    }
 }
 
 void Globals::reportMidiOutputAvailability (const juce::String& name, bool available)

@@ -6,6 +6,7 @@
 #include "app/ApplicationMainWindowHost.h"
 #include "app/Globals.h"
 #include "app/NamedInstances.h"
+#include "app/OptionsExportImport.h"
 #include "base/PlatformFolders.h"
 #include "app/SingleInstanceChannel.h"
 #include "app/UIToolkitConnection.h"
@@ -14,6 +15,7 @@
 #include "extensions/ExternalAPI.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowCommandTargets.h"
 #include "ui/KVTemplateCategory.h"
 
 #include <iostream>
@@ -91,6 +93,7 @@ TheVantorApplication::TheVantorApplication()
 TheVantorApplication::~TheVantorApplication()
 {
     commandManager->setFirstCommandTarget (nullptr);
+    MainWindowCommandTargets::clear();
     mainWindow.reset();
 
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
@@ -231,6 +234,10 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     mainWindow = std::make_unique<MainWindow> (*mainWindowHost);
     mainWindow->triggerAsyncUpdate();
 
+    // Options > Export/Import All Options.
+    MainWindowCommandTargets::set (MainWindowCommands::exportAllOptions, [] { exportOptions(); });
+    MainWindowCommandTargets::set (MainWindowCommands::importAllOptions, [] { importOptions (getAppProperties()); });
+
     mainWindow->setPendingStartupGigFile (options.startupGigFile);
 
     const auto startupVol = (float) store.getStartupVol();
@@ -368,6 +375,7 @@ void TheVantorApplication::prepareForQuit()
 void TheVantorApplication::shutdown()
 {
     commandManager->setFirstCommandTarget (nullptr);
+    MainWindowCommandTargets::clear();
     mainWindow.reset();
     disconnectUIToolkit();
 }

@@ -20,6 +20,7 @@
 #include "internalplugins/MidiChannelRemapperProcessor.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
+#include "mididevice/KVAudioDeviceManager.h"
 #include "midicontrol/PluginParamListenerManager.h"
 #include "osc/RackSpaceOSCManager.h"
 #include "plugins/PluginWindow.h"
@@ -806,6 +807,11 @@ void RackSpace::applyActivationSetting (bool followMidiClock)
         const juce::ScopedLock sl (services().getAudioCallbackLock());
         g->playHead.midiClockSync = followMidiClock && ! g->isLinkEnabled();
     }
+
+    // The next tempo from MIDI clock applies to this rackspace even when it equals the
+    // last one reported.
+    if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (services().deviceManager))
+        devices->forgetMidiClockTempo();
 }
 
 void RackSpace::closePluginWindowsOnDeactivate()

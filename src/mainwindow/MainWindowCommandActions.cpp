@@ -6,10 +6,12 @@
 
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
+#include "base/FileChooserService.h"
 #include "base/UserFolders.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/NewGigAndLoadErrors.h"
 #include "engine/RackSpace.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindowCommandTargets.h"
@@ -163,31 +165,9 @@ bool MainWindow::runBuiltInCommand (int commandID)
 
         case C::newEmptyGig:
         case C::newGigFromTemplate:
-        {
             // Plug-in windows close first, then the save question, then the new gig.
-            const bool fromTemplate = commandID == C::newGigFromTemplate;
-            juce::WeakReference<MainWindow> self (this);
-            juce::MessageManager::callAsync ([self, fromTemplate]
-            {
-                auto* w = self.get();
-                if (w == nullptr || w->commandDepth > 0)
-                    return;
-
-                const juce::ScopedValueSetter<int> running (w->commandDepth, w->commandDepth + 1);
-                w->closeAllPluginWindows (nullptr);
-                w->runMessageLoopFor (500);
-
-                if (self.get() == nullptr)
-                    return;
-
-                auto* g = gigManager();
-                if (g != nullptr && ! w->host->isNoSave() && g->askToSaveChanges() != 0)
-                    return;
-
-                w->createNewGig (fromTemplate);
-            });
+            ::newGigFromTemplate (commandID == C::newGigFromTemplate, host->isNoSave());
             return true;
-        }
 
         case C::createNewInstance:
             createNewInstance();
@@ -295,10 +275,7 @@ bool MainWindow::runBuiltInCommand (int commandID)
             return true;
 
         case C::undo:
-            if (auto* undoManager = getApplicationUndoManager(); undoManager != nullptr && undoManager->canUndo())
-                undoManager->undo();
-            else if (mainPanel != nullptr)
-                mainPanel->addLogMessage ("###ff600000Nothing to undo", true);
+            undoLastAction();
             return true;
 
         default:
@@ -350,9 +327,15 @@ void MainWindow::openGig()
 
     leaveEditMode();
 
-    juce::FileChooser chooser ("Open Gig", gig->getLastDocumentOpened(), "*.gig");
-    if (chooser.browseForFileToOpen())
-        loadGigFile (chooser.getResult());
+    FileChooserService::Request request;
+    request.title = "Open Gig";
+    request.initialLocation = gig->getLastDocumentOpened();
+    request.patterns = "*.gig";
+    request.setsChooserShowingFlag = true;
+
+    const auto chosen = FileChooserService::choose (request);
+    if (chosen != juce::File())
+        loadGigFile (chosen);
 
     EngineServices::getInstance().broadcast (MainWindowMessages::rackSpaceModified);
 }

@@ -116,7 +116,8 @@ juce::PopupMenu MainWindowMenus::buildFileMenu (const Context& context)
     addCommands (menu, context, { C::saveScriptToFile });
     menu.addSeparator();
 
-    if (context.commandManager != nullptr)
+    // The quit entry is there even when no command manager knows the quit command.
+    if (context.commandManager != nullptr && context.commandManager->getCommandForID (quitCommand) != nullptr)
         menu.addCommandItem (context.commandManager, quitCommand);
     else
         menu.addItem (quitCommand, "Quit");

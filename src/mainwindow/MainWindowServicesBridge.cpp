@@ -16,10 +16,9 @@ MainWindowServicesBridge::~MainWindowServicesBridge()
     clearCurrent (this);
 }
 
-void MainWindowServicesBridge::createNewGig (bool /*fromTemplate: the template chooser comes with the side windows*/)
+void MainWindowServicesBridge::createNewGig (bool fromTemplate)
 {
-    if (auto* gig = EngineServices::getInstance().gigManager)
-        gig->newEmptyGig();
+    window.createNewGig (fromTemplate);
 }
 
 void MainWindowServicesBridge::updatePropertiesPanel()

@@ -22,20 +22,50 @@ void RigManager::copyFrom (const RigManager& other)
     rigs = other.createXml();
 }
 
-juce::String RigManager::getAliasForMidiDevice (const juce::String& midiDeviceName) const
+const juce::XmlElement* RigManager::findCurrentRig() const
 {
     if (rigs == nullptr)
-        return {};
+        return nullptr;
 
     // RIG_SETUP: DEVICE (uid, data) per device alias, then one RIG per rig, each with
     // a DEVICE child holding its device items (RIG_ITEM: nameUid, midiDevice).
-    juce::XmlElement* currentRig = nullptr;
     const int current = rigs->getIntAttribute ("currentRig", 0);
     int index = 0;
 
     for (auto* rig : rigs->getChildWithTagNameIterator ("RIG"))
         if (index++ == current)
-            currentRig = rig;
+            return rig;
+
+    return nullptr;
+}
+
+juce::StringArray RigManager::getInputsRespondingToMidiClock() const
+{
+    juce::StringArray inputs;
+    auto* currentRig = findCurrentRig();
+
+    if (currentRig == nullptr)
+        return inputs;
+
+    for (auto* devices : currentRig->getChildWithTagNameIterator ("DEVICE"))
+    {
+        for (auto* item : devices->getChildWithTagNameIterator ("RIG_ITEM"))
+        {
+            const auto flag = item->getStringAttribute ("respondsToMidiClock").trimStart();
+            const auto device = item->getStringAttribute ("midiDevice");
+
+            if (item->getIntAttribute ("type") == 1 && device.isNotEmpty() && flag.isNotEmpty()
+                && juce::String ("1tTyY").containsChar (flag[0]))
+                inputs.addIfNotAlreadyThere (device);
+        }
+    }
+
+    return inputs;
+}
+
+juce::String RigManager::getAliasForMidiDevice (const juce::String& midiDeviceName) const
+{
+    auto* currentRig = findCurrentRig();
 
     if (currentRig == nullptr)
         return {};

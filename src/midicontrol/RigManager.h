@@ -30,12 +30,18 @@ public:
         current rig. */
     juce::String getAliasForMidiDevice (const juce::String& midiDeviceName) const;
 
+    /** The physical MIDI inputs whose MIDI clock the current rig follows (its device
+        items with "respondsToMidiClock" set). */
+    juce::StringArray getInputsRespondingToMidiClock() const;
+
     /** Gives every MIDI input of the current rig's items its alias identifier (the
         inputs take aliases once the MIDI device layer has them). */
     void applyCurrentRigToMidiInputs();
 
 private:
     std::unique_ptr<juce::XmlElement> rigs;
+
+    const juce::XmlElement* findCurrentRig() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RigManager)
 };

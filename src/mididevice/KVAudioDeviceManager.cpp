@@ -2,6 +2,8 @@
 
 #include "mididevice/JuceMidiDeviceBackend.h"
 
+#include <cmath>
+
 KVAudioDeviceManager::KVAudioDeviceManager()
 {
     setMidiBackend (std::make_shared<JuceMidiDeviceBackend>());
@@ -52,7 +54,11 @@ void KVAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, 
         {
             const juce::ScopedLock sl (getMidiCallbackLock());
             if (openInputs.find (deviceName) == openInputs.end())
-                openInputs[deviceName] = std::make_unique<MidiInputProxy> (deviceName);
+            {
+                auto proxy = std::make_unique<MidiInputProxy> (deviceName);
+                proxy->respondsToMidiClock = inputsRespondingToClock.contains (deviceName);
+                openInputs[deviceName] = std::move (proxy);
+            }
         }
 
         if (backend->setInputOpen (deviceName, true))
@@ -130,6 +136,9 @@ void KVAudioDeviceManager::handleIncomingMidiMessage (const juce::String& device
 
     auto* input = findOpenMidiInput (deviceName);
 
+    if (handleMidiClockAndTransport (input, message))
+        return;
+
     if (input != nullptr)
     {
         if (interceptor != nullptr && interceptor->interceptIncomingMidi (*input, message))
@@ -185,4 +194,104 @@ void KVAudioDeviceManager::callMidiClockTick()
     const juce::ScopedLock sl (getMidiCallbackLock());
     if (midiClockTickCallback)
         midiClockTickCallback();
+}
+
+void KVAudioDeviceManager::setMidiInputsRespondingToClock (const juce::StringArray& deviceNames)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    inputsRespondingToClock = deviceNames;
+
+    for (auto& [name, input] : openInputs)
+        input->respondsToMidiClock = deviceNames.contains (name);
+}
+
+void KVAudioDeviceManager::forgetMidiClockTempo()
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    clockReportedTempo = 0.0f;
+}
+
+bool KVAudioDeviceManager::handleMidiClockAndTransport (const MidiInputProxy* input, const juce::MidiMessage& message)
+{
+    if (message.getRawDataSize() < 1)
+        return false;
+
+    switch (message.getRawData()[0])
+    {
+        case 0xf8:
+            if (input != nullptr && input->respondsToMidiClock)
+            {
+                if (midiClockTickCallback)
+                    midiClockTickCallback();
+
+                followMidiClock (message.getTimeStamp());
+            }
+            return true;
+
+        case 0xfa:
+        case 0xfb:
+            if (midiTransportCallback)
+                midiTransportCallback (true);
+            return true;
+
+        case 0xfc:
+            if (midiTransportCallback)
+                midiTransportCallback (false);
+            return true;
+
+        default:
+            return false;
+    }
+}
+
+void KVAudioDeviceManager::followMidiClock (double timeStampSeconds)
+{
+    const double previous = lastClockTimeStamp;
+    const auto interval = (float) (timeStampSeconds - previous);
+    lastClockTimeStamp = timeStampSeconds;
+
+    // The first clock, a gap of 2.5 s or more, or a clock that runs backwards starts the
+    // measurement again.
+    if (previous <= 0.0 || ! (interval > 0.0f && interval < 2.5f))
+    {
+        clockAverageTempo = 0.0f;
+        return;
+    }
+
+    const float reading = std::round (1.0f / interval / 24.0f * 60.0f * 10.0f) / 10.0f;
+
+    // Below 10 BPM there is no window to average over: the reading stands alone.
+    if (! std::isnormal (clockAverageTempo))
+        clockAverageTempo = reading;
+
+    clockAverageWindow = (int) (reading / 10.0f);
+
+    if (clockAverageWindow < 1)
+    {
+        clockAverageTempo = reading;
+        return;
+    }
+
+    clockAverageTempo = clockAverageTempo - clockAverageTempo / (float) clockAverageWindow + reading / (float) clockAverageWindow;
+    const float rounded = std::round (clockAverageTempo * 10.0f) / 10.0f;
+
+    if (rounded == clockReportedTempo)
+    {
+        differingTempoCount = 0;
+        return;
+    }
+
+    if (++differingTempoCount < 5)
+        return;
+
+    differingTempoCount = 0;
+
+    // Only tempos the gig accepts are reported.
+    if (rounded < 20.0f || rounded > 640.0f)
+        return;
+
+    clockReportedTempo = rounded;
+
+    if (midiClockTempoCallback)
+        midiClockTempoCallback (rounded);
 }

@@ -27,6 +27,11 @@
     for every incoming message (song select turned into program changes, which
     devices may send program changes).
 
+    MIDI clock, Start, Continue and Stop never reach the interceptor or the callbacks:
+    clock from an input that responds to clock calls the tick hook and feeds the
+    tempo follower (which calls the tempo hook); Start and Continue call the transport
+    hook with true, Stop with false, from any input.
+
     Lock order: the MIDI callback lock (the "Globals MIDI lock") is held while a
     message is handed to the callbacks, so a callback must not wait for the message
     thread. Registering and removing callbacks and writing the settings take the same
@@ -94,6 +99,15 @@ public:
     void setMidiClockActions (std::function<void (float)> tempo, std::function<void (bool)> transport,
                               std::function<void()> tick);
 
+    /** The inputs whose MIDI clock is followed (the current rig's choice); every other
+        input's clock reaches nothing. Applies to inputs opened later too. Takes the
+        MIDI lock. */
+    void setMidiInputsRespondingToClock (const juce::StringArray& deviceNames);
+
+    /** Forgets the tempo last reported from MIDI clock, so that the next one is
+        reported even when it is the same. Takes the MIDI lock. */
+    void forgetMidiClockTempo();
+
     /** Calls the hooks (under the MIDI lock, as the device layer does); nothing when a
         hook is empty. */
     void callMidiClockTempo (float bpm);
@@ -124,6 +138,22 @@ private:
     std::function<void()> midiClockTickCallback;                          ///< guarded by the MIDI lock
 
     void closeAllInputs();
+
+    /** Clock (0xF8), Start, Continue and Stop from an input: true when the message is
+        one of them (it then goes no further). Under the MIDI lock. */
+    bool handleMidiClockAndTransport (const MidiInputProxy* input, const juce::MidiMessage& message);
+
+    /** Derives the tempo from the time between clock messages (24 per beat) as a
+        running average in 0.1 BPM steps; a new tempo is reported once five readings
+        in a row differ from the last one reported. Under the MIDI lock. */
+    void followMidiClock (double timeStampSeconds);
+
+    juce::StringArray inputsRespondingToClock;    ///< guarded by the MIDI lock
+    double lastClockTimeStamp = -1.0;             ///< seconds; guarded by the MIDI lock
+    float clockReportedTempo = 0.0f;              ///< BPM; guarded by the MIDI lock
+    float clockAverageTempo = 0.0f;               ///< BPM; guarded by the MIDI lock
+    int clockAverageWindow = 6;                   ///< guarded by the MIDI lock
+    int differingTempoCount = 0;                  ///< guarded by the MIDI lock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVAudioDeviceManager)
 };

@@ -38,6 +38,10 @@ public:
     /** The last controller value per controller and channel. */
     LastMessageTracker lastMessages;
 
+    /** True when MIDI clock from this input is followed (the current rig says so).
+        Guarded by the MIDI callback lock. */
+    bool respondsToMidiClock = false;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputProxy)
 };

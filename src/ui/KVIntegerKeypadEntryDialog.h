@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/IntLabelWithDialpad.h"
+#include "ui/NumberEntryDialogBase.h"
 
 /**
     A small modal dialog that asks for one whole number under a prompt of several
@@ -9,24 +10,14 @@
 
     Threads: message thread.
 */
-class KVIntegerKeypadEntryDialog : public juce::Component,
-                                   public juce::Button::Listener,
-                                   public juce::Label::Listener
+class KVIntegerKeypadEntryDialog : public NumberEntryDialogBase
 {
 public:
     explicit KVIntegerKeypadEntryDialog (int initialValue);
     ~KVIntegerKeypadEntryDialog() override;
 
     void resized() override;
-    bool keyPressed (const juce::KeyPress&) override;
-    void buttonClicked (juce::Button*) override;
-    void labelTextChanged (juce::Label*) override {}
 
-    /** Ends the dialog's modal loop with the result. */
-    void finish (int result);
-
-    std::unique_ptr<juce::TextButton> btnOk;
-    std::unique_ptr<juce::TextButton> btnCancel;
     std::unique_ptr<KVTouchKeypad::IntLabelWithDialpad> labelValue;
     std::unique_ptr<juce::TextEditor> labelPrompt;
 

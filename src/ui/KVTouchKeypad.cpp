@@ -13,6 +13,11 @@ namespace
 {
 constexpr float iconSide = 32.0f;
 
+/** The picture enlargement of the character keys (digits, point, sign, colon, M): their
+    faces fill the 48-pixel key as the arrow and Enter faces do, not the 16-pixel square
+    a key's font would give them. */
+constexpr int characterKeyEnlargement = -12;
+
 /** A white icon on a transparent 32 x 32 view box. */
 std::unique_ptr<juce::Drawable> makeIcon (const juce::Path& shape, bool filled, float strokeWidth = 2.5f)
 {
@@ -46,14 +51,22 @@ std::unique_ptr<juce::Drawable> makeIcon (const juce::Path& shape, bool filled, 
     return composite;
 }
 
-/** A character's outline, centred in the view box. */
+/** A character's outline, centred in the view box and as tall as three quarters of it
+    whatever the typeface's proportions (a font size alone leaves digits small). */
 std::unique_ptr<juce::Drawable> makeCharacterIcon (const juce::String& character)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (juce::Font (26.0f, juce::Font::bold), character,
-                          0.0f, 0.0f, iconSide, iconSide, juce::Justification::centred, 1);
+    glyphs.addLineOfText (juce::Font (26.0f, juce::Font::bold), character, 0.0f, 0.0f);
     juce::Path path;
     glyphs.createPath (path);
+
+    if (! path.isEmpty())
+    {
+        constexpr float glyphHeight = iconSide * 0.75f;
+        const auto area = juce::Rectangle<float> (iconSide, glyphHeight).withCentre ({ iconSide / 2.0f, iconSide / 2.0f });
+        path.applyTransform (path.getTransformToScaleToFit (area, true, juce::Justification::centred));
+    }
+
     return makeIcon (path, true);
 }
 
@@ -137,11 +150,11 @@ KVTouchKeypad::KVTouchKeypad()
 
     for (int digit : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 0 })
         digitKeys[(size_t) digit] = addKey (juce::String (digit), makeCharacterIcon (juce::String (digit)),
-                                            digitX[digit], digitY[digit], {}, {}, 0);
+                                            digitX[digit], digitY[digit], {}, {}, characterKeyEnlargement);
 
     btnM = addKey ("btnM", makeCharacterIcon ("M"), 4, 154, {},
-                   "Use this suffix to interpret the entered number as a MIDI value. Example: 64m", 0);
-    btnPoint = addKey ("btnPoint", makeDotIcon(), 140, 154, {}, {}, 0);
+                   "Use this suffix to interpret the entered number as a MIDI value. Example: 64m", characterKeyEnlargement);
+    btnPoint = addKey ("btnPoint", makeDotIcon(), 140, 154, {}, {}, characterKeyEnlargement);
     btnBackspace = addKey ("btnBackspace", makeBackspaceIcon(), 212, 104, juce::Colour (0x90ff0000), "Backspace", -10);
 
     textField = std::make_unique<juce::TextEditor> ("lblTextValue");
@@ -161,8 +174,8 @@ KVTouchKeypad::KVTouchKeypad()
     btnDecrement = addKey ("btnDecrement", makeTurnedChevronIcon (true), 212, 54, juce::Colour (0xffd2691e), "Decrement", -5);
     btnIncrement = addKey ("btnIncrement", makeTurnedChevronIcon (false), 212, 4, juce::Colour (0xffd2691e), "Increment", -5);
     btnReturn = addKey ("btnReturn", makeReturnIcon(), 212, 154, juce::Colour (0x902fff00), "Enter", -5);
-    btnMinus = addKey ("btnMinus", makeBarIcon(), 4, 154, {}, {}, 0);
-    btnColon = addKey ("btnColon", makeColonIcon(), 4, 154, {}, {}, 0);
+    btnMinus = addKey ("btnMinus", makeBarIcon(), 4, 154, {}, {}, characterKeyEnlargement);
+    btnColon = addKey ("btnColon", makeColonIcon(), 4, 154, {}, {}, characterKeyEnlargement);
 
     textField->onTextChange = [this]
     {

@@ -1,22 +1,8 @@
 #include "ui/SingleNumberEntryDialog.h"
 
-#include "ui/KVModalDialogWindow.h"
-#include "ui/UIToolkitServices.h"
-
-#include "base/DialogService.h"
 
 SingleNumberEntryDialog::SingleNumberEntryDialog (int initialValue)
 {
-    btnOk = std::make_unique<juce::TextButton> ("btnOk");
-    btnOk->setButtonText (TRANS ("OK"));
-    btnOk->addListener (this);
-    addAndMakeVisible (*btnOk);
-
-    btnCancel = std::make_unique<juce::TextButton> ("btnCancel");
-    btnCancel->setButtonText (TRANS ("Cancel"));
-    btnCancel->addListener (this);
-    addAndMakeVisible (*btnCancel);
-
     labelSteps = std::make_unique<KVTouchKeypad::IntLabelWithDialpad> ("labelSteps", "0");
     labelSteps->setFont (juce::Font (15.0f).withTypefaceStyle ("Regular"));
     labelSteps->setJustificationType (juce::Justification::centred);
@@ -48,8 +34,7 @@ SingleNumberEntryDialog::~SingleNumberEntryDialog()
 
 void SingleNumberEntryDialog::resized()
 {
-    btnOk->setBounds (getWidth() - 184, getHeight() - 34, 86, 24);
-    btnCancel->setBounds (getWidth() - 96, getHeight() - 34, 86, 24);
+    placeButtons (34);
 }
 
 void SingleNumberEntryDialog::editorShown (juce::Label*, juce::TextEditor& editor)
@@ -68,40 +53,10 @@ bool SingleNumberEntryDialog::confirm()
     return false;
 }
 
-void SingleNumberEntryDialog::finish (int result)
-{
-    if (result == 1 && ! confirm())
-        return;
-
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (result);
-}
-
-bool SingleNumberEntryDialog::keyPressed (const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-
-    if (key.getKeyCode() == juce::KeyPress::returnKey && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()))
-    {
-        finish (1);
-        return true;
-    }
-
-    return false;
-}
-
-void SingleNumberEntryDialog::buttonClicked (juce::Button* button)
-{
-    if (button == btnOk.get())
-        finish (1);
-    else if (button == btnCancel.get())
-        finish (0);
-}
-
 bool showSingleNumberEntryDialog (juce::Component* anchor, const juce::String& title,
                                   const juce::String& prompt, int& value)
 {
-    if (auto& blocking = UIToolkitServices::get().isBlockingModalComponentActive; blocking && blocking())
+    if (NumberEntryDialogBase::isInterfaceBlocked())
         return false;
 
     SingleNumberEntryDialog dialog (value);
@@ -110,24 +65,13 @@ bool showSingleNumberEntryDialog (juce::Component* anchor, const juce::String& t
     DialogService::Request request (DialogService::Icon::none, title, prompt, { "OK", "Cancel" });
     request.fields.push_back (DialogService::Field::makeText ("Steps", dialog.labelSteps->getText()));
 
-    int result;
-
-    if (auto answer = DialogService::answerWithoutScreen (request))
+    const int result = dialog.run (anchor, title, request, [&dialog] (const DialogService::Request& answered)
     {
-        result = 0;
-
-        if (*answer == 0)
-        {
-            // As typed inline: up to three digits, then the range check of OK.
-            dialog.labelSteps->setText (request.fields[0].text.retainCharacters ("1234567890").substring (0, 3),
-                                        juce::dontSendNotification);
-            result = dialog.confirm() ? 1 : 0;
-        }
-    }
-    else
-    {
-        result = KVModalDialogWindow::runModally (dialog, title, anchor, 0);
-    }
+        // As typed inline: up to three digits, then the range check of OK.
+        dialog.labelSteps->setText (answered.fields[0].text.retainCharacters ("1234567890").substring (0, 3),
+                                    juce::dontSendNotification);
+        return dialog.confirm();
+    });
 
     if (result != 1)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/IntLabelWithDialpad.h"
+#include "ui/NumberEntryDialogBase.h"
 
 /**
     A small modal dialog that asks for a number of steps from 2 to 128 beside a one-line
@@ -11,9 +12,7 @@
 
     Threads: message thread.
 */
-class SingleNumberEntryDialog : public juce::Component,
-                                public juce::Button::Listener,
-                                public juce::Label::Listener
+class SingleNumberEntryDialog : public NumberEntryDialogBase
 {
 public:
     static constexpr int minimumSteps = 2, maximumSteps = 128;
@@ -22,23 +21,16 @@ public:
     ~SingleNumberEntryDialog() override;
 
     void resized() override;
-    bool keyPressed (const juce::KeyPress&) override;
-    void buttonClicked (juce::Button*) override;
-    void labelTextChanged (juce::Label*) override {}
     void editorShown (juce::Label*, juce::TextEditor&) override;
 
     /** Confirms when the shown value lies in 2..128; otherwise shows it brought into the
         range and returns false. */
-    bool confirm();
+    bool confirm() override;
 
-    std::unique_ptr<juce::TextButton> btnOk;
-    std::unique_ptr<juce::TextButton> btnCancel;
     std::unique_ptr<KVTouchKeypad::IntLabelWithDialpad> labelSteps;
     std::unique_ptr<juce::Label> labelPrompt;
 
 private:
-    void finish (int result);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SingleNumberEntryDialog)
 };
 

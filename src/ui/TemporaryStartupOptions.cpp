@@ -2,6 +2,7 @@
 
 #include "base/AppProperties.h"
 #include "ui/DontShowAgain.h"
+#include "ui/RealtimeKeyboard.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ void TemporaryStartupOptions::fillFromOptions()
 
 void TemporaryStartupOptions::choose (TemporaryStartupOptions& record)
 {
-    choose (record, juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown());
+    choose (record, RealtimeKeyboard::isShiftDown() || juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown());
 }
 
 void TemporaryStartupOptions::choose (TemporaryStartupOptions& record, bool shiftHeld)

@@ -82,10 +82,11 @@ TEST_F (ApplicationProcess, StartsWithAWindowWritesItsOptionsAndClosesWithExitCo
         EXPECT_EQ (value->getTagName(), "VALUE");
 
     EXPECT_TRUE (logFile().loadFileAsString().contains ("Korvane shut down"));
-    // No box but the one that says no plug-in is known yet (nothing was scanned).
+    // No box but the one that says no plug-in is known yet (nothing was scanned) and
+    // the chooser of a first gig (answered "Empty Gig").
     juce::StringArray boxes;
     for (const auto& line : juce::StringArray::fromLines (app.getStderr()))
-        if (line.startsWith ("Dialog:") && ! line.startsWith ("Dialog: No plugins found:"))
+        if (line.startsWith ("Dialog:") && ! line.startsWith ("Dialog: No plugins found:") && ! line.startsWith ("Dialog: New Gig:"))
             boxes.add (line);
     EXPECT_TRUE (boxes.isEmpty()) << app.getStderr();
 }

@@ -4,7 +4,7 @@
 // and measures its outputs; Ctrl+S typed into the window saves the gig, and the saved
 // file opened again saves to the same bytes.
 
-#include "../engine/EngineTestEnvironment.h"
+#include "../engine/GigFileBuilder.h"
 #include "base/DialogService.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
@@ -34,18 +34,11 @@ juce::String bytesOf (const juce::File& f)
     "Reverb" (audio in -> MVerb -> audio out), the first one active. */
 bool writeTwoRackspaceGig (const juce::File& file, juce::String& problem)
 {
-    kvtest::EngineTestEnvironment env;
-    GigScript script;
-    SetlistCollection setlists { "Song", "Setlist" };
-    auto& services = EngineServices::getInstance();
-    services.gigScript = &script;
-    services.setlists = &setlists;
-    env.gig->recreateGlobalRackspace (2);
-    DialogService::ScopedHandler boxes;
+    kvtest::GigFileBuilder builder;
 
     auto chain = [&] (const juce::String& name, const juce::String& plugin) -> RackSpace*
     {
-        auto* r = env.gig->getRackspace (env.gig->addNewRackspace (name, true));
+        auto* r = builder.addRackspace (name);
         const auto description = vstDescription (plugin);
         const int id = r->addPlugin (description);
 
@@ -66,29 +59,18 @@ bool writeTwoRackspaceGig (const juce::File& file, juce::String& problem)
 
     auto* eq = chain ("EQ", "/usr/lib/vst/3BandEQ-vst.so");
     auto* reverb = chain ("Reverb", "/usr/lib/vst/MVerb-vst.so");
-    bool ok = eq != nullptr && reverb != nullptr;
+    if (eq == nullptr || reverb == nullptr)
+        return false;
 
-    if (ok)
+    // Master at -12 dB (range -24..+24 dB): what comes out is the plug-in's work.
+    eq->forEachPlugin ([] (juce::AudioProcessor* p, juce::uint32)
     {
-        // Master at -12 dB (range -24..+24 dB): what comes out is the plug-in's work.
-        eq->forEachPlugin ([] (juce::AudioProcessor* p, juce::uint32)
-        {
-            for (auto* parameter : p->getParameters())
-                if (parameter->getName (32).containsIgnoreCase ("master"))
-                    parameter->setValueNotifyingHost (0.25f);
-        });
+        for (auto* parameter : p->getParameters())
+            if (parameter->getName (32).containsIgnoreCase ("master"))
+                parameter->setValueNotifyingHost (0.25f);
+    });
 
-        env.gig->switchToRackspace (0, -1, true, nullptr);
-        ok = env.gig->saveAs (file, false, false, false) == juce::FileBasedDocument::savedOk;
-        if (! ok)
-            problem = "the gig was not written";
-    }
-
-    env.gig->deleteAllRackspaces (true);
-    env.gig->deleteGlobalRackspace();
-    services.gigScript = nullptr;
-    services.setlists = nullptr;
-    return ok;
+    return builder.save (file, problem);
 }
 
 struct GigEndToEnd : public ::testing::Test
@@ -106,26 +88,13 @@ struct GigEndToEnd : public ::testing::Test
 
     static ProcessLauncher::Result tool (const juce::String& name, const juce::StringArray& args, int timeoutMs = 20000)
     {
-        juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/" + name };
-        all.addArray (args);
-        return ProcessLauncher::run (all, timeoutMs);
+        return kvtest::runTool (name, args, timeoutMs);
     }
 
     ::testing::AssertionResult waitUntilRunning (kvtest::KorvaneProcess& app)
     {
-        const auto log = home.getLogFolder().getChildFile ("Korvane.log");
-        const auto marker = "(process " + juce::String (app.getPid()) + ")";
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-
-        while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
-        {
-            if (log.loadFileAsString().fromFirstOccurrenceOf (marker, false, false).contains ("Start-up complete"))
-                return tool ("kvxwin", { "wait", "Two Racks", "10000", juce::String (app.getPid()) }).exitCode == 0
-                           ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no window";
-            juce::Thread::sleep (25);
-        }
-
-        return ::testing::AssertionFailure() << "no start-up; stderr:\n" << app.getStderr();
+        const auto problem = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), "Two Racks");
+        return problem.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << problem;
     }
 
     /** The loudest sample the application's outputs give while a -6 dBFS sine plays

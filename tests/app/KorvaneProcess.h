@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ProcessLauncher.h"
+
 #include <juce_core/juce_core.h>
 
 #include <csignal>
@@ -125,6 +127,46 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (KorvaneProcess)
 };
+
+/** Runs a helper program of the build (kvxwin, kvjackprobe ...) and waits for it. */
+inline ProcessLauncher::Result runTool (const juce::String& name, const juce::StringArray& args, int timeoutMs = 20000)
+{
+    juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/" + name };
+    all.addArray (args);
+    return ProcessLauncher::run (all, timeoutMs);
+}
+
+/** tools/kvxwin: waits for, counts, closes, clicks and types into windows. */
+inline ProcessLauncher::Result windowTool (const juce::StringArray& args)
+{
+    return runTool ("kvxwin", args);
+}
+
+/** What the process wrote to the log so far: the log may hold earlier runs, and each
+    run begins with a line naming its process. */
+inline juce::String logOfProcess (const juce::File& log, const KorvaneProcess& app)
+{
+    return log.loadFileAsString().fromFirstOccurrenceOf ("(process " + juce::String (app.getPid()) + ")", false, false);
+}
+
+/** Waits until the process has logged "Start-up complete" and shows a window titled by
+    the pattern. Empty when it did; otherwise what went wrong, with the process's
+    standard error and log. */
+inline juce::String waitForStartup (KorvaneProcess& app, const juce::File& log, const juce::String& title,
+                                    int timeoutMs = 60000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (logOfProcess (log, app).contains ("Start-up complete"))
+            return windowTool ({ "wait", title, "15000", juce::String (app.getPid()) }).exitCode == 0
+                       ? juce::String() : "no window titled " + title;
+        juce::Thread::sleep (25);
+    }
+
+    return "no start-up; stderr:\n" + app.getStderr() + "\nlog:\n" + log.loadFileAsString();
+}
 
 /** Waits until the file exists and contains the text. */
 inline bool waitForFileText (const juce::File& file, const juce::String& text, int timeoutMs)

@@ -4,7 +4,7 @@
 // (and show up on standard error) unless a test leaves them on screen.
 
 #include "../app/KorvaneProcess.h"
-#include "../engine/EngineTestEnvironment.h"
+#include "../engine/GigFileBuilder.h"
 #include "base/DialogService.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
@@ -31,19 +31,11 @@ juce::String bytesOf (const juce::File& f)
     "B" and "C" (audio in -> audio out), "A" active. */
 bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem)
 {
-    kvtest::EngineTestEnvironment env;
-    GigScript script;
-    SetlistCollection setlists { "Song", "Setlist" };
-    auto& services = EngineServices::getInstance();
-    services.gigScript = &script;
-    services.setlists = &setlists;
-    env.gig->recreateGlobalRackspace (2);
-    DialogService::ScopedHandler boxes;
-    bool ok = true;
+    kvtest::GigFileBuilder builder;
 
     for (auto* name : { "A", "B", "C" })
     {
-        auto* r = env.gig->getRackspace (env.gig->addNewRackspace (name, true));
+        auto* r = builder.addRackspace (name);
         juce::uint32 from = r->audioInputNodeId;
 
         if (juce::String (name) == "A")
@@ -52,8 +44,7 @@ bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem)
             if (id < 0)
             {
                 problem = "cannot load 3BandEQ";
-                ok = false;
-                break;
+                return false;
             }
             from = (juce::uint32) id;
             for (int ch = 0; ch < 2; ++ch)
@@ -70,19 +61,7 @@ bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem)
             r->addConnection (from, ch, r->audioOutputNodeId, ch);
     }
 
-    if (ok)
-    {
-        env.gig->switchToRackspace (0, -1, true, nullptr);
-        ok = env.gig->saveAs (file, false, false, false) == juce::FileBasedDocument::savedOk;
-        if (! ok)
-            problem = "the gig was not written";
-    }
-
-    env.gig->deleteAllRackspaces (true);
-    env.gig->deleteGlobalRackspace();
-    services.gigScript = nullptr;
-    services.setlists = nullptr;
-    return ok;
+    return builder.save (file, problem);
 }
 
 struct MainWindowProcess : public ::testing::Test
@@ -95,34 +74,20 @@ struct MainWindowProcess : public ::testing::Test
     juce::File logFile (const juce::String& name = "Korvane.log") const   { return home.getLogFolder().getChildFile (name); }
     juce::File optionsFile (const juce::String& suffix = "settings") const { return home.getOptionsFolder().getChildFile ("Korvane." + suffix); }
 
-    static ProcessLauncher::Result window (const juce::StringArray& args)
-    {
-        juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/kvxwin" };
-        all.addArray (args);
-        return ProcessLauncher::run (all, 20000);
-    }
+    static ProcessLauncher::Result window (const juce::StringArray& args)   { return kvtest::windowTool (args); }
 
     /** What this process wrote to the log so far. */
     juce::String logOf (kvtest::KorvaneProcess& app, const juce::String& log = "Korvane.log") const
     {
-        return logFile (log).loadFileAsString().fromFirstOccurrenceOf ("(process " + juce::String (app.getPid()) + ")", false, false);
+        return kvtest::logOfProcess (logFile (log), app);
     }
 
     /** Waits for start-up to complete and a window titled by the pattern to show. */
     ::testing::AssertionResult waitUntilRunning (kvtest::KorvaneProcess& app, const juce::String& title,
                                                  const juce::String& log = "Korvane.log")
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-        while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
-        {
-            if (logOf (app, log).contains ("Start-up complete"))
-                return window ({ "wait", title, "15000", juce::String (app.getPid()) }).exitCode == 0
-                           ? ::testing::AssertionSuccess()
-                           : ::testing::AssertionFailure() << "no window titled " << title;
-            juce::Thread::sleep (25);
-        }
-        return ::testing::AssertionFailure() << "no start-up; stderr:\n" << app.getStderr()
-                                             << "\nlog:\n" << logFile (log).loadFileAsString();
+        const auto problem = kvtest::waitForStartup (app, logFile (log), title);
+        return problem.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << problem;
     }
 
     /** Types the keys into the window until the condition holds (a window on a loaded
@@ -164,8 +129,7 @@ struct MainWindowProcess : public ::testing::Test
     /** The loudest sample the application's outputs give while a sine plays into them. */
     static double outputPeak()
     {
-        juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/kvjackprobe", "JUCEJack", "400", "10000" };
-        const auto result = ProcessLauncher::run (all, 20000);
+        const auto result = kvtest::runTool ("kvjackprobe", { "JUCEJack", "400", "10000" });
         if (result.exitCode != 0 || ! result.output.startsWith ("peak "))
             return -1.0;
         return result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue();
@@ -229,12 +193,69 @@ TEST_F (MainWindowProcess, AGigOnTheCommandLineOpensUnderItsNamePlaysAndSavesWit
     EXPECT_EQ (bytesOf (gig), firstSave);
 }
 
+TEST_F (MainWindowProcess, OpenThroughTheChooserBecomesTheRecentGigAndTheViewsCycle)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    const auto gig = folder.get().getChildFile ("Three Racks.gig");
+    juce::String problem;
+    ASSERT_TRUE (writeThreeRackspaceGig (gig, problem)) << problem;
+
+    // Boxes take their first button ("Empty Gig" for a first start); the file chooser
+    // picks the gig.
+    env.set ("KV_DIALOG_ANSWER", "0");
+    env.set ("KV_FILE_CHOOSER_ANSWER", gig.getFullPathName());
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
+        EXPECT_FALSE (option ("recentVantorFiles").contains (gig.getFullPathName()));
+
+        EXPECT_TRUE (typeUntil (app, "Untitled", "ctrl+o", [&] { return logOf (app).contains ("Gig file opened: " + gig.getFullPathName()); }))
+            << logOf (app);
+        EXPECT_TRUE (app.getStderr().contains ("FileChooser: Open Gig")) << app.getStderr();
+        EXPECT_EQ (window ({ "wait", "Three Racks", "15000", juce::String (app.getPid()) }).exitCode, 0) << "the title follows the gig";
+
+        // Ctrl+T cycles panels and wiring; the setlist view (Ctrl+Shift+L) cycles back
+        // to the panels.
+        auto lastView = [&]
+        {
+            juce::String last;
+            for (auto& line : juce::StringArray::fromLines (logOf (app)))
+                if (line.contains ("View: "))
+                    last = line.fromFirstOccurrenceOf ("View: ", false, false).trim();
+            return last;
+        };
+        EXPECT_TRUE (typeUntil (app, "Three Racks", "ctrl+t", [&] { return lastView() == "wiring"; })) << lastView();
+        EXPECT_TRUE (typeUntil (app, "Three Racks", "ctrl+t", [&] { return lastView() == "panels"; })) << lastView();
+        EXPECT_TRUE (typeUntil (app, "Three Racks", "ctrl+shift+l", [&] { return lastView() == "setlist"; })) << lastView();
+        EXPECT_TRUE (typeUntil (app, "Three Racks", "ctrl+t", [&] { return lastView() == "panels" || lastView() == "setlist closed"; }))
+            << lastView();
+
+        EXPECT_TRUE (closeAndWait (app, "Three Racks"));
+    }
+
+    // The gig opened is the first recent file, and the next start opens it.
+    EXPECT_TRUE (option ("recentVantorFiles").contains (gig.getFullPathName())) << option ("recentVantorFiles");
+    env.set ("KV_FILE_CHOOSER_ANSWER", "");
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_TRUE (waitUntilRunning (app, "Three Racks"));
+        EXPECT_FALSE (app.getStderr().contains ("FileChooser:"));
+        EXPECT_TRUE (closeAndWait (app, "Three Racks"));
+    }
+}
+
 TEST_F (MainWindowProcess, AnOpenBoxHoldsTheKeysAndTheCloseButton)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
 
-    // No plug-in is known yet: start-up says so in a box that stays until answered.
+    // A first start asks what the first gig is to be ("Empty Gig" answers Return).
     kvtest::KorvaneProcess app ({}, env);
+    ASSERT_EQ (window ({ "wait", "New Gig", "60000", juce::String (app.getPid()) }).exitCode, 0) << app.getStderr();
+    EXPECT_TRUE (typeUntil (app, "New Gig", "Return",
+                            [&] { return window ({ "count", "New Gig", juce::String (app.getPid()) }).output.trim() == "0"; }));
+
+    // No plug-in is known yet: start-up says so in a box that stays until answered.
     ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
     ASSERT_EQ (window ({ "wait", "No plugins found", "15000", juce::String (app.getPid()) }).exitCode, 0);
 
@@ -270,12 +291,23 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
 
-    auto clickRecordButton = [] (kvtest::KorvaneProcess& app)
+    // The collapsed record button sits 3 pixels into the bottom strip, at the left. The
+    // button toggles, so it is pressed again only when a press has had no effect for a
+    // while (a window on a loaded machine may miss the first click).
+    auto pressRecordUntil = [&] (kvtest::KorvaneProcess& app, const juce::String& logLine)
     {
-        // The collapsed record button sits 3 pixels into the bottom strip, at the left.
-        const auto geometry = juce::StringArray::fromTokens (window ({ "geometry", "Untitled", juce::String (app.getPid()) }).output, true);
-        const int height = geometry[3].getIntValue();
-        return window ({ "click", "Untitled", "14", juce::String (height - 24 + 13), juce::String (app.getPid()) }).exitCode == 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 40000;
+        while (! logOf (app).contains (logLine) && juce::Time::getMillisecondCounter() < deadline)
+        {
+            const auto geometry = juce::StringArray::fromTokens (window ({ "geometry", "Untitled", juce::String (app.getPid()) }).output, true);
+            const int height = geometry[3].getIntValue();
+            window ({ "click", "Untitled", "14", juce::String (height - 24 + 13), juce::String (app.getPid()) });
+
+            const auto retryAt = juce::Time::getMillisecondCounter() + 5000;
+            while (! logOf (app).contains (logLine) && juce::Time::getMillisecondCounter() < retryAt)
+                juce::Thread::sleep (50);
+        }
+        return logOf (app).contains (logLine);
     };
 
     // "Schedule": the recorder counts down to the time asked for.
@@ -283,14 +315,8 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
     {
         kvtest::KorvaneProcess app ({}, env);
         ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-        while (! logOf (app).contains ("Recording scheduled for ") && juce::Time::getMillisecondCounter() < deadline)
-        {
-            clickRecordButton (app);
-            juce::Thread::sleep (1000);
-        }
+        EXPECT_TRUE (pressRecordUntil (app, "Recording scheduled for ")) << logOf (app);
         EXPECT_TRUE (logOf (app).contains ("Dialog: Recording Options")) << logOf (app);
-        EXPECT_TRUE (logOf (app).contains ("Recording scheduled for ")) << logOf (app);
         EXPECT_TRUE (closeAndWait (app, "Untitled"));
     }
 
@@ -299,22 +325,23 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
     {
         kvtest::KorvaneProcess app ({}, env);
         ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
+        ASSERT_TRUE (pressRecordUntil (app, "Recording started in ")) << logOf (app);
+
+        const juce::File folder (logOf (app).fromFirstOccurrenceOf ("Recording started in ", false, false).upToFirstOccurrenceOf ("\n", false, false).trim());
         auto recordings = [&]
         {
             juce::Array<juce::File> found;
-            home.getHome().findChildFiles (found, juce::File::findFiles, true, "I_*.wav");
+            folder.findChildFiles (found, juce::File::findFiles, true, "I_*.wav");
             return found;
         };
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while ((recordings().isEmpty() || recordings()[0].getSize() <= 44) && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (50);
+        EXPECT_FALSE (recordings().isEmpty()) << "audio is written into " << folder.getFullPathName();
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-        while (recordings().isEmpty() && juce::Time::getMillisecondCounter() < deadline)
-        {
-            clickRecordButton (app);
-            juce::Thread::sleep (1000);
-        }
-        ASSERT_FALSE (recordings().isEmpty()) << logOf (app);
-        juce::Thread::sleep (1000);
+        EXPECT_TRUE (pressRecordUntil (app, "Recording stopped")) << logOf (app);
         EXPECT_TRUE (closeAndWait (app, "Untitled"));
+        ASSERT_FALSE (recordings().isEmpty());
         EXPECT_GT (recordings()[0].getSize(), 44) << "audio was written";
     }
 }

@@ -11,6 +11,8 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowCommandTargets.h"
+#include "ui/ApplicationUndoManager.h"
+#include "ui/UIToolkitServices.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,73 @@ TEST_F (MainWindowFixture, CommandsAreUndescribedWithoutAMainPanelOrWhileShuttin
     EXPECT_FALSE (window->perform (juce::ApplicationCommandTarget::InvocationInfo (0x1001)));
 }
 
+TEST_F (MainWindowFixture, EditUndoRevertsTheLastEditThenSaysThereIsNothingToUndo)
+{
+    open();
+    juce::StringArray status;
+    auto& toolkit = UIToolkitServices::get();
+    const auto previous = toolkit.showStatusMessage;
+    toolkit.showStatusMessage = [&] (const juce::String& text, bool) { status.add (text); };
+    clearApplicationUndoHistory();
+
+    int value = 0;
+    performUndoableAction ([&] (KVUndoSharedState*) { value = 1; }, new KVUndoSharedState(),
+                           [&] (KVUndoSharedState*) { value = 2; });
+    ASSERT_EQ (value, 2);
+
+    EXPECT_TRUE (invoke (C::undo));
+    EXPECT_EQ (value, 1);
+    EXPECT_TRUE (status.isEmpty());
+
+    EXPECT_TRUE (invoke (C::undo));
+    EXPECT_EQ (value, 1);
+    EXPECT_EQ (status, juce::StringArray { "###ff600000Nothing to undo" });
+
+    toolkit.showStatusMessage = previous;
+}
+
+TEST_F (MainWindowFixture, NewGigCommandsReachTheTemplateChooserOnlyFromTemplate)
+{
+    struct TemplateHost : kvtest::MainWindowTestHost
+    {
+        TemplateChoice chooseGigTemplate (std::unique_ptr<juce::XmlElement>&) override
+        {
+            ++asked;
+            return choice;
+        }
+
+        TemplateChoice choice = TemplateChoice::emptyGig;
+        int asked = 0;
+    };
+
+    TemplateHost templates;
+    window = std::make_unique<MainWindow> (templates);
+    auto& gig = *templates.env.gig;
+    DialogService::ScopedHandler boxes (1);   // "don't save" to any save question
+
+    struct Case { int command; MainWindowHost::TemplateChoice choice; int asked; bool emptied; };
+    const Case cases[] = {
+        { C::newGigFromTemplate, MainWindowHost::TemplateChoice::nothing, 1, false },
+        { C::newGigFromTemplate, MainWindowHost::TemplateChoice::emptyGig, 2, true },
+        { C::newEmptyGig, MainWindowHost::TemplateChoice::nothing, 2, true },
+    };
+
+    for (auto& c : cases)
+    {
+        gig.addNewRackspace ("Current", true);
+        gig.addNewRackspace ("Other", true);
+        gig.setChangedFlag (false);
+        templates.choice = c.choice;
+
+        juce::ApplicationCommandTarget::InvocationInfo info (c.command);
+        EXPECT_TRUE (window->perform (info));
+        pump (700);   // plug-in windows get half a second to close first
+        EXPECT_EQ (templates.asked, c.asked) << MainWindowCommands::getName (c.command, {});
+        EXPECT_EQ (gig.getNumRackspaces() < 2, c.emptied) << MainWindowCommands::getName (c.command, {});
+    }
+    window.reset();
+}
+
 TEST_F (MainWindowFixture, CommandsWaitForBoxesLoadingAndEachOther)
 {
     open();
@@ -488,6 +557,27 @@ TEST_F (MainWindowFixture, MidiClockActionsFollowTheRackspaceAndLightTheLamp)
     pump (50);
     EXPECT_NE (gig.getCurrentTempo(), 90.0);
     EXPECT_EQ (rackspace->bpm, 130.0f);
+
+    // Clock and Stop from a MIDI input the rig follows reach the same actions.
+    rackspace->syncClock = true;
+    host.midi->setInputDevices ({ "Drum Machine" });
+    host.devices.setMidiInputsRespondingToClock ({ "Drum Machine" });
+    host.devices.setMidiInputEnabled ("Drum Machine", true);
+    std::thread ([&]
+    {
+        for (int i = 0; i < 48; ++i)
+        {
+            juce::MidiMessage clock (0xf8);
+            clock.setTimeStamp (1.0 + i * 60.0 / 150.0 / 24.0);
+            host.midi->sendFromInput ("Drum Machine", clock);
+        }
+        const juce::uint8 stop = 0xfc;
+        host.midi->sendFromInput ("Drum Machine", juce::MidiMessage (&stop, 1));
+    }).join();
+    EXPECT_EQ (gig.playHead.getMidiClockTicks(), 48u) << "counted since the transport started";
+    EXPECT_TRUE (pumpUntil ([&] { return gig.getCurrentTempo() == 150.0; })) << gig.getCurrentTempo();
+    EXPECT_EQ (rackspace->bpm, 150.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return ! gig.playHead.isPlaying() && ! gig.playHead.isStartPending(); }));
 }
 
 TEST_F (MainWindowFixture, PicturesOfTheWindowItsViewsAndItsMenus)

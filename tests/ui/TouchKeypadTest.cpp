@@ -167,6 +167,24 @@ TEST (TouchKeypad, FullLayoutKeysAndBackground)
     }
     kvtest::saveScreenshot (faces, "keypad-key-faces");
 
+    // A digit key's face as the look-and-feel draws it fills the key: the glyph stands
+    // at least 18 of the key's 48 pixels high, as the Enter arrow does.
+    auto glyphHeight = [] (juce::Component& key)
+    {
+        auto image = key.createComponentSnapshot (key.getLocalBounds(), true, 1.0f);
+        int top = image.getHeight(), bottom = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 8; x < image.getWidth() - 8; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.9f)
+                {
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y);
+                }
+        return bottom - top + 1;
+    };
+    for (auto* name : { "0", "5", "8" })
+        EXPECT_GE (glyphHeight (*keypad.findKey (name)), 18) << name;
+
     // The background is lighter in the compact layout.
     juce::Image full (juce::Image::ARGB, 280, 260, true);
     {

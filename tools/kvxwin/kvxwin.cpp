@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,7 +127,8 @@ bool acceptsDelete (Display* display, Window w, Atom deleteAtom)
 }
 // Presses and releases the keys of a "ctrl+shift+s" text through the XTest
 // extension, as the keyboard would: the window with the focus receives them.
-bool typeKeys (Display* display, const std::string& keys)
+bool typeKeys (Display* display, const std::string& keys, int holdMs = 0,
+               const std::function<bool()>& releaseEarly = {})
 {
     std::vector<KeyCode> codes;
     size_t start = 0;
@@ -153,6 +155,14 @@ bool typeKeys (Display* display, const std::string& keys)
     for (auto code : codes)
         XTestFakeKeyEvent (display, code, True, CurrentTime);
 
+    XSync (display, False);
+
+    // Held keys stay down for that long (a program that reads the keyboard's state as
+    // it starts sees them), whichever window has the focus.
+    const auto releaseAt = std::chrono::steady_clock::now() + std::chrono::milliseconds (holdMs);
+    while (std::chrono::steady_clock::now() < releaseAt && ! (releaseEarly && releaseEarly()))
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
     for (auto it = codes.rbegin(); it != codes.rend(); ++it)
         XTestFakeKeyEvent (display, *it, False, CurrentTime);
 
@@ -167,7 +177,7 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid]"
                               " | key <name> <keys> [pid] | click <name> <x> <y> [pid] | geometry <name> [pid]"
-                              " | title <name> [pid]\n");
+                              " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]\n");
         return 2;
     }
 
@@ -289,6 +299,21 @@ int main (int argc, char** argv)
             }
             status = 0;
         }
+    }
+    else if (command == "hold")
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+        // With a window name the keys go up as soon as such a window shows (of the
+        // process given), so that they are held no longer than needed.
+        const std::string until = argc > 4 ? argv[4] : "";
+        const long untilPid = argc > 5 ? std::atol (argv[5]) : -1;
+        auto windowShows = [&] { return ! until.empty() && ! findWindows (display, until, untilPid).empty(); };
+
+        if (argc < 4 || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+            std::fprintf (stderr, "kvxwin: no time given or no XTest extension\n");
+        else
+            status = typeKeys (display, name, std::max (0, std::atoi (argv[3])), windowShows) ? 0 : 1;
     }
     else if (command == "count")
     {

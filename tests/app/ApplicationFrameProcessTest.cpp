@@ -1,0 +1,111 @@
+// The application frame seen from outside, as a performer meets it: the program runs
+// as its own process on a private JACK server (dummy backend) under the test's display;
+// windows are found, keys held and typed through tools/kvxwin.
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+struct ApplicationFrameProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+
+    juce::File logFile() const       { return home.getLogFolder().getChildFile ("Korvane.log"); }
+    juce::File optionsFile() const   { return home.getOptionsFolder().getChildFile ("Korvane.settings"); }
+
+    bool windowShows (kvtest::KorvaneProcess& app, const juce::String& title, int timeoutMs = 30000) const
+    {
+        return kvtest::windowTool ({ "wait", title, juce::String (timeoutMs), juce::String (app.getPid()) }).exitCode == 0;
+    }
+
+    int countWindows (kvtest::KorvaneProcess& app, const juce::String& title) const
+    {
+        return kvtest::windowTool ({ "count", title, juce::String (app.getPid()) }).output.trim().getIntValue();
+    }
+
+    ::testing::AssertionResult closeAndWait (kvtest::KorvaneProcess& app, const juce::String& title)
+    {
+        kvtest::windowTool ({ "close", title, juce::String (app.getPid()) });
+        if (! app.waitForExit (30000))
+            return ::testing::AssertionFailure() << "still running after its window was closed";
+        return ::testing::AssertionSuccess();
+    }
+};
+} // namespace
+
+TEST_F (ApplicationFrameProcess, AGigThatFailsToLoadShowsItsErrorBox)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    const auto gig = folder.get().getChildFile ("Broken Set.gig");
+    ASSERT_TRUE (gig.replaceWithText ("this is not a gig"));
+
+    // Boxes stay on screen: the error box is found by its title.
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    EXPECT_TRUE (windowShows (app, "Loading failed", 60000)) << app.getStderr() << logFile().loadFileAsString();
+    EXPECT_TRUE (kvtest::logOfProcess (logFile(), app).contains ("Gig file not opened"));
+
+    // Answered (with the box that says no plug-in is known yet, whichever is in front),
+    // the boxes go and the program runs on.
+    for (int attempt = 0; attempt < 20 && countWindows (app, "Loading failed") + countWindows (app, "No plugins found") > 0; ++attempt)
+    {
+        for (auto* title : { "No plugins found", "Loading failed" })
+            if (countWindows (app, title) > 0)
+                kvtest::windowTool ({ "key", title, "Return", juce::String (app.getPid()) });
+        juce::Thread::sleep (300);
+    }
+    EXPECT_EQ (countWindows (app, "Loading failed"), 0);
+    EXPECT_TRUE (app.isRunning());
+}
+
+TEST_F (ApplicationFrameProcess, ShiftHeldAtStartShowsTheStartupOptionsAndTheOptionsFileKeepsItsBytes)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    // A first run writes the options file the second run starts from.
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_EQ (kvtest::waitForStartup (app, logFile(), "Untitled"), "");
+        ASSERT_TRUE (closeAndWait (app, "Untitled"));
+    }
+    ASSERT_TRUE (optionsFile().existsAsFile());
+    const auto before = bytesOf (optionsFile());
+
+    // Shift is down (held through the X server) while the program starts, and goes up
+    // once the dialog shows; the dialog stays on screen until answered.
+    env.remove ("KV_DIALOG_ANSWER");
+    std::thread shift ([] { kvtest::runTool ("kvxwin", { "hold", "shift", "60000", "Temporary Startup Options" }, 90000); });
+    kvtest::KorvaneProcess app ({}, env);
+    const bool shown = windowShows (app, "Temporary Startup Options", 60000);
+    shift.join();
+    ASSERT_TRUE (shown) << app.getStderr();
+
+    EXPECT_EQ (bytesOf (optionsFile()), before) << "the dialog changes nothing in the options file";
+
+    // OK: the start-up goes on.
+    for (int attempt = 0; attempt < 10 && countWindows (app, "Temporary Startup Options") > 0; ++attempt)
+    {
+        kvtest::windowTool ({ "key", "Temporary Startup Options", "Return", juce::String (app.getPid()) });
+        juce::Thread::sleep (500);
+    }
+    EXPECT_EQ (countWindows (app, "Temporary Startup Options"), 0);
+    EXPECT_EQ (bytesOf (optionsFile()), before);
+}
