@@ -396,11 +396,32 @@ void DefaultLookAndFeel::drawRackUnit (juce::Graphics& g, const RackUnitLook& pa
         return false;
     };
 
+    const juce::Rectangle<float> face ((float) m, (float) t, (float) (w - 2 * m), (float) (h - 2 * t));
+
+    // The face is the same fill as the margins, undimmed. With an opaque fill and the
+    // screws clear of the face, filling once and dimming only the margins gives the same
+    // pixels (anti-aliased face edges included) for half the work: the texture fills are
+    // most of a panel's repaint.
+    const bool opaqueFill = custom ? panel.customColour.isOpaque()
+                                   : (style != nullptr && style->texture.isValid() && ! style->texture.hasAlphaChannel());
+    const bool fillOnce = opaqueFill && screwInset + screwSize <= m;
+
     if (setFill())
         g.fillRect (0, 0, w, h);
 
     g.setColour (juce::Colour (0x59000000));
-    g.fillRect (0, 0, w, h);
+    if (fillOnce)
+    {
+        juce::Path margins;
+        margins.addRectangle (0.0f, 0.0f, (float) w, (float) h);
+        margins.addRoundedRectangle (face, (float) t);
+        margins.setUsingNonZeroWinding (false);
+        g.fillPath (margins);
+    }
+    else
+    {
+        g.fillRect (0, 0, w, h);
+    }
 
     const auto* screwStyle = panelStyles.isEmpty() ? nullptr
                                                    : &panelStyles.getReference (panel.style >= 0 && panel.style < 12 && panel.style < panelStyles.size() ? panel.style : 0);
@@ -412,8 +433,7 @@ void DefaultLookAndFeel::drawRackUnit (juce::Graphics& g, const RackUnitLook& pa
             g.drawImage (screw, corner.x, corner.y, s, s, 0, 0, screw.getWidth(), screw.getHeight());
     }
 
-    const juce::Rectangle<float> face ((float) m, (float) t, (float) (w - 2 * m), (float) (h - 2 * t));
-    if (setFill())
+    if (! fillOnce && setFill())
         g.fillRoundedRectangle (face, (float) t);
 
     g.setColour (juce::Colour (0x7ff5f5f5));

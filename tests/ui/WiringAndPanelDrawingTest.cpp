@@ -196,6 +196,51 @@ TEST (PanelDrawing, RackUnitsByStyle)
         EXPECT_NE (image.getPixelAt (300 - 35 + 14, 90 - 35 + 14), image.getPixelAt (300 - 35 + 14, 45)) << "a screw in the corner";
     }
 
+    // An opaque fill is laid once and only the margins are dimmed: the pixels must be
+    // those of dimming everything and filling the face again, its anti-aliased corners
+    // included. A translucent custom colour takes the long way.
+    for (int style : { 0, 6, (int) RackUnitLook::customColourStyle, -2 })
+    {
+        RackUnitLook panel;
+        panel.width = 333;
+        panel.height = 101;
+        panel.style = style == -2 ? RackUnitLook::customColourStyle : style;
+        panel.customColour = style == -2 ? juce::Colour (0x802060a0) : juce::Colour (0xff2060a0);
+        const auto image = draw (panel);
+
+        const float m = (float) lf.panelSideMargin, t = (float) lf.panelTopMargin;
+        const auto face = juce::Rectangle<float> (m, t, 333.0f - 2.0f * m, 101.0f - 2.0f * t);
+        const auto reference = render (panel.width, panel.height, [&] (juce::Graphics& g)
+        {
+            auto fill = [&]
+            {
+                if (panel.style == RackUnitLook::customColourStyle)
+                    g.setColour (panel.customColour);
+                else
+                    g.setTiledImageFill (lf.panelStyles[style].texture, 0, 0, 1.0f);
+            };
+            fill();
+            g.fillRect (0, 0, panel.width, panel.height);
+            g.setColour (juce::Colour (0x59000000));
+            g.fillRect (0, 0, panel.width, panel.height);
+            fill();
+            g.fillRoundedRectangle (face, t);
+            g.setColour (juce::Colour (0x7ff5f5f5));
+            g.drawRoundedRectangle (face, t, (float) lf.panelOutlineThickness);
+        });
+
+        int differing = 0;
+        for (int y = 0; y < panel.height; ++y)
+            for (int x = 0; x < panel.width; ++x)
+            {
+                const bool screwColumn = x < 36 || x >= panel.width - 36;
+                const bool screwRow = y < 36 || y >= panel.height - 36;
+                if (! (screwColumn && screwRow) && ! near (image.getPixelAt (x, y), reference.getPixelAt (x, y), 2))
+                    ++differing;
+            }
+        EXPECT_EQ (differing, 0) << "style " << style;
+    }
+
     // The outline of the inner face doubles while highlighted.
     RackUnitLook plain;
     plain.width = 300;
