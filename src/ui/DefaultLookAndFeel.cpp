@@ -551,9 +551,18 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
 
         if (! look.isDrawbar())
         {
-            g.drawImage (strip, juce::roundToInt (square.getX()), juce::roundToInt (square.getY()),
-                         juce::roundToInt (square.getWidth()), juce::roundToInt (square.getHeight()),
-                         0, sw * frame, sw, sw);
+            const int dx = juce::roundToInt (square.getX()), dy = juce::roundToInt (square.getY());
+            const int dw = juce::roundToInt (square.getWidth()), dh = juce::roundToInt (square.getHeight());
+
+            // Drawn at its own pixel size, the frame is scaled once and copied after;
+            // drawn zoomed, it is scaled from the strip so that it stays sharp.
+            const auto& scaled = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f
+                                     ? getScaledKnobFrame (look.styleIndex, frame, strip, dw, dh)
+                                     : juce::Image();
+            if (scaled.isValid())
+                g.drawImageAt (scaled, dx, dy);
+            else
+                g.drawImage (strip, dx, dy, dw, dh, 0, sw * frame, sw, sw);
         }
         else
         {
@@ -573,6 +582,28 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
     }
 
     drawWidgetStatusMarks (g, look);
+}
+
+const juce::Image& DefaultLookAndFeel::getScaledKnobFrame (int style, int frame, const juce::Image& strip, int width, int height)
+{
+    static const juce::Image none;
+    const int sw = strip.getWidth();
+    if (width <= 0 || height <= 0 || width > sw || frame < 0 || sw * (frame + 1) > strip.getHeight())
+        return none;   // enlarged or out of the strip: drawn from the strip itself
+
+    const ScaledFrameKey key { style, frame, width, height };
+    if (auto found = scaledKnobFrames.find (key); found != scaledKnobFrames.end())
+        return found->second;
+
+    if (scaledKnobFrames.size() >= maxScaledKnobFrames)
+        scaledKnobFrames.clear();
+
+    juce::Image scaled (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics sg (scaled);
+        sg.drawImage (strip, 0, 0, width, height, 0, sw * frame, sw, sw);
+    }
+    return scaledKnobFrames.emplace (key, std::move (scaled)).first->second;
 }
 
 int DefaultLookAndFeel::getSliderThumbRadius (juce::Slider& slider)

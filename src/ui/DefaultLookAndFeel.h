@@ -3,6 +3,9 @@
 #include "ui/KnobStripTable.h"
 #include "ui/VantorLookAndFeel.h"
 
+#include <map>
+#include <tuple>
+
 /**
     The look-and-feel the whole application draws with: the dark colour scheme, the
     fonts and shared images, the widget image tables of the style catalogue, and the
@@ -111,6 +114,23 @@ public:
 
 private:
     juce::Image padlockImage;
+
+    /** One knob frame at the size it is drawn, keyed by style, frame and size. Knobs
+        are drawn far smaller than their strips, and scaling a frame on every repaint
+        was most of a panel's knob drawing; a frame is scaled once and then copied. The
+        cache forgets everything when it grows past maxScaledKnobFrames. */
+    struct ScaledFrameKey
+    {
+        int style, frame, width, height;
+        bool operator< (const ScaledFrameKey& o) const noexcept
+        {
+            return std::tie (style, frame, width, height) < std::tie (o.style, o.frame, o.width, o.height);
+        }
+    };
+    static constexpr size_t maxScaledKnobFrames = 1024;
+    std::map<ScaledFrameKey, juce::Image> scaledKnobFrames;
+
+    const juce::Image& getScaledKnobFrame (int style, int frame, const juce::Image& strip, int width, int height);
 
     void setColourScheme();
     void makeTapeEdgePaths();
