@@ -16,8 +16,10 @@ namespace kvtest
 {
 
 /** The look-and-feel that owns this process's widget style catalogue, made on first
-    use, installed as JUCE's default and deleted when JUCE shuts down. Call it before a
-    test makes a DefaultLookAndFeel of its own (which then gets empty tables). */
+    use and deleted when JUCE shuts down. Every call installs it as JUCE's default, so a
+    test that calls it starts from the application's state whatever an earlier test left
+    installed. Call it before a test makes a DefaultLookAndFeel of its own (which then
+    gets empty tables). */
 inline DefaultLookAndFeel& catalogueLookAndFeel()
 {
     struct Holder : public juce::DeletedAtShutdown
@@ -33,6 +35,8 @@ inline DefaultLookAndFeel& catalogueLookAndFeel()
 
     static Holder* holder = new Holder();
     jassert (DefaultLookAndFeel::getCatalogueOwner() == &holder->lookAndFeel);
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() != &holder->lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (&holder->lookAndFeel);
     return holder->lookAndFeel;
 }
 

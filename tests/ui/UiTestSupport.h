@@ -3,6 +3,7 @@
 // Synthetic mouse events and small helpers for the UI toolkit's tests.
 
 #include "MessagePump.h"
+#include "WidgetLookDoubles.h"
 #include "ui/DefaultLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,13 +37,20 @@ inline juce::Image render (juce::Component& c)
 }
 
 /** The system's own look-and-feel as the default while it lives, as in the application,
-    so that screenshots show what a performer sees. */
+    so that screenshots show what a performer sees. It is the process's catalogue owner
+    (a look-and-feel of its own made here would take the catalogue and leave later
+    tests with empty tables); the default it found is put back afterwards. */
 struct SystemLook
 {
-    SystemLook()    { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
-    ~SystemLook()   { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    SystemLook() : look (kvtest::catalogueLookAndFeel()), previous (juce::LookAndFeel::getDefaultLookAndFeel())
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
 
-    DefaultLookAndFeel look;
+    ~SystemLook()   { juce::LookAndFeel::setDefaultLookAndFeel (&previous); }
+
+    DefaultLookAndFeel& look;
+    juce::LookAndFeel& previous;
 };
 
 /** A top-level window on the (Xvfb) desktop holding a component, for focus and modal tests. */
