@@ -444,7 +444,17 @@ void DefaultLookAndFeel::drawRackUnit (juce::Graphics& g, const RackUnitLook& pa
         const juce::Parallelogram<float> box ({ 0.0f, 0.0f }, { (float) h, 0.0f }, { 0.0f, (float) m });
         if (globalText.getBoundingBox() != box)
             globalText.setBoundingBox (box);
-        globalText.draw (g, 0.75f, juce::AffineTransform::rotation (-pi * 0.5f).translated (0.0f, (float) h));
+
+        // The caption runs between the screws: on a panel too short for it at its full
+        // size it is drawn smaller about its centre (down to a readable least) rather
+        // than over them.
+        const float clearOfScrews = (float) (h - 2 * (screwInset + screwSize + 2));
+        const float fullLength = globalText.getFont().getStringWidthFloat (globalText.getText());
+        const float least = juce::jmin (1.0f, 9.0f / juce::jmax (1.0f, globalText.getFont().getHeight()));
+        const float scale = fullLength <= clearOfScrews ? 1.0f : juce::jmax (least, clearOfScrews / fullLength);
+        globalText.draw (g, 0.75f, juce::AffineTransform::scale (scale, scale, (float) h * 0.5f, (float) m * 0.5f)
+                                       .rotated (-pi * 0.5f)
+                                       .translated (0.0f, (float) h));
     }
 }
 

@@ -245,20 +245,20 @@ TEST (LookAndFeelScreenshots, LabelsTapesShapesAndPlates)
 TEST (LookAndFeelScreenshots, Panels)
 {
     auto& lf = kvtest::catalogueLookAndFeel();
-    Sheet sheet (1300, 1010, "The 12 panel styles, a custom colour, highlighted, and a global panel");
+    Sheet sheet (1300, 1110, "The 12 panel styles, a custom colour, highlighted, and a global panel");
 
     for (int i = 0; i < 15; ++i)
     {
         RackUnitLook panel;
         panel.width = 420;
-        panel.height = 110;
+        panel.height = i == 14 ? 210 : 110;   // tall enough for the caption at full size
         panel.style = i < 12 ? i : RackUnitLook::customColourStyle;
         panel.customColour = juce::Colour (0xff2a4a6a);
         panel.highlighted = i == 13;
         panel.isGlobal = i == 14;
         const int x = 10 + (i % 3) * 430, y = 36 + (i / 3) * 194;
         sheet.draw (x, y, [&] (juce::Graphics& g) { lf.drawRackUnit (g, panel); });
-        sheet.caption (x, y + 114, 420, i < 12 ? "style " + juce::String (i) : (i == 12 ? "custom colour" : (i == 13 ? "highlighted" : "global")));
+        sheet.caption (x, y + panel.height + 4, 420, i < 12 ? "style " + juce::String (i) : (i == 12 ? "custom colour" : (i == 13 ? "highlighted" : "global")));
     }
     sheet.save ("lookandfeel-panels");
 }

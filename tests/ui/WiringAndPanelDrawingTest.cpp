@@ -262,15 +262,47 @@ TEST (PanelDrawing, RackUnitsByStyle)
     plain.highlighted = false;
     plain.isGlobal = true;
     const auto global = draw (plain);
-    // Between the screws, so that only text can be silver there.
+    // Between the screws, so that only text can be silver there (small on this short
+    // panel).
     int silver = 0;
-    for (int y = 38; y < 52; ++y)
+    for (int y = 36; y < 54; ++y)
         for (int x = 0; x < 44; ++x)
             silver += global.getPixelAt (x, y).getRed() > 60 ? 1 : 0;
-    EXPECT_GT (silver, 20);
+    EXPECT_GT (silver, 10);
     int silverRight = 0;
-    for (int y = 38; y < 52; ++y)
+    for (int y = 36; y < 54; ++y)
         for (int x = 257; x < 300; ++x)
             silverRight += global.getPixelAt (x, y).getRed() > 60 ? 1 : 0;
     EXPECT_EQ (silverRight, 0);
+
+    // The caption stays off the screws: drawn smaller on a short panel, at its full
+    // size on a tall one, and always centred in the margin.
+    for (int height : { 120, 160, 270, 600 })
+    {
+        RackUnitLook bare;
+        bare.width = 300;
+        bare.height = height;
+        bare.style = 0;
+        RackUnitLook captioned = bare;
+        captioned.isGlobal = true;
+        const auto without = draw (bare), with = draw (captioned);
+
+        int screwsTouched = 0, captionPixels = 0, lowest = height, highest = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < lf.panelSideMargin; ++x)
+            {
+                if (with.getPixelAt (x, y) == without.getPixelAt (x, y))
+                    continue;
+                const bool onScrew = y < lf.screwInset + lf.screwSize || y >= height - lf.screwInset - lf.screwSize;
+                screwsTouched += onScrew ? 1 : 0;
+                ++captionPixels;
+                lowest = juce::jmin (lowest, y);
+                highest = juce::jmax (highest, y);
+            }
+        EXPECT_EQ (screwsTouched, 0) << height;
+        EXPECT_GT (captionPixels, 100) << height;
+        EXPECT_NEAR (lowest + highest, height - 1, 4) << height << ": centred";
+        if (height >= 270)
+            EXPECT_GT (highest - lowest, 90) << height << ": full size";
+    }
 }
