@@ -170,10 +170,12 @@ int main (int argc, char** argv)
                      percentile (wholeStrip, 50), percentile (wholeStrip, 100));
         std::printf ("resident memory with every frame of every style painted: %.0f MB\n", residentMegabytes());
 
-        // Full repaints of the panel area on the software renderer.
+        // Full repaints of the panel area on the software renderer, into an opaque
+        // picture as a window's (without alpha, as the window system gives an opaque
+        // window).
         PanelArea area (lf);
         area.setBounds (0, 0, 1920, 1080);
-        juce::Image frame (juce::Image::ARGB, 1920, 1080, true, juce::SoftwareImageType());
+        juce::Image frame (juce::Image::RGB, 1920, 1080, true, juce::SoftwareImageType());
         std::vector<double> times, cpuTimes;
         for (int i = 0; i < repaints + 10; ++i)
         {

@@ -377,6 +377,45 @@ void DefaultLookAndFeel::drawPluginComponent (juce::Graphics& g, const PluginBlo
 
 void DefaultLookAndFeel::drawRackUnit (juce::Graphics& g, const RackUnitLook& panel)
 {
+    const bool custom = panel.style == RackUnitLook::customColourStyle;
+    const auto* style = custom ? nullptr : (juce::isPositiveAndBelow (panel.style, panelStyles.size()) ? &panelStyles.getReference (panel.style) : nullptr);
+    const bool opaque = custom ? panel.customColour.isOpaque()
+                               : (style != nullptr && style->texture.isValid() && ! style->texture.hasAlphaChannel());
+    const juce::int64 pixels = (juce::int64) panel.width * (juce::int64) panel.height;
+
+    if (! opaque || pixels <= 0 || pixels > maxPanelCachePixels
+        || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        paintRackUnit (g, panel);
+        return;
+    }
+
+    const PanelKey key { panel.style, panel.width, panel.height, custom ? panel.customColour.getARGB() : 0u,
+                         panel.highlighted, panel.isGlobal };
+    auto found = panelImages.find (key);
+    if (found == panelImages.end())
+    {
+        if (panelCachePixels + pixels > maxPanelCachePixels)
+        {
+            panelImages.clear();
+            panelCachePixels = 0;
+        }
+
+        // Opaque, so kept without alpha: copied into an opaque window it is a plain copy.
+        juce::Image image (juce::Image::RGB, panel.width, panel.height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics ig (image);
+            paintRackUnit (ig, panel);
+        }
+        panelCachePixels += pixels;
+        found = panelImages.emplace (key, std::move (image)).first;
+    }
+
+    g.drawImageAt (found->second, 0, 0);
+}
+
+void DefaultLookAndFeel::paintRackUnit (juce::Graphics& g, const RackUnitLook& panel)
+{
     const int w = panel.width, h = panel.height, m = panelSideMargin, t = panelTopMargin;
     const bool custom = panel.style == RackUnitLook::customColourStyle;
     const auto* style = custom ? nullptr : (juce::isPositiveAndBelow (panel.style, panelStyles.size()) ? &panelStyles.getReference (panel.style) : nullptr);
@@ -545,7 +584,11 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
     if (look.backPlateVisible && look.backPlate >= 0 && look.backPlate <= 5 && look.backPlate < backPlateImages.size())
     {
         const auto& plate = backPlateImages.getReference (look.backPlate);
-        if (plate.isValid())
+        const int px = juce::roundToInt (square.getX()), py = juce::roundToInt (square.getY());
+        const auto& scaled = getScaledImage (g, plate, juce::roundToInt (square.getWidth()), juce::roundToInt (square.getHeight()));
+        if (scaled.isValid())
+            g.drawImageAt (scaled, px, py);
+        else if (plate.isValid())
             g.drawImage (plate, square, juce::RectanglePlacement::stretchToFit);
     }
 
@@ -614,6 +657,31 @@ const juce::Image& DefaultLookAndFeel::getScaledKnobFrame (int style, int frame,
         sg.drawImage (strip, 0, 0, width, height, 0, sw * frame, sw, sw);
     }
     return scaledKnobFrames.emplace (key, std::move (scaled)).first->second;
+}
+
+const juce::Image& DefaultLookAndFeel::getScaledImage (juce::Graphics& g, const juce::Image& source, int width, int height)
+{
+    static const juce::Image none;
+    if (! source.isValid() || width <= 0 || height <= 0 || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+        return none;
+    if (source.getWidth() == width && source.getHeight() == height)
+        return source;
+    if (width > source.getWidth() || height > source.getHeight())
+        return none;   // enlarged: drawn from the picture itself
+
+    const auto key = std::make_tuple ((const void*) source.getPixelData(), width, height);
+    if (auto found = scaledImages.find (key); found != scaledImages.end())
+        return found->second.scaled;
+
+    if (scaledImages.size() >= maxScaledImages)
+        scaledImages.clear();
+
+    juce::Image scaled (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics sg (scaled);
+        sg.drawImage (source, 0, 0, width, height, 0, 0, source.getWidth(), source.getHeight());
+    }
+    return scaledImages.emplace (key, ScaledImage { source, std::move (scaled) }).first->second.scaled;
 }
 
 int DefaultLookAndFeel::getSliderThumbRadius (juce::Slider& slider)
@@ -742,11 +810,22 @@ void DefaultLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image,
             plate = &extraBackPlateImage;
 
         if (plate != nullptr && plate->isValid())
-            g.drawImage (*plate, juce::Rectangle<int> (imageX, imageY, imageW, imageH).toFloat(), juce::RectanglePlacement::stretchToFit);
+        {
+            const auto& scaled = getScaledImage (g, *plate, imageW, imageH);
+            if (scaled.isValid())
+                g.drawImageAt (scaled, imageX, imageY);
+            else
+                g.drawImage (*plate, juce::Rectangle<int> (imageX, imageY, imageW, imageH).toFloat(), juce::RectanglePlacement::stretchToFit);
+        }
     }
 
     if (image != nullptr && image->isValid())
-        juce::LookAndFeel_V2::drawImageButton (g, image, imageX, imageY, imageW, imageH, overlayColour, imageOpacity, button);
+    {
+        // Drawn at the size it was scaled to, the picture is only copied.
+        auto scaled = getScaledImage (g, *image, imageW, imageH);
+        juce::LookAndFeel_V2::drawImageButton (g, scaled.isValid() ? &scaled : image, imageX, imageY, imageW, imageH,
+                                               overlayColour, imageOpacity, button);
+    }
 
     if (widget != nullptr)
         drawWidgetStatusMarks (g, look);

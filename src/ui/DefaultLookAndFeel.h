@@ -132,6 +132,41 @@ private:
 
     const juce::Image& getScaledKnobFrame (int style, int frame, const juce::Image& strip, int width, int height);
 
+    /** A picture (a back plate, a button's on or off picture) scaled to the size it is
+        drawn at, made once and copied on later repaints; the picture itself when it is
+        drawn at its own size, null when it cannot be scaled here (drawn zoomed, or a
+        null picture): the caller then draws the picture itself. The cache holds the
+        pictures it was made from and forgets everything past maxScaledImages. */
+    const juce::Image& getScaledImage (juce::Graphics&, const juce::Image& source, int width, int height);
+
+    struct ScaledImage
+    {
+        juce::Image source, scaled;
+    };
+    static constexpr size_t maxScaledImages = 512;
+    std::map<std::tuple<const void*, int, int>, ScaledImage> scaledImages;
+
+    /** The whole of an opaque panel (fill, margins, screws, face, outline and caption)
+        made once per look and size and copied on later repaints: tiling a texture over a
+        large panel was most of a repaint. The cache forgets everything once it holds
+        more than maxPanelCachePixels. */
+    struct PanelKey
+    {
+        int style, width, height;
+        juce::uint32 colour;
+        bool highlighted, isGlobal;
+        bool operator< (const PanelKey& o) const noexcept
+        {
+            return std::tie (style, width, height, colour, highlighted, isGlobal)
+                 < std::tie (o.style, o.width, o.height, o.colour, o.highlighted, o.isGlobal);
+        }
+    };
+    static constexpr juce::int64 maxPanelCachePixels = 8 * 1920 * 1080;
+    std::map<PanelKey, juce::Image> panelImages;
+    juce::int64 panelCachePixels = 0;
+
+    void paintRackUnit (juce::Graphics&, const RackUnitLook&);
+
     void setColourScheme();
     void makeTapeEdgePaths();
 

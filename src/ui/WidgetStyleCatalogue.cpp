@@ -7,6 +7,8 @@
 #include "ui/WidgetStyleList.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -29,6 +31,135 @@ void addToPalette (const juce::String& category, const juce::String& name, const
     style->styleIndex = styleIndex;
     style->widgetKind = kind;
     WidgetStyleList::addStyle (style);
+}
+
+// A picture of the catalogue: the key it is shared under and how it is made. The
+// builders and the start-up pre-pass below take them from the same place.
+struct ArtworkJob
+{
+    juce::String key;
+    std::function<juce::Image()> make;
+    bool drawsText = false;   ///< text is drawn on the message thread only (fonts are not shared across threads)
+};
+
+ArtworkJob knobThumbnailJob (const WidgetStyleCatalogue::KnobRecord& record)
+{
+    const int style = record.style, width = record.width;
+    const int frames = WidgetStyleCatalogue::getKnobFrameCount (style);
+    const int frameHeight = frames > 0 ? record.height / frames : 0;
+
+    // The thumbnail is the top square of the strip, made without the strip.
+    return { "knobthumb" + juce::String (style), [=]
+    {
+        auto frame = WidgetArtwork::makeKnobFrame (style, width, frameHeight, 0, frames);
+        return frame.isValid() ? frame.getClippedImage ({ 0, 0, width, juce::jmin (width, frameHeight) }) : juce::Image();
+    }, true };
+}
+
+ArtworkJob sliderThumbJob (int style)
+{
+    return { "slider" + juce::String (style), [style] { return WidgetArtwork::makeSliderThumb (style); } };
+}
+
+ArtworkJob buttonImageJob (const WidgetStyleCatalogue::ButtonRecord& record, bool on)
+{
+    const int style = record.style, width = record.width, height = record.height;
+
+    // The LED buttons share one off picture, and so do the LEDs.
+    auto offKey = [] (int s) -> juce::String
+    {
+        switch (s)
+        {
+            case 0: case 7: case 8: case 17: return "buttonoff-ledbutton";
+            case 4: case 5: case 6: case 18: return "buttonoff-led";
+            default:                         return "buttonoff" + juce::String (s);
+        }
+    };
+
+    return { on ? "buttonon" + juce::String (style) : offKey (style),
+             [=] { return WidgetArtwork::makeButtonImage (style, on, width, height); } };
+}
+
+ArtworkJob backPlateJob (int plate)
+{
+    const auto size = WidgetStyleCatalogue::getBackPlateSize (plate);
+    return { "backplate" + juce::String (plate), [=] { return WidgetArtwork::makeBackPlate (plate, size.x, size.y); }, true };
+}
+
+ArtworkJob panelTextureJob (int style)
+{
+    const auto size = WidgetStyleCatalogue::getPanelTextureSize (style);
+    return { "texture" + juce::String (style), [=] { return WidgetArtwork::makePanelTexture (style, size.x, size.y); } };
+}
+
+ArtworkJob screwJob()
+{
+    return { "screw", [] { return WidgetArtwork::makeScrew(); } };
+}
+
+// Makes the catalogue's procedural pictures on a few threads at once (each draws into
+// images of its own) and shares them under their keys, so that the builders, which
+// run next on this thread, find them made. Start-up waits for the slowest share
+// instead of the sum. Pictures with text are made on this thread, since a typeface
+// is not safe to use from two threads at once.
+void makeArtworkAhead()
+{
+    std::vector<ArtworkJob> jobs;
+    for (auto& record : WidgetStyleCatalogue::getKnobRecords())
+        if (record.sharesStripOf < 0)
+            jobs.push_back (knobThumbnailJob (record));
+    for (int style = 0; style < WidgetStyleCatalogue::getSliderNames().size(); ++style)
+        jobs.push_back (sliderThumbJob (style));
+    for (auto& record : WidgetStyleCatalogue::getButtonRecords())
+    {
+        jobs.push_back (buttonImageJob (record, true));
+        jobs.push_back (buttonImageJob (record, false));
+    }
+    for (int plate : { 0, 1, 2, 3, 4, 5, 11 })
+        jobs.push_back (backPlateJob (plate));
+    for (int style = 0; style < WidgetStyleCatalogue::numPanelStyles; ++style)
+        jobs.push_back (panelTextureJob (style));
+    jobs.push_back (screwJob());
+
+    // Shared pictures (the off picture of the LEDs) are listed more than once: make
+    // each key once, and none that an earlier look-and-feel already shares.
+    std::vector<ArtworkJob> pending;
+    for (auto& job : jobs)
+    {
+        const bool listed = std::any_of (pending.begin(), pending.end(), [&] (auto& p) { return p.key == job.key; });
+        if (! listed && WidgetArtwork::getShared (job.key, [] { return juce::Image(); }).isNull())
+            pending.push_back (std::move (job));
+    }
+
+    // Text first, so that this thread is busy with what only it may make while the
+    // helpers start on the rest.
+    std::stable_partition (pending.begin(), pending.end(), [] (auto& job) { return job.drawsText; });
+    const size_t withText = (size_t) std::count_if (pending.begin(), pending.end(), [] (auto& job) { return job.drawsText; });
+
+    std::vector<juce::Image> made (pending.size());
+    std::atomic<size_t> next { withText };
+    auto work = [&]
+    {
+        for (size_t i = next++; i < pending.size(); i = next++)
+            made[i] = pending[i].make();
+    };
+
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned helpers = cores > 1 ? juce::jmin (3u, cores - 1) : 0u;
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back (work);
+    for (size_t i = 0; i < withText; ++i)
+        made[i] = pending[i].make();
+    work();
+    for (auto& t : threads)
+        t.join();
+
+    for (size_t i = 0; i < pending.size(); ++i)
+    {
+        const auto& image = made[i];
+        WidgetArtwork::getShared (pending[i].key, [&image] { return image; });
+    }
 }
 
 template <typename Record>
@@ -153,12 +284,14 @@ juce::Image WidgetStyleCatalogue::getPanelTexture (int style)
     const auto size = getPanelTextureSize (style);
     if (size.x <= 0)
         return {};
-    return shared ("texture" + juce::String (style), [=] { return WidgetArtwork::makePanelTexture (style, size.x, size.y); });
+    const auto job = panelTextureJob (style);
+    return shared (job.key, job.make);
 }
 
 //==============================================================================
 void WidgetStyleCatalogue::build (DefaultLookAndFeel& lf)
 {
+    makeArtworkAhead();
     addShapeStyle (lf);
     addLabelStyles (lf);
     addKnobStyles (lf);
@@ -207,12 +340,8 @@ void WidgetStyleCatalogue::addKnobStyles (DefaultLookAndFeel& lf)
         const int frameHeight = frames > 0 ? height / frames : 0;
         lf.knobImages.add (width, height, frames, WidgetArtwork::makeKnobFramePainter (style, width, frameHeight, frames));
 
-        // The thumbnail is the top square of the strip, made without the strip.
-        thumbnails.push_back (shared ("knobthumb" + juce::String (style), [=]
-        {
-            auto frame = WidgetArtwork::makeKnobFrame (style, width, frameHeight, 0, frames);
-            return frame.isValid() ? frame.getClippedImage ({ 0, 0, width, juce::jmin (width, frameHeight) }) : juce::Image();
-        }));
+        const auto job = knobThumbnailJob (record);
+        thumbnails.push_back (shared (job.key, job.make));
     }
 
     for (auto* record : inPaletteOrder (records))
@@ -223,7 +352,10 @@ void WidgetStyleCatalogue::addSliderStyles (DefaultLookAndFeel& lf)
 {
     const auto& names = getSliderNames();
     for (int style = 0; style < names.size(); ++style)
-        lf.sliderThumbImages.add (shared ("slider" + juce::String (style), [style] { return WidgetArtwork::makeSliderThumb (style); }));
+    {
+        const auto job = sliderThumbJob (style);
+        lf.sliderThumbImages.add (shared (job.key, job.make));
+    }
 
     for (int style = 0; style < names.size(); ++style)
         addToPalette ("Sliders", names[style], lf.sliderThumbImages[style], style, WidgetStyle::slider);
@@ -240,23 +372,12 @@ void WidgetStyleCatalogue::addButtonStyles (DefaultLookAndFeel& lf)
 {
     const auto& records = getButtonRecords();
 
-    // The LED buttons share one off picture, and so do the LEDs.
-    auto offKey = [] (int style) -> juce::String
-    {
-        switch (style)
-        {
-            case 0: case 7: case 8: case 17: return "buttonoff-ledbutton";
-            case 4: case 5: case 6: case 18: return "buttonoff-led";
-            default:                         return "buttonoff" + juce::String (style);
-        }
-    };
-
     for (auto& record : records)
     {
-        const int style = record.style, width = record.width, height = record.height;
+        const auto on = buttonImageJob (record, true), off = buttonImageJob (record, false);
         DefaultLookAndFeel::ButtonImages images;
-        images.on = shared ("buttonon" + juce::String (style), [=] { return WidgetArtwork::makeButtonImage (style, true, width, height); });
-        images.off = shared (offKey (style), [=] { return WidgetArtwork::makeButtonImage (style, false, width, height); });
+        images.on = shared (on.key, on.make);
+        images.off = shared (off.key, off.make);
         lf.buttonImages.add (images);
     }
 
@@ -268,18 +389,18 @@ void WidgetStyleCatalogue::loadBackPlateImages (DefaultLookAndFeel& lf)
 {
     for (int plate = 0; plate <= 5; ++plate)
     {
-        const auto size = getBackPlateSize (plate);
-        lf.backPlateImages.add (shared ("backplate" + juce::String (plate),
-                                        [=] { return WidgetArtwork::makeBackPlate (plate, size.x, size.y); }));
+        const auto job = backPlateJob (plate);
+        lf.backPlateImages.add (shared (job.key, job.make));
     }
 
-    const auto size = getBackPlateSize (11);
-    lf.extraBackPlateImage = shared ("backplate11", [=] { return WidgetArtwork::makeBackPlate (11, size.x, size.y); });
+    const auto job = backPlateJob (11);
+    lf.extraBackPlateImage = shared (job.key, job.make);
 }
 
 void WidgetStyleCatalogue::loadPanelTextures (DefaultLookAndFeel& lf)
 {
-    const auto screw = shared ("screw", [] { return WidgetArtwork::makeScrew(); });
+    const auto job = screwJob();
+    const auto screw = shared (job.key, job.make);
 
     for (int style = 0; style < numPanelStyles; ++style)
     {
