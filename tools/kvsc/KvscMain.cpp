@@ -8,8 +8,10 @@
 //     line: <line>
 //     column: <column>
 // When the script compiled, it is loaded and started on the script callback thread
-// ("KVScriptRT"): its initialisation runs, then the tool keeps running for N
-// milliseconds (default 0) while the script's callbacks run, and stops the script.
+// ("KVScriptRT"): its initialisation runs, then the tool keeps running while the
+// script's callbacks run, N milliseconds from the start in all (default 0: until the
+// initialisation has run, 10 seconds at most), and stops the script. A callback still
+// running then (an endless loop) is halted, and the log says so.
 // Every line the script writes to the script log is printed as it comes.
 // Includes resolve in the Scripts folder given, by default the folder holding FILE.
 // With --osc-port the tool receives OSC datagrams on that UDP port of the loopback
@@ -143,7 +145,8 @@ int main (int argc, char* argv[])
 
         if (result.succeeded())
         {
-            host.start();
+            const auto started = juce::Time::getMillisecondCounter();
+            host.start (runMs > 0 ? runMs : 10000);
 
             OSCForwarder forwarder (host);
             auto socket = std::make_unique<juce::DatagramSocket> (false);
@@ -164,8 +167,10 @@ int main (int argc, char* argv[])
                 }
             }
 
-            if (runMs > 0 && exitCode == 0)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (runMs);
+            const int remainingMs = runMs - (int) (juce::Time::getMillisecondCounter() - started);
+
+            if (remainingMs > 0 && exitCode == 0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (remainingMs);
 
             receiver.disconnect();
             receiver.removeListener (&forwarder);

@@ -1,6 +1,7 @@
 #include "script/compiler/KVScriptCompiler.h"
 #include "script/compiler/KVSemanticError.h"
 #include "script/compiler/KVSyntaxError.h"
+#include "script/compiler/ParseDepthGuard.h"
 #include "script/compiler/TypesNotCompatibleException.h"
 #include "script/compiler/ParserErrorListener.h"
 #include "script/compiler/SourceFileManager.h"
@@ -9,6 +10,7 @@
 #include "script/vm/CompiledScriptDocument.h"
 #include "base/RegularExpressionManager.h"
 
+#include <functional>
 #include <mutex>
 
 namespace
@@ -30,21 +32,96 @@ namespace
         int count = 0;
     };
 
-    // One lexer and parser over a text; the parse tree belongs to the parser.
+    // The parser, with its left-recursive operator rule reporting to the depth guard.
+    class GuardedParser : public AutoGen::BrisaneScriptParser
+    {
+    public:
+        GuardedParser (antlr4::TokenStream* input, ParseDepthGuard& g)
+            : AutoGen::BrisaneScriptParser (input), guard (g) {}
+
+        using AutoGen::BrisaneScriptParser::enterRecursionRule;
+
+        void enterRecursionRule (antlr4::ParserRuleContext* context, size_t state, size_t ruleIndex, int precedence) override
+        {
+            AutoGen::BrisaneScriptParser::enterRecursionRule (context, state, ruleIndex, precedence);
+            guard.enterOperatorRule();
+        }
+
+        void pushNewRecursionContext (antlr4::ParserRuleContext* context, size_t state, size_t ruleIndex) override
+        {
+            AutoGen::BrisaneScriptParser::pushNewRecursionContext (context, state, ruleIndex);
+            guard.addOperatorStep (context);
+        }
+
+        void unrollRecursionContexts (antlr4::ParserRuleContext* parentContext) override
+        {
+            guard.exitOperatorRule();
+            AutoGen::BrisaneScriptParser::unrollRecursionContexts (parentContext);
+        }
+
+    private:
+        ParseDepthGuard& guard;
+    };
+
+    // One lexer and parser over a text, with the guard that bounds the depth of the
+    // parse; the parse tree belongs to the parser.
     struct ParseChain
     {
-        explicit ParseChain (const std::string& text)
-            : input (text), lexer (&input), tokens (&lexer), parser (&tokens)
+        ParseChain (const std::string& text, const ParserErrorListener& messages)
+            : input (text), lexer (&input), tokens (&lexer), depthGuard (messages), parser (&tokens, depthGuard)
         {
             lexer.removeErrorListeners();
             parser.removeErrorListeners();
+            parser.addParseListener (&depthGuard);
         }
 
         antlr4::ANTLRInputStream input;
         AutoGen::BrisaneScriptLexer lexer;
         antlr4::CommonTokenStream tokens;
-        AutoGen::BrisaneScriptParser parser;
+        ParseDepthGuard depthGuard;
+        GuardedParser parser;
     };
+
+    // Runs a job on a thread of its own whose stack takes the deepest parse the depth
+    // guard lets through, with the parser's prediction and the passes over the tree on
+    // top; whatever the job throws is thrown again here. The caller waits.
+    class CompileThread : public juce::Thread
+    {
+    public:
+        explicit CompileThread (const std::function<void()>& j)
+            : juce::Thread ("KVScriptCompile", KVScriptCompiler::compileThreadStackSize), job (j) {}
+
+        void run() override
+        {
+            try
+            {
+                job();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+        }
+
+        const std::function<void()>& job;
+        std::exception_ptr failure;
+    };
+
+    void runOnCompileStack (const std::function<void()>& job)
+    {
+        CompileThread thread (job);
+
+        if (! thread.startThread())
+        {
+            job();   // no thread to be had: the caller's stack, as before
+            return;
+        }
+
+        thread.waitForThreadToExit (-1);
+
+        if (thread.failure != nullptr)
+            std::rethrow_exception (thread.failure);
+    }
 
     /*  Parses in two stages: first with the fast prediction that cannot report errors
         (it gives up at the first problem), then, only when that failed or the lexer
@@ -53,12 +130,16 @@ namespace
     AutoGen::BrisaneScriptParser::ProgramContext* parseProgram (const std::string& text, ParserErrorListener& listener,
                                                                  std::unique_ptr<ParseChain>& chain)
     {
-        chain = std::make_unique<ParseChain> (text);
+        chain = std::make_unique<ParseChain> (text, listener);
         CountingErrorListener quiet;
         chain->lexer.addErrorListener (&quiet);
         chain->parser.addErrorListener (&quiet);
         chain->parser.getInterpreter<antlr4::atn::ParserATNSimulator>()->setPredictionMode (antlr4::atn::PredictionMode::SLL);
         chain->parser.setErrorHandler (std::make_shared<antlr4::BailErrorStrategy>());
+
+        // Nesting and list lengths past the limits end the compile before the parser
+        // (and its prediction) ever meet them.
+        chain->depthGuard.checkTokens (chain->tokens);
 
         AutoGen::BrisaneScriptParser::ProgramContext* program = nullptr;
 
@@ -77,7 +158,7 @@ namespace
         if (program != nullptr && quiet.count == 0)
             return program;
 
-        chain = std::make_unique<ParseChain> (text);
+        chain = std::make_unique<ParseChain> (text, listener);
         chain->lexer.addErrorListener (&listener);
         chain->parser.addErrorListener (&listener);
         return chain->parser.program();
@@ -86,32 +167,39 @@ namespace
 
 juce::String KVScriptCompiler::describeParse (const juce::String& text, bool twoStage)
 {
-    const auto utf8 = text.toStdString();
-    ParserErrorListener listener ({}, nullptr, 0);
-    std::unique_ptr<ParseChain> chain;
+    juce::String description;
 
-    try
+    runOnCompileStack ([&]
     {
-        AutoGen::BrisaneScriptParser::ProgramContext* program = nullptr;
+        const auto utf8 = text.toStdString();
+        ParserErrorListener listener ({}, nullptr, 0);
+        std::unique_ptr<ParseChain> chain;
 
-        if (twoStage)
+        try
         {
-            program = parseProgram (utf8, listener, chain);
-        }
-        else
-        {
-            chain = std::make_unique<ParseChain> (utf8);
-            chain->lexer.addErrorListener (&listener);
-            chain->parser.addErrorListener (&listener);
-            program = chain->parser.program();
-        }
+            AutoGen::BrisaneScriptParser::ProgramContext* program = nullptr;
 
-        return juce::String::fromUTF8 (program->toStringTree (&chain->parser).c_str());
-    }
-    catch (const KVSyntaxError& e)
-    {
-        return juce::String::fromUTF8 (e.what());
-    }
+            if (twoStage)
+            {
+                program = parseProgram (utf8, listener, chain);
+            }
+            else
+            {
+                chain = std::make_unique<ParseChain> (utf8, listener);
+                chain->lexer.addErrorListener (&listener);
+                chain->parser.addErrorListener (&listener);
+                program = chain->parser.program();
+            }
+
+            description = juce::String::fromUTF8 (program->toStringTree (&chain->parser).c_str());
+        }
+        catch (const KVSyntaxError& e)
+        {
+            description = juce::String::fromUTF8 (e.what());
+        }
+    });
+
+    return description;
 }
 
 int KVScriptCompiler::countLineEnds (const juce::String& text) noexcept
@@ -130,6 +218,13 @@ KVScriptCompiler::Result KVScriptCompiler::compileSource (const Request& request
     jassert (request.sourceFiles != nullptr);
     const std::lock_guard<std::mutex> serialised (getCompileLock());
 
+    Result result;
+    runOnCompileStack ([&] { result = compileOnThisThread (request); });
+    return result;
+}
+
+KVScriptCompiler::Result KVScriptCompiler::compileOnThisThread (const Request& request)
+{
     auto& sourceFiles = *request.sourceFiles;
     const int preludeLines = countLineEnds (request.prelude);
     const auto& prefix = request.messagePrefix;

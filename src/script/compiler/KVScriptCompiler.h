@@ -72,8 +72,16 @@ public:
         bool succeeded() const noexcept     { return status == CompileStatus::succeeded; }
     };
 
+    /** The stack of the thread a compile runs on. The parse's depth guard
+        (ParseDepthGuard) bounds how deep the parser and the passes over the tree
+        recurse; this stack holds the deepest parse it lets through several times over.
+        Only the pages a compile touches are ever mapped. */
+    static constexpr size_t compileThreadStackSize = 256 * 1024 * 1024;
+
     /** Compiles the request's source into a successful result. Throws KVSyntaxError or
-        KVSemanticError for the first error (and whatever else escapes the compile). */
+        KVSemanticError for the first error (and whatever else escapes the compile).
+        The compile runs on a thread of its own with a stack of compileThreadStackSize;
+        the caller waits for it. */
     static Result compileSource (const Request& request);
 
     /** Compiles and forms the result: an empty source gives nothingCompiled, language
@@ -92,4 +100,7 @@ public:
 
     /** The number of line ends in a text. */
     static int countLineEnds (const juce::String& text) noexcept;
+
+private:
+    static Result compileOnThisThread (const Request& request);
 };

@@ -10,8 +10,7 @@ ParserErrorListener::ParserErrorListener (const juce::String& messagePrefix, con
 
 ParserErrorListener::~ParserErrorListener() = default;
 
-juce::String ParserErrorListener::makeMessage (int tokenLine, int column, const juce::String& runtimeMessage,
-                                               const juce::String& offendingText, bool hasOffendingToken) const
+juce::String ParserErrorListener::makeLocation (int tokenLine, int column) const
 {
     const int line = tokenLine - preludeLines;
 
@@ -21,17 +20,28 @@ juce::String ParserErrorListener::makeMessage (int tokenLine, int column, const 
     if (sourceFiles != nullptr)
         sourceFiles->getLineOrigin (line - 1, sourceName, sourceLine);
 
-    auto text = prefix + " - Syntax Error in \"" + sourceName + "\": Line " + juce::String (sourceLine + 1)
-              + ", Col " + juce::String (column + 1) + ": Unexpected or unrecognized token: "
+    return prefix + " - Syntax Error in \"" + sourceName + "\": Line " + juce::String (sourceLine + 1)
+         + ", Col " + juce::String (column + 1) + ": ";
+}
+
+juce::String ParserErrorListener::makeMessage (int tokenLine, int column, const juce::String& runtimeMessage,
+                                               const juce::String& offendingText, bool hasOffendingToken) const
+{
+    auto text = makeLocation (tokenLine, column) + "Unexpected or unrecognized token: "
               + (hasOffendingToken ? "'" + offendingText + "'" : juce::String()) + "\n";
 
     if (runtimeMessage.isNotEmpty())
         text << runtimeMessage.substring (0, 1).toUpperCase() << runtimeMessage.substring (1);
 
-    if (line <= 0)
+    if (tokenLine - preludeLines <= 0)
         text << "\n   Internal compilation issue: Please report this error to Korvane support! ";
 
     return text;
+}
+
+juce::String ParserErrorListener::makeLimitMessage (int tokenLine, int column, const juce::String& description) const
+{
+    return makeLocation (tokenLine, column) + description;
 }
 
 void ParserErrorListener::syntaxError (antlr4::Recognizer*, antlr4::Token* offendingSymbol, size_t line,

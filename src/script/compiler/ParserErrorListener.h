@@ -42,7 +42,17 @@ public:
     juce::String makeMessage (int tokenLine, int column, const juce::String& runtimeMessage,
                               const juce::String& offendingText, bool hasOffendingToken) const;
 
+    /** The text of a syntax error that is no unexpected token but a limit the input
+        passed (nesting depth, list length): the same location as makeMessage, then the
+        description. */
+    juce::String makeLimitMessage (int tokenLine, int column, const juce::String& description) const;
+
+    /** The line of the user's script that a line of the parsed text is. */
+    int toScriptLine (int tokenLine) const noexcept     { return tokenLine - preludeLines; }
+
 private:
+    juce::String makeLocation (int tokenLine, int column) const;
+
     juce::String prefix;
     const SourceFileManager* sourceFiles;
     int preludeLines;

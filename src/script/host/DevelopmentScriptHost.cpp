@@ -78,7 +78,9 @@ void DevelopmentScriptHost::stop()
 {
     unregisterOSCHandlers();
 
-    if (getCompiledDocument() != nullptr && getRuntimeEngine().isRunnable())
+    // A callback still running (perhaps in an endless loop) is halted, and the cleanup
+    // of a script stopped that way is skipped.
+    if (! getRuntimeEngine().haltRunInProgress() && getCompiledDocument() != nullptr && getRuntimeEngine().isRunnable())
         runCleanup();
 
     stopScript (true);

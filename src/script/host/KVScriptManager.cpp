@@ -221,6 +221,9 @@ KVScriptManager::CompileResult& KVScriptManager::compile (CompileResult& result,
     if (auto* scheduler = ScriptCallbackScheduler::getInstance())
         scheduler->clearQueues (false);
 
+    // A callback of this script still running (perhaps in an endless loop) is halted;
+    // its cleanup is then skipped, as the engine refuses runs until the next load.
+    engine->haltRunInProgress();
     runSynchronously (syscleanCallbackIndex);
     tearDownProgram();
 

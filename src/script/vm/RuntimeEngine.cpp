@@ -60,6 +60,9 @@ const char* const RuntimeEngine::nanErrorText = "Attempt to reference a variable
 
 void RuntimeEngine::setRuntimeCheckingEnabled (bool shouldCheck) noexcept     { RuntimeFlags::kvscriptRuntimeChecking = shouldCheck; }
 bool RuntimeEngine::isRuntimeCheckingEnabled() noexcept                       { return RuntimeFlags::kvscriptRuntimeChecking; }
+std::atomic<int> RuntimeEngine::temporaryMemoryLimitMB { 256 };
+void RuntimeEngine::setTemporaryMemoryLimitMB (int megabytes) noexcept        { temporaryMemoryLimitMB = juce::jmax (1, megabytes); }
+int RuntimeEngine::getTemporaryMemoryLimitMB() noexcept                       { return temporaryMemoryLimitMB; }
 void RuntimeEngine::setPrefixLogEntriesWithOwnerName (bool shouldPrefix) noexcept  { prefixLogEntriesWithOwnerName = shouldPrefix; }
 
 //==============================================================================
@@ -406,6 +409,26 @@ void RuntimeEngine::requestStop() noexcept
     gate->changed.notify_all();
 }
 
+bool RuntimeEngine::isRunningOnAnotherThread() const noexcept
+{
+    const auto* running = runningThread.load();
+    return running != nullptr && running != currentThreadToken();
+}
+
+bool RuntimeEngine::haltRunInProgress()
+{
+    if (! isRunningOnAnotherThread())
+        return false;
+
+    requestStop();
+    waitForRunToEnd();
+
+    // It may have been stuck in an endless loop: say whose code it was.
+    ScriptRuntimeLog::postScriptLogLine ((owner != nullptr ? owner->getMessagePrefix() : juce::String())
+                                           + "Script stopped while a callback was running", false);
+    return true;
+}
+
 void RuntimeEngine::waitForRunToEnd()
 {
     if (runningThread.load() == currentThreadToken())
@@ -549,6 +572,9 @@ juce::String RuntimeEngine::getLogPrefix() const
 
 void RuntimeEngine::deleteObjects (juce::Array<KVSRTBaseObject*>& list) noexcept
 {
+    if (&list == &temporaryObjects)
+        temporaryBytes = 0;
+
     // Deleting an object may not add to the list, but take the objects out first so
     // that the list is consistent whatever a destructor does.
     for (int i = 0; i < list.size(); ++i)

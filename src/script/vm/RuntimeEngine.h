@@ -157,6 +157,16 @@ public:
         the two together end every use of the engine by the script's threads. */
     void waitForRunToEnd();
 
+    /** True while a run of this engine is in progress on a thread other than the
+        caller's. Any thread. */
+    bool isRunningOnAnotherThread() const noexcept;
+
+    /** Ends a run in progress on another thread (a callback that may never end on its
+        own, such as an endless loop) through requestStop, and waits for it: the run
+        ends at its next instruction. Returns true when there was such a run; the engine
+        then refuses further runs until a program is loaded again. Any thread. */
+    bool haltRunInProgress();
+
     //==============================================================================
     // Callback jobs: callables queued on the script callback thread that reset the
     // stack, push the callback's arguments (and the return marker -1), and run the
@@ -334,6 +344,18 @@ public:
         RuntimeFlags::kvscriptRuntimeChecking), which makes every pushed NaN an error.
         Any thread. */
     static void setRuntimeCheckingEnabled (bool shouldCheck) noexcept;
+
+    /** The most one run may hold in temporary values (strings and other objects that
+        die when the run ends), in megabytes, for every engine of the process (256 by
+        default). A run that passes it ends with the run-time error "Temporary values of
+        this run passed the limit of N MB", so that a script that keeps building strings
+        stops before the process grows without end. Any thread. */
+    static void setTemporaryMemoryLimitMB (int megabytes) noexcept;
+    static int getTemporaryMemoryLimitMB() noexcept;
+
+    /** What the current run's temporaries hold, in bytes (an estimate: the texts of the
+        strings and a fixed size per object). */
+    std::size_t getTemporaryBytes() const noexcept  { return temporaryBytes; }
     static bool isRuntimeCheckingEnabled() noexcept;
 
     /** The process-wide flag that prefixes log entries with the owner's name (the
@@ -452,6 +474,8 @@ private:
     juce::String stringRegister1;
 
     juce::Array<KVSRTBaseObject*> ownedObjects, temporaryObjects;
+    std::size_t temporaryBytes = 0;
+    static std::atomic<int> temporaryMemoryLimitMB;
 
     std::map<juce::String, SystemFunction> systemFunctionMap;
     juce::HashMap<juce::String, juce::String> keystrokeDescriptions { 101 };

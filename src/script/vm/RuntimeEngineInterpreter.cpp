@@ -317,6 +317,7 @@ void RuntimeEngine::pushString (const juce::String& text)
         raiseStackOverflow();
 
     auto* string = new KVSRTString (text);
+    temporaryBytes += text.getCharPointer().sizeInBytes();
     addObject (string, false);
     pushReference (string);
 }
@@ -434,6 +435,19 @@ void RuntimeEngine::addObject (KVSRTBaseObject* object, bool global)
     std::unique_ptr<KVSRTBaseObject> owned (object);
     (global ? ownedObjects : temporaryObjects).add (object);
     owned.release();
+
+    if (global)
+        return;
+
+    // Every temporary lives until the run ends: count what they hold, so that a run
+    // that keeps making them stops with an error instead of growing the process.
+    constexpr std::size_t bytesPerObject = 64;
+    temporaryBytes += bytesPerObject;
+
+    const auto limitMB = temporaryMemoryLimitMB.load (std::memory_order_relaxed);
+
+    if (temporaryBytes > (std::size_t) juce::jmax (1, limitMB) * 1024 * 1024)
+        raiseRuntimeError ("Temporary values of this run passed the limit of " + juce::String (limitMB) + " MB");
 }
 
 //==============================================================================

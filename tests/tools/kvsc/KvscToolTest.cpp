@@ -162,3 +162,47 @@ TEST (KvscTool, OwnersCompileWithTheirRealPreludes)
     EXPECT_EQ (runKvsc ({ "--owner", "rackspace", rackspaceOnly.file.getFullPathName() }).exitCode, 0);
     EXPECT_EQ (runKvsc ({ "--owner", "song", rackspaceOnly.file.getFullPathName() }).exitCode, 1);
 }
+
+TEST (KvscTool, HostileScriptsEndWithAnErrorNotACrashOrAHang)
+{
+    auto repeated = [] (const char* text, int times) { return juce::String::repeatedString (text, times); };
+
+    struct Case
+    {
+        const char* name;
+        juce::String source;
+        juce::StringArray arguments;
+        int exitCode;
+        const char* outputPart;
+    };
+
+    const Case cases[] = {
+        { "50,000 nested parentheses", "var x : Integer\nInitialization\n x = " + repeated ("(", 50000) + "1" + repeated (")", 50000) + "\nEnd\n",
+          {}, 1, "Line 3, Col 206: Expression nested too deeply" },
+        { "10,000 nested calls", "var x : Integer\nInitialization\n x = " + repeated ("Abs(", 10000) + "1" + repeated (")", 10000) + "\nEnd\n",
+          {}, 1, "Expression nested too deeply" },
+        { "100,000 chained not", "var b : Boolean\nInitialization\n b = " + repeated ("not ", 100000) + "true\nEnd\n",
+          {}, 1, "Expression nested too deeply" },
+        { "500,000-term sum", "var x : Integer\nInitialization\n x = 1" + repeated (" + 1", 499999) + "\nEnd\n",
+          {}, 1, "Expression too long" },
+        { "10,000 nested If", "var x : Integer\nInitialization\n" + repeated ("If x == 0 Then\n", 10000) + repeated ("End\n", 10000) + "End\n",
+          {}, 1, "Statements nested too deeply" },
+        { "an endless loop in Initialization", "var x : Integer\nInitialization\n While true Do x = x + 1 End\nEnd\n",
+          { "--run-ms", "100" }, 0, "Script stopped while a callback was running" },
+        { "a string doubled 40 times", "var s : String\nvar i : Integer\nInitialization\n s = \"ab\"\n"
+                                       " For i = 0; i < 40; i = i + 1 Do s = s + s End\nEnd\n",
+          { "--run-ms", "3000" }, 0, "Temporary values of this run passed the limit of 256 MB" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScriptFile script (c.source);
+        auto arguments = c.arguments;
+        arguments.add (script.file.getFullPathName());
+
+        auto run = runKvsc (arguments);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.output.substring (0, 2000);
+        EXPECT_TRUE (run.output.contains (c.outputPart)) << run.output.substring (0, 2000);
+    }
+}
