@@ -81,7 +81,7 @@ void logOutgoingMidiToMonitor (const juce::String& deviceName, const juce::MidiM
     if (g == nullptr || g->midiMonitorWindow == nullptr)
         return;
 
-    if (g->midiMonitorWindow->monitoring.load() && RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor.load())
+    if (g->midiMonitorWindow->isMonitoring.load() && RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor.load())
         g->midiMonitorWindow->addMidiMessage (deviceName + " >", message);
 }
 

@@ -19,6 +19,7 @@
 #include "internalplugins/MarkerActionRegistry.h"
 #include "internalplugins/TunerView.h"
 #include "mainwindow/MIDIMonitorWindow.h"
+#include "midicontrol/MidiMonitorSink.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/RigManager.h"
@@ -157,6 +158,8 @@ Globals::~Globals()
     midiInLamp.reset();
     midiOutLamp.reset();
     thirdLamp.reset();
+    if (MidiMonitorSink::getGlobalMonitor() == midiMonitorWindow.get())
+        MidiMonitorSink::setGlobalMonitor (nullptr);
     midiMonitorWindow.reset();
     pluginManager.reset();
     if (chordProWindow != nullptr)
@@ -198,6 +201,7 @@ void Globals::initialise()
     masterGain = 1.0f;
 
     midiMonitorWindow = std::make_unique<MIDIMonitorWindow>();
+    MidiMonitorSink::setGlobalMonitor (midiMonitorWindow.get());
 
     openAudioDevice();
     callbackHub = std::make_unique<AudioCallbackHub> (deviceManager);

@@ -1,4 +1,5 @@
 #include "midicontrol/MIDIControlListener.h"
+#include "midicontrol/MidiMonitorSink.h"
 
 #include "base/AppProperties.h"
 #include "base/LifecycleTrace.h"
@@ -54,7 +55,13 @@ MidiAssignmentMap* MIDIControlListener::getGlobalAssignments() const
     return globalAssignments;
 }
 
-void MIDIControlListener::handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage&) {}
+void MIDIControlListener::handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message)
+{
+    // The global MIDI monitor lists every message first, while it is open.
+    if (auto* sink = MidiMonitorSink::getGlobalMonitor())
+        if (sink->isMonitoringMidi())
+            sink->addMonitoredMidi (deviceName.isEmpty() ? juce::String ("Unknown") : deviceName, message);
+}
 void MIDIControlListener::actionListenerCallback (const juce::String&) {}
 
 MIDIControlListener::GlobalMIDIListener::GlobalMIDIListener (int actionNumber)

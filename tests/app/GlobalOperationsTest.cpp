@@ -151,7 +151,7 @@ TEST_F (GlobalOperations, OutgoingMidiIsMonitoredOnlyWhileAsked)
     int expected = monitor.getNumQueuedMessages();
     for (auto& c : cases)
     {
-        monitor.monitoring = c.monitoring;
+        monitor.isMonitoring = c.monitoring;
         RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor = c.includeOutgoing;
 
         std::thread midiThread ([] { logOutgoingMidiToMonitor ("Synth", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)); });

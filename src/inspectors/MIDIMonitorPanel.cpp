@@ -1,0 +1,286 @@
+#include "inspectors/MIDIMonitorPanel.h"
+
+#include "base/AppProperties.h"
+#include "base/MidiEventIdentity.h"
+#include "base/OptionKeys.h"
+#include "base/RuntimeFlags.h"
+#include "ui/UIToolkitServices.h"
+
+namespace
+{
+const char* const sysexTip = "Display position of each byte of a sysex message";
+const char* const midiOutTip = "Include MIDI Out messages";
+
+void setUpLabel (juce::Label& label, const char* tip)
+{
+    label.setFont (juce::Font (15.0f, juce::Font::plain));
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setEditable (false, false, false);
+    label.setTooltip (tip);
+}
+} // namespace
+
+MIDIMonitorPanel::MIDIMonitorPanel()
+{
+    btnClear.setName ("btnClear");
+    btnClear.addListener (this);
+    addAndMakeVisible (btnClear);
+
+    list.setName ("listItems");
+    addAndMakeVisible (list);
+
+    for (auto* t : { &tglShowSysexIndices, &tglIncludeMidiOut })
+    {
+        t->setButtonText ({});
+        t->addListener (this);
+        addAndMakeVisible (*t);
+    }
+    tglShowSysexIndices.setTooltip (sysexTip);
+    tglIncludeMidiOut.setTooltip (midiOutTip);
+
+    setUpLabel (labelShowSysexIndices, sysexTip);
+    setUpLabel (labelIncludeMidiOut, midiOutTip);
+    addAndMakeVisible (labelShowSysexIndices);
+    addAndMakeVisible (labelIncludeMidiOut);
+    linkLabelToToggle (tglShowSysexIndices, labelShowSysexIndices);
+    linkLabelToToggle (tglIncludeMidiOut, labelIncludeMidiOut);
+
+    if (auto* store = AppProperties::getInstanceIfCreated())
+        if (auto* file = store->getPropertiesFile())
+            tglIncludeMidiOut.setToggleState (file->getBoolValue (OptionKeys::includeMidiOutMessagesInGlobalMidiMonitor, false),
+                                              juce::dontSendNotification);
+
+    setSize (600, 400);
+}
+
+MIDIMonitorPanel::~MIDIMonitorPanel()
+{
+    cancelPendingUpdate();
+}
+
+void MIDIMonitorPanel::addMidiMessage (const juce::String& source, const juce::MidiMessage& message)
+{
+    const double first = juce::Time::getMillisecondCounterHiRes();
+    double origin = timeOrigin.load();
+    if (origin <= 0.0)
+    {
+        timeOrigin.compare_exchange_strong (origin, first);
+        origin = timeOrigin.load();
+    }
+
+    juce::MidiMessage stamped (message);
+    stamped.setTimeStamp (juce::Time::getMillisecondCounterHiRes() - origin);
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (items.isEmpty())
+            needsFullRepaint = true;
+
+        items.add ({ source, stamped });
+
+        if (items.size() > maxItems)
+        {
+            items.removeRange (0, itemsDroppedWhenFull);
+            items.minimiseStorageOverheads();
+        }
+
+        numItems = items.size();
+    }
+
+    triggerAsyncUpdate();
+}
+
+void MIDIMonitorPanel::clear()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        items.clear();
+        items.minimiseStorageOverheads();
+        numItems = 0;
+    }
+
+    timeOrigin = 0.0;
+    list.updateContent();
+    repaint();
+}
+
+juce::Array<MIDIMonitorPanel::Item> MIDIMonitorPanel::getItems() const
+{
+    const juce::ScopedLock sl (lock);
+    return items;
+}
+
+int MIDIMonitorPanel::getNumItems() const
+{
+    return numItems.load();
+}
+
+void MIDIMonitorPanel::setSourceColumnHidden (bool hidden)
+{
+    list.hideSourceColumn = hidden;
+    list.repaint();
+}
+
+juce::String MIDIMonitorPanel::formatHexWithIndices (const juce::MidiMessage& message)
+{
+    juce::StringArray bytes;
+    const auto* data = message.getRawData();
+
+    for (int i = 0; i < message.getRawDataSize(); ++i)
+        bytes.add (juce::String::toHexString ((int) data[i]).paddedLeft ('0', 2).toUpperCase() + "," + juce::String (i));
+
+    return bytes.joinIntoString ("    ");
+}
+
+juce::String MIDIMonitorPanel::getRowText (const juce::MidiMessage& message, bool showSysexIndices)
+{
+    if (showSysexIndices && message.getRawDataSize() > 0 && message.getRawData()[0] == 0xf0)
+        return formatHexWithIndices (message);
+
+    return getMidiMessageText (message);
+}
+
+juce::StringArray MIDIMonitorPanel::getCopyLines (int row, bool allRows, bool withSources) const
+{
+    juce::StringArray lines;
+    const juce::ScopedLock sl (lock);
+
+    const int first = allRows ? 0 : row;
+    const int last = allRows ? items.size() - 1 : row;
+
+    for (int i = juce::jmax (0, first); i <= last && i < items.size(); ++i)
+    {
+        const auto& item = items.getReference (i);
+        lines.add (withSources ? item.source + " " + item.message.getDescription() : item.message.getDescription());
+    }
+
+    return lines;
+}
+
+void MIDIMonitorPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void MIDIMonitorPanel::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    btnClear.setBounds (w - 90, h - 39, 78, 24);
+    list.setBounds (4, 4, w - 8, h - 66);
+    tglShowSysexIndices.setBounds (8, h - 50, 24, 16);
+    labelShowSysexIndices.setBounds (40, h - 54, 96, 24);
+    tglIncludeMidiOut.setBounds (8, h - 25, 24, 16);
+    labelIncludeMidiOut.setBounds (40, h - 29, 80, 24);
+}
+
+void MIDIMonitorPanel::handleAsyncUpdate()
+{
+    list.updateContent();
+
+    const int count = getNumItems();
+    if (count >= maxItems || needsFullRepaint.load())
+        repaint();
+
+    if (count > 0)
+    {
+        const int lastRow = count - 1;
+        const int rowHeight = list.getRowHeight();
+        const int visibleHeight = list.getViewport() != nullptr ? list.getViewport()->getViewHeight() : list.getHeight();
+
+        if (lastRow < list.getRowContainingPosition (0, 0) && list.getRowContainingPosition (0, 0) >= 0)
+            list.scrollToEnsureRowIsOnscreen (lastRow);
+        else if (lastRow >= list.getRowContainingPosition (0, juce::jmax (0, visibleHeight - rowHeight)))
+            list.getVerticalScrollBar().setCurrentRangeStart (juce::jmax (0, count * rowHeight - visibleHeight));
+    }
+}
+
+void MIDIMonitorPanel::buttonClicked (juce::Button* button)
+{
+    if (button == &btnClear)
+    {
+        clear();
+    }
+    else if (button == &tglShowSysexIndices)
+    {
+        list.showSysexIndices = tglShowSysexIndices.getToggleState();
+        list.repaint();
+    }
+    else if (button == &tglIncludeMidiOut)
+    {
+        const bool on = tglIncludeMidiOut.getToggleState();
+        RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor = on;
+
+        if (auto* store = AppProperties::getInstanceIfCreated())
+        {
+            if (auto* file = store->getPropertiesFile())
+                file->setValue (OptionKeys::includeMidiOutMessagesInGlobalMidiMonitor, on);
+            store->saveSettingsIfNeeded();
+        }
+    }
+}
+
+//==============================================================================
+MIDIMonitorPanel::ItemsList::ItemsList (MIDIMonitorPanel& o)
+    : juce::ListBox ("listItems", nullptr), owner (o)
+{
+    setModel (this);
+    setOutlineThickness (1);
+}
+
+int MIDIMonitorPanel::ItemsList::getNumRows()
+{
+    return owner.getNumItems();
+}
+
+void MIDIMonitorPanel::ItemsList::paint (juce::Graphics& g)
+{
+    juce::ListBox::paint (g);
+
+    if (getNumRows() < 1)
+    {
+        g.setColour (juce::Colour (0xfff5f5f5).withAlpha ((juce::uint8) 0x3f));
+        g.setFont (15.0f);
+        g.drawText ("Waiting for MIDI messages", getLocalBounds(), juce::Justification::centred, true);
+    }
+}
+
+void MIDIMonitorPanel::ItemsList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    Item item;
+    {
+        const juce::ScopedLock sl (owner.lock);
+        if (juce::isPositiveAndBelow (row, owner.items.size()))
+            item = owner.items.getReference (row);
+    }
+
+    const int sourceWidth = hideSourceColumn ? 0 : (int) ((width - 78) * 0.3);
+    g.setFont ((float) height * 0.7f);
+
+    const auto base = findColour (juce::ListBox::textColourId);
+    const auto alpha = juce::jmin (255, juce::roundToInt (base.getAlpha() * (selected ? 1.0 : 0.6)));
+    g.setColour (base.withAlpha ((juce::uint8) alpha));
+
+    const auto just = juce::Justification::centredLeft;
+    g.drawText (juce::String ((juce::int64) item.message.getTimeStamp()), 2, 0, 70, height, just, true);
+    g.drawText (item.source, 74, 0, sourceWidth, height, just, true);
+
+    g.setColour (juce::Colours::white);
+    g.drawText (getRowText (item.message, showSysexIndices), 74 + sourceWidth, 0, width - sourceWidth - 74, height, just, true);
+}
+
+void MIDIMonitorPanel::ItemsList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    const auto mods = juce::ModifierKeys::getCurrentModifiersRealtime();
+    const bool withSources = mods.isAltDown();
+    const auto lines = owner.getCopyLines (row, mods.isShiftDown(), withSources);
+
+    juce::SystemClipboard::copyTextToClipboard (lines.joinIntoString ("\n"));
+
+    juce::String note;
+    note << lines.size() << " MIDI message" << (lines.size() == 1 ? "" : "s")
+         << (withSources ? " with source device names" : "") << " copied to clipboard";
+
+    if (auto& show = UIToolkitServices::get().showStatusMessage)
+        show (note, false);
+}

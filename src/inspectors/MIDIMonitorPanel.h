@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ui/KVClickableLabel.h"
+#include "ui/KVToggleSwitch.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The list of MIDI messages as they arrive: the time in milliseconds since the first
+    message, the source and a readable text of the message, newest at the bottom, with
+    a "Clear" button, a "SysEx indices" switch (each byte of a system exclusive message
+    with its position) and a "MIDI Out" switch (outgoing MIDI in the global monitor).
+
+    The list keeps at most 1000 messages: when one more arrives, the oldest 500 go.
+    A double click copies the row (Shift: every row; Alt: with the source names) to the
+    clipboard.
+
+    Threads: addMidiMessage from any thread (MIDI input, MIDI sending, audio): it only
+    appends under the list's lock and asks for a refresh on the message thread.
+    Everything else on the message thread.
+*/
+class MIDIMonitorPanel : public juce::Component,
+                         private juce::AsyncUpdater,
+                         private juce::Button::Listener
+{
+public:
+    MIDIMonitorPanel();
+    ~MIDIMonitorPanel() override;
+
+    /** One listed message; its time stamp is milliseconds since the first message. */
+    struct Item
+    {
+        juce::String source;
+        juce::MidiMessage message;
+    };
+
+    /** Appends a message with its source name. Any thread. */
+    void addMidiMessage (const juce::String& source, const juce::MidiMessage& message);
+
+    /** Empties the list; the next message starts the time at 0. */
+    void clear();
+
+    /** A copy of the listed messages, oldest first. */
+    juce::Array<Item> getItems() const;
+    int getNumItems() const;
+
+    /** The "SysEx indices" and "MIDI Out" switches (owners set the first with
+        notification, and read it to keep it). */
+    juce::ToggleButton& getSysexIndicesToggle() noexcept   { return tglShowSysexIndices; }
+    juce::ToggleButton& getIncludeMidiOutToggle() noexcept { return tglIncludeMidiOut; }
+    KVClickableLabel& getIncludeMidiOutLabel() noexcept    { return labelIncludeMidiOut; }
+
+    /** Whether system exclusive rows show their byte positions. */
+    bool isShowingSysexIndices() const noexcept   { return list.showSysexIndices; }
+
+    /** Gives the source column no width (for a single source). */
+    void setSourceColumnHidden (bool hidden);
+
+    /** The text of a row's message: hex bytes with positions for system exclusive
+        messages while the indices show, else the message's description. */
+    static juce::String getRowText (const juce::MidiMessage& message, bool showSysexIndices);
+
+    /** Upper-case hex bytes, each followed by "," and its position, four spaces apart. */
+    static juce::String formatHexWithIndices (const juce::MidiMessage& message);
+
+    /** The lines a double click on a row copies (Shift: all rows, Alt: with sources). */
+    juce::StringArray getCopyLines (int row, bool allRows, bool withSources) const;
+
+    static constexpr int maxItems = 1000;
+    static constexpr int itemsDroppedWhenFull = 500;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void handleAsyncUpdate() override;
+    void buttonClicked (juce::Button*) override;
+
+    struct ItemsList : public juce::ListBox,
+                       public juce::ListBoxModel
+    {
+        explicit ItemsList (MIDIMonitorPanel& owner);
+        int getNumRows() override;
+        void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+        void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+        MIDIMonitorPanel& owner;
+        bool hideSourceColumn = false;
+        bool showSysexIndices = false;
+    };
+
+    mutable juce::CriticalSection lock;
+    juce::Array<Item> items;
+    std::atomic<int> numItems { 0 };
+    std::atomic<double> timeOrigin { 0.0 };
+    std::atomic<bool> needsFullRepaint { false };
+
+    juce::TextButton btnClear { "Clear" };
+    ItemsList list { *this };
+    KVToggleSwitch tglShowSysexIndices { "tglShowSysexIndices" };
+    KVClickableLabel labelShowSysexIndices { "labelShowSysexIndices", "SysEx indices" };
+    KVToggleSwitch tglIncludeMidiOut { "tglIncludeMidiOut" };
+    KVClickableLabel labelIncludeMidiOut { "labelIncludeMidiOut", "MIDI Out" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMonitorPanel)
+};
