@@ -1,5 +1,6 @@
 #include "app/ApplicationMainWindowHost.h"
 #include "engine/NewGigAndLoadErrors.h"
+#include "ui/Hints.h"
 #include "ui/WebLinks.h"
 
 #include "app/GigTemplateChooser.h"
@@ -387,4 +388,9 @@ void ApplicationMainWindowHost::reportGigLoadError (const juce::String& fileName
 void ApplicationMainWindowHost::openWebLink (const juce::StringArray& items)
 {
     ::openWebLink (items);
+}
+
+void ApplicationMainWindowHost::showRandomHint (bool force)
+{
+    ::showRandomHint (force);
 }

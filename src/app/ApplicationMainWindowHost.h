@@ -46,6 +46,7 @@ public:
     juce::DocumentWindow* getLyricsWindow (bool create) override;
     void reportGigLoadError (const juce::String& fileName, const juce::String& error) override;
     void openWebLink (const juce::StringArray& items) override;
+    void showRandomHint (bool force) override;
     TunerView* getTunerView (bool create) override;
 
     bool isRecording() const override;

@@ -11,6 +11,8 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/MainWindowMessages.h"
+#include "mainwindow/panes/SlideInMessageComponent.h"
+#include "ui/UIToolkitServices.h"
 #include "ui/ActivityIndicatorComponent.h"
 
 #include <sstream>
@@ -69,15 +71,30 @@ MainPanel::MainPanel (MainWindow& o)
     : owner (&o), host (&o.getHost())
 {
     build();
+
+    // The hints slide in over the left pane of the main window.
+    juce::Component::SafePointer<juce::Component> pane (leftPane.get());
+    UIToolkitServices::get().showSlideInMessage = [pane] (UIToolkitServices::SlideInMessage& m)
+    {
+        if (pane == nullptr)
+            return;
+
+        showSlideInMessage (pane.getComponent(), m.title, m.message, m.icon.release(), m.next, m.switchChanged,
+                            m.nextButtonText, m.switchText, m.switchState, UIToolkitServices::get().slideInTimeMs);
+    };
 }
 
 MainPanel::~MainPanel()
 {
+    if (owner != nullptr)
+        UIToolkitServices::get().showSlideInMessage = nullptr;
+
+    closeSlideInMessages();
+
     if (ScriptWindowAccess::getInstance() == this)
         ScriptWindowAccess::setInstance (nullptr);
 
     stopTimer();
-    statusTimer.stopTimer();
 
     if (auto* bus = host->getGlobalsBus())
         bus->unsubscribeAll (this);
@@ -92,13 +109,14 @@ MainPanel::~MainPanel()
         removeChildComponent (tuner);
 
     split.reset();
+    rightPane.reset();
+    leftPane.reset();
 }
 
 void MainPanel::build()
 {
     ScriptWindowAccess::setInstance (this);
     setName ("MainPanel");
-    statusTimer.onTick = [this] { showNextMessage(); };
 
     // Top bar: the background takes no clicks, so presses reach the panel.
     addAndMakeVisible (pnlTop);
@@ -203,20 +221,17 @@ void MainPanel::build()
     }
 
     // The panes, side by side in the split.
-    leftPane.setName ("leftPane");
-    rightPane.setName ("rightPane");
-    rightPane.addChildComponent (wiringView);
-    rackspaceName.setTooltip ("Current Rackspace Name");
-    rackspaceName.setFont (juce::Font (22.0f, juce::Font::bold));
-    rackspaceName.setJustificationType (juce::Justification::centredLeft);
-    rackspaceName.setEditable (false);
-    rightPane.addAndMakeVisible (rackspaceName);
-    messageLabel.setJustificationType (juce::Justification::centred);
-    messageLabel.setColour (juce::Label::textColourId, messageTextColour);
-    messageLabel.setEditable (false);
-    rightPane.addChildComponent (messageLabel);
+    leftPane = std::make_unique<LeftPane>();
+    rightPane = std::make_unique<RightPane>();
+    rightPane->isGlobalRackspaceSelected = [this] { return globalRackspaceToggle; };
+    rightPane->onEditModeChanged = [this] (bool on)
+    {
+        leftPane->setCurrentPage (on ? LeftPane::widgets : LeftPane::racksAndVariations);
+        btnEdit.setToggleState (on, juce::dontSendNotification);
+        refreshMenusAndCommands();
+    };
 
-    split = std::make_unique<SplitComponent> (&leftPane, &rightPane, 4, 360);
+    split = std::make_unique<SplitComponent> (leftPane.get(), rightPane.get(), 4, 360);
     split->setName ("split");
     pnlMain.addAndMakeVisible (*split);
 
@@ -269,6 +284,10 @@ void MainPanel::subscribeToBus()
         return;
 
     namespace M = MainWindowMessages;
+    bus->subscribe (M::rackSpaceModified, this, [this] { rightPane->updateRackspaceName (false); });
+    bus->subscribe (M::presetChanged, this, [this] { rightPane->updateRackspaceName (false); });
+    bus->subscribe (M::hideGlobalRackSpace, this, [this] { rightPane->updateRackspaceName (false); });
+    bus->subscribe (M::showGlobalRackSpace, this, [this] { rightPane->updateRackspaceName (true); });
     bus->subscribe (M::aboutToStart, this, [this] { btnPlay.setToggleState (! btnPlay.getToggleState(), juce::dontSendNotification); });
     bus->subscribe (M::timePropertiesChanged, this, [this]
     {
@@ -381,13 +400,6 @@ void MainPanel::layoutBottom()
     if (auto* tuner = host->getTunerView (false); tuner != nullptr && tuner->getParentComponent() == this)
         tuner->setBounds (0, topBarHeight, W, H - topBarHeight);
 
-    // The right pane's own layout.
-    auto paneArea = rightPane.getLocalBounds();
-    auto top = paneArea.removeFromTop (30);
-    rackspaceName.setBounds (top.reduced (6, 0));
-    messageLabel.setBounds (top);
-    wiringView.setBounds (paneArea);
-
     if (isDisconnectedNoticeShowing())
         lblDisconnected.setBounds (getLocalBounds());
 }
@@ -433,12 +445,13 @@ void MainPanel::refreshMenusAndCommands()
 
 void MainPanel::setRightPaneTab (int tab)
 {
-    rightPaneTab = juce::jlimit (0, 2, tab);
-    wiringView.setVisible (rightPaneTab == 1);
+    rightPane->setCurrentTab (tab);
 }
 
 void MainPanel::showRightPaneTab (int tab)
 {
+    closeSlideInMessages();
+
     // The tuner goes away and setlist mode ends.
     if (auto* tuner = host->getTunerView (true))
     {
@@ -449,12 +462,13 @@ void MainPanel::showRightPaneTab (int tab)
 
     setSetlistMode (false);
 
-    if (panelEditMode)
+    if (isPanelEditMode())
         toggleEditMode();
 
-    const int previous = rightPaneTab;
+    const int previous = rightPane->getCurrentTab();
     setRightPaneTab (tab);
 
+    const int rightPaneTab = rightPane->getCurrentTab();
     if (rightPaneTab != previous)
         juce::Logger::writeToLog (juce::String ("View: ") + (rightPaneTab == 0 ? "panels" : rightPaneTab == 1 ? "wiring" : "log"));
 
@@ -487,6 +501,8 @@ void MainPanel::setSetlistMode (bool enabled)
 
     setlistView.setVisible (enabled);
     services.setlistMode = enabled;
+    leftPane->setCurrentPage (enabled ? LeftPane::setlist : LeftPane::racksAndVariations);
+    rightPane->setOverrideControlsVisible (enabled);
     host->setlistModeChanged (enabled);
     juce::Logger::writeToLog (enabled ? "View: setlist" : "View: setlist closed");
     btnSetlistView.setToggleState (enabled, juce::dontSendNotification);
@@ -523,15 +539,12 @@ void MainPanel::setSetlistMode (bool enabled)
 
 void MainPanel::toggleEditMode()
 {
-    panelEditMode = ! panelEditMode;
-    btnEdit.setToggleState (panelEditMode, juce::dontSendNotification);
-    sendUndoUnsupported (EngineServices::getInstance().broadcaster);
-    refreshMenusAndCommands();
+    rightPane->toggleEditMode();
 }
 
 void MainPanel::setRackspaceNameText (const juce::String& text)
 {
-    rackspaceName.setText (text, juce::dontSendNotification);
+    rightPane->setRackspaceNameText (text);
 }
 
 //==============================================================================
@@ -584,7 +597,6 @@ void MainPanel::toggleTuner()
 
 void MainPanel::bringOverlaysToFront()
 {
-    messageLabel.toFront (false);
     if (isDisconnectedNoticeShowing())
         lblDisconnected.toFront (false);
 }
@@ -611,13 +623,13 @@ void MainPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &btnBackView)
     {
-        if (panelEditMode)
+        if (isPanelEditMode())
             toggleEditMode();
         showRightPaneTab (1);
     }
     else if (button == &btnEdit)
     {
-        if (setlistView.isVisible() || rightPaneTab != 0)
+        if (setlistView.isVisible() || rightPane->getCurrentTab() != 0)
             showRightPaneTab (0);
         toggleEditMode();
     }
@@ -745,62 +757,15 @@ void MainPanel::addLogMessage (const juce::String& text, bool showNow)
         return;
     }
 
-    if (showNow)
-    {
-        waiting.push_front (text);
-        showNextMessage();
-        return;
-    }
-
-    waiting.push_back (text);
-    if (! statusTimer.isTimerRunning())
-        showNextMessage();
+    rightPane->queueStatusMessage (text, showNow);
 }
 
-void MainPanel::showNextMessage()
-{
-    statusTimer.stopTimer();
-
-    if (waiting.empty())
-    {
-        displayed = {};
-        displayedBackground = panelBackground;
-        messageLabel.setVisible (false);
-        return;
-    }
-
-    const auto text = waiting.front();
-    waiting.pop_front();
-    showMessage (text);
-    statusTimer.startTimer (messageTimeMs);
-}
-
-void MainPanel::showMessage (const juce::String& text)
-{
-    displayed = text;
-    displayedBackground = panelBackground;
-
-    if (text.startsWith ("###") && text.length() >= 11)
-    {
-        displayedBackground = juce::Colour ((juce::uint32) text.substring (3, 11).getHexValue64());
-        displayed = text.substring (11);
-    }
-
-    messageLabel.setText (displayed, juce::dontSendNotification);
-    messageLabel.setColour (juce::Label::backgroundColourId, displayedBackground);
-    messageLabel.setVisible (true);
-    messageLabel.toFront (false);
-}
-
-juce::String MainPanel::getDisplayedMessage() const         { return displayed; }
-juce::Colour MainPanel::getDisplayedMessageBackground() const { return displayedBackground; }
+juce::String MainPanel::getDisplayedMessage() const         { return rightPane->getDisplayedMessage(); }
+juce::Colour MainPanel::getDisplayedMessageBackground() const { return rightPane->getDisplayedMessageBackground(); }
 
 juce::StringArray MainPanel::getWaitingMessages() const
 {
-    juce::StringArray result;
-    for (auto& text : waiting)
-        result.add (text);
-    return result;
+    return rightPane->getWaitingMessages();
 }
 
 //==============================================================================

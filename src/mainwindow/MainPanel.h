@@ -3,6 +3,8 @@
 #include "mainwindow/KVArrowButton.h"
 #include "mainwindow/SplitComponent.h"
 #include "mainwindow/TopBarArtwork.h"
+#include "mainwindow/panes/LeftPane.h"
+#include "mainwindow/panes/RightPane.h"
 #include "plugins/WiringView.h"
 #include "script/system/ScriptWindowAccess.h"
 
@@ -25,20 +27,16 @@ class MainWindowHost;
     It is the hub the rest of the system asks to switch views (showRightPaneTab,
     setSetlistMode) and to show short status messages (addLogMessage).
 
-    The panes are still the simple ones of the first main window: the left pane keeps
-    only the global-rackspace toggle, the right pane holds the current rackspace's
-    name, the status message line and the wiring view, and the bottom panel only its
-    collapsed state. Their own classes replace them without changing this interface.
+    The left pane (LeftPane) shows the rackspace list, the widget palette in edit mode
+    or the setlist panel in setlist mode; the right pane (RightPane) holds the views,
+    the rackspace name, the override controls, the status line and panel edit mode.
 
     Views: panels (tab 0, the default), wiring (tab 1), log (tab 2), the setlist view
     (an overlay of the working area) and the tuner (an overlay of everything below the
     top bar). Panels and wiring are exclusive; showRightPaneTab leaves setlist and
     tuner mode. "lastMode" records the view: 2 panels, 3 wiring, 4 setlist.
 
-    Status messages: a text that begins with "###" and eight hexadecimal digits is
-    shown on that ARGB background without its first eleven characters; others on
-    0xff2a2a2a. The text colour is 0xfff5f5f5. One message shows at a time, for 2000
-    ms, then the next one follows.
+    Status messages go to the right pane's status line (RightPane).
 
     Recorder: idle, scheduled (the timer counts down with "T-") or recording (the
     timer counts up); the record button, "MSG_REC", the timer reaching the scheduled
@@ -76,8 +74,8 @@ public:
     bool isSetlistModeOn() const   { return setlistView.isVisible(); }
 
     /** The right pane's current tab (0 panels, 1 wiring, 2 log); -1 without a right pane. */
-    int getRightPaneTabIndex() const noexcept   { return rightPaneTab; }
-    int getRightPaneTab() const noexcept        { return rightPaneTab; }
+    int getRightPaneTabIndex() const   { return rightPane->getCurrentTab(); }
+    int getRightPaneTab() const        { return rightPane->getCurrentTab(); }
 
     /** Selects a tab of the right pane without any of showRightPaneTab's other steps. */
     void setRightPaneTab (int tab);
@@ -86,12 +84,17 @@ public:
     juce::Component& getSetlistView() noexcept   { return setlistView; }
 
     /** The right pane's wiring view. */
-    WiringView& getWiringView() noexcept   { return wiringView; }
+    WiringView& getWiringView() noexcept   { return rightPane->getWiringView(); }
+
+    /** The panes. */
+    RightPane& getRightPane() noexcept   { return *rightPane; }
+    LeftPane& getLeftPane() noexcept     { return *leftPane; }
 
     /** The right pane's panel edit mode. */
-    bool isPanelEditMode() const noexcept   { return panelEditMode; }
+    bool isPanelEditMode() const noexcept   { return rightPane->isEditMode(); }
 
-    /** Switches panel edit mode (the Edit button follows). */
+    /** Switches panel edit mode when there is a rackspace to edit (RightPane); the
+        Edit button, the left pane's page and the menus follow. */
     void toggleEditMode();
 
     /** The left pane's global rackspace toggle. */
@@ -108,7 +111,7 @@ public:
     /** The current-rackspace-name label at the top of the right pane ("Untitled"
         until set): its text is set without a change notification. */
     void setRackspaceNameText (const juce::String& text);
-    juce::String getRackspaceNameText() const   { return rackspaceName.getText(); }
+    juce::String getRackspaceNameText() const   { return rightPane->getRackspaceNameText(); }
 
     /** The main split between the left and the right pane. */
     SplitComponent& getSplit() noexcept   { return *split; }
@@ -139,7 +142,7 @@ public:
     juce::StringArray getWaitingMessages() const;
 
     /** How long each message stays before the next one follows. */
-    static constexpr int messageTimeMs = 2000;
+    static constexpr int messageTimeMs = RightPane::messageTimeMs;
 
     //==============================================================================
     // Top bar read-outs
@@ -239,8 +242,6 @@ private:
     void subscribeToBus();
     void timerCallback() override;
     void buttonClicked (juce::Button*) override;
-    void showNextMessage();
-    void showMessage (const juce::String& text);
     void layoutTopBar();
     void layoutBottom();
     void refreshMenusAndCommands();
@@ -256,11 +257,9 @@ private:
     juce::int64 recordingStartTime = 0;
     bool recordingScheduled = false;
 
-    // The panes (their own classes come with the rest of the main window).
-    juce::Component leftPane, rightPane;
-    WiringView wiringView;
-    juce::Label rackspaceName { "lblRackspaceName", "Untitled" };
-    juce::Label messageLabel { "lblMessage" };
+    // The panes.
+    std::unique_ptr<LeftPane> leftPane;
+    std::unique_ptr<RightPane> rightPane;
     std::unique_ptr<SplitComponent> split;
 
     // Top bar.
@@ -294,19 +293,6 @@ private:
     juce::Label lblDisconnected { "lblDisconnected",
                                   "Audio Interface Disconnected!\n\nPlease reconnect your last interface or select a new interface from the options dialog." };
 
-    // Status line (the right pane's, until it has its own class).
-    struct StatusTimer : public juce::Timer
-    {
-        std::function<void()> onTick;
-        void timerCallback() override   { if (onTick) onTick(); }
-    };
-    StatusTimer statusTimer;
-    std::deque<juce::String> waiting;
-    juce::String displayed;
-    juce::Colour displayedBackground;
-
-    int rightPaneTab = 0;
-    bool panelEditMode = false;
     bool globalRackspaceToggle = false, globalPanelAreaExists = false, globalPanelsShown = false;
     bool channelStripsBuilt = true;
     bool bottomCollapsed = true;

@@ -4,6 +4,7 @@
 // MainWindowMidiDevices.cpp.
 
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/panes/SlideInMessageComponent.h"
 #include "mainwindow/MainWindowServicesBridge.h"
 
 #include "base/AppProperties.h"
@@ -126,6 +127,10 @@ void MainWindow::construct()
         commands->registerAllCommandsForTarget (this);
         commands->setFirstCommandTarget (this);
         addKeyListener (commands->getKeyMappings());
+
+        // The program's keys work while the MIDI monitor has the focus.
+        if (auto* monitor = host->getMidiMonitorWindow())
+            monitor->addKeyListener (commands->getKeyMappings());
     }
     juce::Process::setPriority (juce::Process::HighPriority);
     setMenuBar (this);
@@ -172,6 +177,9 @@ MainWindow::~MainWindow()
         if (commands->getFirstCommandTarget (0) == this)
             commands->setFirstCommandTarget (nullptr);
         removeKeyListener (commands->getKeyMappings());
+
+        if (auto* monitor = host->getMidiMonitorWindow())
+            monitor->removeKeyListener (commands->getKeyMappings());
     }
 
     stopTimer();
@@ -206,7 +214,7 @@ void MainWindow::subscribeToGlobalMessages()
     bus->subscribe (M::performSystemStartup, this, [this] { performSystemStartup(); });
     bus->subscribe (M::pluginScanFinished, this, [this] { completeStartup(); });
     bus->subscribe (M::gigNameChanged, this, [this] { updateTitle(); });
-    bus->subscribe (M::showGlobalRackSpace, this, [this] { triggerAsyncUpdate(); });
+    bus->subscribe (M::showGlobalRackSpace, this, [this] { triggerAsyncUpdate(); closeSlideInMessages(); });
     bus->subscribe (M::hideGlobalRackSpace, this, [this] { triggerAsyncUpdate(); });
 }
 

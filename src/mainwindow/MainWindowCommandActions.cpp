@@ -3,6 +3,7 @@
 // menu bar model.
 
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/panes/SlideInMessageComponent.h"
 
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
@@ -120,7 +121,8 @@ void MainWindow::runPreSteps (bool slideHintsOut)
     if (host->dismissTemplateChooser())
         runMessageLoopFor (50);
 
-    juce::ignoreUnused (slideHintsOut);   // the slide-in hints come with the panes
+    if (slideHintsOut)
+        closeSlideInMessages();
 }
 
 bool MainWindow::runCommand (int commandID)

@@ -10,6 +10,10 @@
     The main window owns one for the whole desktop; the delay comes from the option
     "tooltipDelay".
 
+    A tooltip may carry a second text after a back-quote ("`"): the first part is shown
+    normally, the second while the option "hippyMode" is on, each trimmed. Every
+    control's tip is read through this window, so every control follows the rule.
+
     Threads: message thread.
 */
 class KVTooltipWindow : public juce::TooltipWindow
@@ -20,6 +24,11 @@ public:
 
     /** The component's tooltip, or nothing while tooltips are switched off. */
     juce::String getTipFor (juce::Component& component) override;
+
+    /** The text to show for a tooltip: without a back-quote the tip as it is; with one,
+        the first back-quote-separated part (or the second while hippyMode), trimmed,
+        empty when that part is missing. */
+    static juce::String chooseTipText (const juce::String& tip, bool hippyMode);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVTooltipWindow)

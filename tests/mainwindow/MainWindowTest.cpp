@@ -405,7 +405,12 @@ TEST_F (MainWindowFixture, ViewsSwitchAndRecordTheMode)
     EXPECT_TRUE (front->getToggleState());
     EXPECT_FALSE (back->getToggleState());
 
-    // Edit mode: only outside the setlist view, leaving the wiring for the panels.
+    // Edit mode: only outside the setlist view, leaving the wiring for the panels, and
+    // only with a rackspace to edit.
+    invoke (C::wiringView);
+    invoke (C::toggleWidgetEditMode);
+    EXPECT_FALSE (p.isPanelEditMode()) << "no rackspace";
+    host.env.gig->switchToRackspace (host.env.gig->addNewRackspace ("Piano", true), -1, true, nullptr);
     invoke (C::wiringView);
     invoke (C::toggleWidgetEditMode);
     EXPECT_TRUE (p.isPanelEditMode());

@@ -79,3 +79,27 @@ TEST (KVTooltipWindow, NoTooltipAppearsOnScreenWhileSwitchedOff)
         tooltips.hideTip();
     }
 }
+
+// A tip may hold an alternative after a back-quote: the first part normally, the second
+// with "hippyMode" set, each trimmed; a missing part reads as nothing.
+TEST (KVTooltipWindow, BackQuoteAlternativeFollowsHippyMode)
+{
+    struct Case { const char* tip; const char* normal; const char* hippy; };
+    const Case cases[] = {
+        { "Set the default Master Trim value on KV startup`Watch your volume levels up there",
+          "Set the default Master Trim value on KV startup", "Watch your volume levels up there" },
+        { "Resets MIDI", "Resets MIDI", "Resets MIDI" },
+        { "  padded stays padded  ", "  padded stays padded  ", "  padded stays padded  " },
+        { "Ends with a quote`", "Ends with a quote", "" },
+        { "`Only the alternative", "", "Only the alternative" },
+        { " first ` second ` third", "first", "second" },
+        { "`", "", "" },
+        { "", "", "" },
+    };
+
+    for (auto& c : cases)
+    {
+        EXPECT_EQ (KVTooltipWindow::chooseTipText (c.tip, false), c.normal) << c.tip;
+        EXPECT_EQ (KVTooltipWindow::chooseTipText (c.tip, true), c.hippy) << c.tip;
+    }
+}

@@ -1,0 +1,257 @@
+// The right pane (status line, edit mode, rackspace name, override controls, views),
+// the left pane's pages and the log view, inside a main panel with a gig engine and
+// the message loop running.
+
+#include "../../engine/EngineTestEnvironment.h"
+#include "MessagePump.h"
+#include "Screenshot.h"
+
+#include "engine/GigManager.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/panes/LeftPane.h"
+#include "mainwindow/panes/LogView.h"
+#include "mainwindow/panes/RightPane.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using kvtest::pump;
+using kvtest::pumpUntil;
+
+struct PanesFixture : public ::testing::Test
+{
+    kvtest::EngineTestEnvironment env { 48000.0, 256, 2, 2 };
+
+    RackSpace* addRackspace (const juce::String& name)
+    {
+        const int index = env.gig->addNewRackspace (name, true);
+        env.gig->switchToRackspace (index, -1, true, nullptr);
+        return env.gig->getRackspace (index);
+    }
+};
+} // namespace
+
+TEST (RightPaneStatusLine, ColourRule)
+{
+    struct Case { const char* text; juce::uint32 argb; const char* shown; };
+    const Case cases[] = {
+        { "Saved", 0xff2a2a2a, "Saved" },
+        { "###ff600000Undo failed", 0xff600000, "Undo failed" },
+        { "###ff006000Saved", 0xff006000, "Saved" },
+        { "###", 0x00000000, "" },                 // nothing after the marker: transparent, empty
+        { "###zz", 0x00000000, "" },               // no hex digits at all
+        { "###ff60", 0x0000ff60, "" },             // a short text reads what is there
+        { "###ffx6y0000012345", 0x0ff60000, "2345" },   // letters that are no hex digits are skipped
+        { "## not a colour", 0xff2a2a2a, "## not a colour" },
+    };
+    for (auto& c : cases)
+    {
+        EXPECT_EQ (RightPane::getMessageBackground (c.text), juce::Colour (c.argb)) << c.text;
+        EXPECT_EQ (RightPane::getMessageText (c.text), c.shown) << c.text;
+    }
+}
+
+TEST (RightPaneStatusLine, MessagesFollowOneAnotherAndShowNowGoesFirst)
+{
+    juce::Component holder;
+    holder.setSize (900, 600);
+    RightPane pane;
+    holder.addAndMakeVisible (pane);
+    pane.setBounds (0, 0, 900, 600);
+    auto* name = pane.findControl ("lblRackspaceName");
+
+    pane.queueStatusMessage ("###ff600000Disk full", false);
+    EXPECT_EQ (pane.getDisplayedMessage(), "Disk full");
+    EXPECT_EQ (pane.getDisplayedMessageBackground(), juce::Colour (0xff600000));
+    EXPECT_FALSE (name->isVisible());
+    EXPECT_EQ (pane.findControl ("lblMessage"), nullptr) << "only a fading image stays";
+
+    pane.queueStatusMessage ("second", false);
+    pane.queueStatusMessage ("third", false);
+    EXPECT_EQ (pane.getWaitingMessages(), juce::StringArray ({ "second", "third" }));
+
+    // showNow replaces the message on display at once; the others follow it.
+    pane.queueStatusMessage ("###ff006000Now", true);
+    EXPECT_EQ (pane.getDisplayedMessage(), "Now");
+    EXPECT_EQ (pane.getWaitingMessages(), juce::StringArray ({ "second", "third" }));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (pumpUntil ([&] { return pane.getDisplayedMessage() == "second"; }, 4000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) RightPane::messageTimeMs - 100);
+    ASSERT_TRUE (pumpUntil ([&] { return pane.getDisplayedMessage() == "third"; }, 4000));
+    EXPECT_FALSE (name->isVisible());
+
+    // After the last one the name returns.
+    ASSERT_TRUE (pumpUntil ([&] { return ! pane.isShowingMessage(); }, 4000));
+    EXPECT_TRUE (name->isVisible());
+    EXPECT_EQ (pane.getDisplayedMessage(), "");
+}
+
+TEST_F (PanesFixture, EditModeNeedsARackspaceAndTheLeftPaneFollows)
+{
+    MainPanel panel;
+    auto& right = panel.getRightPane();
+    auto& left = panel.getLeftPane();
+    auto* edit = dynamic_cast<juce::Button*> (panel.findControl ("btnEdit"));
+    ASSERT_NE (edit, nullptr);
+    EXPECT_EQ (left.getCurrentPageName(), "Racks/Variations");
+
+    // No rackspace: only the undo notice.
+    const int notices = env.messages.count ("MSG_UNDO_UNSUPPORTED");
+    panel.toggleEditMode();
+    env.deliverMessages();
+    EXPECT_FALSE (right.isEditMode());
+    EXPECT_FALSE (edit->getToggleState());
+    EXPECT_EQ (env.messages.count ("MSG_UNDO_UNSUPPORTED"), notices + 1);
+
+    // The global rackspace selected but none there: still nothing.
+    addRackspace ("Piano");
+    panel.setGlobalRackspaceToggle (true);
+    panel.toggleEditMode();
+    EXPECT_EQ (right.isEditMode(), env.gig->getGlobalRackspace() != nullptr);
+    if (right.isEditMode())
+        panel.toggleEditMode();
+    panel.setGlobalRackspaceToggle (false);
+
+    // With a rackspace: edit mode shows the widget palette and lights Edit.
+    left.setCurrentPage (LeftPane::setlist);
+    panel.toggleEditMode();
+    EXPECT_TRUE (right.isEditMode());
+    EXPECT_TRUE (panel.isPanelEditMode());
+    EXPECT_TRUE (edit->getToggleState());
+    EXPECT_EQ (left.getCurrentPageName(), "Widgets");
+
+    panel.toggleEditMode();
+    EXPECT_FALSE (right.isEditMode());
+    EXPECT_FALSE (edit->getToggleState());
+    EXPECT_EQ (left.getCurrentPageName(), "Racks/Variations") << "whatever it showed before";
+
+    // A view switch ends edit mode.
+    panel.toggleEditMode();
+    panel.showRightPaneTab (2);
+    EXPECT_FALSE (right.isEditMode());
+    EXPECT_EQ (right.getCurrentTabName(), "Log");
+    pump (30);
+}
+
+TEST_F (PanesFixture, SetlistModeShowsThePagesAndOverrideControls)
+{
+    MainPanel panel;
+    auto& right = panel.getRightPane();
+    auto& left = panel.getLeftPane();
+
+    for (auto* name : { "btnOverriden", "btnCaptureNow", "btnClearOverride", "lblCompare" })
+        EXPECT_FALSE (right.findControl (name)->isVisible()) << name;
+
+    panel.setSetlistMode (true);
+    EXPECT_EQ (left.getCurrentPageName(), "Setlist");
+    // No song part with a captured variation: the lamp is off, capture shows, revert
+    // and compare stay hidden.
+    EXPECT_TRUE (right.findControl ("btnOverriden")->isVisible());
+    EXPECT_FALSE (dynamic_cast<juce::Button*> (right.findControl ("btnOverriden"))->getToggleState());
+    EXPECT_TRUE (right.findControl ("btnCaptureNow")->isVisible());
+    EXPECT_FALSE (right.findControl ("btnClearOverride")->isVisible());
+    EXPECT_FALSE (right.findControl ("lblCompare")->isVisible());
+
+    panel.setSetlistMode (false);
+    EXPECT_EQ (left.getCurrentPageName(), "Racks/Variations");
+    EXPECT_FALSE (right.findControl ("btnCaptureNow")->isVisible());
+    pump (30);
+}
+
+TEST_F (PanesFixture, RackspaceNameAndLayout)
+{
+    auto* r = addRackspace ("Grand Piano");
+    ASSERT_NE (r, nullptr);
+
+    EXPECT_EQ (RightPane::describeRackspace (nullptr, false), "");
+    EXPECT_EQ (RightPane::describeRackspace (r, true), "Grand Piano");
+    ASSERT_GT (r->getNumVariations(), 0);
+    EXPECT_EQ (RightPane::describeRackspace (r, false), "Grand Piano : " + r->getVariation (r->activePreset)->name);
+    const int kept = r->activePreset;
+    r->activePreset = r->getNumVariations() + 3;
+    EXPECT_EQ (RightPane::describeRackspace (r, false), "Grand Piano : ");
+    r->activePreset = kept;
+
+    RightPane pane;
+    pane.updateRackspaceName (false);
+    EXPECT_TRUE (pane.getRackspaceNameText().startsWith ("Grand Piano : "));
+
+    pane.setSize (1000, 700);
+    struct Place { const char* name; juce::Rectangle<int> bounds; };
+    const Place places[] = { { "pnlTop", { 0, 0, 1000, 24 } }, { "btnOverriden", { 976, 0, 24, 24 } },
+                             { "tabs", { 0, 28, 1000, 672 } }, { "btnCaptureNow", { 953, 2, 20, 20 } },
+                             { "btnClearOverride", { 930, 2, 20, 20 } }, { "lblCompare", { 856, 6, 68, 14 } },
+                             { "lblRackspaceName", { 0, 0, 845, 24 } } };
+    for (auto& p : places)
+        EXPECT_EQ (pane.findControl (p.name)->getBounds(), p.bounds) << p.name;
+
+    // The views, by tab index.
+    const char* const tabNames[] = { "Layout", "Diagram", "Log" };
+    for (int tab = 0; tab < 3; ++tab)
+    {
+        pane.setCurrentTab (tab);
+        EXPECT_EQ (pane.getCurrentTabName(), tabNames[tab]);
+    }
+    EXPECT_TRUE (pane.getLogView().isShowing() || ! pane.isShowing());
+}
+
+TEST (LogView, ClearEmptiesTheText)
+{
+    LogView log;
+    log.setSize (600, 400);
+    auto& text = log.getLogText();
+    EXPECT_EQ (text.getName(), "txtLog");
+    EXPECT_TRUE (text.isReadOnly());
+    EXPECT_EQ (text.getBounds(), juce::Rectangle<int> (8, 40, 583, 307));
+
+    juce::Button* clear = nullptr;
+    for (auto* child : log.getChildren())
+        if (child->getName() == "btnClearLog")
+            clear = dynamic_cast<juce::Button*> (child);
+    ASSERT_NE (clear, nullptr);
+    EXPECT_EQ (clear->getButtonText(), "Clear");
+
+    clear->triggerClick();   // an empty log stays empty
+    pump (30);
+    text.setText ("A line\nAnother line");
+    clear->triggerClick();
+    pump (30);
+    EXPECT_TRUE (text.isEmpty());
+}
+
+TEST_F (PanesFixture, Screenshots)
+{
+    addRackspace ("Strings");
+    MainPanel panel;
+    panel.setSize (1280, 800);
+    panel.getRightPane().updateRackspaceName (false);
+
+    panel.showRightPaneTab (2);
+    panel.getRightPane().getLogView().getLogText().setText ("Notes for tonight: capo 2 on the second song.");
+    pump (50);
+    kvtest::saveScreenshot (panel, "panes-log-tab");
+
+    panel.showRightPaneTab (0);
+    panel.setSetlistMode (true);
+    pump (50);
+    kvtest::saveScreenshot (panel.getRightPane(), "panes-setlist-override-unlit");
+    panel.setSetlistMode (false);
+
+    // The status line on screen: the message fades as an image over the strip.
+    panel.setVisible (true);
+    panel.addToDesktop (0);
+    pump (100);
+    const std::pair<const char*, const char*> texts[] = { { "###ff600000Could not save the gig", "error" },
+                                                          { "###ff006000Gig saved", "confirm" },
+                                                          { "Rackspace copied", "plain" } };
+    for (auto& [text, name] : texts)
+    {
+        panel.getRightPane().queueStatusMessage (text, true);
+        kvtest::saveScreenshot (panel.getRightPane(), juce::String ("panes-status-") + name);
+    }
+    panel.removeFromDesktop();
+}
