@@ -126,7 +126,9 @@ TEST (MIDIMonitorWindow, MinimisedOrFullScreenMovesAreNotKeptAndShutDownSaves)
         kvtest::pump (50);
         window.setBounds (0, 0, 700, 700);
         if (window.isFullScreen())
+        {
             EXPECT_EQ (options().getValue (OptionKeys::midiWindowPos), kept);
+        }
         window.setFullScreen (false);
         kvtest::pump (50);
 

@@ -1,4 +1,5 @@
 #include "mainwindow/panes/LeftPane.h"
+#include "mainwindow/panes/PanePlaceholder.h"
 
 LeftPane::LeftPane()
 {
@@ -12,7 +13,7 @@ LeftPane::LeftPane()
 
     for (int i = 0; i < 3; ++i)
     {
-        auto* page = new juce::Component (pageNames[i]);
+        auto* page = new PanePlaceholder (pageNames[i]);
         tabs.addTab (names[i], tabColour, page, true);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/panes/LogView.h"
+#include "mainwindow/panes/PanePlaceholder.h"
 #include "plugins/WiringView.h"
 #include "ui/KVButton.h"
 #include "ui/KVClickableLabel.h"
@@ -113,7 +114,7 @@ private:
     KVClickableLabel lblRackspaceName { "lblRackspaceName", "Untitled" };
 
     // The front view comes with the panels; until then its page is a named placeholder.
-    juce::Component frontView { "frontView" };
+    PanePlaceholder frontView { "frontView" };
     WiringView wiringView;
     LogView logView;
 

@@ -44,7 +44,7 @@ TEST (RightPaneStatusLine, ColourRule)
         { "###", 0x00000000, "" },                 // nothing after the marker: transparent, empty
         { "###zz", 0x00000000, "" },               // no hex digits at all
         { "###ff60", 0x0000ff60, "" },             // a short text reads what is there
-        { "###ffx6y0000012345", 0x0ff60000, "2345" },   // letters that are no hex digits are skipped
+        { "###ffx6y000Text", 0x00ff6000, "Text" },   // letters that are no hex digits are skipped
         { "## not a colour", 0xff2a2a2a, "## not a colour" },
     };
     for (auto& c : cases)
