@@ -238,7 +238,7 @@ TEST_F (PanesFixture, Screenshots)
     panel.showRightPaneTab (0);
     panel.setSetlistMode (true);
     pump (50);
-    kvtest::saveScreenshot (panel.getRightPane(), "panes-setlist-override-unlit");
+    kvtest::saveScreenshot (panel, "panes-setlist-override-unlit");
     panel.setSetlistMode (false);
 
     // The status line on screen: the message fades as an image over the strip.
