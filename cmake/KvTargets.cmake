@@ -11,8 +11,8 @@ endif()
 
 # kv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [SUPPORT lib] [PCH_FROM target])
 # Builds one GoogleTest executable and registers its tests with ctest.
-# SUPPORT: the test support library (kv_testsupport unless given); PCH_FROM: the
-# target whose precompiled header the tests reuse (kvcore unless given).
+# SUPPORT: the test support library with the entry point (kv_testmain unless given); PCH_FROM: the
+# target whose precompiled header the tests reuse (the lowest layer's unless given).
 # JACK_SUITES: the test suites of the executable that start a private JACK server.
 # They never run at the same time as one another: a JACK client's socket is named
 # after the client alone, so two processes opening clients of the same name ("JUCEJack",
@@ -21,13 +21,15 @@ endif()
 function(kv_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT;SUPPORT;PCH_FROM" "SOURCES;LIBS;LABELS;JACK_SUITES" ${ARGN})
     if(NOT ARG_SUPPORT)
-        set(ARG_SUPPORT kv_testsupport)
+        set(ARG_SUPPORT kv_testmain)
     endif()
     if(NOT ARG_PCH_FROM)
-        set(ARG_PCH_FROM kvcore)
+        set(ARG_PCH_FROM ${KV_BASE_LIBRARY})
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gtest GTest::gmock kv_warnings)
+    # The support library first: its helpers of higher layers are resolved by the
+    # layer libraries after it.
+    target_link_libraries(${name} PRIVATE ${ARG_SUPPORT} ${ARG_LIBS} GTest::gtest GTest::gmock kv_warnings)
     target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)

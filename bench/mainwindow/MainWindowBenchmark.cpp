@@ -26,7 +26,7 @@
 #include "TemporaryHome.h"
 #include "VstDescription.h"
 
-#include "app/WindowSystemPreparation.h"
+#include "base/WindowSystemPreparation.h"
 #include "base/DialogService.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"

@@ -11,6 +11,7 @@
 #include "app/TheVantorApplication.h"
 #include "app/UIStateQueries.h"
 #include "base/AppProperties.h"
+#include "base/ApplicationFrame.h"
 #include "base/DialogService.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "engine/BackgroundRackspace.h"
@@ -53,19 +54,19 @@ int countSelected (const juce::BigInteger& selected, int channels)
 juce::String ApplicationMainWindowHost::getInstanceName() const
 {
     auto* g = globals();
-    return g != nullptr ? g->instanceName : juce::String();
+    return g != nullptr ? g->getInstanceName() : juce::String();
 }
 
 bool ApplicationMainWindowHost::isFirstStartOfInstance() const
 {
     auto* g = globals();
-    return g != nullptr && g->firstTime;
+    return g != nullptr && g->isFirstTime();
 }
 
 bool ApplicationMainWindowHost::isNoSave() const
 {
     auto* g = globals();
-    return g != nullptr && g->noSave;
+    return g != nullptr && g->isNoSave();
 }
 
 bool ApplicationMainWindowHost::isShuttingDown() const
@@ -100,13 +101,12 @@ void ApplicationMainWindowHost::quitApplication()
 
 void ApplicationMainWindowHost::clearWindowHook()
 {
-    windowActivationHook = nullptr;
+    ApplicationFrame::setWindowActivationHook (nullptr);
 }
 
 void ApplicationMainWindowHost::windowActivationChanged (juce::Component* window)
 {
-    if (windowActivationHook)
-        windowActivationHook (window);
+    ApplicationFrame::windowActivationChanged (window);
 }
 
 void ApplicationMainWindowHost::updateSplashScreenProgress (const juce::String& message, double progress, double closeAfterSeconds)
@@ -195,7 +195,7 @@ float ApplicationMainWindowHost::getMasterGain() const
 void ApplicationMainWindowHost::setlistModeChanged (bool enabled)
 {
     if (auto* g = globals())
-        g->setlistMode = enabled;
+        g->setSetlistMode (enabled);
 }
 
 KVMidiInputCallback* ApplicationMainWindowHost::getMidiControlListener()
@@ -334,10 +334,10 @@ int ApplicationMainWindowHost::runRecordingOptions (int& hour, int& minute)
 bool ApplicationMainWindowHost::noVstPluginsKnown() const
 {
     auto* g = globals();
-    if (g == nullptr || g->pluginManager == nullptr)
+    if (g == nullptr || g->getPluginManager() == nullptr)
         return false;
 
-    for (auto& type : g->knownPluginList.getTypes())
+    for (auto& type : g->getKnownPlugins().getTypes())
         if (type.pluginFormatName.contains ("VST"))
             return false;
     return true;

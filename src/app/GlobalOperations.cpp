@@ -1,10 +1,11 @@
 #include "app/GlobalOperations.h"
 #include "ui/ApplicationUndoManager.h"
 
-#include "base/AppProperties.h"
 #include "app/Globals.h"
-#include "base/RuntimeFlags.h"
 #include "app/TheVantorApplication.h"
+#include "base/AppProperties.h"
+#include "base/NotificationNames.h"
+#include "base/RuntimeFlags.h"
 #include "chordpro/KVChordProWindow.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -57,10 +58,10 @@ std::vector<std::pair<int, SpecialParameterEntry>> getSpecialParameterEntries()
 void showBubbleMessage (const juce::String& text, const juce::MouseEvent& event)
 {
     auto* g = Globals::getInstance();
-    if (g == nullptr || g->bubble == nullptr)
+    if (g == nullptr || g->getBubble() == nullptr)
         return;
 
-    auto& bubble = *g->bubble;
+    auto& bubble = *g->getBubble();
     bubble.setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xff3c3c3c));
     bubble.setColour (juce::BubbleComponent::outlineColourId, juce::Colour (0xff808080));
 
@@ -78,21 +79,21 @@ void showBubbleMessage (const juce::String& text, const juce::MouseEvent& event)
 void logOutgoingMidiToMonitor (const juce::String& deviceName, const juce::MidiMessage& message)
 {
     auto* g = Globals::getInstanceIfExists();
-    if (g == nullptr || g->midiMonitorWindow == nullptr)
+    if (g == nullptr || g->getMidiMonitorWindow() == nullptr)
         return;
 
-    if (g->midiMonitorWindow->isMonitoring.load() && RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor.load())
-        g->midiMonitorWindow->addMidiMessage (deviceName + " >", message);
+    if (g->getMidiMonitorWindow()->isMonitoring.load() && RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor.load())
+        g->getMidiMonitorWindow()->addMidiMessage (deviceName + " >", message);
 }
 
 //==============================================================================
 void applyRigSetup (const RigManager& rig)
 {
     auto* g = Globals::getInstance();
-    if (g == nullptr || g->rigManager == nullptr)
+    if (g == nullptr || g->getRigManager() == nullptr)
         return;
 
-    g->rigManager->copyFrom (rig);
+    g->getRigManager()->copyFrom (rig);
     refreshInternalPluginTypes();
 
     if (auto* gig = getGigManager())
@@ -106,13 +107,13 @@ void applyRigSetup (const RigManager& rig)
     }
 
     for (int action = 0; action < MIDIControlListener::numGlobalActions; ++action)
-        if (auto* target = g->midiControlListener.getGlobalActionTarget (action))
+        if (auto* target = g->getMidiControlListener().getGlobalActionTarget (action))
             target->resolveRigAlias (nullptr, nullptr);
 
-    g->rigManager->applyCurrentRigToMidiInputs();
-    g->deviceManager.setMidiInputsRespondingToClock (g->rigManager->getInputsRespondingToMidiClock());
+    g->getRigManager()->applyCurrentRigToMidiInputs();
+    g->getDeviceManager().setMidiInputsRespondingToClock (g->getRigManager()->getInputsRespondingToMidiClock());
 
-    if (auto xml = g->rigManager->createXml())
+    if (auto xml = g->getRigManager()->createXml())
         getAppProperties().getPropertiesFile()->setValue (OptionKeys::rig_setup, xml.get());
     saveSettingsIfNeeded();
 
@@ -131,10 +132,10 @@ bool isPluginAvailable (juce::PluginDescription& description)
     }
 
     auto* g = Globals::getInstance();
-    if (g == nullptr || g->pluginTree == nullptr)
+    if (g == nullptr || g->getPluginTree() == nullptr)
         return false;
 
-    for (auto* folder : g->pluginTree->subFolders)
+    for (auto* folder : g->getPluginTree()->subFolders)
     {
         if (folder->folder != description.manufacturerName)
             continue;
@@ -164,16 +165,16 @@ void refreshInternalPluginTypes()
     if (g == nullptr)
         return;
 
-    g->internalPluginTypes.clear();
+    g->getInternalPluginTypeList().clear();
     InternalPluginFormat temporaryFormat;
-    temporaryFormat.getAllTypes (g->internalPluginTypes);
+    temporaryFormat.getAllTypes (g->getInternalPluginTypeList());
 }
 
 //==============================================================================
 bool isSetlistModeActive()
 {
     auto* g = Globals::getInstanceIfExists();
-    return g != nullptr && getMainWindow() != nullptr && g->setlistMode;
+    return g != nullptr && getMainWindow() != nullptr && g->isSetlistMode();
 }
 
 void showSetlistView (int program)
@@ -182,7 +183,7 @@ void showSetlistView (int program)
     if (g == nullptr || getMainWindow() == nullptr)
         return;
 
-    g->setlistMode = true;
+    g->setSetlistMode (true);
 
     juce::MessageManager::callAsync ([program]
                                      {
@@ -229,15 +230,14 @@ KVChordProWindow* getChordProWindow()
     if (g == nullptr)
         return nullptr;
 
-    if (g->chordProWindow == nullptr)
-        g->chordProWindow = std::make_unique<KVChordProWindow>();
-    return g->chordProWindow.get();
+    return g->findChordProWindow (true);
 }
 
 bool isChordProWindowVisible()
 {
     auto* g = Globals::getInstanceIfExists();
-    return g != nullptr && g->chordProWindow != nullptr && g->chordProWindow->isVisible();
+    auto* window = g != nullptr ? g->findChordProWindow (false) : nullptr;
+    return window != nullptr && window->isVisible();
 }
 
 void rebuildMainWindowChannelStrips()
@@ -251,9 +251,7 @@ void rebuildMainWindowChannelStrips()
     if (auto* panel = window->getMainPanel())
         panel->deleteChannelStrips();
 
-    g->virtualInputChannels = 0;
-    g->virtualOutputChannels = 0;
-    g->routeVirtualOutputs = false;
+    g->setVirtualChannels (0, 0, false);
 
     window->refreshBottomPanel();
 }

@@ -1,14 +1,17 @@
 #include "app/Globals.h"
 
-#include "base/AppProperties.h"
-#include "base/DialogService.h"
 #include "app/GlobalsScriptHostServices.h"
 #include "app/KVSplashScreen.h"
-#include "base/KorvaneNotificationSystem.h"
-#include "base/LifecycleTrace.h"
-#include "base/RuntimeFlags.h"
+#include "app/LayerWiring.h"
 #include "app/TheVantorApplication.h"
 #include "app/UIStateQueries.h"
+#include "base/AppProperties.h"
+#include "base/ApplicationFrame.h"
+#include "base/DialogService.h"
+#include "base/KorvaneNotificationSystem.h"
+#include "base/LifecycleTrace.h"
+#include "base/NotificationNames.h"
+#include "base/RuntimeFlags.h"
 #include "chordpro/KVChordProWindow.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/BackgroundRackspace.h"
@@ -25,9 +28,10 @@
 #include "midicontrol/RigManager.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCUtils.h"
+#include "plugins/KnownPluginSettings.h"
 #include "plugins/PluginManager.h"
 #include "plugins/VantorPluginScanner.h"
-#include "plugins/KnownPluginSettings.h"
+#include "pluginwindows/PluginWindow.h"
 #include "script/host/GigScript.h"
 #include "script/system/SystemFunctionCatalogue.h"
 #include "script/vm/KVTimers.h"
@@ -38,23 +42,23 @@
 #include "ui/ApplicationUndoManager.h"
 #include "ui/VantorLookAndFeel.h"
 #include "widgets/VantorKnob.h"
+#include "base/OptionReads.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 
-std::atomic<bool> globalsInitialising { false };
-std::atomic<bool> shuttingDown { false };
+std::atomic<bool>& globalsInitialising = EngineServices::getInstance().initialising;
+std::atomic<bool>& shuttingDown = EngineServices::getInstance().shuttingDown;
 std::atomic<bool> audioRestartInProgress { false };
-std::function<void (juce::Component*)> windowActivationHook;
 
 namespace
 {
 std::atomic<Globals*> globalsInstance { nullptr };
 std::atomic<bool> globalsShutDown { false };
 
-// The process-wide services that Globals creates without owning them.
-std::atomic<KorvaneNotificationSystem*> globalsBus { nullptr };
+// The process-wide services that Globals creates without owning them (the "Globals"
+// bus is kept by KorvaneNotificationSystem).
 std::atomic<GigScript*> gigScript { nullptr };
 std::atomic<GlobalsScriptHostServices*> scriptHostServices { nullptr };
 std::atomic<KVTimers*> kvTimers { nullptr };
@@ -82,7 +86,7 @@ juce::Colour darkened (juce::Colour c)
 }
 } // namespace
 
-KorvaneNotificationSystem* getGlobalsNotificationSystem() noexcept { return globalsBus.load(); }
+KorvaneNotificationSystem* getGlobalsNotificationSystem() noexcept { return KorvaneNotificationSystem::getGlobalsBus(); }
 GigScript* getGigScript() noexcept                                 { return gigScript.load(); }
 KVTimers* getKVTimers() noexcept                                   { return kvTimers.load(); }
 ScriptCallbackScheduler* getScriptCallbackScheduler() noexcept     { return scriptCallbackScheduler.load(); }
@@ -121,6 +125,7 @@ Globals* Globals::getInstance()
     // thread exists, so there is no race to create the object.
     auto* g = new Globals();
     globalsInstance = g;
+    KorvaneNotificationSystem::setGlobalsBroadcaster (&g->getBroadcaster());
     return g;
 }
 
@@ -132,7 +137,7 @@ Globals* Globals::getInstanceIfExists() noexcept
 juce::ActionBroadcaster* Globals::getActionBroadcasterIfExists() noexcept
 {
     auto* g = globalsInstance.load();
-    return g != nullptr ? &g->actionBroadcaster : nullptr;
+    return g != nullptr ? &g->getBroadcaster() : nullptr;
 }
 
 bool Globals::hasShutDown() noexcept
@@ -151,10 +156,12 @@ Globals::Globals()
 {
     LifecycleTrace::created ("Globals");
     bubble = std::make_unique<juce::BubbleMessageComponent> (150);
+    getAppProperties().setEffects (this);
 }
 
 Globals::~Globals()
 {
+    getAppProperties().setEffects (nullptr);
     midiInLamp.reset();
     midiOutLamp.reset();
     thirdLamp.reset();
@@ -179,14 +186,15 @@ Globals::~Globals()
 void Globals::initialise()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    wireLayers();
+
     auto& options = getAppProperties();
     auto* file = options.getPropertiesFile();
 
     globalsInitialising = true;
-    EngineServices::getInstance().initialising = true;
 
     auto* bus = new KorvaneNotificationSystem ("Globals");
-    globalsBus = bus;
+    KorvaneNotificationSystem::setGlobalsBus (bus);
     actionBroadcaster.addActionListener (bus);
 
     splashScreen = new KVSplashScreen (options.getScanPluginsOnStart());
@@ -195,10 +203,8 @@ void Globals::initialise()
     noSave = false;
     firstTime = false;
     instanceName = {};
-    virtualInputChannels = 0;
-    virtualOutputChannels = 0;
-    routeVirtualOutputs = false;
-    masterGain = 1.0f;
+    setVirtualChannels (0, 0, false);
+    EngineServices::getInstance().masterGain = 1.0f;
 
     midiMonitorWindow = std::make_unique<MIDIMonitorWindow>();
     MidiMonitorSink::setGlobalMonitor (midiMonitorWindow.get());
@@ -258,7 +264,7 @@ void Globals::initialise()
     // delayed loading, user keywords); a list JUCE wrote reads with the defaults.
     if (auto list = file->getXmlValue (OptionKeys::pluginList))
         KnownPluginSettings::getInstance().recreateListFromXml (knownPluginList, *list);
-    pluginSortMethod = file->getIntValue (OptionKeys::pluginSortMethod, 3);
+    pluginSortMethod = OptionKeys::readInt (*file, OptionKeys::pluginSortMethod);
     pluginTree = juce::KnownPluginList::createTree (knownPluginList.getTypes(), juce::KnownPluginList::sortByManufacturer);
     knownPluginList.addChangeListener (this);
     knownPluginList.setCustomScanner (std::make_unique<VantorPluginScanner>());
@@ -291,7 +297,7 @@ void Globals::initialise()
     gigScript = script;
     EngineServices::getInstance().gigScript = script;
     deviceManager.setMidiInputInterceptor (script);
-    bus->subscribe ("MSG_MIDI_DEVICE_LIST_CHANGED", script, [script]
+    bus->subscribe (NotificationNames::midiDeviceListChanged, script, [script]
                     {
                         if (auto* mainWindow = getMainWindow())
                             if (mainWindow->isStartupComplete())
@@ -300,7 +306,7 @@ void Globals::initialise()
                                 script->compile (result, true);
                             }
                     });
-    bus->subscribe ("MSG_UNDO_UNSUPPORTED", script, [] { clearApplicationUndoHistory(); });
+    bus->subscribe (NotificationNames::undoUnsupported, script, [] { clearApplicationUndoHistory(); });
 
     kvTimers = new KVTimers();
     scriptCallbackScheduler = new ScriptCallbackScheduler();
@@ -315,11 +321,7 @@ void Globals::initialise()
         engine.broadcaster = &actionBroadcaster;
         engine.midiControlListener = &midiControlListener;
         engine.options = file;
-        engine.masterGain = masterGain.load();
-        engine.virtualInputChannels = virtualInputChannels;
-        engine.virtualOutputChannels = virtualOutputChannels;
-        engine.routeVirtualOutputs = routeVirtualOutputs;
-        engine.shuttingDown = false;
+        engine.blockWindows = &PluginWindow::getBlockWindows();
         engine.isMidiPortDisabled = [this] (const juce::String& name, bool isInput) { return isMidiPortDisabled (name, isInput); };
         engine.restartAudioSystem = [this] { restartAudioSystem(); };
         engine.setMasterVolume = [] (float position) { setMasterVolume (position, false); };
@@ -339,17 +341,17 @@ void Globals::initialise()
         gig->setChangedFlag (false);
     }
 
-    setTapTempoAlgorithm (file->getIntValue (OptionKeys::tapTempoAlgorithm, 0));
+    setTapTempoAlgorithm (OptionKeys::readInt (*file, OptionKeys::tapTempoAlgorithm));
 
     {
-        int channel = file->getIntValue (OptionKeys::songSelectToProgramChangeMidiChannel, 1);
+        int channel = OptionKeys::readInt (*file, OptionKeys::songSelectToProgramChangeMidiChannel);
         if (channel < 1 || channel > 16)
             channel = 1;
-        deviceManager.setSongSelectToProgramChange (file->getBoolValue (OptionKeys::songSelectToProgramChange, false), channel);
+        deviceManager.setSongSelectToProgramChange (OptionKeys::readBool (*file, OptionKeys::songSelectToProgramChange), channel);
     }
 
     for (int action : AppProperties::getGlobalActionOrder())
-        options.restoreGlobalActionMidiAssignment (action);
+        midiControlListener.restoreGlobalActionAssignment (options, action);
 
     loadRuntimeFlags();
 
@@ -361,7 +363,7 @@ void Globals::initialise()
             for (auto* device : allowed->getChildWithTagNameIterator ("DEVICE"))
                 deviceManager.allowedProgramChangeDevices.addIfNotAlreadyThere (device->getStringAttribute ("name"));
 
-        deviceManager.acceptAnyProgramChange = file->getBoolValue (OptionKeys::acceptAnyPCMessages, true);
+        deviceManager.acceptAnyProgramChange = OptionKeys::readBool (*file, OptionKeys::acceptAnyPCMessages);
     }
 
     setlistCollection = new SetlistCollection ("Song", "Setlist");
@@ -370,7 +372,6 @@ void Globals::initialise()
     createTunerView();
 
     globalsInitialising = false;
-    EngineServices::getInstance().initialising = false;
 
     OSCServer::getInstance();
     if (oscNotificationSender.load() == nullptr)
@@ -379,11 +380,11 @@ void Globals::initialise()
     RuntimeFlags::tooltipsDisabled = options.getDisableAllTooltips();
 
     inForeground = true;
-    windowActivationHook = [] (juce::Component* window)
+    ApplicationFrame::setWindowActivationHook ([] (juce::Component* window)
     {
         if (auto* g = Globals::getInstanceIfExists())
             g->windowActivationChanged (window);
-    };
+    });
 
     deviceManager.addChangeListener (this);
 }
@@ -501,36 +502,35 @@ void Globals::shutdown()
         return;
 
     shuttingDown = true;
-    EngineServices::getInstance().shuttingDown = true;
     EngineServices::getInstance().restartAudioSystem = nullptr;
     EngineServices::getInstance().setMasterVolume = nullptr;
 
-    if (auto* bus = globalsBus.load())
-        g->actionBroadcaster.removeActionListener (bus);
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
+        g->getBroadcaster().removeActionListener (bus);
 
     deleteService (kvTimers);
     EngineServices::getInstance().gigScript = nullptr;
-    g->deviceManager.setMidiInputInterceptor (nullptr);   // waits for a message being dispatched
+    g->getDeviceManager().setMidiInputInterceptor (nullptr);   // waits for a message being dispatched
     deleteService (gigScript);
     deleteService (scriptHostServices);
     deleteApplicationUndoManager();
     deleteTapTempoDetector();
-    g->deviceManager.removeChangeListener (g);
+    g->getDeviceManager().removeChangeListener (g);
 
     if (auto* server = OSCServer::getInstanceIfExists())
         server->disconnect();
 
-    windowActivationHook = nullptr;
+    ApplicationFrame::setWindowActivationHook (nullptr);
 
-    for (auto& name : g->deviceManager.getMidiInputDeviceNames())
-        g->deviceManager.setMidiInputEnabled (name, false);
+    for (auto& name : g->getDeviceManager().getMidiInputDeviceNames())
+        g->getDeviceManager().setMidiInputEnabled (name, false);
 
-    g->actionBroadcaster.removeAllActionListeners();
+    g->getBroadcaster().removeAllActionListeners();
 
-    g->deviceManager.removeChangeListener (g);
-    g->knownPluginList.removeChangeListener (g);
+    g->getDeviceManager().removeChangeListener (g);
+    g->getKnownPlugins().removeChangeListener (g);
 
-    g->deviceManager.removeMidiInputDeviceCallback ({}, &g->midiControlListener);
+    g->getDeviceManager().removeMidiInputDeviceCallback ({}, &g->getMidiControlListener());
 
     if (auto* gig = gigManager.load())
         gig->deleteAllRackspaces (true);
@@ -558,7 +558,14 @@ void Globals::shutdown()
         engine.broadcaster = nullptr;
         engine.midiControlListener = nullptr;
         engine.options = nullptr;
+        engine.blockWindows = nullptr;
         engine.isMidiPortDisabled = nullptr;
+        // The next application object starts as this one did: out of setlist mode,
+        // without virtual channels.
+        engine.setlistMode = false;
+        engine.virtualInputChannels = 0;
+        engine.virtualOutputChannels = 0;
+        engine.routeVirtualOutputs = false;
         g->callbackHub.reset();
     }
     deleteService (markerActionRegistry);
@@ -569,10 +576,15 @@ void Globals::shutdown()
 
     g->closeAllMidiOutputs();
 
-    deleteService (globalsBus);
+    {
+        auto* bus = KorvaneNotificationSystem::getGlobalsBus();
+        KorvaneNotificationSystem::setGlobalsBus (nullptr);
+        delete bus;
+    }
 
     globalsShutDown = true;
     globalsInstance = nullptr;
+    KorvaneNotificationSystem::setGlobalsBroadcaster (nullptr);
     delete g;
 }
 
@@ -580,20 +592,20 @@ void Globals::shutdown()
 void Globals::loadRuntimeFlags()
 {
     auto* f = getAppProperties().getPropertiesFile();
-    RuntimeFlags::oscEnabled = f->getBoolValue (OptionKeys::OSCEnabled, false);
-    RuntimeFlags::oscEnableTxRackspacesAndSongs = f->getBoolValue (OptionKeys::OSCEnableTxRackspacesAndSongs, false);
-    RuntimeFlags::oscEnableRxRackspacesAndSongs = f->getBoolValue (OptionKeys::OSCEnableRxRackspacesAndSongs, true);
-    RuntimeFlags::programBankNumber = f->getIntValue (OptionKeys::ProgramBankNumber, 0);
-    RuntimeFlags::ignoreBankSwitchMessages = f->getBoolValue (OptionKeys::IgnoreBankSwitchMessages, true);
-    RuntimeFlags::kvscriptRuntimeChecking = f->getBoolValue (OptionKeys::kvscriptruntimechecking, false);
-    RuntimeFlags::kvscriptWarnDoubleUninitialized = f->getBoolValue (OptionKeys::kvscriptwarndoubleUninitialized, false);
-    RuntimeFlags::kvscriptKeepLineInfoAtRuntime = f->getBoolValue (OptionKeys::kvscriptkeeplineinfoatruntime, false);
-    RuntimeFlags::kvscriptAutoloadWarningsDisabled = f->getBoolValue (OptionKeys::disableautoloadwarnings, false);
-    RuntimeFlags::useSpecificMidiChannelForPCMessages = f->getBoolValue (OptionKeys::UseSpecficMIDIChannelForPCMessages, false);
-    RuntimeFlags::specificPCMidiChannelNumber = f->getIntValue (OptionKeys::SpecificPCMIDIChannelNumber, 0);
-    RuntimeFlags::setlistAlwaysMidi = f->getBoolValue (OptionKeys::setlistAlwaysMidi, false);
-    RuntimeFlags::widgetDirectOSCAllowed = f->getBoolValue (OptionKeys::WidgetDirectOSCAllowed, false);
-    RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor = f->getBoolValue (OptionKeys::includeMidiOutMessagesInGlobalMidiMonitor, false);
+    RuntimeFlags::oscEnabled = OptionKeys::readBool (*f, OptionKeys::OSCEnabled);
+    RuntimeFlags::oscEnableTxRackspacesAndSongs = OptionKeys::readBool (*f, OptionKeys::OSCEnableTxRackspacesAndSongs);
+    RuntimeFlags::oscEnableRxRackspacesAndSongs = OptionKeys::readBool (*f, OptionKeys::OSCEnableRxRackspacesAndSongs);
+    RuntimeFlags::programBankNumber = OptionKeys::readInt (*f, OptionKeys::ProgramBankNumber);
+    RuntimeFlags::ignoreBankSwitchMessages = OptionKeys::readBool (*f, OptionKeys::IgnoreBankSwitchMessages);
+    RuntimeFlags::kvscriptRuntimeChecking = OptionKeys::readBool (*f, OptionKeys::kvscriptruntimechecking);
+    RuntimeFlags::kvscriptWarnDoubleUninitialized = OptionKeys::readBool (*f, OptionKeys::kvscriptwarndoubleUninitialized);
+    RuntimeFlags::kvscriptKeepLineInfoAtRuntime = OptionKeys::readBool (*f, OptionKeys::kvscriptkeeplineinfoatruntime);
+    RuntimeFlags::kvscriptAutoloadWarningsDisabled = OptionKeys::readBool (*f, OptionKeys::disableautoloadwarnings);
+    RuntimeFlags::useSpecificMidiChannelForPCMessages = OptionKeys::readBool (*f, OptionKeys::UseSpecficMIDIChannelForPCMessages);
+    RuntimeFlags::specificPCMidiChannelNumber = OptionKeys::readInt (*f, OptionKeys::SpecificPCMIDIChannelNumber);
+    RuntimeFlags::setlistAlwaysMidi = OptionKeys::readBool (*f, OptionKeys::setlistAlwaysMidi);
+    RuntimeFlags::widgetDirectOSCAllowed = OptionKeys::readBool (*f, OptionKeys::WidgetDirectOSCAllowed);
+    RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor = OptionKeys::readBool (*f, OptionKeys::includeMidiOutMessagesInGlobalMidiMonitor);
 }
 
 void Globals::loadDisabledMidiPorts()
@@ -702,42 +714,70 @@ float Globals::gainToTrimPosition (float gain) noexcept
 float Globals::getMasterGain() noexcept
 {
     auto* g = globalsInstance.load();
-    return g != nullptr ? g->masterGain.load (std::memory_order_relaxed) : 1.0f;
+    return g != nullptr ? EngineServices::getInstance().masterGain.load (std::memory_order_relaxed) : 1.0f;
+}
+
+bool Globals::isSetlistMode() const noexcept
+{
+    return EngineServices::getInstance().setlistMode.load();
+}
+
+void Globals::setSetlistMode (bool on) noexcept
+{
+    EngineServices::getInstance().setlistMode = on;
+}
+
+int Globals::getVirtualInputChannels() const noexcept
+{
+    return EngineServices::getInstance().virtualInputChannels;
+}
+
+int Globals::getVirtualOutputChannels() const noexcept
+{
+    return EngineServices::getInstance().virtualOutputChannels;
+}
+
+bool Globals::isRoutingVirtualOutputs() const noexcept
+{
+    return EngineServices::getInstance().routeVirtualOutputs;
+}
+
+void Globals::setVirtualChannels (int inputs, int outputs, bool routeOutputs) noexcept
+{
+    auto& engine = EngineServices::getInstance();
+    engine.virtualInputChannels = inputs;
+    engine.virtualOutputChannels = outputs;
+    engine.routeVirtualOutputs = routeOutputs;
 }
 
 void setMasterVolume (float position, bool silent)
 {
     auto* g = Globals::getInstance();
-    if (g == nullptr || position == g->masterTrimPosition)
+    if (g == nullptr || position == g->getMasterTrimPosition())
         return;
 
-    g->masterTrimPosition = position;
+    g->setMasterTrimPosition (position);
     const float gain = Globals::trimPositionToGain (position);
 
-    if (g->masterTrimKnob != nullptr)
-        g->masterTrimKnob->setWidgetValue (position, true);
+    if (g->getTrimKnob() != nullptr)
+        g->getTrimKnob()->setWidgetValue (position, true);
 
-    {
-        // The audio lock keeps the change between two audio callbacks; the output
-        // blocks read the value without it.
-        const juce::ScopedLock sl (g->deviceManager.getAudioCallbackLock());
-        g->masterGain = gain;
-        EngineServices::getInstance().masterGain = gain;
-    }
+    // Stored between two audio callbacks; the output blocks read it without a lock.
+    EngineServices::getInstance().setMasterGain (gain);
 
     if (! silent)
     {
         if (auto* panel = getMainPanel())
             panel->updateMasterVolumeDisplay (getMasterVolumeDb());
 
-        g->actionBroadcaster.sendActionMessage ("MSG_MASTER_TRIM_CHANGED");
+        g->getBroadcaster().sendActionMessage (NotificationNames::masterTrimChanged);
     }
 }
 
 float getMasterVolumeDb()
 {
     auto* g = Globals::getInstance();
-    const float gain = g != nullptr ? g->masterGain.load() : 1.0f;
+    const float gain = g != nullptr ? EngineServices::getInstance().masterGain.load() : 1.0f;
 
     if (gain <= 0.0f)
         return -100.0f;
@@ -750,49 +790,49 @@ float getMasterVolumeDb()
 juce::AudioDeviceManager* getAudioDeviceManager()
 {
     auto* g = Globals::getInstance();
-    return g != nullptr ? &g->deviceManager : nullptr;
+    return g != nullptr ? &g->getDeviceManager() : nullptr;
 }
 
 juce::KnownPluginList* getKnownPluginList()
 {
     auto* g = Globals::getInstance();
-    return g != nullptr ? &g->knownPluginList : nullptr;
+    return g != nullptr ? &g->getKnownPlugins() : nullptr;
 }
 
 juce::OwnedArray<juce::PluginDescription>* getInternalPluginTypes()
 {
     auto* g = Globals::getInstance();
-    return g != nullptr ? &g->internalPluginTypes : nullptr;
+    return g != nullptr ? &g->getInternalPluginTypeList() : nullptr;
 }
 
 juce::ActionBroadcaster* getActionBroadcaster()
 {
     auto* g = Globals::getInstance();
-    return g != nullptr ? &g->actionBroadcaster : nullptr;
+    return g != nullptr ? &g->getBroadcaster() : nullptr;
 }
 
 ActivityIndicatorComponent* getMidiInActivityIndicator()
 {
     auto* g = Globals::getInstance();
-    return g != nullptr ? g->midiInLamp.get() : nullptr;
+    return g != nullptr ? g->getMidiInLamp() : nullptr;
 }
 
 ActivityIndicatorComponent* getMidiOutActivityIndicator()
 {
     auto* g = Globals::getInstance();
-    return g != nullptr ? g->midiOutLamp.get() : nullptr;
+    return g != nullptr ? g->getMidiOutLamp() : nullptr;
 }
 
 ActivityIndicatorComponent* getThirdActivityIndicator()
 {
     auto* g = Globals::getInstance();
-    return g != nullptr ? g->thirdLamp.get() : nullptr;
+    return g != nullptr ? g->getThirdLamp() : nullptr;
 }
 
 VantorKnob* getMasterTrimKnob()
 {
     auto* g = Globals::getInstance();
-    return g != nullptr ? g->masterTrimKnob.get() : nullptr;
+    return g != nullptr ? g->getTrimKnob() : nullptr;
 }
 
 VantorLookAndFeel* getVantorLookAndFeel()
@@ -803,5 +843,56 @@ VantorLookAndFeel* getVantorLookAndFeel()
 bool isDefaultInstance()
 {
     auto* g = Globals::getInstance();
-    return g == nullptr || g->instanceName.isEmpty() || g->instanceName == "settings";
+    return g == nullptr || g->getInstanceName().isEmpty() || g->getInstanceName() == "settings";
+}
+
+//==============================================================================
+void Globals::programBankChanged (int bank)
+{
+    if (auto* gig = getGigManager())
+    {
+        gig->setBankSelectMSB ((bank >> 7) & 0x7f);
+        gig->setBankSelectLSB (bank & 0x7f);
+    }
+}
+
+void Globals::acceptAnyProgramChangeChanged (bool accept)
+{
+    const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
+    deviceManager.acceptAnyProgramChange = accept;
+}
+
+void Globals::songSelectToProgramChangeChanged (bool enabled, int channel)
+{
+    deviceManager.setSongSelectToProgramChange (enabled, channel);
+}
+
+void Globals::allowedProgramChangeDeviceRemoved (const juce::String& deviceName)
+{
+    const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
+    deviceManager.allowedProgramChangeDevices.removeString (deviceName);
+}
+
+juce::StringArray Globals::getAllowedProgramChangeDevices()
+{
+    // Only the message thread changes the list, and this runs there.
+    return deviceManager.allowedProgramChangeDevices;
+}
+
+std::unique_ptr<juce::XmlElement> Globals::createAudioDeviceState()
+{
+    return deviceManager.createStateXml();
+}
+
+KVChordProWindow* Globals::findChordProWindow (bool create)
+{
+    if (chordProWindow == nullptr && create)
+        chordProWindow = std::make_unique<KVChordProWindow>();
+
+    return chordProWindow.get();
+}
+
+KVSplashScreen* Globals::getSplashScreen() const noexcept
+{
+    return splashScreen.getComponent();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "base/FileChooserService.h"   // fileChooserShowing
-#include "mididevice/KVAudioDeviceManager.h"
+#include "base/OptionEffects.h"
 #include "midicontrol/MIDIControlListener.h"
+#include "mididevice/KVAudioDeviceManager.h"
 #include "osc/OSCTargetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,7 +58,8 @@ class VantorLookAndFeel;
     "Globals MIDI lock"; the MIDI input names and the MIDI output names (with the open
     outputs) have locks of their own.
 */
-class Globals : public juce::ChangeListener
+class Globals : public juce::ChangeListener,
+                private OptionEffects
 {
 public:
     /** The process-wide object, created on first use; null after shutdown(). */
@@ -184,10 +186,71 @@ public:
         thread, the audio thread included, may make; 1.0 while Globals does not exist. */
     static float getMasterGain() noexcept;
 
+    //==============================================================================
+    // Engine-facing state. EngineServices holds it; these read and write it there.
+
+    /** Setlist mode: program changes and the engine follow the current setlist. */
+    bool isSetlistMode() const noexcept;
+    void setSetlistMode (bool on) noexcept;
+
+    /** Audio channels beyond the device's own, and whether the virtual outputs are
+        mixed into the physical ones (a gig may bring them; a new device clears them). */
+    int getVirtualInputChannels() const noexcept;
+    int getVirtualOutputChannels() const noexcept;
+    bool isRoutingVirtualOutputs() const noexcept;
+    void setVirtualChannels (int inputs, int outputs, bool routeOutputs) noexcept;
+
     /** Lets a test process run another start-up after a complete shut-down. */
     static void resetAfterShutdownForTesting() noexcept;
 
     //==============================================================================
+    // The services and state Globals owns
+    KVAudioDeviceManager& getDeviceManager() noexcept                       { return deviceManager; }
+    AudioCallbackHub* getCallbackHub() const noexcept                       { return callbackHub.get(); }
+    juce::AudioPluginFormatManager& getFormatManager() noexcept            { return formatManager; }
+    /** The last device set-up chosen explicitly (tests may change it). */
+    juce::AudioDeviceManager::AudioDeviceSetup& getLastDeviceSetup() noexcept { return lastDeviceSetup; }
+    bool isDeviceConnected() const noexcept                                 { return deviceConnected; }
+    MIDIControlListener& getMidiControlListener() noexcept                  { return midiControlListener; }
+    juce::AudioDeviceManager::LevelMeter::Ptr getOutputLevelMeter() const   { return outputLevelMeter; }
+    juce::AudioDeviceManager::LevelMeter::Ptr getInputLevelMeter() const    { return inputLevelMeter; }
+    juce::OwnedArray<juce::PluginDescription>& getInternalPluginTypeList() noexcept { return internalPluginTypes; }
+    juce::KnownPluginList& getKnownPlugins() noexcept                       { return knownPluginList; }
+    juce::KnownPluginList::PluginTree* getPluginTree() const noexcept       { return pluginTree.get(); }
+    int getPluginSortMethod() const noexcept                                { return pluginSortMethod; }
+    juce::ActionBroadcaster& getBroadcaster() noexcept                      { return actionBroadcaster; }
+    OSCTargetManager& getOSCTargets() noexcept                              { return oscTargets; }
+    float getPanelDrawingFactor() const noexcept                            { return panelDrawingFactor; }
+    void setPanelDrawingFactor (float factor) noexcept                      { panelDrawingFactor = factor; }
+    float getMasterTrimPosition() const noexcept                            { return masterTrimPosition; }
+    void setMasterTrimPosition (float position) noexcept                    { masterTrimPosition = position; }
+    ActivityIndicatorComponent* getMidiInLamp() const noexcept              { return midiInLamp.get(); }
+    ActivityIndicatorComponent* getMidiOutLamp() const noexcept             { return midiOutLamp.get(); }
+    ActivityIndicatorComponent* getThirdLamp() const noexcept               { return thirdLamp.get(); }
+    VantorKnob* getTrimKnob() const noexcept                                { return masterTrimKnob.get(); }
+    MIDIMonitorWindow* getMidiMonitorWindow() const noexcept                { return midiMonitorWindow.get(); }
+    RigManager* getRigManager() const noexcept                              { return rigManager.get(); }
+    /** The lyrics window; with create, made on first use. */
+    KVChordProWindow* findChordProWindow (bool create);
+    PluginManager* getPluginManager() const noexcept                        { return pluginManager.get(); }
+    KVSplashScreen* getSplashScreen() const noexcept;
+    juce::BubbleMessageComponent* getBubble() const noexcept                { return bubble.get(); }
+    juce::LookAndFeel_V1& getOldStyleLookAndFeel() noexcept                 { return oldStyleLookAndFeel; }
+    const juce::String& getInstanceName() const noexcept                    { return instanceName; }
+    void setInstanceName (const juce::String& name)                         { instanceName = name; }
+    bool isFirstTime() const noexcept                                       { return firstTime; }
+    void setFirstTime (bool first) noexcept                                 { firstTime = first; }
+    bool isNoSave() const noexcept                                          { return noSave; }
+    void setNoSave (bool dontSave) noexcept                                 { noSave = dontSave; }
+    bool isInForeground() const noexcept                                    { return inForeground; }
+    /** The MIDI port lists changed since this was last cleared (message thread). */
+    bool hasPortListChanged() const noexcept                                { return portListChanged; }
+    void setPortListChanged (bool changed) noexcept                         { portListChanged = changed; }
+
+private:
+    // The main window's host reads the device and MIDI port state it shows.
+    friend class ApplicationMainWindowHost;
+
     KVAudioDeviceManager deviceManager;
     std::unique_ptr<AudioCallbackHub> callbackHub;   ///< the one device callback, which plays the rackspaces
     juce::AudioPluginFormatManager formatManager;
@@ -207,16 +270,12 @@ public:
     juce::StringArray midiOutputNames;
     mutable juce::CriticalSection midiOutputLock;
     float panelDrawingFactor = 1.0f;
-    std::atomic<float> masterGain { 1.0f };        ///< written under the audio lock; read lock-free
     float masterTrimPosition = -1.0f;
-    int virtualInputChannels = 0, virtualOutputChannels = 0;
-    bool routeVirtualOutputs = false;
     std::unique_ptr<ActivityIndicatorComponent> midiInLamp, midiOutLamp, thirdLamp;
     std::unique_ptr<VantorKnob> masterTrimKnob;
     std::unique_ptr<MIDIMonitorWindow> midiMonitorWindow;
     std::unique_ptr<RigManager> rigManager;
     std::unique_ptr<KVChordProWindow> chordProWindow;   ///< created on first use
-    bool setlistMode = false;
     std::unique_ptr<PluginManager> pluginManager;
     juce::Component::SafePointer<KVSplashScreen> splashScreen;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
@@ -228,9 +287,17 @@ public:
     mutable juce::CriticalSection excludedPortsLock;
     bool portListChanged = false;                  ///< message thread
 
-private:
+
     Globals();
     ~Globals() override;
+
+    // What option changes do to the running services (the options store calls these).
+    void programBankChanged (int bank) override;
+    void acceptAnyProgramChangeChanged (bool accept) override;
+    void songSelectToProgramChangeChanged (bool enabled, int channel) override;
+    void allowedProgramChangeDeviceRemoved (const juce::String& deviceName) override;
+    juce::StringArray getAllowedProgramChangeDevices() override;
+    std::unique_ptr<juce::XmlElement> createAudioDeviceState() override;
 
     void openAudioDevice();
     void reportMidiOutputAvailability (const juce::String& name, bool available);
@@ -241,18 +308,16 @@ private:
 };
 
 //==============================================================================
-/** True while Globals::initialise runs (rackspaces built meanwhile skip their OSC set-up). */
-extern std::atomic<bool> globalsInitialising;
+/** True while Globals::initialise runs (rackspaces built meanwhile skip their OSC
+    set-up): EngineServices' flag, under the name the application uses. */
+extern std::atomic<bool>& globalsInitialising;
 
-/** True once shut-down has begun; posted work that would touch windows is dropped. */
-extern std::atomic<bool> shuttingDown;
+/** True once shut-down has begun; posted work that would touch windows is dropped:
+    EngineServices' flag, under the name the application uses. */
+extern std::atomic<bool>& shuttingDown;
 
 /** True while Globals::restartAudioSystem runs. */
 extern std::atomic<bool> audioRestartInProgress;
-
-/** The window-activation hook that the system's windows call when their active state
-    changes (set by Globals::initialise, cleared by shut-down). */
-extern std::function<void (juce::Component*)> windowActivationHook;
 
 //==============================================================================
 // The process-wide services that Globals creates but does not own (null outside

@@ -2,13 +2,13 @@
 
 #include "app/Globals.h"
 
-#include "base/AppProperties.h"
 #include "app/GlobalOperations.h"
-#include "base/LifecycleTrace.h"
-#include "ui/MessageBoxes.h"
-#include "base/SafeFileWriter.h"
-#include "app/StatusMessages.h"
 #include "app/TheVantorApplication.h"
+#include "base/AppProperties.h"
+#include "base/LifecycleTrace.h"
+#include "base/NotificationNames.h"
+#include "base/SafeFileWriter.h"
+#include "base/StatusMessages.h"
 #include "base/UserFolders.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/EngineServices.h"
@@ -17,6 +17,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/RigManager.h"
+#include "ui/MessageBoxes.h"
 
 //==============================================================================
 // MIDI ports
@@ -212,7 +213,7 @@ int Globals::getNumActiveInputChannels() const
     else
         count = lastDeviceSetup.inputChannels.countNumberOfSetBits();
 
-    return count + virtualInputChannels;
+    return count + getVirtualInputChannels();
 }
 
 int Globals::getNumActiveOutputChannels() const
@@ -223,7 +224,7 @@ int Globals::getNumActiveOutputChannels() const
     else
         count = lastDeviceSetup.outputChannels.countNumberOfSetBits();
 
-    return count + virtualOutputChannels;
+    return count + getVirtualOutputChannels();
 }
 
 namespace
@@ -319,7 +320,7 @@ void Globals::followAudioDevice()
     if (! alive)
     {
         deviceConnected = false;
-        actionBroadcaster.sendActionMessage ("MSG_AUDIO_DEVICE_CONNECTION_CHANGED");
+        actionBroadcaster.sendActionMessage (NotificationNames::audioDeviceConnectionChanged);
         return;
     }
 
@@ -345,7 +346,7 @@ void Globals::followAudioDevice()
 
     deviceConnected = true;
     deviceManager.addChangeListener (this);
-    actionBroadcaster.sendActionMessage ("MSG_AUDIO_DEVICE_CONNECTION_CHANGED");
+    actionBroadcaster.sendActionMessage (NotificationNames::audioDeviceConnectionChanged);
 }
 
 void Globals::applyAudioSettings (const juce::XmlElement* deviceSetupXml)
@@ -388,15 +389,7 @@ void Globals::applyAudioSettings (const juce::XmlElement* deviceSetupXml)
 
     // 5.
     lastDeviceSetup = deviceManager.getAudioDeviceSetup();
-    virtualInputChannels = 0;
-    virtualOutputChannels = 0;
-    routeVirtualOutputs = false;
-    {
-        auto& engine = EngineServices::getInstance();
-        engine.virtualInputChannels = 0;
-        engine.virtualOutputChannels = 0;
-        engine.routeVirtualOutputs = false;
-    }
+    setVirtualChannels (0, 0, false);
 
     // 6.
     for (auto& name : deviceManager.getMidiInputDeviceNames())
@@ -426,7 +419,7 @@ void Globals::applyAudioSettings (const juce::XmlElement* deviceSetupXml)
     {
         if (auto* panel = window->getMainPanel())
         {
-            panel->recreateTunerView();
+            createTunerView();
             panel->rebuildChannelStrips();
             panel->bringOverlaysToFront();
         }
@@ -489,7 +482,7 @@ void Globals::restartAudioSystem()
     activatePlayingRackspaces();
 
     audioRestartInProgress = false;
-    actionBroadcaster.sendActionMessage ("MSG_RACK_SPACE_SWITCHED");
+    actionBroadcaster.sendActionMessage (NotificationNames::rackSpaceSwitched);
     if (isGlobalRackspaceSelected())
-        actionBroadcaster.sendActionMessage ("MSG_SHOW_GLOBAL_RACK_SPACE");
+        actionBroadcaster.sendActionMessage (NotificationNames::showGlobalRackSpace);
 }

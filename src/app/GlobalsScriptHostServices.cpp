@@ -27,7 +27,7 @@ KVScriptManager* GlobalsScriptHostServices::getCurrentRackspaceScriptOwner()
 KVAudioDeviceManager* GlobalsScriptHostServices::getDeviceManager()
 {
     auto* globals = Globals::getInstanceIfExists();
-    return globals != nullptr ? &globals->deviceManager : nullptr;
+    return globals != nullptr ? &globals->getDeviceManager() : nullptr;
 }
 
 juce::StringArray GlobalsScriptHostServices::getMidiInputNames()
@@ -39,8 +39,8 @@ juce::StringArray GlobalsScriptHostServices::getMidiInputNames()
 juce::String GlobalsScriptHostServices::getRigAliasForMidiDevice (const juce::String& deviceName)
 {
     auto* globals = Globals::getInstanceIfExists();
-    return globals != nullptr && globals->rigManager != nullptr ? globals->rigManager->getAliasForMidiDevice (deviceName)
-                                                                : juce::String();
+    auto* rigs = globals != nullptr ? globals->getRigManager() : nullptr;
+    return rigs != nullptr ? rigs->getAliasForMidiDevice (deviceName) : juce::String();
 }
 
 void GlobalsScriptHostServices::resetKeyActions()

@@ -2,8 +2,8 @@
 
 #include "KvResources.h"
 #include "app/Globals.h"
-#include "base/LifecycleTrace.h"
 #include "app/TheVantorApplication.h"
+#include "base/LifecycleTrace.h"
 
 juce::Image KVSplashScreen::getProductImage()
 {
@@ -88,6 +88,6 @@ void KVSplashScreen::mouseDrag (const juce::MouseEvent& e)
 void updateSplashScreenProgress (const juce::String& message, double progress, double closeAfterSeconds)
 {
     if (auto* g = Globals::getInstanceIfExists())
-        if (auto* splash = g->splashScreen.getComponent())
+        if (auto* splash = g->getSplashScreen())
             splash->updateProgress (message, progress, closeAfterSeconds);
 }

@@ -1,7 +1,7 @@
 // The program's entry point: JUCE's standard application start-up, after the window
 // system has been prepared.
 #include "app/TheVantorApplication.h"
-#include "app/WindowSystemPreparation.h"
+#include "base/WindowSystemPreparation.h"
 
 #include <csignal>
 

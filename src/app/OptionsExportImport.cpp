@@ -238,9 +238,9 @@ void importOptions (AppProperties& store)
 
     auto* globals = Globals::getInstanceIfExists();
     const OptionsImportTargets targets { app->getApplicationProperties(), store,
-                                         globals != nullptr ? &globals->knownPluginList : nullptr,
-                                         globals != nullptr ? globals->rigManager.get() : nullptr,
-                                         globals != nullptr ? &globals->oscTargets : nullptr };
+                                         globals != nullptr ? &globals->getKnownPlugins() : nullptr,
+                                         globals != nullptr ? globals->getRigManager() : nullptr,
+                                         globals != nullptr ? &globals->getOSCTargets() : nullptr };
 
     const auto result = importOptionsFile (targets, chosen);
 

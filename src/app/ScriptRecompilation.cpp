@@ -3,10 +3,11 @@
 #include "base/AppProperties.h"
 #include "app/Globals.h"
 #include "script/host/GigScript.h"
+#include "base/OptionReads.h"
 
 void recompileScriptsOnMessageThread (bool force)
 {
-    if (! force && ! getAppProperties().getPropertiesFile()->getBoolValue (OptionKeys::recompileafterglobalchanges, true))
+    if (! force && ! OptionKeys::readBool (*getAppProperties().getPropertiesFile(), OptionKeys::recompileafterglobalchanges))
         return;
 
     auto recompile = [] (void*) -> void*

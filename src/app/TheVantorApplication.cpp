@@ -1,14 +1,15 @@
 #include "app/TheVantorApplication.h"
 
+#include "app/Globals.h"
+#include "app/NamedInstances.h"
+#include "app/SingleInstanceChannel.h"
 #include "base/AppProperties.h"
 #include "base/CrashReporter.h"
 #include "base/DialogService.h"
 #include "app/ApplicationMainWindowHost.h"
-#include "app/Globals.h"
-#include "app/NamedInstances.h"
 #include "app/OptionsExportImport.h"
+#include "base/NotificationNames.h"
 #include "base/PlatformFolders.h"
-#include "app/SingleInstanceChannel.h"
 #include "app/UIToolkitConnection.h"
 #include "engine/GigManager.h"
 #include "engine/NewGigAndLoadErrors.h"
@@ -218,11 +219,11 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
         juce::Logger::writeToLog ("Gig templates installed: " + getTemplateCatalogueFile());
 
     if (options.noSave)
-        globals->noSave = true;
+        globals->setNoSave (true);
 
     if (options.namedInstance && options.instanceName != "settings")
     {
-        globals->instanceName = options.instanceName;
+        globals->setInstanceName (options.instanceName);
         store.setAutoUpdate (false);
 
         if (options.firstTime)
@@ -243,7 +244,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     const auto startupVol = (float) store.getStartupVol();
     setMasterVolume (Globals::gainToTrimPosition (startupVol), false);
 
-    globals->actionBroadcaster.sendActionMessage ("MSG_PERFORM_SYSTEM_STARTUP");
+    globals->getBroadcaster().sendActionMessage (NotificationNames::performSystemStartup);
 }
 
 void TheVantorApplication::applyFirstTimeReset()
@@ -252,7 +253,7 @@ void TheVantorApplication::applyFirstTimeReset()
     auto& store = getAppProperties();
     auto* file = store.getPropertiesFile();
 
-    globals->firstTime = true;
+    globals->setFirstTime (true);
     store.setOSCRemoteClientListeningPort (store.getOSCRemoteClientListeningPort() + 1);
 
     for (int action : AppProperties::getGlobalActionOrder())
@@ -262,8 +263,8 @@ void TheVantorApplication::applyFirstTimeReset()
     store.setAcceptAnyPCMessages (false);
 
     {
-        const juce::ScopedLock sl (globals->deviceManager.getMidiCallbackLock());
-        globals->deviceManager.allowedProgramChangeDevices.clear();
+        const juce::ScopedLock sl (globals->getDeviceManager().getMidiCallbackLock());
+        globals->getDeviceManager().allowedProgramChangeDevices.clear();
     }
     juce::XmlElement noDevices ("ALLOWED_MIDI_PC_DEV");
     file->setValue (OptionKeys::acceptPCFrom, &noDevices);
@@ -303,7 +304,7 @@ void TheVantorApplication::anotherInstanceStarted (const juce::String& otherComm
     if (gig == nullptr)
         return;
 
-    if (! Globals::getInstance()->noSave && gig->askToSaveChanges() != 0)
+    if (! Globals::getInstance()->isNoSave() && gig->askToSaveChanges() != 0)
         return;
 
     // The window reports a load that fails.
@@ -327,7 +328,7 @@ void TheVantorApplication::systemRequestedQuit()
     if (gig != nullptr)
         gig->hideAllScriptEditors();
 
-    if (gig != nullptr && globals != nullptr && ! globals->noSave && gig->askToSaveChanges() != 0)
+    if (gig != nullptr && globals != nullptr && ! globals->isNoSave() && gig->askToSaveChanges() != 0)
         return;
 
     prepareForQuit();
@@ -347,7 +348,7 @@ void TheVantorApplication::prepareForQuit()
 
     if (auto* globals = Globals::getInstanceIfExists())
     {
-        const juce::ScopedLock sl (globals->deviceManager.getMidiCallbackLock());
+        const juce::ScopedLock sl (globals->getDeviceManager().getMidiCallbackLock());
         if (auto* extensions = ExternalAPI::getInstanceIfExists())
         {
             extensions->notifyHostClosing();

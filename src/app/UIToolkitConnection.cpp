@@ -1,7 +1,7 @@
 #include "app/UIToolkitConnection.h"
 
 #include "app/Globals.h"
-#include "app/StatusMessages.h"
+#include "base/StatusMessages.h"
 #include "app/UIStateQueries.h"
 #include "base/DialogService.h"
 #include "ui/MultiFieldQueryDialog.h"
@@ -17,12 +17,12 @@ void connectUIToolkit()
     services.oscTargetExists = [] (const juce::String& name)
     {
         auto* globals = Globals::getInstanceIfExists();
-        return globals != nullptr && globals->oscTargets.targetExists (name);
+        return globals != nullptr && globals->getOSCTargets().targetExists (name);
     };
     services.getOscTargetNames = []
     {
         auto* globals = Globals::getInstanceIfExists();
-        return globals != nullptr ? globals->oscTargets.getTargetNames() : juce::StringArray();
+        return globals != nullptr ? globals->getOSCTargets().getTargetNames() : juce::StringArray();
     };
 }
 

@@ -1,12 +1,12 @@
 #include "base/AppProperties.h"
 
-#include "app/Globals.h"
+#include "base/KorvaneNotificationSystem.h"
+#include "base/NotificationNames.h"
+#include "base/OptionEffects.h"
+#include "base/OptionReads.h"
 #include "base/PlatformFolders.h"
 #include "base/RuntimeFlags.h"
 #include "base/UserFolders.h"
-#include "app/TheVantorApplication.h"
-#include "engine/GigManager.h"
-#include "midicontrol/MIDIControlListener.h"
 
 namespace
 {
@@ -56,7 +56,7 @@ AppProperties::AppProperties (KVOptionsFile* optionsFile, const juce::File& cust
 
     {
         const juce::ScopedLock sl (getPropertiesFile()->getLock());
-        restrictMoveToVariations = getBool (OptionKeys::restrictMoveToVariations, false);
+        restrictMoveToVariations = getBool (OptionKeys::restrictMoveToVariations);
     }
 
     defaultRecordChannels    = makeBits (256, [] (int) { return '1'; });
@@ -88,12 +88,8 @@ AppProperties* AppProperties::getInstanceIfCreated() noexcept
 
 AppProperties& getAppProperties()
 {
-    static AppProperties store ([]
-                                {
-                                    auto* app = TheVantorApplication::getInstance();
-                                    return app != nullptr ? app->getApplicationProperties().getUserSettings() : nullptr;
-                                }(),
-                                PlatformFolders::getExecutableFolder());
+    // Detached until the application object hands it the options file.
+    static AppProperties store (nullptr, PlatformFolders::getExecutableFolder());
     static const bool registered = [] { processStore = &store; return true; }();
     juce::ignoreUnused (registered);
     return store;
@@ -144,7 +140,12 @@ void AppProperties::setPropertiesFile (KVOptionsFile* newFile)
     properties = newFile != nullptr ? newFile : detachedFile.get();
 
     const juce::ScopedLock sl (getPropertiesFile()->getLock());
-    restrictMoveToVariations = getBool (OptionKeys::restrictMoveToVariations, false);
+    restrictMoveToVariations = getBool (OptionKeys::restrictMoveToVariations);
+}
+
+void AppProperties::setEffects (OptionEffects* newEffects) noexcept
+{
+    effects = newEffects;
 }
 
 void AppProperties::detachFrom (KVOptionsFile* closingFile)
@@ -176,24 +177,24 @@ void AppProperties::removeNumberedKeys (const juce::String& prefix)
 }
 
 //==============================================================================
-bool AppProperties::getBool (const char* key, bool defaultValue) const
+bool AppProperties::getBool (const char* key) const
 {
-    return getPropertiesFile()->getBoolValue (key, defaultValue);
+    return OptionKeys::readBool (*getPropertiesFile(), key);
 }
 
-int AppProperties::getInt (const char* key, int defaultValue) const
+int AppProperties::getInt (const char* key) const
 {
-    return getPropertiesFile()->getIntValue (key, defaultValue);
+    return OptionKeys::readInt (*getPropertiesFile(), key);
 }
 
-double AppProperties::getDouble (const char* key, double defaultValue) const
+double AppProperties::getDouble (const char* key) const
 {
-    return getPropertiesFile()->getDoubleValue (key, defaultValue);
+    return OptionKeys::readReal (*getPropertiesFile(), key);
 }
 
-juce::String AppProperties::getString (const char* key, const juce::String& defaultValue) const
+juce::String AppProperties::getString (const char* key) const
 {
-    return getPropertiesFile()->getValue (key, defaultValue);
+    return OptionKeys::readText (*getPropertiesFile(), key);
 }
 
 void AppProperties::storeAndSave (const char* key, const juce::var& value)
@@ -204,44 +205,44 @@ void AppProperties::storeAndSave (const char* key, const juce::var& value)
 
 //==============================================================================
 // Start-up and general
-bool AppProperties::getAutoLoadLastGIG() const      { return getBool (OptionKeys::autoLoadLastGIG, true); }
-bool AppProperties::getOpenTemplateDialog() const   { return getBool (OptionKeys::openTemplateDialog, true); }
+bool AppProperties::getAutoLoadLastGIG() const      { return getBool (OptionKeys::autoLoadLastGIG); }
+bool AppProperties::getOpenTemplateDialog() const   { return getBool (OptionKeys::openTemplateDialog); }
 
 bool AppProperties::getScanPluginsOnStart() const
 {
     if (customisationLoaded && ! allowStartupScan)
         return false;
-    return getBool (OptionKeys::scanPluginsOnStart, true);
+    return getBool (OptionKeys::scanPluginsOnStart);
 }
 
 bool AppProperties::getAutoUpdate() const
 {
     if (customisationLoaded && ! allowAutoUpdate)
         return false;
-    return getBool (OptionKeys::autoUpdate, true);
+    return getBool (OptionKeys::autoUpdate);
 }
 
 void AppProperties::setAutoUpdate (bool v)          { storeAndSave (OptionKeys::autoUpdate, v); }
 
 int AppProperties::getOpenMode() const
 {
-    const int mode = getInt (OptionKeys::openMode, 2);
+    const int mode = getInt (OptionKeys::openMode);
     return mode <= 0 ? 1 : (mode >= 5 ? 4 : mode);
 }
 
 void AppProperties::setLastMode (int v)                  { storeAndSave (OptionKeys::lastMode, v); }
-bool AppProperties::getSwitchToLastRackspace() const     { return getBool (OptionKeys::switchToLastRackspace, true); }
+bool AppProperties::getSwitchToLastRackspace() const     { return getBool (OptionKeys::switchToLastRackspace); }
 void AppProperties::setSwitchToLastRackspace (bool v)    { storeAndSave (OptionKeys::switchToLastRackspace, v); }
-bool AppProperties::getNoCrashRep() const                { return getBool (OptionKeys::noCrashRep, false); }
-double AppProperties::getStartupVol() const              { return getDouble (OptionKeys::startupVol, 1.0); }
-bool AppProperties::getNoPrompts() const                 { return getBool (OptionKeys::noPrompts, false); }
-bool AppProperties::getFullScreen() const                { return getBool (OptionKeys::fullScreen, false); }
-bool AppProperties::getHippyMode() const                 { return getBool (OptionKeys::hippyMode, false); }
+bool AppProperties::getNoCrashRep() const                { return getBool (OptionKeys::noCrashRep); }
+double AppProperties::getStartupVol() const              { return getDouble (OptionKeys::startupVol); }
+bool AppProperties::getNoPrompts() const                 { return getBool (OptionKeys::noPrompts); }
+bool AppProperties::getFullScreen() const                { return getBool (OptionKeys::fullScreen); }
+bool AppProperties::getHippyMode() const                 { return getBool (OptionKeys::hippyMode); }
 void AppProperties::setHippyMode (bool v)                { storeAndSave (OptionKeys::hippyMode, v); }
 
 juce::String AppProperties::getRackspaceExportFolder() const
 {
-    const auto stored = getString (OptionKeys::rackspaceExportFolder, {});
+    const auto stored = getString (OptionKeys::rackspaceExportFolder);
     return stored.isEmpty() ? PlatformFolders::getUserDocumentsFolder().getFullPathName() : stored;
 }
 
@@ -249,7 +250,7 @@ void AppProperties::setRackspaceExportFolder (const juce::String& v)   { storeAn
 
 juce::String AppProperties::getDefaultDocumentsFolder() const
 {
-    auto path = withoutTrailingSeparators (getString (OptionKeys::DefaultDocumentsFolder, {}).trim());
+    auto path = withoutTrailingSeparators (getString (OptionKeys::DefaultDocumentsFolder).trim());
 
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).isDirectory())
     {
@@ -267,7 +268,7 @@ void AppProperties::setDefaultDocumentsFolder (const juce::String& path)
 
 juce::String AppProperties::getCachedAudioFolder() const
 {
-    const auto stored = getString (OptionKeys::cachedAudioFolder, {});
+    const auto stored = getString (OptionKeys::cachedAudioFolder);
     if (isExistingFolder (stored))
         return stored;
     return getCachedAudioFilesFolder();
@@ -277,7 +278,7 @@ void AppProperties::setCachedAudioFolder (const juce::String& path)   { storeAnd
 
 juce::String AppProperties::getRecordFolder() const
 {
-    const auto stored = getString (OptionKeys::recordFolder, {});
+    const auto stored = getString (OptionKeys::recordFolder);
     if (isExistingFolder (stored))
         return stored;
     return getDefaultRecordingsFolder();
@@ -287,7 +288,7 @@ void AppProperties::setRecordFolder (const juce::String& path)        { storeAnd
 
 juce::String AppProperties::getChordFolder() const
 {
-    const auto stored = withoutTrailingSeparators (getString (OptionKeys::chordFolder, {}));
+    const auto stored = withoutTrailingSeparators (getString (OptionKeys::chordFolder));
     if (isExistingFolder (stored))
         return stored;
     return PlatformFolders::getUserDocumentsFolder().getFullPathName() + juce::File::getSeparatorString() + "Song Lyrics-Chords";
@@ -361,7 +362,7 @@ bool AppProperties::isExtensionLibraryEnabled (const juce::String& name) const
 
 //==============================================================================
 // Display and windows
-bool AppProperties::getDisableAllTooltips() const { return getBool (OptionKeys::disableAllTooktips, false); }
+bool AppProperties::getDisableAllTooltips() const { return getBool (OptionKeys::disableAllTooktips); }
 
 void AppProperties::setDisableAllTooltips (bool v)
 {
@@ -370,21 +371,21 @@ void AppProperties::setDisableAllTooltips (bool v)
     saveSettingsIfNeeded();
 }
 
-int AppProperties::getTooltipDelay() const           { return getInt (OptionKeys::tooltipDelay, 700); }
+int AppProperties::getTooltipDelay() const           { return getInt (OptionKeys::tooltipDelay); }
 void AppProperties::setTooltipDelay (int v)          { storeAndSave (OptionKeys::tooltipDelay, juce::jlimit (400, 4000, v)); }
-bool AppProperties::getShowPluginInfoOnMouseOver() const { return getBool (OptionKeys::showPluginInfoOnMouseOver, true); }
-bool AppProperties::getShowParameterNumbers() const  { return getBool (OptionKeys::showParameterNumbers, true); }
-bool AppProperties::getAllowNonSystemFonts() const   { return getBool (OptionKeys::allowNonSystemFonts, false); }
-bool AppProperties::getUseDialpadEditor() const      { return getBool (OptionKeys::UseDialpadEditor, false); }
+bool AppProperties::getShowPluginInfoOnMouseOver() const { return getBool (OptionKeys::showPluginInfoOnMouseOver); }
+bool AppProperties::getShowParameterNumbers() const  { return getBool (OptionKeys::showParameterNumbers); }
+bool AppProperties::getAllowNonSystemFonts() const   { return getBool (OptionKeys::allowNonSystemFonts); }
+bool AppProperties::getUseDialpadEditor() const      { return getBool (OptionKeys::UseDialpadEditor); }
 
 int AppProperties::getMaxChannelsDisplay() const
 {
-    const int v = getInt (OptionKeys::maxChannelsDisplay, 32);
+    const int v = getInt (OptionKeys::maxChannelsDisplay);
     return v < 2 ? 32 : v;
 }
 
 void AppProperties::setMaxChannelsDisplay (int v)    { storeAndSave (OptionKeys::maxChannelsDisplay, juce::jlimit (2, 256, v)); }
-bool AppProperties::getAlwaysShowWidgetGroup() const { return getBool (OptionKeys::alwaysShowWidgetGroup, false); }
+bool AppProperties::getAlwaysShowWidgetGroup() const { return getBool (OptionKeys::alwaysShowWidgetGroup); }
 
 void AppProperties::setAlwaysShowWidgetAndRadioGroup (bool v)
 {
@@ -393,8 +394,8 @@ void AppProperties::setAlwaysShowWidgetAndRadioGroup (bool v)
     saveSettingsIfNeeded();
 }
 
-bool AppProperties::getAlwaysShowLockedWidgets() const { return getBool (OptionKeys::alwaysShowLockedWidgets, false); }
-bool AppProperties::getExcludeLabelWidgetsFromLockIndication() const { return getBool (OptionKeys::excludeLabelWidgetsFromLockIndication, true); }
+bool AppProperties::getAlwaysShowLockedWidgets() const { return getBool (OptionKeys::alwaysShowLockedWidgets); }
+bool AppProperties::getExcludeLabelWidgetsFromLockIndication() const { return getBool (OptionKeys::excludeLabelWidgetsFromLockIndication); }
 
 void AppProperties::setTreeHeight (const char* key, int height, const char* message)
 {
@@ -403,29 +404,29 @@ void AppProperties::setTreeHeight (const char* key, int height, const char* mess
 
     storeAndSave (key, height);
 
-    if (auto* broadcaster = Globals::getActionBroadcasterIfExists())
+    if (auto* broadcaster = KorvaneNotificationSystem::getGlobalsBroadcaster())
         broadcaster->sendActionMessage (message);
 }
 
-int AppProperties::getRackspaceTreeHeight() const    { return getInt (OptionKeys::rackspaceTreeHeight, 24); }
-void AppProperties::setRackspaceTreeHeight (int v)   { setTreeHeight (OptionKeys::rackspaceTreeHeight, v, "MSG_RACK_SPACE_MODIFIED"); }
-int AppProperties::getVariationTreeHeight() const    { return getInt (OptionKeys::variationTreeHeight, 24); }
-void AppProperties::setVariationTreeHeight (int v)   { setTreeHeight (OptionKeys::variationTreeHeight, v, "MSG_RACK_SPACE_MODIFIED"); }
-int AppProperties::getSongTreeHeight() const         { return getInt (OptionKeys::songTreeHeight, 24); }
-void AppProperties::setSongTreeHeight (int v)        { setTreeHeight (OptionKeys::songTreeHeight, v, "MSG_SETLIST_CHANGED"); }
-int AppProperties::getSongPartTreeHeight() const     { return getInt (OptionKeys::songPartTreeHeight, 24); }
-void AppProperties::setSongPartTreeHeight (int v)    { setTreeHeight (OptionKeys::songPartTreeHeight, v, "MSG_SETLIST_CHANGED"); }
+int AppProperties::getRackspaceTreeHeight() const    { return getInt (OptionKeys::rackspaceTreeHeight); }
+void AppProperties::setRackspaceTreeHeight (int v)   { setTreeHeight (OptionKeys::rackspaceTreeHeight, v, NotificationNames::rackSpaceModified); }
+int AppProperties::getVariationTreeHeight() const    { return getInt (OptionKeys::variationTreeHeight); }
+void AppProperties::setVariationTreeHeight (int v)   { setTreeHeight (OptionKeys::variationTreeHeight, v, NotificationNames::rackSpaceModified); }
+int AppProperties::getSongTreeHeight() const         { return getInt (OptionKeys::songTreeHeight); }
+void AppProperties::setSongTreeHeight (int v)        { setTreeHeight (OptionKeys::songTreeHeight, v, NotificationNames::setlistChanged); }
+int AppProperties::getSongPartTreeHeight() const     { return getInt (OptionKeys::songPartTreeHeight); }
+void AppProperties::setSongPartTreeHeight (int v)    { setTreeHeight (OptionKeys::songPartTreeHeight, v, NotificationNames::setlistChanged); }
 void AppProperties::setPluginsInUseViewerHeaderState (const juce::String& v) { storeAndSave (OptionKeys::PluginsInUseViewerHeaderState, v); }
 void AppProperties::setPluginManagerHeaderState (const juce::String& v)      { storeAndSave (OptionKeys::PluginManagerHeaderState, v); }
 
 //==============================================================================
 // Plug-ins, rackspaces and variations
-bool AppProperties::getKeepPluginWinOnTop() const        { return getBool (OptionKeys::keepPluginWinOnTop, false); }
-bool AppProperties::getClosePluginsAutomatically() const { return getBool (OptionKeys::closePluginsAutomatically, false); }
-bool AppProperties::getAutoOpenPluginUI() const          { return getBool (OptionKeys::autoOpenPluginUI, true); }
-bool AppProperties::getDynamicLoading() const            { return getBool (OptionKeys::dynamicLoading, false); }
-int AppProperties::getDynamicMaxRackspaces() const       { return getInt (OptionKeys::dynamicMaxRackspaces, 7); }
-bool AppProperties::getAutoAssignPC() const              { return getBool (OptionKeys::autoAssignPC, false); }
+bool AppProperties::getKeepPluginWinOnTop() const        { return getBool (OptionKeys::keepPluginWinOnTop); }
+bool AppProperties::getClosePluginsAutomatically() const { return getBool (OptionKeys::closePluginsAutomatically); }
+bool AppProperties::getAutoOpenPluginUI() const          { return getBool (OptionKeys::autoOpenPluginUI); }
+bool AppProperties::getDynamicLoading() const            { return getBool (OptionKeys::dynamicLoading); }
+int AppProperties::getDynamicMaxRackspaces() const       { return getInt (OptionKeys::dynamicMaxRackspaces); }
+bool AppProperties::getAutoAssignPC() const              { return getBool (OptionKeys::autoAssignPC); }
 
 void AppProperties::setRestrictMoveToVariations (bool v)
 {
@@ -440,29 +441,23 @@ void AppProperties::setRestrictMoveToVariations (bool v)
 
 //==============================================================================
 // MIDI and program changes
-bool AppProperties::getZeroBasedPC() const { return getBool (OptionKeys::zeroBasedPC, false); }
+bool AppProperties::getZeroBasedPC() const { return getBool (OptionKeys::zeroBasedPC); }
 
 void AppProperties::setProgramBankNumber (int bank)
 {
     getPropertiesFile()->setValue (OptionKeys::ProgramBankNumber, bank);
     RuntimeFlags::programBankNumber = bank;
 
-    if (auto* gigManager = getGigManager())
-    {
-        gigManager->setBankSelectMSB ((bank >> 7) & 0x7f);
-        gigManager->setBankSelectLSB (bank & 0x7f);
-    }
+    if (auto* e = effects.load())
+        e->programBankChanged (bank);
 
     saveSettingsIfNeeded();
 }
 
 void AppProperties::setAcceptAnyPCMessages (bool v)
 {
-    if (auto* globals = Globals::getInstanceIfExists())
-    {
-        const juce::ScopedLock sl (globals->deviceManager.getMidiCallbackLock());
-        globals->deviceManager.acceptAnyProgramChange = v;
-    }
+    if (auto* e = effects.load())
+        e->acceptAnyProgramChangeChanged (v);
 
     storeAndSave (OptionKeys::acceptAnyPCMessages, v);
 }
@@ -472,8 +467,8 @@ void AppProperties::setSongSelectToProgramChange (bool enabled, int channel)
     if (channel < 1 || channel > 16)
         channel = 1;
 
-    if (auto* globals = Globals::getInstanceIfExists())
-        globals->deviceManager.setSongSelectToProgramChange (enabled, channel);
+    if (auto* e = effects.load())
+        e->songSelectToProgramChangeChanged (enabled, channel);
 
     getPropertiesFile()->setValue (OptionKeys::songSelectToProgramChange, enabled);
     getPropertiesFile()->setValue (OptionKeys::songSelectToProgramChangeMidiChannel, channel);
@@ -482,11 +477,9 @@ void AppProperties::setSongSelectToProgramChange (bool enabled, int channel)
 
 void AppProperties::removeAllowedPCDevice (const juce::String& deviceName)
 {
-    if (auto* globals = Globals::getInstanceIfExists())
-    {
-        const juce::ScopedLock sl (globals->deviceManager.getMidiCallbackLock());
-        globals->deviceManager.allowedProgramChangeDevices.removeString (deviceName);
-    }
+    if (auto* e = effects.load())
+        e->allowedProgramChangeDeviceRemoved (deviceName);
+
     saveAllowedPCDevices();
 }
 
@@ -494,22 +487,19 @@ void AppProperties::saveAllowedPCDevices()
 {
     juce::XmlElement document ("ALLOWED_MIDI_PC_DEV");
 
-    if (auto* globals = Globals::getInstanceIfExists())
-    {
-        // Only the message thread changes the list, and this runs there.
-        for (auto& name : globals->deviceManager.allowedProgramChangeDevices)
+    if (auto* e = effects.load())
+        for (auto& name : e->getAllowedProgramChangeDevices())
             document.createNewChildElement ("DEVICE")->setAttribute ("name", name);
-    }
 
     getPropertiesFile()->setValue (OptionKeys::acceptPCFrom, &document);
     saveSettingsIfNeeded();
 }
 
-bool AppProperties::getSetlistAlwaysMidi() const { return getBool (OptionKeys::setlistAlwaysMidi, false); }
+bool AppProperties::getSetlistAlwaysMidi() const { return getBool (OptionKeys::setlistAlwaysMidi); }
 
 //==============================================================================
 // OSC
-bool AppProperties::getOSCEnabled() const { return getBool (OptionKeys::OSCEnabled, false); }
+bool AppProperties::getOSCEnabled() const { return getBool (OptionKeys::OSCEnabled); }
 
 void AppProperties::setOSCEnabled (bool v)
 {
@@ -518,19 +508,19 @@ void AppProperties::setOSCEnabled (bool v)
     saveSettingsIfNeeded();
 }
 
-bool AppProperties::getOSCEnableTxRackspacesAndSongs() const { return getBool (OptionKeys::OSCEnableTxRackspacesAndSongs, false); }
-bool AppProperties::getOSCEnableRxRackspacesAndSongs() const { return getBool (OptionKeys::OSCEnableRxRackspacesAndSongs, true); }
-int AppProperties::getOSCRackspaceListeningPort() const      { return getInt (OptionKeys::OSCRackspaceListeningPort, 54344); }
-juce::String AppProperties::getOSCRemoteClientIPAddress() const { return getString (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1"); }
+bool AppProperties::getOSCEnableTxRackspacesAndSongs() const { return getBool (OptionKeys::OSCEnableTxRackspacesAndSongs); }
+bool AppProperties::getOSCEnableRxRackspacesAndSongs() const { return getBool (OptionKeys::OSCEnableRxRackspacesAndSongs); }
+int AppProperties::getOSCRackspaceListeningPort() const      { return getInt (OptionKeys::OSCRackspaceListeningPort); }
+juce::String AppProperties::getOSCRemoteClientIPAddress() const { return getString (OptionKeys::OSCRemoteClientIPAddress); }
 void AppProperties::setOSCRemoteClientIPAddress (const juce::String& v) { storeAndSave (OptionKeys::OSCRemoteClientIPAddress, v); }
-int AppProperties::getOSCRemoteClientListeningPort() const   { return getInt (OptionKeys::OSCRemoteClientListeningPort, 54341); }
+int AppProperties::getOSCRemoteClientListeningPort() const   { return getInt (OptionKeys::OSCRemoteClientListeningPort); }
 void AppProperties::setOSCRemoteClientListeningPort (int v)  { storeAndSave (OptionKeys::OSCRemoteClientListeningPort, v); }
-bool AppProperties::getOSCRemoteClientIsLemur() const        { return getBool (OptionKeys::OSCRemoteClientIsLemur, false); }
-juce::String AppProperties::getOSCRemoteTargetName() const   { return getString (OptionKeys::OSCRemoteTargetName, {}); }
+bool AppProperties::getOSCRemoteClientIsLemur() const        { return getBool (OptionKeys::OSCRemoteClientIsLemur); }
+juce::String AppProperties::getOSCRemoteTargetName() const   { return getString (OptionKeys::OSCRemoteTargetName); }
 void AppProperties::setOSCRemoteTargetName (const juce::String& v) { storeAndSave (OptionKeys::OSCRemoteTargetName, v); }
-bool AppProperties::getMidiInOSCPatchbayAllowed() const      { return getBool (OptionKeys::MidiInOSCPatchbayAllowed, false); }
+bool AppProperties::getMidiInOSCPatchbayAllowed() const      { return getBool (OptionKeys::MidiInOSCPatchbayAllowed); }
 void AppProperties::setMidiInOSCPatchbayAllowed (bool v)     { storeAndSave (OptionKeys::MidiInOSCPatchbayAllowed, v); }
-bool AppProperties::getWidgetDirectOSCAllowed() const        { return getBool (OptionKeys::WidgetDirectOSCAllowed, false); }
+bool AppProperties::getWidgetDirectOSCAllowed() const        { return getBool (OptionKeys::WidgetDirectOSCAllowed); }
 
 void AppProperties::setWidgetDirectOSCAllowed (bool v)
 {
@@ -543,37 +533,37 @@ void AppProperties::setWidgetDirectOSCAllowed (bool v)
 // Setlists, songs and lyrics
 int AppProperties::getSongPartsPerRow() const
 {
-    const int v = getInt (OptionKeys::songPartsPerRow, 5);
+    const int v = getInt (OptionKeys::songPartsPerRow);
     return (v < 3 || v > 8) ? 5 : v;
 }
 
 int AppProperties::getSongPartRows() const
 {
-    const int v = getInt (OptionKeys::songPartRows, 1);
+    const int v = getInt (OptionKeys::songPartRows);
     return (v < 0 || v > 3) ? 1 : v;
 }
 
-bool AppProperties::getSongPartsInverted() const     { return getBool (OptionKeys::songPartsInverted, false); }
-bool AppProperties::getSongPartSwitchingOnly() const { return getBool (OptionKeys::songPartSwitchingOnly, true); }
+bool AppProperties::getSongPartsInverted() const     { return getBool (OptionKeys::songPartsInverted); }
+bool AppProperties::getSongPartSwitchingOnly() const { return getBool (OptionKeys::songPartSwitchingOnly); }
 
 juce::String AppProperties::getDefaultParts() const
 {
-    const auto v = getString (OptionKeys::defaultParts, "Intro,Verse,Chorus");
+    const auto v = getString (OptionKeys::defaultParts);
     return v.trim().isEmpty() ? juce::String ("Part 1") : v;
 }
 
 void AppProperties::setDefaultParts (const juce::String& v)   { storeAndSave (OptionKeys::defaultParts, v); }
-juce::String AppProperties::getSongMidiOutDev() const         { return getString (OptionKeys::songMidiOutDev, {}); }
+juce::String AppProperties::getSongMidiOutDev() const         { return getString (OptionKeys::songMidiOutDev); }
 void AppProperties::setSongMidiOutDev (const juce::String& v) { storeAndSave (OptionKeys::songMidiOutDev, v); }
 
 int AppProperties::getSongMidiOutCh() const
 {
-    const int v = getInt (OptionKeys::songMidiOutCh, 1);
+    const int v = getInt (OptionKeys::songMidiOutCh);
     return (v < 1 || v > 16) ? 1 : v;
 }
 
-bool AppProperties::getCpStayOnTop() const  { return getBool (OptionKeys::cpStayOnTop, false); }
-bool AppProperties::getCpAutoFitImg() const { return getBool (OptionKeys::cpAutoFitImg, true); }
+bool AppProperties::getCpStayOnTop() const  { return getBool (OptionKeys::cpStayOnTop); }
+bool AppProperties::getCpAutoFitImg() const { return getBool (OptionKeys::cpAutoFitImg); }
 
 //==============================================================================
 // Audio, recording, metronome, tuner and tempo
@@ -581,8 +571,8 @@ void AppProperties::saveAudioDeviceState()
 {
     std::unique_ptr<juce::XmlElement> xml;
 
-    if (auto* globals = Globals::getInstanceIfExists())
-        xml = globals->deviceManager.createStateXml();
+    if (auto* e = effects.load())
+        xml = e->createAudioDeviceState();
 
     setAudioDeviceState (xml.get());
 }
@@ -593,7 +583,7 @@ void AppProperties::setAudioDeviceState (const juce::XmlElement* state)
                   state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String());
 }
 
-int AppProperties::getRecordBitDepth() const       { return getInt (OptionKeys::recordBitDepth, 16); }
+int AppProperties::getRecordBitDepth() const       { return getInt (OptionKeys::recordBitDepth); }
 juce::BigInteger AppProperties::parseChannelSet (const juce::String& text)
 {
     juce::BigInteger channels;
@@ -608,7 +598,7 @@ juce::String AppProperties::channelSetToText (const juce::BigInteger& channels)
 
 juce::BigInteger AppProperties::getMetronomeChannels() const
 {
-    return parseChannelSet (getString (OptionKeys::metronomeChannels, "11"));
+    return parseChannelSet (getString (OptionKeys::metronomeChannels));
 }
 
 void AppProperties::setMetronomeChannels (const juce::BigInteger& channels)
@@ -659,14 +649,14 @@ void AppProperties::setRecordStereoPair (int channel, bool stereo, bool outputs)
     storeAndSave (key, channelSetToText (pairs));
 }
 
-bool AppProperties::getRecordMIDI() const          { return getBool (OptionKeys::recordMIDI, false); }
-bool AppProperties::getMetronomeActive() const     { return getBool (OptionKeys::metronomeActive, false); }
-int AppProperties::getMetronomeVolume() const      { return getInt (OptionKeys::metronomeVolume, 70); }
-juce::String AppProperties::getMetronomeBeatFile() const   { return getString (OptionKeys::metronomeBeatFile, {}); }
+bool AppProperties::getRecordMIDI() const          { return getBool (OptionKeys::recordMIDI); }
+bool AppProperties::getMetronomeActive() const     { return getBool (OptionKeys::metronomeActive); }
+int AppProperties::getMetronomeVolume() const      { return getInt (OptionKeys::metronomeVolume); }
+juce::String AppProperties::getMetronomeBeatFile() const   { return getString (OptionKeys::metronomeBeatFile); }
 void AppProperties::setMetronomeBeatFile (const juce::String& v)   { storeAndSave (OptionKeys::metronomeBeatFile, v); }
-juce::String AppProperties::getMetronomeAccentFile() const { return getString (OptionKeys::metronomeAccentFile, {}); }
+juce::String AppProperties::getMetronomeAccentFile() const { return getString (OptionKeys::metronomeAccentFile); }
 void AppProperties::setMetronomeAccentFile (const juce::String& v) { storeAndSave (OptionKeys::metronomeAccentFile, v); }
-bool AppProperties::getSyncStartStopLink() const   { return getBool (OptionKeys::syncStartStopLink, false); }
+bool AppProperties::getSyncStartStopLink() const   { return getBool (OptionKeys::syncStartStopLink); }
 
 //==============================================================================
 // Scripting and auto sampler
@@ -713,12 +703,6 @@ namespace
 {
 // The empty system exclusive message, which stands for "no message".
 constexpr int emptyMessageCode = 0xf7f0;
-
-MIDIControlListenerCallback* findGlobalActionTarget (int action)
-{
-    auto* globals = Globals::getInstanceIfExists();
-    return globals != nullptr ? globals->midiControlListener.getGlobalActionTarget (action) : nullptr;
-}
 
 // The length the MIDI standard gives a message starting with this byte (a data byte
 // counts as the status byte 80 hexadecimal above it).
@@ -785,15 +769,12 @@ GlobalActionMidiAssignment readGlobalActionMidiAssignment (const AppProperties& 
     if (key.isEmpty())
         return result;
 
-    // With the MIDI control listener running, only actions it has a target for count.
-    if (Globals::getInstanceIfExists() != nullptr && findGlobalActionTarget (action) == nullptr)
-        return result;
-
     auto* file = store.getPropertiesFile();
     const juce::ScopedLock sl (file->getLock());
 
     result.identity = file->getValue (key);
     result.device = file->getValue (key + "Device");
+    result.data = file->getIntValue (key + "Data", 0);
 
     if (file->containsKey (key + "ShortMidiMessage"))
     {
@@ -802,7 +783,7 @@ GlobalActionMidiAssignment readGlobalActionMidiAssignment (const AppProperties& 
     else
     {
         // Files written before the whole message was kept hold only its control key.
-        const int data = file->getIntValue (key + "Data", 0);
+        const int data = result.data;
 
         if (data > 0)
         {
@@ -826,13 +807,7 @@ GlobalActionMidiAssignment readGlobalActionMidiAssignment (const AppProperties& 
     return result;
 }
 
-void AppProperties::saveGlobalActionMidiAssignment (int action)
-{
-    if (auto* target = findGlobalActionTarget (action))
-        saveGlobalActionMidiAssignment (action, *target);
-}
-
-void AppProperties::saveGlobalActionMidiAssignment (int action, const MIDIControlListenerCallback& target)
+void AppProperties::saveGlobalActionMidiAssignment (int action, const GlobalActionMidiAssignment& assignment)
 {
     const auto key = getGlobalActionKey (action);
     if (key.isEmpty())
@@ -841,35 +816,14 @@ void AppProperties::saveGlobalActionMidiAssignment (int action, const MIDIContro
     auto* file = getPropertiesFile();
     {
         const juce::ScopedLock sl (file->getLock());
-        file->setValue (key, target.midiSource);
-        file->setValue (key + "Device", target.midiDevice);
-        file->setValue (key + "Data", target.midiData);
-        file->setValue (key + "Momentary", target.momentary);
-        file->setValue (key + "Alias", juce::String (target.rigId));
-        file->setValue (key + "ShortMidiMessage", packShortMidiMessage (target.learnedMessage));
+        file->setValue (key, assignment.identity);
+        file->setValue (key + "Device", assignment.device);
+        file->setValue (key + "Data", assignment.data);
+        file->setValue (key + "Momentary", assignment.momentary);
+        file->setValue (key + "Alias", juce::String (assignment.alias));
+        file->setValue (key + "ShortMidiMessage", packShortMidiMessage (assignment.message));
     }
     saveSettingsIfNeeded();
-}
-
-void AppProperties::saveAllGlobalActionMidiAssignments()
-{
-    for (int action : getGlobalActionOrder())
-        saveGlobalActionMidiAssignment (action);
-}
-
-void AppProperties::restoreGlobalActionMidiAssignment (int action)
-{
-    if (auto* target = findGlobalActionTarget (action))
-        restoreGlobalActionMidiAssignment (action, *target);
-}
-
-void AppProperties::restoreGlobalActionMidiAssignment (int action, MIDIControlListenerCallback& target)
-{
-    if (getGlobalActionKey (action).isEmpty())
-        return;
-
-    const auto a = readGlobalActionMidiAssignment (*this, action);
-    target.assignMidiMessage (a.message, a.identity, a.device, a.alias, nullptr, nullptr, a.momentary);
 }
 
 void AppProperties::clearGlobalActionMidiAssignment (int action)

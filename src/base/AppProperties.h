@@ -6,16 +6,20 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
-class MIDIControlListenerCallback;
+#include <atomic>
+
+class OptionEffects;
+struct GlobalActionMidiAssignment;
 
 /**
     The options store: the one application-wide object through which the system
     reaches the options file of the running instance.
 
-    It offers one typed getter per option (with the default written at the getter and
-    the range rules of that option) and, where the system changes an option, a setter
-    that applies the option's checks, writes the value, saves the file at once and has
-    the option's further effects. A value that is unchanged is not written, so it
+    It offers one typed getter per option (with the default of the OptionKeys
+    catalogue and the range rules of that option) and, where the system changes an option, a setter
+    that applies the option's checks, writes the value, saves the file at once and
+    tells the option's further effects to the running services (OptionEffects, which
+    Globals hands the store while it exists). A value that is unchanged is not written, so it
     neither marks the file nor causes a save. Code without an accessor of its own reads
     and writes getPropertiesFile() directly with the keys of OptionKeys, which the
     file saves 3000 ms after the last change.
@@ -186,19 +190,22 @@ public:
     //==============================================================================
     // MIDI and program changes
     bool getZeroBasedPC() const;
-    /** Stores the bank, updates its runtime flag, hands its high and low seven bits to
-        the GigManager's bank select, then saves. */
+    /** Stores the bank, updates its runtime flag, tells the effects (the GigManager's
+        bank select takes its high and low seven bits), then saves. */
     void setProgramBankNumber (int);
-    /** Sets Globals' accept-any-program-change switch under the MIDI lock, stores, saves. */
+    /** Tells the effects (the device layer's accept-any-program-change switch, set
+        under the MIDI lock), stores, saves. */
     void setAcceptAnyPCMessages (bool);
-    /** Tells the device layer first, then stores both keys (a channel outside 1..16
-        becomes 1), then saves. */
+    /** Tells the effects (the device layer) first, then stores both keys (a channel
+        outside 1..16 becomes 1), then saves. */
     void setSongSelectToProgramChange (bool enabled, int channel);
-    /** Removes the name from the devices allowed to send program changes (under the
-        Globals MIDI lock), then rewrites "acceptPCFrom" whether or not it was there. */
+    /** Tells the effects that the device may no longer send program changes (the device
+        layer drops it under the MIDI lock), then rewrites "acceptPCFrom" whether or
+        not it was there. */
     void removeAllowedPCDevice (const juce::String& deviceName);
-    /** Writes Globals' allowed program-change devices to "acceptPCFrom" as an
-        ALLOWED_MIDI_PC_DEV document, then saves. Message thread. */
+    /** Writes the allowed program-change devices (as the effects know them; none
+        without) to "acceptPCFrom" as an ALLOWED_MIDI_PC_DEV document, then saves.
+        Message thread. */
     void saveAllowedPCDevices();
     bool getSetlistAlwaysMidi() const;
 
@@ -237,8 +244,9 @@ public:
 
     //==============================================================================
     // Audio, recording, metronome, tuner and tempo
-    /** Stores the device manager's last explicitly chosen set-up (or the empty text)
-        under "audioDeviceState", then saves. */
+    /** Stores the audio device's state as the effects give it (the device manager's
+        last explicitly chosen set-up; the empty text without) under
+        "audioDeviceState", then saves. */
     void saveAudioDeviceState();
     /** Stores a device set-up element (null: the empty text) under "audioDeviceState",
         then saves. */
@@ -286,31 +294,31 @@ public:
     //==============================================================================
     // Global-action MIDI assignments
 
-    /** Writes the six options of one action from its learn target in the MIDI control
-        listener (none: nothing happens), then saves. */
-    void saveGlobalActionMidiAssignment (int action);
-    /** The same from a given learn target. */
-    void saveGlobalActionMidiAssignment (int action, const MIDIControlListenerCallback& target);
-    /** Saves every action, in the order of getGlobalActionOrder(). */
-    void saveAllGlobalActionMidiAssignments();
-    /** Reads one action's assignment into its learn target (none: nothing happens). */
-    void restoreGlobalActionMidiAssignment (int action);
-    /** The same into a given learn target. */
-    void restoreGlobalActionMidiAssignment (int action, MIDIControlListenerCallback& target);
+    /** Writes the six options of one action (readGlobalActionMidiAssignment reads them
+        back; the MIDI control listener saves and restores its learn targets through
+        these), then saves. */
+    void saveGlobalActionMidiAssignment (int action, const GlobalActionMidiAssignment& assignment);
     /** Writes the empty assignment of one action, then saves. */
     void clearGlobalActionMidiAssignment (int action);
 
     /** The order in which the 39 actions are restored, saved and cleared. */
     static const std::vector<int>& getGlobalActionOrder();
 
+    //==============================================================================
+    /** The running services that apply option changes (null: none, the options are only
+        stored). Globals sets it for its life. */
+    void setEffects (OptionEffects* newEffects) noexcept;
+
 private:
+    std::atomic<OptionEffects*> effects { nullptr };
     std::atomic<KVOptionsFile*> properties { nullptr };
     std::unique_ptr<KVOptionsFile> detachedFile;
 
-    bool getBool (const char* key, bool defaultValue) const;
-    int getInt (const char* key, int defaultValue) const;
-    double getDouble (const char* key, double defaultValue) const;
-    juce::String getString (const char* key, const juce::String& defaultValue) const;
+    // Reads with the catalogue's default (OptionKeys).
+    bool getBool (const char* key) const;
+    int getInt (const char* key) const;
+    double getDouble (const char* key) const;
+    juce::String getString (const char* key) const;
     void storeAndSave (const char* key, const juce::var& value);
     void setTreeHeight (const char* key, int height, const char* message);
 
@@ -335,11 +343,11 @@ struct GlobalActionMidiAssignment
     juce::String device;                        ///< the MIDI input's name
     bool momentary = false;
     juce::uint64 alias = 0;                     ///< the rig control alias, 0 for none
+    int data = 0;                               ///< the learned event's control key ("Data")
 };
 
 /** Reads one action's assignment from the store. Files without "ShortMidiMessage" are
-    read from the older "Data" key. Nothing is read for a number without a key, or,
-    while Globals exists, for an action its MIDI control listener has no target for. */
+    read from the older "Data" key. Nothing is read for a number without a key. */
 GlobalActionMidiAssignment readGlobalActionMidiAssignment (const AppProperties& store, int action);
 
 /** The "ShortMidiMessage" form of a message: its first three bytes little-endian, or

@@ -198,6 +198,28 @@ void DialogService::showMessage (Icon icon, const juce::String& title, const juc
     show ({ icon, title, message, { "OK" } });
 }
 
+namespace
+{
+    DialogService::SilenceableWarning& silenceableWarning()
+    {
+        static DialogService::SilenceableWarning warning;
+        return warning;
+    }
+}
+
+void DialogService::warnUnlessSilenced (const juce::String& key, const juce::String& title, const juce::String& message)
+{
+    if (auto& warning = silenceableWarning())
+        warning (key, title, message);
+    else
+        showMessage (Icon::warning, title, message);
+}
+
+void DialogService::setSilenceableWarning (SilenceableWarning warning)
+{
+    silenceableWarning() = std::move (warning);
+}
+
 DialogService::Handler DialogService::setHandler (Handler handler)
 {
     auto previous = std::move (currentHandler());

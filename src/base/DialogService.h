@@ -123,6 +123,15 @@ public:
     /** Installs the on-screen presenter (null: plain alert windows); returns the previous one. */
     static Presenter setPresenter (Presenter presenter);
 
+    /** A warning the performer may silence for good. The UI toolkit's "don't show
+        again" warning answers it once the layers are wired; until then it is a plain
+        warning box. key names the warning among the silenced ones. */
+    static void warnUnlessSilenced (const juce::String& key, const juce::String& title, const juce::String& message);
+
+    /** What shows the silenceable warnings (null: plain warning boxes). */
+    using SilenceableWarning = std::function<void (const juce::String& key, const juce::String& title, const juce::String& message)>;
+    static void setSilenceableWarning (SilenceableWarning warning);
+
     /** Installs a handler for its lifetime, records every box (as it was shown) and
         answers with a fixed button index (or with a function of the request). */
     class ScopedHandler

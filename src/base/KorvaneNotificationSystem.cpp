@@ -1,7 +1,14 @@
 #include "base/KorvaneNotificationSystem.h"
 
-#include "app/Globals.h"
 #include "base/LifecycleTrace.h"
+
+#include <atomic>
+
+namespace
+{
+    std::atomic<juce::ActionBroadcaster*> globalsBroadcaster { nullptr };
+    std::atomic<KorvaneNotificationSystem*> globalsBus { nullptr };
+}
 
 KorvaneNotificationSystem::KorvaneNotificationSystem (const juce::String& busName)
     : name (busName)
@@ -11,7 +18,7 @@ KorvaneNotificationSystem::KorvaneNotificationSystem (const juce::String& busNam
 
 KorvaneNotificationSystem::~KorvaneNotificationSystem()
 {
-    if (auto* broadcaster = Globals::getActionBroadcasterIfExists())
+    if (auto* broadcaster = getGlobalsBroadcaster())
         broadcaster->removeActionListener (this);
 
     for (auto* d = runningDeliveries; d != nullptr; d = d->outer)
@@ -91,4 +98,24 @@ int KorvaneNotificationSystem::getNumSubscriptions (const juce::String& messageN
 {
     auto found = table.find (messageName);
     return found == table.end() ? 0 : (int) found->second.size();
+}
+
+juce::ActionBroadcaster* KorvaneNotificationSystem::getGlobalsBroadcaster() noexcept
+{
+    return globalsBroadcaster.load();
+}
+
+void KorvaneNotificationSystem::setGlobalsBroadcaster (juce::ActionBroadcaster* broadcaster) noexcept
+{
+    globalsBroadcaster = broadcaster;
+}
+
+KorvaneNotificationSystem* KorvaneNotificationSystem::getGlobalsBus() noexcept
+{
+    return globalsBus.load();
+}
+
+void KorvaneNotificationSystem::setGlobalsBus (KorvaneNotificationSystem* bus) noexcept
+{
+    globalsBus = bus;
 }

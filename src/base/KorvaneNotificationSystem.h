@@ -11,7 +11,7 @@
     A bus of named events without arguments.
 
     Senders never call a bus: they send a name through the Globals action broadcaster
-    (getActionBroadcaster()->sendActionMessage ("MSG_RACK_SPACE_SWITCHED")) from any
+    (getActionBroadcaster()->sendActionMessage (NotificationNames::rackSpaceSwitched)) from any
     thread. JUCE posts the name to every bus registered with the broadcaster, and each
     bus then calls, on the message thread, the callbacks subscribed to that name in the
     order they were subscribed.
@@ -60,6 +60,15 @@ public:
 
     /** The number of subscriptions under the name. */
     int getNumSubscriptions (const juce::String& messageName) const;
+
+    /** The Globals action broadcaster, which every notification goes through; null
+        while Globals does not exist (Globals sets it for its life). Any thread. */
+    static juce::ActionBroadcaster* getGlobalsBroadcaster() noexcept;
+    static void setGlobalsBroadcaster (juce::ActionBroadcaster* broadcaster) noexcept;
+
+    /** The "Globals" bus while it exists (Globals sets it), else null. Any thread. */
+    static KorvaneNotificationSystem* getGlobalsBus() noexcept;
+    static void setGlobalsBus (KorvaneNotificationSystem* bus) noexcept;
 
 private:
     struct Subscription

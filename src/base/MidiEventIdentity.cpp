@@ -1,6 +1,6 @@
 #include "base/MidiEventIdentity.h"
-#include "base/MusicalText.h"
 #include "base/MidiMessageDescription.h"
+#include "base/MusicalText.h"
 
 namespace
 {

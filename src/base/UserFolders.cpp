@@ -1,9 +1,9 @@
 #include "base/UserFolders.h"
 
 #include "base/AppProperties.h"
+#include "base/DialogService.h"
 #include "base/PlatformFolders.h"
 #include "base/ProcessLauncher.h"
-#include "ui/DontShowAgain.h"
 
 namespace
 {
@@ -98,7 +98,7 @@ juce::String preparePluginPresetFolder (const juce::AudioPluginInstance* plugin,
     {
         const auto oldFolder = PlatformFolders::getUserDocumentsFolder().getFullPathName() + sep + "KVPluginPresets";
         if (juce::File (oldFolder).exists())
-            warnWithDontShowAgain ("OldPresetsFolder", "KV Warning",
+            DialogService::warnUnlessSilenced ("OldPresetsFolder", "KV Warning",
                                    "Default location change.\nKorvane presets are now being stored under\n" + presets
                                        + "\n\nPlease move your existing presets from " + oldFolder + " to the new location.");
     }

@@ -1,6 +1,7 @@
 #include "engine/AudioRecorder.h"
 
 #include "engine/EngineServices.h"
+#include "base/OptionKeys.h"
 
 AudioRecorder::AudioRecorder (bool isStereo)
     : stereo (isStereo)
@@ -31,7 +32,7 @@ bool AudioRecorder::start()
 
     auto& services = EngineServices::getInstance();
     const double rate = sampleRate > 0 ? sampleRate : services.getSampleRate();
-    int bits = bitDepth > 0 ? bitDepth : services.getIntOption ("recordBitDepth", 16);
+    int bits = bitDepth > 0 ? bitDepth : services.getIntOption (OptionKeys::recordBitDepth);
 
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
         bits = 16;

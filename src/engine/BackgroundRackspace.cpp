@@ -4,13 +4,12 @@
 #include "base/LifecycleTrace.h"
 #include "base/OptionKeys.h"
 #include "engine/EngineServices.h"
-#include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
+#include "engine/InternalPluginRegistry.h"
+#include "engine/MetronomeClickPlayer.h"
 
 namespace
 {
     EngineServices& services()   { return EngineServices::getInstance(); }
-
-    constexpr int defaultMetronomeVolume = 70;
 }
 
 BackgroundRackspace::BackgroundRackspace()
@@ -25,7 +24,7 @@ BackgroundRackspace::BackgroundRackspace()
     beatPlayer = addPlayer (beatNodeId);
     loadMetronomeBeatSound (services().getStringOption (OptionKeys::metronomeBeatFile));
 
-    setMetronomeLevel (services().getIntOption (OptionKeys::metronomeVolume, defaultMetronomeVolume));
+    setMetronomeLevel (services().getIntOption (OptionKeys::metronomeVolume));
     routeMetronomeToOutputs();
 
     if (omniMidiInNodeId != 0)
@@ -39,12 +38,19 @@ BackgroundRackspace::~BackgroundRackspace()
     LifecycleTrace::deleted ("BackgroundRackspace");
 }
 
-AudioFilePlayerAudioProcessor* BackgroundRackspace::addPlayer (juce::uint32& nodeId)
+MetronomeClickPlayer* BackgroundRackspace::addPlayer (juce::uint32& nodeId)
 {
-    auto player = std::make_unique<AudioFilePlayerAudioProcessor> (true);
+    nodeId = 0;
+
+    // Without a registered click player the metronome stays silent.
+    auto player = InternalPluginRegistry::createClickPlayer();
+    auto* raw = dynamic_cast<MetronomeClickPlayer*> (player.get());
+
+    if (raw == nullptr)
+        return nullptr;
+
     player->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
     player->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
-    auto* raw = player.get();
 
     // Adding the node names it after the block and makes this rackspace its owner.
     if (auto* node = addProcessorNode (std::move (player), 0))
@@ -69,29 +75,29 @@ std::unique_ptr<juce::InputStream> BackgroundRackspace::createBuiltInClickStream
                                                       (size_t) KvResources::sounds_metronome_beat_wavSize, false);
 }
 
-void BackgroundRackspace::loadClickSound (AudioFilePlayerAudioProcessor* player, const juce::String& path, bool accent)
+void BackgroundRackspace::loadClickSound (MetronomeClickPlayer* player, const juce::String& path, bool accent)
 {
     if (player == nullptr)
         return;
 
-    player->setLaneActive (0, false);
+    player->setClickActive (false);
 
     if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
     {
         const juce::File file (path);
 
         if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
-            if (player->loadLaneFile (0, path, file.getFullPathName()))
+            if (player->loadClickFile (path, file.getFullPathName()))
             {
-                player->setLaneActive (0, true);
+                player->setClickActive (true);
                 return;
             }
     }
 
     // A missing file falls back silently; one that exists but fails has been reported
     // by the player.
-    player->loadFirstLaneFromStream (createBuiltInClickStream (accent));
-    player->setLaneActive (0, true);
+    player->loadClickFromStream (createBuiltInClickStream (accent));
+    player->setClickActive (true);
 }
 
 void BackgroundRackspace::loadMetronomeAccentSound (const juce::String& path)
@@ -111,7 +117,7 @@ void BackgroundRackspace::routeMetronomeToOutputs()
             removeAllConnectionsOfNode (id);
 
     juce::BigInteger channels;
-    channels.parseString (services().getStringOption (OptionKeys::metronomeChannels, "11").retainCharacters ("01"), 2);
+    channels.parseString (services().getStringOption (OptionKeys::metronomeChannels).retainCharacters ("01"), 2);
 
     for (int i = channels.findNextSetBit (0); i >= 0; i = channels.findNextSetBit (i + 1))
     {
@@ -129,10 +135,10 @@ void BackgroundRackspace::setMetronomeLevel (int percent)
     const float level = (float) juce::jlimit (0, 100, percent) / 100.0f;
 
     if (beatPlayer != nullptr)
-        beatPlayer->setParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter, level);
+        beatPlayer->setClickLevel (level);
 
     if (accentPlayer != nullptr)
-        accentPlayer->setParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter, level);
+        accentPlayer->setClickLevel (level);
 }
 
 void BackgroundRackspace::stopClicks() noexcept
@@ -141,8 +147,8 @@ void BackgroundRackspace::stopClicks() noexcept
     {
         if (p != nullptr)
         {
-            p->stop();
-            p->rewindToStart();
+            p->stopClick();
+            p->rewindClick();
         }
     }
 }
@@ -152,5 +158,5 @@ void BackgroundRackspace::playClick (bool accent) noexcept
     stopClicks();
 
     if (auto* p = accent ? accentPlayer : beatPlayer)
-        p->play();
+        p->playClick();
 }

@@ -2,7 +2,7 @@
 
 #include "engine/RackSpace.h"
 
-class AudioFilePlayerAudioProcessor;
+class MetronomeClickPlayer;
 
 /**
     The background rackspace: hidden and always active. Its player is registered first,
@@ -49,16 +49,16 @@ public:
         thread safe). */
     void playClick (bool accent) noexcept;
 
-    AudioFilePlayerAudioProcessor* accentPlayer = nullptr;
-    AudioFilePlayerAudioProcessor* beatPlayer = nullptr;
+    MetronomeClickPlayer* accentPlayer = nullptr;
+    MetronomeClickPlayer* beatPlayer = nullptr;
     juce::uint32 accentNodeId = 0, beatNodeId = 0;
 
     /** The built-in click sounds, complete WAV files kept in the program. */
     static std::unique_ptr<juce::InputStream> createBuiltInClickStream (bool accent);
 
 private:
-    AudioFilePlayerAudioProcessor* addPlayer (juce::uint32& nodeId);
-    void loadClickSound (AudioFilePlayerAudioProcessor* player, const juce::String& path, bool accent);
+    MetronomeClickPlayer* addPlayer (juce::uint32& nodeId);
+    void loadClickSound (MetronomeClickPlayer* player, const juce::String& path, bool accent);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundRackspace)
 };

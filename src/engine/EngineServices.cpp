@@ -1,6 +1,7 @@
 #include "engine/EngineServices.h"
 
 #include "engine/GigManager.h"
+#include "base/OptionReads.h"
 
 EngineServices& EngineServices::getInstance()
 {
@@ -101,19 +102,26 @@ void EngineServices::broadcast (const juce::String& messageName) const
         broadcaster->sendActionMessage (messageName);
 }
 
-bool EngineServices::getBoolOption (const juce::String& key, bool defaultValue) const
+bool EngineServices::getBoolOption (const char* key) const
 {
-    return options != nullptr ? options->getBoolValue (key, defaultValue) : defaultValue;
+    return options != nullptr ? OptionKeys::readBool (*options, key) : OptionKeys::getDefaultText (key).getIntValue() != 0;
 }
 
-int EngineServices::getIntOption (const juce::String& key, int defaultValue) const
+int EngineServices::getIntOption (const char* key) const
 {
-    return options != nullptr ? options->getIntValue (key, defaultValue) : defaultValue;
+    return options != nullptr ? OptionKeys::readInt (*options, key) : OptionKeys::getDefaultText (key).getIntValue();
 }
 
-juce::String EngineServices::getStringOption (const juce::String& key, const juce::String& defaultValue) const
+juce::String EngineServices::getStringOption (const char* key) const
 {
-    return options != nullptr ? options->getValue (key, defaultValue) : defaultValue;
+    return options != nullptr ? OptionKeys::readText (*options, key) : OptionKeys::getDefaultText (key);
+}
+
+juce::String EngineServices::getStringOption (const char* key, const juce::String& computedDefault) const
+{
+    // Only for keys whose default is computed, not given by the catalogue.
+    jassert (OptionKeys::getDefaultText (key).isEmpty());
+    return options != nullptr ? options->getValue (key, computedDefault) : computedDefault;
 }
 
 bool EngineServices::isLoadingGig() const

@@ -5,13 +5,21 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class AudioCallbackHub;
+class BlockWindows;
+class ExtensionEvents;
+class GigSetlists;
+class IOAudioProcessor;
+class RackPanelView;
+class RackSpace;
+class RackSpaceOSCCommands;
+class RackSpaceParameterListeners;
 class GigManager;
 class GigScript;
 class KVScriptManager;
-class MIDIControlListener;
-class SetlistCollection;
+class MidiAssignmentTables;
 
 /**
     What the gig and rackspace engine reaches of the rest of the application: the
@@ -40,12 +48,31 @@ public:
     AudioCallbackHub* callbackHub = nullptr;                 ///< the one device callback
     juce::AudioPluginFormatManager* formatManager = nullptr; ///< every block is created through it
     juce::ActionBroadcaster* broadcaster = nullptr;          ///< behind the "Globals" bus
-    MIDIControlListener* midiControlListener = nullptr;      ///< MIDI learn and program changes
+    MidiAssignmentTables* midiControlListener = nullptr;     ///< MIDI learn's rackspace tables
     GigManager* gigManager = nullptr;                        ///< the gig document
-    SetlistCollection* setlists = nullptr;                   ///< the setlists of the gig
+    GigSetlists* setlists = nullptr;                         ///< the setlists of the gig
     GigScript* gigScript = nullptr;                          ///< the gig-wide script
     juce::PropertySet* options = nullptr;                    ///< the options file
+    BlockWindows* blockWindows = nullptr;                    ///< the windows of block editors
+    std::atomic<ExtensionEvents*> extensionEvents { nullptr };///< the native extensions, while loaded
 
+    //==============================================================================
+    // What the layers above the engine attach to every rackspace they build; a null
+    // factory leaves the rackspace without it.
+
+    /** Builds a rackspace's panel view (set by the widgets). */
+    std::function<std::unique_ptr<RackPanelView> (RackSpace&)> createPanelView;
+
+    /** Builds a rackspace's OSC commands (set by OSC). */
+    std::function<std::unique_ptr<RackSpaceOSCCommands> (RackSpace&)> createOSCCommands;
+
+    /** Builds what carries a rackspace's parameter changes to its widgets (set by MIDI control). */
+    std::function<std::unique_ptr<RackSpaceParameterListeners> (RackSpace&)> createParameterListeners;
+
+    /** Builds the editor of an audio input or output block (set by the widgets). */
+    std::function<juce::AudioProcessorEditor* (IOAudioProcessor&)> createAudioBlockEditor;
+
+    //==============================================================================
     /** The current song's script in setlist mode, or null; null function: no songs. */
     std::function<KVScriptManager* ()> getCurrentSongScript;
 
@@ -124,10 +151,14 @@ public:
     /** Sends a named message to every bus (any thread); dropped without a broadcaster. */
     void broadcast (const juce::String& messageName) const;
 
-    /** Option reads with a default. */
-    bool getBoolOption (const juce::String& key, bool defaultValue) const;
-    int getIntOption (const juce::String& key, int defaultValue) const;
-    juce::String getStringOption (const juce::String& key, const juce::String& defaultValue = {}) const;
+    /** Option reads (OptionKeys) with the catalogue's default; without an options file
+        the default itself. */
+    bool getBoolOption (const char* key) const;
+    int getIntOption (const char* key) const;
+    juce::String getStringOption (const char* key) const;
+
+    /** The same for a key whose default is computed by the caller (the catalogue has none). */
+    juce::String getStringOption (const char* key, const juce::String& computedDefault) const;
 
     /** True while the gig manager reads a gig or rackspace file. */
     bool isLoadingGig() const;

@@ -3,14 +3,18 @@
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
 #include "base/LifecycleTrace.h"
+#include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "base/StatusMessages.h"
 #include "engine/BackgroundRackspace.h"
+#include "engine/BeatCallbackThread.h"
 #include "engine/EngineServices.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/PanelWidget.h"
 #include "engine/RackSpace.h"
-#include "widgets/VantorWidget.h"
 #include "script/host/GigScript.h"
 #include "script/host/KVScriptManager.h"
+#include "script/host/ScriptLogger.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 
 #include <ableton/Link.hpp>
@@ -33,15 +37,7 @@ namespace
     /** The millisecond counter at the end of the last panic (0: none yet). */
     std::atomic<juce::uint32> lastPanicTime { 0 };
 
-    juce::int64 packEntry (int key, int variation)
-    {
-        return (juce::int64) (juce::uint32) key | ((juce::int64) variation << 32);
-    }
-
-    int entryKey (juce::int64 entry)        { return (int) (juce::uint32) (entry & 0xffffffff); }
-    int entryVariation (juce::int64 entry)  { return (int) (entry >> 32); }
-
-    constexpr int maxBank = 16383;
+    constexpr int maxBank = ProgramChangeMap::maxBank;
 }
 
 //==============================================================================
@@ -53,6 +49,31 @@ GigManager::GigManager()
     gigTimeSigNumerator = playHead.getTimeSigNumerator();
     gigTimeSigDenominator = playHead.getTimeSigDenominator();
     beatCallbackThread = std::make_unique<BeatCallbackThread> (*this);
+
+    // Script log lines from any layer reach the script logger window of the gig that
+    // exists then (none during shut-down).
+    setScriptLog ([] (const juce::String& text, bool showWindow, bool clear)
+    {
+        auto& services = EngineServices::getInstance();
+        auto* gig = services.gigManager;
+
+        if (services.shuttingDown.load() || gig == nullptr || gig->scriptLoggerWindow == nullptr)
+            return;
+
+        auto* logger = gig->scriptLoggerWindow;
+
+        if (clear)
+        {
+            logger->clearLog();
+            return;
+        }
+
+        logger->addMessage (text);
+
+        if (showWindow)
+            showAndBringToFront (logger);
+    });
+
     LifecycleTrace::created ("GigManager");
 }
 
@@ -79,10 +100,7 @@ GigManager::~GigManager()
 
     deleteGlobalRackspace();
 
-    {
-        const juce::ScopedLock sl (cacheLock);
-        parkedInstances.clear();
-    }
+    instanceCache.clear();
 
     deleteBackgroundRackspace();
     LifecycleTrace::deleted ("GigManager");
@@ -150,7 +168,7 @@ int GigManager::addNewRackspace (const juce::String& proposedName, bool dontSwit
 
     if (n >= 0)
     {
-        if (services().getBoolOption (OptionKeys::autoAssignPC, false))
+        if (services().getBoolOption (OptionKeys::autoAssignPC))
         {
             const int key = getNextFreeProgramChange();
 
@@ -194,7 +212,7 @@ int GigManager::duplicateRackspace (int index)
     int ins = 0, outs = 0;
     target->restoreFromXml (*element, ins, outs, true, false, nullptr);
 
-    if (services().getBoolOption (OptionKeys::autoAssignPC, false))
+    if (services().getBoolOption (OptionKeys::autoAssignPC))
     {
         const int key = getNextFreeProgramChange();
 
@@ -249,7 +267,7 @@ bool GigManager::enterSwitchLockWaiting()
 
 bool GigManager::deleteRackspace (int index)
 {
-    services().broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
+    services().broadcast (NotificationNames::rackSpaceAboutToChange);
     bool result = false;
 
     if (juce::isPositiveAndBelow (index, getNumRackspaces()) && enterSwitchLockWaiting())
@@ -299,7 +317,7 @@ bool GigManager::deleteRackspace (int index)
         result = true;
     }
 
-    services().broadcast ("MSG_RACK_SPACE_MODIFIED");
+    services().broadcast (NotificationNames::rackSpaceModified);
     markChangedAndBroadcast ({}, false);
     return result;
 }
@@ -317,7 +335,7 @@ void GigManager::deleteAllRackspaces (bool quiet)
     }
 
     if (! quiet)
-        services().broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
+        services().broadcast (NotificationNames::rackSpaceAboutToChange);
 
     clearProgramChangeMaps();
 
@@ -338,10 +356,7 @@ void GigManager::deleteAllRackspaces (bool quiet)
     for (auto* r : victims)
         delete r;
 
-    {
-        const juce::ScopedLock sl (cacheLock);
-        parkedInstances.clear();
-    }
+    instanceCache.clear();
 
     switchLock.exit();
 
@@ -349,7 +364,7 @@ void GigManager::deleteAllRackspaces (bool quiet)
         scheduler->setOwnerCallbacksStopped (false);
 
     if (! quiet)
-        services().broadcast ("MSG_RACK_SPACE_MODIFIED");
+        services().broadcast (NotificationNames::rackSpaceModified);
 }
 
 void GigManager::moveRackspace (int from, int to, bool quiet)
@@ -358,7 +373,7 @@ void GigManager::moveRackspace (int from, int to, bool quiet)
         return;
 
     if (! quiet)
-        services().broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
+        services().broadcast (NotificationNames::rackSpaceAboutToChange);
 
     auto* current = getCurrentRackspace (false);
     int destination = to;
@@ -381,31 +396,11 @@ void GigManager::moveRackspace (int from, int to, bool quiet)
         currentRackspace = getRackspaceIndex (current);
 
     if (moved)
-    {
-        const juce::ScopedLock sl (programChangeLock);
-        auto movedEntries = rackspaceProgramChanges.count (from) != 0 ? rackspaceProgramChanges[from] : juce::Array<juce::int64>();
-        auto oldMap = programChangeMap;
-        programChangeMap.clear();
-        rackspaceProgramChanges.clear();
-
-        auto renumber = [from, destination] (int r)
-        {
-            if (from < destination && r > from && r <= destination)   return r - 1;
-            if (destination < from && r >= destination && r < from)   return r + 1;
-            return r;
-        };
-
-        for (auto& [key, owner] : oldMap)
-            if (owner.first != from)
-                assignProgramChangeLocked (renumber (owner.first), owner.second, key);
-
-        for (auto entry : movedEntries)
-            assignProgramChangeLocked (destination, entryVariation (entry), entryKey (entry));
-    }
+        programChanges.moveRackspace (from, destination);
 
     if (! quiet)
     {
-        services().broadcast ("MSG_RACK_SPACE_MODIFIED");
+        services().broadcast (NotificationNames::rackSpaceModified);
         markChangedAndBroadcast ({}, false);
     }
 }
@@ -529,7 +524,7 @@ bool GigManager::switchToRackspace (int index, int variation, bool store, RackSp
     if (index != old && juce::isPositiveAndBelow (index, getNumRackspaces()))
     {
         if (! loading)
-            services().broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
+            services().broadcast (NotificationNames::rackSpaceAboutToChange);
 
         if (auto* oldRackspace = getRackspace (old))
             oldRackspace->deactivate (loading, false);
@@ -544,8 +539,8 @@ bool GigManager::switchToRackspace (int index, int variation, bool store, RackSp
 
             if (! loading)
             {
-                services().broadcast ("MSG_RACK_SPACE_MODIFIED");
-                services().broadcast ("MSG_RACK_SPACE_SWITCHED");
+                services().broadcast (NotificationNames::rackSpaceModified);
+                services().broadcast (NotificationNames::rackSpaceSwitched);
                 markChangedAndBroadcast ({}, false);
 
                 if (auto* script = services().gigScript)
@@ -561,7 +556,7 @@ bool GigManager::switchToRackspace (int index, int variation, bool store, RackSp
         if (auto* current = getRackspace (index))
         {
             current->switchToVariation (variation, store, false, snapshot);
-            services().broadcast ("MSG_VARIATION_SWITCHED");
+            services().broadcast (NotificationNames::variationSwitched);
             result = true;
         }
     }
@@ -583,11 +578,11 @@ void GigManager::moveToNextVariation (bool ignoreRestriction)
     if (r->activePreset < r->getNumVariations() - 1)
     {
         r->switchToVariation (r->activePreset + 1, true, false, nullptr);
-        services().broadcast ("MSG_VARIATION_SWITCHED");
+        services().broadcast (NotificationNames::variationSwitched);
         return;
     }
 
-    if (! ignoreRestriction && services().getBoolOption (OptionKeys::restrictMoveToVariations, false))
+    if (! ignoreRestriction && services().getBoolOption (OptionKeys::restrictMoveToVariations))
         return;
 
     switchToRackspace (currentRackspace.load() + 1, 0, true, nullptr);
@@ -603,11 +598,11 @@ void GigManager::moveToPreviousVariation (bool ignoreRestriction)
     if (r->activePreset > 0)
     {
         r->switchToVariation (r->activePreset - 1, true, false, nullptr);
-        services().broadcast ("MSG_VARIATION_SWITCHED");
+        services().broadcast (NotificationNames::variationSwitched);
         return;
     }
 
-    if (! ignoreRestriction && services().getBoolOption (OptionKeys::restrictMoveToVariations, false))
+    if (! ignoreRestriction && services().getBoolOption (OptionKeys::restrictMoveToVariations))
         return;
 
     const int current = currentRackspace.load();
@@ -640,7 +635,7 @@ void GigManager::applyRackspaceTempo (int index)
     syncLinkTempo();
 
     if (! loadingGig.load())
-        services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+        services().broadcast (NotificationNames::timePropertiesChanged);
 }
 
 void GigManager::panic()
@@ -711,7 +706,7 @@ void GigManager::setTempo (float newBpm, bool temporary)
         return;
 
     if (! loadingGig.load())
-        services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+        services().broadcast (NotificationNames::timePropertiesChanged);
 
     auto runTempoCallback = [value] (RackSpace* r)
     {
@@ -742,7 +737,7 @@ void GigManager::setTimeSignatureNumerator (int beats, bool temporary)
         gigTimeSigNumerator = beats;
 
     if (changed && ! loadingGig.load())
-        services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+        services().broadcast (NotificationNames::timePropertiesChanged);
 }
 
 void GigManager::setTimeSignatureDenominator (int unit, bool temporary)
@@ -763,7 +758,7 @@ void GigManager::setTimeSignatureDenominator (int unit, bool temporary)
         gigTimeSigDenominator = unit;
 
     if (changed && ! loadingGig.load())
-        services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+        services().broadcast (NotificationNames::timePropertiesChanged);
 }
 
 void GigManager::setPlaying (bool play, bool fromSyncOrScript)
@@ -798,8 +793,8 @@ void GigManager::setPlaying (bool play, bool fromSyncOrScript)
     if (play == wasPlaying)
         return;
 
-    services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
-    services().broadcast ("MSG_PLAYHEAD_STATE_CHANGED");
+    services().broadcast (NotificationNames::timePropertiesChanged);
+    services().broadcast (NotificationNames::playheadStateChanged);
 
     const double value = ! play ? 0.0 : (fromSyncOrScript ? 0.5 : 1.0);
     auto fire = [value] (KVScriptManager& owner) { owner.firePlayheadEvent (value); };
@@ -824,7 +819,7 @@ void GigManager::updateTranspose()
     }
 
     sendPanicToAllRackspaces();
-    services().broadcast ("MSG_GLOBAL_TRANSPOSE_CHANGED");
+    services().broadcast (NotificationNames::globalTransposeChanged);
 
     const int value = globalTranspose.load();
     auto fire = [value] (KVScriptManager& owner) { owner.fireGlobalTransposeEvent (value); };
@@ -842,7 +837,7 @@ void GigManager::setSongTranspose (int semitones)
 
 void GigManager::resetTimeAndTransport()
 {
-    const float startupVolume = (float) services().getStringOption (OptionKeys::startupVol, "1.0").getDoubleValue();
+    const float startupVolume = (float) services().getStringOption (OptionKeys::startupVol).getDoubleValue();
     const float maxGain = std::pow (10.0f, 0.3f);
     const float position = std::pow (juce::jmax (0.0f, startupVolume) / maxGain, 1.0f / maxGain);
 
@@ -862,7 +857,7 @@ void GigManager::resetTimeAndTransport()
         playHead.timeSigNumerator = 4;
 
         if (! loadingGig.load())
-            services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+            services().broadcast (NotificationNames::timePropertiesChanged);
     }
 
     setTimeSignatureDenominator (4, false);
@@ -887,7 +882,7 @@ void GigManager::setLinkEnabled (bool on)
         syncLinkTempo();
     }
 
-    services().broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+    services().broadcast (NotificationNames::timePropertiesChanged);
 }
 
 bool GigManager::isLinkEnabled() const
@@ -908,75 +903,6 @@ void GigManager::syncLinkTempo()
     link.commitAppSessionState (state);
 }
 
-//==============================================================================
-// The beat-callback thread
-//==============================================================================
-GigManager::BeatCallbackThread::BeatCallbackThread (GigManager& o)
-    : juce::Thread ("Beat callbacks"), owner (o)
-{
-    startThread();
-}
-
-GigManager::BeatCallbackThread::~BeatCallbackThread()
-{
-    signalThreadShouldExit();
-    notify();
-    stopThread (5000);
-}
-
-void GigManager::BeatCallbackThread::push (int bar, int beat) noexcept
-{
-    {
-        const auto scope = fifo.write (1);
-
-        if (scope.blockSize1 + scope.blockSize2 == 0)
-            return;
-
-        beats[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = { bar, beat };
-        pending.fetch_add (1);
-    }
-
-    // The beat is readable once the write above has finished.
-    notify();
-}
-
-bool GigManager::BeatCallbackThread::waitUntilIdle (int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
-
-    while (pending.load() > 0)
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (now >= end || ! idle.wait ((int) (end - now)))
-            return pending.load() == 0;
-    }
-
-    return true;
-}
-
-void GigManager::BeatCallbackThread::run()
-{
-    while (! threadShouldExit())
-    {
-        while (fifo.getNumReady() > 0 && ! threadShouldExit())
-        {
-            Beat next;
-
-            {
-                const auto scope = fifo.read (1);
-                next = beats[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
-            }
-
-            owner.queueBeatCallbacks (next.bar, next.beat);
-            pending.fetch_sub (1);
-        }
-
-        idle.signal();
-        wait (-1);
-    }
-}
-
 bool GigManager::waitForBeatCallbacks (int timeoutMs)
 {
     return beatCallbackThread == nullptr || beatCallbackThread->waitUntilIdle (timeoutMs);
@@ -993,7 +919,7 @@ void GigManager::setMetronomeActive (bool active)
     if (auto* options = services().options)
         options->setValue (OptionKeys::metronomeActive, active);
 
-    services().broadcast ("MSG_METRONOME_CHANGED");
+    services().broadcast (NotificationNames::metronomeChanged);
 }
 
 void GigManager::setMetronomeVolume (int percent)
@@ -1162,10 +1088,10 @@ void GigManager::refreshWidgetsMappedToGlobalParameter (int n)
             continue;
 
         // The widgets bound to global parameter n show its new name.
-        r->forEachWidget ([&] (VantorWidget* w)
+        r->forEachWidget ([&] (PanelWidget* w)
         {
             if (interBlocks.contains (w->getMappedNodeId()) && w->getMappedParameter() == n)
-                w->repaint();
+                w->refreshDisplay();
 
             return false;
         });
@@ -1194,32 +1120,15 @@ bool GigManager::handleProgramChange (int program)
 
     const int key = program + 256 * currentBank.load();
     int rackspaceIndex = -1, variationIndex = -1;
-    bool assigned = false, ownsNumbers = false;
 
-    {
-        // Read under the maps' lock, switched after it was released.
-        const juce::ScopedLock sl (programChangeLock);
-        auto it = programChangeMap.find (key);
-
-        if (it != programChangeMap.end())
-        {
-            assigned = true;
-            rackspaceIndex = it->second.first;
-            variationIndex = it->second.second;
-        }
-        else
-        {
-            ownsNumbers = rackspaceProgramChanges.count (program) != 0;
-        }
-    }
-
-    if (assigned)
+    // Read under the map's lock, switched after it was released.
+    if (programChanges.find (key, rackspaceIndex, variationIndex))
     {
         switchToRackspace (rackspaceIndex, variationIndex, true, nullptr);
         return true;
     }
 
-    if (program >= 128 || ownsNumbers)
+    if (program >= 128 || programChanges.ownsKeys (program))
         return false;
 
     return switchToRackspace (program, -1, true, nullptr);
@@ -1228,20 +1137,12 @@ bool GigManager::handleProgramChange (int program)
 bool GigManager::findProgramChange (int program, int bank, int& rackspaceIndex, int& variationIndex, bool& found) const
 {
     rackspaceIndex = variationIndex = -1;
-    found = false;
+    found = programChanges.find (program + 256 * bank, rackspaceIndex, variationIndex);
 
-    const juce::ScopedLock sl (programChangeLock);
-    auto it = programChangeMap.find (program + 256 * bank);
-
-    if (it != programChangeMap.end())
-    {
-        rackspaceIndex = it->second.first;
-        variationIndex = it->second.second;
-        found = true;
+    if (found)
         return true;
-    }
 
-    if (program > 127 || bank != 0 || rackspaceProgramChanges.count (program) != 0)
+    if (program > 127 || bank != 0 || programChanges.ownsKeys (program))
         return false;
 
     rackspaceIndex = program;
@@ -1250,77 +1151,19 @@ bool GigManager::findProgramChange (int program, int bank, int& rackspaceIndex, 
 
 int GigManager::getProgramChangeForVariation (int rackspaceIndex, int variationIndex) const
 {
-    const juce::ScopedLock sl (programChangeLock);
-    auto it = rackspaceProgramChanges.find (rackspaceIndex);
-
-    if (it == rackspaceProgramChanges.end())
-        return -1;
-
-    int key = -1;
-
-    for (auto entry : it->second)
-        if (entryVariation (entry) == variationIndex)
-            key = entryKey (entry);
-
-    return key;
-}
-
-void GigManager::assignProgramChangeLocked (int r, int v, int key)
-{
-    // A number owned by another variation moves to this one.
-    auto owner = programChangeMap.find (key);
-
-    if (owner != programChangeMap.end())
-    {
-        auto list = rackspaceProgramChanges.find (owner->second.first);
-
-        if (list != rackspaceProgramChanges.end())
-        {
-            for (int i = list->second.size(); --i >= 0;)
-                if (entryKey (list->second.getUnchecked (i)) == key)
-                    list->second.remove (i);
-
-            if (list->second.isEmpty())
-                rackspaceProgramChanges.erase (list);
-        }
-
-        programChangeMap.erase (owner);
-    }
-
-    programChangeMap[key] = { r, v };
-    rackspaceProgramChanges[r].add (packEntry (key, v));
+    return programChanges.getKeyOfVariation (rackspaceIndex, variationIndex);
 }
 
 void GigManager::assignProgramChange (int r, int v, int program, int bank, bool quiet)
 {
+    if (program < 0 || r < 0 || v < 0)
     {
-        const juce::ScopedLock sl (programChangeLock);
-        auto list = rackspaceProgramChanges.find (r);
-
-        if (list != rackspaceProgramChanges.end())
-        {
-            for (int i = list->second.size(); --i >= 0;)
-            {
-                const auto entry = list->second.getUnchecked (i);
-
-                if (entryVariation (entry) == v)
-                {
-                    programChangeMap.erase (entryKey (entry));
-                    list->second.remove (i);
-                }
-            }
-
-            if (list->second.isEmpty())
-                rackspaceProgramChanges.erase (list);
-        }
-
-        if (program < 0 || r < 0 || v < 0)
-            return;
-
-        assignProgramChangeLocked (r, v, (program & 255) + 256 * juce::jlimit (0, maxBank, bank));
+        programChanges.assign (r, v, -1);
+        return;
     }
 
-    markChangedAndBroadcast ("MSG_PRESET_CHANGED", quiet);
+    programChanges.assign (r, v, (program & 255) + 256 * juce::jlimit (0, maxBank, bank));
+    markChangedAndBroadcast (NotificationNames::presetChanged, quiet);
 }
 
 void GigManager::assignProgramChange (int r, int v, int program, int bankMsb, int bankLsb, bool quiet)
@@ -1330,59 +1173,22 @@ void GigManager::assignProgramChange (int r, int v, int program, int bankMsb, in
 
 void GigManager::removeProgramChangesOfRackspace (int r)
 {
-    const juce::ScopedLock sl (programChangeLock);
-
-    for (auto it = programChangeMap.begin(); it != programChangeMap.end();)
-    {
-        if (it->second.first == r)
-            it = programChangeMap.erase (it);
-        else
-            ++it;
-    }
-
-    rackspaceProgramChanges.erase (r);
+    programChanges.removeRackspace (r);
 }
 
 void GigManager::renumberProgramChangesAfterDeletion (int deletedIndex)
 {
-    const juce::ScopedLock sl (programChangeLock);
-
-    for (auto& pc : programChangeMap)
-        if (pc.second.first > deletedIndex)
-            --pc.second.first;
-
-    std::map<int, juce::Array<juce::int64>> renumbered;
-
-    for (auto& [r, list] : rackspaceProgramChanges)
-        renumbered[r > deletedIndex ? r - 1 : r] = list;
-
-    rackspaceProgramChanges.swap (renumbered);
+    programChanges.renumberAfterDeletion (deletedIndex);
 }
 
 void GigManager::clearProgramChangeMaps()
 {
-    const juce::ScopedLock sl (programChangeLock);
-    programChangeMap.clear();
-    rackspaceProgramChanges.clear();
+    programChanges.clear();
 }
 
 int GigManager::getNextFreeProgramChange() const
 {
-    const juce::ScopedLock sl (programChangeLock);
-
-    if (programChangeMap.empty())
-        return 0;
-
-    const int highest = programChangeMap.rbegin()->first;
-    const int program = highest % 256, bank = highest / 256;
-
-    if (program < 127)
-        return bank * 256 + program + 1;
-
-    if (bank < maxBank)
-        return (bank + 1) * 256;
-
-    return -1;
+    return programChanges.getNextFreeKey();
 }
 
 void GigManager::moveVariationProgramChanges (RackSpace* rackspace, int from, int to)
@@ -1397,26 +1203,12 @@ void GigManager::moveVariationProgramChanges (RackSpace* rackspace, int from, in
     if (saved >= 0)
         assignProgramChange (r, from, -1, 0, false);
 
+    programChanges.renumberVariations (r, [from, to] (int v)
     {
-        const juce::ScopedLock sl (programChangeLock);
-
-        auto renumber = [from, to] (int v)
-        {
-            if (to < from && v >= to && v < from)   return v + 1;
-            if (from < to && v > from && v <= to)   return v - 1;
-            return v;
-        };
-
-        for (auto& pc : programChangeMap)
-            if (pc.second.first == r)
-                pc.second.second = renumber (pc.second.second);
-
-        auto list = rackspaceProgramChanges.find (r);
-
-        if (list != rackspaceProgramChanges.end())
-            for (auto& entry : list->second)
-                entry = packEntry (entryKey (entry), renumber (entryVariation (entry)));
-    }
+        if (to < from && v >= to && v < from)   return v + 1;
+        if (from < to && v > from && v <= to)   return v - 1;
+        return v;
+    });
 
     if (saved >= 0)
         assignProgramChange (r, to, saved % 256, saved / 256, false);
@@ -1424,7 +1216,7 @@ void GigManager::moveVariationProgramChanges (RackSpace* rackspace, int from, in
 
 void GigManager::sortRackspacesByName()
 {
-    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+    services().broadcast (NotificationNames::hideGlobalRackSpace);
 
     for (bool moved = true; moved;)
     {
@@ -1443,25 +1235,17 @@ void GigManager::sortRackspacesByName()
         }
     }
 
-    markChangedAndBroadcast ("MSG_RACK_SPACE_MODIFIED", false);
+    markChangedAndBroadcast (NotificationNames::rackSpaceModified, false);
 }
 
 void GigManager::sortRackspacesByProgramChange()
 {
-    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+    services().broadcast (NotificationNames::hideGlobalRackSpace);
 
     for (bool restart = true; restart;)
     {
         restart = false;
-        std::vector<int> owners;
-
-        {
-            const juce::ScopedLock sl (programChangeLock);
-
-            for (auto& pc : programChangeMap)
-                if (std::find (owners.begin(), owners.end(), pc.second.first) == owners.end())
-                    owners.push_back (pc.second.first);
-        }
+        const auto owners = programChanges.getOwnersInKeyOrder();
 
         // Walk in key order: each owner seen for the first time belongs at the next place.
         for (int position = 0; position < (int) owners.size(); ++position)
@@ -1475,7 +1259,7 @@ void GigManager::sortRackspacesByProgramChange()
         }
     }
 
-    markChangedAndBroadcast ("MSG_RACK_SPACE_MODIFIED", false);
+    markChangedAndBroadcast (NotificationNames::rackSpaceModified, false);
 }
 
 void GigManager::numberVariations (int program, int bank, bool everyVariation)
@@ -1505,19 +1289,19 @@ void GigManager::numberVariations (int program, int bank, bool everyVariation)
 
 void GigManager::resetProgramChangesFirstVariation (int program, int bank)
 {
-    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+    services().broadcast (NotificationNames::hideGlobalRackSpace);
     numberVariations (juce::jlimit (0, 127, program), juce::jlimit (0, maxBank, bank), false);
 }
 
 void GigManager::resetProgramChangesEveryVariation (int program, int bank)
 {
-    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+    services().broadcast (NotificationNames::hideGlobalRackSpace);
     numberVariations (juce::jlimit (0, 127, program), juce::jlimit (0, maxBank, bank), true);
 }
 
 void GigManager::resetProgramChangesWithBanks (int firstBank)
 {
-    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+    services().broadcast (NotificationNames::hideGlobalRackSpace);
     clearProgramChangeMaps();
 
     for (int r = 0; r < getNumRackspaces(); ++r)
@@ -1535,9 +1319,9 @@ void GigManager::resetProgramChangesWithBanks (int firstBank)
 
 void GigManager::removeAllProgramChanges()
 {
-    services().broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+    services().broadcast (NotificationNames::hideGlobalRackSpace);
     clearProgramChangeMaps();
-    markChangedAndBroadcast ("MSG_PRESET_CHANGED", false);
+    markChangedAndBroadcast (NotificationNames::presetChanged, false);
 }
 
 //==============================================================================
@@ -1557,17 +1341,12 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (con
 
 void GigManager::parkPluginInstance (juce::AudioProcessorGraph::Node::Ptr node)
 {
-    if (node == nullptr)
-        return;
-
-    const juce::ScopedLock sl (cacheLock);
-    parkedInstances.add (node);
+    instanceCache.park (node);
 }
 
 int GigManager::getNumParkedInstances() const
 {
-    const juce::ScopedLock sl (cacheLock);
-    return parkedInstances.size();
+    return instanceCache.size();
 }
 
 //==============================================================================

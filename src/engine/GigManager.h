@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/PluginInstanceCache.h"
+#include "engine/ProgramChangeMap.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -30,9 +33,10 @@ class ScriptLogger;
 
     Threads: message thread, except where a member says otherwise. The rackspace list
     is guarded by its own lock, taken around each single read or write and never held
-    across a call into a rackspace. The program-change maps have a lock of their own,
-    held only while they are read or written (never across a switch), so MIDI threads
-    read them safely while the message thread edits them.
+    across a call into a rackspace. The program-change numbering (ProgramChangeMap)
+    and the plug-in instance cache (PluginInstanceCache) have locks of their own, held
+    only inside their calls (never across a switch), so MIDI threads read the
+    numbering safely while the message thread edits it.
 */
 class GigManager : public juce::FileBasedDocument,
                    public juce::ChangeListener
@@ -516,41 +520,11 @@ public:
     ScriptLogger* scriptLoggerWindow = nullptr;
 
 private:
-    //==============================================================================
-    /** Takes the beats the play head reports on the audio thread through a lock-free
-        queue and queues their script callbacks on a thread of its own, where building
-        strings and jobs may allocate. */
-    class BeatCallbackThread : private juce::Thread
-    {
-    public:
-        explicit BeatCallbackThread (GigManager& owner);
-        ~BeatCallbackThread() override;
-
-        /** Audio thread: hands one beat over; a beat that finds the queue full is dropped. */
-        void push (int bar, int beat) noexcept;
-
-        /** Waits until the queue is empty and the last beat taken is done. */
-        bool waitUntilIdle (int timeoutMs);
-
-    private:
-        void run() override;
-
-        struct Beat { int bar = 0, beat = 0; };
-        static constexpr int capacity = 256;
-
-        GigManager& owner;
-        juce::AbstractFifo fifo { capacity };
-        std::array<Beat, (size_t) capacity> beats;
-        std::atomic<int> pending { 0 };
-        juce::WaitableEvent idle;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BeatCallbackThread)
-    };
-
+    /** The thread that queues the scripts' beat callbacks (BeatCallbackThread.h). */
+    class BeatCallbackThread;
 
     bool enterSwitchLockWaiting();
     void clearProgramChangeMaps();
-    void assignProgramChangeLocked (int rackspaceIndex, int variationIndex, int key);
     void markChangedAndBroadcast (const juce::String& message, bool quiet);
     void numberVariations (int program, int bank, bool everyVariation);
 
@@ -578,12 +552,8 @@ private:
     std::atomic<int> gigTimeSigNumerator { 4 }, gigTimeSigDenominator { 4 };
     std::atomic<int> songTranspose { 0 };
 
-    mutable juce::CriticalSection programChangeLock;
-    std::map<int, std::pair<int, int>> programChangeMap;                // key -> (rackspace, variation)
-    std::map<int, juce::Array<juce::int64>> rackspaceProgramChanges;   // rackspace -> key | variation << 32
-
-    mutable juce::CriticalSection cacheLock;
-    juce::ReferenceCountedArray<juce::AudioProcessorGraph::Node> parkedInstances;
+    ProgramChangeMap programChanges;
+    PluginInstanceCache instanceCache;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GigManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GigManager)

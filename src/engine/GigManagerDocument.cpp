@@ -3,17 +3,19 @@
 #include "engine/GigManager.h"
 
 #include "base/DialogService.h"
-#include "engine/ProcessorLayoutXml.h"
+#include "base/NotificationNames.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineServices.h"
+#include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/PanelWidget.h"
+#include "engine/ProcessorLayoutXml.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
 #include "script/host/GigScript.h"
-#include "setlist/SetlistCollection.h"
-#include "widgets/VantorWidget.h"
+#include "base/OptionKeys.h"
 
 namespace
 {
@@ -78,7 +80,7 @@ juce::Result GigManager::saveDocument (const juce::File& file)
     if (result.wasOk())
     {
         loadedFileVersion = RackSpace::documentVersion;
-        services().broadcast ("MSG_GIG_NAME_CHANGED");
+        services().broadcast (NotificationNames::gigNameChanged);
     }
 
     return result;
@@ -107,7 +109,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
 
         if (loadFromXml (*root, false))
         {
-            services().broadcast ("MSG_GIG_NAME_CHANGED");
+            services().broadcast (NotificationNames::gigNameChanged);
 
             if (script != nullptr)
                 script->fireGigLoaded();
@@ -200,7 +202,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
     s.setMasterGain (0.0f);
 
     if (globalRackspaceSelected)
-        s.broadcast ("MSG_HIDE_GLOBAL_RACK_SPACE");
+        s.broadcast (NotificationNames::hideGlobalRackSpace);
 
     loadingGig = true;
 
@@ -216,12 +218,12 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
     showProgressWindow (applyingChanges ? "Applying changes..." : "Opening Gig...");
 
     deleteAllRackspaces (true);
-    s.broadcast ("MSG_RACK_SPACE_SWITCHED");
-    s.broadcast ("MSG_RACK_SPACE_MODIFIED");
-    s.broadcast ("MSG_SETLIST_CHANGED");
+    s.broadcast (NotificationNames::rackSpaceSwitched);
+    s.broadcast (NotificationNames::rackSpaceModified);
+    s.broadcast (NotificationNames::setlistChanged);
     runMessageLoopFor (100);
 
-    VantorWidget::resetIdCounter();
+    PanelWidget::resetIdCounter();
 
     setTempo ((float) root.getDoubleAttribute ("gbpm", 120.0), false);
     setTimeSignatureNumerator (root.getIntAttribute ("gtimeNum", 4), false);
@@ -294,7 +296,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
     }
 
     const int storedActive = root.getIntAttribute ("activeRackSpace", 0);
-    int active = s.getBoolOption ("switchToLastRackspace", true) ? storedActive : 0;
+    int active = s.getBoolOption (OptionKeys::switchToLastRackspace) ? storedActive : 0;
     bool cancelled = false;
 
     for (auto* child : root.getChildIterator())
@@ -318,9 +320,9 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
 
         bool placeholders = false;
 
-        if (s.getBoolOption ("dynamicLoading", false))
+        if (s.getBoolOption (OptionKeys::dynamicLoading))
             placeholders = s.setlistMode.load() ? true
-                                                : std::abs (active - i) > s.getIntOption ("dynamicMaxRackspaces", 7) / 2;
+                                                : std::abs (active - i) > s.getIntOption (OptionKeys::dynamicMaxRackspaces) / 2;
 
         if (auto* r = getRackspace (i))
             r->restoreFromXml (*child, ins, outs, false, placeholders, progress);
@@ -373,12 +375,12 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
             script->setSource (scriptXml->getAllSubText());
 
             if (! s.scriptingDisabled.load())
-                script->compileAfterGigLoad (s.getBoolOption ("KVScript_IgnoreScriptErrorsWhenLoading", false));
+                script->compileAfterGigLoad (s.getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading));
         }
     }
 
-    for (auto* message : { "MSG_PRESET_CHANGED", "MSG_CHANNEL_MUTING_CHANGED", "MSG_PLUGIN_BYPASS_CHANGED",
-                           "MSG_TIME_PROPERTIES_CHANGED", "MSG_SETLIST_CHANGED", "MSG_RACK_SPACE_SWITCHED" })
+    for (auto* message : { NotificationNames::presetChanged, NotificationNames::channelMutingChanged, NotificationNames::pluginBypassChanged,
+                           NotificationNames::timePropertiesChanged, NotificationNames::setlistChanged, NotificationNames::rackSpaceSwitched })
         s.broadcast (message);
 
     globalPanelVisible = root.getBoolAttribute ("globalPanelVisible", false);
@@ -391,13 +393,13 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
 //==============================================================================
 juce::FileBasedDocument::SaveResult GigManager::save (bool askUserForFileIfNotSpecified, bool showMessageOnFailure)
 {
-    services().broadcast ("MSG_SAVE_REQUEST");
+    services().broadcast (NotificationNames::saveRequest);
     return saveAs (getFile(), false, askUserForFileIfNotSpecified, showMessageOnFailure);
 }
 
 juce::FileBasedDocument::SaveResult GigManager::saveIfNeededAndUserAgrees()
 {
-    if (! hasChangedSinceSaved() || services().getBoolOption ("noPrompts", false))
+    if (! hasChangedSinceSaved() || services().getBoolOption (OptionKeys::noPrompts))
         return savedOk;
 
     const int answer = DialogService::show ({ DialogService::Icon::question, juce::translate ("Closing..."),
@@ -437,7 +439,7 @@ juce::File GigManager::getLastDocumentOpened()
 {
     juce::RecentlyOpenedFilesList recent;
     recent.setMaxNumberOfItems (maxRecentGigs);
-    recent.restoreFromString (services().getStringOption ("recentVantorFiles"));
+    recent.restoreFromString (services().getStringOption (OptionKeys::recentVantorFiles));
 
     if (recent.getNumFiles() > 0)
         return recent.getFile (0);
@@ -449,14 +451,14 @@ void GigManager::setLastDocumentOpened (const juce::File& file)
 {
     juce::RecentlyOpenedFilesList recent;
     recent.setMaxNumberOfItems (maxRecentGigs);
-    recent.restoreFromString (services().getStringOption ("recentVantorFiles"));
+    recent.restoreFromString (services().getStringOption (OptionKeys::recentVantorFiles));
     recent.addFile (file);
 
     const auto text = recent.toString();
 
     if (auto* options = services().options)
-        if (options->getValue ("recentVantorFiles") != text)
-            options->setValue ("recentVantorFiles", text);
+        if (options->getValue (OptionKeys::recentVantorFiles) != text)
+            options->setValue (OptionKeys::recentVantorFiles, text);
 }
 
 void GigManager::newEmptyGig()
@@ -472,8 +474,8 @@ void GigManager::newEmptyGig()
 
     deleteAllRackspaces (false);
     recreateGlobalRackspace (GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce());
-    VantorWidget::resetIdCounter();
-    s.broadcast ("MSG_RACK_SPACE_MODIFIED");
+    PanelWidget::resetIdCounter();
+    s.broadcast (NotificationNames::rackSpaceModified);
     runMessageLoopFor (500);
 
     const int index = addNewRackspace ({}, true);
@@ -482,9 +484,9 @@ void GigManager::newEmptyGig()
     setFile ({});
     setChangedFlag (false);
 
-    s.broadcast ("MSG_RACK_SPACE_ABOUT_TO_CHANGE");
-    s.broadcast ("MSG_RACK_SPACE_MODIFIED");
-    s.broadcast ("MSG_GIG_NAME_CHANGED");
+    s.broadcast (NotificationNames::rackSpaceAboutToChange);
+    s.broadcast (NotificationNames::rackSpaceModified);
+    s.broadcast (NotificationNames::gigNameChanged);
 
     if (auto* script = s.gigScript)
         script->fireGigLoaded();

@@ -2,10 +2,10 @@
 
 #include "base/LifecycleTrace.h"
 #include "engine/EngineServices.h"
-#include "midicontrol/MIDIControlListener.h"
+#include "engine/MidiAssignmentTables.h"
+#include "engine/RackPanelView.h"
 #include "plugins/KVPluginDescription.h"
 #include "script/vm/RuntimeEngine.h"
-#include "widgets/RackView.h"
 
 using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
 
@@ -43,9 +43,8 @@ GlobalRackspace::GlobalRackspace (int pairs)
 
     if (rackView != nullptr)
     {
-        rackView->setCurrentPanel (nullptr);
-        rackView->deleteAllPanels();
-        rackView->addPanel (11, 4);
+        rackView->removeAllPanels();
+        rackView->appendPanel (11, 4);
     }
 
     // Widgets learned in the global rackspace answer MIDI whatever rackspace is active.

@@ -5,7 +5,7 @@
 
 #include <array>
 
-class VantorWidget;
+class PanelWidget;
 
 /**
     The global rackspace: one extra rackspace that runs beside whichever rackspace is
@@ -142,13 +142,13 @@ public:
 
         /** Binds a widget of the global rackspace to global parameter n (null unbinds);
             nothing for n outside 0..255. */
-        static void assignWidgetToGlobalParameter (VantorWidget* widget, int n);
+        static void assignWidgetToGlobalParameter (PanelWidget* widget, int n);
 
         /** The widget bound to global parameter n, or null. */
-        static VantorWidget* getGlobalParameterWidget (int n);
+        static PanelWidget* getGlobalParameterWidget (int n);
 
         /** The global parameter number of a widget, -1 when it has none. */
-        static int getGlobalParameterNumber (const VantorWidget* widget);
+        static int getGlobalParameterNumber (const PanelWidget* widget);
 
         static constexpr int maxPairs = 32;                 ///< the editor offers up to 64 channels
         static constexpr int numGlobalParameters = 256;

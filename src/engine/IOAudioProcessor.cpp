@@ -1,8 +1,11 @@
 #include "engine/IOAudioProcessor.h"
 
+#include "base/NotificationNames.h"
+
+#include "engine/AudioBlockEditor.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineServices.h"
-#include "engine/IOAudioProcessorEditor.h"
+#include "base/OptionKeys.h"
 
 #include <cmath>
 
@@ -158,7 +161,8 @@ void IOAudioProcessor::fillInPluginDescription (juce::PluginDescription& d) cons
 
 juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
 {
-    auto* editor = new IOAudioProcessorEditor (*this);
+    auto& factory = EngineServices::getInstance().createAudioBlockEditor;
+    auto* editor = factory != nullptr ? factory (*this) : nullptr;
     openEditor = editor;
     return editor;
 }
@@ -514,7 +518,7 @@ void IOAudioProcessor::setChannelGain (int channelIndex, float gain)
 
 void IOAudioProcessor::announceMuting()
 {
-    EngineServices::getInstance().broadcast ("MSG_CHANNEL_MUTING_CHANGED");
+    EngineServices::getInstance().broadcast (NotificationNames::channelMutingChanged);
 }
 
 void IOAudioProcessor::updateEditorFader (int channelIndex)
@@ -524,7 +528,7 @@ void IOAudioProcessor::updateEditorFader (int channelIndex)
 
     auto update = [editor, channelIndex, value]
     {
-        if (auto* e = dynamic_cast<IOAudioProcessorEditor*> (editor.getComponent()))
+        if (auto* e = dynamic_cast<AudioBlockEditor*> (editor.getComponent()))
             e->showFaderValue (channelIndex, value);
     };
 
@@ -686,8 +690,8 @@ bool IOAudioProcessor::startInputRecording (const juce::File& folder)
 
     auto& services = EngineServices::getInstance();
     const auto names = services.getActiveChannelNames (true);
-    const auto record = parseChannelSet (services.getStringOption ("recordChannels", defaultRecordChannels()));
-    const auto stereoPairs = parseChannelSet (services.getStringOption ("recordStereo", "0"));
+    const auto record = parseChannelSet (services.getStringOption (OptionKeys::recordChannels, defaultRecordChannels()));
+    const auto stereoPairs = parseChannelSet (services.getStringOption (OptionKeys::recordStereo, "0"));
     const int numInputs = services.getNumActiveInputChannels();
 
     juce::OwnedArray<AudioRecorder> recorders;

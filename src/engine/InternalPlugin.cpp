@@ -25,6 +25,7 @@ bool InternalPlugin::resetBlockState (bool)                      { return false;
 void InternalPlugin::rackspaceDeactivated()                      {}
 void InternalPlugin::blockDuplicated()                           {}
 void InternalPlugin::midiDeviceChanged()                         {}
+bool InternalPlugin::deferBypass()                               { return false; }
 
 //==============================================================================
 int InternalPlugin::getNumPrograms()

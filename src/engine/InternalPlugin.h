@@ -95,6 +95,11 @@ public:
     /** Called after the device of a MIDI block changed. */
     virtual void midiDeviceChanged();
 
+    /** Called when the block is bypassed; true when the block finishes the bypass
+        itself at the end of its next processing block (it marks that under its callback
+        lock, and the rackspace leaves it processing). */
+    virtual bool deferBypass();
+
     //==============================================================================
     /** Rebuilds the user preset list and returns its size (at least 1). */
     int getNumPrograms() override;

@@ -3,72 +3,33 @@
 #include "base/LifecycleTrace.h"
 
 #include "engine/EngineServices.h"
-#include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
-#include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
-#include "internalplugins/AudioMixerProcessor.h"
-#include "internalplugins/AutoSampleGeneratorProcessor.h"
-#include "internalplugins/AutoSampleRecorderProcessor.h"
-#include "internalplugins/CommentProcessor.h"
-#include "internalplugins/GainControlAudioProcessor.h"
-#include "internalplugins/KVSystemControlProcessor.h"
-#include "internalplugins/MIDIMonitorProcessor.h"
-#include "internalplugins/MidiChannelRemapperProcessor.h"
-#include "internalplugins/MidiFilePlayerAudioProcessor.h"
-#include "internalplugins/MidiFilterProcessor.h"
-#include "internalplugins/PitchDetectorAudioProcessor.h"
-#include "internalplugins/ScriptletProcessor.h"
-#include "internalplugins/StreamingAudioFilePlayerProcessor.h"
-#include "midi/MIDIMessageReceiver.h"
-#include "midi/MIDIMessageSender.h"
+#include "engine/InternalPluginRegistry.h"
 
 namespace
 {
-    using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+    using Registry = InternalPluginRegistry;
 
-    // Table rows; the order of the descriptions in the format.
+    // Table rows: the kinds, in the order of the descriptions in the format.
     enum Row
     {
-        audioInputRow = 0, audioOutputRow, midiInRow, gainMonoRow, gainStereoRow, gainMonoToStereoRow,
-        midiFilePlayerRow, scriptletRow, midiFilterRow, constrainerRow, systemActionsRow,
-        samplerGeneratorRow, samplerRecorderRow, pitchDetectorRow, midiOutRow, midiMonitorRow,
-        audioFilePlayerRow, mixer8Row, mixer16Row, mixer4Row, mixer20Row, mixer24Row, mixer32Row,
-        toGlobalRow, fromGlobalRow, commentRow, streamingPlayerRow
+        audioInputRow = Registry::audioInput, audioOutputRow = Registry::audioOutput, midiInRow = Registry::midiIn,
+        gainMonoRow = Registry::gainMono, gainStereoRow = Registry::gainStereo, gainMonoToStereoRow = Registry::gainMonoToStereo,
+        midiFilePlayerRow = Registry::midiFilePlayer, scriptletRow = Registry::scriptlet, midiFilterRow = Registry::midiFilter,
+        constrainerRow = Registry::constrainer, systemActionsRow = Registry::systemActions,
+        samplerGeneratorRow = Registry::samplerGenerator, samplerRecorderRow = Registry::samplerRecorder,
+        pitchDetectorRow = Registry::pitchDetector, midiOutRow = Registry::midiOut, midiMonitorRow = Registry::midiMonitor,
+        audioFilePlayerRow = Registry::audioFilePlayer, mixer8Row = Registry::mixer8, mixer16Row = Registry::mixer16,
+        mixer4Row = Registry::mixer4, mixer20Row = Registry::mixer20, mixer24Row = Registry::mixer24, mixer32Row = Registry::mixer32,
+        toGlobalRow = Registry::toGlobal, fromGlobalRow = Registry::fromGlobal, commentRow = Registry::comment,
+        streamingPlayerRow = Registry::streamingPlayer
     };
+
+    static_assert ((int) Registry::numKinds == InternalPluginFormat::numDescriptions);
 
     std::unique_ptr<juce::AudioPluginInstance> makeBlock (int row, const juce::String& device)
     {
-        switch (row)
-        {
-            case audioInputRow:        return std::make_unique<IOProcessor> (IOProcessor::audioInputNode);
-            case audioOutputRow:       return std::make_unique<IOProcessor> (IOProcessor::audioOutputNode);
-            case midiInRow:            return std::make_unique<MIDIMessageReceiver> (device);
-            case gainMonoRow:          return std::make_unique<GainControlAudioProcessor> (0);
-            case gainStereoRow:        return std::make_unique<GainControlAudioProcessor> (2);
-            case gainMonoToStereoRow:  return std::make_unique<GainControlAudioProcessor> (1);
-            case midiFilePlayerRow:    return std::make_unique<MidiFilePlayerAudioProcessor> (true);
-            case scriptletRow:         return std::make_unique<ScriptletProcessor>();
-            case midiFilterRow:        return std::make_unique<MidiFilterProcessor>();
-            case constrainerRow:       return std::make_unique<MidiChannelRemapperProcessor>();
-            case systemActionsRow:     return std::make_unique<KVSystemControlProcessor>();
-            case samplerGeneratorRow:  return std::make_unique<AutoSampleGeneratorProcessor>();
-            case samplerRecorderRow:   return std::make_unique<AutoSampleRecorderProcessor>();
-            case pitchDetectorRow:     return std::make_unique<PitchDetectorAudioProcessor>();
-            case midiOutRow:           return std::make_unique<MIDIMessageSender> (device);
-            case midiMonitorRow:       return std::make_unique<MIDIMonitorProcessor>();
-            case audioFilePlayerRow:   return std::make_unique<AudioFilePlayerAudioProcessor> (false);
-            case mixer8Row:            return std::make_unique<AudioMixerProcessor> (0);
-            case mixer16Row:           return std::make_unique<AudioMixerProcessor> (1);
-            case mixer4Row:            return std::make_unique<AudioMixerProcessor> (2);
-            case mixer20Row:           return std::make_unique<AudioMixerProcessor> (3);
-            case mixer24Row:           return std::make_unique<AudioMixerProcessor> (4);
-            case mixer32Row:           return std::make_unique<AudioMixerProcessor> (5);
-            case toGlobalRow:          return std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (-1, true, true);
-            case fromGlobalRow:        return std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (-1, true, false);
-            case commentRow:           return std::make_unique<CommentProcessor>();
-            case streamingPlayerRow:   return std::make_unique<StreamingAudioFilePlayerProcessor>();
-            default:                   return nullptr;
-        }
+        return Registry::create ((Registry::Kind) row, device);
     }
 
     bool hasMidiOutputDevice()
@@ -136,11 +97,16 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
                                     systemActionsRow, samplerGeneratorRow, samplerRecorderRow, commentRow,
                                     streamingPlayerRow };
 
+    // Kinds that nobody registered (see InternalPluginRegistry) are not offered.
     for (auto row : menuRows)
-        results.add (new juce::PluginDescription (descriptions[row]));
+        if (descriptions[row].name.isNotEmpty())
+            results.add (new juce::PluginDescription (descriptions[row]));
 
     auto midiInEntry = [&] (const juce::String& device, const juce::String& shownName)
     {
+        if (descriptions[midiInRow].name.isEmpty())
+            return;
+
         auto* d = results.add (new juce::PluginDescription (descriptions[midiInRow]));
         d->descriptiveName = device;
         d->name << " (" << shownName << ")";
@@ -177,10 +143,11 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
     auto midiOut = descriptions[midiOutRow];
 
     if (midiOut.name.isEmpty())
-    {
-        MIDIMessageSender sender ({});
-        sender.fillInPluginDescription (midiOut);
-    }
+        if (auto sender = makeBlock (midiOutRow, {}))
+            sender->fillInPluginDescription (midiOut);
+
+    if (midiOut.name.isEmpty())
+        return;
 
     auto* osc = results.add (new juce::PluginDescription (midiOut));
     osc->descriptiveName = "OSC";
@@ -200,7 +167,7 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createInternalB
         block = makeBlock (audioOutputRow, {});
     else if (named (audioInputRow))
         block = makeBlock (audioInputRow, {});
-    else if (n.startsWith (MIDIMessageReceiver::baseName))
+    else if (n.startsWith (Registry::midiInBaseName))
         block = makeBlock (midiInRow, d.descriptiveName);
 
     if (block == nullptr)
@@ -213,7 +180,7 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createInternalB
                 break;
             }
 
-    if (block == nullptr && n.startsWith (MIDIMessageSender::baseName))
+    if (block == nullptr && n.startsWith (Registry::midiOutBaseName))
         block = makeBlock (midiOutRow, d.descriptiveName);
 
     if (block == nullptr)

@@ -5,7 +5,7 @@
 #include "engine/GigManager.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/LocalGlobalInterAudioMIDIProcessorEditor.h"
-#include "widgets/VantorWidget.h"
+#include "engine/PanelWidget.h"
 
 #include <map>
 
@@ -25,7 +25,7 @@ namespace
         juce::CriticalSection registryLock;
         std::map<const RackSpace*, juce::Array<InterBlock*>> registry;
 
-        std::array<juce::Component::SafePointer<VantorWidget>, InterBlock::numGlobalParameters> widgets;
+        std::array<juce::WeakReference<PanelWidget>, InterBlock::numGlobalParameters> widgets;
         std::array<float, InterBlock::numGlobalParameters> lastWidgetValues {};
     };
 
@@ -71,7 +71,7 @@ namespace
         return clampPairs (wanted);
     }
 
-    void globalValueCallback (VantorWidget* widget, float value);
+    void globalValueCallback (PanelWidget* widget, float value);
 }
 
 //==============================================================================
@@ -481,12 +481,12 @@ juce::String GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getGlobalParam
     return juce::String (widget->getValue());
 }
 
-VantorWidget* GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getGlobalParameterWidget (int n)
+PanelWidget* GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getGlobalParameterWidget (int n)
 {
-    return juce::isPositiveAndBelow (n, numGlobalParameters) ? shared().widgets[(size_t) n].getComponent() : nullptr;
+    return juce::isPositiveAndBelow (n, numGlobalParameters) ? shared().widgets[(size_t) n].get() : nullptr;
 }
 
-int GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getGlobalParameterNumber (const VantorWidget* widget)
+int GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getGlobalParameterNumber (const PanelWidget* widget)
 {
     if (widget == nullptr)
         return -1;
@@ -494,26 +494,26 @@ int GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getGlobalParameterNumbe
     auto& s = shared();
 
     for (int n = 0; n < numGlobalParameters; ++n)
-        if (s.widgets[(size_t) n].getComponent() == widget)
+        if (s.widgets[(size_t) n].get() == widget)
             return n;
 
     return -1;
 }
 
-void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::assignWidgetToGlobalParameter (VantorWidget* widget, int n)
+void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::assignWidgetToGlobalParameter (PanelWidget* widget, int n)
 {
     if (! juce::isPositiveAndBelow (n, numGlobalParameters))
         return;
 
     auto& s = shared();
 
-    if (auto* previous = s.widgets[(size_t) n].getComponent(); previous != nullptr && previous != widget)
+    if (auto* previous = s.widgets[(size_t) n].get(); previous != nullptr && previous != widget)
         previous->valueCallback = nullptr;
 
     // A widget carries one global number: it leaves any other entry.
     if (widget != nullptr)
         for (auto& entry : s.widgets)
-            if (entry.getComponent() == widget)
+            if (entry.get() == widget)
                 entry = nullptr;
 
     s.widgets[(size_t) n] = widget;
@@ -530,7 +530,7 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::assignWidgetToGlobalPa
 
 namespace
 {
-    void globalValueCallback (VantorWidget* widget, float value)
+    void globalValueCallback (PanelWidget* widget, float value)
     {
         const int n = InterBlock::getGlobalParameterNumber (widget);
 

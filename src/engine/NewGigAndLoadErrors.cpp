@@ -1,9 +1,9 @@
 #include "engine/NewGigAndLoadErrors.h"
 
 #include "base/DialogService.h"
+#include "engine/BlockWindows.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
-#include "plugins/PluginWindow.h"
 #include "ui/MainWindowServices.h"
 #include "ui/NestedMessageLoop.h"
 
@@ -11,7 +11,11 @@ namespace
 {
 void closePluginWindowsAtOnce()
 {
-    juce::MessageManager::callAsync ([] { PluginWindow::closeAllCurrentlyOpenWindows(); });
+    juce::MessageManager::callAsync ([]
+    {
+        if (auto* windows = EngineServices::getInstance().blockWindows)
+            windows->closeEveryWindow();
+    });
     NestedMessageLoop::run (500);
 }
 

@@ -6,31 +6,38 @@
 
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
+#include "base/NotificationNames.h"
 #include "engine/AudioCallbackHub.h"
+#include "engine/BlockWindows.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineServices.h"
+#include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
+#include "engine/InternalPluginRegistry.h"
 #include "engine/MadeFromDescription.h"
+#include "engine/MidiDeviceBlock.h"
+#include "engine/PanelWidget.h"
+#include "engine/RackPanelView.h"
+#include "engine/RackSpaceOSCCommands.h"
+#include "engine/RackSpaceParameterListeners.h"
 #include "engine/RackSpacePreset.h"
-#include "extensions/ExternalAPI.h"
-#include "internalplugins/AudioMixerProcessor.h"
-#include "internalplugins/ChameleonAudioProcessor.h"
-#include "internalplugins/MidiChannelRemapperProcessor.h"
-#include "midi/MIDIMessageReceiver.h"
-#include "midi/MIDIMessageSender.h"
 #include "mididevice/KVAudioDeviceManager.h"
-#include "midicontrol/PluginParamListenerManager.h"
-#include "osc/RackSpaceOSCManager.h"
-#include "plugins/PluginWindow.h"
 #include "script/vm/RuntimeEngine.h"
+#include "base/OptionKeys.h"
 #include "script/vm/ScriptCallbackScheduler.h"
-#include "widgets/RackView.h"
-#include "widgets/VantorButton.h"
 
 namespace
 {
+    bool isAudioMixer (juce::AudioProcessor* processor)
+    {
+        auto* internal = dynamic_cast<InternalPlugin*> (processor);
+        return internal != nullptr
+            && internal->getPluginDescription().fileOrIdentifier == InternalPluginRegistry::audioMixerIdentifier;
+    }
+
     EngineServices& services()   { return EngineServices::getInstance(); }
 
     GigManager* gig()   { return services().gigManager; }
@@ -42,7 +49,7 @@ namespace
 }
 
 //==============================================================================
-// The graph
+// Rackspaces alive and parts for the message thread
 //==============================================================================
 namespace
 {
@@ -81,259 +88,6 @@ namespace
     }
 }
 
-RackSpace::RackSpaceGraph::RackSpaceGraph (RackSpace& o)
-    : owner (o)
-{
-}
-
-RackSpace::RackSpaceGraph::~RackSpaceGraph() = default;
-
-bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
-{
-    auto* node = getNodeForId (nodeId);
-
-    if (node == nullptr)
-        return false;
-
-    // Connections go one by one through the counting removal, last first, so the
-    // input block's connection counts stay exact.
-    auto connections = getConnections();
-
-    for (int i = (int) connections.size(); --i >= 0;)
-    {
-        const auto& c = connections[(size_t) i];
-
-        if (c.source.nodeID == nodeId || c.destination.nodeID == nodeId)
-            removeConnection (i);
-    }
-
-    auto* processor = node->getProcessor();
-    juce::AudioProcessorGraph::Node::Ptr removed = juce::AudioProcessorGraph::removeNode (nodeId);
-
-    if (removed != nullptr && services().getBoolOption ("dynamicLoading", false)
-         && dynamic_cast<juce::AudioPluginInstance*> (processor) != nullptr
-         && dynamic_cast<InternalPlugin*> (processor) == nullptr)
-    {
-        // With predictive loading an external plug-in is kept for reuse.
-        if (auto* g = gig())
-            g->parkPluginInstance (removed);
-    }
-
-    return removed != nullptr;
-}
-
-bool RackSpace::RackSpaceGraph::addConnection (const Connection& connection)
-{
-    if (! juce::AudioProcessorGraph::addConnection (connection))
-        return false;
-
-    if (connection.source.nodeID.uid == owner.audioInputNodeId && owner.audioInputBlock != nullptr)
-        owner.audioInputBlock->connectionAdded (connection.source.channelIndex);
-
-    return true;
-}
-
-bool RackSpace::RackSpaceGraph::addConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel)
-{
-    return addConnection (Connection { { NodeID (srcNode), srcChannel }, { NodeID (dstNode), dstChannel } });
-}
-
-void RackSpace::RackSpaceGraph::removeConnection (int index)
-{
-    const auto connections = getConnections();
-
-    if (! juce::isPositiveAndBelow (index, (int) connections.size()))
-        return;
-
-    const auto c = connections[(size_t) index];
-
-    if (c.source.nodeID.uid == owner.audioInputNodeId && owner.audioInputBlock != nullptr)
-        owner.audioInputBlock->connectionRemoved (c.source.channelIndex);
-
-    juce::AudioProcessorGraph::removeConnection (c);
-}
-
-bool RackSpace::RackSpaceGraph::removeConnection (const Connection& connection)
-{
-    bool removed = false;
-    const auto connections = getConnections();
-
-    for (int i = (int) connections.size(); --i >= 0;)
-    {
-        if (connections[(size_t) i] == connection)
-        {
-            removeConnection (i);
-            removed = true;
-        }
-    }
-
-    return removed;
-}
-
-bool RackSpace::RackSpaceGraph::removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel)
-{
-    return removeConnection (Connection { { NodeID (srcNode), srcChannel }, { NodeID (dstNode), dstChannel } });
-}
-
-void RackSpace::RackSpaceGraph::prepareToPlay (double sampleRate, int blockSize)
-{
-    outputMix.setSize (juce::jmax (1, getTotalNumOutputChannels()), juce::jmax (1, blockSize));
-    outputMix.clear();
-    pieceMidi.ensureSize (4096);
-    juce::AudioProcessorGraph::prepareToPlay (sampleRate, blockSize);
-}
-
-void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    const int numSamples = buffer.getNumSamples();
-
-    if (owner.drivesPlayHead)
-        if (auto* g = gig())
-            g->playHead.advance (numSamples);
-
-    const int capacity = outputMix.getNumSamples();
-
-    if (numSamples <= capacity)
-    {
-        renderPiece (buffer, midi);
-        return;
-    }
-
-    // A longer block than prepared for: render it in pieces the buffers can hold.
-    for (int start = 0; start < numSamples; start += capacity)
-    {
-        const int n = juce::jmin (capacity, numSamples - start);
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
-        pieceMidi.clear();
-        pieceMidi.addEvents (midi, start, n, -start);
-        renderPiece (piece, pieceMidi);
-    }
-
-    midi.clear();
-}
-
-void RackSpace::RackSpaceGraph::renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    const int n = buffer.getNumSamples();
-    const int outs = juce::jmin (outputMix.getNumChannels(), getTotalNumOutputChannels());
-    juce::AudioBuffer<float> mix (outputMix.getArrayOfWritePointers(), juce::jmax (1, outs), n);
-    mix.clear();
-
-    currentInput = &buffer;
-    currentOutput = outs > 0 ? &mix : nullptr;
-
-    juce::AudioProcessorGraph::processBlock (buffer, midi);
-
-    currentInput = nullptr;
-    currentOutput = nullptr;
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        if (c < outs)
-            buffer.copyFrom (c, 0, mix, c, 0, n);
-        else
-            buffer.clear (c, 0, n);
-    }
-}
-
-//==============================================================================
-// The player
-//==============================================================================
-RackSpace::RackSpaceProcessorPlayer::RackSpaceProcessorPlayer (RackSpace& o)
-    : owner (o)
-{
-}
-
-void RackSpace::RackSpaceProcessorPlayer::prepareForDevice (juce::AudioIODevice* device)
-{
-    if (device == nullptr)
-        return;
-
-    preparedBlockSize = device->getCurrentBufferSizeSamples();
-    juce::AudioProcessorPlayer::audioDeviceAboutToStart (device);
-
-    const int channels = juce::jmax (owner.graph->getTotalNumInputChannels(), owner.graph->getTotalNumOutputChannels(),
-                                     device->getActiveOutputChannels().countNumberOfSetBits());
-    numChannelPointers = juce::jmax (1, channels);
-    channelPointers.calloc ((size_t) numChannelPointers);
-    spareChannels.setSize (numChannelPointers, juce::jmax (1, preparedBlockSize));
-    blockMidi.ensureSize (4096);
-}
-
-void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
-                                                                           float* const* outputChannelData, int numOutputChannels,
-                                                                           int numSamples,
-                                                                           const juce::AudioIODeviceCallbackContext& context)
-{
-    auto& graph = *owner.graph;
-    const int graphIns = graph.getTotalNumInputChannels();
-    const int graphOuts = graph.getTotalNumOutputChannels();
-    const int total = juce::jmax (graphIns, graphOuts);
-
-    // Anything this player was not prepared for goes the general way.
-    if (total > numChannelPointers || numSamples > spareChannels.getNumSamples() || numSamples <= 0)
-    {
-        juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData,
-                                                                     numOutputChannels, numSamples, context);
-        return;
-    }
-
-    const juce::ScopedNoDenormals noDenormals;
-
-    // The graph works in place: its output channels are the device's outputs where
-    // there are some, spare buffers otherwise; its inputs are copied in first.
-    for (int c = 0; c < total; ++c)
-    {
-        float* channel = c < graphOuts && c < numOutputChannels ? outputChannelData[c] : spareChannels.getWritePointer (c);
-        channelPointers[c] = channel;
-
-        if (c < graphIns && c < numInputChannels && inputChannelData[c] != nullptr)
-        {
-            if (inputChannelData[c] != channel)
-                juce::FloatVectorOperations::copy (channel, inputChannelData[c], numSamples);
-        }
-        else
-        {
-            juce::FloatVectorOperations::clear (channel, numSamples);
-        }
-    }
-
-    {
-        const juce::ScopedLock sl (graph.getCallbackLock());
-
-        if (graph.isSuspended())
-        {
-            for (int c = 0; c < total; ++c)
-                juce::FloatVectorOperations::clear (channelPointers[c], numSamples);
-        }
-        else
-        {
-            juce::AudioBuffer<float> buffer (channelPointers.get(), total, numSamples);
-            blockMidi.clear();
-            graph.processBlock (buffer, blockMidi);
-        }
-    }
-
-    // Device outputs the graph does not feed stay silent.
-    for (int c = juce::jmin (graphOuts, numOutputChannels); c < numOutputChannels; ++c)
-        if (outputChannelData[c] != nullptr)
-            juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
-}
-
-void RackSpace::RackSpaceProcessorPlayer::audioDeviceAboutToStart (juce::AudioIODevice*)
-{
-}
-
-void RackSpace::RackSpaceProcessorPlayer::audioDeviceStopped()
-{
-    if (owner.graph == nullptr)
-        return;
-
-    for (auto* node : owner.graph->getNodes())
-        if (auto* p = node->getProcessor())
-            p->reset();
-}
-
 //==============================================================================
 // Construction and destruction
 //==============================================================================
@@ -355,13 +109,17 @@ RackSpace::RackSpace (const juce::String& rackspaceName, const juce::String& pre
         live.all.insert (this);
     }
 
-    if (! services().initialising.load())
-        oscManager = std::make_unique<RackSpaceOSCManager> (*this);
+    if (! services().initialising.load() && services().createOSCCommands != nullptr)
+        oscManager = services().createOSCCommands (*this);
 
-    rackView = std::make_unique<RackView> (this);
+    if (services().createPanelView != nullptr)
+        rackView = services().createPanelView (*this);
+
     graph = std::make_unique<RackSpaceGraph> (*this);
     player = std::make_unique<RackSpaceProcessorPlayer> (*this);
-    paramListeners = std::make_unique<PluginParamListenerManager> (this);
+
+    if (services().createParameterListeners != nullptr)
+        paramListeners = services().createParameterListeners (*this);
 
     auto* device = services().getCurrentDevice();
     const int ins = device != nullptr ? device->getActiveInputChannels().countNumberOfSetBits() : 0;
@@ -389,7 +147,8 @@ RackSpace::RackSpace (const juce::String& rackspaceName, const juce::String& pre
     variations.add (new RackSpacePreset (this, makeUniqueVariationName ("Default")));
     activePreset = 0;
 
-    rackView->addPanel (11, 12);
+    if (rackView != nullptr)
+        rackView->appendPanel (11, 12);
 
     setChangedFlag (false);
 }
@@ -420,9 +179,16 @@ void RackSpace::createAudioBlocks()
 
 juce::uint32 RackSpace::addMidiInBlock (const juce::String& deviceName)
 {
-    auto block = std::make_unique<MIDIMessageReceiver> (deviceName);
-    auto* b = block.get();
-    b->scriptEngine = static_cast<KVScriptManager*> (this);
+    // Without the MIDI blocks (InternalPluginRegistry) a rackspace has no MIDI In block.
+    auto block = InternalPluginRegistry::create (InternalPluginRegistry::midiIn, deviceName);
+    auto* b = dynamic_cast<InternalPlugin*> (block.get());
+
+    if (b == nullptr)
+        return 0;
+
+    if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (b))
+        midiIn->setScriptOwner (this);
+
     b->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
     b->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
 
@@ -491,16 +257,18 @@ RackSpace::~RackSpace()
         if (services().mainWindowExists.load())
         {
             clearUndoHistoryNow();
-            services().broadcast (undoUnsupportedMessage);
+            services().broadcast (NotificationNames::undoUnsupported);
 
             if (rackView != nullptr)
-                rackView->editMode = false;
+                rackView->leaveEditMode();
         }
 
         if (auto* hub = services().callbackHub)
             hub->removeAudioCallback (player.get());
 
-        PluginWindow::closeAllWindowsOf (this);
+        if (auto* windows = services().blockWindows)
+            windows->closeAllWindows (*this);
+
         rackView.reset();
         player->setProcessor (nullptr);
         player.reset();
@@ -596,7 +364,7 @@ void RackSpace::activate (bool refreshWidgets)
 
     if (! refreshNodes.isEmpty() && rackView != nullptr)
     {
-        rackView->forEachWidget ([&] (VantorWidget* w)
+        rackView->visitWidgets ([&] (PanelWidget* w)
         {
             if (refreshNodes.contains (w->getMappedNodeId()))
                 w->applyStoredValue (w->getValue());
@@ -623,7 +391,7 @@ void RackSpace::activate (bool refreshWidgets)
 
     if (refreshWidgets && rackView != nullptr)
     {
-        rackView->forEachWidget ([] (VantorWidget* w)
+        rackView->visitWidgets ([] (PanelWidget* w)
         {
             w->forgetLastSentValues();
 
@@ -638,8 +406,8 @@ void RackSpace::activate (bool refreshWidgets)
 
     if (! services().isLoadingGig() && getLoadState() == 0)
     {
-        if (ExternalAPI::getInstanceIfExists() != nullptr && ! isTunerRackspace() && ! isGlobalOrBackgroundRackspace())
-            ExternalAPI::getInstanceIfExists()->forEachLibrary ([] (ExternalAPI::Library&) {});
+        if (auto* extensions = services().extensionEvents.load(); extensions != nullptr && ! isTunerRackspace() && ! isGlobalOrBackgroundRackspace())
+            extensions->rackspaceActivated (*this);
 
         // The address is parked while it is queued, so the callback cannot queue itself.
         queueCallback (activateCallback, "$activate");
@@ -695,8 +463,7 @@ void RackSpace::deactivate (bool immediately, bool stopScriptToo)
 
         if (rackView != nullptr)
         {
-            rackView->selectWidget (nullptr, true);
-            rackView->setCurrentPanel (nullptr);
+            rackView->clearSelectionAndCurrentPanel();
         }
     });
 
@@ -786,7 +553,7 @@ void RackSpace::resetBlocksAndWidgets()
 
     if (rackView != nullptr)
     {
-        rackView->forEachWidget ([] (VantorWidget* w)
+        rackView->visitWidgets ([] (PanelWidget* w)
         {
             w->valueSetBySystem = true;
             w->forgetLastSentValues();
@@ -822,24 +589,19 @@ void RackSpace::closePluginWindowsOnDeactivate()
     {
         auto* g = gig();
 
-        if (g == nullptr || ! services().getBoolOption ("closePluginsAutomatically", false))
+        if (g == nullptr || ! services().getBoolOption (OptionKeys::closePluginsAutomatically))
             return;
 
         if (auto* r = g->getRackspaceByUid (id))
         {
-            r->forEachGraphNode ([r] (Node* node)
-            {
-                auto* window = PluginWindow::findWindowFor (r, node->nodeID.uid);
+            auto* windows = services().blockWindows;
 
-                if (window != nullptr && window->isVisible())
-                {
+            r->forEachGraphNode ([r, windows] (Node* node)
+            {
+                if (windows != nullptr && windows->hideWindow (*r, node->nodeID.uid))
                     node->properties.set ("WasClosedAutomatically", true);
-                    window->setVisible (false);
-                }
                 else
-                {
                     node->properties.remove ("WasClosedAutomatically");
-                }
             });
         }
     });
@@ -853,20 +615,19 @@ void RackSpace::reopenPluginWindowsOnActivate()
     {
         auto* g = gig();
 
-        if (g == nullptr || ! services().getBoolOption ("closePluginsAutomatically", false))
+        if (g == nullptr || ! services().getBoolOption (OptionKeys::closePluginsAutomatically))
             return;
 
         if (auto* r = g->getRackspaceByUid (id))
         {
-            r->forEachGraphNode ([r] (Node* node)
+            auto* windows = services().blockWindows;
+
+            r->forEachGraphNode ([r, windows] (Node* node)
             {
                 if ((bool) node->properties["WasClosedAutomatically"])
                 {
-                    if (auto* window = PluginWindow::getWindowFor (r, node, PluginWindow::normal))
-                    {
-                        window->setVisible (true);
-                        window->toFront (true);
-                    }
+                    if (windows != nullptr)
+                        windows->showWindow (*r, *node);
 
                     node->properties.remove ("WasClosedAutomatically");
                 }
@@ -906,33 +667,24 @@ void RackSpace::forEachInternalPlugin (const std::function<void (InternalPlugin*
                 function (p, node->nodeID.uid);
 }
 
-void RackSpace::forEachWidget (const std::function<bool (VantorWidget*)>& function) const
+void RackSpace::forEachWidget (const std::function<bool (PanelWidget*)>& function) const
 {
     if (rackView != nullptr)
-        rackView->forEachWidget (function);
+        rackView->visitWidgets (function);
 }
 
-void RackSpace::forEachSelectedWidget (const std::function<bool (VantorWidget*)>& function) const
+void RackSpace::forEachSelectedWidget (const std::function<bool (PanelWidget*)>& function) const
 {
     if (rackView != nullptr)
-        rackView->forEachSelectedWidget (function);
+        rackView->visitSelectedWidgets (function);
 }
 
 void RackSpace::sendPanicToMidiBlocks()
 {
     forEachGraphNode ([this] (Node* node)
     {
-        auto* p = node->getProcessor();
-
-        if (dynamic_cast<MIDIMessageReceiver*> (p) != nullptr)
-        {
-            if (! graph->isSuspended())
-                p->reset();
-        }
-        else if (dynamic_cast<MIDIMessageSender*> (p) != nullptr)
-        {
-            p->reset();
-        }
+        if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
+            block->panic (! graph->isSuspended());
     });
 }
 
@@ -940,14 +692,9 @@ void RackSpace::updateMidiOutBlocksForDevice (const juce::String& deviceName, bo
 {
     forEachGraphNode ([&] (Node* node)
     {
-        if (auto* sender = dynamic_cast<MIDIMessageSender*> (node->getProcessor()))
-        {
-            if (sender->getMidiOutputDevice() == deviceName && ! available)
-            {
-                const juce::ScopedLock sl (sender->outputLock);
-                sender->output = nullptr;
-            }
-        }
+        if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
+            if (! block->isMidiInputBlock() && ! available)
+                block->outputDeviceUnavailable (deviceName);
     });
 }
 
@@ -1021,10 +768,10 @@ int RackSpace::addPlugin (const juce::PluginDescription& description, juce::uint
 
     if (description.pluginFormatName.equalsIgnoreCase (InternalPlugin::formatName) && isEditedRackspace (this))
     {
-        if (auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()))
+        if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()); midiIn != nullptr && midiIn->isMidiInputBlock())
         {
-            midiIn->registerMidiInputCallback();
-            midiIn->scriptEngine = static_cast<KVScriptManager*> (this);
+            midiIn->addedToEditedRackspace();
+            midiIn->setScriptOwner (this);
 
             if (description.descriptiveName.equalsIgnoreCase ("OSC"))
             {
@@ -1035,10 +782,10 @@ int RackSpace::addPlugin (const juce::PluginDescription& description, juce::uint
     }
 
     changed();
-    services().broadcast ("MSG_RACK_SPACE_MODIFIED");
+    services().broadcast (NotificationNames::rackSpaceModified);
 
     if (auto* g = gig(); g != nullptr && g->globalRackspaceSelected)
-        services().broadcast ("MSG_SHOW_GLOBAL_RACK_SPACE");
+        services().broadcast (NotificationNames::showGlobalRackSpace);
 
     return (int) id;
 }
@@ -1138,12 +885,13 @@ bool RackSpace::removePlugin (juce::uint32 nodeId, bool rebuildCache)
     if (node == nullptr)
         return false;
 
-    PluginWindow::closeCurrentlyOpenWindowsFor (this, nodeId);
+    if (auto* windows = services().blockWindows)
+        windows->closeWindows (*this, nodeId);
     unregisterBlockOSCHandle (node, getNodeHandleName (nodeId));
 
     if (rackView != nullptr)
     {
-        rackView->forEachWidget ([nodeId] (VantorWidget* w)
+        rackView->visitWidgets ([nodeId] (PanelWidget* w)
         {
             if (w->getMappedNodeId() == nodeId)
                 w->setMappedNode (0);
@@ -1199,19 +947,22 @@ bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescriptio
     {
         auto* oldProcessor = node->getProcessor();
 
-        if ((dynamic_cast<MIDIMessageReceiver*> (oldProcessor) != nullptr && description.name.startsWith ("MIDI In"))
-             || (dynamic_cast<MIDIMessageSender*> (oldProcessor) != nullptr && description.name.startsWith ("MIDI Out")))
+        auto* oldMidiBlock = dynamic_cast<MidiDeviceBlock*> (oldProcessor);
+
+        if (oldMidiBlock != nullptr
+             && description.name.startsWith (oldMidiBlock->isMidiInputBlock() ? InternalPluginRegistry::midiInBaseName
+                                                                              : InternalPluginRegistry::midiOutBaseName))
         {
             setMidiBlockDevice (nodeId, description.descriptiveName);
             result = false;
         }
         else
         {
-            const bool mixerToMixer = dynamic_cast<AudioMixerProcessor*> (oldProcessor) != nullptr
-                                       && description.fileOrIdentifier == "424210";
+            const bool mixerToMixer = isAudioMixer (oldProcessor)
+                                       && description.fileOrIdentifier == InternalPluginRegistry::audioMixerIdentifier;
             juce::MemoryBlock mixerState;
             juce::AudioProcessor::BusesLayout mixerLayout;
-            std::vector<std::pair<VantorWidget*, int>> mixerWidgets;
+            std::vector<std::pair<PanelWidget*, int>> mixerWidgets;
 
             if (mixerToMixer)
             {
@@ -1219,7 +970,7 @@ bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescriptio
                 mixerLayout = oldProcessor->getBusesLayout();
 
                 if (rackView != nullptr)
-                    mixerWidgets = rackView->getWidgetsMappedToNode (nodeId);
+                    mixerWidgets = rackView->findWidgetsMappedToNode (nodeId);
             }
 
             juce::OwnedArray<Connection> connections;
@@ -1243,7 +994,7 @@ bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescriptio
                 {
                     auto* newProcessor = newNode->getProcessor();
 
-                    if (mixerToMixer && dynamic_cast<AudioMixerProcessor*> (newProcessor) != nullptr)
+                    if (mixerToMixer && isAudioMixer (newProcessor))
                     {
                         newProcessor->setStateInformation (mixerState.getData(), (int) mixerState.getSize());
 
@@ -1324,19 +1075,8 @@ void RackSpace::setPluginBypassed (juce::uint32 nodeId, bool bypass)
     if (internal != nullptr || ! bypass)
         processor->reset();
 
-    if (auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (processor); midiIn != nullptr && bypass)
+    if (internal != nullptr && bypass && internal->deferBypass())
     {
-        const juce::ScopedLock sl (processor->getCallbackLock());
-        midiIn->pendingBypass = true;
-        changed();
-        return;
-    }
-
-    if (auto* constrainer = dynamic_cast<MidiChannelRemapperProcessor*> (processor); constrainer != nullptr && bypass)
-    {
-        const juce::ScopedLock sl (processor->getCallbackLock());
-        constrainer->pendingBypass = true;
-        constrainer->pendingAllNotesOff = true;
         changed();
         return;
     }
@@ -1344,7 +1084,7 @@ void RackSpace::setPluginBypassed (juce::uint32 nodeId, bool bypass)
     processor->suspendProcessing (bypass);
 
     if (! applyingVariation.load())
-        services().broadcast ("MSG_PLUGIN_BYPASS_CHANGED");
+        services().broadcast (NotificationNames::pluginBypassChanged);
 
     changed();
 }
@@ -1399,8 +1139,8 @@ void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
         juce::OwnedArray<Connection> connections;
         getConnectionsOfNode (nodeId, connections);
         const auto properties = nodes[i]->properties;
-        const auto widgets = rackView != nullptr ? rackView->getWidgetsMappedToNode (nodeId)
-                                                 : std::vector<std::pair<VantorWidget*, int>>();
+        const auto widgets = rackView != nullptr ? rackView->findWidgetsMappedToNode (nodeId)
+                                                 : std::vector<std::pair<PanelWidget*, int>>();
 
         auto block = std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (pairCount,
                                                                                            ! isGlobalOrBackgroundRackspace(),
@@ -1446,10 +1186,10 @@ void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
     }
 
     cachedObjects.rebuild();
-    services().broadcast ("MSG_RACK_SPACE_MODIFIED");
+    services().broadcast (NotificationNames::rackSpaceModified);
 
     if (auto* g = gig(); g != nullptr && g->globalRackspaceSelected)
-        services().broadcast ("MSG_SHOW_GLOBAL_RACK_SPACE");
+        services().broadcast (NotificationNames::showGlobalRackSpace);
 }
 
 bool RackSpace::usesInterRackspaceChannelAbove (int channelCount) const
@@ -1482,16 +1222,10 @@ void RackSpace::setMidiBlockDevice (juce::uint32 nodeId, const juce::String& dev
     if (node == nullptr)
         return;
 
-    if (auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()))
+    if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
     {
-        midiIn->setMidiInputDevice (deviceName);
-        setNodeName (node, midiIn->getName());
-    }
-    else if (auto* midiOut = dynamic_cast<MIDIMessageSender*> (node->getProcessor()))
-    {
-        midiOut->setMidiOutputDevice (deviceName);
-        setNodeName (node, midiOut->getName());
-        midiOut->midiDeviceChanged();
+        block->setMidiDeviceName (deviceName);
+        setNodeName (node, node->getProcessor()->getName());
     }
 
     changed();
@@ -1509,7 +1243,7 @@ void RackSpace::setNodeName (Node* node, const juce::String& wanted)
     node->properties.set ("nodeName", makeUniqueNodeName (wanted, node->nodeID.uid));
 
     if (! services().isLoadingGig())
-        services().broadcast ("MSG_PLUGIN_BLOCK_CAPTION_CHANGED");
+        services().broadcast (NotificationNames::pluginBlockCaptionChanged);
 
     changed();
 }
@@ -1605,7 +1339,7 @@ juce::String RackSpace::makeUniqueHandleName (const juce::String& wanted) const
 
         bool usedByWidget = false;
 
-        forEachWidget ([&] (VantorWidget* w)
+        forEachWidget ([&] (PanelWidget* w)
         {
             usedByWidget = w->handle.equalsIgnoreCase (candidate);
             return usedByWidget;
@@ -1835,8 +1569,8 @@ void RackSpace::renameVariation (int index, const juce::String& newName)
         return;
 
     v->name = makeUniqueVariationName (newName).trim();
-    services().broadcast ("MSG_PRESET_CHANGED");
-    services().broadcast ("MSG_VARIATION_SWITCHED");
+    services().broadcast (NotificationNames::presetChanged);
+    services().broadcast (NotificationNames::variationSwitched);
     changed();
 }
 
@@ -1885,7 +1619,7 @@ bool RackSpace::deleteCurrentVariation()
     if (auto* v = variations[current])
         v->apply (false);
 
-    services().broadcast ("MSG_PRESET_CHANGED");
+    services().broadcast (NotificationNames::presetChanged);
     changed();
 
     applyVariationToSongParts (rackspaceIndex, deleted, current);
@@ -1937,8 +1671,8 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
 
     if (! services().isLoadingGig())
     {
-        services().broadcast ("MSG_PRESET_CHANGED");
-        services().broadcast ("MSG_VARIATION_SWITCHED");
+        services().broadcast (NotificationNames::presetChanged);
+        services().broadcast (NotificationNames::variationSwitched);
     }
 
     // Callbacks queued while the variation was applied stay held until the variation
@@ -1956,8 +1690,8 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
 
     runVariationChangedCallback (old, index);
 
-    if (auto* extensions = ExternalAPI::getInstanceIfExists())
-        extensions->forEachLibrary ([] (ExternalAPI::Library&) {});
+    if (auto* extensions = services().extensionEvents.load())
+        extensions->variationChanged (*this, old, index);
 
     if (scheduler != nullptr)
         scheduler->releaseHeldJobs();
@@ -2005,16 +1739,16 @@ void RackSpace::clearOwnerCallbacks()
     tempoChangedCallback = -1;
 }
 
-void RackSpace::removeWidget (VantorWidget* widget)
+void RackSpace::removeWidget (PanelWidget* widget)
 {
     for (auto* v : variations)
         v->removeWidget (widget);
 
     if (rackView != nullptr)
-        rackView->forgetWidget (widget);
+        rackView->forgetPanelWidget (widget);
 }
 
-void RackSpace::addWidgetToLinkGroup (const juce::String& group, VantorWidget* widget)
+void RackSpace::addWidgetToLinkGroup (const juce::String& group, PanelWidget* widget)
 {
     if (group.isEmpty())
         return;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/NamedGroupsOfItems.h"
 #include "engine/CachedObjectManager.h"
-#include "midicontrol/MIDIControlListener.h"
+#include "engine/MidiAssignmentTables.h"
 #include "script/host/KVScriptManager.h"
-#include "widgets/NamedGroupsOfItems.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -16,13 +16,13 @@
 class InternalPlugin;
 class IOAudioProcessor;
 class KorvaneNotificationSystem;
-class PluginParamListenerManager;
-class RackSpaceOSCManager;
+class PanelWidget;
+class RackPanelView;
+class RackSpaceOSCCommands;
+class RackSpaceParameterListeners;
 class RackSpacePreset;
-class RackView;
 class ScriptPluginParameterListener;
 class VantorButton;
-class VantorWidget;
 
 /**
     One rackspace: a plug-in graph with its own player, a panel view of widgets, an
@@ -50,107 +50,11 @@ class RackSpace : public juce::FileBasedDocument,
 {
 public:
     //==============================================================================
-    /** The plug-in graph of a rackspace. Every change of a rackspace graph goes through
-        the node and connection operations here, which keep the connection counts of
-        the audio input block exact and park external plug-ins in the instance cache
-        when predictive loading is on.
-
-        The audio blocks reach the audio of the current device callback through it: the
-        input block reads the buffer the graph was given, the output block adds into
-        the graph's output mix, which becomes the graph's output. */
-    class RackSpaceGraph : public juce::AudioProcessorGraph
-    {
-    public:
-        explicit RackSpaceGraph (RackSpace& owner);
-        ~RackSpaceGraph() override;
-
-        /** Removes a node (its connections first, one by one); false when there is none. */
-        bool removeNode (NodeID nodeId);
-
-        /** Adds a connection; false when the graph refuses it. */
-        bool addConnection (const Connection& connection);
-        bool addConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel);
-
-        /** Removes the connection at an index of getConnections(); nothing outside the list. */
-        void removeConnection (int index);
-
-        /** Removes every connection equal to the given one; true when one was removed. */
-        bool removeConnection (const Connection& connection);
-        bool removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel);
-
-        /** Advances the play head (background rackspace only), then renders. */
-        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-        using juce::AudioProcessorGraph::processBlock;
-
-        /** Prepares the output mix, then the graph. */
-        void prepareToPlay (double sampleRate, int blockSize) override;
-
-        /** The buffer the graph was handed in this block: its first channels are the
-            device inputs. Null outside processBlock. Audio thread. */
-        const juce::AudioBuffer<float>* getCurrentInput() const noexcept   { return currentInput; }
-
-        /** The number of device input channels the graph takes. */
-        int getNumDeviceInputs() const noexcept   { return getTotalNumInputChannels(); }
-
-        /** The output mix of this block, which the audio output block adds into.
-            Null outside processBlock. Audio thread. */
-        juce::AudioBuffer<float>* getCurrentOutput() noexcept   { return currentOutput; }
-
-        RackSpace& owner;
-
-    private:
-        void renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-
-        juce::AudioBuffer<float> outputMix;
-        juce::MidiBuffer pieceMidi;
-        const juce::AudioBuffer<float>* currentInput = nullptr;
-        juce::AudioBuffer<float>* currentOutput = nullptr;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceGraph)
-    };
-
-    //==============================================================================
-    /** The player that feeds a rackspace graph from the audio device. It is prepared
-        once, when the rackspace is built; starting the device does not prepare it
-        again and stopping the device only resets the blocks. */
-    class RackSpaceProcessorPlayer : public juce::AudioProcessorPlayer
-    {
-    public:
-        explicit RackSpaceProcessorPlayer (RackSpace& owner);
-
-        /** Prepares the base player for the device (called once by the rackspace). */
-        void prepareForDevice (juce::AudioIODevice* device);
-
-        /** Does nothing: the graph stays prepared as it is. */
-        void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-
-        /** Resets every block of the graph, in node order; the graph stays prepared. */
-        void audioDeviceStopped() override;
-
-        /** The largest block the player was prepared for. */
-        int getPreparedBlockSize() const noexcept   { return preparedBlockSize; }
-
-        /** Plays one device block through the graph (audio thread). The graph is the
-            player's processor for the rackspace's whole life and MIDI reaches the
-            graph through its MIDI In blocks, so the block goes straight to the graph
-            under its callback lock: no player lock and no MIDI collector. */
-        void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
-                                               float* const* outputChannelData, int numOutputChannels,
-                                               int numSamples,
-                                               const juce::AudioIODeviceCallbackContext& context) override;
-
-    private:
-        RackSpace& owner;
-        int preparedBlockSize = 0;
-
-        // Channels the graph has beyond the device's outputs, and the block's MIDI.
-        juce::AudioBuffer<float> spareChannels;
-        juce::HeapBlock<float*> channelPointers;
-        int numChannelPointers = 0;
-        juce::MidiBuffer blockMidi;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceProcessorPlayer)
-    };
+    /** The plug-in graph of a rackspace and the player that feeds it from the audio
+        device: the audio-thread side of a rackspace (RackSpaceGraph.h,
+        RackSpaceProcessorPlayer.h). */
+    class RackSpaceGraph;
+    class RackSpaceProcessorPlayer;
 
     using Node = juce::AudioProcessorGraph::Node;
     using NodeID = juce::AudioProcessorGraph::NodeID;
@@ -216,8 +120,8 @@ public:
     void forEachPlugin (const std::function<void (juce::AudioProcessor*, juce::uint32)>& function) const;
     void forEachGraphNode (const std::function<void (Node*)>& function) const;
     void forEachInternalPlugin (const std::function<void (InternalPlugin*, juce::uint32)>& function) const;
-    void forEachWidget (const std::function<bool (VantorWidget*)>& function) const;
-    void forEachSelectedWidget (const std::function<bool (VantorWidget*)>& function) const;
+    void forEachWidget (const std::function<bool (PanelWidget*)>& function) const;
+    void forEachSelectedWidget (const std::function<bool (PanelWidget*)>& function) const;
 
     /** Resets the MIDI Out blocks, and the MIDI In blocks while the graph runs. */
     void sendPanicToMidiBlocks();
@@ -345,10 +249,10 @@ public:
     int addVariation (const juce::String& wantedName);
 
     /** Forgets a widget that is being destroyed. */
-    void removeWidget (VantorWidget* widget);
+    void removeWidget (PanelWidget* widget);
 
     /** Appends a widget to a link group (created when missing) unless it is in it. */
-    void addWidgetToLinkGroup (const juce::String& group, VantorWidget* widget);
+    void addWidgetToLinkGroup (const juce::String& group, PanelWidget* widget);
 
     /** Queues the rackspace script's "$variation" callback with the old and new
         variation index, when it has one; its address is parked while it is queued,
@@ -386,12 +290,12 @@ public:
 
     std::unique_ptr<RackSpaceGraph> graph;
     std::unique_ptr<RackSpaceProcessorPlayer> player;
-    std::unique_ptr<RackView> rackView;
-    std::unique_ptr<PluginParamListenerManager> paramListeners;
+    std::unique_ptr<RackPanelView> rackView;                   ///< null without the widgets
+    std::unique_ptr<RackSpaceParameterListeners> paramListeners;
 
     MidiAssignmentMap midiAssignments;
     ConsumedMidiEventMap consumedMidiEvents;
-    NamedGroupsOfItems<juce::String, VantorWidget*, int> widgetGroups;
+    NamedGroupsOfItems<juce::String, PanelWidget*, int> widgetGroups;
     NamedGroupsOfItems<int, VantorButton*, int> radioGroups;
 
     IOAudioProcessor* audioInputBlock = nullptr;
@@ -399,7 +303,7 @@ public:
     juce::uint32 audioInputNodeId = 0, audioOutputNodeId = 0;
     juce::uint32 omniMidiInNodeId = 0;
 
-    std::unique_ptr<RackSpaceOSCManager> oscManager;
+    std::unique_ptr<RackSpaceOSCCommands> oscManager;
     std::unique_ptr<KorvaneNotificationSystem> notifications;
     CachedObjectManager cachedObjects;
     std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;
@@ -447,3 +351,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpace)
 };
+
+// The graph and the player, in their own headers.
+#include "engine/RackSpaceGraph.h"
+#include "engine/RackSpaceProcessorPlayer.h"

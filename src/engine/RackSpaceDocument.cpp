@@ -5,23 +5,25 @@
 #include "engine/RackSpace.h"
 
 #include "base/DialogService.h"
-#include "engine/ProcessorLayoutXml.h"
+#include "base/NotificationNames.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
+#include "engine/MadeFromDescription.h"
+#include "engine/MidiDeviceBlock.h"
+#include "engine/ProcessorLayoutXml.h"
+#include "engine/RackPanelView.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/StateCompression.h"
-#include "engine/MadeFromDescription.h"
-#include "internalplugins/ChameleonAudioProcessor.h"
-#include "midi/MIDIMessageReceiver.h"
 #include "plugins/KVPluginDescription.h"
 #include "plugins/KnownPluginSettings.h"
-#include "widgets/RackView.h"
+#include "base/OptionKeys.h"
 
 #include <cmath>
 
@@ -237,8 +239,8 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
         processor->suspendProcessing (false);
     }
 
-    if (auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (processor.get()))
-        midiIn->scriptEngine = static_cast<KVScriptManager*> (this);
+    if (auto* midiBlock = dynamic_cast<MidiDeviceBlock*> (processor.get()))
+        midiBlock->setScriptOwner (this);
 
     rememberMadeFromDescription (processor.get(), description);
 
@@ -428,8 +430,9 @@ std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
     auto* rackViewXml = xml->createNewChildElement ("RACKVIEW");
 
     if (rackView != nullptr)
-        for (int i = 0; i < rackView->getNumPanels(); ++i)
-            rackViewXml->addChildElement (rackView->getPanel (i)->createXml().release());
+        for (int i = 0; i < rackView->getNumberOfPanels(); ++i)
+            if (auto panel = rackView->createPanelXml (i))
+                rackViewXml->addChildElement (panel.release());
 
     for (auto* variation : variations)
         xml->addChildElement (variation->createXml().release());
@@ -453,10 +456,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     deactivate (true, true);
 
     if (rackView != nullptr)
-    {
-        rackView->setCurrentPanel (nullptr);
-        rackView->deleteAllPanels();
-    }
+        rackView->removeAllPanels();
 
     removeAllPlugins (true);
 
@@ -610,8 +610,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         {
             for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
             {
-                if (auto* panel = rackView->addPanel (unit->getIntAttribute ("size", 0), unit->getIntAttribute ("style", 0)))
-                    panel->restoreFromXml (*unit, midiAssignments, consumedMidiEvents);
+                rackView->appendPanelFromXml (*unit, midiAssignments, consumedMidiEvents);
             }
         }
     }
@@ -678,7 +677,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         CompileResult result;
         compile (result, true);
 
-        if (result.status == CompileStatus::failed && ! services().getBoolOption ("KVScript_IgnoreScriptErrorsWhenLoading", false))
+        if (result.status == CompileStatus::failed && ! services().getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading))
         {
             DialogService::showMessage (DialogService::Icon::warning, "Script error in rackspace: " + name,
                                         "The script associated with this rackspace has errors and cannot be compiled.\n\n"
@@ -689,7 +688,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
 
     // 20-23.
     if (! services().isLoadingGig())
-        services().broadcast ("MSG_PRESET_CHANGED");
+        services().broadcast (NotificationNames::presetChanged);
 
     if (g != nullptr && g->readingVersion <= 4.0f)
         convertLegacyBlockPositions();

@@ -1,5 +1,6 @@
 #include "engine/GigManager.h"
 
+#include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "engine/EngineServices.h"
 
@@ -14,7 +15,7 @@ GigManager::RackSpacePlayHead::RackSpacePlayHead (GigManager& o)
 
     link = std::make_unique<ableton::Link> (120.0);
     link->enable (false);
-    link->enableStartStopSync (services.getBoolOption (OptionKeys::syncStartStopLink, false));
+    link->enableStartStopSync (services.getBoolOption (OptionKeys::syncStartStopLink));
 
     // Link calls these on its own threads: they only note a message or call the gig
     // manager's setters, which are safe on any thread.
@@ -61,10 +62,10 @@ void GigManager::RackSpacePlayHead::handleAsyncUpdate()
     auto& services = EngineServices::getInstance();
 
     if (pendingAboutToStartMessages.exchange (0) > 0)
-        services.broadcast ("MSG_ABOUT_TO_START");
+        services.broadcast (NotificationNames::aboutToStart);
 
     if (pendingTimePropertiesMessages.exchange (0) > 0)
-        services.broadcast ("MSG_TIME_PROPERTIES_CHANGED");
+        services.broadcast (NotificationNames::timePropertiesChanged);
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> GigManager::RackSpacePlayHead::getPosition() const

@@ -1,9 +1,12 @@
 #include "engine/RackSpacePreset.h"
 
+#include "base/NotificationNames.h"
+
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
+#include "engine/PanelWidget.h"
+#include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
-#include "widgets/RackView.h"
 
 #include <map>
 
@@ -30,7 +33,7 @@ void RackSpacePreset::captureWidgetValues()
 
     const bool globalOrBackground = owner->isGlobalOrBackgroundRackspace();
 
-    owner->rackView->forEachWidget ([&] (VantorWidget* w)
+    owner->rackView->visitWidgets ([&] (PanelWidget* w)
     {
         const float v = w->getValue();
 
@@ -84,13 +87,13 @@ void RackSpacePreset::apply (bool rackspaceActivation)
     }
 
     if (! loading)
-        services.broadcast ("MSG_PLUGIN_BYPASS_CHANGED");
+        services.broadcast (NotificationNames::pluginBypassChanged);
 
     if (owner != nullptr)
         owner->applyingVariation = false;
 }
 
-void RackSpacePreset::setWidgetValue (VantorWidget* widget, float value, bool captureFirst)
+void RackSpacePreset::setWidgetValue (PanelWidget* widget, float value, bool captureFirst)
 {
     if (captureFirst)
         captureWidgetValues();
@@ -100,7 +103,7 @@ void RackSpacePreset::setWidgetValue (VantorWidget* widget, float value, bool ca
             e.onLoadValue = value;
 }
 
-float RackSpacePreset::getLoadValueForWidget (const VantorWidget* widget) const
+float RackSpacePreset::getLoadValueForWidget (const PanelWidget* widget) const
 {
     for (auto& e : entries)
         if (e.widget == widget)
@@ -109,7 +112,7 @@ float RackSpacePreset::getLoadValueForWidget (const VantorWidget* widget) const
     return 0.0f;
 }
 
-void RackSpacePreset::removeWidget (const VantorWidget* widget)
+void RackSpacePreset::removeWidget (const PanelWidget* widget)
 {
     for (int i = entries.size(); --i >= 0;)
         if (entries.getReference (i).widget == widget)
@@ -172,14 +175,14 @@ void RackSpacePreset::restoreParamsFromXml (const juce::XmlElement& element)
         if (widgetId <= 0)
             continue;
 
-        VantorWidget* widget = VantorWidget::findWidgetById (widgetId);
+        PanelWidget* widget = PanelWidget::findWidgetById (widgetId);
 
         if (widget != nullptr && widget->owningRackSpace != owner)
             widget = nullptr;
 
         if (widget == nullptr && owner != nullptr && owner->rackView != nullptr)
         {
-            owner->rackView->forEachWidget ([&] (VantorWidget* w)
+            owner->rackView->visitWidgets ([&] (PanelWidget* w)
             {
                 if (w->idFromFile == widgetId)
                 {

@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 class RackSpace;
-class VantorWidget;
+class PanelWidget;
 
 /**
     A variation: a stored set of widget values of one rackspace (element "PRESET").
@@ -19,7 +19,7 @@ class RackSpacePreset
 public:
     struct Entry
     {
-        VantorWidget* widget = nullptr;
+        PanelWidget* widget = nullptr;
         float value = 0.0f;         ///< as stored; clamped when applied
         float onLoadValue = 0.0f;   ///< for widgets updated on gig load or activation
     };
@@ -36,13 +36,13 @@ public:
     void apply (bool rackspaceActivation);
 
     /** Sets the load value of every entry of the widget (capturing first when asked). */
-    void setWidgetValue (VantorWidget* widget, float value, bool captureFirst);
+    void setWidgetValue (PanelWidget* widget, float value, bool captureFirst);
 
     /** The load value of the widget's first entry, 0 when it has none. */
-    float getLoadValueForWidget (const VantorWidget* widget) const;
+    float getLoadValueForWidget (const PanelWidget* widget) const;
 
     /** Removes every entry of the widget. */
-    void removeWidget (const VantorWidget* widget);
+    void removeWidget (const PanelWidget* widget);
 
     /** The "PRESET" element. */
     std::unique_ptr<juce::XmlElement> createXml() const;

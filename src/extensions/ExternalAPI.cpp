@@ -2,6 +2,7 @@
 #include "script/host/SystemFunctionSources.h"
 
 #include "base/LifecycleTrace.h"
+#include "engine/EngineServices.h"
 
 namespace
 {
@@ -50,11 +51,16 @@ ExternalAPI::ExternalAPI()
             return false;
         });
     });
+
+    EngineServices::getInstance().extensionEvents = this;
 }
 
 ExternalAPI::~ExternalAPI()
 {
     SystemFunctionSources::uninstall (SystemFunctionSources::Slot::extensions);
+
+    ExtensionEvents* self = this;
+    EngineServices::getInstance().extensionEvents.compare_exchange_strong (self, nullptr);
     LifecycleTrace::deleted ("ExternalAPI");
 }
 
@@ -77,6 +83,16 @@ void ExternalAPI::addLibrary (Library library)
 }
 
 void ExternalAPI::notifyHostClosing()
+{
+    forEachLibrary ([] (Library&) {});
+}
+
+void ExternalAPI::rackspaceActivated (RackSpace&)
+{
+    forEachLibrary ([] (Library&) {});
+}
+
+void ExternalAPI::variationChanged (RackSpace&, int, int)
 {
     forEachLibrary ([] (Library&) {});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ExtensionEvents.h"
 #include "script/host/SystemFunctionInfo.h"
 #include <juce_core/juce_core.h>
 #include <functional>
@@ -14,7 +15,7 @@
     Threads: message thread; the application deletes it at quit under the Globals MIDI
     lock.
 */
-class ExternalAPI
+class ExternalAPI : public ExtensionEvents
 {
 public:
     /** One loaded library. */
@@ -49,9 +50,13 @@ public:
     /** Tells every loaded library that the host is closing. */
     void notifyHostClosing();
 
+    /** The engine's events, passed on to the libraries. */
+    void rackspaceActivated (RackSpace& rackspace) override;
+    void variationChanged (RackSpace& rackspace, int oldIndex, int newIndex) override;
+
 private:
     ExternalAPI();
-    ~ExternalAPI();
+    ~ExternalAPI() override;
 
     std::vector<Library> libraries;
 

@@ -1,5 +1,7 @@
 #include "internalplugins/AudioMixerProcessor.h"
 
+#include "engine/InternalPluginRegistry.h"
+
 juce::AudioProcessor::BusesProperties AudioMixerProcessor::mixerBuses (int channels)
 {
     BusesProperties buses;
@@ -80,7 +82,7 @@ void AudioMixerProcessor::fillInPluginDescription (juce::PluginDescription& d) c
     d.category = "Audio Mixer";
     d.manufacturerName = manufacturerName;
     d.version = "1.0";
-    d.fileOrIdentifier = "424210";
+    d.fileOrIdentifier = InternalPluginRegistry::audioMixerIdentifier;
     d.uniqueId = d.deprecatedUid = 4242;
     d.isInstrument = false;
     d.numInputChannels = getTotalNumInputChannels();

@@ -1,5 +1,7 @@
 #include "internalplugins/MidiChannelRemapperProcessor.h"
 
+#include "base/NotificationNames.h"
+
 #include "engine/EngineServices.h"
 
 namespace
@@ -48,5 +50,13 @@ void MidiChannelRemapperProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
 void MidiChannelRemapperProcessor::handleAsyncUpdate()
 {
-    EngineServices::getInstance().broadcast ("MSG_PLUGIN_BYPASS_CHANGED");
+    EngineServices::getInstance().broadcast (NotificationNames::pluginBypassChanged);
+}
+
+bool MidiChannelRemapperProcessor::deferBypass()
+{
+    const juce::ScopedLock sl (getCallbackLock());
+    pendingBypass = true;
+    pendingAllNotesOff = true;
+    return true;
 }

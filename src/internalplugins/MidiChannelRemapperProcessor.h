@@ -24,6 +24,9 @@ public:
     std::atomic<bool> pendingBypass { false };
     std::atomic<bool> pendingAllNotesOff { false };
 
+    /** Finishes a bypass at the end of its next block, with all notes off. */
+    bool deferBypass() override;
+
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalBlockPlaceholder::processBlock;
 

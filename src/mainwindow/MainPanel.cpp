@@ -3,6 +3,7 @@
 
 #include "base/AppProperties.h"
 #include "base/KorvaneNotificationSystem.h"
+#include "base/StatusMessages.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -117,6 +118,13 @@ void MainPanel::build()
 {
     ScriptWindowAccess::setInstance (this);
     setName ("MainPanel");
+
+    // Status texts from any layer reach the current main window's line.
+    setStatusLine ([] (const juce::String& text, bool showNow)
+    {
+        if (auto* panel = getMainPanel())
+            panel->addLogMessage (text, showNow);
+    });
 
     // Top bar: the background takes no clicks, so presses reach the panel.
     addAndMakeVisible (pnlTop);

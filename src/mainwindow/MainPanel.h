@@ -5,7 +5,7 @@
 #include "mainwindow/TopBarArtwork.h"
 #include "mainwindow/panes/LeftPane.h"
 #include "mainwindow/panes/RightPane.h"
-#include "plugins/WiringView.h"
+#include "pluginwindows/WiringView.h"
 #include "script/system/ScriptWindowAccess.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -14,7 +14,7 @@
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindowMessages.h"
-#include "plugins/PluginWindow.h"
+#include "pluginwindows/PluginWindow.h"
 #include "midicontrol/KVKeyboardMacroManager.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "script/host/ScriptLogger.h"

@@ -16,9 +16,10 @@
 #include "engine/RackSpace.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindowCommandTargets.h"
+#include "setlist/SetlistCollection.h"
 #include "mainwindow/MainWindowMenus.h"
 #include "mainwindow/MainWindowMessages.h"
-#include "plugins/PluginWindow.h"
+#include "pluginwindows/PluginWindow.h"
 #include "script/host/GigScript.h"
 #include "script/host/ScriptLogger.h"
 #include "script/host/KVScriptManager.h"
@@ -68,7 +69,7 @@ MainWindowCommands::StateWords MainWindow::getCommandStateWords() const
         w.wiringShowing = ! w.setlistMode && mainPanel->getRightPaneTabIndex() == 1;
     }
 
-    if (auto* setlists = EngineServices::getInstance().setlists)
+    if (auto* setlists = dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists))
     {
         w.setlist = setlists->getSetlist (setlists->getCurrentSetlistIndex()) != nullptr;
         w.setlistIsAllSongs = w.setlist && setlists->getCurrentSetlistIndex() == 0;

@@ -1,5 +1,7 @@
 #include "midi/MIDIMessageReceiver.h"
 
+#include "base/NotificationNames.h"
+
 #include "engine/EngineServices.h"
 #include "mididevice/KVAudioDeviceManager.h"
 
@@ -161,7 +163,7 @@ void MIDIMessageReceiver::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
 void MIDIMessageReceiver::handleAsyncUpdate()
 {
-    EngineServices::getInstance().broadcast ("MSG_PLUGIN_BYPASS_CHANGED");
+    EngineServices::getInstance().broadcast (NotificationNames::pluginBypassChanged);
 }
 
 void MIDIMessageReceiver::reset()
@@ -213,4 +215,11 @@ void MIDIMessageReceiver::fillInPluginDescription (juce::PluginDescription& d) c
     d.lastFileModTime = {};
     d.lastInfoUpdateTime = {};
     d.hasSharedContainer = false;
+}
+
+bool MIDIMessageReceiver::deferBypass()
+{
+    const juce::ScopedLock sl (getCallbackLock());
+    pendingBypass = true;
+    return true;
 }

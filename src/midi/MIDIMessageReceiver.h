@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/InternalPlugin.h"
+#include "engine/InternalPluginRegistry.h"
+#include "engine/MidiDeviceBlock.h"
 #include "mididevice/MidiDeviceBackend.h"
 #include "script/host/KVMidiEventBlockingManager.h"
 #include "script/host/MidiEventScriptCallbackSystem.h"
@@ -26,12 +28,13 @@
     thread that switches rackspaces.
 */
 class MIDIMessageReceiver : public InternalPlugin,
+                            public MidiDeviceBlock,
                             public KVMidiEventBlockingManager,
                             private KVMidiInputCallback,
                             private juce::AsyncUpdater
 {
 public:
-    static constexpr const char* baseName = "MIDI In";
+    static constexpr const char* baseName = InternalPluginRegistry::midiInBaseName;
 
     explicit MIDIMessageReceiver (const juce::String& deviceName);
     ~MIDIMessageReceiver() override;
@@ -61,6 +64,16 @@ public:
 
     /** The rackspace script engine the block's MIDI callbacks run on. */
     void* scriptEngine = nullptr;
+
+    //==============================================================================
+    // The block as the rackspace reaches it
+    bool isMidiInputBlock() const override   { return true; }
+    juce::String getMidiDeviceName() const override   { return deviceName; }
+    void setMidiDeviceName (const juce::String& newDeviceName) override   { setMidiInputDevice (newDeviceName); }
+    void panic (bool graphRunning) override   { if (graphRunning) reset(); }
+    void setScriptOwner (KVScriptManager* owner) override   { scriptEngine = owner; }
+    void addedToEditedRackspace() override   { registerMidiInputCallback(); }
+    bool deferBypass() override;
 
     //==============================================================================
     const juce::String getName() const override;

@@ -53,3 +53,12 @@ void MIDIMessageSender::fillInPluginDescription (juce::PluginDescription& d) con
     d.lastInfoUpdateTime = {};
     d.hasSharedContainer = false;
 }
+
+void MIDIMessageSender::outputDeviceUnavailable (const juce::String& unavailableDevice)
+{
+    if (deviceName != unavailableDevice)
+        return;
+
+    const juce::ScopedLock sl (outputLock);
+    output = nullptr;
+}

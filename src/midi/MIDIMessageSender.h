@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/InternalPlugin.h"
+#include "engine/InternalPluginRegistry.h"
+#include "engine/MidiDeviceBlock.h"
 #include "mididevice/MidiDeviceBackend.h"
 
 /**
@@ -12,10 +14,11 @@
 
     Threads: processBlock on the audio thread; the rest on the message thread.
 */
-class MIDIMessageSender : public InternalPlugin
+class MIDIMessageSender : public InternalPlugin,
+                          public MidiDeviceBlock
 {
 public:
-    static constexpr const char* baseName = "MIDI Out";
+    static constexpr const char* baseName = InternalPluginRegistry::midiOutBaseName;
 
     explicit MIDIMessageSender (const juce::String& deviceName);
     ~MIDIMessageSender() override;
@@ -26,6 +29,14 @@ public:
     /** The open output (null when none). */
     KVMidiOutput* output = nullptr;
     juce::CriticalSection outputLock;
+
+    //==============================================================================
+    // The block as the rackspace reaches it
+    bool isMidiInputBlock() const override   { return false; }
+    juce::String getMidiDeviceName() const override   { return deviceName; }
+    void setMidiDeviceName (const juce::String& newDeviceName) override   { setMidiOutputDevice (newDeviceName); midiDeviceChanged(); }
+    void panic (bool) override   { reset(); }
+    void outputDeviceUnavailable (const juce::String& unavailableDevice) override;
 
     /** The number of messages that reached the block. */
     int getNumMessagesReceived() const noexcept   { return messagesReceived.load(); }

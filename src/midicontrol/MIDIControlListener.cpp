@@ -74,3 +74,24 @@ juce::String MIDIControlListener::GlobalMIDIListener::getControlName() const
 {
     return getGlobalActionKey (action);
 }
+
+void MIDIControlListener::saveGlobalActionAssignment (AppProperties& store, int action) const
+{
+    if (auto* target = getGlobalActionTarget (action))
+        store.saveGlobalActionMidiAssignment (action, target->getStoredAssignment());
+}
+
+void MIDIControlListener::saveAllGlobalActionAssignments (AppProperties& store) const
+{
+    for (int action : AppProperties::getGlobalActionOrder())
+        saveGlobalActionAssignment (store, action);
+}
+
+void MIDIControlListener::restoreGlobalActionAssignment (const AppProperties& store, int action)
+{
+    if (getGlobalActionKey (action).isEmpty())
+        return;
+
+    if (auto* target = getGlobalActionTarget (action))
+        target->assignStoredAssignment (readGlobalActionMidiAssignment (store, action));
+}

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "mididevice/MidiDeviceBackend.h"
+#include "engine/MidiAssignmentTables.h"
 #include "midicontrol/MIDIControlListenerCallback.h"
+#include "mididevice/MidiDeviceBackend.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -21,7 +22,8 @@
     lock.
 */
 class MIDIControlListener : public KVMidiInputCallback,
-                            public juce::ActionListener
+                            public juce::ActionListener,
+                            public MidiAssignmentTables
 {
 public:
     MIDIControlListener();
@@ -35,20 +37,31 @@ public:
 
     /** Points the listener at the active rackspace's tables (both null: none); takes
         the MIDI-callback lock. */
-    void setActiveRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents);
+    void setActiveRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents) override;
 
     /** The active rackspace's assignment table, or null. Read under the MIDI lock. */
-    MidiAssignmentMap* getActiveAssignments() const;
+    MidiAssignmentMap* getActiveAssignments() const override;
 
     /** The active rackspace's consumed-event table, or null. Read under the MIDI lock. */
     ConsumedMidiEventMap* getActiveConsumedEvents() const;
 
     /** Points the listener at the global rackspace's tables, which answer whatever
         rackspace is active (both null: none); takes the MIDI-callback lock. */
-    void setGlobalRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents);
+    void setGlobalRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents) override;
 
     /** The global rackspace's assignment table, or null. Read under the MIDI lock. */
-    MidiAssignmentMap* getGlobalAssignments() const;
+    MidiAssignmentMap* getGlobalAssignments() const override;
+
+    /** Writes a global action's learned assignment to the options store (nothing for a
+        number without a learn target), then saves. */
+    void saveGlobalActionAssignment (AppProperties& store, int action) const;
+
+    /** Saves every action, in the order of AppProperties::getGlobalActionOrder(). */
+    void saveAllGlobalActionAssignments (AppProperties& store) const;
+
+    /** Reads a global action's assignment from the options store into its learn target
+        (nothing for a number without one). */
+    void restoreGlobalActionAssignment (const AppProperties& store, int action);
 
     void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
     void actionListenerCallback (const juce::String& message) override;

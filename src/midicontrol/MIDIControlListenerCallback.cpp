@@ -44,3 +44,20 @@ void MIDIControlListenerCallback::clearAssignment (MIDIControlListenerCallback& 
 void MIDIControlListenerCallback::resolveRigAlias (MidiAssignmentMap*, ConsumedMidiEventMap*)
 {
 }
+
+GlobalActionMidiAssignment MIDIControlListenerCallback::getStoredAssignment() const
+{
+    GlobalActionMidiAssignment a;
+    a.message = learnedMessage;
+    a.identity = midiSource;
+    a.device = midiDevice;
+    a.momentary = momentary;
+    a.alias = rigId;
+    a.data = midiData;
+    return a;
+}
+
+void MIDIControlListenerCallback::assignStoredAssignment (const GlobalActionMidiAssignment& a)
+{
+    assignMidiMessage (a.message, a.identity, a.device, a.alias, nullptr, nullptr, a.momentary);
+}

@@ -1,16 +1,9 @@
 #pragma once
 
+#include "base/AppProperties.h"
+#include "engine/MidiAssignmentTables.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
-
-#include <map>
-
-class MIDIControlListenerCallback;
-
-/** A rackspace's MIDI-learn assignments: MIDI event identity text to the learned targets. */
-using MidiAssignmentMap = std::map<juce::String, juce::Array<MIDIControlListenerCallback*>>;
-
-/** The MIDI events a rackspace's widgets consume: device name to sorted event keys. */
-using ConsumedMidiEventMap = std::map<juce::String, juce::SortedSet<int>>;
 
 /**
     Something the performer can assign a MIDI event to: a widget, a global action or a
@@ -57,6 +50,12 @@ public:
 
     /** True while an event is assigned. */
     bool isAssigned() const noexcept   { return midiSource.isNotEmpty(); }
+
+    /** The learned assignment in the form the options store keeps a global action's. */
+    GlobalActionMidiAssignment getStoredAssignment() const;
+
+    /** Learns an assignment read from the options store. */
+    void assignStoredAssignment (const GlobalActionMidiAssignment& assignment);
 
     juce::String midiDevice;        ///< the input the event was learned from
     int midiData = 0;               ///< the message key of the learned message

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RackSpaceParameterListeners.h"
+
 #include <juce_core/juce_core.h>
 
 class RackSpace;
@@ -11,10 +13,14 @@ class RackSpace;
     This is the minimal form that the MIDI control subsystem will replace: it only
     knows its rackspace.
 */
-class PluginParamListenerManager
+class PluginParamListenerManager : public RackSpaceParameterListeners
 {
 public:
     explicit PluginParamListenerManager (RackSpace* owner) : owner (owner) {}
+
+    /** Makes every new rackspace build its parameter listeners as a
+        PluginParamListenerManager (EngineServices::createParameterListeners). */
+    static void attachToEngine();
 
     RackSpace* getOwner() const noexcept   { return owner; }
 

@@ -1,19 +1,19 @@
 #include "osc/OSCUtils.h"
 
-#include "app/Globals.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
+#include "base/NotificationNames.h"
 
 OSCUtils::OSCUtils()
 {
     LifecycleTrace::created ("OSCUtils");
-    if (auto* bus = getGlobalsNotificationSystem())
-        bus->subscribe ("MSG_RACK_SPACE_SWITCHED", this, [] {});
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
+        bus->subscribe (NotificationNames::rackSpaceSwitched, this, [] {});
 }
 
 OSCUtils::~OSCUtils()
 {
-    if (auto* bus = getGlobalsNotificationSystem())
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->unsubscribeAll (this);
     LifecycleTrace::deleted ("OSCUtils");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RackSpaceOSCCommands.h"
+
 #include <juce_core/juce_core.h>
 
 class RackSpace;
@@ -13,19 +15,23 @@ class RackSpace;
 
     Threads: message thread.
 */
-class RackSpaceOSCManager
+class RackSpaceOSCManager : public RackSpaceOSCCommands
 {
 public:
     explicit RackSpaceOSCManager (RackSpace& owner) : owner (owner) {}
 
+    /** Makes every new rackspace build its OSC commands as a RackSpaceOSCManager
+        (EngineServices::createOSCCommands). */
+    static void attachToEngine();
+
     /** Registers the generic block commands under a handle. */
-    void registerBlockHandle (const juce::String& handle)   { registeredHandles.addIfNotAlreadyThere (handle); }
+    void registerBlockHandle (const juce::String& handle) override   { registeredHandles.addIfNotAlreadyThere (handle); }
 
     /** Removes every OSC address under the handle (nothing for an empty handle). */
-    void removeWidgetHandle (const juce::String& handle)    { if (handle.isNotEmpty()) registeredHandles.removeString (handle); }
+    void removeWidgetHandle (const juce::String& handle) override    { if (handle.isNotEmpty()) registeredHandles.removeString (handle); }
 
     /** True while commands are registered under the handle. */
-    bool isHandleRegistered (const juce::String& handle) const   { return registeredHandles.contains (handle); }
+    bool isHandleRegistered (const juce::String& handle) const override   { return registeredHandles.contains (handle); }
 
     /** The handles with registered commands. */
     const juce::StringArray& getRegisteredHandles() const noexcept   { return registeredHandles; }

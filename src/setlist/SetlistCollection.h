@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/GigSetlists.h"
 #include "setlist/Setlist.h"
 
 /**
@@ -10,11 +11,11 @@
 
     Threads: message thread.
 */
-class SetlistCollection
+class SetlistCollection : public GigSetlists
 {
 public:
     SetlistCollection (const juce::String& songTypeName, const juce::String& setlistTypeName);
-    ~SetlistCollection();
+    ~SetlistCollection() override;
 
     int getNumSetlists() const noexcept              { return setlists.size(); }
     Setlist* getSetlist (int index) const noexcept   { return setlists[index]; }
@@ -22,13 +23,13 @@ public:
 
     /** The SETLISTS element; none while the collection has nothing to store. Until the
         setlists can write themselves, the element read last is written back as it was. */
-    std::unique_ptr<juce::XmlElement> createXml() const;
+    std::unique_ptr<juce::XmlElement> createXml() const override;
 
     /** Restores the collection from a SETLISTS element. */
-    void restoreFromXml (const juce::XmlElement& element);
+    void restoreFromXml (const juce::XmlElement& element) override;
 
     /** Deletes every setlist and starts again with an empty "All Songs". */
-    void reset();
+    void reset() override;
 
     /** Selects the song part mapped to the program in the current setlist. */
     bool handleProgramChange (int program);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/NotificationNames.h"
 #include "ui/KVGenericUndoAction.h"
 
 /*
@@ -33,7 +34,7 @@ void undoLastAction();
 void clearApplicationUndoHistory();
 
 /** The name of the message that clears the history. */
-inline constexpr const char* undoUnsupportedMessage = "MSG_UNDO_UNSUPPORTED";
+inline constexpr const char* undoUnsupportedMessage = NotificationNames::undoUnsupported;
 
 /** Clears the history at once when called on the message thread; elsewhere nothing (the
     message's delivery clears it). Any thread. */

@@ -3,6 +3,7 @@
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
 #include "ui/DontShowAgain.h"
+#include "base/OptionReads.h"
 
 void showWarningBox (const juce::String& title, const juce::String& message, bool async)
 {
@@ -117,10 +118,10 @@ juce::String getBankSelectText (int bank)
 void warnIfBankSelectRemapped (int expectedBank, const juce::String& itemKind)
 {
     auto* file = getAppProperties().getPropertiesFile();
-    if (! file->getBoolValue (OptionKeys::IgnoreBankSwitchMessages, true))
+    if (! OptionKeys::readBool (*file, OptionKeys::IgnoreBankSwitchMessages))
         return;
 
-    const int remappedBank = file->getIntValue (OptionKeys::ProgramBankNumber, 0);
+    const int remappedBank = OptionKeys::readInt (*file, OptionKeys::ProgramBankNumber);
     if (remappedBank == expectedBank)
         return;
 

@@ -1,6 +1,6 @@
 #include "ui/TextValidators.h"
-#include "ui/MessageBoxes.h"
 #include "base/RegularExpressionManager.h"
+#include "ui/MessageBoxes.h"
 
 #include <limits>
 

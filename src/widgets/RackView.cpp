@@ -1,5 +1,6 @@
 #include "widgets/RackView.h"
 
+#include "engine/EngineServices.h"
 #include "engine/RackSpace.h"
 
 RackView::RackView (RackSpace* rackspace)
@@ -79,4 +80,65 @@ void RackView::getWidgetStatesForNode (juce::uint32 nodeId, std::vector<WidgetSt
             out.push_back ({ w, w->getMappedParameter(), w->getValue() });
         return false;
     });
+}
+
+//==============================================================================
+void RackView::attachToEngine()
+{
+    EngineServices::getInstance().createPanelView = [] (RackSpace& rackspace) -> std::unique_ptr<RackPanelView>
+    {
+        return std::make_unique<RackView> (&rackspace);
+    };
+}
+
+void RackView::appendPanel (int sizeCode, int styleCode)
+{
+    addPanel (sizeCode, styleCode);
+}
+
+void RackView::appendPanelFromXml (const juce::XmlElement& element, MidiAssignmentMap& assignments,
+                                   ConsumedMidiEventMap& consumedEvents)
+{
+    if (auto* panel = addPanel (element.getIntAttribute ("size", 0), element.getIntAttribute ("style", 0)))
+        panel->restoreFromXml (element, assignments, consumedEvents);
+}
+
+std::unique_ptr<juce::XmlElement> RackView::createPanelXml (int index) const
+{
+    if (auto* panel = getPanel (index))
+        return panel->createXml();
+
+    return nullptr;
+}
+
+void RackView::clearSelectionAndCurrentPanel()
+{
+    selectWidget (nullptr, true);
+    setCurrentPanel (nullptr);
+}
+
+void RackView::visitWidgets (const std::function<bool (PanelWidget*)>& function) const
+{
+    forEachWidget ([&function] (VantorWidget* w) { return function (w); });
+}
+
+void RackView::visitSelectedWidgets (const std::function<bool (PanelWidget*)>& function) const
+{
+    forEachSelectedWidget ([&function] (VantorWidget* w) { return function (w); });
+}
+
+std::vector<std::pair<PanelWidget*, int>> RackView::findWidgetsMappedToNode (juce::uint32 nodeId) const
+{
+    std::vector<std::pair<PanelWidget*, int>> result;
+
+    for (auto& [widget, parameterIndex] : getWidgetsMappedToNode (nodeId))
+        result.emplace_back (widget, parameterIndex);
+
+    return result;
+}
+
+void RackView::forgetPanelWidget (PanelWidget* widget)
+{
+    // Called while the widget is being destroyed: compared by address, not cast.
+    selection.removeIf ([widget] (VantorWidget* w) { return static_cast<PanelWidget*> (w) == widget; });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RackPanelView.h"
 #include "widgets/RackUnit.h"
 
 #include <functional>
@@ -18,7 +19,8 @@ class RackSpace;
     Threads: message thread (the visits also run on the thread that switches
     rackspaces and variations).
 */
-class RackView : public juce::Component
+class RackView : public juce::Component,
+                 public RackPanelView
 {
 public:
     /** An empty view of the rackspace (null for none). */
@@ -67,6 +69,25 @@ public:
     bool editMode = false;
 
     RackSpace* getOwner() const noexcept   { return owner; }
+
+    /** Makes every new rackspace build its panel view as a RackView
+        (EngineServices::createPanelView). */
+    static void attachToEngine();
+
+    //==============================================================================
+    // The panel view as the engine reaches it
+    void appendPanel (int sizeCode, int styleCode) override;
+    void appendPanelFromXml (const juce::XmlElement& element, MidiAssignmentMap& assignments,
+                             ConsumedMidiEventMap& consumedEvents) override;
+    int getNumberOfPanels() const override   { return getNumPanels(); }
+    std::unique_ptr<juce::XmlElement> createPanelXml (int index) const override;
+    void removeAllPanels() override   { deleteAllPanels(); }
+    void clearSelectionAndCurrentPanel() override;
+    void leaveEditMode() override   { editMode = false; }
+    void visitWidgets (const std::function<bool (PanelWidget*)>& function) const override;
+    void visitSelectedWidgets (const std::function<bool (PanelWidget*)>& function) const override;
+    std::vector<std::pair<PanelWidget*, int>> findWidgetsMappedToNode (juce::uint32 nodeId) const override;
+    void forgetPanelWidget (PanelWidget* widget) override;
 
 private:
     RackSpace* owner;

@@ -3,80 +3,20 @@
 #include "engine/EngineServices.h"
 #include "engine/RackSpace.h"
 
-#include <map>
-
-namespace
-{
-    struct WidgetRegistry
-    {
-        juce::CriticalSection lock;
-        std::map<int, VantorWidget*> widgets;
-        int lastId = 0;
-    };
-
-    WidgetRegistry& registry()
-    {
-        static WidgetRegistry r;
-        return r;
-    }
-}
-
 VantorWidget::VantorWidget (RackSpace* owner)
-    : owningRackSpace (owner)
+    : PanelWidget (owner)
 {
-    auto& r = registry();
-    const juce::ScopedLock sl (r.lock);
-
-    while (r.widgets.count (r.lastId + 1) != 0)
-        ++r.lastId;
-
-    id = ++r.lastId;
-    idFromFile = id;
-    r.widgets[id] = this;
 }
 
 VantorWidget::~VantorWidget()
 {
-    {
-        auto& r = registry();
-        const juce::ScopedLock sl (r.lock);
-        auto it = r.widgets.find (id);
-
-        if (it != r.widgets.end() && it->second == this)
-            r.widgets.erase (it);
-    }
-
     if (owningRackSpace != nullptr)
         owningRackSpace->removeWidget (this);
 }
 
 VantorWidget* VantorWidget::findWidgetById (int widgetId)
 {
-    auto& r = registry();
-    const juce::ScopedLock sl (r.lock);
-    auto it = r.widgets.find (widgetId);
-    return it != r.widgets.end() ? it->second : nullptr;
-}
-
-void VantorWidget::resetIdCounter (int nextIdMinusOne)
-{
-    auto& r = registry();
-    const juce::ScopedLock sl (r.lock);
-    r.lastId = nextIdMinusOne;
-}
-
-void VantorWidget::setId (int newId)
-{
-    auto& r = registry();
-    const juce::ScopedLock sl (r.lock);
-
-    auto it = r.widgets.find (id);
-    if (it != r.widgets.end() && it->second == this)
-        r.widgets.erase (it);
-
-    idFromFile = id;
-    id = newId;
-    r.widgets[id] = this;
+    return dynamic_cast<VantorWidget*> (PanelWidget::findWidgetById (widgetId));
 }
 
 //==============================================================================
@@ -120,11 +60,6 @@ void VantorWidget::notifyValueChanged (double)
         return;
 
     ++notificationCount;
-}
-
-void VantorWidget::forgetLastSentValues() noexcept
-{
-    lastSentMidiValue = lastSentScriptValue = lastSentOSCValue = -1.0f;
 }
 
 //==============================================================================

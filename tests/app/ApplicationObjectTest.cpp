@@ -2,11 +2,11 @@
 // instance's first start, "-nosave", the start-up gig and files from later starts.
 // (Quitting ends the message loop for good, so the tests stop at prepareForQuit().)
 
+#include "app/Globals.h"
+#include "app/TheVantorApplication.h"
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
-#include "app/Globals.h"
 #include "base/PlatformFolders.h"
-#include "app/TheVantorApplication.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainWindow.h"
 
@@ -109,8 +109,8 @@ TEST_F (ApplicationObject, TheFirstStartOfANamedInstanceResetsItsCopiedOptions)
     auto* g = Globals::getInstance();
 
     EXPECT_EQ (getAppProperties().getPropertiesFile()->getFile().getFileName(), "Korvane.Stage");
-    EXPECT_EQ (g->instanceName, "Stage");
-    EXPECT_TRUE (g->firstTime);
+    EXPECT_EQ (g->getInstanceName(), "Stage");
+    EXPECT_TRUE (g->isFirstTime());
     EXPECT_FALSE (isDefaultInstance());
 
     EXPECT_EQ (value ("OSCRemoteClientListeningPort"), "54351");
@@ -121,8 +121,8 @@ TEST_F (ApplicationObject, TheFirstStartOfANamedInstanceResetsItsCopiedOptions)
     EXPECT_EQ (value ("thirdPartyEnabledLibraryindex_0"), "(absent)");
     EXPECT_EQ (value ("thirdPartyEnabledLibraryindex_2"), "(absent)") << "keys after a gap go too";
     EXPECT_EQ (value ("acceptAnyPCMessages"), "0");
-    EXPECT_FALSE (g->deviceManager.acceptAnyProgramChange);
-    EXPECT_TRUE (g->deviceManager.allowedProgramChangeDevices.isEmpty());
+    EXPECT_FALSE (g->getDeviceManager().acceptAnyProgramChange);
+    EXPECT_TRUE (g->getDeviceManager().allowedProgramChangeDevices.isEmpty());
     EXPECT_EQ (value ("mainSplitterPos"), "(absent)");
     EXPECT_EQ (value ("listWindowPos"), "(absent)");
     EXPECT_EQ (value ("recentVantorFiles"), "(absent)");
@@ -135,7 +135,7 @@ TEST_F (ApplicationObject, FirstTimeWithoutAnInstanceNameChangesNothing)
     writeOptions ("settings", "<VALUE name=\"OSCRemoteClientListeningPort\" val=\"54350\"/>");
     ASSERT_TRUE (start ("-firstTime"));
 
-    EXPECT_FALSE (Globals::getInstance()->firstTime);
+    EXPECT_FALSE (Globals::getInstance()->isFirstTime());
     EXPECT_TRUE (isDefaultInstance());
     EXPECT_EQ (value ("OSCRemoteClientListeningPort"), "54350");
     EXPECT_EQ (value ("autoUpdate"), "(absent)");
@@ -147,7 +147,7 @@ TEST_F (ApplicationObject, NoSaveAndTheStartupGig)
     gig.replaceWithText ("<VANTOR/>");
 
     ASSERT_TRUE (start (gig.getFullPathName() + " -nosave"));
-    EXPECT_TRUE (Globals::getInstance()->noSave);
+    EXPECT_TRUE (Globals::getInstance()->isNoSave());
     EXPECT_EQ (app->getMainWindow()->getPendingStartupGigFile(), gig.getFullPathName());
     EXPECT_TRUE (app->isCrashReporterInstalled());
 
@@ -161,7 +161,7 @@ TEST_F (ApplicationObject, NoSaveAndTheStartupGig)
 
     // "-nosave" inside a file name is not the switch.
     ASSERT_TRUE (start (gig.getFullPathName()));
-    EXPECT_FALSE (Globals::getInstance()->noSave);
+    EXPECT_FALSE (Globals::getInstance()->isNoSave());
 }
 
 TEST_F (ApplicationObject, FilesFromLaterStartsWaitForStartUpAndRespectTheSaveQuestion)

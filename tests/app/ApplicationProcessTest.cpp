@@ -6,8 +6,8 @@
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
-#include "TemporaryHome.h"
 #include "TempFolder.h"
+#include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
 

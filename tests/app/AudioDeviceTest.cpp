@@ -33,25 +33,24 @@ TEST_F (AudioDevice, TheSavedDeviceIsRestoredAndItsChannelsCounted)
     auto* g = start();
     ASSERT_NE (g, nullptr);
 
-    auto* device = g->deviceManager.getCurrentAudioDevice();
+    auto* device = g->getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
-    EXPECT_EQ (g->deviceManager.getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (g->getDeviceManager().getCurrentAudioDeviceType(), "JACK");
     EXPECT_EQ (device->getName(), "system");
-    EXPECT_EQ (g->lastDeviceSetup.outputDeviceName, "system");
-    EXPECT_TRUE (g->deviceConnected);
+    EXPECT_EQ (g->getLastDeviceSetup().outputDeviceName, "system");
+    EXPECT_TRUE (g->isDeviceConnected());
     EXPECT_TRUE (audioFlows());
 
     // The dummy server has two capture and two playback channels.
-    g->virtualInputChannels = 3;
-    g->virtualOutputChannels = 1;
+    g->setVirtualChannels (3, 1, false);
     EXPECT_EQ (g->getNumActiveInputChannels(), 2 + 3);
     EXPECT_EQ (g->getNumActiveOutputChannels(), 2 + 1);
 
     // Without an open device the last set-up counts.
-    g->deviceManager.removeChangeListener (g);
-    g->deviceManager.closeAudioDevice();
-    g->lastDeviceSetup.inputChannels.clear();
-    g->lastDeviceSetup.inputChannels.setBit (0);
+    g->getDeviceManager().removeChangeListener (g);
+    g->getDeviceManager().closeAudioDevice();
+    g->getLastDeviceSetup().inputChannels.clear();
+    g->getLastDeviceSetup().inputChannels.setBit (0);
     EXPECT_EQ (g->getNumActiveInputChannels(), 1 + 3);
 }
 
@@ -59,14 +58,14 @@ TEST_F (AudioDevice, RestartingReopensTheDeviceAndPlaysOn)
 {
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    const auto deviceName = g->deviceManager.getCurrentAudioDevice()->getName();
+    const auto deviceName = g->getDeviceManager().getCurrentAudioDevice()->getName();
     Counter switched ("MSG_RACK_SPACE_SWITCHED");
 
     g->restartAudioSystem();
 
     EXPECT_FALSE (audioRestartInProgress.load());
-    ASSERT_NE (g->deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (g->deviceManager.getCurrentAudioDevice()->getName(), deviceName);
+    ASSERT_NE (g->getDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (g->getDeviceManager().getCurrentAudioDevice()->getName(), deviceName);
     EXPECT_TRUE (getGigManager()->getBackgroundRackspace()->isActive);
     EXPECT_TRUE (getGigManager()->getGlobalRackspace()->isActive);
     EXPECT_TRUE (audioFlows());
@@ -78,10 +77,10 @@ TEST_F (AudioDevice, RestartingReopensTheDeviceAndPlaysOn)
     g->restartAudioSystem();
     audioRestartInProgress = false;
 
-    g->deviceManager.removeChangeListener (g);
-    g->deviceManager.closeAudioDevice();
+    g->getDeviceManager().removeChangeListener (g);
+    g->getDeviceManager().closeAudioDevice();
     g->restartAudioSystem();
-    EXPECT_EQ (g->deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (g->getDeviceManager().getCurrentAudioDevice(), nullptr);
 
     settle();
     EXPECT_EQ (switched.count, 1);
@@ -97,16 +96,16 @@ TEST_F (AudioDevice, NewSettingsRebuildTheGigAroundTheDevice)
     gig->addNewRackspace ("Strings", true);
     gig->addNewRackspace ("Brass", true);
     ASSERT_TRUE (gig->switchToRackspace (2, -1, false, nullptr));
-    g->virtualOutputChannels = 4;
+    g->setVirtualChannels (g->getVirtualInputChannels(), 4, g->isRoutingVirtualOutputs());
     const auto* oldGlobal = gig->getGlobalRackspace();
 
     auto setup = juce::parseXML (jackState());
     g->applyAudioSettings (setup.get());
 
-    ASSERT_NE (g->deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (g->deviceManager.getCurrentAudioDeviceType(), "JACK");
-    EXPECT_EQ (g->lastDeviceSetup.outputDeviceName, "system");
-    EXPECT_EQ (g->virtualOutputChannels, 0);
+    ASSERT_NE (g->getDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (g->getDeviceManager().getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (g->getLastDeviceSetup().outputDeviceName, "system");
+    EXPECT_EQ (g->getVirtualOutputChannels(), 0);
 
     ASSERT_EQ (gig->getNumRackspaces(), 3);
     EXPECT_EQ (gig->getRackspace (0)->name, "First Rack Space");
@@ -123,7 +122,7 @@ TEST_F (AudioDevice, NewSettingsRebuildTheGigAroundTheDevice)
     // Another element, or none, means the default device.
     juce::XmlElement other ("SOMETHING_ELSE");
     g->applyAudioSettings (&other);
-    EXPECT_NE (g->deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_NE (g->getDeviceManager().getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (gig->getNumRackspaces(), 3);
 }
 
@@ -139,10 +138,10 @@ TEST_F (AudioDevice, NewSettingsNamingAMissingDeviceFallBackToADeviceThatPlays)
                                    "audioInputDeviceName=\"Unplugged Interface\"/>");
     g->applyAudioSettings (missing.get());
 
-    auto* device = g->deviceManager.getCurrentAudioDevice();
+    auto* device = g->getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr) << "the gig must go on playing on some device";
     EXPECT_NE (device->getName(), "Unplugged Interface");
-    EXPECT_EQ (g->lastDeviceSetup.outputDeviceName, device->getName());
+    EXPECT_EQ (g->getLastDeviceSetup().outputDeviceName, device->getName());
     EXPECT_EQ (gig->getNumRackspaces(), 2);
     EXPECT_EQ (gig->getCurrentRackspaceIndex(), 1);
     EXPECT_TRUE (audioFlows());
@@ -181,7 +180,7 @@ TEST_F (AudioDevice, TheDeviceFollowUpMarksAMissingDeviceAndReconnectsAReturning
 {
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    g->deviceManager.removeChangeListener (g);   // the test calls the follow-up itself
+    g->getDeviceManager().removeChangeListener (g);   // the test calls the follow-up itself
     Counter changed ("MSG_AUDIO_DEVICE_CONNECTION_CHANGED");
 
     // While the options dialog is open, device changes are left to it.
@@ -190,29 +189,29 @@ TEST_F (AudioDevice, TheDeviceFollowUpMarksAMissingDeviceAndReconnectsAReturning
         dialog.setContentOwned (new OptionsDialog(), true);
         dialog.setVisible (true);
         dialog.enterModalState (false);
-        const auto saved = g->lastDeviceSetup;
-        g->lastDeviceSetup.outputDeviceName = "Gone Interface";
-        g->changeListenerCallback (&g->deviceManager);
-        g->lastDeviceSetup = saved;
+        const auto saved = g->getLastDeviceSetup();
+        g->getLastDeviceSetup().outputDeviceName = "Gone Interface";
+        g->changeListenerCallback (&g->getDeviceManager());
+        g->getLastDeviceSetup() = saved;
         dialog.exitModalState (0);
     }
     settle();
     EXPECT_EQ (changed.count, 0);
-    EXPECT_TRUE (g->deviceConnected);
+    EXPECT_TRUE (g->isDeviceConnected());
 
     // The chosen device is no longer listed.
-    const auto saved = g->lastDeviceSetup;
-    g->lastDeviceSetup.outputDeviceName = "Gone Interface";
+    const auto saved = g->getLastDeviceSetup();
+    g->getLastDeviceSetup().outputDeviceName = "Gone Interface";
     g->followAudioDevice();
-    EXPECT_FALSE (g->deviceConnected);
+    EXPECT_FALSE (g->isDeviceConnected());
     settle();
     EXPECT_EQ (changed.count, 1);
 
     // It is listed again and plays: it is reconnected.
-    g->lastDeviceSetup = saved;
+    g->getLastDeviceSetup() = saved;
     g->followAudioDevice();
-    EXPECT_TRUE (g->deviceConnected);
-    ASSERT_NE (g->deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (g->isDeviceConnected());
+    ASSERT_NE (g->getDeviceManager().getCurrentAudioDevice(), nullptr);
     EXPECT_TRUE (getGigManager()->getBackgroundRackspace()->isActive);
     EXPECT_TRUE (audioFlows());
     settle();

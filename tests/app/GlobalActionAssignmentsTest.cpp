@@ -70,7 +70,7 @@ TEST_F (GlobalActionAssignments, SavingWritesTheSixOptionsAndTheyReadBack)
         auto& t = target (1);
         t.assignMidiMessage (c.message, "Keys : Something", "Keys", 42, nullptr, nullptr, true);
 
-        store.saveGlobalActionMidiAssignment (1, t);
+        store.saveGlobalActionMidiAssignment (1, t.getStoredAssignment());
 
         EXPECT_EQ (value ("variationMidiUp"), "Keys : Something");
         EXPECT_EQ (value ("variationMidiUpDevice"), "Keys");
@@ -152,7 +152,7 @@ TEST_F (GlobalActionAssignments, OlderFilesAreReadFromTheControlKey)
     // Restoring hands the message on to the learn target.
     file.setValue ("variationMidiUp", "Keys : Note ON G-2, Channel 1");
     file.setValue ("variationMidiUpData", 1920);
-    store.restoreGlobalActionMidiAssignment (1, target (1));
+    target (1).assignStoredAssignment (readGlobalActionMidiAssignment (store, 1));
     EXPECT_EQ (bytesOf (target (1).learnedMessage), (std::vector<int> { 0x90, 0x07, 64 }));
     EXPECT_EQ (target (1).midiSource, "Keys : Note ON G-2, Channel 1");
 }
@@ -161,7 +161,7 @@ TEST_F (GlobalActionAssignments, ClearingStoresTheEmptyAssignment)
 {
     auto& t = target (15);
     t.assignMidiMessage (bytes ({ 0xb0, 0x40, 0x7f }), "Pedal : Controller 64, Channel 1", "Pedal", 7, nullptr, nullptr, true);
-    store.saveGlobalActionMidiAssignment (15, t);
+    store.saveGlobalActionMidiAssignment (15, t.getStoredAssignment());
 
     store.clearGlobalActionMidiAssignment (15);
 
@@ -181,7 +181,7 @@ TEST_F (GlobalActionAssignments, ClearingStoresTheEmptyAssignment)
     EXPECT_EQ (read.alias, 0u);
 
     // The learn target then holds no assignment.
-    store.restoreGlobalActionMidiAssignment (15, t);
+    t.assignStoredAssignment (readGlobalActionMidiAssignment (store, 15));
     EXPECT_FALSE (t.isAssigned());
     EXPECT_EQ (t.midiDevice, "");
 }
@@ -195,7 +195,7 @@ TEST_F (GlobalActionAssignments, RestoringAssignsTheLearnTarget)
     file.setValue ("panicMidiAlias", "18446744073709551615 (rig alias)");
 
     auto& t = target (5);
-    store.restoreGlobalActionMidiAssignment (5, t);
+    t.assignStoredAssignment (readGlobalActionMidiAssignment (store, 5));
 
     EXPECT_EQ (t.midiSource, "Keys : Note ON C3, Channel 10");
     EXPECT_EQ (t.midiDevice, "Keys");
@@ -204,7 +204,7 @@ TEST_F (GlobalActionAssignments, RestoringAssignsTheLearnTarget)
     EXPECT_EQ (t.rigId, std::numeric_limits<juce::uint64>::max());
 
     file.setValue ("panicMidi", "(not assigned yet)");
-    store.restoreGlobalActionMidiAssignment (5, t);
+    t.assignStoredAssignment (readGlobalActionMidiAssignment (store, 5));
     EXPECT_FALSE (t.isAssigned());
 }
 
@@ -215,7 +215,7 @@ TEST_F (GlobalActionAssignments, NumbersOutsideTheActionsDoNothing)
         SCOPED_TRACE (action);
         EXPECT_EQ (listener.getGlobalActionTarget (action), nullptr);
 
-        store.saveGlobalActionMidiAssignment (action, target (0));
+        store.saveGlobalActionMidiAssignment (action, target (0).getStoredAssignment());
         store.clearGlobalActionMidiAssignment (action);
         EXPECT_EQ (file.getAllProperties().size(), 0);
 

@@ -4,6 +4,8 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/RuntimeFlags.h"
 #include "chordpro/KVChordProWindow.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
 #include "mainwindow/MIDIMonitorWindow.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -139,7 +141,7 @@ TEST_F (GlobalOperations, OutgoingMidiIsMonitoredOnlyWhileAsked)
 {
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    auto& monitor = *g->midiMonitorWindow;
+    auto& monitor = *g->getMidiMonitorWindow();
 
     struct Case
     {
@@ -200,12 +202,11 @@ TEST_F (GlobalOperations, ViewStateNeedsTheMainWindow)
     panel.setGlobalRackspaceToggle (true);
     EXPECT_TRUE (isGlobalRackspaceSelected());
 
-    g->virtualInputChannels = 4;
-    g->routeVirtualOutputs = true;
+    g->setVirtualChannels (4, g->getVirtualOutputChannels(), true);
     window.stopMainTimer();
     rebuildMainWindowChannelStrips();
-    EXPECT_EQ (g->virtualInputChannels, 0);
-    EXPECT_FALSE (g->routeVirtualOutputs);
+    EXPECT_EQ (g->getVirtualInputChannels(), 0);
+    EXPECT_FALSE (g->isRoutingVirtualOutputs());
     EXPECT_TRUE (panel.hasChannelStrips());
     EXPECT_TRUE (window.isMainTimerRunning());
 
@@ -215,6 +216,45 @@ TEST_F (GlobalOperations, ViewStateNeedsTheMainWindow)
     EXPECT_EQ (getChordProWindow(), lyrics) << "created once";
     lyrics->setVisible (true);
     EXPECT_TRUE (isChordProWindowVisible());
+}
+
+TEST_F (GlobalOperations, SetlistModeAndVirtualChannelsAreHeldOnceForTheEngineAndTheApplication)
+{
+    auto* g = start();
+    ASSERT_NE (g, nullptr);
+    auto& engine = EngineServices::getInstance();
+
+    // The setlist view turns setlist mode on where the engine reads it.
+    MainWindow window;
+    EXPECT_FALSE (engine.setlistMode.load());
+    showSetlistView (1);
+    EXPECT_TRUE (isSetlistModeActive());
+    EXPECT_TRUE (engine.setlistMode.load());
+    g->setSetlistMode (false);
+    EXPECT_FALSE (isSetlistModeActive());
+    EXPECT_FALSE (engine.setlistMode.load());
+
+    // A gig that uses more channels than the device has (two in, two out) brings
+    // virtual channels, which the application's channel counts include.
+    juce::StringArray asked;
+    answer = [&asked] (const DialogService::Request& r) { asked.add (r.title); return 0; };
+    auto gig = getGigManager()->createXml (false);
+    ASSERT_NE (gig, nullptr);
+    auto* wide = gig->createNewChildElement ("CONNECTION");
+    wide->setAttribute ("srcID", 1);
+    wide->setAttribute ("srcChannel", 4);
+    wide->setAttribute ("dstID", 2);
+    wide->setAttribute ("dstChannel", 5);
+    ASSERT_TRUE (getGigManager()->loadFromXml (*gig, false));
+
+    EXPECT_EQ (asked, juce::StringArray ("Enable virtual audio channels?", "Route virtual outputs to physical?"));
+    EXPECT_EQ (g->getVirtualInputChannels(), 3);
+    EXPECT_EQ (g->getVirtualOutputChannels(), 4);
+    EXPECT_TRUE (g->isRoutingVirtualOutputs());
+    EXPECT_EQ (g->getNumActiveInputChannels(), 5);
+    EXPECT_EQ (g->getNumActiveOutputChannels(), 6);
+    EXPECT_EQ (engine.getNumActiveInputChannels(), 5);
+    EXPECT_EQ (engine.getNumActiveOutputChannels(), 6);
 }
 
 TEST_F (GlobalOperations, AnEditedRigIsTakenOverStoredAndRecompiled)
@@ -254,8 +294,8 @@ TEST_F (GlobalOperations, PluginsAreFoundByFileOrInTheKnownList)
     known.manufacturerName = "DISTRHO";
     known.fileOrIdentifier = "/usr/lib/vst/Kars-vst.so";
     known.uniqueId = 1234;
-    g->knownPluginList.addType (known);
-    ASSERT_TRUE (pumpUntil ([g] { return g->pluginTree != nullptr && g->pluginTree->subFolders.size() == 1; }))
+    g->getKnownPlugins().addType (known);
+    ASSERT_TRUE (pumpUntil ([g] { return g->getPluginTree() != nullptr && g->getPluginTree()->subFolders.size() == 1; }))
         << "the tree follows the known plug-in list";
 
     auto describe = [&] (const char* format, const juce::String& file, const char* maker, const char* name, const char* descriptive, int uid)
@@ -319,8 +359,8 @@ TEST_F (GlobalOperations, TheBubblePointsAtTheMouseAndAnotherReplacesIt)
     showBubbleMessage ("Copied", event);
     showBubbleMessage ("Copied again", event);
 
-    ASSERT_NE (g->bubble, nullptr);
-    EXPECT_TRUE (g->bubble->isOnDesktop());
-    EXPECT_TRUE (g->bubble->isVisible());
-    EXPECT_EQ (g->bubble->findColour (juce::BubbleComponent::backgroundColourId), juce::Colour (0xff3c3c3c));
+    ASSERT_NE (g->getBubble(), nullptr);
+    EXPECT_TRUE (g->getBubble()->isOnDesktop());
+    EXPECT_TRUE (g->getBubble()->isVisible());
+    EXPECT_EQ (g->getBubble()->findColour (juce::BubbleComponent::backgroundColourId), juce::Colour (0xff3c3c3c));
 }

@@ -1,6 +1,6 @@
+#include "app/Globals.h"
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
-#include "app/Globals.h"
 #include "base/KVApplicationProperties.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
@@ -118,10 +118,10 @@ TEST_F (GlobalsRun, StartUpAndShutDownBuildAndTearDownInOrder)
 
     // What start-up leaves running.
     EXPECT_FALSE (globalsInitialising.load());
-    ASSERT_NE (g->deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (g->deviceManager.getCurrentAudioDeviceType(), "JACK");
-    EXPECT_EQ (g->formatManager.getNumFormats(), 3);
-    EXPECT_EQ (g->formatManager.getFormat (2)->getName(), "Internal");
+    ASSERT_NE (g->getDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (g->getDeviceManager().getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (g->getFormatManager().getNumFormats(), 3);
+    EXPECT_EQ (g->getFormatManager().getFormat (2)->getName(), "Internal");
     ASSERT_NE (getScriptCallbackScheduler(), nullptr);
     EXPECT_TRUE (getScriptCallbackScheduler()->isThreadRunning());
     EXPECT_EQ (getScriptCallbackScheduler()->getThreadName(), "KVScriptRT");
@@ -207,10 +207,10 @@ TEST_F (GlobalsRun, OptionSettersReachTheRunningServices)
     EXPECT_EQ (RuntimeFlags::programBankNumber.load(), 300);
 
     store.setAcceptAnyPCMessages (false);
-    EXPECT_FALSE (g.deviceManager.acceptAnyProgramChange);
+    EXPECT_FALSE (g.getDeviceManager().acceptAnyProgramChange);
     store.setSongSelectToProgramChange (true, 0);
-    EXPECT_TRUE (g.deviceManager.songSelectToProgramChange);
-    EXPECT_EQ (g.deviceManager.songSelectChannel, 1);
+    EXPECT_TRUE (g.getDeviceManager().songSelectToProgramChange);
+    EXPECT_EQ (g.getDeviceManager().songSelectChannel, 1);
 
     store.setOSCEnabled (true);
     EXPECT_TRUE (RuntimeFlags::oscEnabled.load());
@@ -241,6 +241,6 @@ TEST_F (GlobalsRun, AMissingSavedDeviceAsksAndContinuesWithTheDefault)
     EXPECT_EQ (asked[0].title, "Audio Interface not found");
     EXPECT_TRUE (asked[0].message.startsWith ("The audio interface (Gone Interface) could not be found or has no output channels.\n"));
     EXPECT_EQ (asked[0].buttons, juce::StringArray ({ "Quit", "Continue" }));
-    ASSERT_NE (g.deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_GT (g.deviceManager.getCurrentAudioDevice()->getActiveOutputChannels().countNumberOfSetBits(), 0);
+    ASSERT_NE (g.getDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_GT (g.getDeviceManager().getCurrentAudioDevice()->getActiveOutputChannels().countNumberOfSetBits(), 0);
 }

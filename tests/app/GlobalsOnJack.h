@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/Globals.h"
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
-#include "app/Globals.h"
 #include "base/KVApplicationProperties.h"
 #include "base/KorvaneNotificationSystem.h"
 
@@ -77,7 +77,7 @@ struct GlobalsOnJack : public ::testing::Test
         }
 
         auto* g = Globals::getInstance();
-        g->deviceManager.setMidiBackend (midi);
+        g->getDeviceManager().setMidiBackend (midi);
         g->initialise();
         return g;
     }

@@ -54,15 +54,15 @@ TEST_F (KnownPluginListStore, SettingsAndKeywordsSurviveAStartAndAListSave)
     ASSERT_NE (g, nullptr);
 
     // Read at start-up, settings included.
-    ASSERT_EQ (g->knownPluginList.getNumTypes(), 1);
-    const auto read = KnownPluginSettings::getInstance().describe (g->knownPluginList.getTypes()[0]);
+    ASSERT_EQ (g->getKnownPlugins().getNumTypes(), 1);
+    const auto read = KnownPluginSettings::getInstance().describe (g->getKnownPlugins().getTypes()[0]);
     EXPECT_FALSE (read.isEnabled);
     EXPECT_TRUE (read.useDelayedLoading);
     EXPECT_EQ (read.userKeywords, kars.userKeywords);
-    EXPECT_TRUE (g->knownPluginList.getBlacklistedFiles().contains ("/usr/lib/vst/Broken-vst.so"));
+    EXPECT_TRUE (g->getKnownPlugins().getBlacklistedFiles().contains ("/usr/lib/vst/Broken-vst.so"));
 
     // A change of the list writes it back with the settings of every plug-in.
-    g->knownPluginList.addType (vst2 ("3BandEQ", 2200));
+    g->getKnownPlugins().addType (vst2 ("3BandEQ", 2200));
 
     std::unique_ptr<juce::XmlElement> saved;
     ASSERT_TRUE (pumpUntil ([&] {

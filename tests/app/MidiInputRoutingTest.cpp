@@ -127,10 +127,10 @@ TEST_F (MidiInputRouting, GigScriptDeviceCallbacksRunOnTheScriptThreadAndConsume
     midi->setInputDevices ({ "Keys", "Pads", "Drums" });
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    g->rigManager->restoreFromXml (*rigSetup());
+    g->getRigManager()->restoreFromXml (*rigSetup());
 
     PassedOn passed;
-    g->deviceManager.addMidiInputDeviceCallback ({}, &passed);
+    g->getDeviceManager().addMidiInputDeviceCallback ({}, &passed);
 
     loadGigScript ("var kbd : MidiInDevice\nvar pads : MidiInDevice\n"
                    "On NoteOnEvent(n : NoteMessage) Matching [60..72] From kbd\n Print(\"kbd range\")\nEnd\n"
@@ -142,10 +142,10 @@ TEST_F (MidiInputRouting, GigScriptDeviceCallbacksRunOnTheScriptThreadAndConsume
 
     // Only aliased devices with callbacks get a table; "Drums" has no alias.
     {
-        const juce::ScopedLock sl (g->deviceManager.getMidiCallbackLock());
-        EXPECT_NE (g->deviceManager.findOpenMidiInput ("Keys")->scriptCallbacks, nullptr);
-        EXPECT_NE (g->deviceManager.findOpenMidiInput ("Pads")->scriptCallbacks, nullptr);
-        EXPECT_EQ (g->deviceManager.findOpenMidiInput ("Drums")->scriptCallbacks, nullptr);
+        const juce::ScopedLock sl (g->getDeviceManager().getMidiCallbackLock());
+        EXPECT_NE (g->getDeviceManager().findOpenMidiInput ("Keys")->scriptCallbacks, nullptr);
+        EXPECT_NE (g->getDeviceManager().findOpenMidiInput ("Pads")->scriptCallbacks, nullptr);
+        EXPECT_EQ (g->getDeviceManager().findOpenMidiInput ("Drums")->scriptCallbacks, nullptr);
     }
 
     PrintedLines printed;
@@ -185,8 +185,8 @@ TEST_F (MidiInputRouting, GigScriptDeviceCallbacksRunOnTheScriptThreadAndConsume
 
     // Controller values are tracked only for what the gig script declined.
     {
-        const juce::ScopedLock sl (g->deviceManager.getMidiCallbackLock());
-        auto& tracker = g->deviceManager.findOpenMidiInput ("Keys")->lastMessages;
+        const juce::ScopedLock sl (g->getDeviceManager().getMidiCallbackLock());
+        auto& tracker = g->getDeviceManager().findOpenMidiInput ("Keys")->lastMessages;
         EXPECT_EQ (tracker.getValue (2, 0), 33);
         EXPECT_EQ (tracker.getValue (7, 0), 255);
         EXPECT_EQ (tracker.getValue (64, 1), 255);
@@ -199,7 +199,7 @@ TEST_F (MidiInputRouting, GigScriptDeviceCallbacksRunOnTheScriptThreadAndConsume
     EXPECT_TRUE (printed.take().isEmpty());
     EXPECT_EQ (passed.take().size(), 1);
 
-    g->deviceManager.removeMidiInputDeviceCallback ({}, &passed);
+    g->getDeviceManager().removeMidiInputDeviceCallback ({}, &passed);
 }
 
 TEST_F (MidiInputRouting, ClosingAnInputDeletesItsTableAndReopeningStartsClean)
@@ -207,15 +207,15 @@ TEST_F (MidiInputRouting, ClosingAnInputDeletesItsTableAndReopeningStartsClean)
     midi->setInputDevices ({ "Keys" });
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    g->rigManager->restoreFromXml (*rigSetup());
+    g->getRigManager()->restoreFromXml (*rigSetup());
     loadGigScript ("var kbd : MidiInDevice\nOn NoteEvent(n : NoteMessage) From kbd\n Print(\"note\")\nEnd\n");
 
-    g->deviceManager.setMidiInputEnabled ("Keys", false);
-    EXPECT_EQ (g->deviceManager.findOpenMidiInput ("Keys"), nullptr);
+    g->getDeviceManager().setMidiInputEnabled ("Keys", false);
+    EXPECT_EQ (g->getDeviceManager().findOpenMidiInput ("Keys"), nullptr);
     EXPECT_FALSE (midi->sendFromInput ("Keys", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1)));
 
-    g->deviceManager.setMidiInputEnabled ("Keys", true);
-    auto* input = g->deviceManager.findOpenMidiInput ("Keys");
+    g->getDeviceManager().setMidiInputEnabled ("Keys", true);
+    auto* input = g->getDeviceManager().findOpenMidiInput ("Keys");
     ASSERT_NE (input, nullptr);
     EXPECT_EQ (input->scriptCallbacks, nullptr);
     EXPECT_EQ (input->lastMessages.getValue (0, 0), 255);

@@ -73,16 +73,16 @@ TEST_F (MidiPorts, StartUpOpensWhatIsNotExcluded)
 
     // Enabled inputs deliver, under the MIDI lock, to the callbacks registered for them.
     Listener all, keysOnly;
-    g->deviceManager.addMidiInputDeviceCallback ({}, &all);
-    g->deviceManager.addMidiInputDeviceCallback ("Keys", &keysOnly);
+    g->getDeviceManager().addMidiInputDeviceCallback ({}, &all);
+    g->getDeviceManager().addMidiInputDeviceCallback ("Keys", &keysOnly);
     EXPECT_TRUE (midi->sendFromInput ("Keys", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
     EXPECT_TRUE (midi->sendFromInput ("Pedals", juce::MidiMessage::controllerEvent (1, 64, 127)));
     EXPECT_FALSE (midi->sendFromInput ("Pads", juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100))) << "excluded: never opened";
     EXPECT_EQ (all.heard, juce::StringArray ({ "Keys:903c64", "Pedals:b0407f" }));
     EXPECT_EQ (keysOnly.heard, juce::StringArray ({ "Keys:903c64" }));
 
-    g->deviceManager.removeMidiInputDeviceCallback ({}, &all);
-    g->deviceManager.removeMidiInputDeviceCallback ({}, &keysOnly);
+    g->getDeviceManager().removeMidiInputDeviceCallback ({}, &all);
+    g->getDeviceManager().removeMidiInputDeviceCallback ({}, &keysOnly);
     midi->sendFromInput ("Keys", juce::MidiMessage::noteOff (1, 60));
     EXPECT_EQ (all.heard.size(), 2);
 
@@ -108,7 +108,7 @@ TEST_F (MidiPorts, ExcludingAnOutputClosesItAndIncludingReopensItByIndex)
     EXPECT_EQ (g->getMidiOutputNames(), juce::StringArray ({ "Synth" }));
     EXPECT_TRUE (g->isMidiPortDisabled ("Lights", false));
     EXPECT_FALSE (g->isMidiPortDisabled ("lights", false)) << "names compare case-sensitively";
-    EXPECT_TRUE (g->portListChanged);
+    EXPECT_TRUE (g->hasPortListChanged());
     EXPECT_EQ (excludedPortsXml(), "<DISABLED_MIDI_PORTS><OUTPUTDEVICE name=\"Lights\"/></DISABLED_MIDI_PORTS>");
     EXPECT_FALSE (options.needsToBeSaved());
 
@@ -118,14 +118,14 @@ TEST_F (MidiPorts, ExcludingAnOutputClosesItAndIncludingReopensItByIndex)
                                                                "MIDI output available: Synth", "MIDI output unavailable: Lights" }));
 
     trace.clear();
-    g->portListChanged = false;
+    g->setPortListChanged (false);
     g->includeMidiPort ("Lights", false);
 
     EXPECT_NE (g->getMidiOutputDevice ("Lights"), nullptr);
     EXPECT_EQ (midi->getRequestedOutputIndexes().back(), 1) << "reopened by its index";
     EXPECT_EQ (midi->getNumTimesOpened ("Lights"), 2);
     EXPECT_EQ (g->getMidiOutputNames(), juce::StringArray ({ "Synth", "Lights" }));
-    EXPECT_TRUE (g->portListChanged);
+    EXPECT_TRUE (g->hasPortListChanged());
     EXPECT_EQ (excludedPortsXml(), "<DISABLED_MIDI_PORTS/>");
     EXPECT_EQ (availabilityNotes (trace).joinIntoString ("|"),
                "MIDI output unavailable: Synth|MIDI output available: Synth|MIDI output available: Lights|MIDI output available: Lights");
@@ -145,7 +145,7 @@ TEST_F (MidiPorts, ExcludedInputsAreClosedAndStayOutOfTheList)
     g->excludeMidiPort ("Keys", true);
     g->excludeMidiPort ("Keys", true);
 
-    EXPECT_FALSE (g->deviceManager.isMidiInputEnabled ("Keys"));
+    EXPECT_FALSE (g->getDeviceManager().isMidiInputEnabled ("Keys"));
     EXPECT_FALSE (midi->sendFromInput ("Keys", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1)));
     EXPECT_EQ (excludedPortsXml(),
                "<DISABLED_MIDI_PORTS><INPUTDEVICE name=\"Keys\"/><OUTPUTDEVICE name=\"Synth\"/></DISABLED_MIDI_PORTS>")
@@ -157,7 +157,7 @@ TEST_F (MidiPorts, ExcludedInputsAreClosedAndStayOutOfTheList)
     EXPECT_EQ (g->getMidiInputNames(), juce::StringArray ({ "Pads", "Drum Pad" }));
 
     g->includeMidiPort ("Keys", true);
-    EXPECT_TRUE (g->deviceManager.isMidiInputEnabled ("Keys"));
+    EXPECT_TRUE (g->getDeviceManager().isMidiInputEnabled ("Keys"));
     g->updateMidiInputDeviceList (midi->getInputDeviceNames());
     EXPECT_EQ (g->getMidiInputNames(), juce::StringArray ({ "Pads", "Keys", "Drum Pad" }));
 
@@ -282,8 +282,8 @@ TEST_F (MidiPorts, RemovingAnAllowedProgramChangeDeviceRewritesTheRest)
 
     getAppProperties().removeAllowedPCDevice ("B");
     {
-        const juce::ScopedLock sl (g->deviceManager.getMidiCallbackLock());
-        EXPECT_EQ (g->deviceManager.allowedProgramChangeDevices, juce::StringArray ({ "A", "C" }));
+        const juce::ScopedLock sl (g->getDeviceManager().getMidiCallbackLock());
+        EXPECT_EQ (g->getDeviceManager().allowedProgramChangeDevices, juce::StringArray ({ "A", "C" }));
     }
 
     auto xml = options.getXmlValue (OptionKeys::acceptPCFrom);

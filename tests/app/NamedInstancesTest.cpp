@@ -1,6 +1,6 @@
+#include "app/NamedInstances.h"
 #include "base/AppProperties.h"
 #include "base/KVApplicationProperties.h"
-#include "app/NamedInstances.h"
 
 #include "TempFolder.h"
 

@@ -1,6 +1,6 @@
 #include "GlobalsOnJack.h"
 
-#include "app/StatusMessages.h"
+#include "base/StatusMessages.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"

@@ -15,6 +15,12 @@
 
 namespace
 {
+/** The metronome's click player as the audio file player it is. */
+AudioFilePlayerAudioProcessor* filePlayer (MetronomeClickPlayer* player)
+{
+    return dynamic_cast<AudioFilePlayerAudioProcessor*> (player);
+}
+
     void setTempo (kvtest::EngineTestEnvironment& env, double bpm, int numerator = 4, int denominator = 4)
     {
         const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
@@ -220,8 +226,8 @@ TEST (Metronome, ClicksAnAccentOnTheFirstBeatOfEachBarAndPlainClicksOnTheOthers)
     setTempo (env, 120.0);
     env.gig->setMetronomeActive (true);
     EXPECT_TRUE (env.options.getBoolValue (OptionKeys::metronomeActive));
-    auto* accent = background.rack->accentPlayer;
-    auto* beat = background.rack->beatPlayer;
+    auto* accent = filePlayer (background.rack->accentPlayer);
+    auto* beat = filePlayer (background.rack->beatPlayer);
     ASSERT_NE (accent, nullptr);
     ASSERT_NE (beat, nullptr);
     EXPECT_GT (accent->getFirstLaneLength(), beat->getFirstLaneLength());
@@ -269,8 +275,8 @@ TEST (Metronome, ANewBeatCutsTheClickStillSounding)
 
     env.process (64);
     env.process (64);
-    auto* accent = background.rack->accentPlayer;
-    auto* beat = background.rack->beatPlayer;
+    auto* accent = filePlayer (background.rack->accentPlayer);
+    auto* beat = filePlayer (background.rack->beatPlayer);
     EXPECT_TRUE (accent->isPlaying());
 
     for (int i = 0; i < 75; ++i)   // 100 ms
@@ -291,11 +297,11 @@ TEST (Metronome, OutputsLevelAndSoundsComeFromTheOptions)
     DialogService::ScopedHandler boxes (0);
     Background background (env);
     EXPECT_TRUE (boxes.getRequests().empty());   // a missing file falls back silently
-    EXPECT_EQ (background.rack->beatPlayer->getFirstLaneName(), "<built-in>");
+    EXPECT_EQ (filePlayer (background.rack->beatPlayer)->getFirstLaneName(), "<built-in>");
 
     // A level beyond 100 % never reaches the audio as such.
-    EXPECT_EQ (background.rack->beatPlayer->getParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter), 1.0f);
-    EXPECT_EQ (background.rack->accentPlayer->getParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter), 1.0f);
+    EXPECT_EQ (filePlayer (background.rack->beatPlayer)->getParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter), 1.0f);
+    EXPECT_EQ (filePlayer (background.rack->accentPlayer)->getParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter), 1.0f);
 
     setTempo (env, 120.0);
     env.gig->setMetronomeActive (true);
@@ -312,7 +318,7 @@ TEST (Metronome, OutputsLevelAndSoundsComeFromTheOptions)
     // Level 0: silent clicks, the beats and their callbacks go on.
     env.gig->setMetronomeVolume (-20);
     EXPECT_EQ (env.options.getIntValue (OptionKeys::metronomeVolume), 0);
-    EXPECT_EQ (background.rack->accentPlayer->getParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter), 0.0f);
+    EXPECT_EQ (filePlayer (background.rack->accentPlayer)->getParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter), 0.0f);
     const int barBefore = env.gig->playHead.getBarNumber();
 
     for (int i = 0; i < 200; ++i)
@@ -354,11 +360,11 @@ TEST (Metronome, AClickFileThatLoadsIsPlayedAndABrokenOneIsReportedAndReplaced)
     env.gig->recreateBackgroundRackspace();
     auto* rack = env.gig->getBackgroundRackspace();
 
-    EXPECT_EQ (rack->accentPlayer->getFirstLaneName(), good.getFile().getFullPathName());
-    EXPECT_EQ (rack->accentPlayer->getFirstLaneLength(), 4277);
+    EXPECT_EQ (filePlayer (rack->accentPlayer)->getFirstLaneName(), good.getFile().getFullPathName());
+    EXPECT_EQ (filePlayer (rack->accentPlayer)->getFirstLaneLength(), 4277);
     ASSERT_EQ (boxes.getRequests().size(), 1u);
     EXPECT_EQ (boxes.getRequests()[0].title, "Error");
-    EXPECT_EQ (rack->beatPlayer->getFirstLaneName(), "<built-in>");
+    EXPECT_EQ (filePlayer (rack->beatPlayer)->getFirstLaneName(), "<built-in>");
 
     // The built-in sounds are complete WAV files of the stated layout.
     for (bool accent : { true, false })

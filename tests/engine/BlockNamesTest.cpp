@@ -1,6 +1,6 @@
 #include "EngineTestEnvironment.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "engine/RackSpace.h"
-#include "internalplugins/ChameleonAudioProcessor.h"
 #include "osc/RackSpaceOSCManager.h"
 #include "widgets/RackView.h"
 
@@ -78,7 +78,7 @@ TEST (BlockNames, HandlesAreUniqueAmongBlocksAndWidgets)
 {
     kvtest::EngineTestEnvironment env;
     NamedBlocks n (env);
-    auto* w = n.r.rackView->getPanel (0)->addWidget (std::make_unique<VantorWidget> (&n.r));
+    auto* w = kvtest::panelsOf (n.r).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&n.r));
     w->handle = "Knob";
 
     EXPECT_TRUE (n.r.setNodeHandleName (n.a, "lead"));

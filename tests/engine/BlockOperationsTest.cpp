@@ -1,9 +1,9 @@
 #include "EngineTestEnvironment.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
 #include "internalplugins/AudioMixerProcessor.h"
-#include "internalplugins/ChameleonAudioProcessor.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "osc/RackSpaceOSCManager.h"
 #include "widgets/RackView.h"
@@ -19,7 +19,7 @@ namespace
 
     VantorWidget* widgetBoundTo (RackSpace& r, juce::uint32 nodeId, int parameter)
     {
-        auto* w = r.rackView->getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
+        auto* w = kvtest::panelsOf (r).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
         w->setMappedNode (nodeId);
         w->setMappedParameter (parameter);
         return w;

@@ -6,9 +6,13 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/InternalPluginFormat.h"
+#include "engine/RackSpace.h"
+#include "internalplugins/EngineAttachments.h"
 #include "midicontrol/MIDIControlListener.h"
+#include "pluginwindows/PluginWindow.h"
 #include "script/host/KVScriptManager.h"
 #include "script/vm/ScriptCallbackScheduler.h"
+#include "widgets/RackView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,7 +41,7 @@ private:
     Everything the engine reaches of the application, built for one test: a manual
     audio device on a device manager of its own, the callback hub, the plug-in formats
     (VST, VST3 and Internal), a gig manager, the broadcaster and the MIDI control
-    listener; the script callback thread with a journal of the owners' callbacks. The
+    listener, the plug-in windows; the script callback thread with a journal of the owners' callbacks. The
     engine's service registry points at them until the environment goes.
 */
 class EngineTestEnvironment
@@ -48,6 +52,10 @@ public:
     {
         auto& s = EngineServices::getInstance();
         previousOptions = s.options;
+
+        // The internal blocks, panels, OSC commands and parameter listeners of the
+        // application.
+        attachSubsystemsToEngine();
 
         formatManager.addDefaultFormats();
         formatManager.addFormat (new InternalPluginFormat());
@@ -60,6 +68,7 @@ public:
         s.formatManager = &formatManager;
         s.broadcaster = &broadcaster;
         s.midiControlListener = &midiControlListener;
+        s.blockWindows = &PluginWindow::getBlockWindows();
         s.options = &options;
         s.masterGain = 1.0f;
         s.setlistMode = false;
@@ -83,6 +92,7 @@ public:
         s.formatManager = nullptr;
         s.broadcaster = nullptr;
         s.midiControlListener = nullptr;
+        s.blockWindows = nullptr;
         s.options = previousOptions;
         s.masterGain = 1.0f;
         s.virtualInputChannels = 0;
@@ -127,6 +137,14 @@ inline juce::PluginDescription internalDescription (const juce::String& name)
     none.name = name;
     none.pluginFormatName = "Internal";
     return none;
+}
+
+/** The rackspace's panel view as the widgets build it. */
+inline RackView& panelsOf (RackSpace& rackspace)
+{
+    auto* view = dynamic_cast<RackView*> (rackspace.rackView.get());
+    jassert (view != nullptr);
+    return *view;
 }
 
 } // namespace kvtest

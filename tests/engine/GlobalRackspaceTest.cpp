@@ -4,11 +4,11 @@
 #include "EngineTestEnvironment.h"
 #include "base/DialogService.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/IOAudioProcessor.h"
 #include "engine/LocalGlobalInterAudioMIDIProcessorEditor.h"
 #include "engine/RackSpace.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
-#include "engine/IOAudioProcessor.h"
 #include "widgets/VantorWidget.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +67,9 @@ TEST (GlobalRackspace, HoldsItsTwoBlocksAtTheOriginOnePanelAndNoMidiIn)
         EXPECT_EQ (node->properties["nodeName"].toString(), InterBlock::getKindName (false, isSender));
     }
 
-    ASSERT_EQ (global.rackView->getNumPanels(), 1);
-    EXPECT_EQ (global.rackView->getPanel (0)->getSizeCode(), 11);
-    EXPECT_EQ (global.rackView->getPanel (0)->getStyleCode(), 4);
+    ASSERT_EQ (kvtest::panelsOf (global).getNumPanels(), 1);
+    EXPECT_EQ (kvtest::panelsOf (global).getPanel (0)->getSizeCode(), 11);
+    EXPECT_EQ (kvtest::panelsOf (global).getPanel (0)->getStyleCode(), 4);
 
     // Widgets learned here answer MIDI whatever rackspace is active.
     EXPECT_EQ (env.midiControlListener.getGlobalAssignments(), &global.midiAssignments);
@@ -194,7 +194,7 @@ TEST (InterRackspaceBlocks, GlobalParametersFollowTheWidgetsOfTheGlobalRackspace
     EXPECT_TRUE (param->getCurrentValueAsText().isEmpty());
     param->setValue (0.7f);   // nothing to move
 
-    auto* widget = global->rackView->getPanel (0)->addWidget (std::make_unique<VantorWidget> (global));
+    auto* widget = kvtest::panelsOf (*global).getPanel (0)->addWidget (std::make_unique<VantorWidget> (global));
     InterBlock::assignWidgetToGlobalParameter (widget, 3);
     EXPECT_EQ (InterBlock::getGlobalParameterNumber (widget), 3);
     EXPECT_EQ (param->getName (100), "<no name>");
@@ -232,7 +232,7 @@ TEST (InterRackspaceBlocks, GlobalParametersFollowTheWidgetsOfTheGlobalRackspace
     // Numbers outside 0..255 are ignored; a deleted widget leaves its number free.
     InterBlock::assignWidgetToGlobalParameter (widget, 256);
     EXPECT_EQ (InterBlock::getGlobalParameterNumber (widget), 3);
-    global->rackView->getPanel (0)->deleteWidget (widget);
+    kvtest::panelsOf (*global).getPanel (0)->deleteWidget (widget);
     EXPECT_EQ (InterBlock::getGlobalParameterWidget (3), nullptr);
     EXPECT_EQ (param->getName (100), "<not assigned>");
     param->removeListener (&listener);

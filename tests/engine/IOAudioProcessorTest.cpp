@@ -1,7 +1,7 @@
 #include "EngineTestEnvironment.h"
 #include "engine/IOAudioProcessor.h"
-#include "engine/IOAudioProcessorEditor.h"
 #include "engine/RackSpace.h"
+#include "widgets/IOAudioProcessorEditor.h"
 #include "widgets/VantorSlider.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "engine/GigManager.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
+#include "internalplugins/EngineAttachments.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midicontrol/MIDIControlListener.h"
 
@@ -34,6 +35,8 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
     const auto error = deviceManager.setAudioDeviceSetup (setup, false);
     ASSERT_TRUE (error.isEmpty()) << error;
     ASSERT_NE (deviceManager.getCurrentAudioDevice(), nullptr);
+
+    attachSubsystemsToEngine();
 
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();

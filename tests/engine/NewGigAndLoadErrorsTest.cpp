@@ -1,7 +1,7 @@
 #include "EngineTestEnvironment.h"
 #include "base/DialogService.h"
 #include "engine/NewGigAndLoadErrors.h"
-#include "plugins/PluginWindow.h"
+#include "pluginwindows/PluginWindow.h"
 #include "ui/MultiFieldQueryDialog.h"
 #include "ui/NestedMessageLoop.h"
 

@@ -276,7 +276,7 @@ TEST (RackSpaceActivation, DeactivationCapturesTheVariationExceptInSetlistMode)
 {
     kvtest::EngineTestEnvironment env;
     RackSpace r ("Variations");
-    auto* w = r.rackView->getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
+    auto* w = kvtest::panelsOf (r).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
     r.variations[0]->captureWidgetValues();
 
     r.activate (true);

@@ -1,5 +1,5 @@
-#include "QuietProcessor.h"
 #include "EngineTestEnvironment.h"
+#include "QuietProcessor.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
@@ -65,7 +65,7 @@ TEST (RackSpace, ANewRackspaceHasItsAudioBlocksAnOmniMidiInOnePanelAndTheDefault
     EXPECT_EQ (omni->getMidiInputDevice(), "OMNI");
     EXPECT_EQ (omni->owningRackSpace, &a);
 
-    EXPECT_EQ (a.rackView->getNumPanels(), 1);
+    EXPECT_EQ (kvtest::panelsOf (a).getNumPanels(), 1);
     ASSERT_EQ (a.getNumVariations(), 1);
     EXPECT_EQ (a.getVariationName (0), "Default");
     EXPECT_EQ (a.activePreset, 0);

@@ -3,8 +3,8 @@
 // changes from a MIDI thread, the rackspace's own tempo, panic, and deletion while a
 // switch is in progress.
 
-#include "QuietProcessor.h"
 #include "EngineTestEnvironment.h"
+#include "QuietProcessor.h"
 #include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"

@@ -11,10 +11,10 @@ namespace
 {
     VantorWidget* addWidget (RackSpace& r, int panel = 0)
     {
-        while (r.rackView->getNumPanels() <= panel)
-            r.rackView->addPanel (11, 12);
+        while (kvtest::panelsOf (r).getNumPanels() <= panel)
+            kvtest::panelsOf (r).addPanel (11, 12);
 
-        return r.rackView->getPanel (panel)->addWidget (std::make_unique<VantorWidget> (&r));
+        return kvtest::panelsOf (r).getPanel (panel)->addWidget (std::make_unique<VantorWidget> (&r));
     }
 
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
@@ -284,7 +284,7 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
     r.variationChangedCallback = 3;
 
     // A widget callback queued while the variation is applied.
-    w->valueCallback = [&r] (VantorWidget*, float) { r.queueCallback (7, "widget"); };
+    w->valueCallback = [&r] (PanelWidget*, float) { r.queueCallback (7, "widget"); };
 
     env.deliverMessages();
     env.messages.clear();
@@ -342,7 +342,7 @@ TEST (VariationList, ADestroyedWidgetLeavesEveryVariationAndLinkGroupsTakeWidget
     EXPECT_EQ (r.widgetGroups.groupSize ("A"), 1);
     EXPECT_FALSE (r.widgetGroups.hasGroup (""));
 
-    r.rackView->getPanel (0)->deleteWidget (w);
+    kvtest::panelsOf (r).getPanel (0)->deleteWidget (w);
     EXPECT_EQ (r.variations[0]->entries.size(), 0);
     EXPECT_EQ (r.variations[1]->entries.size(), 0);
 }

@@ -18,7 +18,7 @@ namespace kvtest
     @code
     auto midi = std::make_shared<kvtest::InjectedMidiBackend>();
     midi->setOutputDevices ({ "Synth", "Lights" });
-    Globals::getInstance()->deviceManager.setMidiBackend (midi);
+    Globals::getInstance()->getDeviceManager().setMidiBackend (midi);
     Globals::getInstance()->initialise();
     @endcode
 

@@ -7,8 +7,11 @@
 // real user's options, documents or logs.
 
 #include "TestRunner.h"
-#include "app/WindowSystemPreparation.h"
-#include "script/system/SystemFunctionCatalogue.h"
+#include "base/WindowSystemPreparation.h"
+
+#if KV_TEST_SYSTEM_FUNCTIONS
+ #include "script/system/SystemFunctionCatalogue.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -56,8 +59,10 @@ int main (int argc, char** argv)
         juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
         prepareWindowSystemForBareServers();
 
+       #if KV_TEST_SYSTEM_FUNCTIONS
         // As the application does at start-up: the owners' preludes offer the built-in
-        // system functions.
+        // system functions (test binaries of the system layer and above).
         SystemFunctionCatalogue::installAsSystemFunctionSource();
+       #endif
     });
 }

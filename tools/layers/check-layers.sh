@@ -3,10 +3,6 @@
 # listed after its own (cmake/KvLayers.txt), and that every folder under src/ is
 # in a layer. Prints each offending include with its file and line.
 #
-# tools/layers/allowed-upward-includes.txt names the upward includes that are
-# still tolerated, one "file -> included path" a line. An entry that no longer
-# matches an include is an error too, so the list can only shrink.
-#
 # Usage: tools/layers/check-layers.sh [source root]   (exit status 0: clean)
 set -euo pipefail
 
@@ -14,15 +10,13 @@ root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 cd "$root"
 
 layers_file="cmake/KvLayers.txt"
-allowed_file="tools/layers/allowed-upward-includes.txt"
 [ -f "$layers_file" ] || { echo "layer check: $layers_file is missing" >&2; exit 2; }
-[ -f "$allowed_file" ] || allowed_file=/dev/null
 
 {
     find src -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print | LC_ALL=C sort | sed 's/^/F /'
     grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src \
         --include='*.h' --include='*.hpp' --include='*.cpp' | LC_ALL=C sort -t: -k1,1 -k2,2n | sed 's/^/I /'
-} | LC_ALL=C awk -v layers_file="$layers_file" -v allowed_file="$allowed_file" '
+} | LC_ALL=C awk -v layers_file="$layers_file" '
 function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
 
 # The deepest listed folder that holds the path (relative to src/), or "".
@@ -63,14 +57,7 @@ BEGIN {
             layer_of[f[i]] = layer
         }
     }
-    while ((getline line < allowed_file) > 0) {
-        sub(/#.*/, "", line)
-        line = trim(line)
-        if (line == "") continue
-        split(line, a, /[ \t]*->[ \t]*/)
-        allowed[trim(a[1]) " -> " trim(a[2])] = 1
-    }
-    errors = 0; checked = 0; tolerated = 0
+    errors = 0; checked = 0
 }
 
 $1 == "F" {
@@ -108,20 +95,12 @@ $1 == "I" {
     uses[from SUBSEP to] = 1
     if (rank[to] < rank[from]) next
 
-    key = file " -> " target
-    if (key in allowed) { used[key] = 1; tolerated++; next }
     printf "%s:%s: %s\n    %s (layer %s) must not include %s (layer %s, listed after it)\n", \
            file, lineno, text, from, layer_of[from], to, layer_of[to]
     errors++
 }
 
 END {
-    for (key in allowed) {
-        if (!(key in used)) {
-            printf "%s: \"%s\" is no longer an upward include: remove it from the list\n", allowed_file, key
-            errors++
-        }
-    }
     for (pair in uses) {
         split(pair, p, SUBSEP)
         if (rank[p[1]] < rank[p[2]] && ((p[2] SUBSEP p[1]) in uses))
@@ -129,8 +108,7 @@ END {
     }
     if (mutual != "")
         printf "folders that include each other:%s\n", mutual
-    printf "layer check: %d includes between folders, %d upward includes tolerated (%s), %d errors\n", \
-           checked, tolerated, allowed_file, errors
+    printf "layer check: %d includes between folders, %d errors\n", checked, errors
     exit errors > 0 ? 1 : 0
 }
 '

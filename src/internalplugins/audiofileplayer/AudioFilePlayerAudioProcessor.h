@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/InternalBlockPlaceholder.h"
+#include "engine/MetronomeClickPlayer.h"
 
 #include <atomic>
 
@@ -16,7 +17,8 @@
     set flags); loading, setLaneActive and setParameter on the message thread. The
     lane's sound is exchanged under a lock that the audio thread only tries.
 */
-class AudioFilePlayerAudioProcessor : public InternalBlockPlaceholder
+class AudioFilePlayerAudioProcessor : public InternalBlockPlaceholder,
+                                      public MetronomeClickPlayer
 {
 public:
     /** A player; a headless one (the metronome's) has no editor notifications and no
@@ -64,6 +66,16 @@ public:
     bool wantsUnthrottledParameterUpdates (int) override     { return true; }
 
     static constexpr int firstLaneVolumeParameter = 25;
+
+    //==============================================================================
+    // The first lane as the metronome's click
+    bool loadClickFile (const juce::String& name, const juce::String& path) override   { return loadLaneFile (0, name, path); }
+    bool loadClickFromStream (std::unique_ptr<juce::InputStream> wavData) override       { return loadFirstLaneFromStream (std::move (wavData)); }
+    void setClickActive (bool active) override                                          { setLaneActive (0, active); }
+    void setClickLevel (float level) override                                           { setParameter (firstLaneVolumeParameter, level); }
+    void playClick() noexcept override                                                  { play(); }
+    void stopClick() noexcept override                                                  { stop(); }
+    void rewindClick() noexcept override                                                { rewindToStart(); }
 
 private:
     static Kind makeKind();

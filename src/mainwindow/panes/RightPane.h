@@ -2,7 +2,7 @@
 
 #include "mainwindow/panes/LogView.h"
 #include "mainwindow/panes/PanePlaceholder.h"
-#include "plugins/WiringView.h"
+#include "pluginwindows/WiringView.h"
 #include "ui/KVButton.h"
 #include "ui/KVClickableLabel.h"
 

@@ -15,6 +15,7 @@
 #include "script/host/ScriptLogger.h"
 #include "script/host/ScriptHostServices.h"
 #include "base/AppProperties.h"
+#include "base/OptionReads.h"
 #include "base/KorvaneNotificationSystem.h"
 
 #include <juce_events/juce_events.h>
@@ -771,7 +772,7 @@ void KVScriptManager::recompileScriptsOnMessageThread (bool forced)
         auto* store = AppProperties::getInstanceIfCreated();
         auto* file = store != nullptr ? store->getPropertiesFile() : nullptr;
 
-        if (file != nullptr && ! file->getBoolValue ("recompileafterglobalchanges", true))
+        if (file != nullptr && ! OptionKeys::readBool (*file, OptionKeys::recompileafterglobalchanges))
             return;
     }
 

@@ -4,7 +4,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
-#include "internalplugins/ChameleonAudioProcessor.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "script/host/GigScript.h"
 #include "setlist/SetlistCollection.h"
 

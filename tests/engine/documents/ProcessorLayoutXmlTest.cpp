@@ -1,6 +1,6 @@
 #include "../EngineTestEnvironment.h"
-#include "engine/ProcessorLayoutXml.h"
 #include "engine/InternalPlugin.h"
+#include "engine/ProcessorLayoutXml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "../EngineTestEnvironment.h"
 #include "TempFolder.h"
 #include "base/DialogService.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/StateCompression.h"
-#include "internalplugins/ChameleonAudioProcessor.h"
 #include "plugins/KVPluginDescription.h"
 #include "widgets/RackView.h"
 

@@ -1,4 +1,4 @@
-#include "app/WindowSystemPreparation.h"
+#include "base/WindowSystemPreparation.h"
 
 // X11 headers define True, False and None: keep them in this file only.
 #include <X11/Xlib.h>

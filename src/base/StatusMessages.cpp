@@ -1,9 +1,4 @@
-#include "app/StatusMessages.h"
-
-#include "app/Globals.h"
-#include "engine/GigManager.h"
-#include "mainwindow/MainPanel.h"
-#include "script/host/ScriptLogger.h"
+#include "base/StatusMessages.h"
 
 namespace
 {
@@ -13,10 +8,16 @@ bool isMessageThread()
     return mm != nullptr && mm->isThisTheMessageThread();
 }
 
-ScriptLogger* findScriptLogger()
+struct Sinks
 {
-    auto* gig = getGigManager();
-    return gig != nullptr ? gig->scriptLoggerWindow : nullptr;
+    StatusLine statusLine;
+    ScriptLogSink scriptLog;
+};
+
+Sinks& sinks()
+{
+    static Sinks s;
+    return s;
 }
 } // namespace
 
@@ -29,8 +30,8 @@ void showStatusMessage (const juce::String& text, bool showNow)
         return;
     }
 
-    if (auto* panel = getMainPanel())
-        panel->addLogMessage (text, showNow);
+    if (auto& statusLine = sinks().statusLine)
+        statusLine (text, showNow);
 }
 
 void showStatusInfo (const juce::String& text, bool showNow)
@@ -79,15 +80,8 @@ void postScriptLogLine (const juce::String& text, bool showWindow)
 {
     juce::MessageManager::callAsync ([text, showWindow]
                                      {
-                                         if (shuttingDown.load())
-                                             return;
-
-                                         if (auto* logger = findScriptLogger())
-                                         {
-                                             logger->addMessage (text);
-                                             if (showWindow)
-                                                 showAndBringToFront (logger);
-                                         }
+                                         if (auto& scriptLog = sinks().scriptLog)
+                                             scriptLog (text, showWindow, false);
                                      });
 }
 
@@ -95,10 +89,17 @@ void clearScriptLog()
 {
     juce::MessageManager::callAsync ([]
                                      {
-                                         if (shuttingDown.load())
-                                             return;
-
-                                         if (auto* logger = findScriptLogger())
-                                             logger->clearLog();
+                                         if (auto& scriptLog = sinks().scriptLog)
+                                             scriptLog ({}, false, true);
                                      });
+}
+
+void setStatusLine (StatusLine statusLine)
+{
+    sinks().statusLine = std::move (statusLine);
+}
+
+void setScriptLog (ScriptLogSink scriptLog)
+{
+    sinks().scriptLog = std::move (scriptLog);
 }

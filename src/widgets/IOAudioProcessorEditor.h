@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/AudioBlockEditor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class IOAudioProcessor;
@@ -14,14 +16,19 @@ class VantorSlider;
     Threads: message thread.
 */
 class IOAudioProcessorEditor : public juce::AudioProcessorEditor,
+                               public AudioBlockEditor,
                                private juce::Timer
 {
 public:
     explicit IOAudioProcessorEditor (IOAudioProcessor& block);
     ~IOAudioProcessorEditor() override;
 
+    /** Makes the audio input and output blocks open this editor
+        (EngineServices::createAudioBlockEditor). */
+    static void attachToEngine();
+
     /** Shows a gain parameter value on a channel's fader without sending it back. */
-    void showFaderValue (int channelIndex, float parameterValue);
+    void showFaderValue (int channelIndex, float parameterValue) override;
 
     int getNumFaders() const noexcept   { return faders.size(); }
     VantorSlider* getFader (int index) const noexcept   { return faders[index]; }

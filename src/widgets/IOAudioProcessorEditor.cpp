@@ -1,4 +1,4 @@
-#include "engine/IOAudioProcessorEditor.h"
+#include "widgets/IOAudioProcessorEditor.h"
 
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineServices.h"
@@ -9,6 +9,14 @@
 namespace
 {
     constexpr int editorHeight = 180;
+}
+
+void IOAudioProcessorEditor::attachToEngine()
+{
+    EngineServices::getInstance().createAudioBlockEditor = [] (IOAudioProcessor& block) -> juce::AudioProcessorEditor*
+    {
+        return new IOAudioProcessorEditor (block);
+    };
 }
 
 void IOAudioProcessorEditor::getWidths (int n, int& fader, int& meter)

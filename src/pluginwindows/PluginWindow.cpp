@@ -1,4 +1,4 @@
-#include "plugins/PluginWindow.h"
+#include "pluginwindows/PluginWindow.h"
 
 #include "ui/NestedMessageLoop.h"
 
@@ -87,4 +87,37 @@ void PluginWindow::closeAllCurrentlyOpenWindows()
 int PluginWindow::getNumOpenWindows()
 {
     return openWindows().size();
+}
+
+BlockWindows& PluginWindow::getBlockWindows()
+{
+    struct Windows : public BlockWindows
+    {
+        bool hideWindow (RackSpace& r, juce::uint32 nodeId) override
+        {
+            auto* window = findWindowFor (&r, nodeId);
+
+            if (window == nullptr || ! window->isVisible())
+                return false;
+
+            window->setVisible (false);
+            return true;
+        }
+
+        void showWindow (RackSpace& r, juce::AudioProcessorGraph::Node& node) override
+        {
+            if (auto* window = getWindowFor (&r, &node, normal))
+            {
+                window->setVisible (true);
+                window->toFront (true);
+            }
+        }
+
+        void closeWindows (RackSpace& r, juce::uint32 nodeId) override   { closeCurrentlyOpenWindowsFor (&r, nodeId); }
+        void closeAllWindows (RackSpace& r) override                     { closeAllWindowsOf (&r); }
+        void closeEveryWindow() override                                  { closeAllCurrentlyOpenWindows(); }
+    };
+
+    static Windows windows;
+    return windows;
 }

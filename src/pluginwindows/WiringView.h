@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/GraphEditorPanel.h"
+#include "pluginwindows/GraphEditorPanel.h"
 
 /**
     The main window's wiring view: it holds the graph panel of the shown rackspace.

@@ -1,4 +1,4 @@
-#include "plugins/GraphEditorPanel.h"
+#include "pluginwindows/GraphEditorPanel.h"
 
 GraphEditorPanel::GraphEditorPanel() = default;
 GraphEditorPanel::~GraphEditorPanel() = default;

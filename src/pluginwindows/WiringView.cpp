@@ -1,4 +1,4 @@
-#include "plugins/WiringView.h"
+#include "pluginwindows/WiringView.h"
 
 WiringView::WiringView() = default;
 WiringView::~WiringView() = default;

@@ -1,4 +1,4 @@
-#include "internalplugins/ChameleonAudioProcessor.h"
+#include "engine/ChameleonAudioProcessor.h"
 
 juce::AudioProcessor::BusesProperties ChameleonAudioProcessor::busesOf (const juce::PluginDescription& d)
 {

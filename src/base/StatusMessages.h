@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /*
     Short notices without a dialog: texts for the main window's status message line,
     a label laid briefly over a component, and lines for the script logger window.
@@ -18,7 +20,7 @@ constexpr const char* statusErrorPrefix = "###ff600000";
 
 /** Hands a text to the main window's status message line; with showNow it is shown at
     once, cutting short the message on display, otherwise after those before it. Any
-    thread. Without a main window the text is dropped. */
+    thread. Without a main window (no status line set) the text is dropped. */
 void showStatusMessage (const juce::String& text, bool showNow);
 
 /** A confirmation: showStatusMessage with the green prefix. Any thread. */
@@ -46,3 +48,14 @@ void postScriptLogLine (const juce::String& text, bool showWindow);
 /** Empties the script logger window later, on the message thread. Any thread. Posted
     lines and clears take effect in the order they were posted. */
 void clearScriptLog();
+
+/** Shows a text on the status message line (message thread): the main window's, which
+    the application sets at start-up. */
+using StatusLine = std::function<void (const juce::String& text, bool showNow)>;
+void setStatusLine (StatusLine statusLine);
+
+/** Adds a line to the script logger window (clear false) or empties it (clear true),
+    on the message thread; the application sets it at start-up and drops what comes
+    during shut-down. */
+using ScriptLogSink = std::function<void (const juce::String& text, bool showWindow, bool clear)>;
+void setScriptLog (ScriptLogSink scriptLog);

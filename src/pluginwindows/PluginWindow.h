@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/BlockWindows.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,6 +41,9 @@ public:
 
     /** The number of open windows. */
     static int getNumOpenWindows();
+
+    /** The plug-in windows as the engine reaches them (for EngineServices::blockWindows). */
+    static BlockWindows& getBlockWindows();
 
     ~PluginWindow() override;
 

@@ -1,0 +1,67 @@
+#include "engine/BeatCallbackThread.h"
+
+GigManager::BeatCallbackThread::BeatCallbackThread (GigManager& o)
+    : juce::Thread ("Beat callbacks"), owner (o)
+{
+    startThread();
+}
+
+GigManager::BeatCallbackThread::~BeatCallbackThread()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (5000);
+}
+
+void GigManager::BeatCallbackThread::push (int bar, int beat) noexcept
+{
+    {
+        const auto scope = fifo.write (1);
+
+        if (scope.blockSize1 + scope.blockSize2 == 0)
+            return;
+
+        beats[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = { bar, beat };
+        pending.fetch_add (1);
+    }
+
+    // The beat is readable once the write above has finished.
+    notify();
+}
+
+bool GigManager::BeatCallbackThread::waitUntilIdle (int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+    while (pending.load() > 0)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now >= end || ! idle.wait ((int) (end - now)))
+            return pending.load() == 0;
+    }
+
+    return true;
+}
+
+void GigManager::BeatCallbackThread::run()
+{
+    while (! threadShouldExit())
+    {
+        while (fifo.getNumReady() > 0 && ! threadShouldExit())
+        {
+            Beat next;
+
+            {
+                const auto scope = fifo.read (1);
+                next = beats[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+            }
+
+            owner.queueBeatCallbacks (next.bar, next.beat);
+            pending.fetch_sub (1);
+        }
+
+        idle.signal();
+        wait (-1);
+    }
+}

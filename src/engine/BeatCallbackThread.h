@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/GigManager.h"
+
+#include <array>
+#include <atomic>
+
+/** Takes the beats the play head reports on the audio thread through a lock-free
+    queue and queues their script callbacks on a thread of its own, where building
+    strings and jobs may allocate. */
+class GigManager::BeatCallbackThread : private juce::Thread
+{
+public:
+    explicit BeatCallbackThread (GigManager& owner);
+    ~BeatCallbackThread() override;
+
+    /** Audio thread: hands one beat over; a beat that finds the queue full is dropped. */
+    void push (int bar, int beat) noexcept;
+
+    /** Waits until the queue is empty and the last beat taken is done. */
+    bool waitUntilIdle (int timeoutMs);
+
+private:
+    void run() override;
+
+    struct Beat { int bar = 0, beat = 0; };
+    static constexpr int capacity = 256;
+
+    GigManager& owner;
+    juce::AbstractFifo fifo { capacity };
+    std::array<Beat, (size_t) capacity> beats;
+    std::atomic<int> pending { 0 };
+    juce::WaitableEvent idle;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BeatCallbackThread)
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class RackSpace;
+
+/**
+    The windows that show the editors of a rackspace's blocks, as the engine reaches
+    them: a rackspace closes the windows of a block it removes and all of its windows
+    when it goes, and with the option "closePluginsAutomatically" hides them on
+    deactivation and shows them again on activation. The plug-in windows implement it;
+    while EngineServices::blockWindows is null there are no such windows.
+
+    Threads: message thread.
+*/
+class BlockWindows
+{
+public:
+    virtual ~BlockWindows() = default;
+
+    /** Hides the block's window; true when it had a visible one. */
+    virtual bool hideWindow (RackSpace& rackspace, juce::uint32 nodeId) = 0;
+
+    /** Shows the block's window in front, opening it when needed (nothing for a block
+        without an editor). */
+    virtual void showWindow (RackSpace& rackspace, juce::AudioProcessorGraph::Node& node) = 0;
+
+    /** Deletes the block's windows. */
+    virtual void closeWindows (RackSpace& rackspace, juce::uint32 nodeId) = 0;
+
+    /** Deletes every window of the rackspace. */
+    virtual void closeAllWindows (RackSpace& rackspace) = 0;
+
+    /** Deletes every open window of every rackspace, newest first (before a new gig
+        replaces the rackspaces). */
+    virtual void closeEveryWindow() = 0;
+};

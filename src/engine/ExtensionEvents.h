@@ -1,0 +1,24 @@
+#pragma once
+
+class RackSpace;
+
+/**
+    The engine's events that the native extensions hear of. The extension manager
+    implements it and registers itself while it exists
+    (EngineServices::extensionEvents; null: no extensions).
+
+    Threads: the thread that switches rackspaces and variations (the message thread or
+    a MIDI input thread).
+*/
+class ExtensionEvents
+{
+public:
+    virtual ~ExtensionEvents() = default;
+
+    /** An ordinary rackspace (not the global, background or tuner rackspace) became
+        active. */
+    virtual void rackspaceActivated (RackSpace& rackspace) = 0;
+
+    /** A rackspace switched from one variation to another. */
+    virtual void variationChanged (RackSpace& rackspace, int oldIndex, int newIndex) = 0;
+};

@@ -1,0 +1,79 @@
+#include "engine/InternalPluginRegistry.h"
+
+#include "engine/GlobalRackspace.h"
+
+#include <array>
+
+namespace
+{
+    using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+    using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
+
+    struct Registry
+    {
+        std::array<InternalPluginRegistry::Factory, InternalPluginRegistry::numKinds> factories;
+        std::function<std::unique_ptr<juce::AudioPluginInstance>()> clickPlayer;
+    };
+
+    Registry& registry()
+    {
+        static Registry r;
+        return r;
+    }
+
+    // The engine's own kinds.
+    std::unique_ptr<juce::AudioPluginInstance> createOwnKind (InternalPluginRegistry::Kind kind)
+    {
+        switch (kind)
+        {
+            case InternalPluginRegistry::audioInput:   return std::make_unique<IOProcessor> (IOProcessor::audioInputNode);
+            case InternalPluginRegistry::audioOutput:  return std::make_unique<IOProcessor> (IOProcessor::audioOutputNode);
+            case InternalPluginRegistry::toGlobal:     return std::make_unique<InterBlock> (-1, true, true);
+            case InternalPluginRegistry::fromGlobal:   return std::make_unique<InterBlock> (-1, true, false);
+            default:                                   return nullptr;
+        }
+    }
+
+    bool isOwnKind (InternalPluginRegistry::Kind kind)
+    {
+        return kind == InternalPluginRegistry::audioInput || kind == InternalPluginRegistry::audioOutput
+            || kind == InternalPluginRegistry::toGlobal || kind == InternalPluginRegistry::fromGlobal;
+    }
+}
+
+void InternalPluginRegistry::registerKind (Kind kind, Factory factory)
+{
+    if (juce::isPositiveAndBelow ((int) kind, (int) numKinds) && ! isOwnKind (kind))
+        registry().factories[(size_t) kind] = std::move (factory);
+}
+
+bool InternalPluginRegistry::isRegistered (Kind kind)
+{
+    if (! juce::isPositiveAndBelow ((int) kind, (int) numKinds))
+        return false;
+
+    return isOwnKind (kind) || registry().factories[(size_t) kind] != nullptr;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> InternalPluginRegistry::create (Kind kind, const juce::String& device)
+{
+    if (! juce::isPositiveAndBelow ((int) kind, (int) numKinds))
+        return nullptr;
+
+    if (isOwnKind (kind))
+        return createOwnKind (kind);
+
+    auto& factory = registry().factories[(size_t) kind];
+    return factory != nullptr ? factory (device) : nullptr;
+}
+
+void InternalPluginRegistry::registerClickPlayer (std::function<std::unique_ptr<juce::AudioPluginInstance>()> factory)
+{
+    registry().clickPlayer = std::move (factory);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> InternalPluginRegistry::createClickPlayer()
+{
+    auto& factory = registry().clickPlayer;
+    return factory != nullptr ? factory() : nullptr;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class KVScriptManager;
+
+/**
+    A MIDI In or MIDI Out block as the rackspace reaches it: the device it uses, the
+    rackspace script its MIDI callbacks run on, and what the rackspace tells it on a
+    panic, a device change and when it starts being edited. The MIDI blocks implement
+    it; the engine makes them through InternalPluginRegistry.
+
+    Threads: the message thread, or the thread that switches rackspaces.
+*/
+class MidiDeviceBlock
+{
+public:
+    virtual ~MidiDeviceBlock() = default;
+
+    /** True for a MIDI In block, false for a MIDI Out block. */
+    virtual bool isMidiInputBlock() const = 0;
+
+    /** The device the block uses ("OMNI", "OSC" or a device name). */
+    virtual juce::String getMidiDeviceName() const = 0;
+
+    /** Switches the block to another device (the caller renames the block after it). */
+    virtual void setMidiDeviceName (const juce::String& deviceName) = 0;
+
+    /** Stops every sounding note: a MIDI Out block always, a MIDI In block only while
+        its graph runs. */
+    virtual void panic (bool graphRunning) = 0;
+
+    /** The output device of that name is no longer available. */
+    virtual void outputDeviceUnavailable (const juce::String& deviceName)   { juce::ignoreUnused (deviceName); }
+
+    /** The rackspace whose script runs the block's MIDI callbacks. */
+    virtual void setScriptOwner (KVScriptManager* owner)   { juce::ignoreUnused (owner); }
+
+    /** The block was added to the rackspace being edited: a MIDI In block starts
+        listening to its device at once. */
+    virtual void addedToEditedRackspace() {}
+};

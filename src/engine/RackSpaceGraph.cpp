@@ -1,0 +1,169 @@
+#include "engine/RackSpaceGraph.h"
+
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/InternalPlugin.h"
+#include "base/OptionKeys.h"
+
+namespace
+{
+    EngineServices& services()   { return EngineServices::getInstance(); }
+
+    GigManager* gig()   { return services().gigManager; }
+}
+
+RackSpace::RackSpaceGraph::RackSpaceGraph (RackSpace& o)
+    : owner (o)
+{
+}
+
+RackSpace::RackSpaceGraph::~RackSpaceGraph() = default;
+
+bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
+{
+    auto* node = getNodeForId (nodeId);
+
+    if (node == nullptr)
+        return false;
+
+    // Connections go one by one through the counting removal, last first, so the
+    // input block's connection counts stay exact.
+    auto connections = getConnections();
+
+    for (int i = (int) connections.size(); --i >= 0;)
+    {
+        const auto& c = connections[(size_t) i];
+
+        if (c.source.nodeID == nodeId || c.destination.nodeID == nodeId)
+            removeConnection (i);
+    }
+
+    auto* processor = node->getProcessor();
+    juce::AudioProcessorGraph::Node::Ptr removed = juce::AudioProcessorGraph::removeNode (nodeId);
+
+    if (removed != nullptr && services().getBoolOption (OptionKeys::dynamicLoading)
+         && dynamic_cast<juce::AudioPluginInstance*> (processor) != nullptr
+         && dynamic_cast<InternalPlugin*> (processor) == nullptr)
+    {
+        // With predictive loading an external plug-in is kept for reuse.
+        if (auto* g = gig())
+            g->parkPluginInstance (removed);
+    }
+
+    return removed != nullptr;
+}
+
+bool RackSpace::RackSpaceGraph::addConnection (const Connection& connection)
+{
+    if (! juce::AudioProcessorGraph::addConnection (connection))
+        return false;
+
+    if (connection.source.nodeID.uid == owner.audioInputNodeId && owner.audioInputBlock != nullptr)
+        owner.audioInputBlock->connectionAdded (connection.source.channelIndex);
+
+    return true;
+}
+
+bool RackSpace::RackSpaceGraph::addConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel)
+{
+    return addConnection (Connection { { NodeID (srcNode), srcChannel }, { NodeID (dstNode), dstChannel } });
+}
+
+void RackSpace::RackSpaceGraph::removeConnection (int index)
+{
+    const auto connections = getConnections();
+
+    if (! juce::isPositiveAndBelow (index, (int) connections.size()))
+        return;
+
+    const auto c = connections[(size_t) index];
+
+    if (c.source.nodeID.uid == owner.audioInputNodeId && owner.audioInputBlock != nullptr)
+        owner.audioInputBlock->connectionRemoved (c.source.channelIndex);
+
+    juce::AudioProcessorGraph::removeConnection (c);
+}
+
+bool RackSpace::RackSpaceGraph::removeConnection (const Connection& connection)
+{
+    bool removed = false;
+    const auto connections = getConnections();
+
+    for (int i = (int) connections.size(); --i >= 0;)
+    {
+        if (connections[(size_t) i] == connection)
+        {
+            removeConnection (i);
+            removed = true;
+        }
+    }
+
+    return removed;
+}
+
+bool RackSpace::RackSpaceGraph::removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel)
+{
+    return removeConnection (Connection { { NodeID (srcNode), srcChannel }, { NodeID (dstNode), dstChannel } });
+}
+
+void RackSpace::RackSpaceGraph::prepareToPlay (double sampleRate, int blockSize)
+{
+    outputMix.setSize (juce::jmax (1, getTotalNumOutputChannels()), juce::jmax (1, blockSize));
+    outputMix.clear();
+    pieceMidi.ensureSize (4096);
+    juce::AudioProcessorGraph::prepareToPlay (sampleRate, blockSize);
+}
+
+void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
+
+    if (owner.drivesPlayHead)
+        if (auto* g = gig())
+            g->playHead.advance (numSamples);
+
+    const int capacity = outputMix.getNumSamples();
+
+    if (numSamples <= capacity)
+    {
+        renderPiece (buffer, midi);
+        return;
+    }
+
+    // A longer block than prepared for: render it in pieces the buffers can hold.
+    for (int start = 0; start < numSamples; start += capacity)
+    {
+        const int n = juce::jmin (capacity, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+        pieceMidi.clear();
+        pieceMidi.addEvents (midi, start, n, -start);
+        renderPiece (piece, pieceMidi);
+    }
+
+    midi.clear();
+}
+
+void RackSpace::RackSpaceGraph::renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+    const int outs = juce::jmin (outputMix.getNumChannels(), getTotalNumOutputChannels());
+    juce::AudioBuffer<float> mix (outputMix.getArrayOfWritePointers(), juce::jmax (1, outs), n);
+    mix.clear();
+
+    currentInput = &buffer;
+    currentOutput = outs > 0 ? &mix : nullptr;
+
+    juce::AudioProcessorGraph::processBlock (buffer, midi);
+
+    currentInput = nullptr;
+    currentOutput = nullptr;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        if (c < outs)
+            buffer.copyFrom (c, 0, mix, c, 0, n);
+        else
+            buffer.clear (c, 0, n);
+    }
+}

@@ -1,0 +1,98 @@
+#include "engine/RackSpaceProcessorPlayer.h"
+
+#include "engine/RackSpaceGraph.h"
+
+RackSpace::RackSpaceProcessorPlayer::RackSpaceProcessorPlayer (RackSpace& o)
+    : owner (o)
+{
+}
+
+void RackSpace::RackSpaceProcessorPlayer::prepareForDevice (juce::AudioIODevice* device)
+{
+    if (device == nullptr)
+        return;
+
+    preparedBlockSize = device->getCurrentBufferSizeSamples();
+    juce::AudioProcessorPlayer::audioDeviceAboutToStart (device);
+
+    const int channels = juce::jmax (owner.graph->getTotalNumInputChannels(), owner.graph->getTotalNumOutputChannels(),
+                                     device->getActiveOutputChannels().countNumberOfSetBits());
+    numChannelPointers = juce::jmax (1, channels);
+    channelPointers.calloc ((size_t) numChannelPointers);
+    spareChannels.setSize (numChannelPointers, juce::jmax (1, preparedBlockSize));
+    blockMidi.ensureSize (4096);
+}
+
+void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                                                           float* const* outputChannelData, int numOutputChannels,
+                                                                           int numSamples,
+                                                                           const juce::AudioIODeviceCallbackContext& context)
+{
+    auto& graph = *owner.graph;
+    const int graphIns = graph.getTotalNumInputChannels();
+    const int graphOuts = graph.getTotalNumOutputChannels();
+    const int total = juce::jmax (graphIns, graphOuts);
+
+    // Anything this player was not prepared for goes the general way.
+    if (total > numChannelPointers || numSamples > spareChannels.getNumSamples() || numSamples <= 0)
+    {
+        juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData,
+                                                                     numOutputChannels, numSamples, context);
+        return;
+    }
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    // The graph works in place: its output channels are the device's outputs where
+    // there are some, spare buffers otherwise; its inputs are copied in first.
+    for (int c = 0; c < total; ++c)
+    {
+        float* channel = c < graphOuts && c < numOutputChannels ? outputChannelData[c] : spareChannels.getWritePointer (c);
+        channelPointers[c] = channel;
+
+        if (c < graphIns && c < numInputChannels && inputChannelData[c] != nullptr)
+        {
+            if (inputChannelData[c] != channel)
+                juce::FloatVectorOperations::copy (channel, inputChannelData[c], numSamples);
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (channel, numSamples);
+        }
+    }
+
+    {
+        const juce::ScopedLock sl (graph.getCallbackLock());
+
+        if (graph.isSuspended())
+        {
+            for (int c = 0; c < total; ++c)
+                juce::FloatVectorOperations::clear (channelPointers[c], numSamples);
+        }
+        else
+        {
+            juce::AudioBuffer<float> buffer (channelPointers.get(), total, numSamples);
+            blockMidi.clear();
+            graph.processBlock (buffer, blockMidi);
+        }
+    }
+
+    // Device outputs the graph does not feed stay silent.
+    for (int c = juce::jmin (graphOuts, numOutputChannels); c < numOutputChannels; ++c)
+        if (outputChannelData[c] != nullptr)
+            juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
+}
+
+void RackSpace::RackSpaceProcessorPlayer::audioDeviceAboutToStart (juce::AudioIODevice*)
+{
+}
+
+void RackSpace::RackSpaceProcessorPlayer::audioDeviceStopped()
+{
+    if (owner.graph == nullptr)
+        return;
+
+    for (auto* node : owner.graph->getNodes())
+        if (auto* p = node->getProcessor())
+            p->reset();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/RackSpace.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+/** The player that feeds a rackspace graph from the audio device. It is prepared
+    once, when the rackspace is built; starting the device does not prepare it
+    again and stopping the device only resets the blocks.
+
+    Threads: audioDeviceIOCallbackWithContext on the audio thread (from the callback
+    hub, under the device's audio-callback lock); the rest on the message thread. */
+class RackSpace::RackSpaceProcessorPlayer : public juce::AudioProcessorPlayer
+{
+public:
+    explicit RackSpaceProcessorPlayer (RackSpace& owner);
+
+    /** Prepares the base player for the device (called once by the rackspace). */
+    void prepareForDevice (juce::AudioIODevice* device);
+
+    /** Does nothing: the graph stays prepared as it is. */
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+
+    /** Resets every block of the graph, in node order; the graph stays prepared. */
+    void audioDeviceStopped() override;
+
+    /** The largest block the player was prepared for. */
+    int getPreparedBlockSize() const noexcept   { return preparedBlockSize; }
+
+    /** Plays one device block through the graph (audio thread). The graph is the
+        player's processor for the rackspace's whole life and MIDI reaches the
+        graph through its MIDI In blocks, so the block goes straight to the graph
+        under its callback lock: no player lock and no MIDI collector. */
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels,
+                                           int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+
+private:
+    RackSpace& owner;
+    int preparedBlockSize = 0;
+
+    // Channels the graph has beyond the device's outputs, and the block's MIDI.
+    juce::AudioBuffer<float> spareChannels;
+    juce::HeapBlock<float*> channelPointers;
+    int numChannelPointers = 0;
+    juce::MidiBuffer blockMidi;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceProcessorPlayer)
+};

@@ -1,0 +1,21 @@
+#include "internalplugins/EngineAttachments.h"
+
+#include "internalplugins/InternalPluginKinds.h"
+#include "midi/MidiBlockKinds.h"
+#include "midicontrol/PluginParamListenerManager.h"
+#include "osc/RackSpaceOSCManager.h"
+#include "widgets/IOAudioProcessorEditor.h"
+#include "widgets/RackView.h"
+
+void attachSubsystemsToEngine()
+{
+    // How the internal blocks are made.
+    registerMidiBlockKinds();
+    registerInternalPluginKinds();
+
+    // What every rackspace carries of the layers above the engine.
+    RackView::attachToEngine();
+    IOAudioProcessorEditor::attachToEngine();
+    RackSpaceOSCManager::attachToEngine();
+    PluginParamListenerManager::attachToEngine();
+}
