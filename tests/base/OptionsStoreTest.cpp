@@ -377,6 +377,51 @@ TEST_F (OptionsStore, TheDocumentsFolderFallsBackToKorvaneInTheUsersDocuments)
     }
 }
 
+// An options file as earlier builds wrote it through these setters
+// (tests/base/fixtures): written now, and read and written again, it keeps every byte.
+TEST_F (OptionsStore, TheSettersWriteTheFileEarlierBuildsWroteAndItsReadingKeepsEveryByte)
+{
+    const auto expectedFile = juce::File (KV_SOURCE_DIR).getChildFile ("tests/base/fixtures/Korvane.settings");
+    juce::MemoryBlock expected;
+    ASSERT_TRUE (expectedFile.loadFileAsData (expected));
+
+    open();
+    store->setAutoUpdate (false);
+    store->setSwitchToLastRackspace (false);
+    store->setHippyMode (true);
+    store->setTooltipDelay (1500);
+    store->setMaxChannelsDisplay (48);
+    store->setAlwaysShowWidgetAndRadioGroup (true);
+    store->setRackspaceTreeHeight (30);
+    store->setSongTreeHeight (20);
+    store->setProgramBankNumber (300);
+    store->setAcceptAnyPCMessages (false);
+    store->setSongSelectToProgramChange (true, 5);
+    store->setOSCEnabled (true);
+    store->setOSCRemoteClientIPAddress ("192.168.1.20");
+    store->setMetronomeBeatFile ("beat.wav");
+    store->setDecentSamplerPresetFilename ("preset");
+    store->setRecordStereoPair (2, true, true);
+    store->removeAllowedPCDevice ("Keys");
+    store->saveSettingsIfNeeded();
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_EQ (written, expected) << "written now";
+
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (expectedFile.copyFileTo (file));
+    open();
+    EXPECT_EQ (optionsFile->getIntValue (OptionKeys::ProgramBankNumber), 300);
+    EXPECT_EQ (store->getOSCRemoteClientIPAddress(), "192.168.1.20");
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (optionsFile->save());
+
+    juce::MemoryBlock again;
+    ASSERT_TRUE (file.loadFileAsData (again));
+    EXPECT_EQ (again, expected) << "read and written again";
+}
+
 TEST (OptionsFileLocation, InstancesShareTheOptionsFolder)
 {
     const auto folder = PlatformFolders::getOptionsFolder();

@@ -1,16 +1,18 @@
 #include "../EngineTestEnvironment.h"
 #include "TempFolder.h"
 #include "base/DialogService.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
-#include "engine/ChameleonAudioProcessor.h"
 #include "script/host/GigScript.h"
 #include "setlist/SetlistCollection.h"
 
 #include "VstDescription.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace
 {
@@ -468,4 +470,74 @@ TEST (GigFile, LegacyHandleAttributesLoadAndSaveInTheCurrentForm)
     const auto again = folder / "again.gig";
     ASSERT_EQ (e.gig().saveAs (again, false, false, false), juce::FileBasedDocument::savedOk);
     EXPECT_EQ (bytesOf (again), resavedText);
+}
+
+namespace
+{
+    /** A file's text with what differs from run to run and machine to machine made
+        equal: the unique ids a new rackspace draws, and the plug-in files' times and
+        the times their descriptions were made. */
+    juce::String withoutRunSpecifics (const juce::String& text)
+    {
+        static const std::regex uid ("uid=\"[0-9a-f]{32}\""), times ("(fileTime|infoUpdateTime)=\"[0-9a-f]+\"");
+        auto result = std::regex_replace (text.toStdString(), uid, "uid=\"*\"");
+        result = std::regex_replace (result, times, "$1=\"*\"");
+        return juce::String (result);
+    }
+}
+
+// The show above with Debian's VST2 plug-ins, as earlier builds wrote it
+// (tests/engine/documents/fixtures): the same show built now is written the same
+// (but for its new rackspace ids and plug-in description times); the gig file read
+// and written again keeps every byte, the rackspace file every byte but its new id.
+TEST (GigFile, TheShowIsWrittenAsEarlierBuildsWroteIt)
+{
+    const auto fixtures = juce::File (KV_SOURCE_DIR).getChildFile ("tests/engine/documents/fixtures");
+    const auto expectedGig = bytesOf (fixtures.getChildFile ("show.gig"));
+    const auto expectedRackspace = bytesOf (fixtures.getChildFile ("show.rackspace"));
+    ASSERT_TRUE (expectedGig.isNotEmpty());
+    ASSERT_TRUE (expectedRackspace.isNotEmpty());
+
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+
+    {
+        GigEnvironment e;
+        buildShowGig (e.gig(), e.script);
+        e.setlists.restoreFromXml (*juce::XmlDocument::parse ("<SETLISTS current=\"0\"><SETLIST name=\"All Songs\"/></SETLISTS>"));
+        e.gig().switchToRackspace (1, -1, true, nullptr);
+
+        const auto gig = folder / "built.gig";
+        const auto rackspace = folder / "built.rackspace";
+        ASSERT_EQ (e.gig().saveAs (gig, false, false, false), juce::FileBasedDocument::savedOk);
+        ASSERT_TRUE (e.gig().getRackspace (0)->saveDocument (rackspace).wasOk());
+        EXPECT_EQ (withoutRunSpecifics (bytesOf (gig)), withoutRunSpecifics (expectedGig)) << "the show as built now";
+        EXPECT_EQ (withoutRunSpecifics (bytesOf (rackspace)), withoutRunSpecifics (expectedRackspace))
+            << "its first rackspace as built now";
+    }
+
+    {
+        GigEnvironment e;
+        ASSERT_TRUE (e.open (fixtures.getChildFile ("show.gig")).wasOk());
+        e.env.deliverMessages();
+        const auto gig = folder / "show.gig";
+        ASSERT_EQ (e.gig().saveAs (gig, false, false, false), juce::FileBasedDocument::savedOk);
+        EXPECT_EQ (bytesOf (gig), expectedGig) << "the earlier gig file read and written again";
+    }
+
+    {
+        // A rackspace file read into a gig takes a new id there (and a new name only
+        // when the gig has one of that name already).
+        GigEnvironment e;
+        const int index = e.gig().addNewRackspace ("Loaded", true);
+        auto* rackspace = e.gig().getRackspace (index);
+        ASSERT_NE (rackspace, nullptr);
+        ASSERT_TRUE (rackspace->loadDocument (fixtures.getChildFile ("show.rackspace")).wasOk());
+        const auto file = folder / "show.rackspace";
+        ASSERT_TRUE (rackspace->saveDocument (file).wasOk());
+        EXPECT_EQ (withoutRunSpecifics (bytesOf (file)), withoutRunSpecifics (expectedRackspace))
+            << "the earlier rackspace file read and written again";
+    }
+
+    EXPECT_TRUE (boxes.getRequests().empty());
 }
