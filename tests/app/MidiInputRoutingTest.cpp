@@ -150,7 +150,10 @@ TEST_F (MidiInputRouting, GigScriptDeviceCallbacksRunOnTheScriptThreadAndConsume
 
     PrintedLines printed;
 
-    struct Case { const char* input; juce::MidiMessage message; const char* printedLine; };
+    // consumedByDeviceLayer: the device layer itself takes the message (MIDI clock
+    // feeds the clock follower and goes no further), so neither a script nor the
+    // registered callbacks see it.
+    struct Case { const char* input; juce::MidiMessage message; const char* printedLine; bool consumedByDeviceLayer = false; };
     const std::vector<Case> cases {
         { "Keys",  juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100),   "kbd range" },
         { "Keys",  juce::MidiMessage::noteOn (16, 72, (juce::uint8) 1),    "kbd range" },   // any channel, range end
@@ -162,7 +165,7 @@ TEST_F (MidiInputRouting, GigScriptDeviceCallbacksRunOnTheScriptThreadAndConsume
         { "Keys",  juce::MidiMessage::pitchWheel (1, 9000),                nullptr },        // no callback, no fallback
         { "Pads",  sysex ({ 0x7d, 0x01, 0x02 }),                           "pads sysex" },
         { "Pads",  juce::MidiMessage::programChange (5, 12),               "pads midi" },    // the fallback
-        { "Pads",  juce::MidiMessage::midiClock(),                         nullptr },        // never to the fallback
+        { "Pads",  juce::MidiMessage::midiClock(),                         nullptr, true },  // never to the fallback, nor further
         { "Drums", juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100),  nullptr },
     };
 
@@ -176,7 +179,7 @@ TEST_F (MidiInputRouting, GigScriptDeviceCallbacksRunOnTheScriptThreadAndConsume
 
         // A message a callback took goes no further; the others reach the device
         // layer's own processing.
-        const auto expectedPassed = c.printedLine != nullptr ? juce::String()
+        const auto expectedPassed = (c.printedLine != nullptr || c.consumedByDeviceLayer) ? juce::String()
                                                              : juce::String (c.input) + " " + juce::String::toHexString (c.message.getRawData(), c.message.getRawDataSize());
         EXPECT_EQ (passed.take().joinIntoString ("|"), expectedPassed);
     }
