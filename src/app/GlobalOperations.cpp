@@ -83,7 +83,7 @@ void logOutgoingMidiToMonitor (const juce::String& deviceName, const juce::MidiM
         return;
 
     if (g->getMidiMonitorWindow()->isMonitoring.load() && RuntimeFlags::includeMidiOutMessagesInGlobalMidiMonitor.load())
-        g->getMidiMonitorWindow()->addMidiMessage (deviceName + " >", message);
+        g->getMidiMonitorWindow()->addMidiMessage (deviceName, message, true);
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "base/AppProperties.h"
 #include "base/MidiEventIdentity.h"
 #include "base/OptionKeys.h"
+#include "base/OptionReads.h"
 #include "base/RuntimeFlags.h"
 #include "ui/UIToolkitServices.h"
 
@@ -47,73 +48,69 @@ MIDIMonitorPanel::MIDIMonitorPanel()
 
     if (auto* store = AppProperties::getInstanceIfCreated())
         if (auto* file = store->getPropertiesFile())
-            tglIncludeMidiOut.setToggleState (file->getBoolValue (OptionKeys::includeMidiOutMessagesInGlobalMidiMonitor, false),
+            tglIncludeMidiOut.setToggleState (OptionKeys::readBool (*file, OptionKeys::includeMidiOutMessagesInGlobalMidiMonitor),
                                               juce::dontSendNotification);
 
     setSize (600, 400);
+    startTimerHz (30);
 }
 
 MIDIMonitorPanel::~MIDIMonitorPanel()
 {
-    cancelPendingUpdate();
+    stopTimer();
 }
 
-void MIDIMonitorPanel::addMidiMessage (const juce::String& source, const juce::MidiMessage& message)
+void MIDIMonitorPanel::addMidiMessage (const juce::String& source, const juce::MidiMessage& message, bool outgoing)
 {
-    const double first = juce::Time::getMillisecondCounterHiRes();
+    const double now = juce::Time::getMillisecondCounterHiRes();
     double origin = timeOrigin.load();
     if (origin <= 0.0)
     {
-        timeOrigin.compare_exchange_strong (origin, first);
+        timeOrigin.compare_exchange_strong (origin, now);
         origin = timeOrigin.load();
     }
 
-    juce::MidiMessage stamped (message);
-    stamped.setTimeStamp (juce::Time::getMillisecondCounterHiRes() - origin);
+    queue.push (source, message, now - origin, outgoing);
+}
 
+void MIDIMonitorPanel::takeQueuedMessages()
+{
+    queue.drain ([this] (const juce::String& source, bool outgoing, juce::MidiMessage&& message)
     {
-        const juce::ScopedLock sl (lock);
-
         if (items.isEmpty())
             needsFullRepaint = true;
 
-        items.add ({ source, stamped });
+        items.add ({ outgoing ? source + " >" : source, std::move (message) });
 
         if (items.size() > maxItems)
-        {
             items.removeRange (0, itemsDroppedWhenFull);
-            items.minimiseStorageOverheads();
-        }
+    });
 
-        numItems = items.size();
-    }
-
-    triggerAsyncUpdate();
+    if (const int lost = queue.getNumDropped(); lost > 0)
+        DBG ("MIDI monitor: " << lost << " messages arrived faster than they could be listed");
 }
 
 void MIDIMonitorPanel::clear()
 {
-    {
-        const juce::ScopedLock sl (lock);
-        items.clear();
-        items.minimiseStorageOverheads();
-        numItems = 0;
-    }
+    takeQueuedMessages();
+    items.clear();
+    items.minimiseStorageOverheads();
 
     timeOrigin = 0.0;
     list.updateContent();
     repaint();
 }
 
-juce::Array<MIDIMonitorPanel::Item> MIDIMonitorPanel::getItems() const
+juce::Array<MIDIMonitorPanel::Item> MIDIMonitorPanel::getItems()
 {
-    const juce::ScopedLock sl (lock);
+    takeQueuedMessages();
     return items;
 }
 
-int MIDIMonitorPanel::getNumItems() const
+int MIDIMonitorPanel::getNumItems()
 {
-    return numItems.load();
+    takeQueuedMessages();
+    return items.size();
 }
 
 void MIDIMonitorPanel::setSourceColumnHidden (bool hidden)
@@ -141,10 +138,10 @@ juce::String MIDIMonitorPanel::getRowText (const juce::MidiMessage& message, boo
     return getMidiMessageText (message);
 }
 
-juce::StringArray MIDIMonitorPanel::getCopyLines (int row, bool allRows, bool withSources) const
+juce::StringArray MIDIMonitorPanel::getCopyLines (int row, bool allRows, bool withSources)
 {
+    takeQueuedMessages();
     juce::StringArray lines;
-    const juce::ScopedLock sl (lock);
 
     const int first = allRows ? 0 : row;
     const int last = allRows ? items.size() - 1 : row;
@@ -174,13 +171,23 @@ void MIDIMonitorPanel::resized()
     labelIncludeMidiOut.setBounds (40, h - 29, 80, 24);
 }
 
-void MIDIMonitorPanel::handleAsyncUpdate()
+void MIDIMonitorPanel::timerCallback()
+{
+    const int before = items.size();
+    takeQueuedMessages();
+
+    if (needsFullRepaint || items.size() != before || items.size() >= maxItems)
+        showNewRows();
+}
+
+void MIDIMonitorPanel::showNewRows()
 {
     list.updateContent();
 
-    const int count = getNumItems();
-    if (count >= maxItems || needsFullRepaint.load())
+    const int count = items.size();
+    if (count >= maxItems || needsFullRepaint)
         repaint();
+    needsFullRepaint = false;
 
     if (count > 0)
     {
@@ -230,7 +237,7 @@ MIDIMonitorPanel::ItemsList::ItemsList (MIDIMonitorPanel& o)
 
 int MIDIMonitorPanel::ItemsList::getNumRows()
 {
-    return owner.getNumItems();
+    return owner.items.size();
 }
 
 void MIDIMonitorPanel::ItemsList::paint (juce::Graphics& g)
@@ -248,11 +255,8 @@ void MIDIMonitorPanel::ItemsList::paint (juce::Graphics& g)
 void MIDIMonitorPanel::ItemsList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
     Item item;
-    {
-        const juce::ScopedLock sl (owner.lock);
-        if (juce::isPositiveAndBelow (row, owner.items.size()))
-            item = owner.items.getReference (row);
-    }
+    if (juce::isPositiveAndBelow (row, owner.items.size()))
+        item = owner.items.getReference (row);
 
     const int sourceWidth = hideSourceColumn ? 0 : (int) ((width - 78) * 0.3);
     g.setFont ((float) height * 0.7f);

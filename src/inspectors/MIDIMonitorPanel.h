@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspectors/MidiMonitorQueue.h"
 #include "ui/KVClickableLabel.h"
 #include "ui/KVToggleSwitch.h"
 
@@ -17,11 +18,12 @@
     clipboard.
 
     Threads: addMidiMessage from any thread (MIDI input, MIDI sending, audio): it only
-    appends under the list's lock and asks for a refresh on the message thread.
-    Everything else on the message thread.
+    copies the message into a queue allocated once (no allocation, no lock the message
+    thread takes); a timer on the message thread moves queued messages into the list,
+    and so does every read of the list. Everything else on the message thread.
 */
 class MIDIMonitorPanel : public juce::Component,
-                         private juce::AsyncUpdater,
+                         private juce::Timer,
                          private juce::Button::Listener
 {
 public:
@@ -35,15 +37,16 @@ public:
         juce::MidiMessage message;
     };
 
-    /** Appends a message with its source name. Any thread. */
-    void addMidiMessage (const juce::String& source, const juce::MidiMessage& message);
+    /** Appends a message with its source name (an outgoing one is listed as
+        "source >"). Any thread. */
+    void addMidiMessage (const juce::String& source, const juce::MidiMessage& message, bool outgoing = false);
 
     /** Empties the list; the next message starts the time at 0. */
     void clear();
 
-    /** A copy of the listed messages, oldest first. */
-    juce::Array<Item> getItems() const;
-    int getNumItems() const;
+    /** A copy of the listed messages, oldest first (after taking in what is queued). */
+    juce::Array<Item> getItems();
+    int getNumItems();
 
     /** The "SysEx indices" and "MIDI Out" switches (owners set the first with
         notification, and read it to keep it). */
@@ -65,7 +68,7 @@ public:
     static juce::String formatHexWithIndices (const juce::MidiMessage& message);
 
     /** The lines a double click on a row copies (Shift: all rows, Alt: with sources). */
-    juce::StringArray getCopyLines (int row, bool allRows, bool withSources) const;
+    juce::StringArray getCopyLines (int row, bool allRows, bool withSources);
 
     static constexpr int maxItems = 1000;
     static constexpr int itemsDroppedWhenFull = 500;
@@ -74,7 +77,9 @@ public:
     void resized() override;
 
 private:
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
+    void takeQueuedMessages();
+    void showNewRows();
     void buttonClicked (juce::Button*) override;
 
     struct ItemsList : public juce::ListBox,
@@ -91,11 +96,10 @@ private:
         bool showSysexIndices = false;
     };
 
-    mutable juce::CriticalSection lock;
+    MidiMonitorQueue queue;
     juce::Array<Item> items;
-    std::atomic<int> numItems { 0 };
     std::atomic<double> timeOrigin { 0.0 };
-    std::atomic<bool> needsFullRepaint { false };
+    bool needsFullRepaint = false;
 
     juce::TextButton btnClear { "Clear" };
     ItemsList list { *this };

@@ -3,6 +3,7 @@
 #include "base/AppProperties.h"
 #include "base/LifecycleTrace.h"
 #include "base/OptionKeys.h"
+#include "base/OptionReads.h"
 #include "ui/WindowPlacement.h"
 
 namespace
@@ -49,10 +50,10 @@ juce::Rectangle<int> MIDIMonitorWindow::getMaximumSizeFor (juce::Rectangle<int> 
     return { 0, 0, juce::jmax (minimumWidth, w), juce::jmax (minimumHeight, h) };
 }
 
-void MIDIMonitorWindow::addMidiMessage (const juce::String& source, const juce::MidiMessage& message)
+void MIDIMonitorWindow::addMidiMessage (const juce::String& source, const juce::MidiMessage& message, bool outgoing)
 {
     if (panel != nullptr)
-        panel->addMidiMessage (source, message);
+        panel->addMidiMessage (source, message, outgoing);
 }
 
 int MIDIMonitorWindow::getNumQueuedMessages() const
@@ -93,7 +94,7 @@ void MIDIMonitorWindow::restoreState()
         restoreWindowStateFromString (state);
 
     if (panel != nullptr)
-        panel->getSysexIndicesToggle().setToggleState (file->getBoolValue (OptionKeys::midiDisplaySysexIndices, false),
+        panel->getSysexIndicesToggle().setToggleState (OptionKeys::readBool (*file, OptionKeys::midiDisplaySysexIndices),
                                                        juce::sendNotificationSync);
 }
 

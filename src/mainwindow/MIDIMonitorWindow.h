@@ -24,8 +24,8 @@
     show, and saved again at shut-down even while hidden.
 
     Threads: isMonitoring is written on the message thread and read by MIDI input and
-    sending threads without a lock; addMidiMessage from any thread (the panel appends
-    under its own lock); everything else on the message thread.
+    sending threads without a lock; addMidiMessage from any thread (the panel queues
+    the message without allocating or locking); everything else on the message thread.
 */
 class MIDIMonitorWindow : public juce::DocumentWindow,
                           public MidiMonitorSink
@@ -37,8 +37,9 @@ public:
     /** True while the window is visible. */
     std::atomic<bool> isMonitoring { false };
 
-    /** Lists a message with the name of its source. Any thread. */
-    void addMidiMessage (const juce::String& source, const juce::MidiMessage& message);
+    /** Lists a message with the name of its source ("source >" when it went out).
+        Any thread. */
+    void addMidiMessage (const juce::String& source, const juce::MidiMessage& message, bool outgoing = false);
 
     /** The number of messages listed now. */
     int getNumQueuedMessages() const;

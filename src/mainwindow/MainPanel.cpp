@@ -1,5 +1,6 @@
 #include "mainwindow/MainPanel.h"
 #include "ui/ApplicationUndoManager.h"
+#include "base/OptionReads.h"
 
 #include "base/AppProperties.h"
 #include "base/KorvaneNotificationSystem.h"
@@ -267,7 +268,7 @@ void MainPanel::build()
     addAndMakeVisible (btnShrinkExpandBottomControls);
 
     if (auto* options = AppProperties::getInstanceIfCreated())
-        bottomCollapsed = options->getPropertiesFile()->getBoolValue (OptionKeys::bottomCollapsed, true);
+        bottomCollapsed = OptionKeys::readBool (*options->getPropertiesFile(), OptionKeys::bottomCollapsed);
 
     setSize (1280, 1024);
     split->setSplitPosition (300);

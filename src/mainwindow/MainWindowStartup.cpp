@@ -2,6 +2,7 @@
 // gigs, the view switch every subsystem uses and the MIDI clock actions.
 
 #include "mainwindow/MainWindow.h"
+#include "base/OptionReads.h"
 
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
@@ -161,7 +162,7 @@ void MainWindow::completeStartup()
     if (auto* store = AppProperties::getInstanceIfCreated())
     {
         auto* file = store->getPropertiesFile();
-        const int mode = getStartupViewMode (file->getIntValue (OptionKeys::openMode, 2), file->getIntValue (OptionKeys::lastMode, 2));
+        const int mode = getStartupViewMode (OptionKeys::readInt (*file, OptionKeys::openMode), OptionKeys::readInt (*file, OptionKeys::lastMode));
 
         if (mode == 2 || mode == 4)
             switchToRightPaneTab (0);

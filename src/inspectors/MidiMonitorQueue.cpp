@@ -1,0 +1,67 @@
+#include "inspectors/MidiMonitorQueue.h"
+
+MidiMonitorQueue::MidiMonitorQueue (int capacityBytes)
+    : fifo (capacityBytes), ring ((size_t) capacityBytes, true)
+{
+}
+
+bool MidiMonitorQueue::push (const juce::String& source, const juce::MidiMessage& message, double timeMs, bool outgoing) noexcept
+{
+    char name[maxSourceBytes + 1];
+    const int nameBytes = (int) source.copyToUTF8 (name, sizeof (name)) - 1;   // without the terminator
+
+    Header header { timeMs, juce::jmax (0, nameBytes), message.getRawDataSize(), outgoing ? 1 : 0 };
+    const int total = (int) sizeof (Header) + header.sourceBytes + header.messageBytes;
+
+    const juce::SpinLock::ScopedLockType sl (writers);
+
+    if (fifo.getFreeSpace() < total)
+    {
+        dropped.fetch_add (1);
+        return false;
+    }
+
+    int start1, size1, start2, size2;
+    fifo.prepareToWrite (total, start1, size1, start2, size2);
+
+    write (&header, (int) sizeof (Header), start1, size1, start2);
+    write (name, header.sourceBytes, start1, size1, start2);
+    write (message.getRawData(), header.messageBytes, start1, size1, start2);
+
+    fifo.finishedWrite (total);
+    return true;
+}
+
+// Copies into the two blocks the fifo gave, advancing through them.
+void MidiMonitorQueue::write (const void* data, int size, int& start1, int& size1, int& start2) noexcept
+{
+    auto* src = static_cast<const char*> (data);
+    const int first = juce::jmin (size, size1);
+
+    if (first > 0)
+    {
+        memcpy (ring + start1, src, (size_t) first);
+        start1 += first;
+        size1 -= first;
+    }
+
+    if (size > first)
+    {
+        memcpy (ring + start2, src + first, (size_t) (size - first));
+        start2 += size - first;
+    }
+}
+
+// Reads without consuming, from offset bytes past the read position.
+void MidiMonitorQueue::peek (void* dest, int size, int offset) const noexcept
+{
+    int start1, size1, start2, size2;
+    fifo.prepareToRead (offset + size, start1, size1, start2, size2);
+
+    auto* out = static_cast<char*> (dest);
+    for (int i = 0; i < size; ++i)
+    {
+        const int at = offset + i;
+        out[i] = at < size1 ? ring[start1 + at] : ring[start2 + (at - size1)];
+    }
+}
