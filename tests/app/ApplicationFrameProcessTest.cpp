@@ -109,3 +109,52 @@ TEST_F (ApplicationFrameProcess, ShiftHeldAtStartShowsTheStartupOptionsAndTheOpt
     EXPECT_EQ (countWindows (app, "Temporary Startup Options"), 0);
     EXPECT_EQ (bytesOf (optionsFile()), before);
 }
+
+TEST_F (ApplicationFrameProcess, TooltipsShowUnlessTheyAreTurnedOff)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    // The pointer rests on the panels button of the top bar (below the menu bar) and
+    // moves a little now and then, as a hand would; true once a tip window shows.
+    auto tipShowsOverTheTopBar = [&] (kvtest::KorvaneProcess& app)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 8000;
+        for (int step = 0; juce::Time::getMillisecondCounter() < deadline; ++step)
+        {
+            kvtest::windowTool ({ "move", "Untitled", juce::String (80 + step % 3), juce::String (50 + (step / 3) % 3 * 4),
+                                  juce::String (app.getPid()) });
+            for (int i = 0; i < 15; ++i)
+            {
+                if (countWindows (app, "tooltip") > 0)
+                    return true;
+                juce::Thread::sleep (100);
+            }
+        }
+        return false;
+    };
+
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_EQ (kvtest::waitForStartup (app, logFile(), "Untitled"), "");
+        EXPECT_TRUE (tipShowsOverTheTopBar (app)) << "no tip shows where the test looks for one";
+        ASSERT_TRUE (closeAndWait (app, "Untitled"));
+    }
+
+    // Turned off in the options, none appears.
+    auto options = juce::XmlDocument::parse (optionsFile());
+    ASSERT_NE (options, nullptr);
+    auto* value = options->getChildByAttribute ("name", "disableAllTooktips");
+    if (value == nullptr)
+    {
+        value = options->createNewChildElement ("VALUE");
+        value->setAttribute ("name", "disableAllTooktips");
+    }
+    value->setAttribute ("val", "1");
+    ASSERT_TRUE (options->writeTo (optionsFile()));
+
+    kvtest::KorvaneProcess app ({}, env);
+    ASSERT_EQ (kvtest::waitForStartup (app, logFile(), "Untitled"), "");
+    EXPECT_FALSE (tipShowsOverTheTopBar (app)) << "a tip shows with tooltips turned off";
+    EXPECT_TRUE (closeAndWait (app, "Untitled"));
+}

@@ -7,6 +7,8 @@
 //                                          "ctrl+s" (modifiers ctrl, shift, alt joined by "+")
 // kvxwin click <name> <x> <y> [pid]        clicks the left button at (x, y) inside the first
 //                                          window titled <name>
+// kvxwin move <name> <x> <y> [pid]         moves the pointer to (x, y) inside the first window
+//                                          titled <name>, pressing nothing
 // kvxwin geometry <name> [pid]             prints "x y width height" of the first window
 //                                          titled <name>, on the screen
 // kvxwin title <name> [pid]                prints the full title of the first window whose
@@ -176,7 +178,8 @@ int main (int argc, char** argv)
     if (argc < 3)
     {
         std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid]"
-                              " | key <name> <keys> [pid] | click <name> <x> <y> [pid] | geometry <name> [pid]"
+                              " | key <name> <keys> [pid] | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
+                              " | geometry <name> [pid]"
                               " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]\n");
         return 2;
     }
@@ -192,7 +195,7 @@ int main (int argc, char** argv)
 
     const std::string command = argv[1];
     const std::string name = argv[2];
-    const int pidArgument = command == "click" ? 5 : command == "wait" || command == "key" ? 4 : 3;
+    const int pidArgument = command == "click" || command == "move" ? 5 : command == "wait" || command == "key" ? 4 : 3;
     const long pid = argc > pidArgument ? std::atol (argv[pidArgument]) : -1;
     int status = 1;
 
@@ -249,6 +252,26 @@ int main (int argc, char** argv)
             XSync (display, False);
             std::this_thread::sleep_for (std::chrono::milliseconds (200));   // the focus change arrives first
             status = typeKeys (display, argv[3]) ? 0 : 1;
+        }
+    }
+    else if (command == "move")
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        const auto windows = findWindows (display, name, pid);
+
+        if (argc < 5 || windows.empty() || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        {
+            std::fprintf (stderr, "kvxwin: no window or no XTest extension\n");
+        }
+        else
+        {
+            int rootX = 0, rootY = 0;
+            Window child = 0;
+            XTranslateCoordinates (display, windows.front(), DefaultRootWindow (display),
+                                   std::atoi (argv[3]), std::atoi (argv[4]), &rootX, &rootY, &child);
+            XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
+            XSync (display, False);
+            status = 0;
         }
     }
     else if (command == "click")
