@@ -29,7 +29,7 @@ juce::String bytesOf (const juce::File& f)
 
 /** Writes a gig of three rackspaces: "A" (audio in -> 3BandEQ at -12 dB -> audio out),
     "B" and "C" (audio in -> audio out), "A" active. */
-bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem)
+bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem, const juce::String& scriptOfA = {})
 {
     kvtest::GigFileBuilder builder;
 
@@ -37,6 +37,9 @@ bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem)
     {
         auto* r = builder.addRackspace (name);
         juce::uint32 from = r->audioInputNodeId;
+
+        if (juce::String (name) == "A" && scriptOfA.isNotEmpty())
+            r->setSource (scriptOfA);
 
         if (juce::String (name) == "A")
         {
@@ -344,4 +347,34 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
         ASSERT_FALSE (recordings().isEmpty());
         EXPECT_GT (recordings()[0].getSize(), 44) << "audio was written";
     }
+}
+
+TEST_F (MainWindowProcess, ARackspaceScriptNestedFiftyThousandDeepIsAnErrorAndTheGigPlays)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    const auto deep = "var x : Integer\nInitialization\n x = " + juce::String::repeatedString ("(", 50000) + "1"
+                      + juce::String::repeatedString (")", 50000) + "\nEnd\n";
+    const auto gig = folder.get().getChildFile ("Deep Script.gig");
+    juce::String problem;
+    ASSERT_TRUE (writeThreeRackspaceGig (gig, problem, deep)) << problem;
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (waitUntilRunning (app, "Deep Script"));
+
+    // The script error shows in its box as any other (answered here), naming the fault.
+    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Dialog: Script error in rackspace: A", 30000)) << app.getStderr();
+    EXPECT_TRUE (app.getStderr().contains ("nested too deeply")) << app.getStderr();
+
+    // The gig plays through the rackspace whose script failed.
+    double peak = -1.0;
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (juce::Time::getMillisecondCounter() < deadline && ! (peak > 0.05 && peak < 0.25))
+        peak = outputPeak();
+    EXPECT_GT (peak, 0.05) << "the output is silent";
+    EXPECT_LT (peak, 0.25) << "the output does not come through the EQ";
+
+    EXPECT_TRUE (app.isRunning());
+    EXPECT_TRUE (closeAndWait (app, "Deep Script"));
 }
