@@ -43,6 +43,7 @@
 #include "ui/VantorLookAndFeel.h"
 #include "widgets/VantorKnob.h"
 #include "base/OptionReads.h"
+#include "script/vm/RuntimeEngine.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -378,6 +379,13 @@ void Globals::initialise()
         oscNotificationSender = new OSCUtils();
 
     RuntimeFlags::tooltipsDisabled = options.getDisableAllTooltips();
+
+    // What scripts of this run may use and how their log lines read.
+    if (auto* file = options.getPropertiesFile())
+    {
+        RuntimeEngine::setTemporaryMemoryLimitMB (OptionKeys::readInt (*file, OptionKeys::KVScript_TemporaryMemoryLimitMB));
+        RuntimeEngine::setPrefixLogEntriesWithOwnerName (OptionKeys::readBool (*file, OptionKeys::KVScript_PrefixLogEntriesWithRackspaceName));
+    }
 
     inForeground = true;
     ApplicationFrame::setWindowActivationHook ([] (juce::Component* window)

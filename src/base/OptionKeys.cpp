@@ -141,6 +141,7 @@ const std::vector<Info>& getCatalogue()
         // Scripting
         { KVScript_IgnoreScriptErrorsWhenLoading, T::boolean, "0", "D" },
         { KVScript_PrefixLogEntriesWithRackspaceName, T::boolean, "0", "D" },
+        { KVScript_TemporaryMemoryLimitMB, T::integer, "256", "D" },
         { kvscriptruntimechecking, T::boolean, "0", "D" },
         { kvscriptwarndoubleUninitialized, T::boolean, "0", "D" },
         { kvscriptkeeplineinfoatruntime, T::boolean, "0", "D" },

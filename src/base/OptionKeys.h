@@ -147,6 +147,9 @@ constexpr const char* syncStartStopLink = "syncStartStopLink";
 // Scripting
 constexpr const char* KVScript_IgnoreScriptErrorsWhenLoading = "KVScript_IgnoreScriptErrorsWhenLoading";
 constexpr const char* KVScript_PrefixLogEntriesWithRackspaceName = "KVScript_PrefixLogEntriesWithRackspaceName";
+/** Megabytes the temporary values of one script run may hold before the run stops
+    with a run-time error. */
+constexpr const char* KVScript_TemporaryMemoryLimitMB = "KVScript_TemporaryMemoryLimitMB";
 constexpr const char* kvscriptruntimechecking = "kvscriptruntimechecking";
 constexpr const char* kvscriptwarndoubleUninitialized = "kvscriptwarndoubleUninitialized";
 constexpr const char* kvscriptkeeplineinfoatruntime = "kvscriptkeeplineinfoatruntime";

@@ -194,12 +194,19 @@ bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabl
         rejecting = true;
     }
 
+    // A callback of this owner still running (an endless loop, say) is halted through
+    // the interpreter's halt flag; the log says whose code it was.
+    const bool haltsARun = owner.getRuntimeEngine().isRunningOnAnotherThread();
+
     {
         const juce::ScopedLock sl (lock);
         droppedActive.swap (activeJobs);
         dropHeldJobs (droppedHeld);
         owner.getRuntimeEngine().requestStop();
     }
+
+    if (haltsARun)
+        ScriptRuntimeLog::postScriptLogLine (owner.getMessagePrefix() + "Script stopped while a callback was running", false);
 
     {
         const juce::ScopedLock sl (lock);

@@ -226,6 +226,8 @@ TEST (CallbackScheduler, SynchronousStopEndsALongCallbackAndResetsTheEngine)
     EXPECT_FALSE (engine.isRunnable());
     EXPECT_FALSE (engine.hasProgram());                                      // the program is gone
     EXPECT_TRUE (log.posted.contains ("Scripting has been disabled for this rackspace"));
+    EXPECT_TRUE (log.posted.contains (owner.getMessagePrefix() + "Script stopped while a callback was running"))
+        << log.posted.joinIntoString ("|");   // whose endless loop it was
 
     // Jobs queued afterwards run after the reset; those of the old program do nothing.
     engine.executeAsync (0, [&] { record.ran ("old program's job"); });
