@@ -4,6 +4,8 @@
 // BM_OrdinaryScript/N: N lines of ordinary script in groups of ten (declarations, a
 // function with an If, a callback with expressions, a loop). Compare the times of the
 // tenfold steps: the growth per step should stay near 10.
+// BM_LighterScript/N: the same kinds of lines with less code each, which stays inside
+// the compiled program's size limit up to 100,000 lines.
 // BM_DeepCase/...: constructs near the compiler's nesting and length limits, and the
 // same shapes far past them (which end early in a compile error).
 #include "script/compiler/DevelopmentScriptRunner.h"
@@ -32,6 +34,32 @@ juce::String makeOrdinaryScript (int lines)
           << "  s" << n << " = s" << n << " + a" << n << "\n"
           << "  While a" << n << " > 100 Do a" << n << " = a" << n << " - 7 End\n"
           << "End\n";                                                                                 // 10
+    }
+
+    return s;
+}
+
+// The same kinds of lines with less code per line (more declarations, one-line
+// functions, no loops), so that 100,000 lines stay inside the compiled program's size
+// limit that the ordinary mix passes at about 20,000 lines.
+juce::String makeLighterScript (int lines)
+{
+    juce::String s;
+    s.preallocateBytes ((size_t) lines * 40);
+
+    for (int i = 0; i + 10 <= lines; i += 10)
+    {
+        const juce::String n (i / 10);
+        s << "var i" << n << " : Integer\n"                                                          // 1
+          << "var d" << n << " : Double\n"
+          << "var b" << n << " : Boolean\n"
+          << "var t" << n << " : String\n"
+          << "// group " << n << ": values and a helper\n"                                             // 5
+          << "Function g" << n << "(x : Integer) Returns Integer\n"
+          << "  result = x + " << n << "\n"
+          << "End\n"
+          << "var j" << n << " : Integer\n"
+          << "var e" << n << " : Double\n";                                                         // 10
     }
 
     return s;
@@ -70,6 +98,12 @@ void BM_OrdinaryScript (benchmark::State& state)
     compileRepeatedly (state, makeOrdinaryScript ((int) state.range (0)), true);
 }
 BENCHMARK (BM_OrdinaryScript)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+void BM_LighterScript (benchmark::State& state)
+{
+    compileRepeatedly (state, makeLighterScript ((int) state.range (0)), true);
+}
+BENCHMARK (BM_LighterScript)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 void BM_DeepCase (benchmark::State& state, const juce::String& source, bool mustSucceed)
 {
