@@ -129,6 +129,21 @@ struct MainWindowProcess : public ::testing::Test
         return {};
     }
 
+    /** Whether a sine at 0.5 comes out of rackspace "A" of writeThreeRackspaceGig
+        (3BandEQ at -12 dB: about 0.125) within 30 s. */
+    static ::testing::AssertionResult playsThroughTheEQ()
+    {
+        double peak = -1.0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (juce::Time::getMillisecondCounter() < deadline && ! (peak > 0.05 && peak < 0.25))
+            peak = outputPeak();
+        if (peak <= 0.05)
+            return ::testing::AssertionFailure() << "the output is silent (peak " << peak << ")";
+        if (peak >= 0.25)
+            return ::testing::AssertionFailure() << "the output does not come through the EQ (peak " << peak << ")";
+        return ::testing::AssertionSuccess();
+    }
+
     /** The loudest sample the application's outputs give while a sine plays into them. */
     static double outputPeak()
     {
@@ -159,12 +174,7 @@ TEST_F (MainWindowProcess, AGigOnTheCommandLineOpensUnderItsNamePlaysAndSavesWit
         EXPECT_EQ (window ({ "count", "Opening Gig...", juce::String (app.getPid()) }).output.trim(), "0");
 
         // It plays: a sine at 0.5 comes out of 3BandEQ at -12 dB at about 0.125.
-        double peak = -1.0;
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-        while (juce::Time::getMillisecondCounter() < deadline && ! (peak > 0.05 && peak < 0.25))
-            peak = outputPeak();
-        EXPECT_GT (peak, 0.05) << "the output is silent";
-        EXPECT_LT (peak, 0.25) << "the output does not come through the EQ";
+        EXPECT_TRUE (playsThroughTheEQ());
 
         // Ctrl+T: panels to wiring (recorded as "lastMode" 3 at quit).
         EXPECT_TRUE (typeUntil (app, "Three Racks", "ctrl+t", [&] { return logOf (app).contains ("View: wiring"); }));
@@ -368,12 +378,7 @@ TEST_F (MainWindowProcess, ARackspaceScriptNestedFiftyThousandDeepIsAnErrorAndTh
     EXPECT_TRUE (app.getStderr().contains ("nested too deeply")) << app.getStderr();
 
     // The gig plays through the rackspace whose script failed.
-    double peak = -1.0;
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (juce::Time::getMillisecondCounter() < deadline && ! (peak > 0.05 && peak < 0.25))
-        peak = outputPeak();
-    EXPECT_GT (peak, 0.05) << "the output is silent";
-    EXPECT_LT (peak, 0.25) << "the output does not come through the EQ";
+    EXPECT_TRUE (playsThroughTheEQ());
 
     EXPECT_TRUE (app.isRunning());
     EXPECT_TRUE (closeAndWait (app, "Deep Script"));

@@ -254,7 +254,7 @@ int main (int argc, char** argv)
             status = typeKeys (display, argv[3]) ? 0 : 1;
         }
     }
-    else if (command == "move")
+    else if (command == "move" || command == "click")
     {
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         const auto windows = findWindows (display, name, pid);
@@ -269,36 +269,25 @@ int main (int argc, char** argv)
             Window child = 0;
             XTranslateCoordinates (display, windows.front(), DefaultRootWindow (display),
                                    std::atoi (argv[3]), std::atoi (argv[4]), &rootX, &rootY, &child);
-            XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
-            XSync (display, False);
-            status = 0;
-        }
-    }
-    else if (command == "click")
-    {
-        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        const auto windows = findWindows (display, name, pid);
 
-        if (argc < 5 || windows.empty() || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
-        {
-            std::fprintf (stderr, "kvxwin: no window or no XTest extension\n");
-        }
-        else
-        {
-            int rootX = 0, rootY = 0;
-            Window child = 0;
-            XTranslateCoordinates (display, windows.front(), DefaultRootWindow (display),
-                                   std::atoi (argv[3]), std::atoi (argv[4]), &rootX, &rootY, &child);
-            XRaiseWindow (display, windows.front());
-            XSetInputFocus (display, windows.front(), RevertToPointerRoot, CurrentTime);
+            if (command == "click")
+            {
+                XRaiseWindow (display, windows.front());
+                XSetInputFocus (display, windows.front(), RevertToPointerRoot, CurrentTime);
+            }
+
             XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
             XSync (display, False);
-            std::this_thread::sleep_for (std::chrono::milliseconds (100));
-            XTestFakeButtonEvent (display, 1, True, CurrentTime);
-            XSync (display, False);
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
-            XTestFakeButtonEvent (display, 1, False, CurrentTime);
-            XSync (display, False);
+
+            if (command == "click")
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                XTestFakeButtonEvent (display, 1, True, CurrentTime);
+                XSync (display, False);
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+                XTestFakeButtonEvent (display, 1, False, CurrentTime);
+                XSync (display, False);
+            }
             status = 0;
         }
     }
