@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 
+#include "app/GlobalOperations.h"
 #include "app/GlobalsScriptHostServices.h"
 #include "app/KVSplashScreen.h"
 #include "app/LayerWiring.h"
@@ -298,6 +299,7 @@ void Globals::initialise()
     gigScript = script;
     EngineServices::getInstance().gigScript = script;
     deviceManager.setMidiInputInterceptor (script);
+    KVAudioDeviceManager::setOutgoingMidiMonitor (logOutgoingMidiToMonitor);
     bus->subscribe (NotificationNames::midiDeviceListChanged, script, [script]
                     {
                         if (auto* mainWindow = getMainWindow())
@@ -519,6 +521,7 @@ void Globals::shutdown()
     deleteService (kvTimers);
     EngineServices::getInstance().gigScript = nullptr;
     g->getDeviceManager().setMidiInputInterceptor (nullptr);   // waits for a message being dispatched
+    KVAudioDeviceManager::setOutgoingMidiMonitor (nullptr);
     deleteService (gigScript);
     deleteService (scriptHostServices);
     deleteApplicationUndoManager();

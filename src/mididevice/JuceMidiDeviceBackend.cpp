@@ -34,7 +34,7 @@ JuceMidiDeviceBackend::~JuceMidiDeviceBackend()
     openInputs.clear();
 }
 
-juce::StringArray JuceMidiDeviceBackend::getInputDeviceNames()   { return namesOf (juce::MidiInput::getAvailableDevices()); }
+juce::StringArray JuceMidiDeviceBackend::getInputDeviceNames()   { return makeNamesUnique (namesOf (juce::MidiInput::getAvailableDevices())); }
 juce::StringArray JuceMidiDeviceBackend::getOutputDeviceNames()  { return namesOf (juce::MidiOutput::getAvailableDevices()); }
 
 bool JuceMidiDeviceBackend::setInputOpen (const juce::String& name, bool shouldBeOpen)
@@ -57,13 +57,18 @@ bool JuceMidiDeviceBackend::setInputOpen (const juce::String& name, bool shouldB
             if (existing != openInputs.end())
                 return true;
 
-            for (auto& device : juce::MidiInput::getAvailableDevices())
+            const auto devices = juce::MidiInput::getAvailableDevices();
+            const auto names = makeNamesUnique (namesOf (devices));
+
+            for (int index = 0; index < devices.size(); ++index)
             {
-                if (device.name != name)
+                if (names[index] != name)
                     continue;
 
-                if (auto input = juce::MidiInput::openDevice (device.identifier, this))
+                if (auto input = juce::MidiInput::openDevice (devices[index].identifier, this))
                 {
+                    // Its messages are delivered under the name it is listed by.
+                    input->setName (name);
                     input->start();
                     openInputs[name] = std::move (input);
                     return true;

@@ -8,8 +8,8 @@
     The MIDI ports of the platform's MIDI service (ALSA on Linux) through JUCE's
     MidiInput and MidiOutput.
 
-    Devices are found by name; when two devices share a name the first one listed is
-    used, as the rest of the system addresses ports by name.
+    Inputs are listed and opened under unique names (a second device of one name is
+    "name-2"); outputs are opened by their index.
 
     Threads: as MidiDeviceBackend. The open inputs are kept under a lock of their own.
 */

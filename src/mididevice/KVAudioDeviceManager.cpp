@@ -4,6 +4,39 @@
 
 #include <cmath>
 
+namespace
+{
+std::atomic<KVAudioDeviceManager::OutgoingMidiMonitor> outgoingMonitor { nullptr };
+
+/** An output of the backend whose sends are copied to the outgoing-MIDI monitor. */
+class MonitoredMidiOutput : public KVMidiOutput
+{
+public:
+    explicit MonitoredMidiOutput (std::unique_ptr<KVMidiOutput> o) : output (std::move (o)), name (output->getName()) {}
+
+    juce::String getName() const override   { return name; }
+
+    void sendMessageNow (const juce::MidiMessage& message) override
+    {
+        output->sendMessageNow (message);
+        if (auto* monitor = outgoingMonitor.load())
+            monitor (name, message);
+    }
+
+    void sendBlockOfMessagesNow (const juce::MidiBuffer& buffer) override
+    {
+        for (const auto metadata : buffer)
+            sendMessageNow (metadata.getMessage());
+    }
+
+private:
+    std::unique_ptr<KVMidiOutput> output;
+    const juce::String name;
+};
+
+bool isLocalPort (const juce::String& name)   { return name == KVAudioDeviceManager::localPortName; }
+} // namespace
+
 KVAudioDeviceManager::KVAudioDeviceManager()
 {
     setMidiBackend (std::make_shared<JuceMidiDeviceBackend>());
@@ -18,7 +51,8 @@ KVAudioDeviceManager::~KVAudioDeviceManager()
 void KVAudioDeviceManager::closeAllInputs()
 {
     for (auto& name : enabledInputs)
-        backend->setInputOpen (name, false);
+        if (! isLocalPort (name))
+            backend->setInputOpen (name, false);
 
     enabledInputs.clear();
 
@@ -43,7 +77,14 @@ void KVAudioDeviceManager::setMidiBackend (std::shared_ptr<MidiDeviceBackend> ne
     backend->setInputSink (this);
 }
 
-juce::StringArray KVAudioDeviceManager::getMidiInputDeviceNames() const    { return backend->getInputDeviceNames(); }
+juce::StringArray KVAudioDeviceManager::getMidiInputDeviceNames() const
+{
+    auto names = backend->getInputDeviceNames();
+    names.removeString (localPortName);
+    names.add (localPortName);
+    return names;
+}
+
 juce::StringArray KVAudioDeviceManager::getMidiOutputDeviceNames() const   { return backend->getOutputDeviceNames(); }
 
 void KVAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, bool enabled)
@@ -61,7 +102,7 @@ void KVAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, 
             }
         }
 
-        if (backend->setInputOpen (deviceName, true))
+        if (isLocalPort (deviceName) || backend->setInputOpen (deviceName, true))
         {
             enabledInputs.addIfNotAlreadyThere (deviceName);
             return;
@@ -69,7 +110,8 @@ void KVAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, 
     }
     else
     {
-        backend->setInputOpen (deviceName, false);
+        if (! isLocalPort (deviceName))
+            backend->setInputOpen (deviceName, false);
         enabledInputs.removeString (deviceName);
     }
 
@@ -100,12 +142,23 @@ MidiInputProxy* KVAudioDeviceManager::findOpenMidiInput (const juce::String& dev
 
 bool KVAudioDeviceManager::isMidiInputEnabled (const juce::String& deviceName) const
 {
+    if (isLocalPort (deviceName))
+        return enabledInputs.contains (deviceName);
+
     return backend->isInputOpen (deviceName);
 }
 
 std::unique_ptr<KVMidiOutput> KVAudioDeviceManager::openMidiOutput (int deviceIndex)
 {
-    return backend->openOutput (deviceIndex);
+    if (auto output = backend->openOutput (deviceIndex))
+        return std::make_unique<MonitoredMidiOutput> (std::move (output));
+
+    return {};
+}
+
+void KVAudioDeviceManager::setOutgoingMidiMonitor (OutgoingMidiMonitor monitor) noexcept
+{
+    outgoingMonitor.store (monitor);
 }
 
 void KVAudioDeviceManager::addMidiInputDeviceCallback (const juce::String& deviceName, KVMidiInputCallback* callback)
@@ -132,21 +185,98 @@ void KVAudioDeviceManager::removeMidiInputDeviceCallback (const juce::String& de
 
 void KVAudioDeviceManager::handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message)
 {
+    handleIncomingMidiMessageInt (deviceName, message, false);
+}
+
+bool KVAudioDeviceManager::injectMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message,
+                                              bool skipExtensionHook)
+{
     const juce::ScopedLock sl (getMidiCallbackLock());
+    if (findOpenMidiInput (deviceName) == nullptr)
+        return false;
+
+    handleIncomingMidiMessageInt (deviceName, message, skipExtensionHook);
+    return true;
+}
+
+bool KVAudioDeviceManager::loopBackToLocalPort (const juce::MidiMessage& message)
+{
+    // A callback that answers the looped-back message by sending to the local port
+    // again runs inside this call: without a bound it would never return.
+    static thread_local int depth = 0;
+
+    if (depth >= maxLoopBackDepth)
+    {
+        ++droppedLoopBacks;
+        return false;
+    }
+
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    if (findOpenMidiInput (localPortName) == nullptr)
+        return false;
+
+    const juce::MidiMessage stamped (message, juce::Time::getMillisecondCounterHiRes() * 0.001);
+
+    struct Nesting
+    {
+        Nesting()  { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting;
+
+    handleIncomingMidiMessageInt (localPortName, stamped, true);
+    return true;
+}
+
+void KVAudioDeviceManager::handleIncomingMidiMessageInt (const juce::String& deviceName, const juce::MidiMessage& incoming,
+                                                         bool skipExtensionHook)
+{
+    const auto size = incoming.getRawDataSize();
+    if (size < 1)
+        return;
+
+    // Active sensing arrives several times a second from many keyboards; it means
+    // nothing here and never waits for the lock.
+    if (incoming.getRawData()[0] == 0xfe)
+        return;
+
+    const juce::ScopedLock sl (getMidiCallbackLock());
+
+    const juce::MidiMessage* message = &incoming;
+
+    // Song Select as a Program Change (two bytes: kept in the message itself, no
+    // allocation on the MIDI thread).
+    juce::MidiMessage converted;
+    if (songSelectToProgramChange && incoming.getRawData()[0] == 0xf3)
+    {
+        const int song = size > 1 ? (incoming.getRawData()[1] & 0x7f) : 0;
+        converted = juce::MidiMessage (0xc0 | juce::jlimit (0, 15, songSelectChannel - 1), song, 0.0);
+        message = &converted;
+    }
 
     auto* input = findOpenMidiInput (deviceName);
 
-    if (handleMidiClockAndTransport (input, message))
+    if (handleMidiClockAndTransport (input, *message))
         return;
 
     if (input != nullptr)
     {
-        if (interceptor != nullptr && interceptor->interceptIncomingMidi (*input, message))
+        if (! skipExtensionHook && interceptor != nullptr && interceptor->interceptIncomingMidi (*input, *message))
             return;
 
-        if (message.isController())
-            input->lastMessages.setValue (message.getControllerNumber(), message.getChannel() - 1,
-                                          message.getControllerValue());
+        // Recorded before the program-change filter: a bank select from an input that
+        // may not switch rackspaces still tells a widget where its controller is.
+        if (message->isController())
+            input->lastMessages.setValue (message->getControllerNumber(), message->getChannel() - 1,
+                                          message->getControllerValue());
+    }
+
+    if (! acceptAnyProgramChange && ! allowedProgramChangeDevices.contains (deviceName))
+    {
+        if (message->isProgramChange())
+            return;
+
+        if (message->isController() && (message->getControllerNumber() == 0 || message->getControllerNumber() == 32))
+            return;
     }
 
     // By index: a callback may remove its own registration while it is called.
@@ -154,7 +284,7 @@ void KVAudioDeviceManager::handleIncomingMidiMessage (const juce::String& device
     {
         const auto r = registrations.getReference (i);
         if (r.deviceName.isEmpty() || r.deviceName == deviceName)
-            r.callback->handleIncomingMidiMessage (deviceName, message);
+            r.callback->handleIncomingMidiMessage (deviceName, *message);
     }
 }
 
@@ -162,7 +292,13 @@ void KVAudioDeviceManager::setSongSelectToProgramChange (bool enabled, int chann
 {
     const juce::ScopedLock sl (getMidiCallbackLock());
     songSelectToProgramChange = enabled;
-    songSelectChannel = juce::jlimit (1, 16, channel);
+    songSelectChannel = juce::isPositiveAndBelow (channel - 1, 16) ? channel : 1;
+}
+
+void KVAudioDeviceManager::addProgramChangeInput (const juce::String& deviceName)
+{
+    const juce::ScopedLock sl (getMidiCallbackLock());
+    allowedProgramChangeDevices.addIfNotAlreadyThere (deviceName);
 }
 
 //==============================================================================

@@ -15,30 +15,36 @@
 
     MIDI ports come from a MidiDeviceBackend (by default the platform's MIDI service
     through JUCE; tests install one of their own before Globals opens the ports).
-    Inputs are addressed by device name. Each open input has a MidiInputProxy (its
-    per-device script table and last controller values). An enabled input delivers
-    its messages to this manager, which, under the MIDI callback lock, first offers
-    each one to the interceptor (the gig script); unless that consumes it, records
-    controller values in the input's tracker and hands the message to every callback
-    registered for that input or for all inputs (the empty name). Outputs are opened
-    by their index in the service's output list.
+    Inputs are addressed by device name: the backend's list (two devices of one name
+    are "name" and "name-2") followed by the system's own "Local KV Port", always last.
+    Each open input has a MidiInputProxy (its per-device script table and last
+    controller values). Outputs are opened by their index in the service's output list;
+    every message sent through one is copied to the outgoing-MIDI monitor.
 
-    The manager also holds the MIDI handling settings that the input layer consults
-    for every incoming message (song select turned into program changes, which
-    devices may send program changes).
+    Every incoming message, from a device, the local port's loop-back or an injection,
+    takes one road (handleIncomingMidiMessageInt), in this order:
+      1. active sensing (0xFE) is dropped before the MIDI lock is taken;
+      2. the rest runs under the MIDI callback lock;
+      3. Song Select becomes a Program Change on the chosen channel when that is on;
+      4. MIDI clock goes no further: from an input that responds to clock it calls the
+         tick hook and feeds the tempo follower (which calls the tempo hook);
+      5. Start and Continue call the transport hook with true, Stop with false, from
+         any input, and go no further;
+      6. unless the caller skips it, the interceptor (the gig script) sees the message
+         first and may consume it; then controller values are recorded, program changes
+         and bank selects from inputs not allowed are dropped, and every callback
+         registered for that input or for all inputs (the empty name) receives it.
 
-    MIDI clock, Start, Continue and Stop never reach the interceptor or the callbacks:
-    clock from an input that responds to clock calls the tick hook and feeds the
-    tempo follower (which calls the tempo hook); Start and Continue call the transport
-    hook with true, Stop with false, from any input.
-
-    Lock order: the MIDI callback lock (the "Globals MIDI lock") is held while a
-    message is handed to the callbacks, so a callback must not wait for the message
-    thread. Registering and removing callbacks and writing the settings take the same
-    lock.
+    Lock order: the MIDI callback lock (the "Globals MIDI lock", re-entrant) is held
+    while a message is handed to the interceptor, the hooks and the callbacks; they run
+    on the delivering thread and must not wait for a thread that may wait for this
+    lock (the message thread). Callers that inject hold it already, which is why it is
+    re-entrant; the local port's loop-back nests at most maxLoopBackDepth deep.
+    Registering and removing callbacks and writing the settings take the same lock.
 
     Threads: the port lists may be read from any thread; inputs are enabled and
-    outputs opened on the message thread; messages arrive on the inputs' threads.
+    outputs opened on the message thread; messages arrive on the inputs' threads (or
+    the injecting caller's). An output may send from any thread.
 */
 class KVAudioDeviceManager : public juce::AudioDeviceManager,
                              private KVMidiInputCallback
@@ -55,19 +61,30 @@ public:
     /** The MIDI device layer in use. */
     MidiDeviceBackend& getMidiBackend() const noexcept   { return *backend; }
 
-    /** The input device names the MIDI service lists now, in its order. */
+    /** The name of the system's own input, which receives what the system sends to a
+        MIDI target of that name. */
+    static constexpr const char* localPortName = "Local KV Port";
+
+    /** How deep loop-backs to the local port may nest on one thread (a message that
+        leads back to the local port again); deeper ones are dropped. */
+    static constexpr int maxLoopBackDepth = 8;
+
+    /** The input device names the MIDI service lists now, in its order, with
+        "Local KV Port" last. */
     juce::StringArray getMidiInputDeviceNames() const;
 
     /** The output device names the MIDI service lists now; index = device index. */
     juce::StringArray getMidiOutputDeviceNames() const;
 
-    /** Opens or closes the named MIDI input. */
+    /** Opens or closes the named MIDI input ("Local KV Port" needs no device). A name
+        not listed, or a device that cannot be opened, leaves the input closed. */
     void setMidiInputEnabled (const juce::String& deviceName, bool enabled);
 
     /** True while the named input is open. */
     bool isMidiInputEnabled (const juce::String& deviceName) const;
 
-    /** Opens the output at this index of the service's output list (null on failure). */
+    /** Opens the output at this index of the service's output list (null on failure).
+        What it sends is copied to the outgoing-MIDI monitor. */
     std::unique_ptr<KVMidiOutput> openMidiOutput (int deviceIndex);
 
     /** Registers a callback for the messages of one input, or of every input when the
@@ -86,10 +103,36 @@ public:
         message thread; the proxy lives until the input is closed. */
     MidiInputProxy* findOpenMidiInput (const juce::String& deviceName) const;
 
+    /** Hands a message to the incoming road as if the named open input had received
+        it (scripts and extensions inject MIDI this way). With skipExtensionHook the
+        interceptor does not see it; the rest of the road is the same. False when no
+        input of that name is open. Takes the MIDI lock (re-entrant: callers may hold
+        it). */
+    bool injectMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message, bool skipExtensionHook);
+
+    /** The local port's loop-back: when "Local KV Port" is open, a copy of the message
+        stamped with the current time enters the incoming road as that input's, without
+        the interceptor. False when the port is closed or the loop-back nests deeper
+        than maxLoopBackDepth on this thread (the message is dropped then). */
+    bool loopBackToLocalPort (const juce::MidiMessage& message);
+
+    /** The number of loop-backs dropped because they nested too deep. */
+    int getNumDroppedLoopBacks() const noexcept   { return droppedLoopBacks.load(); }
+
+    /** Where every message sent through an output opened here is copied (the output's
+        name and the message), on the sending thread, right after it is sent. Null:
+        nowhere. One for the process; the application sets it at start-up. */
+    using OutgoingMidiMonitor = void (*) (const juce::String& outputName, const juce::MidiMessage& message);
+    static void setOutgoingMidiMonitor (OutgoingMidiMonitor monitor) noexcept;
+
     //==============================================================================
     /** Sets whether song select messages become program changes, and on which channel
-        (1..16). Takes the MIDI lock. */
+        (1..16; any other is stored as 1). Takes the MIDI lock. */
     void setSongSelectToProgramChange (bool enabled, int channel);
+
+    /** Allows program changes and bank selects from this input (when not every input
+        is allowed). Takes the MIDI lock. */
+    void addProgramChangeInput (const juce::String& deviceName);
 
     /** The three MIDI clock hooks: the tempo derived from incoming MIDI clock (bpm),
         MIDI Start or Continue (true) and Stop (false), and every MIDI clock message.
@@ -117,10 +160,17 @@ public:
     bool songSelectToProgramChange = false;   ///< guarded by the MIDI lock
     int songSelectChannel = 1;                ///< guarded by the MIDI lock
     bool acceptAnyProgramChange = true;       ///< guarded by the MIDI lock
-    juce::StringArray allowedProgramChangeDevices; ///< guarded by the MIDI lock
+    juce::StringArray allowedProgramChangeDevices; ///< guarded by the MIDI lock (exact names)
 
 private:
+    /** A message from an open device of the backend. */
     void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
+
+    /** The incoming road (see the class comment). */
+    void handleIncomingMidiMessageInt (const juce::String& deviceName, const juce::MidiMessage& message,
+                                       bool skipExtensionHook);
+
+    std::atomic<int> droppedLoopBacks { 0 };
 
     struct Registration
     {

@@ -72,6 +72,11 @@ public:
     /** Opens the output at this index of getOutputDeviceNames(); null when it fails. */
     virtual std::unique_ptr<KVMidiOutput> openOutput (int index) = 0;
 
+    /** Makes a device list unique, as the system names its ports: the second and later
+        devices of one name get "-2", "-3" and so on (the first keeps its name). Backends
+        list and open their inputs under these names. */
+    static juce::StringArray makeNamesUnique (const juce::StringArray& names);
+
     /** Sets where open inputs deliver their messages (null: nowhere). Set it before any
         input is opened; it is read on the input threads. */
     void setInputSink (KVMidiInputCallback* sink) noexcept   { inputSink = sink; }

@@ -56,8 +56,9 @@ TEST_F (MidiPorts, StartUpOpensWhatIsNotExcluded)
     auto* g = start();
     ASSERT_NE (g, nullptr);
 
-    EXPECT_EQ (g->getMidiInputNames(), juce::StringArray ({ "Keys", "Pedals" }));
+    EXPECT_EQ (g->getMidiInputNames(), juce::StringArray ({ "Keys", "Pedals", "Local KV Port" }));
     EXPECT_EQ (midi->getOpenInputs(), juce::StringArray ({ "Keys", "Pedals" }));
+    EXPECT_TRUE (g->getDeviceManager().isMidiInputEnabled ("Local KV Port")) << "the system's own input opens with the rest";
     EXPECT_EQ (g->getMidiInputDeviceIndex ("Pedals"), 1);
     EXPECT_EQ (g->getMidiInputDeviceIndex ("Pads"), -1);
 

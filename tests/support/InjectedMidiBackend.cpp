@@ -114,7 +114,7 @@ std::vector<juce::MidiMessage> InjectedMidiBackend::getSentMessages (const juce:
 juce::StringArray InjectedMidiBackend::getInputDeviceNames()
 {
     const juce::ScopedLock sl (state->lock);
-    return state->inputs;
+    return makeNamesUnique (state->inputs);
 }
 
 juce::StringArray InjectedMidiBackend::getOutputDeviceNames()
@@ -132,7 +132,7 @@ bool InjectedMidiBackend::setInputOpen (const juce::String& name, bool shouldBeO
         return true;
     }
 
-    if (! state->inputs.contains (name))
+    if (! makeNamesUnique (state->inputs).contains (name))
         return false;
 
     state->openInputs.addIfNotAlreadyThere (name);

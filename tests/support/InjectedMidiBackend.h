@@ -31,7 +31,8 @@ public:
     InjectedMidiBackend();
     ~InjectedMidiBackend() override;
 
-    /** The device lists the MIDI service reports from now on. */
+    /** The device lists the MIDI service reports from now on. Inputs of one name are
+        listed, opened and sent from as "name", "name-2" and so on. */
     void setInputDevices (const juce::StringArray& names);
     void setOutputDevices (const juce::StringArray& names);
 
