@@ -221,6 +221,7 @@ void Globals::initialise()
 
     loadDisabledMidiPorts();
     portListChanged = false;
+    deviceManager.updateJackMidiPorts();
 
     {
         const juce::ScopedLock sl (midiInputLock);

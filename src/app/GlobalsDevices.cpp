@@ -335,6 +335,7 @@ void Globals::followAudioDevice()
     {
         deviceManager.restartLastAudioDevice();
         activatePlayingRackspaces();
+        deviceManager.updateJackMidiPorts();
 
         for (auto& name : deviceManager.getMidiInputDeviceNames())
             if (! isMidiPortDisabled (name, true))
@@ -392,6 +393,7 @@ void Globals::applyAudioSettings (const juce::XmlElement* deviceSetupXml)
     setVirtualChannels (0, 0, false);
 
     // 6.
+    deviceManager.updateJackMidiPorts();
     for (auto& name : deviceManager.getMidiInputDeviceNames())
         if (! isMidiPortDisabled (name, true))
             deviceManager.setMidiInputEnabled (name, true);

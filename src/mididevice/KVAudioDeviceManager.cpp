@@ -46,13 +46,49 @@ KVAudioDeviceManager::~KVAudioDeviceManager()
 {
     closeAllInputs();
     backend->setInputSink (nullptr);
+
+    if (jackMidi != nullptr)
+        jackMidi->close();
+    std::atomic_store (&jackMidi, std::shared_ptr<JackMidiDeviceBackend>());
+}
+
+void KVAudioDeviceManager::updateJackMidiPorts()
+{
+    auto* device = getCurrentAudioDevice();
+    const bool onJack = device != nullptr && device->getTypeName() == "JACK";
+
+    if (onJack && jackMidi == nullptr)
+    {
+        auto ports = std::make_shared<JackMidiDeviceBackend>();
+        ports->setInputSink (this);
+        if (ports->open())
+            std::atomic_store (&jackMidi, ports);
+    }
+    else if (! onJack && jackMidi != nullptr)
+    {
+        for (auto& name : jackMidi->getInputDeviceNames())
+            if (enabledInputs.contains (name))
+                setMidiInputEnabled (name, false);
+
+        jackMidi->close();
+        std::atomic_store (&jackMidi, std::shared_ptr<JackMidiDeviceBackend>());
+    }
+}
+
+MidiDeviceBackend& KVAudioDeviceManager::backendOfInput (const juce::String& deviceName) const
+{
+    if (auto jack = std::atomic_load (&jackMidi))
+        if (jack->getInputDeviceNames().contains (deviceName))
+            return *jack;   // held by jackMidi: replaced only on the message thread, where inputs are opened
+
+    return *backend;
 }
 
 void KVAudioDeviceManager::closeAllInputs()
 {
     for (auto& name : enabledInputs)
         if (! isLocalPort (name))
-            backend->setInputOpen (name, false);
+            backendOfInput (name).setInputOpen (name, false);
 
     enabledInputs.clear();
 
@@ -80,12 +116,20 @@ void KVAudioDeviceManager::setMidiBackend (std::shared_ptr<MidiDeviceBackend> ne
 juce::StringArray KVAudioDeviceManager::getMidiInputDeviceNames() const
 {
     auto names = backend->getInputDeviceNames();
+    if (auto jack = std::atomic_load (&jackMidi))
+        names.addArray (jack->getInputDeviceNames());
     names.removeString (localPortName);
     names.add (localPortName);
     return names;
 }
 
-juce::StringArray KVAudioDeviceManager::getMidiOutputDeviceNames() const   { return backend->getOutputDeviceNames(); }
+juce::StringArray KVAudioDeviceManager::getMidiOutputDeviceNames() const
+{
+    auto names = backend->getOutputDeviceNames();
+    if (auto jack = std::atomic_load (&jackMidi))
+        names.addArray (jack->getOutputDeviceNames());
+    return names;
+}
 
 void KVAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, bool enabled)
 {
@@ -102,7 +146,7 @@ void KVAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, 
             }
         }
 
-        if (isLocalPort (deviceName) || backend->setInputOpen (deviceName, true))
+        if (isLocalPort (deviceName) || backendOfInput (deviceName).setInputOpen (deviceName, true))
         {
             enabledInputs.addIfNotAlreadyThere (deviceName);
             return;
@@ -111,7 +155,7 @@ void KVAudioDeviceManager::setMidiInputEnabled (const juce::String& deviceName, 
     else
     {
         if (! isLocalPort (deviceName))
-            backend->setInputOpen (deviceName, false);
+            backendOfInput (deviceName).setInputOpen (deviceName, false);
         enabledInputs.removeString (deviceName);
     }
 
@@ -145,12 +189,17 @@ bool KVAudioDeviceManager::isMidiInputEnabled (const juce::String& deviceName) c
     if (isLocalPort (deviceName))
         return enabledInputs.contains (deviceName);
 
-    return backend->isInputOpen (deviceName);
+    return backendOfInput (deviceName).isInputOpen (deviceName);
 }
 
 std::unique_ptr<KVMidiOutput> KVAudioDeviceManager::openMidiOutput (int deviceIndex)
 {
-    if (auto output = backend->openOutput (deviceIndex))
+    const int numServiceOutputs = backend->getOutputDeviceNames().size();
+    auto output = deviceIndex < numServiceOutputs || jackMidi == nullptr
+                      ? backend->openOutput (deviceIndex)
+                      : jackMidi->openOutput (deviceIndex - numServiceOutputs);
+
+    if (output != nullptr)
         return std::make_unique<MonitoredMidiOutput> (std::move (output));
 
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mididevice/JackMidiDeviceBackend.h"
 #include "mididevice/MidiDeviceBackend.h"
 #include "mididevice/MidiInputProxy.h"
 
@@ -15,8 +16,10 @@
 
     MIDI ports come from a MidiDeviceBackend (by default the platform's MIDI service
     through JUCE; tests install one of their own before Globals opens the ports).
-    Inputs are addressed by device name: the backend's list (two devices of one name
-    are "name" and "name-2") followed by the system's own "Local KV Port", always last.
+    While the audio device is a JACK server, the JACK MIDI ports (JackMidiDeviceBackend)
+    are listed after the backend's. Inputs are addressed by device name: the backend's
+    list (two devices of one name are "name" and "name-2"), the JACK MIDI inputs, and
+    the system's own "Local KV Port", always last.
     Each open input has a MidiInputProxy (its per-device script table and last
     controller values). Outputs are opened by their index in the service's output list;
     every message sent through one is copied to the outgoing-MIDI monitor.
@@ -69,11 +72,20 @@ public:
         leads back to the local port again); deeper ones are dropped. */
     static constexpr int maxLoopBackDepth = 8;
 
-    /** The input device names the MIDI service lists now, in its order, with
-        "Local KV Port" last. */
+    /** Offers the JACK MIDI ports while the audio device is a JACK server, and takes
+        them away (closing their inputs) when it is not. Call it on the message thread
+        after the audio device changes, before the port lists are read. */
+    void updateJackMidiPorts();
+
+    /** The JACK MIDI ports while they are offered, else null. */
+    std::shared_ptr<JackMidiDeviceBackend> getJackMidiPorts() const   { return std::atomic_load (&jackMidi); }
+
+    /** The input device names the MIDI service lists now, in its order, then the JACK
+        MIDI inputs, with "Local KV Port" last. */
     juce::StringArray getMidiInputDeviceNames() const;
 
-    /** The output device names the MIDI service lists now; index = device index. */
+    /** The output device names the MIDI service lists now, then the JACK MIDI outputs;
+        index = device index. */
     juce::StringArray getMidiOutputDeviceNames() const;
 
     /** Opens or closes the named MIDI input ("Local KV Port" needs no device). A name
@@ -179,6 +191,10 @@ private:
     };
 
     std::shared_ptr<MidiDeviceBackend> backend;
+    std::shared_ptr<JackMidiDeviceBackend> jackMidi;   ///< replaced on the message thread; read with atomic_load
+
+    /** The backend that lists this input (the JACK ports or the service's). */
+    MidiDeviceBackend& backendOfInput (const juce::String& deviceName) const;
     juce::Array<Registration> registrations;      ///< guarded by the MIDI lock
     juce::StringArray enabledInputs;              ///< message thread
     std::map<juce::String, std::unique_ptr<MidiInputProxy>> openInputs;   ///< written under the MIDI lock on the message thread

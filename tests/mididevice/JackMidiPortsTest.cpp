@@ -1,0 +1,127 @@
+// The JACK MIDI ports of the device layer on a real JACK server (dummy backend): another
+// JACK client (tools/kvjackmidi) sends into the system's JACK MIDI input and listens to
+// its JACK MIDI output.
+#include "mididevice/KVAudioDeviceManager.h"
+
+#include "base/ProcessLauncher.h"
+
+#include "InjectedMidiBackend.h"
+#include "JackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace
+{
+/** Sends every note and controller it hears straight back out through the output. */
+struct Echo : KVMidiInputCallback
+{
+    void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& m) override
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        heard.add (deviceName + ":" + juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0));
+        stamps.push_back (m.getTimeStamp());
+        if (output != nullptr)
+            output->sendMessageNow (m);
+    }
+
+    std::mutex lock;
+    juce::StringArray heard;
+    std::vector<double> stamps;
+    KVMidiOutput* output = nullptr;
+};
+
+ProcessLauncher::Result jackMidiTool (const juce::StringArray& args)
+{
+    juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/kvjackmidi" };
+    all.addArray (args);
+    return ProcessLauncher::run (all, 30000);
+}
+} // namespace
+
+TEST (JackMidiPorts, OfferedOnAJackServerAndCarryMidiBothWays)
+{
+    kvtest::JackServer jack (48000, 256);
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    auto midi = std::make_shared<kvtest::InjectedMidiBackend>();
+    midi->setInputDevices ({ "Keys" });
+    midi->setOutputDevices ({ "Synth" });
+
+    KVAudioDeviceManager devices;
+    devices.setMidiBackend (midi);
+
+    // No audio device yet: no JACK MIDI ports.
+    devices.updateJackMidiPorts();
+    EXPECT_EQ (devices.getMidiInputDeviceNames(), juce::StringArray ({ "Keys", "Local KV Port" }));
+
+    devices.getAvailableDeviceTypes();
+    devices.setCurrentAudioDeviceType ("JACK", false);
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    setup.outputDeviceName = setup.inputDeviceName = "system";
+    setup.sampleRate = 48000.0;
+    setup.bufferSize = 256;
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+    ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
+
+    devices.updateJackMidiPorts();
+    ASSERT_NE (devices.getJackMidiPorts(), nullptr);
+    EXPECT_EQ (devices.getMidiInputDeviceNames(),
+               juce::StringArray ({ "Keys", "JACK MIDI In 1", "JACK MIDI In 2", "Local KV Port" }));
+    EXPECT_EQ (devices.getMidiOutputDeviceNames(), juce::StringArray ({ "Synth", "JACK MIDI Out 1", "JACK MIDI Out 2" }));
+
+    Echo echo;
+    auto output = devices.openMidiOutput (devices.getMidiOutputDeviceNames().indexOf ("JACK MIDI Out 1"));
+    ASSERT_NE (output, nullptr);
+    EXPECT_EQ (output->getName(), "JACK MIDI Out 1");
+    echo.output = output.get();
+    devices.addMidiInputDeviceCallback ({}, &echo);
+
+    // A closed input hears nothing.
+    auto result = jackMidiTool ({ "--to", "KorvaneMIDI:in_1", "903c64" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    juce::Thread::sleep (100);
+    EXPECT_TRUE (echo.heard.isEmpty());
+
+    devices.setMidiInputEnabled ("JACK MIDI In 1", true);
+    EXPECT_TRUE (devices.isMidiInputEnabled ("JACK MIDI In 1"));
+    EXPECT_FALSE (devices.isMidiInputEnabled ("JACK MIDI In 2"));
+
+    // Through the same road as any input (active sensing stays out), and back out.
+    const double before = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    result = jackMidiTool ({ "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1", "--listen", "1000",
+                             "903c64", "fe", "b00740", "f0 7e 7f 06 01 f7", "803c00" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const juce::StringArray sent { "JACK MIDI In 1:903c64", "JACK MIDI In 1:b00740", "JACK MIDI In 1:f07e7f0601f7",
+                                   "JACK MIDI In 1:803c00" };
+    {
+        const std::lock_guard<std::mutex> l (echo.lock);
+        EXPECT_EQ (echo.heard, sent);
+        for (auto stamp : echo.stamps)
+        {
+            EXPECT_GE (stamp, before - 0.05) << "stamped on the system's MIDI clock";
+            EXPECT_LE (stamp, juce::Time::getMillisecondCounterHiRes() * 0.001);
+        }
+    }
+    EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()),
+               juce::StringArray ({ "903c64", "b00740", "f07e7f0601f7", "803c00" }));
+
+    // Excluded by the performer: closed again.
+    devices.setMidiInputEnabled ("JACK MIDI In 1", false);
+    jackMidiTool ({ "--to", "KorvaneMIDI:in_1", "903c64" });
+    juce::Thread::sleep (100);
+    EXPECT_EQ (echo.heard.size(), sent.size());
+
+    // Another device type: the ports go; an output still held sends nowhere, harmlessly.
+    devices.setMidiInputEnabled ("JACK MIDI In 2", true);
+    devices.closeAudioDevice();
+    devices.updateJackMidiPorts();
+    EXPECT_EQ (devices.getJackMidiPorts(), nullptr);
+    EXPECT_FALSE (devices.isMidiInputEnabled ("JACK MIDI In 2"));
+    EXPECT_EQ (devices.getMidiInputDeviceNames(), juce::StringArray ({ "Keys", "Local KV Port" }));
+    output->sendMessageNow (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1));
+
+    devices.removeMidiInputDeviceCallback ({}, &echo);
+}

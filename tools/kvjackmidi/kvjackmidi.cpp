@@ -1,0 +1,230 @@
+// kvjackmidi [--to PORT] [--from PORT] [--listen MS] [--gap MS] [--timeout MS] [MESSAGE ...]
+//
+// Joins the JACK server (JACK_DEFAULT_SERVER). With --to, waits up to the time-out for
+// the JACK MIDI input port of that full name ("client:port") to exist, connects its
+// own output to it and sends each MESSAGE (hex bytes, e.g. 903c64 or "90 3c 64") in
+// order, --gap milliseconds apart (default 20). With --from, connects that JACK MIDI
+// output port to its own input and prints every message that arrives, one line each
+// as lower-case hex bytes ("903c64"), from the start until --listen milliseconds after
+// the last message was sent (default 500). Exit code 0 when done, 1 when a port never
+// appeared or could not be connected, 2 on a usage error.
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Client
+{
+    jack_port_t* out = nullptr;
+    jack_port_t* in = nullptr;
+    jack_ringbuffer_t* toSend = nullptr;     // [size byte][bytes], main thread -> process
+    jack_ringbuffer_t* received = nullptr;   // [size byte][bytes], process -> main thread
+};
+
+int process (jack_nframes_t frames, void* arg)
+{
+    auto& c = *static_cast<Client*> (arg);
+
+    auto* outBuffer = jack_port_get_buffer (c.out, frames);
+    jack_midi_clear_buffer (outBuffer);
+
+    unsigned char size = 0;
+    while (jack_ringbuffer_peek (c.toSend, reinterpret_cast<char*> (&size), 1) == 1
+           && jack_ringbuffer_read_space (c.toSend) >= 1u + size)
+    {
+        auto* data = jack_midi_event_reserve (outBuffer, 0, size);
+        if (data == nullptr)
+            break;
+        jack_ringbuffer_read_advance (c.toSend, 1);
+        jack_ringbuffer_read (c.toSend, reinterpret_cast<char*> (data), size);
+    }
+
+    auto* inBuffer = jack_port_get_buffer (c.in, frames);
+    const auto count = jack_midi_get_event_count (inBuffer);
+    for (jack_nframes_t i = 0; i < count; ++i)
+    {
+        jack_midi_event_t event;
+        if (jack_midi_event_get (&event, inBuffer, i) != 0 || event.size == 0 || event.size > 255)
+            continue;
+        if (jack_ringbuffer_write_space (c.received) < 1 + event.size)
+            continue;
+        const auto eventSize = (unsigned char) event.size;
+        jack_ringbuffer_write (c.received, reinterpret_cast<const char*> (&eventSize), 1);
+        jack_ringbuffer_write (c.received, reinterpret_cast<const char*> (event.buffer), event.size);
+    }
+
+    return 0;
+}
+
+bool parseHex (const std::string& text, std::vector<unsigned char>& bytes)
+{
+    std::string digits;
+    for (char ch : text)
+        if (! std::isspace ((unsigned char) ch))
+            digits += ch;
+
+    if (digits.empty() || digits.size() % 2 != 0 || digits.size() > 2 * 255)
+        return false;
+
+    for (size_t i = 0; i < digits.size(); i += 2)
+    {
+        char* end = nullptr;
+        const std::string pair = digits.substr (i, 2);
+        const long value = std::strtol (pair.c_str(), &end, 16);
+        if (end != pair.c_str() + 2)
+            return false;
+        bytes.push_back ((unsigned char) value);
+    }
+    return true;
+}
+
+bool waitForPort (jack_client_t* client, const std::string& name, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (jack_port_by_name (client, name.c_str()) != nullptr)
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    return false;
+}
+
+void printReceived (Client& c)
+{
+    unsigned char size = 0;
+    while (jack_ringbuffer_peek (c.received, reinterpret_cast<char*> (&size), 1) == 1
+           && jack_ringbuffer_read_space (c.received) >= 1u + size)
+    {
+        unsigned char bytes[256];
+        jack_ringbuffer_read_advance (c.received, 1);
+        jack_ringbuffer_read (c.received, reinterpret_cast<char*> (bytes), size);
+
+        for (unsigned i = 0; i < size; ++i)
+            std::printf ("%02x", bytes[i]);
+        std::printf ("\n");
+        std::fflush (stdout);
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::string to, from;
+    int listenMs = 500, gapMs = 20, timeoutMs = 10000;
+    std::vector<std::vector<unsigned char>> messages;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+
+        if (arg == "--to" && hasValue)              to = argv[++i];
+        else if (arg == "--from" && hasValue)       from = argv[++i];
+        else if (arg == "--listen" && hasValue)     listenMs = std::atoi (argv[++i]);
+        else if (arg == "--gap" && hasValue)        gapMs = std::atoi (argv[++i]);
+        else if (arg == "--timeout" && hasValue)    timeoutMs = std::atoi (argv[++i]);
+        else
+        {
+            std::vector<unsigned char> bytes;
+            if (! parseHex (arg, bytes))
+            {
+                std::fprintf (stderr, "kvjackmidi: not a message: %s\n", arg.c_str());
+                return 2;
+            }
+            messages.push_back (bytes);
+        }
+    }
+
+    if (to.empty() && from.empty())
+    {
+        std::fprintf (stderr, "usage: kvjackmidi [--to PORT] [--from PORT] [--listen MS] [--gap MS] [--timeout MS] [MESSAGE ...]\n");
+        return 2;
+    }
+
+    jack_status_t status;
+    auto* client = jack_client_open ("kvjackmidi", JackNoStartServer, &status);
+    if (client == nullptr)
+    {
+        std::fprintf (stderr, "kvjackmidi: no JACK server\n");
+        return 1;
+    }
+
+    Client c;
+    c.toSend = jack_ringbuffer_create (1 << 16);
+    c.received = jack_ringbuffer_create (1 << 16);
+    c.out = jack_port_register (client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    c.in = jack_port_register (client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback (client, process, &c);
+
+    int result = 0;
+    if (jack_activate (client) != 0)
+    {
+        std::fprintf (stderr, "kvjackmidi: cannot activate\n");
+        result = 1;
+    }
+
+    if (result == 0 && ! from.empty())
+    {
+        if (! waitForPort (client, from, timeoutMs) || jack_connect (client, from.c_str(), jack_port_name (c.in)) != 0)
+        {
+            std::fprintf (stderr, "kvjackmidi: cannot listen to %s\n", from.c_str());
+            result = 1;
+        }
+    }
+
+    if (result == 0 && ! to.empty())
+    {
+        if (! waitForPort (client, to, timeoutMs) || jack_connect (client, jack_port_name (c.out), to.c_str()) != 0)
+        {
+            std::fprintf (stderr, "kvjackmidi: cannot send to %s\n", to.c_str());
+            result = 1;
+        }
+        else
+        {
+            // Let the connection settle for a period or two before the first message.
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+            for (auto& m : messages)
+            {
+                while (jack_ringbuffer_write_space (c.toSend) < 1 + m.size())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+                const auto size = (unsigned char) m.size();
+                jack_ringbuffer_write (c.toSend, reinterpret_cast<const char*> (&size), 1);
+                jack_ringbuffer_write (c.toSend, reinterpret_cast<const char*> (m.data()), m.size());
+                printReceived (c);
+                std::this_thread::sleep_for (std::chrono::milliseconds (gapMs));
+            }
+        }
+    }
+
+    if (result == 0 && ! from.empty())
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (listenMs);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            printReceived (c);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        printReceived (c);
+    }
+
+    jack_deactivate (client);
+    jack_client_close (client);
+    jack_ringbuffer_free (c.toSend);
+    jack_ringbuffer_free (c.received);
+    return result;
+}
