@@ -55,7 +55,7 @@ KVAudioDeviceManager::~KVAudioDeviceManager()
 void KVAudioDeviceManager::updateJackMidiPorts()
 {
     auto* device = getCurrentAudioDevice();
-    const bool onJack = device != nullptr && device->getTypeName() == "JACK";
+    const bool onJack = jackMidiOffered && device != nullptr && device->getTypeName() == "JACK";
 
     if (onJack && jackMidi == nullptr)
     {

@@ -77,6 +77,11 @@ public:
         after the audio device changes, before the port lists are read. */
     void updateJackMidiPorts();
 
+    /** Whether JACK MIDI ports are offered at all on a JACK server (they are unless
+        turned off; a host that brings MIDI ports of its own, such as a test's, may
+        turn them off). Takes effect at the next updateJackMidiPorts. */
+    void setJackMidiPortsOffered (bool shouldBeOffered) noexcept   { jackMidiOffered = shouldBeOffered; }
+
     /** The JACK MIDI ports while they are offered, else null. */
     std::shared_ptr<JackMidiDeviceBackend> getJackMidiPorts() const   { return std::atomic_load (&jackMidi); }
 
@@ -191,6 +196,7 @@ private:
     };
 
     std::shared_ptr<MidiDeviceBackend> backend;
+    bool jackMidiOffered = true;                       ///< message thread
     std::shared_ptr<JackMidiDeviceBackend> jackMidi;   ///< replaced on the message thread; read with atomic_load
 
     /** The backend that lists this input (the JACK ports or the service's). */

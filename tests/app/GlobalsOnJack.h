@@ -67,6 +67,9 @@ struct GlobalsOnJack : public ::testing::Test
         pump (20);
     }
 
+    /** Whether the JACK server's MIDI ports are listed beside the injected ones. */
+    bool offerJackMidiPorts = true;
+
     /** Starts Globals with the injected MIDI ports; null without a JACK server. */
     Globals* start()
     {
@@ -78,6 +81,7 @@ struct GlobalsOnJack : public ::testing::Test
 
         auto* g = Globals::getInstance();
         g->getDeviceManager().setMidiBackend (midi);
+        g->getDeviceManager().setJackMidiPortsOffered (offerJackMidiPorts);
         g->initialise();
         return g;
     }

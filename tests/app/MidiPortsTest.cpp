@@ -8,6 +8,9 @@ namespace
 {
 struct MidiPorts : public kvtest::GlobalsOnJack
 {
+    // Only the injected ports: the server's own JACK MIDI ports are tested elsewhere.
+    MidiPorts()   { offerJackMidiPorts = false; }
+
     // Collects what the inputs deliver through the device manager.
     struct Listener : public KVMidiInputCallback
     {
