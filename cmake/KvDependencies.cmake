@@ -40,3 +40,6 @@ endif()
 if(KV_BUILD_BENCHMARKS)
     find_package(benchmark REQUIRED)
 endif()
+
+# liblo: decodes the OSC datagrams the server receives (it keeps the sender's address).
+pkg_check_modules(KV_LIBLO REQUIRED IMPORTED_TARGET liblo)

@@ -1,4 +1,5 @@
 #include "app/ApplicationMainWindowHost.h"
+#include "osc/OSCServer.h"
 #include "engine/NewGigAndLoadErrors.h"
 #include "ui/Hints.h"
 #include "ui/WebLinks.h"
@@ -388,6 +389,12 @@ void ApplicationMainWindowHost::reportGigLoadError (const juce::String& fileName
 void ApplicationMainWindowHost::openWebLink (const juce::StringArray& items)
 {
     ::openWebLink (items);
+}
+
+void ApplicationMainWindowHost::checkOscServer()
+{
+    if (auto* server = OSCServer::getInstanceIfExists())
+        server->checkListening();
 }
 
 void ApplicationMainWindowHost::showRandomHint (bool force)

@@ -47,6 +47,7 @@ public:
     void reportGigLoadError (const juce::String& fileName, const juce::String& error) override;
     void openWebLink (const juce::StringArray& items) override;
     void showRandomHint (bool force) override;
+    void checkOscServer() override;
     TunerView* getTunerView (bool create) override;
 
     bool isRecording() const override;

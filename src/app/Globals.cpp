@@ -519,6 +519,10 @@ void Globals::shutdown()
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         g->getBroadcaster().removeActionListener (bus);
 
+    // No OSC handler may run while the scripts and rackspaces go.
+    if (auto* server = OSCServer::getInstanceIfExists())
+        server->disconnect();
+
     deleteService (kvTimers);
     EngineServices::getInstance().gigScript = nullptr;
     g->getDeviceManager().setMidiInputInterceptor (nullptr);   // waits for a message being dispatched

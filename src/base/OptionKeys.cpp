@@ -99,6 +99,7 @@ const std::vector<Info>& getCatalogue()
         { OSCRemoteClientListeningPort, T::integer, "54341", "GS" },
         { OSCRemoteClientIsLemur, T::boolean, "0", "G" },
         { OSCRemoteTargetName, T::text, "", "GS" },
+        { OSCAllowedSenders, T::text, nullptr, "GS" },
         { MidiInOSCPatchbayAllowed, T::boolean, "0", "GS" },
         { WidgetDirectOSCAllowed, T::boolean, "0", "GS" },
         { OSC_TARGET_DEFINITION_LIST, T::xml, nullptr, "D" },

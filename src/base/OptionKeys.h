@@ -105,6 +105,9 @@ constexpr const char* OSCRemoteClientIPAddress = "OSCRemoteClientIPAddress";
 constexpr const char* OSCRemoteClientListeningPort = "OSCRemoteClientListeningPort";
 constexpr const char* OSCRemoteClientIsLemur = "OSCRemoteClientIsLemur";
 constexpr const char* OSCRemoteTargetName = "OSCRemoteTargetName";
+/** Hosts other than this machine whose OSC is served: addresses separated by commas or
+    spaces, "*" for any; unset, the remote client's address. */
+constexpr const char* OSCAllowedSenders = "OSCAllowedSenders";
 constexpr const char* MidiInOSCPatchbayAllowed = "MidiInOSCPatchbayAllowed";
 constexpr const char* WidgetDirectOSCAllowed = "WidgetDirectOSCAllowed";
 constexpr const char* OSC_TARGET_DEFINITION_LIST = "OSC_TARGET_DEFINITION_LIST";

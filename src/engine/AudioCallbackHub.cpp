@@ -1,4 +1,5 @@
 #include "engine/AudioCallbackHub.h"
+#include "base/AudioThreadMark.h"
 
 namespace
 {
@@ -217,6 +218,7 @@ void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inp
                                                          const juce::AudioIODeviceCallbackContext& context)
 {
     // The device manager already holds the audio-callback lock here.
+    const AudioThreadMark::Scope audioThread;
     ++deviceCallbackCount;
 
     if (numSamples <= 0)

@@ -88,6 +88,12 @@ namespace
     }
 }
 
+juce::ReadWriteLock& RackSpace::getOSCDispatchLock() noexcept
+{
+    static juce::ReadWriteLock lock;
+    return lock;
+}
+
 //==============================================================================
 // Construction and destruction
 //==============================================================================
@@ -209,6 +215,12 @@ RackSpace::~RackSpace()
     // rackspace's overrides: from here on none can reach it.
     detachLifeline();
     beingDestroyed = true;
+
+    // Waits for an OSC handler of this rackspace running on the receive thread; later
+    // dispatches see the mark and pass it by.
+    {
+        const juce::ScopedWriteLock waitForHandlers (getOSCDispatchLock());
+    }
 
     {
         auto& live = liveRackspaces();

@@ -316,7 +316,7 @@ public:
     std::atomic<bool> applyingVariation { false };
     bool blocksStillActive = false;
     int silenceCountdown = 0;
-    bool beingDestroyed = false;
+    std::atomic<bool> beingDestroyed { false };
     juce::String lastDocumentPath;
 
     /** Predictive-loading state of the blocks: 0 loaded, 1 placeholders waiting,
@@ -327,6 +327,18 @@ public:
     /** The rackspace's own notification bus. */
     KorvaneNotificationSystem& getNotificationSystem() noexcept   { return *notifications; }
     const juce::String& getName() const noexcept   { return name; }
+
+    /** The text in front of every OSC address the rackspace registers ("" for an
+        ordinary rackspace, "/GlobalRackspace" for the global one). */
+    const juce::String& getOSCPrefix() const noexcept   { return oscPrefix; }
+
+    /** Held shared by the OSC receive thread while it picks the current or global
+        rackspace and runs its handlers; a rackspace being destroyed takes it exclusively
+        once, after it is marked, so no handler of it still runs and none starts. */
+    static juce::ReadWriteLock& getOSCDispatchLock() noexcept;
+
+    /** True from the start of the destructor. Any thread. */
+    bool isBeingDestroyed() const noexcept   { return beingDestroyed.load(); }
 
     /** The fade-out timer period and the silence rules of deactivation. */
     static constexpr int fadeOutTimerIntervalMs = 100;

@@ -1,18 +1,205 @@
 #include "osc/OSCServer.h"
 
+#include "base/AppProperties.h"
+#include "base/AudioThreadMark.h"
+#include "base/DialogService.h"
 #include "base/LifecycleTrace.h"
+#include "base/OptionKeys.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/RackSpace.h"
+#include "osc/OSCPacketDecoder.h"
+#include "script/host/GigScript.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <ctime>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
 
 namespace
 {
 std::atomic<OSCServer*> instance { nullptr };
+
+/** The text of a datagram's source address. */
+juce::String addressText (const sockaddr_storage& from)
+{
+    char text[INET6_ADDRSTRLEN] {};
+    if (from.ss_family == AF_INET6)
+        inet_ntop (AF_INET6, &reinterpret_cast<const sockaddr_in6&> (from).sin6_addr, text, sizeof (text));
+    else if (from.ss_family == AF_INET)
+        inet_ntop (AF_INET, &reinterpret_cast<const sockaddr_in&> (from).sin_addr, text, sizeof (text));
+    return OSCSenderPolicy::normalise (text);
 }
 
+juce::OSCMessage messageOf (const OSCRealtimeRecord& record)
+{
+    juce::OSCMessage m { juce::OSCAddressPattern (juce::String::fromUTF8 (record.address)) };
+    for (int i = 0; i < record.numArguments; ++i)
+    {
+        const auto& a = record.arguments[(size_t) i];
+        if (a.type == 'f')
+            m.addFloat32 (a.f);
+        else
+            m.addInt32 (a.i);
+    }
+    return m;
+}
+} // namespace
+
+//==============================================================================
+/** The receive thread: one UDP socket on every interface (IPv6 with IPv4 mapped, or
+    IPv4 alone where IPv6 is missing). */
+class OSCServer::Receiver : public juce::Thread
+{
+public:
+    explicit Receiver (OSCServer& s) : juce::Thread ("OSC"), server (s) {}
+
+    ~Receiver() override
+    {
+        stop();
+    }
+
+    bool bindTo (int port)
+    {
+        if (port <= 0 || port > 65535)
+            return false;
+
+        fd = socket (AF_INET6, SOCK_DGRAM, 0);
+        if (fd >= 0)
+        {
+            int off = 0;
+            setsockopt (fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof (off));
+            sockaddr_in6 a {};
+            a.sin6_family = AF_INET6;
+            a.sin6_addr = in6addr_any;
+            a.sin6_port = htons ((uint16_t) port);
+            if (bind (fd, reinterpret_cast<sockaddr*> (&a), sizeof (a)) == 0)
+                return true;
+            const bool inUse = errno == EADDRINUSE;
+            close (fd);
+            fd = -1;
+            if (inUse)
+                return false;
+        }
+
+        fd = socket (AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl (INADDR_ANY);
+        a.sin_port = htons ((uint16_t) port);
+        if (bind (fd, reinterpret_cast<sockaddr*> (&a), sizeof (a)) == 0)
+            return true;
+        close (fd);
+        fd = -1;
+        return false;
+    }
+
+    void stop()
+    {
+        signalThreadShouldExit();
+        stopThread (2000);
+        if (fd >= 0)
+        {
+            close (fd);
+            fd = -1;
+        }
+    }
+
+    void run() override
+    {
+        std::vector<char> buffer (65536);
+
+        while (! threadShouldExit())
+        {
+            pollfd p { fd, POLLIN, 0 };
+            const int ready = poll (&p, 1, 100);
+            if (ready <= 0 || (p.revents & POLLIN) == 0)
+                continue;
+
+            sockaddr_storage from {};
+            socklen_t fromLength = sizeof (from);
+            const auto n = recvfrom (fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*> (&from), &fromLength);
+            if (n > 0)
+                server.receivedDatagram (buffer.data(), (size_t) n, addressText (from));
+        }
+    }
+
+private:
+    OSCServer& server;
+    int fd = -1;
+};
+
+//==============================================================================
+/** The send thread "OSCTxQueue": writes the audio thread's records first, then one
+    queued entry at a time; sleeps on a semaphore (at most 450 ms) when both are empty. */
+class OSCServer::Sender : public juce::Thread
+{
+public:
+    explicit Sender (OSCServer& s) : juce::Thread ("OSCTxQueue"), server (s) {}
+
+    ~Sender() override
+    {
+        signalThreadShouldExit();
+        server.wakeSender();
+        stopThread (1000);
+    }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            bool worked = false;
+
+            OSCRealtimeRecord record;
+            while (server.realtimeQueue.pop (record))
+            {
+                server.transmitRecord (record);
+                worked = true;
+            }
+
+            Entry entry;
+            if (server.takeEntry (entry))
+            {
+                server.transmit (entry);
+                worked = true;
+            }
+
+            if (! worked)
+            {
+                timespec until {};
+                clock_gettime (CLOCK_REALTIME, &until);
+                until.tv_nsec += 450 * 1000000L;
+                if (until.tv_nsec >= 1000000000L)
+                {
+                    until.tv_sec += 1;
+                    until.tv_nsec -= 1000000000L;
+                }
+                while (sem_timedwait (&server.wakeUp, &until) != 0 && errno == EINTR) {}
+            }
+        }
+    }
+
+private:
+    OSCServer& server;
+};
+
+//==============================================================================
 OSCServer* OSCServer::getInstance()
 {
     if (auto* s = instance.load())
         return s;
     auto* s = new OSCServer();
     instance = s;
+    s->sender->startThread();
+    s->applySettings();
     return s;
 }
 
@@ -33,24 +220,387 @@ void OSCServer::deleteInstance()
 OSCServer::OSCServer()
 {
     LifecycleTrace::created ("OSCServer");
-    sendQueue.startThread();
+    sem_init (&wakeUp, 0, 0);
+    sendSocket.connect ("127.0.0.1", 9);   // binds the kept socket to a port the system chooses
+    receiver = std::make_unique<Receiver> (*this);
+    sender = std::make_unique<Sender> (*this);
 }
 
 OSCServer::~OSCServer()
 {
-    sendQueue.stopThread (1000);
+    sender.reset();
+    receiver.reset();
+    handlers.clearAllHandlers();
+    sem_destroy (&wakeUp);
     LifecycleTrace::deleted ("OSCServer");
+}
+
+//==============================================================================
+void OSCServer::applySettings()
+{
+    auto& engine = EngineServices::getInstance();
+    const bool on = engine.getBoolOption (OptionKeys::OSCEnabled);
+    const int port = engine.getIntOption (OptionKeys::OSCRackspaceListeningPort);
+    const auto clientAddress = engine.getStringOption (OptionKeys::OSCRemoteClientIPAddress).trim();
+    const int clientPort = engine.getIntOption (OptionKeys::OSCRemoteClientListeningPort);
+
+    std::optional<juce::String> allowed;
+    if (auto* options = engine.options)
+        if (options->containsKey (OptionKeys::OSCAllowedSenders))
+            allowed = options->getValue (OptionKeys::OSCAllowedSenders);
+
+    {
+        const std::lock_guard<std::mutex> sl (settingsLock);
+        remoteClientAddress = clientAddress;
+        remoteClientPort = clientPort;
+        senderPolicy = OSCSenderPolicy (allowed ? &*allowed : nullptr, clientAddress);
+    }
+    enabled = on;
+    listeningPort = port;
+
+    disconnect();
+    if (! suspended.load() && enabled.load())
+        connect();
+}
+
+bool OSCServer::connect()
+{
+    if (connected.load())
+        return true;
+
+    receiver = std::make_unique<Receiver> (*this);
+    loggedRefusedSenders.clear();
+
+    if (! receiver->bindTo (listeningPort.load()))
+        return false;
+
+    receiver->startThread();
+    connected = true;
+    return true;
 }
 
 bool OSCServer::disconnect()
 {
-    const bool was = connected;
+    if (! connected.load())
+        return false;
+
+    receiver->stop();
     connected = false;
-    return was;
+    return false;
 }
 
-void OSCServer::SendQueue::run()
+bool OSCServer::checkListening()
 {
-    while (! threadShouldExit())
-        wait (-1);
+    if (! enabled.load() || connected.load())
+        return true;
+
+    showListeningFailure (listeningPort.load());
+    disconnect();
+    enabled = false;
+
+    if (auto* properties = AppProperties::getInstanceIfCreated())
+        properties->setOSCEnabled (false);
+    else if (auto* options = EngineServices::getInstance().options)
+        options->setValue (OptionKeys::OSCEnabled, false);
+    return false;
+}
+
+void OSCServer::showListeningFailure (int port)
+{
+    juce::Logger::writeToLog ("OSC: port " + juce::String (port) + " could not be opened; OSC switched off");
+    DialogService::showMessage (DialogService::Icon::warning,
+                                "OSC Listening Failure: port number " + juce::String (port),
+                                "Korvane could not open your selected port and will not be able to respond to OSC messages.\n\n"
+                                "The most likely reason for this failure is because some other application (possibly even a "
+                                "second instance of Korvane) is already listening on that port.\n\n\n"
+                                "Possible solutions:\n"
+                                "   1) Close the other application if you don't need it.\n"
+                                "   2) Change the listening port number in this Korvane instance.");
+}
+
+void OSCServer::setSuspended (bool shouldBeSuspended)
+{
+    suspended = shouldBeSuspended;
+    if (! shouldBeSuspended && enabled.load())
+        connect();
+}
+
+juce::String OSCServer::getRemoteClientAddress() const
+{
+    const std::lock_guard<std::mutex> sl (settingsLock);
+    return remoteClientAddress;
+}
+
+int OSCServer::getRemoteClientPort() const
+{
+    const std::lock_guard<std::mutex> sl (settingsLock);
+    return remoteClientPort;
+}
+
+OSCSenderPolicy OSCServer::getSenderPolicy() const
+{
+    const std::lock_guard<std::mutex> sl (settingsLock);
+    return senderPolicy;
+}
+
+OSCServer::Counters OSCServer::getCounters() const noexcept
+{
+    Counters c;
+    c.sent = sentCount.load();
+    c.droppedQueueFull = droppedQueueFull.load();
+    c.droppedRealtime = realtimeQueue.getNumDropped();
+    c.refusedOnAudioThread = refusedOnAudioThread.load();
+    c.refusedSenders = refusedSenders.load();
+    c.undecodable = undecodable.load();
+    return c;
+}
+
+//==============================================================================
+// Receiving
+//==============================================================================
+void OSCServer::receivedDatagram (const char* data, size_t size, const juce::String& senderAddress)
+{
+    if (! getSenderPolicy().isAllowed (senderAddress))
+    {
+        ++refusedSenders;
+        if (loggedRefusedSenders.insert (senderAddress).second)
+            juce::Logger::writeToLog ("OSC: ignored messages from " + senderAddress
+                                      + " (not listed in the allowed OSC senders)");
+        return;
+    }
+
+    auto messages = std::make_shared<std::vector<juce::OSCMessage>>();
+    undecodable += OSCPacketDecoder::decode (data, size, *messages);
+    if (messages->empty())
+        return;
+
+    for (auto& m : *messages)
+        dispatch (m, true);
+
+    juce::MessageManager::callAsync ([messages]
+    {
+        if (auto* s = OSCServer::getInstanceIfExists())
+            for (auto& m : *messages)
+                s->dispatch (m, false);
+    });
+}
+
+void OSCServer::dispatch (const juce::OSCMessage& message, bool onReceiveThread)
+{
+    const auto address = message.getAddressPattern().toString();
+    auto find = [&] (ActionCallback& tables)
+    {
+        return onReceiveThread ? tables.handleRealtimeMessage (address) : tables.handleMessage (address);
+    };
+
+    auto& engine = EngineServices::getInstance();
+    bool handled = false;
+
+    {
+        std::optional<juce::ScopedReadLock> guard;
+        if (onReceiveThread)
+            guard.emplace (RackSpace::getOSCDispatchLock());
+
+        if (auto* gig = engine.gigManager)
+        {
+            if (auto* current = gig->getCurrentRackspace (false); current != nullptr && ! current->isBeingDestroyed())
+                if (auto handler = find (*current))
+                {
+                    handled = true;
+                    handler (message);
+                }
+
+            if (auto* global = gig->getGlobalRackspace(); global != nullptr && ! global->isBeingDestroyed())
+            {
+                auto handler = find (*global);
+                handled = handler != nullptr;
+                if (handler)
+                    handler (message);
+            }
+        }
+
+        if (! handled)
+            if (auto handler = find (handlers))
+                handler (message);
+
+        // The gig script hears every message on the receive thread, handled or not.
+        if (onReceiveThread)
+            if (auto* script = engine.gigScript)
+                if (auto handler = script->handleRealtimeMessage (address))
+                    handler (message);
+    }
+}
+
+//==============================================================================
+// Sending
+//==============================================================================
+bool OSCServer::resolveDestination (juce::String& host, int& port) const
+{
+    if (suspended.load() || ! enabled.load())
+        return false;
+
+    if (host.isEmpty() || port < 0)
+    {
+        const std::lock_guard<std::mutex> sl (settingsLock);
+        if (host.isEmpty())
+            host = remoteClientAddress;
+        if (port < 0)
+            port = remoteClientPort;
+    }
+    return host.isNotEmpty() && port > 0 && port <= 65535;
+}
+
+void OSCServer::sendMessage (const juce::OSCMessage& message, const juce::String& host, int port, bool immediately)
+{
+    if (AudioThreadMark::isAudioThread())
+    {
+        ++refusedOnAudioThread;
+        return;
+    }
+
+    Entry e;
+    e.kind = 1;
+    e.message = message;
+    e.host = host;
+    e.port = port;
+    if (! resolveDestination (e.host, e.port))
+        return;
+
+    if (immediately)
+        transmit (e);
+    else
+        enqueue (std::move (e));
+}
+
+void OSCServer::sendBundle (const juce::OSCBundle& bundle, const juce::String& host, int port, bool immediately)
+{
+    if (AudioThreadMark::isAudioThread())
+    {
+        ++refusedOnAudioThread;
+        return;
+    }
+
+    Entry e;
+    e.kind = 2;
+    e.bundle = bundle;
+    e.host = host;
+    e.port = port;
+    if (! resolveDestination (e.host, e.port))
+        return;
+
+    if (immediately)
+        transmit (e);
+    else
+        enqueue (std::move (e));
+}
+
+void OSCServer::sendBundleToRemoteClient (const juce::OSCBundle& bundle)
+{
+    sendBundle (bundle, {}, -1, false);
+}
+
+void OSCServer::enqueue (Entry&& entry)
+{
+    {
+        const std::lock_guard<std::mutex> sl (queueLock);
+        if (queue.size() >= maxQueuedEntries)
+        {
+            ++droppedQueueFull;
+            return;
+        }
+        queue.push_back (std::move (entry));
+    }
+    wakeSender();
+}
+
+bool OSCServer::takeEntry (Entry& entry)
+{
+    const std::lock_guard<std::mutex> sl (queueLock);
+    if (queue.empty())
+        return false;
+    entry = std::move (queue.front());
+    queue.pop_front();
+    return true;
+}
+
+void OSCServer::wakeSender() noexcept
+{
+    int value = 0;
+    if (sem_getvalue (&wakeUp, &value) == 0 && value > 0)
+        return;
+    sem_post (&wakeUp);
+}
+
+void OSCServer::transmit (const Entry& entry)
+{
+    // The socket layer never runs on the audio thread.
+    if (AudioThreadMark::isAudioThread())
+    {
+        ++refusedOnAudioThread;
+        return;
+    }
+
+    // Entries queued before OSC was switched off or suspended are dropped here.
+    if (suspended.load() || ! enabled.load())
+        return;
+
+    const std::lock_guard<std::mutex> sl (socketLock);
+    try
+    {
+        const bool ok = entry.kind == 1 ? sendSocket.sendToIPAddress (entry.host, entry.port, entry.message)
+                                        : sendSocket.sendToIPAddress (entry.host, entry.port, entry.bundle);
+        if (ok)
+            ++sentCount;
+    }
+    catch (const juce::OSCException&)
+    {
+    }
+}
+
+void OSCServer::transmitRecord (const OSCRealtimeRecord& record)
+{
+    Entry e;
+    e.kind = 1;
+    try
+    {
+        e.message = messageOf (record);
+    }
+    catch (const juce::OSCException&)
+    {
+        ++undecodable;
+        return;
+    }
+    e.host = juce::String::fromUTF8 (record.host);
+    e.port = record.port;
+    if (resolveDestination (e.host, e.port))
+        transmit (e);
+}
+
+bool OSCServer::pushRealtime (const OSCRealtimeRecord& record) noexcept
+{
+    if (suspended.load() || ! enabled.load())
+        return false;
+    if (! realtimeQueue.push (record))
+        return false;
+    wakeSender();
+    return true;
+}
+
+bool OSCServer::pushParameterFeedback (const char* handle, int parameterIndex, float value) noexcept
+{
+    if (handle == nullptr || handle[0] == 0 || suspended.load() || ! enabled.load())
+        return false;
+
+    OSCRealtimeRecord record;
+    constexpr char suffix[] = "/SetParam";
+    const auto handleLength = std::strlen (handle);
+    if (handleLength + sizeof (suffix) > (size_t) OSCRealtimeRecord::maxAddressLength)
+        return false;
+
+    record.address[0] = '/';
+    std::memcpy (record.address + 1, handle, handleLength);
+    std::memcpy (record.address + 1 + handleLength, suffix, sizeof (suffix));
+    record.addInt (parameterIndex);
+    record.addFloat (value);
+    return pushRealtime (record);
 }

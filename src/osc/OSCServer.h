@@ -1,47 +1,180 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "osc/OSCRealtimeQueue.h"
+#include "osc/OSCSenderPolicy.h"
+#include "script/host/OSCAddressHandler.h"
+
+#include <juce_osc/juce_osc.h>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <semaphore.h>
 
 /**
-    The OSC server: receives on "OSCRackspaceListeningPort" and sends queued messages
-    from its "OSCTxQueue" thread. A singleton created on first use.
+    The one OSC endpoint of the process: receives UDP datagrams on the listening port
+    ("OSCRackspaceListeningPort", every interface, IPv4 and IPv6) and sends everything
+    the system has to say over OSC, normally to the remote client
+    ("OSCRemoteClientIPAddress":"OSCRemoteClientListeningPort"), never back to a sender
+    as such. Nothing is received while "OSCEnabled" is off, and nothing leaves while it
+    is off or while the server is suspended (a gig file being read or written).
 
-    This is the minimal form that the OSC subsystem will replace: it runs the sending
-    thread (with nothing to send) and opens no socket.
+    Receiving. The receive thread "OSC" reads each datagram and serves it only when its
+    sender passes the OSCSenderPolicy; a refused host is logged once. The datagram's
+    messages (bundles walked depth first, time tags ignored, see OSCPacketDecoder) are
+    dispatched on the receive thread against the receive-thread tables, then posted to
+    the message thread and dispatched there against the message-thread tables:
+      1. the current rackspace's table;
+      2. the global rackspace's table: when there is a global rackspace, whether it had
+         a handler alone decides step 3 (else the current rackspace's answer does);
+      3. when nothing handled it, the server's own table (getHandlers);
+      4. on the receive thread only, the gig script's table, always.
+    Lookups are exact and case-sensitive. The receive thread holds
+    RackSpace::getOSCDispatchLock (shared) while it picks and runs rackspace handlers,
+    so a rackspace is never destroyed under a running handler.
 
-    Threads: getInstance and disconnect on the message thread.
+    Sending. sendMessage, sendBundle and sendBundleToRemoteClient may be called from any
+    thread but the audio thread; they copy the message into a bounded queue that the
+    send thread "OSCTxQueue" empties on one kept socket, testing again that OSC is on
+    and not suspended when the entry leaves. The audio thread uses pushRealtime (or
+    pushParameterFeedback): a fixed record into a preallocated lock-free queue, with the
+    send thread woken by a semaphore post; a full queue drops and counts. The socket
+    layer refuses to run on a thread the audio callback hub has marked.
+
+    Threads: getInstance, deleteInstance, applySettings, connect, disconnect,
+    checkListening and setSuspended on the message thread; senders from any thread as
+    above; the handler tables any thread (see OSCAddressHandler).
+    Locks: the settings lock (remote client, sender policy) and the queue lock are leaves;
+    the socket lock is held only around one write to the socket.
 */
 class OSCServer
 {
 public:
-    /** The server, created (with its "OSCTxQueue" thread) on first call. */
+    /** The server, created (with its "OSCTxQueue" thread, settings applied) on first call. */
     static OSCServer* getInstance();
 
     /** The server when it exists, without creating it. */
     static OSCServer* getInstanceIfExists() noexcept;
 
-    /** Disconnects and deletes the server. */
+    /** Disconnects and deletes the server; entries still queued are dropped. */
     static void deleteInstance();
 
-    /** Stops receiving and sending; true when it was connected. */
+    /** Reads the OSC options, disconnects, and connects again when on and not suspended. */
+    void applySettings();
+
+    /** Binds the listening port and starts the receive thread; true when listening. */
+    bool connect();
+
+    /** Stops receiving; true while still connected (it never fails here). */
     bool disconnect();
 
-    /** True while connected. */
-    bool isConnected() const noexcept   { return connected; }
+    /** True when OSC is off or listening; otherwise reports the failure in a box,
+        switches OSC off and stores "OSCEnabled" as false. */
+    bool checkListening();
+
+    /** While suspended nothing is sent and the receiver is not connected again;
+        clearing it connects when OSC is on. */
+    void setSuspended (bool shouldBeSuspended);
+
+    bool isSuspended() const noexcept   { return suspended.load(); }
+    bool isEnabled() const noexcept     { return enabled.load(); }
+    bool isConnected() const noexcept   { return connected.load(); }
+    int getListeningPort() const noexcept   { return listeningPort.load(); }
+    juce::String getRemoteClientAddress() const;
+    int getRemoteClientPort() const;
+    OSCSenderPolicy getSenderPolicy() const;
+
+    /** Queues a message; an empty host means the remote client, a negative port its port.
+        With immediately true it is written at once on the caller's thread. */
+    void sendMessage (const juce::OSCMessage& message, const juce::String& host = {}, int port = -1, bool immediately = false);
+
+    /** The same for a bundle. */
+    void sendBundle (const juce::OSCBundle& bundle, const juce::String& host = {}, int port = -1, bool immediately = false);
+
+    /** Queues the bundle for the remote client. */
+    void sendBundleToRemoteClient (const juce::OSCBundle& bundle);
+
+    /** From the audio thread (or any): queues the record without allocating or locking;
+        false when OSC is off, suspended or the queue is full. */
+    bool pushRealtime (const OSCRealtimeRecord& record) noexcept;
+
+    /** Parameter feedback of a block: "/" + handle + "/SetParam" with the index and the
+        value, to the remote client. Never allocates; false when it was not queued. */
+    bool pushParameterFeedback (const char* handle, int parameterIndex, float value) noexcept;
+
+    /** The server's own tables, consulted when no rackspace handled a message. */
+    OSCAddressHandler& getHandlers() noexcept   { return handlers; }
+
+    /** Runs the dispatch of one message as the receive thread (true) or the message
+        thread (false) does it. */
+    void dispatch (const juce::OSCMessage& message, bool onReceiveThread);
+
+    struct Counters
+    {
+        juce::int64 sent = 0;              ///< messages and bundles written to the socket
+        juce::int64 droppedQueueFull = 0;  ///< queued entries refused: the queue was full
+        juce::int64 droppedRealtime = 0;   ///< realtime records refused: the queue was full
+        juce::int64 refusedOnAudioThread = 0;  ///< sends attempted on the audio thread
+        juce::int64 refusedSenders = 0;    ///< datagrams from hosts not allowed
+        juce::int64 undecodable = 0;       ///< messages dropped as malformed
+    };
+    Counters getCounters() const noexcept;
+
+    /** Entries the send queue holds at most; more are dropped and counted. */
+    static constexpr size_t maxQueuedEntries = 8192;
 
 private:
     OSCServer();
     ~OSCServer();
 
-    class SendQueue : public juce::Thread
+    struct Entry
     {
-    public:
-        SendQueue() : juce::Thread ("OSCTxQueue") {}
-        void run() override;
+        int kind = 0;   ///< 1 message, 2 bundle
+        juce::OSCMessage message { "/Null" };
+        juce::OSCBundle bundle;
+        juce::String host;
+        int port = -1;
     };
 
-    SendQueue sendQueue;
-    bool connected = false;
+    class Receiver;
+    class Sender;
+
+    bool resolveDestination (juce::String& host, int& port) const;
+    void enqueue (Entry&& entry);
+    bool takeEntry (Entry& entry);
+    void transmit (const Entry& entry);
+    void transmitRecord (const OSCRealtimeRecord& record);
+    void wakeSender() noexcept;
+    void receivedDatagram (const char* data, size_t size, const juce::String& senderAddress);
+    void showListeningFailure (int port);
+
+    OSCAddressHandler handlers;
+
+    std::atomic<bool> suspended { false }, enabled { false }, connected { false };
+    std::atomic<int> listeningPort { -1 };
+
+    mutable std::mutex settingsLock;
+    juce::String remoteClientAddress;
+    int remoteClientPort = -1;
+    OSCSenderPolicy senderPolicy;
+
+    std::mutex queueLock;
+    std::deque<Entry> queue;
+    OSCRealtimeQueue realtimeQueue;
+    sem_t wakeUp;
+
+    std::mutex socketLock;
+    juce::OSCSender sendSocket;
+
+    std::set<juce::String> loggedRefusedSenders;   // receive thread only
+
+    std::atomic<juce::int64> sentCount { 0 }, droppedQueueFull { 0 }, refusedOnAudioThread { 0 },
+                             refusedSenders { 0 }, undecodable { 0 };
+
+    std::unique_ptr<Receiver> receiver;
+    std::unique_ptr<Sender> sender;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCServer)
 };

@@ -1,14 +1,30 @@
 #include "osc/OSCUtils.h"
 
+#include "base/AudioThreadMark.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
+#include "base/RegularExpressionManager.h"
+#include "base/RuntimeFlags.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "osc/OSCServer.h"
+
+#include <limits>
+
+namespace
+{
+void sendToRemoteClient (const juce::OSCMessage& message)
+{
+    if (auto* server = OSCServer::getInstanceIfExists())
+        server->sendMessage (message);
+}
+} // namespace
 
 OSCUtils::OSCUtils()
 {
     LifecycleTrace::created ("OSCUtils");
-    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
-        bus->subscribe (NotificationNames::rackSpaceSwitched, this, [] {});
+    subscribeToNotifications();
 }
 
 OSCUtils::~OSCUtils()
@@ -16,4 +32,152 @@ OSCUtils::~OSCUtils()
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->unsubscribeAll (this);
     LifecycleTrace::deleted ("OSCUtils");
+}
+
+void OSCUtils::subscribeToNotifications()
+{
+    auto* bus = KorvaneNotificationSystem::getGlobalsBus();
+    if (bus == nullptr)
+        return;
+
+    auto whenOn = [] (const char* address)
+    {
+        return [address]
+        {
+            if (RuntimeFlags::oscEnabled.load())
+                sendToRemoteClient (juce::OSCMessage (address));
+        };
+    };
+
+    bus->subscribe (NotificationNames::switchToSetlistView, this, whenOn ("/SwitchedToSetlistView"));
+    bus->subscribe (NotificationNames::setlistChanged, this, whenOn ("/SetListChanged"));
+    bus->subscribe (NotificationNames::switchToRackspaceView, this, whenOn ("/SwitchedToRackspaceView"));
+}
+
+//==============================================================================
+juce::String OSCUtils::truncateOSCString (const juce::String& text)
+{
+    return text.length() < 256 ? text : text.substring (0, 255);
+}
+
+juce::OSCMessage OSCUtils::makeIntMessage (const juce::String& address, int value)
+{
+    juce::OSCMessage m { juce::OSCAddressPattern (address) };
+    m.addInt32 (value);
+    return m;
+}
+
+juce::OSCMessage OSCUtils::makeStringMessage (const juce::String& address, const juce::String& text)
+{
+    juce::OSCMessage m { juce::OSCAddressPattern (address) };
+    m.addString (truncateOSCString (text));
+    return m;
+}
+
+juce::OSCMessage OSCUtils::makeSelectSongPartMessage (int index)
+{
+    return makeIntMessage ("/SelectSongPart", index);
+}
+
+juce::OSCMessage OSCUtils::messageFromText (const juce::String& text)
+{
+    const juce::OSCMessage invalid { "/InvalidMessage" };
+
+    juce::StringArray tokens;
+    tokens.addTokens (text, " ", "\"");
+    if (tokens.isEmpty())
+        return invalid;
+
+    const auto address = tokens[0].trim();
+    if (! matchesRegularExpression (address, "^(/[a-zA-Z0-9_+-]+)+$"))
+        return invalid;
+
+    juce::OSCMessage m { juce::OSCAddressPattern (address) };
+
+    for (int i = 1; i < tokens.size(); ++i)
+    {
+        const auto& token = tokens[i];
+        if (matchesRegularExpression (token, "^\\d+$"))
+        {
+            // Digits beyond what int32 holds stay text rather than becoming a wrong number.
+            const auto digits = token.trimCharactersAtStart ("0");
+            if (digits.length() <= 10 && digits.getLargeIntValue() <= std::numeric_limits<juce::int32>::max())
+            {
+                m.addInt32 ((juce::int32) digits.getLargeIntValue());
+                continue;
+            }
+        }
+        else if (matchesRegularExpression (token, "^\\d+\\.\\d+$"))
+        {
+            m.addFloat32 ((float) token.getDoubleValue());
+            continue;
+        }
+
+        auto s = token.trim();
+        if (s.length() > 2 && s.startsWithChar ('"') && s.endsWithChar ('"'))
+            s = s.substring (1, s.length() - 1);
+        m.addString (s);
+    }
+    return m;
+}
+
+void OSCUtils::sendMessage (const juce::OSCMessage& message, const juce::String& host, int port, bool immediately)
+{
+    if (auto* server = OSCServer::getInstanceIfExists())
+        server->sendMessage (message, host, port, immediately);
+}
+
+bool OSCUtils::sendMidiMessage (const juce::MidiMessage& midi, const juce::String& address,
+                                const juce::String& host, int port)
+{
+    auto* server = OSCServer::getInstanceIfExists();
+    if (server == nullptr)
+        return false;
+
+    const auto* bytes = midi.getRawData();
+    const int size = midi.getRawDataSize();
+
+    if (AudioThreadMark::isAudioThread())
+    {
+        // Only what fits a fixed record, copied without touching the heap.
+        OSCRealtimeRecord record;
+        const auto addressBytes = address.toRawUTF8();
+        const auto hostBytes = host.toRawUTF8();
+        if (size > OSCRealtimeRecord::maxArguments || ! record.setAddress (addressBytes)
+            || std::strlen (hostBytes) > (size_t) OSCRealtimeRecord::maxHostLength)
+            return false;
+        std::memcpy (record.host, hostBytes, std::strlen (hostBytes) + 1);
+        record.port = port;
+        for (int i = 0; i < size; ++i)
+            record.addInt (bytes[i]);
+        return server->pushRealtime (record);
+    }
+
+    try
+    {
+        juce::OSCMessage m { juce::OSCAddressPattern (address) };
+        for (int i = 0; i < size; ++i)
+            m.addInt32 (bytes[i]);
+        server->sendMessage (m, host, port, false);
+        return true;
+    }
+    catch (const juce::OSCFormatError&)
+    {
+        return false;
+    }
+}
+
+void OSCUtils::sendCurrentGlobalTranspose()
+{
+    sendToRemoteClient (makeIntMessage ("/CurrentGlobalTranspose", GigManager::effectiveTranspose.load()));
+}
+
+void OSCUtils::sendCurrentBPM()
+{
+    if (auto* gig = EngineServices::getInstance().gigManager)
+    {
+        juce::OSCMessage m ("/CurrentBPM");
+        m.addFloat32 ((float) gig->getCurrentTempo());
+        sendToRemoteClient (m);
+    }
 }

@@ -1,15 +1,19 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_osc/juce_osc.h>
 
 /**
-    The OSC notification sender: subscribes on the "Globals" bus at construction and
-    sends OSC feedback about rackspace, song and widget changes.
+    Keeps the remote OSC client informed of the show (setlist view entered or left,
+    setlist changed) and offers the small builders the rest of the system uses for
+    outgoing OSC: a message with one number or one text, the 255-character cut of names,
+    a message parsed from a line of text, and MIDI sent as OSC.
 
-    This is the minimal form that the OSC subsystem will replace: it subscribes and
-    unsubscribes but sends nothing.
+    Everything goes through the OSC server, queued for its send thread; nothing leaves
+    while OSC is off or suspended.
 
-    Threads: message thread.
+    Threads: the object and its notifications on the message thread; the static builders
+    on any thread; sendMidiMessage also on the audio thread (it then never allocates).
 */
 class OSCUtils
 {
@@ -17,6 +21,42 @@ public:
     OSCUtils();
     ~OSCUtils();
 
+    /** Texts of fewer than 256 characters unchanged; longer ones cut to 255 characters. */
+    static juce::String truncateOSCString (const juce::String& text);
+
+    /** The message with one int32. */
+    static juce::OSCMessage makeIntMessage (const juce::String& address, int value);
+
+    /** The message with one string, cut by truncateOSCString. */
+    static juce::OSCMessage makeStringMessage (const juce::String& address, const juce::String& text);
+
+    /** "/SelectSongPart" with the index. */
+    static juce::OSCMessage makeSelectSongPartMessage (int index);
+
+    /** A message from a line of text: an address, then arguments separated by spaces
+        (digits: int32, digits.digits: float32, anything else a string; double quotes
+        keep spaces in a string). "/InvalidMessage" when the address is not valid. A
+        number too large for int32 stays a string. */
+    static juce::OSCMessage messageFromText (const juce::String& text);
+
+    /** Hands the message to the OSC server unchanged. */
+    static void sendMessage (const juce::OSCMessage& message, const juce::String& host, int port, bool immediately);
+
+    /** MIDI over OSC: one int32 per byte of the raw message, at the address, to the host
+        and port (empty, negative: the remote client). Queued, never a socket of its own;
+        on the audio thread through the server's lock-free queue (messages of more than
+        eight bytes are dropped there). False when it was not queued. */
+    static bool sendMidiMessage (const juce::MidiMessage& midi, const juce::String& address,
+                                 const juce::String& host, int port);
+
+    /** "/CurrentGlobalTranspose" with the effective transpose, to the remote client. */
+    static void sendCurrentGlobalTranspose();
+
+    /** "/CurrentBPM" with the current tempo, to the remote client. */
+    static void sendCurrentBPM();
+
 private:
+    void subscribeToNotifications();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCUtils)
 };

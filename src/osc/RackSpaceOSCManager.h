@@ -2,33 +2,40 @@
 
 #include "engine/RackSpaceOSCCommands.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_osc/juce_osc.h>
 
 class RackSpace;
 
 /**
-    The OSC command manager of one rackspace: the addresses of its widgets and blocks.
+    The OSC commands of one rackspace. When made (for every rackspace made after
+    start-up) it asks the server to apply its settings again and registers the
+    application, rackspace and variation commands in the rackspace's own handler
+    tables, each address behind the rackspace's OSC prefix ("/GlobalRackspace" for the
+    global rackspace). Switching commands run on the OSC receive thread, the rest on the
+    message thread; each reads its arguments with OSCCommandArguments.
 
-    This is the minimal form that the OSC subsystem will replace: it records which
-    block handles have their commands registered, so the rackspace's handle and OSC
-    switches can be followed.
+    It also records which block handles have their commands registered, so the
+    rackspace's handle and OSC switches can be followed; a widget layer registers the
+    per-handle addresses in the same tables.
 
-    Threads: message thread.
+    Threads: construction, destruction and the handle calls on the message thread; the
+    handlers on the thread of their table.
 */
 class RackSpaceOSCManager : public RackSpaceOSCCommands
 {
 public:
-    explicit RackSpaceOSCManager (RackSpace& owner) : owner (owner) {}
+    explicit RackSpaceOSCManager (RackSpace& owner);
+    ~RackSpaceOSCManager() override;
 
     /** Makes every new rackspace build its OSC commands as a RackSpaceOSCManager
         (EngineServices::createOSCCommands). */
     static void attachToEngine();
 
     /** Registers the generic block commands under a handle. */
-    void registerBlockHandle (const juce::String& handle) override   { registeredHandles.addIfNotAlreadyThere (handle); }
+    void registerBlockHandle (const juce::String& handle) override;
 
     /** Removes every OSC address under the handle (nothing for an empty handle). */
-    void removeWidgetHandle (const juce::String& handle) override    { if (handle.isNotEmpty()) registeredHandles.removeString (handle); }
+    void removeWidgetHandle (const juce::String& handle) override;
 
     /** True while commands are registered under the handle. */
     bool isHandleRegistered (const juce::String& handle) const override   { return registeredHandles.contains (handle); }
@@ -38,7 +45,19 @@ public:
 
     RackSpace& getOwner() const noexcept   { return owner; }
 
+    /** The rackspace list: "/RackspaceListStart", "/RackspaceCount", "/Rackspace" (index,
+        name) per rackspace, "/RackspaceListEnd", as one bundle. */
+    static juce::OSCBundle buildRackspaceList();
+
+    /** The variation list of a rackspace as one bundle. */
+    static juce::OSCBundle buildVariationList (const RackSpace& rackspace);
+
+    /** The OSC-enabled blocks of a rackspace with a handle, as one bundle. */
+    static juce::OSCBundle buildPluginList (const RackSpace& rackspace);
+
 private:
+    void registerApplicationCommands();
+
     RackSpace& owner;
     juce::StringArray registeredHandles;
 
