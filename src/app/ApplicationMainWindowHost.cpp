@@ -95,6 +95,13 @@ void ApplicationMainWindowHost::quitApplication()
 {
     if (auto* app = TheVantorApplication::getInstance())
     {
+        // Never while a gig loads: the application's own quit request waits for it.
+        if (auto* gig = EngineServices::getInstance().gigManager; gig != nullptr && gig->isLoadInProgress())
+        {
+            app->systemRequestedQuit();
+            return;
+        }
+
         app->prepareForQuit();
         app->quit();
     }

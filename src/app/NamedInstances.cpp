@@ -14,8 +14,11 @@ juce::File getRunningOptionsFile()
 
 bool isValidInstanceName (const juce::String& name)
 {
+    // "settings" is the default instance's own file: a named instance of that name
+    // would run a second process on the default instance's options.
     return name.isNotEmpty() && name.length() <= 25
-           && name.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-");
+           && name.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-")
+           && ! name.equalsIgnoreCase ("settings");
 }
 
 juce::StringArray listNamedInstances()

@@ -6,7 +6,8 @@
     Named instances: copies of the program that run side by side, each with its own
     options file ("Korvane.<name>" beside "Korvane.settings").
 
-    Instance names are 1 to 25 characters from A-Z, a-z, 0-9, "_" and "-". Every
+    Instance names are 1 to 25 characters from A-Z, a-z, 0-9, "_" and "-", and never
+    "settings" in any case (the default instance's suffix). Every
     function checks a name before it reaches a path or a command line and refuses
     any other; the program is started with an argument array, never through a shell.
 

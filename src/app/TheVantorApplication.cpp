@@ -10,6 +10,7 @@
 #include "app/OptionsExportImport.h"
 #include "base/NotificationNames.h"
 #include "base/PlatformFolders.h"
+#include "base/XmlFileReader.h"
 #include "app/UIToolkitConnection.h"
 #include "engine/GigManager.h"
 #include "engine/NewGigAndLoadErrors.h"
@@ -51,10 +52,15 @@ TheVantorApplication::CommandLineOptions TheVantorApplication::CommandLineOption
         o.firstTime = o.firstTime || arg == "-firstTime";
     }
 
-    if (trimmed.startsWith ("-in="))
+    // The first argument as given, also when the shell or the desktop quoted it
+    // (a name with a space arrives as "-in=a b"). The name is everything after the
+    // switch, checked later as a whole: "-in=a-in=b" is the name "a-in=b", refused.
+    const auto first = args[0].unquoted();
+
+    if (first.startsWith ("-in="))
     {
         o.namedInstance = true;
-        o.instanceName = args[0].replace ("-in=", {});
+        o.instanceName = first.substring (4);
         return o;
     }
 
@@ -63,8 +69,12 @@ TheVantorApplication::CommandLineOptions TheVantorApplication::CommandLineOption
     if (args.size() > 0 && ! args[0].startsWithChar ('-'))
     {
         const auto file = resolvePath (args[0].unquoted());
-        if (file.existsAsFile())
+        // Only a regular file opens as a gig: a folder, pipe or device is refused with
+        // the reason, as is a path that leads nowhere.
+        if (checkRegularFile (file, o.unopenableReason))
             o.startupGigFile = file.getFullPathName();
+        else
+            o.unopenableGigFile = args[0].unquoted();
     }
 
     return o;
@@ -119,7 +129,7 @@ TheVantorApplication* TheVantorApplication::getInstance() noexcept
 
 bool TheVantorApplication::isNamedInstanceStart (const juce::String& commandLine)
 {
-    return commandLine.trim().startsWith ("-in=");
+    return CommandLineOptions::parse (commandLine).namedInstance;
 }
 
 //==============================================================================
@@ -241,6 +251,12 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
 
     mainWindow->setPendingStartupGigFile (options.startupGigFile);
 
+    if (options.unopenableGigFile.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("Gig file not opened: " + options.unopenableGigFile.quoted() + ": " + options.unopenableReason);
+        reportGigLoadError (options.unopenableGigFile, options.unopenableReason);
+    }
+
     const auto startupVol = (float) store.getStartupVol();
     setMasterVolume (Globals::gainToTrimPosition (startupVol), false);
 
@@ -286,10 +302,15 @@ void TheVantorApplication::anotherInstanceStarted (const juce::String& otherComm
         return;
 
     const juce::File file (path);
-    if (! file.existsAsFile())
-        return;
+    juce::String problem;
 
     juce::Logger::writeToLog ("Another start asked to open " + file.getFullPathName());
+
+    if (! checkRegularFile (file, problem))
+    {
+        juce::Logger::writeToLog ("Gig file not opened: " + file.getFullPathName() + ": " + problem);
+        return;
+    }
 
     if (mainWindow == nullptr)
         return;
@@ -303,6 +324,13 @@ void TheVantorApplication::anotherInstanceStarted (const juce::String& otherComm
     auto* gig = getGigManager();
     if (gig == nullptr)
         return;
+
+    // A gig still loading is not replaced under its load: the other start's gig opens after it.
+    if (gig->isLoadInProgress())
+    {
+        gig->runWhenLoadFinished ([this, otherCommandLine] { anotherInstanceStarted (otherCommandLine); });
+        return;
+    }
 
     if (! Globals::getInstance()->isNoSave() && gig->askToSaveChanges() != 0)
         return;
@@ -324,6 +352,23 @@ void TheVantorApplication::systemRequestedQuit()
 
     auto* globals = Globals::getInstanceIfExists();
     auto* gig = getGigManager();
+
+    // Quitting while a gig loads would delete its rackspaces under the load: the
+    // request is answered once the load has ended.
+    if (gig != nullptr && gig->isLoadInProgress())
+    {
+        if (! quitWaitingForLoad)
+        {
+            quitWaitingForLoad = true;
+            juce::Logger::writeToLog ("Quitting waits until the gig has loaded");
+            gig->runWhenLoadFinished ([this]
+            {
+                quitWaitingForLoad = false;
+                systemRequestedQuit();
+            });
+        }
+        return;
+    }
 
     if (gig != nullptr)
         gig->hideAllScriptEditors();

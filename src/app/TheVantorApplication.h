@@ -53,7 +53,7 @@ public:
         application keeps the default instance single itself (see isNamedInstanceStart()). */
     bool moreThanOneInstanceAllowed() override   { return true; }
 
-    /** True exactly when the command line starts with "-in=": such starts may run
+    /** True exactly when the first argument (also when quoted) starts with "-in=": such starts may run
         beside others; every other start is one of the single default instance. */
     static bool isNamedInstanceStart (const juce::String& commandLine);
 
@@ -73,6 +73,8 @@ public:
         bool namedInstance = false;       ///< the command line starts with "-in="
         juce::String instanceName;        ///< the "-in=" name, or "settings"
         juce::String startupGigFile;      ///< the gig to open at start-up, or empty
+        juce::String unopenableGigFile;   ///< a gig path given that is no regular file, or empty
+        juce::String unopenableReason;    ///< why it cannot be opened
         bool noSave = false;              ///< "-nosave" is one of the arguments
         bool firstTime = false;           ///< "-firstTime" is one of the arguments
 
@@ -118,6 +120,7 @@ private:
 
     bool initialised = false;
     bool quitPrepared = false;
+    bool quitWaitingForLoad = false;
     CommandLineOptions options;
     std::unique_ptr<SingleInstanceChannel> instanceChannel;
     std::unique_ptr<juce::FileLogger> logger;

@@ -1,4 +1,5 @@
 #include "base/AppProperties.h"
+#include "base/XmlFileReader.h"
 
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
@@ -111,9 +112,8 @@ void AppProperties::readCustomisationFile (const juce::File& file)
     if (! file.existsAsFile())
         return;
 
-    juce::XmlDocument document (file);
-    auto root = document.getDocumentElement();
-    if (root == nullptr || document.getLastParseError().isNotEmpty() || ! root->getTagName().equalsIgnoreCase ("KVSBO"))
+    auto root = parseXmlFile (file, (juce::int64) 16 << 20);
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("KVSBO"))
         return;
 
     customisationLoaded = true;

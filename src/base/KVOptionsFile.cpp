@@ -1,18 +1,63 @@
 #include "base/KVOptionsFile.h"
 
 #include "base/SafeFileWriter.h"
+#include "base/XmlFileReader.h"
+
+namespace
+{
+    juce::File corruptCopyName (const juce::File& f)
+    {
+        auto copy = f.withFileExtension (f.getFileExtension() + ".corrupt");
+        return copy.exists() ? copy.getNonexistentSibling (false) : copy;
+    }
+}
+
+KVOptionsFileGate::KVOptionsFileGate (const juce::File& f)
+{
+    if (! f.exists() || f.isDirectory())
+        return;
+
+    juce::MemoryBlock bytes;
+
+    if (! readRegularFile (f, maxOptionsFileBytes, bytes, &setAsideReason))
+    {
+        // Nothing that is not a plain file of sensible size is read as options.
+    }
+    else if (! xmlNestingWithin (static_cast<const char*> (bytes.getData()), bytes.getSize()))
+    {
+        setAsideReason = "it nests deeper than " + juce::String (XmlReadLimits::maxDepth) + " levels";
+    }
+    else
+    {
+        return;
+    }
+
+    const auto copy = corruptCopyName (f);
+
+    if (f.moveFileTo (copy))
+        setAsideCopy = copy;
+    else
+        setAsideReason << " (and it could not be moved aside)";
+}
 
 KVOptionsFile::KVOptionsFile (const juce::File& f, const Options& o)
-    : juce::PropertiesFile (f, o),
+    : KVOptionsFileGate (f),
+      juce::PropertiesFile (f, o),
       neverSave (o.doNotSave)
 {
     jassert (o.storageFormat == storeAsXML);
 
-    if (! isValidFile() && f.existsAsFile())
+    if (setAsideCopy != juce::File() || setAsideReason.isNotEmpty())
     {
-        auto copy = f.withFileExtension (f.getFileExtension() + ".corrupt");
-        if (copy.exists())
-            copy = copy.getNonexistentSibling (false);
+        corruptCopy = setAsideCopy;
+        juce::Logger::writeToLog ("The options file " + f.getFullPathName() + " was not read: " + setAsideReason.trim()
+                                  + "; starting with default options."
+                                  + (corruptCopy != juce::File() ? " The unreadable file was kept as " + corruptCopy.getFullPathName() + "."
+                                                                 : juce::String()));
+    }
+    else if (! isValidFile() && f.existsAsFile())
+    {
+        const auto copy = corruptCopyName (f);
 
         if (f.copyFileTo (copy))
             corruptCopy = copy;
@@ -50,7 +95,7 @@ std::unique_ptr<juce::XmlElement> KVOptionsFile::createDocument() const
         e->setAttribute ("name", props.getAllKeys()[i]);
 
         // A value that is itself an XML document is stored as a child element.
-        if (auto child = juce::parseXML (props.getAllValues()[i]))
+        if (auto child = props.getAllValues()[i].trimStart().startsWithChar ('<') ? parseXmlText (props.getAllValues()[i]) : nullptr)
             e->addChildElement (child.release());
         else
             e->setAttribute ("val", props.getAllValues()[i]);

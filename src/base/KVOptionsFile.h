@@ -24,7 +24,23 @@
     re-entrant lock guards them); saves run on the caller's thread, the automatic save
     on the message thread.
 */
-class KVOptionsFile : public juce::PropertiesFile
+/** Looks at an options file before the properties file reads it: a file that is not
+    a regular file, is larger than any options file can be, or nests deeper than the
+    XML reader allows (the properties reader recurses once per level) is moved aside
+    (name + ".corrupt") so that the program starts with default options. */
+struct KVOptionsFileGate
+{
+    explicit KVOptionsFileGate (const juce::File& file);
+
+    /** The largest options file read. */
+    static constexpr juce::int64 maxOptionsFileBytes = (juce::int64) 64 << 20;
+
+    juce::File setAsideCopy;
+    juce::String setAsideReason;
+};
+
+class KVOptionsFile : private KVOptionsFileGate,
+                      public juce::PropertiesFile
 {
 public:
     /** Opens (reads) the file; a missing file gives an empty set of options. */

@@ -71,6 +71,7 @@ const std::vector<Info>& getCatalogue()
         { restrictMoveToVariations, T::boolean, "0", "S" },
         { pluginSortMethod, T::integer, "3", "D" },
         { pluginScannerTimeoutSec, T::integer, "59", "D" },
+        { maxPluginStateMB, T::integer, "64", "G" },
         { pluginList, T::xml, nullptr, "D" },
 
         // MIDI and program changes

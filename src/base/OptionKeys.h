@@ -76,6 +76,8 @@ constexpr const char* autoAssignPC = "autoAssignPC";
 constexpr const char* restrictMoveToVariations = "restrictMoveToVariations";
 constexpr const char* pluginSortMethod = "pluginSortMethod";
 constexpr const char* pluginScannerTimeoutSec = "pluginScannerTimeoutSec";
+/** The largest plug-in state (in MB) a document may hold or inflate to. */
+constexpr const char* maxPluginStateMB = "maxPluginStateMB";
 constexpr const char* lastPluginScanPath_ = "lastPluginScanPath_";
 constexpr const char* pluginList = "pluginList";
 

@@ -1,7 +1,9 @@
 #include "base/SafeFileWriter.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,12 +32,74 @@ bool writeAll (int fd, const char* data, size_t numBytes)
     }
     return true;
 }
+/** The file a path finally names, following symbolic links (also one whose end does
+    not exist yet); false when the links go round in circles or nest too deep. */
+bool followLinks (const juce::File& start, juce::File& result, int& err)
+{
+    auto path = start.getFullPathName().toStdString();
+
+    for (int level = 0; level < 40; ++level)
+    {
+        struct stat st {};
+
+        if (::lstat (path.c_str(), &st) != 0 || ! S_ISLNK (st.st_mode))
+        {
+            result = juce::File (juce::String (path));
+            return true;
+        }
+
+        std::vector<char> buffer (PATH_MAX + 1);
+        const auto n = ::readlink (path.c_str(), buffer.data(), buffer.size() - 1);
+
+        if (n < 0)
+        {
+            err = errno;
+            return false;
+        }
+
+        const std::string link (buffer.data(), (size_t) n);
+        path = (! link.empty() && link[0] == '/')
+                   ? link
+                   : juce::File (juce::String (path)).getParentDirectory().getChildFile (juce::String (link)).getFullPathName().toStdString();
+    }
+
+    err = ELOOP;
+    return false;
+}
+
+/** Copies the finished temporary file's bytes into the target itself, for a target
+    with more than one hard link: every name keeps seeing the same, new, file. */
+int overwriteInPlace (const juce::File& target, const void* data, size_t numBytes)
+{
+    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+
+    if (fd < 0)
+        return errno;
+
+    int err = 0;
+    if (! writeAll (fd, static_cast<const char*> (data), numBytes))
+        err = errno;
+    else if (::fsync (fd) != 0)
+        err = errno;
+
+    if (::close (fd) != 0 && err == 0)
+        err = errno;
+
+    return err;
+}
 } // namespace
 
-juce::Result SafeFileWriter::write (const juce::File& target, const void* data, size_t numBytes)
+juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes)
 {
-    if (target.getFullPathName().isEmpty())
+    if (requested.getFullPathName().isEmpty())
         return juce::Result::fail ("Could not write a file without a name");
+
+    // A symbolic link stays a link: the file it leads to is the one replaced.
+    juce::File target;
+    int linkError = 0;
+
+    if (! followLinks (requested, target, linkError))
+        return failure (requested, "cannot follow the symbolic link", linkError);
 
     if (target.isDirectory())
         return juce::Result::fail ("Could not write " + target.getFullPathName() + ": it is a folder");
@@ -71,6 +135,21 @@ juce::Result SafeFileWriter::write (const juce::File& target, const void* data, 
     {
         ::unlink (pattern.c_str());
         return failure (target, "writing failed", err);
+    }
+
+    // A file with other hard links is overwritten in place once the complete new
+    // version is safely on disk (a rename would leave the other names on the old file).
+    // Should that write fail, the complete new version stays beside it.
+    if (st.st_nlink > 1 && S_ISREG (st.st_mode))
+    {
+        err = overwriteInPlace (target, data, numBytes);
+
+        if (err != 0)
+            return failure (target, "cannot overwrite the hard-linked file; the new version is kept as "
+                                      + juce::String (pattern), err);
+
+        ::unlink (pattern.c_str());
+        return juce::Result::ok();
     }
 
     if (::rename (pattern.c_str(), target.getFullPathName().toRawUTF8()) != 0)

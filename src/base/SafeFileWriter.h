@@ -11,6 +11,12 @@
     either the old file or the complete new one, never a half-written file. Every file
     the system writes goes through here.
 
+    A target that is a symbolic link stays one: the file at the end of the link(s) is
+    the one replaced. A target with more than one hard link is overwritten in place
+    once the complete new version is on disk (a rename would part it from its other
+    names); should that last step fail, the new version is kept beside it and the
+    failure says where.
+
     The target's folder must exist (it is not created). Any thread may call these; two
     writers of the same target race only for which complete version ends up on disk.
 */

@@ -1,5 +1,36 @@
 #include "base/XmlFileReader.h"
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace
+{
+    void setProblem (juce::String* problem, const juce::String& text)
+    {
+        if (problem != nullptr)
+            *problem = text;
+    }
+
+    /** The position just after the first occurrence of the marker from 'from', or the end. */
+    size_t skipPast (const char* s, size_t n, size_t from, const char* marker)
+    {
+        const auto length = std::strlen (marker);
+
+        for (size_t i = from; i + length <= n; ++i)
+            if (std::memcmp (s + i, marker, length) == 0)
+                return i + length;
+
+        return n;
+    }
+
+    bool startsWithAt (const char* s, size_t n, size_t at, const char* text)
+    {
+        const auto length = std::strlen (text);
+        return at + length <= n && std::memcmp (s + at, text, length) == 0;
+    }
+}
+
 bool textFromUtf8Bytes (const void* data, size_t numBytes, juce::String& text)
 {
     auto* bytes = static_cast<const char*> (data);
@@ -25,25 +56,260 @@ bool textFromUtf8Bytes (const void* data, size_t numBytes, juce::String& text)
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t numBytes)
+bool xmlNestingWithin (const char* s, size_t n, int maxDepth)
+{
+    int depth = 0;
+    size_t i = 0;
+
+    while (i < n)
+    {
+        if (s[i] != '<')
+        {
+            const void* next = std::memchr (s + i, '<', n - i);
+            if (next == nullptr)
+                break;
+
+            i = (size_t) (static_cast<const char*> (next) - s);
+            continue;
+        }
+
+        if (startsWithAt (s, n, i, "<!--"))          { i = skipPast (s, n, i + 4, "-->"); continue; }
+        if (startsWithAt (s, n, i, "<![CDATA["))     { i = skipPast (s, n, i + 9, "]]>"); continue; }
+        if (startsWithAt (s, n, i, "<?"))            { i = skipPast (s, n, i + 2, "?>"); continue; }
+
+        if (startsWithAt (s, n, i, "<!"))
+        {
+            // A declaration; an internal subset in brackets may hold '>' characters.
+            int brackets = 0;
+
+            for (i += 2; i < n; ++i)
+            {
+                if (s[i] == '[')  ++brackets;
+                else if (s[i] == ']')  --brackets;
+                else if (s[i] == '>' && brackets <= 0)  { ++i; break; }
+            }
+
+            continue;
+        }
+
+        if (startsWithAt (s, n, i, "</"))
+        {
+            depth = juce::jmax (0, depth - 1);
+            i = skipPast (s, n, i + 2, ">");
+            continue;
+        }
+
+        // A start tag: find its end, past quoted attribute values.
+        char quote = 0;
+        char last = 0;
+        size_t j = i + 1;
+
+        for (; j < n; ++j)
+        {
+            const char c = s[j];
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+            else if (! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (juce::uint8) c))
+            {
+                last = c;
+            }
+            else
+            {
+                last = ' ';
+            }
+        }
+
+        if (last != '/' && ++depth > maxDepth)
+            return false;
+
+        i = j + 1;
+    }
+
+    return true;
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info;
+    return file.getFullPathName().isNotEmpty()
+            && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+            && S_ISREG (info.st_mode);
+}
+
+bool checkRegularFile (const juce::File& file, juce::String& problem)
+{
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+    {
+        problem = "No file was given";
+        return false;
+    }
+
+    struct stat info;
+
+    if (::stat (path.toRawUTF8(), &info) != 0)
+    {
+        problem = juce::String (std::strerror (errno));
+        return false;
+    }
+
+    if (S_ISDIR (info.st_mode))
+    {
+        problem = "This is a folder, not a file";
+        return false;
+    }
+
+    if (! S_ISREG (info.st_mode))
+    {
+        problem = "This is not a regular file (a pipe, device or socket)";
+        return false;
+    }
+
+    return true;
+}
+
+bool readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes, juce::String* problem)
+{
+    bytes.reset();
+    juce::String reason;
+
+    if (! checkRegularFile (file, reason))
+    {
+        setProblem (problem, reason);
+        return false;
+    }
+
+    if (file.getSize() > maxBytes)
+    {
+        setProblem (problem, "The file is too large (" + juce::File::descriptionOfSizeInBytes (file.getSize())
+                                + "; at most " + juce::File::descriptionOfSizeInBytes (maxBytes) + " can be read)");
+        return false;
+    }
+
+    juce::FileInputStream in (file);
+
+    if (in.failedToOpen())
+    {
+        setProblem (problem, "The file could not be opened: " + in.getStatus().getErrorMessage());
+        return false;
+    }
+
+    // The file may grow while it is read: never more than the limit is taken.
+    juce::MemoryOutputStream out (bytes, false);
+    const auto copied = out.writeFromInputStream (in, maxBytes + 1);
+    out.flush();
+
+    if (copied > maxBytes)
+    {
+        bytes.reset();
+        setProblem (problem, "The file is too large");
+        return false;
+    }
+
+    bytes.setSize ((size_t) copied);
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t numBytes, juce::String* problem)
 {
     juce::String text;
 
-    if (! textFromUtf8Bytes (data, numBytes, text) || text.isEmpty())
+    if (! textFromUtf8Bytes (data, numBytes, text))
+    {
+        setProblem (problem, "The file is damaged (not UTF-8 text)");
         return {};
+    }
 
-    return juce::XmlDocument::parse (text);
+    if (text.isEmpty())
+    {
+        setProblem (problem, "The file is empty");
+        return {};
+    }
+
+    if (! xmlNestingWithin (static_cast<const char*> (data), numBytes))
+    {
+        setProblem (problem, "The document nests deeper than " + juce::String (XmlReadLimits::maxDepth) + " levels");
+        return {};
+    }
+
+    juce::XmlDocument document (text);
+    auto root = document.getDocumentElement();
+
+    if (root == nullptr)
+        setProblem (problem, "The document is not well-formed XML"
+                                + (document.getLastParseError().isNotEmpty() ? " (" + document.getLastParseError() + ")" : juce::String()));
+
+    return root;
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes)
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String* problem)
 {
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
-        return {};
+    const auto utf8 = text.toUTF8();
+    const auto numBytes = utf8.sizeInBytes() - 1;
 
+    if (! xmlNestingWithin (utf8.getAddress(), numBytes))
+    {
+        setProblem (problem, "The document nests deeper than " + juce::String (XmlReadLimits::maxDepth) + " levels");
+        return {};
+    }
+
+    juce::XmlDocument document (text);
+    auto root = document.getDocumentElement();
+
+    if (root == nullptr)
+        setProblem (problem, "The document is not well-formed XML");
+
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes, juce::String* problem)
+{
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (! readRegularFile (file, maxBytes, bytes, problem))
         return {};
 
-    return parseXmlBytes (bytes.getData(), bytes.getSize());
+    return parseXmlBytes (bytes.getData(), bytes.getSize(), problem);
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlStateBlock (const void* data, size_t numBytes)
+{
+    // The layout juce::AudioProcessor::copyXmlToBinary writes.
+    constexpr juce::uint32 magic = 0x21324356;
+
+    if (data == nullptr || numBytes <= 8)
+        return {};
+
+    auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return {};
+
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length == 0 || length > numBytes - 8)
+        return {};
+
+    // The text may end with the terminating zero the writer adds.
+    auto textLength = length;
+    while (textLength > 0 && bytes[8 + textLength - 1] == 0)
+        --textLength;
+
+    if (textLength == 0 || std::memchr (bytes + 8, 0, textLength) != nullptr)
+        return {};
+
+    return parseXmlBytes (bytes + 8, textLength);
 }

@@ -3,19 +3,66 @@
 #include <juce_core/juce_core.h>
 
 /*
-    Reads XML documents from outside the program (gig, rackspace and keyword files)
-    without trusting them: the bytes must be UTF-8 (a byte-order mark is skipped)
-    before they become text, because text made from damaged UTF-8 is not safe to use.
+    Reads XML documents from outside the program (gig, rackspace, options, panel,
+    preset, song and keyword files, and the XML inside stored plug-in states) without
+    trusting them:
+    - only a regular file is read (a folder, FIFO or device is refused before it is
+      opened, so /dev/zero or a pipe cannot hang or exhaust the program), and never
+      more than the size limit;
+    - the bytes must be UTF-8 (a byte-order mark is skipped) before they become text,
+      because text made from damaged UTF-8 is not safe to use;
+    - elements may nest no deeper than the nesting limit, checked before the parser
+      (which recurses once per level) sees the text.
+    Each refusal gives a short reason a performer can read.
 
     Pure functions; any thread.
 */
 
+namespace XmlReadLimits
+{
+    /** The deepest nesting of elements a document may have. The deepest documents the
+        program writes (widgets in groups inside a panel inside a gig) stay far below. */
+    constexpr int maxDepth = 256;
+
+    /** The largest document file read when the caller names no other limit. */
+    constexpr juce::int64 maxDocumentBytes = (juce::int64) 1 << 30;
+}
+
 /** The bytes as text when they are valid UTF-8; false otherwise. */
 bool textFromUtf8Bytes (const void* data, size_t numBytes, juce::String& text);
 
-/** The root element of the file's XML document; null when the file cannot be read,
-    is larger than maxBytes, is not UTF-8 or is not well-formed XML. */
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes = (juce::int64) 1 << 31);
+/** True when the elements of the XML text nest no deeper than maxDepth. Comments,
+    CDATA sections, processing instructions, declarations and quoted attribute values
+    are skipped; the text need not be well-formed. */
+bool xmlNestingWithin (const char* utf8, size_t numBytes, int maxDepth = XmlReadLimits::maxDepth);
+
+/** True when the file is a regular file (following symbolic links); false for a
+    missing file, a folder, a FIFO, a socket or a device. */
+bool isRegularFile (const juce::File& file);
+
+/** True when the file can be opened as a document: it exists and is a regular file.
+    Otherwise the reason, in the system's words where it has them ("No such file or
+    directory", "File name too long", "Too many levels of symbolic links") or "This is
+    a folder, not a file" / "This is not a regular file (a pipe, device or socket)". */
+bool checkRegularFile (const juce::File& file, juce::String& problem);
+
+/** Reads a whole regular file of at most maxBytes into the block; false, with the
+    reason, otherwise. */
+bool readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes, juce::String* problem = nullptr);
+
+/** The root element of the file's XML document; null, with the reason, when the file
+    is not a regular file, cannot be read, is larger than maxBytes, is not UTF-8,
+    nests too deep or is not well-formed XML. */
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes = XmlReadLimits::maxDocumentBytes,
+                                                juce::String* problem = nullptr);
 
 /** The same for a document held in memory. */
-std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t numBytes);
+std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t numBytes, juce::String* problem = nullptr);
+
+/** The same for a document held as text (a value of the options, the text of an element). */
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String* problem = nullptr);
+
+/** The XML a processor stored in its state with juce::AudioProcessor::copyXmlToBinary:
+    a four-byte magic number, a four-byte length, then the text. Null when the block is
+    not in that form, the length does not fit the block, or the text is refused as above. */
+std::unique_ptr<juce::XmlElement> parseXmlStateBlock (const void* data, size_t numBytes);

@@ -1,5 +1,6 @@
 #include "engine/GigManager.h"
 
+#include "base/XmlFileReader.h"
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
 #include "base/LifecycleTrace.h"
@@ -1334,6 +1335,20 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (con
     {
         error = "No plug-in formats are available.";
         return nullptr;
+    }
+
+    // A plug-in path from a document that names a pipe, device or socket would block
+    // or misbehave when the format opens it as a library: only files and folders
+    // (bundles) are handed on.
+    if (juce::File::isAbsolutePath (description.fileOrIdentifier))
+    {
+        const juce::File file (description.fileOrIdentifier);
+
+        if (file.exists() && ! file.isDirectory() && ! isRegularFile (file))
+        {
+            error = "The plug-in path " + description.fileOrIdentifier + " is not a regular file.";
+            return nullptr;
+        }
     }
 
     return s.formatManager->createPluginInstance (description, s.getSampleRate(), s.getBlockSize(), error);

@@ -181,6 +181,20 @@ public:
     /** True while a gig or rackspace file is read. */
     std::atomic<bool> loadingGig { false };
 
+    /** Why the last save failed (the file and the system's reason); empty after a
+        successful one. Message thread. */
+    const juce::String& getLastSaveError() const noexcept   { return lastSaveError; }
+
+    /** True from the start to the end of a gig load (also while it runs the message
+        loop in between, when the rackspaces are half built). Message thread. */
+    bool isLoadInProgress() const noexcept   { return loadDepth > 0; }
+
+    /** Runs the action now when no gig load is in progress, else once the load has
+        ended (posted to the message thread, so that nothing of the load is still on
+        the stack). Closing, quitting and a second start's gig wait this way, so no
+        object the load uses is deleted under it. Message thread. */
+    void runWhenLoadFinished (std::function<void()> action);
+
     /** The document version being read. */
     float readingVersion = 4.2f;
 
@@ -520,6 +534,19 @@ public:
     ScriptLogger* scriptLoggerWindow = nullptr;
 
 private:
+
+    /** Counts the loads in progress; the outermost one's end posts the waiting actions. */
+    struct LoadScope
+    {
+        explicit LoadScope (GigManager& g);
+        ~LoadScope();
+        GigManager& gig;
+    };
+
+    int loadDepth = 0;
+    juce::String lastSaveError;
+    std::vector<std::function<void()>> afterLoadActions;
+
     /** The thread that queues the scripts' beat callbacks (BeatCallbackThread.h). */
     class BeatCallbackThread;
 

@@ -69,13 +69,21 @@ juce::Result GigManager::saveDocument (const juce::File& file)
         root->setAttribute ("version", (double) RackSpace::documentVersion);
 
         // Written whole or not at all: a failed save leaves the old file as it was.
-        if (SafeFileWriter::write (file, root->toString()).failed())
-            result = juce::Result::fail ("Couldn't write to the file");
+        result = SafeFileWriter::write (file, root->toString());
+    }
+    catch (const std::exception& e)
+    {
+        result = juce::Result::fail ("Could not write " + file.getFullPathName() + ": " + juce::String (e.what()));
     }
     catch (...)
     {
-        result = juce::Result::fail ("Couldn't write to the file");
+        result = juce::Result::fail ("Could not write " + file.getFullPathName());
     }
+
+    lastSaveError = result.failed() ? result.getErrorMessage() : juce::String();
+
+    if (result.failed())
+        juce::Logger::writeToLog ("Gig file not saved: " + result.getErrorMessage());
 
     if (result.wasOk())
     {
@@ -86,12 +94,54 @@ juce::Result GigManager::saveDocument (const juce::File& file)
     return result;
 }
 
+GigManager::LoadScope::LoadScope (GigManager& g) : gig (g)
+{
+    ++gig.loadDepth;
+}
+
+GigManager::LoadScope::~LoadScope()
+{
+    if (--gig.loadDepth > 0 || gig.afterLoadActions.empty())
+        return;
+
+    auto actions = std::move (gig.afterLoadActions);
+    gig.afterLoadActions.clear();
+
+    juce::MessageManager::callAsync ([actions = std::move (actions)]
+    {
+        for (auto& action : actions)
+            action();
+    });
+}
+
+void GigManager::runWhenLoadFinished (std::function<void()> action)
+{
+    if (action == nullptr)
+        return;
+
+    if (loadDepth == 0)
+        action();
+    else
+        afterLoadActions.push_back (std::move (action));
+}
+
 juce::Result GigManager::loadDocument (const juce::File& file)
 {
-    // The file is read and checked before anything of the current gig is touched.
-    auto root = parseXmlFile (file);
+    // A load runs the message loop between its rackspaces; another load (or a new gig)
+    // started from there would delete the rackspaces the first is still building.
+    if (isLoadInProgress())
+        return juce::Result::fail ("Another gig is still being loaded");
 
-    if (root == nullptr || ! root->hasTagName ("VANTOR"))
+    const LoadScope scope (*this);
+
+    // The file is read and checked before anything of the current gig is touched.
+    juce::String problem;
+    auto root = parseXmlFile (file, XmlReadLimits::maxDocumentBytes, &problem);
+
+    if (root == nullptr)
+        return juce::Result::fail ("Not a valid Gig file: " + problem);
+
+    if (! root->hasTagName ("VANTOR"))
         return juce::Result::fail ("Not a valid Gig file");
 
     auto result = juce::Result::ok();
@@ -179,6 +229,7 @@ void GigManager::reportProgress (const juce::String& message)
 
 bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges)
 {
+    const LoadScope scope (*this);
     auto& s = services();
 
     // Whatever way the load ends (finished, cancelled, or an exception), the master
@@ -463,6 +514,12 @@ void GigManager::setLastDocumentOpened (const juce::File& file)
 
 void GigManager::newEmptyGig()
 {
+    if (isLoadInProgress())
+    {
+        juce::Logger::writeToLog ("No new gig while a gig is still being loaded");
+        return;
+    }
+
     auto& s = services();
     resetTimeAndTransport();
 

@@ -1,4 +1,5 @@
 #include "engine/IOAudioProcessor.h"
+#include "base/XmlFileReader.h"
 
 #include "base/NotificationNames.h"
 
@@ -633,7 +634,7 @@ void IOAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void IOAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PLUGINSTATE") || numChannels < 1)
         return;

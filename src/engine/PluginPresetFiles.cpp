@@ -4,6 +4,8 @@
 #include "base/SafeFileWriter.h"
 #include "base/UserFolders.h"
 #include "base/XmlFileReader.h"
+#include "engine/StateCompression.h"
+#include "engine/Vst2StateCheck.h"
 #include "engine/InternalPlugin.h"
 #include "engine/ProcessorLayoutXml.h"
 #include "plugins/KVPluginDescription.h"
@@ -107,9 +109,13 @@ juce::Result restorePluginPresetFile (juce::AudioPluginInstance& plugin, const j
 
     auto* stateElement = root->getChildByName ("PROCESSORSTATE");
     juce::MemoryBlock state;
+    juce::String problem;
 
-    if (stateElement == nullptr || ! state.fromBase64Encoding (stateElement->getAllSubText().trim()) || state.isEmpty())
+    if (stateElement == nullptr || ! decodeStoredState (stateElement->getAllSubText(), false, state, problem) || state.isEmpty())
         return juce::Result::fail ("The preset " + fileName + " holds no plug-in state.");
+
+    if (isHostedVst2 (plugin) && ! isAcceptableVst2State (state.getData(), state.getSize(), plugin.getCurrentProgram(), problem))
+        return juce::Result::fail ("The preset " + fileName + " holds a damaged plug-in state: " + problem + ".");
 
     try
     {
@@ -190,6 +196,11 @@ juce::Result importFxpData (juce::AudioPluginInstance& plugin, const juce::Memor
     if (data.isEmpty())
         return juce::Result::fail ("The file is empty.");
 
+    juce::String problem;
+
+    if (! isAcceptableVst2State (data.getData(), data.getSize(), plugin.getCurrentProgram(), problem))
+        return juce::Result::fail ("The program or bank file is damaged: " + problem + ".");
+
    #if JUCE_PLUGINHOST_VST
     if (juce::VSTPluginFormat::loadFromFXBFile (&plugin, data.getData(), data.getSize()))
         return juce::Result::ok();
@@ -236,11 +247,10 @@ juce::String presetPattern (const juce::AudioPluginInstance& plugin)
 /** The bytes of a file chosen to be read, refusing anything far larger than a preset. */
 juce::Result readChosenFile (const juce::File& file, juce::MemoryBlock& bytes)
 {
-    if (! file.existsAsFile())
-        return juce::Result::fail ("There is no file " + file.getFullPathName() + ".");
+    juce::String problem;
 
-    if (file.getSize() > maxPresetFileBytes || ! file.loadFileAsData (bytes))
-        return juce::Result::fail (file.getFullPathName() + " could not be read.");
+    if (! readRegularFile (file, maxPresetFileBytes, bytes, &problem))
+        return juce::Result::fail (file.getFullPathName() + " could not be read: " + problem + ".");
 
     return juce::Result::ok();
 }

@@ -21,6 +21,7 @@
 #include "engine/RackPanelView.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/StateCompression.h"
+#include "engine/Vst2StateCheck.h"
 #include "plugins/KVPluginDescription.h"
 #include "plugins/KnownPluginSettings.h"
 #include "base/OptionKeys.h"
@@ -311,35 +312,32 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
 
     if (stateXml != nullptr)
     {
+        // A state that is damaged, too large, or not what its plug-in format's reader
+        // can take safely leaves the block in its default state, and says so in the log.
         juce::MemoryBlock state;
+        juce::String problem;
+        auto* processor = node->getProcessor();
 
-        if (state.fromBase64Encoding (stateXml->getAllSubText().trim()))
+        if (decodeStoredState (stateXml->getAllSubText(), compressed, state, problem)
+             && (! isHostedVst2 (*processor)
+                  || isAcceptableVst2State (state.getData(), state.getSize(), processor->getCurrentProgram(), problem)))
         {
-            const auto* bytes = static_cast<const juce::uint8*> (state.getData());
-            bool usable = true;
-
-            if (compressed && state.getSize() >= 2 && bytes[0] == 0x78 && bytes[1] == 0xda)
+            try
             {
-                juce::MemoryBlock inflated;
-                usable = inflateState (state, inflated);
-                state = inflated;
-            }
+                processor->setStateInformation (state.getData(), (int) state.getSize());
 
-            // A damaged stream leaves the block in its default state.
-            if (usable)
+                if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (processor))
+                    instance->refreshParameterList();
+            }
+            catch (...)
             {
-                try
-                {
-                    node->getProcessor()->setStateInformation (state.getData(), (int) state.getSize());
-
-                    if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (node->getProcessor()))
-                        instance->refreshParameterList();
-                }
-                catch (...)
-                {
-                    // The block keeps its default state.
-                }
+                // The block keeps its default state.
             }
+        }
+        else
+        {
+            juce::Logger::writeToLog ("The block \"" + description.name + "\" in rackspace \"" + name
+                                      + "\" keeps its default state: " + problem);
         }
     }
 
@@ -504,8 +502,9 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
             return;
 
         juce::MemoryBlock state;
+        juce::String problem;
 
-        if (state.fromBase64Encoding (e->getAllSubText().trim()))
+        if (decodeStoredState (e->getAllSubText(), false, state, problem))
             block->setStateInformation (state.getData(), (int) state.getSize());
 
         node->properties.set ("x", finiteOr (e->getDoubleAttribute ("x", 0.0), 0.0));
@@ -704,9 +703,13 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
 //==============================================================================
 juce::Result RackSpace::loadDocument (const juce::File& file)
 {
-    auto root = parseXmlFile (file);
+    juce::String problem;
+    auto root = parseXmlFile (file, XmlReadLimits::maxDocumentBytes, &problem);
 
-    if (root == nullptr || ! (root->hasTagName ("RACKSPACE") || root->hasTagName ("GLOBALRACKSPACE")))
+    if (root == nullptr)
+        return juce::Result::fail ("Not a valid Rack Space file: " + problem);
+
+    if (! (root->hasTagName ("RACKSPACE") || root->hasTagName ("GLOBALRACKSPACE")))
         return juce::Result::fail ("Not a valid Rack Space file");
 
     const double version = root->getDoubleAttribute ("version", 0.0);

@@ -1,4 +1,5 @@
 #include "internalplugins/AudioMixerProcessor.h"
+#include "base/XmlFileReader.h"
 
 #include "engine/InternalPluginRegistry.h"
 
@@ -62,7 +63,7 @@ void AudioMixerProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void AudioMixerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
     if (xml == nullptr || ! xml->hasTagName ("MIXER"))
         return;

@@ -1,4 +1,5 @@
 #include "mainwindow/MIDIMonitorWindow.h"
+#include "ui/WindowStateClamp.h"
 
 #include "base/AppProperties.h"
 #include "base/LifecycleTrace.h"
@@ -91,7 +92,7 @@ void MIDIMonitorWindow::restoreState()
 
     const auto state = file->getValue (OptionKeys::midiWindowPos);
     if (state.isNotEmpty())
-        restoreWindowStateFromString (state);
+        restoreWindowStateFromString (WindowStateClamp::clampToScreens (state));
 
     if (panel != nullptr)
         panel->getSysexIndicesToggle().setToggleState (OptionKeys::readBool (*file, OptionKeys::midiDisplaySysexIndices),

@@ -4,6 +4,7 @@
 // MainWindowMidiDevices.cpp.
 
 #include "mainwindow/MainWindow.h"
+#include "ui/WindowStateClamp.h"
 #include "mainwindow/panes/SlideInMessageComponent.h"
 #include "mainwindow/MainWindowServicesBridge.h"
 
@@ -98,7 +99,7 @@ void MainWindow::construct()
     {
         const auto state = file->getValue (OptionKeys::mainWindowState);
         if (state.isNotEmpty())
-            restoreWindowStateFromString (state);
+            restoreWindowStateFromString (WindowStateClamp::clampToScreens (state));
 
         auto& split = mainPanel->getSplit();
         split.setSplitPosition (file->getIntValue (OptionKeys::mainSplitterPos, split.getSplitPosition()));
@@ -371,6 +372,27 @@ void MainWindow::closeButtonPressed()
         return;
 
     auto* gig = EngineServices::getInstance().gigManager;
+
+    // A gig still loading runs the message loop between its rackspaces: closing now
+    // would delete them under the load. The window closes once the load has ended.
+    if (gig != nullptr && gig->isLoadInProgress())
+    {
+        if (! closeWaitingForLoad)
+        {
+            closeWaitingForLoad = true;
+            juce::Logger::writeToLog ("Closing waits until the gig has loaded");
+            gig->runWhenLoadFinished ([self = juce::Component::SafePointer<MainWindow> (this)]
+            {
+                if (self != nullptr)
+                {
+                    self->closeWaitingForLoad = false;
+                    self->closeButtonPressed();
+                }
+            });
+        }
+        return;
+    }
+
     if (gig != nullptr)
         gig->hideAllScriptEditors();
 

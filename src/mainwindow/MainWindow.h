@@ -262,6 +262,7 @@ private:
     MainPanel* mainPanel = nullptr;   // owned as the content component
     juce::String commandLineGigFile;
     bool startupComplete = false;
+    bool closeWaitingForLoad = false;
     bool startupCompleting = false;
     std::unique_ptr<MainWindowHost::StartupChoices> startupChoices;
     juce::StringPairArray startupBoxes;   // title -> text, shown once start-up has completed

@@ -314,8 +314,15 @@ void MainWindow::saveGig()
     }
     else if (result == juce::FileBasedDocument::failedToWriteToFile)
     {
+        // The reason, in the system's words, on screen and in the log (the gig
+        // manager logged it already).
+        const auto reason = gig->getLastSaveError();
+
         if (mainPanel != nullptr)
-            mainPanel->addLogMessage ("###ff600000Gig file was not saved", true);
+            mainPanel->addLogMessage ("###ff600000Gig file was not saved" + (reason.isNotEmpty() ? ": " + reason : juce::String()), true);
+
+        DialogService::showMessage (DialogService::Icon::warning, "Gig file was not saved",
+                                    reason.isNotEmpty() ? reason : juce::String ("The gig file could not be written."));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "midi/MIDIMessageReceiver.h"
+#include "base/XmlFileReader.h"
 
 #include "base/NotificationNames.h"
 
@@ -194,7 +195,7 @@ void MIDIMessageReceiver::getStateInformation (juce::MemoryBlock& destData)
 
 void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes)))
         if (xml->hasTagName ("MIDIIN") && xml->hasAttribute ("device"))
             deviceName = xml->getStringAttribute ("device");
 }

@@ -1,4 +1,5 @@
 #include "midi/MIDIMessageSender.h"
+#include "base/XmlFileReader.h"
 
 MIDIMessageSender::MIDIMessageSender (const juce::String& device)
     : InternalPlugin (BusesProperties()), deviceName (device)
@@ -31,7 +32,7 @@ void MIDIMessageSender::getStateInformation (juce::MemoryBlock& destData)
 
 void MIDIMessageSender::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes)))
         if (xml->hasTagName ("MIDIOUT") && xml->hasAttribute ("device"))
             deviceName = xml->getStringAttribute ("device");
 }

@@ -42,7 +42,7 @@ std::unique_ptr<juce::XmlElement> KVTemplateItem::parseGig (juce::String& error)
         return {};
     }
 
-    auto root = juce::parseXML (gigText);
+    auto root = parseXmlText (gigText);
 
     if (root == nullptr || ! root->hasTagName ("VANTOR"))
     {

@@ -1,4 +1,5 @@
 #include "widgets/KVVisualScaleEditor.h"
+#include "base/XmlFileReader.h"
 #include "base/SafeFileWriter.h"
 
 KVVisualScaleEditor::KVVisualScaleEditor (double minimumValue, double maximumValue, double initialValue, const juce::String& name)
@@ -72,10 +73,7 @@ bool KVVisualScaleEditor::loadFromFile (const juce::String& path)
 
     const juce::File file (path);
 
-    if (! file.existsAsFile())
-        return false;
-
-    auto xml = juce::parseXML (file);
+    auto xml = parseXmlFile (file, (juce::int64) 4 << 20);
     return xml != nullptr && restoreFromXml (*xml);
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 using Options = TheVantorApplication::CommandLineOptions;
 
 TEST (CommandLine, InstanceGigFileAndSwitches)
@@ -51,6 +55,29 @@ TEST (CommandLine, InstanceGigFileAndSwitches)
     }
 }
 
+TEST (CommandLine, AGigPathThatIsNoRegularFileIsKeptWithTheReason)
+{
+    kvtest::TempFolder temp;
+    const auto fifo = temp / "pipe.gig";
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { (temp / "missing.gig").getFullPathName(), std::strerror (ENOENT) },
+        { temp.get().getFullPathName(), "This is a folder, not a file" },
+        { fifo.getFullPathName(), "This is not a regular file (a pipe, device or socket)" },
+        { "/dev/zero", "This is not a regular file (a pipe, device or socket)" },
+        { "/" + juce::String::repeatedString ("long", 2000) + ".gig", std::strerror (ENAMETOOLONG) },
+    };
+
+    for (auto& [path, reason] : cases)
+    {
+        const auto o = Options::parse (path);
+        EXPECT_EQ (o.startupGigFile, juce::String()) << path;
+        EXPECT_EQ (o.unopenableGigFile, path) << path;
+        EXPECT_EQ (o.unopenableReason, reason) << path;
+    }
+}
+
 TEST (CommandLine, RelativeGigPathsAreResolvedForTheRunningInstance)
 {
     kvtest::TempFolder temp;
@@ -73,6 +100,20 @@ TEST (CommandLine, InstanceNamesAreCheckedBeforeUse)
                                                    { "a b", false }, { "a.b", false }, { "x;rm", false }, { "a/b", false } };
     for (auto& n : names)
         EXPECT_EQ (isValidInstanceName (n.first), n.second) << n.first;
+
+    // The default instance's own suffix, in any case, is no name for another instance.
+    for (auto* name : { "settings", "Settings", "SETTINGS" })
+        EXPECT_FALSE (isValidInstanceName (name)) << name;
+
+    // Switches glued to the name, and names the shell quoted because of a space, are
+    // read whole and refused, never shortened or taken for the default instance.
+    for (auto* commandLine : { "-in=a-in=b", "\"-in=a b\"", "-in=settings", "-in=" })
+    {
+        const auto o = Options::parse (commandLine);
+        EXPECT_TRUE (o.namedInstance) << commandLine;
+        EXPECT_FALSE (isValidInstanceName (o.instanceName)) << commandLine << " gave " << o.instanceName;
+        EXPECT_TRUE (TheVantorApplication::isNamedInstanceStart (commandLine)) << commandLine;
+    }
 
     EXPECT_FALSE (launchNewInstance ("../escape", false)) << "refused before anything is started";
     EXPECT_FALSE (deleteNamedInstance ("../Korvane.settings"));

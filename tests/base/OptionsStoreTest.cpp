@@ -282,16 +282,24 @@ TEST_F (OptionsStore, AFailedSaveIsLoggedKeptAsChangedAndRetried)
 
 TEST_F (OptionsStore, AnUnreadableFileGivesDefaultsAndIsKeptAside)
 {
-    for (auto* contents : { "<PROPERTIES><VALUE name=\"hippyMode\" val=\"1\">", "\x01\x02 binary junk", "<OTHER/>" })
+    // The last one nests 100,000 levels deep: read by the properties parser, which
+    // recurses once per level, it would overflow the stack before the crash reporter
+    // is even installed.
+    const juce::String deep = "<PROPERTIES><VALUE name=\"hippyMode\" val=\"1\"/><VALUE name=\"x\">"
+                              + juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000)
+                              + "</VALUE></PROPERTIES>";
+
+    for (const juce::String& contents : { juce::String ("<PROPERTIES><VALUE name=\"hippyMode\" val=\"1\">"),
+                                         juce::String ("\x01\x02 binary junk"), juce::String ("<OTHER/>"), deep })
     {
         file.deleteFile();
         file.withFileExtension (".settings.corrupt").deleteFile();
         writeFile (contents);
         open();
 
-        EXPECT_FALSE (store->getHippyMode()) << contents;
-        EXPECT_TRUE (optionsFile->wasCorrupt()) << contents;
-        EXPECT_EQ (optionsFile->getCorruptCopy().loadFileAsString(), juce::String (contents));
+        EXPECT_FALSE (store->getHippyMode()) << contents.substring (0, 80);
+        EXPECT_TRUE (optionsFile->wasCorrupt()) << contents.substring (0, 80);
+        EXPECT_EQ (optionsFile->getCorruptCopy().loadFileAsString(), contents);
 
         store->setHippyMode (true);
         open();

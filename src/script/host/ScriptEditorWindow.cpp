@@ -1,4 +1,5 @@
 #include "script/host/ScriptEditorWindow.h"
+#include "ui/WindowStateClamp.h"
 #include "script/host/KVScriptManager.h"
 
 std::atomic<float> ScriptEditorWindow::currentFontHeight { 12.0f };
@@ -18,7 +19,7 @@ ScriptEditorWindow::ScriptEditorWindow (KVScriptManager& owner)
     setSize (700, 500);
 
     if (owner.scriptWindowState.isNotEmpty())
-        restoreWindowStateFromString (owner.scriptWindowState);
+        restoreWindowStateFromString (WindowStateClamp::clampToScreens (owner.scriptWindowState));
 }
 
 ScriptEditorWindow::~ScriptEditorWindow() = default;

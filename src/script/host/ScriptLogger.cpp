@@ -1,4 +1,5 @@
 #include "script/host/ScriptLogger.h"
+#include "ui/WindowStateClamp.h"
 #include "base/AppProperties.h"
 #include "base/KVOptionsFile.h"
 
@@ -74,7 +75,7 @@ ScriptLogger::ScriptLogger()
         const auto state = file->getValue (windowStateKey);
 
         if (state.isNotEmpty())
-            restoreWindowStateFromString (state);
+            restoreWindowStateFromString (WindowStateClamp::clampToScreens (state));
     }
 
     keepOnScreen (*this);

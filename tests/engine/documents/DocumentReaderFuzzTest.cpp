@@ -172,13 +172,13 @@ TEST (DocumentReaderFuzz, DamagedDocumentsNeverCrashTheReaders)
         const auto rackspaceBytes = mutateRepeatedly (seeds[i % 2], random);
         rackspaceFile.replaceWithData (rackspaceBytes.data(), rackspaceBytes.size());
         const auto result = target.loadDocument (rackspaceFile);
-        EXPECT_TRUE (result.wasOk() || result.getErrorMessage() == "Not a valid Rack Space file");
+        EXPECT_TRUE (result.wasOk() || result.getErrorMessage().startsWith ("Not a valid Rack Space file"));
 
         const auto gigFile = folder / "fuzz.gig";
         const auto gigBytes = mutateRepeatedly (gigSeed, random);
         gigFile.replaceWithData (gigBytes.data(), gigBytes.size());
         const auto gigResult = env.gig->openGigFile (gigFile);
-        EXPECT_TRUE (gigResult.wasOk() || gigResult.getErrorMessage() == "Not a valid Gig file") << gigResult.getErrorMessage();
+        EXPECT_TRUE (gigResult.wasOk() || gigResult.getErrorMessage().startsWith ("Not a valid Gig file")) << gigResult.getErrorMessage();
         EXPECT_FALSE (env.gig->loadingGig.load());
         EXPECT_FLOAT_EQ (EngineServices::getInstance().masterGain.load(), 1.0f);
     }

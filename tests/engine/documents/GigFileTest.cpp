@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <regex>
 
 namespace
@@ -253,7 +256,7 @@ TEST (GigFile, ErrorsLeaveTheCurrentGigAndItsScriptAlone)
         const auto f = folder / "bad.gig";
         f.replaceWithText (c.content);
         const auto result = e.open (f);
-        EXPECT_EQ (result.getErrorMessage(), "Not a valid Gig file") << c.what;
+        EXPECT_TRUE (result.getErrorMessage().startsWith ("Not a valid Gig file")) << c.what;
         ASSERT_EQ (e.gig().getNumRackspaces(), 1) << c.what;
         EXPECT_EQ (e.gig().getRackspace (0)->name, "Keep") << c.what;
         EXPECT_EQ (e.script.getSource(), "var keep : integer\n") << c.what;
@@ -316,13 +319,18 @@ TEST (GigFile, FailedSavesKeepTheOldFileAndTheChangedFlag)
     const bool canStillWrite = (folder / "probe").create().wasOk();
     if (! canStillWrite)
     {
-        EXPECT_EQ (e.gig().saveDocument (f).getErrorMessage(), "Couldn't write to the file");
+        EXPECT_TRUE (e.gig().saveDocument (f).getErrorMessage().startsWith ("Could not write " + f.getFullPathName()));
         EXPECT_EQ (bytesOf (f), before);
         EXPECT_TRUE (e.gig().hasChangedSinceSaved());
     }
     folder.get().setReadOnly (false);
 
-    EXPECT_EQ (e.gig().saveDocument ((folder / "missing").getChildFile ("x.gig")).getErrorMessage(), "Couldn't write to the file");
+    // The reason names the file and says, in the system's words, what went wrong.
+    const auto missing = (folder / "missing").getChildFile ("x.gig");
+    const auto message = e.gig().saveDocument (missing).getErrorMessage();
+    EXPECT_TRUE (message.startsWith ("Could not write " + missing.getFullPathName())) << message;
+    EXPECT_TRUE (message.contains (std::strerror (ENOENT))) << message;
+    EXPECT_EQ (e.gig().getLastSaveError(), message);
 }
 
 TEST (GigFile, NewEmptyGigAndTheSaveQuestion)

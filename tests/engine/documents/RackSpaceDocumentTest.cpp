@@ -377,7 +377,7 @@ TEST (RackspaceFile, ErrorsAndTheNewerVersionNotice)
         EXPECT_EQ (result.wasOk(), c.ok) << c.what;
         if (! c.ok)
         {
-            EXPECT_EQ (result.getErrorMessage(), "Not a valid Rack Space file") << c.what;
+            EXPECT_TRUE (result.getErrorMessage().startsWith ("Not a valid Rack Space file")) << c.what;
             EXPECT_EQ (r.getNumVariations(), 2) << c.what;   // nothing was touched
         }
         ASSERT_EQ ((int) boxes.getRequests().size(), c.boxes) << c.what;
@@ -388,7 +388,7 @@ TEST (RackspaceFile, ErrorsAndTheNewerVersionNotice)
         }
     }
 
-    EXPECT_EQ (r.loadDocument (folder / "missing.rackspace").getErrorMessage(), "Not a valid Rack Space file");
+    EXPECT_TRUE (r.loadDocument (folder / "missing.rackspace").getErrorMessage().startsWith ("Not a valid Rack Space file"));
     EXPECT_EQ (r.saveDocument ((folder / "no").getChildFile ("such/folder.rackspace")).getErrorMessage(), "Couldn't write to the file");
     EXPECT_FLOAT_EQ (env.gig->readingVersion, 4.2f);
 }

@@ -1,0 +1,127 @@
+// Every outside XML document goes through one reader: these are the limits it keeps.
+
+#include "base/XmlFileReader.h"
+
+#include "TempFolder.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace
+{
+    juce::String nested (int depth, const juce::String& inner = {})
+    {
+        return juce::String::repeatedString ("<a>", depth) + inner + juce::String::repeatedString ("</a>", depth);
+    }
+
+    bool within (const juce::String& text, int maxDepth)
+    {
+        return xmlNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxDepth);
+    }
+}
+
+TEST (XmlFileReader, NestingIsCountedOverElementsOnly)
+{
+    struct Case { juce::String text; int maxDepth; bool ok; const char* what; };
+    const Case cases[] = {
+        { nested (3), 3, true, "exactly at the limit" },
+        { nested (4), 3, false, "one level deeper" },
+        { "<a><b/><b/><b/></a>", 1, true, "empty elements add no level" },
+        { "<a><b x='/'/><c x=\"a>b\"></c></a>", 2, true, "quoted '>' and '/' are no tag ends" },
+        { "<a x=\"/\"><b></b></a>", 1, false, "a '/' in a value does not close the element" },
+        { "<?xml version=\"1.0\"?><!-- <a><a><a> --><a/>", 1, true, "comments and declarations" },
+        { "<a><![CDATA[<a><a><a>]]></a>", 1, true, "CDATA" },
+        { "<!DOCTYPE a [<!ENTITY x \"<a>\">]><a></a>", 1, true, "a document type with an internal subset" },
+        { "<a><a><a", 2, false, "an unfinished tag still counts" },
+        { "text only, no tags", 0, true, "no elements" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (within (c.text, c.maxDepth), c.ok) << c.what;
+
+    // The reader's own limit: what the program writes fits, a hostile file does not,
+    // and the hostile one is refused quickly and without recursion.
+    EXPECT_NE (parseXmlText (nested (XmlReadLimits::maxDepth)), nullptr);
+    juce::String problem;
+    EXPECT_EQ (parseXmlText (nested (100000), &problem), nullptr);
+    EXPECT_TRUE (problem.contains ("nests deeper")) << problem;
+}
+
+TEST (XmlFileReader, OnlyRegularFilesOfBoundedSizeAreRead)
+{
+    kvtest::TempFolder temp;
+    const auto good = temp / "good.gig";
+    good.replaceWithText ("<VANTOR/>");
+    const auto fifo = temp / "pipe.gig";
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto deep = temp / "deep.gig";
+    deep.replaceWithText (nested (100000));
+
+    struct Case { juce::File file; juce::int64 maxBytes; const char* reason; };
+    const Case refused[] = {
+        { temp / "missing.gig", 1 << 20, "No such file" },
+        { temp.get(), 1 << 20, "folder" },
+        { fifo, 1 << 20, "not a regular file" },     // would block when opened
+        { juce::File ("/dev/zero"), 1 << 20, "not a regular file" },  // would never end
+        { good, 4, "too large" },
+        { deep, 1 << 20, "nests deeper" },
+    };
+
+    for (auto& c : refused)
+    {
+        juce::String problem;
+        EXPECT_EQ (parseXmlFile (c.file, c.maxBytes, &problem), nullptr) << c.file.getFullPathName();
+        EXPECT_TRUE (problem.contains (c.reason)) << c.file.getFullPathName() << ": " << problem;
+    }
+
+    auto root = parseXmlFile (good);
+    ASSERT_NE (root, nullptr);
+    EXPECT_TRUE (root->hasTagName ("VANTOR"));
+
+    juce::String problem;
+    EXPECT_FALSE (checkRegularFile (juce::File ("/" + juce::String::repeatedString ("x", 5000)), problem));
+    EXPECT_EQ (problem, std::strerror (ENAMETOOLONG));
+}
+
+TEST (XmlFileReader, StoredXmlStatesAreCheckedLikeFiles)
+{
+    juce::XmlElement state ("MIXER");
+    state.setAttribute ("gain", 0.5);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+
+    auto back = parseXmlStateBlock (block.getData(), block.getSize());
+    ASSERT_NE (back, nullptr);
+    EXPECT_TRUE (back->isEquivalentTo (&state, false));
+
+    // A length that runs past the block, a missing magic number, too short a block,
+    // and deep nesting inside a well-formed block are all refused.
+    auto withLength = [&block] (juce::uint32 length)
+    {
+        juce::MemoryBlock b (block);
+        static_cast<juce::uint32*> (b.getData())[1] = juce::ByteOrder::swapIfBigEndian (length);
+        return b;
+    };
+
+    for (auto length : { (juce::uint32) block.getSize(), 0xffffffffu, 0x7fffffffu, 0u })
+    {
+        const auto b = withLength (length);
+        EXPECT_EQ (parseXmlStateBlock (b.getData(), b.getSize()), nullptr) << length;
+    }
+
+    EXPECT_EQ (parseXmlStateBlock (block.getData(), 8), nullptr);
+    EXPECT_EQ (parseXmlStateBlock ("not a state block at all", 24), nullptr);
+
+    juce::MemoryBlock deepBlock;
+    {
+        juce::MemoryOutputStream out (deepBlock, false);
+        const auto text = nested (50000);
+        out.writeInt (0x21324356);
+        out.writeInt (text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+    }
+    EXPECT_EQ (parseXmlStateBlock (deepBlock.getData(), deepBlock.getSize()), nullptr);
+}
