@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 
 #include "app/GlobalOperations.h"
+#include "app/GlobalsMidiControlHost.h"
 #include "app/GlobalsScriptHostServices.h"
 #include "app/KVSplashScreen.h"
 #include "app/LayerWiring.h"
@@ -63,6 +64,7 @@ std::atomic<bool> globalsShutDown { false };
 // bus is kept by KorvaneNotificationSystem).
 std::atomic<GigScript*> gigScript { nullptr };
 std::atomic<GlobalsScriptHostServices*> scriptHostServices { nullptr };
+GlobalsMidiControlHost midiControlHost;
 std::atomic<KVTimers*> kvTimers { nullptr };
 std::atomic<ScriptCallbackScheduler*> scriptCallbackScheduler { nullptr };
 std::atomic<MarkerActionRegistry*> markerActionRegistry { nullptr };
@@ -324,6 +326,7 @@ void Globals::initialise()
         engine.formatManager = &formatManager;
         engine.broadcaster = &actionBroadcaster;
         engine.midiControlListener = &midiControlListener;
+        MidiControlHost::setApplicationHost (&midiControlHost);
         engine.options = file;
         engine.blockWindows = &PluginWindow::getBlockWindows();
         engine.isMidiPortDisabled = [this] (const juce::String& name, bool isInput) { return isMidiPortDisabled (name, isInput); };
@@ -573,6 +576,7 @@ void Globals::shutdown()
         engine.formatManager = nullptr;
         engine.broadcaster = nullptr;
         engine.midiControlListener = nullptr;
+        MidiControlHost::setApplicationHost (nullptr);
         engine.options = nullptr;
         engine.blockWindows = nullptr;
         engine.isMidiPortDisabled = nullptr;

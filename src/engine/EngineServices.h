@@ -113,6 +113,9 @@ public:
         audio block. Store it with setMasterGain. */
     std::atomic<float> masterGain { 1.0f };
 
+    /** The program number of the last program change from a MIDI input (-1: none yet). */
+    std::atomic<int> lastProgramChangeNumber { -1 };
+
     std::atomic<bool> initialising { false };    ///< the application is still starting
     std::atomic<bool> shuttingDown { false };    ///< the application is shutting down
     std::atomic<bool> setlistMode { false };     ///< setlist mode is on

@@ -1,16 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <map>
-
-class MIDIControlListenerCallback;
-
-/** A rackspace's MIDI-learn assignments: MIDI event identity text to the learned targets. */
-using MidiAssignmentMap = std::map<juce::String, juce::Array<MIDIControlListenerCallback*>>;
-
-/** The MIDI events a rackspace's widgets consume: device name to sorted event keys. */
-using ConsumedMidiEventMap = std::map<juce::String, juce::SortedSet<int>>;
+#include "engine/ConsumedEventTable.h"
+#include "engine/MidiAssignmentTable.h"
 
 /**
     Where MIDI learn looks for the assignment tables of the active rackspace and of the
@@ -26,15 +17,15 @@ public:
     virtual ~MidiAssignmentTables() = default;
 
     /** Points MIDI learn at the active rackspace's tables (both null: none). */
-    virtual void setActiveRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents) = 0;
+    virtual void setActiveRackspaceMaps (MidiAssignmentTable* assignments, ConsumedEventTable* consumedEvents) = 0;
 
     /** The active rackspace's assignment table, or null. */
-    virtual MidiAssignmentMap* getActiveAssignments() const = 0;
+    virtual MidiAssignmentTable* getActiveAssignments() const = 0;
 
     /** Points MIDI learn at the global rackspace's tables, which answer whatever
         rackspace is active (both null: none). */
-    virtual void setGlobalRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents) = 0;
+    virtual void setGlobalRackspaceMaps (MidiAssignmentTable* assignments, ConsumedEventTable* consumedEvents) = 0;
 
     /** The global rackspace's assignment table, or null. */
-    virtual MidiAssignmentMap* getGlobalAssignments() const = 0;
+    virtual MidiAssignmentTable* getGlobalAssignments() const = 0;
 };

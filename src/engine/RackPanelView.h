@@ -33,8 +33,8 @@ public:
 
     /** Appends a panel read from its "RACKUNIT" element (its "size" and "style"),
         entering its widgets' MIDI assignments into the maps. */
-    virtual void appendPanelFromXml (const juce::XmlElement& element, MidiAssignmentMap& assignments,
-                                     ConsumedMidiEventMap& consumedEvents) = 0;
+    virtual void appendPanelFromXml (const juce::XmlElement& element, MidiAssignmentTable& assignments,
+                                     ConsumedEventTable& consumedEvents) = 0;
 
     /** The number of panels. */
     virtual int getNumberOfPanels() const = 0;

@@ -293,8 +293,8 @@ public:
     std::unique_ptr<RackPanelView> rackView;                   ///< null without the widgets
     std::unique_ptr<RackSpaceParameterListeners> paramListeners;
 
-    MidiAssignmentMap midiAssignments;
-    ConsumedMidiEventMap consumedMidiEvents;
+    MidiAssignmentTable midiAssignments;
+    ConsumedEventTable consumedMidiEvents;
     NamedGroupsOfItems<juce::String, PanelWidget*, int> widgetGroups;
     NamedGroupsOfItems<int, VantorButton*, int> radioGroups;
 

@@ -1,83 +1,521 @@
 #include "midicontrol/MIDIControlListener.h"
+#include "midicontrol/GlobalNavigation.h"
+#include "midicontrol/MidiControlHost.h"
 #include "midicontrol/MidiMonitorSink.h"
 
 #include "base/AppProperties.h"
 #include "base/LifecycleTrace.h"
+#include "base/MidiEventIdentity.h"
+#include "base/NotificationNames.h"
+#include "base/RuntimeFlags.h"
 #include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/RackSpace.h"
 
+namespace
+{
+juce::CriticalSection& midiLock()   { return EngineServices::getInstance().getMidiCallbackLock(); }
+
+/** The channel of a message (1..16), 0 for system messages. */
+int channelOf (int status)
+{
+    return status < 0xf0 ? (status & 0x0f) + 1 : 0;
+}
+
+bool passesProgramChangeChannelTest (int status)
+{
+    return ! RuntimeFlags::useSpecificMidiChannelForPCMessages.load()
+        || channelOf (status) == RuntimeFlags::specificPCMidiChannelNumber.load();
+}
+
+/** The value 0..1 of an event that continues to learning and dispatch. */
+float valueOf (const juce::uint8* raw, int size)
+{
+    const int status = raw[0] & 0xf0;
+    const int d1 = size > 1 ? raw[1] : 0;
+    const int d2 = size > 2 ? raw[2] : 0;
+    float v = 1.0f;
+
+    switch (status)
+    {
+        case 0xb0: v = (float) d2 / 127.0f; break;
+        case 0xe0: v = (float) (d2 * 128 + d1) / 16383.0f; break;
+        case 0xd0: v = (float) d1 / 127.0f; break;
+        case 0xa0: v = (float) d2 / 127.0f; break;
+        default:   v = 1.0f; break;   // notes on and off, program changes
+    }
+
+    return juce::jlimit (0.0f, 1.0f, v);
+}
+} // namespace
+
+//==============================================================================
 MIDIControlListener::MIDIControlListener()
 {
     LifecycleTrace::created ("MIDIControlListener");
 
-    for (int i = 0; i < numGlobalActions; ++i)
+    for (int i = 0; i < numSingleActions; ++i)
         globalActions.add (new GlobalMIDIListener (i));
+
+    for (int i = 0; i < numSongPartActions; ++i)
+        songPartActions.add (new GlobalMIDIListener (numSingleActions + i));
 }
 
 MIDIControlListener::~MIDIControlListener()
 {
+    {
+        const juce::ScopedLock sl (midiLock());
+        learnTarget = nullptr;
+        learning = false;
+        midiRecorder.reset();
+
+        // The actions unregister themselves as they go; they must find only this
+        // listener's own tables, which are still alive here.
+        for (auto* a : globalActions)
+            removeListener (a, nullptr, nullptr);
+        for (auto* a : songPartActions)
+            removeListener (a, nullptr, nullptr);
+    }
+
+    songPartActions.clear();
+    globalActions.clear();
     LifecycleTrace::deleted ("MIDIControlListener");
 }
 
-MIDIControlListenerCallback* MIDIControlListener::getGlobalActionTarget (int action) const
+MIDIControlListener* MIDIControlListener::getApplicationListener()
 {
-    return globalActions[action];
+    return dynamic_cast<MIDIControlListener*> (EngineServices::getInstance().midiControlListener);
 }
 
-void MIDIControlListener::setActiveRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents)
+juce::String MIDIControlListener::getGlobalActionName (int kind)
 {
-    const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
-    activeAssignments = assignments;
-    activeConsumedEvents = consumedEvents;
+    static const char* const names[] = { "Next Variation/Song Part", "Previous Variation/Song Part", "Tuner",
+                                         "Tap Tempo", "Play/Stop", "Panic", "Master Trim",
+                                         "Variation Direct Access", "Previous Rackspace/Song", "Next Rackspace/Song",
+                                         "Next Song", "Previous Song", "Next Song Part", "Previous Song Part",
+                                         "Capture Variation (Override)" };
+    if (kind >= 0 && kind < numSingleActions)
+        return names[kind];
+    if (kind >= numSingleActions && kind < numGlobalActions)
+        return "Song Part " + juce::String (kind - 14);
+    return "(Unknown)";
 }
 
-MidiAssignmentMap* MIDIControlListener::getActiveAssignments() const
+MIDIControlListenerCallback* MIDIControlListener::getGlobalMIDIListener (int kind) const
 {
-    const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
-    return activeAssignments;
+    if (kind >= 0 && kind < numSingleActions)
+        return globalActions[kind];
+    if (kind >= numSingleActions && kind < numGlobalActions)
+        return songPartActions[kind - numSingleActions];
+    return nullptr;
 }
 
-ConsumedMidiEventMap* MIDIControlListener::getActiveConsumedEvents() const
+//==============================================================================
+void MIDIControlListener::setActiveRackspaceMaps (MidiAssignmentTable* assignments, ConsumedEventTable* consumedEvents)
 {
-    const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
-    return activeConsumedEvents;
+    const juce::ScopedLock sl (midiLock());
+    activeWidgetTable = assignments;
+    activeConsumedTable = consumedEvents;
 }
 
-void MIDIControlListener::setGlobalRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents)
+MidiAssignmentTable* MIDIControlListener::getActiveAssignments() const
 {
-    const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
-    globalAssignments = assignments;
-    globalConsumedEvents = consumedEvents;
+    const juce::ScopedLock sl (midiLock());
+    return activeWidgetTable;
 }
 
-MidiAssignmentMap* MIDIControlListener::getGlobalAssignments() const
+ConsumedEventTable* MIDIControlListener::getActiveConsumedEvents() const
 {
-    const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
-    return globalAssignments;
+    const juce::ScopedLock sl (midiLock());
+    return activeConsumedTable;
 }
 
-void MIDIControlListener::handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message)
+void MIDIControlListener::setGlobalRackspaceMaps (MidiAssignmentTable* assignments, ConsumedEventTable* consumedEvents)
 {
-    // The global MIDI monitor lists every message first, while it is open.
+    const juce::ScopedLock sl (midiLock());
+    globalRackspaceWidgetTable = assignments;
+    globalRackspaceConsumedTable = consumedEvents;
+}
+
+MidiAssignmentTable* MIDIControlListener::getGlobalAssignments() const
+{
+    const juce::ScopedLock sl (midiLock());
+    return globalRackspaceWidgetTable;
+}
+
+//==============================================================================
+void MIDIControlListener::defaultTables (const MIDIControlListenerCallback& callback,
+                                         MidiAssignmentTable*& table, ConsumedEventTable*& consumed) const
+{
+    if (callback.isGlobal)
+    {
+        table = const_cast<MidiAssignmentTable*> (&globalTable);
+        consumed = const_cast<ConsumedEventTable*> (&globalConsumedTable);
+    }
+    else if (callback.isInGlobalRackspace())
+    {
+        table = globalRackspaceWidgetTable;
+        consumed = globalRackspaceConsumedTable;
+    }
+    else
+    {
+        table = activeWidgetTable;
+        consumed = activeConsumedTable;
+    }
+}
+
+void MIDIControlListener::addListener (MIDIControlListenerCallback* callback, MidiAssignmentTable* table,
+                                       ConsumedEventTable* consumedTable)
+{
+    if (callback == nullptr)
+        return;
+
+    const juce::ScopedLock sl (midiLock());
+
+    if (table == nullptr)
+        defaultTables (*callback, table, consumedTable);
+
+    if (table == nullptr || callback->midiSource.isEmpty())
+        return;
+
+    // A callback lives in one table at a time.
+    if (callback->registeredTable != nullptr && callback->registeredTable != table)
+        removeListener (callback, callback->registeredTable, callback->registeredConsumedTable);
+
+    if (table->add (callback->midiSource, callback))
+    {
+        callback->registeredTable = table;
+        callback->registeredConsumedTable = consumedTable;
+
+        if (! callback->midiThru && consumedTable != nullptr)
+            consumedTable->add (callback->midiDevice, callback->midiData);
+    }
+}
+
+void MIDIControlListener::removeListener (MIDIControlListenerCallback* callback, MidiAssignmentTable* table,
+                                          ConsumedEventTable* consumedTable)
+{
+    if (callback == nullptr)
+        return;
+
+    const juce::ScopedLock sl (midiLock());
+
+    // Where the callback really is counts more than where it would go now (the active
+    // rackspace may have changed since it was registered).
+    if (table == nullptr && callback->registeredTable != nullptr)
+    {
+        table = callback->registeredTable;
+        consumedTable = callback->registeredConsumedTable;
+    }
+
+    if (table == nullptr)
+        defaultTables (*callback, table, consumedTable);
+
+    if (table == nullptr)
+        return;
+
+    if (table->remove (callback->midiSource, callback))
+    {
+        if (! table->contains (callback->midiSource) && consumedTable != nullptr)
+            consumedTable->remove (callback->midiDevice, callback->midiData);
+    }
+
+    if (callback->registeredTable == table)
+    {
+        callback->registeredTable = nullptr;
+        callback->registeredConsumedTable = nullptr;
+    }
+}
+
+bool MIDIControlListener::isConsumedByWidget (const juce::String& inputName, const juce::MidiMessage& message) const
+{
+    const juce::ScopedLock sl (midiLock());
+
+    if (learning && (message.isNoteOn (true) || message.isNoteOff (true)))
+        return true;
+
+    const int key = getMidiMessageKey (message);
+
+    return globalConsumedTable.contains (inputName, key)
+        || (activeConsumedTable != nullptr && activeConsumedTable->contains (inputName, key))
+        || (globalRackspaceConsumedTable != nullptr && globalRackspaceConsumedTable->contains (inputName, key));
+}
+
+//==============================================================================
+void MIDIControlListener::startLearning (MIDIControlListenerCallback* target)
+{
+    const juce::ScopedLock sl (midiLock());
+
+    if (auto* previous = learnTarget)
+        previous->assignMidiMessage (makeMidiMessageFromKey (previous->midiData), learnedIdentity, previous->midiDevice,
+                                     0, nullptr, nullptr, previous->momentary);
+
+    learnTarget = target;
+    learnedIdentity = target != nullptr ? target->midiSource : juce::String();
+    learning = true;
+}
+
+void MIDIControlListener::startLearningGlobalMIDIListener (int kind)
+{
+    if (auto* action = getGlobalMIDIListener (kind))
+        startLearning (action);
+}
+
+bool MIDIControlListener::stopLearning()
+{
+    const juce::ScopedLock sl (midiLock());
+    bool result = true;
+
+    if (auto* target = learnTarget)
+    {
+        if (target->midiSource.isNotEmpty())
+        {
+            if (target->isGlobal && isAssignedToAnotherGlobalMIDIListener (target))
+            {
+                MIDIControlListenerCallback::clearAssignment (*target);
+                result = false;
+            }
+            else
+            {
+                const auto message = target->learnedMessage;
+                target->assignMidiMessage (message, learnedIdentity, target->midiDevice, 0, nullptr, nullptr,
+                                           target->momentary);
+            }
+        }
+    }
+
+    learnTarget = nullptr;
+    learning = false;
+    learnedIdentity = {};
+    return result;
+}
+
+bool MIDIControlListener::isLearning() const
+{
+    const juce::ScopedLock sl (midiLock());
+    return learning;
+}
+
+MIDIControlListenerCallback* MIDIControlListener::getLearnTarget() const
+{
+    const juce::ScopedLock sl (midiLock());
+    return learnTarget;
+}
+
+bool MIDIControlListener::isAssignedToAnotherGlobalMIDIListener (const MIDIControlListenerCallback* callback) const
+{
+    if (dynamic_cast<const GlobalMIDIListener*> (callback) == nullptr)
+        return false;
+
+    const juce::ScopedLock sl (midiLock());
+
+    for (int kind = 0; kind < numGlobalActions; ++kind)
+        if (auto* other = getGlobalMIDIListener (kind))
+            if (other != callback && other->midiSource == callback->midiSource)
+                return true;
+
+    return false;
+}
+
+//==============================================================================
+void MIDIControlListener::addNoteTrackerCallback (MIDINoteTrackerCallback* record)
+{
+    if (record == nullptr)
+        return;
+
+    const juce::ScopedLock sl (midiLock());
+    noteTrackerTable[record->getIdentity()].addIfNotAlreadyThere (record);
+}
+
+void MIDIControlListener::removeNoteTrackerCallback (MIDINoteTrackerCallback* record)
+{
+    if (record == nullptr)
+        return;
+
+    const juce::ScopedLock sl (midiLock());
+    auto it = noteTrackerTable.find (record->getIdentity());
+
+    if (it != noteTrackerTable.end())
+    {
+        it->second.removeFirstMatchingValue (record);
+        if (it->second.isEmpty())
+            noteTrackerTable.erase (it);
+    }
+}
+
+int MIDIControlListener::getNumNoteTrackers() const
+{
+    const juce::ScopedLock sl (midiLock());
+    int n = 0;
+    for (auto& e : noteTrackerTable)
+        n += e.second.size();
+    return n;
+}
+
+void MIDIControlListener::setMidiRecorder (MidiRecorderSink* recorder)
+{
+    std::unique_ptr<MidiRecorderSink> previous;
+    {
+        const juce::ScopedLock sl (midiLock());
+        previous = std::move (midiRecorder);
+        midiRecorder.reset (recorder);
+    }
+}
+
+//==============================================================================
+void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device, const juce::MidiMessage& message)
+{
+    const auto* raw = message.getRawData();
+    const int size = message.getRawDataSize();
+
+    if (size <= 0)
+        return;
+
+    const juce::ScopedLock sl (midiLock());
+    const juce::String deviceName = device.isEmpty() ? juce::String ("Unknown") : device;
+    auto& host = MidiControlHost::get();
+
+    // 1. Lamp, monitor, Rig Manager, recorder: they see everything.
+    host.lightMidiInLamp();
+
     if (auto* sink = MidiMonitorSink::getGlobalMonitor())
         if (sink->isMonitoringMidi())
-            sink->addMonitoredMidi (deviceName.isEmpty() ? juce::String ("Unknown") : deviceName, message);
-}
-void MIDIControlListener::actionListenerCallback (const juce::String&) {}
+            sink->addMonitoredMidi (deviceName, message);
 
-MIDIControlListener::GlobalMIDIListener::GlobalMIDIListener (int actionNumber)
-    : action (actionNumber)
+    host.passToRigManager (deviceName, message);
+
+    if (midiRecorder != nullptr)
+        midiRecorder->recordMessage (deviceName, message);
+
+    // 2. Bank select and the kinds that go further.
+    const int status = raw[0];
+    const int kind = status & 0xf0;
+
+    if (kind == 0xb0 && size > 2 && (raw[1] == 0 || raw[1] == 32))
+    {
+        if (passesProgramChangeChannelTest (status))
+            if (auto* gig = EngineServices::getInstance().gigManager)
+            {
+                const bool ignore = RuntimeFlags::ignoreBankSwitchMessages.load();
+                const int bank = RuntimeFlags::programBankNumber.load();
+
+                if (raw[1] == 0)
+                    gig->setBankSelectMSB (ignore ? (bank >> 7) & 0x7f : raw[2]);
+                else
+                    gig->setBankSelectLSB (ignore ? bank & 0x7f : raw[2]);
+            }
+        return;
+    }
+
+    const bool isProgramChange = kind == 0xc0;
+
+    if (status >= 0xf0 || (isProgramChange && ! passesProgramChangeChannelTest (status)))
+        return;
+
+    // 3. Learning, program changes, dispatch.
+    const auto identity = getMidiEventIdentity (deviceName, message);
+    const float value = valueOf (raw, size);
+
+    if (learning)
+    {
+        if (learnTarget == nullptr)
+        {
+            stopLearning();
+        }
+        else
+        {
+            learnTarget->handleMidiControlValue (value);
+
+            // The target may have stopped learning from inside its action.
+            if (learnTarget != nullptr && identity != learnedIdentity)
+            {
+                learnedIdentity = identity;
+                learnTarget->assignMidiMessage (juce::MidiMessage (message), identity, deviceName, 0,
+                                                nullptr, nullptr, learnTarget->momentary);
+            }
+        }
+    }
+    else if (isProgramChange)
+    {
+        const int program = size > 1 ? raw[1] & 0x7f : 0;
+        auto& services = EngineServices::getInstance();
+        bool handled = false;
+
+        if (services.setlistMode.load())
+            handled = host.handleSetlistProgramChange (program);
+        else if (RuntimeFlags::setlistAlwaysMidi.load())
+        {
+            host.showSetlistView (program);
+            handled = true;
+        }
+        else if (auto* gig = services.gigManager)
+            handled = gig->handleProgramChange (program);
+
+        services.lastProgramChangeNumber = program;
+        services.broadcast (NotificationNames::programOrBankReceived);
+
+        if (! handled)
+            dispatch (identity, value);
+    }
+    else
+    {
+        dispatch (identity, value);
+    }
+
+    // Releases awaited by MIDI In blocks, also while learning.
+    if (! noteTrackerTable.empty())
+    {
+        const bool release = kind == 0x80 || (kind == 0x90 && size > 2 && raw[2] == 0)
+                          || (kind == 0xb0 && size > 2 && raw[1] == 64 && raw[2] < 64);
+        if (release)
+            handleNoteTrackers (identity, deviceName, message);
+    }
+}
+
+void MIDIControlListener::dispatch (const juce::String& identity, float value)
 {
-    isGlobal = true;
+    MidiAssignmentTable* table = nullptr;
+
+    if (activeWidgetTable != nullptr && activeWidgetTable->contains (identity))
+        table = activeWidgetTable;
+    else if (globalTable.contains (identity))
+        table = &globalTable;
+    else if (globalRackspaceWidgetTable != nullptr && globalRackspaceWidgetTable->contains (identity))
+        table = globalRackspaceWidgetTable;
+
+    if (table == nullptr)
+        return;
+
+    // The list is read again before each call: a callback may change it (and a
+    // change takes effect at once).
+    for (int i = 0; i < table->getNumCallbacks (identity); ++i)
+        if (auto* callback = table->getCallback (identity, i))
+            callback->handleMidiControlValue (value);
 }
 
-juce::String MIDIControlListener::GlobalMIDIListener::getControlName() const
+void MIDIControlListener::handleNoteTrackers (const juce::String& identity, const juce::String& deviceName,
+                                              const juce::MidiMessage& message)
 {
-    return getGlobalActionKey (action);
+    auto it = noteTrackerTable.find (identity);
+    if (it == noteTrackerTable.end())
+        return;
+
+    // Take the waiting records out first and tell each target once: a target that
+    // keeps its record (or files a new one for the same release) cannot make this
+    // loop run forever.
+    const auto waiting = std::move (it->second);
+    noteTrackerTable.erase (it);
+
+    for (auto* record : waiting)
+        if (record != nullptr && record->target != nullptr)
+            record->target->noteTrackerEvent (message, deviceName);
 }
 
+//==============================================================================
 void MIDIControlListener::saveGlobalActionAssignment (AppProperties& store, int action) const
 {
-    if (auto* target = getGlobalActionTarget (action))
+    if (auto* target = getGlobalMIDIListener (action))
         store.saveGlobalActionMidiAssignment (action, target->getStoredAssignment());
 }
 
@@ -92,6 +530,168 @@ void MIDIControlListener::restoreGlobalActionAssignment (const AppProperties& st
     if (getGlobalActionKey (action).isEmpty())
         return;
 
-    if (auto* target = getGlobalActionTarget (action))
+    if (auto* target = getGlobalMIDIListener (action))
         target->assignStoredAssignment (readGlobalActionMidiAssignment (store, action));
+}
+
+void collectMidiAssignmentRows (const juce::String& scope, const MidiAssignmentTable& table,
+                                juce::Array<MidiAssignmentRow>& rows)
+{
+    const juce::ScopedLock sl (midiLock());
+
+    for (auto& key : table.getKeys())
+        for (auto* callback : table.getCallbacks (key))
+            rows.add ({ scope, callback->getControlName(), callback->getAssignmentText(), callback });
+}
+
+//==============================================================================
+MIDIControlListener::GlobalMIDIListener::GlobalMIDIListener (int actionKind)
+    : kind (actionKind)
+{
+    isGlobal = true;
+}
+
+juce::String MIDIControlListener::GlobalMIDIListener::getControlName() const
+{
+    return getGlobalActionName (kind);
+}
+
+void MIDIControlListener::GlobalMIDIListener::assignMidiMessage (const juce::MidiMessage& message, const juce::String& identity,
+                                                                 const juce::String& device, juce::uint64 aliasUid,
+                                                                 MidiAssignmentTable* table, ConsumedEventTable* consumedTable,
+                                                                 bool momentaryFlag)
+{
+    if (kind == 7)
+    {
+        // Direct variation access needs a controller's range of values.
+        const int key = getMidiMessageKey (message);
+        if (key != 0 && (key & 0xf0) != 0xb0)
+            return;
+    }
+
+    MIDIControlListenerCallback::assignMidiMessage (message, identity, device, aliasUid, table, consumedTable, momentaryFlag);
+}
+
+void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
+{
+    auto& services = EngineServices::getInstance();
+    auto* gig = services.gigManager;
+    if (gig == nullptr)
+        return;
+
+    auto& host = MidiControlHost::get();
+
+    RackSpace* target = gig->globalRackspaceSelected ? static_cast<RackSpace*> (gig->getGlobalRackspace())
+                                                    : gig->getCurrentRackspace (false);
+    if (target == nullptr)
+        return;
+
+    const bool setlistMode = services.setlistMode.load();
+    const bool alwaysMidi = RuntimeFlags::setlistAlwaysMidi.load();
+    const bool acts = ! momentary || v == 1.0f;
+
+    auto showSetlistsFirst = [&] { if (alwaysMidi) host.showSetlistView (-1); };
+
+    switch (kind)
+    {
+        case 0:
+            if (! acts)
+                return;
+            if (setlistMode)
+                host.nextSongPart (false);
+            else if (alwaysMidi)
+            {
+                host.showSetlistView (-1);
+                host.nextSongPart (false);
+            }
+            else
+                gig->moveToNextVariation (false);
+            return;
+
+        case 1:   if (acts) selectPrevious(); return;
+        case 2:   if (acts) services.broadcast (NotificationNames::toggleTunerView); return;
+        case 3:   return;   // tap tempo: the detector does not take taps yet
+        case 4:
+            if (acts)
+                gig->setPlaying (! (gig->playHead.isPlaying() || gig->playHead.isStartPending()), false);
+            return;
+        case 5:   if (acts) gig->panic(); return;
+
+        case 6:
+        {
+            float position = v * 0.706f;
+            if (momentary)
+            {
+                if (v != 1.0f)
+                    return;
+                position = services.masterGain.load() > 0.0f ? 0.0f : 0.706f;
+            }
+
+            juce::MessageManager::callAsync ([position]
+            {
+                auto& s = EngineServices::getInstance();
+                if (s.setMasterVolume != nullptr)
+                    s.setMasterVolume (position);
+            });
+            return;
+        }
+
+        case 7:
+            if (! setlistMode)
+                if (auto* current = gig->getCurrentRackspace (false))
+                    current->switchToVariation ((int) std::round (v * 127.0f), true, false, nullptr);
+            return;
+
+        case 8:
+        case 9:
+            if (! acts)
+                return;
+            if (areSongsInView())
+                kind == 8 ? selectPreviousSong() : selectNextSong();
+            else if (alwaysMidi)
+            {
+                host.showSetlistView (-1);
+                kind == 8 ? selectPreviousSong() : selectNextSong();
+            }
+            else
+                kind == 8 ? selectPreviousRackspace() : selectNextRackspace();
+            return;
+
+        case 10: if (acts) { showSetlistsFirst(); selectNextSong(); } return;
+        case 11: if (acts) { showSetlistsFirst(); selectPreviousSong(); } return;
+        case 12: if (acts) { showSetlistsFirst(); selectNextSongPart(); } return;
+        case 13: if (acts) { showSetlistsFirst(); selectPreviousSongPart(); } return;
+
+        case 14:
+            if (setlistMode && acts)
+                takeSongPartSnapshot();
+            return;
+
+        default:
+            break;
+    }
+
+    if (kind < numSingleActions || kind >= numGlobalActions)
+        return;
+
+    // Song-part shortcuts.
+    if (! (setlistMode || alwaysMidi) || ! acts)
+        return;
+
+    const int part = kind - numSingleActions;
+
+    if (setlistMode)
+    {
+        if (host.getCurrentSongIndex() >= 0 && part < host.getNumSongParts())
+            host.selectSongPart (part);
+        return;
+    }
+
+    host.showSetlistView (-1);
+    juce::MessageManager::callAsync ([part]
+    {
+        auto& h = MidiControlHost::get();
+        if (h.getCurrentSongIndex() >= 0 && part < h.getNumSongParts())
+            h.selectSongPart (part);
+    });
 }

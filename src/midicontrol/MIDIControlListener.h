@@ -2,24 +2,61 @@
 
 #include "engine/MidiAssignmentTables.h"
 #include "midicontrol/MIDIControlListenerCallback.h"
+#include "midicontrol/MIDINoteTrackerCallback.h"
 #include "mididevice/MidiDeviceBackend.h"
 
-#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 
+#include <map>
+
+class MidiControlHost;
+
+/** Where the MIDI control listener records incoming MIDI while recording runs. */
+class MidiRecorderSink
+{
+public:
+    virtual ~MidiRecorderSink() = default;
+
+    /** One incoming message (MIDI input thread, under the MIDI-callback lock). */
+    virtual void recordMessage (const juce::String& deviceName, const juce::MidiMessage& message) = 0;
+};
+
+/** One line of the MIDI assignment list: scope, control name, assignment, callback. */
+struct MidiAssignmentRow
+{
+    juce::String scope, controlName, assignment;
+    MIDIControlListenerCallback* callback = nullptr;
+};
+
+/** Appends one row per callback of the table, in key order and list order. */
+void collectMidiAssignmentRows (const juce::String& scope, const MidiAssignmentTable& table,
+                                juce::Array<MidiAssignmentRow>& rows);
+
 /**
-    The global MIDI control listener: MIDI learn, the global actions and the dispatch
-    of program changes. Globals embeds one; it listens to the Globals action
-    broadcaster and, once the main window has registered it, to every MIDI input.
+    The global MIDI control listener: every message of every enabled MIDI input comes
+    here once the device layer has filtered it. In one pass it lights the MIDI-in
+    lamp, feeds the global MIDI monitor, the Rig Manager and the recorder, handles bank
+    selects (controllers 0 and 32, which go no further), performs MIDI learn, switches
+    songs or rackspaces on program changes and drives every learned callback whose
+    event arrived.
 
-    This is the minimal form that the MIDI control subsystem will replace: it holds
-    the learn targets of the 39 global actions (which keep their assignments but do
-    nothing yet), keeps the pointers to the assignment tables of the active rackspace
-    and ignores what it hears.
+    It owns the assignment table of the 39 global actions (fifteen single actions and
+    twenty-four song-part shortcuts) with its consumed-event table, points at the
+    active rackspace's and the global rackspace's tables, and keeps the learn state and
+    the note trackers of the MIDI In blocks. An event is served by exactly one table:
+    the active rackspace's widgets, else the global actions, else the global
+    rackspace's widgets.
 
-    Threads: MIDI input callbacks arrive on MIDI threads, action messages on the
-    message thread. The table pointers change and are read under the MIDI-callback
-    lock.
+    Globals owns the application's listener and registers it for all inputs when
+    start-up completes.
+
+    Threads and locks: handleIncomingMidiMessage runs on MIDI input threads with the
+    MIDI-callback lock held by the device layer (it takes that re-entrant lock again,
+    so a direct caller is safe too). Every change of the tables, of the table
+    pointers, of the learn state, of the note trackers and of the recorder takes the
+    same lock; so do the queries made from other threads (isConsumedByWidget). Under
+    the lock nothing waits for the message thread: what the message thread must do
+    (the master trim, the setlist view) is posted to it.
 */
 class MIDIControlListener : public KVMidiInputCallback,
                             public juce::ActionListener,
@@ -29,61 +66,134 @@ public:
     MIDIControlListener();
     ~MIDIControlListener() override;
 
-    /** The number of global actions. */
-    static constexpr int numGlobalActions = 39;
+    /** The listener the application uses (null while there is none). */
+    static MIDIControlListener* getApplicationListener();
 
-    /** The learn target of a global action (0..38), or null when it has none. */
-    MIDIControlListenerCallback* getGlobalActionTarget (int action) const;
+    /** The number of global actions: fifteen single actions, twenty-four song parts. */
+    static constexpr int numSingleActions = 15;
+    static constexpr int numSongPartActions = 24;
+    static constexpr int numGlobalActions = numSingleActions + numSongPartActions;
 
-    /** Points the listener at the active rackspace's tables (both null: none); takes
-        the MIDI-callback lock. */
-    void setActiveRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents) override;
+    /** The name of a global action kind ("(Unknown)" for any other number). */
+    static juce::String getGlobalActionName (int kind);
 
-    /** The active rackspace's assignment table, or null. Read under the MIDI lock. */
-    MidiAssignmentMap* getActiveAssignments() const override;
+    //==============================================================================
+    /** The action of a kind (0..38), or null. */
+    MIDIControlListenerCallback* getGlobalMIDIListener (int kind) const;
 
-    /** The active rackspace's consumed-event table, or null. Read under the MIDI lock. */
-    ConsumedMidiEventMap* getActiveConsumedEvents() const;
+    /** The same (kept for the options store's callers). */
+    MIDIControlListenerCallback* getGlobalActionTarget (int kind) const   { return getGlobalMIDIListener (kind); }
 
-    /** Points the listener at the global rackspace's tables, which answer whatever
-        rackspace is active (both null: none); takes the MIDI-callback lock. */
-    void setGlobalRackspaceMaps (MidiAssignmentMap* assignments, ConsumedMidiEventMap* consumedEvents) override;
+    //==============================================================================
+    // Tables (all take the MIDI-callback lock)
 
-    /** The global rackspace's assignment table, or null. Read under the MIDI lock. */
-    MidiAssignmentMap* getGlobalAssignments() const override;
+    void setActiveRackspaceMaps (MidiAssignmentTable* assignments, ConsumedEventTable* consumedEvents) override;
+    MidiAssignmentTable* getActiveAssignments() const override;
+    ConsumedEventTable* getActiveConsumedEvents() const;
+    void setGlobalRackspaceMaps (MidiAssignmentTable* assignments, ConsumedEventTable* consumedEvents) override;
+    MidiAssignmentTable* getGlobalAssignments() const override;
 
-    /** Writes a global action's learned assignment to the options store (nothing for a
-        number without a learn target), then saves. */
+    /** The global actions' own tables. Read them under the MIDI-callback lock. */
+    const MidiAssignmentTable& getGlobalActionTable() const noexcept          { return globalTable; }
+    const ConsumedEventTable& getGlobalActionConsumedTable() const noexcept   { return globalConsumedTable; }
+
+    /** Registers a callback under its identity text (null tables: its default tables:
+        the global actions' for a global callback, the global rackspace's for a widget
+        of the global rackspace, the active rackspace's for any other); unless it is
+        thru its key enters the consumed-event table. */
+    void addListener (MIDIControlListenerCallback* callback, MidiAssignmentTable* table, ConsumedEventTable* consumedTable);
+
+    /** Removes a callback's registration; the key leaves the consumed-event table when
+        no callback is left under it. */
+    void removeListener (MIDIControlListenerCallback* callback, MidiAssignmentTable* table, ConsumedEventTable* consumedTable);
+
+    /** True when a learned widget or action takes this message for itself (a MIDI In
+        block then does not pass it on); while learning, every note. */
+    bool isConsumedByWidget (const juce::String& inputName, const juce::MidiMessage& message) const;
+
+    //==============================================================================
+    // MIDI learn (all take the MIDI-callback lock)
+
+    /** Starts learning for the target; a target being learned before is committed. */
+    void startLearning (MIDIControlListenerCallback* target);
+
+    /** Starts learning for a global action's kind (nothing for an unknown kind). */
+    void startLearningGlobalMIDIListener (int kind);
+
+    /** Ends learning. False when a global action ended on the event of another global
+        action: it is then left unassigned. */
+    bool stopLearning();
+
+    bool isLearning() const;
+    MIDIControlListenerCallback* getLearnTarget() const;
+
+    /** True when the callback is a global action and another global action holds the
+        same event. */
+    bool isAssignedToAnotherGlobalMIDIListener (const MIDIControlListenerCallback* callback) const;
+
+    //==============================================================================
+    // Note trackers of the MIDI In blocks (take the MIDI-callback lock)
+
+    void addNoteTrackerCallback (MIDINoteTrackerCallback* record);
+    void removeNoteTrackerCallback (MIDINoteTrackerCallback* record);
+    int getNumNoteTrackers() const;
+
+    /** Replaces the recorder (null: none); the previous one is deleted. */
+    void setMidiRecorder (MidiRecorderSink* recorder);
+
+    //==============================================================================
+    /** Writes a global action's learned assignment to the options store, then saves. */
     void saveGlobalActionAssignment (AppProperties& store, int action) const;
 
     /** Saves every action, in the order of AppProperties::getGlobalActionOrder(). */
     void saveAllGlobalActionAssignments (AppProperties& store) const;
 
-    /** Reads a global action's assignment from the options store into its learn target
-        (nothing for a number without one). */
+    /** Reads a global action's assignment from the options store and learns it. */
     void restoreGlobalActionAssignment (const AppProperties& store, int action);
 
+    //==============================================================================
     void handleIncomingMidiMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
-    void actionListenerCallback (const juce::String& message) override;
+    void actionListenerCallback (const juce::String&) override {}
 
-    /** The learn target of one global action. */
+    /** A global action or song-part shortcut. */
     class GlobalMIDIListener : public MIDIControlListenerCallback
     {
     public:
-        explicit GlobalMIDIListener (int actionNumber);
+        explicit GlobalMIDIListener (int kind);
 
-        void handleMidiControlValue (float) override {}
+        void handleMidiControlValue (float value) override;
         juce::String getControlName() const override;
 
-        const int action;
+        /** "Variation Direct Access" takes only controllers (or the clearing). */
+        void assignMidiMessage (const juce::MidiMessage& message, const juce::String& identity,
+                                const juce::String& device, juce::uint64 aliasUid,
+                                MidiAssignmentTable* table, ConsumedEventTable* consumedTable,
+                                bool momentaryFlag) override;
+
+        const int kind;
     };
 
 private:
+    MidiAssignmentTable globalTable;
+    ConsumedEventTable globalConsumedTable;
+    MidiAssignmentTable* activeWidgetTable = nullptr;
+    ConsumedEventTable* activeConsumedTable = nullptr;
+    MidiAssignmentTable* globalRackspaceWidgetTable = nullptr;
+    ConsumedEventTable* globalRackspaceConsumedTable = nullptr;
+
+    std::map<juce::String, juce::Array<MIDINoteTrackerCallback*>, MidiAssignmentTable::CodePointOrder> noteTrackerTable;
+
+    MIDIControlListenerCallback* learnTarget = nullptr;
+    bool learning = false;
+    juce::String learnedIdentity;
+
     juce::OwnedArray<GlobalMIDIListener> globalActions;
-    MidiAssignmentMap* activeAssignments = nullptr;
-    ConsumedMidiEventMap* activeConsumedEvents = nullptr;
-    MidiAssignmentMap* globalAssignments = nullptr;
-    ConsumedMidiEventMap* globalConsumedEvents = nullptr;
+    juce::OwnedArray<GlobalMIDIListener> songPartActions;
+    std::unique_ptr<MidiRecorderSink> midiRecorder;
+
+    void dispatch (const juce::String& identity, float value);
+    void handleNoteTrackers (const juce::String& identity, const juce::String& deviceName, const juce::MidiMessage& message);
+    void defaultTables (const MIDIControlListenerCallback& callback, MidiAssignmentTable*& table, ConsumedEventTable*& consumed) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIControlListener)
 };

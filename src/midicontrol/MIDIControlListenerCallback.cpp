@@ -1,39 +1,143 @@
 #include "midicontrol/MIDIControlListenerCallback.h"
+#include "midicontrol/MIDIControlListener.h"
+#include "midicontrol/MidiControlHost.h"
 
 #include "base/MidiEventIdentity.h"
+#include "base/NotificationNames.h"
+#include "engine/EngineServices.h"
+
+namespace
+{
+juce::CriticalSection& midiLock()   { return EngineServices::getInstance().getMidiCallbackLock(); }
+
+/** The length of a message that starts with this byte (a data byte counts as the
+    status byte 80 hexadecimal above it). */
+int lengthFromStatus (int s)
+{
+    s = (s & 0xff) | 0x80;
+    if (s < 0xc0 || (s >= 0xe0 && s < 0xf0) || s == 0xf2)
+        return 3;
+    if (s < 0xe0 || s == 0xf1 || s == 0xf3)
+        return 2;
+    return 1;
+}
+
+void announceChange (const MIDIControlListenerCallback& callback)
+{
+    if (callback.isGlobal)
+        EngineServices::getInstance().broadcast (NotificationNames::globalMidiCallbackChanged);
+    else if (MidiControlHost::get().isPanelEditMode())
+        EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+}
+} // namespace
+
+juce::MidiMessage makeMidiMessageFromKey (int key)
+{
+    if (key <= 0)
+        return juce::MidiMessage (0xf0, 0xf7);
+
+    const auto s = (juce::uint8) (key & 0xff);
+    const auto d = (juce::uint8) ((key >> 8) & 0x7f);
+    const juce::uint8 bytes[] = { s, d, 0 };
+    return juce::MidiMessage (bytes, lengthFromStatus (s), 0.0);
+}
 
 MIDIControlListenerCallback::MIDIControlListenerCallback() = default;
-MIDIControlListenerCallback::~MIDIControlListenerCallback() = default;
+
+MIDIControlListenerCallback::~MIDIControlListenerCallback()
+{
+    // Dispatch must never reach a callback that is being freed.
+    const juce::ScopedLock sl (midiLock());
+
+    if (registeredTable != nullptr)
+    {
+        registeredTable->remove (midiSource, this);
+
+        if (! registeredTable->contains (midiSource) && registeredConsumedTable != nullptr)
+            registeredConsumedTable->remove (midiDevice, midiData);
+    }
+
+    if (auto* listener = MIDIControlListener::getApplicationListener())
+        if (listener->getLearnTarget() == this)
+            listener->stopLearning();
+}
 
 void MIDIControlListenerCallback::assignMidiMessage (const juce::MidiMessage& message,
                                                      const juce::String& identity,
                                                      const juce::String& device,
                                                      juce::uint64 aliasUid,
-                                                     MidiAssignmentMap*,
-                                                     ConsumedMidiEventMap*,
+                                                     MidiAssignmentTable* table,
+                                                     ConsumedEventTable* consumedTable,
                                                      bool momentaryFlag)
 {
-    midiSource = identity == "(not assigned yet)" ? juce::String() : identity;
-    midiDevice = device;
-    learnedMessage = message;
-    midiData = getMidiMessageKey (message);
+    auto* listener = MIDIControlListener::getApplicationListener();
 
-    // Notes are stored as the event itself with a fixed velocity, so that note on and
-    // note off of one key stay apart.
-    const auto lower = identity.toLowerCase();
-    const bool noteOn = lower.contains (" note on");
-    if (noteOn || lower.contains (" note off"))
     {
-        const auto* raw = message.getRawData();
-        const int size = message.getRawDataSize();
-        const int first = size > 0 ? raw[0] : 0;
-        const int channelNibble = first >= 0xf0 ? 0 : (first & 0x0f);
-        const int note = size > 1 ? (raw[1] & 0x7f) : 0;
-        learnedMessage = juce::MidiMessage ((noteOn ? 0x90 : 0x80) | channelNibble, note, 64);
+        // The fields change only while no MIDI thread dispatches.
+        const juce::ScopedLock sl (midiLock());
+
+        if (midiSource.isNotEmpty() || registeredTable != nullptr)
+        {
+            if (listener != nullptr)
+                listener->removeListener (this, table, consumedTable);
+
+            // Registered in a table the listener does not know (a listener of its own).
+            if (registeredTable != nullptr)
+            {
+                registeredTable->remove (midiSource, this);
+                if (! registeredTable->contains (midiSource) && registeredConsumedTable != nullptr)
+                    registeredConsumedTable->remove (midiDevice, midiData);
+                registeredTable = nullptr;
+                registeredConsumedTable = nullptr;
+            }
+        }
+
+        midiSource = identity == "(not assigned yet)" ? juce::String() : identity;
+        midiDevice = device;
+        learnedMessage = message;
+        learnedMessage.setTimeStamp (0.0);
+        midiData = getMidiMessageKey (message);
+
+        // Notes are kept as the event itself with a fixed velocity, so that note on
+        // and note off of one key stay apart. Only an identity with a device prefix
+        // has the leading blank.
+        const auto lower = identity.toLowerCase();
+        const bool noteOn = lower.contains (" note on");
+        if (noteOn || lower.contains (" note off"))
+        {
+            const auto* raw = message.getRawData();
+            const int size = message.getRawDataSize();
+            const int first = size > 0 ? raw[0] : 0;
+            const int channelNibble = first >= 0xf0 ? 0 : (first & 0x0f);
+            const int note = size > 1 ? (raw[1] & 0x7f) : 0;
+            learnedMessage = juce::MidiMessage ((noteOn ? 0x90 : 0x80) | channelNibble, note, 64);
+        }
+
+        momentary = momentaryFlag;
+        rigId = aliasUid;
+
+        resolveRigAlias (table, consumedTable);
+
+        if (midiSource.isNotEmpty())
+        {
+            if (listener != nullptr)
+                listener->addListener (this, table, consumedTable);
+            else if (table != nullptr && table->add (midiSource, this))
+            {
+                registeredTable = table;
+                registeredConsumedTable = consumedTable;
+                if (! midiThru && consumedTable != nullptr)
+                    consumedTable->add (midiDevice, midiData);
+            }
+        }
     }
 
-    momentary = momentaryFlag;
-    rigId = aliasUid;
+    announceChange (*this);
+}
+
+void MIDIControlListenerCallback::resolveRigAlias (MidiAssignmentTable*, ConsumedEventTable*)
+{
+    refreshReflectOutputFromRig();
 }
 
 void MIDIControlListenerCallback::clearAssignment (MIDIControlListenerCallback& callback)
@@ -41,12 +145,42 @@ void MIDIControlListenerCallback::clearAssignment (MIDIControlListenerCallback& 
     callback.assignMidiMessage (juce::MidiMessage (0xf0, 0xf7), {}, {}, 0, nullptr, nullptr, false);
 }
 
-void MIDIControlListenerCallback::resolveRigAlias (MidiAssignmentMap*, ConsumedMidiEventMap*)
+void MIDIControlListenerCallback::setMomentary (bool shouldBeMomentary)
 {
+    {
+        const juce::ScopedLock sl (midiLock());
+        momentary = shouldBeMomentary;
+    }
+    announceChange (*this);
+}
+
+void MIDIControlListenerCallback::setThru (bool thru, bool onlyThisOne)
+{
+    const juce::ScopedLock sl (midiLock());
+    midiThru = thru;
+
+    if (auto* consumed = getOwnConsumedTable())
+    {
+        if (thru)
+            consumed->remove (midiDevice, midiData);
+        else
+            consumed->add (midiDevice, midiData);
+    }
+
+    if (! onlyThisOne)
+        for (auto* other : getSiblingCallbacks())
+            if (other != nullptr && other != this && other->midiDevice == midiDevice && other->midiData == midiData)
+                other->setThru (thru, true);
+}
+
+juce::String MIDIControlListenerCallback::getAssignmentText() const
+{
+    return midiSource;
 }
 
 GlobalActionMidiAssignment MIDIControlListenerCallback::getStoredAssignment() const
 {
+    const juce::ScopedLock sl (midiLock());
     GlobalActionMidiAssignment a;
     a.message = learnedMessage;
     a.identity = midiSource;

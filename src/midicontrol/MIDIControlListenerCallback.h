@@ -7,15 +7,20 @@
 
 /**
     Something the performer can assign a MIDI event to: a widget, a global action or a
-    song-part entry. It keeps the learned event (the device it came from, its identity
-    text, its message key and the message itself), the rig control alias the
-    assignment follows, and whether the target only acts on a full value (momentary).
+    song-part shortcut. It keeps the learned event (the device it came from, its
+    identity text, its message key and the message itself), the rig control alias the
+    assignment follows, whether the target only acts on a full value (momentary) and
+    whether the event also passes on to MIDI In blocks (thru).
 
-    This is the minimal form that the MIDI control subsystem will replace: the
-    assignment fields and the storing part of assignMidiMessage. Registration in the
-    listener's assignment tables and rig alias resolution come with that subsystem.
+    Assigning registers the callback in an assignment table of the application's MIDI
+    control listener under its identity text; the listener then calls
+    handleMidiControlValue whenever that event arrives.
 
-    Threads: assignments are made on the message thread.
+    Threads: every assignment, thru change and clearing runs under the MIDI-callback
+    lock (re-entrant: MIDI learn assigns on the MIDI input thread, which holds it
+    already), so dispatch on a MIDI input thread never sees a half-written
+    assignment. A callback still registered when it is destroyed unregisters itself
+    first, under the same lock.
 */
 class MIDIControlListenerCallback
 {
@@ -23,30 +28,58 @@ public:
     MIDIControlListenerCallback();
     virtual ~MIDIControlListenerCallback();
 
-    /** The assigned event arrived with this value (0..1). */
+    /** The assigned event arrived with this value (0..1). Called on MIDI input threads
+        under the MIDI-callback lock. */
     virtual void handleMidiControlValue (float value) = 0;
 
     /** The name shown in assignment lists. */
     virtual juce::String getControlName() const = 0;
 
-    /** Stores a new assignment. An identity text of "(not assigned yet)" is stored as
-        the empty text (not assigned); when the identity text names a note on or note
-        off, the stored message becomes that note event on the message's channel with
-        the note of its first data byte and velocity 64. The tables may be null. */
+    /** Stores a new assignment and registers it: an identity text of
+        "(not assigned yet)" is stored as the empty text (not assigned, not registered);
+        when the identity text names a note on or note off after a device prefix, the
+        stored message becomes that note event with velocity 64. Null tables mean the
+        callback's default tables (MIDIControlListener::addListener). */
     virtual void assignMidiMessage (const juce::MidiMessage& message,
                                     const juce::String& identity,
                                     const juce::String& device,
                                     juce::uint64 aliasUid,
-                                    MidiAssignmentMap* table,
-                                    ConsumedMidiEventMap* consumedTable,
+                                    MidiAssignmentTable* table,
+                                    ConsumedEventTable* consumedTable,
                                     bool momentaryFlag);
 
-    /** Re-assigns a target bound to a rig control alias to the event the current rig
-        maps the alias to (the tables may be null). */
-    virtual void resolveRigAlias (MidiAssignmentMap* table, ConsumedMidiEventMap* consumedTable);
+    /** Called at the end of every alias resolution; nothing here. */
+    virtual void refreshReflectOutputFromRig() {}
 
-    /** Assigns the empty event (F0 F7, no identity, no device, no alias). */
+    /** Re-assigns a target bound to a rig control alias to the event the current rig
+        maps the alias to. Rigs hold no controls yet, so only the refresh is made. */
+    virtual void resolveRigAlias (MidiAssignmentTable* table, ConsumedEventTable* consumedTable);
+
+    /** True for a widget of the global rackspace: its default tables are the global
+        rackspace's. */
+    virtual bool isInGlobalRackspace() const   { return false; }
+
+    /** The rackspace's consumed-event table of a widget placed in a rackspace (used by
+        setThru), null for anything else. */
+    virtual ConsumedEventTable* getOwnConsumedTable() const   { return nullptr; }
+
+    /** The other callbacks of the same rackspace that share thru settings with this
+        one (widgets); none here. */
+    virtual juce::Array<MIDIControlListenerCallback*> getSiblingCallbacks() const   { return {}; }
+
+    /** Assigns the empty event (F0 F7, no identity, no device, no alias, not momentary). */
     static void clearAssignment (MIDIControlListenerCallback& callback);
+
+    /** Stores the momentary flag and announces the change. */
+    void setMomentary (bool shouldBeMomentary);
+
+    /** Sets whether the learned event also passes on to MIDI In blocks: the key leaves
+        (thru) or enters (not thru) the rackspace's consumed-event table, and unless
+        onlyThisOne the other callbacks learned to the same input and key follow. */
+    void setThru (bool thru, bool onlyThisOne);
+
+    /** The identity text (the alias's name would be shown for an alias). */
+    juce::String getAssignmentText() const;
 
     /** True while an event is assigned. */
     bool isAssigned() const noexcept   { return midiSource.isNotEmpty(); }
@@ -67,5 +100,17 @@ public:
     bool midiThru = false;          ///< the event is also passed on to MIDI In blocks
 
 private:
+    friend class MIDIControlListener;
+
+    // Where the callback is registered now (set by the listener under the MIDI lock).
+    MidiAssignmentTable* registeredTable = nullptr;
+    ConsumedEventTable* registeredConsumedTable = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIControlListenerCallback)
 };
+
+/** The message a stored message key stands for: the default F0 F7 for 0 or less;
+    otherwise the key's status byte with as many bytes as the status says (the first
+    data byte from the key, a second one 0). A note key comes back as a note off with
+    velocity 0, a pitch-bend key as En 00 00. */
+juce::MidiMessage makeMidiMessageFromKey (int key);

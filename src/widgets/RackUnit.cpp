@@ -37,7 +37,7 @@ std::unique_ptr<juce::XmlElement> RackUnit::createXml() const
     return e;
 }
 
-void RackUnit::restoreFromXml (const juce::XmlElement& element, MidiAssignmentMap&, ConsumedMidiEventMap&)
+void RackUnit::restoreFromXml (const juce::XmlElement& element, MidiAssignmentTable&, ConsumedEventTable&)
 {
     sizeCode = element.getIntAttribute ("size", sizeCode);
     styleCode = element.getIntAttribute ("style", styleCode);

@@ -40,8 +40,8 @@ public:
 
     /** Restores the panel's attributes (and, for now, keeps the element for writing it
         back); MIDI assignments would be entered into the given maps. */
-    void restoreFromXml (const juce::XmlElement& element, MidiAssignmentMap& assignments,
-                         ConsumedMidiEventMap& consumedEvents);
+    void restoreFromXml (const juce::XmlElement& element, MidiAssignmentTable& assignments,
+                         ConsumedEventTable& consumedEvents);
 
 private:
     RackView& rackView;

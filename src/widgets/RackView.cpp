@@ -96,8 +96,8 @@ void RackView::appendPanel (int sizeCode, int styleCode)
     addPanel (sizeCode, styleCode);
 }
 
-void RackView::appendPanelFromXml (const juce::XmlElement& element, MidiAssignmentMap& assignments,
-                                   ConsumedMidiEventMap& consumedEvents)
+void RackView::appendPanelFromXml (const juce::XmlElement& element, MidiAssignmentTable& assignments,
+                                   ConsumedEventTable& consumedEvents)
 {
     if (auto* panel = addPanel (element.getIntAttribute ("size", 0), element.getIntAttribute ("style", 0)))
         panel->restoreFromXml (element, assignments, consumedEvents);

@@ -77,8 +77,8 @@ public:
     //==============================================================================
     // The panel view as the engine reaches it
     void appendPanel (int sizeCode, int styleCode) override;
-    void appendPanelFromXml (const juce::XmlElement& element, MidiAssignmentMap& assignments,
-                             ConsumedMidiEventMap& consumedEvents) override;
+    void appendPanelFromXml (const juce::XmlElement& element, MidiAssignmentTable& assignments,
+                             ConsumedEventTable& consumedEvents) override;
     int getNumberOfPanels() const override   { return getNumPanels(); }
     std::unique_ptr<juce::XmlElement> createPanelXml (int index) const override;
     void removeAllPanels() override   { deleteAllPanels(); }

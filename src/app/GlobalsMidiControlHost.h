@@ -1,0 +1,20 @@
+#pragma once
+
+#include "midicontrol/MidiControlHost.h"
+
+/**
+    What the MIDI control listener reaches of the application: the MIDI-in lamp of
+    Globals, the setlist view of the main window, the setlists and the panel edit mode.
+    Globals installs it for its life.
+
+    Threads: MIDI input threads and the message thread; the setlist view is changed on
+    the message thread only (posted).
+*/
+class GlobalsMidiControlHost : public MidiControlHost
+{
+public:
+    void lightMidiInLamp() override;
+    bool handleSetlistProgramChange (int program) override;
+    void showSetlistView (int program) override;
+    bool isPanelEditMode() override;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "midicontrol/MIDINoteTrackerListener.h"
+
+/**
+    The record with which a MIDI In block waits for the release of a held note: the
+    input the note came from, the release event awaited and the block to tell. It is
+    filed under the event identity text of its input and message
+    (MIDIControlListener::addNoteTrackerCallback); the block keeps and deletes it.
+    Its destructor takes it out of the application listener's table.
+
+    Threads: made and deleted under the MIDI-callback lock (MIDI input thread or the
+    message thread).
+*/
+class MIDINoteTrackerCallback
+{
+public:
+    MIDINoteTrackerCallback (const juce::String& deviceName, const juce::MidiMessage& message,
+                             MIDINoteTrackerListener* target);
+    virtual ~MIDINoteTrackerCallback();
+
+    /** The identity text the record is filed under. */
+    juce::String getIdentity() const;
+
+    const juce::String deviceName;
+    const juce::MidiMessage message;
+    MIDINoteTrackerListener* const target;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDINoteTrackerCallback)
+};

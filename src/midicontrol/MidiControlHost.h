@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/**
+    What the MIDI control listener reaches of the application above it: the MIDI-in
+    lamp, the Rig Manager window, the setlists and their view, the panel edit mode.
+    The application implements it; the defaults answer as an application without
+    these parts would (nothing handled, no songs).
+
+    Threads: called on MIDI input threads under the MIDI-callback lock (the global
+    actions and program changes) or on the message thread (keyboard macros). An
+    implementation never waits for the message thread: what must happen there is
+    posted.
+*/
+class MidiControlHost
+{
+public:
+    virtual ~MidiControlHost() = default;
+
+    /** The application's host (set by the application for its life; null: none). */
+    static void setApplicationHost (MidiControlHost* host) noexcept;
+
+    /** The application's host, or one with the defaults when none is set. */
+    static MidiControlHost& get() noexcept;
+
+    /** True while panel edit mode is on. */
+    virtual bool isPanelEditMode()   { return false; }
+
+    /** Lights the MIDI-in lamp for 150 ms unless it is lit. */
+    virtual void lightMidiInLamp() {}
+
+    /** Passes a message to the Rig Manager window while it is visible. */
+    virtual void passToRigManager (const juce::String& /*deviceName*/, const juce::MidiMessage&) {}
+
+    /** A program change in setlist mode: true when the current setlist used it. */
+    virtual bool handleSetlistProgramChange (int /*program*/)   { return false; }
+
+    /** Shows the setlist view and selects the song of that number (-1: the view only). */
+    virtual void showSetlistView (int /*program*/) {}
+
+    /** True while the lyrics window shows its song list. */
+    virtual bool isSongListVisibleInLyrics()   { return false; }
+
+    //==============================================================================
+    // The current setlist: songs and parts (none: -1 and 0).
+
+    virtual int getNumSongs()               { return 0; }
+    virtual int getCurrentSongIndex()       { return -1; }
+    virtual int getNumSongParts()           { return 0; }
+    virtual int getCurrentSongPartIndex()   { return -1; }
+
+    /** Selects a song of the current setlist and its part. */
+    virtual void selectSong (int /*songIndex*/, int /*partIndex*/) {}
+
+    /** Selects a part of the current song. */
+    virtual void selectSongPart (int /*partIndex*/) {}
+
+    /** The next part of the current song, at its last part the next song's first. */
+    virtual void nextSongPart (bool /*ignoreRestriction*/) {}
+
+    enum class SnapshotOperation { take, push, cancel };
+
+    /** Takes, applies or clears the current song part's snapshot. */
+    virtual void songPartSnapshot (SnapshotOperation) {}
+};
