@@ -1,4 +1,105 @@
 #include "midicontrol/KVKeyboardMacroManager.h"
+#include "midicontrol/GlobalNavigation.h"
+#include "midicontrol/MidiControlHost.h"
+
+#include "base/StatusMessages.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/RackSpace.h"
+
+namespace
+{
+bool setlistMode()   { return EngineServices::getInstance().setlistMode.load(); }
+
+void showInfo (const juce::String& text)
+{
+    if (EngineServices::getInstance().mainWindowExists.load())
+        showStatusInfo (text, true);
+}
+
+void showMessage (const juce::String& text)
+{
+    if (EngineServices::getInstance().mainWindowExists.load())
+        showStatusMessage (text, true);
+}
+
+void next()
+{
+    auto* gig = EngineServices::getInstance().gigManager;
+
+    if (setlistMode())
+    {
+        auto& host = MidiControlHost::get();
+        const int part = host.getCurrentSongPartIndex();
+
+        if (part >= 0 && part + 1 < host.getNumSongParts())
+            host.selectSongPart (part + 1);
+        else
+        {
+            const int song = host.getCurrentSongIndex();
+            const int count = host.getNumSongs();
+            if (count >= 2 && song >= 0 && song < count - 1)
+                host.selectSong (song + 1, 0);
+        }
+        return;
+    }
+
+    if (gig == nullptr)
+        return;
+
+    if (auto* r = gig->getCurrentRackspace (false))
+    {
+        if (r->activePreset + 1 < r->getNumVariations())
+            r->switchToVariation (r->activePreset + 1, true, false, nullptr);
+        else
+            gig->switchToRackspace (gig->getCurrentRackspaceIndex() + 1, 0, true, nullptr);
+    }
+}
+
+void previous()
+{
+    if (! setlistMode())
+    {
+        if (auto* gig = EngineServices::getInstance().gigManager)
+            gig->moveToPreviousVariation (true);
+        return;
+    }
+
+    auto& host = MidiControlHost::get();
+    const int part = host.getCurrentSongPartIndex();
+
+    if (part > 0)
+        host.selectSongPart (part - 1);
+    else if (host.getCurrentSongIndex() > 0)
+    {
+        // The last part of the previous song.
+        const int song = host.getCurrentSongIndex() - 1;
+        host.selectSong (song, 0);
+        const int parts = host.getNumSongParts();
+        if (parts > 1)
+            host.selectSongPart (parts - 1);
+    }
+}
+
+void playStop()
+{
+    if (auto* gig = EngineServices::getInstance().gigManager)
+        gig->setPlaying (! (gig->playHead.isPlaying() || gig->playHead.isStartPending()), false);
+}
+
+void panicAll()
+{
+    if (auto* gig = EngineServices::getInstance().gigManager)
+        gig->sendPanicToAllRackspaces();
+}
+
+/** The number before the final character, as C's atoi reads it: leading digits (after
+    blanks and a sign), 0 when there are none. */
+int leadingNumber (const juce::String& text)
+{
+    return std::atoi (text.dropLastCharacters (1).toRawUTF8());
+}
+} // namespace
 
 KVKeyboardMacroManager& KVKeyboardMacroManager::getInstance()
 {
@@ -11,15 +112,18 @@ KVKeyboardMacroManager::KVKeyboardMacroManager()
     addDefaultKeyActions();
 }
 
-void KVKeyboardMacroManager::addKeyAction (const juce::String& keyText, std::function<void()> action, const juce::String& description)
+void KVKeyboardMacroManager::addKeyAction (const juce::String& keyText, std::function<void()> action, const juce::String& name)
 {
-    if (keyText.isNotEmpty())
-        actions[keyText] = { std::move (action), description };
+    const auto key = keyText.toUpperCase();
+    if (key.isEmpty())
+        return;
+
+    keyActions[key] = { std::move (action), name.isNotEmpty() ? name : key };
 }
 
 void KVKeyboardMacroManager::resetKeyActions()
 {
-    actions.clear();
+    keyActions.clear();
     typedText.clear();
     stopTimer();
     addDefaultKeyActions();
@@ -27,92 +131,121 @@ void KVKeyboardMacroManager::resetKeyActions()
 
 void KVKeyboardMacroManager::addDefaultKeyActions()
 {
-    addKeyAction ("cursor down", [] {}, "Next");
-    addKeyAction ("cursor up", [] {}, "Previous");
-    addKeyAction ("RRR", [] {}, "MIDI Reset");
-    addKeyAction ("spacebar", [] {}, "PLAY/STOP");
+    addKeyAction ("cursor down", next, "Next");
+    addKeyAction ("cursor up", previous, "Previous");
+    addKeyAction ("RRR", panicAll, "MIDI Reset");
+    addKeyAction ("spacebar", playStop, "PLAY/STOP");
 }
 
 juce::StringArray KVKeyboardMacroManager::getKeyTexts() const
 {
     juce::StringArray texts;
-    for (auto& a : actions)
+    for (auto& a : keyActions)
         texts.add (a.first);
     return texts;
 }
 
 juce::String KVKeyboardMacroManager::getDescription (const juce::String& keyText) const
 {
-    auto found = actions.find (keyText);
-    return found != actions.end() ? found->second.description : juce::String();
+    auto found = keyActions.find (keyText.toUpperCase());
+    return found != keyActions.end() ? found->second.displayText : juce::String();
 }
 
 bool KVKeyboardMacroManager::performKeyAction (const juce::String& keyText)
 {
-    auto found = actions.find (keyText);
-
-    if (found == actions.end())
+    auto found = keyActions.find (keyText.toUpperCase());
+    if (found == keyActions.end())
         return false;
 
     // A copy: the action may change the table (a script recompiled by it).
     auto action = found->second.action;
-
     if (action)
         action();
-
     return true;
 }
 
-juce::String KVKeyboardMacroManager::getKeyText (const juce::KeyPress& key)
+bool KVKeyboardMacroManager::keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent)
 {
-    const auto mods = key.getModifiers();
-    juce::String text;
+    stopTimer();
 
-    if (mods.isCtrlDown())   text << "ctrl ";
-    if (mods.isShiftDown())  text << "shift ";
-    if (mods.isAltDown())    text << "alt ";
+    auto* kiosk = juce::Desktop::getInstance().getKioskModeComponent();
+    const bool fullScreen = kiosk != nullptr && originatingComponent != nullptr
+                         && (originatingComponent->getTopLevelComponent() == kiosk);
+    const int code = key.getKeyCode();
 
-    // The key's own name, without JUCE's modifier words.
-    const auto plain = juce::KeyPress (key.getKeyCode(), juce::ModifierKeys(), key.getTextCharacter());
-    auto name = plain.getTextDescription();
-
-    if (name.length() == 1)
-        name = name.toLowerCase();
-
-    if (key.getTextCharacter() > ' ' && ! mods.isCtrlDown() && ! mods.isAltDown())
-        name = juce::String::charToString (key.getTextCharacter());
-
-    return text + name;
-}
-
-bool KVKeyboardMacroManager::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    if (performKeyAction (getKeyText (key)))
+    // Keys that start over and are left to others.
+    if (key.getModifiers().getRawFlags() != 0
+        || code == juce::KeyPress::backspaceKey || code == juce::KeyPress::tabKey
+        || code == juce::KeyPress::returnKey || code == juce::KeyPress::deleteKey
+        || (code == juce::KeyPress::escapeKey && ! fullScreen))
     {
         typedText.clear();
+        return false;
+    }
+
+    if (code == juce::KeyPress::escapeKey)
+    {
+        juce::Desktop::getInstance().setKioskModeComponent (nullptr);
         return true;
     }
 
-    const auto c = key.getTextCharacter();
+    typedText << key.getTextDescription().toUpperCase();
 
-    if (c < ' ' || key.getModifiers().isCtrlDown() || key.getModifiers().isAltDown())
-        return false;
+    const bool isP = code == 'P' || code == 'p';
+    const bool isV = code == 'V' || code == 'v';
 
-    typedText << juce::String::charToString (c);
-    startTimer (macroTimeoutMs);
-
-    for (auto& a : actions)
+    if (typedText.length() > maxTypedLength)
     {
-        if (a.first.length() > 1 && typedText.endsWith (a.first))
+        typedText.clear();
+        showInfo ("[?]");
+    }
+    else if (auto found = keyActions.find (typedText); found != keyActions.end())
+    {
+        typedText.clear();
+        auto macro = found->second;   // the action may change the table
+
+        if (macro.action)
+            macro.action();
+        if (macro.displayText.isNotEmpty())
+            showInfo (macro.displayText);
+    }
+    else if (isP && typedText.length() >= 2)
+    {
+        const int n = leadingNumber (typedText);
+        if (n > 0)
         {
+            const auto number = typedText.dropLastCharacters (1);
+
+            if (setlistMode())
+                MidiControlHost::get().handleSetlistProgramChange (n - 1);
+            else if (auto* gig = EngineServices::getInstance().gigManager)
+                gig->handleProgramChange (n - 1);
+
+            showInfo ("PC " + number);
             typedText.clear();
-            stopTimer();
-            performKeyAction (a.first);
-            return true;
         }
     }
+    else if (isV && typedText.length() >= 2)
+    {
+        const int n = leadingNumber (typedText);
+        if (n > 0)
+        {
+            if (auto* gig = EngineServices::getInstance().gigManager)
+                gig->switchToRackspace (gig->getCurrentRackspaceIndex(), n - 1, true, nullptr);
 
-    return false;
+            showInfo ("Variation " + typedText.dropLastCharacters (1));
+            typedText.clear();
+        }
+    }
+    else
+    {
+        showMessage ("[" + typedText + "]");
+    }
+
+    if (typedText.isNotEmpty())
+        startTimer (timeoutMs);
+
+    return true;
 }
 
 void KVKeyboardMacroManager::timerCallback()

@@ -6,18 +6,19 @@
 #include <map>
 
 /**
-    The process-wide keyboard macros: a table from key text to an action with a
-    description, and the text typed so far (forgotten 3000 ms after the last key).
+    Drives the show from the computer keyboard of the main window: typed sequences run
+    named macros (the built-in ones and those the gig script declares), a number and P
+    sends a program change, a number and V selects a variation.
 
-    Key texts are what the gig script's keystroke callbacks name: a key with its
-    modifiers ("ctrl a", "shift F1", "cursor down", "spacebar") or a typed sequence
-    of characters ("RRR"). A key press runs the action of its key text; otherwise
-    its character is added to the typed text, and a typed text that ends with a key
-    text of the table runs that action.
+    Keys are collected into a text of their JUCE descriptions in upper case ("12P",
+    "RRR", "CURSOR DOWN"), forgotten 3000 ms after the last key. A key with a modifier,
+    Backspace, Tab, Return, Delete and Escape start over and are left to other
+    listeners; Escape in full-screen mode leaves it. Every other key is taken and
+    echoed on the status line: a macro whose key text equals the typed text runs (and
+    its name is shown), "nP" and "nV" act for n from 1, more than sixteen characters
+    show "[?]" and start over.
 
-    This is the minimal form that the MIDI control subsystem replaces: the default
-    actions ("Next", "Previous", "MIDI Reset", "PLAY/STOP") are in the table but do
-    nothing yet.
+    Macro key texts are kept in upper case: "abc" runs when A, B and C are typed.
 
     Threads: message thread.
 */
@@ -25,34 +26,37 @@ class KVKeyboardMacroManager : public juce::KeyListener,
                                private juce::Timer
 {
 public:
-    /** The manager, created on first use with the default actions. */
+    /** The manager, created on first use with the built-in macros. */
     static KVKeyboardMacroManager& getInstance();
 
     /** How long typed text is kept after the last key. */
-    static constexpr int macroTimeoutMs = 3000;
+    static constexpr int timeoutMs = 3000;
 
-    /** Registers (or replaces) the action of a key text. */
-    void addKeyAction (const juce::String& keyText, std::function<void()> action, const juce::String& description);
+    /** The longest typed text kept. */
+    static constexpr int maxTypedLength = 16;
 
-    /** Empties the table and the typed text, then adds the default actions. */
+    /** Registers (or replaces) the macro of a key text (stored in upper case); the
+        name is shown when it runs (the key text when the name is empty). */
+    void addKeyAction (const juce::String& keyText, std::function<void()> action, const juce::String& name);
+
+    /** Removes every macro and registers the built-in ones again. */
     void resetKeyActions();
 
-    /** Registers "Next" ("cursor down"), "Previous" ("cursor up"), "MIDI Reset"
-        ("RRR") and "PLAY/STOP" ("spacebar"). */
+    /** "Next" (cursor down), "Previous" (cursor up), "MIDI Reset" (RRR) and
+        "PLAY/STOP" (spacebar). */
     void addDefaultKeyActions();
 
-    /** The key texts in the table, sorted. */
+    /** The key texts of the macros, in table order. */
     juce::StringArray getKeyTexts() const;
 
-    /** The description of a key text's action (empty when there is none). */
+    /** The display text of a key text's macro (empty when there is none). */
     juce::String getDescription (const juce::String& keyText) const;
 
-    /** Runs the action of a key text; false when the table has none. */
+    /** Runs the macro of a key text; false when there is none. */
     bool performKeyAction (const juce::String& keyText);
 
-    /** The key text of a key press: "ctrl ", "shift ", "alt " as held, then the key's
-        name ("a", "F1", "cursor down", "spacebar"). */
-    static juce::String getKeyText (const juce::KeyPress& key);
+    /** The keys typed so far. */
+    const juce::String& getTypedText() const noexcept   { return typedText; }
 
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
 
@@ -60,13 +64,13 @@ private:
     KVKeyboardMacroManager();
     void timerCallback() override;
 
-    struct Entry
+    struct Macro
     {
         std::function<void()> action;
-        juce::String description;
+        juce::String displayText;
     };
 
-    std::map<juce::String, Entry> actions;
+    std::map<juce::String, Macro> keyActions;
     juce::String typedText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVKeyboardMacroManager)

@@ -67,11 +67,11 @@ TEST (GigScriptCallbacks, KeystrokesBecomeMacrosAndMarkedOnesEnterTheActionsList
     gig.resolveGigCallbacks();
     auto& macros = KVKeyboardMacroManager::getInstance();
 
-    // The defaults, then one macro per keystroke callback.
-    EXPECT_EQ (macros.getKeyTexts().joinIntoString (","), "F1,RRR,ctrl a,cursor down,cursor up,spacebar,x");
+    // The defaults, then one macro per keystroke callback, under upper-case key texts.
+    EXPECT_EQ (macros.getKeyTexts().joinIntoString (","), "CTRL A,CURSOR DOWN,CURSOR UP,F1,RRR,SPACEBAR,X");
     EXPECT_EQ (macros.getDescription ("ctrl a"), "Say hello");
     EXPECT_EQ (macros.getDescription ("F1"), "Panic");           // the marker is gone
-    EXPECT_EQ (macros.getDescription ("x"), "");
+    EXPECT_EQ (macros.getDescription ("x"), "X");                // no description: the key text is shown
 
     ASSERT_EQ (gig.markedKeystrokes.size(), 1);
     int address = -1, extra = 0;
@@ -83,18 +83,20 @@ TEST (GigScriptCallbacks, KeystrokesBecomeMacrosAndMarkedOnesEnterTheActionsList
     EXPECT_EQ ((int) gig.songCallback, -1);
     EXPECT_EQ ((int) gig.variationCallback, -1);
 
-    // Key presses queue the callbacks, which run on the script thread.
+    // Typed keys queue the callbacks, which run on the script thread. A key with a
+    // modifier is never taken: it starts the typed text over.
     const auto ctrlA = juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0);
-    EXPECT_EQ (KVKeyboardMacroManager::getKeyText (ctrlA), "ctrl a");
-    EXPECT_TRUE (macros.keyPressed (ctrlA, nullptr));
+    EXPECT_FALSE (macros.keyPressed (ctrlA, nullptr));
+    EXPECT_TRUE (macros.performKeyAction ("ctrl a"));
     EXPECT_TRUE (macros.keyPressed (juce::KeyPress (juce::KeyPress::F1Key), nullptr));
     EXPECT_TRUE (macros.keyPressed (juce::KeyPress ('x', {}, 'x'), nullptr));
-    EXPECT_FALSE (macros.keyPressed (juce::KeyPress ('q', {}, 'q'), nullptr));
+    EXPECT_TRUE (macros.keyPressed (juce::KeyPress ('q', {}, 'q'), nullptr)) << "taken and echoed";
+    EXPECT_EQ (macros.getTypedText(), "Q");
     EXPECT_EQ (printed.take(), "hello|panic|x");
 
     // Clearing the callbacks leaves the defaults and no marked keystrokes.
     gig.clearOwnerCallbacks();
-    EXPECT_EQ (macros.getKeyTexts().joinIntoString (","), "RRR,cursor down,cursor up,spacebar");
+    EXPECT_EQ (macros.getKeyTexts().joinIntoString (","), "CURSOR DOWN,CURSOR UP,RRR,SPACEBAR");
     EXPECT_EQ (gig.markedKeystrokes.size(), 0);
     EXPECT_EQ ((int) gig.rackspaceCallback, -1);
 }
@@ -106,9 +108,13 @@ TEST (GigScriptCallbacks, TypedTextRunsAMultiCharacterMacroWithinTheTimeOut)
     int runs = 0;
     macros.addKeyAction ("go!", [&runs] { ++runs; }, "Go");
 
+    for (auto c : juce::String ("go!"))
+        macros.keyPressed (juce::KeyPress (c, {}, c), nullptr);
+    EXPECT_EQ (runs, 1);
+
+    // The whole typed text must be the key text.
     for (auto c : juce::String ("xgo!"))
         macros.keyPressed (juce::KeyPress (c, {}, c), nullptr);
-
     EXPECT_EQ (runs, 1);
     macros.resetKeyActions();
 }
