@@ -24,6 +24,7 @@
 #include "internalplugins/MarkerActionRegistry.h"
 #include "internalplugins/TunerView.h"
 #include "mainwindow/MIDIMonitorWindow.h"
+#include "midi/MIDIMessageSender.h"
 #include "midicontrol/MidiMonitorSink.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -303,6 +304,7 @@ void Globals::initialise()
     EngineServices::getInstance().gigScript = script;
     deviceManager.setMidiInputInterceptor (script);
     KVAudioDeviceManager::setOutgoingMidiMonitor (logOutgoingMidiToMonitor);
+    MIDIMessageSender::setOutputLookup ([this] (const juce::String& name) { return getSharedMidiOutputDevice (name); });
     bus->subscribe (NotificationNames::midiDeviceListChanged, script, [script]
                     {
                         if (auto* mainWindow = getMainWindow())
@@ -530,6 +532,7 @@ void Globals::shutdown()
     EngineServices::getInstance().gigScript = nullptr;
     g->getDeviceManager().setMidiInputInterceptor (nullptr);   // waits for a message being dispatched
     KVAudioDeviceManager::setOutgoingMidiMonitor (nullptr);
+    MIDIMessageSender::setOutputLookup (nullptr);
     deleteService (gigScript);
     deleteService (scriptHostServices);
     deleteApplicationUndoManager();

@@ -113,6 +113,10 @@ public:
         unavailable; callers that keep it drop it then. */
     KVMidiOutput* getMidiOutputDevice (const juce::String& name) const;
 
+    /** The open output of that name, shared: a holder may keep sending through it after
+        the device is gone from the table (it then goes nowhere). Null when none. */
+    std::shared_ptr<KVMidiOutput> getSharedMidiOutputDevice (const juce::String& name) const;
+
     /** Copies of the MIDI input and output names in use. */
     juce::StringArray getMidiInputNames() const;
     juce::StringArray getMidiOutputNames() const;
@@ -266,7 +270,7 @@ private:
     OSCTargetManager oscTargets;
     juce::StringArray midiInputNames;
     mutable juce::CriticalSection midiInputLock;
-    std::map<juce::String, std::unique_ptr<KVMidiOutput>> openMidiOutputs;
+    std::map<juce::String, std::shared_ptr<KVMidiOutput>> openMidiOutputs;
     juce::StringArray midiOutputNames;
     mutable juce::CriticalSection midiOutputLock;
     float panelDrawingFactor = 1.0f;

@@ -44,6 +44,16 @@ KVMidiOutput* Globals::getMidiOutputDevice (const juce::String& name) const
     return found != openMidiOutputs.end() ? found->second.get() : nullptr;
 }
 
+std::shared_ptr<KVMidiOutput> Globals::getSharedMidiOutputDevice (const juce::String& name) const
+{
+    if (name.isEmpty())
+        return {};
+
+    const juce::ScopedLock sl (midiOutputLock);
+    auto found = openMidiOutputs.find (name);
+    return found != openMidiOutputs.end() ? found->second : nullptr;
+}
+
 juce::StringArray Globals::getMidiInputNames() const
 {
     const juce::ScopedLock sl (midiInputLock);
@@ -82,7 +92,7 @@ void Globals::reportMidiOutputAvailability (const juce::String& name, bool avail
 
 void Globals::updateMidiOutputDevices (const juce::StringArray& serviceOutputNames)
 {
-    std::vector<std::pair<juce::String, std::unique_ptr<KVMidiOutput>>> closing;
+    std::vector<std::pair<juce::String, std::shared_ptr<KVMidiOutput>>> closing;
     juce::StringArray opened;
 
     {
@@ -131,7 +141,7 @@ void Globals::updateMidiOutputDevices (const juce::StringArray& serviceOutputNam
 
 void Globals::closeAllMidiOutputs()
 {
-    std::vector<std::pair<juce::String, std::unique_ptr<KVMidiOutput>>> closing;
+    std::vector<std::pair<juce::String, std::shared_ptr<KVMidiOutput>>> closing;
     {
         const juce::ScopedLock sl (midiOutputLock);
         for (auto& entry : openMidiOutputs)

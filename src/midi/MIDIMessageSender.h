@@ -3,62 +3,170 @@
 #include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/MidiDeviceBlock.h"
+#include "midi/MidiOutSendQueue.h"
+#include "midi/TargetedMidiMessage.h"
 #include "mididevice/MidiDeviceBackend.h"
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 /**
-    The MIDI Out block: sends the MIDI that reaches it to one output device (or over
-    OSC).
+    The MIDI Out block: sends the MIDI routed to it to one MIDI output device (or, as
+    "MIDI Out (OSC)", keeps the OSC destination it would send to). On the way it applies
+    a key split, a transposition and, when asked, moves every channel message to one
+    channel. When its rackspace is about to activate it sends a bank select, a program
+    change and a list of extra messages; when the rackspace deactivates it can send
+    reset messages (all notes off and friends, on its channel or all sixteen), once per
+    activation. Its 128 controller parameters send a control change whenever they are
+    set, so widgets bound to them drive an outside device.
 
-    This is the minimal form that the MIDI blocks subsystem will replace: it keeps its
-    device name and counts what it would send.
+    136 parameters: 0 channel, 1 lowest note, 2 highest note, 3 transpose, 4..131
+    controllers 0..127, 132 force channel, 133 program change, 134 pass incoming program
+    changes, 135 reset on switch.
 
-    Threads: processBlock on the audio thread; the rest on the message thread.
+    Sending: nothing here waits for an output. Every message goes through the block's
+    MidiOutSendQueue (the audio thread's part of it allocates nothing and takes no
+    lock) and leaves on the sender thread, in order. The output is looked up by name
+    through the outputLookup set at start-up and held by a shared pointer, so an output
+    that disappears (hot-plug) stays valid for a send under way; when the device comes
+    back, outputDeviceAvailable picks the new one up. While a gig loads, parameter
+    changes, activation messages and resets send nothing.
+
+    Threads: processBlock on the audio thread; setParameter on any thread; activation
+    hooks on the switching thread; the rest on the message thread.
 */
 class MIDIMessageSender : public InternalPlugin,
                           public MidiDeviceBlock
 {
 public:
     static constexpr const char* baseName = InternalPluginRegistry::midiOutBaseName;
+    static constexpr int numParameters = 136;
+    static constexpr int firstControllerParameter = 4;
+    enum ParameterIndex
+    {
+        channelParameter = 0, minNoteParameter = 1, maxNoteParameter = 2, transposeParameter = 3,
+        forceChannelParameter = 132, programChangeParameter = 133, passThroughProgramChangeParameter = 134,
+        resetOnSwitchParameter = 135
+    };
+
+    /** How a block finds the open output of a device name (null when none). Set once at
+        start-up by the application; empty: no block has an output. */
+    using OutputLookup = std::function<std::shared_ptr<KVMidiOutput> (const juce::String& deviceName)>;
+    static void setOutputLookup (OutputLookup lookup);
 
     explicit MIDIMessageSender (const juce::String& deviceName);
     ~MIDIMessageSender() override;
 
     const juce::String& getMidiOutputDevice() const noexcept   { return deviceName; }
-    void setMidiOutputDevice (const juce::String& newDeviceName)   { deviceName = newDeviceName; }
 
-    /** The open output (null when none). */
-    KVMidiOutput* output = nullptr;
-    juce::CriticalSection outputLock;
+    /** True for the OSC variant (device name exactly "OSC"). */
+    bool isOSCBlock() const noexcept   { return isOSC; }
+
+    /** Looks the device's output up again (none for an OSC block or an unknown device). */
+    void openOutputDevice();
+
+    /** The queue the block sends through (tests wait on it). */
+    MidiOutSendQueue& getSendQueue() noexcept   { return sendQueue; }
+
+    //==============================================================================
+    // Settings (message thread)
+    int channelNumber = 1;           ///< 1..16
+    int minNote = 0, maxNote = 127;
+    int transpose = 0;               ///< -50..+50
+    bool mapAllToChannel = true;
+    bool resetOnSwitch = true;
+    bool passThruIncomingPC = false;
+    int programChangeValue = 0;
+    bool sendPC = false, sendBank = false;
+    int pcToSend = 0, bankMSB = 0, bankLSB = 0;
+    juce::String instrumentFileName, instrumentPatchName;
+    juce::Array<TargetedMidiMessage> extraMessages;
+
+    juce::String oscIPAddress { "127.0.0.1" };
+    int oscPort = 9002;
+    juce::String oscAddress { "/MidiOut/Midi" };
+    juce::String oscTargetName;
+    bool oscOutputValid = true;
+
+    void setOSCAddress (const juce::String& address);
+    void setOSCHostAndPort (const juce::String& ip, int port);
+    void setOSCTargetName (const juce::String& name)   { oscTargetName = name; }
+
+    int getControllerValue (int controller) const noexcept   { return juce::isPositiveAndBelow (controller, 128) ? ccValues[controller] : 0; }
+
+    //==============================================================================
+    // Parameters by index
+    float getParameter (int index) const;
+    void setParameter (int index, float value);
+    juce::String getParameterName (int index) const;
+    juce::String getParameterText (int index) const;
+
+    /** The note name of the split parameters' text ("C3" for 60, flats). */
+    static juce::String noteName (int note);
+
+    //==============================================================================
+    // Sending
+    /** The bank select and program change of the activation, when set. */
+    void sendProgramAndBankSelect();
+
+    /** The extra messages, to this block's output (the target names are not used). */
+    void sendExtraMessages (const juce::Array<TargetedMidiMessage>& messages);
+
+    /** Sends one message to the block's output (nothing while a gig loads). */
+    void sendMidiMessage (const juce::MidiMessage& message);
+
+    /** True when the block has an output to send to. */
+    bool canSend() const noexcept   { return sendQueue.hasOutput(); }
 
     //==============================================================================
     // The block as the rackspace reaches it
     bool isMidiInputBlock() const override   { return false; }
     juce::String getMidiDeviceName() const override   { return deviceName; }
-    void setMidiDeviceName (const juce::String& newDeviceName) override   { setMidiOutputDevice (newDeviceName); midiDeviceChanged(); }
+    void setMidiDeviceName (const juce::String& newDeviceName) override;
     void panic (bool) override   { reset(); }
     void outputDeviceUnavailable (const juce::String& unavailableDevice) override;
+    /** The device of that name is listed again: the block sends to its new output. */
+    void outputDeviceAvailable (const juce::String& availableDevice);
 
-    /** The number of messages that reached the block. */
-    int getNumMessagesReceived() const noexcept   { return messagesReceived.load(); }
+    void rackspaceAboutToActivate() override;
+    bool resetBlockState (bool holdover) override;
+    bool registerOSCHandlers (const juce::String&) override   { return false; }
+    bool supportsUserPresets() override                      { return true; }
 
+    //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
+    void reset() override;
     double getTailLengthSeconds() const override   { return 0.0; }
     bool acceptsMidi() const override               { return true; }
     bool producesMidi() const override              { return false; }
     bool hasEditor() const override                 { return false; }
     juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
+    const juce::String getInputChannelName (int) const override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     void releaseScriptBindings() override {}
 
+    /** True until the reset of a deactivation; set again by the next activation. */
+    bool isArmedForReset() const noexcept   { return armedForReset.load(); }
+
 private:
     juce::String deviceName;
-    std::atomic<int> messagesReceived { 0 };
+    juce::String displayName { baseName };
+    bool isOSC = false;
+    int ccValues[128] {};
+    std::atomic<bool> armedForReset { true };
+    MidiOutSendQueue sendQueue;
+
+    void queue (const juce::MidiMessage& message);
+    bool sendingAllowed() const;
+    int channelByte() const noexcept   { return juce::jlimit (0, 15, channelNumber - 1); }
+    void updateOSCValidity();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMessageSender)
 };

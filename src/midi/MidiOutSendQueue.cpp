@@ -1,0 +1,220 @@
+#include "midi/MidiOutSendQueue.h"
+
+#include <semaphore.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::atomic<juce::uint64> nextSequence { 1 };
+
+/** The one sender thread of every queue. It runs while at least one queue exists. */
+struct Sender
+{
+    Sender()   { sem_init (&wake, 0, 0); }
+    ~Sender()  { sem_destroy (&wake); }
+
+    void add (MidiOutSendQueue* queue)
+    {
+        std::thread finished;
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            queues.push_back (queue);
+            if (! running)
+            {
+                // A thread that stopped before is joined outside the lock.
+                if (thread.joinable())
+                    finished = std::move (thread);
+                running = true;
+                thread = std::thread ([this] { run(); });
+            }
+        }
+        if (finished.joinable())
+            finished.join();
+    }
+
+    void remove (MidiOutSendQueue* queue)
+    {
+        std::thread stopping;
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            queues.erase (std::remove (queues.begin(), queues.end(), queue), queues.end());
+            if (queues.empty() && running)
+            {
+                running = false;
+                stopping = std::move (thread);
+            }
+        }
+        if (stopping.joinable())
+        {
+            sem_post (&wake);
+            stopping.join();
+        }
+    }
+
+    void run()
+    {
+        juce::Thread::setCurrentThreadName ("KV MIDI Out");
+
+        for (;;)
+        {
+            timespec until {};
+            clock_gettime (CLOCK_REALTIME, &until);
+            until.tv_nsec += 100 * 1000 * 1000;
+            if (until.tv_nsec >= 1000 * 1000 * 1000)
+            {
+                until.tv_nsec -= 1000 * 1000 * 1000;
+                ++until.tv_sec;
+            }
+            sem_timedwait (&wake, &until);
+
+            const std::lock_guard<std::mutex> l (lock);
+            if (! running)
+                return;
+
+            for (auto* queue : queues)
+                queue->sendQueued();
+        }
+    }
+
+    std::mutex lock;                          // the list of queues; held while sending
+    std::vector<MidiOutSendQueue*> queues;    // guarded by lock
+    bool running = false;                     // guarded by lock
+    std::thread thread;                       // guarded by lock
+    sem_t wake;
+};
+
+Sender& sender()
+{
+    static Sender s;
+    return s;
+}
+} // namespace
+
+MidiOutSendQueue::MidiOutSendQueue() : audioSlots ((size_t) numSlots)
+{
+    sender().add (this);
+}
+
+MidiOutSendQueue::~MidiOutSendQueue()
+{
+    sender().remove (this);
+}
+
+void MidiOutSendQueue::setOutput (std::shared_ptr<KVMidiOutput> newOutput)
+{
+    std::shared_ptr<KVMidiOutput> old;
+    {
+        const std::lock_guard<std::mutex> l (outputLock);
+        old = std::move (output);
+        output = std::move (newOutput);
+        outputPresent = output != nullptr;
+    }
+}
+
+std::shared_ptr<KVMidiOutput> MidiOutSendQueue::getOutput() const
+{
+    const std::lock_guard<std::mutex> l (outputLock);
+    return output;
+}
+
+bool MidiOutSendQueue::pushFromAudioThread (const juce::uint8* data, int numBytes) noexcept
+{
+    if (numBytes <= 0 || numBytes > slotBytes)
+    {
+        ++dropped;
+        return false;
+    }
+
+    int start1, size1, start2, size2;
+    audioFifo.prepareToWrite (1, start1, size1, start2, size2);
+    if (size1 + size2 < 1)
+    {
+        ++dropped;
+        return false;
+    }
+
+    auto& slot = audioSlots[size1 > 0 ? start1 : start2];
+    slot.sequence = nextSequence.fetch_add (1);
+    slot.numBytes = numBytes;
+    std::memcpy (slot.bytes, data, (size_t) numBytes);
+    ++pending;
+    audioFifo.finishedWrite (1);
+    return true;
+}
+
+void MidiOutSendQueue::push (const juce::MidiMessage& message)
+{
+    {
+        const std::lock_guard<std::mutex> l (otherLock);
+        otherMessages.emplace_back (nextSequence.fetch_add (1), message);
+        ++pending;
+    }
+    wakeSender();
+}
+
+void MidiOutSendQueue::wakeSender() noexcept
+{
+    sem_post (&sender().wake);
+}
+
+bool MidiOutSendQueue::waitUntilSent (int timeoutMs) const
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (pending.load() > 0)
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        wakeSender();
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+void MidiOutSendQueue::sendQueued()
+{
+    const auto out = getOutput();
+
+    for (;;)
+    {
+        // The next message of either queue, by the order it was queued in.
+        int start1, size1, start2, size2;
+        audioFifo.prepareToRead (1, start1, size1, start2, size2);
+        const Slot* audioHead = size1 + size2 > 0 ? &audioSlots[size1 > 0 ? start1 : start2] : nullptr;
+
+        std::pair<juce::uint64, juce::MidiMessage> other { 0, {} };
+        bool haveOther = false;
+        {
+            const std::lock_guard<std::mutex> l (otherLock);
+            if (! otherMessages.empty()
+                && (audioHead == nullptr || otherMessages.front().first < audioHead->sequence))
+            {
+                other = std::move (otherMessages.front());
+                otherMessages.pop_front();
+                haveOther = true;
+            }
+        }
+
+        if (haveOther)
+        {
+            if (out != nullptr)
+                out->sendMessageNow (other.second);
+        }
+        else if (audioHead != nullptr)
+        {
+            if (out != nullptr)
+                out->sendMessageNow (juce::MidiMessage (audioHead->bytes, audioHead->numBytes));
+            audioFifo.finishedRead (1);
+        }
+        else
+        {
+            return;
+        }
+
+        --pending;
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "mididevice/MidiDeviceBackend.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+/**
+    What a MIDI Out block sends, on its way to the block's output: the audio thread and
+    every other thread queue messages here, and one process-wide sender thread ("KV MIDI
+    Out") sends them on the output, in the order they were queued (each message carries
+    a number from one process-wide counter).
+
+    - The audio thread queues into a ring of fixed slots allocated once, as the only
+      writer of that ring (no lock, no allocation; a message longer than a slot, or one
+      that finds the ring full, is dropped and counted), and wakes the sender by
+      posting a semaphore.
+    - Other threads (the message thread, the thread that switches rackspaces) queue
+      under a lock of this queue that the audio thread never takes.
+    - The output is held by a shared pointer: the sender keeps the output it is sending
+      on alive until the send returns, so an output replaced or closed (hot-plug) while a
+      send is under way stays valid until it ends. With no output, queued messages are
+      dropped.
+
+    Threads: construct and destroy on the message thread; the destructor waits until
+    the sender no longer looks at this queue.
+*/
+class MidiOutSendQueue
+{
+public:
+    MidiOutSendQueue();
+    ~MidiOutSendQueue();
+
+    /** The output messages go to (null: none). Any thread. */
+    void setOutput (std::shared_ptr<KVMidiOutput> output);
+    std::shared_ptr<KVMidiOutput> getOutput() const;
+    bool hasOutput() const noexcept   { return outputPresent.load(); }
+
+    /** Queues raw message bytes from the audio thread (the one writer of the audio
+        ring); call wakeSender() once after a block's messages. False when dropped. */
+    bool pushFromAudioThread (const juce::uint8* data, int numBytes) noexcept;
+
+    /** Queues a message from any other thread. */
+    void push (const juce::MidiMessage& message);
+
+    /** Makes the sender look at the queues now. Lock-free; any thread. */
+    static void wakeSender() noexcept;
+
+    /** Waits until everything queued so far has been sent or dropped; false on time-out. */
+    bool waitUntilSent (int timeoutMs) const;
+
+    /** Messages the audio thread could not queue (ring full or message too long). */
+    int getNumDropped() const noexcept   { return dropped.load(); }
+
+    static constexpr int slotBytes = 128;
+    static constexpr int numSlots = 1024;
+
+    /** Sends what is queued, in order (the sender thread). */
+    void sendQueued();
+
+private:
+    struct Slot
+    {
+        juce::uint64 sequence;
+        int numBytes;
+        juce::uint8 bytes[slotBytes];
+    };
+
+    juce::AbstractFifo audioFifo { numSlots };
+    juce::HeapBlock<Slot> audioSlots;
+
+    mutable std::mutex otherLock;
+    std::deque<std::pair<juce::uint64, juce::MidiMessage>> otherMessages;   ///< guarded by otherLock
+
+    mutable std::mutex outputLock;            ///< a leaf: guards the pointer only, never held while sending
+    std::shared_ptr<KVMidiOutput> output;     ///< guarded by outputLock
+    std::atomic<bool> outputPresent { false };
+
+    std::atomic<int> pending { 0 }, dropped { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (MidiOutSendQueue)
+};

@@ -1,0 +1,362 @@
+// The MIDI Out block: what it sends for the MIDI that reaches it, on activation and on
+// deactivation, its parameters and its state, sending through an injected output.
+#include "midi/MIDIMessageSender.h"
+
+#include "mididevice/KVAudioDeviceManager.h"
+
+#include "InjectedMidiBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+juce::String hexOf (const juce::MidiMessage& m)
+{
+    return juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0);
+}
+
+/** A MIDI Out block of "Synth" whose output is an injected one. */
+struct MidiOut : public ::testing::Test
+{
+    MidiOut()
+    {
+        midi->setOutputDevices ({ "Synth" });
+        devices.setMidiBackend (midi);
+        synth = devices.openMidiOutput (0);
+        MIDIMessageSender::setOutputLookup ([this] (const juce::String& name)
+                                            { return name == "Synth" ? synth : std::shared_ptr<KVMidiOutput>(); });
+        block = std::make_unique<MIDIMessageSender> ("Synth");
+    }
+
+    ~MidiOut() override
+    {
+        block.reset();
+        MIDIMessageSender::setOutputLookup (nullptr);
+    }
+
+    /** Everything sent to the output so far, as hex, after the sender caught up. */
+    juce::StringArray sent()
+    {
+        EXPECT_TRUE (block->getSendQueue().waitUntilSent (5000));
+        juce::StringArray all;
+        for (auto& m : midi->getSentMessages ("Synth"))
+            all.add (hexOf (m));
+        return all;
+    }
+
+    juce::StringArray sentSince (int& from)
+    {
+        auto all = sent();
+        juce::StringArray newer;
+        for (int i = from; i < all.size(); ++i)
+            newer.add (all[i]);
+        from = all.size();
+        return newer;
+    }
+
+    void process (std::initializer_list<std::vector<juce::uint8>> messages)
+    {
+        juce::MidiBuffer buffer;
+        int position = 0;
+        for (auto& bytes : messages)
+            buffer.addEvent (bytes.data(), (int) bytes.size(), position++);
+        juce::AudioBuffer<float> audio (0, 64);
+        block->processBlock (audio, buffer);
+        EXPECT_EQ (buffer.getNumEvents(), (int) messages.size()) << "the incoming buffer is left as it came";
+    }
+
+    std::shared_ptr<kvtest::InjectedMidiBackend> midi = std::make_shared<kvtest::InjectedMidiBackend>();
+    KVAudioDeviceManager devices;
+    std::shared_ptr<KVMidiOutput> synth;
+    std::unique_ptr<MIDIMessageSender> block;
+};
+} // namespace
+
+TEST_F (MidiOut, ProcessBlockSplitsTransposesAndRechannels)
+{
+    struct Case
+    {
+        const char* what;
+        int minNote, maxNote, transpose, channel;
+        bool force, passPC;
+        std::vector<juce::uint8> in;
+        const char* out;   // "" when dropped
+    };
+    const Case cases[] = {
+        { "note inside the split, transposed", 48, 72, 12, 1, false, false, { 0x90, 60, 100 }, "904864" },
+        { "transposed past 127 keeps its note", 0, 127, 12, 1, false, false, { 0x90, 120, 100 }, "907864" },
+        { "note below the split dropped", 48, 72, 12, 1, false, false, { 0x90, 40, 100 }, "" },
+        { "its note-off too", 48, 72, 12, 1, false, false, { 0x80, 40, 0 }, "" },
+        { "note-on velocity 0 counts as a note", 48, 72, -12, 1, false, false, { 0x90, 60, 0 }, "903000" },
+        { "aftertouch inside: not transposed", 48, 72, 12, 1, false, false, { 0xa0, 60, 33 }, "a03c21" },
+        { "aftertouch outside dropped", 48, 72, 12, 1, false, false, { 0xa0, 80, 33 }, "" },
+        { "controller moved to channel 5", 0, 127, 0, 5, true, false, { 0xb0, 7, 100 }, "b40764" },
+        { "channel left alone when not forced", 0, 127, 0, 5, false, false, { 0xb2, 7, 100 }, "b20764" },
+        { "program change dropped", 0, 127, 0, 5, true, false, { 0xc0, 3 }, "" },
+        { "program change passed on channel 5", 0, 127, 0, 5, true, true, { 0xc0, 3 }, "c403" },
+        { "sysex untouched", 0, 127, 0, 5, true, false, { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 }, "f07e7f0601f7" },
+        { "clock not re-channelled", 0, 127, 0, 5, true, false, { 0xf8 }, "f8" },
+        { "pitch bend re-channelled, velocity-free", 0, 127, 7, 16, true, false, { 0xe0, 0x00, 0x40 }, "ef0040" },
+    };
+
+    int from = 0;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        block->minNote = c.minNote;
+        block->maxNote = c.maxNote;
+        block->transpose = c.transpose;
+        block->channelNumber = c.channel;
+        block->mapAllToChannel = c.force;
+        block->passThruIncomingPC = c.passPC;
+        process ({ c.in });
+        EXPECT_EQ (sentSince (from).joinIntoString (","), juce::String (c.out));
+    }
+
+    // Suspended, or without an output: nothing.
+    block->suspendProcessing (true);
+    process ({ { 0x90, 60, 100 } });
+    block->suspendProcessing (false);
+    block->outputDeviceUnavailable ("Synth");
+    process ({ { 0x90, 60, 100 } });
+    EXPECT_TRUE (sentSince (from).isEmpty());
+
+    // The device returns: the block sends again.
+    block->outputDeviceAvailable ("Synth");
+    process ({ { 0x90, 61, 100 } });
+    EXPECT_EQ (sentSince (from).size(), 1);
+}
+
+TEST_F (MidiOut, ParametersReadBackExactlyAndTalk)
+{
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        block->channelNumber = channel;
+        const float v = block->getParameter (MIDIMessageSender::channelParameter);
+        block->setParameter (MIDIMessageSender::channelParameter, v);
+        EXPECT_EQ (block->channelNumber, channel);
+    }
+    for (int note = 0; note < 128; ++note)
+    {
+        block->minNote = note;
+        block->setParameter (MIDIMessageSender::minNoteParameter, block->getParameter (MIDIMessageSender::minNoteParameter));
+        EXPECT_EQ (block->minNote, note);
+    }
+    for (int t = -50; t <= 50; ++t)
+    {
+        block->transpose = t;
+        block->setParameter (MIDIMessageSender::transposeParameter, block->getParameter (MIDIMessageSender::transposeParameter));
+        EXPECT_EQ (block->transpose, t);
+    }
+
+    EXPECT_EQ (block->getNumParameters(), 136);
+    EXPECT_EQ (block->getParameterName (11), "CC 7 - Volume (coarse)");
+    EXPECT_EQ (block->getParameterName (7), "CC 3");
+    EXPECT_EQ (block->getParameterName (136), "");
+    block->minNote = 61;
+    EXPECT_EQ (block->getParameterText (1), "Db3");
+    block->transpose = 0;
+    EXPECT_EQ (block->getParameterText (3), "0 semitones");
+    block->transpose = 5;
+    EXPECT_EQ (block->getParameterText (3), "+5 semitones");
+    EXPECT_EQ (MIDIMessageSender::noteName (60), "C3");
+    EXPECT_EQ (MIDIMessageSender::noteName (128), "");
+
+    // A controller parameter sends at once on the block's channel; "PC" too.
+    int from = 0;
+    block->channelNumber = 3;
+    block->setParameter (11, 1.0f);
+    block->setParameter (MIDIMessageSender::programChangeParameter, 9.0f / 127.0f);
+    EXPECT_EQ (sentSince (from), juce::StringArray ({ "b2077f", "c209" }));
+    EXPECT_EQ (block->getControllerValue (7), 127);
+
+    // Without an output a controller only stores, and "PC" stores nothing.
+    block->outputDeviceUnavailable ("Synth");
+    block->setParameter (12, 0.5f);
+    EXPECT_EQ (block->getControllerValue (8), 64);
+    block->setParameter (MIDIMessageSender::programChangeParameter, 1.0f);
+    EXPECT_EQ (block->programChangeValue, 9);
+    EXPECT_TRUE (sentSince (from).isEmpty());
+}
+
+TEST_F (MidiOut, ActivationSendsBankProgramAndExtrasThenOneResetPerActivation)
+{
+    int from = 0;
+    block->sendBank = block->sendPC = true;
+    block->bankMSB = 1;
+    block->bankLSB = 2;
+    block->pcToSend = 9;
+    block->channelNumber = 3;
+    ASSERT_TRUE (TargetedMidiMessage::parseList ("Synth: 0x90 0x3C 0x64; 0xF0 0x01 0xF7", block->extraMessages, ",;").isEmpty());
+
+    block->rackspaceAboutToActivate();
+    EXPECT_EQ (sentSince (from), juce::StringArray ({ "b20001", "b22002", "c209", "903c64", "f001f7" }));
+
+    block->sendBank = false;
+    block->extraMessages.clear();
+    block->rackspaceAboutToActivate();
+    EXPECT_EQ (sentSince (from), juce::StringArray ({ "c209" }));
+
+    // Deactivation resets once: on the block's channel when forced ...
+    block->resetBlockState (false);
+    EXPECT_EQ (sentSince (from), juce::StringArray ({ "b27b00", "b27800", "b27900", "b24000", "e20040" }));
+    block->resetBlockState (false);
+    block->panic (true);
+    EXPECT_TRUE (sentSince (from).isEmpty()) << "none again without an activation";
+
+    // ... on all sixteen channels when not.
+    block->mapAllToChannel = false;
+    block->sendPC = false;
+    block->rackspaceAboutToActivate();
+    block->resetBlockState (false);
+    const auto reset = sentSince (from);
+    ASSERT_EQ (reset.size(), 80);
+    EXPECT_EQ (reset[0], "b07b00");
+    EXPECT_EQ (reset[79], "ef0040");
+
+    // Nothing when the option is off.
+    block->resetOnSwitch = false;
+    block->rackspaceAboutToActivate();
+    block->resetBlockState (false);
+    EXPECT_TRUE (sentSince (from).isEmpty());
+}
+
+TEST_F (MidiOut, StateWritesAndReadsToTheSameBytes)
+{
+    block->channelNumber = 7;
+    block->minNote = 36;
+    block->maxNote = 96;
+    block->transpose = -12;
+    block->mapAllToChannel = false;
+    block->sendPC = true;
+    block->pcToSend = 42;
+    block->bankMSB = 3;
+    block->instrumentPatchName = "Warm Pad";
+    block->setParameter (4 + 74, 0.5f);
+    ASSERT_TRUE (TargetedMidiMessage::parseList ("Synth: 0xB0 0x07 0x64", block->extraMessages, ",;").isEmpty());
+
+    juce::MemoryBlock first;
+    block->getStateInformation (first);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (first.getData(), (int) first.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PLUGINSTATE");
+    EXPECT_NE (xml->getChildByName ("plugin_parameter_list"), nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("paramCC74"), "0.5039370059967041");
+    EXPECT_EQ (xml->getStringAttribute ("MapAllToChannel"), "0.0");
+    EXPECT_EQ (xml->getStringAttribute ("MidiOutExtraMessages"), "Synth: 0xB0 0x07 0x64");
+    EXPECT_FALSE (xml->hasAttribute ("OUTGOING_OSC_PORT")) << "device blocks carry no OSC settings";
+
+    int from = 0;
+    sentSince (from);
+    MIDIMessageSender copy ("Synth");
+    copy.setStateInformation (first.getData(), (int) first.getSize());
+    EXPECT_EQ (copy.getSendQueue().waitUntilSent (5000), true);
+    EXPECT_EQ (sentSince (from).size(), 129) << "restoring sends every controller and the program change";
+
+    juce::MemoryBlock second;
+    copy.getStateInformation (second);
+    EXPECT_EQ (first, second);
+    EXPECT_EQ (copy.transpose, -12);
+    EXPECT_EQ (copy.instrumentPatchName, "Warm Pad");
+
+    // An older state with "paramCC" attributes only, in lower case, stores without sending.
+    const juce::String older = R"(<pluginstate paramCC7="1.0" ChannelNumber="0.2" MinNote="0.5" sendBank="yes"/>)";
+    juce::MemoryBlock olderState;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (older), olderState);
+    MIDIMessageSender old ("Synth");
+    old.setStateInformation (olderState.getData(), (int) olderState.getSize());
+    EXPECT_EQ (old.getControllerValue (7), 127);
+    EXPECT_EQ (old.channelNumber, 4);
+    EXPECT_EQ (old.minNote, 64);
+    EXPECT_TRUE (old.sendBank);
+    EXPECT_TRUE (old.mapAllToChannel) << "a missing switch reads as on";
+
+    // The short state of earlier builds still names the device; garbage changes nothing.
+    juce::MemoryBlock shortState;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<MIDIOUT device=\"Lights\"/>"), shortState);
+    old.setStateInformation (shortState.getData(), (int) shortState.getSize());
+    EXPECT_EQ (old.getMidiOutputDevice(), "Lights");
+    old.setStateInformation ("not xml", 7);
+    EXPECT_EQ (old.getMidiOutputDevice(), "Lights");
+}
+
+TEST_F (MidiOut, OscBlocksKeepTheirDestination)
+{
+    MIDIMessageSender osc ("OSC");
+    EXPECT_TRUE (osc.isOSCBlock());
+    EXPECT_EQ (osc.getName(), "MIDI Out (OSC)");
+    juce::PluginDescription d;
+    osc.fillInPluginDescription (d);
+    EXPECT_EQ (d.name, "MIDI Out");
+    EXPECT_EQ (osc.oscIPAddress, "127.0.0.1");
+    EXPECT_EQ (osc.oscPort, 9002);
+    EXPECT_EQ (osc.oscAddress, "/MidiOut/Midi");
+
+    osc.setOSCHostAndPort (" 10.0.0.2 ", 9100);
+    osc.setOSCAddress ("/Stage/Lights");
+    osc.setOSCTargetName ("Lights");
+    EXPECT_TRUE (osc.oscOutputValid);
+
+    juce::MemoryBlock state;
+    osc.getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    EXPECT_EQ (xml->getStringAttribute ("OUTGOING_OSC_IP_ADDRESS"), "10.0.0.2");
+    EXPECT_EQ (xml->getIntAttribute ("OUTGOING_OSC_PORT"), 9100);
+    EXPECT_EQ (xml->getStringAttribute ("OUTGOING_OSC_ADDRESS_PATTERN"), "/Stage/Lights");
+    EXPECT_EQ (xml->getStringAttribute ("OUTGOING_OSC_TARGET_NAME"), "Lights");
+
+    MIDIMessageSender copy ("OSC");
+    copy.setStateInformation (state.getData(), (int) state.getSize());
+    juce::MemoryBlock again;
+    copy.getStateInformation (again);
+    EXPECT_EQ (state, again);
+
+    for (auto [ip, address, valid] : { std::tuple { "1.2.3.4", "/a/b_c", true }, { "1.2.3", "/a", false },
+                                       { "1.2.3.x", "/a", false }, { "1.2.3.4", "a", false }, { "1.2.3.4", "/a//b", false } })
+    {
+        copy.setOSCHostAndPort (ip, 1);
+        copy.setOSCAddress (address);
+        EXPECT_EQ (copy.oscOutputValid, valid) << ip << " " << address;
+    }
+}
+
+TEST_F (MidiOut, AnOutputThatVanishesWhileTheAudioThreadSendsStaysHarmless)
+{
+    // The audio thread sends every block while the message thread takes the output
+    // away, closes it and brings a new one: nothing crashes, and the block ends up
+    // sending through the new output.
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::MidiBuffer buffer;
+        buffer.ensureSize (256);
+        juce::AudioBuffer<float> silence (0, 64);
+        while (! stop.load())
+        {
+            buffer.clear();
+            buffer.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            buffer.addEvent (juce::MidiMessage::noteOff (1, 60), 10);
+            block->processBlock (silence, buffer);
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+
+    for (int i = 0; i < 50; ++i)
+    {
+        synth.reset();
+        block->outputDeviceUnavailable ("Synth");
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        synth = devices.openMidiOutput (0);
+        block->outputDeviceAvailable ("Synth");
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    stop = true;
+    audio.join();
+    ASSERT_TRUE (block->getSendQueue().waitUntilSent (5000));
+    EXPECT_EQ (midi->getNumTimesOpened ("Synth"), 51);
+    EXPECT_EQ (midi->getOpenOutputs(), juce::StringArray ({ "Synth" })) << "every replaced output was closed";
+    EXPECT_GT (midi->getSentMessages ("Synth").size(), 0u);
+}
