@@ -67,15 +67,10 @@ bool followLinks (const juce::File& start, juce::File& result, int& err)
     return false;
 }
 
-/** Copies the finished temporary file's bytes into the target itself, for a target
-    with more than one hard link: every name keeps seeing the same, new, file. */
-int overwriteInPlace (const juce::File& target, const void* data, size_t numBytes)
+/** Writes the bytes to the open file, flushes them to the disk and closes it: 0, or
+    the first error. */
+int writeFlushAndClose (int fd, const void* data, size_t numBytes)
 {
-    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-
-    if (fd < 0)
-        return errno;
-
     int err = 0;
     if (! writeAll (fd, static_cast<const char*> (data), numBytes))
         err = errno;
@@ -86,6 +81,18 @@ int overwriteInPlace (const juce::File& target, const void* data, size_t numByte
         err = errno;
 
     return err;
+}
+
+/** Copies the finished temporary file's bytes into the target itself, for a target
+    with more than one hard link: every name keeps seeing the same, new, file. */
+int overwriteInPlace (const juce::File& target, const void* data, size_t numBytes)
+{
+    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+
+    if (fd < 0)
+        return errno;
+
+    return writeFlushAndClose (fd, data, numBytes);
 }
 } // namespace
 
@@ -122,14 +129,7 @@ juce::Result SafeFileWriter::write (const juce::File& requested, const void* dat
         ::fchmod (fd, 0666 & ~mask);
     }
 
-    int err = 0;
-    if (! writeAll (fd, static_cast<const char*> (data), numBytes))
-        err = errno;
-    else if (::fsync (fd) != 0)
-        err = errno;
-
-    if (::close (fd) != 0 && err == 0)
-        err = errno;
+    int err = writeFlushAndClose (fd, data, numBytes);
 
     if (err != 0)
     {

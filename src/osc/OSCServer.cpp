@@ -452,27 +452,23 @@ bool OSCServer::resolveDestination (juce::String& host, int& port) const
 
 void OSCServer::sendMessage (const juce::OSCMessage& message, const juce::String& host, int port, bool immediately)
 {
-    if (AudioThreadMark::isAudioThread())
-    {
-        ++refusedOnAudioThread;
-        return;
-    }
-
     Entry e;
     e.kind = 1;
     e.message = message;
-    e.host = host;
-    e.port = port;
-    if (! resolveDestination (e.host, e.port))
-        return;
-
-    if (immediately)
-        transmit (e);
-    else
-        enqueue (std::move (e));
+    send (std::move (e), host, port, immediately);
 }
 
 void OSCServer::sendBundle (const juce::OSCBundle& bundle, const juce::String& host, int port, bool immediately)
+{
+    Entry e;
+    e.kind = 2;
+    e.bundle = bundle;
+    send (std::move (e), host, port, immediately);
+}
+
+// Never from the audio thread (counted there instead); an entry without a valid
+// destination is dropped.
+void OSCServer::send (Entry&& e, const juce::String& host, int port, bool immediately)
 {
     if (AudioThreadMark::isAudioThread())
     {
@@ -480,9 +476,6 @@ void OSCServer::sendBundle (const juce::OSCBundle& bundle, const juce::String& h
         return;
     }
 
-    Entry e;
-    e.kind = 2;
-    e.bundle = bundle;
     e.host = host;
     e.port = port;
     if (! resolveDestination (e.host, e.port))

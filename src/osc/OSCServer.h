@@ -142,6 +142,7 @@ private:
     class Sender;
 
     bool resolveDestination (juce::String& host, int& port) const;
+    void send (Entry&& entry, const juce::String& host, int port, bool immediately);
     void enqueue (Entry&& entry);
     bool takeEntry (Entry& entry);
     void transmit (const Entry& entry);
