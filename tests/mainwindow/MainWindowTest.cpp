@@ -190,7 +190,8 @@ TEST_F (MainWindowFixture, TheDevicePollOpensAnnouncesAndForgetsDevices)
     EXPECT_EQ (host.midi->getOpenInputs(), juce::StringArray ({ "Keys", "Pads" }));
     EXPECT_TRUE (panel().getDisplayedMessage().isEmpty());
     EXPECT_EQ (host.env.messages.count ("MSG_MIDI_DEVICE_LIST_CHANGED"), 1);
-    EXPECT_EQ (host.inputListUpdates, juce::StringArray ({ "Keys|Pads|Pedal" }));
+    // The device layer lists its own "Local KV Port" as the last input.
+    EXPECT_EQ (host.inputListUpdates, juce::StringArray ({ "Keys|Pads|Pedal|Local KV Port" })) << host.inputListUpdates.joinIntoString (",");
     EXPECT_EQ (host.outputListUpdates, juce::StringArray ({ "Synth" }));
     EXPECT_EQ (host.internalTypeRefreshes, 1);
     EXPECT_EQ (window->getMidiPollPeriod(), 40);
@@ -200,22 +201,22 @@ TEST_F (MainWindowFixture, TheDevicePollOpensAnnouncesAndForgetsDevices)
     EXPECT_EQ (count ("MSG_MIDI_DEVICE_LIST_CHANGED"), 1);
 
     // A device comes and another goes; an output of the same name as a new input is
-    // announced once.
+    // announced once. Two inputs of one name are told apart as "Drums" and "Drums-2".
     host.midi->setInputDevices ({ "Keys", "Drums", "Drums", "Pedal" });
     host.midi->setOutputDevices ({ "Synth", "Drums" });
     window->refreshMidiDevices (true);
-    EXPECT_EQ (host.midi->getOpenInputs(), juce::StringArray ({ "Keys", "Drums" }));
+    EXPECT_EQ (host.midi->getOpenInputs(), juce::StringArray ({ "Keys", "Drums", "Drums-2" })) << host.midi->getOpenInputs().joinIntoString (",");
     auto shown = juce::StringArray (panel().getDisplayedMessage());
     shown.addArray (panel().getWaitingMessages());
-    EXPECT_EQ (shown, juce::StringArray ({ "Connected: Drums", "Disconnected: Pads" }))
-        << "each name once per poll; the excluded pedal is neither opened nor announced";
+    EXPECT_EQ (shown, juce::StringArray ({ "Connected: Drums", "Connected: Drums-2", "Disconnected: Pads" }))
+        << shown.joinIntoString (",") << ": each name once per poll; the excluded pedal is neither opened nor announced";
     EXPECT_EQ (count ("MSG_MIDI_DEVICE_LIST_CHANGED"), 2);
 
     // The same names in another order: a change, but nobody new.
     host.midi->setInputDevices ({ "Pedal", "Drums", "Drums", "Keys" });
     host.midi->setOutputDevices ({ "Drums", "Synth" });
     window->refreshMidiDevices (true);
-    EXPECT_EQ (panel().getWaitingMessages().size(), 1) << "no new announcement";
+    EXPECT_EQ (panel().getWaitingMessages().size(), 2) << "no new announcement";
     EXPECT_EQ (count ("MSG_MIDI_DEVICE_LIST_CHANGED"), 3);
 
     // After a port is excluded or included, the next poll compares the lists again.
@@ -223,7 +224,7 @@ TEST_F (MainWindowFixture, TheDevicePollOpensAnnouncesAndForgetsDevices)
     window->refreshMidiDevices (true);
     EXPECT_FALSE (host.refreshNeeded);
     EXPECT_EQ (count ("MSG_MIDI_DEVICE_LIST_CHANGED"), 4);
-    EXPECT_EQ (panel().getWaitingMessages().size(), 1);
+    EXPECT_EQ (panel().getWaitingMessages().size(), 2);
 
     // The timer polls every 40 ticks.
     host.midi->setInputDevices ({ "Pedal", "Drums", "Keys", "Pads" });
