@@ -383,3 +383,42 @@ TEST_F (MainWindowProcess, ARackspaceScriptNestedFiftyThousandDeepIsAnErrorAndTh
     EXPECT_TRUE (app.isRunning());
     EXPECT_TRUE (closeAndWait (app, "Deep Script"));
 }
+
+TEST_F (MainWindowProcess, CancellingTheSaveQuestionOfTheCloseButtonKeepsTheGigOpen)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // Every box takes its last button: "Cancel" for the save question.
+    env.set ("KV_DIALOG_ANSWER", "2");
+
+    const auto gig = folder.get().getChildFile ("Three Racks.gig");
+    juce::String problem;
+    ASSERT_TRUE (writeThreeRackspaceGig (gig, problem)) << problem;
+    const auto written = bytesOf (gig);
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (waitUntilRunning (app, "Three Racks"));
+
+    // The keyboard macro "2P" switches to the second rackspace, which changes the gig;
+    // then the close button asks whether to save it. Typed again until the question
+    // comes (a key typed before the window has the focus goes nowhere).
+    const juce::String question = "Dialog: Closing...: Save changes to \"Three Racks\"?";
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (! app.getStderr().contains (question) && app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        for (auto* k : { "Escape", "2", "p" })
+            window ({ "key", "Three Racks", k, juce::String (app.getPid()) });
+        juce::Thread::sleep (500);
+        window ({ "close", "Three Racks", juce::String (app.getPid()) });
+        const auto asked = juce::Time::getMillisecondCounter() + 3000;
+        while (! app.getStderr().contains (question) && app.isRunning() && juce::Time::getMillisecondCounter() < asked)
+            juce::Thread::sleep (50);
+    }
+    ASSERT_TRUE (app.getStderr().contains (question)) << app.getStderr() << logOf (app);
+
+    // Cancelled: the program runs on with the gig open and its file untouched.
+    juce::Thread::sleep (1500);
+    EXPECT_TRUE (app.isRunning()) << "the program quit although the save was cancelled";
+    EXPECT_EQ (window ({ "count", "Three Racks", juce::String (app.getPid()) }).output.trim(), "1");
+    EXPECT_EQ (bytesOf (gig), written);
+}
