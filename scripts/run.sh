@@ -21,13 +21,17 @@ have_alsa_device() { [ -n "$(ls /dev/snd/pcmC* 2>/dev/null)" ]; }
 jack_running() { command -v jack_lsp >/dev/null && JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; }
 
 if ! have_alsa_device && ! jack_running; then
-  export JACK_DEFAULT_SERVER="korvane_dummy_$$"
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
-  jack_pid=$!
-  for _ in $(seq 100); do
-    [ -S "/dev/shm/jack_${JACK_DEFAULT_SERVER}_$(id -u)_0" ] && break
-    sleep 0.1
-  done
+  # One name for the dummy server: a server of that name that was left running is used
+  # again, and one that was killed is replaced in JACK's registry rather than adding to it.
+  export JACK_DEFAULT_SERVER="korvane_dummy"
+  if ! jack_running; then
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+    jack_pid=$!
+    for _ in $(seq 100); do
+      [ -S "/dev/shm/jack_${JACK_DEFAULT_SERVER}_$(id -u)_0" ] && break
+      sleep 0.1
+    done
+  fi
   echo "No sound card: Korvane plays through a JACK server with the dummy backend ($JACK_DEFAULT_SERVER)."
 fi
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <cstdlib>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,18 @@ bool clientCanConnect (const std::string& serverName)
     jack_client_close (client);
     return hasPlayback;
 }
+
+// True when a jackd process runs on the machine.
+bool anotherJackdIsRunning()
+{
+    for (auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto comm = entry.getFile().getChildFile ("comm").loadFileAsString().trim();
+        if (comm == "jackd" || comm == "jackdbus")
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 JackServer::JackServer (int sampleRate, int blockSize)
@@ -40,8 +53,11 @@ JackServer::JackServer (int sampleRate, int blockSize)
     if (lockFd >= 0)
         while (flock (lockFd, LOCK_EX) != 0 && errno == EINTR) {}
 
-    static std::atomic<int> counter { 0 };
-    name = "kvtest" + juce::String (getpid()) + "_" + juce::String (counter++);
+    // One name for every test server of this user: the lock above keeps them one at a
+    // time, and JACK reclaims the registry entry of a server of the same name that died
+    // without unregistering. Unique names would leak one of the registry's eight
+    // entries for every server killed on the way out, until no server could start.
+    name = "kvtest" + juce::String ((int) getuid());
 
     if (const char* old = std::getenv ("JACK_DEFAULT_SERVER"))
     {
@@ -71,13 +87,19 @@ JackServer::JackServer (int sampleRate, int blockSize)
                 break;
             }
 
-    const pid_t parent = getpid();
-    // JACK allows only a few servers on a machine at once (eight); when more tests
-    // than that run in parallel a start is refused, so it is retried until a slot is
-    // free, for as long as a neighbouring test may reasonably hold one.
-    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+    // The server's own words go to a file, so that a server that will not start says why.
+    const auto logFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("kvtest-jackd", ".log", false);
+    const std::string logPath = logFile.getFullPathName().toStdString();
 
-    for (int attempt = 0; ! running && juce::Time::getMillisecondCounter() < deadline; ++attempt)
+    const pid_t parent = getpid();
+    // A server that exits during start-up is tried again a few times (a neighbour's
+    // server may still be leaving); one that keeps exiting has a reason that waiting
+    // will not mend, and the test is told at once rather than after minutes.
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    int earlyExits = 0;
+
+    for (int attempt = 0; ! running && earlyExits < 5 && juce::Time::getMillisecondCounter() < deadline; ++attempt)
     {
         if (attempt > 0)
             juce::Thread::sleep (200 + 100 * juce::jmin (attempt, 10));
@@ -95,9 +117,10 @@ JackServer::JackServer (int sampleRate, int blockSize)
             prctl (PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent)
                 _exit (1);
-            const int devNull = open ("/dev/null", O_WRONLY);
-            dup2 (devNull, 1);
-            dup2 (devNull, 2);
+            const int log = open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = log >= 0 ? log : open ("/dev/null", O_WRONLY);
+            dup2 (out, 1);
+            dup2 (out, 2);
             execv (program.c_str(), argv.data());
             _exit (127);
         }
@@ -110,7 +133,20 @@ JackServer::JackServer (int sampleRate, int blockSize)
             if (waitpid (child, &status, WNOHANG) == child)
             {
                 pid = -1;
+                ++earlyExits;
                 error = "jackd exited during start-up";
+                const auto said = juce::StringArray::fromLines (logFile.loadFileAsString());
+                for (auto& line : said)
+                    if (line.containsIgnoreCase ("fail") || line.containsIgnoreCase ("too many") || line.containsIgnoreCase ("cannot"))
+                    {
+                        error = "jackd exited during start-up: " + line.trim();
+                        break;
+                    }
+                // Servers of other names that were killed leave their entries in JACK's
+                // registry, which holds eight; when it is full of them and no server runs
+                // on the machine, nothing is lost by starting the registry afresh.
+                if (said.joinIntoString ("\n").contains ("Too many servers already active") && ! anotherJackdIsRunning())
+                    shm_unlink ("/jack-shm-registry");
                 break;
             }
 
@@ -131,6 +167,8 @@ JackServer::JackServer (int sampleRate, int blockSize)
         }
     }
 
+    logFile.deleteFile();
+
     if (running)
     {
         error = {};
@@ -148,7 +186,8 @@ JackServer::~JackServer()
     {
         kill ((pid_t) pid, SIGTERM);
         int status = 0;
-        for (int i = 0; i < 100; ++i)
+        // A server killed outright leaves its registry entry behind: it gets time to go.
+        for (int i = 0; i < 500; ++i)
         {
             if (waitpid ((pid_t) pid, &status, WNOHANG) == (pid_t) pid)
             {

@@ -9,7 +9,7 @@ namespace kvtest
     A private JACK server with the dummy backend, for tests that need a real
     audio device on a machine without a sound card.
 
-    The server gets a unique name, and JACK_DEFAULT_SERVER is pointed at it for
+    The server gets the user's test server name, and JACK_DEFAULT_SERVER is pointed at it for
     the lifetime of this object, so JUCE's "JACK" device type connects to it.
     The server is stopped by its process id when the object is destroyed.
 
@@ -29,7 +29,7 @@ public:
     /** True when jackd started and accepts clients. */
     bool isRunning() const noexcept   { return running; }
 
-    /** The server's unique name. */
+    /** The server's name (one per user: test servers run one at a time). */
     const juce::String& getName() const noexcept   { return name; }
 
     /** Why the server could not start, when it did not. */

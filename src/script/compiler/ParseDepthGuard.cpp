@@ -19,14 +19,16 @@ void ParseDepthGuard::checkTokens (antlr4::BufferedTokenStream& stream)
 {
     stream.fill();
 
-    // Per open bracket: the commas seen when it holds a function's parameters, else -1.
-    std::vector<int> brackets;
+    // Per open bracket: what it holds, and the commas seen in it.
+    enum class Holds { other, parameters, arguments };
+    struct Bracket { Holds holds; int commas; };
+    std::vector<Bracket> brackets;
     brackets.reserve (64);
 
     // If, While, For and Select open a level that an End closes; callbacks and functions
     // do not nest, and their own End comes when no statement is open.
     int statementDepth = 0, unaryRun = 0;
-    bool functionName = false;
+    bool functionName = false, callName = false;
 
     for (auto* token : stream.getTokens())
     {
@@ -43,7 +45,14 @@ void ParseDepthGuard::checkTokens (antlr4::BufferedTokenStream& stream)
 
         if (type == P::LeftParen || type == P::LeftSquare || type == P::LeftBrace)
         {
-            brackets.push_back (functionName && type == P::LeftParen ? 0 : -1);
+            auto holds = Holds::other;
+
+            if (type == P::LeftParen && functionName)
+                holds = Holds::parameters;
+            else if (type == P::LeftParen && callName)
+                holds = Holds::arguments;
+
+            brackets.push_back ({ holds, 0 });
 
             if ((int) brackets.size() > maxBracketNesting)
                 report (token, "Expression nested too deeply");
@@ -55,8 +64,12 @@ void ParseDepthGuard::checkTokens (antlr4::BufferedTokenStream& stream)
         }
         else if (type == P::Comma)
         {
-            if (! brackets.empty() && brackets.back() >= 0 && ++brackets.back() >= maxParameters)
-                report (token, "Too many parameters in one function");
+            // No function takes more than maxParameters, so no call needs more arguments;
+            // a longer list is refused here, before the parser's prediction, which looks
+            // along the whole rest of a call's list at every argument, can take minutes.
+            if (! brackets.empty() && brackets.back().holds != Holds::other && ++brackets.back().commas >= maxParameters)
+                report (token, brackets.back().holds == Holds::parameters ? "Too many parameters in one function"
+                                                                          : "Too many arguments in one call");
         }
         else if (type == P::If || type == P::While || type == P::For || type == P::Select)
         {
@@ -72,8 +85,10 @@ void ParseDepthGuard::checkTokens (antlr4::BufferedTokenStream& stream)
             statementDepth = 0;
         }
 
-        // "Function name (" opens a parameter list.
-        functionName = type == P::Function || (functionName && type == P::Identifier);
+        // "Function name (" opens a parameter list; any other "name (" a call's arguments.
+        const bool declaring = type == P::Function || (functionName && type == P::Identifier);
+        callName = ! declaring && (type == P::Identifier || type == P::Write);
+        functionName = declaring;
     }
 }
 

@@ -20,7 +20,9 @@ class ParserErrorListener;
       maxBracketNesting deep, more than maxUnaryChain unary operators in a row
       ("Expression nested too deeply"); If, While, For and Select nested more than
       maxStatementNesting deep ("Statements nested too deeply"); a function declared
-      with more than maxParameters parameters ("Too many parameters in one function").
+      with more than maxParameters parameters ("Too many parameters in one function"),
+      or called with more than maxParameters arguments ("Too many arguments in one call":
+      no function can take them, and a long call would keep the prediction busy).
     - as a parse listener (and through the parser's hooks for its left-recursive
       operator rule), while parsing: rules nested more than maxNesting deep ("Expression
       nested too deeply"), a list or operator chain longer than maxChain steps ("Too many

@@ -84,7 +84,9 @@ namespace
             { "10,000 nested If", inInitialization ("var x : Integer", repeated ("If x == 0 Then\n", 10000) + "x = 1\n" + repeated ("End\n", 10000)),
               CompileStatus::failed, "Statements nested too deeply", 0 },
             { "a call with 10,000 arguments", inInitialization (functions, " x = two(" + joined ("1", ", ", 10000) + ")"),
-              CompileStatus::failed, "Too many actual parameters", 5 },
+              CompileStatus::failed, "Too many arguments in one call", 5 },
+            { "a statement call with 20,000 arguments", inInitialization (functions, " Print(" + joined ("#", ", ", 20000) + ")"),
+              CompileStatus::failed, "Too many arguments in one call", 5 },
             { "a call with 100,000 arguments", inInitialization (functions, " x = two(" + joined ("1", ", ", 100000) + ")"),
               CompileStatus::failed, "Too many arguments in one call", 5 },
             { "a function with 10,000 parameters",
@@ -95,6 +97,8 @@ namespace
               "var x : Integer\nInitialization\n x = f(" + joined ("#", ", ", 400) + ")\nEnd\n",
               CompileStatus::succeeded, "Compilation successful", 0 },
             { "a call with 5,000 arguments", inInitialization (functions, " x = two(" + joined ("1", ", ", 5000) + ")"),
+              CompileStatus::failed, "Too many arguments in one call", 5 },
+            { "a call with 3 arguments for 2", inInitialization (functions, " x = two(1, 2, 3)"),
               CompileStatus::failed, "Too many actual parameters", 5 },
 
             // Nesting a performer may well write stays far from the limits.
@@ -146,6 +150,7 @@ TEST (HostileScripts, TheLimitsThemselvesAreAccepted)
     auto unary = [] (int n) { return " x = " + repeated ("- ", n) + "1"; };
     auto ifs = [] (int n) { return repeated ("If x == 0 Then\n", n) + "x = 1\n" + repeated ("End\n", n); };
     auto parameters = [] (int n) { return "Function f(" + joined ("p# : Integer", ", ", n) + ") Returns Integer\n result = p0\nEnd\n"; };
+    auto arguments = [&] (int n) { return parameters (G::maxParameters) + "var x : Integer\nInitialization\n x = f(" + joined ("#", ", ", n) + ")\nEnd\n"; };
 
     const struct { const char* name; juce::String atLimit, pastLimit; const char* message; } cases[] = {
         { "brackets", inInitialization ("var x : Integer", parentheses (G::maxBracketNesting)),
@@ -155,6 +160,7 @@ TEST (HostileScripts, TheLimitsThemselvesAreAccepted)
         { "statements", inInitialization ("var x : Integer", ifs (G::maxStatementNesting)),
           inInitialization ("var x : Integer", ifs (G::maxStatementNesting + 1)), "Statements nested too deeply" },
         { "parameters", parameters (G::maxParameters), parameters (G::maxParameters + 1), "Too many parameters in one function" },
+        { "arguments", arguments (G::maxParameters), arguments (G::maxParameters + 1), "Too many arguments in one call" },
     };
 
     for (auto& c : cases)
