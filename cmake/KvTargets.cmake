@@ -13,7 +13,8 @@ endif()
 # Builds one GoogleTest executable and registers its tests with ctest.
 # SUPPORT: the test support library with the entry point (kv_testmain unless given); PCH_FROM: the
 # target whose precompiled header the tests reuse (the lowest layer's unless given).
-# JACK_SUITES: the test suites of the executable that start a private JACK server.
+# JACK_SUITES: the test suites of the executable that start a private JACK server (the
+# suites that run the program as a performer would).
 # They never run at the same time as one another: a JACK client's socket is named
 # after the client alone, so two processes opening clients of the same name ("JUCEJack",
 # "JuceJackDummy") on two servers at once take over each other's sockets, and the
@@ -43,5 +44,8 @@ function(kv_add_test name)
     list(TRANSFORM ARG_JACK_SUITES APPEND ".*")
     list(JOIN ARG_JACK_SUITES ":" _jack_filter)
     gtest_discover_tests(${name} ${_discovery} TEST_FILTER "-${_jack_filter}" PROPERTIES ${_properties})
-    gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_jack_filter}" PROPERTIES ${_properties} RESOURCE_LOCK jack)
+    # They also get an X server each (KV_PRIVATE_DISPLAY): they press and hold keys and
+    # move the pointer, which on the shared display would reach every other test.
+    gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_jack_filter}"
+                         PROPERTIES ${_properties} RESOURCE_LOCK jack ENVIRONMENT KV_PRIVATE_DISPLAY=1)
 endfunction()

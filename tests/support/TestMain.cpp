@@ -6,6 +6,7 @@
 // fresh temporary folder (removed at exit), so that no test ever reads or writes the
 // real user's options, documents or logs.
 
+#include "PrivateDisplay.h"
 #include "TestRunner.h"
 #include "base/WindowSystemPreparation.h"
 
@@ -17,7 +18,10 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <memory>
 
 namespace
 {
@@ -49,6 +53,18 @@ namespace
 
 int main (int argc, char** argv)
 {
+    // Tests that drive the program through the X server (keys held, pointer moved) get
+    // an X server of their own (see PrivateDisplay); ctest asks for it with this variable.
+    std::unique_ptr<kvtest::PrivateDisplay> display;
+
+    if (std::getenv ("KV_PRIVATE_DISPLAY") != nullptr && std::getenv ("DISPLAY") != nullptr)
+    {
+        display = std::make_unique<kvtest::PrivateDisplay>();
+
+        if (! display->isRunning())
+            std::fprintf (stderr, "no private display (%s): the shared one is used\n", display->getError().c_str());
+    }
+
     return kvtest::runTests (argc, argv, []
     {
         ignoreXErrorsLikeTheApplication();

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <iostream>
 #include <regex>
 
 namespace
@@ -40,7 +41,14 @@ namespace
             s.setlists = nullptr;
         }
 
-        juce::Result open (const juce::File& f)   { return env.gig->openGigFile (f); }
+        juce::Result open (const juce::File& f)
+        {
+            auto result = env.gig->openGigFile (f);
+            if (result.failed())
+                std::cerr << "opening " << f.getFullPathName() << " failed: " << result.getErrorMessage() << std::endl;
+            return result;
+        }
+
         GigManager& gig()                          { return *env.gig; }
 
         kvtest::EngineTestEnvironment env;
