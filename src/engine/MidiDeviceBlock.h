@@ -33,6 +33,10 @@ public:
     /** The output device of that name is no longer available. */
     virtual void outputDeviceUnavailable (const juce::String& deviceName)   { juce::ignoreUnused (deviceName); }
 
+    /** The output device of that name is listed again (it came back, or was included):
+        a block that sends to it picks the new output up. */
+    virtual void outputDeviceAvailable (const juce::String& deviceName)   { juce::ignoreUnused (deviceName); }
+
     /** The rackspace whose script runs the block's MIDI callbacks. */
     virtual void setScriptOwner (KVScriptManager* owner)   { juce::ignoreUnused (owner); }
 

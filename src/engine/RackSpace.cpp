@@ -705,8 +705,13 @@ void RackSpace::updateMidiOutBlocksForDevice (const juce::String& deviceName, bo
     forEachGraphNode ([&] (Node* node)
     {
         if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
-            if (! block->isMidiInputBlock() && ! available)
-                block->outputDeviceUnavailable (deviceName);
+            if (! block->isMidiInputBlock())
+            {
+                if (available)
+                    block->outputDeviceAvailable (deviceName);
+                else
+                    block->outputDeviceUnavailable (deviceName);
+            }
     });
 }
 

@@ -127,7 +127,7 @@ public:
     void panic (bool) override   { reset(); }
     void outputDeviceUnavailable (const juce::String& unavailableDevice) override;
     /** The device of that name is listed again: the block sends to its new output. */
-    void outputDeviceAvailable (const juce::String& availableDevice);
+    void outputDeviceAvailable (const juce::String& availableDevice) override;
 
     void rackspaceAboutToActivate() override;
     bool resetBlockState (bool holdover) override;
