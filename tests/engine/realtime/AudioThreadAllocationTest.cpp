@@ -9,6 +9,9 @@
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
 #include "script/host/GigScript.h"
+#include "midicontrol/PluginParamListener.h"
+
+#include "QuietProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +189,108 @@ TEST (AudioThread, BeatsOfARunningTransportAllocateNothingOnTheAudioThread)
     gig.deleteAllRackspaces (true);
     gig.deleteGlobalRackspace();
     gig.deleteBackgroundRackspace();
+}
+
+namespace
+{
+    /** A plug-in that moves its own parameters while it plays, as one automating itself
+        or following its own MIDI does: every block it reports a burst of changes to
+        parameter 0, one to parameter 1 (which nobody listens to) and, every 100th block,
+        a gesture and a change of the whole processor. */
+    struct SelfAutomatingProcessor : kvtest::QuietProcessor<juce::AudioProcessor>
+    {
+        SelfAutomatingProcessor()
+            : kvtest::QuietProcessor<juce::AudioProcessor> (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo()))
+        {
+            for (int i = 0; i < 2; ++i)
+                addParameter (new juce::AudioParameterFloat (juce::ParameterID ("p" + juce::String (i), 1), "P" + juce::String (i),
+                                                             juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
+        }
+
+        const juce::String getName() const override   { return "Self-automating"; }
+
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            buffer.clear();
+            auto& parameters = getParameters();
+
+            for (int i = 0; i < burst; ++i)
+                parameters[0]->setValueNotifyingHost ((float) (++reported % 1000) / 1000.0f);
+
+            parameters[1]->setValueNotifyingHost (0.5f);
+
+            if (++blocks % 100 == 0)
+            {
+                parameters[0]->beginChangeGesture();
+                parameters[0]->endChangeGesture();
+                updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+            }
+        }
+
+        int burst = 8;
+        std::atomic<int> reported { 0 };
+        int blocks = 0;
+    };
+
+    struct ValueFollower : PluginParamListenerCallback
+    {
+        void pluginParameterChanged (float v) override   { values.push_back (v); }
+        std::vector<float> values;
+    };
+}
+
+TEST (AudioThread, ParameterReportsOfAPlugInAllocateNothingAndAllArriveInOrder)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    RackSpace rack ("Reports");
+    auto* node = rack.addProcessorNode (std::make_unique<SelfAutomatingProcessor>());
+    ASSERT_NE (node, nullptr);
+    auto& plugin = *dynamic_cast<SelfAutomatingProcessor*> (node->getProcessor());
+    const auto id = node->nodeID.uid;
+    for (int c = 0; c < 2; ++c)
+        rack.addConnection (id, c, rack.audioOutputNodeId, c);
+
+    // A queue deep enough for the bursts between two deliveries: every change arrives.
+    PluginParamListener listener ((int) id, &plugin, 1 << 14);
+    ValueFollower follower;
+    listener.addCallback (&follower, 0);
+    rack.activate (true);
+
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+    listener.deliverPendingChanges();
+    follower.values.clear();
+    const int reportedBefore = plugin.reported.load();
+
+    env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
+    audioThreadAllocations = 0;
+
+    for (int block = 0; block < 1000; ++block)
+    {
+        ASSERT_TRUE (env.process (256));
+        if (block % 200 == 199)
+            listener.deliverPendingChanges();
+    }
+
+    env.device().callbackObserver = nullptr;
+    EXPECT_EQ (audioThreadAllocations.load(), 0);
+    ASSERT_EQ (plugin.reported.load() - reportedBefore, 1000 * plugin.burst) << "the plug-in played every block";
+
+    listener.deliverPendingChanges();
+    EXPECT_EQ (listener.getNumDroppedChanges(), 0);
+
+    // Each reported value once and in order; a change of the whole processor adds one
+    // read of the bound parameter, which repeats the value last reported.
+    std::vector<float> reports;
+    for (float v : follower.values)
+        if (reports.empty() || v != reports.back())
+            reports.push_back (v);
+    ASSERT_EQ ((int) reports.size(), plugin.reported.load() - reportedBefore);
+    for (size_t i = 0; i < reports.size(); ++i)
+        ASSERT_FLOAT_EQ (reports[i], (float) ((reportedBefore + (int) i + 1) % 1000) / 1000.0f) << i;
+
 }
