@@ -8,6 +8,7 @@
 #include "ui/WidgetStyleCatalogue.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -539,31 +540,127 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
     const float cy = (float) y + (float) height * 0.5f;
     const juce::Rectangle<float> square (cx - r, cy - r, 2.0f * r, 2.0f * r);
     const auto& ring = look.ring;
+    const bool unzoomed = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+
+    // The ring: at most two arcs, drawn in order.
+    struct Arc
+    {
+        float from, to;
+        juce::Colour colour;
+    };
+    Arc arcs[2] {};
+    int numArcs = 0;
+    float arcCx = cx, radius = 0.0f, stroke = 0.0f;
 
     if (look.displayRange == 2 && ! look.isDrawbar() && ! look.isExpressionPedal())
     {
         const float a0 = ring.startAngle, span = ring.endAngle - ring.startAngle;
-        const float arcCx = (look.styleIndex >= 0 && look.styleIndex <= 3) ? cx - 1.0f : cx;
-        const float radius = r * ring.radiusFactor;
-        const float stroke = (float) juce::jmin (look.width, look.height) / (float) juce::jmax (1, look.designWidth) * ring.thickness;
+        arcCx = (look.styleIndex >= 0 && look.styleIndex <= 3) ? cx - 1.0f : cx;
+        radius = r * ring.radiusFactor;
+        stroke = (float) juce::jmin (look.width, look.height) / (float) juce::jmax (1, look.designWidth) * ring.thickness;
         const auto colour = [] (juce::Colour c, float alpha) { return c.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)); };
         const float c = ring.centre;
 
         if (c <= 0.0f)
         {
-            strokeArc (g, arcCx, cy, radius, a0 + span * rMin, a0 + span * rMax, stroke, colour (ring.colour, ring.alpha));
-            strokeArc (g, arcCx, cy, radius, a0 + span * rMin, a0 + span * n, stroke, colour (ring.colour, 2.0f * ring.alpha));
+            arcs[numArcs++] = { a0 + span * rMin, a0 + span * rMax, colour (ring.colour, ring.alpha) };
+            arcs[numArcs++] = { a0 + span * rMin, a0 + span * n, colour (ring.colour, 2.0f * ring.alpha) };
         }
         else if (n > c)
         {
-            strokeArc (g, arcCx, cy, radius, a0 + span * c, a0 + span * n, stroke, colour (ring.colour, ring.alpha));
+            arcs[numArcs++] = { a0 + span * c, a0 + span * n, colour (ring.colour, ring.alpha) };
         }
         else if (n < c)
         {
-            strokeArc (g, arcCx, cy, radius, a0 + span * n, a0 + span * c, stroke, colour (ring.colourBelowCentre, ring.alpha));
+            arcs[numArcs++] = { a0 + span * n, a0 + span * c, colour (ring.colourBelowCentre, ring.alpha) };
         }
     }
-    else if (look.displayRange == 2 && look.isExpressionPedal())
+
+    // The back plate, scaled once to the knob's square.
+    const juce::Image* plate = nullptr;
+    const juce::Image* scaledPlate = nullptr;
+    const int px = juce::roundToInt (square.getX()), py = juce::roundToInt (square.getY());
+    if (look.backPlateVisible && look.backPlate >= 0 && look.backPlate <= 5 && look.backPlate < backPlateImages.size())
+    {
+        plate = &backPlateImages.getReference (look.backPlate);
+        const auto& scaled = getScaledImage (g, *plate, juce::roundToInt (square.getWidth()), juce::roundToInt (square.getHeight()));
+        if (scaled.isValid())
+            scaledPlate = &scaled;
+    }
+
+    // Only the frame shown is painted into the strip (see KnobStripTable).
+    const int numFrames = knobImages.getNumFrames (look.styleIndex);
+    const int frame = look.isDrawbar() ? numFrames - 1 - knobFrameForProportion (proportion, numFrames)
+                                       : knobFrameForProportion (proportion, numFrames);
+    const auto& strip = knobImages.getWithFrame (look.styleIndex, frame);
+    const bool hasFrame = strip.isValid() && numFrames > 0;
+    const int dx = juce::roundToInt (square.getX()), dy = juce::roundToInt (square.getY());
+    const int dw = juce::roundToInt (square.getWidth()), dh = juce::roundToInt (square.getHeight());
+
+    // Drawn at its own pixel size, the frame is scaled once and copied after; drawn
+    // zoomed, it is scaled from the strip so that it stays sharp.
+    const juce::Image* scaledFrame = nullptr;
+    if (hasFrame && ! look.isDrawbar() && unzoomed)
+    {
+        const auto& scaled = getScaledKnobFrame (look.styleIndex, frame, strip, dw, dh);
+        if (scaled.isValid())
+            scaledFrame = &scaled;
+    }
+
+    // A knob whose layers are all pictures at their drawn size is one composed picture.
+    const bool composable = unzoomed && ! look.isDrawbar() && ! look.isExpressionPedal()
+                            && (plate == nullptr || scaledPlate != nullptr)
+                            && (! hasFrame || scaledFrame != nullptr)
+                            && (numArcs > 0 || plate != nullptr);
+    if (composable)
+    {
+        const float relCx = arcCx - (float) x, relCy = cy - (float) y;
+        ComposedKey key;
+        key.add (1);
+        key.add (look.styleIndex);
+        key.add (hasFrame ? frame : -1);
+        key.add (dx - x); key.add (dy - y); key.add (dw); key.add (dh);
+        key.add (plate != nullptr ? look.backPlate : -1);
+        key.add (px - x); key.add (py - y);
+        key.add (numArcs);
+        key.add (relCx); key.add (relCy); key.add (radius); key.add (stroke);
+        for (int i = 0; i < numArcs; ++i)
+        {
+            key.add (arcs[i].from);
+            key.add (arcs[i].to);
+            key.add (arcs[i].colour.getARGB());
+        }
+
+        juce::Rectangle<int> area (dx - x, dy - y, dw, dh);
+        if (scaledPlate != nullptr)
+            area = area.getUnion ({ px - x, py - y, scaledPlate->getWidth(), scaledPlate->getHeight() });
+        if (numArcs > 0)
+        {
+            const float outer = radius + stroke * 0.5f + 2.0f;
+            area = area.getUnion (juce::Rectangle<float> (relCx - outer, relCy - outer, 2.0f * outer, 2.0f * outer).getSmallestIntegerContainer());
+        }
+
+        const auto& picture = getComposedPicture (key, area, [&] (juce::Graphics& pg, juce::Point<int> offset)
+        {
+            for (int i = 0; i < numArcs; ++i)
+                strokeArc (pg, relCx - (float) offset.x, relCy - (float) offset.y, radius, arcs[i].from, arcs[i].to, stroke, arcs[i].colour);
+            pg.setColour (juce::Colours::white);
+            if (scaledPlate != nullptr)
+                pg.drawImageAt (*scaledPlate, px - x - offset.x, py - y - offset.y);
+            if (scaledFrame != nullptr)
+                pg.drawImageAt (*scaledFrame, dx - x - offset.x, dy - y - offset.y);
+        });
+
+        g.setColour (juce::Colours::white);
+        g.drawImageAt (picture.image, x + picture.offset.x, y + picture.offset.y);
+        drawWidgetStatusMarks (g, look);
+        return;
+    }
+
+    for (int i = 0; i < numArcs; ++i)
+        strokeArc (g, arcCx, cy, radius, arcs[i].from, arcs[i].to, stroke, arcs[i].colour);
+
+    if (look.displayRange == 2 && look.isExpressionPedal())
     {
         const float lineX = (float) (width / 2);
         const float thickness = (float) (width / 2 + width / 5);
@@ -581,39 +678,19 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
     // ring ends at the ring's own alpha).
     g.setColour (juce::Colours::white);
 
-    if (look.backPlateVisible && look.backPlate >= 0 && look.backPlate <= 5 && look.backPlate < backPlateImages.size())
-    {
-        const auto& plate = backPlateImages.getReference (look.backPlate);
-        const int px = juce::roundToInt (square.getX()), py = juce::roundToInt (square.getY());
-        const auto& scaled = getScaledImage (g, plate, juce::roundToInt (square.getWidth()), juce::roundToInt (square.getHeight()));
-        if (scaled.isValid())
-            g.drawImageAt (scaled, px, py);
-        else if (plate.isValid())
-            g.drawImage (plate, square, juce::RectanglePlacement::stretchToFit);
-    }
+    if (scaledPlate != nullptr)
+        g.drawImageAt (*scaledPlate, px, py);
+    else if (plate != nullptr && plate->isValid())
+        g.drawImage (*plate, square, juce::RectanglePlacement::stretchToFit);
 
-    // Only the frame shown is painted into the strip (see KnobStripTable).
-    const int numFrames = knobImages.getNumFrames (look.styleIndex);
-    const int frame = look.isDrawbar() ? numFrames - 1 - knobFrameForProportion (proportion, numFrames)
-                                       : knobFrameForProportion (proportion, numFrames);
-    const auto& strip = knobImages.getWithFrame (look.styleIndex, frame);
-
-    if (strip.isValid() && numFrames > 0)
+    if (hasFrame)
     {
         const int sw = strip.getWidth(), sh = strip.getHeight();
 
         if (! look.isDrawbar())
         {
-            const int dx = juce::roundToInt (square.getX()), dy = juce::roundToInt (square.getY());
-            const int dw = juce::roundToInt (square.getWidth()), dh = juce::roundToInt (square.getHeight());
-
-            // Drawn at its own pixel size, the frame is scaled once and copied after;
-            // drawn zoomed, it is scaled from the strip so that it stays sharp.
-            const auto& scaled = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f
-                                     ? getScaledKnobFrame (look.styleIndex, frame, strip, dw, dh)
-                                     : juce::Image();
-            if (scaled.isValid())
-                g.drawImageAt (scaled, dx, dy);
+            if (scaledFrame != nullptr)
+                g.drawImageAt (*scaledFrame, dx, dy);
             else
                 g.drawImage (strip, dx, dy, dw, dh, 0, sw * frame, sw, sw);
         }
@@ -621,20 +698,105 @@ void DefaultLookAndFeel::drawKnob (juce::Graphics& g, int x, int y, int width, i
         {
             const int v = sh / numFrames;
             const float scaledHeight = (float) v / (float) sw * (float) width;
+            juce::Rectangle<int> target;
 
             if ((float) height >= scaledHeight)
             {
-                g.drawImage (strip, x, y + 5, width, juce::roundToInt (scaledHeight), 0, frame * v, sw, v);
+                target = { x, y + 5, width, juce::roundToInt (scaledHeight) };
             }
             else
             {
                 const float d = (float) height * (float) sw / (float) v;
-                g.drawImage (strip, juce::roundToInt (cx - d * 0.5f), y + 5, juce::roundToInt (d), height, 0, frame * v, sw, v);
+                target = { juce::roundToInt (cx - d * 0.5f), y + 5, juce::roundToInt (d), height };
+            }
+
+            // A drawbar frame is scaled once per size and copied after.
+            if (unzoomed && target.getWidth() > 0 && target.getHeight() > 0)
+            {
+                ComposedKey key;
+                key.add (2);
+                key.add (look.styleIndex);
+                key.add (frame);
+                key.add (target.getWidth());
+                key.add (target.getHeight());
+                const auto& picture = getComposedPicture (key, target.withZeroOrigin(), [&] (juce::Graphics& pg, juce::Point<int> offset)
+                {
+                    pg.drawImage (strip, -offset.x, -offset.y, target.getWidth(), target.getHeight(), 0, frame * v, sw, v);
+                });
+                g.drawImageAt (picture.image, target.getX() + picture.offset.x, target.getY() + picture.offset.y);
+            }
+            else
+            {
+                g.drawImage (strip, target.getX(), target.getY(), target.getWidth(), target.getHeight(), 0, frame * v, sw, v);
             }
         }
     }
 
     drawWidgetStatusMarks (g, look);
+}
+
+void DefaultLookAndFeel::ComposedKey::add (float value) noexcept
+{
+    juce::uint32 bits;
+    static_assert (sizeof (bits) == sizeof (value));
+    std::memcpy (&bits, &value, sizeof (bits));
+    add (bits);
+}
+
+const DefaultLookAndFeel::ComposedPicture& DefaultLookAndFeel::getComposedPicture (
+    const ComposedKey& key, juce::Rectangle<int> area, const std::function<void (juce::Graphics&, juce::Point<int>)>& paint,
+    const juce::Image& source)
+{
+    if (auto found = composedPictures.find (key); found != composedPictures.end())
+        return found->second;
+
+    const juce::int64 pixels = (juce::int64) juce::jmax (1, area.getWidth()) * juce::jmax (1, area.getHeight());
+    if (composedPixels + pixels > maxComposedPixels)
+    {
+        composedPictures.clear();
+        composedPixels = 0;
+    }
+
+    ComposedPicture picture;
+    picture.offset = area.getPosition();
+    picture.source = source;
+    picture.image = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true,
+                                 juce::SoftwareImageType());
+    {
+        juce::Graphics pg (picture.image);
+        paint (pg, picture.offset);
+    }
+    composedPixels += pixels;
+    return composedPictures.emplace (key, std::move (picture)).first->second;
+}
+
+bool DefaultLookAndFeel::drawPlacedImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area,
+                                          juce::RectanglePlacement placement)
+{
+    if (! image.isValid() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f
+        || ! std::isfinite (area.getX()) || ! std::isfinite (area.getY())
+        || ! std::isfinite (area.getWidth()) || ! std::isfinite (area.getHeight())
+        || area.getWidth() <= 0.0f || area.getHeight() <= 0.0f || area.getWidth() > 4096.0f || area.getHeight() > 4096.0f)
+        return false;
+
+    const int ix = (int) std::floor (area.getX()), iy = (int) std::floor (area.getY());
+    const auto within = area.translated ((float) -ix, (float) -iy);
+    const auto source = (juce::pointer_sized_uint) image.getPixelData();
+
+    ComposedKey key;
+    key.add (3);
+    key.add ((juce::uint32) (source & 0xffffffffu));
+    key.add ((juce::uint32) ((juce::uint64) source >> 32));
+    key.add (placement.getFlags());
+    key.add (within.getX()); key.add (within.getY()); key.add (within.getWidth()); key.add (within.getHeight());
+
+    const juce::Rectangle<int> cover (-1, -1, (int) std::ceil (within.getRight()) + 2, (int) std::ceil (within.getBottom()) + 2);
+    const auto& picture = getComposedPicture (key, cover, [&] (juce::Graphics& pg, juce::Point<int> offset)
+    {
+        pg.drawImage (image, within.translated ((float) -offset.x, (float) -offset.y), placement);
+    }, image);
+    g.drawImageAt (picture.image, ix + picture.offset.x, iy + picture.offset.y);
+    return true;
 }
 
 const juce::Image& DefaultLookAndFeel::getScaledKnobFrame (int style, int frame, const juce::Image& strip, int width, int height)
@@ -749,8 +911,9 @@ void DefaultLookAndFeel::drawSliderWidget (juce::Graphics& g, int x, int y, int 
         if (juce::isPositiveAndBelow (look.styleIndex, sliderThumbImages.size()))
         {
             const auto& thumb = sliderThumbImages.getReference (look.styleIndex);
-            if (thumb.isValid())
-                g.drawImage (thumb, { fw * 0.5f - o * 0.5f, sliderPos - o * 0.5f, o, o }, juce::RectanglePlacement::centred);
+            const juce::Rectangle<float> place { fw * 0.5f - o * 0.5f, sliderPos - o * 0.5f, o, o };
+            if (thumb.isValid() && ! drawPlacedImage (g, thumb, place, juce::RectanglePlacement::centred))
+                g.drawImage (thumb, place, juce::RectanglePlacement::centred);
         }
     }
     else
@@ -785,8 +948,9 @@ void DefaultLookAndFeel::drawSliderWidget (juce::Graphics& g, int x, int y, int 
         if (juce::isPositiveAndBelow (look.styleIndex, sliderThumbImages.size()))
         {
             const auto& thumb = sliderThumbImages.getReference (look.styleIndex);
-            if (thumb.isValid())
-                g.drawImage (thumb, { sliderPos - o * 0.5f, fh * 0.5f - o * 0.5f, o, o }, juce::RectanglePlacement::centred);
+            const juce::Rectangle<float> place { sliderPos - o * 0.5f, fh * 0.5f - o * 0.5f, o, o };
+            if (thumb.isValid() && ! drawPlacedImage (g, thumb, place, juce::RectanglePlacement::centred))
+                g.drawImage (thumb, place, juce::RectanglePlacement::centred);
         }
     }
 

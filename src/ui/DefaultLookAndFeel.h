@@ -3,6 +3,8 @@
 #include "ui/KnobStripTable.h"
 #include "ui/VantorLookAndFeel.h"
 
+#include <array>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -166,6 +168,49 @@ private:
     juce::int64 panelCachePixels = 0;
 
     void paintRackUnit (juce::Graphics&, const RackUnitLook&);
+
+    /** Pictures composed of several layers (a knob's ring, back plate and frame; a
+        slider cap at its place between pixels; a drawbar frame at its size), made once
+        per key and copied on later repaints: stroking rings and scaling caps on every
+        repaint was most of a panel's widget drawing. A key holds everything the
+        picture is made from, each number relative to the widget's whole-pixel
+        position, so a picture stands for any widget drawn the same way. Layers are
+        composed in the order they would be drawn, so the copy shows what drawing them
+        one after the other shows. The cache forgets everything once it holds more than
+        maxComposedPixels. */
+    struct ComposedKey
+    {
+        static constexpr int numWords = 24;
+        std::array<juce::uint32, numWords> words {};
+        int used = 0;
+
+        void add (juce::uint32 word) noexcept   { if (used < numWords) words[(size_t) used++] = word; }
+        void add (int value) noexcept            { add ((juce::uint32) value); }
+        void add (float value) noexcept;
+        bool operator< (const ComposedKey& o) const noexcept   { return std::tie (used, words) < std::tie (o.used, o.words); }
+    };
+
+    struct ComposedPicture
+    {
+        juce::Image image;
+        juce::Point<int> offset;   ///< where the picture's top left goes, relative to the widget's position
+        juce::Image source;        ///< a picture the key names by address, held while the key is
+    };
+
+    static constexpr juce::int64 maxComposedPixels = 4 * 1024 * 1024;
+    std::map<ComposedKey, ComposedPicture> composedPictures;
+    juce::int64 composedPixels = 0;
+
+    /** The picture under that key, made by paint (drawing relative to the picture's top
+        left, which is at offset from the widget's position) into an image covering
+        area (relative to the widget's position) the first time. */
+    const ComposedPicture& getComposedPicture (const ComposedKey&, juce::Rectangle<int> area,
+                                               const std::function<void (juce::Graphics&, juce::Point<int> offset)>& paint,
+                                               const juce::Image& source = {});
+
+    /** Draws image into area as drawImage (image, area, placement) draws it, from a
+        composed picture where the context allows; false when it does not (drawn zoomed). */
+    bool drawPlacedImage (juce::Graphics&, const juce::Image&, juce::Rectangle<float> area, juce::RectanglePlacement);
 
     void setColourScheme();
     void makeTapeEdgePaths();

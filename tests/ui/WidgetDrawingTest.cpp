@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using kvtest::FakeButtonWidget;
@@ -193,6 +194,102 @@ TEST (WidgetDrawing, RingArcsFollowTheCentreAndTheRange)
     EXPECT_GT (strongest (60, 76), strongest (10, 26)) << "the value bar reaches half way";
     EXPECT_GT (strongest (10, 26), 0) << "the range bar the whole way";
     EXPECT_EQ (pedal.getPixelAt (5, 40).getAlpha(), 0);
+}
+
+// Knobs, drawbars and slider caps are copied from pictures composed on their first
+// repaint: every change of what a widget shows must still show, and a widget drawn at
+// another position must look the same there.
+TEST (WidgetDrawing, RepaintsFromComposedPicturesFollowEveryChange)
+{
+    auto& lf = kvtest::catalogueLookAndFeel();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (WidgetLook&, double& value)> change;
+    };
+    const Case cases[] = {
+        { "as it was", [] (WidgetLook&, double&) {} },
+        { "another value", [] (WidgetLook&, double& value) { value = 0.8; } },
+        { "a value a frame apart", [] (WidgetLook&, double& value) { value = 0.31; } },
+        { "ring colour", [] (WidgetLook& look, double&) { look.ring.colour = juce::Colour (0xff00ff00); } },
+        { "ring alpha", [] (WidgetLook& look, double&) { look.ring.alpha = 0.3f; } },
+        { "ring thickness", [] (WidgetLook& look, double&) { look.ring.thickness = 12.0f; } },
+        { "ring centred", [] (WidgetLook& look, double&) { look.ring.centre = 0.5f; } },
+        { "range", [] (WidgetLook& look, double&) { look.rangeMaximumPercent = 60.0f; } },
+        { "no ring", [] (WidgetLook& look, double&) { look.displayRange = 1; } },
+        { "back plate", [] (WidgetLook& look, double&) { look.backPlateVisible = true; look.backPlate = 2; } },
+        { "another back plate", [] (WidgetLook& look, double&) { look.backPlateVisible = true; look.backPlate = 3; } },
+        { "another style", [] (WidgetLook& look, double&) { look.styleIndex = 6; } },
+    };
+
+    auto draw = [&] (const Case& c, int x, int y, int size)
+    {
+        WidgetLook look;
+        look.kind = WidgetLook::knob;
+        look.styleIndex = 5;
+        look.width = look.height = size;
+        look.displayRange = 2;
+        double value = 0.3;
+        c.change (look, value);
+        return render (size + 20, size + 20, [&] (juce::Graphics& g)
+        {
+            lf.drawKnob (g, x, y, size, size, value, look.getMappedValue (value), look);
+        }, juce::Colour (0xff203040));
+    };
+    auto same = [] (const juce::Image& a, const juce::Image& b, int dx = 0, int dy = 0)
+    {
+        for (int y = 0; y + dy < a.getHeight() && y < b.getHeight(); ++y)
+            for (int x = 0; x + dx < a.getWidth() && x < b.getWidth(); ++x)
+                if (a.getPixelAt (x + dx, y + dy) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    // Sizes with an odd width put the centre between pixels.
+    for (int size : { 64, 71 })
+    {
+        std::vector<juce::Image> first;
+        for (auto& c : cases)
+            first.push_back (draw (c, 0, 0, size));
+
+        for (size_t i = 1; i < first.size(); ++i)
+            EXPECT_FALSE (same (first[i], first[0])) << cases[i].what << " at " << size << " must show";
+
+        // Again in the opposite order, after all of them were drawn: the same pictures.
+        for (size_t i = first.size(); i-- > 0;)
+            EXPECT_TRUE (same (draw (cases[i], 0, 0, size), first[i])) << cases[i].what << " at " << size;
+
+        // Moved by whole pixels, the same picture moved.
+        for (size_t i : { (size_t) 0, (size_t) 9 })
+            EXPECT_TRUE (same (draw (cases[i], 7, 13, size), first[i], 7, 13)) << cases[i].what << " moved, at " << size;
+    }
+
+    // Drawbars and slider caps of two sizes and positions, drawn twice: the same.
+    for (int width : { 24, 40 })
+    {
+        FakeSliderWidget bar (WidgetLook::knob, 11);
+        bar.setSize (width, 240);
+        bar.slider.setValue (0.4, juce::dontSendNotification);
+        const auto once = paint (bar);
+        bar.slider.setValue (0.9, juce::dontSendNotification);
+        const auto moved = paint (bar);
+        EXPECT_FALSE (same (once, moved)) << "a drawbar pulled out further, " << width;
+        bar.slider.setValue (0.4, juce::dontSendNotification);
+        EXPECT_TRUE (same (paint (bar), once)) << "drawbar " << width;
+    }
+    for (double value : { 0.0, 0.37, 1.0 })
+    {
+        FakeSliderWidget slider (WidgetLook::slider, 4);
+        slider.setSize (60, 241);
+        slider.slider.setValue (value, juce::dontSendNotification);
+        const auto once = paint (slider);
+        slider.slider.setValue (0.5, juce::dontSendNotification);
+        const auto middle = paint (slider);
+        slider.slider.setValue (value, juce::dontSendNotification);
+        EXPECT_TRUE (same (paint (slider), once)) << value;
+        EXPECT_FALSE (same (once, middle)) << "the cap moves from " << value;
+    }
 }
 
 TEST (WidgetDrawing, SliderTracksIndicatorsAndCaps)
