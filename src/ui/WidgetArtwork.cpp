@@ -774,6 +774,12 @@ std::function<void (juce::Image&, int)> WidgetArtwork::makeKnobFramePainter (int
     };
 }
 
+bool WidgetArtwork::knobFramesHaveText (int style)
+{
+    const auto kind = designOfKnob (style).kind;
+    return kind == KnobDesign::eleven || kind == KnobDesign::drawbar;
+}
+
 juce::Image WidgetArtwork::makeKnobFrame (int style, int width, int frameHeight, int frame, int numFrames)
 {
     const auto design = designOfKnob (style);

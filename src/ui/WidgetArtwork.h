@@ -27,6 +27,10 @@ public:
     /** One frame of the same strip (the palette thumbnail is frame 0). */
     static juce::Image makeKnobFrame (int style, int width, int frameHeight, int frame, int numFrames);
 
+    /** True when a knob style's frames carry lettering (scale numbers, drawbar marks):
+        those are drawn with a typeface, which one thread at a time may use. */
+    static bool knobFramesHaveText (int style);
+
     /** The 140 x 140 cap of a slider style (0 to 10). */
     static juce::Image makeSliderThumb (int style);
 

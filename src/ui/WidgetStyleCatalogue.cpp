@@ -40,6 +40,7 @@ struct ArtworkJob
     juce::String key;
     std::function<juce::Image()> make;
     bool drawsText = false;   ///< text is drawn on the message thread only (fonts are not shared across threads)
+    int pixels = 0;           ///< the picture's size, which the making time follows
 };
 
 ArtworkJob knobThumbnailJob (const WidgetStyleCatalogue::KnobRecord& record)
@@ -53,48 +54,50 @@ ArtworkJob knobThumbnailJob (const WidgetStyleCatalogue::KnobRecord& record)
     {
         auto frame = WidgetArtwork::makeKnobFrame (style, width, frameHeight, 0, frames);
         return frame.isValid() ? frame.getClippedImage ({ 0, 0, width, juce::jmin (width, frameHeight) }) : juce::Image();
-    }, true };
+    }, WidgetArtwork::knobFramesHaveText (style), width * frameHeight };
 }
 
 ArtworkJob sliderThumbJob (int style)
 {
-    return { "slider" + juce::String (style), [style] { return WidgetArtwork::makeSliderThumb (style); } };
+    return { "slider" + juce::String (style), [style] { return WidgetArtwork::makeSliderThumb (style); }, false, 140 * 140 };
 }
 
 ArtworkJob buttonImageJob (const WidgetStyleCatalogue::ButtonRecord& record, bool on)
 {
     const int style = record.style, width = record.width, height = record.height;
 
-    // The LED buttons share one off picture, and so do the LEDs.
+    // The LED buttons share one off picture, and so do the LEDs and the radio buttons
+    // (whose colour only shows when on).
     auto offKey = [] (int s) -> juce::String
     {
         switch (s)
         {
             case 0: case 7: case 8: case 17: return "buttonoff-ledbutton";
             case 4: case 5: case 6: case 18: return "buttonoff-led";
+            case 19: case 20:                return "buttonoff-radio";
             default:                         return "buttonoff" + juce::String (s);
         }
     };
 
     return { on ? "buttonon" + juce::String (style) : offKey (style),
-             [=] { return WidgetArtwork::makeButtonImage (style, on, width, height); } };
+             [=] { return WidgetArtwork::makeButtonImage (style, on, width, height); }, false, width * height };
 }
 
 ArtworkJob backPlateJob (int plate)
 {
     const auto size = WidgetStyleCatalogue::getBackPlateSize (plate);
-    return { "backplate" + juce::String (plate), [=] { return WidgetArtwork::makeBackPlate (plate, size.x, size.y); }, true };
+    return { "backplate" + juce::String (plate), [=] { return WidgetArtwork::makeBackPlate (plate, size.x, size.y); }, true, size.x * size.y };
 }
 
 ArtworkJob panelTextureJob (int style)
 {
     const auto size = WidgetStyleCatalogue::getPanelTextureSize (style);
-    return { "texture" + juce::String (style), [=] { return WidgetArtwork::makePanelTexture (style, size.x, size.y); } };
+    return { "texture" + juce::String (style), [=] { return WidgetArtwork::makePanelTexture (style, size.x, size.y); }, false, size.x * size.y };
 }
 
 ArtworkJob screwJob()
 {
-    return { "screw", [] { return WidgetArtwork::makeScrew(); } };
+    return { "screw", [] { return WidgetArtwork::makeScrew(); }, false, 64 * 64 };
 }
 
 // Makes the catalogue's procedural pictures on a few threads at once (each draws into
@@ -132,9 +135,11 @@ void makeArtworkAhead()
     }
 
     // Text first, so that this thread is busy with what only it may make while the
-    // helpers start on the rest.
-    std::stable_partition (pending.begin(), pending.end(), [] (auto& job) { return job.drawsText; });
-    const size_t withText = (size_t) std::count_if (pending.begin(), pending.end(), [] (auto& job) { return job.drawsText; });
+    // helpers start on the rest, the largest pictures first, so that no thread is left
+    // with a large one at the end while the others wait.
+    const auto textEnd = std::stable_partition (pending.begin(), pending.end(), [] (auto& job) { return job.drawsText; });
+    std::stable_sort (textEnd, pending.end(), [] (auto& a, auto& b) { return a.pixels > b.pixels; });
+    const size_t withText = (size_t) std::distance (pending.begin(), textEnd);
 
     std::vector<juce::Image> made (pending.size());
     std::atomic<size_t> next { withText };

@@ -107,11 +107,13 @@ TEST (WidgetStyleCatalogue, ImageSizesFramesAndThumbnails)
         EXPECT_TRUE (WidgetStyleList::findStyle (WidgetStyle::button, b.style)->thumbnail == images.on) << "a button's thumbnail is its on image";
     }
 
-    // The LED buttons share one off picture, the LEDs another.
+    // The LED buttons share one off picture, the LEDs another, the radio buttons a third.
     for (int style : { 7, 8, 17 })
         EXPECT_TRUE (lf.buttonImages[style].off == lf.buttonImages[0].off) << style;
     for (int style : { 5, 6, 18 })
         EXPECT_TRUE (lf.buttonImages[style].off == lf.buttonImages[4].off) << style;
+    EXPECT_TRUE (lf.buttonImages[20].off == lf.buttonImages[19].off);
+    EXPECT_FALSE (lf.buttonImages[20].on == lf.buttonImages[19].on);
     EXPECT_FALSE (lf.buttonImages[9].off == lf.buttonImages[10].off);
 
     ASSERT_EQ (lf.backPlateImages.size(), 6);
