@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,11 +27,18 @@ double nowMs()
 }
 
 // The CPU time of this thread: on a busy machine it shows the work apart from waiting.
-double cpuMs()
+double cpuMs (clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
 {
     timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime (clock, &t);
     return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
+// The machine's load over the last minute: figures taken on a busy machine say so.
+double loadAverage()
+{
+    double load[1] {};
+    return getloadavg (load, 1) == 1 ? load[0] : 0.0;
 }
 
 double percentile (std::vector<double> values, double p)
@@ -122,12 +130,14 @@ int main (int argc, char** argv)
         // Start-up: the first look-and-feel of the process builds the catalogue. JUCE's
         // desktop (made when a look-and-feel is installed) is up before, as in the program.
         juce::Desktop::getInstance();
-        const double buildStart = nowMs(), buildCpuStart = cpuMs();
+        const double buildStart = nowMs(), buildCpuStart = cpuMs(), allCpuStart = cpuMs (CLOCK_PROCESS_CPUTIME_ID);
         auto& lf = kvtest::catalogueLookAndFeel();
         const double buildMs = nowMs() - buildStart, buildCpu = cpuMs() - buildCpuStart;
+        const double allCpu = cpuMs (CLOCK_PROCESS_CPUTIME_ID) - allCpuStart;
         const double memoryAfterCatalogue = residentMegabytes();
-        std::printf ("catalogue build at start-up: %.1f ms (%.1f ms of CPU) (goal under 150 ms), resident memory %.0f MB -> %.0f MB\n",
-                     buildMs, buildCpu, memoryAtStart, memoryAfterCatalogue);
+        std::printf ("load average %.1f on %d cores\n", loadAverage(), juce::SystemStats::getNumCpus());
+        std::printf ("catalogue build at start-up: %.1f ms (%.1f ms of CPU on this thread, %.1f ms on all) (goal under 150 ms), resident memory %.0f MB -> %.0f MB\n",
+                     buildMs, buildCpu, allCpu, memoryAtStart, memoryAfterCatalogue);
 
         // First use of each knob style as drawing meets it: the strip is allocated and
         // the frame shown is painted (style 21 shares style 4's strip).

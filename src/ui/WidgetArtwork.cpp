@@ -3,6 +3,7 @@
 #include "ui/EmbeddedFonts.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -569,12 +570,35 @@ void paintSustainPedal (Graphics& g, float w, float h, bool down)
     }
 }
 
-void paintRadioButton (Graphics& g, float w, float h, bool on, Colour colour)
+// A radio button: its shadow and rim, the same for every colour, on and off, then its dot.
+void paintRadioRim (Graphics& g, float w, float h)
 {
     const float cx = w * 0.5f, cy = h * 0.5f;
     dropShadow (g, cx, cy, w * 0.44f);
     fillVertical (g, circleAt (cx, cy, w * 0.44f), Colour (0xffc0c0c0), Colour (0xff404040), true);
     fillVertical (g, circleAt (cx, cy, w * 0.38f), Colour (0xff1a1a1a), Colour (0xff4a4a4a), true);
+}
+
+// The rim is most of a radio button's making (large gradient fills), so it is drawn
+// once per size and each picture starts from a copy. Pictures are made on several
+// threads at start-up: the first to need the rim draws it while the others wait.
+Image copyOfRadioRim (int width, int height)
+{
+    static std::mutex lock;
+    static Image rim;
+    std::lock_guard<std::mutex> guard (lock);
+    if (rim.getWidth() != width || rim.getHeight() != height)
+    {
+        rim = newImage (width, height);
+        Graphics g (rim);
+        paintRadioRim (g, (float) width, (float) height);
+    }
+    return rim.createCopy();
+}
+
+void paintRadioDot (Graphics& g, float w, float h, bool on, Colour colour)
+{
+    const float cx = w * 0.5f, cy = h * 0.5f;
     const float dot = w * 0.26f;
     if (on)
         fillRadial (g, circleAt (cx, cy, dot), colour.brighter (0.8f), { cx - dot * 0.3f, cy - dot * 0.35f }, colour.darker (0.4f), dot * 1.3f);
@@ -835,10 +859,19 @@ juce::Image WidgetArtwork::makeButtonImage (int style, bool on, int width, int h
     if (style < 0 || style > 20 || width <= 0 || height <= 0)
         return {};
 
-    Image image = newImage (width, height);
-    Graphics g (image);
     const float w = (float) width, h = (float) height;
     const auto colour = buttonColour (style);
+
+    if (style == 19 || style == 20)
+    {
+        Image image = copyOfRadioRim (width, height);
+        Graphics g (image);
+        paintRadioDot (g, w, h, on, colour);
+        return image;
+    }
+
+    Image image = newImage (width, height);
+    Graphics g (image);
 
     switch (style)
     {
@@ -849,7 +882,6 @@ juce::Image WidgetArtwork::makeButtonImage (int style, bool on, int width, int h
         case 4: case 5: case 6: case 18:    paintLed (g, w, h, on, colour); break;
         case 9: case 10: case 11: case 12: case 13: paintPad (g, w, h, on, colour); break;
         case 14:                            paintSustainPedal (g, w, h, on); break;
-        case 19: case 20:                   paintRadioButton (g, w, h, on, colour); break;
         default: break;
     }
     return image;
