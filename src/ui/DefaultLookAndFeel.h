@@ -184,7 +184,12 @@ private:
         std::array<juce::uint32, numWords> words {};
         int used = 0;
 
-        void add (juce::uint32 word) noexcept   { if (used < numWords) words[(size_t) used++] = word; }
+        void add (juce::uint32 word) noexcept
+        {
+            jassert (used < numWords);   // a longer key would lose words and mix pictures up
+            if (used < numWords)
+                words[(size_t) used++] = word;
+        }
         void add (int value) noexcept            { add ((juce::uint32) value); }
         void add (float value) noexcept;
         bool operator< (const ComposedKey& o) const noexcept   { return std::tie (used, words) < std::tie (o.used, o.words); }
