@@ -1,0 +1,341 @@
+// The application as its own process on a private JACK server with the dummy backend,
+// driven over OSC by liblo's own tools as a performer's tablet would: oscsend sends the
+// commands from this machine, oscdump is the remote client the replies go to. Lists come
+// back as one bundle each, only to the configured client; a host not allowed is ignored
+// and logged once; a port another program holds is reported and OSC switched off.
+
+#include "../engine/GigFileBuilder.h"
+#include "../osc/OSCTestPeer.h"
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** liblo's oscdump listening on a port of its own, its lines captured to a file. */
+class OscDump
+{
+public:
+    OscDump()
+    {
+        port = kvtest::OSCTestPeer().getPort();
+        out = juce::File::createTempFile (".oscdump");
+        const auto path = out.getFullPathName().toStdString();
+        const auto portText = std::to_string (port);
+        const pid_t parent = getpid();
+
+        pid = fork();
+        if (pid == 0)
+        {
+            prctl (PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit (126);
+            const int o = open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2 (o, 1);
+            dup2 (o, 2);
+            execlp ("oscdump", "oscdump", "-L", portText.c_str(), (char*) nullptr);
+            _exit (127);
+        }
+        juce::Thread::sleep (200);   // bound before anything is sent to it
+    }
+
+    ~OscDump()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+        out.deleteFile();
+    }
+
+    int getPort() const noexcept   { return port; }
+
+    /** The datagrams that arrived since the last call, each as its messages
+        ("/Rackspace is 0 \"One\""): oscdump stamps the messages of one bundle with the
+        bundle's one time, single messages each with their own. Waits up to waitMs for a
+        first line, then until nothing more came for quietMs. */
+    std::vector<juce::StringArray> next (int waitMs = 3000, int quietMs = 400)
+    {
+        auto lines = newLines();
+        for (auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
+             lines.isEmpty() && juce::Time::getMillisecondCounter() < deadline;)
+        {
+            juce::Thread::sleep (20);
+            lines = newLines();
+        }
+        for (int quietFor = 0; quietFor < quietMs && ! lines.isEmpty();)
+        {
+            juce::Thread::sleep (50);
+            const auto more = newLines();
+            quietFor = more.isEmpty() ? quietFor + 50 : 0;
+            lines.addArray (more);
+        }
+
+        std::vector<juce::StringArray> datagrams;
+        juce::String lastStamp;
+        for (auto& line : lines)
+        {
+            const auto stamp = line.upToFirstOccurrenceOf (" ", false, false);
+            if (datagrams.empty() || stamp != lastStamp)
+                datagrams.emplace_back();
+            datagrams.back().add (line.fromFirstOccurrenceOf (" ", false, false).trim());
+            lastStamp = stamp;
+        }
+        return datagrams;
+    }
+
+    /** All messages of the next datagrams, in order. */
+    juce::StringArray nextMessages (int waitMs = 3000)
+    {
+        juce::StringArray all;
+        for (auto& d : next (waitMs))
+            all.addArray (d);
+        return all;
+    }
+
+private:
+    juce::StringArray newLines()
+    {
+        const auto text = out.loadFileAsString();
+        const auto complete = text.substring (0, text.lastIndexOfChar ('\n') + 1);
+        auto lines = juce::StringArray::fromLines (complete.substring (consumed));
+        lines.removeEmptyStrings (false);
+        consumed = complete.length();
+        return lines;
+    }
+
+    int port = 0;
+    pid_t pid = -1;
+    juce::File out;
+    int consumed = 0;
+};
+
+struct OSCProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+    OscDump client;   // the remote client of the options
+    int port = kvtest::OSCTestPeer().getPort();
+
+    OSCProcess()   { env.set ("KV_DIALOG_ANSWER", "0"); }
+
+    juce::File logFile() const       { return home.getLogFolder().getChildFile ("Korvane.log"); }
+    juce::File optionsFile() const   { return home.getOptionsFolder().getChildFile ("Korvane.settings"); }
+
+    void writeOptions (int listeningPort, bool enabled = true, const juce::String& extra = {})
+    {
+        home.getOptionsFolder().createDirectory();
+        optionsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                                       "<VALUE name=\"OSCEnabled\" val=\"" + juce::String (enabled ? 1 : 0) + "\"/>"
+                                       "<VALUE name=\"OSCRackspaceListeningPort\" val=\"" + juce::String (listeningPort) + "\"/>"
+                                       "<VALUE name=\"OSCRemoteClientIPAddress\" val=\"127.0.0.1\"/>"
+                                       "<VALUE name=\"OSCRemoteClientListeningPort\" val=\"" + juce::String (client.getPort()) + "\"/>"
+                                       + extra + "</PROPERTIES>\n");
+    }
+
+    /** Three rackspaces, each with three variations named after it. */
+    juce::File writeGig()
+    {
+        const auto file = folder.get().getChildFile ("Osc Show.gig");
+        kvtest::GigFileBuilder builder;
+        for (auto* name : { "One", "Two", "Three" })
+        {
+            auto* r = builder.addRackspace (name);
+            r->renameVariation (0, juce::String (name) + " A");
+            r->addVariation (juce::String (name) + " B");
+            r->addVariation (juce::String (name) + " C");
+        }
+        juce::String problem;
+        EXPECT_TRUE (builder.save (file, problem)) << problem;
+        return file;
+    }
+
+    /** oscsend: a message from this machine to the application's port. */
+    void send (const juce::StringArray& addressTypesAndValues)
+    {
+        juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port) };
+        args.addArray (addressTypesAndValues);
+        const auto result = ProcessLauncher::run (args, 10000);
+        EXPECT_TRUE (result.started && result.exitCode == 0) << args.joinIntoString (" ") << ": " << result.output;
+    }
+
+    /** The variation list of the current rackspace, as the client hears it. */
+    juce::String currentVariations()
+    {
+        send ({ "/Korvane/ListAllVariations" });
+        return client.nextMessages().joinIntoString ("|");
+    }
+
+    static juce::String variationsOf (const juce::String& rackspace)
+    {
+        return "/VariationListStart|/Variation s \"" + rackspace + " A\"|/Variation s \"" + rackspace + " B\"|/Variation s \""
+               + rackspace + " C\"|/VariationListEnd";
+    }
+
+    void startAndWait (kvtest::KorvaneProcess& app, const juce::String& title)
+    {
+        const auto problem = kvtest::waitForStartup (app, logFile(), title);
+        ASSERT_TRUE (problem.isEmpty()) << problem;
+
+        // What the application tells the client once it runs ("/SetListChanged") is not
+        // what these tests ask for.
+        client.next (1500);
+    }
+
+    void closeAndWait (kvtest::KorvaneProcess& app, const juce::String& title)
+    {
+        EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+        EXPECT_TRUE (app.waitForExit (30000));
+    }
+};
+} // namespace
+
+TEST_F (OSCProcess, CommandsSwitchAndListsComeBackAsOneBundleToTheClientOnly)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeOptions (port);
+    const auto gig = writeGig();
+    ASSERT_FALSE (HasFailure());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    startAndWait (app, "Osc Show");
+    ASSERT_FALSE (HasFailure());
+
+    // The rackspace list: one bundle, to the configured client.
+    send ({ "/Korvane/ListAllRackspaces" });
+    const auto lists = client.next();
+    ASSERT_EQ (lists.size(), 1u);
+    EXPECT_EQ (lists[0].joinIntoString ("|"),
+               "/RackspaceListStart|/RackspaceCount i 3|/Rackspace is 0 \"One\"|/Rackspace is 1 \"Two\"|"
+               "/Rackspace is 2 \"Three\"|/RackspaceListEnd");
+
+    // A sender as such hears nothing: replies only go to the client of the options.
+    kvtest::OSCTestPeer tablet ("127.0.0.1");
+    EXPECT_TRUE (tablet.send (port, "/Korvane/ListAllRackspaces", lo_message_new()));
+    EXPECT_EQ (client.next().size(), 1u);
+    EXPECT_TRUE (tablet.receive (300).empty());
+
+    // Switching by name with a variation; a name no rackspace has changes nothing;
+    // a float index is rounded (0.6 -> 1).
+    send ({ "/Korvane/SwitchToRack", "si", "Three", "2" });
+    juce::Thread::sleep (300);
+    EXPECT_EQ (currentVariations(), variationsOf ("Three"));
+    send ({ "/Korvane/SwitchToRack", "si", "Nowhere", "0" });
+    send ({ "/Korvane/SwitchToRack", "f", "0.6" });
+    juce::Thread::sleep (300);
+    EXPECT_EQ (currentVariations(), variationsOf ("Two"));
+    send ({ "/Korvane/ListAllVariations", "s", "One" });
+    EXPECT_EQ (client.nextMessages().joinIntoString ("|"), variationsOf ("One"));
+
+    // A parse failure changes nothing and answers nothing; a reply carries no prefix.
+    send ({ "/SetGlobalTranspose", "f", "2.0" });
+    send ({ "/GetGlobalTranspose" });
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/GlobalTranspose i 0" }));
+    send ({ "/SetGlobalTranspose", "i", "-3" });
+    send ({ "/GlobalRackspace/GetGlobalTranspose" });
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/GlobalTranspose i -3" }));
+    send ({ "/GetGlobalTranspose", "i", "1" });   // an argument: nothing
+    EXPECT_TRUE (client.next (800).empty());
+
+    // Tempo: numbers of both kinds; a value the tempo refuses leaves it.
+    send ({ "/SetBPM", "i", "100" });
+    send ({ "/AdjustBPM", "f", "2.5" });
+    send ({ "/SetBPM", "f", "5000" });
+    send ({ "/GetCurrentBPM" });
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/CurrentBPM f 102.500000" }));
+
+    closeAndWait (app, "Osc Show");
+    EXPECT_TRUE (app.getStdout().contains ("OSC parse exception caught")) << app.getStdout();
+}
+
+TEST_F (OSCProcess, OnlyThisMachineAndTheAllowedSendersAreServed)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    // The allowed senders default to the remote client's address (127.0.0.1 here).
+    writeOptions (port);
+    const auto gig = writeGig();
+
+    kvtest::OSCTestPeer stranger ("127.0.0.2");
+    ASSERT_TRUE (stranger.isBound());
+
+    {
+        kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+        startAndWait (app, "Osc Show");
+        ASSERT_FALSE (HasFailure());
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE (stranger.send (port, "/Korvane/ListAllRackspaces", lo_message_new()));
+        auto* m = lo_message_new();
+        lo_message_add_int32 (m, 2);
+        EXPECT_TRUE (stranger.send (port, "/Korvane/SwitchToRack", m));
+        EXPECT_TRUE (client.next (1000).empty());
+        EXPECT_EQ (currentVariations(), variationsOf ("One")) << "127.0.0.1 is always served";
+
+        closeAndWait (app, "Osc Show");
+        const auto log = kvtest::logOfProcess (logFile(), app);
+        EXPECT_EQ (log.indexOf ("127.0.0.2"), log.lastIndexOf ("127.0.0.2")) << log;
+        EXPECT_TRUE (log.contains ("127.0.0.2")) << log;
+    }
+
+    for (auto* allowed : { "127.0.0.5, 127.0.0.2", "*" })
+    {
+        SCOPED_TRACE (allowed);
+        writeOptions (port, true, "<VALUE name=\"OSCAllowedSenders\" val=\"" + juce::String (allowed) + "\"/>");
+        kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+        startAndWait (app, "Osc Show");
+        ASSERT_FALSE (HasFailure());
+
+        auto* m = lo_message_new();
+        lo_message_add_int32 (m, 2);
+        EXPECT_TRUE (stranger.send (port, "/Korvane/SwitchToRack", m));
+        juce::Thread::sleep (300);
+        EXPECT_TRUE (stranger.send (port, "/Korvane/ListAllVariations", lo_message_new()));
+        EXPECT_EQ (client.nextMessages().joinIntoString ("|"), variationsOf ("Three"));
+        closeAndWait (app, "Osc Show");
+    }
+}
+
+TEST_F (OSCProcess, NothingIsAnsweredWhileOSCIsOff)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeOptions (port, false);
+    const auto gig = writeGig();
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    startAndWait (app, "Osc Show");
+    ASSERT_FALSE (HasFailure());
+
+    send ({ "/Korvane/ListAllRackspaces" });
+    send ({ "/GetCurrentBPM" });
+    EXPECT_TRUE (client.next (1500).empty());
+    closeAndWait (app, "Osc Show");
+}
+
+TEST_F (OSCProcess, APortAnotherProgramHoldsIsReportedAndOSCSwitchedOff)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    kvtest::OSCTestPeer holder;
+    writeOptions (holder.getPort());
+
+    kvtest::KorvaneProcess app ({}, env);
+    startAndWait (app, "Untitled");
+    ASSERT_FALSE (HasFailure());
+
+    EXPECT_TRUE (app.getStderr().contains ("Dialog: OSC Listening Failure: port number " + juce::String (holder.getPort())
+                                           + ": Korvane could not open your selected port"))
+        << app.getStderr();
+
+    closeAndWait (app, "Untitled");
+    auto options = juce::XmlDocument::parse (optionsFile());
+    ASSERT_NE (options, nullptr);
+    auto* enabled = options->getChildByAttribute ("name", "OSCEnabled");
+    ASSERT_NE (enabled, nullptr);
+    EXPECT_EQ (enabled->getStringAttribute ("val"), "0") << "the next start does not try again";
+}
