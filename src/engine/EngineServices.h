@@ -93,6 +93,10 @@ public:
     /** Empties the script log window. */
     std::function<void()> clearScriptLog;
 
+    /** Suspends OSC while a gig file is read or written (true) and resumes it (false);
+        message thread. Null: no OSC. */
+    std::function<void (bool suspended)> setOSCSuspended;
+
     /** Sample rate and block size used for new plug-ins while no device is open. */
     double fallbackSampleRate = 44100.0;
     int fallbackBlockSize = 512;

@@ -543,7 +543,17 @@ private:
         GigManager& gig;
     };
 
+    /** While one lives (outermost one counts) OSC neither handles nor sends anything:
+        a gig file is being read or written. */
+    struct OSCSuspension
+    {
+        explicit OSCSuspension (GigManager& g);
+        ~OSCSuspension();
+        GigManager& gig;
+    };
+
     int loadDepth = 0;
+    int oscSuspensionDepth = 0;
     juce::String lastSaveError;
     std::vector<std::function<void()>> afterLoadActions;
 

@@ -61,6 +61,7 @@ std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
 
 juce::Result GigManager::saveDocument (const juce::File& file)
 {
+    const OSCSuspension quiet (*this);
     auto result = juce::Result::ok();
 
     try
@@ -92,6 +93,20 @@ juce::Result GigManager::saveDocument (const juce::File& file)
     }
 
     return result;
+}
+
+GigManager::OSCSuspension::OSCSuspension (GigManager& g) : gig (g)
+{
+    if (gig.oscSuspensionDepth++ == 0)
+        if (auto& suspend = services().setOSCSuspended)
+            suspend (true);
+}
+
+GigManager::OSCSuspension::~OSCSuspension()
+{
+    if (--gig.oscSuspensionDepth == 0)
+        if (auto& suspend = services().setOSCSuspended)
+            suspend (false);
 }
 
 GigManager::LoadScope::LoadScope (GigManager& g) : gig (g)
@@ -133,6 +148,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
         return juce::Result::fail ("Another gig is still being loaded");
 
     const LoadScope scope (*this);
+    const OSCSuspension quiet (*this);
 
     // The file is read and checked before anything of the current gig is touched.
     juce::String problem;
@@ -230,6 +246,7 @@ void GigManager::reportProgress (const juce::String& message)
 bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges)
 {
     const LoadScope scope (*this);
+    const OSCSuspension quiet (*this);
     auto& s = services();
 
     // Whatever way the load ends (finished, cancelled, or an exception), the master
@@ -547,6 +564,10 @@ void GigManager::newEmptyGig()
 
     if (auto* script = s.gigScript)
         script->fireGigLoaded();
+
+    // A new gig ends whatever suspension a failed load might have left behind.
+    if (oscSuspensionDepth == 0 && s.setOSCSuspended != nullptr)
+        s.setOSCSuspended (false);
 }
 
 bool GigManager::loadGigFileByIndex (int index)

@@ -352,6 +352,7 @@ OSCServer::Counters OSCServer::getCounters() const noexcept
     c.refusedOnAudioThread = refusedOnAudioThread.load();
     c.refusedSenders = refusedSenders.load();
     c.undecodable = undecodable.load();
+    c.ignoredWhileSuspended = ignoredWhileSuspended.load();
     return c;
 }
 
@@ -369,6 +370,14 @@ void OSCServer::receivedDatagram (const char* data, size_t size, const juce::Str
         return;
     }
 
+    // While a gig file is read or written the rackspaces are being rebuilt or walked:
+    // nothing is handled, here or when the message loop runs during the load.
+    if (suspended.load())
+    {
+        ++ignoredWhileSuspended;
+        return;
+    }
+
     auto messages = std::make_shared<std::vector<juce::OSCMessage>>();
     undecodable += OSCPacketDecoder::decode (data, size, *messages);
     if (messages->empty())
@@ -380,8 +389,15 @@ void OSCServer::receivedDatagram (const char* data, size_t size, const juce::Str
     juce::MessageManager::callAsync ([messages]
     {
         if (auto* s = OSCServer::getInstanceIfExists())
+        {
+            if (s->isSuspended())
+            {
+                s->ignoredWhileSuspended += (juce::int64) messages->size();
+                return;
+            }
             for (auto& m : *messages)
                 s->dispatch (m, false);
+        }
     });
 }
 

@@ -74,8 +74,9 @@ public:
         switches OSC off and stores "OSCEnabled" as false. */
     bool checkListening();
 
-    /** While suspended nothing is sent and the receiver is not connected again;
-        clearing it connects when OSC is on. */
+    /** While suspended (a gig file being read or written) nothing is sent, nothing
+        received is handled and the receiver is not connected again; clearing it
+        connects when OSC is on. */
     void setSuspended (bool shouldBeSuspended);
 
     bool isSuspended() const noexcept   { return suspended.load(); }
@@ -119,6 +120,7 @@ public:
         juce::int64 refusedOnAudioThread = 0;  ///< sends attempted on the audio thread
         juce::int64 refusedSenders = 0;    ///< datagrams from hosts not allowed
         juce::int64 undecodable = 0;       ///< messages dropped as malformed
+        juce::int64 ignoredWhileSuspended = 0; ///< datagrams and messages not handled: a gig file was read or written
     };
     Counters getCounters() const noexcept;
 
@@ -172,7 +174,7 @@ private:
     std::set<juce::String> loggedRefusedSenders;   // receive thread only
 
     std::atomic<juce::int64> sentCount { 0 }, droppedQueueFull { 0 }, refusedOnAudioThread { 0 },
-                             refusedSenders { 0 }, undecodable { 0 };
+                             refusedSenders { 0 }, undecodable { 0 }, ignoredWhileSuspended { 0 };
 
     std::unique_ptr<Receiver> receiver;
     std::unique_ptr<Sender> sender;

@@ -70,6 +70,11 @@ void RackSpaceOSCManager::attachToEngine()
     {
         return std::make_unique<RackSpaceOSCManager> (rackspace);
     };
+    EngineServices::getInstance().setOSCSuspended = [] (bool suspended)
+    {
+        if (auto* server = OSCServer::getInstanceIfExists())
+            server->setSuspended (suspended);
+    };
 }
 
 void RackSpaceOSCManager::registerBlockHandle (const juce::String& handle)

@@ -245,6 +245,35 @@ TEST_F (OSCServerOnLoopback, SendsNothingWhileOffOrSuspendedAndDropsWhatWasQueue
     EXPECT_TRUE (waitForLines (1, 400).isEmpty()) << "nothing is received while off";
 }
 
+TEST_F (OSCServerOnLoopback, HandlesNothingWhileSuspendedNotEvenWhatArrivedJustBefore)
+{
+    kvtest::OSCTestPeer sender;
+    auto receiveThreadLines = [this]
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        return received;
+    };
+
+    // Arrived before the suspension: its receive-thread half ran, its message-thread
+    // half, posted, finds the server suspended when the message loop runs (a gig load
+    // runs the loop between its rackspaces).
+    ASSERT_TRUE (sender.send (port, "/A", lo_message_new()));
+    for (auto deadline = juce::Time::getMillisecondCounter() + 3000;
+         receiveThreadLines().isEmpty() && juce::Time::getMillisecondCounter() < deadline;)
+        juce::Thread::sleep (5);
+    server()->setSuspended (true);
+    EXPECT_EQ (waitForLines (2, 300), juce::StringArray ({ "R:/A" }));
+
+    // Arriving while suspended: nothing at all.
+    ASSERT_TRUE (sender.send (port, "/B", lo_message_new()));
+    EXPECT_EQ (waitForLines (2, 400), juce::StringArray ({ "R:/A" }));
+    EXPECT_EQ (server()->getCounters().ignoredWhileSuspended, 2);
+
+    server()->setSuspended (false);
+    ASSERT_TRUE (sender.send (port, "/C", lo_message_new()));
+    EXPECT_EQ (waitForLines (3), juce::StringArray ({ "R:/A", "R:/C", "M:/C" }));
+}
+
 TEST_F (OSCServerOnLoopback, ExplicitDestinationsAndTheAudioThreadPush)
 {
     kvtest::OSCTestPeer elsewhere;
