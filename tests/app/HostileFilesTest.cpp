@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <cerrno>
 #include <cstring>
 
@@ -172,6 +174,7 @@ TEST_F (HostileFiles, EveryCorpusGigHandedToTheRunningInstanceIsRefusedOrLoaded)
     EXPECT_GE (handled, 15);
     const int peak = peakMegabytes (app.getPid());
     RecordProperty ("peakResidentMB", peak);
+    std::cout << "peak resident memory of the program after every corpus gig: " << peak << " MB" << std::endl;
     EXPECT_GT (peak, 0);
     EXPECT_LT (peak, 300) << "a hostile file drove the memory up";
     EXPECT_TRUE (plays());

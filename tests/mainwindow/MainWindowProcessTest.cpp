@@ -129,6 +129,17 @@ struct MainWindowProcess : public ::testing::Test
         return {};
     }
 
+    /** The gig of writeThreeRackspaceGig as "<name>.gig" in the test's folder; a file
+        that does not exist (and the test failed) when it could not be written. */
+    juce::File threeRackspaceGig (const juce::String& name, const juce::String& scriptOfA = {})
+    {
+        const auto gig = folder.get().getChildFile (name + ".gig");
+        juce::String problem;
+        if (! writeThreeRackspaceGig (gig, problem, scriptOfA))
+            ADD_FAILURE() << problem;
+        return gig;
+    }
+
     /** Whether a sine at 0.5 comes out of rackspace "A" of writeThreeRackspaceGig
         (3BandEQ at -12 dB: about 0.125) within 30 s. */
     static ::testing::AssertionResult playsThroughTheEQ()
@@ -160,9 +171,8 @@ TEST_F (MainWindowProcess, AGigOnTheCommandLineOpensUnderItsNamePlaysAndSavesWit
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     env.set ("KV_DIALOG_ANSWER", "0");
 
-    const auto gig = folder.get().getChildFile ("Three Racks.gig");
-    juce::String problem;
-    ASSERT_TRUE (writeThreeRackspaceGig (gig, problem)) << problem;
+    const auto gig = threeRackspaceGig ("Three Racks");
+    ASSERT_TRUE (gig.existsAsFile());
     const auto written = bytesOf (gig);
 
     {
@@ -210,9 +220,8 @@ TEST_F (MainWindowProcess, OpenThroughTheChooserBecomesTheRecentGigAndTheViewsCy
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
 
-    const auto gig = folder.get().getChildFile ("Three Racks.gig");
-    juce::String problem;
-    ASSERT_TRUE (writeThreeRackspaceGig (gig, problem)) << problem;
+    const auto gig = threeRackspaceGig ("Three Racks");
+    ASSERT_TRUE (gig.existsAsFile());
 
     // Boxes take their first button ("Empty Gig" for a first start); the file chooser
     // picks the gig.
@@ -366,9 +375,8 @@ TEST_F (MainWindowProcess, ARackspaceScriptNestedFiftyThousandDeepIsAnErrorAndTh
 
     const auto deep = "var x : Integer\nInitialization\n x = " + juce::String::repeatedString ("(", 50000) + "1"
                       + juce::String::repeatedString (")", 50000) + "\nEnd\n";
-    const auto gig = folder.get().getChildFile ("Deep Script.gig");
-    juce::String problem;
-    ASSERT_TRUE (writeThreeRackspaceGig (gig, problem, deep)) << problem;
+    const auto gig = threeRackspaceGig ("Deep Script", deep);
+    ASSERT_TRUE (gig.existsAsFile());
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
     ASSERT_TRUE (waitUntilRunning (app, "Deep Script"));
@@ -391,9 +399,8 @@ TEST_F (MainWindowProcess, CancellingTheSaveQuestionOfTheCloseButtonKeepsTheGigO
     // Every box takes its last button: "Cancel" for the save question.
     env.set ("KV_DIALOG_ANSWER", "2");
 
-    const auto gig = folder.get().getChildFile ("Three Racks.gig");
-    juce::String problem;
-    ASSERT_TRUE (writeThreeRackspaceGig (gig, problem)) << problem;
+    const auto gig = threeRackspaceGig ("Three Racks");
+    ASSERT_TRUE (gig.existsAsFile());
     const auto written = bytesOf (gig);
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
