@@ -51,6 +51,10 @@ GigManager::GigManager()
     gigTimeSigDenominator = playHead.getTimeSigDenominator();
     beatCallbackThread = std::make_unique<BeatCallbackThread> (*this);
 
+    // The weak reference's shared part is made here, on the message thread: a MIDI or
+    // OSC thread that takes a weak reference later (markChangedAndBroadcast) only reads it.
+    juce::WeakReference<GigManager> { this };
+
     // Script log lines from any layer reach the script logger window of the gig that
     // exists then (none during shut-down).
     setScriptLog ([] (const juce::String& text, bool showWindow, bool clear)
@@ -119,9 +123,20 @@ void GigManager::markChangedAndBroadcast (const juce::String& message, bool quie
         return;
 
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
         setChangedFlag (true);
+    }
     else
-        juce::MessageManager::callAsync ([this] { setChangedFlag (true); });
+    {
+        // A change from a MIDI or OSC thread (a program change switching rackspace) is
+        // marked on the message thread; the gig may be gone by the time it gets there.
+        juce::WeakReference<GigManager> weak (this);
+        juce::MessageManager::callAsync ([weak]
+        {
+            if (auto* gig = weak.get())
+                gig->setChangedFlag (true);
+        });
+    }
 
     if (message.isNotEmpty())
         services().broadcast (message);
