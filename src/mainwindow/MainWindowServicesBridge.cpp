@@ -36,6 +36,28 @@ void MainWindowServicesBridge::bringToFrontWithFocus()
     window.toFront (true);
 }
 
+void MainWindowServicesBridge::sendToBack()
+{
+    window.toBack();
+}
+
+void MainWindowServicesBridge::setFullScreen (bool shouldBeFullScreen)
+{
+    window.setFullScreen (shouldBeFullScreen);
+}
+
+void MainWindowServicesBridge::showSetlistView()
+{
+    if (auto* panel = window.getMainPanel())
+        panel->setSetlistMode (true);
+}
+
+bool MainWindowServicesBridge::isTunerViewShown()
+{
+    auto* panel = window.getMainPanel();
+    return panel != nullptr && panel->isTunerModeOn();
+}
+
 juce::Viewport* MainWindowServicesBridge::getFrontPanelViewport()
 {
     return nullptr;

@@ -20,6 +20,10 @@ public:
     void updatePropertiesPanel() override;
     void switchToRightPaneTab (int tab) override;
     void bringToFrontWithFocus() override;
+    void sendToBack() override;
+    void setFullScreen (bool shouldBeFullScreen) override;
+    void showSetlistView() override;
+    bool isTunerViewShown() override;
     juce::Viewport* getFrontPanelViewport() override;
     bool isPanelEditMode() override;
     void toggleEditMode() override;

@@ -26,6 +26,7 @@ public:
     explicit OSCCommandArguments (const juce::OSCMessage& m) : message (m) {}
 
     int size() const noexcept   { return message.size(); }
+    const juce::OSCMessage& getMessage() const noexcept   { return message; }
     bool isInt32 (int index) const noexcept;
     bool isFloat32 (int index) const noexcept;
     bool isNumber (int index) const noexcept   { return isInt32 (index) || isFloat32 (index); }

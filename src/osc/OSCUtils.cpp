@@ -3,12 +3,14 @@
 #include "base/AudioThreadMark.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
+#include "base/OptionKeys.h"
 #include "base/NotificationNames.h"
 #include "base/RegularExpressionManager.h"
 #include "base/RuntimeFlags.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "osc/OSCServer.h"
+#include "setlist/SetlistCollection.h"
 
 #include <limits>
 
@@ -18,6 +20,36 @@ void sendToRemoteClient (const juce::OSCMessage& message)
 {
     if (auto* server = OSCServer::getInstanceIfExists())
         server->sendMessage (message);
+}
+
+SetlistCollection* setlists()
+{
+    return dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
+}
+
+Setlist* currentSetlist()
+{
+    auto* collection = setlists();
+    if (collection == nullptr)
+        return nullptr;
+    const int index = collection->getCurrentSetlistIndex();
+    return index >= 0 && index < collection->getNumSetlists() ? collection->getSetlist (index) : nullptr;
+}
+
+bool remoteClientIsLemur()
+{
+    return EngineServices::getInstance().getBoolOption (OptionKeys::OSCRemoteClientIsLemur);
+}
+
+/** One entry of a numbered list: "<address><i>" with the name, or "<address>" with
+    the index and the name for a client that wants the index as an argument. */
+juce::OSCMessage numberedEntry (const juce::String& address, int index, const juce::String& name, bool indexAsArgument)
+{
+    juce::OSCMessage m { juce::OSCAddressPattern (indexAsArgument ? address : address + juce::String (index)) };
+    if (indexAsArgument)
+        m.addInt32 (index);
+    m.addString (OSCUtils::truncateOSCString (name));
+    return m;
 }
 } // namespace
 
@@ -180,4 +212,61 @@ void OSCUtils::sendCurrentBPM()
         m.addFloat32 ((float) gig->getCurrentTempo());
         sendToRemoteClient (m);
     }
+}
+
+std::pair<int, int> OSCUtils::requestedRange (const juce::OSCMessage& request, int count)
+{
+    juce::int64 start = 0, end = count;
+    if (request.size() >= 1 && request[0].isInt32())
+    {
+        start = request[0].getInt32();
+        if (request.size() >= 2 && request[1].isInt32())
+            end = request[1].getInt32();
+    }
+    end = std::min (end, start + std::max ((juce::int64) count, (juce::int64) maxListEntries));
+    return { (int) start, (int) std::max (start, end) };
+}
+
+void OSCUtils::sendSetlistNames (const juce::OSCMessage& request)
+{
+    auto* collection = setlists();
+    const int count = collection != nullptr ? collection->getNumSetlists() : 0;
+    const auto [start, end] = requestedRange (request, count);
+    const bool lemur = remoteClientIsLemur();
+
+    sendToRemoteClient (juce::OSCMessage ("/SetListsStart"));
+    for (int i = start; i < end; ++i)
+    {
+        const auto* setlist = i >= 0 && i < count ? collection->getSetlist (i) : nullptr;
+        sendToRemoteClient (numberedEntry ("/SetListName", i, setlist != nullptr ? setlist->getName() : juce::String(), lemur));
+    }
+    sendToRemoteClient (juce::OSCMessage ("/SetListsEnd"));
+}
+
+void OSCUtils::sendSongList (const juce::OSCMessage& request)
+{
+    auto* setlist = currentSetlist();
+    sendToRemoteClient (makeStringMessage ("/SongListStart", setlist != nullptr ? setlist->getName() : juce::String ("(No setlist)")));
+
+    // The setlists hold no songs yet: the range the request asks for lists none.
+    const int songCount = 0;
+    const auto [start, end] = requestedRange (request, songCount);
+    juce::ignoreUnused (start, end);
+
+    sendToRemoteClient (juce::OSCMessage ("/SongListEnd"));
+}
+
+void OSCUtils::buildSongPartsBundle (juce::OSCBundle& bundle)
+{
+    // No current song while the setlists hold no songs: only the frame.
+    bundle.addElement (juce::OSCMessage ("/SongPartsStart"));
+    bundle.addElement (juce::OSCMessage ("/SongPartsEnd"));
+}
+
+void OSCUtils::sendSongParts()
+{
+    juce::OSCBundle bundle;
+    buildSongPartsBundle (bundle);
+    if (auto* server = OSCServer::getInstanceIfExists())
+        server->sendBundleToRemoteClient (bundle);
 }

@@ -55,6 +55,33 @@ public:
     /** "/CurrentBPM" with the current tempo, to the remote client. */
     static void sendCurrentBPM();
 
+    /** Entries one list request sends at most (or the list's length when that is more):
+        a requested range is cut there (a client asking for indices up to 2^31 would
+        otherwise queue that many replies). */
+    static constexpr int maxListEntries = 1024;
+
+    /** The range a list request asks for: [start, end) of 0..count, replaced by the
+        request's first int32 argument (start) and, when that one is an int32, its second
+        (end); the end is cut to start + the larger of count and maxListEntries. */
+    static std::pair<int, int> requestedRange (const juce::OSCMessage& request, int count);
+
+    /** "/SetListsStart", one "/SetListName<i>" (string) per index of the requested range
+        (the empty text where no setlist has that index; "/SetListName" with the index
+        as an int32 first when "OSCRemoteClientIsLemur" is on), "/SetListsEnd": queued
+        one message per entry. */
+    static void sendSetlistNames (const juce::OSCMessage& request);
+
+    /** "/SongListStart" with the current setlist's name ("(No setlist)" without one),
+        the songs of the requested range, "/SongListEnd". */
+    static void sendSongList (const juce::OSCMessage& request);
+
+    /** Appends "/SongPartsStart", one "/SongPart<i>Name" per part of the current song,
+        "/SongPartsEnd". */
+    static void buildSongPartsBundle (juce::OSCBundle& bundle);
+
+    /** The song parts bundle, to the remote client. */
+    static void sendSongParts();
+
 private:
     void subscribeToNotifications();
 

@@ -4,9 +4,16 @@
 #include "base/RuntimeFlags.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "osc/OSCCommandArguments.h"
 #include "osc/OSCServer.h"
+#include "osc/OSCUtils.h"
+#include "base/NotificationNames.h"
+#include "midicontrol/GlobalNavigation.h"
+#include "midicontrol/MidiControlHost.h"
+#include "setlist/SetlistCollection.h"
+#include "ui/MainWindowServices.h"
 
 namespace
 {
@@ -18,6 +25,33 @@ GigManager* gigManager()
 bool inSetlistMode()
 {
     return EngineServices::getInstance().setlistMode.load();
+}
+
+/** Setlist mode with a current setlist: the gate of the song commands. */
+bool setlistModeWithSetlist()
+{
+    if (! inSetlistMode())
+        return false;
+    auto* collection = dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
+    if (collection == nullptr)
+        return false;
+    const int index = collection->getCurrentSetlistIndex();
+    return index >= 0 && index < collection->getNumSetlists() && collection->getSetlist (index) != nullptr;
+}
+
+bool hasCurrentSong()
+{
+    auto& host = MidiControlHost::get();
+    const int song = host.getCurrentSongIndex();
+    return song >= 0 && song < host.getNumSongs();
+}
+
+/** A song and part of the current setlist by index; indices outside the lists change nothing. */
+void selectSong (int song, int part)
+{
+    auto& host = MidiControlHost::get();
+    if (song >= 0 && song < host.getNumSongs())
+        host.selectSong (song, part);
 }
 
 void sendToRemoteClient (const juce::OSCMessage& message)
@@ -91,21 +125,28 @@ void RackSpaceOSCManager::removeWidgetHandle (const juce::String& handle)
 }
 
 //==============================================================================
+// Handlers capture the rackspace itself: the server runs a rackspace's handlers only
+// while it is the current or the global one and not being destroyed.
+void RackSpaceOSCManager::addRealtime (const char* address, Command command)
+{
+    owner.addRealtimeHandler (owner.getOSCPrefix() + address,
+                              [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
+}
+
+void RackSpaceOSCManager::addMessageThread (const char* address, Command command)
+{
+    owner.addMessageThreadHandler (owner.getOSCPrefix() + address,
+                                   [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
+}
+
 void RackSpaceOSCManager::registerApplicationCommands()
 {
-    const auto prefix = owner.getOSCPrefix();
-    RackSpace* rackspace = &owner;
+    registerSongCommands();
+    registerWindowCommands();
 
-    // Handlers capture the rackspace itself: the server runs a rackspace's handlers only
-    // while it is the current or the global one and not being destroyed.
-    auto realtime = [this, prefix] (const char* address, std::function<void (const OSCCommandArguments&)> command)
-    {
-        owner.addRealtimeHandler (prefix + address, [command] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
-    };
-    auto messageThread = [this, prefix] (const char* address, std::function<void (const OSCCommandArguments&)> command)
-    {
-        owner.addMessageThreadHandler (prefix + address, [command] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
-    };
+    RackSpace* rackspace = &owner;
+    auto realtime = [this] (const char* address, Command command) { addRealtime (address, std::move (command)); };
+    auto messageThread = [this] (const char* address, Command command) { addMessageThread (address, std::move (command)); };
 
     realtime ("/RackSpace/SetVariation", [rackspace] (const OSCCommandArguments& args)
     {
@@ -207,6 +248,9 @@ void RackSpaceOSCManager::registerApplicationCommands()
             rackspace->switchToVariation (previous, true, false, nullptr);
     });
 
+    // The tap-tempo detector takes no taps yet: a tap is accepted and changes nothing.
+    messageThread ("/Tap", [] (const OSCCommandArguments&) {});
+
     messageThread ("/SetMasterFader", [] (const OSCCommandArguments& args)
     {
         if (args.size() != 1)
@@ -236,6 +280,18 @@ void RackSpaceOSCManager::registerApplicationCommands()
             m.addInt32 (GigManager::effectiveTranspose.load());
             sendToRemoteClient (m);
         }
+    });
+
+    // There is no audio recorder yet: recording never starts and the status is 0.
+    messageThread ("/RecordInputs", [] (const OSCCommandArguments& args)
+    {
+        if (args.size() == 1 && args.isInt32 (0))
+            juce::ignoreUnused (args.getInt32 (0));
+    });
+
+    messageThread ("/GetRecordStatus", [] (const OSCCommandArguments&)
+    {
+        sendToRemoteClient (OSCUtils::makeIntMessage ("/RecordStatus", 0));
     });
 
     messageThread ("/GetAbletonLinkStatus", [] (const OSCCommandArguments&)
@@ -305,6 +361,11 @@ void RackSpaceOSCManager::registerApplicationCommands()
         sendBundle (buildPluginList (*rackspace));
     });
 
+    messageThread ("/RackSpace/ListOSCWidgets", [rackspace] (const OSCCommandArguments&)
+    {
+        sendBundle (buildWidgetList (*rackspace, false));
+    });
+
     messageThread ("/Korvane/ListAllRackspaces", [] (const OSCCommandArguments&)
     {
         sendBundle (buildRackspaceList());
@@ -332,9 +393,218 @@ void RackSpaceOSCManager::registerApplicationCommands()
         if (target != nullptr)
             sendBundle (buildVariationList (*target));
     });
+
+    messageThread ("/Refresh", [] (const OSCCommandArguments& args)
+    {
+        if (args.size() >= 1 && args.getReal (0) <= 0.0f)
+            return;
+        auto* gig = gigManager();
+        if (gig == nullptr)
+            return;
+
+        // The current song's information and its neighbours come with songs; the
+        // setlists hold none yet. Then the widget lists with their states.
+        if (auto* current = gig->getCurrentRackspace (false))
+            sendBundle (buildWidgetList (*current, true));
+        if (auto* global = gig->getGlobalRackspace())
+            sendBundle (buildWidgetList (*global, true));
+    });
+
+    messageThread ("/TunerView/SetValue", [] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 1)
+            return;
+        const bool wanted = args.getReal (0) >= 0.5f;
+        auto* window = MainWindowServices::getCurrent();
+        const bool shown = window != nullptr && window->isTunerViewShown();
+        if (wanted != shown)
+            EngineServices::getInstance().broadcast (NotificationNames::toggleTunerView);
+    });
+
+    messageThread ("/SongPart/TakeSnapshot", [] (const OSCCommandArguments&) { takeSongPartSnapshot(); });
+    messageThread ("/SongPart/ClearSnapshot", [] (const OSCCommandArguments&) { cancelSongPartSnapshot(); });
 }
 
 //==============================================================================
+void RackSpaceOSCManager::registerSongCommands()
+{
+    auto realtime = [this] (const char* address, Command command) { addRealtime (address, std::move (command)); };
+    auto messageThread = [this] (const char* address, Command command) { addMessageThread (address, std::move (command)); };
+
+    realtime ("/SelectSongByIndex", [] (const OSCCommandArguments& args)
+    {
+        if ((args.size() != 1 && args.size() != 2) || ! setlistModeWithSetlist())
+            return;
+        const int part = args.size() == 2 ? args.getInteger (1) : 0;
+        const int song = args.getInteger (0);
+        selectSong (song, part);
+    });
+
+    realtime ("/Korvane/SwitchToSong", [] (const OSCCommandArguments& args)
+    {
+        if (! RuntimeFlags::oscEnableRxRackspacesAndSongs.load())
+            return;
+        if ((args.size() != 1 && args.size() != 2) || ! setlistModeWithSetlist())
+            return;
+        if (args.size() == 2 && ! args.isString (1))
+            args.getInteger (1);
+        args.getString (0);
+        // Songs have no names to find yet: nothing is selected.
+    });
+
+    auto selectPart = [] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 1 || ! setlistModeWithSetlist() || ! hasCurrentSong())
+            return;
+        auto& host = MidiControlHost::get();
+        if (args.isString (0))
+            return;   // parts have no names to find yet
+        const int index = args.getInteger (0);
+        if (index >= 0 && index < host.getNumSongParts())
+            host.selectSongPart (index);
+    };
+    realtime ("/SelectSongPart", [selectPart] (const OSCCommandArguments& args)
+    {
+        if (RuntimeFlags::oscEnableRxRackspacesAndSongs.load())
+            selectPart (args);
+    });
+    realtime ("/Song/SwitchToPart", selectPart);
+
+    auto nextPart = [] (const OSCCommandArguments&)
+    {
+        if (setlistModeWithSetlist())
+            selectNextSongPart();
+    };
+    auto previousPart = [] (const OSCCommandArguments&)
+    {
+        if (setlistModeWithSetlist())
+            selectPreviousSongPart();
+    };
+    realtime ("/Song/MoveDown", nextPart);
+    realtime ("/Song/MoveUp", previousPart);
+
+    realtime ("/Korvane/NextSong", [] (const OSCCommandArguments&)
+    {
+        if (! setlistModeWithSetlist())
+            return;
+        auto& host = MidiControlHost::get();
+        const int song = host.getCurrentSongIndex(), count = host.getNumSongs();
+        if (count >= 2 && song >= 0 && song < count - 1)
+            host.selectSong (song + 1, 0);
+    });
+
+    realtime ("/Korvane/PrevSong", [] (const OSCCommandArguments&)
+    {
+        if (! setlistModeWithSetlist())
+            return;
+        auto& host = MidiControlHost::get();
+        const int song = host.getCurrentSongIndex();
+        if (song >= 1 && song - 1 < host.getNumSongs())
+            host.selectSong (song - 1, 0);
+    });
+
+    realtime ("/Song/NextPart", nextPart);
+    realtime ("/Song/PrevPart", previousPart);
+
+    messageThread ("/Korvane/GetSetLists", [] (const OSCCommandArguments& args) { OSCUtils::sendSetlistNames (args.getMessage()); });
+
+    messageThread ("/Korvane/SelectSetList", [] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 1 || ! args.isInt32 (0) || ! inSetlistMode())
+            return;
+        const int index = args.getInt32 (0);
+        if (index >= 0)
+            if (auto* collection = dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists))
+                collection->selectSetlist (index);
+    });
+
+    messageThread ("/SetList/GetSongList", [] (const OSCCommandArguments& args) { OSCUtils::sendSongList (args.getMessage()); });
+    messageThread ("/SetList/GetSongParts", [] (const OSCCommandArguments&) { OSCUtils::sendSongParts(); });
+    messageThread ("/Song/GetSongParts", [] (const OSCCommandArguments&) { OSCUtils::sendSongParts(); });
+}
+
+//==============================================================================
+void RackSpaceOSCManager::registerWindowCommands()
+{
+    auto messageThread = [this] (const char* address, Command command) { addMessageThread (address, std::move (command)); };
+
+    // Window work is posted, so commands of one burst take effect in their order, after
+    // the handler has returned; the main window is looked up again when it runs.
+    auto post = [] (std::function<void (MainWindowServices&)> work)
+    {
+        juce::MessageManager::callAsync ([work = std::move (work)]
+        {
+            if (auto* window = MainWindowServices::getCurrent())
+                work (*window);
+        });
+    };
+
+    messageThread ("/Action/ScrollFrontPanel", [post] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 1 || ! args.isFloat32 (0))
+            return;
+        const double position = juce::jlimit (0.0, 1.0, (double) args.getFloat32 (0));
+        post ([position] (MainWindowServices& window)
+        {
+            if (auto* viewport = window.getFrontPanelViewport())
+                viewport->setViewPositionProportionately (0.0, position);
+        });
+    });
+
+    messageThread ("/Window/ToFront", [post] (const OSCCommandArguments&)
+    {
+        if (MainWindowServices::getCurrent() != nullptr)
+            post ([] (MainWindowServices& window) { window.bringToFrontWithFocus(); });
+    });
+
+    messageThread ("/Window/ToBack", [post] (const OSCCommandArguments&)
+    {
+        if (MainWindowServices::getCurrent() != nullptr)
+            post ([] (MainWindowServices& window) { window.sendToBack(); });
+    });
+
+    messageThread ("/Window/FullScreen", [post] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 1 || ! args.isNumber (0) || MainWindowServices::getCurrent() == nullptr)
+            return;
+        const bool full = args.getInteger (0) > 0;
+        post ([full] (MainWindowServices& window) { window.setFullScreen (full); });
+    });
+
+    messageThread ("/Actions/PanelView", [post] (const OSCCommandArguments&)
+    {
+        if (MainWindowServices::getCurrent() != nullptr)
+            post ([] (MainWindowServices& window) { window.switchToRightPaneTab (0); });
+    });
+
+    messageThread ("/Actions/WiringView", [post] (const OSCCommandArguments&)
+    {
+        if (MainWindowServices::getCurrent() != nullptr)
+            post ([] (MainWindowServices& window) { window.switchToRightPaneTab (1); });
+    });
+
+    messageThread ("/Actions/SetlistView", [post] (const OSCCommandArguments&)
+    {
+        if (MainWindowServices::getCurrent() != nullptr)
+            post ([] (MainWindowServices& window)
+            {
+                window.switchToRightPaneTab (0);
+                window.showSetlistView();
+            });
+    });
+}
+
+//==============================================================================
+juce::OSCBundle RackSpaceOSCManager::buildWidgetList (const RackSpace& rackspace, bool withStates)
+{
+    // Widgets carry no OSC switch yet, so none is listed (and no states follow).
+    juce::ignoreUnused (withStates);
+    juce::OSCBundle bundle;
+    bundle.addElement (juce::OSCMessage (juce::OSCAddressPattern (rackspace.getOSCPrefix() + "/WidgetListStart")));
+    bundle.addElement (juce::OSCMessage (juce::OSCAddressPattern (rackspace.getOSCPrefix() + "/WidgetListEnd")));
+    return bundle;
+}
+
 juce::OSCBundle RackSpaceOSCManager::buildRackspaceList()
 {
     juce::OSCBundle bundle;

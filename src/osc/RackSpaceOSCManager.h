@@ -4,6 +4,10 @@
 
 #include <juce_osc/juce_osc.h>
 
+#include <functional>
+
+class OSCCommandArguments;
+
 class RackSpace;
 
 /**
@@ -55,8 +59,21 @@ public:
     /** The OSC-enabled blocks of a rackspace with a handle, as one bundle. */
     static juce::OSCBundle buildPluginList (const RackSpace& rackspace);
 
+    /** The widget list of a rackspace: prefix + "/WidgetListStart", one "/Widget/<handle>"
+        per OSC-enabled widget, prefix + "/WidgetListEnd", as one bundle. */
+    static juce::OSCBundle buildWidgetList (const RackSpace& rackspace, bool withStates);
+
 private:
+    using Command = std::function<void (const OSCCommandArguments&)>;
+
+    /** Registers the command behind the rackspace's prefix in the receive-thread
+        (message-thread) table; its failures end in the parse-failure line. */
+    void addRealtime (const char* address, Command command);
+    void addMessageThread (const char* address, Command command);
+
     void registerApplicationCommands();
+    void registerSongCommands();
+    void registerWindowCommands();
 
     RackSpace& owner;
     juce::StringArray registeredHandles;

@@ -44,3 +44,11 @@ void SetlistCollection::reset()
     currentSetlist = 0;
     storedElement.reset();
 }
+
+bool SetlistCollection::selectSetlist (int index)
+{
+    if (! juce::isPositiveAndBelow (index, setlists.size()))
+        return false;
+    currentSetlist = index;
+    return true;
+}

@@ -31,6 +31,10 @@ public:
     /** Deletes every setlist and starts again with an empty "All Songs". */
     void reset() override;
 
+    /** Makes the setlist at the index current; false (nothing changes) for an index
+        outside the list. */
+    bool selectSetlist (int index);
+
     /** Selects the song part mapped to the program in the current setlist. */
     bool handleProgramChange (int program);
 

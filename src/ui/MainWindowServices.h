@@ -43,6 +43,18 @@ public:
     /** Brings the main window to the front and gives it the keyboard focus. */
     virtual void bringToFrontWithFocus() = 0;
 
+    /** Sends the main window behind the other windows. */
+    virtual void sendToBack() = 0;
+
+    /** Switches the main window to full screen or back. */
+    virtual void setFullScreen (bool shouldBeFullScreen) = 0;
+
+    /** The main panel's setlist view: enters setlist mode. */
+    virtual void showSetlistView() = 0;
+
+    /** True while the main panel shows the tuner. */
+    virtual bool isTunerViewShown() = 0;
+
     /** The front view's panel viewport ("viewportFront"), null until it exists. */
     virtual juce::Viewport* getFrontPanelViewport() = 0;
 

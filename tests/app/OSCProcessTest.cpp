@@ -339,3 +339,65 @@ TEST_F (OSCProcess, APortAnotherProgramHoldsIsReportedAndOSCSwitchedOff)
     ASSERT_NE (enabled, nullptr);
     EXPECT_EQ (enabled->getStringAttribute ("val"), "0") << "the next start does not try again";
 }
+
+TEST_F (OSCProcess, SetlistSongAndWindowCommands)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeOptions (port);
+    const auto gig = writeGig();
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    startAndWait (app, "Osc Show");
+    ASSERT_FALSE (HasFailure());
+
+    // Outside setlist mode the song commands do nothing, not even read their arguments.
+    send ({ "/SelectSongByIndex", "s", "first" });
+    send ({ "/Korvane/SelectSetList", "i", "0" });
+
+    // Setlist names: the range asked for, empty names past the list; a range up to
+    // 2^31 is cut to what one request may send.
+    send ({ "/Korvane/GetSetLists", "ii", "0", "3" });
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/SetListsStart", "/SetListName0 s \"All Songs\"", "/SetListName1 s \"\"",
+                                                           "/SetListName2 s \"\"", "/SetListsEnd" }));
+    send ({ "/Korvane/GetSetLists", "ii", "0", "2147483647" });
+    const auto capped = client.nextMessages();
+    EXPECT_FALSE (capped.isEmpty());
+    for (auto& m : capped)   // a burst of datagrams on loopback may lose some, never send more
+        EXPECT_TRUE (! m.startsWith ("/SetListName") || m.fromFirstOccurrenceOf ("/SetListName", false, false).getIntValue() < 1024) << m;
+
+    send ({ "/SetList/GetSongList" });
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/SongListStart s \"All Songs\"", "/SongListEnd" }));
+    send ({ "/Song/GetSongParts" });
+    const auto parts = client.next();
+    ASSERT_EQ (parts.size(), 1u);
+    EXPECT_EQ (parts[0], juce::StringArray ({ "/SongPartsStart", "/SongPartsEnd" }));
+
+    // Status and widget lists; "/Refresh" 0 does nothing, "/Refresh" sends the current
+    // and the global rackspace's widget lists, one bundle each.
+    send ({ "/GetRecordStatus" });
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/RecordStatus i 0" }));
+    send ({ "/RackSpace/ListOSCWidgets" });
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/WidgetListStart", "/WidgetListEnd" }));
+    send ({ "/Refresh", "i", "0" });
+    EXPECT_TRUE (client.next (800).empty());
+    send ({ "/Refresh" });
+    const auto refresh = client.next();
+    ASSERT_EQ (refresh.size(), 2u);
+    EXPECT_EQ (refresh[0], juce::StringArray ({ "/WidgetListStart", "/WidgetListEnd" }));
+    EXPECT_EQ (refresh[1], juce::StringArray ({ "/GlobalRackspace/WidgetListStart", "/GlobalRackspace/WidgetListEnd" }));
+
+    // The setlist view enters setlist mode: rackspace switches stop, a closed gate reads
+    // no arguments, and the song commands read theirs (one parse failure).
+    send ({ "/Actions/SetlistView" });
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/SwitchedToSetlistView" }));
+    send ({ "/Korvane/SwitchToRack", "i", "2" });
+    send ({ "/RackSpace/SetVariation", "s", "second" });
+    send ({ "/SelectSongByIndex", "s", "first" });
+    juce::Thread::sleep (300);
+    EXPECT_EQ (currentVariations(), variationsOf ("One"));
+
+    closeAndWait (app, "Osc Show");
+    const auto out = app.getStdout();
+    EXPECT_EQ (out.indexOf ("OSC parse exception caught"), out.lastIndexOf ("OSC parse exception caught")) << out;
+    EXPECT_TRUE (out.contains ("OSC parse exception caught")) << out;
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 juce::String describe (const juce::OSCMessage& m)
@@ -47,4 +49,40 @@ TEST (OSCUtils, NamesAreCutTo255Characters)
     EXPECT_EQ (OSCUtils::truncateOSCString (longer).length(), 255);
     EXPECT_EQ (OSCUtils::truncateOSCString (longer), longer.substring (0, 255));
     EXPECT_EQ (OSCUtils::makeStringMessage ("/SongName", longer)[0].getString().length(), 255);
+}
+
+TEST (OSCUtils, ListRangesFollowTheIntArgumentsAndAreCapped)
+{
+    auto request = [] (std::initializer_list<juce::OSCArgument> args)
+    {
+        juce::OSCMessage m ("/Korvane/GetSetLists");
+        for (auto& a : args)
+            m.addArgument (a);
+        return m;
+    };
+    const int cap = OSCUtils::maxListEntries;
+
+    struct Case { juce::OSCMessage message; int count, start, end; };
+    const Case cases[] = {
+        { request ({}), 3, 0, 3 },
+        { request ({ juce::OSCArgument (2), juce::OSCArgument (5) }), 4, 2, 5 },      // past the list: empty names
+        { request ({ juce::OSCArgument (1) }), 4, 1, 4 },
+        { request ({ juce::OSCArgument (2.0f), juce::OSCArgument (5) }), 4, 0, 4 },   // a float start counts for nothing
+        { request ({ juce::OSCArgument (1), juce::OSCArgument (1.0f) }), 4, 1, 4 },
+        { request ({ juce::OSCArgument (0), juce::OSCArgument (std::numeric_limits<juce::int32>::max()) }), 3, 0, cap },
+        { request ({ juce::OSCArgument (std::numeric_limits<juce::int32>::max()), juce::OSCArgument (std::numeric_limits<juce::int32>::max()) }),
+          3, std::numeric_limits<juce::int32>::max(), std::numeric_limits<juce::int32>::max() },
+        { request ({ juce::OSCArgument (-5), juce::OSCArgument (-1) }), 3, -5, -1 },   // negative indices: empty names
+        { request ({ juce::OSCArgument (5), juce::OSCArgument (2) }), 3, 5, 5 },       // an end before the start: nothing
+        { request ({ juce::OSCArgument (std::numeric_limits<juce::int32>::min()) }), 3, std::numeric_limits<juce::int32>::min(),
+          std::numeric_limits<juce::int32>::min() + cap },
+        { request ({}), cap + 10, 0, cap + 10 },                                      // a long list is sent whole
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (describe (c.message));
+        const auto [start, end] = OSCUtils::requestedRange (c.message, c.count);
+        EXPECT_EQ (start, c.start);
+        EXPECT_EQ (end, c.end);
+    }
 }

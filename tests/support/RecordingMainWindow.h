@@ -25,6 +25,10 @@ public:
     void updatePropertiesPanel() override                   { ++propertiesPanelUpdates; }
     void switchToRightPaneTab (int tab) override            { tabs.add (tab); }
     void bringToFrontWithFocus() override                   { ++broughtToFront; }
+    void sendToBack() override                              { ++sentToBack; }
+    void setFullScreen (bool on) override                   { fullScreen.add (on); }
+    void showSetlistView() override                         { ++setlistViews; }
+    bool isTunerViewShown() override                        { return tunerShown; }
     juce::Viewport* getFrontPanelViewport() override        { return hasViewport ? &viewport : nullptr; }
     bool isPanelEditMode() override                         { return editMode; }
     void toggleEditMode() override                          { editMode = ! editMode; ++editModeToggles; }
@@ -36,11 +40,12 @@ public:
     juce::Component wiringView, inspector;
     juce::Viewport viewport;
     juce::Array<juce::Component*> selectedBlocks;
-    bool hasViewport = true, hasInspector = true, editMode = false;
+    bool hasViewport = true, hasInspector = true, editMode = false, tunerShown = false;
 
     juce::Array<bool> newGigs;
     juce::Array<int> tabs;
-    int propertiesPanelUpdates = 0, broughtToFront = 0, editModeToggles = 0, menuUpdates = 0;
+    juce::Array<bool> fullScreen;
+    int propertiesPanelUpdates = 0, broughtToFront = 0, editModeToggles = 0, menuUpdates = 0, sentToBack = 0, setlistViews = 0;
 };
 
 } // namespace kvtest
