@@ -332,6 +332,11 @@ void Globals::initialise()
         engine.options = file;
         engine.blockWindows = &PluginWindow::getBlockWindows();
         engine.isMidiPortDisabled = [this] (const juce::String& name, bool isInput) { return isMidiPortDisabled (name, isInput); };
+        engine.isMidiOutputAvailable = [this] (const juce::String& name) { return getMidiOutputDeviceIndex (name) >= 0; };
+        engine.getRigAliasForMidiDevice = [this] (const juce::String& name)
+        {
+            return rigManager != nullptr ? rigManager->getAliasForMidiDevice (name) : juce::String();
+        };
         engine.restartAudioSystem = [this] { restartAudioSystem(); };
         engine.setMasterVolume = [] (float position) { setMasterVolume (position, false); };
     }
@@ -583,6 +588,8 @@ void Globals::shutdown()
         engine.options = nullptr;
         engine.blockWindows = nullptr;
         engine.isMidiPortDisabled = nullptr;
+        engine.isMidiOutputAvailable = nullptr;
+        engine.getRigAliasForMidiDevice = nullptr;
         // The next application object starts as this one did: out of setlist mode,
         // without virtual channels.
         engine.setlistMode = false;

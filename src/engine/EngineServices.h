@@ -107,6 +107,10 @@ public:
     /** The current rig's alias of a MIDI input device, empty when none; null: no rig. */
     std::function<juce::String (const juce::String& deviceName)> getRigAliasForMidiDevice;
 
+    /** True for a MIDI output that is listed now (not excluded); null: no device list,
+        every name counts as available. */
+    std::function<bool (const juce::String& deviceName)> isMidiOutputAvailable;
+
     /** Audio channels beyond the device's own (virtual channels). */
     int virtualInputChannels = 0;
     int virtualOutputChannels = 0;

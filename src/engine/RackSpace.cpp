@@ -1241,11 +1241,89 @@ void RackSpace::setMidiBlockDevice (juce::uint32 nodeId, const juce::String& dev
 
     if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
     {
-        block->setMidiDeviceName (deviceName);
-        setNodeName (node, node->getProcessor()->getName());
+        const auto oldDevice = block->getMidiDeviceName();
+        juce::String oldShown, newShown;
+        bool switched = true;
+
+        if (block->isMidiInputBlock())
+        {
+            oldShown = shownMidiInputName (oldDevice);
+            block->setMidiDeviceName (deviceName);
+            newShown = shownMidiInputName (deviceName);
+        }
+        else
+        {
+            // A name that is not listed now would leave the block without an output;
+            // the block stays on its device (and its caption on that device).
+            auto& s = services();
+            switched = deviceName == "OSC" || s.isMidiOutputAvailable == nullptr || s.isMidiOutputAvailable (deviceName);
+            if (switched)
+                block->setMidiDeviceName (deviceName);
+            oldShown = oldDevice;
+            newShown = deviceName;
+        }
+
+        if (switched && oldShown != deviceName)
+        {
+            const auto caption = getNodeName (node);
+            if (oldShown.isEmpty())
+                setNodeName (node, caption);
+            else if (caption.contains (oldShown))
+                setNodeName (node, caption.replace (oldShown, newShown));
+        }
     }
 
     changed();
+}
+
+juce::String RackSpace::shownMidiInputName (const juce::String& deviceName)
+{
+    auto& s = EngineServices::getInstance();
+    const auto alias = s.getRigAliasForMidiDevice != nullptr && deviceName.isNotEmpty()
+                           ? s.getRigAliasForMidiDevice (deviceName) : juce::String();
+    return alias.isNotEmpty() ? alias : deviceName;
+}
+
+void RackSpace::replaceMidiDevice (const juce::String& oldDevice, const juce::String& newDevice)
+{
+    juce::Array<juce::uint32> matching;
+    forEachGraphNode ([&] (Node* node)
+    {
+        if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
+            if (block->getMidiDeviceName().equalsIgnoreCase (oldDevice))
+                matching.add (node->nodeID.uid);
+    });
+
+    for (auto id : matching)
+        setMidiBlockDevice (id, newDevice);
+}
+
+void RackSpace::setMidiInDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName)
+{
+    juce::Array<juce::uint32> matching;
+    forEachGraphNode ([&] (Node* node)
+    {
+        if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
+            if (block->isMidiInputBlock() && getNodeName (node).startsWithIgnoreCase (blockName))
+                matching.add (node->nodeID.uid);
+    });
+
+    for (auto id : matching)
+        setMidiBlockDevice (id, deviceName);
+}
+
+void RackSpace::setMidiOutDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName)
+{
+    juce::Array<juce::uint32> matching;
+    forEachGraphNode ([&] (Node* node)
+    {
+        if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
+            if (! block->isMidiInputBlock() && getNodeName (node).startsWithIgnoreCase (blockName))
+                matching.add (node->nodeID.uid);
+    });
+
+    for (auto id : matching)
+        setMidiBlockDevice (id, deviceName);
 }
 
 
@@ -1776,5 +1854,21 @@ void RackSpace::addWidgetToLinkGroup (const juce::String& group, PanelWidget* wi
 
 void RackSpace::refreshMidiInBlockNames()
 {
-    // There are no MIDI In blocks yet.
+    forEachGraphNode ([this] (Node* node)
+    {
+        auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor());
+        if (block == nullptr || ! block->isMidiInputBlock())
+            return;
+
+        const auto device = block->getMidiDeviceName();
+        const juce::String base (InternalPluginRegistry::midiInBaseName);
+        if (getNodeName (node) == base + " (" + device + ")")
+        {
+            const auto shown = shownMidiInputName (device);
+            if (shown != device)
+                setNodeName (node, base + " (" + shown + ")");
+        }
+    });
+
+    changed();
 }

@@ -129,8 +129,20 @@ public:
     /** Points the MIDI Out blocks of that device at the open output, or at none. */
     void updateMidiOutBlocksForDevice (const juce::String& deviceName, bool available);
 
-    /** Refreshes every MIDI In block after a rig change. */
+    /** After a rig change: a MIDI In block still captioned in the default form
+        "MIDI In (device)" shows the rig's alias of its device. Other captions stay. */
     void refreshMidiInBlockNames();
+
+    /** Points every MIDI block whose device is oldDevice (letter case ignored) at newDevice. */
+    void replaceMidiDevice (const juce::String& oldDevice, const juce::String& newDevice);
+
+    /** Points every MIDI In (MIDI Out) block whose caption starts with blockName (letter
+        case ignored) at the device. */
+    void setMidiInDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName);
+    void setMidiOutDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName);
+
+    /** How a MIDI input is shown: the current rig's alias of it, else its own name. */
+    static juce::String shownMidiInputName (const juce::String& deviceName);
 
     /** Removes every block but the audio input and output blocks. */
     void removeAllPlugins (bool keepInterRackspaceBlocks);
@@ -169,7 +181,10 @@ public:
         above the count (a MIDI connection always does). */
     bool usesInterRackspaceChannelAbove (int channelCount) const;
 
-    /** Switches a MIDI In or MIDI Out block to another device. */
+    /** Switches a MIDI In or MIDI Out block to another device. The caption keeps the
+        performer's words: the old device's name in it (for a MIDI In block as the rig
+        shows it) is replaced by the new one's. A MIDI Out block takes "OSC" or a listed
+        output only; another name changes neither its device nor its caption. */
     void setMidiBlockDevice (juce::uint32 nodeId, const juce::String& deviceName);
 
     //==============================================================================

@@ -1,0 +1,161 @@
+// Pointing MIDI In and MIDI Out blocks at other devices: captions keep the performer's
+// words and show the new device (a MIDI In block's as the current rig names it), a
+// MIDI Out block takes only a listed output or "OSC", and the operations by device and
+// by caption find their blocks ignoring letter case.
+
+#include "EngineTestEnvironment.h"
+#include "engine/RackSpace.h"
+#include "midi/MIDIMessageReceiver.h"
+#include "midi/MIDIMessageSender.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+struct MidiBlockDevices : public ::testing::Test
+{
+    MidiBlockDevices()
+    {
+        auto& s = EngineServices::getInstance();
+        s.getRigAliasForMidiDevice = [this] (const juce::String& device)
+        {
+            auto found = aliases.find (device);
+            return found != aliases.end() ? found->second : juce::String();
+        };
+        s.isMidiOutputAvailable = [this] (const juce::String& device) { return outputs.contains (device); };
+    }
+
+    ~MidiBlockDevices() override
+    {
+        auto& s = EngineServices::getInstance();
+        s.getRigAliasForMidiDevice = nullptr;
+        s.isMidiOutputAvailable = nullptr;
+    }
+
+    juce::uint32 add (const juce::String& kind, const juce::String& device, const juce::String& caption = {})
+    {
+        auto d = kvtest::internalDescription (kind);
+        d.name = kind + " (" + device + ")";
+        d.descriptiveName = device;
+        const auto id = (juce::uint32) r.addPlugin (d);
+        if (caption.isNotEmpty())
+            r.setNodeName (node (id), caption);
+        return id;
+    }
+
+    RackSpace::Node* node (juce::uint32 id)   { return r.graph->getNodeForId (RackSpace::NodeID (id)); }
+    juce::String caption (juce::uint32 id)    { return r.getNodeName (node (id)); }
+    juce::String device (juce::uint32 id)
+    {
+        return dynamic_cast<MidiDeviceBlock*> (node (id)->getProcessor())->getMidiDeviceName();
+    }
+
+    kvtest::EngineTestEnvironment env;
+    std::map<juce::String, juce::String> aliases { { "USB Keys", "Keys" }, { "USB Pads", "Pads" } };
+    juce::StringArray outputs { "Synth", "Lights" };
+    RackSpace r { "Devices" };
+};
+} // namespace
+
+TEST_F (MidiBlockDevices, CaptionsKeepTheUsersWordsAndShowTheNewDevice)
+{
+    struct Case
+    {
+        const char* kind;
+        const char* from;
+        const char* caption;
+        const char* to;
+        const char* device;      // the device afterwards
+        const char* captionAfter;
+    };
+
+    const Case cases[] = {
+        // A MIDI In block shows the rig's alias of its device, before and after.
+        { "MIDI In", "USB Keys", "Lead Keys", "USB Pads", "USB Pads", "Lead Pads" },
+        { "MIDI In", "USB Keys", "MIDI In (Keys)", "USB Pads", "USB Pads", "MIDI In (Pads)" },
+        { "MIDI In", "USB Keys", "Lead", "USB Pads", "USB Pads", "Lead" },            // the device is not in the caption
+        { "MIDI In", "Other", "Other Lead", "USB Keys", "USB Keys", "Keys Lead" },      // no alias: the device's own name
+        { "MIDI In", "USB Keys", "Keys and Keys", "Plain", "Plain", "Plain and Plain" },
+        // A MIDI Out block: device names as they are.
+        { "MIDI Out", "Synth", "MIDI Out (Synth)", "Lights", "Lights", "MIDI Out (Lights)" },
+        { "MIDI Out", "Synth", "Bass Synth", "Lights", "Lights", "Bass Lights" },
+        { "MIDI Out", "Synth", "Bass Synth", "OSC", "OSC", "Bass OSC" },
+        // Not listed: neither the device nor the caption changes.
+        { "MIDI Out", "Synth", "Bass Synth", "Unplugged", "Synth", "Bass Synth" },
+        { "MIDI Out", "Synth", "MIDI Out (Synth)", "Unplugged", "Synth", "MIDI Out (Synth)" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto id = add (c.kind, c.from, c.caption);
+        r.setMidiBlockDevice (id, c.to);
+        EXPECT_EQ (device (id), c.device) << c.kind << " " << c.caption << " -> " << c.to;
+        EXPECT_EQ (caption (id), c.captionAfter) << c.kind << " " << c.caption << " -> " << c.to;
+        r.removePlugin (id, true);
+    }
+}
+
+TEST_F (MidiBlockDevices, AMidiOutBlockSwitchedToOscIsSavedAsAnOscBlock)
+{
+    const auto id = add ("MIDI Out", "Synth", "MIDI Out (Synth)");
+    r.setMidiBlockDevice (id, "OSC");
+    EXPECT_EQ (caption (id), "MIDI Out (OSC)");
+
+    auto* block = dynamic_cast<MIDIMessageSender*> (node (id)->getProcessor());
+    ASSERT_NE (block, nullptr);
+    EXPECT_TRUE (block->isOSCBlock());
+
+    juce::PluginDescription d;
+    block->fillInPluginDescription (d);
+    EXPECT_EQ (d.descriptiveName, "OSC") << "the saved block opens again as an OSC block";
+
+    // And back to a device.
+    r.setMidiBlockDevice (id, "Lights");
+    EXPECT_FALSE (block->isOSCBlock());
+    EXPECT_EQ (caption (id), "MIDI Out (Lights)");
+}
+
+TEST_F (MidiBlockDevices, ReplacingByDeviceAndByCaptionIgnoresLetterCase)
+{
+    const auto in1 = add ("MIDI In", "USB Keys", "Upper");
+    const auto in2 = add ("MIDI In", "usb keys", "Lower");
+    const auto in3 = add ("MIDI In", "USB Pads", "Drums");
+    const auto out1 = add ("MIDI Out", "Synth", "Upper Synth");
+    const auto out2 = add ("MIDI Out", "SYNTH", "Bass");
+
+    r.replaceMidiDevice ("usb KEYS", "USB Pads");
+    EXPECT_EQ (device (in1), "USB Pads");
+    EXPECT_EQ (device (in2), "USB Pads");
+    EXPECT_EQ (device (in3), "USB Pads");
+
+    r.replaceMidiDevice ("synth", "Lights");
+    EXPECT_EQ (device (out1), "Lights");
+    EXPECT_EQ (device (out2), "Lights");
+    EXPECT_EQ (caption (out1), "Upper Lights");
+
+    // By caption: a prefix, letter case ignored, of the block kind asked for only.
+    r.setMidiInDeviceForBlocksNamed ("up", "Other");
+    EXPECT_EQ (device (in1), "Other");
+    EXPECT_EQ (device (in2), "USB Pads");
+    EXPECT_EQ (device (out1), "Lights") << "a MIDI Out block is not a MIDI In block";
+
+    r.setMidiOutDeviceForBlocksNamed ("BASS", "Synth");
+    EXPECT_EQ (device (out2), "Synth");
+    EXPECT_EQ (device (out1), "Lights");
+}
+
+TEST_F (MidiBlockDevices, ARigChangeRenamesOnlyDefaultCaptions)
+{
+    aliases.clear();
+    const auto plain = add ("MIDI In", "USB Keys");
+    const auto named = add ("MIDI In", "USB Keys", "My Keys");
+    ASSERT_EQ (caption (plain), "MIDI In (USB Keys)");
+
+    aliases["USB Keys"] = "Upper";
+    r.refreshMidiInBlockNames();
+    EXPECT_EQ (caption (plain), "MIDI In (Upper)");
+    EXPECT_EQ (caption (named), "My Keys");
+    EXPECT_EQ (device (plain), "USB Keys");
+}
