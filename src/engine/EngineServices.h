@@ -111,6 +111,13 @@ public:
         every name counts as available. */
     std::function<bool (const juce::String& deviceName)> isMidiOutputAvailable;
 
+    /** Sends a block's parameter change to the OSC remote client ("/" + handle +
+        "/SetParam", index, value); false when it was not queued. Called on the thread
+        that reports the change (mostly the audio thread): the function must neither
+        allocate nor lock. Set by the OSC layer at start-up; null: nothing is echoed. */
+    using ParameterFeedbackSender = bool (*) (const char* handle, int parameterIndex, float value) noexcept;
+    std::atomic<ParameterFeedbackSender> sendParameterFeedback { nullptr };
+
     /** Audio channels beyond the device's own (virtual channels). */
     int virtualInputChannels = 0;
     int virtualOutputChannels = 0;

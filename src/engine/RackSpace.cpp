@@ -11,6 +11,7 @@
 #include "engine/BlockWindows.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineServices.h"
+#include "engine/OSCPluginParameterListener.h"
 #include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -249,6 +250,7 @@ RackSpace::~RackSpace()
         }
 
         scriptParameterListeners.clear();
+        oscParameterListeners.clear();
         removeAllChangeListeners();
 
         // A rackspace deleted while active must leave nothing pointing at it.
@@ -1548,6 +1550,15 @@ bool RackSpace::isNodeKVScriptEnabled (juce::uint32 nodeId) const
 
 void RackSpace::registerBlockOSCHandle (const Node* node, const juce::String& handle, const juce::String& oldHandle)
 {
+    // Every change of a block with an OSC handle is echoed under that handle.
+    if (node != nullptr && node->getProcessor() != nullptr)
+    {
+        auto* processor = node->getProcessor();
+        oscParameterListeners.erase (processor);
+        if (handle.trim().isNotEmpty())
+            oscParameterListeners[processor] = std::make_unique<OSCPluginParameterListener> (*processor, handle);
+    }
+
     if (oscManager == nullptr)
         return;
 
@@ -1557,8 +1568,11 @@ void RackSpace::registerBlockOSCHandle (const Node* node, const juce::String& ha
     registerPluginOSCHandle (node, handle);
 }
 
-void RackSpace::unregisterBlockOSCHandle (const Node*, juce::String handle)
+void RackSpace::unregisterBlockOSCHandle (const Node* node, juce::String handle)
 {
+    if (node != nullptr)
+        oscParameterListeners.erase (node->getProcessor());
+
     if (oscManager != nullptr)
         oscManager->removeWidgetHandle (handle);
 }

@@ -22,6 +22,7 @@ class RackSpaceOSCCommands;
 class RackSpaceParameterListeners;
 class RackSpacePreset;
 class ScriptPluginParameterListener;
+class OSCPluginParameterListener;
 class VantorButton;
 
 /**
@@ -322,6 +323,7 @@ public:
     std::unique_ptr<KorvaneNotificationSystem> notifications;
     CachedObjectManager cachedObjects;
     std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;
+    std::map<juce::AudioProcessor*, std::unique_ptr<OSCPluginParameterListener>> oscParameterListeners;   ///< the "/SetParam" echoes
 
     /** The script's "$variation" and "$tempochanged" callbacks (-1: none). */
     CallbackSlot variationChangedCallback, tempoChangedCallback;

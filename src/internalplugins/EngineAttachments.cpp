@@ -1,8 +1,11 @@
 #include "internalplugins/EngineAttachments.h"
 
+#include "engine/EngineServices.h"
+
 #include "internalplugins/InternalPluginKinds.h"
 #include "midi/MidiBlockKinds.h"
 #include "midicontrol/PluginParamListenerManager.h"
+#include "osc/OSCServer.h"
 #include "osc/RackSpaceOSCManager.h"
 #include "widgets/IOAudioProcessorEditor.h"
 #include "widgets/RackView.h"
@@ -17,5 +20,10 @@ void attachSubsystemsToEngine()
     RackView::attachToEngine();
     IOAudioProcessorEditor::attachToEngine();
     RackSpaceOSCManager::attachToEngine();
+    EngineServices::getInstance().sendParameterFeedback = [] (const char* handle, int index, float value) noexcept
+    {
+        auto* server = OSCServer::getInstanceIfExists();
+        return server != nullptr && server->pushParameterFeedback (handle, index, value);
+    };
     PluginParamListenerManager::attachToEngine();
 }

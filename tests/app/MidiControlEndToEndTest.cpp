@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace
 {
 constexpr const char* showTitle = "Controller Show";
@@ -231,4 +233,7 @@ TEST_F (MidiControlEndToEnd, BankSelectProgramChangeAndAnAssignedGlobalActionSwi
     EXPECT_EQ (kvtest::windowTool ({ "close", showTitle, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
     EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
+
+    if (HasFailure())
+        std::cerr << "log of the program:\n" << kvtest::logOfProcess (log, app) << "\n";
 }

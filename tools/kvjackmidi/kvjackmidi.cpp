@@ -7,7 +7,8 @@
 // output port to its own input and prints every message that arrives, one line each
 // as lower-case hex bytes ("903c64"), from the start until --listen milliseconds after
 // the last message was sent (default 500). Exit code 0 when done, 1 when a port never
-// appeared or could not be connected, 2 on a usage error.
+// appeared or could not be connected (or the process callback never took the
+// messages), 2 on a usage error.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -207,6 +208,20 @@ int main (int argc, char** argv)
                 jack_ringbuffer_write (c.toSend, reinterpret_cast<const char*> (m.data()), m.size());
                 printReceived (c);
                 std::this_thread::sleep_for (std::chrono::milliseconds (gapMs));
+            }
+
+            // On a loaded machine the process callback may not have run since the last
+            // message was queued: wait until it has taken everything, and for the period
+            // that sends it to end, before the client goes.
+            const auto drainedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+            while (jack_ringbuffer_read_space (c.toSend) > 0 && std::chrono::steady_clock::now() < drainedBy)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+            if (jack_ringbuffer_read_space (c.toSend) > 0)
+            {
+                std::fprintf (stderr, "kvjackmidi: the messages were not all sent\n");
+                result = 1;
             }
         }
     }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/**
+    Echoes every parameter change of a block that has an OSC handle to the remote
+    client, as "/" + handle + "/SetParam" with the index (int32) and the value
+    (float32).
+
+    Plug-ins report on the thread that changes the parameter, mostly the audio thread,
+    so the report only hands the handle, index and value to the OSC sender through
+    EngineServices::sendParameterFeedback (which queues a fixed record without
+    allocating or locking); nothing is sent while OSC is off or suspended, or when no
+    sender is attached. The handle is kept as a fixed character array for that reason.
+
+    Threads: made and deleted on the message thread (the rackspace owns it; it listens
+    to the processor from construction to destruction); parameter reports on any.
+*/
+class OSCPluginParameterListener : public juce::AudioProcessorListener
+{
+public:
+    /** Starts listening to the processor, which must outlive the listener. A handle
+        longer than maxHandleLength is not echoed. */
+    OSCPluginParameterListener (juce::AudioProcessor& processor, const juce::String& handle);
+    ~OSCPluginParameterListener() override;
+
+    juce::AudioProcessor& getProcessor() const noexcept   { return processor; }
+    juce::String getHandle() const                        { return juce::String::fromUTF8 (handle); }
+
+    static constexpr int maxHandleLength = 100;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+private:
+    juce::AudioProcessor& processor;
+    char handle[maxHandleLength + 1] = {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCPluginParameterListener)
+};
