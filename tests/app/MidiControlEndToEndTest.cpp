@@ -82,21 +82,6 @@ bool writeShow (const juce::File& file, juce::String& problem)
     return builder.save (file, problem);
 }
 
-/** The active rackspace and its active variation as the file stores them. */
-juce::String activeOf (const juce::File& gig)
-{
-    auto xml = juce::parseXML (gig);
-    if (xml == nullptr)
-        return "unreadable";
-
-    const int rack = xml->getIntAttribute ("activeRackSpace", -1);
-    int index = 0;
-    for (auto* r : xml->getChildWithTagNameIterator ("RACKSPACE"))
-        if (index++ == rack)
-            return juce::String (rack) + "/" + r->getStringAttribute ("activePreset");
-
-    return juce::String (rack) + "/?";
-}
 
 struct MidiControlEndToEnd : public ::testing::Test
 {
@@ -148,7 +133,7 @@ struct MidiControlEndToEnd : public ::testing::Test
                 juce::Thread::sleep (25);
         }
         EXPECT_NE (gig.getLastModificationTime(), before) << "Ctrl+S did not save the gig";
-        return activeOf (gig);
+        return kvtest::savedActiveRackspaceAndVariation (gig);
     }
 
     /** Sends the messages (hex) into the program's first JACK MIDI input. */
@@ -196,7 +181,7 @@ TEST_F (MidiControlEndToEnd, BankSelectProgramChangeAndAnAssignedGlobalActionSwi
     const auto gig = folder.get().getChildFile (juce::String (showTitle) + ".gig");
     juce::String problem;
     ASSERT_TRUE (writeShow (gig, problem)) << problem;
-    ASSERT_EQ (activeOf (gig), "0/0");
+    ASSERT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "0/0");
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
     const auto log = home.getLogFolder().getChildFile ("Korvane.log");

@@ -47,21 +47,6 @@ bool writeShow (const juce::File& file, juce::String& problem)
     return builder.save (file, problem);
 }
 
-/** The active rackspace and its active variation as the file stores them. */
-juce::String activeOf (const juce::File& gig)
-{
-    auto xml = juce::parseXML (gig);
-    if (xml == nullptr)
-        return "unreadable";
-
-    const int rack = xml->getIntAttribute ("activeRackSpace", -1);
-    int index = 0;
-    for (auto* r : xml->getChildWithTagNameIterator ("RACKSPACE"))
-        if (index++ == rack)
-            return juce::String (rack) + "/" + r->getStringAttribute ("activePreset");
-
-    return juce::String (rack) + "/?";
-}
 } // namespace
 
 struct MidiControlProcess : public ::testing::Test
@@ -86,7 +71,7 @@ TEST_F (MidiControlProcess, KeyboardMacrosTypedIntoTheMainWindowSwitchRackspaceA
     const auto gig = folder.get().getChildFile ("Macro Show.gig");
     juce::String problem;
     ASSERT_TRUE (writeShow (gig, problem)) << problem;
-    ASSERT_EQ (activeOf (gig), "0/0");
+    ASSERT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "0/0");
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
     const auto started = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), "Macro Show");
@@ -111,7 +96,7 @@ TEST_F (MidiControlProcess, KeyboardMacrosTypedIntoTheMainWindowSwitchRackspaceA
         while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < waitUntil)
             juce::Thread::sleep (25);
 
-        saved = activeOf (gig);
+        saved = kvtest::savedActiveRackspaceAndVariation (gig);
         if (saved == "1/2")
             break;
     }

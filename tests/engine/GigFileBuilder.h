@@ -69,4 +69,21 @@ private:
     JUCE_DECLARE_NON_COPYABLE (GigFileBuilder)
 };
 
+/** The active rackspace and its active variation as a saved gig file stores them
+    ("1/2"), "unreadable" for a file that is no gig. */
+inline juce::String savedActiveRackspaceAndVariation (const juce::File& gig)
+{
+    auto xml = juce::parseXML (gig);
+    if (xml == nullptr)
+        return "unreadable";
+
+    const int rack = xml->getIntAttribute ("activeRackSpace", -1);
+    int index = 0;
+    for (auto* r : xml->getChildWithTagNameIterator ("RACKSPACE"))
+        if (index++ == rack)
+            return juce::String (rack) + "/" + r->getStringAttribute ("activePreset");
+
+    return juce::String (rack) + "/?";
+}
+
 } // namespace kvtest
