@@ -79,7 +79,7 @@ TEST (OptionsExportImport, ExportAndImportRoundTripWithTheSameBytesAndTheRunning
     juce::XmlElement rigs ("RIG_SETUP");
     rigs.createNewChildElement ("RIG")->setAttribute ("name", "Stage");
     instance.options().setValue (OptionKeys::rig_setup, &rigs);
-    auto targets = juce::parseXML ("<OSC_TARGET_DEFINITION_LIST><TARGET name=\"Lights\" address=\"10.0.0.2\" port=\"9000\"/></OSC_TARGET_DEFINITION_LIST>");
+    auto targets = juce::parseXML ("<OSC_TARGET_DEFINITION_LIST><OSC_TARGET_DEFINITION index=\"0\" target=\"Lights\" address=\"10.0.0.2\" port=\"9000\"/></OSC_TARGET_DEFINITION_LIST>");
     instance.options().setValue (OptionKeys::OSC_TARGET_DEFINITION_LIST, targets.get());
 
     // The export holds the pending changes: it saves first.
