@@ -1,4 +1,5 @@
 #include "app/ApplicationMainWindowHost.h"
+#include "options/OptionsDialog.h"
 #include "osc/OSCServer.h"
 #include "engine/NewGigAndLoadErrors.h"
 #include "ui/Hints.h"
@@ -309,6 +310,12 @@ int ApplicationMainWindowHost::getNumRecordedChannels() const
     auto& services = EngineServices::getInstance();
     return countSelected (store->getRecordChannels (false), services.getNumActiveInputChannels())
          + countSelected (store->getRecordChannels (true), services.getNumActiveOutputChannels());
+}
+
+void ApplicationMainWindowHost::showOptionsDialog()
+{
+    // Shift-click on the metronome: the General page, where the metronome is set up.
+    ::showOptionsDialog (juce::TopLevelWindow::getActiveTopLevelWindow(), 0);
 }
 
 int ApplicationMainWindowHost::runRecordingOptions (int& hour, int& minute)

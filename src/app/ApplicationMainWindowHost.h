@@ -55,6 +55,7 @@ public:
     void stopRecording() override;
     int getNumRecordedChannels() const override;
     int runRecordingOptions (int& hour, int& minute) override;
+    void showOptionsDialog() override;
 
     bool noVstPluginsKnown() const override;
     void chooseStartupOptions (StartupChoices& choices) override;

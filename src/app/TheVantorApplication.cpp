@@ -18,6 +18,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowCommandTargets.h"
+#include "options/OptionsDialog.h"
 #include "ui/KVTemplateCategory.h"
 
 #include <iostream>
@@ -248,6 +249,19 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     // Options > Export/Import All Options.
     MainWindowCommandTargets::set (MainWindowCommands::exportAllOptions, [] { exportOptions(); });
     MainWindowCommandTargets::set (MainWindowCommands::importAllOptions, [] { importOptions (getAppProperties()); });
+
+    // Options > one command per page of the options window.
+    const std::pair<int, int> optionPages[]
+    {
+        { MainWindowCommands::generalOptions, 0 },    { MainWindowCommands::displayOptions, 1 },
+        { MainWindowCommands::audioSetup, 2 },        { MainWindowCommands::globalMidiOptions, 3 },
+        { MainWindowCommands::setlistOptions, 4 },    { MainWindowCommands::recordingOptions, 5 },
+        { MainWindowCommands::midiPortsOptions, 6 },  { MainWindowCommands::oscSetup, 7 },
+        { MainWindowCommands::scriptingOptions, 8 },  { MainWindowCommands::extensionsOptions, 9 },
+        { MainWindowCommands::locationsOptions, 10 }, { MainWindowCommands::tapTempoOptions, 11 },
+    };
+    for (auto [command, page] : optionPages)
+        MainWindowCommandTargets::set (command, [this, page = page] { showOptionsDialog (mainWindow.get(), page); });
 
     mainWindow->setPendingStartupGigFile (options.startupGigFile);
 

@@ -6,6 +6,8 @@
 #include "base/DialogService.h"
 #include "ui/MultiFieldQueryDialog.h"
 #include "ui/UIToolkitServices.h"
+#include "app/GlobalOperations.h"
+#include "options/OptionsDialogServices.h"
 
 void connectUIToolkit()
 {
@@ -24,6 +26,8 @@ void connectUIToolkit()
         auto* globals = Globals::getInstanceIfExists();
         return globals != nullptr ? globals->getOSCTargets().getTargetNames() : juce::StringArray();
     };
+
+    OptionsDialogServices::get().isGlobalRackspaceSelected = [] { return isGlobalRackspaceSelected(); };
 }
 
 void disconnectUIToolkit()
@@ -36,4 +40,5 @@ void disconnectUIToolkit()
     services.oscTargetExists = nullptr;
     services.getOscTargetNames = nullptr;
     services.showSlideInMessage = nullptr;
+    OptionsDialogServices::get().isGlobalRackspaceSelected = nullptr;
 }

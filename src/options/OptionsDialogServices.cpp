@@ -1,0 +1,7 @@
+#include "options/OptionsDialogServices.h"
+
+OptionsDialogServices& OptionsDialogServices::get()
+{
+    static OptionsDialogServices services;
+    return services;
+}
