@@ -1,5 +1,6 @@
 #include "script/system/SystemFunctionFamilies.h"
 #include "script/system/CurveComponentManager.h"
+#include "script/vm/ScriptRuntimeLog.h"
 #include "script/vm/ThresholdDetector.h"
 #include <cmath>
 #include <cstdlib>
@@ -54,13 +55,7 @@ namespace
         if (! (x >= 0.0 && x <= 1.0))
             throw std::out_of_range ("Curve index must be between 0.0 and 1.0");
 
-        double v = 100.0 * x;
-        const double index = std::round ((v - curve.getMinimum()) * curve.getIndexFactor());
-
-        if (index >= 0.0 && index <= (double) (KVVisualScaleEditor::numPoints - 1))
-            v = curve.getPoint ((int) index);
-
-        return v / 100.0;
+        return curve.lookUpOutput (100.0 * x) / 100.0;
     }
 }
 
@@ -193,14 +188,22 @@ void SystemFunctionFamilies::addMathFunctions (Table& t)
     {
         const auto fileName = e.popString();
         auto* curve = e.popObject<CurveComponentManager>();
-        e.pushInt (curve->editor.loadFromFile (fileName) ? 1 : 0);
+        juce::String problem;
+        const bool loaded = curve->editor.loadFromFile (fileName, &problem);
+
+        // A damaged or repaired curve file is worth a line in the log; a wrong name or
+        // a missing file is what the result already says.
+        if (problem.contains ("The curve"))
+            ScriptRuntimeLog::postScriptLogLine ("CC_LoadFromFile: " + problem, false);
+
+        e.pushInt (loaded ? 1 : 0);
     };
 
     t[{ G::math, "CC_SaveToFile" }] = [] (RuntimeEngine& e)
     {
         const auto fileName = e.popString();
         auto* curve = e.popObject<CurveComponentManager>();
-        e.pushInt (curve->editor.saveToFile (fileName) ? 1 : 0);
+        e.pushInt (curve->editor.saveToFile (fileName).wasOk() ? 1 : 0);
     };
 
     t[{ G::math, "CC_Scale" }] = [] (RuntimeEngine& e)

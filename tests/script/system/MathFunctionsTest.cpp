@@ -118,3 +118,27 @@ TEST (MathFunctions, CurveComponentsAndTheirFiles)
 
     folder.deleteRecursively();
 }
+
+TEST (MathFunctions, CurveComponentsReadTheStoredCurveAndNameDamage)
+{
+    const auto data = juce::File (KV_SOURCE_DIR).getChildFile ("tests/widgets/data");
+    const auto load = [&] (const char* name)
+    {
+        return juce::String ("BoolToString(CC_LoadFromFile(c, \"") + data.getChildFile (name).getFullPathName() + "\"))";
+    };
+
+    expectPrinted ({
+        { load ("square-20-80.kvscale"), "true" },
+        { "DoubleToString(CC_Scale(c, 0.5), 3)", "0.350" },
+        { "DoubleToString(CC_Scale(c, 0.0), 3)", "0.200" },
+        { load ("earlier-form.kvscale"), "true" },
+        { "DoubleToString(CC_Scale(c, 0.25), 3)", "0.750" },
+    }, "var c : CurveComponent\n");
+
+    auto run = runInScriptlet ("Print(BoolToString(CC_LoadFromFile(c, \"" + data.getChildFile ("short-block.kvscale").getFullPathName()
+                                   + "\")))\nPrint(DoubleToString(CC_Scale(c, 0.3), 3))",
+                               "var c : CurveComponent\n");
+    EXPECT_TRUE (run.lines.contains ("false")) << run.text();
+    EXPECT_TRUE (run.lines.contains ("0.300")) << "the curve stays as it was: " << run.text();
+    EXPECT_TRUE (run.text().contains ("point block is damaged")) << run.text();
+}
