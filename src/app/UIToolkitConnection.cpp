@@ -8,6 +8,7 @@
 #include "ui/UIToolkitServices.h"
 #include "app/GlobalOperations.h"
 #include "options/OptionsDialogServices.h"
+#include "osc/OSCTargetListComponent.h"
 
 void connectUIToolkit()
 {
@@ -28,6 +29,11 @@ void connectUIToolkit()
     };
 
     OptionsDialogServices::get().isGlobalRackspaceSelected = [] { return isGlobalRackspaceSelected(); };
+    OptionsDialogServices::get().manageOSCTargets = []
+    {
+        if (auto* globals = Globals::getInstanceIfExists())
+            showOSCTargetListDialog (globals->getOSCTargets());
+    };
 }
 
 void disconnectUIToolkit()
@@ -41,4 +47,5 @@ void disconnectUIToolkit()
     services.getOscTargetNames = nullptr;
     services.showSlideInMessage = nullptr;
     OptionsDialogServices::get().isGlobalRackspaceSelected = nullptr;
+    OptionsDialogServices::get().manageOSCTargets = nullptr;
 }

@@ -192,7 +192,10 @@ OptionsDialog::OptionsDialog()
     addPage ("Gig Recording", new OptionsPlaceholderPage ("Gig Recording"));
     addPage ("Audio", new OptionsPlaceholderPage ("Audio"));
     addPage ("MIDI Ports", new OptionsPlaceholderPage ("MIDI Ports"));
-    addPage ("OSC", new OptionsPlaceholderPage ("OSC"));
+    auto* oscPage = new OptionsPlaceholderPage ("OSC");
+    if (auto& manage = OptionsDialogServices::get().manageOSCTargets)
+        oscPage->addButton (TRANS ("Manage OSC Targets..."), TRANS ("Edit the list of OSC targets"), [manage] { manage(); });
+    addPage ("OSC", oscPage);
     addPage ("Scripting", new OptionsScripting());
     addPage ("Extensions", new OptionsPlaceholderPage ("Extensions"));
     addPage ("Locations", new OptionsLocations());

@@ -14,6 +14,10 @@ struct OptionsDialogServices
     /** True while the main window shows the global rackspace. Empty: false. */
     std::function<bool()> isGlobalRackspaceSelected;
 
+    /** Runs the "OSC Target List" dialog over the application's OSC targets. Empty: the
+        OSC page offers no target editing. */
+    std::function<void()> manageOSCTargets;
+
     /** The services of the process. */
     static OptionsDialogServices& get();
 };

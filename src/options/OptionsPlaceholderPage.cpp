@@ -27,4 +27,16 @@ void OptionsPlaceholderPage::resized()
 {
     heading.setBounds (16, 12, 400, 24);
     note.setBounds (16, 52, getWidth() - 32, 24);
+
+    if (button != nullptr)
+        button->setBounds (16, 92, 200, 24);
+}
+
+void OptionsPlaceholderPage::addButton (const juce::String& text, const juce::String& tooltip, std::function<void()> action)
+{
+    button = std::make_unique<juce::TextButton> (text);
+    button->setTooltip (tooltip);
+    button->onClick = std::move (action);
+    addAndMakeVisible (*button);
+    resized();
 }

@@ -17,8 +17,12 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Adds a button under the note that runs the action (one per page). */
+    void addButton (const juce::String& text, const juce::String& tooltip, std::function<void()> action);
+
 private:
     juce::Label heading, note;
+    std::unique_ptr<juce::TextButton> button;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptionsPlaceholderPage)
 };

@@ -359,3 +359,33 @@ TEST (OptionsDialog, ScreenshotsOfEveryPage)
     kvtest::saveScreenshot (d, "options-scripting-hippy");
     getAppProperties().setHippyMode (false);
 }
+
+TEST (OptionsDialog, TheOSCPageOffersTheTargetListWhenTheApplicationDoes)
+{
+    FreshOptions fresh;
+    uitest::SystemLook look;
+
+    {
+        OptionsDialog d;
+        d.showPage (7);
+        EXPECT_EQ (uitest::findButton (d, "Manage OSC Targets..."), nullptr) << "nothing to edit without the application";
+    }
+
+    int runs = 0;
+    OptionsDialogServices::get().manageOSCTargets = [&runs] { ++runs; };
+    {
+        OptionsDialog d;
+        d.setSize (680, OptionsDialog::openHeight);
+        d.showPage (7);
+        pump (5);
+        auto* button = uitest::findButton (d, "Manage OSC Targets...");
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (button->getTooltip(), "Edit the list of OSC targets");
+        EXPECT_TRUE (button->isVisible() && button->getParentComponent()->isVisible());
+        kvtest::saveScreenshot (d, "options-07-OSC-manage-targets");
+        button->triggerClick();
+        pump (20);
+        EXPECT_EQ (runs, 1);
+    }
+    OptionsDialogServices::get().manageOSCTargets = nullptr;
+}

@@ -8,6 +8,11 @@
 #include "base/OptionKeys.h"
 #include "engine/EngineServices.h"
 #include "osc/OSCServer.h"
+#include "ui/MultiFieldQueryDialog.h"
+
+#include "MessagePump.h"
+#include "Screenshot.h"
+#include "../ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -317,4 +322,28 @@ TEST_F (OSCServerOnLoopback, ATakenPortIsReportedAndSwitchesOSCOff)
     EXPECT_FALSE (server()->isEnabled());
     EXPECT_FALSE (options.getBoolValue (OptionKeys::OSCEnabled, true));
     EXPECT_TRUE (server()->checkListening()) << "off: nothing more to report";
+}
+
+TEST_F (OSCServerOnLoopback, TheListeningFailureBoxOnScreen)
+{
+    kvtest::OSCTestPeer holder;
+    options.setValue (OptionKeys::OSCRackspaceListeningPort, holder.getPort());
+    server()->applySettings();
+
+    uitest::SystemLook look;
+    MultiFieldQueryDialog::installAsDialogPresenter();
+    bool shown = false;
+    uitest::whenModalShows ([&] (juce::Component& modal)
+    {
+        kvtest::pump (50);
+        kvtest::saveScreenshot (modal, "osc-listening-failure");
+        uitest::findButton (modal, "OK")->triggerClick();
+        shown = true;
+        return true;
+    });
+
+    EXPECT_FALSE (server()->checkListening());
+    EXPECT_TRUE (shown);
+    EXPECT_FALSE (server()->isEnabled());
+    DialogService::setPresenter (nullptr);
 }
