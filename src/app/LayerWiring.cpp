@@ -3,7 +3,12 @@
 #include "app/KVSplashScreen.h"
 #include "base/ApplicationFrame.h"
 #include "base/DialogService.h"
+#include "app/GlobalOperations.h"
+#include "app/Globals.h"
+#include "base/AppProperties.h"
 #include "internalplugins/EngineAttachments.h"
+#include "mainwindow/MainPanel.h"
+#include "pluginwindows/WiringHost.h"
 #include "ui/DontShowAgain.h"
 
 void wireLayers()
@@ -16,4 +21,29 @@ void wireLayers()
 
     // The engine's neighbours.
     attachSubsystemsToEngine();
+
+    // What the wiring view offers and where it reports.
+    auto& wiring = WiringHost::get();
+    wiring.knownPlugins = [] { return getKnownPluginList(); };
+    wiring.internalBlocks = []
+    {
+        juce::Array<juce::PluginDescription> result;
+
+        if (auto* types = getInternalPluginTypes())
+            for (auto* type : *types)
+                result.add (*type);
+
+        return result;
+    };
+    wiring.isGlobalRackspaceSelected = [] { return isGlobalRackspaceSelected(); };
+    wiring.addLogMessage = [] (const juce::String& text)
+    {
+        if (auto* panel = getMainPanel())
+            panel->addLogMessage (text, true);
+    };
+    wiring.autoOpenEditors = []
+    {
+        auto* options = AppProperties::getInstanceIfCreated();
+        return options != nullptr && options->getAutoOpenPluginUI();
+    };
 }

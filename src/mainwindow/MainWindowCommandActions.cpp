@@ -145,6 +145,35 @@ bool MainWindow::runCommand (int commandID)
     return true;
 }
 
+namespace
+{
+// The wiring view's commands, while the wiring view is the page shown; otherwise the
+// command goes on to the other targets (false).
+bool runWiringCommand (MainPanel* panel, int commandID)
+{
+    if (panel == nullptr || panel->getRightPaneTabIndex() != 1 || panel->isSetlistModeOn())
+        return false;
+
+    auto& view = panel->getWiringView();
+    auto* canvas = view.getGraphPanel();
+
+    switch (commandID)
+    {
+        case MainWindowCommands::zoomIn:          view.zoomIn(); break;
+        case MainWindowCommands::zoomOut:         view.zoomOut(); break;
+        case MainWindowCommands::zoomToFit:       view.zoomToSeeAll(); break;
+        case MainWindowCommands::fitBlocksToView: view.fitBlocksToView(); break;
+        case MainWindowCommands::copy:            canvas->copySelectionToClipboard (false); break;
+        case MainWindowCommands::paste:           view.pasteClipboardIntoWiringView(); break;
+        case MainWindowCommands::duplicate:       canvas->duplicateSelection(); break;
+        case MainWindowCommands::selectAll:       view.selectAllBlocks(); break;
+        default:                                  return false;
+    }
+
+    return true;
+}
+} // namespace
+
 bool MainWindow::runBuiltInCommand (int commandID)
 {
     auto* gig = gigManager();
@@ -280,6 +309,16 @@ bool MainWindow::runBuiltInCommand (int commandID)
         case C::undo:
             undoLastAction();
             return true;
+
+        case C::zoomIn:
+        case C::zoomOut:
+        case C::zoomToFit:
+        case C::fitBlocksToView:
+        case C::copy:
+        case C::paste:
+        case C::duplicate:
+        case C::selectAll:
+            return runWiringCommand (mainPanel, commandID);
 
         default:
             return false;

@@ -1,9 +1,1347 @@
 #include "pluginwindows/GraphEditorPanel.h"
 
-GraphEditorPanel::GraphEditorPanel() = default;
-GraphEditorPanel::~GraphEditorPanel() = default;
+#include "base/DialogService.h"
+#include "base/KorvaneNotificationSystem.h"
+#include "base/NotificationNames.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/InternalPlugin.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "pluginwindows/ConnectorComponent.h"
+#include "pluginwindows/PinComponent.h"
+#include "pluginwindows/PluginComponent.h"
+#include "pluginwindows/PluginWindow.h"
+#include "pluginwindows/WiringHost.h"
+#include "pluginwindows/WiringView.h"
+#include "ui/ApplicationUndoManager.h"
+#include "ui/DontShowAgain.h"
+#include "ui/VantorLookAndFeel.h"
 
-void GraphEditorPanel::pasteFromText (const juce::String& text)
+#include <set>
+
+ConnectorComponent* GraphEditorPanel::hoveredConnector = nullptr;
+PinComponent* GraphEditorPanel::highlightedPin = nullptr;
+
+namespace
 {
-    lastPastedText = text;
+    GigManager* gigManager()   { return EngineServices::getInstance().gigManager; }
+
+    bool gigLoading()
+    {
+        auto* gig = gigManager();
+        return gig != nullptr && gig->isLoadInProgress();
+    }
+
+    // The undo state of a removed connection. The rackspace is looked up by its uid when
+    // the step runs, so that a step outliving its rackspace does nothing.
+    struct ConnectionUndoState : public KVUndoSharedState
+    {
+        WiringConnector connection;
+        juce::String rackspaceUid;
+        bool global = false;
+
+        RackSpace* findRackspace() const
+        {
+            auto* gig = gigManager();
+
+            if (gig == nullptr)
+                return nullptr;
+
+            if (global)
+                return gig->getGlobalRackspace();
+
+            return gig->getRackspaceByUid (rackspaceUid);
+        }
+    };
+
+    // Sub-menus of the internal blocks by category, in the menu's order.
+    struct InternalGroup { const char* category; const char* menuName; };
+
+    constexpr InternalGroup internalGroups[] = {
+        { "Gain Control", "Gain Controls" },
+        { "Audio Mixer", "Audio Mixers" },
+        { "Global", "Global Processing" },
+        { "MIDI IN Processor", "MIDI Inputs" },
+        { "MIDI OUT Processor", "MIDI Outputs" },
+        { "MIDI Utility", "MIDI Processing and Monitoring" },
+        { "Media Player", "Media Players" },
+        { "System and Miscellaneous", "Miscellaneous" },
+    };
+
+    constexpr int knownPluginMenuBase = 0x324503f4;
+}
+
+//==============================================================================
+GraphEditorPanel::GraphEditorPanel()
+{
+    setOpaque (false);
+
+    instructions.setName ("lblInstructions");
+    instructions.setText ("Right click or CTRL+P to insert a new plugin.\nHold ALT to zoom/position", juce::dontSendNotification);
+    instructions.setJustificationType (juce::Justification::centred);
+    instructions.setAlpha (0.5f);
+    instructions.setInterceptsMouseClicks (false, false);
+    instructions.setColour (juce::Label::textColourId, juce::Colours::white);
+    instructions.setSize (320, 64);
+    addChildComponent (instructions);
+    addChildComponent (lasso);
+
+    if (auto* lf = VantorLookAndFeel::getDefault())
+        backgroundTile = lf->getBackgroundImage();
+
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
+    {
+        const auto toCurrent = [this]
+        {
+            if (! gigLoading())
+                if (auto* gig = gigManager())
+                    setRackSpace (gig->getCurrentRackspace (false));
+        };
+
+        bus->subscribe (NotificationNames::rackSpaceSwitched, this, toCurrent);
+        bus->subscribe (NotificationNames::hideGlobalRackSpace, this, toCurrent);
+        bus->subscribe (NotificationNames::showGlobalRackSpace, this, [this]
+        {
+            if (! gigLoading())
+                if (auto* gig = gigManager(); gig != nullptr && gig->getGlobalRackspace() != nullptr)
+                    setRackSpace (gig->getGlobalRackspace());
+        });
+        bus->subscribe (NotificationNames::pluginBypassChanged, this, [this] { if (! gigLoading()) repaint(); });
+    }
+
+    setSize (canvasSize, canvasSize);
+    setWantsKeyboardFocus (true);
+}
+
+GraphEditorPanel::~GraphEditorPanel()
+{
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
+        bus->unsubscribeAll (this);
+
+    if (rackSpace != nullptr)
+        rackSpace->removeChangeListener (this);
+
+    removeChildComponent (&instructions);
+    removeChildComponent (&lasso);
+    deleteDraggingConnector();
+    deleteAllChildren();
+    hoveredConnector = nullptr;
+    highlightedPin = nullptr;
+}
+
+//==============================================================================
+void GraphEditorPanel::setRackSpace (RackSpace* r)
+{
+    removeChildComponent (&instructions);
+    removeChildComponent (&lasso);
+    deleteDraggingConnector();
+    deleteAllChildren();
+    hoveredConnector = nullptr;
+    highlightedPin = nullptr;
+    addChildComponent (instructions);
+    addChildComponent (lasso);
+
+    if (rackSpace != nullptr)
+        rackSpace->removeChangeListener (this);
+
+    rackSpace = r;
+
+    if (rackSpace != nullptr)
+    {
+        rackSpace->addChangeListener (this);
+
+        if (auto* view = findParentComponentOfClass<WiringView>())
+            view->restoreViewOf (*rackSpace);
+    }
+
+    updateComponents();
+}
+
+void GraphEditorPanel::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateComponents();
+}
+
+bool GraphEditorPanel::hasWiringView() const
+{
+    return findParentComponentOfClass<WiringView>() != nullptr;
+}
+
+juce::Rectangle<int> GraphEditorPanel::getVisibleArea() const
+{
+    if (auto* view = findParentComponentOfClass<WiringView>())
+        return view->getVisibleCanvasArea();
+
+    return { 0, 0, 1200, 800 };
+}
+
+void GraphEditorPanel::updateComponents()
+{
+    const double H = getHeight();
+    const auto visible = getVisibleArea();
+    const auto visibleCentre = juce::Point<double> (juce::jlimit (0.0, 1.0, visible.getCentreX() / (double) getWidth()),
+                                                    juce::jlimit (0.0, 1.0, visible.getCentreY() / H));
+    const bool haveView = hasWiringView();
+    double cx = -1.0, cy = -1.0;
+    bool startBlocksOnly = true;
+
+    const auto advance = [&] (double x, double y)
+    {
+        cy = y + 83.99999856948853 / H;
+
+        if (cy > (H - 120.0) / H && haveView)
+        {
+            cx = visibleCentre.x;
+            cy = visibleCentre.y;
+        }
+        else
+        {
+            cx = x;
+        }
+    };
+
+    // Existing blocks.
+    for (int i = getNumChildComponents(); --i >= 0;)
+    {
+        auto* block = dynamic_cast<PluginComponent*> (getChildComponent (i));
+
+        if (block == nullptr)
+            continue;
+
+        if (! block->update (false))
+        {
+            delete block;
+            continue;
+        }
+    }
+
+    for (auto* child : getChildren())
+    {
+        if (auto* block = dynamic_cast<PluginComponent*> (child))
+        {
+            if (block->getNodeId() > 3)
+                startBlocksOnly = false;
+
+            if (block->getNodeId() < 3)
+                continue;
+
+            double x = 0, y = 0;
+            getNodePosition (block->getNodeId(), x, y);
+            advance (x, y);
+        }
+    }
+
+    // Connectors whose connection is gone.
+    for (int i = getNumChildComponents(); --i >= 0;)
+    {
+        auto* connector = dynamic_cast<ConnectorComponent*> (getChildComponent (i));
+
+        if (connector == nullptr || connector == draggingConnector)
+            continue;
+
+        const bool exists = rackSpace != nullptr
+            && rackSpace->graph->isConnected ({ { RackSpace::NodeID (connector->sourceNode), connector->sourceChannel },
+                                                { RackSpace::NodeID (connector->destinationNode), connector->destinationChannel } });
+
+        if (exists)
+            connector->update();
+        else
+            delete connector;
+    }
+
+    // New blocks.
+    int created = 0;
+    PluginComponent* lastCreated = nullptr;
+
+    if (rackSpace != nullptr)
+    {
+        for (auto* node : rackSpace->graph->getNodes())
+        {
+            const auto id = node->nodeID.uid;
+
+            if (getComponentForPlugin (id) != nullptr)
+                continue;
+
+            auto* block = new PluginComponent (this, id);
+            addAndMakeVisible (block);
+            ++created;
+            lastCreated = block;
+
+            if (id >= 4)
+                startBlocksOnly = false;
+
+            if (id >= 3)
+            {
+                if (! (rackSpace->isGlobalRackspace() && (block->isFromRackspacesBlock() || block->isToRackspacesBlock())))
+                {
+                    double x = 0, y = 0;
+                    getNodePosition (id, x, y);
+
+                    if (x == 0.0 && y == 0.0 && id > 3)
+                    {
+                        if (cx < 0.0 && haveView)
+                        {
+                            cx = visibleCentre.x;
+                            cy = visibleCentre.y;
+                        }
+
+                        if (cx >= 0.0)
+                            setNodePosition (id, cx, cy);
+                    }
+
+                    getNodePosition (id, x, y);
+                    advance (x, y);
+                }
+            }
+
+            block->update (true);
+        }
+    }
+
+    if (created == 1 && lastCreated != nullptr)
+        lastCreated->setSelected (true);
+
+    // New connectors.
+    if (rackSpace != nullptr)
+    {
+        const auto connections = rackSpace->graph->getConnections();
+
+        for (auto it = connections.rbegin(); it != connections.rend(); ++it)
+        {
+            const WiringConnector c { it->source.nodeID.uid, it->source.channelIndex,
+                                      it->destination.nodeID.uid, it->destination.channelIndex };
+
+            if (getComponentForConnection (c) != nullptr)
+                continue;
+
+            // Connectors lie under the blocks, so that pins take the clicks.
+            auto* connector = new ConnectorComponent (this);
+            addAndMakeVisible (connector);
+            connector->toBack();
+            connector->setConnection (c);
+            connector->resizeToFit();
+        }
+    }
+
+    if (startBlocksOnly && rackSpace != nullptr)
+    {
+        instructions.setCentrePosition (visible.getCentre());
+        instructions.setVisible (true);
+        instructions.toFront (false);
+    }
+    else
+    {
+        instructions.setVisible (false);
+    }
+
+    repaint();
+}
+
+PluginComponent* GraphEditorPanel::getComponentForPlugin (juce::uint32 nodeId) const
+{
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* block = dynamic_cast<PluginComponent*> (getChildComponent (i)))
+            if (block->getNodeId() == nodeId)
+                return block;
+
+    return nullptr;
+}
+
+ConnectorComponent* GraphEditorPanel::getComponentForConnection (const WiringConnector& c) const
+{
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* connector = dynamic_cast<ConnectorComponent*> (getChildComponent (i)))
+            if (connector != draggingConnector && connector->sameAs (c))
+                return connector;
+
+    return nullptr;
+}
+
+juce::Array<PluginComponent*> GraphEditorPanel::getSelectedPluginComponents() const
+{
+    juce::Array<PluginComponent*> result;
+
+    for (auto* child : getChildren())
+        if (auto* block = dynamic_cast<PluginComponent*> (child))
+            if (block->isSelected())
+                result.add (block);
+
+    return result;
+}
+
+void GraphEditorPanel::deselectAllExcept (juce::Component* keep)
+{
+    for (auto* child : getChildren())
+        if (auto* element = dynamic_cast<BaseGraphPanelComponent*> (child))
+            if (element != keep)
+                element->setSelected (false);
+}
+
+void GraphEditorPanel::deselectAudioIOBlocks (bool warn)
+{
+    bool any = false;
+
+    for (auto* block : getSelectedPluginComponents())
+    {
+        if (block->isAudioInputBlock() || block->isAudioOutputBlock())
+        {
+            block->setSelected (false);
+            any = true;
+        }
+    }
+
+    if (any && warn)
+        warnWithDontShowAgain ("CantCopyAudioIOPlugins", "Audio I/O plugins cannot be copied or saved",
+                               "The Audio I/O plugins will be removed from the selection");
+}
+
+void GraphEditorPanel::rememberSelectedBlockPositions()
+{
+    for (auto* block : getSelectedPluginComponents())
+        block->rememberDragOrigin();
+}
+
+bool GraphEditorPanel::isFixedBlock (const PluginComponent& block) const
+{
+    return block.isAudioInputBlock() || block.isAudioOutputBlock()
+        || block.isFromRackspacesBlock() || block.isToRackspacesBlock();
+}
+
+void GraphEditorPanel::removeSelectedBlocks (bool ask)
+{
+    const auto selected = getSelectedPluginComponents();
+
+    if (rackSpace == nullptr || selected.isEmpty())
+        return;
+
+    if (ask && DialogService::show ({ DialogService::Icon::question, "Are you sure?",
+                                      "Are you sure you want to remove the selected block(s)?", { "OK", "Cancel" } }) != 0)
+        return;
+
+    rackSpace->removeChangeListener (this);
+
+    bool notRemovable = false, scriptEnabled = false;
+
+    for (auto* block : selected)
+    {
+        if (isFixedBlock (*block))
+        {
+            notRemovable = true;
+            continue;
+        }
+
+        const auto id = block->getNodeId();
+
+        if (! scriptEnabled)
+            scriptEnabled = rackSpace->isNodeKVScriptEnabled (id);
+
+        rackSpace->removePlugin (id, false);
+        delete block;
+    }
+
+    rackSpace->cachedObjects.rebuild();
+
+    if (scriptEnabled)
+    {
+        KVScriptManager::CompileResult result;
+        rackSpace->compile (result, true);
+    }
+
+    updateComponents();
+    rackSpace->addChangeListener (this);
+
+    if (notRemovable)
+        warnWithDontShowAgain ("CantDeleteSomeBlocks", "Cannot remove some of the selected blocks",
+                               "The Audio I/O blocks and the To/From rackspaces blocks within the global rackspace cannot be removed.");
+}
+
+void GraphEditorPanel::centerSelectedBlocks (bool horizontally)
+{
+    const auto selected = getSelectedPluginComponents();
+
+    if (selected.isEmpty())
+        return;
+
+    double lo = 1.0e9, hi = -1.0e9;
+
+    for (auto* block : selected)
+    {
+        const double c = horizontally ? block->getY() + block->getHeight() / 2.0 : block->getX() + block->getWidth() / 2.0;
+        lo = juce::jmin (lo, c);
+        hi = juce::jmax (hi, c);
+    }
+
+    const double size = horizontally ? getHeight() : getWidth();
+    const double target = juce::jlimit (0.0, 1.0, ((hi - lo) * 0.5 + lo) / size);
+
+    for (auto* block : selected)
+    {
+        double x = 0, y = 0;
+        getNodePosition (block->getNodeId(), x, y);
+        (horizontally ? y : x) = target;
+        setNodePosition (block->getNodeId(), x, y);
+        block->setCentrePosition (juce::roundToInt (x * getWidth()), juce::roundToInt (y * getHeight()));
+        block->updateConnectors();
+    }
+
+    rememberSelectedBlockPositions();
+}
+
+void GraphEditorPanel::distributeSelectedBlocks (bool horizontally)
+{
+    auto selected = getSelectedPluginComponents();
+    const int n = selected.size();
+
+    if (n <= 2)
+        return;
+
+    const auto centreOf = [horizontally] (PluginComponent* b)
+    {
+        return horizontally ? b->getX() + b->getWidth() / 2 : b->getY() + b->getHeight() / 2;
+    };
+
+    int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+
+    for (auto* block : selected)
+    {
+        lo = juce::jmin (lo, centreOf (block));
+        hi = juce::jmax (hi, centreOf (block));
+    }
+
+    const int step = (hi - lo) / (n - 1);
+
+    std::sort (selected.begin(), selected.end(), [horizontally] (PluginComponent* a, PluginComponent* b)
+    {
+        return horizontally ? a->getX() < b->getX() : a->getY() < b->getY();
+    });
+
+    const int first = centreOf (selected.getFirst());
+    const double size = horizontally ? getWidth() : getHeight();
+
+    for (int j = 1; j < n - 1; ++j)
+    {
+        auto* block = selected[j];
+        double x = 0, y = 0;
+        getNodePosition (block->getNodeId(), x, y);
+        (horizontally ? x : y) = juce::jlimit (0.0, 1.0, (j * step + first) / size);
+        setNodePosition (block->getNodeId(), x, y);
+        block->setCentrePosition (juce::roundToInt (x * getWidth()), juce::roundToInt (y * getHeight()));
+        block->updateConnectors();
+    }
+
+    rememberSelectedBlockPositions();
+}
+
+void GraphEditorPanel::selectAllBlocks()
+{
+    for (auto* child : getChildren())
+        if (auto* block = dynamic_cast<PluginComponent*> (child))
+            block->setSelected (! block->isAudioInputBlock() && ! block->isAudioOutputBlock());
+}
+
+void GraphEditorPanel::setNodePosition (juce::uint32 nodeId, double x, double y)
+{
+    if (rackSpace == nullptr)
+        return;
+
+    if (auto* node = rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+    {
+        node->properties.set ("x", juce::jlimit (0.0, 1.0, x));
+        node->properties.set ("y", juce::jlimit (0.0, 1.0, y));
+    }
+}
+
+void GraphEditorPanel::getNodePosition (juce::uint32 nodeId, double& x, double& y) const
+{
+    if (rackSpace == nullptr)
+        return;
+
+    x = 0;
+    y = 0;
+
+    if (auto* node = rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+    {
+        x = juce::jlimit (0.0, 1.0, (double) node->properties.getWithDefault ("x", 0.0));
+        y = juce::jlimit (0.0, 1.0, (double) node->properties.getWithDefault ("y", 0.0));
+    }
+}
+
+//==============================================================================
+// Connections
+
+void GraphEditorPanel::deleteDraggingConnector()
+{
+    if (draggingConnector == nullptr)
+        return;
+
+    auto* connector = draggingConnector;
+    draggingConnector = nullptr;
+    removeChildComponent (connector);
+
+    // The connector may be the component whose mouse event is running.
+    juce::MessageManager::callAsync ([connector] { delete connector; });
+}
+
+void GraphEditorPanel::beginConnectorDrag (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel,
+                                           const juce::MouseEvent& e)
+{
+    deselectAllExcept (nullptr);
+
+    auto* fromEvent = dynamic_cast<ConnectorComponent*> (e.originalComponent);
+    auto* connector = fromEvent != nullptr ? fromEvent : new ConnectorComponent (this);
+
+    if (draggingConnector != nullptr && draggingConnector != connector)
+        deleteDraggingConnector();
+
+    draggingConnector = connector;
+    connector->setConnection ({ srcNode, srcChannel, dstNode, dstChannel });
+
+    if (connector->getParentComponent() != this)
+        addAndMakeVisible (connector);
+
+    connector->toFront (false);
+    dragConnector (e);
+}
+
+void GraphEditorPanel::dragConnector (const juce::MouseEvent& e)
+{
+    if (draggingConnector == nullptr)
+        return;
+
+    draggingConnector->setTooltip ({});
+
+    const auto pos = e.getEventRelativeTo (this).position;
+    const bool fixedSource = draggingConnector->sourceNode != 0;
+
+    if (auto* pin = findPinAt (juce::roundToInt (pos.x), juce::roundToInt (pos.y), fixedSource))
+    {
+        WiringConnector candidate = *draggingConnector;
+
+        if (fixedSource)
+        {
+            candidate.destinationNode = pin->getNodeId();
+            candidate.destinationChannel = pin->getChannel();
+        }
+        else
+        {
+            candidate.sourceNode = pin->getNodeId();
+            candidate.sourceChannel = pin->getChannel();
+        }
+
+        if (rackSpace != nullptr
+             && rackSpace->graph->canConnect ({ { RackSpace::NodeID (candidate.sourceNode), candidate.sourceChannel },
+                                                { RackSpace::NodeID (candidate.destinationNode), candidate.destinationChannel } }))
+        {
+            draggingConnector->setTooltip (pin->getLabel());
+
+            if (highlightedPin != nullptr && highlightedPin != pin)
+                highlightedPin->setHighlighted (false);
+
+            highlightedPin = pin;
+            pin->setHighlighted (true);
+        }
+    }
+    else if (highlightedPin != nullptr)
+    {
+        highlightedPin->setHighlighted (false);
+        highlightedPin = nullptr;
+    }
+
+    draggingConnector->setLooseEnd (pos);
+}
+
+void GraphEditorPanel::endDraggingConnector (const juce::MouseEvent&)
+{
+    if (draggingConnector == nullptr)
+        return;
+
+    draggingConnector->setTooltip ({});
+    WiringConnector c = *draggingConnector;
+    deleteDraggingConnector();
+
+    auto* pin = highlightedPin;
+
+    if (pin != nullptr)
+    {
+        pin->setHighlighted (false);
+        highlightedPin = nullptr;
+    }
+
+    if (pin == nullptr || rackSpace == nullptr)
+        return;
+
+    if (c.sourceNode != 0)
+    {
+        if (! pin->isInputPin())
+            return;
+
+        c.destinationNode = pin->getNodeId();
+        c.destinationChannel = pin->getChannel();
+    }
+    else
+    {
+        if (pin->isInputPin())
+            return;
+
+        c.sourceNode = pin->getNodeId();
+        c.sourceChannel = pin->getChannel();
+    }
+
+    connectWithPartner (c, juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown());
+    updateComponents();
+}
+
+bool GraphEditorPanel::connectWithPartner (const WiringConnector& c, bool withPartner)
+{
+    if (rackSpace == nullptr)
+        return false;
+
+    const bool made = rackSpace->addConnection (c.sourceNode, c.sourceChannel, c.destinationNode, c.destinationChannel);
+
+    if (withPartner && ! c.isMidi())
+    {
+        const int offset = (c.sourceChannel % 2 == 0) ? 1 : -1;
+        auto* source = rackSpace->getProcessorForNode (c.sourceNode);
+        const int partnerSource = source != nullptr && source->getTotalNumOutputChannels() <= 1 ? c.sourceChannel
+                                                                                                : c.sourceChannel + offset;
+        const int partnerDestination = c.destinationChannel + offset;
+
+        if (partnerSource >= 0 && partnerDestination >= 0
+             && rackSpace->graph->canConnect ({ { RackSpace::NodeID (c.sourceNode), partnerSource },
+                                                { RackSpace::NodeID (c.destinationNode), partnerDestination } }))
+            rackSpace->addConnection (c.sourceNode, partnerSource, c.destinationNode, partnerDestination);
+    }
+
+    return made;
+}
+
+void GraphEditorPanel::removeConnectionWithUndo (const WiringConnector& c)
+{
+    if (rackSpace == nullptr)
+        return;
+
+    auto* state = new ConnectionUndoState();
+    state->connection = c;
+    state->rackspaceUid = rackSpace->uid;
+    state->global = rackSpace->isGlobalRackspace();
+
+    const auto undo = [] (KVUndoSharedState* s)
+    {
+        auto* st = static_cast<ConnectionUndoState*> (s);
+
+        if (auto* r = st->findRackspace())
+            r->addConnection (st->connection.sourceNode, st->connection.sourceChannel,
+                              st->connection.destinationNode, st->connection.destinationChannel);
+
+        GraphEditorPanel::hoveredConnector = nullptr;
+    };
+
+    const auto perform = [] (KVUndoSharedState* s)
+    {
+        auto* st = static_cast<ConnectionUndoState*> (s);
+
+        if (auto* r = st->findRackspace())
+            r->removeConnection (st->connection.sourceNode, st->connection.sourceChannel,
+                                 st->connection.destinationNode, st->connection.destinationChannel);
+
+        GraphEditorPanel::hoveredConnector = nullptr;
+    };
+
+    // Without a gig the step could not find its rackspace again: remove it directly.
+    if (gigManager() == nullptr)
+    {
+        rackSpace->removeConnection (c.sourceNode, c.sourceChannel, c.destinationNode, c.destinationChannel);
+        delete state;
+        hoveredConnector = nullptr;
+        return;
+    }
+
+    performUndoableAction (undo, state, perform);
+}
+
+PinComponent* GraphEditorPanel::findPinAt (int x, int y, bool wantInput) const
+{
+    PinComponent* best = nullptr;
+    int bestDistance = 16777215;
+
+    for (auto* child : getChildren())
+    {
+        auto* block = dynamic_cast<PluginComponent*> (child);
+
+        if (block == nullptr)
+            continue;
+
+        for (auto* pinChild : block->getChildren())
+        {
+            auto* pin = dynamic_cast<PinComponent*> (pinChild);
+
+            if (pin == nullptr || pin->isInputPin() != wantInput)
+                continue;
+
+            const auto centre = block->getPosition() + pin->getBounds().getCentre();
+            const int distance = (int) juce::Point<int> (x, y).getDistanceFrom (centre);
+
+            if (distance < bestDistance)
+            {
+                bestDistance = distance;
+                best = pin;
+            }
+        }
+    }
+
+    if (best != nullptr && draggingConnector != nullptr)
+    {
+        const auto fixed = draggingConnector->sourceNode != 0 ? draggingConnector->sourceNode : draggingConnector->destinationNode;
+        auto* fixedBlock = getComponentForPlugin (fixed);
+        auto* winnerBlock = getComponentForPlugin (best->getNodeId());
+
+        if (fixedBlock != nullptr && winnerBlock != nullptr)
+            if ((int) fixedBlock->getBounds().getCentre().getDistanceFrom (winnerBlock->getBounds().getCentre()) / 4 < bestDistance)
+                return nullptr;
+    }
+
+    return best;
+}
+
+//==============================================================================
+// Inserting blocks
+
+void GraphEditorPanel::fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<int> canvasPoint)
+{
+    juce::ignoreUnused (canvasPoint);
+    auto& host = WiringHost::get();
+    const auto internals = host.internalBlocks != nullptr ? host.internalBlocks() : juce::Array<juce::PluginDescription>();
+    const bool global = host.isGlobalRackspaceSelected != nullptr && host.isGlobalRackspaceSelected();
+
+    juce::PopupMenu groups[std::size (internalGroups)];
+
+    for (int i = 0; i < internals.size(); ++i)
+        for (size_t g = 0; g < std::size (internalGroups); ++g)
+            if (internals[i].category == internalGroups[g].category)
+                groups[g].addItem (i + 1, internals[i].name, true, false);
+
+    menu.addSectionHeader ("Internal Plugins");
+
+    for (size_t g = 0; g < std::size (internalGroups); ++g)
+    {
+        if (global && juce::String (internalGroups[g].category) == "Global")
+            continue;
+
+        menu.addSubMenu (internalGroups[g].menuName, groups[g], true);
+    }
+
+    menu.addSeparator();
+    menu.addSectionHeader ("Installed Plugins");
+
+    if (auto* known = host.knownPlugins != nullptr ? host.knownPlugins() : nullptr)
+    {
+        auto method = juce::KnownPluginList::sortByManufacturer;
+
+        if (auto* options = EngineServices::getInstance().options)
+            method = (juce::KnownPluginList::SortMethod) options->getIntValue ("pluginSortMethod", (int) juce::KnownPluginList::sortByManufacturer);
+
+        juce::KnownPluginList::addToMenu (menu, known->getTypes(), method);
+    }
+}
+
+juce::uint32 GraphEditorPanel::insertPluginAt (const juce::PluginDescription& description, juce::Point<int> canvasPoint)
+{
+    if (rackSpace == nullptr)
+        if (auto* gig = gigManager())
+            setRackSpace (gig->getCurrentRackspace (true));
+
+    if (rackSpace == nullptr)
+        return 0;
+
+    const int id = rackSpace->addPlugin (description);
+
+    if (id <= 0 || rackSpace->graph->getNodeForId (RackSpace::NodeID ((juce::uint32) id)) == nullptr)
+        return 0;
+
+    const auto nodeId = (juce::uint32) id;
+    setNodePosition (nodeId, canvasPoint.x / (double) getWidth(), canvasPoint.y / (double) getHeight());
+
+    auto& host = WiringHost::get();
+
+    if (host.autoOpenEditors != nullptr && host.autoOpenEditors())
+        openEditorFor (nodeId);
+
+    return nodeId;
+}
+
+void GraphEditorPanel::openEditorFor (juce::uint32 nodeId)
+{
+    if (rackSpace == nullptr)
+        return;
+
+    if (auto* window = PluginWindow::getWindowFor (rackSpace, rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)),
+                                                   PluginWindow::normal))
+    {
+        window->setVisible (true);
+        window->toFront (true);
+    }
+}
+
+void GraphEditorPanel::showBlockMenu (PluginComponent* block)
+{
+    if (block == nullptr || rackSpace == nullptr)
+        return;
+
+    const auto selected = getSelectedPluginComponents();
+    const bool several = selected.size() > 1;
+    const auto nodeId = block->getNodeId();
+    const bool fixed = isFixedBlock (*block);
+
+    juce::PopupMenu menu;
+
+    if (! several)
+    {
+        menu.addItem (1, "Bypass", ! fixed, block->isBypassed());
+        menu.addItem (2, "Rename...", ! fixed);
+        menu.addItem (3, "Duplicate", ! fixed);
+        menu.addItem (4, "Open Editor");
+        menu.addSeparator();
+    }
+    else
+    {
+        juce::PopupMenu center, distribute;
+        center.addItem (20, "Vertically");
+        center.addItem (21, "Horizontally");
+        distribute.addItem (22, "Vertically", selected.size() > 2);
+        distribute.addItem (23, "Horizontally", selected.size() > 2);
+        menu.addSubMenu ("Center", center);
+        menu.addSubMenu ("Evenly Distribute", distribute);
+        menu.addSeparator();
+    }
+
+    menu.addItem (10, "Copy");
+    menu.addItem (11, "Delete");
+
+    juce::Component::SafePointer<GraphEditorPanel> self (this);
+    RackSpace* shown = rackSpace;
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [self, shown, nodeId] (int result)
+    {
+        if (self == nullptr || self->rackSpace != shown || result == 0)
+            return;
+
+        auto* r = self->rackSpace;
+        auto* node = r->graph->getNodeForId (RackSpace::NodeID (nodeId));
+
+        switch (result)
+        {
+            case 1:
+                r->setPluginBypassed (nodeId, ! r->isPluginBypassed (nodeId));
+                self->repaint();
+                break;
+
+            case 2:
+                if (node != nullptr)
+                {
+                    DialogService::Request request (DialogService::Icon::none, "Rename", "Please type a new caption for this plugin",
+                                                    { "OK", "Cancel" });
+                    request.fields.push_back (DialogService::Field::makeText ({}, r->getNodeName (node)));
+
+                    if (DialogService::showAndEdit (request) == 0)
+                    {
+                        const auto text = request.fields.front().text;
+
+                        if (text != r->getNodeName (node))
+                            r->setNodeName (node, text);
+                    }
+
+                    self->updateComponents();
+                }
+                break;
+
+            case 3:
+                if (auto* block = self->getComponentForPlugin (nodeId))
+                    block->duplicateBlock();
+                break;
+
+            case 4:  self->openEditorFor (nodeId); break;
+            case 10: self->copySelectionToClipboard (false); break;
+            case 11: self->removeSelectedBlocks (true); break;
+            case 20: self->centerSelectedBlocks (false); break;
+            case 21: self->centerSelectedBlocks (true); break;
+            case 22: self->distributeSelectedBlocks (false); break;
+            case 23: self->distributeSelectedBlocks (true); break;
+            default: break;
+        }
+    });
+}
+
+//==============================================================================
+// The block clipboard
+
+int GraphEditorPanel::copyBlocksAsXmlText (juce::String& text)
+{
+    text.clear();
+    deselectAudioIOBlocks (true);
+
+    auto blocks = getSelectedPluginComponents();
+
+    for (int i = blocks.size(); --i >= 0;)
+        if (isFixedBlock (*blocks[i]))
+            blocks.remove (i);
+
+    if (rackSpace == nullptr || blocks.isEmpty())
+        return blocks.size();
+
+    juce::XmlElement root ("ROZIDAVEDAR");
+    std::set<juce::uint32> ids;
+
+    for (auto* block : blocks)
+        if (auto* node = rackSpace->graph->getNodeForId (RackSpace::NodeID (block->getNodeId())))
+            if (auto xml = rackSpace->createProcessorXml (*node, false))
+            {
+                root.addChildElement (xml.release());
+                ids.insert (block->getNodeId());
+            }
+
+    for (const auto& c : rackSpace->graph->getConnections())
+    {
+        if (ids.count (c.source.nodeID.uid) == 0 && ids.count (c.destination.nodeID.uid) == 0)
+            continue;
+
+        auto* e = root.createNewChildElement ("CONNECTION");
+        e->setAttribute ("srcID", (int) c.source.nodeID.uid);
+        e->setAttribute ("srcChannel", c.source.channelIndex);
+        e->setAttribute ("dstID", (int) c.destination.nodeID.uid);
+        e->setAttribute ("dstChannel", c.destination.channelIndex);
+    }
+
+    text = root.toString();
+    return blocks.size();
+}
+
+void GraphEditorPanel::copySelectionToClipboard (bool duplicate)
+{
+    pasteOffset = pasteStep;
+    deselectAudioIOBlocks (true);
+
+    juce::String text;
+    const int n = copyBlocksAsXmlText (text);
+    juce::SystemClipboard::copyTextToClipboard (text);
+
+    if (text.isNotEmpty())
+    {
+        const auto message = (n == 1 ? juce::String ("1 block") : juce::String (n) + " blocks")
+                           + (duplicate ? " duplicated" : " copied to the clipboard");
+
+        if (auto& log = WiringHost::get().addLogMessage)
+            log (message);
+    }
+}
+
+juce::Array<juce::uint32> GraphEditorPanel::pasteFromText (const juce::String& text)
+{
+    if (rackSpace == nullptr || text.isEmpty())
+        return {};
+
+    auto root = juce::parseXML (text);
+
+    if (root == nullptr || root->getTagName() != "ROZIDAVEDAR")
+        return {};
+
+    const auto mouse = getMouseXYRelative();
+    return insertBlocksFromXml (root.get(), mouse.x, mouse.y);
+}
+
+juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::XmlElement* root, int x, int y)
+{
+    juce::Array<juce::uint32> created;
+
+    bool atPoint = false;
+
+    if (auto* view = findParentComponentOfClass<WiringView>())
+        atPoint = view->getVisibleCanvasArea().contains (x, y);
+
+    if (rackSpace == nullptr || root == nullptr || root->getTagName() != "ROZIDAVEDAR")
+        return created;
+
+    if (root->getChildByName ("PROCESSOR") == nullptr)
+    {
+        updateComponents();
+        return created;
+    }
+
+    rackSpace->removeChangeListener (this);
+
+    std::map<int, juce::uint32> oldToNew;
+    std::set<juce::uint32> newIds;
+    double sumX = 0, sumY = 0, minX = 1, minY = 1, maxX = 0, maxY = 0;
+
+    for (auto* element : root->getChildWithTagNameIterator ("PROCESSOR"))
+    {
+        const int oldId = element->getIntAttribute ("id", 0);
+        const int before = rackSpace->graph->getNumNodes();
+
+        rackSpace->restoreProcessorFromXml (*element, false, true, {});
+
+        if (rackSpace->graph->getNumNodes() <= before)
+            continue;
+
+        auto* node = rackSpace->graph->getNodes().getLast().get();
+        auto* processor = node->getProcessor();
+
+        // Text from outside never adds a second audio block or inter-rackspace block.
+        if (dynamic_cast<IOAudioProcessor*> (processor) != nullptr
+             || dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (processor) != nullptr)
+        {
+            rackSpace->removePlugin (node->nodeID.uid, false);
+            continue;
+        }
+
+        const auto id = node->nodeID.uid;
+        created.add (id);
+        newIds.insert (id);
+
+        double px = 0, py = 0;
+        getNodePosition (id, px, py);
+        sumX += px; sumY += py;
+        minX = juce::jmin (minX, px); minY = juce::jmin (minY, py);
+        maxX = juce::jmax (maxX, px); maxY = juce::jmax (maxY, py);
+
+        oldToNew[oldId] = id;
+        rackSpace->setNodeName (node, rackSpace->getNodeName (node));
+
+        if (auto* internal = dynamic_cast<InternalPlugin*> (processor))
+            internal->blockDuplicated();
+    }
+
+    const int n = created.size();
+
+    if (n > 0)
+    {
+        const double W = getWidth(), H = getHeight();
+        double dx, dy;
+
+        if (atPoint)
+        {
+            const double mx = sumX / n, my = sumY / n;
+            double px = x / W, py = y / H;
+
+            if ((maxX - mx) + px > 1.0 - 75.0 / W)
+                px = (1.0 - 75.0 / W) - (maxX - mx);
+            else if (px - (mx - minX) < 75.0 / W)
+                px = (mx - minX) + 75.0 / W;
+
+            if ((maxY - my) + py > 1.0 - 30.0 / H)
+                py = (1.0 - 30.0 / H) - (maxY - my);
+            else if (py - (my - minY) < 30.0 / H)
+                py = (my - minY) + 30.0 / H;
+
+            dx = px - mx;
+            dy = py - my;
+        }
+        else
+        {
+            pasteOffset += pasteStep;
+            dx = dy = pasteOffset;
+        }
+
+        for (auto id : created)
+        {
+            double px = 0, py = 0;
+            getNodePosition (id, px, py);
+            setNodePosition (id, px + dx, py + dy);
+        }
+    }
+
+    for (auto* element : root->getChildWithTagNameIterator ("CONNECTION"))
+    {
+        const int srcChannel = element->getIntAttribute ("srcChannel", 0);
+        const int dstChannel = element->getIntAttribute ("dstChannel", 0);
+        const int srcOld = element->getIntAttribute ("srcID", 0);
+        const int dstOld = element->getIntAttribute ("dstID", 0);
+        const auto src = oldToNew.count (srcOld) != 0 ? oldToNew[srcOld] : 0u;
+        const auto dst = oldToNew.count (dstOld) != 0 ? oldToNew[dstOld] : 0u;
+
+        if (src == 0 || dst == 0 || newIds.count (src) == 0 || newIds.count (dst) == 0)
+            continue;
+
+        if (rackSpace->graph->canConnect ({ { RackSpace::NodeID (src), srcChannel }, { RackSpace::NodeID (dst), dstChannel } }))
+            rackSpace->addConnection (src, srcChannel, dst, dstChannel);
+    }
+
+    rackSpace->addChangeListener (this);
+    updateComponents();
+
+    if (n > 0)
+    {
+        deselectAllExcept (nullptr);
+
+        for (const auto& entry : oldToNew)
+            if (auto* block = getComponentForPlugin (entry.second))
+                block->setSelected (true);
+
+        rackSpace->changed();
+    }
+
+    return created;
+}
+
+void GraphEditorPanel::duplicateSelection()
+{
+    const auto kept = juce::SystemClipboard::getTextFromClipboard();
+    copySelectionToClipboard (true);
+    pasteFromText (juce::SystemClipboard::getTextFromClipboard());
+    juce::SystemClipboard::copyTextToClipboard (kept);
+}
+
+//==============================================================================
+void GraphEditorPanel::paint (juce::Graphics& g)
+{
+    if (backgroundTile.isValid())
+        g.setTiledImageFill (backgroundTile, 0, 0, 1.0f);
+    else
+        g.setColour (juce::Colour (0xff303030));
+
+    g.fillRect (g.getClipBounds());
+
+    // A canvas that missed a switch catches up with the current rackspace.
+    if (auto* gig = gigManager(); gig != nullptr && ! gig->isLoadInProgress())
+    {
+        auto* current = gig->getCurrentRackspace (false);
+
+        if (rackSpace != current && rackSpace != gig->getGlobalRackspace())
+        {
+            juce::Component::SafePointer<GraphEditorPanel> self (this);
+            juce::MessageManager::callAsync ([self]
+            {
+                if (self != nullptr)
+                    if (auto* gm = gigManager(); gm != nullptr && ! gm->isLoadInProgress())
+                        if (self->rackSpace != gm->getCurrentRackspace (false) && self->rackSpace != gm->getGlobalRackspace())
+                            self->setRackSpace (gm->getCurrentRackspace (false));
+            });
+        }
+    }
+
+    if (auto* gig = gigManager(); rackSpace != nullptr && gig != nullptr && rackSpace == gig->getGlobalRackspace())
+        g.fillAll (juce::Colour (0x30400060));
+}
+
+void GraphEditorPanel::mouseDown (const juce::MouseEvent& e)
+{
+    if (! juce::ModifierKeys::getCurrentModifiers().isShiftDown() || e.mods.isPopupMenu())
+        deselectAllExcept (nullptr);
+
+    if (! e.mods.isPopupMenu())
+        return;
+
+    const auto point = e.getEventRelativeTo (this).getPosition();
+
+    // The menu keeps the descriptions it offers: a scan that changes the known list
+    // while the menu is open cannot make an item insert another plug-in.
+    auto& host = WiringHost::get();
+    const auto internals = host.internalBlocks != nullptr ? host.internalBlocks() : juce::Array<juce::PluginDescription>();
+    juce::Array<juce::PluginDescription> known;
+
+    if (auto* list = host.knownPlugins != nullptr ? host.knownPlugins() : nullptr)
+        known = list->getTypes();
+
+    juce::PopupMenu menu;
+    fillInsertPluginMenu (menu, point);
+
+    juce::Component::SafePointer<GraphEditorPanel> self (this);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ e.getScreenX() + 1, e.getScreenY() + 1, 1, 1 }),
+                        [self, internals, known, point] (int result)
+                        {
+                            if (self == nullptr || result < 1)
+                                return;
+
+                            if (result <= internals.size())
+                                self->insertPluginAt (internals[result - 1], point);
+                            else if (juce::isPositiveAndBelow (result - knownPluginMenuBase, known.size()))
+                                self->insertPluginAt (known[result - knownPluginMenuBase], point);
+                        });
+}
+
+void GraphEditorPanel::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        return;
+
+    const auto start = e.getMouseDownPosition();
+    const auto now = e.getPosition();
+    const juce::Rectangle<int> area (juce::jmin (start.x, now.x), juce::jmin (start.y, now.y),
+                                     std::abs (now.x - start.x), std::abs (now.y - start.y));
+    const bool shift = e.mods.isShiftDown();
+
+    for (auto* child : getChildren())
+    {
+        if (auto* block = dynamic_cast<PluginComponent*> (child))
+        {
+            if (! area.isEmpty() && block->getBounds().intersects (area))
+            {
+                if (! block->isSelected())
+                    block->setSelected (true);
+            }
+            else if (! shift && block->isSelected())
+            {
+                block->setSelected (false);
+            }
+        }
+    }
+
+    lasso.setBounds (area);
+
+    if (! lasso.isVisible())
+    {
+        lasso.toFront (false);
+        lasso.setVisible (true);
+    }
+}
+
+void GraphEditorPanel::mouseUp (const juce::MouseEvent&)
+{
+    lasso.setVisible (false);
+}
+
+bool GraphEditorPanel::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if ((key.isKeyCode (juce::KeyPress::deleteKey) || key.isKeyCode (juce::KeyPress::backspaceKey))
+         && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown() && ! mods.isCommandDown())
+    {
+        if (hoveredConnector != nullptr)
+        {
+            const WiringConnector c = *hoveredConnector;
+            removeConnectionWithUndo (c);
+            deselectAllExcept (nullptr);
+        }
+        else
+        {
+            removeSelectedBlocks (true);
+        }
+
+        return true;
+    }
+
+    if (mods.isCommandDown() && ((key.isKeyCode ('Z') && mods.isShiftDown()) || key.isKeyCode ('Y')))
+    {
+        redoLastAction();
+        return true;
+    }
+
+    return false;
+}
+
+void GraphEditorPanel::SelectorComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff4682b4).withAlpha ((juce::uint8) 0x3f));
+    g.setColour (juce::Colour (0xfff5f5f5));
+
+    const float dashes[] = { 5.0f, 3.0f };
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    g.drawDashedLine ({ 0.0f, 0.5f, w, 0.5f }, dashes, 2, 1.0f);
+    g.drawDashedLine ({ 0.0f, h - 0.5f, w, h - 0.5f }, dashes, 2, 1.0f);
+    g.drawDashedLine ({ 0.5f, 0.0f, 0.5f, h }, dashes, 2, 1.0f);
+    g.drawDashedLine ({ w - 0.5f, 0.0f, w - 0.5f, h }, dashes, 2, 1.0f);
 }

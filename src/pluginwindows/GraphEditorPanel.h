@@ -1,29 +1,167 @@
 #pragma once
 
+#include "pluginwindows/WiringConnector.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/**
-    The wiring view's graph panel, where blocks are placed and connected.
+#include <map>
 
-    This is the minimal form that the wiring view subsystem will replace: it takes
-    pasted clipboard text and keeps the last one.
+class ConnectorComponent;
+class PinComponent;
+class PluginComponent;
+class RackSpace;
+
+/**
+    The wiring canvas: a 4096 x 4096 component on which the performer edits the plug-in
+    graph of one rackspace. It holds a block (PluginComponent) for every graph node and
+    a ConnectorComponent for every connection and keeps them in step with the graph:
+    every edit goes to the rackspace, whose change message brings the canvas back in
+    step (updateComponents). Beyond the node properties "x" and "y" (block centres as
+    fractions of the canvas; 0, 0 is a block never placed) the canvas keeps no graph
+    state of its own.
+
+    It offers selection (click, Shift-click, lasso), removal of the selected blocks or
+    the hovered connection (Delete, Backspace), the insert menu (right click), the block
+    menu, and the block clipboard: the blocks text, a "ROZIDAVEDAR" document with one
+    PROCESSOR per block and one CONNECTION per connection touching a copied block.
 
     Threads: message thread.
 */
-class GraphEditorPanel : public juce::Component
+class GraphEditorPanel : public juce::Component,
+                         public juce::ChangeListener
 {
 public:
+    static constexpr int canvasSize = 4096;
+
+    /** The paste step: the float 0.01 widened to double. */
+    static constexpr double pasteStep = (double) 0.01f;
+
     GraphEditorPanel();
     ~GraphEditorPanel() override;
 
-    /** Inserts the blocks and connections of clipboard text. */
-    void pasteFromText (const juce::String& text);
+    //==============================================================================
+    /** Shows another rackspace (null: none), restoring its zoom and view position in the
+        enclosing wiring view. */
+    void setRackSpace (RackSpace* rackspace);
+    RackSpace* getRackSpace() const noexcept   { return rackSpace; }
 
-    /** The text last pasted. */
-    const juce::String& getLastPastedText() const noexcept   { return lastPastedText; }
+    /** Brings the blocks and connectors in step with the graph. */
+    void updateComponents();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    PluginComponent* getComponentForPlugin (juce::uint32 nodeId) const;
+    ConnectorComponent* getComponentForConnection (const WiringConnector& c) const;
+    juce::Array<PluginComponent*> getSelectedPluginComponents() const;
+
+    void deselectAllExcept (juce::Component* keep);
+    void deselectAudioIOBlocks (bool warn);
+    void rememberSelectedBlockPositions();
+
+    /** Removes the selected blocks (the audio blocks and the global rackspace's own
+        blocks stay, with a warning). With ask, the performer confirms first. */
+    void removeSelectedBlocks (bool ask = true);
+    void centerSelectedBlocks (bool horizontally);
+    void distributeSelectedBlocks (bool horizontally);
+    void selectAllBlocks();
+
+    /** A block's centre as fractions of the canvas, clamped to 0..1. */
+    void setNodePosition (juce::uint32 nodeId, double x, double y);
+    void getNodePosition (juce::uint32 nodeId, double& x, double& y) const;
+
+    /** The part of the canvas the enclosing wiring view shows, in canvas pixels (a
+        fallback area at the top left without one). */
+    juce::Rectangle<int> getVisibleArea() const;
+    bool hasWiringView() const;
+
+    //==============================================================================
+    // Connections
+    /** The connector under the mouse or marked selected; the Delete key acts on it. */
+    static ConnectorComponent* hoveredConnector;
+    /** The pin under a dragged connection end that can take it. */
+    static PinComponent* highlightedPin;
+
+    void beginConnectorDrag (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel,
+                             const juce::MouseEvent& e);
+    void dragConnector (const juce::MouseEvent& e);
+    void endDraggingConnector (const juce::MouseEvent& e);
+    ConnectorComponent* getDraggingConnector() const noexcept   { return draggingConnector; }
+
+    /** The nearest pin of that direction to a canvas point, or null when the point is
+        not within a quarter of the block distance of the dragged connection's fixed end. */
+    PinComponent* findPinAt (int x, int y, bool wantInput) const;
+
+    /** Adds a connection; withPartner also joins the other channel of a stereo pair.
+        False when the graph refuses the first connection. */
+    bool connectWithPartner (const WiringConnector& c, bool withPartner);
+
+    /** Removes a connection with an undo step; undo puts it back, redo removes it again. */
+    void removeConnectionWithUndo (const WiringConnector& c);
+
+    //==============================================================================
+    // Inserting blocks
+    /** Builds the insert menu; chosen items insert at the canvas point. */
+    void fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<int> canvasPoint);
+
+    /** Inserts a block of the description with its centre at the canvas point; the new
+        node id, or 0 when nothing was inserted. */
+    juce::uint32 insertPluginAt (const juce::PluginDescription& description, juce::Point<int> canvasPoint);
+
+    /** Opens the block's editor window. */
+    void openEditorFor (juce::uint32 nodeId);
+
+    /** Opens the block menu of the selected block(s). */
+    void showBlockMenu (PluginComponent* block);
+
+    //==============================================================================
+    // The block clipboard
+    /** The blocks text of the selection (empty when nothing can be copied); returns the
+        number of blocks written. */
+    int copyBlocksAsXmlText (juce::String& text);
+
+    /** Copies the selection to the system clipboard and logs what was copied. */
+    void copySelectionToClipboard (bool duplicate);
+
+    /** Pastes blocks text at the mouse (or offset when the mouse is not over the
+        visible canvas); anything else does nothing. Returns the new node ids. */
+    juce::Array<juce::uint32> pasteFromText (const juce::String& text);
+
+    /** Recreates the blocks and the connections among them with new ids, placed at the
+        canvas point (or offset when the point is outside the visible area). */
+    juce::Array<juce::uint32> insertBlocksFromXml (const juce::XmlElement* root, int x, int y);
+
+    /** Copy, paste and put back what the clipboard held before. */
+    void duplicateSelection();
+
+    double getPasteOffset() const noexcept   { return pasteOffset; }
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** The rubber band of a lasso drag. */
+    class SelectorComponent : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics&) override;
+    };
+
+    bool isLassoShowing() const noexcept   { return lasso.isVisible(); }
+    juce::Label& getInstructionLabel() noexcept   { return instructions; }
 
 private:
-    juce::String lastPastedText;
+    RackSpace* rackSpace = nullptr;
+    ConnectorComponent* draggingConnector = nullptr;
+    juce::Label instructions;
+    SelectorComponent lasso;
+    juce::Image backgroundTile;
+    double pasteOffset = pasteStep;
+
+    bool isFixedBlock (const PluginComponent& block) const;
+    void deleteDraggingConnector();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphEditorPanel)
 };

@@ -1,17 +1,426 @@
 #include "pluginwindows/WiringView.h"
 
-WiringView::WiringView() = default;
-WiringView::~WiringView() = default;
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "pluginwindows/PluginComponent.h"
 
-void WiringView::setGraphPanel (std::unique_ptr<GraphEditorPanel> panel)
+//==============================================================================
+/** The viewport's viewed component: it holds the canvas under a scale transform and
+    keeps its own size equal to the canvas's scaled size. */
+class WiringView::MagnifierComponent : public juce::Component,
+                                       private juce::ComponentListener
 {
-    graphPanel = std::move (panel);
-    if (graphPanel != nullptr)
-        addAndMakeVisible (*graphPanel);
+public:
+    explicit MagnifierComponent (GraphEditorPanel* c) : canvas (c)
+    {
+        addAndMakeVisible (canvas);
+        canvas->addComponentListener (this);
+        fitToCanvas();
+    }
+
+    ~MagnifierComponent() override
+    {
+        canvas->removeComponentListener (this);
+        delete canvas;
+    }
+
+    void setZoom (double z)
+    {
+        zoom = z;
+        canvas->setTransform (juce::AffineTransform::scale ((float) z));
+        fitToCanvas();
+    }
+
+    double zoom = 1.0;
+
+private:
+    GraphEditorPanel* canvas;
+
+    void fitToCanvas()
+    {
+        const auto scaled = getLocalArea (canvas, canvas->getLocalBounds());
+        setSize (scaled.getRight(), scaled.getBottom());
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool) override   { fitToCanvas(); }
+};
+
+//==============================================================================
+/** The overview's minimap: a snapshot of the canvas with the visible area marked. */
+class WiringView::MiniMap : public juce::Component
+{
+public:
+    explicit MiniMap (juce::Image s) : snapshot (std::move (s))
+    {
+        setInterceptsMouseClicks (false, false);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.drawImage (snapshot, juce::Rectangle<float> (1.0f, 1.0f, (float) getWidth() - 2.0f, (float) getHeight() - 2.0f));
+        const auto outline = juce::Colour (0xff808080).withAlpha ((juce::uint8) 0xbf);
+        g.setColour (outline);
+        g.drawRect (getLocalBounds(), 1);
+
+        auto* view = findParentComponentOfClass<WiringView>();
+
+        if (view == nullptr || snapshot.getWidth() <= 0)
+            return;
+
+        const double scale = getWidth() / (double) snapshot.getWidth() / view->getZoom();
+        const auto area = view->getViewport().getViewArea().toDouble();
+        const auto marked = juce::Rectangle<double> (area.getX() * scale, area.getY() * scale,
+                                                     area.getWidth() * scale, area.getHeight() * scale).getSmallestIntegerContainer();
+        g.setColour (juce::Colour (0xfff5f5f5).withAlpha ((juce::uint8) 0x26));
+        g.fillRect (marked);
+        g.setColour (outline);
+        g.drawRect (marked.expanded (1).toFloat(), 1.0f);
+    }
+
+private:
+    juce::Image snapshot;
+};
+
+//==============================================================================
+class WiringView::ZoomingViewport : public juce::Viewport,
+                                    private juce::Timer
+{
+public:
+    explicit ZoomingViewport (WiringView& v) : juce::Viewport ("viewGraph"), view (v) {}
+
+    ~ZoomingViewport() override   { hideOverview(); }
+
+    void visibleAreaChanged (const juce::Rectangle<int>&) override
+    {
+        view.recordView();
+    }
+
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        if (e.mods.isCtrlDown() || e.mods.isAltDown() || e.mods.isCommandDown())
+        {
+            const float scale = 1.0f / (1.0f - wheel.deltaY);
+            const auto p = e.getEventRelativeTo (this).getPosition();
+            view.zoomAround (scale * view.getZoom(), p.x, p.y);
+            return;
+        }
+
+        juce::Viewport::mouseWheelMove (e, wheel);
+    }
+
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override
+    {
+        const auto p = e.getEventRelativeTo (this).getPosition();
+        view.zoomAround (scale * view.getZoom(), p.x, p.y);
+    }
+
+    void modifierKeysChanged (const juce::ModifierKeys& mods) override
+    {
+        if (mods.isAltDown())
+            showOverview (true);
+        else if (overviewShown)
+            hideOverview();
+    }
+
+    void showOverview (bool show)
+    {
+        if (! show)
+        {
+            hideOverview();
+            return;
+        }
+
+        if (overviewShown)
+            return;
+
+        removeOverlays();
+        overviewShown = true;
+
+        auto* canvas = view.getGraphPanel();
+        juce::Image snapshot (juce::Image::RGB, canvas->getWidth(), canvas->getHeight(), true);
+        {
+            juce::Graphics g (snapshot);
+            canvas->paintEntireComponent (g, false);
+        }
+
+        auto* map = new MiniMap (snapshot);
+        map->setBounds (4, 4, miniMapSize, miniMapSize);
+        addAndMakeVisible (map);
+
+        auto* hint = new juce::Label ("lblInstructions", "click + drag to reposition\nmouse wheel to zoom");
+        hint->setJustificationType (juce::Justification::centred);
+        hint->setColour (juce::Label::textColourId, juce::Colour (0xff808080));
+        hint->setColour (juce::Label::backgroundColourId, juce::Colour (0xff555555).withAlpha ((juce::uint8) 0xf3));
+        hint->setFont (juce::Font (15.0f));
+        hint->setInterceptsMouseClicks (false, false);
+        hint->setSize (280, 58);
+        hint->setCentrePosition (getViewWidth() / 2, getViewHeight() / 2);
+        hint->getProperties().set ("overview", true);
+        addAndMakeVisible (hint);
+
+        auto* dragger = new DraggerOverlay (*this);
+        dragger->setBounds (getLocalBounds());
+        addAndMakeVisible (dragger);
+
+        startTimer (1000);
+    }
+
+    void hideOverview()
+    {
+        stopTimer();
+        overviewShown = false;
+        removeOverlays();
+    }
+
+    bool isOverviewShown() const noexcept   { return overviewShown; }
+
+private:
+    /** The overview's drag surface: dragging moves the view. */
+    struct DraggerOverlay : public juce::Component
+    {
+        explicit DraggerOverlay (juce::Viewport& v) : viewport (v)
+        {
+            setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+            setAlwaysOnTop (true);
+        }
+
+        void mouseDown (const juce::MouseEvent&) override   { start = viewport.getViewPosition(); }
+
+        void mouseDrag (const juce::MouseEvent& e) override
+        {
+            viewport.setViewPosition (start.x - juce::roundToInt (e.position.x - e.mouseDownPosition.x),
+                                      start.y - juce::roundToInt (e.position.y - e.mouseDownPosition.y));
+        }
+
+        juce::Viewport& viewport;
+        juce::Point<int> start;
+    };
+
+    void removeOverlays()
+    {
+        for (int i = getNumChildComponents(); --i >= 0;)
+        {
+            auto* child = getChildComponent (i);
+
+            if (dynamic_cast<MiniMap*> (child) != nullptr || dynamic_cast<DraggerOverlay*> (child) != nullptr
+                 || child->getProperties().contains ("overview"))
+                delete child;
+        }
+    }
+
+    void timerCallback() override
+    {
+        if (! juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown() && overviewShown)
+            hideOverview();
+    }
+
+    WiringView& view;
+    bool overviewShown = false;
+    int miniMapSize = 100;
+};
+
+//==============================================================================
+WiringView::WiringView()
+{
+    viewport = std::make_unique<ZoomingViewport> (*this);
+    addAndMakeVisible (*viewport);
+
+    canvas = new GraphEditorPanel();
+    magnifier = new MagnifierComponent (canvas);
+    viewport->setViewedComponent (magnifier, true);
+
+    setSize (600, 400);
+}
+
+WiringView::~WiringView()
+{
+    viewport.reset();
+}
+
+juce::Viewport& WiringView::getViewport() noexcept   { return *viewport; }
+
+void WiringView::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff202020));
+}
+
+void WiringView::resized()
+{
+    viewport->setBounds (getLocalBounds());
 }
 
 void WiringView::pasteClipboardIntoWiringView()
 {
-    if (graphPanel != nullptr)
-        graphPanel->pasteFromText (juce::SystemClipboard::getTextFromClipboard());
+    canvas->pasteFromText (juce::SystemClipboard::getTextFromClipboard());
+}
+
+double WiringView::getZoom() const noexcept   { return magnifier->zoom; }
+
+juce::Point<int> WiringView::getViewPosition() const   { return viewport->getViewPosition(); }
+
+void WiringView::setViewPosition (juce::Point<int> position)   { viewport->setViewPosition (position); }
+
+juce::Rectangle<int> WiringView::getVisibleCanvasArea() const
+{
+    const double z = getZoom();
+
+    if (z <= 0.0)
+        return {};
+
+    const auto area = viewport->getViewArea().toDouble();
+    return juce::Rectangle<double> (area.getX() / z, area.getY() / z, area.getWidth() / z, area.getHeight() / z)
+               .getSmallestIntegerContainer();
+}
+
+void WiringView::zoomAround (double zoom, int x, int y)
+{
+    zoomAnchor = { -1, -1 };
+
+    const auto canvasPoint = canvas->getLocalPoint (viewport.get(), juce::Point<int> (x, y).toFloat());
+    zoom = juce::jlimit (minimumZoom, maximumZoom, zoom);
+
+    restoring = true;   // the intermediate view positions are not recorded
+    magnifier->setZoom (zoom);
+    resized();
+    restoring = false;
+
+    const auto back = viewport->getLocalPoint (canvas, canvasPoint);
+    const auto position = viewport->getViewPosition() + (back - juce::Point<int> (x, y).toFloat()).roundToInt();
+    const int maxX = juce::jmax (0, magnifier->getWidth() - viewport->getViewWidth());
+    const int maxY = juce::jmax (0, magnifier->getHeight() - viewport->getViewHeight());
+    viewport->setViewPosition (juce::jlimit (0, maxX, position.x), juce::jlimit (0, maxY, position.y));
+    recordView();
+}
+
+void WiringView::setZoom (double zoom)
+{
+    juce::Point<int> anchor;
+
+    if (zoomAnchor.x >= 0 && zoomAnchor.y >= 0)
+        anchor = { (int) (zoomAnchor.x * zoom), (int) (zoomAnchor.y * zoom) };
+    else
+        anchor = { viewport->getWidth() / 2, viewport->getHeight() / 2 };
+
+    zoomAround (zoom, anchor.x, anchor.y);
+    zoomAnchor = anchor;
+}
+
+void WiringView::recordView()
+{
+    if (restoring)
+        return;
+
+    if (auto* rackspace = canvas->getRackSpace())
+    {
+        rackspace->zoomLevel = getZoom();
+        rackspace->viewX = viewport->getViewPositionX();
+        rackspace->viewY = viewport->getViewPositionY();
+    }
+}
+
+void WiringView::restoreViewOf (RackSpace& rackspace)
+{
+    const double zoom = rackspace.zoomLevel;
+    const juce::Point<int> position (rackspace.viewX, rackspace.viewY);
+
+    restoring = true;
+    magnifier->setZoom (juce::jlimit (minimumZoom, maximumZoom, zoom));
+    resized();
+    viewport->setViewPosition (position);
+    restoring = false;
+    recordView();
+}
+
+void WiringView::zoomToSeeAll()
+{
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr)
+        return;
+
+    int left = canvas->getWidth() + 1, top = canvas->getHeight() + 1, right = 0, bottom = 0;
+
+    for (auto* node : rackspace->graph->getNodes())
+    {
+        if (auto* block = canvas->getComponentForPlugin (node->nodeID.uid))
+        {
+            left = juce::jmin (left, block->getX());
+            top = juce::jmin (top, block->getY());
+            right = juce::jmax (right, block->getRight());
+            bottom = juce::jmax (bottom, block->getBottom());
+        }
+    }
+
+    if (right <= left || bottom <= top)
+        return;
+
+    const double e = juce::jmin (getHeight() / (double) (bottom - top), getWidth() / (double) (right - left));
+    setZoom (e);
+
+    const double z = getZoom();
+    viewport->setViewPosition ((int) (left * z), (int) (top * z));
+}
+
+void WiringView::fitBlocksToView()
+{
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr)
+        return;
+
+    int left = canvas->getWidth() + 1, top = canvas->getHeight() + 1, right = 0, bottom = 0;
+
+    for (auto* node : rackspace->graph->getNodes())
+    {
+        if (auto* block = canvas->getComponentForPlugin (node->nodeID.uid))
+        {
+            left = juce::jmin (left, block->getX());
+            top = juce::jmin (top, block->getY());
+            right = juce::jmax (right, block->getRight());
+            bottom = juce::jmax (bottom, block->getBottom());
+        }
+    }
+
+    if (right <= left || bottom <= top)
+        return;
+
+    const double zoom = getZoom();
+    const double W = canvas->getWidth(), H = canvas->getHeight();
+    const double visibleW = viewport->getViewWidth(), visibleH = viewport->getViewHeight();
+    const auto nodes = rackspace->graph->getNodes();
+
+    for (int i = 2; i < (int) nodes.size(); ++i)
+    {
+        const auto id = nodes.getUnchecked (i)->nodeID.uid;
+        double x = 0, y = 0;
+        canvas->getNodePosition (id, x, y);
+        const double nx = (visibleW / W) * ((W * x - left) / (right - left)) / zoom;
+        const double ny = (visibleH / H) * ((H * y - top) / (bottom - top)) / zoom;
+        canvas->setNodePosition (id, nx, ny);
+    }
+
+    for (auto id : { rackspace->audioInputNodeId, rackspace->audioOutputNodeId })
+        if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (id)))
+        {
+            node->properties.set ("x", 0);
+            node->properties.set ("y", 0);
+        }
+
+    canvas->updateComponents();
+    viewport->setViewPosition (0, 0);
+}
+
+void WiringView::selectAllBlocks()
+{
+    canvas->selectAllBlocks();
+}
+
+void WiringView::showOverview (bool show)
+{
+    viewport->showOverview (show);
+}
+
+bool WiringView::isOverviewShowing() const noexcept
+{
+    return viewport->isOverviewShown();
 }

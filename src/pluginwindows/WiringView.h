@@ -2,30 +2,87 @@
 
 #include "pluginwindows/GraphEditorPanel.h"
 
-/**
-    The main window's wiring view: it holds the graph panel of the shown rackspace.
+class RackSpace;
 
-    This is the minimal form that the wiring view subsystem will replace.
+/**
+    The main window's wiring view: the wiring canvas inside a zooming, scrolling
+    viewport. The zoom (1/3 to 1) and the scroll position follow the shown rackspace:
+    every change is written into the rackspace ("zoomLevel", "viewX", "viewY" in its
+    file) and restored when the canvas shows it again. Ctrl or Alt with the wheel zooms
+    around the pointer; holding Alt shows an overview (a minimap of the canvas, a hint
+    and a drag surface).
 
     Threads: message thread.
 */
 class WiringView : public juce::Component
 {
 public:
+    /** Zoom limits and the step of the zoom commands (single-precision values). */
+    static constexpr double minimumZoom = (double) (1.0f / 3.0f);
+    static constexpr double maximumZoom = 1.0;
+    static constexpr double zoomStep = (double) (1.0f / 30.0f);
+
     WiringView();
     ~WiringView() override;
 
-    /** The graph panel of the shown rackspace, null when none is shown. */
-    GraphEditorPanel* getGraphPanel() const noexcept   { return graphPanel.get(); }
+    /** The canvas (never null). */
+    GraphEditorPanel* getGraphPanel() const noexcept   { return canvas; }
 
-    /** Shows a graph panel (null: none). */
-    void setGraphPanel (std::unique_ptr<GraphEditorPanel> panel);
-
-    /** Hands the system clipboard's text to the graph panel. */
+    /** Hands the system clipboard's text to the canvas. */
     void pasteClipboardIntoWiringView();
 
+    //==============================================================================
+    double getZoom() const noexcept;
+
+    /** Zooms around the remembered anchor, or the centre of the view. */
+    void setZoom (double zoom);
+
+    /** Zooms, keeping the canvas point under the viewport point (x, y) in place. */
+    void zoomAround (double zoom, int x, int y);
+
+    void zoomIn (double step = zoomStep)    { setZoom (getZoom() + step); }
+    void zoomOut (double step = zoomStep)   { setZoom (getZoom() - step); }
+
+    /** Zooms and scrolls so that every block is visible. */
+    void zoomToSeeAll();
+
+    /** Spreads the blocks over the visible area. */
+    void fitBlocksToView();
+
+    /** Selects every block but the audio input and output blocks. */
+    void selectAllBlocks();
+
+    /** The viewport's view position (zoomed pixels). */
+    juce::Point<int> getViewPosition() const;
+    void setViewPosition (juce::Point<int> position);
+
+    /** The part of the canvas that is visible, in canvas pixels. */
+    juce::Rectangle<int> getVisibleCanvasArea() const;
+
+    /** Restores the zoom and view position a rackspace keeps. */
+    void restoreViewOf (RackSpace& rackspace);
+
+    /** Shows or hides the Alt overview. */
+    void showOverview (bool show);
+    bool isOverviewShowing() const noexcept;
+
+    juce::Viewport& getViewport() noexcept;
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+    class ZoomingViewport;
+    class MagnifierComponent;
+    class MiniMap;
+
 private:
-    std::unique_ptr<GraphEditorPanel> graphPanel;
+    GraphEditorPanel* canvas = nullptr;
+    MagnifierComponent* magnifier = nullptr;
+    juce::Point<int> zoomAnchor { -1, -1 };
+    std::unique_ptr<ZoomingViewport> viewport;
+    bool restoring = false;
+
+    void recordView();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WiringView)
 };

@@ -58,6 +58,14 @@ void undoLastAction()
     }
 }
 
+void redoLastAction()
+{
+    auto* manager = getApplicationUndoManager();
+
+    if (manager->canRedo())
+        manager->redo();
+}
+
 void clearApplicationUndoHistory()
 {
     if (undoing)

@@ -7,8 +7,8 @@
     The one undo history of the application. Every undoable edit is one unnamed
     transaction: performUndoableAction applies it at once and records it;
     undoLastAction reverts the newest transaction not yet undone, or shows the red
-    status "Nothing to undo". There is no redo: an edit made after an undo discards the
-    undone transactions. The history keeps 30000 units (3000 edits, never fewer than 30).
+    status "Nothing to undo"; redoLastAction applies the newest undone transaction
+    again. An edit made after an undo discards the undone transactions. The history keeps 30000 units (3000 edits, never fewer than 30).
 
     The history must not outlive what its states point to: code that removes or rebuilds
     such things sends "MSG_UNDO_UNSUPPORTED" through sendUndoUnsupported (or calls
@@ -29,6 +29,9 @@ void performUndoableAction (KVGenericUndoAction::Function undoFn, KVUndoSharedSt
 
 /** Reverts the newest transaction, or shows "Nothing to undo" in red on the status line. */
 void undoLastAction();
+
+/** Applies the newest undone transaction again; nothing when there is none. */
+void redoLastAction();
 
 /** Clears the history when it exists. */
 void clearApplicationUndoHistory();

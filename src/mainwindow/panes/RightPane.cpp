@@ -5,6 +5,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
+#include "mainwindow/MainWindow.h"
 #include "mainwindow/panes/SlideInMessageComponent.h"
 #include "ui/ApplicationUndoManager.h"
 
@@ -76,6 +77,17 @@ RightPane::RightPane()
     tabs.addTab ("Log", tabColour, &logView, false);
     tabs.setCurrentTabIndex (0);
     tabs.setTabBarDepth (0);
+
+    // The wiring view shows the current rackspace from the start; a new gig waits for it
+    // and fits each rackspace's blocks to it.
+    if (auto* g = gig())
+        wiringView.getGraphPanel()->setRackSpace (g->getCurrentRackspace (false));
+
+    MainWindow::wiringViewShowsRackspace = [this] (RackSpace* r)
+    {
+        return wiringView.getGraphPanel()->getRackSpace() == r;
+    };
+    MainWindow::fitWiringBlocksToView = [this] { wiringView.fitBlocksToView(); };
     tabs.setColour (juce::TabbedComponent::outlineColourId, juce::Colour (0xff3c3c3c));
     addAndMakeVisible (tabs);
 
@@ -112,6 +124,8 @@ RightPane::RightPane()
 RightPane::~RightPane()
 {
     stopTimer();
+    MainWindow::wiringViewShowsRackspace = nullptr;
+    MainWindow::fitWiringBlocksToView = nullptr;
     // The views are members: take them out of the tabs before they go.
     tabs.clearTabs();
 }

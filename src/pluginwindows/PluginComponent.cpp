@@ -1,0 +1,637 @@
+#include "pluginwindows/PluginComponent.h"
+
+#include "base/AppProperties.h"
+#include "engine/ChameleonAudioProcessor.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/InternalPlugin.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "pluginwindows/ConnectorComponent.h"
+#include "pluginwindows/GraphEditorPanel.h"
+#include "pluginwindows/PinComponent.h"
+#include "pluginwindows/PluginWindow.h"
+#include "ui/VantorLookAndFeel.h"
+
+namespace
+{
+    int pinSize()
+    {
+        auto* lf = VantorLookAndFeel::getDefault();
+        return lf != nullptr ? lf->pinSize : 16;
+    }
+
+    int maxChannelsDisplay()
+    {
+        auto* options = AppProperties::getInstanceIfCreated();
+        const int n = options != nullptr ? options->getMaxChannelsDisplay() : 32;
+        return n < 2 ? 32 : n;
+    }
+}
+
+PluginComponent::PluginComponent (GraphEditorPanel* owner, juce::uint32 id)
+    : BaseGraphPanelComponent (owner), nodeId (id)
+{
+    if (auto* rackspace = canvas->getRackSpace())
+    {
+        isAudioInput = rackspace->audioInputNodeId == nodeId;
+        isAudioOutput = rackspace->audioOutputNodeId == nodeId;
+
+        if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+        {
+            auto* processor = node->getProcessor();
+            isPlaceholder = dynamic_cast<ChameleonAudioProcessor*> (processor) != nullptr;
+
+            if (isAudioInput)
+                category = PluginBlockLook::audioInput;
+            else if (isAudioOutput)
+                category = PluginBlockLook::audioOutput;
+            else if (dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (processor) != nullptr)
+                category = PluginBlockLook::global;
+            else if (processor->getTotalNumInputChannels() == 0 && processor->getTotalNumOutputChannels() == 0)
+                category = PluginBlockLook::midi;
+            else if (dynamic_cast<InternalPlugin*> (processor) != nullptr)
+                category = PluginBlockLook::utility;
+            else if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (processor);
+                     instance != nullptr && instance->getPluginDescription().isInstrument)
+                category = PluginBlockLook::instrument;
+            else
+                category = PluginBlockLook::effect;
+
+            if (node->properties.contains ("MaxInputPins"))
+                maxInputPins = (int) node->properties["MaxInputPins"];
+            else
+                setMaxInputPins (maxPins);
+
+            if (node->properties.contains ("MaxOutputPins"))
+                maxOutputPins = (int) node->properties["MaxOutputPins"];
+            else
+                setMaxOutputPins (maxPins);
+        }
+    }
+
+    setSize (150, 60);
+}
+
+PluginComponent::~PluginComponent()
+{
+    clearCrossingConnectors();
+}
+
+juce::String PluginComponent::getNodeName() const
+{
+    auto* rackspace = canvas->getRackSpace();
+    auto* node = rackspace != nullptr ? rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+    return node != nullptr ? rackspace->getNodeName (node) : juce::String();
+}
+
+juce::String PluginComponent::getCaption() const
+{
+    return getNodeName();
+}
+
+bool PluginComponent::isFromRackspacesBlock() const
+{
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr || ! rackspace->isGlobalRackspace())
+        return false;
+
+    auto* inter = dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (rackspace->getProcessorForNode (nodeId));
+    return inter != nullptr && ! inter->isSender();
+}
+
+bool PluginComponent::isToRackspacesBlock() const
+{
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr || ! rackspace->isGlobalRackspace())
+        return false;
+
+    auto* inter = dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (rackspace->getProcessorForNode (nodeId));
+    return inter != nullptr && inter->isSender();
+}
+
+bool PluginComponent::isBypassed() const
+{
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr || isAudioInput || isAudioOutput)
+        return false;
+
+    return rackspace->isPluginBypassed (nodeId);
+}
+
+void PluginComponent::setMaxInputPins (int n)
+{
+    maxInputPins = n <= 0 ? 1 : juce::jmin (n, maxPins);
+
+    if (auto* rackspace = canvas->getRackSpace())
+        if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+            node->properties.set ("MaxInputPins", maxInputPins);
+}
+
+void PluginComponent::setMaxOutputPins (int n)
+{
+    maxOutputPins = n <= 0 ? 1 : juce::jmin (n, maxPins);
+
+    if (auto* rackspace = canvas->getRackSpace())
+        if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+            node->properties.set ("MaxOutputPins", maxOutputPins);
+}
+
+int PluginComponent::highestConnectedChannel (bool inputs) const
+{
+    int highest = -1;
+
+    if (auto* rackspace = canvas->getRackSpace())
+    {
+        for (const auto& c : rackspace->graph->getConnections())
+        {
+            if (c.source.channelIndex >= RackSpace::midiChannelIndex || c.destination.channelIndex >= RackSpace::midiChannelIndex)
+                continue;
+
+            if (inputs && c.destination.nodeID.uid == nodeId)
+                highest = juce::jmax (highest, c.destination.channelIndex);
+            else if (! inputs && c.source.nodeID.uid == nodeId)
+                highest = juce::jmax (highest, c.source.channelIndex);
+        }
+    }
+
+    return highest;
+}
+
+int PluginComponent::getVisibleInputPinCount() const
+{
+    const int limit = maxInputPins == maxPins ? maxChannelsDisplay() : maxInputPins;
+    return juce::jmax (limit, highestConnectedChannel (true) + 1);
+}
+
+int PluginComponent::getVisibleOutputPinCount() const
+{
+    const int limit = maxOutputPins == maxPins ? maxChannelsDisplay() : maxOutputPins;
+    return juce::jmax (limit, highestConnectedChannel (false) + 1);
+}
+
+bool PluginComponent::showsAllChannels() const
+{
+    auto* rackspace = canvas->getRackSpace();
+    auto* processor = rackspace != nullptr ? rackspace->getProcessorForNode (nodeId) : nullptr;
+    return dynamic_cast<InternalPlugin*> (processor) != nullptr && ! isPlaceholder;
+}
+
+bool PluginComponent::update (bool forceRebuild)
+{
+    auto* rackspace = canvas->getRackSpace();
+    auto* node = rackspace != nullptr ? rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+
+    if (node == nullptr)
+        return false;
+
+    auto* processor = node->getProcessor();
+    const bool all = showsAllChannels();
+    const int ins = processor->getTotalNumInputChannels();
+    const int outs = processor->getTotalNumOutputChannels();
+
+    inputPinCount = (all ? ins : juce::jmin (ins, getVisibleInputPinCount())) + (processor->acceptsMidi() ? 1 : 0);
+    outputPinCount = (all ? outs : juce::jmin (outs, getVisibleOutputPinCount())) + (processor->producesMidi() ? 1 : 0);
+
+    // Size: wide enough for the pins, the caption and the handle.
+    {
+        auto* lf = VantorLookAndFeel::getDefault();
+        const auto captionFont = lf != nullptr ? lf->blockNameFont : juce::Font (14.0f);
+        const auto handleFont = lf != nullptr ? lf->smallFont : juce::Font (11.0f);
+        const int captionWidth = (int) std::ceil (captionFont.getStringWidthFloat (getCaption()));
+        const int handleWidth = (int) std::ceil (handleFont.getStringWidthFloat (rackspace->getNodeHandleName (nodeId)));
+        const int width = juce::jmax (150, 20 * (juce::jmax (inputPinCount, outputPinCount) + 4),
+                                      juce::jmin (captionWidth, 500) + 40, juce::jmin (handleWidth + 16, 500) + 40);
+        setSize (width, 60);
+    }
+
+    const auto newName = getNodeName() + rackspace->getNodeHandleName (nodeId) + (isBypassed() ? "B" : "");
+
+    if (newName != getName())
+    {
+        setName (newName);
+        repaint();
+    }
+
+    placeIfNeverPlaced();
+
+    double x = 0, y = 0;
+    canvas->getNodePosition (nodeId, x, y);
+    setCentrePosition (juce::roundToInt (x * canvas->getWidth()), juce::roundToInt (y * canvas->getHeight()));
+
+    if (forceRebuild || builtInputPins != inputPinCount || builtOutputPins != outputPinCount)
+        rebuildPins();
+
+    return true;
+}
+
+void PluginComponent::placeIfNeverPlaced()
+{
+    double x = 0, y = 0;
+    canvas->getNodePosition (nodeId, x, y);
+
+    if (x != 0.0 || y != 0.0)
+        return;
+
+    auto* rackspace = canvas->getRackSpace();
+    const auto visible = canvas->getVisibleArea();
+    const double w = visible.getWidth(), h = visible.getHeight();
+    const double vx = visible.getX(), vy = visible.getY();
+    const double pw = canvas->getWidth(), ph = canvas->getHeight(), bh = getHeight();
+
+    if (isAudioInput)
+    {
+        x = (vx + w * 0.5) / pw;  y = (vy + bh * 0.5) / ph;
+    }
+    else if (isAudioOutput)
+    {
+        x = (vx + w * 0.5) / pw;  y = (vy + h - bh * 0.5) / ph;
+    }
+    else if (rackspace != nullptr && nodeId == rackspace->omniMidiInNodeId)
+    {
+        x = (vx + w * 0.25) / pw; y = (vy + bh * 2.0) / ph;
+    }
+    else if (isFromRackspacesBlock())
+    {
+        x = (vx + w * 0.15) / pw; y = (vy + bh) / ph;
+    }
+    else if (isToRackspacesBlock())
+    {
+        x = (vx + w * 0.85) / pw; y = (vy + h - bh) / ph;
+    }
+    else
+    {
+        auto& random = juce::Random::getSystemRandom();
+        x = (random.nextInt (80) + 10) / 100.0;
+        y = (random.nextInt (60) + 20) / 100.0;
+    }
+
+    canvas->setNodePosition (nodeId, x, y);
+}
+
+void PluginComponent::rebuildPins()
+{
+    builtInputPins = inputPinCount;
+    builtOutputPins = outputPinCount;
+    deleteAllChildren();
+
+    auto* rackspace = canvas->getRackSpace();
+    auto* processor = rackspace->getProcessorForNode (nodeId);
+
+    if (processor == nullptr)
+        return;
+
+    const bool all = showsAllChannels();
+    const int ins = processor->getTotalNumInputChannels();
+    const int outs = processor->getTotalNumOutputChannels();
+    const int shownIns = all ? ins : juce::jmin (ins, getVisibleInputPinCount());
+    const int shownOuts = all ? outs : juce::jmin (outs, getVisibleOutputPinCount());
+
+    for (int ch = 0; ch < shownIns; ++ch)
+        addAndMakeVisible (new PinComponent (canvas, nodeId, ch, true, false, "Input " + juce::String (ch + 1)));
+
+    if (processor->acceptsMidi())
+        addAndMakeVisible (new PinComponent (canvas, nodeId, RackSpace::midiChannelIndex, true, false, "MIDI Input"));
+
+    for (int ch = 0; ch < shownOuts; ++ch)
+        addAndMakeVisible (new PinComponent (canvas, nodeId, ch, false, false, "Output " + juce::String (ch + 1)));
+
+    if (processor->producesMidi())
+        addAndMakeVisible (new PinComponent (canvas, nodeId, RackSpace::midiChannelIndex, false, false, "MIDI Output"));
+
+    resized();
+}
+
+void PluginComponent::resized()
+{
+    const int size = pinSize();
+
+    for (auto* child : getChildren())
+    {
+        if (auto* pin = dynamic_cast<PinComponent*> (child))
+        {
+            const int n = pin->isInputPin() ? inputPinCount : outputPinCount;
+            const int index = pin->getChannel() == RackSpace::midiChannelIndex ? n - 1 : pin->getChannel();
+            const int top = pin->isInputPin() ? 0 : getHeight() - size;
+            const int left = juce::roundToInt ((index + 1) / (double) (n + 1) * getWidth()) - size / 2;
+            pin->setBounds (left, top, size, size);
+        }
+    }
+}
+
+bool PluginComponent::hitTest (int x, int y)
+{
+    if (selected)
+        return true;
+
+    for (auto* child : getChildren())
+        if (child->getBounds().contains (x, y))
+            return true;
+
+    const int size = pinSize();
+    return x > 2 && x < getWidth() - 3 && y >= size && y < getHeight() - size;
+}
+
+void PluginComponent::paint (juce::Graphics& g)
+{
+    auto* rackspace = canvas->getRackSpace();
+
+    PluginBlockLook look;
+    look.width = getWidth();
+    look.height = getHeight();
+    look.category = category;
+    look.isAudioInputNode = isAudioInput;
+    look.isAudioOutputNode = isAudioOutput;
+    look.isPlaceholder = isPlaceholder;
+    look.isSelected = selected;
+    look.caption = getCaption();
+    look.isBypassed = isBypassed();
+
+    if (rackspace != nullptr)
+    {
+        look.handleName = rackspace->getNodeHandleName (nodeId);
+        look.oscEnabled = rackspace->isNodeOSCEnabled (nodeId);
+        look.scriptEnabled = rackspace->isNodeKVScriptEnabled (nodeId);
+    }
+
+    if (auto* lf = VantorLookAndFeel::getDefault())
+    {
+        look.icon = category != 0 ? lf->getIconDrawable (category) : nullptr;
+        lf->drawPluginComponent (g, look);
+    }
+    else
+    {
+        g.fillAll (juce::Colours::grey);
+        g.drawText (look.caption, getLocalBounds(), juce::Justification::centred);
+    }
+}
+
+juce::AttributedString PluginComponent::getBubbleText()
+{
+    juce::AttributedString text;
+    text.setText (getNodeName());
+    return text;
+}
+
+void PluginComponent::setSelected (bool shouldBe)
+{
+    if (selected != shouldBe)
+    {
+        selected = shouldBe;
+        repaint();
+    }
+}
+
+void PluginComponent::updateConnectors()
+{
+    for (auto* child : canvas->getChildren())
+        if (auto* connector = dynamic_cast<ConnectorComponent*> (child))
+            if (connector->sourceNode == nodeId || connector->destinationNode == nodeId)
+                connector->update();
+}
+
+void PluginComponent::dragBy (juce::Point<int> offset)
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    float scale = 1.0f;
+    const auto transform = parent->getTransform();
+
+    if (! transform.isIdentity())
+        scale = (std::abs (transform.mat00) + std::abs (transform.mat11)) * 0.5f;
+
+    const auto screen = dragOrigin + offset.toFloat() * scale;
+    const auto local = parent->getLocalPoint (nullptr, screen);
+    const double x = juce::jlimit (0.0, 1.0, (getWidth() / 2.0 + local.x) / parent->getWidth());
+    const double y = juce::jlimit (0.0, 1.0, (getHeight() / 2.0 + local.y) / parent->getHeight());
+
+    canvas->setNodePosition (nodeId, x, y);
+    setCentrePosition (juce::roundToInt (x * parent->getWidth()), juce::roundToInt (y * parent->getHeight()));
+    updateConnectors();
+}
+
+bool PluginComponent::isConnectedTo (const PluginComponent& other) const
+{
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr)
+        return false;
+
+    for (const auto& c : rackspace->graph->getConnections())
+        if (c.source.nodeID.uid == nodeId && c.destination.nodeID.uid == other.nodeId)
+            return true;
+
+    return false;
+}
+
+void PluginComponent::connectTo (const PluginComponent& other)
+{
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr)
+        return;
+
+    if (isConnectedTo (other) || other.isConnectedTo (*this))
+    {
+        for (const auto& c : rackspace->graph->getConnections())
+        {
+            const auto s = c.source.nodeID.uid, d = c.destination.nodeID.uid;
+
+            if ((s == nodeId && d == other.nodeId) || (s == other.nodeId && d == nodeId))
+                rackspace->removeConnection (s, c.source.channelIndex, d, c.destination.channelIndex);
+        }
+
+        return;
+    }
+
+    // Output pins in order, the MIDI pin last; the first output pin goes to the
+    // nearest input pin of the other block and the following ones beside it.
+    const auto channelOfPin = [] (const PluginComponent& block, bool input, int index)
+    {
+        const int count = input ? block.inputPinCount : block.outputPinCount;
+        auto* processor = block.canvas->getRackSpace()->getProcessorForNode (block.nodeId);
+        const bool midi = processor != nullptr && (input ? processor->acceptsMidi() : processor->producesMidi());
+        return midi && index == count - 1 ? RackSpace::midiChannelIndex : index;
+    };
+
+    const int a = outputPinCount, c = other.inputPinCount;
+
+    if (a <= 0 || c <= 0)
+        return;
+
+    const double x0 = getX() + (getWidth() - 10) / (double) (a + 1);
+    double best = 9999999.0;
+    int d = c - 1;
+
+    for (int j = 0; j < c; ++j)
+    {
+        const double distance = std::abs (other.getX() + (other.getWidth() - 10) * (j + 1) / (double) (c + 1) - x0);
+
+        if (distance >= best)
+        {
+            d = j - 1;
+            break;
+        }
+
+        best = distance;
+    }
+
+    int k = juce::jmin (a, c);
+    if (k >= 3)
+        k = 2;
+
+    for (int i = 0; i < k && d + i < c; ++i)
+        rackspace->addConnection (nodeId, channelOfPin (*this, false, i), other.nodeId, channelOfPin (other, true, d + i));
+}
+
+void PluginComponent::duplicateBlock()
+{
+    auto* rackspace = canvas->getRackSpace();
+    auto* node = rackspace != nullptr ? rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+
+    if (node == nullptr)
+        return;
+
+    const auto copy = rackspace->duplicatePlugin (*node);
+
+    if (copy != 0)
+    {
+        double x = 0, y = 0;
+        canvas->getNodePosition (nodeId, x, y);
+        canvas->setNodePosition (copy, x, y + 1.2 * getHeight() / canvas->getHeight());
+    }
+}
+
+void PluginComponent::clearCrossingConnectors()
+{
+    for (auto* connector : crossingConnectors)
+        connector->setSelected (false);
+
+    crossingConnectors.clear();
+}
+
+void PluginComponent::mouseDown (const juce::MouseEvent& e)
+{
+    clearCrossingConnectors();
+
+    if (auto* rackspace = canvas->getRackSpace())
+        if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+        {
+            savedX = node->properties.getWithDefault ("x", 0.0);
+            savedY = node->properties.getWithDefault ("y", 0.0);
+        }
+
+    canvas->rememberSelectedBlockPositions();
+    rememberDragOrigin();
+
+    if (e.mods.isShiftDown())
+    {
+        setSelected (! selected);
+    }
+    else if (! selected)
+    {
+        canvas->deselectAllExcept (nullptr);
+        setSelected (true);
+    }
+
+    toFront (true);
+
+    if (e.mods.isPopupMenu())
+    {
+        if (! selected)
+        {
+            canvas->deselectAllExcept (nullptr);
+            setSelected (true);
+        }
+
+        canvas->showBlockMenu (this);
+    }
+}
+
+void PluginComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        return;
+
+    const auto offset = (e.position - e.mouseDownPosition).roundToInt();
+
+    if (selected)
+    {
+        for (auto* block : canvas->getSelectedPluginComponents())
+            block->dragBy (offset);
+    }
+    else
+    {
+        dragBy (offset);
+    }
+
+    if (auto* rackspace = canvas->getRackSpace())
+        rackspace->changed();
+}
+
+void PluginComponent::mouseUp (const juce::MouseEvent& e)
+{
+    clearCrossingConnectors();
+
+    if (selected)
+        canvas->rememberSelectedBlockPositions();
+
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr)
+        return;
+
+    if (! e.mouseWasDraggedSinceMouseDown())
+    {
+        if (! e.mods.isPopupMenu() && e.getNumberOfClicks() >= 2)
+            canvas->openEditorFor (nodeId);
+
+        return;
+    }
+
+    if (e.mods.isAltDown())
+    {
+        auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId));
+
+        if (node == nullptr || isAudioInput || isAudioOutput)
+            return;
+
+        const auto copy = rackspace->duplicatePlugin (*node);
+
+        if (copy != 0)
+        {
+            double x = 0, y = 0;
+            canvas->getNodePosition (nodeId, x, y);
+            canvas->setNodePosition (nodeId, savedX, savedY);
+            canvas->setNodePosition (copy, x, y);
+            canvas->updateComponents();
+        }
+
+        return;
+    }
+
+    if (e.mods.isShiftDown())
+    {
+        for (auto* child : canvas->getChildren())
+        {
+            auto* target = dynamic_cast<PluginComponent*> (child);
+
+            if (target == nullptr || target == this || ! target->getBounds().intersects (getBounds()))
+                continue;
+
+            if (target->getBounds().getCentreY() < getY())
+                target->connectTo (*this);
+            else
+                connectTo (*target);
+
+            canvas->setNodePosition (nodeId, savedX, savedY);
+            canvas->updateComponents();
+            break;
+        }
+    }
+}

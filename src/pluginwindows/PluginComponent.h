@@ -1,0 +1,108 @@
+#pragma once
+
+#include "pluginwindows/BaseGraphPanelComponent.h"
+
+#include <set>
+
+class ConnectorComponent;
+
+/**
+    One block of the wiring canvas: a node of the rackspace graph with its caption,
+    its input pins along the top and its output pins along the bottom (one per
+    visible audio channel, then the MIDI port). The performer selects it, drags it
+    (with the other selected blocks), Alt-drags a copy off it, Shift-drops it on
+    another block to connect the two, double-clicks it for the plug-in's editor and
+    right-clicks it for the block menu.
+
+    The block's position is kept in its node's properties "x" and "y" (the centre as
+    fractions of the canvas); "MaxInputPins" and "MaxOutputPins" limit the audio pins
+    shown (maxPins: no limit).
+
+    Threads: message thread.
+*/
+class PluginComponent : public BaseGraphPanelComponent
+{
+public:
+    static constexpr int maxPins = 256;
+
+    PluginComponent (GraphEditorPanel* owner, juce::uint32 nodeId);
+    ~PluginComponent() override;
+
+    juce::uint32 getNodeId() const noexcept   { return nodeId; }
+
+    /** Re-reads the node: size, caption, position and pins. False when the node is gone
+        (the canvas then deletes the block). */
+    bool update (bool forceRebuild);
+
+    juce::String getCaption() const;
+    juce::String getNodeName() const;
+
+    bool isAudioInputBlock() const noexcept    { return isAudioInput; }
+    bool isAudioOutputBlock() const noexcept   { return isAudioOutput; }
+    bool isFromRackspacesBlock() const;
+    bool isToRackspacesBlock() const;
+    bool isBypassed() const;
+    bool isSelected() const noexcept           { return selected; }
+
+    /** Audio pins shown: the limit (or "maxChannelsDisplay" when unlimited), never
+        hiding a connected channel. */
+    int getVisibleInputPinCount() const;
+    int getVisibleOutputPinCount() const;
+    int getMaxInputPins() const noexcept    { return maxInputPins; }
+    int getMaxOutputPins() const noexcept   { return maxOutputPins; }
+    void setMaxInputPins (int n);
+    void setMaxOutputPins (int n);
+
+    /** Pins of each row as built, the MIDI pin included. */
+    int getInputPinCount() const noexcept    { return inputPinCount; }
+    int getOutputPinCount() const noexcept   { return outputPinCount; }
+
+    /** Moves the block to its drag origin plus the offset (screen pixels). */
+    void dragBy (juce::Point<int> offset);
+    void rememberDragOrigin()   { dragOrigin = getScreenPosition().toFloat(); }
+
+    /** Re-lays out the connectors of this block. */
+    void updateConnectors();
+
+    /** True when any output of this block feeds any input of the other. */
+    bool isConnectedTo (const PluginComponent& other) const;
+
+    /** Connects this block's outputs to the other's nearest inputs (at most two
+        channels), or, when the two are connected either way, disconnects them. */
+    void connectTo (const PluginComponent& other);
+
+    /** Duplicates the node below the block. */
+    void duplicateBlock();
+
+    /** Forgets the connections highlighted as drop targets. */
+    void clearCrossingConnectors();
+
+    juce::AttributedString getBubbleText() override;
+    void setSelected (bool) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool hitTest (int x, int y) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    juce::uint32 nodeId;
+    int builtInputPins = 0, builtOutputPins = 0;
+    juce::Point<float> dragOrigin;
+    int inputPinCount = 0, outputPinCount = 0;
+    bool isAudioInput = false, isAudioOutput = false, isPlaceholder = false;
+    int category = 0;
+    bool selected = false;
+    double savedX = 0, savedY = 0;
+    int maxInputPins = maxPins, maxOutputPins = maxPins;
+    std::set<ConnectorComponent*> crossingConnectors;
+
+    bool showsAllChannels() const;
+    int highestConnectedChannel (bool inputs) const;
+    void placeIfNeverPlaced();
+    void rebuildPins();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginComponent)
+};

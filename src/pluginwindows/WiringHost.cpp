@@ -1,0 +1,7 @@
+#include "pluginwindows/WiringHost.h"
+
+WiringHost& WiringHost::get()
+{
+    static WiringHost host;
+    return host;
+}

@@ -1,0 +1,567 @@
+#include "base/DialogService.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "pluginwindows/ConnectorComponent.h"
+#include "pluginwindows/GraphEditorPanel.h"
+#include "pluginwindows/PinComponent.h"
+#include "pluginwindows/PluginComponent.h"
+#include "pluginwindows/WiringGeometry.h"
+#include "pluginwindows/WiringHost.h"
+#include "pluginwindows/WiringView.h"
+#include "ui/ApplicationUndoManager.h"
+
+#include "../engine/EngineTestEnvironment.h"
+#include "Screenshot.h"
+#include "VstDescription.h"
+#include "WidgetLookDoubles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Ids = std::vector<juce::uint32>;
+
+    // A gig with one current rackspace shown in a wiring view of 1200 x 800.
+    struct Wiring
+    {
+        Wiring()
+        {
+            kvtest::catalogueLookAndFeel();
+            const int index = env.gig->addNewRackspace ("Wiring", false);
+            env.deliverMessages();
+            rackspace = env.gig->getRackspace (index);
+            view.setSize (1200, 800);
+            canvas().setRackSpace (rackspace);
+        }
+
+        ~Wiring()
+        {
+            canvas().setRackSpace (nullptr);
+            clearApplicationUndoHistory();
+        }
+
+        GraphEditorPanel& canvas()   { return *view.getGraphPanel(); }
+        RackSpace& r()               { return *rackspace; }
+
+        juce::uint32 add (const juce::PluginDescription& d, double x = 0, double y = 0)
+        {
+            const int id = r().addPlugin (d);
+            EXPECT_GT (id, 0) << d.name;
+
+            if (x != 0 || y != 0)
+                canvas().setNodePosition ((juce::uint32) id, x, y);
+
+            canvas().updateComponents();
+            return (juce::uint32) juce::jmax (0, id);
+        }
+
+        bool connected (juce::uint32 s, int sc, juce::uint32 d, int dc) const
+        {
+            return rackspace->graph->isConnected ({ { RackSpace::NodeID (s), sc }, { RackSpace::NodeID (d), dc } });
+        }
+
+        int connectionCount() const   { return (int) rackspace->graph->getConnections().size(); }
+
+        void select (const Ids& ids)
+        {
+            canvas().deselectAllExcept (nullptr);
+
+            for (auto id : ids)
+                canvas().getComponentForPlugin (id)->setSelected (true);
+        }
+
+        kvtest::EngineTestEnvironment env;
+        RackSpace* rackspace = nullptr;
+        WiringView view;
+    };
+
+    juce::PluginDescription gain()     { return kvtest::internalDescription ("Gain Control (mono)"); }
+    juce::PluginDescription stereo()   { return kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"); }
+    juce::PluginDescription synth()    { return kvtest::vstDescription ("/usr/lib/vst/Kars-vst.so"); }
+    juce::PluginDescription reverb()   { return kvtest::vstDescription ("/usr/lib/vst/MVerb-vst.so"); }
+
+    constexpr int midi = RackSpace::midiChannelIndex;
+}
+
+//==============================================================================
+TEST (WiringGeometry, SegmentAgainstRectangleEdges)
+{
+    struct Case { double x1, y1, x2, y2; bool crosses; const char* what; };
+    const Case cases[] = {
+        { -10, 50, 110, 50, true,  "straight through" },
+        { 50, -10, 50, 20, true,   "into the top edge" },
+        { 20, 20, 80, 80, false,   "wholly inside" },
+        { -10, -10, -5, 200, false, "wholly left" },
+        { -10, 110, 110, -10, true, "diagonal through" },
+        { 100, -5, 100, 5, true,   "touching the right edge" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (segmentIntersectsRectangle (c.x1, c.y1, c.x2, c.y2, 0, 0, 100, 100), c.crosses) << c.what;
+}
+
+//==============================================================================
+TEST (WiringCanvas, BlocksAndConnectorsFollowTheGraph)
+{
+    Wiring w;
+    EXPECT_TRUE (w.canvas().getInstructionLabel().isVisible()) << "a new rackspace shows the hint";
+    EXPECT_NE (w.canvas().getComponentForPlugin (w.r().audioInputNodeId), nullptr);
+    EXPECT_NE (w.canvas().getComponentForPlugin (w.r().audioOutputNodeId), nullptr);
+
+    const auto a = w.add (stereo(), 0.3, 0.3);
+    EXPECT_FALSE (w.canvas().getInstructionLabel().isVisible());
+    auto* block = w.canvas().getComponentForPlugin (a);
+    ASSERT_NE (block, nullptr);
+    EXPECT_TRUE (block->isSelected()) << "a single new block is selected";
+    EXPECT_EQ (block->getBounds().getCentre(), juce::Point<int> (juce::roundToInt (0.3 * 4096), juce::roundToInt (0.3 * 4096)));
+
+    // Two audio input pins and two outputs; the MIDI pin sits right of the audio pins.
+    EXPECT_EQ (block->getInputPinCount(), 2 + (block->getChildren().size() > 4 ? 1 : 0));
+
+    ASSERT_TRUE (w.r().addConnection (w.r().audioInputNodeId, 0, a, 0));
+    w.canvas().updateComponents();
+    EXPECT_NE (w.canvas().getComponentForConnection ({ w.r().audioInputNodeId, 0, a, 0 }), nullptr);
+
+    ASSERT_TRUE (w.r().removeConnection (w.r().audioInputNodeId, 0, a, 0));
+    w.canvas().updateComponents();
+    EXPECT_EQ (w.canvas().getComponentForConnection ({ w.r().audioInputNodeId, 0, a, 0 }), nullptr);
+
+    ASSERT_TRUE (w.r().removePlugin (a, true));
+    w.canvas().updateComponents();
+    EXPECT_EQ (w.canvas().getComponentForPlugin (a), nullptr);
+}
+
+TEST (WiringCanvas, NewBlocksArePlacedBelowTheLastOrInTheVisibleCentre)
+{
+    Wiring w;
+    const auto first = w.add (gain(), 0.25, 0.5);
+    const auto second = w.add (gain());
+    double x = 0, y = 0;
+    w.canvas().getNodePosition (second, x, y);
+    EXPECT_DOUBLE_EQ (x, 0.25);
+    EXPECT_NEAR ((y - 0.5) * 4096, 84.0, 0.01) << "just under 84 pixels below the last block";
+
+    // Near the bottom of the canvas the next block goes to the visible centre.
+    w.canvas().setNodePosition (first, 0.25, 0.99);
+    w.canvas().setNodePosition (second, 0.25, 0.99);
+    const auto third = w.add (gain());
+    w.canvas().getNodePosition (third, x, y);
+    const auto visible = w.view.getVisibleCanvasArea();
+    EXPECT_NEAR (x * 4096, visible.getCentreX(), 1.0);
+    EXPECT_NEAR (y * 4096, visible.getCentreY(), 1.0);
+
+    // Stored positions outside 0..1 read as clamped values.
+    w.r().graph->getNodeForId (RackSpace::NodeID (third))->properties.set ("x", 7.5);
+    w.canvas().getNodePosition (third, x, y);
+    EXPECT_DOUBLE_EQ (x, 1.0);
+}
+
+TEST (WiringCanvas, VisiblePinsNeverHideAConnectedChannel)
+{
+    Wiring w;
+    w.env.options.setValue ("maxChannelsDisplay", 1);
+    const auto a = w.add (stereo(), 0.2, 0.2);
+    const auto b = w.add (stereo(), 0.2, 0.4);
+    auto* block = w.canvas().getComponentForPlugin (a);
+    EXPECT_EQ (block->getMaxInputPins(), PluginComponent::maxPins);
+    EXPECT_EQ (block->getVisibleInputPinCount(), 32) << "unlimited shows the option's 32 (1 counts as 32)";
+
+    block->setMaxInputPins (1);
+    EXPECT_EQ ((int) w.r().graph->getNodeForId (RackSpace::NodeID (a))->properties["MaxInputPins"], 1);
+    EXPECT_EQ (block->getVisibleInputPinCount(), 1);
+    ASSERT_TRUE (w.r().addConnection (b, 1, a, 1));
+    EXPECT_EQ (block->getVisibleInputPinCount(), 2) << "connected channel 1 stays visible";
+
+    block->setMaxInputPins (0);
+    EXPECT_EQ (block->getMaxInputPins(), 1);
+    block->setMaxInputPins (1000);
+    EXPECT_EQ (block->getMaxInputPins(), PluginComponent::maxPins);
+}
+
+//==============================================================================
+TEST (WiringConnections, TheGraphTakesOnlyValidConnections)
+{
+    Wiring w;
+    const auto k = w.add (synth(), 0.2, 0.2);
+    const auto v = w.add (reverb(), 0.2, 0.4);
+    const auto midiIn = w.r().omniMidiInNodeId;
+    ASSERT_NE (midiIn, 0u);
+
+    struct Case { WiringConnector c; bool accepted; const char* what; };
+    const Case cases[] = {
+        { { midiIn, midi, k, midi }, true,  "MIDI out to MIDI in" },
+        { { midiIn, midi, v, 0 },    false, "MIDI out to an audio input" },
+        { { k, 0, v, midi },         false, "audio out to a MIDI input" },
+        { { k, 0, k, 0 },            false, "a block to itself" },
+        { { k, 0, v, 0 },            true,  "audio to audio" },
+        { { k, 0, v, 0 },            false, "the same connection again" },
+        { { k, 99, v, 0 },           false, "a channel the source does not have" },
+        { { k, -1, v, 0 },           false, "a negative channel" },
+        { { k, 0, 9999, 0 },         false, "a node that does not exist" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (w.canvas().connectWithPartner (c.c, false), c.accepted) << c.what;
+}
+
+TEST (WiringConnections, ShiftJoinsTheStereoPartner)
+{
+    Wiring w;
+    const auto a = w.add (stereo(), 0.2, 0.2);
+    const auto b = w.add (stereo(), 0.2, 0.4);
+    const auto mono = w.add (gain(), 0.4, 0.2);
+
+    struct Case { juce::uint32 src; int sc; juce::uint32 dst; int dc; int partnerSrc; int partnerDst; const char* what; };
+    const Case cases[] = {
+        { a, 0, b, 0, 1, 1, "stereo from 0" },
+        { a, 1, b, 1, 0, 0, "stereo from 1" },
+        { mono, 0, b, 0, 0, 1, "mono source feeds both" },
+    };
+
+    for (const auto& c : cases)
+    {
+        w.r().removeAllConnectionsOfNode (b);
+        EXPECT_TRUE (w.canvas().connectWithPartner ({ c.src, c.sc, c.dst, c.dc }, true)) << c.what;
+        EXPECT_TRUE (w.connected (c.src, c.partnerSrc, c.dst, c.partnerDst)) << c.what;
+        EXPECT_EQ (w.connectionCount(), 2) << c.what;
+    }
+
+    // MIDI has no partner.
+    w.r().removeAllConnectionsOfNode (b);
+    const auto k = w.add (synth(), 0.6, 0.2);
+    EXPECT_TRUE (w.canvas().connectWithPartner ({ w.r().omniMidiInNodeId, midi, k, midi }, true));
+    EXPECT_EQ (w.connectionCount(), 1);
+}
+
+TEST (WiringConnections, RemovalIsUndoneAndRedone)
+{
+    Wiring w;
+    const auto a = w.add (stereo(), 0.2, 0.2);
+    const WiringConnector c { w.r().audioInputNodeId, 1, a, 1 };
+    ASSERT_TRUE (w.r().addConnection (c.sourceNode, c.sourceChannel, c.destinationNode, c.destinationChannel));
+
+    w.canvas().removeConnectionWithUndo (c);
+    EXPECT_FALSE (w.connected (c.sourceNode, 1, a, 1));
+    undoLastAction();
+    EXPECT_TRUE (w.connected (c.sourceNode, 1, a, 1)) << "undo puts the same four numbers back";
+    redoLastAction();
+    EXPECT_FALSE (w.connected (c.sourceNode, 1, a, 1)) << "redo removes it again";
+    undoLastAction();
+    EXPECT_TRUE (w.connected (c.sourceNode, 1, a, 1));
+}
+
+TEST (WiringConnections, DeleteKeyRemovesTheHoveredConnectionBeforeBlocks)
+{
+    Wiring w;
+    const auto a = w.add (stereo(), 0.2, 0.2);
+    ASSERT_TRUE (w.r().addConnection (w.r().audioInputNodeId, 0, a, 0));
+    w.canvas().updateComponents();
+    w.select ({ a });
+
+    auto* connector = w.canvas().getComponentForConnection ({ w.r().audioInputNodeId, 0, a, 0 });
+    ASSERT_NE (connector, nullptr);
+    connector->setSelected (true);
+
+    EXPECT_FALSE (w.canvas().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE (w.connected (w.r().audioInputNodeId, 0, a, 0)) << "Ctrl+Delete does nothing";
+
+    EXPECT_TRUE (w.canvas().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_FALSE (w.connected (w.r().audioInputNodeId, 0, a, 0));
+    EXPECT_NE (w.r().graph->getNodeForId (RackSpace::NodeID (a)), nullptr) << "the block stays";
+}
+
+TEST (WiringConnections, BlocksThatAreConnectedAreDisconnectedByShiftDrop)
+{
+    Wiring w;
+    const auto a = w.add (stereo(), 0.2, 0.2);
+    const auto b = w.add (stereo(), 0.2, 0.4);
+    auto* blockA = w.canvas().getComponentForPlugin (a);
+    auto* blockB = w.canvas().getComponentForPlugin (b);
+
+    blockA->connectTo (*blockB);
+    EXPECT_TRUE (blockA->isConnectedTo (*blockB));
+    EXPECT_EQ (w.connectionCount(), 2) << "two channels at most";
+
+    blockB->connectTo (*blockA);
+    EXPECT_EQ (w.connectionCount(), 0) << "connected either way: all connections between the two go";
+}
+
+//==============================================================================
+TEST (WiringSelection, RemovalKeepsTheAudioBlocksAndCentreUsesTheExtremes)
+{
+    Wiring w;
+    const auto a = w.add (gain(), 100.0 / 4096, 0.1);
+    const auto b = w.add (gain(), 120.0 / 4096, 0.2);
+    const auto c = w.add (gain(), 400.0 / 4096, 0.3);
+    w.select ({ a, b, c });
+
+    w.canvas().centerSelectedBlocks (false);
+    for (auto id : { a, b, c })
+        EXPECT_EQ (w.canvas().getComponentForPlugin (id)->getBounds().getCentreX(), 250);
+
+    w.canvas().distributeSelectedBlocks (false);
+    double x, y;
+    w.canvas().getNodePosition (b, x, y);
+    EXPECT_NEAR (y * 4096, 0.2 * 4096, 1.0) << "with three blocks only the middle moves, to the midpoint";
+
+    bool warned = false;
+    DialogService::ScopedHandler answer ([&] (DialogService::Request& request)
+    {
+        warned = warned || request.title == "Cannot remove some of the selected blocks";
+        return 0;
+    });
+
+    w.select ({ a, w.r().audioInputNodeId, c });
+    w.canvas().removeSelectedBlocks (false);
+    EXPECT_EQ (w.r().graph->getNodeForId (RackSpace::NodeID (a)), nullptr);
+    EXPECT_EQ (w.r().graph->getNodeForId (RackSpace::NodeID (c)), nullptr);
+    EXPECT_NE (w.r().graph->getNodeForId (RackSpace::NodeID (b)), nullptr);
+    EXPECT_NE (w.r().graph->getNodeForId (RackSpace::NodeID (w.r().audioInputNodeId)), nullptr);
+    EXPECT_TRUE (warned);
+}
+
+//==============================================================================
+TEST (BlockClipboard, TextCarriesBlocksAndTheirConnectionsAndPasteRemapsThem)
+{
+    Wiring w;
+    const auto in = w.r().audioInputNodeId;
+    const auto a = w.add (stereo(), 0.2, 0.2);
+    const auto b = w.add (stereo(), 0.2, 0.4);
+    ASSERT_TRUE (w.r().addConnection (in, 0, a, 0));
+    ASSERT_TRUE (w.r().addConnection (a, 0, b, 0));
+    ASSERT_TRUE (w.r().addConnection (a, 1, b, 1));
+    w.canvas().updateComponents();
+
+    DialogService::ScopedHandler answer ([] (DialogService::Request&) { return 0; });
+    w.select ({ a, b, in });
+    juce::String text;
+    EXPECT_EQ (w.canvas().copyBlocksAsXmlText (text), 2) << "the audio input block is never copied";
+
+    auto root = juce::parseXML (text);
+    ASSERT_NE (root, nullptr);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_EQ (root->getTagName(), "ROZIDAVEDAR");
+    int processors = 0, connections = 0;
+    for (auto* e : root->getChildIterator())
+        (e->getTagName() == "PROCESSOR" ? processors : connections)++;
+    EXPECT_EQ (processors, 2);
+    EXPECT_EQ (connections, 3) << "the input from the uncopied block is written too";
+
+    const int nodesBefore = w.r().graph->getNumNodes();
+    const auto created = w.canvas().insertBlocksFromXml (root.get(), -1, -1);
+    ASSERT_EQ (created.size(), 2);
+    EXPECT_EQ (w.r().graph->getNumNodes(), nodesBefore + 2);
+
+    for (auto id : created)
+        EXPECT_TRUE (id != a && id != b && id != in);
+
+    EXPECT_TRUE (w.connected (created[0], 0, created[1], 0));
+    EXPECT_TRUE (w.connected (created[0], 1, created[1], 1)) << "the stereo pair is re-made between the new ids";
+    EXPECT_FALSE (w.connected (in, 0, created[0], 0)) << "wires to blocks outside the pasted set are dropped";
+    EXPECT_TRUE (w.canvas().getComponentForPlugin (created[0])->isSelected());
+    EXPECT_FALSE (w.canvas().getComponentForPlugin (a)->isSelected());
+}
+
+TEST (BlockClipboard, OffsetsGrowAfterACopyAndPointPastesKeepTheirMargins)
+{
+    Wiring w;
+    const auto a = w.add (gain(), 0.5, 0.5);
+    w.select ({ a });
+
+    // Offset pastes: the mouse point lies outside the visible canvas.
+    w.canvas().copySelectionToClipboard (false);
+    juce::String text;
+    w.canvas().copyBlocksAsXmlText (text);
+    auto root = juce::parseXML (text);
+    const double step = (double) 0.01f;
+
+    struct Case { int x, y; double expectX, expectY; const char* what; };
+    const Case cases[] = {
+        { -1, -1, 0.5 + 2 * step, 0.5 + 2 * step, "first offset paste" },
+        { -1, -1, 0.5 + 3 * step, 0.5 + 3 * step, "second offset paste" },
+        { 600, 400, 600.0 / 4096, 400.0 / 4096, "at a visible point" },
+        { 5, 3, 75.0 / 4096, 30.0 / 4096, "margins at the top left corner" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto created = w.canvas().insertBlocksFromXml (root.get(), c.x, c.y);
+        ASSERT_EQ (created.size(), 1) << c.what;
+        double x, y;
+        w.canvas().getNodePosition (created[0], x, y);
+        EXPECT_NEAR (x, c.expectX, 1e-9) << c.what;
+        EXPECT_NEAR (y, c.expectY, 1e-9) << c.what;
+    }
+
+    // Near the right and bottom edges of a view scrolled there.
+    w.view.setViewPosition ({ 4096 - 1200, 4096 - 800 });
+    const auto created = w.canvas().insertBlocksFromXml (root.get(), 4080, 4085);
+    double x, y;
+    w.canvas().getNodePosition (created[0], x, y);
+    EXPECT_NEAR (x, 1.0 - 75.0 / 4096, 1e-9);
+    EXPECT_NEAR (y, 1.0 - 30.0 / 4096, 1e-9);
+
+    // A new copy resets the offset.
+    w.canvas().copySelectionToClipboard (false);
+    EXPECT_DOUBLE_EQ (w.canvas().getPasteOffset(), step);
+}
+
+TEST (BlockClipboard, JunkAndForeignTextChangeNothing)
+{
+    Wiring w;
+    const auto a = w.add (gain(), 0.3, 0.3);
+    const int nodes = w.r().graph->getNumNodes();
+    const auto inId = w.r().audioInputNodeId;
+
+    const juce::String texts[] = {
+        "",
+        "no xml at all <<<",
+        "<?xml version=\"1.0\"?><RACKSPACE><PROCESSOR id=\"1\"/></RACKSPACE>",
+        "<ROZIDAVEDAR><WIDGET/></ROZIDAVEDAR>",
+        // A block of the audio input kind carrying the id of the existing one.
+        "<ROZIDAVEDAR><PROCESSOR id=\"" + juce::String (inId) + "\"><PLUGIN name=\"Audio Input\" format=\"Internal\"/></PROCESSOR>"
+            "<CONNECTION srcID=\"" + juce::String (inId) + "\" srcChannel=\"0\" dstID=\"" + juce::String (a) + "\" dstChannel=\"0\"/></ROZIDAVEDAR>",
+    };
+
+    for (const auto& text : texts)
+    {
+        w.canvas().pasteFromText (text);
+        EXPECT_LE (w.r().graph->getNumNodes(), nodes + 1) << text;
+        EXPECT_NE (w.r().graph->getNodeForId (RackSpace::NodeID (inId)), nullptr) << text;
+        EXPECT_EQ (dynamic_cast<IOAudioProcessor*> (w.r().getProcessorForNode (inId)), w.r().audioInputBlock) << text;
+        EXPECT_FALSE (w.connected (inId, 0, a, 0)) << text;
+
+        int ioBlocks = 0;
+        w.r().forEachGraphNode ([&] (RackSpace::Node* n) { ioBlocks += dynamic_cast<IOAudioProcessor*> (n->getProcessor()) != nullptr; });
+        EXPECT_EQ (ioBlocks, 2) << text;
+    }
+}
+
+TEST (BlockClipboard, DuplicateLeavesTheClipboardAndLogsWhatItDid)
+{
+    Wiring w;
+    juce::StringArray log;
+    WiringHost::get().addLogMessage = [&] (const juce::String& s) { log.add (s); };
+    const auto a = w.add (gain(), 0.3, 0.3);
+    const auto b = w.add (gain(), 0.3, 0.5);
+    const auto c = w.add (gain(), 0.3, 0.7);
+
+    juce::SystemClipboard::copyTextToClipboard ("kept text");
+    w.select ({ a });
+    w.canvas().duplicateSelection();
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "kept text");
+
+    w.select ({ a, b, c });
+    w.canvas().copySelectionToClipboard (false);
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().contains ("ROZIDAVEDAR"));
+
+    EXPECT_EQ (log, juce::StringArray ({ "1 block duplicated", "3 blocks copied to the clipboard" }));
+    WiringHost::get().addLogMessage = nullptr;
+}
+
+//==============================================================================
+TEST (WiringZoom, ClampsKeepsThePointUnderThePointerAndIsKeptPerRackspace)
+{
+    Wiring w;
+    w.view.zoomAround (2.0, 0, 0);
+    EXPECT_DOUBLE_EQ (w.view.getZoom(), 1.0);
+    w.view.zoomAround (0.1, 0, 0);
+    EXPECT_DOUBLE_EQ (w.view.getZoom(), 0.3333333432674408);
+
+    w.view.zoomAround (1.0, 0, 0);
+    w.view.setViewPosition ({ 1000, 1000 });
+    const auto under = w.canvas().getLocalPoint (&w.view.getViewport(), juce::Point<float> (300, 200));
+    w.view.zoomAround (0.5, 300, 200);
+    const auto after = w.canvas().getLocalPoint (&w.view.getViewport(), juce::Point<float> (300, 200));
+    EXPECT_NEAR (after.x, under.x, 2.0);
+    EXPECT_NEAR (after.y, under.y, 2.0);
+
+    EXPECT_DOUBLE_EQ (w.r().zoomLevel, 0.5);
+    EXPECT_EQ (w.r().viewX, w.view.getViewPosition().x);
+    EXPECT_EQ (w.r().viewY, w.view.getViewPosition().y);
+
+    w.view.zoomIn();
+    EXPECT_NEAR (w.view.getZoom(), 0.5 + (double) (1.0f / 30.0f), 1e-12);
+
+    // Another rackspace keeps its own; coming back restores this one's.
+    const double zoom = w.view.getZoom();
+    const auto position = w.view.getViewPosition();
+    const int other = w.env.gig->addNewRackspace ("Other", true);
+    w.canvas().setRackSpace (w.env.gig->getRackspace (other));
+    EXPECT_DOUBLE_EQ (w.view.getZoom(), 1.0);
+    w.canvas().setRackSpace (w.rackspace);
+    EXPECT_DOUBLE_EQ (w.view.getZoom(), zoom);
+    EXPECT_EQ (w.view.getViewPosition(), position);
+}
+
+TEST (WiringZoom, FitAndSelectAllLeaveTheAudioBlocksAlone)
+{
+    Wiring w;
+    const auto a = w.add (gain(), 0.1, 0.1);
+    const auto b = w.add (gain(), 0.4, 0.35);
+    w.view.selectAllBlocks();
+    EXPECT_FALSE (w.canvas().getComponentForPlugin (w.r().audioInputNodeId)->isSelected());
+    EXPECT_TRUE (w.canvas().getComponentForPlugin (a)->isSelected());
+
+    w.view.zoomToSeeAll();
+    const auto visible = w.view.getVisibleCanvasArea();
+    EXPECT_TRUE (visible.contains (w.canvas().getComponentForPlugin (b)->getBounds().getCentre()));
+
+    w.view.fitBlocksToView();
+    EXPECT_EQ (w.view.getViewPosition(), juce::Point<int> (0, 0));
+}
+
+//==============================================================================
+TEST (WiringScreenshots, StatesOfTheView)
+{
+    Wiring w;
+    kvtest::saveScreenshot (w.view, "wiring-empty-rackspace");
+
+    const auto k = w.add (synth(), 0.08, 0.06);
+    const auto v = w.add (reverb(), 0.12, 0.12);
+    const auto g = w.add (gain(), 0.2, 0.09);
+    w.canvas().setNodePosition (w.r().audioOutputNodeId, 0.1, 0.18);
+    w.canvas().setNodePosition (w.r().audioInputNodeId, 0.15, 0.015);
+    w.canvas().setNodePosition (w.r().omniMidiInNodeId, 0.05, 0.02);
+    w.canvas().updateComponents();
+    w.r().addConnection (w.r().omniMidiInNodeId, midi, k, midi);
+    w.canvas().connectWithPartner ({ k, 0, v, 0 }, true);
+    w.canvas().connectWithPartner ({ v, 0, w.r().audioOutputNodeId, 0 }, true);
+    w.r().setPluginBypassed (g, true);
+    w.canvas().updateComponents();
+    w.canvas().deselectAllExcept (nullptr);
+    kvtest::saveScreenshot (w.view, "wiring-wires-and-bypassed-block");
+
+    // A loose wire over a highlighted pin.
+    PinComponent* target = nullptr;
+    for (auto* child : w.canvas().getComponentForPlugin (g)->getChildren())
+        if (auto* pin = dynamic_cast<PinComponent*> (child); pin != nullptr && pin->isInputPin())
+            target = pin;
+    ASSERT_NE (target, nullptr);
+    target->setHighlighted (true);
+    auto* loose = new ConnectorComponent (&w.canvas());
+    w.canvas().addAndMakeVisible (loose);
+    loose->setConnection ({ k, 1, 0, 0 });
+    loose->setLooseEnd (w.canvas().getComponentForPlugin (g)->getPosition().toFloat() + target->getBounds().getCentre().toFloat());
+    kvtest::saveScreenshot (w.view, "wiring-wire-over-highlighted-pin");
+    delete loose;
+    target->setHighlighted (false);
+
+    w.view.zoomAround (0.5, 0, 0);
+    w.view.setViewPosition ({ 0, 0 });
+    kvtest::saveScreenshot (w.view, "wiring-zoomed-out");
+    w.view.showOverview (true);
+    EXPECT_TRUE (w.view.isOverviewShowing());
+    kvtest::saveScreenshot (w.view, "wiring-alt-overview");
+    w.view.showOverview (false);
+    EXPECT_FALSE (w.view.isOverviewShowing());
+
+    auto* global = w.env.gig->getGlobalRackspace();
+    if (global != nullptr)
+    {
+        w.canvas().setRackSpace (global);
+        kvtest::saveScreenshot (w.view, "wiring-global-rackspace");
+    }
+}
