@@ -1286,46 +1286,49 @@ juce::String RackSpace::shownMidiInputName (const juce::String& deviceName)
     return alias.isNotEmpty() ? alias : deviceName;
 }
 
+namespace
+{
+    /** Gives every MIDI device block the test accepts the device. The blocks are collected
+        first: a new device renames captions, which must not happen while the graph is walked. */
+    void setDeviceOfMidiBlocksWhere (RackSpace& rackspace,
+                                     const std::function<bool (RackSpace::Node&, MidiDeviceBlock&)>& matches,
+                                     const juce::String& deviceName)
+    {
+        juce::Array<juce::uint32> matching;
+        rackspace.forEachGraphNode ([&] (RackSpace::Node* node)
+        {
+            if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
+                if (matches (*node, *block))
+                    matching.add (node->nodeID.uid);
+        });
+
+        for (auto id : matching)
+            rackspace.setMidiBlockDevice (id, deviceName);
+    }
+}
+
 void RackSpace::replaceMidiDevice (const juce::String& oldDevice, const juce::String& newDevice)
 {
-    juce::Array<juce::uint32> matching;
-    forEachGraphNode ([&] (Node* node)
-    {
-        if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
-            if (block->getMidiDeviceName().equalsIgnoreCase (oldDevice))
-                matching.add (node->nodeID.uid);
-    });
-
-    for (auto id : matching)
-        setMidiBlockDevice (id, newDevice);
+    setDeviceOfMidiBlocksWhere (*this,
+                                [&] (Node&, MidiDeviceBlock& block)
+                                { return block.getMidiDeviceName().equalsIgnoreCase (oldDevice); },
+                                newDevice);
 }
 
 void RackSpace::setMidiInDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName)
 {
-    juce::Array<juce::uint32> matching;
-    forEachGraphNode ([&] (Node* node)
-    {
-        if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
-            if (block->isMidiInputBlock() && getNodeName (node).startsWithIgnoreCase (blockName))
-                matching.add (node->nodeID.uid);
-    });
-
-    for (auto id : matching)
-        setMidiBlockDevice (id, deviceName);
+    setDeviceOfMidiBlocksWhere (*this,
+                                [&] (Node& node, MidiDeviceBlock& block)
+                                { return block.isMidiInputBlock() && getNodeName (&node).startsWithIgnoreCase (blockName); },
+                                deviceName);
 }
 
 void RackSpace::setMidiOutDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName)
 {
-    juce::Array<juce::uint32> matching;
-    forEachGraphNode ([&] (Node* node)
-    {
-        if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
-            if (! block->isMidiInputBlock() && getNodeName (node).startsWithIgnoreCase (blockName))
-                matching.add (node->nodeID.uid);
-    });
-
-    for (auto id : matching)
-        setMidiBlockDevice (id, deviceName);
+    setDeviceOfMidiBlocksWhere (*this,
+                                [&] (Node& node, MidiDeviceBlock& block)
+                                { return ! block.isMidiInputBlock() && getNodeName (&node).startsWithIgnoreCase (blockName); },
+                                deviceName);
 }
 
 
