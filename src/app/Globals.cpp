@@ -305,6 +305,8 @@ void Globals::initialise()
     deviceManager.setMidiInputInterceptor (script);
     KVAudioDeviceManager::setOutgoingMidiMonitor (logOutgoingMidiToMonitor);
     MIDIMessageSender::setOutputLookup ([this] (const juce::String& name) { return getSharedMidiOutputDevice (name); });
+    MIDIMessageSender::setOSCTargetLookup ([this] (const juce::String& name, juce::String& address, int& port)
+                                           { return oscTargets.lookupTarget (name, address, port); });
     bus->subscribe (NotificationNames::midiDeviceListChanged, script, [script]
                     {
                         if (auto* mainWindow = getMainWindow())
@@ -538,6 +540,7 @@ void Globals::shutdown()
     g->getDeviceManager().setMidiInputInterceptor (nullptr);   // waits for a message being dispatched
     KVAudioDeviceManager::setOutgoingMidiMonitor (nullptr);
     MIDIMessageSender::setOutputLookup (nullptr);
+    MIDIMessageSender::setOSCTargetLookup (nullptr);
     deleteService (gigScript);
     deleteService (scriptHostServices);
     deleteApplicationUndoManager();

@@ -3,9 +3,11 @@
 #include "engine/EngineServices.h"
 
 #include "internalplugins/InternalPluginKinds.h"
+#include "midi/MIDIMessageSender.h"
 #include "midi/MidiBlockKinds.h"
 #include "midicontrol/PluginParamListenerManager.h"
 #include "osc/OSCServer.h"
+#include "osc/OSCUtils.h"
 #include "osc/RackSpaceOSCManager.h"
 #include "widgets/IOAudioProcessorEditor.h"
 #include "widgets/RackView.h"
@@ -26,4 +28,7 @@ void attachSubsystemsToEngine()
         return server != nullptr && server->pushParameterFeedback (handle, index, value);
     };
     PluginParamListenerManager::attachToEngine();
+
+    // MIDI Out (OSC) blocks send through the OSC server's queue and its kept socket.
+    MIDIMessageSender::setOSCMidiSender (&OSCUtils::sendMidiMessage);
 }

@@ -10,7 +10,35 @@
 namespace
 {
 std::mutex lookupLock;
-MIDIMessageSender::OutputLookup outputLookup;   // guarded by lookupLock
+MIDIMessageSender::OutputLookup outputLookup;          // guarded by lookupLock
+MIDIMessageSender::OSCMidiSender oscMidiSender;        // guarded by lookupLock
+MIDIMessageSender::OSCTargetLookup oscTargetLookup;    // guarded by lookupLock
+
+/** An OSC block's destination as its send queue sees it: the sender thread hands each
+    message to the OSC sender with the address, host and port the block had when this
+    destination was made (a change of settings makes a new one). */
+class OSCDestination : public KVMidiOutput
+{
+public:
+    OSCDestination (const juce::String& a, const juce::String& h, int p) : address (a), host (h), port (p) {}
+
+    juce::String getName() const override   { return "OSC"; }
+
+    void sendMessageNow (const juce::MidiMessage& message) override
+    {
+        MIDIMessageSender::OSCMidiSender send;
+        {
+            const std::lock_guard<std::mutex> l (lookupLock);
+            send = oscMidiSender;
+        }
+        if (send)
+            send (message, address, host, port);
+    }
+
+private:
+    const juce::String address, host;
+    const int port;
+};
 
 int roundHalfEven (float v)   { return (int) std::nearbyint (v); }
 
@@ -73,6 +101,18 @@ void MIDIMessageSender::setOutputLookup (OutputLookup lookup)
     outputLookup = std::move (lookup);
 }
 
+void MIDIMessageSender::setOSCMidiSender (OSCMidiSender sender)
+{
+    const std::lock_guard<std::mutex> l (lookupLock);
+    oscMidiSender = std::move (sender);
+}
+
+void MIDIMessageSender::setOSCTargetLookup (OSCTargetLookup lookup)
+{
+    const std::lock_guard<std::mutex> l (lookupLock);
+    oscTargetLookup = std::move (lookup);
+}
+
 MIDIMessageSender::MIDIMessageSender (const juce::String& device)
     : InternalPlugin (BusesProperties()), deviceName (device), isOSC (device == "OSC")
 {
@@ -128,14 +168,19 @@ void MIDIMessageSender::openOutputDevice()
 {
     std::shared_ptr<KVMidiOutput> output;
 
-    if (! isOSC)
+    if (isOSC)
+    {
+        if (oscOutputValid)
+            output = std::make_shared<OSCDestination> (oscAddress, oscIPAddress, oscPort);
+    }
+    else
     {
         const std::lock_guard<std::mutex> l (lookupLock);
         if (outputLookup)
             output = outputLookup (deviceName);
     }
 
-    if (output != nullptr)
+    if (output != nullptr && ! isOSC)
         displayName = juce::String (baseName) + " (" + deviceName + ")";
 
     sendQueue.setOutput (std::move (output));
@@ -272,9 +317,33 @@ void MIDIMessageSender::setOSCHostAndPort (const juce::String& ip, int port)
     updateOSCValidity();
 }
 
+void MIDIMessageSender::setOSCTargetName (const juce::String& name)
+{
+    oscTargetName = name;
+    refreshOSCTarget();
+}
+
+void MIDIMessageSender::refreshOSCTarget()
+{
+    OSCTargetLookup lookup;
+    {
+        const std::lock_guard<std::mutex> l (lookupLock);
+        lookup = oscTargetLookup;
+    }
+
+    juce::String ip;
+    int port = 0;
+    if (lookup && lookup (oscTargetName, ip, port))
+        setOSCHostAndPort (ip, port);
+}
+
 void MIDIMessageSender::updateOSCValidity()
 {
     oscOutputValid = isValidIpAddress (oscIPAddress.trim()) && isValidOscAddress (oscAddress);
+
+    // The destination the sender thread uses follows the settings.
+    if (isOSC)
+        openOutputDevice();
 }
 
 //==============================================================================
@@ -348,7 +417,16 @@ void MIDIMessageSender::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffe
 
 void MIDIMessageSender::sendMidiMessage (const juce::MidiMessage& message)
 {
-    if (sendingAllowed())
+    // Single messages go to a device; an OSC block sends them through sendToDestination.
+    if (! isOSC && sendingAllowed())
+        queue (message);
+}
+
+void MIDIMessageSender::sendToDestination (const juce::MidiMessage& message)
+{
+    if (! isOSC)
+        sendMidiMessage (message);
+    else if (oscOutputValid && canSend())
         queue (message);
 }
 
@@ -369,7 +447,9 @@ void MIDIMessageSender::sendProgramAndBankSelect()
 
 void MIDIMessageSender::sendExtraMessages (const juce::Array<TargetedMidiMessage>& messages)
 {
-    if (! armedForReset.load() || ! canSend())
+    // A device block sends them only while armed (from activation to the reset of the
+    // deactivation); an OSC block whenever its settings are valid.
+    if (isOSC ? ! (oscOutputValid && canSend()) : (! armedForReset.load() || ! canSend()))
         return;
 
     for (auto& entry : messages)

@@ -55,6 +55,18 @@ public:
     using OutputLookup = std::function<std::shared_ptr<KVMidiOutput> (const juce::String& deviceName)>;
     static void setOutputLookup (OutputLookup lookup);
 
+    /** How an OSC block's messages leave: the message as OSC (one int32 per byte) at the
+        address, to the host and port. Called on the block's sender thread, never on the
+        audio thread; false when it could not be handed on. Set once at start-up. */
+    using OSCMidiSender = std::function<bool (const juce::MidiMessage&, const juce::String& address,
+                                              const juce::String& host, int port)>;
+    static void setOSCMidiSender (OSCMidiSender sender);
+
+    /** Finds a named OSC target's address and port (false: no such target). Set once at
+        start-up; empty: no target is known. Message thread. */
+    using OSCTargetLookup = std::function<bool (const juce::String& name, juce::String& address, int& port)>;
+    static void setOSCTargetLookup (OSCTargetLookup lookup);
+
     explicit MIDIMessageSender (const juce::String& deviceName);
     ~MIDIMessageSender() override;
 
@@ -63,7 +75,8 @@ public:
     /** True for the OSC variant (device name exactly "OSC"). */
     bool isOSCBlock() const noexcept   { return isOSC; }
 
-    /** Looks the device's output up again (none for an OSC block or an unknown device). */
+    /** Looks the device's output up again (none for an unknown device). An OSC block's
+        output is its OSC destination while the address and host are valid. */
     void openOutputDevice();
 
     /** The queue the block sends through (tests wait on it). */
@@ -89,9 +102,14 @@ public:
     juce::String oscTargetName;
     bool oscOutputValid = true;
 
+    const juce::String& getOSCAddress() const noexcept   { return oscAddress; }
     void setOSCAddress (const juce::String& address);
     void setOSCHostAndPort (const juce::String& ip, int port);
-    void setOSCTargetName (const juce::String& name)   { oscTargetName = name; }
+    /** Follows the named target (its host and port, when it is defined). */
+    void setOSCTargetName (const juce::String& name);
+    /** Takes host and port from the target named oscTargetName again; an unknown name
+        changes nothing. */
+    void refreshOSCTarget();
 
     int getControllerValue (int controller) const noexcept   { return juce::isPositiveAndBelow (controller, 128) ? ccValues[controller] : 0; }
 
@@ -115,6 +133,10 @@ public:
 
     /** Sends one message to the block's output (nothing while a gig loads). */
     void sendMidiMessage (const juce::MidiMessage& message);
+
+    /** A device block: sendMidiMessage; an OSC block: the message to its OSC
+        destination when the settings are valid. */
+    void sendToDestination (const juce::MidiMessage& message);
 
     /** True when the block has an output to send to. */
     bool canSend() const noexcept   { return sendQueue.hasOutput(); }

@@ -6,6 +6,7 @@
 
 #include "../engine/GigFileBuilder.h"
 #include "../osc/OSCTestPeer.h"
+#include "midi/MIDIMessageSender.h"
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
@@ -400,4 +401,59 @@ TEST_F (OSCProcess, SetlistSongAndWindowCommands)
     const auto out = app.getStdout();
     EXPECT_EQ (out.indexOf ("OSC parse exception caught"), out.lastIndexOf ("OSC parse exception caught")) << out;
     EXPECT_TRUE (out.contains ("OSC parse exception caught")) << out;
+}
+
+TEST_F (OSCProcess, AnOSCMidiOutBlockSendsItsActivationAndResetInOrder)
+{
+    // "Two" holds a MIDI Out (OSC) block on channel 2 that selects bank 2/3, program 5
+    // and plays one extra note when the rackspace activates, and resets its channel when
+    // it deactivates; it sends to an oscdump of its own.
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeOptions (port);
+    OscDump synth;
+
+    const auto gig = folder.get().getChildFile ("Osc Midi Show.gig");
+    {
+        kvtest::GigFileBuilder builder;
+        builder.addRackspace ("One");
+        auto* two = builder.addRackspace ("Two");
+        auto description = kvtest::internalDescription ("MIDI Out");
+        description.descriptiveName = "OSC";
+        description.name << " (OSC)";
+        const int node = two->addPlugin (description);
+        auto* block = dynamic_cast<MIDIMessageSender*> (two->getProcessorForNode ((juce::uint32) node));
+        ASSERT_NE (block, nullptr);
+        ASSERT_TRUE (block->isOSCBlock());
+        block->setOSCHostAndPort ("127.0.0.1", synth.getPort());
+        block->channelNumber = 2;
+        block->sendBank = block->sendPC = true;
+        block->bankMSB = 2;
+        block->bankLSB = 3;
+        block->pcToSend = 5;
+        ASSERT_TRUE (TargetedMidiMessage::parseList ("OSC: 0x90 0x3C 0x64", block->extraMessages, ",;").isEmpty());
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    startAndWait (app, "Osc Midi Show");
+    ASSERT_FALSE (HasFailure());
+
+    const juce::StringArray activation { "/MidiOut/Midi iii 177 0 2", "/MidiOut/Midi iii 177 32 3",
+                                         "/MidiOut/Midi ii 193 5", "/MidiOut/Midi iii 144 60 100" };
+    const juce::StringArray reset { "/MidiOut/Midi iii 177 123 0", "/MidiOut/Midi iii 177 120 0",
+                                    "/MidiOut/Midi iii 177 121 0", "/MidiOut/Midi iii 177 64 0",
+                                    "/MidiOut/Midi iii 225 0 64" };
+    EXPECT_TRUE (synth.next (500).empty()) << "nothing while the gig loads and \"One\" plays";
+
+    send ({ "/Korvane/SwitchToRack", "i", "1" });
+    EXPECT_EQ (synth.nextMessages(), activation);
+    send ({ "/Korvane/SwitchToRack", "i", "0" });
+    EXPECT_EQ (synth.nextMessages(), reset);
+    send ({ "/Korvane/SwitchToRack", "i", "0" });
+    EXPECT_TRUE (synth.next (800).empty()) << "no second reset without an activation";
+    send ({ "/Korvane/SwitchToRack", "i", "1" });
+    EXPECT_EQ (synth.nextMessages(), activation);
+
+    closeAndWait (app, "Osc Midi Show");
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 namespace
@@ -320,6 +321,84 @@ TEST_F (MidiOut, OscBlocksKeepTheirDestination)
         copy.setOSCAddress (address);
         EXPECT_EQ (copy.oscOutputValid, valid) << ip << " " << address;
     }
+}
+
+TEST_F (MidiOut, OscBlocksSendFromTheSenderThreadInOrder)
+{
+    // What an OSC block hands its OSC sender, and on which thread.
+    struct Sent
+    {
+        std::mutex lock;
+        juce::StringArray lines;
+        bool onCallerThread = false;
+    } sent;
+    const auto caller = std::this_thread::get_id();
+    MIDIMessageSender::setOSCMidiSender ([&] (const juce::MidiMessage& m, const juce::String& address,
+                                              const juce::String& host, int port)
+    {
+        const std::lock_guard<std::mutex> l (sent.lock);
+        sent.onCallerThread |= std::this_thread::get_id() == caller;
+        sent.lines.add (host + ":" + juce::String (port) + address + " " + hexOf (m));
+        return true;
+    });
+    MIDIMessageSender::setOSCTargetLookup ([] (const juce::String& name, juce::String& ip, int& port)
+    {
+        if (name.trim() != "Lights")
+            return false;
+        ip = "10.0.0.9";
+        port = 7000;
+        return true;
+    });
+    auto take = [&] (MIDIMessageSender& b)
+    {
+        EXPECT_TRUE (b.getSendQueue().waitUntilSent (5000));
+        const std::lock_guard<std::mutex> l (sent.lock);
+        auto lines = sent.lines;
+        sent.lines.clear();
+        return lines;
+    };
+
+    {
+        MIDIMessageSender osc ("OSC");
+        osc.channelNumber = 2;
+        osc.sendPC = true;
+        osc.pcToSend = 5;
+        ASSERT_TRUE (TargetedMidiMessage::parseList ("OSC: 0x90 0x3C 0x64", osc.extraMessages, ",;").isEmpty());
+
+        // Activation, notes through the graph, the reset: to the default destination.
+        osc.rackspaceAboutToActivate();
+        juce::MidiBuffer buffer;
+        buffer.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        juce::AudioBuffer<float> audio (0, 64);
+        osc.processBlock (audio, buffer);
+        osc.resetBlockState (false);
+        juce::StringArray expected;
+        for (auto* bytes : { "c105", "903c64", "913c64", "b17b00", "b17800", "b17900", "b14000", "e10040" })
+            expected.add ("127.0.0.1:9002/MidiOut/Midi " + juce::String (bytes));
+        EXPECT_EQ (take (osc), expected);
+
+        // A named target gives host and port; an invalid address sends nothing.
+        osc.setOSCTargetName ("Lights");
+        osc.setOSCAddress ("/Stage/Keys");
+        osc.sendToDestination (juce::MidiMessage::controllerEvent (1, 7, 100));
+        EXPECT_EQ (take (osc), juce::StringArray ({ "10.0.0.9:7000/Stage/Keys b00764" }));
+        osc.setOSCTargetName ("Nobody");
+        EXPECT_EQ (osc.oscIPAddress, "10.0.0.9") << "an unknown target changes nothing";
+        osc.setOSCAddress ("no slash");
+        osc.sendToDestination (juce::MidiMessage::controllerEvent (1, 7, 1));
+        osc.processBlock (audio, buffer);
+        osc.sendExtraMessages (osc.extraMessages);
+        EXPECT_TRUE (take (osc).isEmpty());
+
+        // Single messages sent to the block by name go to devices only.
+        osc.setOSCAddress ("/Stage/Keys");
+        osc.sendMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 2));
+        EXPECT_TRUE (take (osc).isEmpty());
+    }
+
+    EXPECT_FALSE (sent.onCallerThread) << "the OSC sender runs on the sender thread only";
+    MIDIMessageSender::setOSCMidiSender (nullptr);
+    MIDIMessageSender::setOSCTargetLookup (nullptr);
 }
 
 TEST_F (MidiOut, AnOutputThatVanishesWhileTheAudioThreadSendsStaysHarmless)
