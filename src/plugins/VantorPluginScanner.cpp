@@ -1,14 +1,351 @@
 #include "plugins/VantorPluginScanner.h"
 
+#include "base/AppProperties.h"
 #include "base/LifecycleTrace.h"
+#include "base/OptionKeys.h"
+#include "base/OptionReads.h"
+#include "plugins/KnownPluginSettings.h"
 
-VantorPluginScanner::VantorPluginScanner()   { LifecycleTrace::created ("VantorPluginScanner"); }
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    /** One temporary file of a call: created exclusively, removed when it goes. */
+    struct ScanTemporaryFile
+    {
+        explicit ScanTemporaryFile (const juce::File& folder)
+        {
+            auto& random = juce::Random::getSystemRandom();
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                const auto candidate = folder.getChildFile ("temp_" + juce::String::toHexString ((juce::uint32) random.nextInt())
+                                                            + ".kvscn");
+                const int fd = ::open (candidate.getFullPathName().toRawUTF8(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                if (fd < 0)
+                {
+                    if (errno == EEXIST)
+                        continue;
+                    return;
+                }
+
+                static const char start[] = "-start-\r\n";
+                const bool written = ::write (fd, start, sizeof (start) - 1) == (ssize_t) (sizeof (start) - 1);
+                ::close (fd);
+                file = candidate;
+                if (! written)
+                    remove();
+                return;
+            }
+        }
+
+        ~ScanTemporaryFile()   { remove(); }
+
+        void remove()
+        {
+            if (file != juce::File())
+                ::unlink (file.getFullPathName().toRawUTF8());
+            file = juce::File();
+        }
+
+        /** The file's text (at most the byte cap), read without following a link. */
+        juce::String read (size_t limit) const
+        {
+            const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                return {};
+
+            juce::MemoryBlock data;
+            char buffer[4096];
+            for (;;)
+            {
+                const auto n = ::read (fd, buffer, sizeof (buffer));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0 || data.getSize() + (size_t) n > limit)
+                    break;
+                data.append (buffer, (size_t) n);
+            }
+            ::close (fd);
+            return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+        }
+
+        juce::File file;
+    };
+
+    /** The scan program as a child process in a process group of its own. */
+    struct ScanChild
+    {
+        ~ScanChild()
+        {
+            if (outputFd >= 0)
+                ::close (outputFd);
+            if (pid > 0)
+            {
+                killGroup();
+                reap();
+            }
+        }
+
+        /** False when the program could not be started (nothing runs then). */
+        bool start (const juce::StringArray& arguments)
+        {
+            std::vector<std::string> storage;
+            for (auto& a : arguments)
+                storage.push_back (a.toStdString());
+            std::vector<char*> argv;
+            for (auto& s : storage)
+                argv.push_back (s.data());
+            argv.push_back (nullptr);
+
+            int output[2], status[2];
+            if (::pipe2 (output, O_CLOEXEC) != 0)
+                return false;
+            if (::pipe2 (status, O_CLOEXEC) != 0)
+            {
+                ::close (output[0]); ::close (output[1]);
+                return false;
+            }
+
+            const pid_t parent = ::getpid();
+            pid = ::fork();
+            if (pid < 0)
+            {
+                ::close (output[0]); ::close (output[1]); ::close (status[0]); ::close (status[1]);
+                pid = -1;
+                return false;
+            }
+
+            if (pid == 0)
+            {
+                // Only async-signal-safe calls from here on.
+                ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+                if (::getppid() != parent)
+                    ::_exit (127);
+                ::setpgid (0, 0);
+                ::dup2 (output[1], 1);
+                ::dup2 (output[1], 2);
+                const int devNull = ::open ("/dev/null", O_RDONLY);
+                if (devNull >= 0)
+                    ::dup2 (devNull, 0);
+                ::execv (argv[0], argv.data());
+                const int error = errno;
+                [[maybe_unused]] auto ignored = ::write (status[1], &error, sizeof (error));
+                ::_exit (127);
+            }
+
+            ::setpgid (pid, pid);   // also from here, so that the group exists before any kill
+            ::close (output[1]);
+            ::close (status[1]);
+            outputFd = output[0];
+
+            int error = 0;
+            ssize_t n;
+            do { n = ::read (status[0], &error, sizeof (error)); } while (n < 0 && errno == EINTR);
+            ::close (status[0]);
+
+            if (n > 0)
+            {
+                reap();
+                return false;
+            }
+            return true;
+        }
+
+        void killGroup()
+        {
+            if (pid > 0)
+            {
+                ::kill (-pid, SIGKILL);
+                ::kill (pid, SIGKILL);
+            }
+        }
+
+        /** True when the program has ended (it is reaped then). */
+        bool hasEnded()
+        {
+            if (pid <= 0)
+                return true;
+            int status = 0;
+            const auto r = ::waitpid (pid, &status, WNOHANG);
+            if (r == pid || (r < 0 && errno == ECHILD))
+            {
+                pid = -1;
+                return true;
+            }
+            return false;
+        }
+
+        void reap()
+        {
+            if (pid <= 0)
+                return;
+            int status = 0;
+            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+            pid = -1;
+        }
+
+        pid_t pid = -1;
+        int outputFd = -1;
+    };
+}
+
+//==============================================================================
+VantorPluginScanner::VantorPluginScanner()
+    : scanProgram (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (programName)),
+      temporaryFolder (juce::File::getSpecialLocation (juce::File::tempDirectory))
+{
+    LifecycleTrace::created ("VantorPluginScanner");
+}
+
 VantorPluginScanner::~VantorPluginScanner()  { LifecycleTrace::deleted ("VantorPluginScanner"); }
+
+int VantorPluginScanner::readSilenceLimitSeconds() const
+{
+    if (silenceLimitOverride >= 0)
+        return silenceLimitOverride;
+    if (auto* store = AppProperties::getInstanceIfCreated())
+        if (auto* file = store->getPropertiesFile())
+            return juce::jmax (0, OptionKeys::readInt (*file, OptionKeys::pluginScannerTimeoutSec));
+    return 59;
+}
 
 bool VantorPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
                                               juce::OwnedArray<juce::PluginDescription>& result,
                                               const juce::String& fileOrIdentifier)
 {
-    format.findAllTypesForFile (result, fileOrIdentifier);
+    juce::Array<KVPluginDescription> found;
+    if (examine (format.getName(), fileOrIdentifier, found) != Outcome::found)
+        return false;
+
+    // A new description replaces the old one whole, the performer's settings with it.
+    for (auto& record : found)
+    {
+        KnownPluginSettings::getInstance().setSettings (record);
+        result.add (new juce::PluginDescription (record));
+    }
     return true;
+}
+
+VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& formatName,
+                                                           const juce::String& fileOrIdentifier,
+                                                           juce::Array<KVPluginDescription>& result)
+{
+    if (! scanProgram.existsAsFile() || ! scanProgram.hasReadAccess())
+        return Outcome::cannotStart;
+
+    ScanTemporaryFile temporary (temporaryFolder);
+    const auto silenceLimitMs = (juce::int64) readSilenceLimitSeconds() * 1000;
+
+    ScanChild child;
+    if (! child.start ({ scanProgram.getFullPathName(), accessToken, formatName,
+                         temporary.file.getFullPathName(), fileOrIdentifier }))
+        return Outcome::cannotStart;
+
+    ++programsStarted;
+
+    // Read until the program closes its output; the silence limit starts afresh after
+    // every chunk. Killing the group closes the pipe of any program it started too.
+    juce::MemoryBlock output;
+    const auto startTime = juce::Time::getMillisecondCounterHiRes();
+    auto lastOutput = startTime;
+    bool killed = false;
+    char buffer[4096];
+
+    for (;;)
+    {
+        pollfd p { child.outputFd, POLLIN, 0 };
+        const int ready = ::poll (&p, 1, 100);
+        if (ready < 0 && errno != EINTR)
+            break;
+
+        if (ready > 0)
+        {
+            const auto n = ::read (child.outputFd, buffer, sizeof (buffer));
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+                break;
+            if (n > 0)
+            {
+                if (output.getSize() + (size_t) n > outputLimitBytes)
+                {
+                    child.killGroup();
+                    killed = true;
+                    break;
+                }
+                output.append (buffer, (size_t) n);
+                lastOutput = juce::Time::getMillisecondCounterHiRes();
+                continue;
+            }
+        }
+
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (now - lastOutput >= (double) silenceLimitMs || now - startTime >= (double) totalLimitMs)
+        {
+            child.killGroup();
+            killed = true;
+            break;
+        }
+    }
+
+    // A program that closed its output may still be running: it gets the same limits.
+    while (! killed && ! child.hasEnded())
+    {
+        juce::Thread::sleep (10);
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (now - lastOutput >= (double) silenceLimitMs || now - startTime >= (double) totalLimitMs)
+        {
+            child.killGroup();
+            killed = true;
+        }
+    }
+
+    ::close (child.outputFd);
+    child.outputFd = -1;
+    child.killGroup();   // nothing of the program's group outlives the call
+    child.reap();
+
+    const auto text = juce::String::createStringFromData (output.getData(), (int) output.getSize());
+    auto lines = juce::StringArray::fromLines (text);
+
+    if (temporary.file != juce::File() && ! text.contains (successMarker))
+    {
+        if (fallbackWaitMs > 0)
+            juce::Thread::sleep (fallbackWaitMs);
+        lines = juce::StringArray::fromLines (temporary.read (outputLimitBytes));
+    }
+    temporary.remove();
+
+    return parseOutputLines (lines, result) ? Outcome::found : Outcome::nothingFound;
+}
+
+bool VantorPluginScanner::parseOutputLines (const juce::StringArray& lines, juce::Array<KVPluginDescription>& result)
+{
+    bool found = false;
+    for (auto& line : lines)
+    {
+        if (! line.startsWithIgnoreCase ("<?xml"))
+            continue;
+
+        const auto document = juce::parseXML (line);
+        if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("DESCRIPTIONS"))
+            continue;
+
+        for (auto* child : document->getChildIterator())
+        {
+            KVPluginDescription record;
+            if (record.loadFromXml (*child))
+            {
+                record.isEnabled = true;
+                result.add (record);
+            }
+        }
+        found = found || ! result.isEmpty();
+    }
+    return found;
 }

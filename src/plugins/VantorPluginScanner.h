@@ -1,26 +1,100 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "plugins/KVPluginDescription.h"
+
+#include <atomic>
 
 /**
-    The scanner the known plug-in list uses: it probes each plug-in file.
+    The scanner the known plug-in list uses. It never loads a plug-in in this
+    process: each file or identifier is handed to the scan program "vnplscn" beside
+    the executable, which describes every plug-in type the file holds as a one-line
+    DESCRIPTIONS document of PLUGIN elements and prints "vnplscn_true" on success.
 
-    This is the minimal form that the plug-in management subsystem will replace with
-    scanning in a separate process under a time limit; for now it asks the format
-    directly, in this process.
+    The program is started from an argument array (no shell; the plug-in path is one
+    argument), with its standard output and error on one pipe, and is killed when the
+    calling process dies. A silence watchdog, polling every 100 ms, kills it when it
+    has written nothing for "pluginScannerTimeoutSec" seconds (read afresh on every
+    call); a total time cap and an output byte cap end a program that never stops
+    writing. The program may also write its DESCRIPTIONS line into a temporary file
+    ("temp_<random hex>.kvscn" in the temporary folder, created exclusively, mode 0600,
+    no link followed), which is read only when the marker is missing from the output
+    and is always removed before the call returns.
 
-    Threads: the scanning thread.
+    Threads: any (the scan thread, or the message thread for dropped files); each call
+    has its own child process and temporary file and touches nothing shared except one
+    read of the options store.
 */
 class VantorPluginScanner : public juce::KnownPluginList::CustomScanner
 {
 public:
+    /** The token passed as the scan program's first argument; the program refuses to
+        scan without it. */
+    static constexpr const char* accessToken = "kv7Qz2Lm";
+
+    /** The word the scan program prints when it has described the file. */
+    static constexpr const char* successMarker = "vnplscn_true";
+
+    /** The file name of the scan program, beside the executable. */
+    static constexpr const char* programName = "vnplscn";
+
+    enum class Outcome
+    {
+        found,            ///< at least one description was appended
+        nothingFound,     ///< the program ran but described nothing (crash, hang, refusal)
+        cannotStart       ///< the program is missing or could not be started
+    };
+
     VantorPluginScanner();
     ~VantorPluginScanner() override;
 
+    /** The list's entry: examines the file and appends its descriptions; false when
+        nothing was found or the program could not start. */
     bool findPluginTypesFor (juce::AudioPluginFormat& format,
                              juce::OwnedArray<juce::PluginDescription>& result,
                              const juce::String& fileOrIdentifier) override;
 
+    /** Examines one file or identifier of the named format ("VST", "VST3" or
+        "Internal") out of process and appends one full record (with the performer's
+        settings as the program reported them, enabled) per plug-in type found. */
+    Outcome examine (const juce::String& formatName, const juce::String& fileOrIdentifier,
+                     juce::Array<KVPluginDescription>& result);
+
+    /** Reads the descriptions from the program's output (or from the temporary file's
+        text); true when a DESCRIPTIONS line gave at least one record. */
+    static bool parseOutputLines (const juce::StringArray& lines, juce::Array<KVPluginDescription>& result);
+
+    /** The program run; the default is "vnplscn" beside the running executable. */
+    void setProgram (const juce::File& program)                 { scanProgram = program; }
+    const juce::File& getProgram() const noexcept               { return scanProgram; }
+
+    /** The silence limit in seconds; negative (the default) reads the option. */
+    void setSilenceLimitSeconds (int seconds)                   { silenceLimitOverride = seconds; }
+
+    /** The total time one program may run, however much it writes. */
+    void setTotalLimitMs (int ms)                               { totalLimitMs = ms; }
+
+    /** The most output bytes read from one program before it is ended. */
+    void setOutputLimitBytes (size_t bytes)                     { outputLimitBytes = bytes; }
+
+    /** The folder the temporary files go to; the default is the system's. */
+    void setTemporaryFolder (const juce::File& folder)          { temporaryFolder = folder; }
+
+    /** The number of programs started by this scanner so far (any thread). */
+    int getProgramsStarted() const noexcept                     { return programsStarted.load(); }
+
+    /** The wait before the temporary file is read when the marker is missing. */
+    void setFallbackWaitMs (int ms)                             { fallbackWaitMs = ms; }
+
 private:
+    int readSilenceLimitSeconds() const;
+
+    juce::File scanProgram;
+    juce::File temporaryFolder;
+    int silenceLimitOverride = -1;
+    int totalLimitMs = 15 * 60 * 1000;
+    size_t outputLimitBytes = 16 * 1024 * 1024;
+    int fallbackWaitMs = 1000;
+    std::atomic<int> programsStarted { 0 };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorPluginScanner)
 };
