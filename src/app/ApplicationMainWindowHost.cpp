@@ -1,5 +1,6 @@
 #include "app/ApplicationMainWindowHost.h"
 #include "options/OptionsDialog.h"
+#include "plugins/PluginManager.h"
 #include "osc/OSCServer.h"
 #include "engine/NewGigAndLoadErrors.h"
 #include "ui/Hints.h"
@@ -356,6 +357,25 @@ bool ApplicationMainWindowHost::noVstPluginsKnown() const
         if (type.pluginFormatName.contains ("VST"))
             return false;
     return true;
+}
+
+bool ApplicationMainWindowHost::startPluginScan (std::function<void (const juce::String&, double)> progress)
+{
+    auto* g = globals();
+    if (g == nullptr || g->getPluginManager() == nullptr)
+        return false;
+
+    g->getPluginManager()->scanForNewPlugins ([progress] (float fraction, const juce::String& message)
+    {
+        if (progress)
+            progress (message, (double) fraction);
+    });
+    return true;
+}
+
+bool ApplicationMainWindowHost::isPluginScanInProgress() const
+{
+    return PluginManager::isScanInProgress();
 }
 
 void ApplicationMainWindowHost::chooseStartupOptions (StartupChoices& choices)

@@ -58,6 +58,8 @@ public:
     void showOptionsDialog() override;
 
     bool noVstPluginsKnown() const override;
+    bool startPluginScan (std::function<void (const juce::String&, double)> progress) override;
+    bool isPluginScanInProgress() const override;
     void chooseStartupOptions (StartupChoices& choices) override;
     void applyStartupChoices (const StartupChoices& choices) override;
     TemplateChoice chooseGigTemplate (std::unique_ptr<juce::XmlElement>& gigXml) override;

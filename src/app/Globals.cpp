@@ -293,6 +293,11 @@ void Globals::initialise()
     pluginManager = std::make_unique<PluginManager> (formatManager, knownPluginList,
                                                      file->getFile().getSiblingFile ("RecentlyCrashedPluginsList"),
                                                      file);
+    pluginManager->onStatusMessage = [] (const juce::String& text)
+    {
+        if (auto* panel = getMainPanel())
+            panel->addLogMessage (text, true);
+    };
 
     // The built-in system functions and object types, and what the script hosts reach
     // of the application, before the first script compiles.

@@ -1,16 +1,336 @@
 #include "plugins/PluginManager.h"
 
+#include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
+#include "base/NotificationNames.h"
+#include "base/OptionKeys.h"
+#include "plugins/CrashedPluginsFile.h"
+#include "plugins/KnownPluginSettings.h"
 
+std::atomic<bool> PluginManager::pluginScanInProgress { false };
+
+//==============================================================================
+/*
+    One scan: prepares each format on the message thread and works its queue on a
+    thread of its own. Deleted on the message thread only, after its thread is joined.
+*/
+class PluginManager::Scanner : private juce::Thread
+{
+public:
+    Scanner (PluginManager& o, ProgressCallback callback)
+        : juce::Thread ("plug-in scan"),
+          owner (o),
+          progressCallback (std::move (callback)),
+          listScanner (o.knownPlugins, o.scanClient, o.crashProtectionFile)
+    {
+        owner.scanClient.allowExaminations();
+    }
+
+    ~Scanner() override
+    {
+        owner.scanClient.abortExaminations();
+        stopThread (-1);
+        owner.scanClient.allowExaminations();
+        masterReference.clear();
+    }
+
+    /** Prepares the format at the current index and starts the thread on its queue. */
+    void startPluginScanThread()
+    {
+        stopThread (-1);   // the previous format's loop has ended (it posted this call)
+
+        if (formatIndex >= owner.formats.getNumFormats())
+        {
+            finish();
+            return;
+        }
+
+        format = owner.formats.getFormat (formatIndex);
+        auto folders = format->getDefaultLocationsToSearch();
+        if (folders.getNumPaths() > 0 && owner.optionsFile != nullptr)
+            folders = getLastPluginScanPath (owner.optionsFile, *format);
+
+        queue = folders.getNumPaths() > 0 ? listScanner.prepareQueue (*format, folders) : juce::StringArray();
+
+        if (owner.optionsFile != nullptr)
+        {
+            setLastPluginScanPath (owner.optionsFile, *format, folders);
+            owner.optionsFile->saveIfNeeded();
+        }
+
+        startThread();
+    }
+
+    PluginKeywordMap savedKeywords;
+
+private:
+    void run() override
+    {
+        const auto formatLabel = format->getName() + " plugins";
+        const auto total = queue.size();
+        juce::WeakReference<Scanner> weak (this);
+
+        for (int i = 0; i < total && ! threadShouldExit(); ++i)
+        {
+            const auto file = queue[i];
+            auto name = format->getNameOfPluginFromIdentifier (file);
+            if (listScanner.isUpToDate (*format, file))
+                name = {};
+
+            const auto progress = (float) i / (float) total;
+            if (progressCallback)
+            {
+                auto message = juce::translate ("Scanning for plugins...") + "\n";
+                if (name.isNotEmpty())
+                    message << "Testing " << formatLabel << ": " << name;
+                auto callback = progressCallback;
+                juce::MessageManager::callAsync ([weak, callback, progress, message]
+                {
+                    if (weak != nullptr)
+                        callback (progress, message);
+                });
+            }
+
+            if (listScanner.examineFile (*format, file) == PluginListScanner::FileResult::programMissing && ! missingReported)
+            {
+                missingReported = true;
+                juce::MessageManager::callAsync ([weak]
+                {
+                    if (weak != nullptr)
+                        weak->owner.reportProgramMissing();
+                });
+            }
+        }
+
+        if (threadShouldExit())
+            return;
+
+        ++formatIndex;
+        juce::MessageManager::callAsync ([weak]
+        {
+            if (weak != nullptr)
+                weak->startPluginScanThread();
+        });
+    }
+
+    void finish()
+    {
+        owner.removeMissingPlugins();
+        owner.scanFinished();   // deletes this object
+    }
+
+    PluginManager& owner;
+    ProgressCallback progressCallback;
+    PluginListScanner listScanner;
+    juce::AudioPluginFormat* format = nullptr;
+    juce::StringArray queue;
+    int formatIndex = 0;
+    bool missingReported = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Scanner)
+    JUCE_DECLARE_NON_COPYABLE (Scanner)
+};
+
+//==============================================================================
 PluginManager::PluginManager (juce::AudioPluginFormatManager& f, juce::KnownPluginList& k,
                               const juce::File& crashFile, juce::PropertiesFile* options)
     : formats (f), knownPlugins (k), crashProtectionFile (crashFile), optionsFile (options)
 {
-    juce::ignoreUnused (formats, knownPlugins, optionsFile);
+    // A file that took the application down while it was examined is failed from now on.
+    PluginListScanner::blacklistCrashedFiles (knownPlugins, crashProtectionFile);
     LifecycleTrace::created ("PluginManager");
 }
 
 PluginManager::~PluginManager()
 {
+    currentScan.reset();
+    if (pluginScanInProgress)
+        pluginScanInProgress = false;
     LifecycleTrace::deleted ("PluginManager");
+}
+
+void PluginManager::scanForNewPlugins (ProgressCallback progress)
+{
+    currentScan.reset();
+    currentScan = std::make_unique<Scanner> (*this, std::move (progress));
+    pluginScanInProgress = true;
+
+    collectPluginUserKeywords (KnownPluginSettings::getInstance().getDescriptions (knownPlugins), currentScan->savedKeywords);
+    for (auto& [key, words] : keywordsToKeep)
+        currentScan->savedKeywords.emplace (key, words);
+    keywordsToKeep.clear();
+
+    currentScan->startPluginScanThread();
+}
+
+void PluginManager::scanFinished()
+{
+    if (currentScan != nullptr && ! currentScan->savedKeywords.empty())
+    {
+        auto descriptions = KnownPluginSettings::getInstance().getDescriptions (knownPlugins);
+        applyPluginUserKeywords (descriptions, currentScan->savedKeywords);
+        KnownPluginSettings::getInstance().applyDescriptions (descriptions);
+        knownPlugins.sendChangeMessage();
+    }
+
+    currentScan.reset();
+    pluginScanInProgress = false;
+
+    if (onScanFinished)
+        onScanFinished();
+
+    if (announceScanFinished)
+        if (auto* broadcaster = KorvaneNotificationSystem::getGlobalsBroadcaster())
+            broadcaster->sendActionMessage (NotificationNames::pluginScanFinished);
+}
+
+void PluginManager::reportProgramMissing()
+{
+    const auto text = "###ff600000" + juce::translate ("The plug-in scan program could not be started: ")
+                      + scanClient.getProgram().getFullPathName();
+    juce::Logger::writeToLog (text.substring (11));
+    if (onStatusMessage)
+        onStatusMessage (text);
+}
+
+void PluginManager::scanMenuItemChosen (int result)
+{
+    const auto scan = [this]
+    {
+        announceScanFinished = false;
+        scanForNewPlugins ({});
+    };
+
+    switch (result)
+    {
+        case 1:
+            scan();
+            break;
+
+        case 2:
+            knownPlugins.clearBlacklistedFiles();
+            scan();
+            break;
+
+        case 3:
+        {
+            juce::WeakReference<PluginManager> weak (this);
+            juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Are you sure?",
+                juce::translate ("Do you really want to rescan all your plugins?"), "OK", "Cancel", nullptr,
+                juce::ModalCallbackFunction::create ([weak] (int first)
+                {
+                    if (first == 0 || weak == nullptr)
+                        return;
+                    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Are you sure?",
+                        juce::translate ("Are you really, really, really sure? This will attempt to revalidate every single plugin again."),
+                        "OK", "Cancel", nullptr,
+                        juce::ModalCallbackFunction::create ([weak] (int second)
+                        {
+                            if (second != 0 && weak != nullptr)
+                                weak->rescanAll();
+                        }));
+                }));
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+void PluginManager::rescanAll()
+{
+    // The performer's keywords outlive the cleared list.
+    keywordsToKeep.clear();
+    collectPluginUserKeywords (KnownPluginSettings::getInstance().getDescriptions (knownPlugins), keywordsToKeep);
+
+    knownPlugins.clearBlacklistedFiles();
+    knownPlugins.clear();
+    announceScanFinished = false;
+    scanForNewPlugins ({});
+}
+
+void PluginManager::removeMissingPlugins()
+{
+    const auto types = knownPlugins.getTypes();
+    for (int i = types.size(); --i >= 0;)
+        for (int f = 0; f < formats.getNumFormats(); ++f)
+            if (auto* format = formats.getFormat (f); format->getName() == types.getReference (i).pluginFormatName)
+                if (! format->doesPluginStillExist (types.getReference (i)))
+                    knownPlugins.removeType (types.getReference (i));
+}
+
+void PluginManager::examineDroppedPaths (const juce::StringArray& paths)
+{
+    PluginListScanner listScanner (knownPlugins, scanClient, crashProtectionFile);
+    bool missingReported = false;
+
+    const auto examine = [&] (juce::AudioPluginFormat& format, const juce::String& file)
+    {
+        if (listScanner.examineFile (format, file, true) == PluginListScanner::FileResult::programMissing && ! missingReported)
+        {
+            missingReported = true;
+            reportProgramMissing();
+        }
+    };
+
+    for (auto& path : paths)
+    {
+        if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
+        {
+            // Every candidate file of every format in the folder.
+            for (int i = 0; i < formats.getNumFormats(); ++i)
+                for (auto& file : formats.getFormat (i)->searchPathsForPlugins (juce::FileSearchPath (path), true, false))
+                    examine (*formats.getFormat (i), file);
+            continue;
+        }
+
+        // A file goes to the first format that takes it.
+        for (int i = 0; i < formats.getNumFormats(); ++i)
+        {
+            if (formats.getFormat (i)->fileMightContainThisPluginType (path))
+            {
+                examine (*formats.getFormat (i), path);
+                break;
+            }
+        }
+    }
+}
+
+//==============================================================================
+juce::FileSearchPath PluginManager::getLastPluginScanPath (juce::PropertiesFile* properties, juce::AudioPluginFormat& format)
+{
+    const auto key = juce::String (OptionKeys::lastPluginScanPath_) + format.getName();
+    if (properties != nullptr && properties->containsKey (key))
+        return juce::FileSearchPath (properties->getValue (key));
+    return format.getDefaultLocationsToSearch();
+}
+
+void PluginManager::setLastPluginScanPath (juce::PropertiesFile* properties, juce::AudioPluginFormat& format,
+                                           const juce::FileSearchPath& folders)
+{
+    if (properties != nullptr)
+        properties->setValue (juce::String (OptionKeys::lastPluginScanPath_) + format.getName(), folders.toString());
+}
+
+bool PluginManager::isNonPluginFolder (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+
+    juce::Array<juce::File> roots;
+    juce::File::findFileSystemRoots (roots);
+    for (auto& root : roots)
+        if (path.equalsIgnoreCase (root.getFullPathName()))
+            return true;
+
+    using F = juce::File;
+    for (auto kind : { F::globalApplicationsDirectory, F::userHomeDirectory, F::userDocumentsDirectory,
+                       F::userDesktopDirectory, F::tempDirectory, F::userMusicDirectory, F::userMoviesDirectory,
+                       F::userPicturesDirectory })
+    {
+        const auto system = F::getSpecialLocation (kind).getFullPathName();
+        if (system.equalsIgnoreCase (path) || system.startsWithIgnoreCase (path + F::getSeparatorString()))
+            return true;
+    }
+    return false;
 }

@@ -1,19 +1,36 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "plugins/KVPluginDescription.h"
+#include "plugins/PluginListScanner.h"
+#include "plugins/VantorPluginScanner.h"
+
+#include <atomic>
+#include <functional>
 
 /**
-    The plug-in manager: the window that lists the known plug-ins and scans for new
-    ones, owned by Globals.
+    The plug-in manager, owned by Globals: keeps the known plug-in list in step with
+    the plug-in files on the computer. A scan walks every format of the format
+    manager in turn ("VST", "VST3", "Internal"), lists the candidate files in the
+    folders chosen for the format ("lastPluginScanPath_" + format name, else the
+    format's defaults) and examines every file that is new or changed out of process
+    (PluginListScanner, VantorPluginScanner).
 
-    This is the minimal form that the plug-in management subsystem will replace: it
-    keeps what it was built with and shows nothing.
+    The performer's keywords are kept across a scan: they are collected before it
+    (before the list is cleared for "Rescan All Plugins") and given back afterwards.
+    When a scan started by scanForNewPlugins outside the scan menu ends,
+    "MSG_PLUGIN_SCAN_FINISHED" is sent through the Globals broadcaster.
 
-    Threads: message thread.
+    Threads: message thread, except the scan loop, which runs on a thread of its own
+    owned by the scan object; every window update, the next format's preparation and
+    the finishing step are posted back with copies of what they show. The scan thread
+    is stopped and joined (its scan program killed) before a scan object is deleted.
 */
 class PluginManager
 {
 public:
+    /** Progress of a scan: 0 to 1 and the text to show. */
+    using ProgressCallback = std::function<void (float, const juce::String&)>;
+
     PluginManager (juce::AudioPluginFormatManager& formats, juce::KnownPluginList& knownPlugins,
                    const juce::File& crashProtectionFile, juce::PropertiesFile* optionsFile);
     ~PluginManager();
@@ -21,11 +38,73 @@ public:
     /** The file that lists plug-ins that crashed while being scanned. */
     const juce::File& getCrashProtectionFile() const noexcept   { return crashProtectionFile; }
 
+    /** Starts a scan of all formats for new or updated plug-ins. With a progress
+        callback it is the start-up scan (called on the message thread). */
+    void scanForNewPlugins (ProgressCallback progress);
+
+    /** The scan menu: 1 new or updated, 2 failed ones again, 3 all again (asks twice). */
+    void scanMenuItemChosen (int result);
+
+    /** Clears the failed list and the descriptions (keeping the performer's keywords)
+        and scans everything again; the confirmation is the caller's. */
+    void rescanAll();
+
+    /** Removes every description whose plug-in no longer exists. */
+    void removeMissingPlugins();
+
+    /** Examines one file or folder the performer dropped, at once, on the message
+        thread (a folder: every candidate file of every format in it). */
+    void examineDroppedPaths (const juce::StringArray& paths);
+
+    /** True while this manager's scan runs. */
+    bool isScanning() const noexcept                            { return currentScan != nullptr; }
+
+    /** True from the start of any scan until it has finished (commands are ignored). */
+    static bool isScanInProgress() noexcept                     { return pluginScanInProgress.load(); }
+
+    /** Set false when the scan menu starts a scan: only the start-up scan announces
+        its end. */
+    bool announceScanFinished = true;
+
+    /** Receives short texts for the status line and the log (a scan program that
+        cannot start is reported once per scan). */
+    std::function<void (const juce::String&)> onStatusMessage;
+
+    /** Called on the message thread whenever a scan has ended. */
+    std::function<void()> onScanFinished;
+
+    /** The client that runs the scan program (its program and limits can be set). */
+    VantorPluginScanner& getScanClient() noexcept               { return scanClient; }
+
+    juce::KnownPluginList& getKnownPlugins() noexcept           { return knownPlugins; }
+    juce::AudioPluginFormatManager& getFormats() noexcept       { return formats; }
+
+    /** The folders saved for the format, or its default folders. */
+    static juce::FileSearchPath getLastPluginScanPath (juce::PropertiesFile* properties, juce::AudioPluginFormat& format);
+    static void setLastPluginScanPath (juce::PropertiesFile* properties, juce::AudioPluginFormat& format,
+                                       const juce::FileSearchPath& folders);
+
+    /** True for a file-system root or a folder that is or holds the programs, home,
+        documents, desktop, temporary, music, videos or pictures folder. */
+    static bool isNonPluginFolder (const juce::File& folder);
+
 private:
+    class Scanner;
+    friend class Scanner;
+
+    void scanFinished();
+    void reportProgramMissing();
+
     juce::AudioPluginFormatManager& formats;
     juce::KnownPluginList& knownPlugins;
     juce::File crashProtectionFile;
     juce::PropertiesFile* optionsFile;
+    VantorPluginScanner scanClient;
+    std::unique_ptr<Scanner> currentScan;
+    PluginKeywordMap keywordsToKeep;
 
+    static std::atomic<bool> pluginScanInProgress;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginManager)
 };

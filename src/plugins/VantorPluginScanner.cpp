@@ -239,6 +239,8 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
 {
     if (! scanProgram.existsAsFile() || ! scanProgram.hasReadAccess())
         return Outcome::cannotStart;
+    if (aborted)
+        return Outcome::nothingFound;
 
     ScanTemporaryFile temporary (temporaryFolder);
     const auto silenceLimitMs = (juce::int64) readSilenceLimitSeconds() * 1000;
@@ -280,12 +282,13 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
                 }
                 output.append (buffer, (size_t) n);
                 lastOutput = juce::Time::getMillisecondCounterHiRes();
-                continue;
             }
         }
 
+        // The silence limit is looked at when a poll ended without output.
         const auto now = juce::Time::getMillisecondCounterHiRes();
-        if (now - lastOutput >= (double) silenceLimitMs || now - startTime >= (double) totalLimitMs)
+        if ((ready == 0 && now - lastOutput >= (double) silenceLimitMs)
+             || now - startTime >= (double) totalLimitMs || aborted)
         {
             child.killGroup();
             killed = true;
@@ -298,7 +301,7 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
     {
         juce::Thread::sleep (10);
         const auto now = juce::Time::getMillisecondCounterHiRes();
-        if (now - lastOutput >= (double) silenceLimitMs || now - startTime >= (double) totalLimitMs)
+        if (now - lastOutput >= (double) silenceLimitMs || now - startTime >= (double) totalLimitMs || aborted)
         {
             child.killGroup();
             killed = true;
@@ -313,7 +316,7 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
     const auto text = juce::String::createStringFromData (output.getData(), (int) output.getSize());
     auto lines = juce::StringArray::fromLines (text);
 
-    if (temporary.file != juce::File() && ! text.contains (successMarker))
+    if (temporary.file != juce::File() && ! text.contains (successMarker) && ! aborted)
     {
         if (fallbackWaitMs > 0)
             juce::Thread::sleep (fallbackWaitMs);

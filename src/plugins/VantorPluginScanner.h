@@ -82,6 +82,12 @@ public:
     /** The number of programs started by this scanner so far (any thread). */
     int getProgramsStarted() const noexcept                     { return programsStarted.load(); }
 
+    /** Ends the program of a running examination at once (its outcome is "nothing
+        found") and makes later examinations end at once too, until allowed again.
+        Any thread. */
+    void abortExaminations() noexcept                           { aborted = true; }
+    void allowExaminations() noexcept                           { aborted = false; }
+
     /** The wait before the temporary file is read when the marker is missing. */
     void setFallbackWaitMs (int ms)                             { fallbackWaitMs = ms; }
 
@@ -95,6 +101,7 @@ private:
     size_t outputLimitBytes = 16 * 1024 * 1024;
     int fallbackWaitMs = 1000;
     std::atomic<int> programsStarted { 0 };
+    std::atomic<bool> aborted { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorPluginScanner)
 };

@@ -17,7 +17,8 @@ namespace kvtest
 
 /**
     The application (build/bin/korvane) running as a child process of a test, with an
-    environment of the test's choice, its standard output and error captured to files.
+    environment of the test's choice (VST_PATH empty unless the test sets it, so that the
+    start-up scan finds no plug-in folders), its standard output and error captured to files.
     The child is killed when the test process ends, however it ends.
 */
 class KorvaneProcess
@@ -41,6 +42,9 @@ public:
             const juce::String entry (*e);
             env.set (entry.upToFirstOccurrenceOf ("=", false, false), entry.fromFirstOccurrenceOf ("=", false, false));
         }
+        // No plug-in folders unless the test names some: a start-up scan of the
+        // machine's plug-ins would take a minute.
+        env.set ("VST_PATH", "");
         env.addArray (environment);
 
         std::vector<std::string> envStrings;

@@ -1,0 +1,219 @@
+// The start-up plug-in scan of the application run as its own process: Debian's VST2
+// plug-ins beside two faulty ones (one crashes while described, one hangs), each
+// examined by the scan program, never inside the application.
+
+#include "plugins/CrashedPluginsFile.h"
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+const juce::File faultyPlugins = juce::File (KV_TOOLS_DIR).getSiblingFile ("testplugins").getChildFile ("faulty");
+
+/** The processes whose command line holds the text. */
+juce::StringArray processesWith (const juce::String& text)
+{
+    juce::StringArray found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc", error))
+    {
+        const juce::String name (entry.path().filename().string());
+        if (! name.containsOnly ("0123456789"))
+            continue;
+        // Files under /proc report no size: read them as a stream.
+        std::ifstream in (entry.path() / "cmdline", std::ios::binary);
+        std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        std::replace (bytes.begin(), bytes.end(), '\0', ' ');
+        const auto commandLine = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+        if (commandLine.contains (text))
+            found.add (name + ": " + commandLine);
+    }
+    return found;
+}
+
+struct PluginScanProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder plugins;
+    juce::StringPairArray env = home.getEnvironment();
+
+    PluginScanProcess()
+    {
+        env.set ("KV_DIALOG_ANSWER", "0");
+        env.set ("VST_PATH", plugins.get().getFullPathName());
+    }
+
+    juce::File logFile() const       { return home.getLogFolder().getChildFile ("Korvane.log"); }
+    juce::File optionsFile() const   { return home.getOptionsFolder().getChildFile ("Korvane.settings"); }
+    juce::File crashFile() const     { return home.getOptionsFolder().getChildFile ("RecentlyCrashedPluginsList"); }
+
+    void writeOptions (const juce::String& values)
+    {
+        home.getOptionsFolder().createDirectory();
+        optionsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>" + values + "</PROPERTIES>\n");
+    }
+
+    juce::File addPlugin (const juce::File& file)
+    {
+        const auto link = plugins / file.getFileName();
+        EXPECT_TRUE (file.createSymbolicLink (link, true)) << file.getFullPathName();
+        return link;
+    }
+
+    std::unique_ptr<juce::XmlElement> savedPluginList() const
+    {
+        auto options = juce::XmlDocument::parse (optionsFile());
+        if (options == nullptr)
+            return {};
+        if (auto* value = options->getChildByAttribute ("name", "pluginList"))
+            if (auto* list = value->getChildElement (0))
+                return std::make_unique<juce::XmlElement> (*list);
+        return {};
+    }
+
+    static juce::StringArray failedFiles (const juce::XmlElement& list)
+    {
+        juce::StringArray files;
+        for (auto* e : list.getChildWithTagNameIterator ("BLACKLISTED"))
+            files.add (e->getStringAttribute ("id"));
+        return files;
+    }
+
+    /** Runs the application until start-up is complete, then closes it. */
+    juce::String runOnce (kvtest::KorvaneProcess& app)
+    {
+        if (auto error = kvtest::waitForStartup (app, logFile(), "Untitled", 120000); error.isNotEmpty())
+            return error + "\nlog:\n" + kvtest::logOfProcess (logFile(), app) + "\nstderr:\n" + app.getStderr();
+        if (kvtest::windowTool ({ "close", "Untitled", juce::String (app.getPid()) }).exitCode != 0)
+            return "the window did not close; log:\n" + kvtest::logOfProcess (logFile(), app);
+        if (! app.waitForExit (20000))
+            return "the application did not end";
+        return {};
+    }
+};
+} // namespace
+
+TEST_F (PluginScanProcess, FaultyPluginsFailAndDebianOnesAreListedAndARestartExaminesNothing)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    juce::StringArray debian { "Kars-vst.so", "MVerb-vst.so", "3BandEQ-vst.so", "PingPongPan-vst.so",
+                               "lsp-plugins/comp-delay-mono.so" };
+    for (auto& name : debian)
+        addPlugin (juce::File ("/usr/lib/vst").getChildFile (name));
+    const auto crashing = addPlugin (faultyPlugins.getChildFile ("KVCrashOnDescribe.so"));
+    const auto hanging = addPlugin (faultyPlugins.getChildFile ("KVHangOnDescribe.so"));
+    writeOptions ("<VALUE name=\"pluginScannerTimeoutSec\" val=\"2\"/>");
+
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_EQ (runOnce (app), "");
+        EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
+
+        const auto log = kvtest::logOfProcess (logFile(), app);
+        EXPECT_TRUE (log.contains ("examining " + crashing.getFullPathName())) << log;
+        EXPECT_TRUE (log.contains ("examining " + hanging.getFullPathName())) << log;
+    }
+
+    auto list = savedPluginList();
+    ASSERT_NE (list, nullptr) << optionsFile().loadFileAsString().substring (0, 2000);
+    const auto written = list->toString();
+
+    const auto failed = failedFiles (*list);
+    EXPECT_TRUE (failed.contains (crashing.getFullPathName())) << written;
+    EXPECT_TRUE (failed.contains (hanging.getFullPathName())) << written;
+    EXPECT_EQ (failed.size(), 2) << written;
+
+    for (auto& name : debian)
+    {
+        SCOPED_TRACE (name.toStdString());
+        const auto file = (plugins / juce::File (name).getFileName()).getFullPathName();
+        auto* plugin = list->getChildByAttribute ("file", file);
+        ASSERT_NE (plugin, nullptr) << written;
+        EXPECT_EQ (plugin->getStringAttribute ("format"), "VST");
+        EXPECT_TRUE (plugin->getStringAttribute ("category").isNotEmpty());
+        EXPECT_TRUE (plugin->hasAttribute ("numInputs") && plugin->hasAttribute ("numOutputs"));
+        EXPECT_GT (plugin->getIntAttribute ("numOutputs"), 0);
+        EXPECT_TRUE (plugin->getBoolAttribute ("isEnabled"));
+    }
+    auto* kars = list->getChildByAttribute ("file", (plugins / "Kars-vst.so").getFullPathName());
+    ASSERT_NE (kars, nullptr);
+    EXPECT_EQ (kars->getStringAttribute ("category"), "Synth");
+    EXPECT_EQ (kars->getIntAttribute ("numInputs"), 0);
+    EXPECT_EQ (kars->getIntAttribute ("numOutputs"), 1);
+
+    EXPECT_FALSE (crashFile().exists());
+
+    // Everything is up to date now: no scan program runs, the list stays as it was.
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_EQ (runOnce (app), "");
+        const auto log = kvtest::logOfProcess (logFile(), app);
+        EXPECT_FALSE (log.contains ("examining")) << log;
+    }
+    list = savedPluginList();
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->toString(), written);
+}
+
+TEST_F (PluginScanProcess, KilledWhileAPluginHangsTheRestartListsItFailedUnexamined)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    const auto hanging = addPlugin (faultyPlugins.getChildFile ("KVHangOnDescribe.so"));
+    writeOptions ("<VALUE name=\"pluginScannerTimeoutSec\" val=\"59\"/>");
+
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (! CrashedPluginsFile::read (crashFile()).contains (hanging.getFullPathName())
+               && app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (25);
+        ASSERT_TRUE (CrashedPluginsFile::read (crashFile()).contains (hanging.getFullPathName()))
+            << kvtest::logOfProcess (logFile(), app) << "\nstderr:\n" << app.getStderr();
+
+        // The file is UTF-16 with a byte-order mark.
+        juce::MemoryBlock bytes;
+        crashFile().loadFileAsData (bytes);
+        ASSERT_GE (bytes.getSize(), 2u);
+        EXPECT_EQ ((juce::uint8) bytes[0], 0xff);
+        EXPECT_EQ ((juce::uint8) bytes[1], 0xfe);
+
+        // The scan program examines the hanging plug-in ...
+        const auto programDeadline = juce::Time::getMillisecondCounter() + 10000;
+        while (processesWith ("vnplscn").isEmpty() && juce::Time::getMillisecondCounter() < programDeadline)
+            juce::Thread::sleep (25);
+        ASSERT_FALSE (processesWith (hanging.getFullPathName()).isEmpty())
+            << kvtest::logOfProcess (logFile(), app) << "\nstderr:\n" << app.getStderr();
+
+        ::kill (app.getPid(), SIGKILL);
+        ASSERT_TRUE (app.waitForExit (10000));
+
+        // ... and does not outlive the application.
+        const auto goneDeadline = juce::Time::getMillisecondCounter() + 5000;
+        while (! processesWith (hanging.getFullPathName()).isEmpty() && juce::Time::getMillisecondCounter() < goneDeadline)
+            juce::Thread::sleep (25);
+        EXPECT_TRUE (processesWith (hanging.getFullPathName()).isEmpty()) << processesWith (hanging.getFullPathName()).joinIntoString ("\n");
+    }
+
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_EQ (runOnce (app), "");
+        const auto log = kvtest::logOfProcess (logFile(), app);
+        EXPECT_FALSE (log.contains ("examining")) << log;
+    }
+
+    auto list = savedPluginList();
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (failedFiles (*list), juce::StringArray (hanging.getFullPathName()));
+    EXPECT_FALSE (crashFile().exists());
+}
