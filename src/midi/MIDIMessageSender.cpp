@@ -1,7 +1,9 @@
 #include "midi/MIDIMessageSender.h"
 #include "base/XmlFileReader.h"
 
+#include "base/AudioThreadMark.h"
 #include "base/FileHelpers.h"
+#include "midi/MIDIMessageSenderEditor.h"
 #include "engine/EngineServices.h"
 
 #include <cmath>
@@ -131,6 +133,7 @@ MIDIMessageSender::MIDIMessageSender (const juce::String& device)
                 ccValues[n] = juce::jlimit (0, 127, roundHalfEven (127.0f * v));
                 if (send)
                     queue (juce::MidiMessage::controllerEvent (channelByte() + 1, n, ccValues[n]));
+                postEditorRefresh();
                 return;
             }
 
@@ -152,11 +155,16 @@ MIDIMessageSender::MIDIMessageSender (const juce::String& device)
                     break;
                 default: break;
             }
+            postEditorRefresh();
         };
         addHostedParameter (std::move (parameter));
     }
 
     openOutputDevice();
+
+    // The weak reference's shared part is made here, on the message thread, so that
+    // refreshes posted from other threads only copy it.
+    juce::WeakReference<MIDIMessageSender> self (this);
 }
 
 MIDIMessageSender::~MIDIMessageSender()
@@ -323,17 +331,21 @@ void MIDIMessageSender::setOSCTargetName (const juce::String& name)
     refreshOSCTarget();
 }
 
-void MIDIMessageSender::refreshOSCTarget()
+bool MIDIMessageSender::lookUpOSCTarget (const juce::String& name, juce::String& address, int& port)
 {
     OSCTargetLookup lookup;
     {
         const std::lock_guard<std::mutex> l (lookupLock);
         lookup = oscTargetLookup;
     }
+    return lookup && lookup (name, address, port);
+}
 
+void MIDIMessageSender::refreshOSCTarget()
+{
     juce::String ip;
     int port = 0;
-    if (lookup && lookup (oscTargetName, ip, port))
+    if (lookUpOSCTarget (oscTargetName, ip, port))
         setOSCHostAndPort (ip, port);
 }
 
@@ -591,6 +603,30 @@ void MIDIMessageSender::setStateInformation (const void* data, int sizeInBytes)
         isOSC = deviceName == "OSC";
         openOutputDevice();
     }
+
+    postEditorRefresh();
+}
+
+juce::AudioProcessorEditor* MIDIMessageSender::createEditor()
+{
+    return new MIDIMessageSenderEditor (*this);
+}
+
+void MIDIMessageSender::postEditorRefresh()
+{
+    if (AudioThreadMark::isAudioThread() || getActiveEditor() == nullptr || editorRefreshPosted.exchange (true))
+        return;
+
+    juce::WeakReference<MIDIMessageSender> block (this);
+    juce::MessageManager::callAsync ([block]
+    {
+        auto* b = block.get();
+        if (b == nullptr)
+            return;
+        b->editorRefreshPosted = false;
+        if (auto* editor = dynamic_cast<MIDIMessageSenderEditor*> (b->getActiveEditor()))
+            editor->refreshFromBlock();
+    });
 }
 
 void MIDIMessageSender::fillInPluginDescription (juce::PluginDescription& d) const

@@ -67,6 +67,9 @@ public:
     using OSCTargetLookup = std::function<bool (const juce::String& name, juce::String& address, int& port)>;
     static void setOSCTargetLookup (OSCTargetLookup lookup);
 
+    /** The named target's address and port through the lookup set at start-up. */
+    static bool lookUpOSCTarget (const juce::String& name, juce::String& address, int& port);
+
     explicit MIDIMessageSender (const juce::String& deviceName);
     ~MIDIMessageSender() override;
 
@@ -166,13 +169,23 @@ public:
     double getTailLengthSeconds() const override   { return 0.0; }
     bool acceptsMidi() const override               { return true; }
     bool producesMidi() const override              { return false; }
-    bool hasEditor() const override                 { return false; }
-    juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
+    bool hasEditor() const override                 { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
     const juce::String getInputChannelName (int) const override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     void releaseScriptBindings() override {}
+
+    /** Posts a refresh of the block's editor, when it is open, to the message thread
+        (once, however often it is asked before the refresh runs; never from the audio
+        thread). The refresh finds the block through a weak reference: a block deleted
+        before it runs is simply not refreshed. */
+    void postEditorRefresh();
+    void midiDeviceChanged() override   { postEditorRefresh(); }
+
+    /** The keys the editor's keyboard shows held. Message thread. */
+    juce::MidiKeyboardState keyboardState;
 
     /** True until the reset of a deactivation; set again by the next activation. */
     bool isArmedForReset() const noexcept   { return armedForReset.load(); }
@@ -183,6 +196,7 @@ private:
     bool isOSC = false;
     int ccValues[128] {};
     std::atomic<bool> armedForReset { true };
+    std::atomic<bool> editorRefreshPosted { false };
     MidiOutSendQueue sendQueue;
 
     void queue (const juce::MidiMessage& message);
@@ -190,5 +204,6 @@ private:
     int channelByte() const noexcept   { return juce::jlimit (0, 15, channelNumber - 1); }
     void updateOSCValidity();
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MIDIMessageSender)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMessageSender)
 };

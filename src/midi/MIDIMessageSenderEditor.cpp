@@ -1,0 +1,104 @@
+#include "midi/MIDIMessageSenderEditor.h"
+
+#include <cmath>
+
+MIDIMessageSenderEditor::MIDIMessageSenderEditor (MIDIMessageSender& b)
+    : juce::AudioProcessorEditor (b), block (b), panel (b), keyboard (b)
+{
+    addAndMakeVisible (panel);
+    addAndMakeVisible (keyboard);
+    setSize (panel.getWidth(), panel.getHeight() + keyboardHeight);
+}
+
+MIDIMessageSenderEditor::~MIDIMessageSenderEditor()
+{
+    block.editorBeingDeleted (this);
+}
+
+void MIDIMessageSenderEditor::refreshFromBlock()
+{
+    panel.refreshFromBlock();
+    keyboard.repaint();
+}
+
+void MIDIMessageSenderEditor::resized()
+{
+    auto area = getLocalBounds();
+    keyboard.setBounds (area.removeFromBottom (keyboardHeight));
+    panel.setBounds (area);
+}
+
+//==============================================================================
+MIDIMessageSenderEditor::MidiKeyboardWithRange::MidiKeyboardWithRange (MIDIMessageSender& b)
+    : juce::MidiKeyboardComponent (b.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard), block (b)
+{
+    setName ("keyboard");
+    setMidiChannel (1);
+    b.keyboardState.addListener (&keys);
+}
+
+MIDIMessageSenderEditor::MidiKeyboardWithRange::~MidiKeyboardWithRange()
+{
+    block.keyboardState.removeListener (&keys);
+}
+
+bool MIDIMessageSenderEditor::MidiKeyboardWithRange::outsideSplit (int note) const
+{
+    const int low = (int) std::nearbyint (127.0f * block.getParameter (MIDIMessageSender::minNoteParameter));
+    const int high = (int) std::nearbyint (127.0f * block.getParameter (MIDIMessageSender::maxNoteParameter));
+    return note < low || note > high;
+}
+
+void MIDIMessageSenderEditor::MidiKeyboardWithRange::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<float> area,
+                                                                    bool isDown, bool isOver, juce::Colour lineColour,
+                                                                    juce::Colour textColour)
+{
+    juce::MidiKeyboardComponent::drawWhiteNote (note, g, area, isDown, isOver, lineColour, textColour);
+    if (outsideSplit (note))
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xbf));
+        g.fillRect (area);
+    }
+}
+
+void MIDIMessageSenderEditor::MidiKeyboardWithRange::drawBlackNote (int note, juce::Graphics& g, juce::Rectangle<float> area,
+                                                                    bool isDown, bool isOver, juce::Colour fill)
+{
+    juce::MidiKeyboardComponent::drawBlackNote (note, g, area, isDown, isOver, fill);
+    if (outsideSplit (note))
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xbf));
+        g.fillRect (area);
+    }
+}
+
+void MIDIMessageSenderEditor::MidiKeyboardWithRange::mouseDown (const juce::MouseEvent& e)
+{
+    const auto mods = e.mods;
+    if (mods.isShiftDown() || mods.isAltDown())
+    {
+        const int note = getNoteAtPosition (e.position);
+        if (juce::isPositiveAndBelow (note, 128))
+            block.setParameter (mods.isShiftDown() ? MIDIMessageSender::minNoteParameter : MIDIMessageSender::maxNoteParameter,
+                                (float) note / 127.0f);
+        repaint();
+        return;
+    }
+
+    juce::MidiKeyboardComponent::mouseDown (e);
+}
+
+void MIDIMessageSenderEditor::MidiKeyboardWithRange::keyboardNoteOn (int channel, int note, float velocity)
+{
+    const auto v = (juce::uint8) juce::jlimit (0, 127, (int) std::nearbyint (127.0f * velocity));
+    auto m = juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), note & 0x7f, v);
+    m.setTimeStamp (juce::Time::getMillisecondCounterHiRes());
+    block.sendToDestination (m);
+}
+
+void MIDIMessageSenderEditor::MidiKeyboardWithRange::keyboardNoteOff (int channel, int note)
+{
+    auto m = juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) 0);
+    m.setTimeStamp (juce::Time::getMillisecondCounterHiRes());
+    block.sendToDestination (m);
+}
