@@ -23,6 +23,11 @@ ConnectorComponent::ConnectorComponent (GraphEditorPanel* owner) : BaseGraphPane
 
 ConnectorComponent::~ConnectorComponent()
 {
+    if (canvas != nullptr)
+        for (auto* child : canvas->getChildren())
+            if (auto* block = dynamic_cast<PluginComponent*> (child))
+                block->forgetConnector (this);
+
     if (GraphEditorPanel::hoveredConnector == this)
         GraphEditorPanel::hoveredConnector = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "pluginwindows/GraphEditorPanel.h"
 #include "pluginwindows/PinComponent.h"
 #include "pluginwindows/PluginWindow.h"
+#include "pluginwindows/WiringNodeRef.h"
 #include "ui/VantorLookAndFeel.h"
 
 namespace
@@ -570,12 +571,63 @@ void PluginComponent::mouseDrag (const juce::MouseEvent& e)
         dragBy (offset);
     }
 
-    if (auto* rackspace = canvas->getRackSpace())
-        rackspace->changed();
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr)
+        return;
+
+    rackspace->changed();
+
+    const auto selectedBlocks = canvas->getSelectedPluginComponents();
+
+    if (e.mods.isShiftDown() && (! selected || selectedBlocks.size() == 1))
+    {
+        WiringNodeRef ref (nodeId, *canvas);
+        bool connectedAtAll = false;
+
+        for (const auto& c : rackspace->graph->getConnections())
+            connectedAtAll = connectedAtAll || c.source.nodeID.uid == nodeId || c.destination.nodeID.uid == nodeId;
+
+        if (connectedAtAll)
+        {
+            clearCrossingConnectors();
+            ref.bridgeAndDetach();
+        }
+        else
+        {
+            std::set<ConnectorComponent*> now;
+            ref.forEachCrossingConnector ([&now] (ConnectorComponent* c) { now.insert (c); });
+
+            for (auto* old : crossingConnectors)
+                if (now.count (old) == 0)
+                    old->setSelected (false);
+
+            for (auto* c : now)
+                c->setSelected (true);
+
+            crossingConnectors = now;
+        }
+    }
+    else
+    {
+        clearCrossingConnectors();
+    }
 }
 
 void PluginComponent::mouseUp (const juce::MouseEvent& e)
 {
+    bool inserted = false;
+
+    if (e.mods.isShiftDown() && ! crossingConnectors.empty())
+    {
+        std::vector<WiringConnector> crossing;
+
+        for (auto* c : crossingConnectors)
+            crossing.push_back (*c);
+
+        inserted = WiringNodeRef (nodeId, *canvas).insertIntoConnections (crossing);
+    }
+
     clearCrossingConnectors();
 
     if (selected)
@@ -615,7 +667,7 @@ void PluginComponent::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
-    if (e.mods.isShiftDown())
+    if (e.mods.isShiftDown() && ! inserted)
     {
         for (auto* child : canvas->getChildren())
         {

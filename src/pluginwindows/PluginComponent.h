@@ -77,6 +77,9 @@ public:
     /** Forgets the connections highlighted as drop targets. */
     void clearCrossingConnectors();
 
+    /** Forgets a connector that is being deleted. */
+    void forgetConnector (ConnectorComponent* c)   { crossingConnectors.erase (c); }
+
     juce::AttributedString getBubbleText() override;
     void setSelected (bool) override;
 

@@ -9,6 +9,7 @@
 #include "pluginwindows/PluginComponent.h"
 #include "pluginwindows/WiringGeometry.h"
 #include "pluginwindows/WiringHost.h"
+#include "pluginwindows/WiringNodeRef.h"
 #include "pluginwindows/WiringView.h"
 #include "ui/ApplicationUndoManager.h"
 
@@ -26,7 +27,7 @@ namespace
     // A gig with one current rackspace shown in a wiring view of 1200 x 800.
     struct Wiring
     {
-        Wiring()
+        explicit Wiring (int channels = 2) : env (48000.0, 512, channels, channels)
         {
             kvtest::catalogueLookAndFeel();
             const int index = env.gig->addNewRackspace ("Wiring", false);
@@ -286,6 +287,41 @@ TEST (WiringConnections, BlocksThatAreConnectedAreDisconnectedByShiftDrop)
 
     blockB->connectTo (*blockA);
     EXPECT_EQ (w.connectionCount(), 0) << "connected either way: all connections between the two go";
+}
+
+TEST (WiringConnections, ShiftDragInsertsIntoAPathOrLiftsOut)
+{
+    Wiring w (4);
+    const auto in = w.r().audioInputNodeId, out = w.r().audioOutputNodeId;
+    const auto eq = w.add (stereo(), 0.3, 0.3);
+    const auto mono = w.add (gain(), 0.5, 0.3);
+
+    // Channel 3 -> 2: the block takes input 2 mod 2 and gives output 3 mod 2.
+    ASSERT_TRUE (w.r().addConnection (in, 3, out, 2));
+    EXPECT_TRUE (WiringNodeRef (eq, w.canvas()).insertIntoConnections ({ { in, 3, out, 2 } }));
+    EXPECT_TRUE (w.connected (in, 3, eq, 0));
+    EXPECT_TRUE (w.connected (eq, 1, out, 2));
+    EXPECT_FALSE (w.connected (in, 3, out, 2));
+
+    // All or nothing: the mono block has no output 1, so S -> D stays as it was.
+    ASSERT_TRUE (w.r().addConnection (in, 1, out, 0));
+    EXPECT_FALSE (WiringNodeRef (mono, w.canvas()).insertIntoConnections ({ { in, 1, out, 0 } }));
+    EXPECT_TRUE (w.connected (in, 1, out, 0));
+    EXPECT_FALSE (w.connected (in, 1, mono, 0));
+
+    // Lifting the stereo block out joins each source to each destination of its channel.
+    w.r().removeAllConnectionsOfNode (eq);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        ASSERT_TRUE (w.r().addConnection (in, ch, eq, ch));
+        ASSERT_TRUE (w.r().addConnection (eq, ch, out, ch));
+    }
+    WiringNodeRef (eq, w.canvas()).bridgeAndDetach();
+    EXPECT_TRUE (w.connected (in, 0, out, 0));
+    EXPECT_TRUE (w.connected (in, 1, out, 1));
+    int ofBlock = 0;
+    w.r().forEachConnectionOfNode (eq, [&] (const RackSpace::Connection&) { ++ofBlock; return false; }, true, true);
+    EXPECT_EQ (ofBlock, 0);
 }
 
 //==============================================================================
