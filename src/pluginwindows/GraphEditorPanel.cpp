@@ -15,9 +15,11 @@
 #include "pluginwindows/PluginComponent.h"
 #include "pluginwindows/PluginWindow.h"
 #include "pluginwindows/WiringHost.h"
+#include "pluginwindows/WiringNodeRef.h"
 #include "pluginwindows/WiringView.h"
 #include "ui/ApplicationUndoManager.h"
 #include "ui/DontShowAgain.h"
+#include "ui/MessageBoxes.h"
 #include "ui/VantorLookAndFeel.h"
 
 #include <set>
@@ -890,86 +892,218 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
     if (block == nullptr || rackSpace == nullptr)
         return;
 
+    enum Ids
+    {
+        remove = 1001, disconnect = 1002, editor = 1003, rename = 1009, setHandle = 1010, oscEnabled = 1011,
+        scriptEnabled = 1012, bypass = 1013, visiblePins = 1016, centreV = 1021, centreH = 1022,
+        distributeV = 1023, distributeH = 1024, copy = 0x3005d, paste = 0x3005e, duplicate = 0x3005f
+    };
+
     const auto selected = getSelectedPluginComponents();
     const bool several = selected.size() > 1;
     const auto nodeId = block->getNodeId();
     const bool fixed = isFixedBlock (*block);
+    auto* processor = rackSpace->getProcessorForNode (nodeId);
+    const bool internal = dynamic_cast<InternalPlugin*> (processor) != nullptr;
+    const bool hasHandle = rackSpace->getNodeHandleName (nodeId).isNotEmpty();
 
     juce::PopupMenu menu;
+    juce::Array<juce::PluginDescription> internals, known;
 
     if (! several)
     {
-        menu.addItem (1, "Bypass", ! fixed, block->isBypassed());
-        menu.addItem (2, "Rename...", ! fixed);
-        menu.addItem (3, "Duplicate", ! fixed);
-        menu.addItem (4, "Open Editor");
+        menu.addSectionHeader (block->getNodeName());
+        menu.addItem (bypass, "Bypass", ! fixed, block->isBypassed());
         menu.addSeparator();
+        menu.addItem (rename, "Rename...", ! fixed);
+        menu.addItem (editor, "Plugin Editor");
+        menu.addSeparator();
+
+        if (! fixed)
+        {
+            menu.addItem (copy, "Copy");
+            menu.addItem (paste, "Paste");
+            menu.addItem (duplicate, "Duplicate");
+            menu.addSeparator();
+        }
+
+        menu.addItem (remove, "Remove", ! fixed);
+        menu.addItem (disconnect, "Disconnect");
+
+        juce::Component::SafePointer<GraphEditorPanel> self (this);
+        menu.addItem ("Extract From Path", [self, nodeId]
+        {
+            if (self != nullptr)
+                WiringNodeRef (nodeId, *self).bridgeAndDetach();
+        });
+
+        // Replacement keeps the descriptions offered, like the insert menu.
+        auto& host = WiringHost::get();
+        internals = host.internalBlocks != nullptr ? host.internalBlocks() : juce::Array<juce::PluginDescription>();
+        if (auto* list = host.knownPlugins != nullptr ? host.knownPlugins() : nullptr)
+            known = list->getTypes();
+
+        juce::PopupMenu replace;
+        fillInsertPluginMenu (replace, {});
+        menu.addSubMenu ("Replace Plugin", replace, ! fixed);
+
+        menu.addSeparator();
+        menu.addItem (visiblePins, "Max Visible Audio Channels...", ! internal);
+
+        juce::PopupMenu handle;
+        handle.addItem (setHandle, "Set Handle...");
+        handle.addItem (oscEnabled, "OSC Enabled", hasHandle, rackSpace->isNodeOSCEnabled (nodeId));
+        handle.addItem (scriptEnabled, "KVScript Enabled", hasHandle, rackSpace->isNodeKVScriptEnabled (nodeId));
+        menu.addSeparator();
+        menu.addSubMenu ("OSC/KVScript Handle", handle);
     }
     else
     {
-        juce::PopupMenu center, distribute;
-        center.addItem (20, "Vertically");
-        center.addItem (21, "Horizontally");
-        distribute.addItem (22, "Vertically", selected.size() > 2);
-        distribute.addItem (23, "Horizontally", selected.size() > 2);
-        menu.addSubMenu ("Center", center);
-        menu.addSubMenu ("Evenly Distribute", distribute);
+        menu.addSectionHeader ("Selected Blocks");
+        menu.addItem (bypass, "Bypass", true, block->isBypassed());
         menu.addSeparator();
-    }
+        menu.addItem (copy, "Copy");
+        menu.addItem (paste, "Paste");
+        menu.addItem (duplicate, "Duplicate");
+        menu.addSeparator();
 
-    menu.addItem (10, "Copy");
-    menu.addItem (11, "Delete");
+        juce::PopupMenu center, distribute;
+        center.addItem (centreV, "Vertically");
+        center.addItem (centreH, "Horizontally");
+        distribute.addItem (distributeV, "Vertically");
+        distribute.addItem (distributeH, "Horizontally");
+        menu.addSubMenu ("Center", center, selected.size() >= 2);
+        menu.addSubMenu ("Evenly Distribute", distribute, selected.size() >= 3);
+        menu.addSeparator();
+        menu.addItem (disconnect, "Disconnect");
+        menu.addItem (remove, "Remove...");
+    }
 
     juce::Component::SafePointer<GraphEditorPanel> self (this);
     RackSpace* shown = rackSpace;
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [self, shown, nodeId] (int result)
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
+                        [self, shown, nodeId, several, internals, known] (int result)
     {
         if (self == nullptr || self->rackSpace != shown || result == 0)
             return;
 
         auto* r = self->rackSpace;
         auto* node = r->graph->getNodeForId (RackSpace::NodeID (nodeId));
+        const auto blocks = several ? self->getSelectedPluginComponents() : juce::Array<PluginComponent*> { self->getComponentForPlugin (nodeId) };
 
         switch (result)
         {
-            case 1:
-                r->setPluginBypassed (nodeId, ! r->isPluginBypassed (nodeId));
+            case bypass:
+            {
+                const bool state = ! r->isPluginBypassed (nodeId);
+                for (auto* b : blocks)
+                    if (b != nullptr && ! self->isFixedBlock (*b))
+                        r->setPluginBypassed (b->getNodeId(), state);
                 self->repaint();
-                break;
+                return;
+            }
 
-            case 2:
+            case disconnect:
+                for (auto* b : blocks)
+                    if (b != nullptr)
+                        r->removeAllConnectionsOfNode (b->getNodeId());
+                return;
+
+            case remove:
+                if (several)
+                    self->removeSelectedBlocks (true);
+                else if (auto* b = self->getComponentForPlugin (nodeId); b != nullptr && ! self->isFixedBlock (*b))
+                {
+                    self->deselectAllExcept (nullptr);
+                    b->setSelected (true);
+                    self->removeSelectedBlocks (false);
+                }
+                return;
+
+            case copy:       self->copySelectionToClipboard (false); return;
+            case paste:      self->pasteFromText (juce::SystemClipboard::getTextFromClipboard()); return;
+            case duplicate:  self->duplicateSelection(); return;
+            case editor:     self->openEditorFor (nodeId); return;
+            case centreV:    self->centerSelectedBlocks (false); return;
+            case centreH:    self->centerSelectedBlocks (true); return;
+            case distributeV: self->distributeSelectedBlocks (false); return;
+            case distributeH: self->distributeSelectedBlocks (true); return;
+
+            case rename:
                 if (node != nullptr)
                 {
-                    DialogService::Request request (DialogService::Icon::none, "Rename", "Please type a new caption for this plugin",
-                                                    { "OK", "Cancel" });
-                    request.fields.push_back (DialogService::Field::makeText ({}, r->getNodeName (node)));
-
-                    if (DialogService::showAndEdit (request) == 0)
-                    {
-                        const auto text = request.fields.front().text;
-
-                        if (text != r->getNodeName (node))
-                            r->setNodeName (node, text);
-                    }
-
+                    auto text = r->getNodeName (node);
+                    if (askForText ("Rename", "Please type a new caption for this plugin", text, false) && text != r->getNodeName (node))
+                        r->setNodeName (node, text);
                     self->updateComponents();
                 }
-                break;
+                return;
 
-            case 3:
-                if (auto* block = self->getComponentForPlugin (nodeId))
-                    block->duplicateBlock();
-                break;
+            case visiblePins:
+                if (auto* b = self->getComponentForPlugin (nodeId))
+                    b->changeVisiblePins();
+                return;
 
-            case 4:  self->openEditorFor (nodeId); break;
-            case 10: self->copySelectionToClipboard (false); break;
-            case 11: self->removeSelectedBlocks (true); break;
-            case 20: self->centerSelectedBlocks (false); break;
-            case 21: self->centerSelectedBlocks (true); break;
-            case 22: self->distributeSelectedBlocks (false); break;
-            case 23: self->distributeSelectedBlocks (true); break;
-            default: break;
+            case oscEnabled:
+                r->setNodeOSCEnabled (nodeId, r->getNodeHandleName (nodeId), ! r->isNodeOSCEnabled (nodeId));
+                self->repaint();
+                return;
+
+            case scriptEnabled:
+                r->setNodeKVScriptEnabled (nodeId, ! r->isNodeKVScriptEnabled (nodeId));
+                self->repaint();
+                return;
+
+            case setHandle:
+            {
+                auto handle = r->getNodeHandleName (nodeId);
+                bool osc = r->isNodeOSCEnabled (nodeId), script = r->isNodeKVScriptEnabled (nodeId);
+                const auto old = handle;
+                const bool oldOsc = osc, oldScript = script;
+
+                if (askForTextWithOptions ("OSC/KVScript Handle name", "Please enter a new OSC/KVScript Handle name for this block",
+                                           handle, 30, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_",
+                                           &osc, "Enable OSC", &script, "Use in KVScript"))
+                {
+                    if (handle != old)
+                        r->setNodeHandleName (nodeId, handle);
+                    if (osc != oldOsc)
+                        r->setNodeOSCEnabled (nodeId, r->getNodeHandleName (nodeId), osc);
+                    if (script != oldScript)
+                        r->setNodeKVScriptEnabled (nodeId, script);
+                }
+
+                self->updateComponents();
+                return;
+            }
+
+            default:
+                break;
+        }
+
+        // A replacement from the descriptions the menu offered.
+        juce::PluginDescription description;
+        bool found = false;
+
+        if (result >= 1 && result <= internals.size())
+        {
+            description = internals[result - 1];
+            found = true;
+        }
+        else if (juce::isPositiveAndBelow (result - knownPluginMenuBase, known.size()))
+        {
+            description = known[result - knownPluginMenuBase];
+            found = true;
+        }
+
+        if (found && node != nullptr && r->replacePlugin (nodeId, description))
+        {
+            if (auto* b = self->getComponentForPlugin (nodeId))
+            {
+                delete b;
+                self->updateComponents();
+            }
         }
     });
 }

@@ -1,6 +1,8 @@
 #include "pluginwindows/PluginComponent.h"
 
 #include "base/AppProperties.h"
+#include "base/DialogService.h"
+#include "ui/VisiblePinsDialog.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
@@ -171,6 +173,32 @@ int PluginComponent::getVisibleOutputPinCount() const
 {
     const int limit = maxOutputPins == maxPins ? maxChannelsDisplay() : maxOutputPins;
     return juce::jmax (limit, highestConnectedChannel (false) + 1);
+}
+
+void PluginComponent::changeVisiblePins()
+{
+    int ins = maxInputPins, outs = maxOutputPins;
+    askVisiblePins (ins, outs);
+
+    if (ins == maxInputPins && outs == maxOutputPins)
+        return;
+
+    const int highestIn = highestConnectedChannel (true);
+    const int highestOut = highestConnectedChannel (false);
+
+    if (highestIn < ins)
+        setMaxInputPins (ins);
+    else
+        DialogService::showMessage (DialogService::Icon::info, "Unable to restrict number of channels.",
+                                    "Channels beyond input channel " + juce::String (ins) + " are connected.");
+
+    if (highestOut < outs)
+        setMaxOutputPins (outs);
+    else
+        DialogService::showMessage (DialogService::Icon::info, "Unable to restrict number of channels.",
+                                    "Channels beyond output channel " + juce::String (outs) + " are connected.");
+
+    canvas->updateComponents();
 }
 
 bool PluginComponent::showsAllChannels() const

@@ -53,6 +53,10 @@ public:
     void setMaxInputPins (int n);
     void setMaxOutputPins (int n);
 
+    /** Asks for both limits and applies them; a limit that would hide a connected
+        channel is refused with a message. */
+    void changeVisiblePins();
+
     /** Pins of each row as built, the MIDI pin included. */
     int getInputPinCount() const noexcept    { return inputPinCount; }
     int getOutputPinCount() const noexcept   { return outputPinCount; }

@@ -181,6 +181,38 @@ TEST (WiringCanvas, VisiblePinsNeverHideAConnectedChannel)
     EXPECT_EQ (block->getMaxInputPins(), PluginComponent::maxPins);
 }
 
+TEST (WiringCanvas, RestrictingPinsIsRefusedForAConnectedChannel)
+{
+    Wiring w;
+    const auto splitter = w.add (kvtest::vstDescription ("/usr/lib/vst/3BandSplitter-vst.so"), 0.2, 0.2);
+    const auto eq = w.add (stereo(), 0.2, 0.4);
+    auto* block = w.canvas().getComponentForPlugin (splitter);
+    ASSERT_NE (block, nullptr);
+    ASSERT_GE (w.r().getProcessorForNode (splitter)->getTotalNumOutputChannels(), 4);
+    ASSERT_TRUE (w.r().addConnection (splitter, 3, eq, 1));
+
+    juce::StringArray messages;
+    DialogService::ScopedHandler answer ([&] (DialogService::Request& request)
+    {
+        if (auto* in = request.findField (DialogService::Field::Kind::text, 0))
+        {
+            request.findField (DialogService::Field::Kind::toggle, 0)->state = false;
+            in->text = "2";
+            request.findField (DialogService::Field::Kind::text, 1)->text = "3";
+        }
+        else
+        {
+            messages.add (request.message);
+        }
+        return 0;
+    });
+
+    block->changeVisiblePins();
+    EXPECT_EQ (block->getMaxInputPins(), 2);
+    EXPECT_EQ (block->getMaxOutputPins(), PluginComponent::maxPins) << "output 3 is connected";
+    EXPECT_EQ (messages.joinIntoString ("|"), "Channels beyond output channel 3 are connected.");
+}
+
 //==============================================================================
 TEST (WiringConnections, TheGraphTakesOnlyValidConnections)
 {
