@@ -1,0 +1,186 @@
+// The rules by which a scan changes the known plug-in list, with a scan program
+// written as a shell script that describes a file by its name ("good*"), describes
+// nothing ("bad*") or counts how often it runs.
+
+#include "plugins/CrashedPluginsFile.h"
+#include "plugins/KnownPluginSettings.h"
+#include "plugins/PluginListScanner.h"
+#include "plugins/PluginManager.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PluginListRules : ::testing::Test
+{
+    kvtest::TempFolder folder;
+    juce::File plugins = folder / "vst";
+    juce::File runs = folder / "runs";
+    juce::File crashFile = folder / "RecentlyCrashedPluginsList";
+    juce::KnownPluginList list;
+    VantorPluginScanner client;
+    juce::VSTPluginFormat format;
+    PluginListScanner scanner { list, client, crashFile };
+
+    void SetUp() override
+    {
+        KnownPluginSettings::getInstance().clear();
+        plugins.createDirectory();
+        const auto program = folder / "vnplscn";
+        // Describes "good*" files with the uid and delayed-loading flag written in them.
+        program.replaceWithText ("#!/bin/bash\n"
+                                 "echo \"$4\" >> '" + runs.getFullPathName() + "'\n"
+                                 "[ -e '" + crashFile.getFullPathName() + "' ] && cp '" + crashFile.getFullPathName() + "' \"$4.pedal\"\n"
+                                 "case \"$(basename \"$4\")\" in good*) ;; *) exit 1;; esac\n"
+                                 "read uid delayed < \"$4\"\n"
+                                 "t=$(printf %x $(( $(stat -c %Y \"$4\") * 1000 )))\n"
+                                 "echo \"<?xml version=\\\"1.0\\\"?><DESCRIPTIONS><PLUGIN name=\\\"$(basename \"$4\")\\\" format=\\\"VST\\\""
+                                 " category=\\\"Effect\\\" file=\\\"$4\\\" uid=\\\"$uid\\\" fileTime=\\\"$t\\\""
+                                 " useDelayedLoading=\\\"$delayed\\\" numInputs=\\\"2\\\" numOutputs=\\\"2\\\"/></DESCRIPTIONS>\"\n"
+                                 "echo vnplscn_true\n", false, false, "\n");
+        program.setExecutePermission (true);
+        client.setProgram (program);
+        client.setTemporaryFolder (folder.get());
+        client.setFallbackWaitMs (0);
+    }
+
+    void TearDown() override   { KnownPluginSettings::getInstance().clear(); }
+
+    juce::String plugin (const juce::String& name, const juce::String& uid = "1a", int delayed = 0)
+    {
+        const auto file = plugins.getChildFile (name);
+        file.replaceWithText (uid + " " + juce::String (delayed) + "\n", false, false, "\n");
+        return file.getFullPathName();
+    }
+
+    int runCount() const   { return juce::StringArray::fromLines (runs.loadFileAsString().trim()).size() * (runs.existsAsFile() ? 1 : 0); }
+
+    using R = PluginListScanner::FileResult;
+};
+}
+
+TEST_F (PluginListRules, FailedFilesAreUpToDateUntilExaminedAgain)
+{
+    const auto bad = plugin ("bad.so");
+    EXPECT_EQ (R::failed, scanner.examineFile (format, bad));
+    EXPECT_TRUE (list.getBlacklistedFiles().contains (bad));
+
+    // A plain scan skips it; examining it again takes it off the failed list first.
+    EXPECT_TRUE (scanner.isUpToDate (format, bad));
+    EXPECT_EQ (R::upToDate, scanner.examineFile (format, bad));
+    EXPECT_EQ (1, runCount());
+
+    const auto good = plugin ("good.so");
+    list.addToBlacklist (good);
+    EXPECT_EQ (R::described, scanner.examineFile (format, good, true));
+    EXPECT_FALSE (list.getBlacklistedFiles().contains (good));
+    EXPECT_EQ (1, list.getNumTypes());
+
+    // Described and unchanged: up to date, no program runs.
+    EXPECT_EQ (R::upToDate, scanner.examineFile (format, good));
+    EXPECT_EQ (2, runCount());
+}
+
+TEST_F (PluginListRules, ADescriptionWithTheSameFileAndIdReplacesTheOldOneWhole)
+{
+    const auto first = plugin ("good-a.so", "1a");
+    const auto second = plugin ("good-b.so", "2b");
+    ASSERT_EQ (R::described, scanner.examineFile (format, first));
+    ASSERT_EQ (R::described, scanner.examineFile (format, second));
+    EXPECT_EQ (second, list.getTypes()[0].fileOrIdentifier);   // new ones go in at the top
+
+    auto record = KnownPluginSettings::getInstance().describe (list.getTypes()[1]);
+    record.isEnabled = false;
+    record.userKeywords = "pad";
+    KnownPluginSettings::getInstance().setSettings (record);
+
+    // The file changes: it is examined again; its record is replaced with the
+    // program's settings (enabled, its delayed-loading flag, no keywords).
+    plugin ("good-a.so", "1a", 1);
+    plugins.getChildFile ("good-a.so").setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    EXPECT_FALSE (scanner.isUpToDate (format, first));
+    ASSERT_EQ (R::described, scanner.examineFile (format, first));
+    ASSERT_EQ (2, list.getNumTypes());
+    EXPECT_EQ (first, list.getTypes()[1].fileOrIdentifier);   // replaced in place
+    const auto replaced = KnownPluginSettings::getInstance().describe (list.getTypes()[1]);
+    EXPECT_TRUE (replaced.isEnabled);
+    EXPECT_TRUE (replaced.useDelayedLoading);
+    EXPECT_TRUE (replaced.userKeywords.isEmpty());
+
+    // Another unique id in the same file is another plug-in.
+    plugin ("good-a.so", "3c");
+    ASSERT_EQ (R::described, scanner.examineFile (format, first, true));
+    EXPECT_EQ (3, list.getNumTypes());
+}
+
+TEST_F (PluginListRules, TheCrashFileNamesTheFileBeingExaminedAndFailsItAfterACrash)
+{
+    const auto good = plugin ("good.so");
+    ASSERT_EQ (R::described, scanner.examineFile (format, good));
+    EXPECT_EQ (juce::StringArray (good), CrashedPluginsFile::read (juce::File (good + ".pedal")));
+    EXPECT_FALSE (crashFile.exists());   // removed again when nothing else is listed
+
+    // Written whole: UTF-16 with a byte-order mark, lines separated by CR LF.
+    const juce::String odd (juce::CharPointer_UTF8 ("/plug ins/\xc3\xa9t\xc3\xa9.so"));
+    ASSERT_TRUE (CrashedPluginsFile::write (crashFile, { "/a.so", odd }).wasOk());
+    juce::MemoryBlock bytes;
+    crashFile.loadFileAsData (bytes);
+    const juce::String expected = juce::String ("/a.so\r\n") + odd;
+    ASSERT_EQ (2 + 2 * (size_t) expected.length(), bytes.getSize());
+    EXPECT_EQ (0xff, (juce::uint8) bytes[0]);
+    EXPECT_EQ (0xfe, (juce::uint8) bytes[1]);
+    EXPECT_EQ (expected, juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) ((const char*) bytes.getData() + 2)),
+                                       (size_t) expected.length()));
+
+    // A crash of the application left a file listed: a format's queue puts it on the
+    // failed list, first in line, and skips it as up to date.
+    const auto crashed = plugin ("bad-crashed.so");
+    const auto other = plugin ("good-other.so");
+    ASSERT_TRUE (CrashedPluginsFile::write (crashFile, { crashed }).wasOk());
+    const auto queue = scanner.prepareQueue (format, juce::FileSearchPath (plugins.getFullPathName()));
+    ASSERT_TRUE (queue.contains (other));
+    EXPECT_EQ (crashed, queue[0]);
+    EXPECT_TRUE (list.getBlacklistedFiles().contains (crashed));
+    EXPECT_EQ (R::upToDate, scanner.examineFile (format, crashed));
+
+    // The manager does the same once when it is created, and deletes the file.
+    juce::KnownPluginList fresh;
+    juce::AudioPluginFormatManager formats;
+    PluginListScanner::blacklistCrashedFiles (fresh, crashFile);
+    EXPECT_TRUE (fresh.getBlacklistedFiles().contains (crashed));
+    EXPECT_FALSE (crashFile.exists());
+
+    // A damaged file reads as what it holds readably, never as a crash.
+    crashFile.replaceWithData ("\xff\xfe\x00", 3);
+    EXPECT_NO_THROW (CrashedPluginsFile::read (crashFile));
+}
+
+TEST_F (PluginListRules, AMissingScanProgramFailsNoPlugin)
+{
+    client.setProgram (folder / "missing/vnplscn");
+    const auto good = plugin ("good.so");
+    EXPECT_EQ (R::programMissing, scanner.examineFile (format, good));
+    EXPECT_TRUE (list.getBlacklistedFiles().isEmpty());
+    EXPECT_EQ (0, list.getNumTypes());
+    EXPECT_FALSE (crashFile.exists());
+}
+
+TEST (PluginScanFolders, FoldersThatHoldOtherFilesAreNamed)
+{
+    using F = juce::File;
+    const auto home = F::getSpecialLocation (F::userHomeDirectory);
+    const struct { F folder; bool nonPlugin; } cases[] =
+    {
+        { F ("/"), true },
+        { home, true },
+        { home.getParentDirectory(), true },   // holds the home folder
+        { F::getSpecialLocation (F::tempDirectory), true },
+        { F::getSpecialLocation (F::userDocumentsDirectory), true },
+        { F ("/usr/lib/vst"), false },
+        { home.getChildFile (".vst"), false },
+        { home.getChildFile ("plugins/vst3"), false },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (c.nonPlugin, PluginManager::isNonPluginFolder (c.folder)) << c.folder.getFullPathName();
+}
