@@ -1,4 +1,5 @@
 #include "app/TheVantorApplication.h"
+#include "plugins/PluginManager.h"
 
 #include "app/Globals.h"
 #include "app/NamedInstances.h"
@@ -245,6 +246,13 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     mainWindowHost = std::make_unique<ApplicationMainWindowHost>();
     mainWindow = std::make_unique<MainWindow> (*mainWindowHost);
     mainWindow->triggerAsyncUpdate();
+
+    // Window > Plugin Manager.
+    MainWindowCommandTargets::set (MainWindowCommands::pluginManager, []
+    {
+        if (auto* g = Globals::getInstance(); g != nullptr && g->getPluginManager() != nullptr)
+            g->getPluginManager()->showWindow();
+    });
 
     // Options > Export/Import All Options.
     MainWindowCommandTargets::set (MainWindowCommands::exportAllOptions, [] { exportOptions(); });

@@ -6,6 +6,7 @@
 #include "base/OptionKeys.h"
 #include "plugins/CrashedPluginsFile.h"
 #include "plugins/KnownPluginSettings.h"
+#include "plugins/PluginManagerWindow.h"
 
 std::atomic<bool> PluginManager::pluginScanInProgress { false };
 
@@ -144,6 +145,7 @@ PluginManager::PluginManager (juce::AudioPluginFormatManager& f, juce::KnownPlug
 PluginManager::~PluginManager()
 {
     currentScan.reset();
+    window.reset();
     if (pluginScanInProgress)
         pluginScanInProgress = false;
     LifecycleTrace::deleted ("PluginManager");
@@ -163,6 +165,14 @@ void PluginManager::scanForNewPlugins (ProgressCallback progress)
     currentScan->startPluginScanThread();
 }
 
+void PluginManager::showWindow()
+{
+    if (window == nullptr)
+        window = std::make_unique<PluginManagerWindow> (*this);
+    window->setVisible (true);
+    window->toFront (true);
+}
+
 void PluginManager::scanFinished()
 {
     if (currentScan != nullptr && ! currentScan->savedKeywords.empty())
@@ -175,6 +185,9 @@ void PluginManager::scanFinished()
 
     currentScan.reset();
     pluginScanInProgress = false;
+
+    if (window != nullptr)
+        window->getContent().refresh();
 
     if (onScanFinished)
         onScanFinished();

@@ -25,6 +25,8 @@
     the finishing step are posted back with copies of what they show. The scan thread
     is stopped and joined (its scan program killed) before a scan object is deleted.
 */
+class PluginManagerWindow;
+
 class PluginManager
 {
 public:
@@ -55,6 +57,12 @@ public:
     /** Examines one file or folder the performer dropped, at once, on the message
         thread (a folder: every candidate file of every format in it). */
     void examineDroppedPaths (const juce::StringArray& paths);
+
+    /** Shows the "Plugin Manager" window (created on first use) and brings it to the front. */
+    void showWindow();
+
+    /** The window, when it has been shown. */
+    PluginManagerWindow* getWindow() const noexcept       { return window.get(); }
 
     /** True while this manager's scan runs. */
     bool isScanning() const noexcept                            { return currentScan != nullptr; }
@@ -101,6 +109,7 @@ private:
     juce::PropertiesFile* optionsFile;
     VantorPluginScanner scanClient;
     std::unique_ptr<Scanner> currentScan;
+    std::unique_ptr<PluginManagerWindow> window;
     PluginKeywordMap keywordsToKeep;
 
     static std::atomic<bool> pluginScanInProgress;
