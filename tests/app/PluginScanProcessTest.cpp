@@ -89,11 +89,14 @@ struct PluginScanProcess : public ::testing::Test
         return files;
     }
 
-    /** Runs the application until start-up is complete, then closes it. */
-    juce::String runOnce (kvtest::KorvaneProcess& app)
+    /** Runs the application until start-up is complete, does what the test wants done
+        then, and closes it. */
+    juce::String runOnce (kvtest::KorvaneProcess& app, std::function<void()> whileRunning = {})
     {
         if (auto error = kvtest::waitForStartup (app, logFile(), "Untitled", 120000); error.isNotEmpty())
             return error + "\nlog:\n" + kvtest::logOfProcess (logFile(), app) + "\nstderr:\n" + app.getStderr();
+        if (whileRunning)
+            whileRunning();
         if (kvtest::windowTool ({ "close", "Untitled", juce::String (app.getPid()) }).exitCode != 0)
             return "the window did not close; log:\n" + kvtest::logOfProcess (logFile(), app);
         if (! app.waitForExit (20000))
@@ -155,9 +158,14 @@ TEST_F (PluginScanProcess, FaultyPluginsFailAndDebianOnesAreListedAndARestartExa
     EXPECT_FALSE (crashFile().exists());
 
     // Everything is up to date now: no scan program runs, the list stays as it was.
+    // Ctrl+Shift+P opens the plug-in manager.
     {
         kvtest::KorvaneProcess app ({}, env);
-        ASSERT_EQ (runOnce (app), "");
+        ASSERT_EQ (runOnce (app, [&]
+        {
+            EXPECT_EQ (kvtest::windowTool ({ "key", "Untitled", "ctrl+shift+p", juce::String (app.getPid()) }).exitCode, 0);
+            EXPECT_EQ (kvtest::windowTool ({ "wait", "Plugin Manager", "10000", juce::String (app.getPid()) }).exitCode, 0);
+        }), "");
         const auto log = kvtest::logOfProcess (logFile(), app);
         EXPECT_FALSE (log.contains ("examining")) << log;
     }
