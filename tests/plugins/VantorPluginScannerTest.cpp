@@ -150,8 +150,9 @@ TEST_F (ScannerClient, ASilentProgramIsKilledAndASteadyWriterIsNot)
     EXPECT_GE (elapsed, 950.0);
     EXPECT_LT (elapsed, 5000.0);
 
-    // Writing a little more often than the limit, for longer than the limit.
-    program ("for i in 1 2 3 4 5 6; do echo tick; sleep 0.4; done\nout '" + line + "'\necho vnplscn_true");
+    // Writing more often than the limit, for longer than the limit.
+    scanner.setSilenceLimitSeconds (2);
+    program ("for i in 1 2 3 4 5 6 7 8; do echo tick; sleep 0.4; done\nout '" + line + "'\necho vnplscn_true");
     EXPECT_EQ (Outcome::found, examine());
 
     // A limit of 0 ends the program at the first poll after its last output.
