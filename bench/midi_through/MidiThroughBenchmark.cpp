@@ -1,0 +1,232 @@
+// MIDI through a rackspace as a performer's keyboard drives an outside synthesizer:
+// a note arrives at an injected input ("Keys") on a MIDI thread of its own, takes the
+// device layer's road into the rackspace's MIDI In block, the rackspace plays in
+// 64-sample blocks at 48 kHz (one block every 1.33 ms on an audio thread of its own,
+// paced like a sound card), its MIDI Out block queues the note and the sender thread
+// sends it to an injected output ("Synth").
+//
+// It prints the time from each note's arrival at the input to its send on the output,
+// at p50, p99 and max, in milliseconds and in blocks; how many notes were lost; how
+// often the audio thread allocated after its first blocks; and how many sends happened
+// on the audio thread (none: the MIDI Out block only queues there).
+//
+// Options: --seconds <n> (default 10), --gap <ms between notes> (default 5).
+
+#include "EngineTestEnvironment.h"
+#include "InjectedMidiBackend.h"
+#include "engine/RackSpace.h"
+#include "midi/MIDIMessageReceiver.h"
+#include "midi/MIDIMessageSender.h"
+#include "mididevice/KVAudioDeviceManager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 64;
+
+using Clock = std::chrono::steady_clock;
+
+thread_local bool onAudioThread = false;
+std::atomic<bool> countAllocations { false };
+std::atomic<long> audioThreadAllocations { 0 };
+
+/** The output the MIDI Out block sends to: stamps each send, then passes it on. */
+struct StampingOutput : KVMidiOutput
+{
+    StampingOutput (std::shared_ptr<KVMidiOutput> device, int capacity) : inner (std::move (device))
+    {
+        stamps.resize ((size_t) capacity);
+    }
+
+    juce::String getName() const override   { return inner->getName(); }
+
+    void sendMessageNow (const juce::MidiMessage& message) override
+    {
+        const auto now = Clock::now();
+        if (onAudioThread)
+            ++sendsOnAudioThread;
+        if (message.isNoteOn())
+        {
+            const auto index = count.fetch_add (1);
+            if (index < (int) stamps.size())
+                stamps[(size_t) index] = now;
+        }
+        inner->sendMessageNow (message);
+    }
+
+    std::shared_ptr<KVMidiOutput> inner;
+    std::vector<Clock::time_point> stamps;
+    std::atomic<int> count { 0 };
+    std::atomic<int> sendsOnAudioThread { 0 };
+};
+
+double percentile (std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto index = (size_t) std::min ((double) values.size() - 1.0, p * (double) (values.size() - 1) + 0.5);
+    return values[index];
+}
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (onAudioThread && countAllocations.load (std::memory_order_relaxed))
+        audioThreadAllocations.fetch_add (1, std::memory_order_relaxed);
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete (void* p) noexcept                { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept   { std::free (p); }
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    double seconds = 10.0, gapMs = 5.0;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--seconds" && i + 1 < argc)
+            seconds = juce::jlimit (1.0, 600.0, juce::String (argv[++i]).getDoubleValue());
+        else if (arg == "--gap" && i + 1 < argc)
+            gapMs = juce::jlimit (1.0, 1000.0, juce::String (argv[++i]).getDoubleValue());
+        else
+        {
+            std::printf ("Usage: kvbench_midi_through [--seconds <n>] [--gap <ms>]\n");
+            return 2;
+        }
+    }
+
+    const int numNotes = (int) (seconds * 1000.0 / gapMs);
+
+    kvtest::EngineTestEnvironment env (sampleRate, blockSize);
+
+    // The device layer with injected ports; the MIDI In block listens through it.
+    auto midi = std::make_shared<kvtest::InjectedMidiBackend>();
+    midi->setInputDevices ({ "Keys" });
+    midi->setOutputDevices ({ "Synth" });
+    KVAudioDeviceManager devices;
+    devices.setMidiBackend (midi);
+    devices.setMidiInputEnabled ("Keys", true);
+
+
+    auto output = std::make_shared<StampingOutput> (devices.openMidiOutput (0), numNotes + 16);
+    MIDIMessageSender::setOutputLookup ([output] (const juce::String& name)
+                                        { return name == "Synth" ? std::static_pointer_cast<KVMidiOutput> (output) : nullptr; });
+
+    auto& gig = *env.gig;
+    auto* rack = gig.getRackspace (gig.addNewRackspace ("Through", true));
+    auto in = kvtest::internalDescription ("MIDI In");
+    in.name = "MIDI In (Keys)";
+    in.descriptiveName = "Keys";
+    auto outDescription = kvtest::internalDescription ("MIDI Out");
+    outDescription.name = "MIDI Out (Synth)";
+    outDescription.descriptiveName = "Synth";
+    const auto inId = (juce::uint32) rack->addPlugin (in);
+    const auto outId = (juce::uint32) rack->addPlugin (outDescription);
+    if (! rack->addConnection (inId, RackSpace::midiChannelIndex, outId, RackSpace::midiChannelIndex))
+    {
+        std::printf ("MIDI In and MIDI Out could not be connected\n");
+        return 1;
+    }
+    gig.switchToRackspace (0, -1, true, nullptr);
+
+    // The rackspace plays on the environment's manual audio device, whose manager has no
+    // MIDI ports of ours: the MIDI In block listens to the injected device layer here,
+    // as the application's device manager would connect it.
+    auto* inBlock = dynamic_cast<MIDIMessageReceiver*> (rack->getProcessorForNode (inId));
+    if (inBlock == nullptr)
+    {
+        std::printf ("no MIDI In block\n");
+        return 1;
+    }
+    struct IntoBlock : KVMidiInputCallback
+    {
+        explicit IntoBlock (MIDIMessageReceiver& b) : block (b) {}
+        void handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage& m) override   { block.injectMessage (m); }
+        MIDIMessageReceiver& block;
+    } intoBlock (*inBlock);
+    devices.addMidiInputDeviceCallback ("Keys", &intoBlock);
+
+    // The audio thread, paced like a sound card.
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        onAudioThread = true;
+        const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
+        auto next = Clock::now();
+        int blocks = 0;
+        while (! stop.load())
+        {
+            env.process (blockSize);
+            if (++blocks == 200)
+                countAllocations = true;
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+        countAllocations = false;
+    });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+
+    // The MIDI thread: one note every gap, stamped as it arrives.
+    std::vector<Clock::time_point> arrivals ((size_t) numNotes);
+    std::atomic<int> refused { 0 };
+    std::thread input ([&]
+    {
+        auto next = Clock::now();
+        for (int i = 0; i < numNotes; ++i)
+        {
+            arrivals[(size_t) i] = Clock::now();
+            if (! midi->sendFromInput ("Keys", juce::MidiMessage::noteOn (1, 36 + i % 48, (juce::uint8) 100)))
+                ++refused;
+            next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::milli> (gapMs));
+            std::this_thread::sleep_until (next);
+        }
+    });
+    input.join();
+
+    const auto waitUntil = Clock::now() + std::chrono::seconds (2);
+    while (output->count.load() < numNotes && Clock::now() < waitUntil)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    stop = true;
+    audio.join();
+
+    const int sent = std::min (output->count.load(), numNotes);
+    std::vector<double> latencies;
+    for (int i = 0; i < sent; ++i)
+        latencies.push_back (std::chrono::duration<double, std::milli> (output->stamps[(size_t) i] - arrivals[(size_t) i]).count());
+
+    const double blockMs = 1000.0 * blockSize / sampleRate;
+    const double p50 = percentile (latencies, 0.50), p99 = percentile (latencies, 0.99);
+    const double max = latencies.empty() ? 0.0 : *std::max_element (latencies.begin(), latencies.end());
+
+    std::printf ("MIDI through (input -> MIDI In -> MIDI Out -> output), %d-sample blocks at %.0f Hz (%.2f ms)\n",
+                 blockSize, sampleRate, blockMs);
+    std::printf ("notes sent %d of %d (input refused %d; %d messages out in all)\n", sent, numNotes, refused.load(),
+                 (int) midi->getSentMessages ("Synth").size());
+    std::printf ("arrival to send: p50 %.3f ms (%.2f blocks), p99 %.3f ms (%.2f blocks), max %.3f ms (%.2f blocks)\n",
+                 p50, p50 / blockMs, p99, p99 / blockMs, max, max / blockMs);
+    std::printf ("goal p99 under %.2f ms (1.5 blocks): %s\n", 1.5 * blockMs, p99 < 1.5 * blockMs ? "met" : "missed");
+    std::printf ("audio thread: %ld allocations after its first 200 blocks, %d sends\n",
+                 audioThreadAllocations.load(), output->sendsOnAudioThread.load());
+
+    devices.removeMidiInputDeviceCallback ({}, &intoBlock);
+    gig.deleteAllRackspaces (true);
+    MIDIMessageSender::setOutputLookup (nullptr);
+    return 0;
+}
