@@ -26,6 +26,7 @@ constexpr const char* pluginScanFinished = "MSG_PLUGIN_SCAN_FINISHED";
 constexpr const char* presetChanged = "MSG_PRESET_CHANGED";
 constexpr const char* programOrBankReceived = "MSG_PROGRAM_OR_BANK_RECEIVED";
 constexpr const char* rackSpaceAboutToChange = "MSG_RACK_SPACE_ABOUT_TO_CHANGE";
+constexpr const char* rackspaceLoadStateChanged = "MSG_RACKSPACE_LOAD_STATE_CHANGED";
 constexpr const char* rackSpaceModified = "MSG_RACK_SPACE_MODIFIED";
 constexpr const char* rackSpaceSwitched = "MSG_RACK_SPACE_SWITCHED";
 constexpr const char* rec = "MSG_REC";

@@ -440,6 +440,11 @@ public:
     juce::File getLastDocumentOpened() override;
     void setLastDocumentOpened (const juce::File& file) override;
 
+    /** Where predictive loading reports after each round (message thread): (true, the
+        share of the rackspaces in its window that are loaded) while "dynamicLoading" is
+        on, (false, 1.0) when it is off. Whoever installs a function replaces the last. */
+    std::function<void (bool predictiveLoadingOn, double fraction)> predictiveLoadingProgress;
+
     /** The main window shows the global rackspace's panels (stored in the gig). */
     bool globalPanelVisible = false;
 
@@ -470,6 +475,9 @@ public:
         true only for an assigned key. For an unassigned program in bank 0 the
         rackspace at that position is given (when it owns no numbers). */
     bool findProgramChange (int program, int bank, int& rackspaceIndex, int& variationIndex, bool& found) const;
+
+    /** The numbering itself, for the views that list it (its reads take its own lock). */
+    const ProgramChangeMap& getProgramChangeMap() const noexcept   { return programChanges; }
 
     /** The key of a variation, -1 when it has none. */
     int getProgramChangeForVariation (int rackspaceIndex, int variationIndex) const;

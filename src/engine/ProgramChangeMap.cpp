@@ -32,6 +32,13 @@ bool ProgramChangeMap::ownsKeys (int rackspaceIndex) const
     return keysOfRackspace.count (rackspaceIndex) != 0;
 }
 
+juce::Array<juce::int64> ProgramChangeMap::getEntriesOfRackspace (int rackspaceIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    auto it = keysOfRackspace.find (rackspaceIndex);
+    return it != keysOfRackspace.end() ? it->second : juce::Array<juce::int64>();
+}
+
 int ProgramChangeMap::getKeyOfVariation (int rackspaceIndex, int variationIndex) const
 {
     const juce::ScopedLock sl (lock);

@@ -55,6 +55,10 @@ public:
     /** The key after the highest assigned key: 0 when none, -1 when it cannot grow. */
     int getNextFreeKey() const;
 
+    /** The entries of a rackspace in the order they were given (each the key in the low
+        32 bits and the variation index in the high 32 bits); empty when it owns none. */
+    juce::Array<juce::int64> getEntriesOfRackspace (int rackspaceIndex) const;
+
     /** The rackspaces that own keys, in the order of their lowest key. */
     std::vector<int> getOwnersInKeyOrder() const;
 

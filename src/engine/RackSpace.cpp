@@ -336,8 +336,16 @@ int RackSpace::getLoadState() const
 
 void RackSpace::setLoadState (int newState)
 {
-    const juce::ScopedLock sl (rackspaceLock);
-    loadState = newState;
+    {
+        const juce::ScopedLock sl (rackspaceLock);
+
+        if (loadState == newState)
+            return;
+
+        loadState = newState;
+    }
+
+    services().broadcast (NotificationNames::rackspaceLoadStateChanged);
 }
 
 void RackSpace::handleAsyncUpdate()

@@ -1,4 +1,6 @@
 #include "mainwindow/MainPanel.h"
+
+#include "inspectors/RacksAndVariations.h"
 #include "ui/ApplicationUndoManager.h"
 #include "base/OptionReads.h"
 
@@ -231,6 +233,7 @@ void MainPanel::build()
 
     // The panes, side by side in the split.
     leftPane = std::make_unique<LeftPane>();
+    leftPane->getRacksAndVariations().commandManager = host->getCommandManager();
     rightPane = std::make_unique<RightPane>();
     rightPane->isGlobalRackspaceSelected = [this] { return globalRackspaceToggle; };
     rightPane->onEditModeChanged = [this] (bool on)
@@ -295,8 +298,9 @@ void MainPanel::subscribeToBus()
     namespace M = MainWindowMessages;
     bus->subscribe (M::rackSpaceModified, this, [this] { rightPane->updateRackspaceName (false); });
     bus->subscribe (M::presetChanged, this, [this] { rightPane->updateRackspaceName (false); });
-    bus->subscribe (M::hideGlobalRackSpace, this, [this] { rightPane->updateRackspaceName (false); });
-    bus->subscribe (M::showGlobalRackSpace, this, [this] { rightPane->updateRackspaceName (true); });
+    bus->subscribe (M::hideGlobalRackSpace, this, [this] { globalRackspaceToggle = false; rightPane->updateRackspaceName (false); });
+    bus->subscribe (M::showGlobalRackSpace, this, [this] { globalRackspaceToggle = true; rightPane->updateRackspaceName (true); });
+    bus->subscribe (M::rackSpaceSwitched, this, [this] { globalRackspaceToggle = false; });
     bus->subscribe (M::aboutToStart, this, [this] { btnPlay.setToggleState (! btnPlay.getToggleState(), juce::dontSendNotification); });
     bus->subscribe (M::timePropertiesChanged, this, [this]
     {

@@ -1,5 +1,53 @@
 #include "mainwindow/panes/LeftPane.h"
+
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "inspectors/RackspaceListCommands.h"
+#include "inspectors/RacksAndVariations.h"
+#include "mainwindow/MainWindowCommandTargets.h"
 #include "mainwindow/panes/PanePlaceholder.h"
+
+namespace
+{
+const int rackspaceListCommands[] = {
+    MainWindowCommands::newRackspace, MainWindowCommands::deleteRackspace, MainWindowCommands::rackspaceProperties,
+    MainWindowCommands::duplicateRackspace, MainWindowCommands::newVariation, MainWindowCommands::deleteVariation,
+    MainWindowCommands::variationProperties, MainWindowCommands::showHideGlobalRackspace
+};
+
+void registerRackspaceListCommands (RacksAndVariations& list)
+{
+    using C = MainWindowCommands;
+    namespace R = RackspaceListCommands;
+    juce::Component::SafePointer<RacksAndVariations> pane (&list);
+    auto gig = [] { return EngineServices::getInstance().gigManager; };
+
+    MainWindowCommandTargets::set (C::newRackspace, [pane] { R::addNewRackspaceInteractive (pane); });
+    MainWindowCommandTargets::set (C::deleteRackspace, [] { R::removeRackspaceWithConfirmation(); });
+    MainWindowCommandTargets::set (C::newVariation, [pane] { R::addNewVariationInteractive (pane); });
+    MainWindowCommandTargets::set (C::deleteVariation, [] { R::removeVariationWithConfirmation(); });
+    MainWindowCommandTargets::set (C::rackspaceProperties, [pane, gig]
+    {
+        if (auto* g = gig())
+            R::showRackspacePropertiesDialog (pane, g->getCurrentRackspace (false));
+    });
+    MainWindowCommandTargets::set (C::variationProperties, [pane, gig]
+    {
+        if (auto* g = gig())
+            R::showVariationPropertiesDialog (pane, g->getCurrentRackspaceIndex(), g->getCurrentVariationIndex());
+    });
+    MainWindowCommandTargets::set (C::duplicateRackspace, [gig]
+    {
+        if (auto* g = gig())
+            g->duplicateRackspace (g->getCurrentRackspaceIndex());
+    });
+    MainWindowCommandTargets::set (C::showHideGlobalRackspace, [pane]
+    {
+        if (pane != nullptr)
+            pane->toggleGlobalRackspaceView();
+    });
+}
+} // namespace
 
 LeftPane::LeftPane()
 {
@@ -11,11 +59,13 @@ LeftPane::LeftPane()
     const char* const names[] = { "Racks/Variations", "Widgets", "Setlist" };
     const char* const pageNames[] = { "racksAndVariations", "widgetPalette", "setlistPanel" };
 
-    for (int i = 0; i < 3; ++i)
-    {
-        auto* page = new PanePlaceholder (pageNames[i]);
-        tabs.addTab (names[i], tabColour, page, true);
-    }
+    auto* list = new RacksAndVariations();
+    tabs.addTab (names[0], tabColour, list, true);
+
+    for (int i = 1; i < 3; ++i)
+        tabs.addTab (names[i], tabColour, new PanePlaceholder (pageNames[i]), true);
+
+    registerRackspaceListCommands (*list);
 
     tabs.setCurrentTabIndex (0);
     tabs.setTabBarDepth (0);
@@ -24,7 +74,16 @@ LeftPane::LeftPane()
     setSize (600, 400);
 }
 
-LeftPane::~LeftPane() = default;
+LeftPane::~LeftPane()
+{
+    for (int id : rackspaceListCommands)
+        MainWindowCommandTargets::set (id, nullptr);
+}
+
+RacksAndVariations& LeftPane::getRacksAndVariations() const
+{
+    return *static_cast<RacksAndVariations*> (tabs.getTabContentComponent (racksAndVariations));
+}
 
 void LeftPane::resized()
 {

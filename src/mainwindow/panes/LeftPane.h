@@ -2,12 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class RacksAndVariations;
+
 /**
     The working area to the left of the main split: one of three pages in a tabbed
     holder without a visible tab bar. Page 0 "Racks/Variations" is the rackspace and
     variation list, page 1 "Widgets" the widget palette (shown in panel edit mode), page
-    2 "Setlist" the setlist panel (shown in setlist mode). Until those components exist
+    2 "Setlist" the setlist panel (shown in setlist mode). Until the last two exist
     their pages are empty, named placeholders.
+
+    The pane plugs the rackspace list's commands (new, delete, duplicate, properties of
+    rackspaces and variations, the global rackspace toggle) into the main window's
+    commands for its lifetime.
 
     Threads: message thread.
 */
@@ -24,6 +30,9 @@ public:
     juce::String getCurrentPageName() const { return tabs.getCurrentTabName(); }
 
     juce::Component* getPage (int page) const   { return tabs.getTabContentComponent (page); }
+
+    /** The rackspace list of page 0. */
+    RacksAndVariations& getRacksAndVariations() const;
 
     void resized() override;
 

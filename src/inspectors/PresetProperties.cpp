@@ -1,0 +1,332 @@
+#include "inspectors/PresetProperties.h"
+
+#include "base/OptionKeys.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/RackSpace.h"
+#include "ui/MessageBoxes.h"
+
+namespace
+{
+EngineServices& services()   { return EngineServices::getInstance(); }
+
+bool zeroBased()   { return services().getBoolOption (OptionKeys::zeroBasedPC); }
+
+void setUpLabel (juce::Label& label, juce::Justification justification)
+{
+    label.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    label.setJustificationType (justification);
+    label.setEditable (false, false, false);
+}
+
+const char* const nameField = "Name";
+const char* const useField = "Assign a permanent program change number";
+const char* const programField = "PC #";
+const char* const msbField = "MSB";
+const char* const lsbField = "LSB";
+
+const DialogService::Field* findField (const DialogService::Request& request, const char* label)
+{
+    for (auto& f : request.fields)
+        if (f.label == label)
+            return &f;
+
+    return nullptr;
+}
+
+/** A typed value within the field's range goes in; anything else is refused. */
+void takeNumber (const DialogService::Request& answered, const char* label, KVTouchKeypad::IntLabelWithDialpad& field)
+{
+    if (auto* f = findField (answered, label))
+    {
+        const auto text = f->text.trim();
+        const int v = text.getIntValue();
+
+        if (text.containsOnly ("-0123456789") && text.isNotEmpty() && v >= field.minimum && v <= field.maximum)
+            field.setText (juce::String (v), juce::dontSendNotification);
+    }
+}
+} // namespace
+
+PresetProperties::PresetProperties (int variation, int rackspace)
+    : variationIndex (variation), rackspaceIndex (rackspace)
+{
+    edtName.setMultiLine (false);
+    edtName.setReturnKeyStartsNewLine (false);
+    edtName.setScrollbarsShown (true);
+    edtName.setCaretVisible (true);
+    edtName.setPopupMenuEnabled (true);
+    addAndMakeVisible (edtName);
+
+    setUpLabel (lblName, juce::Justification::centredRight);
+    addAndMakeVisible (lblName);
+
+    toggleUsePC.setButtonText ({});
+    toggleUsePC.setTooltip ("Assign a permanent PC number that will not change if you move this rackspace/variation");
+    toggleUsePC.setBounds (16, 52, 24, 16);
+    toggleUsePC.addListener (this);
+    addAndMakeVisible (toggleUsePC);
+
+    btnApply.setName ("btnApply");
+    btnCancel.setName ("btnCancel");
+    for (auto* b : { &btnApply, &btnCancel })
+    {
+        b->addListener (this);
+        addAndMakeVisible (b);
+    }
+
+    setUpLabel (lblPC, juce::Justification::centredRight);
+    lblPC.setBounds (48, 80, 58, 24);
+    setUpLabel (lblBank, juce::Justification::centredRight);
+    lblBank.setBounds (48, 112, 58, 24);
+    setUpLabel (lblMsb, juce::Justification::centredLeft);
+    lblMsb.setBounds (160, 112, 37, 24);
+    setUpLabel (lblLsb, juce::Justification::centredLeft);
+    lblLsb.setBounds (272, 112, 37, 24);
+
+    for (auto* l : { &lblPC, &lblBank, &lblMsb, &lblLsb })
+        addAndMakeVisible (l);
+
+    sliderPCNumber.setBounds (112, 80, 44, 24);
+    sliderBankNumberMSB.setBounds (112, 112, 44, 24);
+    sliderBankNumberLSB.setBounds (224, 112, 44, 24);
+
+    for (auto* f : { &sliderPCNumber, &sliderBankNumberMSB, &sliderBankNumberLSB })
+        addAndMakeVisible (f);
+
+    labelAssignProgamChange.setBounds (40, 48, 296, 24);
+    setUpLabel (labelAssignProgamChange, juce::Justification::centredLeft);
+    linkLabelToToggle (toggleUsePC, labelAssignProgamChange);
+    addAndMakeVisible (labelAssignProgamChange);
+
+    const bool zero = zeroBased();
+    sliderPCNumber.setRange (zero ? 0.0 : 1.0, zero ? 127.0 : 128.0, "-1234567890.:");
+    sliderBankNumberMSB.setRange (0.0, 127.0, "-1234567890.:");
+    sliderBankNumberLSB.setRange (0.0, 127.0, "-1234567890.:");
+
+    auto* g = services().gigManager;
+
+    if (auto* r = g != nullptr ? g->getRackspace (rackspaceIndex) : nullptr)
+    {
+        edtName.setText (juce::isPositiveAndBelow (variationIndex, r->getNumVariations()) ? r->getVariationName (variationIndex)
+                                                                                          : juce::String(), true);
+        const int number = g->getProgramChangeForVariation (rackspaceIndex, variationIndex);
+
+        if (number >= 0)
+        {
+            toggleUsePC.setToggleState (true, juce::dontSendNotification);
+            sliderPCNumber.setText (juce::String ((number & 0xff) + (zero ? 0 : 1)), juce::dontSendNotification);
+            sliderBankNumberMSB.setText (juce::String ((number >> 15) & 0x7f), juce::dontSendNotification);
+            sliderBankNumberLSB.setText (juce::String ((number >> 8) & 0x7f), juce::dontSendNotification);
+        }
+
+        updateNumberEnablement();
+    }
+
+    edtName.setSelectAllWhenFocused (true);
+    edtName.addListener (this);
+    setSize (360, 200);
+}
+
+PresetProperties::~PresetProperties()
+{
+    edtName.removeListener (this);
+}
+
+void PresetProperties::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xffc5c3cf));
+    g.fillRect (3, 147, getWidth() - 12, 1);
+}
+
+void PresetProperties::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    edtName.setBounds (56, 8, w - 72, 24);
+    lblName.setBounds (0, 8, 56, 24);
+    btnApply.setBounds (w - 96, h - 40, 80, 24);
+    btnCancel.setBounds (w - 184, h - 40, 80, 24);
+
+    juce::Component::SafePointer<juce::TextEditor> editor (&edtName);
+    juce::MessageManager::callAsync ([editor]
+    {
+        if (editor != nullptr && editor->isShowing())
+            editor->grabKeyboardFocus();
+    });
+}
+
+void PresetProperties::updateNumberEnablement()
+{
+    const bool on = toggleUsePC.getToggleState();
+
+    for (juce::Component* c : { static_cast<juce::Component*> (&sliderPCNumber), static_cast<juce::Component*> (&sliderBankNumberMSB),
+                                static_cast<juce::Component*> (&sliderBankNumberLSB), static_cast<juce::Component*> (&lblPC),
+                                static_cast<juce::Component*> (&lblBank) })
+        c->setEnabled (on);
+}
+
+void PresetProperties::finish (int result)
+{
+    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+        window->exitModalState (result);
+}
+
+void PresetProperties::buttonClicked (juce::Button* button)
+{
+    if (button == &btnApply)
+    {
+        if (applyValues())
+            finish (0);
+    }
+    else if (button == &btnCancel)
+    {
+        finish (1);
+    }
+    else if (button == &toggleUsePC)
+    {
+        updateNumberEnablement();
+    }
+}
+
+void PresetProperties::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    buttonClicked (&btnApply);
+}
+
+void PresetProperties::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    buttonClicked (&btnCancel);
+}
+
+PresetProperties::Decision PresetProperties::decide (int rackspaceIdx, int variationIdx, int program, int bank,
+                                                     int& ownerRackspace, int& ownerVariation)
+{
+    auto* g = services().gigManager;
+    bool explicitOwner = false;
+    ownerRackspace = ownerVariation = -1;
+
+    if (g == nullptr || ! g->findProgramChange (program, bank, ownerRackspace, ownerVariation, explicitOwner))
+    {
+        ownerRackspace = ownerVariation = -1;
+        return Decision::assign;
+    }
+
+    if (explicitOwner)
+    {
+        if (g->getRackspace (ownerRackspace) == nullptr)
+            return Decision::ownerGone;
+
+        if (ownerRackspace == rackspaceIdx && ownerVariation == variationIdx)
+            return Decision::unchanged;
+
+        return Decision::conflict;
+    }
+
+    return ownerRackspace == rackspaceIdx ? Decision::assign : Decision::confirmOverride;
+}
+
+juce::String PresetProperties::makeConflictText (int program, bool zero, const juce::String& rackspaceName,
+                                                 const juce::String& variationName)
+{
+    return "Program Change " + juce::String (program + (zero ? 0 : 1)) + " is assigned to\n\"" + rackspaceName + " : "
+           + variationName + "\"\n\nPlease select a different Program Change";
+}
+
+juce::String PresetProperties::makeOverrideText (int program, const juce::String& rackspaceName)
+{
+    return "Program number " + juce::String (program + 1) + " is automatically assigned to:\n\"" + rackspaceName + "\"\n\n"
+           + "Assigning this PC message here will override the automatic mapping to that Rackspace.\n"
+             "Are you sure you want to do this?";
+}
+
+bool PresetProperties::applyValues()
+{
+    auto* g = services().gigManager;
+    auto* rackspace = g != nullptr ? g->getRackspace (rackspaceIndex) : nullptr;
+
+    if (rackspace == nullptr)
+        return false;
+
+    rackspace->renameVariation (variationIndex, edtName.getText());
+
+    if (! toggleUsePC.getToggleState())
+    {
+        g->assignProgramChange (rackspaceIndex, variationIndex, -1, 0, false);
+        return true;
+    }
+
+    const bool zero = zeroBased();
+    const int program = sliderPCNumber.getText().getIntValue() - (zero ? 0 : 1);
+    const int bank = sliderBankNumberMSB.getText().getIntValue() * 128 + sliderBankNumberLSB.getText().getIntValue();
+
+    warnIfBankSelectRemapped (bank, "variation");
+
+    int ownerRackspace = -1, ownerVariation = -1;
+
+    switch (decide (rackspaceIndex, variationIndex, program, bank, ownerRackspace, ownerVariation))
+    {
+        case Decision::unchanged:
+            return true;
+
+        case Decision::ownerGone:
+            return false;
+
+        case Decision::conflict:
+        {
+            auto* owner = g->getRackspace (ownerRackspace);
+            const auto variationName = juce::isPositiveAndBelow (ownerVariation, owner->getNumVariations())
+                                           ? owner->getVariationName (ownerVariation) : juce::String();
+            DialogService::showMessage (DialogService::Icon::info, "Assignment conflict",
+                                        makeConflictText (program, zero, owner->name, variationName));
+            return false;
+        }
+
+        case Decision::confirmOverride:
+        {
+            auto* owner = g->getRackspace (ownerRackspace);
+            const DialogService::Request question (DialogService::Icon::question, "Please confirm?",
+                                                   makeOverrideText (program, owner != nullptr ? owner->name : juce::String()),
+                                                   { "Yes", "No" });
+
+            if (DialogService::show (question) != 0)
+                return false;
+
+            break;
+        }
+
+        case Decision::assign:
+            break;
+    }
+
+    g->assignProgramChange (rackspaceIndex, variationIndex, program, bank, false);
+    return true;
+}
+
+DialogService::Request PresetProperties::describe() const
+{
+    using F = DialogService::Field;
+    DialogService::Request request (DialogService::Icon::none, "Variation Properties", {}, { "OK", "Cancel" });
+    request.fields.push_back (F::makeText (nameField, edtName.getText()));
+    request.fields.push_back (F::makeToggle (useField, toggleUsePC.getToggleState()));
+    request.fields.push_back (F::makeText (programField, sliderPCNumber.getText()));
+    request.fields.push_back (F::makeText (msbField, sliderBankNumberMSB.getText()));
+    request.fields.push_back (F::makeText (lsbField, sliderBankNumberLSB.getText()));
+    request.focusField = 0;
+    return request;
+}
+
+void PresetProperties::takeAnswer (const DialogService::Request& answered)
+{
+    if (auto* f = findField (answered, nameField))
+        edtName.setText (f->text, false);
+
+    if (auto* f = findField (answered, useField))
+    {
+        toggleUsePC.setToggleState (f->state, juce::dontSendNotification);
+        updateNumberEnablement();
+    }
+
+    takeNumber (answered, programField, sliderPCNumber);
+    takeNumber (answered, msbField, sliderBankNumberMSB);
+    takeNumber (answered, lsbField, sliderBankNumberLSB);
+}

@@ -1,0 +1,355 @@
+#include "inspectors/RackSpaceTreeItems.h"
+
+#include "base/NotificationNames.h"
+#include "base/OptionKeys.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
+#include "inspectors/RackSpaceTreeNumbers.h"
+#include "inspectors/RackSpacesTreeView.h"
+#include "inspectors/RackspaceListCommands.h"
+#include "inspectors/RacksAndVariations.h"
+
+namespace
+{
+EngineServices& services()   { return EngineServices::getInstance(); }
+
+int rowHeightOption (const char* key)
+{
+    return juce::jlimit (12, 48, services().getIntOption (key));
+}
+
+bool zeroBased()   { return services().getBoolOption (OptionKeys::zeroBasedPC); }
+
+const juce::Colour highlightGreen (0xff006400);
+
+juce::Colour separatorColour()   { return juce::Colour (0xff555555).darker (0.4f); }
+
+juce::Colour loadStateColour (int state)
+{
+    switch (state)
+    {
+        case 1:  return juce::Colour (0xff8b0000);
+        case 2:
+        case 3:  return juce::Colour (0xffffff00);
+        default: return juce::Colour (0xff8fbc8f);
+    }
+}
+
+/** Runs an action on the message loop, once the click that asked for it has been
+    handled: the action may rebuild the tree and so delete the row that was clicked. */
+void afterThisClick (std::function<void()> action)
+{
+    juce::MessageManager::callAsync (std::move (action));
+}
+} // namespace
+
+//==============================================================================
+RackSpace* BaseRackSpaceTreeItem::getRackspace() const
+{
+    auto* g = RackSpacesTreeView::gig();
+    return g != nullptr ? g->getRackspace (rackspaceIndex) : nullptr;
+}
+
+RackSpacesTreeView* BaseRackSpaceTreeItem::getTree() const
+{
+    return dynamic_cast<RackSpacesTreeView*> (getOwnerView());
+}
+
+void BaseRackSpaceTreeItem::itemClicked (const juce::MouseEvent& e)
+{
+    auto* tree = getTree();
+    auto* g = RackSpacesTreeView::gig();
+
+    if (tree == nullptr || tree->chooserMode)
+        return;
+
+    if (g != nullptr && g->globalRackspaceSelected)
+    {
+        services().broadcast (NotificationNames::rackSpaceModified);
+        services().broadcast (NotificationNames::rackSpaceSwitched);
+    }
+
+    if (e.mods.isRightButtonDown() && ! services().setlistMode)
+    {
+        juce::Component::SafePointer<RacksAndVariations> pane (tree->findParentComponentOfClass<RacksAndVariations>());
+        afterThisClick ([pane] { if (pane != nullptr) pane->showMoreMenu (nullptr); });
+    }
+}
+
+//==============================================================================
+int RackSpaceTreeViewItem::getItemHeight() const
+{
+    return rowHeightOption (OptionKeys::rackspaceTreeHeight);
+}
+
+bool RackSpaceTreeViewItem::isHighlighted() const
+{
+    auto* tree = getTree();
+
+    if (tree != nullptr && tree->chooserMode)
+    {
+        for (int i = 0; i < getNumSubItems(); ++i)
+            if (getSubItem (i)->isSelected())
+                return true;
+
+        return false;
+    }
+
+    auto* g = RackSpacesTreeView::gig();
+    return g != nullptr && g->getCurrentRackspaceIndex() == rackspaceIndex;
+}
+
+void RackSpaceTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
+{
+    auto* rackspace = getRackspace();
+    auto* tree = getTree();
+    auto* gig = RackSpacesTreeView::gig();
+
+    if (rackspace == nullptr || tree == nullptr || gig == nullptr)
+        return;
+
+    const bool highlighted = isHighlighted();
+    const bool faint = tree->selectionLocked && ! highlighted;
+    float factor = 0.64f;
+
+    if (highlighted)
+    {
+        g.setColour (highlightGreen.withAlpha ((juce::uint8) 0x59));
+        g.fillRect (0, 0, w, h);
+        g.setColour (highlightGreen);
+        g.fillRect (0, 0, 4, h);
+        g.fillRect (w - 4, 0, 4, h);
+        factor = 0.7f;
+    }
+    else if (services().getBoolOption (OptionKeys::dynamicLoading))
+    {
+        g.setColour (loadStateColour (rackspace->getLoadState()).withAlpha ((juce::uint8) 0x59));
+        g.fillRect (0, 0, 4, h);
+        g.fillRect (w - 4, 0, 4, h);
+    }
+
+    const auto separator = separatorColour();
+    g.setColour (faint ? separator.withAlpha ((juce::uint8) 0x33) : separator);
+    g.fillRect (0, 0, w, 2);
+
+    auto text = tree->findColour (juce::ListBox::textColourId);
+    text = text.withMultipliedAlpha (highlighted ? 1.0f : 0.6f);
+
+    if (faint)
+        text = text.withAlpha ((juce::uint8) 0x33);
+
+    const auto number = RackSpaceTreeNumbers::forRackspace (gig->getProgramChangeMap(), rackspaceIndex, zeroBased());
+    const juce::Font nameFont ((float) h * factor);
+
+    if (number.bank != 0)
+    {
+        g.setColour (text);
+        g.setFont (12.0f);
+        g.drawText (RackSpaceTreeNumbers::bankText (number.bank), w - bankColumnWidth - 2, 2, bankColumnWidth, h,
+                    juce::Justification::topRight, true);
+    }
+
+    g.setFont (nameFont);
+    const int numberRight = numberColumnWidth + h - 24;
+    g.setColour (tree->programChangesAccepted ? text : text.withAlpha ((juce::uint8) 0x33));
+    g.drawText (number.number, 0, 0, numberRight, h, juce::Justification::centredRight, true);
+
+    g.setColour (text);
+    g.drawText (rackspace->name, numberRight + 8, 0, w - numberRight, h, juce::Justification::centredLeft, true);
+}
+
+void RackSpaceTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
+{
+    auto* tree = getTree();
+
+    if (tree == nullptr || tree->chooserMode || services().setlistMode)
+        return;
+
+    juce::Component::SafePointer<RacksAndVariations> pane (tree->findParentComponentOfClass<RacksAndVariations>());
+    auto* rackspace = getRackspace();
+
+    if (pane == nullptr || rackspace == nullptr)
+        return;
+
+    // The dialog runs its own loop: it is opened once this click is over.
+    const int index = rackspaceIndex;
+    afterThisClick ([pane, index]
+    {
+        auto* g = RackSpacesTreeView::gig();
+
+        if (pane != nullptr && g != nullptr)
+            if (auto* r = g->getRackspace (index))
+                RackspaceListCommands::showRackspacePropertiesDialog (pane, r);
+    });
+}
+
+void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
+{
+    auto* tree = getTree();
+
+    if (tree == nullptr)
+        return;
+
+    if (tree->chooserMode)
+    {
+        if (isNowSelected && getNumSubItems() > 0)
+            getSubItem (0)->setSelected (true, true, juce::sendNotification);
+
+        repaintItem();
+        return;
+    }
+
+    auto* rackspace = getRackspace();
+
+    if (rackspace == nullptr || rackspace->isActive.load() || ! isNowSelected)
+        return;
+
+    // The switch is made after the click: it announces itself, and the tree is built
+    // again from that announcement.
+    const int index = rackspaceIndex;
+    afterThisClick ([index]
+    {
+        if (auto* g = RackSpacesTreeView::gig())
+            g->switchToRackspace (index, -1, true, nullptr);
+    });
+}
+
+//==============================================================================
+int PresetTreeViewItem::getItemHeight() const
+{
+    return rowHeightOption (OptionKeys::variationTreeHeight);
+}
+
+bool PresetTreeViewItem::isHighlighted() const
+{
+    auto* tree = getTree();
+
+    if (tree != nullptr && tree->chooserMode)
+        return isSelected();
+
+    auto* g = RackSpacesTreeView::gig();
+    auto* rackspace = getRackspace();
+    return g != nullptr && rackspace != nullptr && g->getCurrentRackspaceIndex() == rackspaceIndex
+           && rackspace->activePreset == variationIndex;
+}
+
+void PresetTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
+{
+    auto* rackspace = getRackspace();
+    auto* tree = getTree();
+
+    if (rackspace == nullptr || tree == nullptr)
+        return;
+
+    const bool highlighted = isHighlighted();
+    const bool faint = tree->selectionLocked && ! highlighted;
+
+    if (highlighted)
+    {
+        g.setColour (juce::Colour (0xff808080).withAlpha ((juce::uint8) 0xbf));
+        g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, 4.0f);
+    }
+    else
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x19));
+        g.fillRect (0, 0, w, h);
+    }
+
+    auto text = tree->findColour (juce::ListBox::textColourId).brighter (0.4f);
+    text = text.withMultipliedAlpha (highlighted ? 1.0f : 0.6f);
+
+    if (faint)
+        text = text.withAlpha ((juce::uint8) 0x33);
+
+    const juce::Font nameFont (0.65f * (float) h);
+    g.setFont (nameFont);
+    const int nameLeft = numberColumnWidth + h - 24;
+
+    if (programNumber != -1)
+    {
+        const auto number = RackSpaceTreeNumbers::forVariation (programNumber, bankNumber, zeroBased());
+        g.setColour (tree->programChangesAccepted ? text : text.withAlpha ((juce::uint8) 0x33));
+        g.drawText (number.number, 0, 0, nameLeft - 10, h, juce::Justification::centredRight, true);
+
+        if (bankNumber > 0)
+        {
+            g.setFont (12.0f);
+            g.drawText (RackSpaceTreeNumbers::bankText (bankNumber), w - bankColumnWidth - 2, 2, bankColumnWidth, h,
+                        juce::Justification::topRight, true);
+            g.setFont (nameFont);
+        }
+    }
+
+    const auto name = juce::isPositiveAndBelow (variationIndex, rackspace->getNumVariations())
+                          ? rackspace->getVariationName (variationIndex) : juce::String();
+    g.setColour (text);
+    g.drawText (name, nameLeft, 0, w - nameLeft, h, juce::Justification::centredLeft, true);
+}
+
+void PresetTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
+{
+    auto* tree = getTree();
+
+    if (tree == nullptr)
+        return;
+
+    if (tree->chooserMode)
+    {
+        if (auto* dialog = tree->findParentComponentOfClass<juce::DialogWindow>())
+            dialog->exitModalState (1);
+
+        return;
+    }
+
+    if (services().setlistMode)
+        return;
+
+    juce::Component::SafePointer<RacksAndVariations> pane (tree->findParentComponentOfClass<RacksAndVariations>());
+
+    if (pane == nullptr)
+        return;
+
+    const int r = rackspaceIndex, v = variationIndex;
+    afterThisClick ([pane, r, v]
+    {
+        if (pane != nullptr)
+            RackspaceListCommands::showVariationPropertiesDialog (pane, r, v);
+    });
+}
+
+void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
+{
+    auto* tree = getTree();
+
+    if (tree == nullptr)
+        return;
+
+    auto* rackspace = getRackspace();
+
+    if (tree->chooserMode || rackspace == nullptr)
+    {
+        if (auto* parent = getParentItem())
+        {
+            parent->setOpen (isNowSelected);
+            parent->repaintItem();
+        }
+
+        repaintItem();
+        return;
+    }
+
+    if (! isNowSelected || rackspace->activePreset == variationIndex)
+        return;
+
+    const bool setlistMode = services().setlistMode;
+    const int r = rackspaceIndex, v = variationIndex;
+    afterThisClick ([r, v, setlistMode]
+    {
+        if (auto* g = RackSpacesTreeView::gig())
+            if (auto* target = g->getRackspace (r))
+                if (juce::isPositiveAndBelow (v, target->getNumVariations()))
+                    target->switchToVariation (v, ! setlistMode, false, nullptr);
+    });
+}

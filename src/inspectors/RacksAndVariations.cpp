@@ -1,0 +1,367 @@
+#include "inspectors/RacksAndVariations.h"
+
+#include "base/KorvaneNotificationSystem.h"
+#include "base/NotificationNames.h"
+#include "base/OptionKeys.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/PanelWidget.h"
+#include "engine/RackPanelView.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
+#include "inspectors/RackspaceListCommands.h"
+
+namespace
+{
+EngineServices& services()   { return EngineServices::getInstance(); }
+
+// Icons of our own, drawn on a 32 x 32 grid.
+const char* const globeSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><g fill=\"none\" stroke=\"#e0e0e0\" stroke-width=\"2\">"
+    "<circle cx=\"16\" cy=\"16\" r=\"12\"/><ellipse cx=\"16\" cy=\"16\" rx=\"5\" ry=\"12\"/>"
+    "<line x1=\"4\" y1=\"16\" x2=\"28\" y2=\"16\"/><path d=\"M7 9 H25 M7 23 H25\"/></g></svg>";
+const char* const plusSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+    "<path d=\"M14 6 H18 V14 H26 V18 H18 V26 H14 V18 H6 V14 H14 Z\" fill=\"#e0e0e0\"/></svg>";
+const char* const minusSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+    "<rect x=\"6\" y=\"14\" width=\"20\" height=\"4\" fill=\"#e0e0e0\"/></svg>";
+const char* const moreSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\" fill=\"#e0e0e0\">"
+    "<circle cx=\"7\" cy=\"16\" r=\"3\"/><circle cx=\"16\" cy=\"16\" r=\"3\"/><circle cx=\"25\" cy=\"16\" r=\"3\"/></svg>";
+
+std::unique_ptr<juce::Drawable> makeIcon (const char* svg)
+{
+    if (auto xml = juce::parseXML (svg))
+        return juce::Drawable::createFromSVG (*xml);
+
+    return {};
+}
+
+void setUpButton (KVButton& button, const char* tooltip, int connectedEdges, const char* svg)
+{
+    button.setButtonText ({});
+    button.setTooltip (tooltip);
+    button.setConnectedEdges (connectedEdges);
+    button.setImage (makeIcon (svg).release());
+    button.imageSizeReduction = 2;
+}
+} // namespace
+
+const juce::Colour RacksAndVariations::globalRackspaceAccentColour (0xff8a5a18);
+
+RacksAndVariations::RacksAndVariations()
+    : statusBar (juce::Colour (0xff006400), juce::Colour (0xff8b0000), juce::Colour (0xfff5f5f5))
+{
+    setName ("racksAndVariations");
+
+    lblRackspaces.setFont (juce::Font (12.0f, juce::Font::bold));
+    lblRackspaces.setJustificationType (juce::Justification::centredLeft);
+    lblRackspaces.setEditable (false, false, false);
+    lblRackspaces.setColour (juce::Label::backgroundColourId, juce::Colour (0x00ffffff));
+    lblRackspaces.setColour (juce::Label::textColourId, juce::Colour (0x64ffffff));
+    lblRackspaces.setColour (juce::TextEditor::textColourId, juce::Colour (0xff000000));
+    lblRackspaces.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    addAndMakeVisible (lblRackspaces);
+
+    tree.setName ("pnlRackSpaces");
+    addAndMakeVisible (tree);
+
+    btnShowGlobalRackspace.setTooltip ("Show/Hide Global Rackspace");
+    if (auto icon = makeIcon (globeSvg))
+        btnShowGlobalRackspace.setImages (icon.get());
+    btnShowGlobalRackspace.setColour (juce::TextButton::buttonOnColourId, globalRackspaceAccentColour);
+    btnShowGlobalRackspace.setClickingTogglesState (false);
+    btnShowGlobalRackspace.setBounds (4, 2, 24, 24);
+    btnShowGlobalRackspace.addListener (this);
+    addAndMakeVisible (btnShowGlobalRackspace);
+
+    setUpButton (btnAddRackSpace, "Add", juce::Button::ConnectedOnRight, plusSvg);
+    setUpButton (btnMore, "More...", juce::Button::ConnectedOnLeft, moreSvg);
+    setUpButton (btnDeleteRackSpace, "Delete", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight, minusSvg);
+
+    for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
+    {
+        b->addListener (this);
+        addAndMakeVisible (b);
+    }
+
+    lblGlobalRackspace.setFont (juce::Font (15.0f, juce::Font::plain));
+    lblGlobalRackspace.setJustificationType (juce::Justification::centred);
+    lblGlobalRackspace.setColour (juce::Label::backgroundColourId, globalRackspaceAccentColour);
+    lblGlobalRackspace.setColour (juce::Label::textColourId, globalRackspaceAccentColour.brighter (0.4f));
+    lblGlobalRackspace.setColour (juce::TextEditor::textColourId, juce::Colour (0xff000000));
+    lblGlobalRackspace.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    addChildComponent (lblGlobalRackspace);
+
+    statusBar.setName ("statusBar");
+    statusBar.setTooltip ("Predictive loading status");
+    addChildComponent (statusBar);
+
+    setPredictiveLoadingProgress (1.0);
+    updatePredictiveLoadingStatus (true);
+    setSize (300, 400);
+    subscribeToGlobalMessages();
+}
+
+RacksAndVariations::~RacksAndVariations()
+{
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
+        bus->unsubscribeAll (this);
+
+    if (auto* g = services().gigManager)
+        g->predictiveLoadingProgress = nullptr;
+}
+
+void RacksAndVariations::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff2a2a2a));
+}
+
+void RacksAndVariations::resized()
+{
+    const int w = getWidth(), h = getHeight();
+
+    if (w < 105)
+    {
+        lblRackspaces.setBounds (32, 2, 0, 24);
+        tree.setBounds (0, 28, 104, h - 28);
+        lblGlobalRackspace.setBounds (0, 28, w, h - 28);
+        btnAddRackSpace.setBounds (btnShowGlobalRackspace.getRight() + 1, 2, 24, 24);
+        btnDeleteRackSpace.setBounds (btnAddRackSpace.getRight() - 1, 2, 24, 24);
+        btnMore.setBounds (btnDeleteRackSpace.getRight() - 1, 2, 24, 24);
+    }
+    else
+    {
+        lblRackspaces.setBounds (32, 2, w - 115, 24);
+        tree.setBounds (0, 28, w, h - 28);
+        btnAddRackSpace.setBounds (w - 74, 2, 24, 24);
+        btnDeleteRackSpace.setBounds (w - 51, 2, 24, 24);
+        btnMore.setBounds (w - 28, 2, 24, 24);
+        lblGlobalRackspace.setBounds (0, 28, w, h - 28);
+    }
+
+    if (statusBar.isVisible())
+    {
+        tree.setSize (tree.getWidth(), juce::jmax (0, tree.getHeight() - statusBarHeight));
+        statusBar.setBounds (tree.getX(), tree.getBottom(), tree.getWidth(), statusBarHeight);
+    }
+
+    if (btnShowGlobalRackspace.getToggleState())
+        lblRackspaces.setSize (w - lblRackspaces.getX(), lblRackspaces.getHeight());
+}
+
+void RacksAndVariations::buttonClicked (juce::Button* button)
+{
+    const bool hasCurrent = services().gigManager != nullptr && services().gigManager->getCurrentRackspaceIndex() >= 0;
+
+    if (button == &btnAddRackSpace)
+    {
+        juce::PopupMenu menu;
+        menu.addItem (addRackspaceItem, "New Rackspace...");
+        menu.addItem (addVariationItem, "New Variation...", hasCurrent);
+        const int result = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&btnAddRackSpace));
+
+        if (result == addRackspaceItem)
+            RackspaceListCommands::addNewRackspaceInteractive (this);
+        else if (result == addVariationItem)
+            RackspaceListCommands::addNewVariationInteractive (this);
+    }
+    else if (button == &btnMore)
+    {
+        showMoreMenu (&btnMore);
+    }
+    else if (button == &btnDeleteRackSpace)
+    {
+        juce::PopupMenu menu;
+        menu.addItem (deleteRackspaceItem, "Delete Selected Rackspace...", hasCurrent);
+        menu.addItem (deleteVariationItem, "Delete Selected Variation...", hasCurrent);
+        const int result = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&btnDeleteRackSpace));
+
+        if (result == deleteRackspaceItem)
+            RackspaceListCommands::removeRackspaceWithConfirmation();
+        else if (result == deleteVariationItem)
+            RackspaceListCommands::removeVariationWithConfirmation();
+    }
+    else if (button == &btnShowGlobalRackspace)
+    {
+        toggleGlobalRackspaceView();
+    }
+}
+
+RackSpace* RacksAndVariations::getMoreMenuTarget() const
+{
+    auto* g = services().gigManager;
+
+    if (g == nullptr)
+        return nullptr;
+
+    if (isGlobalViewOn())
+        return g->getGlobalRackspace();
+
+    return g->getCurrentRackspace (false);
+}
+
+void RacksAndVariations::showMoreMenu (juce::Component* attachTo)
+{
+    const bool hasTarget = getMoreMenuTarget() != nullptr;
+    // Reverting a rackspace to, and updating it in, the saved gig file waits for the
+    // engine to offer both; until then the two items are shown disabled.
+    const bool revertable = false;
+    auto* commands = commandManager;
+
+    juce::PopupMenu menu;
+    auto addCommand = [&menu, commands] (int id, const char* text)
+    {
+        if (commands != nullptr)
+            menu.addCommandItem (commands, id, text);
+        else
+            menu.addItem (id, text, false);
+    };
+
+    menu.addSectionHeader ("Rackspaces");
+    addCommand (0x30046, "New Rackspace...");
+    addCommand (0x30054, "Duplicate Selected Rackspace");
+    addCommand (0x30047, "Delete Selected Rackspace...");
+    addCommand (0x30048, "Rackspace Properties...");
+    addCommand (0x30003, "Import Rackspace...");
+    addCommand (0x30004, "Export Selected Rackspace...");
+    menu.addItem (revertRackspaceItem, "Revert Rackspace to Last Saved Version", revertable);
+    menu.addItem (updateRackspaceItem, "Update (save) Rackspace to Gig File", revertable);
+    addCommand (0x30049, "Quick Jump to Rackspace/Variation...");
+    menu.addSeparator();
+    menu.addSectionHeader ("Variations");
+    addCommand (0x3004a, "New Variation...");
+    addCommand (0x3004b, "Delete Selected Variation...");
+    addCommand (0x3004c, "Variation Properties...");
+    addCommand (0x3004d, "Reset Song Parts to Variation...");
+    menu.addSeparator();
+    menu.addSectionHeader ("Widgets");
+    menu.addItem (updateInitialValuesItem, "Update Explicit Initial Values", hasTarget);
+
+    auto options = juce::PopupMenu::Options();
+    options = attachTo != nullptr ? options.withTargetComponent (attachTo)
+                                  : options.withTargetScreenArea (juce::Rectangle<int> {}.withPosition (juce::Desktop::getMousePosition()));
+    const int result = menu.showMenu (options);
+    btnMore.repaint();
+    performMoreMenuItem (result);
+}
+
+void RacksAndVariations::performMoreMenuItem (int itemId)
+{
+    auto* g = services().gigManager;
+
+    if (g == nullptr)
+        return;
+
+    if (itemId == updateInitialValuesItem)
+    {
+        auto* target = getMoreMenuTarget();
+
+        if (target == nullptr || target->rackView == nullptr)
+            return;
+
+        // The present value of each widget that is set again at gig load becomes the
+        // value every variation holds for it.
+        target->rackView->visitWidgets ([target] (PanelWidget* widget)
+        {
+            if (widget->updateOnLoadGig)
+                for (auto* variation : target->variations)
+                    variation->setWidgetValue (widget, widget->getValue(), false);
+
+            return false;
+        });
+        target->changed();
+    }
+}
+
+//==============================================================================
+void RacksAndVariations::toggleGlobalRackspaceView()
+{
+    const bool on = ! btnShowGlobalRackspace.getToggleState();
+    btnShowGlobalRackspace.setToggleState (on, juce::dontSendNotification);
+    services().broadcast (on ? NotificationNames::showGlobalRackSpace : NotificationNames::hideGlobalRackSpace);
+}
+
+void RacksAndVariations::subscribeToGlobalMessages()
+{
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
+    {
+        bus->subscribe (NotificationNames::rackSpaceSwitched, this, [this] { leaveGlobalRackspaceView(); });
+        bus->subscribe (NotificationNames::showGlobalRackSpace, this, [this] { enterGlobalRackspaceView(); });
+        bus->subscribe (NotificationNames::hideGlobalRackSpace, this, [this] { leaveGlobalRackspaceView(); });
+    }
+}
+
+void RacksAndVariations::enterGlobalRackspaceView()
+{
+    btnShowGlobalRackspace.setToggleState (true, juce::dontSendNotification);
+
+    if (auto* g = services().gigManager)
+        g->globalRackspaceSelected = true;
+
+    for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
+        b->setVisible (false);
+
+    lblRackspaces.setText ("GLOBAL RACKSPACE", juce::dontSendNotification);
+    lblRackspaces.setColour (juce::Label::backgroundColourId, globalRackspaceAccentColour);
+    lblGlobalRackspace.setVisible (true);
+    resized();
+}
+
+void RacksAndVariations::leaveGlobalRackspaceView()
+{
+    btnShowGlobalRackspace.setToggleState (false, juce::dontSendNotification);
+
+    if (auto* g = services().gigManager)
+        g->globalRackspaceSelected = false;
+
+    for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
+        b->setVisible (true);
+
+    lblRackspaces.setText ("RACKSPACES", juce::dontSendNotification);
+    lblRackspaces.setColour (juce::Label::backgroundColourId, juce::Colour (0x00ffffff));
+    lblGlobalRackspace.setVisible (false);
+    resized();
+}
+
+//==============================================================================
+void RacksAndVariations::updatePredictiveLoadingStatus (bool installCallback)
+{
+    statusBar.setVisible (services().getBoolOption (OptionKeys::dynamicLoading));
+
+    if (installCallback)
+    {
+        if (auto* g = services().gigManager)
+        {
+            juce::Component::SafePointer<RacksAndVariations> pane (this);
+            g->predictiveLoadingProgress = [pane] (bool on, double fraction)
+            {
+                if (pane != nullptr)
+                    pane->onPredictiveLoadingProgress (on, fraction);
+            };
+        }
+    }
+    else
+    {
+        setPredictiveLoadingProgress (1.0);
+    }
+}
+
+void RacksAndVariations::onPredictiveLoadingProgress (bool predictiveLoadingOn, double fraction)
+{
+    if (predictiveLoadingOn != statusBar.isVisible())
+    {
+        statusBar.setVisible (predictiveLoadingOn);
+        resized();
+    }
+
+    setPredictiveLoadingProgress (fraction);
+}
+
+void RacksAndVariations::setPredictiveLoadingProgress (double fraction)
+{
+    statusBar.setText (fraction < 1.0 ? "Predicting..." : "Loaded");
+    statusBar.setProgress (fraction);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class RackSpace;
+class RacksAndVariations;
+
+/**
+    The rackspace list's commands, shared by its buttons and menus and by the main
+    window's commands and keys: adding and removing rackspaces and variations with
+    their questions, and the two properties dialogs.
+
+    A question or dialog runs a modal loop, during which a program change may switch
+    the gig. So every one of them first notes which rackspace (by its uid) and which
+    variation (by its object) it is about, and afterwards acts on that one, never on
+    whatever is current by then; one that has gone meanwhile is left alone.
+
+    The pane given is the component the dialogs are centred on (null: the screen).
+
+    Threads: message thread; all of them modal.
+*/
+namespace RackspaceListCommands
+{
+/** Adds a rackspace (named by the gig: "Rackspace", made unique), makes it current and
+    opens its properties; Cancel there removes it again. */
+void addNewRackspaceInteractive (RacksAndVariations* pane);
+
+/** Asks, then removes the current rackspace (refused for the last rackspace, and while
+    predictive loading loads or unloads its plug-ins). */
+void removeRackspaceWithConfirmation();
+
+/** Adds a variation holding the current widget values to the current rackspace, makes
+    it current and opens its properties; Cancel there removes it again. */
+void addNewVariationInteractive (RacksAndVariations* pane);
+
+/** Asks, then removes the current variation of the current rackspace (refused, after
+    the question, for a rackspace's only variation). */
+void removeVariationWithConfirmation();
+
+/** The variation properties; true when confirmed (OK, or the window closed). */
+bool showVariationPropertiesDialog (juce::Component* pane, int rackspaceIndex, int variationIndex);
+
+/** The rackspace properties; true when confirmed (then "MSG_RACK_SPACE_MODIFIED" is sent). */
+bool showRackspacePropertiesDialog (juce::Component* pane, RackSpace* rackspace);
+
+/** The text of the remove questions: "Are you sure you want to remove '<name>' ?" */
+juce::String makeRemoveQuestion (const juce::String& name);
+} // namespace RackspaceListCommands
