@@ -18,18 +18,18 @@ EngineServices& services()   { return EngineServices::getInstance(); }
 
 // Icons of our own, drawn on a 32 x 32 grid.
 const char* const globeSvg =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><g fill=\"none\" stroke=\"#e0e0e0\" stroke-width=\"2\">"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/><g fill=\"none\" stroke=\"#e0e0e0\" stroke-width=\"2\">"
     "<circle cx=\"16\" cy=\"16\" r=\"12\"/><ellipse cx=\"16\" cy=\"16\" rx=\"5\" ry=\"12\"/>"
     "<line x1=\"4\" y1=\"16\" x2=\"28\" y2=\"16\"/><path d=\"M7 9 H25 M7 23 H25\"/></g></svg>";
 const char* const plusSvg =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/>"
     "<path d=\"M14 6 H18 V14 H26 V18 H18 V26 H14 V18 H6 V14 H14 Z\" fill=\"#e0e0e0\"/></svg>";
 const char* const minusSvg =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/>"
     "<rect x=\"6\" y=\"14\" width=\"20\" height=\"4\" fill=\"#e0e0e0\"/></svg>";
 const char* const moreSvg =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\" fill=\"#e0e0e0\">"
-    "<circle cx=\"7\" cy=\"16\" r=\"3\"/><circle cx=\"16\" cy=\"16\" r=\"3\"/><circle cx=\"25\" cy=\"16\" r=\"3\"/></svg>";
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/><g fill=\"#e0e0e0\">"
+    "<circle cx=\"7\" cy=\"16\" r=\"3\"/><circle cx=\"16\" cy=\"16\" r=\"3\"/><circle cx=\"25\" cy=\"16\" r=\"3\"/></g></svg>";
 
 std::unique_ptr<juce::Drawable> makeIcon (const char* svg)
 {

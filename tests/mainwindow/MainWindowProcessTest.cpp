@@ -429,3 +429,89 @@ TEST_F (MainWindowProcess, CancellingTheSaveQuestionOfTheCloseButtonKeepsTheGigO
     EXPECT_EQ (window ({ "count", "Three Racks", juce::String (app.getPid()) }).output.trim(), "1");
     EXPECT_EQ (bytesOf (gig), written);
 }
+
+TEST_F (MainWindowProcess, TheRackspaceListSwitchesAddsAndRemovesRackspaces)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    const auto gig = threeRackspaceGig ("Rack List");
+    ASSERT_TRUE (gig.existsAsFile());
+    const auto pid = [] (kvtest::KorvaneProcess& a) { return juce::String (a.getPid()); };
+
+    // Saves with Ctrl+S (typed until the file changes) and gives the saved gig.
+    auto save = [&] (kvtest::KorvaneProcess& app)
+    {
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        return typeUntil (app, "Rack List", "ctrl+s", [&] { return gig.getLastModificationTime() != before; });
+    };
+
+    // The list sits at the left under the menu bar (24) and the top bar (56); its rows
+    // start 28 pixels down, 24 pixels each: the current rackspace's row is open.
+    const int firstRowY = 24 + 56 + 28;
+    auto clickRow = [&] (kvtest::KorvaneProcess& app, int row)
+    {
+        window ({ "click", "Rack List", "120", juce::String (firstRowY + row * 24 + 12), pid (app) });
+    };
+
+    {
+        kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+        ASSERT_TRUE (waitUntilRunning (app, "Rack List"));
+
+        // Rows: A (open), its variation, B, C. A click on B switches to it.
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            clickRow (app, 2);
+            juce::Thread::sleep (1500);
+            ASSERT_TRUE (save (app));
+
+            if (kvtest::savedActiveRackspaceAndVariation (gig) == "1/0")
+                break;
+        }
+        EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
+
+        // Now A, B (open), its variation, C: a click on C.
+        clickRow (app, 3);
+        juce::Thread::sleep (1500);
+        ASSERT_TRUE (save (app));
+        EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "2/0");
+
+        // Ctrl+Shift+N: a new rackspace with its properties (answered OK), made current.
+        EXPECT_TRUE (typeUntil (app, "Rack List", "ctrl+shift+n",
+                                [&] { return app.getStderr().contains ("Dialog: Rackspace Properties"); }));
+        juce::Thread::sleep (500);
+        ASSERT_TRUE (save (app));
+        auto xml = juce::parseXML (gig);
+        ASSERT_NE (xml, nullptr);
+        juce::String names;
+        for (auto* r : xml->getChildWithTagNameIterator ("RACKSPACE"))
+            names << r->getStringAttribute ("name") << " ";
+        EXPECT_EQ (names.trim(), "A B C Rackspace");
+        EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "3/0");
+
+        // Ctrl+Shift+Backspace: "Delete rackspace?" answered Yes removes the current one.
+        EXPECT_TRUE (typeUntil (app, "Rack List", "ctrl+shift+BackSpace",
+                                [&] { return app.getStderr().contains ("Dialog: Delete rackspace?: Are you sure you want to remove 'Rackspace' ?"); }));
+        juce::Thread::sleep (500);
+        ASSERT_TRUE (save (app));
+        xml = juce::parseXML (gig);
+        names = {};
+        for (auto* r : xml->getChildWithTagNameIterator ("RACKSPACE"))
+            names << r->getStringAttribute ("name") << " ";
+        EXPECT_EQ (names.trim(), "A B C");
+
+        EXPECT_TRUE (closeAndWait (app, "Rack List"));
+    }
+
+    // Opened and saved again: the same bytes.
+    const auto saved = bytesOf (gig);
+    {
+        kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+        ASSERT_TRUE (waitUntilRunning (app, "Rack List"));
+        ASSERT_TRUE (save (app));
+        EXPECT_TRUE (closeAndWait (app, "Rack List"));
+    }
+    EXPECT_EQ (bytesOf (gig), saved);
+}
