@@ -55,9 +55,10 @@ int main (int argc, char** argv)
 {
     // Tests that drive the program through the X server (keys held, pointer moved) get
     // an X server of their own (see PrivateDisplay); ctest asks for it with this variable.
+    // They get one also when no display is set at all, so that they run from a plain shell.
     std::unique_ptr<kvtest::PrivateDisplay> display;
 
-    if (std::getenv ("KV_PRIVATE_DISPLAY") != nullptr && std::getenv ("DISPLAY") != nullptr)
+    if (std::getenv ("KV_PRIVATE_DISPLAY") != nullptr)
     {
         display = std::make_unique<kvtest::PrivateDisplay>();
 
