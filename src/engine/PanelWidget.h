@@ -1,10 +1,13 @@
 #pragma once
 
+#include "script/host/KVScriptManager.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 
 class RackSpace;
+class VantorWidget;
 
 /**
     A widget on a rackspace's panels, as the engine reaches it. Variations capture and
@@ -76,6 +79,10 @@ public:
     /** The caption as entered. */
     virtual const juce::String& getCaption() const noexcept = 0;
 
+    /** The widget as scripts hold it (the reference a script's widget variable and its
+        widget callbacks carry); null for a widget scripts cannot reach. */
+    virtual VantorWidget* asScriptWidget() noexcept     { return nullptr; }
+
     //==============================================================================
     /** The live widget with that id, or null. */
     static PanelWidget* findWidgetById (int widgetId);
@@ -92,7 +99,13 @@ public:
     int id = 0;                 ///< process-wide unique
     int idFromFile = 0;         ///< the id read from the file, when the widget was renumbered
     juce::String handle;        ///< the widget's script and OSC handle
-    int scriptCallbackIndex = -1;
+
+    /** The rackspace script's "<handle>_widgetChange" callback (-1: none), parked while
+        it is being queued, and the widget's tag: its place in the script's declaration,
+        handed to the callback. */
+    KVScriptManager::CallbackSlot scriptCallback;
+    int scriptTag = 0;
+
     bool ignoresVariations = false;
     bool followHardware = false;
     bool updateOnLoadGig = false;

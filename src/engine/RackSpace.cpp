@@ -27,6 +27,7 @@
 #include "engine/RackSpacePreset.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/SymbolType.h"
 #include "base/OptionKeys.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 
@@ -1634,9 +1635,160 @@ void RackSpace::attachScriptParameterListener (juce::AudioProcessor* processor, 
 {
     scriptParameterListeners.erase (processor);
 
-    // A listener is made only when the rackspace script declares a parameter callback
-    // for the handle; the script hosts supply that knowledge.
-    juce::ignoreUnused (handle);
+    if (processor == nullptr || handle.isEmpty())
+        return;
+
+    int address = -1, extraData = 0;
+
+    if (getRuntimeEngine().findCallbackFunction (handle + "_pluginParameterChange", address, extraData) && address >= 0)
+        scriptParameterListeners[processor] = std::make_unique<ScriptPluginParameterListener> (*this, *processor, address);
+}
+
+void RackSpace::removeAllScriptParameterListeners()
+{
+    scriptParameterListeners.clear();
+}
+
+bool RackSpace::hasScriptParameterListener (juce::AudioProcessor* processor) const
+{
+    return scriptParameterListeners.count (processor) > 0;
+}
+
+void RackSpace::bindBlockScriptCallbacks (bool removeOnly)
+{
+    removeAllScriptParameterListeners();
+
+    if (removeOnly || graph == nullptr)
+        return;
+
+    for (auto* node : graph->getNodes())
+    {
+        const auto handle = node->properties["nodeHandleName"].toString();
+
+        if (handle.trim().isNotEmpty() && (bool) node->properties["nodeKVScriptEnabled"])
+            bindScriptCallbacksForBlock (handle, node->getProcessor());
+    }
+}
+
+void RackSpace::bindWidgetScriptCallbacks (bool removeOnly)
+{
+    if (rackView == nullptr)
+        return;
+
+    rackView->visitWidgets ([this, removeOnly] (PanelWidget* w)
+    {
+        w->scriptCallback = -1;
+
+        if (! removeOnly && w->handle.isNotEmpty())
+        {
+            int address = -1, extraData = 0;
+
+            if (getRuntimeEngine().findCallbackFunction (w->handle + "_widgetChange", address, extraData))
+                w->scriptCallback = address;
+        }
+
+        return false;
+    });
+}
+
+void RackSpace::bindEventSources()
+{
+    KVScriptManager::bindEventSources();
+    bindBlockScriptCallbacks (false);
+    bindWidgetScriptCallbacks (false);
+}
+
+void RackSpace::releaseEventSources()
+{
+    KVScriptManager::releaseEventSources();
+    bindBlockScriptCallbacks (true);
+    bindWidgetScriptCallbacks (true);
+}
+
+void RackSpace::queueWidgetScriptCallback (PanelWidget& widget, double newValue)
+{
+    if (widget.scriptCallback < 0)
+        return;
+
+    auto* scriptWidget = widget.asScriptWidget();
+    const auto tag = widget.scriptTag;
+
+    queueCallback (widget.scriptCallback, { widget.handle + "_widgetChange", tag, newValue },
+                   [scriptWidget, tag, newValue] (RuntimeEngine& engine, int address)
+                   {
+                       return engine.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::object (static_cast<const void*> (scriptWidget)),
+                                                                 RuntimeEngine::CallbackArgument::integer (tag),
+                                                                 RuntimeEngine::CallbackArgument::real (newValue) });
+                   });
+}
+
+juce::AudioProcessorGraph::Node* RackSpace::getNodeForId (juce::uint32 nodeId) const
+{
+    return graph != nullptr ? graph->getNodeForId (NodeID (nodeId)) : nullptr;
+}
+
+bool RackSpace::containsNode (const void* node) const
+{
+    if (graph != nullptr && node != nullptr)
+        for (auto* n : graph->getNodes())
+            if (static_cast<const void*> (n) == node)
+                return true;
+
+    return false;
+}
+
+int RackSpace::getBlockKind (juce::uint32 nodeId) const
+{
+    auto* node = getNodeForId (nodeId);
+    auto* processor = node != nullptr ? node->getProcessor() : nullptr;
+
+    if (auto* block = dynamic_cast<MidiDeviceBlock*> (processor))
+        return block->isMidiInputBlock() ? ST_MidiInBlock : ST_MidiOutBlock;
+
+    if (processor != nullptr)
+    {
+        const auto processorName = processor->getName();
+
+        if (processorName.startsWith ("Audio Mixer ("))
+            return ST_AudioMixerBlock;
+
+        if (processorName == "Streaming Audio File Player")
+            return ST_StreamingFilePlayerBlock;
+    }
+
+    return ST_PluginBlock;
+}
+
+VantorWidget* RackSpace::findWidgetByHandle (const juce::String& wanted) const
+{
+    VantorWidget* found = nullptr;
+
+    if (rackView != nullptr)
+        rackView->visitWidgets ([&] (PanelWidget* w)
+        {
+            if (w->handle != wanted)
+                return false;
+
+            found = w->asScriptWidget();
+            return found != nullptr;
+        });
+
+    return found;
+}
+
+void RackSpace::setWidgetScriptTag (VantorWidget* widget, int tag)
+{
+    if (widget == nullptr || rackView == nullptr)
+        return;
+
+    rackView->visitWidgets ([widget, tag] (PanelWidget* w)
+    {
+        if (w->asScriptWidget() != widget)
+            return false;
+
+        w->scriptTag = tag;
+        return true;
+    });
 }
 
 void RackSpace::bindScriptCallbacksForBlock (const juce::String& handle, juce::AudioProcessor* processor)

@@ -4,6 +4,7 @@
 #include "engine/CachedObjectManager.h"
 #include "engine/MidiAssignmentTables.h"
 #include "script/host/KVScriptManager.h"
+#include "script/vm/KVScriptRackspace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -47,7 +48,8 @@ class VantorButton;
 class RackSpace : public juce::FileBasedDocument,
                   private juce::Timer,
                   private juce::AsyncUpdater,
-                  public KVScriptManager
+                  public KVScriptManager,
+                  public KVScriptRackspace
 {
 public:
     //==============================================================================
@@ -231,21 +233,47 @@ public:
     juce::uint32 getNodeIdByName (const juce::String& name) const;
     juce::String makeUniqueNodeName (const juce::String& wanted, juce::uint32 ownNodeId) const;
     juce::String getNodeHandleName (juce::uint32 nodeId) const;
-    juce::uint32 getNodeIdByHandleName (const juce::String& handle) const;
+    juce::uint32 getNodeIdByHandleName (const juce::String& handle) const override;
     juce::String makeUniqueHandleName (const juce::String& wanted) const;
     bool setNodeHandleName (juce::uint32 nodeId, const juce::String& handle);
     void setNodeOSCEnabled (juce::uint32 nodeId, juce::String handle, bool enabled);
     bool isNodeOSCEnabled (juce::uint32 nodeId) const;
     void setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled);
-    bool isNodeKVScriptEnabled (juce::uint32 nodeId) const;
+    bool isNodeKVScriptEnabled (juce::uint32 nodeId) const override;
     void registerBlockOSCHandle (const Node* node, const juce::String& handle, const juce::String& oldHandle);
     void unregisterBlockOSCHandle (const Node* node, juce::String handle);
     void convertLegacyBlockPositions();
 
-    /** Script bindings of a block (kept by the script host). */
+    /** Script bindings of a block: a parameter listener when the compiled script has
+        "<handle>_pluginParameterChange" (none otherwise). */
     void removeScriptParameterListener (juce::AudioProcessor* processor);
     void attachScriptParameterListener (juce::AudioProcessor* processor, const juce::String& handle);
     void bindScriptCallbacksForBlock (const juce::String& handle, juce::AudioProcessor* processor);
+    void removeAllScriptParameterListeners();
+
+    /** Every block with a handle and the script flag gets its callbacks (unless
+        removeOnly); every widget with a handle its "<handle>_widgetChange" callback. */
+    void bindBlockScriptCallbacks (bool removeOnly);
+    void bindWidgetScriptCallbacks (bool removeOnly);
+
+    /** Queues the widget's script callback with the widget, its tag and the value, when
+        the script has one for it. Any thread but the audio thread. */
+    void queueWidgetScriptCallback (PanelWidget& widget, double newValue);
+
+    /** Whether a script parameter listener is attached to the processor. */
+    bool hasScriptParameterListener (juce::AudioProcessor* processor) const;
+
+    //==============================================================================
+    // What the rackspace's script reaches of it.
+    KVScriptRackspace* getOwningRackSpace() override            { return this; }
+    juce::String getRackspaceName() const override              { return name; }
+    juce::AudioProcessorGraph::Node* getNodeForId (juce::uint32 nodeId) const override;
+    bool containsNode (const void* node) const override;
+    int getBlockKind (juce::uint32 nodeId) const override;
+    VantorWidget* findWidgetByHandle (const juce::String& handle) const override;
+    void setWidgetScriptTag (VantorWidget* widget, int tag) override;
+    void bindEventSources() override;
+    void releaseEventSources() override;
 
     /** Registers the OSC commands of a block under its handle. */
     void registerPluginOSCHandle (const Node* node, const juce::String& handle);

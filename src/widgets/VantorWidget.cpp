@@ -29,6 +29,7 @@ void VantorWidget::setValue (float newValue, const juce::String&)
     if (valueCallback != nullptr)
         valueCallback (this, value);
 
+    notifyValueChanged (value);
     repaint();
 }
 
@@ -41,6 +42,7 @@ void VantorWidget::applyStoredValue (float storedValue)
     if (valueCallback != nullptr)
         valueCallback (this, value);
 
+    notifyValueChanged (value);
     repaint();
 }
 
@@ -54,12 +56,19 @@ void VantorWidget::setWidgetValue (float newValue, bool displayOnly)
     repaint();
 }
 
-void VantorWidget::notifyValueChanged (double)
+void VantorWidget::notifyValueChanged (double newValue)
 {
     if (EngineServices::getInstance().isLoadingGig())
         return;
 
     ++notificationCount;
+
+    // The script hears a value once, however many paths report it.
+    if (owningRackSpace != nullptr && (float) newValue != lastSentScriptValue)
+    {
+        lastSentScriptValue = (float) newValue;
+        owningRackSpace->queueWidgetScriptCallback (*this, newValue);
+    }
 }
 
 //==============================================================================

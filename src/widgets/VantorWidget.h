@@ -39,10 +39,14 @@ public:
     /** Sets the value; with displayOnly the bound parameter is not changed. */
     void setWidgetValue (float newValue, bool displayOnly) override;
 
-    /** Tells the extensions and the script about the value (not while a gig loads). */
+    /** Tells the extensions and the script about the value (not while a gig loads):
+        queues the rackspace script's callback for the widget when the value is not
+        the one it heard last. */
     void notifyValueChanged (double newValue) override;
 
     void refreshDisplay() override   { repaint(); }
+
+    VantorWidget* asScriptWidget() noexcept override   { return this; }
 
     //==============================================================================
     /** Binds the widget to a block of its rackspace (0 unmaps it). A change of block

@@ -782,3 +782,29 @@ void KVScriptManager::recompileScriptsOnMessageThread (bool forced)
         return services != nullptr ? services->getCurrentRackspaceScriptOwner() : nullptr;
     });
 }
+
+//==============================================================================
+ScriptPluginParameterListener::ScriptPluginParameterListener (KVScriptManager& scriptOwner, juce::AudioProcessor& p, int callbackAddress)
+    : owner (scriptOwner), processor (p)
+{
+    callbackEntry = callbackAddress;
+    processor.addListener (this);
+}
+
+ScriptPluginParameterListener::~ScriptPluginParameterListener()
+{
+    processor.removeListener (this);
+}
+
+void ScriptPluginParameterListener::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
+{
+    if (callbackEntry < 0)
+        return;
+
+    owner.queueCallback (callbackEntry, { "pluginParameterChange", parameterIndex, (double) newValue },
+                         [parameterIndex, newValue] (RuntimeEngine& engine, int address)
+                         {
+                             return engine.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::integer (parameterIndex),
+                                                                       RuntimeEngine::CallbackArgument::real ((double) newValue) });
+                         });
+}

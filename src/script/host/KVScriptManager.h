@@ -411,13 +411,32 @@ private:
 };
 
 /**
-    Tells the rackspace script about changes of one block's parameters.
+    Tells the rackspace script about changes of one block's parameters: each change
+    queues the script's "<handle>_pluginParameterChange" callback with the parameter
+    index and the value. The callback's address is parked while a change is being
+    queued, so changes arriving on several threads at once queue it once.
 
-    This is the minimal form that the script hosts will replace.
+    Made by the rackspace when its compiled script has the callback, owned by the
+    rackspace, and removed from the processor when destroyed (before the processor).
+
+    Threads: parameter changes arrive on any thread (often the audio thread, where the
+    queueing allocates its job); made and destroyed on the message thread.
 */
-class ScriptPluginParameterListener
+class ScriptPluginParameterListener : public juce::AudioProcessorListener
 {
 public:
-    explicit ScriptPluginParameterListener (const juce::String& handleName) : handle (handleName) {}
-    const juce::String handle;
+    ScriptPluginParameterListener (KVScriptManager& owner, juce::AudioProcessor& processor, int callbackAddress);
+    ~ScriptPluginParameterListener() override;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override   {}
+
+    int getCallbackAddress() const noexcept     { return callbackEntry; }
+
+private:
+    KVScriptManager& owner;
+    juce::AudioProcessor& processor;
+    KVScriptManager::CallbackSlot callbackEntry;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptPluginParameterListener)
 };
