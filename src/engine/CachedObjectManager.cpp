@@ -40,7 +40,7 @@ void CachedObjectManager::rebuild()
     }
 }
 
-bool CachedObjectManager::findNodeByHandle (const juce::String& handle, const std::function<void (Node*)>& function) const
+bool CachedObjectManager::withNodeForHandle (const juce::String& handle, const std::function<void (Node*)>& function) const
 {
     const juce::ScopedReadLock sl (lock);
 
@@ -51,6 +51,17 @@ bool CachedObjectManager::findNodeByHandle (const juce::String& handle, const st
         function (handleToNode[handle]);
 
     return true;
+}
+
+void CachedObjectManager::forgetNode (Node* node)
+{
+    const juce::ScopedWriteLock sl (lock);
+
+    if (nodeToHandle.contains (node))
+    {
+        handleToNode.remove (nodeToHandle[node]);
+        nodeToHandle.remove (node);
+    }
 }
 
 juce::String CachedObjectManager::getHandleOfNode (Node* node) const

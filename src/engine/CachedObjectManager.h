@@ -13,8 +13,9 @@ class RackSpace;
     or rebuilds it.
 
     Threads: clear and rebuild on the message thread (write lock per change);
-    findNodeByHandle on any thread, whose function runs under the read lock and must
-    not change the graph.
+    withNodeForHandle on any thread, whose function runs under the read lock and must
+    not change the graph. forgetNode takes the write lock, so a block is deleted only
+    after every function running with it has returned.
 */
 class CachedObjectManager
 {
@@ -32,7 +33,10 @@ public:
 
     /** Looks the handle up and, when found and the function is set, calls it with the
         node under the read lock; returns whether the handle was found. */
-    bool findNodeByHandle (const juce::String& handle, const std::function<void (Node*)>& function) const;
+    bool withNodeForHandle (const juce::String& handle, const std::function<void (Node*)>& function) const;
+
+    /** Drops a node that is about to be deleted (waits for running lookups). */
+    void forgetNode (Node* node);
 
     /** The handle cached for a node, empty when none. */
     juce::String getHandleOfNode (Node* node) const;

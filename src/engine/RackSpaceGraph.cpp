@@ -39,6 +39,9 @@ bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
             removeConnection (i);
     }
 
+    // No lookup by handle may still be working with the block when it goes.
+    owner.cachedObjects.forgetNode (node);
+
     auto* processor = node->getProcessor();
     juce::AudioProcessorGraph::Node::Ptr removed = juce::AudioProcessorGraph::removeNode (nodeId);
 

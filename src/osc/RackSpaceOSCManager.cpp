@@ -111,9 +111,112 @@ void RackSpaceOSCManager::attachToEngine()
     };
 }
 
+bool RackSpaceOSCManager::isValidHandle (const juce::String& handle)
+{
+    if (handle.isEmpty())
+        return false;
+
+    for (auto c : handle)
+        if (c <= ' ' || c >= 0x7f || juce::String (" #*,/?[]{}").containsChar (c))
+            return false;
+
+    return true;
+}
+
 void RackSpaceOSCManager::registerBlockHandle (const juce::String& handle)
 {
+    if (! isValidHandle (handle))
+    {
+        juce::Logger::writeToLog ("OSC: the block handle " + handle.quoted()
+                                  + " has characters an OSC address cannot carry; it gets no OSC commands");
+        return;
+    }
+
     registeredHandles.addIfNotAlreadyThere (handle);
+
+    // The handlers hold the handle, never the block: each call finds the block through
+    // the rackspace's handle cache and acts under the cache's read lock, which every
+    // removal and rename of a block waits for. A block that is gone is not found.
+    RackSpace* rackspace = &owner;
+    const auto base = owner.getOSCPrefix() + "/" + handle;
+
+    auto withProcessor = [rackspace, handle] (const std::function<void (juce::uint32 nodeId, juce::AudioProcessor&)>& action)
+    {
+        rackspace->cachedObjects.withNodeForHandle (handle, [&action] (juce::AudioProcessorGraph::Node* node)
+        {
+            if (node != nullptr && node->getProcessor() != nullptr)
+                action (node->nodeID.uid, *node->getProcessor());
+        });
+    };
+
+    auto addRealtimeAt = [this] (const juce::String& address, Command command)
+    {
+        owner.addRealtimeHandler (address, [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
+    };
+    auto addMessageThreadAt = [this] (const juce::String& address, Command command)
+    {
+        owner.addMessageThreadHandler (address, [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
+    };
+
+    addRealtimeAt (base + "/Bypass", [rackspace, withProcessor] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 1)
+            return;
+        const bool bypass = args.getReal (0) > 0.0f;
+        withProcessor ([rackspace, bypass] (juce::uint32 nodeId, juce::AudioProcessor&) { rackspace->setPluginBypassed (nodeId, bypass); });
+    });
+
+    addRealtimeAt (base + "/SetParam", [withProcessor] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 2)
+            return;
+        const int index = args.getInt32 (0);
+        const float value = args.getFloat32 (1);
+        withProcessor ([index, value] (juce::uint32, juce::AudioProcessor& processor)
+        {
+            // Only the block's own parameters: another index would reach past its tables.
+            const auto& parameters = processor.getParameters();
+            if (juce::isPositiveAndBelow (index, parameters.size()))
+                parameters.getUnchecked (index)->setValueNotifyingHost (value);
+        });
+    });
+
+    addMessageThreadAt (base + "/SetPreset", [withProcessor] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 1)
+            return;
+        const int index = args.getInt32 (0);
+        withProcessor ([index] (juce::uint32, juce::AudioProcessor& processor)
+        {
+            if (juce::isPositiveAndBelow (index, processor.getNumPrograms()))
+                processor.setCurrentProgram (index);
+        });
+    });
+
+    addMessageThreadAt (base + "/GetParamCount", [withProcessor, address = base + "/GetParamCount"] (const OSCCommandArguments&)
+    {
+        withProcessor ([&address] (juce::uint32, juce::AudioProcessor& processor)
+        {
+            juce::OSCMessage reply (address);
+            reply.addInt32 (processor.getParameters().size());
+            sendToRemoteClient (reply);
+        });
+    });
+
+    addMessageThreadAt (base + "/GetParam", [withProcessor, address = base + "/GetParam"] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 1)
+            return;
+        const int index = args.getInt32 (0);
+        withProcessor ([&address, index] (juce::uint32, juce::AudioProcessor& processor)
+        {
+            const auto& parameters = processor.getParameters();
+            juce::OSCMessage reply (address);
+            reply.addInt32 (index);
+            reply.addFloat32 (juce::isPositiveAndBelow (index, parameters.size()) ? parameters.getUnchecked (index)->getValue() : 0.0f);
+            sendToRemoteClient (reply);
+        });
+    });
 }
 
 void RackSpaceOSCManager::removeWidgetHandle (const juce::String& handle)
@@ -121,7 +224,11 @@ void RackSpaceOSCManager::removeWidgetHandle (const juce::String& handle)
     if (handle.isEmpty())
         return;
     registeredHandles.removeString (handle);
-    owner.removeHandlersUnderPrefix (handle);
+
+    // Everything under the handle behind this rackspace's own prefix
+    // ("/GlobalRackspace/<handle>/..." in the global rackspace).
+    const auto prefix = owner.getOSCPrefix().trimCharactersAtStart ("/");
+    owner.removeHandlersUnderPrefix (prefix.isEmpty() ? handle : prefix + "/" + handle);
 }
 
 //==============================================================================

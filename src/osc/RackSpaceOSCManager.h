@@ -35,8 +35,17 @@ public:
         (EngineServices::createOSCCommands). */
     static void attachToEngine();
 
-    /** Registers the generic block commands under a handle. */
+    /** Registers the block commands under a handle: "/Bypass", "/SetParam" (receive
+        thread), "/SetPreset", "/GetParamCount", "/GetParam" (message thread), each
+        behind the rackspace's prefix. Each call finds the block by its handle, so a
+        block removed or renamed is not reached; indices outside the block's parameters
+        (programs) change nothing, and "/GetParam" answers 0 for them. A handle that an
+        OSC address cannot carry (see isValidHandle) gets no commands and is logged. */
     void registerBlockHandle (const juce::String& handle) override;
+
+    /** True when the handle can be one part of an OSC address: printable ASCII without
+        blanks or any of " #*,/?[]{}". */
+    static bool isValidHandle (const juce::String& handle);
 
     /** Removes every OSC address under the handle (nothing for an empty handle). */
     void removeWidgetHandle (const juce::String& handle) override;

@@ -97,12 +97,12 @@ TEST (BlockNames, HandlesAreUniqueAmongBlocksAndWidgets)
     EXPECT_EQ (n.r.getNodeHandleName (n.a), "lead");
 
     // The cache finds blocks by handle, and only after a rebuild.
-    EXPECT_TRUE (n.r.cachedObjects.findNodeByHandle ("knob_1", nullptr));
+    EXPECT_TRUE (n.r.cachedObjects.withNodeForHandle ("knob_1", nullptr));
     n.node (n.c)->properties.set ("nodeHandleName", "renamed");
-    EXPECT_FALSE (n.r.cachedObjects.findNodeByHandle ("renamed", nullptr));
+    EXPECT_FALSE (n.r.cachedObjects.withNodeForHandle ("renamed", nullptr));
     n.r.cachedObjects.rebuild();
     RackSpace::Node* found = nullptr;
-    EXPECT_TRUE (n.r.cachedObjects.findNodeByHandle ("renamed", [&] (RackSpace::Node* node) { found = node; }));
+    EXPECT_TRUE (n.r.cachedObjects.withNodeForHandle ("renamed", [&] (RackSpace::Node* node) { found = node; }));
     EXPECT_EQ (found, n.node (n.c));
 }
 

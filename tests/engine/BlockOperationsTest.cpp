@@ -198,7 +198,7 @@ TEST (BlockOperations, ReplacingKeepsIdPositionHandleAndConnectionsOrLeavesTheBl
     EXPECT_EQ (connections.size(), 2);
     EXPECT_EQ (r.audioInputBlock->getConnectionCount (0), 1);
     EXPECT_EQ (r.audioInputBlock->getConnectionCount (1), 0);
-    EXPECT_TRUE (r.cachedObjects.findNodeByHandle ("gain", nullptr));
+    EXPECT_TRUE (r.cachedObjects.withNodeForHandle ("gain", nullptr));
 }
 
 TEST (BlockOperations, AMixerReplacedByASmallerMixerKeepsStateAndTheWidgetsThatStillFit)
