@@ -457,3 +457,28 @@ TEST_F (OSCProcess, AnOSCMidiOutBlockSendsItsActivationAndResetInOrder)
 
     closeAndWait (app, "Osc Midi Show");
 }
+
+TEST_F (OSCProcess, TheReceiveOptionGatesOnlyTheGatedSwitches)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    const auto gig = writeGig();
+
+    for (const bool receive : { false, true })
+    {
+        SCOPED_TRACE (receive ? "receiving rackspaces and songs" : "not receiving rackspaces and songs");
+        writeOptions (port, true, "<VALUE name=\"OSCEnableRxRackspacesAndSongs\" val=\"" + juce::String (receive ? 1 : 0) + "\"/>");
+        kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+        startAndWait (app, "Osc Show");
+        ASSERT_FALSE (HasFailure());
+
+        // "/Korvane/SwitchToRackSpace" follows the option; "/Korvane/SwitchToRack" never does.
+        send ({ "/Korvane/SwitchToRackSpace", "i", "2" });
+        juce::Thread::sleep (300);
+        EXPECT_EQ (currentVariations(), variationsOf (receive ? "Three" : "One"));
+        send ({ "/Korvane/SwitchToRack", "i", "1" });
+        juce::Thread::sleep (300);
+        EXPECT_EQ (currentVariations(), variationsOf ("Two"));
+
+        closeAndWait (app, "Osc Show");
+    }
+}

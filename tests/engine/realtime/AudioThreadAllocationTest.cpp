@@ -10,6 +10,10 @@
 #include "engine/GlobalRackspace.h"
 #include "script/host/GigScript.h"
 #include "midicontrol/PluginParamListener.h"
+#include "midi/MIDIMessageSender.h"
+#include "base/OptionKeys.h"
+#include "osc/OSCServer.h"
+#include "../../osc/OSCTestPeer.h"
 
 #include "QuietProcessor.h"
 
@@ -293,4 +297,77 @@ TEST (AudioThread, ParameterReportsOfAPlugInAllocateNothingAndAllArriveInOrder)
     for (size_t i = 0; i < reports.size(); ++i)
         ASSERT_FLOAT_EQ (reports[i], (float) ((reportedBefore + (int) i + 1) % 1000) / 1000.0f) << i;
 
+}
+
+TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAudioThread)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    kvtest::OSCTestPeer client;
+    kvtest::OSCTestPeer probe;
+    env.options.setValue (OptionKeys::OSCEnabled, true);
+    env.options.setValue (OptionKeys::OSCRackspaceListeningPort, probe.getPort() + 1);
+    env.options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
+    env.options.setValue (OptionKeys::OSCRemoteClientListeningPort, client.getPort());
+    OSCServer::getInstance()->applySettings();
+
+    {
+        RackSpace rack ("OSC on the audio thread");
+
+        // A plug-in that moves its parameters while it plays, echoed under its handle.
+        auto* node = rack.addProcessorNode (std::make_unique<SelfAutomatingProcessor>());
+        ASSERT_NE (node, nullptr);
+        auto& plugin = *dynamic_cast<SelfAutomatingProcessor*> (node->getProcessor());
+        plugin.burst = 1;
+        const auto id = node->nodeID.uid;
+        for (int c = 0; c < 2; ++c)
+            rack.addConnection (id, c, rack.audioOutputNodeId, c);
+        ASSERT_TRUE (rack.setNodeHandleName (id, "synth"));
+        rack.setNodeOSCEnabled (id, "synth", true);
+
+        // MIDI from the omni input through a MIDI Out block that sends OSC to the client.
+        auto* outNode = rack.addProcessorNode (std::make_unique<MIDIMessageSender> ("OSC"));
+        ASSERT_NE (outNode, nullptr);
+        auto& out = *dynamic_cast<MIDIMessageSender*> (outNode->getProcessor());
+        out.oscPort = client.getPort();
+        rack.addConnection (rack.omniMidiInNodeId, RackSpace::midiChannelIndex, outNode->nodeID.uid, RackSpace::midiChannelIndex);
+        rack.activate (true);
+
+        auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.omniMidiInNodeId));
+        ASSERT_NE (omni, nullptr);
+
+        for (int i = 0; i < 20; ++i)
+            env.process (256);
+        client.receiveAll (300);
+        const auto before = OSCServer::getInstance()->getCounters();
+
+        env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
+        audioThreadAllocations = 0;
+
+        for (int block = 0; block < 200; ++block)
+        {
+            if (block % 50 == 0)
+                omni->injectMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+            ASSERT_TRUE (env.process (256));
+            if (block % 20 == 19)
+                juce::Thread::sleep (2);   // lets the sender threads keep up, as real time would
+        }
+
+        env.device().callbackObserver = nullptr;
+        EXPECT_EQ (audioThreadAllocations.load(), 0);
+
+        const auto after = OSCServer::getInstance()->getCounters();
+        EXPECT_EQ (after.refusedOnAudioThread, before.refusedOnAudioThread) << "nothing tried to send on the audio thread";
+
+        int echoes = 0;
+        for (auto& m : client.receiveAll (500))
+            echoes += m.getAddressPattern().toString() == "/synth/SetParam" ? 1 : 0;
+        EXPECT_GT (echoes, 100) << "the echoes left from the OSC sender";
+        rack.activate (false);
+    }
+
+    OSCServer::deleteInstance();
 }
