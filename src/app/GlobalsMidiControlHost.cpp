@@ -29,3 +29,80 @@ bool GlobalsMidiControlHost::isPanelEditMode()
 {
     return ::isPanelEditMode();
 }
+
+//==============================================================================
+// The current setlist, each read and selection under the setlist lock.
+namespace
+{
+SetlistCollection* setlists()
+{
+    return Globals::getInstanceIfExists() != nullptr ? getSetlistCollection() : nullptr;
+}
+
+template <typename Fn, typename Result>
+Result withCurrentSetlist (Result none, Fn&& fn)
+{
+    auto* c = setlists();
+    if (c == nullptr)
+        return none;
+
+    const SetlistCollection::ModelLock lock (*c);
+    auto* s = c->getCurrentSetlist();
+    return s != nullptr ? fn (*s) : none;
+}
+} // namespace
+
+int GlobalsMidiControlHost::getNumSongs()
+{
+    return withCurrentSetlist (0, [] (Setlist& s) { return s.getNumSongs(); });
+}
+
+int GlobalsMidiControlHost::getCurrentSongIndex()
+{
+    return withCurrentSetlist (-1, [] (Setlist& s) { return s.getCurrentSongIndex(); });
+}
+
+int GlobalsMidiControlHost::getNumSongParts()
+{
+    return withCurrentSetlist (0, [] (Setlist& s) { auto* song = s.getCurrentSong(); return song != nullptr ? song->getNumParts() : 0; });
+}
+
+int GlobalsMidiControlHost::getCurrentSongPartIndex()
+{
+    return withCurrentSetlist (-1, [] (Setlist& s) { return s.getCurrentSongPartIndex(); });
+}
+
+void GlobalsMidiControlHost::selectSong (int songIndex, int partIndex)
+{
+    withCurrentSetlist (false, [=] (Setlist& s) { return s.selectSong (songIndex, partIndex); });
+}
+
+void GlobalsMidiControlHost::selectSongPart (int partIndex)
+{
+    withCurrentSetlist (false, [=] (Setlist& s) { auto* song = s.getCurrentSong(); return song != nullptr && song->selectPart (partIndex); });
+}
+
+void GlobalsMidiControlHost::nextSongPart (bool ignoreRestriction)
+{
+    withCurrentSetlist (false, [=] (Setlist& s) { s.nextSongPart (ignoreRestriction); return true; });
+}
+
+void GlobalsMidiControlHost::songPartSnapshot (SnapshotOperation operation)
+{
+    withCurrentSetlist (false, [=] (Setlist& s)
+    {
+        auto* song = s.getCurrentSong();
+        auto* part = song != nullptr ? song->getCurrentSongPart() : nullptr;
+        if (part == nullptr)
+            return false;
+
+        if (operation == SnapshotOperation::take)
+            part->takeSnapshot();
+        else if (operation == SnapshotOperation::push)
+            part->updateVariationFromSnapshot();
+        else
+            part->clearSnapshot (false);
+
+        return true;
+    });
+}

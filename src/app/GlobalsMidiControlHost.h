@@ -17,4 +17,13 @@ public:
     bool handleSetlistProgramChange (int program) override;
     void showSetlistView (int program) override;
     bool isPanelEditMode() override;
+
+    int getNumSongs() override;
+    int getCurrentSongIndex() override;
+    int getNumSongParts() override;
+    int getCurrentSongPartIndex() override;
+    void selectSong (int songIndex, int partIndex) override;
+    void selectSongPart (int partIndex) override;
+    void nextSongPart (bool ignoreRestriction) override;
+    void songPartSnapshot (SnapshotOperation operation) override;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class RackSpace;
 
 /**
@@ -21,4 +23,10 @@ public:
 
     /** A rackspace switched from one variation to another. */
     virtual void variationChanged (RackSpace& rackspace, int oldIndex, int newIndex) = 0;
+
+    /** A setlist selected another song (old and new index in that setlist). */
+    virtual void songChanged (int oldIndex, int newIndex)   { juce::ignoreUnused (oldIndex, newIndex); }
+
+    /** The current song selected another part (old and new part index). */
+    virtual void songPartChanged (int oldIndex, int newIndex)   { juce::ignoreUnused (oldIndex, newIndex); }
 };

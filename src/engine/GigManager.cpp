@@ -10,6 +10,7 @@
 #include "engine/BackgroundRackspace.h"
 #include "engine/BeatCallbackThread.h"
 #include "engine/EngineServices.h"
+#include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/PanelWidget.h"
 #include "engine/RackSpace.h"
@@ -331,6 +332,9 @@ bool GigManager::deleteRackspace (int index)
 
         switchLock.exit();
         result = true;
+
+        if (auto* setlists = services().setlists)
+            setlists->rackspaceDeleted (index, currentRackspace.load(), getCurrentVariationIndex());
     }
 
     services().broadcast (NotificationNames::rackSpaceModified);
@@ -412,7 +416,12 @@ void GigManager::moveRackspace (int from, int to, bool quiet)
         currentRackspace = getRackspaceIndex (current);
 
     if (moved)
+    {
         programChanges.moveRackspace (from, destination);
+
+        if (auto* setlists = services().setlists)
+            setlists->rackspaceMoved (from, destination);
+    }
 
     if (! quiet)
     {

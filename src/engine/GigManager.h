@@ -317,6 +317,9 @@ public:
         fromSyncOrScript: the request came from Link or a script. */
     void setPlaying (bool play, bool fromSyncOrScript);
 
+    /** Marks the document changed (posted to the message thread from other threads). */
+    void markDocumentChanged()   { markChangedAndBroadcast ({}, false); }
+
     /** Recomputes and applies the effective transpose (global + song), within -48..48. */
     void updateTranspose();
 

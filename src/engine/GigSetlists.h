@@ -9,7 +9,7 @@
     "SETLISTS" element, read back from it, and emptied for a new gig. The setlist
     collection implements it (EngineServices::setlists).
 
-    Threads: message thread.
+    Threads: message thread (the rackspace hooks run after the switch lock is released).
 */
 class GigSetlists
 {
@@ -24,4 +24,15 @@ public:
 
     /** Back to the setlists of a new gig. */
     virtual void reset() = 0;
+
+    /** A rackspace was deleted: song parts on it take the new current rackspace and
+        its variation, parts on later rackspaces move down by one. */
+    virtual void rackspaceDeleted (int /*deletedIndex*/, int /*newCurrentRackspace*/, int /*newCurrentVariation*/) {}
+
+    /** A rackspace moved in the list: song parts keep pointing at the same rackspaces. */
+    virtual void rackspaceMoved (int /*from*/, int /*to*/) {}
+
+    /** A variation of a rackspace was deleted: parts on it take the new current one,
+        parts on later variations move down by one. */
+    virtual void variationDeleted (int /*rackspaceIndex*/, int /*deletedVariation*/, int /*newCurrentVariation*/) {}
 };

@@ -14,6 +14,7 @@
 #include "engine/OSCPluginParameterListener.h"
 #include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
+#include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
@@ -1900,9 +1901,8 @@ bool RackSpace::deleteCurrentVariation()
 
 void RackSpace::applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent)
 {
-    // Song parts that use this rackspace follow the renumbering; they come with the
-    // setlists, which hold none yet.
-    juce::ignoreUnused (rackspaceIndex, deletedIndex, newCurrent);
+    if (auto* setlists = services().setlists)
+        setlists->variationDeleted (rackspaceIndex, deletedIndex, newCurrent);
 }
 
 void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceActivation, RackSpacePreset* snapshot)

@@ -115,6 +115,12 @@ void MIDIMessageSender::setOSCTargetLookup (OSCTargetLookup lookup)
     oscTargetLookup = std::move (lookup);
 }
 
+std::shared_ptr<KVMidiOutput> MIDIMessageSender::findOutput (const juce::String& deviceName)
+{
+    const std::lock_guard<std::mutex> l (lookupLock);
+    return outputLookup ? outputLookup (deviceName) : nullptr;
+}
+
 MIDIMessageSender::MIDIMessageSender (const juce::String& device)
     : InternalPlugin (BusesProperties()), deviceName (device), isOSC (device == "OSC")
 {

@@ -70,6 +70,9 @@ public:
     /** The named target's address and port through the lookup set at start-up. */
     static bool lookUpOSCTarget (const juce::String& name, juce::String& address, int& port);
 
+    /** The open output of a device name through the lookup (null when none). */
+    static std::shared_ptr<KVMidiOutput> findOutput (const juce::String& deviceName);
+
     explicit MIDIMessageSender (const juce::String& deviceName);
     ~MIDIMessageSender() override;
 

@@ -57,12 +57,17 @@ OSCUtils::OSCUtils()
 {
     LifecycleTrace::created ("OSCUtils");
     subscribeToNotifications();
+
+    if (auto* collection = setlists())
+        collection->setPartSelectedSender ([] (int index) { sendToRemoteClient (makeSelectSongPartMessage (index)); });
 }
 
 OSCUtils::~OSCUtils()
 {
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->unsubscribeAll (this);
+    if (auto* collection = setlists())
+        collection->setPartSelectedSender (nullptr);
     LifecycleTrace::deleted ("OSCUtils");
 }
 
@@ -248,18 +253,38 @@ void OSCUtils::sendSongList (const juce::OSCMessage& request)
     auto* setlist = currentSetlist();
     sendToRemoteClient (makeStringMessage ("/SongListStart", setlist != nullptr ? setlist->getName() : juce::String ("(No setlist)")));
 
-    // The setlists hold no songs yet: the range the request asks for lists none.
-    const int songCount = 0;
+    juce::StringArray names;
+    if (auto* collection = setlists())
+    {
+        const SetlistCollection::ModelLock lock (*collection);
+        if (auto* current = collection->getCurrentSetlist())
+            for (int i = 0; i < current->getNumSongs(); ++i)
+                names.add (current->getSong (i)->getName());
+    }
+
+    const int songCount = names.size();
     const auto [start, end] = requestedRange (request, songCount);
-    juce::ignoreUnused (start, end);
+    const bool lemur = remoteClientIsLemur();
+
+    for (int i = start; i < end; ++i)
+        if (i >= 0 && i < songCount)
+            sendToRemoteClient (numberedEntry ("/SongName", i, names[i], lemur));
 
     sendToRemoteClient (juce::OSCMessage ("/SongListEnd"));
 }
 
 void OSCUtils::buildSongPartsBundle (juce::OSCBundle& bundle)
 {
-    // No current song while the setlists hold no songs: only the frame.
     bundle.addElement (juce::OSCMessage ("/SongPartsStart"));
+
+    if (auto* collection = setlists())
+    {
+        const SetlistCollection::ModelLock lock (*collection);
+        if (auto* song = collection->getCurrentSong())
+            for (int i = 0; i < song->getNumParts(); ++i)
+                bundle.addElement (makeStringMessage ("/SongPart" + juce::String (i) + "Name", song->getPart (i)->getName()));
+    }
+
     bundle.addElement (juce::OSCMessage ("/SongPartsEnd"));
 }
 

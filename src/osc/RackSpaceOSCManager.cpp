@@ -553,10 +553,17 @@ void RackSpaceOSCManager::registerSongCommands()
             return;
         if ((args.size() != 1 && args.size() != 2) || ! setlistModeWithSetlist())
             return;
-        if (args.size() == 2 && ! args.isString (1))
-            args.getInteger (1);
-        args.getString (0);
-        // Songs have no names to find yet: nothing is selected.
+        auto* collection = SetlistCollection::getInstance();
+        if (collection == nullptr)
+            return;
+        const SetlistCollection::ModelLock lock (*collection);
+        auto* setlist = collection->getCurrentSetlist();
+        if (setlist == nullptr)
+            return;
+        if (args.size() == 2 && args.isString (1))
+            setlist->selectSongAndPartByName (args.getString (0), args.getString (1));
+        else
+            setlist->selectSongByName (args.getString (0), args.size() == 2 ? args.getInteger (1) : 0);
     });
 
     auto selectPart = [] (const OSCCommandArguments& args)
@@ -565,7 +572,19 @@ void RackSpaceOSCManager::registerSongCommands()
             return;
         auto& host = MidiControlHost::get();
         if (args.isString (0))
-            return;   // parts have no names to find yet
+        {
+            if (auto* collection = SetlistCollection::getInstance())
+            {
+                const SetlistCollection::ModelLock lock (*collection);
+                if (auto* song = collection->getCurrentSong())
+                {
+                    const int byName = song->getPartIndexByName (args.getString (0));
+                    if (byName >= 0)
+                        song->selectPart (byName);
+                }
+            }
+            return;
+        }
         const int index = args.getInteger (0);
         if (index >= 0 && index < host.getNumSongParts())
             host.selectSongPart (index);

@@ -1,54 +1,537 @@
 #include "setlist/SetlistCollection.h"
 
 #include "base/LifecycleTrace.h"
+#include "base/NotificationNames.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
 
+//==============================================================================
+struct SetlistCollection::RetryTimer : public juce::Timer
+{
+    explicit RetryTimer (SetlistCollection& c) : collection (c) {}
+    void timerCallback() override   { collection.retryPendingActivation(); }
+    SetlistCollection& collection;
+};
+
+SetlistCollection::ModelLock::ModelLock (const SetlistCollection& collection) : setlistLock (collection.setlistLock)
+{
+    if (auto* devices = EngineServices::getInstance().deviceManager)
+    {
+        midiLock = &EngineServices::getInstance().getMidiCallbackLock();
+        midiLock->enter();
+    }
+
+    setlistLock.enter();
+}
+
+SetlistCollection::ModelLock::~ModelLock()
+{
+    setlistLock.exit();
+
+    if (midiLock != nullptr)
+        midiLock->exit();
+}
+
+//==============================================================================
 SetlistCollection::SetlistCollection (const juce::String& songType, const juce::String& setlistType)
     : songTypeName (songType), setlistTypeName (setlistType)
 {
     LifecycleTrace::created ("SetlistCollection");
-    setlists.add (new Setlist ("All Songs", 1));
-    currentSetlist = 0;
-    loading = false;
+    retryTimer = std::make_unique<RetryTimer> (*this);
+    setlists.add (new Setlist (this, "All Songs", true));
 }
 
 SetlistCollection::~SetlistCollection()
 {
-    setlists.clear();
+    retryTimer->stopTimer();
+    pending = nullptr;
+    clearSetlists();
     LifecycleTrace::deleted ("SetlistCollection");
 }
 
-bool SetlistCollection::handleProgramChange (int)
+SetlistCollection* SetlistCollection::getInstance()
 {
-    return false;
+    return dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
 }
 
+void SetlistCollection::clearSetlists()
+{
+    // Other setlists only refer to songs; "All Songs" (entry 0) deletes them, so it goes last.
+    for (int i = setlists.size(); --i >= 1;)
+        setlists.remove (i, true);
+
+    setlists.clear (true);
+}
+
+void SetlistCollection::markGigChanged()
+{
+    if (auto* g = EngineServices::getInstance().gigManager)
+        g->markDocumentChanged();
+}
+
+void SetlistCollection::broadcast (const char* notification)
+{
+    EngineServices::getInstance().broadcast (notification);
+}
+
+void SetlistCollection::setPartSelectedSender (std::function<void (int)> sender)
+{
+    const ModelLock lock (*this);
+    partSelectedSender = std::move (sender);
+}
+
+void SetlistCollection::announcePartSelected (int partIndex) const
+{
+    if (partSelectedSender)
+        partSelectedSender (partIndex);
+}
+
+Song* SetlistCollection::getCurrentSong() const noexcept
+{
+    auto* s = getCurrentSetlist();
+    return s != nullptr ? s->getCurrentSong() : nullptr;
+}
+
+Setlist* SetlistCollection::findSetlistByName (const juce::String& name) const
+{
+    for (auto* s : setlists)
+        if (s->getName().equalsIgnoreCase (name))
+            return s;
+
+    return nullptr;
+}
+
+//==============================================================================
 std::unique_ptr<juce::XmlElement> SetlistCollection::createXml() const
 {
-    if (storedElement == nullptr)
-        return {};
+    const ModelLock lock (*this);
+    auto e = std::make_unique<juce::XmlElement> ("SETLISTS");
+    e->setAttribute ("activeSetlist", currentSetlist);
 
-    return std::make_unique<juce::XmlElement> (*storedElement);
+    if (auto* all = getAllSongsList())
+        for (int i = 0; i < all->getNumSongs(); ++i)
+            if (auto songXml = all->getSong (i)->createXml())
+                e->addChildElement (songXml.release());
+
+    for (int i = 1; i < setlists.size(); ++i)
+        e->addChildElement (setlists[i]->createXml().release());
+
+    return e;
 }
 
 void SetlistCollection::restoreFromXml (const juce::XmlElement& element)
 {
-    loading = true;
-    storedElement = std::make_unique<juce::XmlElement> (element);
-    loading = false;
+    restoreSetlistsFromXml (element);
+}
+
+bool SetlistCollection::restoreSetlistsFromXml (const juce::XmlElement& element)
+{
+    {
+        const ModelLock lock (*this);
+        loading = true;
+        pending = nullptr;
+        clearSetlists();
+        setlists.add (new Setlist (this, "All Songs", true));
+    }
+
+    // The lock is taken per song: reading a song may build snapshots and run the
+    // message loop of nothing else, but a program change must never wait for a whole gig.
+    auto* all = getAllSongsList();
+
+    for (auto* songXml : element.getChildIterator())
+    {
+        if (! songXml->getTagName().equalsIgnoreCase ("SONG"))
+            continue;
+
+        auto song = Song::restoreFromXml (this, *songXml, false, nullptr);
+        if (song == nullptr)
+            continue;
+
+        const ModelLock lock (*this);
+        auto* s = all->adoptSong (std::move (song), false);
+        const int index = all->indexOfSong (s);
+        int partCount = 0;
+
+        for (auto* partXml : songXml->getChildIterator())
+        {
+            if (! partXml->getTagName().equalsIgnoreCase ("SONG_PART"))
+                continue;
+
+            const int value = partXml->getIntAttribute ("partPC", -1);
+
+            if (value >= 0)
+                all->setProgramChange (index, partCount, Setlist::programOf (value), Setlist::bankOf (value), false);
+
+            ++partCount;
+        }
+    }
+
+    {
+        const ModelLock lock (*this);
+
+        if (all->getNumSongs() > 0)
+            all->selectSong (0, 0);
+
+        for (auto* setlistXml : element.getChildIterator())
+            if (setlistXml->getTagName().equalsIgnoreCase ("SETLIST"))
+                setlists.add (Setlist::restoreFromXml (this, *setlistXml).release());
+
+        loading = false;
+    }
+
+    return selectSetlist (element.getIntAttribute ("activeSetlist", 0));
 }
 
 void SetlistCollection::reset()
 {
-    setlists.clear();
-    setlists.add (new Setlist ("All Songs", 1));
-    currentSetlist = 0;
-    storedElement.reset();
+    {
+        const ModelLock lock (*this);
+        pending = nullptr;
+        clearSetlists();
+        setlists.add (new Setlist (this, "All Songs", true));
+        currentSetlist = 0;
+    }
+
+    auto& services = EngineServices::getInstance();
+    auto* g = services.gigManager;
+
+    if (! services.shuttingDown.load() && ! (g != nullptr && g->loadingGig.load()))
+        broadcast (NotificationNames::setlistChanged);
 }
 
+//==============================================================================
+template <typename Fn>
+void SetlistCollection::forEachPart (Fn&& fn) const
+{
+    if (auto* all = getAllSongsList())
+        for (int i = 0; i < all->getNumSongs(); ++i)
+            for (int p = 0; p < all->getSong (i)->getNumParts(); ++p)
+                fn (*all->getSong (i), *all->getSong (i)->getPart (p));
+}
+
+void SetlistCollection::rackspaceDeleted (int deletedIndex, int newCurrentRackspace, int newCurrentVariation)
+{
+    const ModelLock lock (*this);
+    forEachPart ([&] (Song&, SongPart& p) { p.rackspaceDeleted (deletedIndex, newCurrentRackspace, newCurrentVariation); });
+}
+
+void SetlistCollection::rackspaceMoved (int from, int to)
+{
+    const ModelLock lock (*this);
+    forEachPart ([&] (Song&, SongPart& p) { p.rackspaceMoved (from, to); });
+}
+
+void SetlistCollection::variationDeleted (int rackspaceIndex, int deletedVariation, int newCurrentVariation)
+{
+    const ModelLock lock (*this);
+    forEachPart ([&] (Song&, SongPart& p) { p.variationDeleted (rackspaceIndex, deletedVariation, newCurrentVariation); });
+}
+
+//==============================================================================
 bool SetlistCollection::selectSetlist (int index)
 {
+    const ModelLock lock (*this);
+
     if (! juce::isPositiveAndBelow (index, setlists.size()))
         return false;
+
     currentSetlist = index;
+
+    if (loading)
+        return true;
+
+    broadcast (NotificationNames::setlistChanged);
+    auto* s = setlists[index];
+    s->selectSong (s->getCurrentSongIndex(), 0);
+    markGigChanged();
     return true;
+}
+
+Setlist* SetlistCollection::addSetlist (const juce::String& name)
+{
+    const ModelLock lock (*this);
+    auto* s = setlists.add (new Setlist (this, makeUniqueSetlistName (name), false));
+    selectSetlist (setlists.size() - 1);
+    return s;
+}
+
+Setlist* SetlistCollection::duplicateSetlist (Setlist* source, const juce::String& name)
+{
+    const ModelLock lock (*this);
+
+    if (source == nullptr || source->isAllSongsList())
+        return nullptr;
+
+    auto* copy = addSetlist (name.isEmpty() ? source->getName() : name);
+
+    for (int i = 0; i < source->getNumSongs(); ++i)
+        copy->addSong (source->getSong (i), false);
+
+    if (copy->getNumSongs() > 0)
+        copy->selectSong (0, 0);
+
+    return copy;
+}
+
+bool SetlistCollection::removeSetlist (int index)
+{
+    const ModelLock lock (*this);
+
+    if (index <= 0 || index >= setlists.size())
+        return false;
+
+    setlists.remove (index, true);
+
+    if (currentSetlist >= setlists.size())
+        currentSetlist = setlists.size() - 1;
+
+    broadcast (NotificationNames::setlistChanged);
+    markGigChanged();
+    return true;
+}
+
+juce::String SetlistCollection::makeUniqueSongName (const juce::String& name) const
+{
+    auto base = name.trim();
+    if (base.isEmpty())
+        base = songTypeName;
+
+    auto* all = getAllSongsList();
+    auto taken = [all] (const juce::String& n) { return all != nullptr && all->findSongByName (n) != nullptr; };
+
+    if (! base.equalsIgnoreCase (songTypeName) && ! taken (base))
+        return base;
+
+    for (int i = 1;; ++i)
+        if (! taken (base + " " + juce::String (i)))
+            return base + " " + juce::String (i);
+}
+
+juce::String SetlistCollection::makeUniqueSetlistName (const juce::String& name) const
+{
+    auto base = name.trim();
+    if (base.isEmpty())
+        base = setlistTypeName;
+
+    if (base != setlistTypeName && findSetlistByName (base) == nullptr)
+        return base;
+
+    for (int i = 1;; ++i)
+        if (findSetlistByName (base + " " + juce::String (i)) == nullptr)
+            return base + " " + juce::String (i);
+}
+
+//==============================================================================
+bool SetlistCollection::handleProgramChange (int program)
+{
+    // A part that sends a program change to "Local KV Port" brings it back here on the
+    // same thread, inside its own selection: that one is not taken.
+    static thread_local int depth = 0;
+
+    if (depth > 0)
+        return false;
+
+    auto* g = EngineServices::getInstance().gigManager;
+
+    if (g != nullptr && g->loadingGig.load())
+        return false;
+
+    const ModelLock lock (*this);
+    const juce::ScopedValueSetter<int> inside (depth, depth + 1);
+
+    if (loading)
+        return false;
+
+    auto* setlist = getCurrentSetlist();
+    if (setlist == nullptr)
+        return false;
+
+    const int bank = g != nullptr ? g->getCurrentBank() : 0;
+    int songIndex = -1, partIndex = -1;
+
+    if (setlist->lookUpProgramChange (Setlist::combine (program, bank), songIndex, partIndex))
+    {
+        setlist->selectSong (songIndex, partIndex);
+        return true;
+    }
+
+    const int n = program + 128 * bank;
+
+    if (! juce::isPositiveAndBelow (n, setlist->getNumSongs()) || setlist->songHasAssignments (n))
+        return false;
+
+    return setlist->selectSong (n, 0);
+}
+
+bool SetlistCollection::findSongPartForProgramChange (int program, int bank, int& songIndex, int& partIndex) const
+{
+    const ModelLock lock (*this);
+    auto* setlist = getCurrentSetlist();
+
+    if (setlist == nullptr)
+        return false;
+
+    songIndex = partIndex = -1;
+    return setlist->lookUpProgramChange (Setlist::combine (program, bank), songIndex, partIndex);
+}
+
+//==============================================================================
+void SetlistCollection::setPendingActivation (SongPart* part, SongPart* onlyReplacing)
+{
+    if (onlyReplacing != nullptr)
+    {
+        auto expected = onlyReplacing;
+        pending.compare_exchange_strong (expected, part);
+        return;
+    }
+
+    pending = part;
+
+    if (part != nullptr)
+    {
+        auto* timer = retryTimer.get();
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            timer->startTimer (2);
+        else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            juce::MessageManager::callAsync ([this] { if (pending.load() != nullptr) retryTimer->startTimer (2); });
+    }
+}
+
+void SetlistCollection::retryPendingActivation()
+{
+    if (pending.load() == nullptr)
+    {
+        retryTimer->stopTimer();
+        return;
+    }
+
+    if (auto* g = EngineServices::getInstance().gigManager)
+        if (g->isSwitching())
+            return;
+
+    const ModelLock lock (*this);
+
+    if (auto* part = pending.exchange (nullptr))
+    {
+        // Only the latest selection counts: the part must still be the one playing.
+        auto* song = getCurrentSong();
+
+        if (song != nullptr && song->getCurrentSongPart() == part)
+            part->activate();
+    }
+
+    if (pending.load() == nullptr)
+        retryTimer->stopTimer();
+}
+
+//==============================================================================
+bool SetlistCollection::findSongPartsUsing (int rackspaceIndex, int variationIndex, int& songCount, juce::String& firstSongName) const
+{
+    const ModelLock lock (*this);
+    songCount = 0;
+    firstSongName = {};
+
+    if (auto* all = getAllSongsList())
+    {
+        for (int i = 0; i < all->getNumSongs(); ++i)
+        {
+            auto* song = all->getSong (i);
+
+            for (int p = 0; p < song->getNumParts(); ++p)
+            {
+                auto* part = song->getPart (p);
+
+                if (part->rackspaceIndex == rackspaceIndex && (variationIndex < 0 || part->variationIndex == variationIndex))
+                {
+                    if (songCount++ == 0)
+                        firstSongName = song->getName();
+                    break;
+                }
+            }
+        }
+    }
+
+    return songCount > 0;
+}
+
+void SetlistCollection::resetSongPartsToVariation (int rackspaceIndex, int variationIndex)
+{
+    const ModelLock lock (*this);
+    forEachPart ([&] (Song&, SongPart& p)
+                 {
+                     if (p.rackspaceIndex == rackspaceIndex && p.variationIndex == variationIndex)
+                         p.clearSnapshot (false);
+                 });
+}
+
+void SetlistCollection::replaceRackspaceInSongParts (int fromRackspace, int fromVariation, int toRackspace, int toVariation)
+{
+    const ModelLock lock (*this);
+
+    if (auto* all = getAllSongsList())
+    {
+        for (int i = 0; i < all->getNumSongs(); ++i)
+        {
+            auto* song = all->getSong (i);
+
+            for (int p = 0; p < song->getNumParts(); ++p)
+            {
+                auto* part = song->getPart (p);
+
+                if (part->rackspaceIndex == fromRackspace && part->variationIndex == fromVariation)
+                {
+                    part->clearSnapshot (true);
+                    part->setRackspaceAndVariation (toRackspace, toVariation, true);
+                }
+            }
+
+            broadcast (NotificationNames::songPartChanged);
+            markGigChanged();
+        }
+    }
+}
+
+void SetlistCollection::removeAllProgramChanges (Setlist* setlist, bool allSetlists)
+{
+    const ModelLock lock (*this);
+
+    if (allSetlists)
+    {
+        for (auto* s : setlists)
+            s->clearProgramChanges();
+    }
+    else if (setlist != nullptr)
+    {
+        setlist->clearProgramChanges();
+    }
+
+    markGigChanged();
+    broadcast (NotificationNames::setlistChanged);
+}
+
+void SetlistCollection::syncProgramChangesWithAllSongs()
+{
+    const ModelLock lock (*this);
+    auto* all = getAllSongsList();
+
+    for (int i = 1; i < setlists.size(); ++i)
+    {
+        auto* s = setlists[i];
+        s->clearProgramChanges();
+
+        for (int j = 0; j < all->getNumSongs(); ++j)
+        {
+            const int t = s->indexOfSong (all->getSong (j));
+            if (t < 0)
+                continue;
+
+            if (auto it = all->getPartAssignmentMap().find (j); it != all->getPartAssignmentMap().end())
+                for (auto& e : it->second)
+                    s->setProgramChange (t, e.first, Setlist::programOf (e.second), Setlist::bankOf (e.second), true);
+        }
+    }
+
+    markGigChanged();
+    broadcast (NotificationNames::setlistChanged);
 }

@@ -1,0 +1,321 @@
+#include "setlist/Song.h"
+
+#include "base/LifecycleTrace.h"
+#include "base/NotificationNames.h"
+#include "base/OptionKeys.h"
+#include "engine/EngineServices.h"
+#include "engine/ExtensionEvents.h"
+#include "engine/GigManager.h"
+#include "midi/MIDIMessageSender.h"
+#include "mididevice/MidiDeviceBackend.h"
+#include "setlist/SetlistCollection.h"
+
+Song::Song (SetlistCollection* owner, const juce::String& songName)
+    : collection (owner), name (songName), uid (makeUid())
+{
+    LifecycleTrace::created ("Song");
+
+    for (auto& partName : splitDefaultParts (EngineServices::getInstance().getStringOption (OptionKeys::defaultParts)))
+        parts.add (new SongPart (this, partName));
+}
+
+Song::~Song()
+{
+    parts.clear();
+    LifecycleTrace::deleted ("Song");
+}
+
+juce::String Song::makeUid()
+{
+    return juce::Uuid().toString().toLowerCase().removeCharacters ("-");
+}
+
+juce::StringArray Song::splitDefaultParts (const juce::String& optionText)
+{
+    juce::StringArray names;
+
+    if (optionText.trim().isEmpty())
+    {
+        names.add ("Part 1");
+        return names;
+    }
+
+    juce::String token;
+
+    for (auto p = optionText.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (c == ',' || c == ';')
+        {
+            names.add (token);
+            token.clear();
+        }
+        else
+        {
+            token += juce::String::charToString (c);
+        }
+    }
+
+    names.add (token);
+    return names;
+}
+
+juce::String Song::getKeyName (int root)
+{
+    static const char* const keys[] = { "C", "C#/Db", "D", "D#/Eb", "E", "F", "F#/Gb", "G", "G#/Ab", "A", "A#/Bb", "B" };
+    return juce::isPositiveAndBelow (root, 12) ? keys[root] : "C";
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> Song::createXml() const
+{
+    auto e = std::make_unique<juce::XmlElement> ("SONG");
+    e->setAttribute ("songName", name);
+    e->setAttribute ("songArtist", artist);
+    e->setAttribute ("overrideTime", overrideTime ? 1 : 0);
+    e->setAttribute ("bpm", (double) bpm);
+    e->setAttribute ("sigNum", sigNum);
+    e->setAttribute ("sigDen", sigDen);
+    e->setAttribute ("rootNote", rootNote);
+    e->setAttribute ("usesMinorKey", usesMinorKey ? 1 : 0);
+    e->setAttribute ("transpose", transpose);
+    e->setAttribute ("backingTrack", backingTrack);
+    e->setAttribute ("uid", uid);
+    e->setAttribute ("locked", locked ? 1 : 0);
+    e->setAttribute ("sendPC", sendPC ? 1 : 0);
+    e->setAttribute ("pcToSend", pcToSend);
+    e->setAttribute ("bankToSend", bankToSend);
+    e->setAttribute ("songCordsLyrics", lyricsFile);
+
+    for (auto* p : parts)
+        e->addChildElement (p->createXml().release());
+
+    auto* script = e->createNewChildElement ("SCRIPT_CONTENT");
+    script->addTextElement (scriptText);
+    return e;
+}
+
+std::unique_ptr<Song> Song::restoreFromXml (SetlistCollection* collection, const juce::XmlElement& element, bool importing,
+                                            const std::map<juce::String, juce::String>* uidMap)
+{
+    auto song = std::make_unique<Song> (collection, element.getStringAttribute ("songName"));
+    song->parts.clear();
+
+    song->artist = element.getStringAttribute ("songArtist");
+    song->overrideTime = element.getBoolAttribute ("overrideTime", false);
+    song->bpm = (float) element.getDoubleAttribute ("bpm", 120.0);
+    song->sigNum = element.getIntAttribute ("sigNum", 4);
+    song->sigDen = element.getIntAttribute ("sigDen", 4);
+    song->rootNote = element.getIntAttribute ("rootNote", 0);
+    song->usesMinorKey = element.getBoolAttribute ("usesMinorKey", false);
+    song->transpose = element.getIntAttribute ("transpose", 0);
+    song->backingTrack = element.getStringAttribute ("backingTrack");
+
+    if (! importing && element.hasAttribute ("uid"))
+        song->uid = element.getStringAttribute ("uid");
+
+    song->locked = element.getBoolAttribute ("locked", false);
+    song->sendPC = element.getBoolAttribute ("sendPC", false);
+    song->pcToSend = element.getIntAttribute ("pcToSend", 0);
+    song->bankToSend = element.getIntAttribute ("bankToSend", 0);
+    song->lyricsFile = element.getStringAttribute ("songCordsLyrics");
+
+    juce::String script;
+    bool hasScript = false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->hasTagName ("SONG_PART"))
+        {
+            song->parts.add (SongPart::restoreFromXml (song.get(), *child, importing, uidMap).release());
+        }
+        else if (child->hasTagName ("SCRIPT_CONTENT"))
+        {
+            script += child->getAllSubText();
+            hasScript = true;
+        }
+    }
+
+    if (hasScript)
+        song->scriptText = script;
+
+    return song;
+}
+
+//==============================================================================
+int Song::getPartIndexByName (const juce::String& partName) const
+{
+    for (int i = 0; i < parts.size(); ++i)
+        if (parts[i]->getName() == partName)
+            return i;
+
+    return -1;
+}
+
+bool Song::selectPart (int index)
+{
+    if (! juce::isPositiveAndBelow (index, parts.size()))
+        return false;
+
+    const int old = currentPartIndex;
+    currentPartIndex = index;
+
+    if (collection != nullptr && collection->isLoading())
+        return true;
+
+    parts[index]->activate();
+    SetlistCollection::markGigChanged();
+
+    if (auto* extensions = EngineServices::getInstance().extensionEvents.load())
+        extensions->songPartChanged (old, index);
+
+    SetlistCollection::broadcast (NotificationNames::songOrPartSwitched);
+
+    if (index != old && collection != nullptr && collection->getCurrentSetlist() != nullptr)
+        collection->announcePartSelected (index);
+
+    return true;
+}
+
+SongPart* Song::addPart (const juce::String& partName)
+{
+    auto* part = new SongPart (this, partName);
+
+    if (auto* last = parts.getLast())
+        part->setRackspaceAndVariation (last->rackspaceIndex, last->variationIndex, false);
+
+    parts.add (part);
+    selectPart (parts.size() - 1);
+    return part;
+}
+
+bool Song::removeCurrentPart()
+{
+    if (parts.size() <= 1 || currentPartIndex < 0 || currentPartIndex >= parts.size())
+        return false;
+
+    const int removed = currentPartIndex;
+
+    if (collection != nullptr)
+    {
+        for (int s = 0; s < collection->getNumSetlists(); ++s)
+        {
+            auto* setlist = collection->getSetlist (s);
+            const int songIndex = setlist->indexOfSong (this);
+
+            if (songIndex < 0)
+                continue;
+
+            setlist->setProgramChange (songIndex, removed, -1, 0, true);
+
+            for (int j = removed + 1; j < parts.size(); ++j)
+            {
+                const int value = setlist->getProgramChangeForSongPart (songIndex, j);
+
+                if (value >= 0)
+                {
+                    setlist->setProgramChange (songIndex, j, -1, 0, true);
+                    setlist->setProgramChange (songIndex, j - 1, Setlist::programOf (value), Setlist::bankOf (value), true);
+                }
+            }
+        }
+    }
+
+    parts.remove (removed, true);
+    parts.minimiseStorageOverheads();
+
+    if (currentPartIndex >= parts.size())
+        --currentPartIndex;
+
+    selectPart (currentPartIndex);
+    return true;
+}
+
+void Song::duplicateCurrentPart()
+{
+    auto* current = getCurrentSongPart();
+    if (current == nullptr)
+        return;
+
+    auto xml = current->createXml();
+    parts.add (SongPart::restoreFromXml (this, *xml, false, nullptr).release());
+    selectPart (parts.size() - 1);
+    SetlistCollection::markGigChanged();
+}
+
+void Song::movePart (int from, int to)
+{
+    if (from == to || ! juce::isPositiveAndBelow (from, parts.size()) || ! juce::isPositiveAndBelow (to, parts.size()))
+        return;
+
+    auto* current = getCurrentSongPart();
+    parts.move (from, to);
+    currentPartIndex = juce::jmax (0, parts.indexOf (current));
+
+    if (collection != nullptr)
+        for (int s = 0; s < collection->getNumSetlists(); ++s)
+            collection->getSetlist (s)->songPartMoved (this, from, to);
+}
+
+std::unique_ptr<Song> Song::createDuplicate (const juce::String& newName) const
+{
+    auto xml = createXml();
+    auto copy = restoreFromXml (collection, *xml, true, nullptr);
+    copy->name = collection != nullptr ? collection->makeUniqueSongName (newName) : newName;
+    SetlistCollection::markGigChanged();
+    return copy;
+}
+
+void Song::setLocked (bool shouldBeLocked)
+{
+    if (locked == shouldBeLocked)
+        return;
+
+    locked = shouldBeLocked;
+    SetlistCollection::markGigChanged();
+    SetlistCollection::broadcast (NotificationNames::songChanged);
+}
+
+void Song::setLyricsFile (const juce::String& path)
+{
+    if (path == lyricsFile)
+        return;
+
+    lyricsFile = path;
+    SetlistCollection::markGigChanged();
+}
+
+//==============================================================================
+juce::Array<juce::MidiMessage> Song::makeSongMidiOutMessages (int channelIndex, int program, int bank)
+{
+    const int c = juce::isPositiveAndBelow (channelIndex, 16) ? channelIndex : 0;
+    juce::Array<juce::MidiMessage> messages;
+    messages.add (juce::MidiMessage (0xb0 | c, 0, (bank / 128) & 0x7f));
+    messages.add (juce::MidiMessage (0xb0 | c, 32, (bank % 128) & 0x7f));
+    messages.add (juce::MidiMessage (0xc0 | c, program & 0x7f));
+    return messages;
+}
+
+void Song::sendSongMidiOut() const
+{
+    if (! sendPC)
+        return;
+
+    auto& services = EngineServices::getInstance();
+    const auto device = services.getStringOption (OptionKeys::songMidiOutDev);
+    auto output = device.isNotEmpty() ? MIDIMessageSender::findOutput (device) : nullptr;
+
+    if (output == nullptr)
+        return;
+
+    for (auto& m : makeSongMidiOutMessages (services.getIntOption (OptionKeys::songMidiOutCh) - 1, pcToSend, bankToSend))
+        output->sendMessageNow (m);
+}
+
+void Song::collectUsedRackspaces (juce::Array<int>& rackspaceIndices) const
+{
+    for (auto* p : parts)
+        if (p->rackspaceIndex >= 0)
+            rackspaceIndices.addIfNotAlreadyThere (p->rackspaceIndex);
+}
