@@ -9,6 +9,7 @@
 #include "base/DialogService.h"
 #include "app/ApplicationMainWindowHost.h"
 #include "app/OptionsExportImport.h"
+#include "app/SetlistCommandActions.h"
 #include "base/NotificationNames.h"
 #include "base/PlatformFolders.h"
 #include "base/XmlFileReader.h"
@@ -257,6 +258,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     // Options > Export/Import All Options.
     MainWindowCommandTargets::set (MainWindowCommands::exportAllOptions, [] { exportOptions(); });
     MainWindowCommandTargets::set (MainWindowCommands::importAllOptions, [] { importOptions (getAppProperties()); });
+    registerSetlistCommandActions();
 
     // Options > one command per page of the options window.
     const std::pair<int, int> optionPages[]

@@ -15,12 +15,8 @@ struct SetlistCollection::RetryTimer : public juce::Timer
 
 SetlistCollection::ModelLock::ModelLock (const SetlistCollection& collection) : setlistLock (collection.setlistLock)
 {
-    if (auto* devices = EngineServices::getInstance().deviceManager)
-    {
-        midiLock = &EngineServices::getInstance().getMidiCallbackLock();
-        midiLock->enter();
-    }
-
+    midiLock = &EngineServices::getInstance().getMidiCallbackLock();
+    midiLock->enter();
     setlistLock.enter();
 }
 

@@ -283,7 +283,7 @@ TEST_F (SetlistFixture, UniqueNames)
     struct Case { bool song; const char* in; const char* out; };
     const Case cases[] = {
         { true, "  ", "Song 2" },      // blank: the default base, " 1" taken
-        { true, "song", "song 1" },    // the default base in lower case always gets a number
+        { true, "song", "song 2" },    // the default base in lower case always gets a number ("Song 1" is taken)
         { true, "BALLAD", "BALLAD 1" },
         { true, " New ", "New" },
         { false, "", "Setlist 1" },

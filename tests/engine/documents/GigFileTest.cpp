@@ -146,7 +146,7 @@ TEST (GigFile, AShowSavesReloadsAndSavesAgainToTheSameBytes)
     kvtest::TempFolder folder;
     DialogService::ScopedHandler boxes;
     buildShowGig (e.gig(), e.script);
-    e.setlists.restoreFromXml (*juce::XmlDocument::parse ("<SETLISTS current=\"0\"><SETLIST name=\"All Songs\"/></SETLISTS>"));
+    e.setlists.restoreFromXml (*juce::XmlDocument::parse ("<SETLISTS activeSetlist=\"0\"/>"));
     e.gig().switchToRackspace (1, -1, true, nullptr);
 
     const int globalConnections = countConnections (*e.gig().getGlobalRackspace());
@@ -520,7 +520,7 @@ TEST (GigFile, TheShowIsWrittenAsEarlierBuildsWroteIt)
     {
         GigEnvironment e;
         buildShowGig (e.gig(), e.script);
-        e.setlists.restoreFromXml (*juce::XmlDocument::parse ("<SETLISTS current=\"0\"><SETLIST name=\"All Songs\"/></SETLISTS>"));
+        e.setlists.restoreFromXml (*juce::XmlDocument::parse ("<SETLISTS activeSetlist=\"0\"/>"));
         e.gig().switchToRackspace (1, -1, true, nullptr);
 
         const auto gig = folder / "built.gig";

@@ -1,0 +1,348 @@
+#include "setlist/SongFile.h"
+
+#include "base/DialogService.h"
+#include "base/NotificationNames.h"
+#include "base/SafeFileWriter.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/RackSpace.h"
+#include "setlist/SetlistCollection.h"
+
+namespace
+{
+GigManager* gig()   { return EngineServices::getInstance().gigManager; }
+} // namespace
+
+juce::Result SongFile::writeXml (const juce::XmlElement& element, const juce::File& file)
+{
+    return SafeFileWriter::write (file, element.toString (juce::XmlElement::TextFormat().withEncoding ("UTF-8")));
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> SongFile::createXml (const Song& song)
+{
+    auto root = std::make_unique<juce::XmlElement> ("SONGFILE");
+    juce::Array<int> used;
+    song.collectUsedRackspaces (used);
+
+    if (auto* g = gig())
+        for (int index : used)
+            if (auto* r = g->getRackspace (index))
+                root->addChildElement (r->createXml (false).release());
+
+    root->addChildElement (song.createXml().release());
+    return root;
+}
+
+juce::Result SongFile::exportSong (const Song& song, const juce::File& file)
+{
+    return writeXml (*createXml (song), file);
+}
+
+juce::String SongFile::toFileNameComponent (const juce::String& name)
+{
+    auto cleaned = name.removeCharacters ("\"#@,;:<>*^|?\\/").replaceCharacters ("\t\r\n", "   ");
+
+    // No component made of dots alone, and no hidden or parent names.
+    while (cleaned.startsWithChar ('.') || cleaned.startsWithChar (' '))
+        cleaned = cleaned.substring (1);
+
+    cleaned = cleaned.trimEnd();
+
+    if (cleaned.length() > 128)
+        cleaned = cleaned.substring (0, 128).trimEnd();
+
+    return cleaned.isEmpty() ? juce::String ("unnamed") : cleaned;
+}
+
+int SongFile::exportSetlistSongs (const Setlist& setlist, const juce::File& parentFolder, juce::File& targetFolder,
+                                  juce::StringArray& problems)
+{
+    targetFolder = parentFolder.getChildFile (toFileNameComponent (setlist.getName()));
+
+    if (! targetFolder.isDirectory())
+    {
+        const auto made = targetFolder.createDirectory();
+
+        if (made.failed())
+        {
+            problems.add ("Folder '" + targetFolder.getFullPathName() + "' could not be created: " + made.getErrorMessage());
+            return 0;
+        }
+    }
+
+    juce::StringArray usedNames;
+    int written = 0;
+
+    for (int i = 0; i < setlist.getNumSongs(); ++i)
+    {
+        auto* song = setlist.getSong (i);
+        const auto base = toFileNameComponent (song->getName());
+        auto fileName = base;
+
+        for (int n = 2; usedNames.contains (fileName, true); ++n)
+            fileName = base + " (" + juce::String (n) + ")";
+
+        usedNames.add (fileName);
+        const auto result = exportSong (*song, targetFolder.getChildFile (fileName + ".kvsong"));
+
+        if (result.wasOk())
+            ++written;
+        else
+            problems.add ("Song: '" + song->getName() + "' could not be exported! " + result.getErrorMessage());
+    }
+
+    return written;
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> SongFile::createGigXmlForSetlist (const Setlist& setlist)
+{
+    auto* g = gig();
+    if (g == nullptr)
+        return {};
+
+    auto root = g->createXml (false);
+    if (root == nullptr)
+        return {};
+
+    root->removeAttribute ("gTranspose");
+
+    // Only the rackspaces the songs use, in first-use order.
+    juce::Array<int> used;
+    for (int i = 0; i < setlist.getNumSongs(); ++i)
+        setlist.getSong (i)->collectUsedRackspaces (used);
+
+    juce::Array<juce::XmlElement*> oldRackspaces;
+    for (auto* child : root->getChildWithTagNameIterator ("RACKSPACE"))
+        oldRackspaces.add (child);
+
+    juce::OwnedArray<juce::XmlElement> kept;
+    juce::Array<int> keptIndices;
+
+    for (int index : used)
+    {
+        if (auto* r = g->getRackspace (index))
+        {
+            kept.add (r->createXml (false).release());
+            keptIndices.add (index);
+        }
+    }
+
+    for (auto* old : oldRackspaces)
+        root->removeChildElement (old, true);
+
+    if (auto* oldSetlists = root->getChildByName ("SETLISTS"))
+        root->removeChildElement (oldSetlists, true);
+
+    for (auto* r : kept)
+        root->addChildElement (new juce::XmlElement (*r));
+
+    // The new gig opens on a rackspace of its own.
+    const int current = keptIndices.indexOf (g->getCurrentRackspaceIndex());
+    root->setAttribute ("activeRackSpace", current >= 0 ? current : (kept.isEmpty() ? -1 : 0));
+
+    auto* setlists = new juce::XmlElement ("SETLISTS");
+    setlists->setAttribute ("activeSetlist", 0);
+
+    for (int i = 0; i < setlist.getNumSongs(); ++i)
+    {
+        auto songXml = setlist.getSong (i)->createXml();
+
+        for (auto* part : songXml->getChildWithTagNameIterator ("SONG_PART"))
+        {
+            const int r = part->getIntAttribute ("rackspace", -1);
+            if (r >= 0)
+                part->setAttribute ("rackspace", keptIndices.indexOf (r));
+        }
+
+        setlists->addChildElement (songXml.release());
+    }
+
+    if (! setlist.isAllSongsList())
+        setlists->addChildElement (setlist.createXml().release());
+
+    root->addChildElement (setlists);
+    return root;
+}
+
+juce::Result SongFile::exportSetlistToGigFile (const Setlist& setlist, const juce::File& file)
+{
+    auto xml = createGigXmlForSetlist (setlist);
+    if (xml == nullptr)
+        return juce::Result::fail ("There is no gig to export from.");
+
+    const auto result = writeXml (*xml, file);
+    return result.wasOk() ? result : juce::Result::fail ("could not write to file: '" + file.getFullPathName() + "'");
+}
+
+//==============================================================================
+juce::String SongFile::importSong (SetlistCollection& collection, const juce::File& file, int& decision, bool batch)
+{
+    collection.setLoading (true);
+
+    struct Finish
+    {
+        ~Finish()
+        {
+            if (! batch)
+                collection.setLoading (false);
+
+            SetlistCollection::broadcast (NotificationNames::setlistChanged);
+
+            if (auto* g = gig())
+                if (auto* r = g->getCurrentRackspace())
+                    r->activate (true);
+
+            {
+                const SetlistCollection::ModelLock lock (collection);
+                if (auto* s = collection.getCurrentSetlist())
+                    s->selectSong (s->getNumSongs() - 1, 0);
+            }
+
+            SetlistCollection::broadcast (NotificationNames::rackSpaceSwitched);
+            SetlistCollection::broadcast (NotificationNames::rackSpaceModified);
+            SetlistCollection::broadcast (NotificationNames::songChanged);
+        }
+
+        SetlistCollection& collection;
+        bool batch;
+    } finish { collection, batch };
+
+    if (file == juce::File() || file.isDirectory())
+        return "Invalid song file.";
+
+    auto root = juce::parseXML (file);
+    if (root == nullptr || ! root->hasTagName ("SONGFILE") || root->getChildByName ("SONG") == nullptr)
+        return "Invalid song file.";
+
+    auto* firstSong = root->getChildByName ("SONG");
+
+    {
+        const SetlistCollection::ModelLock lock (collection);
+        if (auto* existing = collection.getAllSongsList()->findSongByUid (firstSong->getStringAttribute ("uid")))
+            if (existing->getName() == firstSong->getStringAttribute ("songName"))
+                return "Song already exists.";
+    }
+
+    std::map<juce::String, juce::String> uidMap;
+    auto* g = gig();
+
+    for (auto* rackspaceXml : root->getChildWithTagNameIterator ("RACKSPACE"))
+    {
+        if (g == nullptr)
+            break;
+
+        const auto uid = rackspaceXml->getStringAttribute ("uid");
+        auto* existing = uid.isNotEmpty() ? g->getRackspaceByUid (uid) : nullptr;
+        bool reimport = existing == nullptr || decision == reimport;
+
+        if (existing != nullptr && decision == ask)
+        {
+            DialogService::Request request (DialogService::Icon::question, "Please confirm",
+                                            "One or more rackspaces used in this song already exist in this gig file (Example: '"
+                                                + existing->getName() + "')\n\nDo you want to re-import these rackspaces from the song file or reuse the existing ones?",
+                                            { "Re-Import", "Use existing" });
+
+            if (batch)
+                request.fields.push_back (DialogService::Field::makeCheckbox ("Do not ask again during this import.", false));
+
+            reimport = DialogService::showAndEdit (request) == 0;
+            auto* tick = request.findField (DialogService::Field::Kind::checkbox);
+
+            if (! batch || (tick != nullptr && tick->state))
+                decision = reimport ? SongFile::reimport : useExisting;
+        }
+
+        if (! reimport)
+            continue;
+
+        const int index = g->addNewRackspace ({}, false);
+        auto* r = g->getRackspace (index);
+        if (r == nullptr)
+            continue;
+
+        int maxIn = 0, maxOut = 0;
+        RackSpace::importRunning = true;
+        r->restoreFromXml (*rackspaceXml, maxIn, maxOut, existing != nullptr, false, {});
+        RackSpace::importRunning = false;
+
+        if (existing != nullptr)
+            uidMap[uid] = r->uid;
+
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+            mm->runDispatchLoopUntil (500);
+    }
+
+    const SetlistCollection::ModelLock lock (collection);
+    auto* setlist = collection.getCurrentSetlist();
+
+    for (auto* songXml : root->getChildWithTagNameIterator ("SONG"))
+        if (auto song = Song::restoreFromXml (&collection, *songXml, true, &uidMap))
+            if (setlist != nullptr)
+                setlist->adoptSong (std::move (song), false);
+
+    return {};
+}
+
+juce::String SongFile::importSongsWithReport (SetlistCollection& collection, const juce::Array<juce::File>& files)
+{
+    juce::String report;
+    int decision = ask;
+
+    struct Clear
+    {
+        ~Clear()
+        {
+            collection.setLoading (false);
+            SetlistCollection::broadcast (NotificationNames::rackSpaceSwitched);
+            SetlistCollection::broadcast (NotificationNames::rackSpaceModified);
+            SetlistCollection::broadcast (NotificationNames::songChanged);
+        }
+        SetlistCollection& collection;
+    } clear { collection };
+
+    for (auto& f : files)
+    {
+        collection.setLoading (true);
+
+        if (! f.getFileName().endsWithIgnoreCase (".kvsong") || ! f.existsAsFile())
+            continue;
+
+        const auto problem = importSong (collection, f, decision, true);
+
+        if (problem.isNotEmpty())
+            report << f.getFileNameWithoutExtension() << " : " << problem << "\n";
+    }
+
+    return report;
+}
+
+//==============================================================================
+Setlist* SongFile::createSetlistFromRackspaces (SetlistCollection& collection)
+{
+    const SetlistCollection::ModelLock lock (collection);
+    auto* setlist = collection.addSetlist ("New setlist");
+    auto* g = gig();
+    const int count = g != nullptr ? g->getNumRackspaces() : 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* r = g->getRackspace (i);
+        auto* song = setlist->addNewSong (r->getName());
+
+        while (song->getNumParts() > 1)
+            song->removeCurrentPart();
+
+        for (int j = 0; j < r->getNumVariations(); ++j)
+        {
+            auto* part = song->addPart (r->getVariationName (j));
+            part->setRackspaceAndVariation (i, j, false);
+        }
+
+        song->selectPart (0);
+        song->removeCurrentPart();
+    }
+
+    return setlist;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class Song;
+class Setlist;
+class SetlistCollection;
+
+/**
+    Song files (".kvsong", root "SONGFILE": the rackspaces the song's parts use, in
+    first-use order, then the "SONG"), setlist exports to song files and to a
+    stand-alone gig, song-file imports and the setlist made from the rackspaces.
+
+    Every file is written whole or not at all; every failure is reported to the caller.
+    Threads: message thread. None of these holds the setlist lock while a dialog runs or
+    the message loop is pumped.
+*/
+struct SongFile
+{
+    /** What to do with a rackspace of a song file that the gig already has. */
+    enum Decision { ask = 0, reimport = 1, useExisting = 2 };
+
+    static std::unique_ptr<juce::XmlElement> createXml (const Song& song);
+
+    /** Writes an element as a UTF-8 XML file, whole or not at all. */
+    static juce::Result writeXml (const juce::XmlElement& element, const juce::File& file);
+
+    /** Writes the song file. */
+    static juce::Result exportSong (const Song& song, const juce::File& file);
+
+    /** Imports one song file into the current setlist; empty on success, else
+        "Invalid song file." or "Song already exists.". batch: one of several files (the
+        caller keeps the collection loading across them and clears it); else the loading
+        flag is cleared here on every way out. decision is shared across a batch. */
+    static juce::String importSong (SetlistCollection& collection, const juce::File& file, int& decision, bool batch);
+
+    /** Imports several files; the report lists "name : problem" lines (empty: none). */
+    static juce::String importSongsWithReport (SetlistCollection& collection, const juce::Array<juce::File>& files);
+
+    /** A name cleaned into a single file-name component: no path separators, no
+        characters file systems refuse, no leading dots (so never "." or ".."), at most
+        128 characters; "unnamed" when nothing is left. */
+    static juce::String toFileNameComponent (const juce::String& name);
+
+    /** Writes each song of the setlist to "<folder>/<setlist name>/<song name>.kvsong";
+        equal cleaned names get " (2)", " (3)"... Returns the number written; failures
+        are listed in problems (one line each). */
+    static int exportSetlistSongs (const Setlist& setlist, const juce::File& parentFolder, juce::File& targetFolder,
+                                   juce::StringArray& problems);
+
+    /** The stand-alone gig of a setlist: only the rackspaces its songs use, renumbered,
+        its songs as "All Songs" and the setlist itself as setlist 1 (unless it is "All
+        Songs"); it opens on the first of its own rackspaces. */
+    static std::unique_ptr<juce::XmlElement> createGigXmlForSetlist (const Setlist& setlist);
+    static juce::Result exportSetlistToGigFile (const Setlist& setlist, const juce::File& file);
+
+    /** A new setlist with a song per rackspace and a part per variation. */
+    static Setlist* createSetlistFromRackspaces (SetlistCollection& collection);
+};

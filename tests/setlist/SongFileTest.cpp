@@ -1,0 +1,222 @@
+#include "../engine/EngineTestEnvironment.h"
+#include "TempFolder.h"
+
+#include "base/DialogService.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/SongFile.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct SongFileFixture : public ::testing::Test
+{
+    SongFileFixture()
+    {
+        env.options.setValue ("defaultParts", "Intro,Verse");
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const int r = env.gig->addNewRackspace ("R" + juce::String (i), true);
+            env.gig->getRackspace (r)->addVariation ("V2");
+        }
+
+        env.gig->switchToRackspace (0, 0, false, nullptr);
+        EngineServices::getInstance().setlists = &collection;
+    }
+
+    ~SongFileFixture() override
+    {
+        EngineServices::getInstance().setlists = nullptr;
+        EngineServices::getInstance().setlistMode = false;
+    }
+
+    /** A song whose parts use rackspaces 2 and 1 (in that order), rackspace 2 twice. */
+    Song* makeSong (const juce::String& name)
+    {
+        auto* song = collection.getAllSongsList()->addNewSong (name);
+        song->addPart ("Outro");
+        int r[] = { 2, 1, 2 };
+        for (int i = 0; i < 3; ++i)
+        {
+            song->getPart (i)->rackspaceIndex = r[i];
+            song->getPart (i)->variationIndex = 1;
+        }
+        return song;
+    }
+
+    kvtest::EngineTestEnvironment env;
+    SetlistCollection collection { "Song", "Setlist" };
+    kvtest::TempFolder temp;
+};
+} // namespace
+
+TEST_F (SongFileFixture, SongFileHoldsItsRackspacesOnceInFirstUseOrder)
+{
+    auto xml = SongFile::createXml (*makeSong ("A"));
+    juce::StringArray tags, names;
+    for (auto* c : xml->getChildIterator())
+    {
+        tags.add (c->getTagName());
+        names.add (c->getStringAttribute ("name"));
+    }
+
+    EXPECT_EQ (tags.joinIntoString (","), "RACKSPACE,RACKSPACE,SONG");
+    EXPECT_EQ (names[0], "R2");
+    EXPECT_EQ (names[1], "R1");
+}
+
+TEST_F (SongFileFixture, ImportReusesOrReimportsRackspaces)
+{
+    auto* song = makeSong ("Travel");
+    const auto file = temp / "travel.kvsong";
+    ASSERT_TRUE (SongFile::exportSong (*song, file).wasOk());
+
+    // The song is still here under its name: refused, nothing added.
+    int decision = SongFile::ask;
+    EXPECT_EQ (SongFile::importSong (collection, file, decision, false), "Song already exists.");
+    EXPECT_EQ (collection.getAllSongsList()->getNumSongs(), 1);
+    EXPECT_FALSE (collection.isLoading());
+
+    song->setName ("Renamed");
+
+    {
+        // "Use existing": the copy's parts point at the gig's rackspaces.
+        DialogService::ScopedHandler answer (1);
+        decision = SongFile::ask;
+        EXPECT_EQ (SongFile::importSong (collection, file, decision, false), "");
+        EXPECT_EQ (answer.getRequests().size(), 1u);   // asked once for the file
+        EXPECT_EQ (decision, SongFile::useExisting);
+    }
+
+    auto* reused = collection.getAllSongsList()->getSong (1);
+    EXPECT_EQ (env.gig->getNumRackspaces(), 3);
+    EXPECT_EQ (reused->getPart (0)->rackspaceIndex, 2);
+    EXPECT_EQ (reused->getPart (1)->rackspaceIndex, 1);
+    EXPECT_NE (reused->getUid(), song->getUid());
+
+    reused->setName ("Second");
+
+    {
+        // "Re-Import": two new rackspaces with fresh uids, the parts follow them.
+        DialogService::ScopedHandler answer (0);
+        decision = SongFile::ask;
+        EXPECT_EQ (SongFile::importSong (collection, file, decision, false), "");
+    }
+
+    ASSERT_EQ (env.gig->getNumRackspaces(), 5);
+    auto* copy = collection.getAllSongsList()->getSong (2);
+    EXPECT_EQ (copy->getPart (0)->rackspaceIndex, 3);
+    EXPECT_EQ (copy->getPart (1)->rackspaceIndex, 4);
+    EXPECT_EQ (copy->getPart (2)->rackspaceIndex, 3);
+    EXPECT_NE (env.gig->getRackspace (3)->uid, env.gig->getRackspace (2)->uid);
+    EXPECT_EQ (song->getPart (0)->rackspaceIndex, 2);   // the original is untouched
+    EXPECT_EQ (collection.getAllSongsList()->getCurrentSong(), copy);
+}
+
+TEST_F (SongFileFixture, MalformedSongFilesAddNothing)
+{
+    const std::pair<const char*, const char*> files[] = {
+        { "garbage.kvsong", "this is not xml <" },
+        { "root.kvsong", "<VANTOR><SONG songName=\"x\"/></VANTOR>" },
+        { "nosong.kvsong", "<SONGFILE><RACKSPACE name=\"r\"/></SONGFILE>" },
+        { "empty.kvsong", "" },
+    };
+
+    for (auto& [name, text] : files)
+    {
+        const auto file = temp / name;
+        file.replaceWithText (text);
+        int decision = SongFile::ask;
+        EXPECT_EQ (SongFile::importSong (collection, file, decision, false), "Invalid song file.") << name;
+        EXPECT_FALSE (collection.isLoading()) << name;
+    }
+
+    int decision = SongFile::ask;
+    EXPECT_EQ (SongFile::importSong (collection, temp.get(), decision, false), "Invalid song file.");
+    EXPECT_EQ (collection.getAllSongsList()->getNumSongs(), 0);
+    EXPECT_EQ (env.gig->getNumRackspaces(), 3);
+
+    const auto report = SongFile::importSongsWithReport (collection, { temp / "garbage.kvsong", temp / "missing.kvsong", temp / "x.txt" });
+    EXPECT_EQ (report, "garbage : Invalid song file.\n");
+    EXPECT_FALSE (collection.isLoading());
+}
+
+TEST_F (SongFileFixture, SetlistSongsExportUnderUniqueNamesInsideTheChosenFolder)
+{
+    EXPECT_EQ (SongFile::toFileNameComponent ("a/b\\c?d"), "abcd");
+    EXPECT_EQ (SongFile::toFileNameComponent (".."), "unnamed");
+    EXPECT_EQ (SongFile::toFileNameComponent ("../../etc"), "etc");
+    EXPECT_EQ (SongFile::toFileNameComponent (""), "unnamed");
+
+    auto* setlist = collection.addSetlist ("../Escape:?");
+    setlist->addSong (makeSong ("Same?"), false);
+    setlist->addSong (makeSong ("Same"), false);
+
+    juce::File target;
+    juce::StringArray problems;
+    EXPECT_EQ (SongFile::exportSetlistSongs (*setlist, temp.get(), target, problems), 2);
+    EXPECT_TRUE (problems.isEmpty());
+    EXPECT_EQ (target.getParentDirectory(), temp.get());
+    EXPECT_TRUE (target.getChildFile ("Same.kvsong").existsAsFile());
+    EXPECT_TRUE (target.getChildFile ("Same (2).kvsong").existsAsFile());
+
+    // A folder that cannot be made is reported, not skipped in silence.
+    (temp / "blocked").replaceWithText ("a file");
+    auto* other = collection.addSetlist ("blocked");
+    other->addSong (makeSong ("X"), false);
+    EXPECT_EQ (SongFile::exportSetlistSongs (*other, temp.get(), target, problems), 0);
+    EXPECT_EQ (problems.size(), 1);
+}
+
+TEST_F (SongFileFixture, GigFromSetlistOpensWithRenumberedParts)
+{
+    auto* setlist = collection.addSetlist ("Show");
+    auto* song = makeSong ("Only");
+    setlist->addSong (song, false);
+    collection.getAllSongsList()->setProgramChange (0, 1, 7, 1, true);
+    env.gig->switchToRackspace (0, 0, false, nullptr);   // not used by the setlist
+
+    const auto file = temp / "show.gig";
+    ASSERT_TRUE (SongFile::exportSetlistToGigFile (*setlist, file).wasOk());
+
+    auto root = juce::parseXML (file);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getIntAttribute ("activeRackSpace"), 0);
+    EXPECT_EQ (root->getNumChildElements() > 0, true);
+    EXPECT_EQ (root->getChildElement (root->getNumChildElements() - 1)->getTagName(), "SETLISTS");
+
+    SetlistCollection opened ("Song", "Setlist");
+    EngineServices::getInstance().setlists = &opened;
+    ASSERT_TRUE (env.gig->openGigFile (file).wasOk());
+    EXPECT_EQ (env.gig->getNumRackspaces(), 2);
+    EXPECT_EQ (env.gig->getRackspace (0)->getName(), "R2");
+    EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 0);
+
+    ASSERT_EQ (opened.getAllSongsList()->getNumSongs(), 1);
+    auto* loaded = opened.getAllSongsList()->getSong (0);
+    EXPECT_EQ (loaded->getPart (0)->rackspaceIndex, 0);
+    EXPECT_EQ (loaded->getPart (1)->rackspaceIndex, 1);
+    EXPECT_EQ (loaded->getPart (2)->rackspaceIndex, 0);
+    EXPECT_EQ (opened.getAllSongsList()->getProgramChangeForSongPart (0, 1), Setlist::combine (7, 1));
+    EXPECT_EQ (opened.getNumSetlists(), 2);
+    EngineServices::getInstance().setlists = &collection;
+}
+
+TEST_F (SongFileFixture, SetlistFromRackspacesHasASongPerRackspaceAndAPartPerVariation)
+{
+    EngineServices::getInstance().setlistMode = true;   // parts are bound while the setlist view shows
+    env.gig->getRackspace (1)->addVariation ("Third");
+    auto* setlist = SongFile::createSetlistFromRackspaces (collection);
+
+    ASSERT_EQ (setlist->getNumSongs(), 3);
+    auto* song = setlist->getSong (1);
+    EXPECT_EQ (song->getName(), "R1");
+    ASSERT_EQ (song->getNumParts(), 3);
+    for (int j = 0; j < 3; ++j)
+    {
+        EXPECT_EQ (song->getPart (j)->rackspaceIndex, 1);
+        EXPECT_EQ (song->getPart (j)->variationIndex, j);
+        EXPECT_EQ (song->getPart (j)->getName(), env.gig->getRackspace (1)->getVariationName (j));
+    }
+}
