@@ -15,7 +15,9 @@ GigManager* gig()   { return EngineServices::getInstance().gigManager; }
 
 juce::Result SongFile::writeXml (const juce::XmlElement& element, const juce::File& file)
 {
-    return SafeFileWriter::write (file, element.toString (juce::XmlElement::TextFormat().withEncoding ("UTF-8")));
+    juce::XmlElement::TextFormat format;
+    format.customEncoding = "UTF-8";
+    return SafeFileWriter::write (file, element.toString (format));
 }
 
 //==============================================================================

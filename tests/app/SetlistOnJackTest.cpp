@@ -1,0 +1,101 @@
+// Program changes in setlist mode on a real Globals with a private JACK server: MIDI
+// from an injected input selects songs and parts, which switch rackspace and
+// variation, apply or restore tempo and send their MIDI messages.
+#include "GlobalsOnJack.h"
+
+#include "../engine/EngineTestEnvironment.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/RackSpace.h"
+#include "midi/MIDIMessageSender.h"
+#include "midicontrol/MIDIControlListener.h"
+#include "setlist/SetlistCollection.h"
+
+#include <thread>
+
+using namespace kvtest;
+
+struct SetlistOnJack : GlobalsOnJack
+{
+    ~SetlistOnJack() override   { EngineServices::getInstance().setlistMode = false; }
+
+    void send (const juce::MidiMessage& m)
+    {
+        std::thread sender ([&] { EXPECT_TRUE (midi->sendFromInput ("Keys", m)); });
+        sender.join();
+    }
+};
+
+TEST_F (SetlistOnJack, AProgramChangeSelectsASongPartThatSwitchesAndSends)
+{
+    midi->setInputDevices ({ "Keys" });
+    midi->setOutputDevices ({ "Synth", "Lights" });
+    auto* g = start();
+    ASSERT_NE (g, nullptr);
+    auto* gig = EngineServices::getInstance().gigManager;
+    auto* setlists = SetlistCollection::getInstance();
+    ASSERT_NE (setlists, nullptr);
+
+    while (gig->getNumRackspaces() < 3)
+        gig->addNewRackspace ("R" + juce::String (gig->getNumRackspaces()), true);
+    for (int i = 0; i < 3; ++i)
+        while (gig->getRackspace (i)->getNumVariations() < 3)
+            gig->getRackspace (i)->addVariation ("V");
+
+    // A MIDI Out block on "Synth" in rackspace 2 under the handle "synth".
+    auto* rack = gig->getRackspace (2);
+    auto description = internalDescription ("MIDI Out");
+    description.name = "MIDI Out (Synth)";
+    description.descriptiveName = "Synth";
+    const int out = rack->addPlugin (description);
+    ASSERT_GT (out, 0);
+    ASSERT_TRUE (rack->setNodeHandleName ((juce::uint32) out, "synth"));
+
+    ASSERT_TRUE (gig->switchToRackspace (0, 0, false, nullptr));
+    g->getDeviceManager().addMidiInputDeviceCallback ({}, &g->getMidiControlListener());
+    settle();
+
+    const float gigTempo = (float) gig->getCurrentTempo();
+    Song* song = nullptr;
+
+    {
+        const SetlistCollection::ModelLock lock (*setlists);
+        auto* all = setlists->getAllSongsList();
+        song = all->addNewSong ("Opener");
+        all->addNewSong ("Second");
+        auto* part = song->getPart (1);
+        part->rackspaceIndex = 2;
+        part->variationIndex = 1;
+        part->overrideTime = true;
+        part->bpm = 140.0f;
+        part->sigNum = 3;
+        part->sigDen = 4;
+        juce::Array<TargetedMidiMessage> messages;
+        TargetedMidiMessage::parseList ("Lights: 0xB0 0x07 0x64, synth: 0x90 0x3C 0x40", messages, ",;");
+        part->setMidiMessages (messages);
+        all->setProgramChange (0, 1, 9, 0, true);
+    }
+
+    EngineServices::getInstance().setlistMode = true;
+    send (juce::MidiMessage::programChange (1, 9));
+
+    EXPECT_TRUE (pumpUntil ([&] { return gig->getCurrentRackspaceIndex() == 2; }));
+    EXPECT_EQ (gig->getCurrentVariationIndex(), 1);
+    EXPECT_NEAR (gig->getCurrentTempo(), 140.0, 0.01);
+    EXPECT_EQ (gig->getCurrentTimeSigNumerator(), 3);
+    EXPECT_EQ (setlists->getAllSongsList()->getCurrentSongPartIndex(), 1);
+
+    EXPECT_TRUE (pumpUntil ([&] { return ! midi->getSentMessages ("Lights").empty() && ! midi->getSentMessages ("Synth").empty(); }));
+    auto lights = midi->getSentMessages ("Lights");
+    ASSERT_FALSE (lights.empty());
+    EXPECT_TRUE (lights.front().isControllerOfType (7));
+    auto synth = midi->getSentMessages ("Synth");
+    ASSERT_FALSE (synth.empty());
+    EXPECT_TRUE (synth.back().isNoteOn());
+
+    // Program 1 has no assignment: song 1 at its first part, which restores the gig's tempo.
+    send (juce::MidiMessage::programChange (1, 1));
+    EXPECT_TRUE (pumpUntil ([&] { return setlists->getAllSongsList()->getCurrentSongIndex() == 1; }));
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (gig->getCurrentTempo() - gigTempo) < 0.01; }));
+    EXPECT_EQ (gig->getCurrentTimeSigNumerator(), 4);
+}
