@@ -441,7 +441,8 @@ void Setlist::numberWithBanks (int firstBank)
 {
     clearProgramChanges();
 
-    for (int i = 0; i < (int) songs.size(); ++i)
+    // Bank numbers end at 16383 (MSB and LSB 127): later songs get no assignment.
+    for (int i = 0; i < (int) songs.size() && firstBank + i <= 16383; ++i)
         for (int j = 0; j < songs[(size_t) i]->getNumParts() && j < 128; ++j)
             setProgramChange (i, j, j, firstBank + i, true);
 }

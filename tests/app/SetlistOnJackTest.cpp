@@ -98,4 +98,21 @@ TEST_F (SetlistOnJack, AProgramChangeSelectsASongPartThatSwitchesAndSends)
     EXPECT_TRUE (pumpUntil ([&] { return setlists->getAllSongsList()->getCurrentSongIndex() == 1; }));
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (gig->getCurrentTempo() - gigTempo) < 0.01; }));
     EXPECT_EQ (gig->getCurrentTimeSigNumerator(), 4);
+
+    // A part that sends its own program change to "Local KV Port": the program change
+    // comes back on the same thread inside the selection and is not taken again, so
+    // the loop-back never runs into its depth limit.
+    g->getDeviceManager().setMidiInputEnabled ("Local KV Port", true);
+    {
+        const SetlistCollection::ModelLock lock (*setlists);
+        juce::Array<TargetedMidiMessage> loop;
+        TargetedMidiMessage::parseList ("Local KV Port: 0xC0 0x09", loop, ",;");
+        song->getPart (1)->setMidiMessages (loop);
+    }
+
+    const int droppedBefore = g->getDeviceManager().getNumDroppedLoopBacks();
+    send (juce::MidiMessage::programChange (1, 9));
+    EXPECT_TRUE (pumpUntil ([&] { return setlists->getAllSongsList()->getCurrentSongIndex() == 0; }));
+    settle();
+    EXPECT_EQ (g->getDeviceManager().getNumDroppedLoopBacks(), droppedBefore);
 }

@@ -392,6 +392,10 @@ TEST_F (SetlistFixture, NumberingToolsWrapBanks)
     all().numberWithBanks (5);
     EXPECT_EQ (all().getProgramChangeForSongPart (1, 2), Setlist::combine (2, 6));
 
+    all().numberWithBanks (16382);   // two songs fit below the last bank, the rest get none
+    EXPECT_EQ (all().getProgramChangeForSongPart (1, 0), Setlist::combine (0, 16383));
+    EXPECT_FALSE (all().songHasAssignments (2));
+
     all().numberEveryPart (0, 0);
     EXPECT_EQ (all().getProgramChangeForSongPart (1, 0), 3);   // three parts per song
 }
