@@ -237,7 +237,7 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
 
         const auto uid = rackspaceXml->getStringAttribute ("uid");
         auto* existing = uid.isNotEmpty() ? g->getRackspaceByUid (uid) : nullptr;
-        bool reimport = existing == nullptr || decision == reimport;
+        bool reimportIt = existing == nullptr || decision == SongFile::reimport;
 
         if (existing != nullptr && decision == ask)
         {
@@ -249,14 +249,14 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
             if (batch)
                 request.fields.push_back (DialogService::Field::makeCheckbox ("Do not ask again during this import.", false));
 
-            reimport = DialogService::showAndEdit (request) == 0;
+            reimportIt = DialogService::showAndEdit (request) == 0;
             auto* tick = request.findField (DialogService::Field::Kind::checkbox);
 
             if (! batch || (tick != nullptr && tick->state))
-                decision = reimport ? SongFile::reimport : useExisting;
+                decision = reimportIt ? SongFile::reimport : useExisting;
         }
 
-        if (! reimport)
+        if (! reimportIt)
             continue;
 
         const int index = g->addNewRackspace ({}, false);

@@ -112,6 +112,17 @@ TEST_F (SongFileFixture, ImportReusesOrReimportsRackspaces)
     EXPECT_NE (env.gig->getRackspace (3)->uid, env.gig->getRackspace (2)->uid);
     EXPECT_EQ (song->getPart (0)->rackspaceIndex, 2);   // the original is untouched
     EXPECT_EQ (collection.getAllSongsList()->getCurrentSong(), copy);
+
+    {
+        // A decision taken earlier in the import is kept: no question.
+        DialogService::ScopedHandler answer (1);
+        decision = SongFile::reimport;
+        EXPECT_EQ (SongFile::importSong (collection, file, decision, true), "");
+        EXPECT_TRUE (answer.getRequests().empty());
+        collection.setLoading (false);
+    }
+
+    EXPECT_EQ (env.gig->getNumRackspaces(), 7);
 }
 
 TEST_F (SongFileFixture, MalformedSongFilesAddNothing)
