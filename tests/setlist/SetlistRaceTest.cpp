@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -55,6 +56,9 @@ TEST (SetlistRace, ProgramChangesWhileSongsAreEdited)
 
     for (int step = 0; step < 400; ++step)
     {
+        if (step % 20 == 0)
+            std::this_thread::yield();
+
         const SetlistCollection::ModelLock lock (setlists);
         const int n = all->getNumSongs();
 
@@ -67,6 +71,10 @@ TEST (SetlistRace, ProgramChangesWhileSongsAreEdited)
             default: all->sortSongsByName(); break;
         }
     }
+
+    // Let the program changes have their turn too, however the threads were scheduled.
+    for (int wait = 0; wait < 5000 && used.load() < 20; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     stop = true;
     midi.join();
