@@ -9,6 +9,8 @@
 #include "internalplugins/EngineAttachments.h"
 #include "mainwindow/MainPanel.h"
 #include "pluginwindows/WiringHost.h"
+#include "midicontrol/RigManager.h"
+#include "options/OptionsDialogServices.h"
 #include "ui/DontShowAgain.h"
 
 void wireLayers()
@@ -45,5 +47,35 @@ void wireLayers()
     {
         auto* options = AppProperties::getInstanceIfCreated();
         return options != nullptr && options->getAutoOpenPluginUI();
+    };
+
+    // What the options window asks of the running system.
+    auto& options = OptionsDialogServices::get();
+    options.isGlobalRackspaceSelected = [] { return isGlobalRackspaceSelected(); };
+    options.isAudioDeviceConnected = []
+    {
+        auto* globals = Globals::getInstanceIfExists();
+        return globals == nullptr || globals->isDeviceConnected();
+    };
+    options.applyAudioSettings = [] (const juce::XmlElement* setup)
+    {
+        if (auto* globals = Globals::getInstanceIfExists())
+            globals->applyAudioSettings (setup);
+    };
+    options.setMidiPortExcluded = [] (const juce::String& name, bool isInput, bool excluded)
+    {
+        if (auto* globals = Globals::getInstanceIfExists())
+        {
+            if (excluded)
+                globals->excludeMidiPort (name, isInput);
+            else
+                globals->includeMidiPort (name, isInput);
+        }
+    };
+    options.getInputsRespondingToMidiClock = []
+    {
+        auto* globals = Globals::getInstanceIfExists();
+        return globals != nullptr && globals->getRigManager() != nullptr
+                   ? globals->getRigManager()->getInputsRespondingToMidiClock() : juce::StringArray();
     };
 }

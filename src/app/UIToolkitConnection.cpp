@@ -6,7 +6,6 @@
 #include "base/DialogService.h"
 #include "ui/MultiFieldQueryDialog.h"
 #include "ui/UIToolkitServices.h"
-#include "app/GlobalOperations.h"
 #include "options/OptionsDialogServices.h"
 #include "osc/OSCTargetListComponent.h"
 
@@ -28,7 +27,6 @@ void connectUIToolkit()
         return globals != nullptr ? globals->getOSCTargets().getTargetNames() : juce::StringArray();
     };
 
-    OptionsDialogServices::get().isGlobalRackspaceSelected = [] { return isGlobalRackspaceSelected(); };
     OptionsDialogServices::get().manageOSCTargets = []
     {
         if (auto* globals = Globals::getInstanceIfExists())
@@ -46,6 +44,5 @@ void disconnectUIToolkit()
     services.oscTargetExists = nullptr;
     services.getOscTargetNames = nullptr;
     services.showSlideInMessage = nullptr;
-    OptionsDialogServices::get().isGlobalRackspaceSelected = nullptr;
     OptionsDialogServices::get().manageOSCTargets = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "mididevice/KVAudioDeviceManager.h"
+#include "mididevice/KVJackAudioIODeviceType.h"
 
 #include "mididevice/JuceMidiDeviceBackend.h"
 
@@ -40,6 +41,12 @@ bool isLocalPort (const juce::String& name)   { return name == KVAudioDeviceMana
 KVAudioDeviceManager::KVAudioDeviceManager()
 {
     setMidiBackend (std::make_shared<JuceMidiDeviceBackend>());
+}
+
+void KVAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    juce::AudioDeviceManager::createAudioDeviceTypes (types);
+    KVJackAudioIODeviceType::replaceJuceJackType (types);
 }
 
 KVAudioDeviceManager::~KVAudioDeviceManager()

@@ -56,6 +56,9 @@ public:
     KVAudioDeviceManager();
     ~KVAudioDeviceManager() override;
 
+    /** JUCE's device types, with the system's own JACK type in place of JUCE's. */
+    void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
+
     //==============================================================================
     /** Replaces the MIDI device layer; every input enabled through the old one is
         closed first. Message thread, before the ports are opened. */

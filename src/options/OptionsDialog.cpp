@@ -3,8 +3,10 @@
 #include "base/AppProperties.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
+#include "options/OptionsAudio.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsLocations.h"
+#include "options/OptionsMidiPortManager.h"
 #include "options/OptionsPageLook.h"
 #include "options/OptionsPlaceholderPage.h"
 #include "options/OptionsScripting.h"
@@ -190,8 +192,8 @@ OptionsDialog::OptionsDialog()
     addPage ("Global MIDI Mappings", new OptionsPlaceholderPage ("Global MIDI Mappings"));
     addPage ("Setlist Control", new OptionsPlaceholderPage ("Setlist Control"));
     addPage ("Gig Recording", new OptionsPlaceholderPage ("Gig Recording"));
-    addPage ("Audio", new OptionsPlaceholderPage ("Audio"));
-    addPage ("MIDI Ports", new OptionsPlaceholderPage ("MIDI Ports"));
+    addPage ("Audio", new OptionsAudio());
+    addPage ("MIDI Ports", new OptionsMidiPortManager());
     auto* oscPage = new OptionsPlaceholderPage ("OSC");
     if (auto& manage = OptionsDialogServices::get().manageOSCTargets)
         oscPage->addButton (TRANS ("Manage OSC Targets..."), TRANS ("Edit the list of OSC targets"), [manage] { manage(); });

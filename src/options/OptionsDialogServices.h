@@ -1,6 +1,10 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <functional>
+
+namespace juce { class XmlElement; }
 
 /**
     What the options window asks of the application above it. The application installs
@@ -17,6 +21,21 @@ struct OptionsDialogServices
     /** Runs the "OSC Target List" dialog over the application's OSC targets. Empty: the
         OSC page offers no target editing. */
     std::function<void()> manageOSCTargets;
+
+    /** False while the live audio device chosen by the performer is missing. Empty: true. */
+    std::function<bool()> isAudioDeviceConnected;
+
+    /** Opens the live audio device from a device set-up element (null: the default
+        device) and rebuilds the gig around it, its current rackspace current again.
+        Empty: the live device manager is initialised from the element alone. */
+    std::function<void (const juce::XmlElement* deviceSetup)> applyAudioSettings;
+
+    /** Excludes a MIDI port (closed at once, stored, not opened again) or includes it
+        again. Empty: nothing happens. */
+    std::function<void (const juce::String& name, bool isInput, bool excluded)> setMidiPortExcluded;
+
+    /** The MIDI inputs whose clock the current rig follows. Empty: none. */
+    std::function<juce::StringArray()> getInputsRespondingToMidiClock;
 
     /** The services of the process. */
     static OptionsDialogServices& get();
