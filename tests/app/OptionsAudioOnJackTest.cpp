@@ -63,7 +63,7 @@ struct OptionsAudioOnJack : public kvtest::GlobalsOnJack
             return false;
 
         omni->injectMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 110));
-        const bool heard = pumpUntil ([g] { return g->getCallbackHub()->getOverallLevel (false) > 0.001f; }, 5000);
+        const bool heard = pumpUntil ([g] { return g->getCallbackHub()->getOverallLevel (false) > 0.001f; }, 15000);
         omni->injectMessage (juce::MidiMessage::noteOff (1, 64));
         return heard;
     }

@@ -515,3 +515,33 @@ TEST_F (MainWindowProcess, TheRackspaceListSwitchesAddsAndRemovesRackspaces)
     }
     EXPECT_EQ (bytesOf (gig), saved);
 }
+
+TEST_F (MainWindowProcess, TheOptionsWindowOpensWithItsKeyAndClosesWithEscapeOrItsCloseButtonWhileTheShowPlays)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    const auto gig = threeRackspaceGig ("Stage Gig");
+    ASSERT_TRUE (gig.existsAsFile());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (waitUntilRunning (app, "Stage Gig"));
+    const auto pid = juce::String (app.getPid());
+    auto optionsWindows = [&] { return window ({ "count", "Options", pid }).output.trim(); };
+
+    // Ctrl+, opens the General page; Escape closes it.
+    EXPECT_TRUE (typeUntil (app, "Stage Gig", "ctrl+comma", [&] { return optionsWindows() == "1"; }));
+    EXPECT_TRUE (typeUntil (app, "Options", "Escape", [&] { return optionsWindows() == "0"; }));
+
+    // Opened again, its close button closes it and the show plays on.
+    EXPECT_TRUE (typeUntil (app, "Stage Gig", "ctrl+comma", [&] { return optionsWindows() == "1"; }));
+    window ({ "close", "Options", pid });
+    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+    while (optionsWindows() != "0" && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (50);
+    EXPECT_EQ (optionsWindows(), "0");
+    EXPECT_TRUE (app.isRunning());
+    EXPECT_TRUE (playsThroughTheEQ()) << "opening Options on another page than Audio leaves the show playing";
+
+    EXPECT_TRUE (closeAndWait (app, "Stage Gig"));
+}
