@@ -331,6 +331,33 @@ void WiringView::restoreViewOf (RackSpace& rackspace)
     recordView();
 }
 
+namespace
+{
+    /** The edges of the area the rackspace's blocks cover on the canvas; false when
+        no block is shown. */
+    bool boundsOfBlocks (const GraphEditorPanel& canvas, RackSpace& rackspace,
+                         int& left, int& top, int& right, int& bottom)
+    {
+        left = canvas.getWidth() + 1;
+        top = canvas.getHeight() + 1;
+        right = 0;
+        bottom = 0;
+
+        for (auto* node : rackspace.graph->getNodes())
+        {
+            if (auto* block = canvas.getComponentForPlugin (node->nodeID.uid))
+            {
+                left = juce::jmin (left, block->getX());
+                top = juce::jmin (top, block->getY());
+                right = juce::jmax (right, block->getRight());
+                bottom = juce::jmax (bottom, block->getBottom());
+            }
+        }
+
+        return right > left && bottom > top;
+    }
+}
+
 void WiringView::zoomToSeeAll()
 {
     auto* rackspace = canvas->getRackSpace();
@@ -338,20 +365,8 @@ void WiringView::zoomToSeeAll()
     if (rackspace == nullptr)
         return;
 
-    int left = canvas->getWidth() + 1, top = canvas->getHeight() + 1, right = 0, bottom = 0;
-
-    for (auto* node : rackspace->graph->getNodes())
-    {
-        if (auto* block = canvas->getComponentForPlugin (node->nodeID.uid))
-        {
-            left = juce::jmin (left, block->getX());
-            top = juce::jmin (top, block->getY());
-            right = juce::jmax (right, block->getRight());
-            bottom = juce::jmax (bottom, block->getBottom());
-        }
-    }
-
-    if (right <= left || bottom <= top)
+    int left, top, right, bottom;
+    if (! boundsOfBlocks (*canvas, *rackspace, left, top, right, bottom))
         return;
 
     const double e = juce::jmin (getHeight() / (double) (bottom - top), getWidth() / (double) (right - left));
@@ -368,20 +383,8 @@ void WiringView::fitBlocksToView()
     if (rackspace == nullptr)
         return;
 
-    int left = canvas->getWidth() + 1, top = canvas->getHeight() + 1, right = 0, bottom = 0;
-
-    for (auto* node : rackspace->graph->getNodes())
-    {
-        if (auto* block = canvas->getComponentForPlugin (node->nodeID.uid))
-        {
-            left = juce::jmin (left, block->getX());
-            top = juce::jmin (top, block->getY());
-            right = juce::jmax (right, block->getRight());
-            bottom = juce::jmax (bottom, block->getBottom());
-        }
-    }
-
-    if (right <= left || bottom <= top)
+    int left, top, right, bottom;
+    if (! boundsOfBlocks (*canvas, *rackspace, left, top, right, bottom))
         return;
 
     const double zoom = getZoom();
