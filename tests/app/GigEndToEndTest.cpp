@@ -70,6 +70,9 @@ bool writeTwoRackspaceGig (const juce::File& file, juce::String& problem)
                 parameter->setValueNotifyingHost (0.25f);
     });
 
+    // Laid out as the wiring view lays out what it shows, so that the
+    // application has nothing to add.
+    builder.placeBlocksAsTheWiringViewDoes();
     return builder.save (file, problem);
 }
 

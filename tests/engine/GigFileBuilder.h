@@ -2,7 +2,9 @@
 
 #include "EngineTestEnvironment.h"
 #include "base/DialogService.h"
+#include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
 #include "script/host/GigScript.h"
 #include "setlist/SetlistCollection.h"
 
@@ -47,6 +49,39 @@ public:
     RackSpace* addRackspace (const juce::String& name)
     {
         return env.gig->getRackspace (env.gig->addNewRackspace (name, true));
+    }
+
+    /** Gives every block what the wiring view gives a block it shows: both visible
+        pin limits (256, no limit) and a position, so that a gig the application only
+        opens and saves keeps its bytes. */
+    void placeBlocksAsTheWiringViewDoes()
+    {
+        juce::Array<RackSpace*> rackspaces;
+        for (int i = 0; i < env.gig->getNumRackspaces(); ++i)
+            rackspaces.add (env.gig->getRackspace (i));
+        rackspaces.add (env.gig->getGlobalRackspace());
+
+        for (auto* r : rackspaces)
+        {
+            int placed = 0;
+
+            for (auto* node : r->graph->getNodes())
+            {
+                // The blocks of the global rackspace are saved without pin limits.
+                auto& p = node->properties;
+                if (! r->isGlobalRackspace() && ! p.contains ("MaxInputPins"))
+                    p.set ("MaxInputPins", 256);
+                if (! r->isGlobalRackspace() && ! p.contains ("MaxOutputPins"))
+                    p.set ("MaxOutputPins", 256);
+
+                // (0, 0) is "not placed yet": the view would choose a place.
+                if ((double) p.getWithDefault ("x", 0.0) == 0.0 && (double) p.getWithDefault ("y", 0.0) == 0.0)
+                {
+                    p.set ("x", 0.5);
+                    p.set ("y", 0.1 + 0.05 * placed++);
+                }
+            }
+        }
     }
 
     /** Makes the first rackspace the active one and saves the gig as the file. */

@@ -64,6 +64,9 @@ bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem, cons
             r->addConnection (from, ch, r->audioOutputNodeId, ch);
     }
 
+    // Laid out as the wiring view lays out what it shows, so that the
+    // application has nothing to add.
+    builder.placeBlocksAsTheWiringViewDoes();
     return builder.save (file, problem);
 }
 
