@@ -5,11 +5,10 @@
 #include "midi/MIDIMessageSenderEditor.h"
 
 #include "base/DialogService.h"
-#include "mididevice/KVAudioDeviceManager.h"
 #include "ui/UIToolkitServices.h"
 
 #include "../ui/UiTestSupport.h"
-#include "InjectedMidiBackend.h"
+#include "MidiOutBlockFixture.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
 
@@ -17,37 +16,10 @@
 
 namespace
 {
-struct MidiOutEditor : public ::testing::Test
+struct MidiOutEditor : public kvtest::MidiOutBlockFixture
 {
-    MidiOutEditor()
-    {
-        midi->setOutputDevices ({ "Synth" });
-        devices.setMidiBackend (midi);
-        synth = devices.openMidiOutput (0);
-        MIDIMessageSender::setOutputLookup ([this] (const juce::String& name)
-                                            { return name == "Synth" ? synth : std::shared_ptr<KVMidiOutput>(); });
-        block = std::make_unique<MIDIMessageSender> ("Synth");
-    }
-
-    ~MidiOutEditor() override
-    {
-        block.reset();
-        MIDIMessageSender::setOutputLookup (nullptr);
-    }
-
     /** What reached the output since the last call, as hex. */
-    juce::StringArray sent()
-    {
-        EXPECT_TRUE (block->getSendQueue().waitUntilSent (5000));
-        juce::StringArray all;
-        for (auto& m : midi->getSentMessages ("Synth"))
-            all.add (juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0));
-        juce::StringArray newer;
-        for (int i = seen; i < all.size(); ++i)
-            newer.add (all[i]);
-        seen = all.size();
-        return newer;
-    }
+    juce::StringArray sent()   { return sentSince (seen); }
 
     static juce::Component* child (juce::Component& parent, const juce::String& name)
     {
@@ -57,10 +29,6 @@ struct MidiOutEditor : public ::testing::Test
         return nullptr;
     }
 
-    std::shared_ptr<kvtest::InjectedMidiBackend> midi = std::make_shared<kvtest::InjectedMidiBackend>();
-    KVAudioDeviceManager devices;
-    std::shared_ptr<KVMidiOutput> synth;
-    std::unique_ptr<MIDIMessageSender> block;
     int seen = 0;
 };
 } // namespace

@@ -1,10 +1,6 @@
 // The MIDI Out block: what it sends for the MIDI that reaches it, on activation and on
 // deactivation, its parameters and its state, sending through an injected output.
-#include "midi/MIDIMessageSender.h"
-
-#include "mididevice/KVAudioDeviceManager.h"
-
-#include "InjectedMidiBackend.h"
+#include "MidiOutBlockFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,50 +9,11 @@
 
 namespace
 {
-juce::String hexOf (const juce::MidiMessage& m)
+using kvtest::hexOf;
+
+/** The shared block, and a helper that runs one audio block through it. */
+struct MidiOut : public kvtest::MidiOutBlockFixture
 {
-    return juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0);
-}
-
-/** A MIDI Out block of "Synth" whose output is an injected one. */
-struct MidiOut : public ::testing::Test
-{
-    MidiOut()
-    {
-        midi->setOutputDevices ({ "Synth" });
-        devices.setMidiBackend (midi);
-        synth = devices.openMidiOutput (0);
-        MIDIMessageSender::setOutputLookup ([this] (const juce::String& name)
-                                            { return name == "Synth" ? synth : std::shared_ptr<KVMidiOutput>(); });
-        block = std::make_unique<MIDIMessageSender> ("Synth");
-    }
-
-    ~MidiOut() override
-    {
-        block.reset();
-        MIDIMessageSender::setOutputLookup (nullptr);
-    }
-
-    /** Everything sent to the output so far, as hex, after the sender caught up. */
-    juce::StringArray sent()
-    {
-        EXPECT_TRUE (block->getSendQueue().waitUntilSent (5000));
-        juce::StringArray all;
-        for (auto& m : midi->getSentMessages ("Synth"))
-            all.add (hexOf (m));
-        return all;
-    }
-
-    juce::StringArray sentSince (int& from)
-    {
-        auto all = sent();
-        juce::StringArray newer;
-        for (int i = from; i < all.size(); ++i)
-            newer.add (all[i]);
-        from = all.size();
-        return newer;
-    }
-
     void process (std::initializer_list<std::vector<juce::uint8>> messages)
     {
         juce::MidiBuffer buffer;
@@ -67,11 +24,6 @@ struct MidiOut : public ::testing::Test
         block->processBlock (audio, buffer);
         EXPECT_EQ (buffer.getNumEvents(), (int) messages.size()) << "the incoming buffer is left as it came";
     }
-
-    std::shared_ptr<kvtest::InjectedMidiBackend> midi = std::make_shared<kvtest::InjectedMidiBackend>();
-    KVAudioDeviceManager devices;
-    std::shared_ptr<KVMidiOutput> synth;
-    std::unique_ptr<MIDIMessageSender> block;
 };
 } // namespace
 
