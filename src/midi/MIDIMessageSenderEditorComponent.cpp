@@ -3,6 +3,7 @@
 #include "base/AppProperties.h"
 #include "base/MidiMessageDescription.h"
 #include "midi/InstrumentsComponent.h"
+#include "midi/MidiHelperToolEditorComponent.h"
 #include "ui/DontShowAgain.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OscTargetStatus.h"
@@ -110,10 +111,6 @@ MIDIMessageSenderEditorComponent::MIDIMessageSenderEditorComponent (MIDIMessageS
     button (btnEditMidiMessages, "btnEditMidiMessages", "Edit...", "Edit extra MIDI messages to send when you switch to this rackspace");
     button (btnSendNow, "btnSendNow", "Send Now", "Send MIDI messages now");
     button (btnSelectOSCTarget, "btnSelectOSCTarget", "Select...", "Select a new OSC target");
-
-    // The extra messages are edited in the MIDI helper tool, which this build does not
-    // have yet: the list is shown and sent, and kept as the gig stores it.
-    btnEditMidiMessages.setEnabled (false);
 
     edtLabelOSCAddress.setTooltip ("OSC Address");
     edtLabelOSCAddress.setEditable (true, true, false);
@@ -282,6 +279,22 @@ void MIDIMessageSenderEditorComponent::openInstrumentDialog()
     options.launchAsync();
 }
 
+void MIDIMessageSenderEditorComponent::editExtraMessages()
+{
+    // The panel (and with it the block) may be gone when the tool closes.
+    juce::Component::SafePointer<MIDIMessageSenderEditorComponent> self (this);
+    MidiHelperToolEditorComponent::open (editedMessages, block.isOSCBlock() ? "OSC" : "MIDI Out",
+                                         [self] (const juce::Array<TargetedMidiMessage>& list)
+                                         {
+                                             if (auto* panel = self.getComponent())
+                                             {
+                                                 panel->editedMessages = list;
+                                                 panel->refreshMessageList();
+                                                 panel->block.extraMessages = list;
+                                             }
+                                         });
+}
+
 void MIDIMessageSenderEditorComponent::commitField (const juce::String& name, int value)
 {
     if (name == "sliderProgramChange")
@@ -360,6 +373,8 @@ void MIDIMessageSenderEditorComponent::buttonClicked (juce::Button* b)
         setResetOnSwitch (cbResetOnSwitch.getToggleState());
     else if (b == &btnInstrumentDialog)
         openInstrumentDialog();
+    else if (b == &btnEditMidiMessages)
+        editExtraMessages();
     else if (b == &btnSendNow)
         block.sendExtraMessages (editedMessages);
     else if (b == &btnSelectOSCTarget)

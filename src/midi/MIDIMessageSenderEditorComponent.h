@@ -49,6 +49,10 @@ public:
     /** Opens the instrument definition dialog on the block. */
     void openInstrumentDialog();
 
+    /** Opens the MIDI helper tool on the extra messages; the block gets the list the
+        tool holds when it closes. */
+    void editExtraMessages();
+
     /** A committed value of one of the number fields, as typing it would commit it. */
     void commitField (const juce::String& componentName, int value);
 
