@@ -57,8 +57,10 @@ MidiHelperToolItem::MidiHelperToolItem (MidiHelperToolListPanel& p, const juce::
     label (labelInfo, "labelInfo", {}, juce::Justification::centredLeft);
     labelInfo.setFont (juce::Font (12.0f));
 
+    btnRemove.setButtonText ({});
     btnRemove.setImage (minusBarIcon());
     btnRemove.setTooltip ("Remove this event");
+    btnDuplicate.setButtonText ({});
     btnDuplicate.setImage (twoSquaresIcon());
     btnDuplicate.setTooltip ("Duplicate this event");
     btnUp.setTooltip ("Move this item up");
@@ -156,6 +158,18 @@ void MidiHelperToolItem::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0x64ffffff));
     g.drawHorizontalLine (59, 0.0f, (float) getWidth());
+}
+
+void MidiHelperToolItem::paintOverChildren (juce::Graphics& g)
+{
+    // The pictures of the two small buttons, drawn as the buttons place them.
+    for (auto* b : { &btnRemove, &btnDuplicate })
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (b->getBounds());
+        g.setOrigin (b->getPosition());
+        b->drawContent (g, juce::Font (16.0f), juce::Colours::whitesmoke);
+    }
 }
 
 void MidiHelperToolItem::resized()

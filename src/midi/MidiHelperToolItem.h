@@ -37,6 +37,7 @@ public:
     MidiHelperUtils::Layout& getLayout() noexcept   { return layout; }
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
 private:
