@@ -10,7 +10,13 @@
 // often the audio thread allocated after its first blocks; and how many sends happened
 // on the audio thread (none: the MIDI Out block only queues there).
 //
-// Options: --seconds <n> (default 10), --gap <ms between notes> (default 5).
+// The audio thread asks for a real-time priority, as a sound card's or JACK's does;
+// --ordinary-audio-thread leaves it an ordinary thread. The figures also give the wait
+// for the next block and the rest (the block's run and the sender's wake-up) apart,
+// which threads got real-time priority, and the machine's load.
+//
+// Options: --seconds <n> (default 10), --gap <ms between notes> (default 5),
+// --ordinary-audio-thread.
 
 #include "EngineTestEnvironment.h"
 #include "InjectedMidiBackend.h"
@@ -18,6 +24,9 @@
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
 #include "mididevice/KVAudioDeviceManager.h"
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +48,20 @@ thread_local bool onAudioThread = false;
 std::atomic<bool> countAllocations { false };
 std::atomic<long> audioThreadAllocations { 0 };
 
+/** Each note says which one it is (note 36 .. 83 and velocity 1 .. 127), so a lost
+    note never shifts the pairing of the others with their arrivals. */
+juce::MidiMessage numberedNote (int index)
+{
+    return juce::MidiMessage::noteOn (1, 36 + index % 48, (juce::uint8) (1 + (index / 48) % 127));
+}
+
+int noteIndexOf (const juce::MidiMessage& m)
+{
+    return (m.getVelocity() - 1) * 48 + m.getNoteNumber() - 36;
+}
+
+constexpr int maxNotes = 48 * 127;
+
 /** The output the MIDI Out block sends to: stamps each send, then passes it on. */
 struct StampingOutput : KVMidiOutput
 {
@@ -56,7 +79,8 @@ struct StampingOutput : KVMidiOutput
             ++sendsOnAudioThread;
         if (message.isNoteOn())
         {
-            const auto index = count.fetch_add (1);
+            count.fetch_add (1);
+            const auto index = noteIndexOf (message);
             if (index < (int) stamps.size())
                 stamps[(size_t) index] = now;
         }
@@ -68,6 +92,12 @@ struct StampingOutput : KVMidiOutput
     std::atomic<int> count { 0 };
     std::atomic<int> sendsOnAudioThread { 0 };
 };
+
+double loadAverage()
+{
+    double load[1] {};
+    return getloadavg (load, 1) == 1 ? load[0] : -1.0;
+}
 
 double percentile (std::vector<double> values, double p)
 {
@@ -95,22 +125,25 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     double seconds = 10.0, gapMs = 5.0;
+    bool realTimeAudio = true;
 
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
         if (arg == "--seconds" && i + 1 < argc)
             seconds = juce::jlimit (1.0, 600.0, juce::String (argv[++i]).getDoubleValue());
+        else if (arg == "--ordinary-audio-thread")
+            realTimeAudio = false;
         else if (arg == "--gap" && i + 1 < argc)
             gapMs = juce::jlimit (1.0, 1000.0, juce::String (argv[++i]).getDoubleValue());
         else
         {
-            std::printf ("Usage: kvbench_midi_through [--seconds <n>] [--gap <ms>]\n");
+            std::printf ("Usage: kvbench_midi_through [--seconds <n>] [--gap <ms>] [--ordinary-audio-thread]\n");
             return 2;
         }
     }
 
-    const int numNotes = (int) (seconds * 1000.0 / gapMs);
+    const int numNotes = std::min (maxNotes, (int) (seconds * 1000.0 / gapMs));
 
     kvtest::EngineTestEnvironment env (sampleRate, blockSize);
 
@@ -161,17 +194,42 @@ int main (int argc, char** argv)
     } intoBlock (*inBlock);
     devices.addMidiInputDeviceCallback ("Keys", &intoBlock);
 
-    // The audio thread, paced like a sound card.
+    // The audio thread, paced like a sound card and, like a sound card's or JACK's
+    // thread, at a real-time priority where the system grants one. It notes when each
+    // block starts, so a note's time splits into the wait for the next block and the
+    // rest (that block's run, the sender thread's wake-up and the send).
     std::atomic<bool> stop { false };
+    std::vector<Clock::time_point> blockStarts ((size_t) ((seconds + 5.0) * sampleRate / blockSize));
+    std::atomic<int> numBlockStarts { 0 };
+    std::atomic<bool> audioRealTime { false };
+    std::atomic<int> lateBlocks { 0 };
+    std::atomic<long> longestBlockUs { 0 };
     std::thread audio ([&]
     {
         onAudioThread = true;
+        if (realTimeAudio)
+        {
+            sched_param param {};
+            param.sched_priority = 80;
+            audioRealTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+        }
         const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
         auto next = Clock::now();
         int blocks = 0;
         while (! stop.load())
         {
+            if (blocks < (int) blockStarts.size())
+            {
+                blockStarts[(size_t) blocks] = Clock::now();
+                numBlockStarts.store (blocks + 1, std::memory_order_release);
+            }
+            const auto started = Clock::now();
+            if (started - next > period)
+                ++lateBlocks;
             env.process (blockSize);
+            const auto took = (long) std::chrono::duration_cast<std::chrono::microseconds> (Clock::now() - started).count();
+            if (blocks > 200 && took > longestBlockUs.load())
+                longestBlockUs = took;
             if (++blocks == 200)
                 countAllocations = true;
             next += period;
@@ -191,7 +249,7 @@ int main (int argc, char** argv)
         for (int i = 0; i < numNotes; ++i)
         {
             arrivals[(size_t) i] = Clock::now();
-            if (! midi->sendFromInput ("Keys", juce::MidiMessage::noteOn (1, 36 + i % 48, (juce::uint8) 100)))
+            if (! midi->sendFromInput ("Keys", numberedNote (i)))
                 ++refused;
             next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::milli> (gapMs));
             std::this_thread::sleep_until (next);
@@ -208,8 +266,28 @@ int main (int argc, char** argv)
 
     const int sent = std::min (output->count.load(), numNotes);
     std::vector<double> latencies;
-    for (int i = 0; i < sent; ++i)
+    std::vector<int> arrived;   // the notes that were sent
+    for (int i = 0; i < numNotes; ++i)
+    {
+        if (output->stamps[(size_t) i] == Clock::time_point())
+            continue;
+        arrived.push_back (i);
         latencies.push_back (std::chrono::duration<double, std::milli> (output->stamps[(size_t) i] - arrivals[(size_t) i]).count());
+    }
+
+    // The block that takes each note: the first one that starts after the note arrived.
+    std::vector<double> toBlock, blockToSend;
+    {
+        const auto starts = blockStarts.begin() + numBlockStarts.load();
+        for (int i : arrived)
+        {
+            auto next = std::upper_bound (blockStarts.begin(), starts, arrivals[(size_t) i]);
+            if (next == starts)
+                continue;
+            toBlock.push_back (std::chrono::duration<double, std::milli> (*next - arrivals[(size_t) i]).count());
+            blockToSend.push_back (std::chrono::duration<double, std::milli> (output->stamps[(size_t) i] - *next).count());
+        }
+    }
 
     const double blockMs = 1000.0 * blockSize / sampleRate;
     const double p50 = percentile (latencies, 0.50), p99 = percentile (latencies, 0.99);
@@ -221,6 +299,15 @@ int main (int argc, char** argv)
                  (int) midi->getSentMessages ("Synth").size());
     std::printf ("arrival to send: p50 %.3f ms (%.2f blocks), p99 %.3f ms (%.2f blocks), max %.3f ms (%.2f blocks)\n",
                  p50, p50 / blockMs, p99, p99 / blockMs, max, max / blockMs);
+    auto maxOf = [] (const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element (v.begin(), v.end()); };
+    std::printf ("  arrival to the start of the next block: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                 percentile (toBlock, 0.50), percentile (toBlock, 0.99), maxOf (toBlock));
+    std::printf ("  that block's start to the send (its run, the sender's wake-up): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                 percentile (blockToSend, 0.50), percentile (blockToSend, 0.99), maxOf (blockToSend));
+    std::printf ("audio thread: %s priority\n", audioRealTime.load() ? "real-time" : "ordinary");
+    std::printf ("audio blocks started more than a block late: %d; longest block %.3f ms\n", lateBlocks.load(),
+                 (double) longestBlockUs.load() / 1000.0);
+    std::printf ("machine load (1 min): %.2f\n", loadAverage());
     std::printf ("goal p99 under %.2f ms (1.5 blocks): %s\n", 1.5 * blockMs, p99 < 1.5 * blockMs ? "met" : "missed");
     std::printf ("audio thread: %ld allocations after its first 200 blocks, %d sends\n",
                  audioThreadAllocations.load(), output->sendsOnAudioThread.load());
