@@ -12,32 +12,16 @@ EngineServices& services()   { return EngineServices::getInstance(); }
 
 bool zeroBased()   { return services().getBoolOption (OptionKeys::zeroBasedPC); }
 
-void setUpLabel (juce::Label& label, juce::Justification justification)
-{
-    label.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-    label.setJustificationType (justification);
-    label.setEditable (false, false, false);
-}
-
 const char* const nameField = "Name";
 const char* const useField = "Assign a permanent program change number";
 const char* const programField = "PC #";
 const char* const msbField = "MSB";
 const char* const lsbField = "LSB";
 
-const DialogService::Field* findField (const DialogService::Request& request, const char* label)
-{
-    for (auto& f : request.fields)
-        if (f.label == label)
-            return &f;
-
-    return nullptr;
-}
-
 /** A typed value within the field's range goes in; anything else is refused. */
 void takeNumber (const DialogService::Request& answered, const char* label, KVTouchKeypad::IntLabelWithDialpad& field)
 {
-    if (auto* f = findField (answered, label))
+    if (auto* f = NamedPropertiesDialog::findField (answered, label))
     {
         const auto text = f->text.trim();
         const int v = text.getIntValue();
@@ -51,29 +35,11 @@ void takeNumber (const DialogService::Request& answered, const char* label, KVTo
 PresetProperties::PresetProperties (int variation, int rackspace)
     : variationIndex (variation), rackspaceIndex (rackspace)
 {
-    edtName.setMultiLine (false);
-    edtName.setReturnKeyStartsNewLine (false);
-    edtName.setScrollbarsShown (true);
-    edtName.setCaretVisible (true);
-    edtName.setPopupMenuEnabled (true);
-    addAndMakeVisible (edtName);
-
-    setUpLabel (lblName, juce::Justification::centredRight);
-    addAndMakeVisible (lblName);
-
     toggleUsePC.setButtonText ({});
     toggleUsePC.setTooltip ("Assign a permanent PC number that will not change if you move this rackspace/variation");
     toggleUsePC.setBounds (16, 52, 24, 16);
     toggleUsePC.addListener (this);
     addAndMakeVisible (toggleUsePC);
-
-    btnApply.setName ("btnApply");
-    btnCancel.setName ("btnCancel");
-    for (auto* b : { &btnApply, &btnCancel })
-    {
-        b->addListener (this);
-        addAndMakeVisible (b);
-    }
 
     setUpLabel (lblPC, juce::Justification::centredRight);
     lblPC.setBounds (48, 80, 58, 24);
@@ -123,36 +89,13 @@ PresetProperties::PresetProperties (int variation, int rackspace)
         updateNumberEnablement();
     }
 
-    edtName.setSelectAllWhenFocused (true);
-    edtName.addListener (this);
     setSize (360, 200);
-}
-
-PresetProperties::~PresetProperties()
-{
-    edtName.removeListener (this);
 }
 
 void PresetProperties::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xffc5c3cf));
     g.fillRect (3, 147, getWidth() - 12, 1);
-}
-
-void PresetProperties::resized()
-{
-    const int w = getWidth(), h = getHeight();
-    edtName.setBounds (56, 8, w - 72, 24);
-    lblName.setBounds (0, 8, 56, 24);
-    btnApply.setBounds (w - 96, h - 40, 80, 24);
-    btnCancel.setBounds (w - 184, h - 40, 80, 24);
-
-    juce::Component::SafePointer<juce::TextEditor> editor (&edtName);
-    juce::MessageManager::callAsync ([editor]
-    {
-        if (editor != nullptr && editor->isShowing())
-            editor->grabKeyboardFocus();
-    });
 }
 
 void PresetProperties::updateNumberEnablement()
@@ -165,37 +108,10 @@ void PresetProperties::updateNumberEnablement()
         c->setEnabled (on);
 }
 
-void PresetProperties::finish (int result)
+void PresetProperties::otherButtonClicked (juce::Button* button)
 {
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (result);
-}
-
-void PresetProperties::buttonClicked (juce::Button* button)
-{
-    if (button == &btnApply)
-    {
-        if (applyValues())
-            finish (0);
-    }
-    else if (button == &btnCancel)
-    {
-        finish (1);
-    }
-    else if (button == &toggleUsePC)
-    {
+    if (button == &toggleUsePC)
         updateNumberEnablement();
-    }
-}
-
-void PresetProperties::textEditorReturnKeyPressed (juce::TextEditor&)
-{
-    buttonClicked (&btnApply);
-}
-
-void PresetProperties::textEditorEscapeKeyPressed (juce::TextEditor&)
-{
-    buttonClicked (&btnCancel);
 }
 
 PresetProperties::Decision PresetProperties::decide (int rackspaceIdx, int variationIdx, int program, int bank,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/DialogService.h"
+#include "inspectors/NamedPropertiesDialog.h"
 #include "ui/IntLabelWithDialpad.h"
 #include "ui/KVClickableLabel.h"
 #include "ui/KVToggleSwitch.h"
@@ -22,23 +22,15 @@
 
     Threads: message thread.
 */
-class PresetProperties : public juce::Component,
-                         public juce::TextEditor::Listener,
-                         public juce::Button::Listener
+class PresetProperties : public NamedPropertiesDialog
 {
 public:
     PresetProperties (int variationIndex, int rackspaceIndex);
-    ~PresetProperties() override;
 
     void paint (juce::Graphics&) override;
-    void resized() override;
-
-    void buttonClicked (juce::Button*) override;
-    void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
     /** OK's work; true when the dialog may end (stored, removed or left unchanged). */
-    bool applyValues();
+    bool applyValues() override;
 
     /** What OK decides for a wanted number (program 0..127 and bank). */
     enum class Decision
@@ -61,15 +53,12 @@ public:
     /** The text of the override question (the program always shown from 1). */
     static juce::String makeOverrideText (int program, const juce::String& rackspaceName);
 
-    DialogService::Request describe() const;
-    void takeAnswer (const DialogService::Request& answered);
+    DialogService::Request describe() const override;
+    void takeAnswer (const DialogService::Request& answered) override;
 
     const int variationIndex, rackspaceIndex;
 
-    juce::TextEditor edtName { "edtName" };
-    juce::Label lblName { {}, "Name:" };
     KVToggleSwitch toggleUsePC { "toggleUsePC" };
-    juce::TextButton btnApply { "OK" }, btnCancel { "Cancel" };
     juce::Label lblPC { "lblPC", "PC #" }, lblBank { "lblBank", "Bank #" };
     juce::Label lblMsb { {}, "MSB" }, lblLsb { {}, "LSB" };
     KVTouchKeypad::IntLabelWithDialpad sliderPCNumber { "sliderPCNumber", "1" };
@@ -78,8 +67,8 @@ public:
     KVClickableLabel labelAssignProgamChange { "labelAssignProgamChange", "Assign a permanent program change number" };
 
 private:
+    void otherButtonClicked (juce::Button*) override;
     void updateNumberEnablement();
-    void finish (int result);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetProperties)
 };

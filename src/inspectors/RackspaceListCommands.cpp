@@ -65,8 +65,7 @@ bool removeVariation (RackSpace& rackspace, RackSpacePreset* variation)
 /** Runs a properties dialog: on screen, or answered by a test handler or
     KV_DIALOG_ANSWER through its description (OK applies the answered fields; an OK
     that leaves the dialog open is asked again, a few times at most, then cancelled). */
-template <typename Content>
-int runPropertiesDialog (Content& content, const juce::String& title, juce::Component* pane)
+int runPropertiesDialog (NamedPropertiesDialog& content, const juce::String& title, juce::Component* pane)
 {
     for (int round = 0; round < 8; ++round)
     {

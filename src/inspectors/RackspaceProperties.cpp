@@ -13,13 +13,6 @@ const char* const denominators[] = { "1", "2", "4", "8", "16" };
 
 juce::String seconds (double value)   { return juce::String (value, 1) + "s"; }
 
-void setUpLabel (juce::Label& label, juce::Justification justification)
-{
-    label.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-    label.setJustificationType (justification);
-    label.setEditable (false, false, false);
-}
-
 void setUpSlider (juce::Slider& slider, const char* tooltip)
 {
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -38,38 +31,11 @@ const char* const clockField = "Sync tempo with external MIDI clock";
 const char* const outputFadeField = "Output Fading";
 const char* const inputMuteField = "Input Muting";
 const char* const holdoverField = "MIDI Holdover";
-
-const DialogService::Field* findField (const DialogService::Request& request, const char* label)
-{
-    for (auto& f : request.fields)
-        if (f.label == label)
-            return &f;
-
-    return nullptr;
-}
 } // namespace
 
 RackspaceProperties::RackspaceProperties (int index)
     : rackspaceIndex (index)
 {
-    edtName.setMultiLine (false);
-    edtName.setReturnKeyStartsNewLine (false);
-    edtName.setScrollbarsShown (true);
-    edtName.setCaretVisible (true);
-    edtName.setPopupMenuEnabled (true);
-    addAndMakeVisible (edtName);
-
-    setUpLabel (lblName, juce::Justification::centredRight);
-    addAndMakeVisible (lblName);
-
-    btnApply.setName ("btnApply");
-    btnCancel.setName ("btnCancel");
-    for (auto* b : { &btnApply, &btnCancel })
-    {
-        b->addListener (this);
-        addAndMakeVisible (b);
-    }
-
     setUpLabel (lblSlash, juce::Justification::centredLeft);
     lblSlash.setBounds (213, 90, 22, 20);
     addAndMakeVisible (lblSlash);
@@ -176,14 +142,7 @@ RackspaceProperties::RackspaceProperties (int index)
         lblNumerator.setRange (1.0, 32.0, "-1234567890.:");
     }
 
-    edtName.setSelectAllWhenFocused (true);
-    edtName.addListener (this);
     setSize (460, 360);
-}
-
-RackspaceProperties::~RackspaceProperties()
-{
-    edtName.removeListener (this);
 }
 
 void RackspaceProperties::paint (juce::Graphics& g)
@@ -195,20 +154,10 @@ void RackspaceProperties::paint (juce::Graphics& g)
 
 void RackspaceProperties::resized()
 {
-    const int w = getWidth(), h = getHeight();
-    edtName.setBounds (56, 8, w - 68, 24);
-    lblName.setBounds (8, 8, 48, 24);
-    btnApply.setBounds (w - 96, h - 40, 80, 24);
-    btnCancel.setBounds (w - 184, h - 40, 80, 24);
+    NamedPropertiesDialog::resized();
+    const int w = getWidth();
     lblDeactivationTimeoutText.setBounds (w - 60, 228, 48, 24);
     lblDeactivationTimeoutTextIn.setBounds (w - 60, 204, 48, 24);
-
-    juce::Component::SafePointer<juce::TextEditor> editor (&edtName);
-    juce::MessageManager::callAsync ([editor]
-    {
-        if (editor != nullptr && editor->isShowing())
-            editor->grabKeyboardFocus();
-    });
 }
 
 void RackspaceProperties::updateTimeInfoEnablement()
@@ -219,27 +168,10 @@ void RackspaceProperties::updateTimeInfoEnablement()
     cbDenominator.setEnabled (on);
 }
 
-void RackspaceProperties::finish (int result)
+void RackspaceProperties::otherButtonClicked (juce::Button* button)
 {
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (result);
-}
-
-void RackspaceProperties::buttonClicked (juce::Button* button)
-{
-    if (button == &btnApply)
-    {
-        if (applyValues())
-            finish (0);
-    }
-    else if (button == &btnCancel)
-    {
-        finish (1);
-    }
-    else if (button == &tglChangeTimeInfo)
-    {
+    if (button == &tglChangeTimeInfo)
         updateTimeInfoEnablement();
-    }
 }
 
 void RackspaceProperties::sliderValueChanged (juce::Slider* slider)
@@ -248,16 +180,6 @@ void RackspaceProperties::sliderValueChanged (juce::Slider* slider)
         lblDeactivationTimeoutText.setText (seconds (slider->getValue()), juce::dontSendNotification);
     else if (slider == &sliderRackspaceDeactivationTimeoutIn)
         lblDeactivationTimeoutTextIn.setText (seconds (slider->getValue()), juce::dontSendNotification);
-}
-
-void RackspaceProperties::textEditorReturnKeyPressed (juce::TextEditor&)
-{
-    buttonClicked (&btnApply);
-}
-
-void RackspaceProperties::textEditorEscapeKeyPressed (juce::TextEditor&)
-{
-    buttonClicked (&btnCancel);
 }
 
 bool RackspaceProperties::applyValues()

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "base/DialogService.h"
+#include "inspectors/NamedPropertiesDialog.h"
 #include "ui/DblLabelWithDialpad.h"
 #include "ui/IntLabelWithDialpad.h"
 #include "ui/KVClickableLabel.h"
-#include "ui/KVTextEditor.h"
 #include "ui/KVToggleSwitch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,42 +23,29 @@
 
     Threads: message thread.
 */
-class RackspaceProperties : public juce::Component,
-                            public juce::TextEditor::Listener,
-                            public juce::Button::Listener,
+class RackspaceProperties : public NamedPropertiesDialog,
                             public juce::ComboBox::Listener,
                             public juce::Slider::Listener
 {
 public:
     explicit RackspaceProperties (int rackspaceIndex);
-    ~RackspaceProperties() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override   { repaint(); }
 
-    void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override {}
     void sliderValueChanged (juce::Slider*) override;
-    void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
     /** OK's work: writes the values into the rackspace; false (nothing written) when the
         rackspace is gone, so the dialog stays open. */
-    bool applyValues();
+    bool applyValues() override;
 
-    /** The dialog as a box with its fields, for test handlers and KV_DIALOG_ANSWER. */
-    DialogService::Request describe() const;
-
-    /** Puts a box's answered fields into the controls (values the fields would refuse
-        are left as they were). */
-    void takeAnswer (const DialogService::Request& answered);
+    DialogService::Request describe() const override;
+    void takeAnswer (const DialogService::Request& answered) override;
 
     const int rackspaceIndex;
 
-    KVTextEditor edtName { "edtName" };
-    juce::Label lblName { {}, "Name:" };
-    juce::TextButton btnApply { "OK" }, btnCancel { "Cancel" };
     juce::Label lblSlash { {}, "/" };
     juce::ComboBox cbDenominator { "cbDenominator" };
     juce::Label lblTimeSignature { {}, "Time Signature:" }, lblTempo { {}, "Tempo:" };
@@ -79,8 +65,8 @@ public:
     KVClickableLabel labelHoldover { "labelHoldover", "MIDI Holdover" };
 
 private:
+    void otherButtonClicked (juce::Button*) override;
     void updateTimeInfoEnablement();
-    void finish (int result);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackspaceProperties)
 };
