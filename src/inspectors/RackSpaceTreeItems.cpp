@@ -2,6 +2,7 @@
 
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "base/StatusMessages.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -10,6 +11,9 @@
 #include "inspectors/RackSpacesTreeView.h"
 #include "inspectors/RackspaceListCommands.h"
 #include "inspectors/RacksAndVariations.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
 
 namespace
 {
@@ -37,6 +41,25 @@ juce::Colour loadStateColour (int state)
     }
 }
 
+/** The current song while the setlist view shows, else null. */
+Song* songInSetlistMode()
+{
+    if (! services().setlistMode.load())
+        return nullptr;
+
+    auto* setlists = SetlistCollection::getInstance();
+    return setlists != nullptr ? setlists->getCurrentSong() : nullptr;
+}
+
+/** In setlist mode, the current part of the current song takes the rackspace and
+    variation that were chosen. */
+void assignToCurrentSongPart (int rackspace, int variation)
+{
+    if (auto* song = songInSetlistMode(); song != nullptr && ! song->locked)
+        if (auto* part = song->getCurrentSongPart())
+            part->setRackspaceAndVariation (rackspace, variation, false);
+}
+
 /** Runs an action on the message loop, once the click that asked for it has been
     handled: the action may rebuild the tree and so delete the row that was clicked. */
 void afterThisClick (std::function<void()> action)
@@ -55,6 +78,25 @@ RackSpace* BaseRackSpaceTreeItem::getRackspace() const
 RackSpacesTreeView* BaseRackSpaceTreeItem::getTree() const
 {
     return dynamic_cast<RackSpacesTreeView*> (getOwnerView());
+}
+
+bool BaseRackSpaceTreeItem::refusedByLockedSong()
+{
+    auto* song = songInSetlistMode();
+
+    if (song == nullptr || ! song->locked)
+        return false;
+
+    if (auto* tree = getTree())
+        showTransientLabel (lockedNotice, tree, juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x7f),
+                            juce::Colour (0xffffffff), 1500, 18.0f);
+
+    // The announcement reaches the views later, on the message loop, so this row is
+    // still there to be deselected.
+    services().broadcast (NotificationNames::rackSpaceSwitched);
+    setSelected (false, false, juce::sendNotification);
+    repaintItem();
+    return true;
 }
 
 void BaseRackSpaceTreeItem::itemClicked (const juce::MouseEvent& e)
@@ -206,13 +248,21 @@ void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
     if (rackspace == nullptr || rackspace->isActive.load() || ! isNowSelected)
         return;
 
+    if (refusedByLockedSong())
+        return;
+
     // The switch is made after the click: it announces itself, and the tree is built
     // again from that announcement.
     const int index = rackspaceIndex;
     afterThisClick ([index]
     {
         if (auto* g = RackSpacesTreeView::gig())
+        {
             g->switchToRackspace (index, -1, true, nullptr);
+
+            if (auto* r = g->getRackspace (index))
+                assignToCurrentSongPart (index, r->activePreset);
+        }
     });
 }
 
@@ -343,6 +393,9 @@ void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
     if (! isNowSelected || rackspace->activePreset == variationIndex)
         return;
 
+    if (refusedByLockedSong())
+        return;
+
     const bool setlistMode = services().setlistMode;
     const int r = rackspaceIndex, v = variationIndex;
     afterThisClick ([r, v, setlistMode]
@@ -350,6 +403,11 @@ void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
         if (auto* g = RackSpacesTreeView::gig())
             if (auto* target = g->getRackspace (r))
                 if (juce::isPositiveAndBelow (v, target->getNumVariations()))
+                {
                     target->switchToVariation (v, ! setlistMode, false, nullptr);
+
+                    if (setlistMode)
+                        assignToCurrentSongPart (r, v);
+                }
     });
 }

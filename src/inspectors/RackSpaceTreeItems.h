@@ -28,7 +28,16 @@ public:
     /** The tree that shows the row, null before it is added. */
     RackSpacesTreeView* getTree() const;
 
+    /** The text laid over the tree when a locked song refuses a choice. */
+    static constexpr const char* lockedNotice = "RACKSPACE SELECTION\nLOCKED";
+
     const int rackspaceIndex;
+
+protected:
+    /** In setlist mode with the current song locked: shows the locked notice over the
+        tree, announces the real current rackspace again and deselects this row; true
+        then (the choice is refused). */
+    bool refusedByLockedSong();
 };
 
 /** A rackspace row. */

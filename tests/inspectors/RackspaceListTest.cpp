@@ -3,6 +3,7 @@
 // when a program change switched meanwhile), the two properties dialogs and the pane.
 
 #include "../engine/EngineTestEnvironment.h"
+#include "../ui/UiTestSupport.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
 #include "WidgetLookDoubles.h"
@@ -22,7 +23,11 @@
 #include "inspectors/RackspaceListCommands.h"
 #include "inspectors/RackspaceProperties.h"
 #include "inspectors/RacksAndVariations.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
 #include "ui/KVModalDialogWindow.h"
+#include "ui/MultiFieldQueryDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +253,81 @@ TEST_F (RackspaceListFixture, ClickingRowsSwitches)
     ASSERT_TRUE (pumpUntil ([&] { return tree.getRootItem()->getNumSubItems() == 2 && tree.getRootItem()->getSubItem (1)->isOpen(); }));
     tree.getRootItem()->getSubItem (1)->getSubItem (0)->setSelected (true, true, juce::sendNotification);
     ASSERT_TRUE (pumpUntil ([&] { return rack (1)->activePreset == 0; }));
+}
+
+TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongIsLocked)
+{
+    makeGig ({ { "V1", "V2" }, { "W1", "W2" }, { "X1" } });
+    SetlistCollection setlists { "Song", "Setlist" };
+    auto& services = EngineServices::getInstance();
+    services.setlists = &setlists;
+    auto* song = setlists.getAllSongsList()->addNewSong ("Opener");
+    song->addPart ("Verse");
+    setlists.getAllSongsList()->selectSong (0, 0);
+    auto* part = song->getCurrentSongPart();
+    ASSERT_NE (part, nullptr);
+    part->rackspaceIndex = 0;
+    part->variationIndex = 0;
+    services.setlistMode = true;
+
+    struct Restore
+    {
+        ~Restore()   { EngineServices::getInstance().setlistMode = false; EngineServices::getInstance().setlists = nullptr; }
+    } restore;
+
+    kvtest::catalogueLookAndFeel();
+    RacksAndVariations pane;
+    uitest::DesktopHost host (pane, 300, 400);
+    pane.setSize (300, 400);
+    auto& tree = pane.getTree();
+    tree.refreshTree ({});
+    auto row = [&tree] (int r) { return tree.getRootItem()->getSubItem (r); };
+
+    // Unlocked: the rackspace row switches and the current part takes it with the
+    // rackspace's variation; a variation row then changes both again.
+    rack (1)->activePreset = 1;
+    row (1)->setSelected (true, true, juce::sendNotification);
+    ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&] { return part->rackspaceIndex == 1; }));
+    EXPECT_EQ (part->variationIndex, 1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return rowTexts (tree)[1] == "1 open [0] [1*]"; }));
+    row (1)->getSubItem (0)->setSelected (true, true, juce::sendNotification);
+    ASSERT_TRUE (pumpUntil ([&] { return rack (1)->activePreset == 0 && part->variationIndex == 0; }));
+    EXPECT_EQ (part->rackspaceIndex, 1);
+
+    // Locked: neither the gig nor the part changes, the row is deselected, the views
+    // are told to show the real current rackspace, and the notice lies over the tree.
+    song->setLocked (true);
+    ASSERT_TRUE (song->locked);
+    tree.selectionLocked = true;
+    bool switchedAnnounced = false;
+    bus->subscribe (NotificationNames::rackSpaceSwitched, &tree, [&switchedAnnounced] { switchedAnnounced = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return tree.getRootItem()->getNumSubItems() == 3 && row (1)->isOpen(); }));
+
+    for (int r : { 2, 0 })
+    {
+        switchedAnnounced = false;
+        auto* clicked = r == 2 ? row (2) : row (1)->getSubItem (1);
+        clicked->setSelected (true, true, juce::sendNotification);
+        EXPECT_FALSE (clicked->isSelected()) << r;
+        EXPECT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating()) << "the notice fades over the tree";
+
+        if (r == 2)
+        {
+            pump (30);
+            kvtest::saveScreenshot (pane, "rackspace-list-pane-locked");
+        }
+
+        EXPECT_TRUE (pumpUntil ([&] { return switchedAnnounced; })) << r;
+        pump (50);
+        EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 1) << r;
+        EXPECT_EQ (rack (1)->activePreset, 0) << r;
+        EXPECT_EQ (part->rackspaceIndex, 1) << r;
+        EXPECT_EQ (part->variationIndex, 0) << r;
+    }
+
+    bus->unsubscribeAll (&tree);
 }
 
 TEST_F (RackspaceListFixture, DropsMoveRackspacesAndVariationsWithTheirNumbers)
@@ -712,4 +792,37 @@ TEST_F (RackspaceListFixture, PropertiesDialogScreenshots)
     saveDialogScreenshot (rackspaceDialog, "rackspace-properties");
     PresetProperties variationDialog (1, 0);
     saveDialogScreenshot (variationDialog, "variation-properties");
+
+    // The conflict box, as OK shows it on screen for a number another variation owns.
+    makeGig ({ { "Pad" } });
+    PresetProperties conflicting (0, 0);
+    auto request = conflicting.describe();
+    field (request, "Assign a permanent program change number")->state = true;
+    field (request, "PC #")->text = "5";
+    field (request, "MSB")->text = "1";
+    field (request, "LSB")->text = "2";
+    conflicting.takeAnswer (request);
+
+    MultiFieldQueryDialog::installAsDialogPresenter();
+    juce::String shownText;
+    uitest::whenModalShows ([&] (juce::Component& modal)
+    {
+        // The bank-select warning comes first; the conflict box follows it.
+        pump (50);
+        const bool conflict = modal.getName() == "Assignment conflict";
+
+        if (conflict)
+        {
+            kvtest::saveScreenshot (modal, "variation-properties-conflict");
+            shownText = modal.getName();
+        }
+
+        uitest::findButton (modal, "OK")->triggerClick();
+        return conflict;
+    });
+    EXPECT_FALSE (conflicting.applyValues());
+    DialogService::setPresenter (nullptr);
+    EXPECT_EQ (shownText, "Assignment conflict");
+    EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 0), -1);
+    EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 1), 4 + 256 * 130);
 }
