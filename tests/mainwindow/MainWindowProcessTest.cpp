@@ -519,6 +519,55 @@ TEST_F (MainWindowProcess, TheRackspaceListSwitchesAddsAndRemovesRackspaces)
     EXPECT_EQ (bytesOf (gig), saved);
 }
 
+TEST_F (MainWindowProcess, DraggingARackspaceRowReordersTheRackspaces)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    const auto gig = threeRackspaceGig ("Rack Drag");
+    ASSERT_TRUE (gig.existsAsFile());
+
+    auto namesSaved = [&gig]
+    {
+        juce::String names;
+        if (auto xml = juce::parseXML (gig))
+            for (auto* r : xml->getChildWithTagNameIterator ("RACKSPACE"))
+                names << r->getStringAttribute ("name") << " ";
+        return names.trim();
+    };
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (waitUntilRunning (app, "Rack Drag"));
+
+    // Rows under the menu bar and the top bar: A (open), its variation, B, C. C is
+    // dragged up onto A (the press makes C current and the list is rebuilt under the
+    // moving hand; the drop still moves C).
+    const int firstRowY = 24 + 56 + 28;
+    const auto deadline = juce::Time::getMillisecondCounter() + 40000;
+    bool saved = false;
+
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        // A try that only made C current left it open two rows higher.
+        const int rowOfC = kvtest::savedActiveRackspaceAndVariation (gig).startsWith ("2/") ? 2 : 3;
+        window ({ "drag", "Rack Drag", "120", juce::String (firstRowY + rowOfC * 24 + 12), "120", juce::String (firstRowY + 12),
+                  juce::String (app.getPid()) });
+        juce::Thread::sleep (1500);
+
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        saved = typeUntil (app, "Rack Drag", "ctrl+s", [&] { return gig.getLastModificationTime() != before; });
+        ASSERT_TRUE (saved);
+
+        if (namesSaved() == "C A B")
+            break;
+    }
+
+    EXPECT_EQ (namesSaved(), "C A B");
+    EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "0/0") << "the dragged rackspace stays current";
+    EXPECT_TRUE (closeAndWait (app, "Rack Drag"));
+}
+
 TEST_F (MainWindowProcess, TheOptionsWindowOpensWithItsKeyAndClosesWithEscapeOrItsCloseButtonWhileTheShowPlays)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();

@@ -179,6 +179,7 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid]"
                               " | key <name> <keys> [pid] | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
+                              " | drag <name> <x> <y> <to x> <to y> [pid]"
                               " | geometry <name> [pid]"
                               " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]\n");
         return 2;
@@ -195,7 +196,8 @@ int main (int argc, char** argv)
 
     const std::string command = argv[1];
     const std::string name = argv[2];
-    const int pidArgument = command == "click" || command == "move" ? 5 : command == "wait" || command == "key" ? 4 : 3;
+    const int pidArgument = command == "drag" ? 7 : command == "click" || command == "move" ? 5
+                                                   : command == "wait" || command == "key" ? 4 : 3;
     const long pid = argc > pidArgument ? std::atol (argv[pidArgument]) : -1;
     int status = 1;
 
@@ -288,6 +290,47 @@ int main (int argc, char** argv)
                 XTestFakeButtonEvent (display, 1, False, CurrentTime);
                 XSync (display, False);
             }
+            status = 0;
+        }
+    }
+    else if (command == "drag")
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        const auto windows = findWindows (display, name, pid);
+
+        if (argc < 7 || windows.empty() || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        {
+            std::fprintf (stderr, "kvxwin: no window or no XTest extension\n");
+        }
+        else
+        {
+            int fromX = 0, fromY = 0, toX = 0, toY = 0;
+            Window child = 0;
+            XTranslateCoordinates (display, windows.front(), DefaultRootWindow (display),
+                                   std::atoi (argv[3]), std::atoi (argv[4]), &fromX, &fromY, &child);
+            XTranslateCoordinates (display, windows.front(), DefaultRootWindow (display),
+                                   std::atoi (argv[5]), std::atoi (argv[6]), &toX, &toY, &child);
+            XRaiseWindow (display, windows.front());
+            XSetInputFocus (display, windows.front(), RevertToPointerRoot, CurrentTime);
+
+            XTestFakeMotionEvent (display, -1, fromX, fromY, CurrentTime);
+            XSync (display, False);
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XSync (display, False);
+
+            // A hand moves in steps: the window sees a drag, not a jump.
+            const int steps = 20;
+            for (int i = 1; i <= steps; ++i)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (40));
+                XTestFakeMotionEvent (display, -1, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, CurrentTime);
+                XSync (display, False);
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XSync (display, False);
             status = 0;
         }
     }
