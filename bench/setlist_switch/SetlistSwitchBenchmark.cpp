@@ -9,6 +9,10 @@
 // number of program changes that did not switch, and the callback times against the
 // block's duration with the number of callbacks over it.
 //
+// The audio thread asks for real-time scheduling, as a sound card's callback thread has
+// it (where the system refuses, it says so and runs at normal priority, where other
+// threads of the machine can hold it off the processor).
+//
 // Options: --seconds <audio seconds> (default 20).
 
 #include "EngineTestEnvironment.h"
@@ -19,6 +23,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <pthread.h>
+#include <sched.h>
 #include <random>
 #include <thread>
 
@@ -97,10 +103,15 @@ int main (int argc, char** argv)
     callbackTimes.reserve ((size_t) numBlocks);
     std::atomic<int> blocksDone { 0 };
     std::atomic<bool> finished { false };
+    std::atomic<bool> realtime { false };
     int unused = 0;
 
     std::thread audio ([&]
     {
+        sched_param priority {};
+        priority.sched_priority = 70;
+        realtime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority) == 0;
+
         auto next = Clock::now();
         for (int b = 0; b < numBlocks; ++b)
         {
@@ -150,6 +161,7 @@ int main (int argc, char** argv)
 
     std::printf ("setlist switch: %d songs x %d parts over %d rackspaces, %d-sample blocks at %.0f Hz, %.0f s\n",
                  numSongs, partsPerSong, numRackspaces, blockSize, sampleRate, seconds);
+    std::printf ("audio thread: %s\n", realtime.load() ? "real-time (SCHED_FIFO 70)" : "normal priority (real-time refused)");
     printFigures ("program change to switch done", switchTimes, deadline);
     std::printf ("program changes not used: %d\n", unused);
     printFigures ("audio callback", callbackTimes, deadline);

@@ -173,7 +173,13 @@ void importSong()
     const auto problem = SongFile::importSong (*c, file, decision, false);
 
     if (problem.isNotEmpty())
+    {
         DialogService::showMessage (DialogService::Icon::warning, "Error", problem);
+        return;
+    }
+
+    juce::Logger::writeToLog ("Song file imported: " + file.getFullPathName());
+    showStatusInfo ("Song imported from " + file.getFileName(), true);
 }
 
 void exportAllSongs()

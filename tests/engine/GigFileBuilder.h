@@ -45,6 +45,9 @@ public:
 
     GigManager& gig()   { return *env.gig; }
 
+    /** The gig's setlists ("All Songs" first), saved with it. */
+    SetlistCollection& getSetlists()   { return setlists; }
+
     /** A new rackspace of that name, not switched to. */
     RackSpace* addRackspace (const juce::String& name)
     {

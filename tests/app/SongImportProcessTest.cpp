@@ -1,0 +1,297 @@
+// Song files into a running application: the binary opens a gig on a private JACK
+// server with the dummy backend, the setlist view is turned on with its key, and
+// File > Import Song(s)... is chosen with the pointer and the keys, as a performer
+// does. The file chooser is answered through KV_FILE_CHOOSER_ANSWER and the question
+// about rackspaces the gig already has through KV_DIALOG_ANSWER; Ctrl+S saves the gig,
+// whose file then shows what the import added.
+
+#include "../engine/GigFileBuilder.h"
+#include "base/ProcessLauncher.h"
+#include "engine/RackSpace.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/SongFile.h"
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+const juce::String chooserLine = "FileChooser: Please select one or more .kvsong files to import.";
+const juce::String questionLine = "Dialog: Please confirm: One or more rackspaces used in this song already exist in this gig file (Example: 'B')";
+
+/** How often the text holds the line. */
+int occurrences (const juce::String& text, const juce::String& line)
+{
+    int n = 0;
+    for (int at = text.indexOf (line); at >= 0; at = text.indexOf (at + line.length(), line))
+        ++n;
+    return n;
+}
+
+/** What a saved gig holds of rackspaces and songs. */
+struct SavedGig
+{
+    juce::StringArray rackspaceNames, rackspaceUids;
+    juce::StringArray songNames;
+    juce::StringArray partRackspaceUids;   ///< of every part of every song, in order
+
+    static SavedGig read (const juce::File& file)
+    {
+        SavedGig saved;
+        auto xml = juce::parseXML (file);
+        if (xml == nullptr)
+            return saved;
+
+        for (auto* r : xml->getChildWithTagNameIterator ("RACKSPACE"))
+        {
+            saved.rackspaceNames.add (r->getStringAttribute ("name"));
+            saved.rackspaceUids.add (r->getStringAttribute ("uid"));
+        }
+
+        if (auto* setlists = xml->getChildByName ("SETLISTS"))
+            for (auto* song : setlists->getChildWithTagNameIterator ("SONG"))
+            {
+                saved.songNames.add (song->getStringAttribute ("songName"));
+                for (auto* part : song->getChildWithTagNameIterator ("SONG_PART"))
+                    saved.partRackspaceUids.add (part->getStringAttribute ("rackspaceID"));
+            }
+
+        return saved;
+    }
+};
+
+struct SongImportProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+
+    juce::File gig = folder.get().getChildFile ("Target.gig");
+    juce::File songFile = folder.get().getChildFile ("Ballad.kvsong");
+    SavedGig original;
+
+    SongImportProcess()
+    {
+        writeFiles (false);
+    }
+
+    /** "Target.gig": rackspaces A, B and C (two variations each), and with
+        songInGig the song "Ballad" too. And "Ballad.kvsong", that song made on that very
+        gig: its parts alternate between B and C, so every rackspace of the song file is
+        in the gig already. */
+    void writeFiles (bool songInGig)
+    {
+        kvtest::GigFileBuilder builder;
+
+        for (auto* name : { "A", "B", "C" })
+        {
+            auto* r = builder.addRackspace (name);
+            r->addVariation ("Loud");
+            for (int ch = 0; ch < 2; ++ch)
+                r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
+        }
+
+        builder.placeBlocksAsTheWiringViewDoes();
+
+        auto* song = builder.getSetlists().getAllSongsList()->addNewSong ("Ballad");
+        while (song->getNumParts() < 2)
+            song->addPart ("Chorus");
+
+        for (int i = 0; i < song->getNumParts(); ++i)
+        {
+            song->getPart (i)->rackspaceIndex = 1 + i % 2;
+            song->getPart (i)->variationIndex = i % 2;
+        }
+
+        const auto written = SongFile::exportSong (*song, songFile);
+        EXPECT_TRUE (written.wasOk()) << written.getErrorMessage();
+        numParts = song->getNumParts();
+
+        if (! songInGig)
+            builder.getSetlists().getAllSongsList()->removeSongAt (0);
+
+        juce::String problem;
+        EXPECT_TRUE (builder.save (gig, problem)) << problem;
+        original = SavedGig::read (gig);
+    }
+
+    /** The rackspace uids the parts of "Ballad" refer to when B and C have these uids. */
+    juce::String partsOn (const juce::String& b, const juce::String& c) const
+    {
+        juce::StringArray uids;
+        for (int i = 0; i < numParts; ++i)
+            uids.add (i % 2 == 0 ? b : c);
+        return uids.joinIntoString (",");
+    }
+
+    int numParts = 0;
+
+    juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
+    juce::String logOf (kvtest::KorvaneProcess& app) const   { return kvtest::logOfProcess (logFile(), app); }
+
+    static ProcessLauncher::Result window (const juce::StringArray& args)   { return kvtest::windowTool (args); }
+
+    template <typename Condition>
+    static bool waitFor (Condition&& done, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (25);
+        return done();
+    }
+
+    /** Types the keys into the window until the condition holds (a window on a loaded
+        machine may take a moment to get the keyboard focus). */
+    template <typename Condition>
+    bool typeUntil (kvtest::KorvaneProcess& app, const juce::String& keys, Condition&& done)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (! done() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            window ({ "key", "Target", keys, juce::String (app.getPid()) });
+            waitFor (done, 3000);
+        }
+        return done();
+    }
+
+    /** File > Import Song(s)...: a click on "File" in the menu bar, then the menu's
+        third entry from the bottom (Quit and Import ChordPro Files... below it) with the
+        arrow keys and Return. Tried again while the chooser has not been asked for. */
+    bool importThroughTheMenu (kvtest::KorvaneProcess& app)
+    {
+        const int before = occurrences (app.getStderr(), chooserLine);
+        auto asked = [&] { return occurrences (app.getStderr(), chooserLine) > before; };
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 45000;
+        while (! asked() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            window ({ "click", "Target", "22", "11", juce::String (app.getPid()) });
+            juce::Thread::sleep (800);
+            ProcessLauncher::run ({ "xdotool", "key", "--delay", "150", "Up", "Up", "Up", "Return" }, 10000);
+            waitFor (asked, 4000);
+        }
+        return asked();
+    }
+
+    /** Opens the gig, turns the setlist view on and imports the song file `times` times
+        through the menu (each import's result awaited: the line logged on success or
+        the error box); saves with Ctrl+S and closes the window. */
+    void runImports (const juce::String& dialogAnswer, const juce::File& file, int times = 1,
+                     std::function<void (int)> beforeImport = {})
+    {
+        env.set ("KV_DIALOG_ANSWER", dialogAnswer);
+        env.set ("KV_FILE_CHOOSER_ANSWER", file.getFullPathName());
+
+        kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+        const auto problem = kvtest::waitForStartup (app, logFile(), "Target");
+        ASSERT_TRUE (problem.isEmpty()) << problem;
+
+        ASSERT_TRUE (typeUntil (app, "ctrl+shift+l", [&] { return logOf (app).contains ("View: setlist"); })) << logOf (app);
+
+        for (int i = 0; i < times; ++i)
+        {
+            if (beforeImport)
+                beforeImport (i);
+
+            auto results = [&] { return occurrences (logOf (app), "Song file imported: ") + occurrences (app.getStderr(), "Dialog: Error: "); };
+            const int before = results();
+            ASSERT_TRUE (importThroughTheMenu (app)) << app.getStderr();
+            EXPECT_TRUE (waitFor ([&] { return results() > before; }, 30000)) << app.getStderr();
+        }
+
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        EXPECT_TRUE (typeUntil (app, "ctrl+s", [&] { return gig.getLastModificationTime() != before; })) << "Ctrl+S did not save the gig";
+
+        window ({ "close", "Target", juce::String (app.getPid()) });
+        ASSERT_TRUE (app.waitForExit (30000)) << "still running after its window was closed";
+        EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
+        stderrOfLastRun = app.getStderr();
+    }
+
+    juce::String stderrOfLastRun;
+};
+} // namespace
+
+TEST_F (SongImportProcess, ReImportAddsCopiesOfTheRackspacesAndTheSongPlaysOnThem)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    ASSERT_EQ (original.rackspaceNames.joinIntoString (","), "A,B,C");
+    ASSERT_TRUE (original.songNames.isEmpty());
+
+    runImports ("0", songFile);
+
+    // Asked once for the file: the answer holds for its second rackspace too.
+    EXPECT_EQ (occurrences (stderrOfLastRun, questionLine), 1) << stderrOfLastRun;
+
+    const auto saved = SavedGig::read (gig);
+    ASSERT_EQ (saved.rackspaceNames.size(), 5) << saved.rackspaceNames.joinIntoString (",");
+    EXPECT_TRUE (saved.rackspaceNames[3].startsWith ("B")) << saved.rackspaceNames[3];
+    EXPECT_TRUE (saved.rackspaceNames[4].startsWith ("C")) << saved.rackspaceNames[4];
+
+    // The originals keep their uids; the copies have fresh ones.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (saved.rackspaceUids[i], original.rackspaceUids[i]);
+    for (int i = 3; i < 5; ++i)
+    {
+        EXPECT_TRUE (saved.rackspaceUids[i].isNotEmpty());
+        EXPECT_FALSE (original.rackspaceUids.contains (saved.rackspaceUids[i])) << saved.rackspaceUids[i];
+    }
+
+    // The song's parts play on the copies.
+    ASSERT_EQ (saved.songNames.joinIntoString (","), "Ballad");
+    EXPECT_EQ (saved.partRackspaceUids.joinIntoString (","), partsOn (saved.rackspaceUids[3], saved.rackspaceUids[4]));
+}
+
+TEST_F (SongImportProcess, UseExistingAddsOnlyTheSongEachTime)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // "Use existing" is the question's second button. An imported song gets a uid of
+    // its own, so the same file imports again as a second song; each import asks.
+    runImports ("1", songFile, 2);
+
+    EXPECT_EQ (occurrences (stderrOfLastRun, questionLine), 2) << stderrOfLastRun;
+
+    const auto saved = SavedGig::read (gig);
+    EXPECT_EQ (saved.rackspaceNames, original.rackspaceNames);
+    EXPECT_EQ (saved.rackspaceUids, original.rackspaceUids);
+    ASSERT_EQ (saved.songNames.joinIntoString (","), "Ballad,Ballad");
+    const auto onOriginals = partsOn (original.rackspaceUids[1], original.rackspaceUids[2]);
+    EXPECT_EQ (saved.partRackspaceUids.joinIntoString (","), onOriginals + "," + onOriginals);
+}
+
+TEST_F (SongImportProcess, ATruncatedFileAndASongTheGigHasShowTheirMessagesAndAddNothing)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // The gig holds the song the file was exported from.
+    writeFiles (true);
+    ASSERT_EQ (original.songNames.joinIntoString (","), "Ballad");
+    const auto songText = songFile.loadFileAsString();
+    ASSERT_GT (songText.indexOf ("<SONG "), 0);
+
+    // First the file cut off inside its song, after its rackspaces; then the whole
+    // file, whose song the gig has under the same uid and name. (The other malformed
+    // files are the reader's own tests.)
+    runImports ("0", songFile, 2, [&] (int i)
+    {
+        songFile.replaceWithText (i == 0 ? songText.substring (0, songText.indexOf ("<SONG ") + 20) : songText);
+    });
+
+    EXPECT_TRUE (stderrOfLastRun.contains ("Dialog: Error: Invalid song file.")) << stderrOfLastRun;
+    EXPECT_TRUE (stderrOfLastRun.contains ("Dialog: Error: Song already exists.")) << stderrOfLastRun;
+    EXPECT_FALSE (stderrOfLastRun.contains ("Dialog: Please confirm")) << stderrOfLastRun;
+
+    const auto saved = SavedGig::read (gig);
+    EXPECT_EQ (saved.rackspaceUids, original.rackspaceUids);
+    EXPECT_EQ (saved.songNames, original.songNames);
+    EXPECT_EQ (saved.partRackspaceUids, original.partRackspaceUids);
+}
