@@ -1458,7 +1458,10 @@ bool GraphEditorPanel::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (mods.isCommandDown() && ((key.isKeyCode ('Z') && mods.isShiftDown()) || key.isKeyCode ('Y')))
+    // Letter keys arrive in either case (X gives Ctrl+Y as 'y', Ctrl+Shift+Z as 'Z').
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+
+    if (mods.isCommandDown() && ((letter == 'Z' && mods.isShiftDown()) || letter == 'Y'))
     {
         redoLastAction();
         return true;

@@ -283,6 +283,18 @@ TEST (WiringConnections, RemovalIsUndoneAndRedone)
     EXPECT_FALSE (w.connected (c.sourceNode, 1, a, 1)) << "redo removes it again";
     undoLastAction();
     EXPECT_TRUE (w.connected (c.sourceNode, 1, a, 1));
+
+    // The canvas's redo keys, as X delivers them: Ctrl+Y as a lower-case 'y',
+    // Ctrl+Shift+Z as an upper-case 'Z'.
+    const juce::KeyPress redoKeys[] = { { 'y', juce::ModifierKeys::ctrlModifier, 0 },
+                                        { 'Z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0 } };
+    for (const auto& key : redoKeys)
+    {
+        EXPECT_TRUE (w.canvas().keyPressed (key)) << key.getTextDescription();
+        EXPECT_FALSE (w.connected (c.sourceNode, 1, a, 1)) << key.getTextDescription();
+        undoLastAction();
+        EXPECT_TRUE (w.connected (c.sourceNode, 1, a, 1));
+    }
 }
 
 TEST (WiringConnections, DeleteKeyRemovesTheHoveredConnectionBeforeBlocks)

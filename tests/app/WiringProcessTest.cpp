@@ -1,0 +1,447 @@
+// A performer builds a rackspace with the mouse in the running application, on a
+// private JACK server and display: a right click in the wiring view inserts Kars and
+// MVerb from the installed plug-ins, pin-to-pin drags wire MIDI In -> Kars -> MVerb ->
+// Audio Out (Shift adds the stereo partner), notes sent into JACK MIDI are heard, a
+// block goes through the clipboard (copy, paste, duplicate), a connection is deleted,
+// brought back and deleted again with undo and redo, a clipboard holding junk or
+// foreign XML changes nothing, and the saved gig opens and saves to the same bytes.
+
+#include "../engine/GigFileBuilder.h"
+#include "base/ProcessLauncher.h"
+#include "engine/RackSpace.h"
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "Screenshot.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+#include "VstDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace
+{
+constexpr const char* title = "Wiring Show";
+
+juce::String bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock m;
+    f.loadFileAsData (m);
+    return m.toString();
+}
+
+int xdotool (const juce::StringArray& args)
+{
+    juce::StringArray all { "xdotool" };
+    all.addArray (args);
+    return ProcessLauncher::run (all, 10000).exitCode;
+}
+
+juce::String readClipboard()
+{
+    return ProcessLauncher::run ({ "xclip", "-o", "-selection", "clipboard" }, 10000).output;
+}
+
+/** Puts text on the clipboard as another program would (xclip keeps serving it). */
+void writeClipboard (const juce::String& text, const juce::File& scratch)
+{
+    scratch.replaceWithText (text);
+    ProcessLauncher::run ({ "sh", "-c", "xclip -selection clipboard -i \"$0\" >/dev/null 2>&1 </dev/null",
+                            scratch.getFullPathName() }, 10000);
+}
+
+void rootScreenshot (const juce::String& name)
+{
+    const auto file = kvtest::getScreenshotFolder().getChildFile (name + ".png");
+    ProcessLauncher::run ({ "import", "-window", "root", file.getFullPathName() }, 20000);
+}
+
+/** What a block shows: its centre on the screen and its pins per row (MIDI last). */
+struct Block
+{
+    juce::Point<int> centre;
+    int inputs = 0, outputs = 0;
+    int width = 150, height = 60;
+
+    /** The centre of a pin on the screen: pins share their row evenly. */
+    juce::Point<int> pin (bool input, int index) const
+    {
+        const int n = input ? inputs : outputs;
+        const int left = centre.x - width / 2;
+        const int top = centre.y - height / 2;
+        return { left + juce::roundToInt ((index + 1) / (double) (n + 1) * width), input ? top + 8 : top + height - 8 };
+    }
+};
+
+/** The pins a plug-in's block shows: audio channels, plus one for MIDI. */
+Block blockOf (const juce::String& file)
+{
+    juce::VSTPluginFormat vst;
+    juce::String error;
+    auto instance = vst.createInstanceFromDescription (kvtest::vstDescription (file), 48000.0, 256, error);
+    Block b;
+    if (instance != nullptr)
+    {
+        b.inputs = instance->getTotalNumInputChannels() + (instance->acceptsMidi() ? 1 : 0);
+        b.outputs = instance->getTotalNumOutputChannels() + (instance->producesMidi() ? 1 : 0);
+    }
+    return b;
+}
+
+/** The blocks and wires of the first rackspace of a saved gig. */
+struct SavedRackspace
+{
+    struct Node { int id = 0; double x = 0, y = 0; juce::String name; };
+    juce::Array<Node> nodes;   // plug-in and internal blocks (not the audio blocks)
+    juce::StringArray connections;   // "src:ch>dst:ch"
+
+    static SavedRackspace read (const juce::File& gig)
+    {
+        SavedRackspace r;
+        auto xml = juce::parseXML (gig);
+        if (xml == nullptr)
+            return r;
+        auto* rack = xml->getChildByName ("RACKSPACE");
+        if (rack == nullptr)
+            return r;
+        for (auto* p : rack->getChildWithTagNameIterator ("PROCESSOR"))
+        {
+            Node n;
+            n.id = p->getIntAttribute ("id");
+            n.x = p->getDoubleAttribute ("prop_dbl_x");
+            n.y = p->getDoubleAttribute ("prop_dbl_y");
+            n.name = p->toString().containsIgnoreCase ("MVerb") ? "MVerb" : p->toString().containsIgnoreCase ("Kars") ? "Kars" : "";
+            r.nodes.add (n);
+        }
+        for (auto* c : rack->getChildWithTagNameIterator ("CONNECTION"))
+            r.connections.add (c->getStringAttribute ("srcID") + ":" + c->getStringAttribute ("srcChannel") + ">"
+                               + c->getStringAttribute ("dstID") + ":" + c->getStringAttribute ("dstChannel"));
+        r.connections.sort (false);
+        return r;
+    }
+
+    const Node* named (const juce::String& name, int which = 0) const
+    {
+        for (auto& n : nodes)
+            if (n.name == name && which-- == 0)
+                return &n;
+        return nullptr;
+    }
+
+    int count (const juce::String& name) const
+    {
+        int n = 0;
+        for (auto& node : nodes)
+            n += node.name == name ? 1 : 0;
+        return n;
+    }
+};
+} // namespace
+
+struct WiringProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+    juce::File gig = folder.get().getChildFile (juce::String (title) + ".gig");
+
+    // Canvas positions of the blocks every rackspace has, on the left of the view.
+    const juce::Point<int> audioInAt { 120, 60 }, midiInAt { 120, 220 }, audioOutAt { 120, 520 };
+    juce::uint32 midiInId = 0, audioOutId = 0;
+
+    WiringProcess()
+    {
+        env.set ("KV_DIALOG_ANSWER", "0");
+
+        // Kars and MVerb are installed (known) plug-ins.
+        juce::KnownPluginList list;
+        list.addType (kvtest::vstDescription ("/usr/lib/vst/Kars-vst.so"));
+        list.addType (kvtest::vstDescription ("/usr/lib/vst/MVerb-vst.so"));
+        home.getOptionsFolder().createDirectory();
+        juce::PropertiesFile::Options options;
+        juce::PropertiesFile settings (home.getOptionsFolder().getChildFile ("Korvane.settings"), options);
+        settings.setValue ("pluginList", list.createXml().get());
+        settings.saveIfNeeded();
+    }
+
+    juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
+
+    /** A gig of one empty rackspace, its blocks placed on the left of the view. */
+    bool writeEmptyGig (juce::String& problem)
+    {
+        kvtest::GigFileBuilder builder;
+        auto* r = builder.addRackspace ("Wiring");
+        auto place = [r] (juce::uint32 id, juce::Point<int> at)
+        {
+            if (auto* node = r->graph->getNodeForId (RackSpace::NodeID (id)))
+            {
+                node->properties.set ("x", at.x / 4096.0);
+                node->properties.set ("y", at.y / 4096.0);
+            }
+        };
+        place (r->audioInputNodeId, audioInAt);
+        place (r->omniMidiInNodeId, midiInAt);
+        place (r->audioOutputNodeId, audioOutAt);
+        midiInId = r->omniMidiInNodeId;
+        audioOutId = r->audioOutputNodeId;
+        builder.placeBlocksAsTheWiringViewDoes();
+        return builder.save (gig, problem);
+    }
+
+    static int key (const juce::String& keys, const kvtest::KorvaneProcess& app)
+    {
+        return kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) }).exitCode;
+    }
+
+    /** Types Ctrl+S until the gig file changes (a key typed before the window has the
+        focus goes nowhere); true when it did. */
+    bool save (const kvtest::KorvaneProcess& app)
+    {
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < deadline)
+        {
+            key ("ctrl+s", app);
+            const auto retryAt = juce::Time::getMillisecondCounter() + 4000;
+            while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < retryAt)
+                juce::Thread::sleep (25);
+        }
+        juce::Thread::sleep (200);
+        return gig.getLastModificationTime() != before;
+    }
+
+    /** A key for an open menu: it goes to the window with the focus. */
+    static void menuKey (const juce::String& k)
+    {
+        xdotool ({ "key", k });
+        juce::Thread::sleep (300);
+    }
+
+    static void moveTo (juce::Point<int> p)
+    {
+        xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+        juce::Thread::sleep (150);
+    }
+
+    static void rightClickAt (juce::Point<int> p)
+    {
+        moveTo (p);
+        xdotool ({ "click", "3" });
+        juce::Thread::sleep (600);
+    }
+
+    static void clickAt (juce::Point<int> p)
+    {
+        moveTo (p);
+        xdotool ({ "click", "1" });
+        juce::Thread::sleep (300);
+    }
+
+    /** A left-button drag in small steps, optionally with Shift held. */
+    static void drag (juce::Point<int> from, juce::Point<int> to, bool shift = false)
+    {
+        moveTo (from);
+        if (shift)
+            xdotool ({ "keydown", "shift" });
+        xdotool ({ "mousedown", "1" });
+        juce::Thread::sleep (100);
+        for (int step = 1; step <= 10; ++step)
+        {
+            const auto p = from + (to - from) * step / 10;
+            xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+            juce::Thread::sleep (40);
+        }
+        juce::Thread::sleep (150);
+        xdotool ({ "mouseup", "1" });
+        if (shift)
+            xdotool ({ "keyup", "shift" });
+        juce::Thread::sleep (400);
+    }
+
+    /** The loudest sample of the application's outputs while notes play into its JACK
+        MIDI input. */
+    static double peakWhileNotesPlay()
+    {
+        juce::StringArray notes { "--to", "KorvaneMIDI:in_1", "--gap", "50" };
+        for (int i = 0; i < 40; ++i)
+            notes.addArray ({ "903c64", "803c00" });
+        auto playing = std::async (std::launch::async, [notes] { return kvtest::runTool ("kvjackmidi", notes, 30000); });
+
+        double loudest = 0.0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 4000;
+        while (loudest < 0.01 && juce::Time::getMillisecondCounter() < deadline)
+        {
+            const auto result = kvtest::runTool ("kvjackprobe", { "JUCEJack", "300", "10000" });
+            if (result.exitCode == 0 && result.output.startsWith ("peak "))
+                loudest = juce::jmax (loudest, result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue());
+        }
+        playing.wait();
+        return loudest;
+    }
+};
+
+TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    juce::String problem;
+    ASSERT_TRUE (writeEmptyGig (problem)) << problem;
+
+    auto kars = blockOf ("/usr/lib/vst/Kars-vst.so");
+    auto mverb = blockOf ("/usr/lib/vst/MVerb-vst.so");
+    ASSERT_GT (kars.outputs, 0);
+    ASSERT_GT (mverb.inputs, 1);
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    ASSERT_TRUE (started.isEmpty()) << started;
+
+    const auto windowWords = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", title, juce::String (app.getPid()) }).output.trim(), " ", {});
+    ASSERT_EQ (windowWords.size(), 4);
+    const juce::Rectangle<int> window (windowWords[0].getIntValue(), windowWords[1].getIntValue(),
+                                       windowWords[2].getIntValue(), windowWords[3].getIntValue());
+
+    // The wiring view (Ctrl+T from the panels).
+    ASSERT_EQ (key ("ctrl+t", app), 0);
+    juce::Thread::sleep (1000);
+    rootScreenshot ("wiring-process-empty");
+
+    // Kars from the right-click menu: the installed plug-ins are listed by maker, the
+    // last two entries: Kars's maker, then MVerb's. The keys go to the open menu.
+    const juce::Point<int> karsClick (window.getX() + window.getWidth() * 55 / 100, window.getY() + window.getHeight() * 30 / 100);
+    rightClickAt (karsClick);
+    rootScreenshot ("wiring-process-insert-menu");
+    for (auto k : { "Up", "Up", "Right", "Return" })
+        menuKey (k);
+    juce::Thread::sleep (1500);
+
+    // Where the canvas lies on the screen: Kars was inserted with its centre at the click.
+    ASSERT_TRUE (save (app));
+    auto saved = SavedRackspace::read (gig);
+    const auto* karsNode = saved.named ("Kars");
+    ASSERT_NE (karsNode, nullptr) << bytesOf (gig).substring (0, 3000);
+    const auto origin = karsClick - juce::Point<int> (juce::roundToInt (karsNode->x * 4096), juce::roundToInt (karsNode->y * 4096));
+    kars.centre = karsClick;
+
+    // MVerb below it.
+    mverb.centre = karsClick + juce::Point<int> (0, 170);
+    rightClickAt (mverb.centre);
+    for (auto k : { "Up", "Right", "Return" })
+        menuKey (k);
+    juce::Thread::sleep (1500);
+
+    Block midiIn { origin + midiInAt, 0, 1 };
+    Block audioOut { origin + audioOutAt, 2, 0 };
+
+    // MIDI In -> Kars; Kars -> MVerb and MVerb -> Audio Out with their stereo partners.
+    drag (midiIn.pin (false, 0), kars.pin (true, kars.inputs - 1));
+    drag (kars.pin (false, 0), mverb.pin (true, 0), true);
+    drag (mverb.pin (false, 0), audioOut.pin (true, 0), true);
+    rootScreenshot ("wiring-process-wired");
+
+    ASSERT_TRUE (save (app));
+    saved = SavedRackspace::read (gig);
+    karsNode = saved.named ("Kars");
+    const auto* mverbNode = saved.named ("MVerb");
+    ASSERT_TRUE (karsNode != nullptr && mverbNode != nullptr) << bytesOf (gig).substring (0, 3000);
+    const auto k = juce::String (karsNode->id), m = juce::String (mverbNode->id);
+    const auto mi = juce::String (midiInId), ao = juce::String (audioOutId);
+    // A mono source's partner is the same channel into the destination's other input.
+    const bool karsMono = kars.outputs == 1;
+    juce::StringArray expected { mi + ":4096>" + k + ":4096", k + ":0>" + m + ":0", k + (karsMono ? ":0>" : ":1>") + m + ":1",
+                                 m + ":0>" + ao + ":0", m + ":1>" + ao + ":1" };
+    expected.sort (false);
+    EXPECT_EQ (saved.connections.joinIntoString (" "), expected.joinIntoString (" "));
+
+    // Notes played into JACK MIDI come out of the application through Kars and MVerb.
+    const auto peak = peakWhileNotesPlay();
+    RecordProperty ("outputPeak", juce::String (peak, 4).toStdString());
+    EXPECT_GT (peak, 0.01) << "the wired rackspace is silent";
+
+    // Copy MVerb: the clipboard holds its blocks text, one block and its four wires.
+    clickAt (mverb.centre);
+    ASSERT_EQ (key ("ctrl+c", app), 0);
+    juce::Thread::sleep (500);
+    const auto copied = readClipboard();
+    EXPECT_TRUE (copied.contains ("<ROZIDAVEDAR")) << copied.substring (0, 300);
+    auto copiedXml = juce::parseXML (copied);
+    ASSERT_NE (copiedXml, nullptr);
+    int processors = 0, connections = 0;
+    for (auto* e : copiedXml->getChildIterator())
+        (e->hasTagName ("PROCESSOR") ? processors : connections) += 1;
+    EXPECT_EQ (processors, 1);
+    EXPECT_EQ (connections, 4);
+
+    // Paste at the mouse, then duplicate the pasted block: the clipboard is kept.
+    const auto pasteAt = mverb.centre + juce::Point<int> (220, 0);
+    moveTo (pasteAt);
+    ASSERT_EQ (key ("ctrl+v", app), 0);
+    juce::Thread::sleep (800);
+    clickAt (pasteAt);
+    ASSERT_EQ (key ("ctrl+d", app), 0);
+    juce::Thread::sleep (800);
+    EXPECT_EQ (readClipboard(), copied);
+
+    ASSERT_TRUE (save (app));
+    saved = SavedRackspace::read (gig);
+    EXPECT_EQ (saved.count ("MVerb"), 3);
+    // The pasted block is where the mouse was; no wire leads to the copies.
+    if (auto* pasted = saved.named ("MVerb", 1))
+    {
+        EXPECT_EQ (origin + juce::Point<int> (juce::roundToInt (pasted->x * 4096), juce::roundToInt (pasted->y * 4096)), pasteAt);
+        for (auto& c : saved.connections)
+            EXPECT_FALSE (c.startsWith (juce::String (pasted->id) + ":") || c.contains (">" + juce::String (pasted->id) + ":")) << c;
+    }
+    const auto wires = saved.connections;
+    rootScreenshot ("wiring-process-pasted");
+
+    // A clipboard of junk or of foreign XML pastes nothing.
+    const auto beforeJunk = bytesOf (gig);
+    for (auto junk : { "not blocks at all", "<?xml version=\"1.0\"?><PLUGINS><PROCESSOR id=\"1\"/></PLUGINS>" })
+    {
+        writeClipboard (junk, folder.get().getChildFile ("clip.txt"));
+        moveTo (pasteAt + juce::Point<int> (0, 120));
+        ASSERT_EQ (key ("ctrl+v", app), 0);
+        juce::Thread::sleep (500);
+    }
+    ASSERT_TRUE (save (app));
+    EXPECT_EQ (bytesOf (gig), beforeJunk);
+
+    // The MIDI In -> Kars wire: the hovered wire goes with Delete, undo brings it back,
+    // redo removes it again, undo once more keeps it.
+    const auto wireMiddle = (midiIn.pin (false, 0) + kars.pin (true, kars.inputs - 1)) / 2;
+    const auto midiWire = mi + ":4096>" + k + ":4096";
+    moveTo (wireMiddle);
+    moveTo (wireMiddle + juce::Point<int> (1, 0));
+    ASSERT_EQ (key ("Delete", app), 0);
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (save (app));
+    EXPECT_FALSE (SavedRackspace::read (gig).connections.contains (midiWire));
+    ASSERT_EQ (key ("ctrl+z", app), 0);
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (save (app));
+    EXPECT_EQ (SavedRackspace::read (gig).connections, wires);
+    ASSERT_EQ (key ("ctrl+y", app), 0);
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (save (app));
+    EXPECT_FALSE (SavedRackspace::read (gig).connections.contains (midiWire));
+    ASSERT_EQ (key ("ctrl+z", app), 0);
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (save (app));
+    EXPECT_EQ (SavedRackspace::read (gig).connections, wires);
+
+    const auto firstSave = bytesOf (gig);
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+
+    // Opened again: the same blocks, wires, positions and zoom, saved to the same bytes.
+    kvtest::KorvaneProcess again ({ gig.getFullPathName(), "-nosave" }, env);
+    ASSERT_TRUE (kvtest::waitForStartup (again, logFile(), title, 60000).isEmpty());
+    ASSERT_TRUE (save (again));
+    EXPECT_EQ (bytesOf (gig), firstSave);
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (again.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (again.waitForExit (30000));
+}
