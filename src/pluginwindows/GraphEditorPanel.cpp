@@ -1,15 +1,22 @@
 #include "pluginwindows/GraphEditorPanel.h"
 
 #include "base/DialogService.h"
+#include "base/UserFolders.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "engine/InternalPlugin.h"
+#include "engine/MidiDeviceBlock.h"
+#include "engine/PluginPresetFiles.h"
+#include "engine/PresetMenus.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
+#include "mididevice/KVAudioDeviceManager.h"
+#include "pluginwindows/BusArrangementComponent.h"
 #include "pluginwindows/ConnectorComponent.h"
 #include "pluginwindows/PinComponent.h"
 #include "pluginwindows/PluginComponent.h"
@@ -811,9 +818,8 @@ PinComponent* GraphEditorPanel::findPinAt (int x, int y, bool wantInput) const
 //==============================================================================
 // Inserting blocks
 
-void GraphEditorPanel::fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<int> canvasPoint)
+void GraphEditorPanel::fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<int> canvasPoint, bool withFavorites)
 {
-    juce::ignoreUnused (canvasPoint);
     auto& host = WiringHost::get();
     const auto internals = host.internalBlocks != nullptr ? host.internalBlocks() : juce::Array<juce::PluginDescription>();
     const bool global = host.isGlobalRackspaceSelected != nullptr && host.isGlobalRackspaceSelected();
@@ -833,6 +839,36 @@ void GraphEditorPanel::fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<
             continue;
 
         menu.addSubMenu (internalGroups[g].menuName, groups[g], true);
+    }
+
+    // The user's preset and favourite files, inserted at the point of the right click.
+    {
+        juce::Component::SafePointer<GraphEditorPanel> self (this);
+        const auto insertFile = [self, canvasPoint] (const juce::String& path)
+        {
+            if (self != nullptr)
+                if (auto* view = self->findParentComponentOfClass<WiringView>())
+                    view->insertFilesAt ({ path }, canvasPoint.x, canvasPoint.y);
+        };
+
+        juce::PopupMenu presets, favorites;
+        const int presetCount = addFolderTreeToMenu (presets, getPresetsFolder(), " ThirdParty Templates ",
+                                                     { "*.kvp_vst", "*.kvp_vst3", "*.kvp_internal" }, insertFile, {});
+        const int favoriteCount = withFavorites ? addFolderTreeToMenu (favorites, getFavoritesFolder(), " ThirdParty Templates ",
+                                                                       { "*.kvfav" }, insertFile, {})
+                                                : 0;
+
+        if (presetCount + favoriteCount > 0)
+        {
+            menu.addSeparator();
+            menu.addSectionHeader ("User");
+
+            if (presetCount > 0)
+                menu.addSubMenu ("KV User Presets", presets);
+
+            if (favoriteCount > 0)
+                menu.addSubMenu ("Favorites", favorites);
+        }
     }
 
     menu.addSeparator();
@@ -896,7 +932,8 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
     {
         remove = 1001, disconnect = 1002, editor = 1003, rename = 1009, setHandle = 1010, oscEnabled = 1011,
         scriptEnabled = 1012, bypass = 1013, visiblePins = 1016, centreV = 1021, centreH = 1022,
-        distributeV = 1023, distributeH = 1024, copy = 0x3005d, paste = 0x3005e, duplicate = 0x3005f
+        distributeV = 1023, distributeH = 1024, copy = 0x3005d, paste = 0x3005e, duplicate = 0x3005f,
+        favorite = 1019, busLayout = 1020, favoriteBlocks = 1025, midiInputBase = 10000, midiOutputBase = 20000
     };
 
     const auto selected = getSelectedPluginComponents();
@@ -907,8 +944,12 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
     const bool internal = dynamic_cast<InternalPlugin*> (processor) != nullptr;
     const bool hasHandle = rackSpace->getNodeHandleName (nodeId).isNotEmpty();
 
+    const bool placeholder = dynamic_cast<ChameleonAudioProcessor*> (processor) != nullptr;
+    auto* instance = dynamic_cast<juce::AudioPluginInstance*> (processor);
+
     juce::PopupMenu menu;
     juce::Array<juce::PluginDescription> internals, known;
+    juce::StringArray midiInputs, midiOutputs;   // the device lists the menu offered
 
     if (! several)
     {
@@ -944,11 +985,48 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
             known = list->getTypes();
 
         juce::PopupMenu replace;
-        fillInsertPluginMenu (replace, {});
+        fillInsertPluginMenu (replace, {}, false);
         menu.addSubMenu ("Replace Plugin", replace, ! fixed);
 
+        // A MIDI block's device.
+        if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager))
+        {
+            auto* midiBlock = dynamic_cast<MidiDeviceBlock*> (processor);
+
+            if (midiBlock != nullptr && midiBlock->isMidiInputBlock())
+            {
+                const auto current = midiBlock->getMidiDeviceName();
+                midiInputs = devices->getMidiInputDeviceNames();
+                juce::PopupMenu inputs;
+
+                if (current.isNotEmpty() && current != "OMNI")
+                    inputs.addItem (midiInputBase, "OMNI");
+
+                for (int i = 0; i < midiInputs.size(); ++i)
+                    inputs.addItem (midiInputBase + 1 + i, RackSpace::shownMidiInputName (midiInputs[i]), midiInputs[i] != current);
+
+                menu.addSubMenu ("Change MIDI Input Device", inputs);
+            }
+            else if (midiBlock != nullptr)
+            {
+                const auto current = midiBlock->getMidiDeviceName();
+                midiOutputs = devices->getMidiOutputDeviceNames();
+                juce::PopupMenu outputs;
+
+                for (int i = 0; i < midiOutputs.size(); ++i)
+                    outputs.addItem (midiOutputBase + i, midiOutputs[i], midiOutputs[i] != current);
+
+                menu.addSubMenu ("Change MIDI Output Device", outputs);
+            }
+        }
+
         menu.addSeparator();
-        menu.addItem (visiblePins, "Max Visible Audio Channels...", ! internal);
+
+        if (! placeholder)
+        {
+            menu.addItem (busLayout, "Bus Layout...", supportsBusLayout (processor) && ! block->isBypassed());
+            menu.addItem (visiblePins, "Max Visible Audio Channels...", ! internal);
+        }
 
         juce::PopupMenu handle;
         handle.addItem (setHandle, "Set Handle...");
@@ -956,6 +1034,27 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
         handle.addItem (scriptEnabled, "KVScript Enabled", hasHandle, rackSpace->isNodeKVScriptEnabled (nodeId));
         menu.addSeparator();
         menu.addSubMenu ("OSC/KVScript Handle", handle);
+
+        if (! placeholder)
+        {
+            const bool link = dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (processor) != nullptr;
+            menu.addSeparator();
+            menu.addItem (favorite, "Save as Favorite...",
+                          ! (block->isAudioInputBlock() || block->isAudioOutputBlock() || block->isFromRackspacesBlock() || link));
+
+            juce::PopupMenu presets;
+            addPresetSubMenus (instance, presets);
+            bool hasEntries = false;
+
+            for (juce::PopupMenu::MenuItemIterator it (presets); it.next();)
+                hasEntries = hasEntries || ! it.getItem().isSeparator;
+
+            if (hasEntries)
+            {
+                menu.addSeparator();
+                menu.addSubMenu ("Presets", presets);
+            }
+        }
     }
     else
     {
@@ -977,13 +1076,15 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
         menu.addSeparator();
         menu.addItem (disconnect, "Disconnect");
         menu.addItem (remove, "Remove...");
+        menu.addSeparator();
+        menu.addItem (favoriteBlocks, "Save as Favorite...");
     }
 
     juce::Component::SafePointer<GraphEditorPanel> self (this);
     RackSpace* shown = rackSpace;
 
     menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                        [self, shown, nodeId, several, internals, known] (int result)
+                        [self, shown, nodeId, several, internals, known, midiInputs, midiOutputs] (int result)
     {
         if (self == nullptr || self->rackSpace != shown || result == 0)
             return;
@@ -1078,8 +1179,46 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                 return;
             }
 
+            case favorite:
+                if (auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (r->getProcessorForNode (nodeId)); plugin != nullptr && node != nullptr)
+                    savePluginAsFavorite (plugin, r->getNodeName (node));
+                return;
+
+            case favoriteBlocks:
+            {
+                juce::String text;
+                if (self->copyBlocksAsXmlText (text) > 0)
+                    saveBlocksAsFavorite (text);
+                return;
+            }
+
+            case busLayout:
+                if (node != nullptr && ! showChannelAndBusLayoutDialog (node))
+                {
+                    showWarningBox ("Unable to display bus layouts",
+                                        "This plugin crashed during a request for its bus layouts.\nThe plugin will be removed from this "
+                                        "rackspace to avoid system instability.\n\nYou can reinsert this plugin, but do not change its "
+                                        "bus layout.\n\nWe suggest reporting this problem to the plugin developer.", false);
+                    if (self != nullptr && self->rackSpace == shown)
+                        shown->removePlugin (nodeId, true);
+                }
+                return;
+
             default:
                 break;
+        }
+
+        if (result >= midiInputBase && result < midiOutputBase + 10000)
+        {
+            const bool input = result < midiOutputBase;
+            auto names = input ? midiInputs : midiOutputs;
+            if (input)
+                names.insert (0, "OMNI");
+            const int index = result - (input ? midiInputBase : midiOutputBase);
+
+            if (node != nullptr && juce::isPositiveAndBelow (index, names.size()))
+                self->changeMidiDevice (nodeId, names[index], input);
+            return;
         }
 
         // A replacement from the descriptions the menu offered.
@@ -1106,6 +1245,64 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
             }
         }
     });
+}
+
+void GraphEditorPanel::changeMidiDevice (juce::uint32 nodeId, const juce::String& device, bool input)
+{
+    if (rackSpace == nullptr || rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)) == nullptr)
+        return;
+
+    auto* midiBlock = dynamic_cast<MidiDeviceBlock*> (rackSpace->getProcessorForNode (nodeId));
+
+    if (midiBlock == nullptr || midiBlock->isMidiInputBlock() != input)
+        return;
+
+    const auto question = input ? "Do you want to change all similar MIDI In blocks in every rackspace?"
+                                : "Do you want to change all similar MIDI Out blocks in every rackspace?";
+
+    if (! showOkCancelBox (question, "Change all blocks?", "Yes", "No", true))
+    {
+        rackSpace->setMidiBlockDevice (nodeId, device);
+        updateComponents();
+        return;
+    }
+
+    juce::Array<RackSpace*> rackspaces;
+
+    if (auto* gig = gigManager())
+    {
+        for (int i = 0; i < gig->getNumRackspaces(); ++i)
+            rackspaces.add (gig->getRackspace (i));
+        rackspaces.add (gig->getGlobalRackspace());
+    }
+
+    rackspaces.removeAllInstancesOf (nullptr);
+    rackspaces.addIfNotAlreadyThere (rackSpace);
+
+    const bool byName = showOkCancelBox ("Do you want to use the caption or the current device to find other matching blocks",
+                                         "Choose option", "Use name", "Use current device", true);
+
+    if (byName)
+    {
+        const auto name = rackSpace->getNodeName (rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)));
+
+        for (auto* r : rackspaces)
+        {
+            if (input)
+                r->setMidiInDeviceForBlocksNamed (name, device);
+            else
+                r->setMidiOutDeviceForBlocksNamed (name, device);
+        }
+    }
+    else
+    {
+        const auto current = midiBlock->getMidiDeviceName();
+
+        for (auto* r : rackspaces)
+            r->replaceMidiDevice (current, device);
+    }
+
+    updateComponents();
 }
 
 //==============================================================================

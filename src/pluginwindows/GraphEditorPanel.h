@@ -100,8 +100,9 @@ public:
 
     //==============================================================================
     // Inserting blocks
-    /** Builds the insert menu; chosen items insert at the canvas point. */
-    void fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<int> canvasPoint);
+    /** Builds the insert menu; chosen items insert at the canvas point. The user's
+        presets (and, withFavorites, favourites) are offered as files inserted there. */
+    void fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<int> canvasPoint, bool withFavorites = true);
 
     /** Inserts a block of the description with its centre at the canvas point; the new
         node id, or 0 when nothing was inserted. */
@@ -112,6 +113,11 @@ public:
 
     /** Opens the block menu of the selected block(s). */
     void showBlockMenu (PluginComponent* block);
+
+    /** Points a MIDI In (input) or MIDI Out block at another device, after asking
+        whether the similar blocks of every rackspace follow: those of the same caption
+        or those of the same device. */
+    void changeMidiDevice (juce::uint32 nodeId, const juce::String& device, bool input);
 
     //==============================================================================
     // The block clipboard

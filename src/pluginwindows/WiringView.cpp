@@ -1,8 +1,14 @@
 #include "pluginwindows/WiringView.h"
 
+#include "engine/GlobalRackspace.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/InternalPlugin.h"
+#include "engine/MidiDeviceBlock.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
+#include "engine/PluginPresetFiles.h"
 #include "pluginwindows/PluginComponent.h"
+#include "pluginwindows/WiringHost.h"
 
 //==============================================================================
 /** The viewport's viewed component: it holds the canvas under a scale transform and
@@ -426,4 +432,117 @@ void WiringView::showOverview (bool show)
 bool WiringView::isOverviewShowing() const noexcept
 {
     return viewport->isOverviewShown();
+}
+
+//==============================================================================
+namespace
+{
+    /** The document of a preset or favourite file; null for anything else. */
+    std::unique_ptr<juce::XmlElement> readBlockFile (const juce::String& path)
+    {
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+            return {};
+
+        auto root = juce::parseXML (juce::File (path));
+
+        if (root == nullptr || ! (root->hasTagName (presetRootTag) || root->hasTagName ("ROZIDAVEDAR")))
+            return {};
+
+        return root;
+    }
+}
+
+void WiringView::insertPresetOrFavorite (const juce::String& path)
+{
+    if (auto root = readBlockFile (path))
+    {
+        if (root->hasTagName (presetRootTag))
+            insertPresetAt (root.get(), juce::File (path).getFileNameWithoutExtension(), -1, -1);
+        else
+            insertFavoriteAt (root.get(), -1, -1);
+    }
+}
+
+void WiringView::insertFilesAt (const juce::StringArray& paths, int x, int y)
+{
+    int px = x, py = y;
+
+    for (const auto& path : paths)
+    {
+        auto root = readBlockFile (path);
+
+        if (root == nullptr)
+            continue;
+
+        if (root->hasTagName (presetRootTag))
+        {
+            if (insertPresetAt (root.get(), juce::File (path).getFileNameWithoutExtension(), px, py) != 0)
+            {
+                px += 75;
+                py += 70;
+            }
+        }
+        else
+        {
+            insertFavoriteAt (root.get(), x, y);
+        }
+    }
+}
+
+juce::uint32 WiringView::insertPresetAt (const juce::XmlElement* root, const juce::String& blockName, int x, int y)
+{
+    if (root == nullptr || ! root->hasTagName (presetRootTag))
+        return 0;
+
+    auto* pluginXml = root->getChildByName ("PLUGIN");
+
+    if (pluginXml == nullptr)
+        return 0;
+
+    juce::PluginDescription description;
+    description.loadFromXml (*pluginXml);
+
+    if (auto& log = WiringHost::get().addLogMessage)
+        log ("Creating " + description.descriptiveName + " ...");
+
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr)
+        return 0;
+
+    const int before = rackspace->graph->getNumNodes();
+    rackspace->restoreProcessorFromXml (*root, false, true, {});
+
+    if (rackspace->graph->getNumNodes() <= before)
+        return 0;
+
+    auto* node = rackspace->graph->getNodes().getLast().get();
+    auto* processor = node->getProcessor();
+    const auto id = node->nodeID.uid;
+
+    // A file never adds a second audio block or inter-rackspace block.
+    if (dynamic_cast<IOAudioProcessor*> (processor) != nullptr
+         || dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (processor) != nullptr)
+    {
+        rackspace->removePlugin (id, false);
+        return 0;
+    }
+
+    rackspace->setNodeName (node, blockName);
+    canvas->setNodePosition (id, x / (double) canvas->getWidth(), y / (double) canvas->getHeight());
+
+    if (auto* midiBlock = dynamic_cast<MidiDeviceBlock*> (processor); midiBlock != nullptr && midiBlock->isMidiInputBlock())
+        if (auto* internal = dynamic_cast<InternalPlugin*> (processor))
+            internal->rackspaceActivated();
+
+    canvas->updateComponents();
+    return id;
+}
+
+juce::Array<juce::uint32> WiringView::insertFavoriteAt (const juce::XmlElement* root, int x, int y)
+{
+    if (root == nullptr || ! root->hasTagName ("ROZIDAVEDAR"))
+        return {};
+
+    return canvas->insertBlocksFromXml (root, x, y);
 }

@@ -52,6 +52,27 @@ public:
     /** Selects every block but the audio input and output blocks. */
     void selectAllBlocks();
 
+    //==============================================================================
+    // Preset and favourite files as blocks. A preset ("KVP_PRESET") becomes one block
+    // named after its file; a favourite ("ROZIDAVEDAR") is pasted as blocks text, with
+    // new ids. Files that cannot be read or are neither are skipped without a message.
+    // A point of (-1, -1) lets the blocks choose their own places.
+
+    /** Inserts the blocks of one preset or favourite file, without a position. */
+    void insertPresetOrFavorite (const juce::String& path);
+
+    /** Inserts the blocks of every preset or favourite file among the paths at the
+        canvas point: each further preset 75 pixels right of and 70 below the previous
+        one, every favourite at the point itself. */
+    void insertFilesAt (const juce::StringArray& paths, int x, int y);
+
+    /** One block from a preset document (nothing without its PLUGIN child); its node
+        id, or 0 when nothing was inserted. */
+    juce::uint32 insertPresetAt (const juce::XmlElement* root, const juce::String& blockName, int x, int y);
+
+    /** The blocks of a favourite document; the new node ids. */
+    juce::Array<juce::uint32> insertFavoriteAt (const juce::XmlElement* root, int x, int y);
+
     /** The viewport's view position (zoomed pixels). */
     juce::Point<int> getViewPosition() const;
     void setViewPosition (juce::Point<int> position);

@@ -1,8 +1,11 @@
 #include "base/DialogService.h"
+#include "base/UserFolders.h"
+#include "engine/PluginPresetFiles.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
+#include "pluginwindows/BusArrangementComponent.h"
 #include "pluginwindows/ConnectorComponent.h"
 #include "pluginwindows/GraphEditorPanel.h"
 #include "pluginwindows/PinComponent.h"
@@ -644,4 +647,176 @@ TEST (WiringScreenshots, StatesOfTheView)
         w.canvas().setRackSpace (global);
         kvtest::saveScreenshot (w.view, "wiring-global-rackspace");
     }
+}
+
+//==============================================================================
+namespace
+{
+    // A folder of the user's presets or favourites, removed afterwards.
+    struct UserFiles
+    {
+        explicit UserFiles (const juce::String& root) : folder (juce::File (root).getChildFile ("WiringTest"))
+        {
+            folder.deleteRecursively();
+            folder.createDirectory();
+        }
+
+        ~UserFiles()   { folder.deleteRecursively(); }
+
+        juce::File folder;
+    };
+
+    juce::StringArray menuTexts (const juce::PopupMenu& menu)
+    {
+        juce::StringArray texts;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            texts.add (it.getItem().text);
+        return texts;
+    }
+}
+
+TEST (WiringFiles, PresetsAndFavouritesBecomeBlocksAtThePoint)
+{
+    Wiring w;
+    UserFiles favourites (getFavoritesFolder());
+    const auto eq = w.add (stereo(), 0.3, 0.3);
+    auto* eqPlugin = dynamic_cast<juce::AudioPluginInstance*> (w.r().getProcessorForNode (eq));
+    ASSERT_NE (eqPlugin, nullptr);
+
+    const auto first = favourites.folder.getChildFile ("Bright.kvp_vst");
+    const auto second = favourites.folder.getChildFile ("Dark.kvp_vst");
+    ASSERT_TRUE (writePluginPresetFile (*eqPlugin, first).wasOk());
+    ASSERT_TRUE (writePluginPresetFile (*eqPlugin, second).wasOk());
+
+    // A favourite of the EQ wired to the audio input: the wire leaves the copy.
+    ASSERT_TRUE (w.r().addConnection (w.r().audioInputNodeId, 0, eq, 0));
+    w.select ({ eq });
+    juce::String blocks;
+    ASSERT_EQ (w.canvas().copyBlocksAsXmlText (blocks), 1);
+    const auto chain = favourites.folder.getChildFile ("Chain.kvfav");
+    ASSERT_TRUE (writeBlocksFavoriteFile (chain, blocks).wasOk());
+
+    const auto junk = favourites.folder.getChildFile ("junk.kvfav");
+    junk.replaceWithText ("<SOMETHING/>");
+    const int before = w.r().graph->getNumNodes();
+
+    w.view.insertFilesAt ({ first.getFullPathName(), junk.getFullPathName(), chain.getFullPathName(),
+                            "/no/such/file.kvfav", second.getFullPathName() }, 100, 200);
+    ASSERT_EQ (w.r().graph->getNumNodes(), before + 3) << "two presets and one favourite block";
+
+    struct Expected { const char* name; int x, y; };
+    for (const auto& e : { Expected { "Bright", 100, 200 }, Expected { "Dark", 175, 270 } })
+    {
+        const auto id = w.r().getNodeIdByName (e.name);
+        ASSERT_NE (id, 0u) << e.name;
+        double x = 0, y = 0;
+        w.canvas().getNodePosition (id, x, y);
+        EXPECT_EQ (juce::roundToInt (x * GraphEditorPanel::canvasSize), e.x) << e.name;
+        EXPECT_EQ (juce::roundToInt (y * GraphEditorPanel::canvasSize), e.y) << e.name;
+    }
+
+    // The favourite's block is new: the original keeps its wire, the copy has none.
+    EXPECT_TRUE (w.connected (w.r().audioInputNodeId, 0, eq, 0));
+    EXPECT_EQ (w.connectionCount(), 1);
+
+    // One file, no position: the block places itself.
+    w.view.insertPresetOrFavorite (first.getFullPathName());
+    EXPECT_EQ (w.r().graph->getNumNodes(), before + 4);
+}
+
+TEST (WiringFiles, AFavouriteNeverReplacesTheAudioBlocks)
+{
+    Wiring w;
+    const auto in = w.r().audioInputNodeId, out = w.r().audioOutputNodeId;
+    auto* input = w.r().graph->getNodeForId (RackSpace::NodeID (in));
+    auto* processorBefore = input->getProcessor();
+
+    // Blocks text that claims the audio blocks' ids and carries an audio block of its own.
+    juce::XmlElement root ("ROZIDAVEDAR");
+    auto processor = w.r().createProcessorXml (*w.r().graph->getNodeForId (RackSpace::NodeID (w.add (gain(), 0.5, 0.5))), true);
+    ASSERT_NE (processor, nullptr);
+    processor->setAttribute ("id", (int) in);
+    root.addChildElement (new juce::XmlElement (*processor));
+    processor->setAttribute ("id", (int) out);
+    root.addChildElement (processor.release());
+    const int before = w.r().graph->getNumNodes();
+
+    const auto created = w.view.insertFavoriteAt (&root, 300, 300);
+    EXPECT_EQ (created.size(), 2);
+    EXPECT_FALSE (created.contains (in) || created.contains (out));
+    EXPECT_EQ (w.r().graph->getNumNodes(), before + 2);
+    EXPECT_EQ (w.r().graph->getNodeForId (RackSpace::NodeID (in))->getProcessor(), processorBefore);
+
+    // A preset document without its PLUGIN child inserts nothing.
+    juce::XmlElement bare (presetRootTag);
+    EXPECT_EQ (w.view.insertPresetAt (&bare, "Nothing", 10, 10), 0u);
+}
+
+TEST (WiringFiles, TheInsertMenuOffersTheUsersFilesOnlyWhenThereAreSome)
+{
+    Wiring w;
+    {
+        juce::PopupMenu menu;
+        w.canvas().fillInsertPluginMenu (menu, { 100, 100 });
+        const auto texts = menuTexts (menu);
+        EXPECT_FALSE (texts.contains ("User"));
+        EXPECT_TRUE (texts.contains ("Installed Plugins"));
+        EXPECT_EQ (texts.indexOf ("Installed Plugins") - texts.indexOf ("Miscellaneous"), 2) << "one separator between";
+    }
+
+    UserFiles presets (getPresetsFolder());
+    UserFiles favourites (getFavoritesFolder());
+    const auto eq = w.add (stereo(), 0.3, 0.3);
+    auto* eqPlugin = dynamic_cast<juce::AudioPluginInstance*> (w.r().getProcessorForNode (eq));
+    ASSERT_TRUE (writePluginPresetFile (*eqPlugin, presets.folder.getChildFile ("Warm.kvp_vst")).wasOk());
+    const juce::String caption ("EQ");
+    ASSERT_TRUE (writePluginPresetFile (*eqPlugin, favourites.folder.getChildFile ("EQ.kvfav"), &caption).wasOk());
+
+    juce::PopupMenu withFavourites, withoutFavourites;
+    w.canvas().fillInsertPluginMenu (withFavourites, { 100, 100 });
+    w.canvas().fillInsertPluginMenu (withoutFavourites, { 100, 100 }, false);
+    const auto texts = menuTexts (withFavourites);
+    EXPECT_TRUE (texts.contains ("User") && texts.contains ("KV User Presets") && texts.contains ("Favorites")) << texts.joinIntoString ("|");
+    EXPECT_LT (texts.indexOf ("Favorites"), texts.indexOf ("Installed Plugins"));
+    const auto replaceTexts = menuTexts (withoutFavourites);
+    EXPECT_TRUE (replaceTexts.contains ("KV User Presets"));
+    EXPECT_FALSE (replaceTexts.contains ("Favorites"));
+}
+
+//==============================================================================
+TEST (BusLayoutDialog, EditsACopyListsTheBusesAndShowsOutputsAloneWithoutInputs)
+{
+    Wiring w;
+    const auto eq = w.add (stereo(), 0.3, 0.3);
+    const auto kars = w.add (synth(), 0.6, 0.3);
+    auto* eqNode = w.r().graph->getNodeForId (RackSpace::NodeID (eq));
+    auto* karsNode = w.r().graph->getNodeForId (RackSpace::NodeID (kars));
+
+    {
+        BusArrangementComponent dialog (eqNode);
+        dialog.resized();
+        EXPECT_EQ (dialog.getInputList().getRowNames().size(), eqNode->getProcessor()->getBusCount (true));
+        EXPECT_EQ (dialog.getInputList().getBounds(), juce::Rectangle<int> (8, 64, 384, 72));
+
+        // Choosing a layout changes the copy, never the plug-in.
+        const auto before = eqNode->getProcessor()->getBusesLayout();
+        dialog.getOutputList().chooseLayout (0, juce::AudioChannelSet::mono());
+        EXPECT_EQ (dialog.getEditedLayout().outputBuses[0], juce::AudioChannelSet::mono());
+        EXPECT_TRUE (eqNode->getProcessor()->getBusesLayout() == before);
+        kvtest::saveScreenshot (dialog, "wiring-bus-layout-dialog");
+    }
+
+    {
+        // Kars has no input bus: the outputs take the top and both list areas.
+        ASSERT_EQ (karsNode->getProcessor()->getBusCount (true), 0);
+        BusArrangementComponent dialog (karsNode);
+        dialog.resized();
+        EXPECT_TRUE (dialog.getInputList().getRowNames().isEmpty());
+        EXPECT_EQ (dialog.getOutputList().getBounds(), juce::Rectangle<int> (8, 64, 384, 400 - 208 + 168 - 64));
+        EXPECT_LT (dialog.getInputList().getX(), 0);
+        kvtest::saveScreenshot (dialog, "wiring-bus-layout-dialog-outputs-only");
+    }
+
+    // Internal blocks offer no bus layout.
+    EXPECT_FALSE (supportsBusLayout (w.r().getProcessorForNode (w.add (gain(), 0.2, 0.6))));
 }
