@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -75,6 +76,15 @@ int main (int argc, char** argv)
 
         std::vector<double> switchMs, paintMs;
 
+        // The image stands for the window's back buffer, which lives across paints: its
+        // pages are touched once here, so that the first round does not count the system
+        // mapping 6 MB of fresh memory (about 50 ms on a loaded machine).
+        {
+            juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < pixels.height; ++y)
+                std::memset (pixels.getLinePointer (y), 0, (size_t) pixels.lineStride);
+        }
+
         for (int round = 0; round < rounds; ++round)
         {
             view.getGraphPanel()->setRackSpace (empty);
@@ -97,6 +107,7 @@ int main (int argc, char** argv)
             total.push_back (switchMs[i] + paintMs[i]);
 
         std::printf ("wiring view, %d blocks, %d connections, %d rounds\n", (int) ids.size() + 3, connections, rounds);
+        std::printf ("  first (cold) round:        switch %.2f ms  paint %.2f ms\n", switchMs.front(), paintMs.front());
         std::printf ("  switch (rebuild + layout): p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",
                      percentile (switchMs, 50), percentile (switchMs, 99), percentile (switchMs, 100));
         std::printf ("  first paint:               p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",

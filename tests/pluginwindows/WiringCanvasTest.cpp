@@ -820,3 +820,42 @@ TEST (BusLayoutDialog, EditsACopyListsTheBusesAndShowsOutputsAloneWithoutInputs)
     // Internal blocks offer no bus layout.
     EXPECT_FALSE (supportsBusLayout (w.r().getProcessorForNode (w.add (gain(), 0.2, 0.6))));
 }
+
+TEST (WiringSelection, CentreAndDistributeOnBothAxes)
+{
+    Wiring w;
+    const double px = 1.0 / GraphEditorPanel::canvasSize;
+    auto centre = [&w] (juce::uint32 id) { return w.canvas().getComponentForPlugin (id)->getBounds().getCentre(); };
+
+    // Four equal blocks out of order along x: the outer two stay, the inner two share the
+    // integer step (900 / 3) from the first one's centre; y is kept.
+    const auto a = w.add (gain(), 100 * px, 0.1), b = w.add (gain(), 700 * px, 0.2);
+    const auto c = w.add (gain(), 300 * px, 0.3), d = w.add (gain(), 1000 * px, 0.4);
+    w.select ({ a, b, c, d });
+    w.canvas().distributeSelectedBlocks (true);
+
+    struct Case { juce::uint32 id; int x; double y; };
+    for (const auto& e : { Case { a, 100, 0.1 }, Case { c, 400, 0.3 }, Case { b, 700, 0.2 }, Case { d, 1000, 0.4 } })
+    {
+        EXPECT_EQ (centre (e.id).x, e.x);
+        double x = 0, y = 0;
+        w.canvas().getNodePosition (e.id, x, y);
+        EXPECT_DOUBLE_EQ (y, e.y);
+    }
+
+    // Centring horizontally puts them on one line halfway between the extreme centres.
+    w.canvas().centerSelectedBlocks (true);
+    const int line = juce::roundToInt (0.1 * 4096 + (0.4 - 0.1) * 4096 / 2);
+    for (auto id : { a, b, c, d })
+    {
+        EXPECT_NEAR (centre (id).y, line, 1);
+    }
+    EXPECT_EQ (centre (c).x, 400) << "the other axis is kept";
+
+    // Two blocks are never distributed.
+    w.select ({ a, d });
+    const auto before = centre (a);
+    w.canvas().distributeSelectedBlocks (false);
+    w.canvas().distributeSelectedBlocks (true);
+    EXPECT_EQ (centre (a), before);
+}
