@@ -3,6 +3,7 @@
 #include "engine/PluginPresetFiles.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
+#include "engine/MidiDeviceBlock.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "pluginwindows/BusArrangementComponent.h"
@@ -858,4 +859,47 @@ TEST (WiringSelection, CentreAndDistributeOnBothAxes)
     w.canvas().distributeSelectedBlocks (false);
     w.canvas().distributeSelectedBlocks (true);
     EXPECT_EQ (centre (a), before);
+}
+
+TEST (WiringMidiBlocks, ADeviceChangeReachesThisBlockOrEverySimilarOne)
+{
+    Wiring w;
+    auto* other = w.env.gig->getRackspace (w.env.gig->addNewRackspace ("Other", false));
+    ASSERT_NE (other, nullptr);
+    auto deviceOf = [] (RackSpace& r)
+    {
+        auto* block = dynamic_cast<MidiDeviceBlock*> (r.getProcessorForNode (r.omniMidiInNodeId));
+        return block != nullptr ? block->getMidiDeviceName() : juce::String ("(none)");
+    };
+    const auto before = deviceOf (*other);
+    ASSERT_EQ (deviceOf (w.r()), before);
+
+    // Yes, then "Use current device": every block on this block's device follows.
+    std::vector<int> answers { 0, 1 };
+    juce::StringArray titles;
+    DialogService::ScopedHandler answer ([&] (DialogService::Request& request)
+    {
+        titles.add (request.title);
+        const int a = answers.empty() ? 1 : answers.front();
+        if (! answers.empty())
+            answers.erase (answers.begin());
+        return a;
+    });
+
+    w.canvas().changeMidiDevice (w.r().omniMidiInNodeId, "Keys", true);
+    EXPECT_EQ (titles.joinIntoString ("|"), "Change all blocks?|Choose option");
+    EXPECT_EQ (deviceOf (w.r()), "Keys");
+    EXPECT_EQ (deviceOf (*other), "Keys");
+
+    // No: this block alone.
+    answers = { 1 };
+    w.canvas().changeMidiDevice (w.r().omniMidiInNodeId, "Pads", true);
+    EXPECT_EQ (deviceOf (w.r()), "Pads");
+    EXPECT_EQ (deviceOf (*other), "Keys");
+
+    // A MIDI In block is no MIDI Out block: nothing is asked or changed.
+    titles.clear();
+    w.canvas().changeMidiDevice (w.r().omniMidiInNodeId, "Drums", false);
+    EXPECT_TRUE (titles.isEmpty());
+    EXPECT_EQ (deviceOf (w.r()), "Pads");
 }
