@@ -398,6 +398,17 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     const auto wires = saved.connections;
     rootScreenshot ("wiring-process-pasted");
 
+    // Pictures: a lasso being drawn over empty canvas, and Kars's block menu.
+    moveTo (kars.centre + juce::Point<int> (-100, 420));
+    xdotool ({ "mousedown", "1" });
+    for (int step = 1; step <= 5; ++step)
+        moveTo (kars.centre + juce::Point<int> (-100 + 90 * step, 420 + 36 * step));
+    rootScreenshot ("wiring-process-lasso");
+    xdotool ({ "mouseup", "1" });
+    rightClickAt (kars.centre);
+    rootScreenshot ("wiring-process-block-menu");
+    menuKey ("Escape");
+
     // A clipboard of junk or of foreign XML pastes nothing.
     const auto beforeJunk = bytesOf (gig);
     for (auto junk : { "not blocks at all", "<?xml version=\"1.0\"?><PLUGINS><PROCESSOR id=\"1\"/></PLUGINS>" })
