@@ -2,6 +2,8 @@
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 
+#include <cstring>
+
 std::unique_ptr<juce::XmlElement> KVPluginDescription::createXml() const
 {
     auto e = std::make_unique<juce::XmlElement> ("PLUGIN");
@@ -150,23 +152,46 @@ juce::Result writeUserKeywordsFile (const juce::File& file, const juce::Array<KV
     return SafeFileWriter::write (file, formatKeyValueLines (map).replace ("\n", "\r\n"));
 }
 
-bool readUserKeywordsFile (const juce::File& file, juce::Array<KVPluginDescription>& descriptions)
+juce::Result loadUserKeywordsFile (const juce::File& file, PluginKeywordMap& map)
 {
-    if (! file.existsAsFile())
-        return false;
+    // A keywords file has a line of a few dozen bytes per plug-in.
+    constexpr juce::int64 maxBytes = 16 * 1024 * 1024;
+    const auto path = file.getFullPathName();
+
+    if (file.existsAsFile() && file.getSize() > maxBytes)
+        return juce::Result::fail ("The file is too large to be a user keywords file: " + path);
 
     juce::MemoryBlock bytes;
+    juce::String problem;
 
-    if (! file.loadFileAsData (bytes))
-        return false;
+    if (! readRegularFile (file, maxBytes, bytes, &problem))
+        return juce::Result::fail (problem + ": " + path);
 
     juce::String text;
 
-    if (! textFromUtf8Bytes (bytes.getData(), bytes.getSize(), text))
+    if (std::memchr (bytes.getData(), 0, bytes.getSize()) != nullptr
+        || ! textFromUtf8Bytes (bytes.getData(), bytes.getSize(), text))
+        return juce::Result::fail ("The file is not a user keywords file (its text is not UTF-8): " + path);
+
+    PluginKeywordMap read;
+    parseKeyValueLines (text, read);
+
+    if (read.empty())
+        return juce::Result::fail ("The file holds no user keywords (no line of the form name=keywords): " + path);
+
+    for (auto& [key, words] : read)
+        map[key] = words;
+
+    return juce::Result::ok();
+}
+
+bool readUserKeywordsFile (const juce::File& file, juce::Array<KVPluginDescription>& descriptions)
+{
+    PluginKeywordMap map;
+
+    if (loadUserKeywordsFile (file, map).failed())
         return false;
 
-    PluginKeywordMap map;
-    parseKeyValueLines (text, map);
     applyPluginUserKeywords (descriptions, map);
     return true;
 }

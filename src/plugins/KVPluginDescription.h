@@ -78,8 +78,13 @@ void parseKeyValueLines (const juce::String& text, PluginKeywordMap& map);
     UTF-8 without byte-order mark), whole or not at all. */
 juce::Result writeUserKeywordsFile (const juce::File& file, const juce::Array<KVPluginDescription>& descriptions);
 
-/** Reads a user keywords file and applies it to the descriptions; false when the
-    file does not exist or cannot be read. */
+/** Reads a user keywords file into the map. Fails, with a message for the performer
+    and the map unchanged, when the file is missing, not a plain file, too large to be
+    one, not UTF-8 text, or holds no line "key=keywords". */
+juce::Result loadUserKeywordsFile (const juce::File& file, PluginKeywordMap& map);
+
+/** Reads a user keywords file and applies it to the descriptions; false, and nothing
+    changed, when loadUserKeywordsFile fails. */
 bool readUserKeywordsFile (const juce::File& file, juce::Array<KVPluginDescription>& descriptions);
 
 /** Sets every description's keywords to empty. */

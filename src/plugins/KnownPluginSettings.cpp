@@ -89,21 +89,29 @@ void KnownPluginSettings::recreateListFromXml (juce::KnownPluginList& list, cons
     if (! element.hasTagName ("KNOWNPLUGINS"))
         return;
 
+    // The list puts each type it is given at the top: the types go in last first, so
+    // that the list keeps the order it was saved in.
+    juce::Array<KVPluginDescription> types;
+
     for (auto* child : element.getChildIterator())
     {
         KVPluginDescription d;
 
         if (child->hasTagName ("PLUGIN"))
         {
-            d.loadFromXml (*child);
-
-            list.addType (d);
-            setSettings (d);
+            if (d.loadFromXml (*child))
+                types.add (d);
         }
         else if (child->hasTagName ("BLACKLISTED"))
         {
             list.addToBlacklist (child->getStringAttribute ("id"));
         }
+    }
+
+    for (int i = types.size(); --i >= 0;)
+    {
+        list.addType (types.getReference (i));
+        setSettings (types.getReference (i));
     }
 }
 

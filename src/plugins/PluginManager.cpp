@@ -1,12 +1,16 @@
 #include "plugins/PluginManager.h"
 
 #include "base/KorvaneNotificationSystem.h"
+#include "base/DialogService.h"
+#include "base/FileChooserService.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "base/UserFolders.h"
 #include "plugins/CrashedPluginsFile.h"
 #include "plugins/KnownPluginSettings.h"
 #include "plugins/PluginManagerWindow.h"
+#include "ui/MessageBoxes.h"
 
 std::atomic<bool> PluginManager::pluginScanInProgress { false };
 
@@ -226,25 +230,12 @@ void PluginManager::scanMenuItemChosen (int result)
             break;
 
         case 3:
-        {
-            juce::WeakReference<PluginManager> weak (this);
-            juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Are you sure?",
-                juce::translate ("Do you really want to rescan all your plugins?"), "OK", "Cancel", nullptr,
-                juce::ModalCallbackFunction::create ([weak] (int first)
-                {
-                    if (first == 0 || weak == nullptr)
-                        return;
-                    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Are you sure?",
-                        juce::translate ("Are you really, really, really sure? This will attempt to revalidate every single plugin again."),
-                        "OK", "Cancel", nullptr,
-                        juce::ModalCallbackFunction::create ([weak] (int second)
-                        {
-                            if (second != 0 && weak != nullptr)
-                                weak->rescanAll();
-                        }));
-                }));
+            if (showOkCancelBox (juce::translate ("Do you really want to rescan all your plugins?"),
+                                 "Are you sure?", "OK", "Cancel", false)
+                && showOkCancelBox (juce::translate ("Are you really, really, really sure? This will attempt to revalidate every single plugin again."),
+                                    "Are you sure?", "OK", "Cancel", false))
+                rescanAll();
             break;
-        }
 
         default:
             break;
@@ -261,6 +252,105 @@ void PluginManager::rescanAll()
     knownPlugins.clear();
     announceScanFinished = false;
     scanForNewPlugins ({});
+}
+
+void PluginManager::clearListAfterAsking()
+{
+    if (! showOkCancelBox (juce::translate ("Do you really want to remove all your plugins from the plugin manager?"),
+                           "Are you sure?", "OK", "Cancel", false)
+        || ! showOkCancelBox (juce::translate ("Are you really, really, really sure? You will need to revalidate every single plugin again."),
+                              "Are you sure?", "OK", "Cancel", false))
+        return;
+
+    knownPlugins.clearBlacklistedFiles();
+    knownPlugins.clear();
+}
+
+//==============================================================================
+juce::Result PluginManager::exportUserKeywordsTo (const juce::File& file) const
+{
+    return writeUserKeywordsFile (file, KnownPluginSettings::getInstance().getDescriptions (knownPlugins));
+}
+
+juce::Result PluginManager::importUserKeywordsFrom (const juce::File& file)
+{
+    PluginKeywordMap map;
+    const auto result = loadUserKeywordsFile (file, map);
+
+    if (result.failed())
+        return result;
+
+    auto descriptions = KnownPluginSettings::getInstance().getDescriptions (knownPlugins);
+    applyPluginUserKeywords (descriptions, map);
+    KnownPluginSettings::getInstance().applyDescriptions (descriptions);
+    knownPlugins.sendChangeMessage();
+    return result;
+}
+
+void PluginManager::clearAllUserKeywords()
+{
+    auto descriptions = KnownPluginSettings::getInstance().getDescriptions (knownPlugins);
+    clearPluginUserKeywords (descriptions);
+    KnownPluginSettings::getInstance().applyDescriptions (descriptions);
+    knownPlugins.sendChangeMessage();
+}
+
+namespace
+{
+    juce::File chooseUserKeywordsFile (FileChooserService::Mode mode, const juce::String& title)
+    {
+        FileChooserService::Request request;
+        request.mode = mode;
+        request.title = title;
+        request.initialLocation = juce::File (getGlobalOptionsFolder());
+        request.patterns = "*.userkeywords";
+        request.warnAboutOverwriting = true;
+        request.setsChooserShowingFlag = true;
+        return FileChooserService::choose (request);
+    }
+}
+
+bool PluginManager::exportUserKeywords()
+{
+    const auto file = chooseUserKeywordsFile (FileChooserService::Mode::saveFile, juce::translate ("Export plugin user keywords"));
+
+    if (file == juce::File())
+        return false;
+
+    const auto result = exportUserKeywordsTo (file);
+
+    if (result.failed())
+    {
+        DialogService::showMessage (DialogService::Icon::warning, juce::translate ("User keywords not exported"), result.getErrorMessage());
+        return false;
+    }
+
+    return true;
+}
+
+bool PluginManager::importUserKeywords()
+{
+    const auto file = chooseUserKeywordsFile (FileChooserService::Mode::openFile, juce::translate ("Import plugin user keywords"));
+
+    if (file == juce::File())
+        return false;
+
+    const auto result = importUserKeywordsFrom (file);
+
+    if (result.failed())
+    {
+        DialogService::showMessage (DialogService::Icon::warning, juce::translate ("User keywords not imported"),
+                                    result.getErrorMessage() + "\n\n" + juce::translate ("No keywords were changed."));
+        return false;
+    }
+
+    return true;
+}
+
+void PluginManager::clearUserKeywords()
+{
+    if (showOkCancelBox (juce::translate ("Are you sure you want to clear all user keywords?"), "Are you sure?", "OK", "Cancel", false))
+        clearAllUserKeywords();
 }
 
 void PluginManager::removeMissingPlugins()

@@ -51,6 +51,32 @@ public:
         and scans everything again; the confirmation is the caller's. */
     void rescanAll();
 
+    /** "Clear List": asks twice, then empties the failed list and the descriptions. */
+    void clearListAfterAsking();
+
+    //==============================================================================
+    // The performer's keywords, as the "Manage..." menu exports, imports and clears them.
+
+    /** Writes the keywords of every description as a user keywords file, whole or not at all. */
+    juce::Result exportUserKeywordsTo (const juce::File& file) const;
+
+    /** Gives every description named in a user keywords file the file's keywords (the
+        others keep theirs) and notifies the list's listeners, so that the list is
+        saved. A file that cannot be read, is not UTF-8 text or has no valid line
+        changes nothing and says why. */
+    juce::Result importUserKeywordsFrom (const juce::File& file);
+
+    /** Empties the keywords of every description and notifies the list's listeners. */
+    void clearAllUserKeywords();
+
+    /** The menu entries: a file chooser in the global options folder ("*.userkeywords");
+        a failure is shown in a warning box. True when a file was written or read. */
+    bool exportUserKeywords();
+    bool importUserKeywords();
+
+    /** Asks, then clears every description's keywords. */
+    void clearUserKeywords();
+
     /** Removes every description whose plug-in no longer exists. */
     void removeMissingPlugins();
 

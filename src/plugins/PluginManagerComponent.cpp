@@ -20,6 +20,7 @@ PluginManagerComponent::PluginManagerComponent (PluginManager& m)
     header.addColumn ("State", state, 80);
     header.addColumn ("File", file, 300);
     table.setRowHeight (22);
+    table.setMultipleSelectionEnabled (true);
     addAndMakeVisible (table);
 
     filterLabel.setJustificationType (juce::Justification::centredRight);
@@ -27,6 +28,10 @@ PluginManagerComponent::PluginManagerComponent (PluginManager& m)
     filterBox.setName ("txtFilter");
     filterBox.onTextChange = [this] { refresh(); };
     addAndMakeVisible (filterBox);
+
+    manageButton.setName ("btnManage");
+    manageButton.onClick = [this] { showManageMenu(); };
+    addAndMakeVisible (manageButton);
 
     scanButton.setName ("btnScan");
     scanButton.onClick = [this] { showScanMenu(); };
@@ -136,10 +141,100 @@ void PluginManagerComponent::showScanMenu()
     });
 }
 
+void PluginManagerComponent::showManageMenu()
+{
+    const auto selected = table.getNumSelectedRows();
+    juce::PopupMenu menu;
+    menu.addItem (1, juce::translate ("Clear List"));
+    menu.addItem (2, juce::translate (juce::String ("Remove Selected Plugin") + (selected >= 2 ? "s" : "") + " From List"), selected >= 1);
+    menu.addItem (8, juce::translate ("Copy Selected Plugin Information To Clipboard"), selected >= 1);
+    menu.addItem (5, juce::translate ("Remove Plugins Whose Files No Longer Exist"));
+    menu.addSeparator();
+    menu.addItem (9, juce::translate ("Export User Keywords..."));
+    menu.addItem (10, juce::translate ("Import User Keywords..."));
+    menu.addItem (11, juce::translate ("Clear User Keywords..."));
+
+    juce::Component::SafePointer<PluginManagerComponent> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&manageButton), [safe] (int result)
+    {
+        if (safe != nullptr && result != 0)
+            safe->manageMenuItemChosen (result);
+    });
+}
+
+void PluginManagerComponent::manageMenuItemChosen (int result)
+{
+    if (PluginManager::isScanInProgress())
+        return;
+
+    switch (result)
+    {
+        case 1:  manager.clearListAfterAsking(); break;
+        case 2:  removeSelectedPlugins(); break;
+        case 5:  manager.removeMissingPlugins(); break;
+        case 8:  juce::SystemClipboard::copyTextToClipboard (createTabDelimitedText()); break;
+        case 9:  manager.exportUserKeywords(); break;
+        case 10: manager.importUserKeywords(); break;
+        case 11: manager.clearUserKeywords(); break;
+        default: break;
+    }
+
+    refresh();
+}
+
+void PluginManagerComponent::removeSelectedPlugins()
+{
+    auto& list = manager.getKnownPlugins();
+    const auto selected = table.getSelectedRows();
+
+    // Copies first: each removal changes the rows.
+    std::vector<Row> doomed;
+    for (int i = 0; i < selected.size(); ++i)
+        if (juce::isPositiveAndBelow (selected[i], (int) rows.size()))
+            doomed.push_back (rows[(size_t) selected[i]]);
+
+    for (auto& row : doomed)
+    {
+        if (row.failed)
+            list.removeFromBlacklist (row.description.fileOrIdentifier);
+        else
+            list.removeType (row.description);
+    }
+
+    table.deselectAllRows();
+    refresh();
+}
+
+juce::String PluginManagerComponent::createTabDelimitedText() const
+{
+    const auto field = [] (const juce::String& text) { return "\"" + text.replaceCharacter ('"', ' ') + "\""; };
+
+    juce::StringArray lines;
+    lines.add ("Name\tFormat\tCategory\tManufacturer\tDescription\tVersion\tKeywords\tFileInfo");
+
+    const auto selected = table.getSelectedRows();
+    for (int i = 0; i < selected.size(); ++i)
+    {
+        if (! juce::isPositiveAndBelow (selected[i], (int) rows.size()) || rows[(size_t) selected[i]].failed)
+            continue;
+
+        const auto& d = rows[(size_t) selected[i]].description;
+        juce::StringArray fields { d.name, d.pluginFormatName, d.category, d.manufacturerName,
+                                   d.descriptiveName, d.version, d.userKeywords, d.fileOrIdentifier };
+        for (auto& f : fields)
+            f = field (f);
+        lines.add (fields.joinIntoString ("\t"));
+    }
+
+    return lines.joinIntoString ("\n");
+}
+
 void PluginManagerComponent::resized()
 {
     auto area = getLocalBounds().reduced (6);
     auto top = area.removeFromTop (26);
+    manageButton.setBounds (top.removeFromLeft (90));
+    top.removeFromLeft (4);
     scanButton.setBounds (top.removeFromLeft (90));
     top.removeFromLeft (10);
     filterLabel.setBounds (top.removeFromLeft (50));

@@ -26,6 +26,19 @@ public:
     void setFilterText (const juce::String& text);
     int getNumVisibleRows() const noexcept   { return (int) rows.size(); }
 
+    /** The "Manage..." menu's entries (ids as shown in the menu). */
+    void manageMenuItemChosen (int result);
+
+    /** Removes the descriptions and failed files of the selected rows from the list. */
+    void removeSelectedPlugins();
+
+    /** The selected descriptions as tab-separated lines under a header line, every
+        field in double quotes (inner double quotes become spaces); failed rows are
+        left out. */
+    juce::String createTabDelimitedText() const;
+
+    juce::TableListBox& getTable() noexcept   { return table; }
+
     void resized() override;
     void paint (juce::Graphics& g) override   { g.fillAll (findColour (juce::ResizableWindow::backgroundColourId)); }
 
@@ -42,12 +55,14 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override   { refresh(); }
     juce::String cellText (const Row& row, int column) const;
     void showScanMenu();
+    void showManageMenu();
 
     PluginManager& manager;
     std::vector<Row> rows;
     juce::TextEditor filterBox;
     juce::Label filterLabel { "lblFilter", "Filter:" };
     juce::TextButton scanButton { "Scan..." };
+    juce::TextButton manageButton { "Manage..." };
     juce::Label countLabel;
     juce::TableListBox table { "tblPlugins", this };
 

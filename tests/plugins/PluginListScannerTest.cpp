@@ -2,10 +2,12 @@
 // written as a shell script that describes a file by its name ("good*"), describes
 // nothing ("bad*") or counts how often it runs.
 
+#include "base/DialogService.h"
 #include "plugins/CrashedPluginsFile.h"
 #include "plugins/KnownPluginSettings.h"
 #include "plugins/PluginListScanner.h"
 #include "plugins/PluginManager.h"
+#include "MessagePump.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +185,60 @@ TEST (PluginScanFolders, FoldersThatHoldOtherFilesAreNamed)
     };
     for (auto& c : cases)
         EXPECT_EQ (c.nonPlugin, PluginManager::isNonPluginFolder (c.folder)) << c.folder.getFullPathName();
+}
+
+TEST_F (PluginListRules, RescanAllKeepsThePerformersKeywords)
+{
+    const auto lead = plugin ("good-lead.so", "1a");
+    const auto pad = plugin ("good-pad.so", "2b");
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "scanoptions";
+    options.folderName = folder.get().getFullPathName();
+    options.filenameSuffix = ".settings";
+    juce::PropertiesFile optionsFile (folder / "scanoptions.settings", options);
+
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VSTPluginFormat());
+    PluginManager manager (formats, list, crashFile, &optionsFile);
+    manager.getScanClient().setProgram (client.getProgram());
+    manager.getScanClient().setTemporaryFolder (folder.get());
+    manager.getScanClient().setFallbackWaitMs (0);
+    PluginManager::setLastPluginScanPath (&optionsFile, *formats.getFormat (0), juce::FileSearchPath (plugins.getFullPathName()));
+
+    const auto scanAndWait = [&]
+    {
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }, 30000));
+    };
+
+    manager.scanMenuItemChosen (1);
+    scanAndWait();
+    ASSERT_EQ (2, list.getNumTypes());
+
+    auto descriptions = KnownPluginSettings::getInstance().getDescriptions (list);
+    for (auto& d : descriptions)
+        d.userKeywords = d.fileOrIdentifier == lead ? "solo" : juce::String (juce::CharPointer_UTF8 ("fl\xc3\xa4" "che"));
+    KnownPluginSettings::getInstance().applyDescriptions (descriptions);
+    const auto runsBefore = runCount();
+
+    // Both questions answered with OK: every file is examined again, the keywords stay.
+    {
+        DialogService::ScopedHandler boxes (0);
+        manager.scanMenuItemChosen (3);
+        EXPECT_EQ (2u, boxes.getRequests().size());
+    }
+    scanAndWait();
+    EXPECT_EQ (runsBefore + 2, runCount());
+    ASSERT_EQ (2, list.getNumTypes());
+    for (auto& d : KnownPluginSettings::getInstance().getDescriptions (list))
+        EXPECT_EQ (d.fileOrIdentifier == lead ? juce::String ("solo") : juce::String (juce::CharPointer_UTF8 ("fl\xc3\xa4" "che")), d.userKeywords);
+
+    // The second question answered with Cancel: nothing is scanned.
+    {
+        DialogService::ScopedHandler boxes ([] (DialogService::Request& r) { return r.message.contains ("really, really") ? 1 : 0; });
+        manager.scanMenuItemChosen (3);
+    }
+    EXPECT_FALSE (manager.isScanning());
+    EXPECT_EQ (runsBefore + 2, runCount());
+    juce::ignoreUnused (pad);
 }
