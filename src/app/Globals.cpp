@@ -10,6 +10,7 @@
 #include "base/AppProperties.h"
 #include "base/ApplicationFrame.h"
 #include "base/DialogService.h"
+#include "base/SafeFileWriter.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
@@ -268,8 +269,21 @@ void Globals::initialise()
 
     // The list is stored with the performer's settings of each plug-in (enabled,
     // delayed loading, user keywords); a list JUCE wrote reads with the defaults.
-    if (auto list = file->getXmlValue (OptionKeys::pluginList))
-        KnownPluginSettings::getInstance().recreateListFromXml (knownPluginList, *list);
+    // A damaged list is kept in a file of its own before anything can save over it.
+    const auto listText = file->getValue (OptionKeys::pluginList);
+
+    if (const auto read = KnownPluginSettings::getInstance().recreateListFromText (knownPluginList, listText); read.failed())
+    {
+        const auto kept = file->getFile().getSiblingFile ("DamagedPluginList.xml");
+        const auto message = read.getErrorMessage()
+                             + (SafeFileWriter::write (kept, listText).wasOk() ? "\nIts text was kept in " + kept.getFullPathName() : juce::String())
+                             + "\nScan for plug-ins to list them again.";
+        juce::Logger::writeToLog (message);
+        juce::MessageManager::callAsync ([message]
+        {
+            DialogService::showMessage (DialogService::Icon::warning, "Plugin list not read", message);
+        });
+    }
     pluginSortMethod = OptionKeys::readInt (*file, OptionKeys::pluginSortMethod);
     pluginTree = juce::KnownPluginList::createTree (knownPluginList.getTypes(), juce::KnownPluginList::sortByManufacturer);
     knownPluginList.addChangeListener (this);

@@ -1,5 +1,7 @@
 #include "plugins/KnownPluginSettings.h"
 
+#include "base/XmlFileReader.h"
+
 KnownPluginSettings& KnownPluginSettings::getInstance()
 {
     static KnownPluginSettings instance;
@@ -104,7 +106,8 @@ void KnownPluginSettings::recreateListFromXml (juce::KnownPluginList& list, cons
         }
         else if (child->hasTagName ("BLACKLISTED"))
         {
-            list.addToBlacklist (child->getStringAttribute ("id"));
+            if (const auto id = child->getStringAttribute ("id"); id.isNotEmpty())
+                list.addToBlacklist (id);
         }
     }
 
@@ -113,6 +116,30 @@ void KnownPluginSettings::recreateListFromXml (juce::KnownPluginList& list, cons
         list.addType (types.getReference (i));
         setSettings (types.getReference (i));
     }
+}
+
+juce::Result KnownPluginSettings::recreateListFromText (juce::KnownPluginList& list, const juce::String& text)
+{
+    if (text.trim().isEmpty())
+    {
+        list.clear();
+        list.clearBlacklistedFiles();
+        clear();
+        return juce::Result::ok();
+    }
+
+    juce::String problem;
+    const auto xml = parseXmlText (text, &problem);
+
+    if (xml == nullptr)
+        return juce::Result::fail ("The list of known plug-ins is damaged: " + problem);
+
+    if (! xml->hasTagName ("KNOWNPLUGINS"))
+        return juce::Result::fail ("The list of known plug-ins is damaged: its root element is <" + xml->getTagName()
+                                   + ">, not <KNOWNPLUGINS>");
+
+    recreateListFromXml (list, *xml);
+    return juce::Result::ok();
 }
 
 juce::Array<KVPluginDescription> KnownPluginSettings::getDescriptions (const juce::KnownPluginList& list) const

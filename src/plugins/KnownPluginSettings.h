@@ -39,6 +39,11 @@ public:
         (also one written by JUCE's own list writer: its settings take the defaults). */
     void recreateListFromXml (juce::KnownPluginList& list, const juce::XmlElement& element);
 
+    /** Reads the list from the text of the "pluginList" option. Text that is not a
+        KNOWNPLUGINS document fails with the reason and leaves the list and the
+        settings as they were; empty text gives an empty list. */
+    juce::Result recreateListFromText (juce::KnownPluginList& list, const juce::String& text);
+
     /** Every type of the list as a full record, in list order. */
     juce::Array<KVPluginDescription> getDescriptions (const juce::KnownPluginList& list) const;
 

@@ -91,3 +91,24 @@ TEST_F (KnownPluginListStore, SettingsAndKeywordsSurviveAStartAndAListSave)
     ASSERT_NE (pluginNamed (*saved, "3BandEQ"), nullptr);
     EXPECT_EQ (KVPluginDescription::decodeKeywords (pluginNamed (*saved, "3BandEQ")->getStringAttribute ("b64UserKeywords")), "tone");
 }
+
+TEST_F (KnownPluginListStore, ADamagedListIsKeptInAFileAndReported)
+{
+    const juce::String damaged ("<KNOWNPLUGINS><PLUGIN name=\"Kars\" file=\"/usr/lib/vst/Kars-vst.so\"");
+    options.setValue (OptionKeys::pluginList, damaged);
+
+    std::vector<DialogService::Request> boxes;
+    answer = [&] (const DialogService::Request& r) { boxes.push_back (r); return 0; };
+
+    auto* g = start();
+    ASSERT_NE (g, nullptr);
+    EXPECT_EQ (0, g->getKnownPlugins().getNumTypes());
+
+    // The text is kept before any save can replace it, and the performer is told.
+    const auto kept = options.getFile().getSiblingFile ("DamagedPluginList.xml");
+    EXPECT_EQ (damaged, kept.loadFileAsString());
+    ASSERT_TRUE (pumpUntil ([&] { return ! boxes.empty(); }));
+    EXPECT_EQ (juce::String ("Plugin list not read"), boxes[0].title);
+    EXPECT_TRUE (boxes[0].message.startsWith ("The list of known plug-ins is damaged")) << boxes[0].message;
+    EXPECT_TRUE (boxes[0].message.contains (kept.getFullPathName()));
+}
