@@ -312,6 +312,23 @@ void Globals::initialise()
         if (auto* panel = getMainPanel())
             panel->addLogMessage (text, true);
     };
+    // A double click in the plug-in manager inserts into the rackspace being edited.
+    pluginManager->onInsertPlugin = [] (const KVPluginDescription& description)
+    {
+        auto* panel = getMainPanel();
+        auto* gig = getGigManager();
+        if (panel == nullptr || gig == nullptr)
+            return;
+
+        RackSpace* rackspace = isGlobalRackspaceSelected() ? gig->getGlobalRackspace() : gig->getCurrentRackspace (false);
+        if (rackspace == nullptr)
+            return;
+
+        rackspace->addPlugin (description);
+        panel->showRightPaneTab (1);
+        if (auto* top = panel->getTopLevelComponent())
+            top->toFront (true);
+    };
 
     // The built-in system functions and object types, and what the script hosts reach
     // of the application, before the first script compiles.

@@ -57,6 +57,16 @@ public:
 
         queue = folders.getNumPaths() > 0 ? listScanner.prepareQueue (*format, folders) : juce::StringArray();
 
+        // A scan of the menu shows its progress in a window of its own.
+        if (! progressCallback && progressWindow == nullptr)
+        {
+            progressWindow = std::make_unique<juce::AlertWindow> (juce::translate ("Scanning for plugins..."), juce::String(),
+                                                                  juce::MessageBoxIconType::NoIcon);
+            progressWindow->setComponentID ("wndScanProgress");
+            progressWindow->addProgressBarComponent (progress);
+            progressWindow->enterModalState();
+        }
+
         if (owner.optionsFile != nullptr)
         {
             setLastPluginScanPath (owner.optionsFile, *format, folders);
@@ -67,6 +77,7 @@ public:
     }
 
     PluginKeywordMap savedKeywords;
+    std::unique_ptr<juce::AlertWindow> progressWindow;
 
 private:
     void run() override
@@ -82,17 +93,30 @@ private:
             if (listScanner.isUpToDate (*format, file))
                 name = {};
 
-            const auto progress = (float) i / (float) total;
-            if (progressCallback)
+            const auto fraction = (float) i / (float) total;
+            if (! progressCallback)
+            {
+                const auto message = juce::translate ("Testing " + formatLabel + ":\n") + name
+                                     + "\n\n" + juce::translate ("Please be patient - this may take a while...");
+                juce::MessageManager::callAsync ([weak, fraction, message]
+                {
+                    if (weak != nullptr && weak->progressWindow != nullptr)
+                    {
+                        weak->progress = fraction;
+                        weak->progressWindow->setMessage (message);
+                    }
+                });
+            }
+            else
             {
                 auto message = juce::translate ("Scanning for plugins...") + "\n";
                 if (name.isNotEmpty())
                     message << "Testing " << formatLabel << ": " << name;
                 auto callback = progressCallback;
-                juce::MessageManager::callAsync ([weak, callback, progress, message]
+                juce::MessageManager::callAsync ([weak, callback, fraction, message]
                 {
                     if (weak != nullptr)
-                        callback (progress, message);
+                        callback (fraction, message);
                 });
             }
 
@@ -121,6 +145,11 @@ private:
     void finish()
     {
         owner.removeMissingPlugins();
+        if (progressWindow != nullptr)
+        {
+            progressWindow->exitModalState (0);
+            progressWindow->setVisible (false);
+        }
         owner.scanFinished();   // deletes this object
     }
 
@@ -131,6 +160,7 @@ private:
     juce::StringArray queue;
     int formatIndex = 0;
     bool missingReported = false;
+    double progress = 0.0;   // shown by the progress window; written on the message thread
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Scanner)
     JUCE_DECLARE_NON_COPYABLE (Scanner)
@@ -149,6 +179,8 @@ PluginManager::PluginManager (juce::AudioPluginFormatManager& f, juce::KnownPlug
 PluginManager::~PluginManager()
 {
     currentScan.reset();
+    folderDialog.reset();
+    folderList.reset();
     window.reset();
     if (pluginScanInProgress)
         pluginScanInProgress = false;
@@ -252,6 +284,76 @@ void PluginManager::rescanAll()
     knownPlugins.clear();
     announceScanFinished = false;
     scanForNewPlugins ({});
+}
+
+juce::AlertWindow* PluginManager::getProgressWindow() const noexcept
+{
+    return currentScan != nullptr ? currentScan->progressWindow.get() : nullptr;
+}
+
+void PluginManager::chooseScanFolders (const juce::String& formatName)
+{
+    juce::AudioPluginFormat* format = nullptr;
+    for (int i = 0; i < formats.getNumFormats(); ++i)
+        if (formats.getFormat (i)->getName().equalsIgnoreCase (formatName))
+            format = formats.getFormat (i);
+
+    if (format == nullptr)
+        return;
+
+    folderList = std::make_unique<juce::FileSearchPathListComponent>();
+    folderList->setPath (getLastPluginScanPath (optionsFile, *format));
+    folderList->setSize (500, 300);
+
+    folderDialog = std::make_unique<juce::AlertWindow> (juce::translate ("Select Folders To Scan..."), juce::String(),
+                                                        juce::MessageBoxIconType::NoIcon);
+    folderDialog->setComponentID ("wndScanFolders");
+    folderDialog->addCustomComponent (folderList.get());
+    folderDialog->addButton (juce::translate ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    folderDialog->addButton (juce::translate ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::WeakReference<PluginManager> weak (this);
+    const auto name = format->getName();
+    folderDialog->enterModalState (true, juce::ModalCallbackFunction::create ([weak, name] (int result)
+    {
+        if (weak == nullptr)
+            return;
+        const auto folders = weak->folderList->getPath();
+        juce::MessageManager::callAsync ([weak, name, folders, result]
+        {
+            if (weak == nullptr)
+                return;
+            weak->folderDialog.reset();
+            weak->folderList.reset();
+            if (result == 1)
+                weak->applyScanFolders (name, folders);
+        });
+    }));
+}
+
+void PluginManager::applyScanFolders (const juce::String& formatName, juce::FileSearchPath folders)
+{
+    for (int i = folders.getNumPaths(); --i >= 0;)
+    {
+        const auto folder = folders[i];
+        if (! isNonPluginFolder (folder))
+            continue;
+
+        const auto question = juce::translate ("You have selected folders that contain non-plugin files. Scanning such folders may take a very long time and is not recommended.")
+                              + "\r\n\r\n" + juce::translate ("Are you sure you want to scan the folder \"XYZ\"?").replace ("XYZ", folder.getFullPathName());
+        if (DialogService::show ({ DialogService::Icon::question, "Are you sure?", question, { "Yes", "No" } }) != 0)
+            folders.remove (i);
+    }
+
+    for (int i = 0; i < formats.getNumFormats(); ++i)
+    {
+        if (formats.getFormat (i)->getName().equalsIgnoreCase (formatName))
+        {
+            setLastPluginScanPath (optionsFile, *formats.getFormat (i), folders);
+            if (optionsFile != nullptr)
+                optionsFile->saveIfNeeded();
+        }
+    }
 }
 
 void PluginManager::clearListAfterAsking()

@@ -4,6 +4,8 @@
 #include "plugins/PluginListScanner.h"
 #include "plugins/VantorPluginScanner.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <atomic>
 #include <functional>
 
@@ -77,6 +79,25 @@ public:
     /** Asks, then clears every description's keywords. */
     void clearUserKeywords();
 
+    /** "Set VST Folders For Scanning..." and "Set VST3 Folders For Scanning...": the
+        folder dialog of the format with that name (any case), shown without waiting;
+        OK hands the folders to applyScanFolders. Nothing happens for an unknown format. */
+    void chooseScanFolders (const juce::String& formatName);
+
+    /** The folder dialog while it is shown, else null. */
+    juce::AlertWindow* getFolderDialog() const noexcept          { return folderDialog.get(); }
+
+    /** Stores the folders to scan for the format, after asking about each folder that
+        holds other files than plug-ins ("No" leaves that folder out). No scan starts. */
+    void applyScanFolders (const juce::String& formatName, juce::FileSearchPath folders);
+
+    /** The progress window of a scan started without a progress callback, while it runs. */
+    juce::AlertWindow* getProgressWindow() const noexcept;
+
+    /** Inserts a plug-in into the rackspace being edited and shows it in the wiring
+        view (set by the application; a double click in the table calls it). */
+    std::function<void (const KVPluginDescription&)> onInsertPlugin;
+
     /** Removes every description whose plug-in no longer exists. */
     void removeMissingPlugins();
 
@@ -136,6 +157,8 @@ private:
     VantorPluginScanner scanClient;
     std::unique_ptr<Scanner> currentScan;
     std::unique_ptr<PluginManagerWindow> window;
+    std::unique_ptr<juce::AlertWindow> folderDialog;
+    std::unique_ptr<juce::FileSearchPathListComponent> folderList;
     PluginKeywordMap keywordsToKeep;
 
     static std::atomic<bool> pluginScanInProgress;
