@@ -78,6 +78,7 @@ public:
 
     PluginKeywordMap savedKeywords;
     std::unique_ptr<juce::AlertWindow> progressWindow;
+    juce::String progressText;
 
 private:
     void run() override
@@ -103,6 +104,7 @@ private:
                     if (weak != nullptr && weak->progressWindow != nullptr)
                     {
                         weak->progress = fraction;
+                        weak->progressText = message;
                         weak->progressWindow->setMessage (message);
                     }
                 });
@@ -289,6 +291,11 @@ void PluginManager::rescanAll()
 juce::AlertWindow* PluginManager::getProgressWindow() const noexcept
 {
     return currentScan != nullptr ? currentScan->progressWindow.get() : nullptr;
+}
+
+juce::String PluginManager::getProgressText() const
+{
+    return currentScan != nullptr ? currentScan->progressText : juce::String();
 }
 
 void PluginManager::chooseScanFolders (const juce::String& formatName)

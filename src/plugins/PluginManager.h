@@ -94,6 +94,9 @@ public:
     /** The progress window of a scan started without a progress callback, while it runs. */
     juce::AlertWindow* getProgressWindow() const noexcept;
 
+    /** The text the progress window shows. */
+    juce::String getProgressText() const;
+
     /** Inserts a plug-in into the rackspace being edited and shows it in the wiring
         view (set by the application; a double click in the table calls it). */
     std::function<void (const KVPluginDescription&)> onInsertPlugin;

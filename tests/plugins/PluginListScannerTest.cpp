@@ -8,6 +8,7 @@
 #include "plugins/PluginListScanner.h"
 #include "plugins/PluginManager.h"
 #include "MessagePump.h"
+#include "Screenshot.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +242,36 @@ TEST_F (PluginListRules, RescanAllKeepsThePerformersKeywords)
     EXPECT_FALSE (manager.isScanning());
     EXPECT_EQ (runsBefore + 2, runCount());
     juce::ignoreUnused (pad);
+}
+
+TEST_F (PluginListRules, AScanFromTheMenuShowsItsProgressInAWindow)
+{
+    plugin ("good-slow.so", "5e");
+    const auto slow = folder / "slow-vnplscn";
+    slow.replaceWithText ("#!/bin/bash\nsleep 1\nexec '" + client.getProgram().getFullPathName() + "' \"$@\"\n", false, false, "\n");
+    slow.setExecutePermission (true);
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "progress";
+    juce::PropertiesFile optionsFile (folder / "progress.settings", options);
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VSTPluginFormat());
+    PluginManager manager (formats, list, crashFile, &optionsFile);
+    manager.getScanClient().setProgram (slow);
+    manager.getScanClient().setTemporaryFolder (folder.get());
+    manager.getScanClient().setFallbackWaitMs (0);
+    PluginManager::setLastPluginScanPath (&optionsFile, *formats.getFormat (0), juce::FileSearchPath (plugins.getFullPathName()));
+
+    manager.scanMenuItemChosen (1);
+    ASSERT_NE (nullptr, manager.getProgressWindow());
+    EXPECT_TRUE (manager.getProgressWindow()->isCurrentlyModal());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return manager.getProgressWindow() != nullptr
+                                                  && manager.getProgressText().contains ("good-slow"); }, 10000));
+    EXPECT_TRUE (manager.getProgressText().startsWith ("Testing VST plugins:\n" + plugins.getChildFile ("good-slow.so").getFullPathName() + "\n\n")) << manager.getProgressText();
+    EXPECT_TRUE (manager.getProgressText().endsWith ("Please be patient - this may take a while..."));
+    kvtest::saveScreenshot (*manager.getProgressWindow(), "plugin_manager_scan_progress");
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }, 30000));
+    EXPECT_EQ (nullptr, manager.getProgressWindow());
+    EXPECT_EQ (1, list.getNumTypes());
 }
