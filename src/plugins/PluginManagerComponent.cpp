@@ -9,6 +9,8 @@
 #include "ui/MessageBoxes.h"
 #include "ui/WebLinks.h"
 
+#include <utility>
+
 namespace
 {
     struct ColumnInfo { const char* header; int width; int flags; const char* tooltip; };
@@ -232,8 +234,20 @@ void PluginManagerComponent::paintCell (juce::Graphics& g, int row, int column, 
 }
 
 //==============================================================================
+void PluginManagerComponent::restoreHeaderState (const juce::String& state)
+{
+    auto& header = table.getHeader();
+    const auto columnBefore = header.getSortColumnId();
+    const auto forwardsBefore = header.isSortedForwards();
+    header.restoreFromString (state);
+    ignoreRestoredSort = header.getSortColumnId() != columnBefore || header.isSortedForwards() != forwardsBefore;
+}
+
 void PluginManagerComponent::sortOrderChanged (int column, bool forwards)
 {
+    if (std::exchange (ignoreRestoredSort, false) || PluginManager::isScanInProgress())
+        return;
+
     if (column == keywordsColumn)
     {
         // Only the rows: empty keywords (and failed files) last in both directions.

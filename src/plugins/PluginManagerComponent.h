@@ -83,6 +83,10 @@ public:
     /** Sorts by a column (see above). */
     void sortOrderChanged (int column, bool forwards) override;
 
+    /** Restores the columns' order, widths, visibility and sort column; the list is not
+        sorted again by opening the window. */
+    void restoreHeaderState (const juce::String& state);
+
     juce::TableListBox& getTable() noexcept   { return table; }
     juce::Label& getFilterLabel() noexcept    { return filterLabel; }
     juce::String getCountText() const         { return totalLabel.getText() + " " + failedLabel.getText(); }
@@ -121,6 +125,7 @@ private:
     juce::Array<KVPluginDescription> descriptions;   // the list's types, in list order, when last read
     juce::StringArray failed;                        // the list's failed files, when last read
     std::vector<int> rows;                           // the entry of each visible row
+    bool ignoreRestoredSort = false;
 
     juce::Label filterLabel { "lblFilter", "Filter:" };
     juce::TextEditor filterBox;

@@ -318,12 +318,15 @@ TEST_F (PluginManagerTable, TheMenusAndTheFolderDialogAsShown)
         };
 
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1) + table->localPointToGlobal (at)));
-        ASSERT_TRUE (kvtest::pumpUntil ([&] { return newWindow() != nullptr; }, 3000)) << name;
-        kvtest::pump (30);
-        if (auto* shown = newWindow())
-            EXPECT_TRUE (kvtest::saveScreenshot (*shown, name).existsAsFile()) << name;
-        else
-            ADD_FAILURE() << name << " closed at once";
+        // Drawn as soon as it is there (a menu may close when the display moves the focus).
+        bool saved = false;
+        kvtest::pumpUntil ([&]
+        {
+            if (auto* shown = newWindow())
+                saved = kvtest::saveScreenshot (*shown, name).existsAsFile();
+            return saved;
+        }, 3000);
+        EXPECT_TRUE (saved) << name;
         juce::PopupMenu::dismissAllActiveMenus();
         kvtest::pump (50);
     };
@@ -375,4 +378,22 @@ TEST_F (PluginManagerTable, TheMenusAndTheFolderDialogAsShown)
     EXPECT_EQ (2, stored.getNumPaths());
     EXPECT_EQ (juce::File ("/usr/lib/vst"), stored[0]);
     EXPECT_EQ (temp, stored[1]);
+}
+
+TEST_F (PluginManagerTable, OpeningWithASavedSortColumnLeavesTheListAsItIs)
+{
+    const auto before = namesInList();
+    auto& header = table->getTable().getHeader();
+    header.setSortColumnId (PluginManagerComponent::makerColumn, false);
+    const auto state = header.toString();
+    kvtest::pump (50);
+    EXPECT_NE (before, namesInList());   // a performer's click sorts the list ...
+
+    table->sortOrderChanged (PluginManagerComponent::nameColumn, true);
+    PluginManagerComponent reopened (*manager);
+    const auto sorted = namesInList();
+    reopened.restoreHeaderState (state);
+    kvtest::pump (50);
+    EXPECT_EQ (sorted, namesInList());   // ... opening the window again does not
+    EXPECT_EQ (PluginManagerComponent::makerColumn, reopened.getTable().getHeader().getSortColumnId());
 }
