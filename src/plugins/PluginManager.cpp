@@ -479,7 +479,11 @@ void PluginManager::examineDroppedPaths (const juce::StringArray& paths)
 
     const auto examine = [&] (juce::AudioPluginFormat& format, const juce::String& file)
     {
-        if (listScanner.examineFile (format, file, true) == PluginListScanner::FileResult::programMissing && ! missingReported)
+        // A failed file is examined again; one listed and unchanged is not.
+        if (knownPlugins.getBlacklistedFiles().contains (file))
+            knownPlugins.removeFromBlacklist (file);
+
+        if (listScanner.examineFile (format, file) == PluginListScanner::FileResult::programMissing && ! missingReported)
         {
             missingReported = true;
             reportProgramMissing();

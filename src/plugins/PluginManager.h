@@ -105,7 +105,8 @@ public:
     void removeMissingPlugins();
 
     /** Examines one file or folder the performer dropped, at once, on the message
-        thread (a folder: every candidate file of every format in it). */
+        thread (a folder: every candidate file of every format in it). A failed file is
+        examined again; a listed, unchanged one is not. */
     void examineDroppedPaths (const juce::StringArray& paths);
 
     /** Shows the "Plugin Manager" window (created on first use) and brings it to the front. */

@@ -7,6 +7,7 @@
 #include "plugins/KnownPluginSettings.h"
 #include "plugins/PluginListScanner.h"
 #include "plugins/PluginManager.h"
+#include "plugins/PluginManagerComponent.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
@@ -274,4 +275,33 @@ TEST_F (PluginListRules, AScanFromTheMenuShowsItsProgressInAWindow)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }, 30000));
     EXPECT_EQ (nullptr, manager.getProgressWindow());
     EXPECT_EQ (1, list.getNumTypes());
+}
+
+TEST_F (PluginListRules, FilesDroppedOnTheManagerAreExaminedAtOnce)
+{
+    const auto dropped = plugin ("good-dropped.so", "6f");
+    const auto broken = plugin ("bad-dropped.so");
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VSTPluginFormat());
+    PluginManager manager (formats, list, crashFile, nullptr);
+    manager.getScanClient().setProgram (client.getProgram());
+    manager.getScanClient().setTemporaryFolder (folder.get());
+    manager.getScanClient().setFallbackWaitMs (0);
+    PluginManagerComponent content (manager);
+
+    EXPECT_TRUE (content.isInterestedInFileDrag ({ dropped }));
+    content.filesDropped ({ dropped, broken }, 10, 10);
+    ASSERT_EQ (1, list.getNumTypes());
+    EXPECT_EQ (dropped, list.getTypes()[0].fileOrIdentifier);
+    EXPECT_TRUE (list.getBlacklistedFiles().contains (broken));
+    EXPECT_EQ (2, content.getNumVisibleRows());
+
+    // A folder: every plug-in file in it; one already listed and unchanged is not run
+    // again, a failed one is examined again.
+    const auto runsBefore = runCount();
+    plugin ("good-second.so", "7a");
+    content.filesDropped ({ plugins.getFullPathName() }, 10, 10);
+    EXPECT_EQ (2, list.getNumTypes());
+    EXPECT_EQ (runsBefore + 2, runCount());
+    EXPECT_TRUE (list.getBlacklistedFiles().contains (broken));
 }
