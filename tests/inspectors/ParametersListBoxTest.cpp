@@ -9,6 +9,7 @@
 #include "base/OptionKeys.h"
 #include "base/SpecialParameters.h"
 #include "engine/RackSpace.h"
+#include "inspectors/BlockChoices.h"
 #include "inspectors/ParametersListBox.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -198,4 +199,33 @@ TEST_F (ParametersListFixture, Screenshots)
     kvtest::pump (30);
     kvtest::saveScreenshot (list, "parameter-list-no-parameters");
     list.setWidget (nullptr);
+}
+
+TEST_F (ParametersListFixture, TheBlockChoicesAreSortedCaseSensitively)
+{
+    EXPECT_EQ (BlockChoices::make (nullptr).size(), 1u);
+    EXPECT_EQ (BlockChoices::make (nullptr)[0].id, BlockChoices::noPluginId);
+
+    for (auto* name : { "zeta", "Alpha", "beta" })
+    {
+        auto* node = rack.addProcessorNode (std::make_unique<NamedParametersBlock> (std::initializer_list<std::pair<const char*, const char*>> {}));
+        rack.setNodeName (node, name);
+    }
+
+    const auto choices = BlockChoices::make (&rack);
+    ASSERT_GE (choices.size(), 6u);
+    EXPECT_EQ (choices[0].name, "(no plugin)");
+    EXPECT_EQ (choices[0].id, 0x7fffffff);
+
+    juce::StringArray names;
+    for (size_t i = 1; i < choices.size(); ++i)
+    {
+        names.add (choices[i].name);
+        if (i > 1)
+            EXPECT_LE (choices[i - 1].name.compare (choices[i].name), 0) << names.joinIntoString ("|");
+    }
+
+    EXPECT_LT (names.indexOf ("Alpha"), names.indexOf ("beta"));
+    EXPECT_LT (names.indexOf ("Named"), names.indexOf ("beta")) << "capitals first";
+    EXPECT_LT (names.indexOf ("beta"), names.indexOf ("zeta"));
 }
