@@ -3,6 +3,7 @@
 
 #include "../engine/EngineTestEnvironment.h"
 #include "MessagePump.h"
+#include "QuietProcessor.h"
 #include "Screenshot.h"
 #include "WidgetLookDoubles.h"
 
@@ -19,7 +20,7 @@
 namespace
 {
 /** A block with the parameters named here ("" for none; a label may stand in). */
-struct NamedParametersBlock : public juce::AudioProcessor
+struct NamedParametersBlock : public kvtest::QuietProcessor<juce::AudioProcessor>
 {
     NamedParametersBlock (std::initializer_list<std::pair<const char*, const char*>> namesAndLabels)
     {
@@ -30,21 +31,7 @@ struct NamedParametersBlock : public juce::AudioProcessor
     }
 
     const juce::String getName() const override   { return "Named"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override   { return false; }
-    bool producesMidi() const override  { return false; }
-    juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-    bool hasEditor() const override   { return false; }
-    int getNumPrograms() override   { return 1; }
-    int getCurrentProgram() override   { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override   { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 struct ParametersListFixture : public ::testing::Test
