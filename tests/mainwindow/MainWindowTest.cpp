@@ -363,8 +363,10 @@ TEST_F (MainWindowFixture, CommandsWaitForBoxesLoadingAndEachOther)
     invoke (C::midiAssignments);
     EXPECT_EQ (inner, 1);
 
-    // Unwired commands do nothing; identifiers outside the table are not ours.
-    EXPECT_TRUE (invoke (C::newRackspace));
+    // Unwired commands do nothing (the rackspace list wires the rackspace commands, so
+    // one that nothing wires yet stands for them); identifiers outside the table are
+    // not ours.
+    EXPECT_TRUE (invoke (C::globalRackspaceScriptEditor));
     EXPECT_FALSE (invoke (0x3006f));
 }
 
