@@ -28,6 +28,7 @@
 #include "ui/DontShowAgain.h"
 #include "ui/MessageBoxes.h"
 #include "ui/VantorLookAndFeel.h"
+#include "ui/WebLinks.h"
 
 #include <set>
 
@@ -958,6 +959,19 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
         menu.addSeparator();
         menu.addItem (rename, "Rename...", ! fixed);
         menu.addItem (editor, "Plugin Editor");
+
+        // The plug-in developer's page, for plug-in instances.
+        juce::StringArray about;
+        if (instance != nullptr)
+        {
+            const auto description = instance->getPluginDescription();
+            about = { "cmd=plugindev", "manufacturer=" + description.manufacturerName, "plugin=" + description.name };
+        }
+        menu.addItem ("More About This Plugin...", [about]
+        {
+            if (! about.isEmpty())
+                openWebLink (about);
+        });
         menu.addSeparator();
 
         if (! fixed)
