@@ -1,5 +1,6 @@
 #include "app/TheVantorApplication.h"
 #include "plugins/PluginManager.h"
+#include "plugins/PluginManagerWindow.h"
 
 #include "app/Globals.h"
 #include "app/NamedInstances.h"
@@ -249,10 +250,16 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     mainWindow->triggerAsyncUpdate();
 
     // Window > Plugin Manager.
-    MainWindowCommandTargets::set (MainWindowCommands::pluginManager, []
+    MainWindowCommandTargets::set (MainWindowCommands::pluginManager, [this]
     {
         if (auto* g = Globals::getInstance(); g != nullptr && g->getPluginManager() != nullptr)
+        {
             g->getPluginManager()->showWindow();
+
+            // The program's keys work while the manager has the focus.
+            if (auto* window = g->getPluginManager()->getWindow(); window != nullptr && commandManager != nullptr)
+                window->addKeyListener (commandManager->getKeyMappings());
+        }
     });
 
     // Options > Export/Import All Options.
