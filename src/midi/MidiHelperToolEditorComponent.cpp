@@ -24,10 +24,9 @@ struct MidiHelperToolWindow : public juce::DialogWindow
             if (! tool->save())
                 return;
 
-        exitModalState (0);
+        // The modal manager deletes the window once it has left the modal state.
         setVisible (false);
-        juce::Component::SafePointer<juce::Component> self (this);
-        juce::MessageManager::callAsync ([self] { delete self.getComponent(); });
+        exitModalState (0);
     }
 
     bool escapeKeyPressed() override
@@ -77,7 +76,7 @@ void MidiHelperToolEditorComponent::open (const juce::Array<TargetedMidiMessage>
     tool->onSaved = std::move (onSaved);
 
     auto* window = new MidiHelperToolWindow (tool);
-    window->enterModalState (true, nullptr, false);
+    window->enterModalState (true, nullptr, true);
 }
 
 bool MidiHelperToolEditorComponent::save()
