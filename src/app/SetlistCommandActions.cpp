@@ -10,6 +10,7 @@
 #include "engine/EngineServices.h"
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "setlist/SetlistCollection.h"
+#include "setlist/SetlistProgressWindow.h"
 #include "setlist/SongFile.h"
 #include "ui/ProgramAndTargetQuestions.h"
 
@@ -200,12 +201,24 @@ void exportAllSongs()
 
     juce::File target;
     juce::StringArray problems;
-    int written = 0;
+    juce::String setlistName;
+    std::vector<SongFile::SongToExport> songs;
 
     {
         const SetlistCollection::ModelLock lock (*c);
         if (auto* s = c->getCurrentSetlist())
-            written = SongFile::exportSetlistSongs (*s, folder, target, problems);
+        {
+            setlistName = s->getName();
+            songs = SongFile::collectSongs (*s);
+        }
+    }
+
+    int written = 0;
+
+    {
+        // The files are written without the setlist lock: the window lets the message loop run.
+        SetlistProgressWindow progress ("Exporting...");
+        written = SongFile::writeSongFiles (setlistName, songs, folder, target, problems, &progress);
     }
 
     if (! problems.isEmpty())

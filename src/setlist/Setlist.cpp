@@ -6,6 +6,8 @@
 #include "engine/EngineServices.h"
 #include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
+#include "script/host/GigScript.h"
+#include "script/vm/RuntimeEngine.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
 
@@ -230,8 +232,22 @@ bool Setlist::selectSong (int songIndex, int partIndex)
     currentSong = songIndex;
 
     if (songIndex != old)
-        if (auto* extensions = EngineServices::getInstance().extensionEvents.load())
+    {
+        auto& services = EngineServices::getInstance();
+
+        if (auto* extensions = services.extensionEvents.load())
             extensions->songChanged (old, songIndex);
+
+        if (auto* gigScript = services.gigScript)
+            gigScript->queueCallback (gigScript->songCallback, { "$song", old, songIndex },
+                                      [old, songIndex] (RuntimeEngine& engine, int address)
+            {
+                using Argument = RuntimeEngine::CallbackArgument;
+                return engine.makeCallbackJob (address, { Argument::integer (old), Argument::integer (songIndex) });
+            });
+
+        song->fireActivate();
+    }
 
     song->selectPart (partIndex);
 

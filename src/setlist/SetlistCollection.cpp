@@ -4,6 +4,7 @@
 #include "base/NotificationNames.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
+#include "setlist/SetlistProgressWindow.h"
 
 //==============================================================================
 struct SetlistCollection::RetryTimer : public juce::Timer
@@ -508,24 +509,44 @@ void SetlistCollection::removeAllProgramChanges (Setlist* setlist, bool allSetli
 
 void SetlistCollection::syncProgramChangesWithAllSongs()
 {
-    const ModelLock lock (*this);
-    auto* all = getAllSongsList();
+    // From 200 songs on a window shows the progress; the lock is taken per setlist, so
+    // that the message loop the window runs between setlists never waits for it.
+    std::unique_ptr<SetlistProgressWindow> progress;
+    int numSetlists = 0;
 
-    for (int i = 1; i < setlists.size(); ++i)
     {
-        auto* s = setlists[i];
-        s->clearProgramChanges();
+        const ModelLock lock (*this);
+        numSetlists = setlists.size();
 
-        for (int j = 0; j < all->getNumSongs(); ++j)
+        if (getAllSongsList()->getNumSongs() >= 200 && numSetlists > 1)
+            progress = std::make_unique<SetlistProgressWindow> ("Applying changes - please wait...");
+    }
+
+    for (int i = 1;; ++i)
+    {
         {
-            const int t = s->indexOfSong (all->getSong (j));
-            if (t < 0)
-                continue;
+            const ModelLock lock (*this);
+            if (i >= setlists.size())
+                break;
 
-            if (auto it = all->getPartAssignmentMap().find (j); it != all->getPartAssignmentMap().end())
-                for (auto& e : it->second)
-                    s->setProgramChange (t, e.first, Setlist::programOf (e.second), Setlist::bankOf (e.second), true);
+            auto* all = getAllSongsList();
+            auto* s = setlists[i];
+            s->clearProgramChanges();
+
+            for (int j = 0; j < all->getNumSongs(); ++j)
+            {
+                const int t = s->indexOfSong (all->getSong (j));
+                if (t < 0)
+                    continue;
+
+                if (auto it = all->getPartAssignmentMap().find (j); it != all->getPartAssignmentMap().end())
+                    for (auto& e : it->second)
+                        s->setProgramChange (t, e.first, Setlist::programOf (e.second), Setlist::bankOf (e.second), true);
+            }
         }
+
+        if (progress != nullptr)
+            progress->advance ({}, 1.0 / (numSetlists - 1), 10);
     }
 
     markGigChanged();

@@ -1,17 +1,36 @@
 #include "setlist/Song.h"
 
+#include "base/DialogService.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "engine/EngineServices.h"
 #include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
+#include "engine/RackSpace.h"
 #include "midi/MIDIMessageSender.h"
 #include "mididevice/MidiDeviceBackend.h"
+#include "script/host/GigScript.h"
+#include "script/host/MidiEventScriptCallbackSystem.h"
+#include "script/host/ScriptHostServices.h"
+#include "script/vm/RuntimeEngine.h"
 #include "setlist/SetlistCollection.h"
 
+namespace
+{
+/** The job of a callback with the old and the new index. */
+KVScriptManager::CallbackJobMaker withIndices (int oldIndex, int newIndex)
+{
+    return [oldIndex, newIndex] (RuntimeEngine& engine, int address)
+    {
+        using Argument = RuntimeEngine::CallbackArgument;
+        return engine.makeCallbackJob (address, { Argument::integer (oldIndex), Argument::integer (newIndex) });
+    };
+}
+} // namespace
+
 Song::Song (SetlistCollection* owner, const juce::String& songName)
-    : collection (owner), name (songName), uid (makeUid())
+    : KVScriptManager (songName, "Song"), collection (owner), name (songName), uid (makeUid())
 {
     LifecycleTrace::created ("Song");
 
@@ -21,6 +40,10 @@ Song::Song (SetlistCollection* owner, const juce::String& songName)
 
 Song::~Song()
 {
+    // A callback that runs now may call back into the song: it ends first.
+    getRuntimeEngine().requestStop();
+    getRuntimeEngine().waitForRunToEnd();
+    clearMidiEventCallbacks();
     parts.clear();
     LifecycleTrace::deleted ("Song");
 }
@@ -92,7 +115,7 @@ std::unique_ptr<juce::XmlElement> Song::createXml() const
         e->addChildElement (p->createXml().release());
 
     auto* script = e->createNewChildElement ("SCRIPT_CONTENT");
-    script->addTextElement (scriptText);
+    script->addTextElement (getSource());
     return e;
 }
 
@@ -101,6 +124,9 @@ std::unique_ptr<Song> Song::restoreFromXml (SetlistCollection* collection, const
 {
     auto song = std::make_unique<Song> (collection, element.getStringAttribute ("songName"));
     song->parts.clear();
+
+    // Nothing compiles while the song is built.
+    song->setCompileEnabled (false);
 
     song->artist = element.getStringAttribute ("songArtist");
     song->overrideTime = element.getBoolAttribute ("overrideTime", false);
@@ -138,7 +164,12 @@ std::unique_ptr<Song> Song::restoreFromXml (SetlistCollection* collection, const
     }
 
     if (hasScript)
-        song->scriptText = script;
+        song->setSource (script);
+
+    song->setCompileEnabled (true);
+
+    if (! EngineServices::getInstance().scriptingDisabled.load())
+        song->compileAfterReading();
 
     return song;
 }
@@ -167,8 +198,15 @@ bool Song::selectPart (int index)
     parts[index]->activate();
     SetlistCollection::markGigChanged();
 
-    if (auto* extensions = EngineServices::getInstance().extensionEvents.load())
+    auto& services = EngineServices::getInstance();
+
+    if (auto* extensions = services.extensionEvents.load())
         extensions->songPartChanged (old, index);
+
+    if (auto* gigScript = services.gigScript)
+        gigScript->queueCallback (gigScript->songPartCallback, { "$songpart", old, index }, withIndices (old, index));
+
+    fireSongPartChanged (old, index);
 
     SetlistCollection::broadcast (NotificationNames::songOrPartSwitched);
 
@@ -318,4 +356,130 @@ void Song::collectUsedRackspaces (juce::Array<int>& rackspaceIndices) const
     for (auto* p : parts)
         if (p->rackspaceIndex >= 0)
             rackspaceIndices.addIfNotAlreadyThere (p->rackspaceIndex);
+}
+
+//==============================================================================
+KVScriptRackspace* Song::getOwningRackSpace()
+{
+    auto* g = EngineServices::getInstance().gigManager;
+    return g != nullptr ? g->getCurrentRackspace() : nullptr;
+}
+
+void Song::markOwnerChanged()
+{
+    SetlistCollection::markGigChanged();
+}
+
+void Song::resolveOwnerCallbacks()
+{
+    ++bindingGeneration;
+
+    int address = -1, extra = 0;
+    songPartCallback = getRuntimeEngine().findCallbackFunction ("$songpart", address, extra) ? address : -1;
+
+    bindMidiEventCallbacks();
+}
+
+void Song::clearOwnerCallbacks()
+{
+    songPartCallback = -1;
+
+    // The tables belong to the message thread; a stop on the script thread (a run-time
+    // error) drops them there, unless the script has been started again meanwhile.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        clearMidiEventCallbacks();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([weak = getLifeline(), generation = bindingGeneration.load()]
+    {
+        weak->callAs<Song> ([generation] (Song& song)
+        {
+            if (song.bindingGeneration.load() == generation)
+                song.clearMidiEventCallbacks();
+        });
+    });
+}
+
+void Song::releaseEventSources()
+{
+    KVScriptManager::releaseEventSources();
+    clearOwnerCallbacks();
+}
+
+void Song::bindMidiEventCallbacks()
+{
+    clearMidiEventCallbacks();
+
+    auto* services = ScriptHostServices::getInstance();
+    if (services == nullptr)
+        return;
+
+    MidiEventScriptCallbackSystem::initialiseDispatchTables();
+
+    for (auto& device : services->getMidiInputNames())
+    {
+        const auto alias = services->getRigAliasForMidiDevice (device);
+        if (alias.isEmpty())
+            continue;
+
+        auto callbacks = std::make_unique<MidiEventScriptCallbackSystem>();
+        callbacks->runtimeEngine = &getRuntimeEngine();
+        callbacks->rebuild (alias);
+
+        if (callbacks->hasCallbacks())
+            midiEventCallbacks[alias] = std::move (callbacks);
+    }
+}
+
+void Song::clearMidiEventCallbacks()
+{
+    midiEventCallbacks.clear();
+}
+
+const MidiEventScriptCallbackSystem* Song::getMidiEventCallbacks (const juce::String& alias) const
+{
+    const auto found = midiEventCallbacks.find (alias);
+    return found != midiEventCallbacks.end() ? found->second.get() : nullptr;
+}
+
+juce::StringArray Song::getMidiEventCallbackAliases() const
+{
+    juce::StringArray aliases;
+    for (auto& entry : midiEventCallbacks)
+        aliases.add (entry.first);
+    return aliases;
+}
+
+void Song::compileAfterReading()
+{
+    if (! hasScript())
+        return;
+
+    CompileResult result;
+    compile (result, true);
+
+    if (result.status != CompileStatus::failed
+        || EngineServices::getInstance().getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading))
+        return;
+
+    // Songs are read while the setlists are rebuilt: the box waits for the message loop.
+    juce::MessageManager::callAsync ([songName = name, message = result.message]
+    {
+        DialogService::showMessage (DialogService::Icon::warning, "Script error in song: " + songName,
+                                    "The script associated with this song has errors and cannot be compiled.\n\n"
+                                    "After the gigfile has finished loading, please review the script for this song.\n\n"
+                                    + message);
+    });
+}
+
+void Song::fireActivate()
+{
+    queueCallback (activateCallback, "$activate");
+}
+
+void Song::fireSongPartChanged (int oldIndex, int newIndex)
+{
+    queueCallback (songPartCallback, { "$songpart", oldIndex, newIndex }, withIndices (oldIndex, newIndex));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/host/KVScriptManager.h"
 #include "setlist/SongPart.h"
 
 #include <juce_core/juce_core.h>
@@ -7,6 +8,7 @@
 #include <map>
 #include <memory>
 
+class MidiEventScriptCallbackSystem;
 class SetlistCollection;
 
 /**
@@ -19,15 +21,21 @@ class SetlistCollection;
     "locked", "sendPC", "pcToSend", "bankToSend", "songCordsLyrics" in this order, then
     one "SONG_PART" per part and "SCRIPT_CONTENT" with the song's script text.
 
+    A song owns a script (kind "Song"): "$activate" runs when a setlist makes the song
+    current, "$songpart" (old, new part index) when a part is selected, "$deactivate" is
+    looked up and kept; the MIDI event callbacks are kept per MIDI input alias of the
+    current rig. The script compiles when the song is read (unless scripts are off for
+    this run); a compile error then shows its warning box later, never under a lock.
+
     Threads: message thread, except selectPart() (any thread that selects, under the
-    setlist lock).
+    setlist lock) and the callbacks it queues (run on the script callback thread).
 */
-class Song
+class Song : public KVScriptManager
 {
 public:
     /** The default parts come from option "defaultParts"; a fresh uid. */
     Song (SetlistCollection* collection, const juce::String& name);
-    ~Song();
+    ~Song() override;
 
     std::unique_ptr<juce::XmlElement> createXml() const;
 
@@ -71,8 +79,9 @@ public:
     const juce::String& getName() const noexcept   { return name; }
     void setName (const juce::String& newName)     { name = newName; }
     const juce::String& getUid() const noexcept    { return uid; }
-    const juce::String& getScriptText() const noexcept   { return scriptText; }
-    void setScriptText (const juce::String& text)  { scriptText = text; }
+    /** The script's text (held by the script owner). */
+    juce::String getScriptText() const              { return getSource(); }
+    void setScriptText (const juce::String& text)  { setSource (text); }
     SetlistCollection* getCollection() const noexcept   { return collection; }
 
     juce::String artist;
@@ -89,6 +98,51 @@ public:
     int pcToSend = 0;
     int bankToSend = 0;
 
+    //==============================================================================
+    // The song as a script owner.
+
+    juce::String getScriptOwnerName() const override        { return name; }
+    ScriptOwnerKind getScriptOwnerKind() const override     { return ScriptOwnerKind::song; }
+
+    /** The gig's current rackspace (null when there is none). */
+    KVScriptRackspace* getOwningRackSpace() override;
+
+    void markOwnerChanged() override;
+
+    /** Looks "$songpart" up ("$activate" and "$deactivate" are the owner's system
+        callbacks) and binds the MIDI event callbacks. Message thread. */
+    void resolveOwnerCallbacks() override;
+
+    /** "$songpart" back to -1 and the MIDI event callbacks gone (those on the message
+        thread: a stop on the script thread leaves them to it). */
+    void clearOwnerCallbacks() override;
+    void releaseEventSources() override;
+
+    /** For each enabled MIDI input the current rig gives an alias, in input order, the
+        script's MIDI event callbacks for that alias; an alias without any keeps no
+        entry. Message thread. */
+    void bindMidiEventCallbacks();
+    void clearMidiEventCallbacks();
+
+    /** The MIDI event callbacks bound for an alias (null: none). Message thread. */
+    const MidiEventScriptCallbackSystem* getMidiEventCallbacks (const juce::String& alias) const;
+    juce::StringArray getMidiEventCallbackAliases() const;
+
+    /** Compiles the script of a song just read; a compile error shows the warning box
+        (unless the option to ignore them on loading is on) once the message loop runs
+        again. Nothing for a song without a script. Message thread. */
+    void compileAfterReading();
+
+    /** Queues "$activate" when the script has it: a setlist made the song current. Any
+        thread. */
+    void fireActivate();
+
+    /** Queues "$songpart" (old, new part index) when the script has it. Any thread. */
+    void fireSongPartChanged (int oldIndex, int newIndex);
+
+    /** The "$songpart" callback's address (-1: none). */
+    CallbackSlot songPartCallback;
+
     /** The key's text for a root note 0..11 ("C", "C#/Db" ... "B"); "C" otherwise. */
     static juce::String getKeyName (int rootNote);
 
@@ -102,8 +156,9 @@ private:
     SetlistCollection* collection;
     juce::String name;
     juce::String uid;
-    juce::String scriptText;
     juce::OwnedArray<SongPart> parts;
+    std::map<juce::String, std::unique_ptr<MidiEventScriptCallbackSystem>> midiEventCallbacks;
+    std::atomic<int> bindingGeneration { 0 };
     int currentPartIndex = 0;
 
     static juce::String makeUid();

@@ -7,6 +7,7 @@
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "setlist/SetlistCollection.h"
+#include "setlist/SetlistProgressWindow.h"
 
 namespace
 {
@@ -57,10 +58,29 @@ juce::String SongFile::toFileNameComponent (const juce::String& name)
     return cleaned.isEmpty() ? juce::String ("unnamed") : cleaned;
 }
 
+std::vector<SongFile::SongToExport> SongFile::collectSongs (const Setlist& setlist)
+{
+    std::vector<SongToExport> songs;
+
+    for (int i = 0; i < setlist.getNumSongs(); ++i)
+        if (auto* song = setlist.getSong (i))
+            songs.push_back ({ song->getName(), createXml (*song) });
+
+    return songs;
+}
+
 int SongFile::exportSetlistSongs (const Setlist& setlist, const juce::File& parentFolder, juce::File& targetFolder,
                                   juce::StringArray& problems)
 {
-    targetFolder = parentFolder.getChildFile (toFileNameComponent (setlist.getName()));
+    auto songs = collectSongs (setlist);
+    return writeSongFiles (setlist.getName(), songs, parentFolder, targetFolder, problems, nullptr);
+}
+
+int SongFile::writeSongFiles (const juce::String& setlistName, const std::vector<SongToExport>& songs,
+                              const juce::File& parentFolder, juce::File& targetFolder, juce::StringArray& problems,
+                              SetlistProgressWindow* progress)
+{
+    targetFolder = parentFolder.getChildFile (toFileNameComponent (setlistName));
 
     if (! targetFolder.isDirectory())
     {
@@ -76,22 +96,25 @@ int SongFile::exportSetlistSongs (const Setlist& setlist, const juce::File& pare
     juce::StringArray usedNames;
     int written = 0;
 
-    for (int i = 0; i < setlist.getNumSongs(); ++i)
+    for (auto& song : songs)
     {
-        auto* song = setlist.getSong (i);
-        const auto base = toFileNameComponent (song->getName());
+        if (progress != nullptr)
+            progress->advance ("Exporting " + song.name, 1.0 / (double) songs.size(), 50);
+
+        const auto base = toFileNameComponent (song.name);
         auto fileName = base;
 
         for (int n = 2; usedNames.contains (fileName, true); ++n)
             fileName = base + " (" + juce::String (n) + ")";
 
         usedNames.add (fileName);
-        const auto result = exportSong (*song, targetFolder.getChildFile (fileName + ".kvsong"));
+        const auto result = song.xml != nullptr ? writeXml (*song.xml, targetFolder.getChildFile (fileName + ".kvsong"))
+                                                : juce::Result::fail ("nothing to write");
 
         if (result.wasOk())
             ++written;
         else
-            problems.add ("Song: '" + song->getName() + "' could not be exported! " + result.getErrorMessage());
+            problems.add ("Song: '" + song.name + "' could not be exported! " + result.getErrorMessage());
     }
 
     return written;
@@ -304,6 +327,8 @@ juce::String SongFile::importSongsWithReport (SetlistCollection& collection, con
         SetlistCollection& collection;
     } clear { collection };
 
+    SetlistProgressWindow progress ("Importing...");
+
     for (auto& f : files)
     {
         collection.setLoading (true);
@@ -311,6 +336,7 @@ juce::String SongFile::importSongsWithReport (SetlistCollection& collection, con
         if (! f.getFileName().endsWithIgnoreCase (".kvsong") || ! f.existsAsFile())
             continue;
 
+        progress.advance ("Importing " + f.getFileNameWithoutExtension(), 1.0 / files.size(), 100);
         const auto problem = importSong (collection, f, decision, true);
 
         if (problem.isNotEmpty())

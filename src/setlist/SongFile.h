@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
+class SetlistProgressWindow;
 class Song;
 class Setlist;
 class SetlistCollection;
@@ -36,7 +38,9 @@ struct SongFile
         flag is cleared here on every way out. decision is shared across a batch. */
     static juce::String importSong (SetlistCollection& collection, const juce::File& file, int& decision, bool batch);
 
-    /** Imports several files; the report lists "name : problem" lines (empty: none). */
+    /** Imports several files under the progress window "Importing..." (each file steps
+        it and lets the message loop run for 100 ms); the report lists "name : problem"
+        lines (empty: none). */
     static juce::String importSongsWithReport (SetlistCollection& collection, const juce::Array<juce::File>& files);
 
     /** A name cleaned into a single file-name component: no path separators, no
@@ -49,6 +53,23 @@ struct SongFile
         are listed in problems (one line each). */
     static int exportSetlistSongs (const Setlist& setlist, const juce::File& parentFolder, juce::File& targetFolder,
                                    juce::StringArray& problems);
+
+    /** A song's name and its song-file element, taken under the setlist lock so that
+        the files can be written without it. */
+    struct SongToExport
+    {
+        juce::String name;
+        std::unique_ptr<juce::XmlElement> xml;
+    };
+
+    /** The song-file elements of every song of the setlist, in order (under the lock). */
+    static std::vector<SongToExport> collectSongs (const Setlist& setlist);
+
+    /** Writes the songs as exportSetlistSongs does; with a progress window, each song
+        steps it ("Exporting " + name) and lets the message loop run for 50 ms. */
+    static int writeSongFiles (const juce::String& setlistName, const std::vector<SongToExport>& songs,
+                               const juce::File& parentFolder, juce::File& targetFolder, juce::StringArray& problems,
+                               SetlistProgressWindow* progress);
 
     /** The stand-alone gig of a setlist: only the rackspaces its songs use, renumbered,
         its songs as "All Songs" and the setlist itself as setlist 1 (unless it is "All

@@ -1,0 +1,117 @@
+#include "../engine/EngineTestEnvironment.h"
+#include "Screenshot.h"
+#include "TempFolder.h"
+
+#include "setlist/SetlistCollection.h"
+#include "setlist/SetlistProgressWindow.h"
+#include "setlist/SongFile.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The bar follows the progress on its own timer (moving at most 0.8 a second): the
+    message loop runs until it shows the value. */
+void letTheBarCatchUp()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1200);
+}
+} // namespace
+
+TEST (SetlistProgressWindow, StepsTheBarShowsTheItemAndStopsAtTheEnd)
+{
+    kvtest::EngineTestEnvironment env;
+
+    SetlistProgressWindow progress ("Exporting...", false);
+    ASSERT_NE (progress.getWindow(), nullptr);
+
+    const juce::StringArray songs { "Ballad", "Opener with a rather long name for a song", "Encore" };
+    for (int i = 0; i < 2; ++i)
+        progress.advance ("Exporting " + songs[i], 1.0 / songs.size(), 0);
+
+    EXPECT_NEAR (progress.getProgress(), 2.0 / 3.0, 1e-9);
+    EXPECT_EQ (progress.getWindow()->getName(), "Exporting...");
+    EXPECT_EQ (progress.getText(), "Exporting " + songs[1]);
+    letTheBarCatchUp();
+    EXPECT_TRUE (kvtest::saveScreenshot (*progress.getWindow(), "setlist-progress-exporting").existsAsFile());
+
+    // Rounding never takes the bar past its end.
+    for (int i = 0; i < 4; ++i)
+        progress.advance ("Exporting " + songs[2], 1.0 / songs.size(), 0);
+    EXPECT_EQ (progress.getProgress(), 1.0);
+
+    SetlistProgressWindow importing ("Importing...", false);
+    importing.advance ("Importing Ballad", 0.25, 0);
+    letTheBarCatchUp();
+    EXPECT_TRUE (kvtest::saveScreenshot (*importing.getWindow(), "setlist-progress-importing").existsAsFile());
+
+    SetlistProgressWindow applying ("Applying changes - please wait...", false);
+    applying.advance ({}, 0.5, 0);
+    letTheBarCatchUp();
+    EXPECT_TRUE (kvtest::saveScreenshot (*applying.getWindow(), "setlist-progress-applying").existsAsFile());
+}
+
+TEST (SetlistProgressWindow, ExportWithProgressWritesEverySongUnderItsUniqueName)
+{
+    kvtest::EngineTestEnvironment env;
+    kvtest::TempFolder temp;
+    SetlistCollection collection { "Song", "Setlist" };
+    EngineServices::getInstance().setlists = &collection;
+
+    for (auto* name : { "Same", "Same", "Other" })
+        collection.getAllSongsList()->addNewSong (name);
+
+    auto songs = SongFile::collectSongs (*collection.getAllSongsList());
+    ASSERT_EQ (songs.size(), 3u);
+    songs[1].name = "Same";   // the collection keeps its names unique; foreign ones may not be
+
+    SetlistProgressWindow progress ("Exporting...", false);
+    juce::File target;
+    juce::StringArray problems;
+    EXPECT_EQ (SongFile::writeSongFiles ("All Songs", songs, temp.get(), target, problems, &progress), 3);
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+    EXPECT_EQ (progress.getText(), "Exporting Other");
+    EXPECT_NEAR (progress.getProgress(), 1.0, 1e-9);
+
+    for (auto* name : { "Same.kvsong", "Same (2).kvsong", "Other.kvsong" })
+        EXPECT_TRUE (target.getChildFile (name).existsAsFile()) << name;
+
+    EngineServices::getInstance().setlists = nullptr;
+}
+
+TEST (SetlistProgressWindow, SynchronisingTwoHundredSongsCopiesEveryAssignment)
+{
+    // From 200 songs the synchronisation shows its window and runs the message loop
+    // between setlists, without the setlist lock.
+    kvtest::EngineTestEnvironment env;
+    env.options.setValue ("defaultParts", "A,B");
+    SetlistCollection collection { "Song", "Setlist" };
+    EngineServices::getInstance().setlists = &collection;
+
+    auto* all = collection.getAllSongsList();
+    for (int i = 0; i < 200; ++i)
+        all->addNewSong ("Song " + juce::String (i));
+
+    all->numberEveryPart (0, 0);
+    auto* second = collection.addSetlist ("Second");
+    auto* third = collection.addSetlist ("Third");
+    for (int i = 0; i < 200; i += 2)
+    {
+        second->addSong (all->getSong (i), false);
+        third->addSong (all->getSong (199 - i), false);
+    }
+
+    collection.syncProgramChangesWithAllSongs();
+
+    for (auto* s : { second, third })
+    {
+        ASSERT_EQ (s->getNumSongs(), 100);
+        for (int t = 0; t < s->getNumSongs(); ++t)
+        {
+            const int j = all->indexOfSong (s->getSong (t));
+            EXPECT_EQ (s->getPartAssignmentMap().at (t), all->getPartAssignmentMap().at (j)) << s->getName() << " " << t;
+        }
+    }
+
+    EngineServices::getInstance().setlists = nullptr;
+}
