@@ -16,10 +16,19 @@ void letTheBarCatchUp()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1200);
 }
+
+/** The windows are drawn with the display's fonts: without a display they are not made. */
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
 } // namespace
 
 TEST (SetlistProgressWindow, StepsTheBarShowsTheItemAndStopsAtTheEnd)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
     kvtest::EngineTestEnvironment env;
 
     SetlistProgressWindow progress ("Exporting...", false);
@@ -53,6 +62,9 @@ TEST (SetlistProgressWindow, StepsTheBarShowsTheItemAndStopsAtTheEnd)
 
 TEST (SetlistProgressWindow, ExportWithProgressWritesEverySongUnderItsUniqueName)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
     kvtest::EngineTestEnvironment env;
     kvtest::TempFolder temp;
     SetlistCollection collection { "Song", "Setlist" };
