@@ -179,6 +179,7 @@ int main (int argc, char** argv)
 
     const auto counters = OSCServer::getInstance()->getCounters();
     std::printf ("feedback records dropped (queue full): %lld\n", (long long) counters.droppedRealtime);
+    std::printf ("pushes that woke the sleeping sender: %lld\n", (long long) counters.realtimeWakeUps);
 
     OSCServer::deleteInstance();
     return 0;

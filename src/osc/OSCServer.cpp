@@ -154,6 +154,13 @@ public:
 
     void run() override
     {
+        // While records keep coming from the audio thread the sender polls for them
+        // every millisecond, so that pushing them never wakes it (a system call on the
+        // audio thread); once they stop for a while it sleeps until woken.
+        constexpr juce::uint32 pollWhileRecordsCameWithinMs = 250;
+        juce::uint32 lastRecordAt = 0;
+        bool recordsFlowing = false;
+
         while (! threadShouldExit())
         {
             bool worked = false;
@@ -162,7 +169,8 @@ public:
             while (server.realtimeQueue.pop (record))
             {
                 server.transmitRecord (record);
-                worked = true;
+                worked = recordsFlowing = true;
+                lastRecordAt = juce::Time::getMillisecondCounter();
             }
 
             Entry entry;
@@ -172,22 +180,43 @@ public:
                 worked = true;
             }
 
-            if (! worked)
+            if (worked)
+                continue;
+
+            if (recordsFlowing && juce::Time::getMillisecondCounter() - lastRecordAt > pollWhileRecordsCameWithinMs)
+                recordsFlowing = false;
+
+            if (recordsFlowing)
             {
-                timespec until {};
-                clock_gettime (CLOCK_REALTIME, &until);
-                until.tv_nsec += 450 * 1000000L;
-                if (until.tv_nsec >= 1000000000L)
-                {
-                    until.tv_sec += 1;
-                    until.tv_nsec -= 1000000000L;
-                }
-                while (sem_timedwait (&server.wakeUp, &until) != 0 && errno == EINTR) {}
+                waitForWakeUp (1);
+                continue;
             }
+
+            // Asleep: a push wakes the sender. The flag is set before the queue is
+            // looked at once more, and a push looks at the flag after its record is
+            // in, so one of the two always sees the other.
+            server.senderAsleep.store (true);
+            std::atomic_thread_fence (std::memory_order_seq_cst);
+            if (server.realtimeQueue.isEmpty())
+                waitForWakeUp (450);
+            server.senderAsleep.store (false);
         }
     }
 
 private:
+    void waitForWakeUp (int ms)
+    {
+        timespec until {};
+        clock_gettime (CLOCK_REALTIME, &until);
+        until.tv_nsec += ms * 1000000L;
+        if (until.tv_nsec >= 1000000000L)
+        {
+            until.tv_sec += until.tv_nsec / 1000000000L;
+            until.tv_nsec %= 1000000000L;
+        }
+        while (sem_timedwait (&server.wakeUp, &until) != 0 && errno == EINTR) {}
+    }
+
     OSCServer& server;
 };
 
@@ -353,6 +382,7 @@ OSCServer::Counters OSCServer::getCounters() const noexcept
     c.refusedSenders = refusedSenders.load();
     c.undecodable = undecodable.load();
     c.ignoredWhileSuspended = ignoredWhileSuspended.load();
+    c.realtimeWakeUps = realtimeWakeUps.load();
     return c;
 }
 
@@ -591,7 +621,14 @@ bool OSCServer::pushRealtime (const OSCRealtimeRecord& record) noexcept
         return false;
     if (! realtimeQueue.push (record))
         return false;
-    wakeSender();
+
+    // Only a sleeping sender is woken (see Sender::run); otherwise it polls.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    if (senderAsleep.load (std::memory_order_relaxed) && senderAsleep.exchange (false))
+    {
+        ++realtimeWakeUps;
+        sem_post (&wakeUp);
+    }
     return true;
 }
 

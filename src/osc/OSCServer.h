@@ -39,8 +39,10 @@
     thread but the audio thread; they copy the message into a bounded queue that the
     send thread "OSCTxQueue" empties on one kept socket, testing again that OSC is on
     and not suspended when the entry leaves. The audio thread uses pushRealtime (or
-    pushParameterFeedback): a fixed record into a preallocated lock-free queue, with the
-    send thread woken by a semaphore post; a full queue drops and counts. The socket
+    pushParameterFeedback): a fixed record into a preallocated lock-free queue; a full
+    queue drops and counts. While records keep coming the send thread polls the queue
+    every millisecond, so a push makes no system call; only the first push after a quiet
+    spell wakes the sleeping thread with a semaphore post. The socket
     layer refuses to run on a thread the audio callback hub has marked.
 
     Threads: getInstance, deleteInstance, applySettings, connect, disconnect,
@@ -121,6 +123,7 @@ public:
         juce::int64 refusedSenders = 0;    ///< datagrams from hosts not allowed
         juce::int64 undecodable = 0;       ///< messages dropped as malformed
         juce::int64 ignoredWhileSuspended = 0; ///< datagrams and messages not handled: a gig file was read or written
+        juce::int64 realtimeWakeUps = 0;   ///< realtime pushes that had to wake the sleeping sender
     };
     Counters getCounters() const noexcept;
 
@@ -167,6 +170,7 @@ private:
     std::deque<Entry> queue;
     OSCRealtimeQueue realtimeQueue;
     sem_t wakeUp;
+    std::atomic<bool> senderAsleep { false };
 
     std::mutex socketLock;
     juce::OSCSender sendSocket;
@@ -174,7 +178,8 @@ private:
     std::set<juce::String> loggedRefusedSenders;   // receive thread only
 
     std::atomic<juce::int64> sentCount { 0 }, droppedQueueFull { 0 }, refusedOnAudioThread { 0 },
-                             refusedSenders { 0 }, undecodable { 0 }, ignoredWhileSuspended { 0 };
+                             refusedSenders { 0 }, undecodable { 0 }, ignoredWhileSuspended { 0 },
+                             realtimeWakeUps { 0 };
 
     std::unique_ptr<Receiver> receiver;
     std::unique_ptr<Sender> sender;
