@@ -13,6 +13,7 @@
 #include "midi/MIDIMessageSender.h"
 #include "base/OptionKeys.h"
 #include "osc/OSCServer.h"
+#include "base/AudioThreadMark.h"
 #include "../../osc/OSCTestPeer.h"
 
 #include "QuietProcessor.h"
@@ -223,6 +224,9 @@ namespace
 
             parameters[1]->setValueNotifyingHost (0.5f);
 
+            if (! AudioThreadMark::isAudioThread())
+                unmarkedBlocks.fetch_add (1, std::memory_order_relaxed);
+
             if (++blocks % 100 == 0)
             {
                 parameters[0]->beginChangeGesture();
@@ -233,6 +237,7 @@ namespace
 
         int burst = 8;
         std::atomic<int> reported { 0 };
+        std::atomic<int> unmarkedBlocks { 0 };   // blocks played outside the audio-thread mark
         int blocks = 0;
     };
 
@@ -332,7 +337,7 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         auto* outNode = rack.addProcessorNode (std::make_unique<MIDIMessageSender> ("OSC"));
         ASSERT_NE (outNode, nullptr);
         auto& out = *dynamic_cast<MIDIMessageSender*> (outNode->getProcessor());
-        out.oscPort = client.getPort();
+        out.setOSCHostAndPort ("127.0.0.1", client.getPort());
         rack.addConnection (rack.omniMidiInNodeId, RackSpace::midiChannelIndex, outNode->nodeID.uid, RackSpace::midiChannelIndex);
         rack.activate (true);
 
@@ -347,25 +352,41 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
         audioThreadAllocations = 0;
 
+        // The client reads as it goes: hundreds of echoes at once would overflow its socket.
+        std::vector<juce::OSCMessage> received;
+        auto readClient = [&] (int quietMs) { for (auto& m : client.receiveAll (quietMs)) received.push_back (std::move (m)); };
+
         for (int block = 0; block < 200; ++block)
         {
             if (block % 50 == 0)
-                omni->injectMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+                omni->injectMessage (juce::MidiMessage::noteOn (1, 60 + block / 50, (juce::uint8) 100));
+            if (block % 50 == 25)
+                omni->injectMessage (juce::MidiMessage::noteOff (1, 60 + block / 50));
             ASSERT_TRUE (env.process (256));
             if (block % 20 == 19)
-                juce::Thread::sleep (2);   // lets the sender threads keep up, as real time would
+                readClient (2);   // lets the sender threads keep up, as real time would
         }
 
         env.device().callbackObserver = nullptr;
         EXPECT_EQ (audioThreadAllocations.load(), 0);
+        EXPECT_EQ (plugin.unmarkedBlocks.load(), 0) << "the callback hub marks the audio thread for the socket layer";
 
         const auto after = OSCServer::getInstance()->getCounters();
         EXPECT_EQ (after.refusedOnAudioThread, before.refusedOnAudioThread) << "nothing tried to send on the audio thread";
 
+        // Both left, from the sender threads: the echoes and the notes in their order.
         int echoes = 0;
-        for (auto& m : client.receiveAll (500))
-            echoes += m.getAddressPattern().toString() == "/synth/SetParam" ? 1 : 0;
+        juce::StringArray notes;
+        readClient (500);
+        for (auto& m : received)
+        {
+            const auto address = m.getAddressPattern().toString();
+            echoes += address == "/synth/SetParam" ? 1 : 0;
+            if (address == "/MidiOut/Midi" && m.size() == 3 && m[0].isInt32() && m[1].isInt32())
+                notes.add (juce::String (m[0].getInt32()) + " " + juce::String (m[1].getInt32()));
+        }
         EXPECT_GT (echoes, 100) << "the echoes left from the OSC sender";
+        EXPECT_EQ (notes.joinIntoString ("|"), "144 60|128 60|144 61|128 61|144 62|128 62|144 63|128 63");
         rack.activate (false);
     }
 
