@@ -75,13 +75,21 @@ bool OSCPacketDecoder::decodeMessage (const char* data, size_t size, std::vector
         lo_arg** argv = lo_message_get_argv (message);
         const int argc = lo_message_get_argc (message);
 
+        // The arguments sit 4-byte aligned in the datagram, but the argument union
+        // wants 8: numbers are copied out, never read through the union.
+        auto copied = [] (const lo_arg* at, auto value)
+        {
+            std::memcpy (&value, at, sizeof (value));
+            return value;
+        };
+
         for (int i = 0; ok && i < argc; ++i)
         {
             switch (types[i])
             {
-                case LO_INT32:   decoded.addInt32 (argv[i]->i); break;
-                case LO_FLOAT:   decoded.addFloat32 (argv[i]->f); break;
-                case LO_STRING:  decoded.addString (juce::String::fromUTF8 (&argv[i]->s)); break;
+                case LO_INT32:   decoded.addInt32 (copied (argv[i], (juce::int32) 0)); break;
+                case LO_FLOAT:   decoded.addFloat32 (copied (argv[i], 0.0f)); break;
+                case LO_STRING:  decoded.addString (juce::String::fromUTF8 (reinterpret_cast<const char*> (argv[i]))); break;
                 case LO_BLOB:
                 {
                     const auto blobSize = (size_t) lo_blob_datasize ((lo_blob) argv[i]);
