@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 /** liblo's oscdump listening on a port of its own, its lines captured to a file. */
@@ -130,14 +133,16 @@ struct OSCProcess : public ::testing::Test
     juce::File logFile() const       { return home.getLogFolder().getChildFile ("Korvane.log"); }
     juce::File optionsFile() const   { return home.getOptionsFolder().getChildFile ("Korvane.settings"); }
 
-    void writeOptions (int listeningPort, bool enabled = true, const juce::String& extra = {})
+    void writeOptions (int listeningPort, bool enabled = true, const juce::String& extra = {}, int clientPort = -1)
     {
+        if (clientPort < 0)
+            clientPort = client.getPort();
         home.getOptionsFolder().createDirectory();
         optionsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
                                        "<VALUE name=\"OSCEnabled\" val=\"" + juce::String (enabled ? 1 : 0) + "\"/>"
                                        "<VALUE name=\"OSCRackspaceListeningPort\" val=\"" + juce::String (listeningPort) + "\"/>"
                                        "<VALUE name=\"OSCRemoteClientIPAddress\" val=\"127.0.0.1\"/>"
-                                       "<VALUE name=\"OSCRemoteClientListeningPort\" val=\"" + juce::String (client.getPort()) + "\"/>"
+                                       "<VALUE name=\"OSCRemoteClientListeningPort\" val=\"" + juce::String (clientPort) + "\"/>"
                                        + extra + "</PROPERTIES>\n");
     }
 
@@ -481,4 +486,146 @@ TEST_F (OSCProcess, TheReceiveOptionGatesOnlyTheGatedSwitches)
 
         closeAndWait (app, "Osc Show");
     }
+}
+
+TEST_F (OSCProcess, OneDatagramRunsOnTheReceiveThreadFirstThenInOrderOnTheMessageThread)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeOptions (port);
+    const auto gig = writeGig();
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    startAndWait (app, "Osc Show");
+    ASSERT_FALSE (HasFailure());
+
+    // One bundle with a bundle inside: the message-thread commands run depth first in
+    // the bundle's order; the rackspace switch at its end is a receive-thread command,
+    // so it has run before any of them, and the variation list already shows "Three".
+    auto message = [] (std::initializer_list<int> ints)
+    {
+        auto* m = lo_message_new();
+        for (auto i : ints)
+            lo_message_add_int32 (m, i);
+        return m;
+    };
+    auto* inner = lo_bundle_new (LO_TT_IMMEDIATE);
+    lo_bundle_add_message (inner, "/SetGlobalTranspose", message ({ 2 }));
+    lo_bundle_add_message (inner, "/GetGlobalTranspose", message ({}));
+    auto* outer = lo_bundle_new (LO_TT_IMMEDIATE);
+    lo_bundle_add_message (outer, "/SetGlobalTranspose", message ({ 1 }));
+    lo_bundle_add_bundle (outer, inner);
+    lo_bundle_add_message (outer, "/SetGlobalTranspose", message ({ 3 }));
+    lo_bundle_add_message (outer, "/GetGlobalTranspose", message ({}));
+    lo_bundle_add_message (outer, "/Korvane/ListAllVariations", message ({}));
+    lo_bundle_add_message (outer, "/Korvane/SwitchToRack", message ({ 2 }));
+
+    size_t size = 0;
+    void* bytes = lo_bundle_serialise (outer, nullptr, &size);
+    kvtest::OSCTestPeer tablet;
+    EXPECT_TRUE (tablet.sendBytes (port, bytes, size));
+    free (bytes);
+    lo_bundle_free_recursive (outer);
+
+    EXPECT_EQ (client.nextMessages().joinIntoString ("|"),
+               "/GlobalTranspose i 2|/GlobalTranspose i 3|" + variationsOf ("Three"));
+
+    // Addresses are matched exactly: another case, a trailing slash or a pattern
+    // reaches no command.
+    for (auto* near : { "/korvane/listallrackspaces", "/Korvane/ListAllRackspaces/", "/Korvane/ListAll*", "/Korvane/ListAllRackspace" })
+        send ({ near });
+    EXPECT_TRUE (client.next (800).empty());
+
+    // The global rackspace answers behind its prefix; the current rackspace as well
+    // without it; a prefix on a command the global rackspace does not have, nothing.
+    send ({ "/GlobalRackspace/Korvane/ListAllVariations" });
+    EXPECT_EQ (client.nextMessages().joinIntoString ("|"), variationsOf ("Three"));
+    send ({ "/GlobalRackspace/NoSuchCommand" });
+    EXPECT_TRUE (client.next (800).empty());
+
+    closeAndWait (app, "Osc Show");
+}
+
+TEST_F (OSCProcess, WhatArrivesWhileTheGigIsSavedIsNeitherHandledNorAnswered)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // The remote client is a peer of the test that counts the replies as they come.
+    kvtest::OSCTestPeer replies;
+    writeOptions (port, true, {}, replies.getPort());
+
+    // Enough rackspaces that writing the gig takes a moment.
+    const auto gig = folder.get().getChildFile ("Big Show.gig");
+    {
+        kvtest::GigFileBuilder builder;
+        for (int r = 0; r < 200; ++r)
+        {
+            auto* rack = builder.addRackspace ("Rack " + juce::String (r));
+            for (int v = 0; v < 4; ++v)
+                rack->addVariation ("Variation " + juce::String (v));
+        }
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    const auto problem = kvtest::waitForStartup (app, logFile(), "Big Show");
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+
+    // A tablet asks for the tempo every half millisecond; every request answered
+    // brings one "/CurrentBPM".
+    std::atomic<bool> stop { false };
+    std::atomic<int> requests { 0 }, answers { 0 };
+    std::thread reader ([&]
+    {
+        while (! stop.load())
+            for (auto& m : replies.receive (20))
+                answers += m.getAddressPattern().toString() == "/CurrentBPM" ? 1 : 0;
+    });
+    auto flood = [&] (int milliseconds)
+    {
+        kvtest::OSCTestPeer tablet;
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < until)
+        {
+            tablet.send (port, "/GetCurrentBPM", lo_message_new());
+            ++requests;
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    };
+    auto settled = [&]
+    {
+        // Until the answers stop coming.
+        for (int last = -1; last != answers.load();)
+        {
+            last = answers.load();
+            juce::Thread::sleep (300);
+        }
+    };
+
+    // Without a save every request is answered.
+    flood (1000);
+    settled();
+    const int requestsBefore = requests.load(), answersBefore = answers.load();
+    EXPECT_GT (requestsBefore, 500);
+    EXPECT_EQ (answersBefore, requestsBefore);
+
+    // Ctrl+S while the tablet goes on: the requests that arrive while the gig is being
+    // written are dropped, not answered once it is written.
+    gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+    const auto before = gig.getLastModificationTime();
+    std::thread tablet (flood, 3000);
+    juce::Thread::sleep (500);
+    kvtest::windowTool ({ "key", "Big Show", "ctrl+s", juce::String (app.getPid()) });
+    tablet.join();
+    settled();
+    stop = true;
+    reader.join();
+
+    EXPECT_NE (gig.getLastModificationTime(), before) << "Ctrl+S did not save the gig";
+    const int requestsDuring = requests.load() - requestsBefore, answersDuring = answers.load() - answersBefore;
+    RecordProperty ("droppedWhileSaving", requestsDuring - answersDuring);
+    EXPECT_LT (answersDuring, requestsDuring) << "nothing was dropped while the gig was written";
+    EXPECT_GT (answersDuring, requestsDuring / 2) << "answers stopped for longer than the save";
+
+    closeAndWait (app, "Big Show");
 }
