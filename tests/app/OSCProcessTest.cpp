@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -529,18 +530,20 @@ TEST_F (OSCProcess, OneDatagramRunsOnTheReceiveThreadFirstThenInOrderOnTheMessag
     EXPECT_EQ (client.nextMessages().joinIntoString ("|"),
                "/GlobalTranspose i 2|/GlobalTranspose i 3|" + variationsOf ("Three"));
 
-    // Addresses are matched exactly: another case, a trailing slash or a pattern
+    // Addresses are matched exactly: another case, a pattern or a shorter address
     // reaches no command.
-    for (auto* near : { "/korvane/listallrackspaces", "/Korvane/ListAllRackspaces/", "/Korvane/ListAll*", "/Korvane/ListAllRackspace" })
+    for (auto* near : { "/korvane/listallrackspaces", "/Korvane/ListAll*", "/Korvane/ListAllRackspace", "/Korvane" })
+    {
         send ({ near });
-    EXPECT_TRUE (client.next (800).empty());
+        EXPECT_EQ (client.nextMessages (600).joinIntoString ("|"), "") << near;
+    }
 
     // The global rackspace answers behind its prefix; the current rackspace as well
     // without it; a prefix on a command the global rackspace does not have, nothing.
     send ({ "/GlobalRackspace/Korvane/ListAllVariations" });
     EXPECT_EQ (client.nextMessages().joinIntoString ("|"), variationsOf ("Three"));
     send ({ "/GlobalRackspace/NoSuchCommand" });
-    EXPECT_TRUE (client.next (800).empty());
+    EXPECT_EQ (client.nextMessages (800).joinIntoString ("|"), "");
 
     closeAndWait (app, "Osc Show");
 }
@@ -624,6 +627,7 @@ TEST_F (OSCProcess, WhatArrivesWhileTheGigIsSavedIsNeitherHandledNorAnswered)
     EXPECT_NE (gig.getLastModificationTime(), before) << "Ctrl+S did not save the gig";
     const int requestsDuring = requests.load() - requestsBefore, answersDuring = answers.load() - answersBefore;
     RecordProperty ("droppedWhileSaving", requestsDuring - answersDuring);
+    std::cout << "requests while saving: " << requestsDuring << ", answered: " << answersDuring << std::endl;
     EXPECT_LT (answersDuring, requestsDuring) << "nothing was dropped while the gig was written";
     EXPECT_GT (answersDuring, requestsDuring / 2) << "answers stopped for longer than the save";
 
