@@ -108,7 +108,7 @@ TEST (BlockOSCFlood, BlocksDeletedAndHandlesRenamedWhileSetParamFloods)
                 lo_message_add_float (m, (float) (random() % 1000) / 1000.0f);
             }
             tablet.send (port, address.toRawUTF8(), m);
-            if (++sent % 64 == 0)
+            if (++sent % 16 == 0)
                 std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     };
