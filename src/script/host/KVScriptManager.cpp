@@ -2,6 +2,7 @@
 #include "script/host/ScriptOwnerRegistry.h"
 #include "script/vm/ScriptCallbackObserver.h"
 #include "base/RuntimeFlags.h"
+#include "base/AudioThreadMark.h"
 #include "script/vm/FunctionGeneratorManager.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptCallbackScheduler.h"
@@ -785,14 +786,16 @@ void KVScriptManager::recompileScriptsOnMessageThread (bool forced)
 
 //==============================================================================
 ScriptPluginParameterListener::ScriptPluginParameterListener (KVScriptManager& scriptOwner, juce::AudioProcessor& p, int callbackAddress)
-    : owner (scriptOwner), processor (p)
+    : owner (scriptOwner), processor (p), messageThreadId (juce::Thread::getCurrentThreadId())
 {
     callbackEntry = callbackAddress;
     processor.addListener (this);
+    startTimer (deliveryIntervalMs);
 }
 
 ScriptPluginParameterListener::~ScriptPluginParameterListener()
 {
+    stopTimer();
     processor.removeListener (this);
 }
 
@@ -800,6 +803,34 @@ void ScriptPluginParameterListener::audioProcessorParameterChanged (juce::AudioP
 {
     if (callbackEntry < 0)
         return;
+
+    // The thread id is compared directly: asking the message manager takes its lock.
+    // A device callback run by the message thread (manual audio devices) queues too.
+    if (juce::Thread::getCurrentThreadId() != messageThreadId || AudioThreadMark::isAudioThread())
+    {
+        pending.push ({ parameterIndex, newValue });
+        return;
+    }
+
+    deliverPendingChanges();
+    queueScriptJob ({ parameterIndex, newValue });
+}
+
+void ScriptPluginParameterListener::deliverPendingChanges()
+{
+    Change change;
+
+    while (pending.pop (change))
+        queueScriptJob (change);
+}
+
+void ScriptPluginParameterListener::queueScriptJob (const Change& change)
+{
+    if (callbackEntry < 0)
+        return;
+
+    const auto parameterIndex = change.index;
+    const auto newValue = change.value;
 
     owner.queueCallback (callbackEntry, { "pluginParameterChange", parameterIndex, (double) newValue },
                          [parameterIndex, newValue] (RuntimeEngine& engine, int address)

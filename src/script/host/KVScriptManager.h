@@ -6,7 +6,9 @@
 #include "script/compiler/KVScriptCompiler.h"
 #include "script/compiler/SourceFileManager.h"
 #include "script/vm/ScriptOwner.h"
+#include "base/FixedRecordQueue.h"
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -413,16 +415,24 @@ private:
 /**
     Tells the rackspace script about changes of one block's parameters: each change
     queues the script's "<handle>_pluginParameterChange" callback with the parameter
-    index and the value. The callback's address is parked while a change is being
-    queued, so changes arriving on several threads at once queue it once.
+    index and the value, once and in the order reported.
+
+    Plug-ins report on whatever thread changes a parameter, mostly the audio thread.
+    A report from any thread but the message thread (or from a device callback the
+    message thread runs) only puts the index and the value
+    into a fixed-record lock-free queue (no allocation, no lock); a timer on the
+    message thread takes them out and queues the script's jobs. A report on the message
+    thread first delivers what is waiting, then queues its own job at once. A change
+    that finds the queue full is counted as dropped.
 
     Made by the rackspace when its compiled script has the callback, owned by the
     rackspace, and removed from the processor when destroyed (before the processor).
 
-    Threads: parameter changes arrive on any thread (often the audio thread, where the
-    queueing allocates its job); made and destroyed on the message thread.
+    Threads: parameter changes arrive on any thread; made, delivered and destroyed on
+    the message thread.
 */
-class ScriptPluginParameterListener : public juce::AudioProcessorListener
+class ScriptPluginParameterListener : public juce::AudioProcessorListener,
+                                      private juce::Timer
 {
 public:
     ScriptPluginParameterListener (KVScriptManager& owner, juce::AudioProcessor& processor, int callbackAddress);
@@ -433,10 +443,31 @@ public:
 
     int getCallbackAddress() const noexcept     { return callbackEntry; }
 
+    /** Queues the script jobs of every change reported so far (the timer does it
+        otherwise). Message thread. */
+    void deliverPendingChanges();
+
+    /** Changes lost because the queue was full, since creation. */
+    juce::int64 getNumDroppedChanges() const noexcept   { return pending.getNumDropped(); }
+
+    /** How often the changes reported on other threads are delivered. */
+    static constexpr int deliveryIntervalMs = 10;
+
 private:
+    struct Change
+    {
+        int index = 0;
+        float value = 0.0f;
+    };
+
+    void timerCallback() override   { deliverPendingChanges(); }
+    void queueScriptJob (const Change&);
+
     KVScriptManager& owner;
     juce::AudioProcessor& processor;
     KVScriptManager::CallbackSlot callbackEntry;
+    const juce::Thread::ThreadID messageThreadId;
+    FixedRecordQueue<Change, 1024> pending;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptPluginParameterListener)
 };

@@ -17,6 +17,8 @@
 #include "../../osc/OSCTestPeer.h"
 
 #include "QuietProcessor.h"
+#include "../../script/system/ScriptOwnerHarness.h"
+#include "script/vm/ScriptCallbackScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,77 @@ TEST (AudioThread, ParameterReportsOfAPlugInAllocateNothingAndAllArriveInOrder)
     for (size_t i = 0; i < reports.size(); ++i)
         ASSERT_FLOAT_EQ (reports[i], (float) ((reportedBefore + (int) i + 1) % 1000) / 1000.0f) << i;
 
+}
+
+TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCallbackInOrder)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    kvtest::ScriptLogCapture log;
+    GlobalRackspace global;
+    RackSpace& rack = *env.gig->getRackspace (env.gig->addNewRackspace ("Scripted reports", false));
+
+    auto* node = rack.addProcessorNode (std::make_unique<SelfAutomatingProcessor>());
+    ASSERT_NE (node, nullptr);
+    auto& plugin = *dynamic_cast<SelfAutomatingProcessor*> (node->getProcessor());
+    plugin.burst = 1;
+    const auto id = node->nodeID.uid;
+    for (int c = 0; c < 2; ++c)
+        rack.addConnection (id, c, rack.audioOutputNodeId, c);
+    ASSERT_TRUE (rack.setNodeHandleName (id, "auto"));
+    rack.setNodeKVScriptEnabled (id, true);
+
+    rack.setSource ("var auto : PluginBlock\n"
+                    "On ParameterValueChanged(n : Integer, v : Double) From auto\n"
+                    "  If n == 0 Then Print(\"p \" + DoubleToString(v, 3)) End\n"
+                    "End\n");
+    KVScriptManager::CompileResult result;
+    rack.compile (result, true);
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
+    ASSERT_TRUE (rack.hasScriptParameterListener (&plugin));
+    rack.activate (true);
+
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+    env.deliverMessages();
+    const auto drainScript = []
+    {
+        juce::WaitableEvent done;
+        scheduleScriptCallback ([&done] { done.signal(); });
+        EXPECT_TRUE (done.wait (5000));
+    };
+    drainScript();
+    log.clear();
+    const int reportedBefore = plugin.reported.load();
+
+    // Two reports a block (parameters 0 and 1): 300 blocks stay well inside the queue.
+    env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
+    audioThreadAllocations = 0;
+
+    for (int block = 0; block < 300; ++block)
+        ASSERT_TRUE (env.process (256));
+
+    env.device().callbackObserver = nullptr;
+    EXPECT_EQ (audioThreadAllocations.load(), 0) << "a parameter report queues no script job on the audio thread";
+    ASSERT_EQ (plugin.reported.load() - reportedBefore, 300);
+
+    // The message thread delivers them; the script prints each value of parameter 0 in order.
+    for (int i = 0; i < 20 && log.getLines().size() < 300; ++i)
+    {
+        env.deliverMessages();
+        drainScript();
+    }
+
+    juce::StringArray expected;
+    for (int i = 1; i <= 300; ++i)
+        expected.add ("p " + juce::String ((double) ((reportedBefore + i) % 1000) / 1000.0, 3));
+    EXPECT_EQ (log.getLines(), expected) << log.getLines().joinIntoString ("|").substring (0, 300);
+
+    rack.stopScript (true);
+    env.gig->deleteAllRackspaces (true);
 }
 
 TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAudioThread)
