@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 
 class RackSpace;
@@ -39,7 +40,7 @@ public:
 
     //==============================================================================
     /** The current value, 0..1. */
-    float getValue() const noexcept   { return value; }
+    float getValue() const noexcept   { return value.load (std::memory_order_relaxed); }
 
     /** Sets the value and the bound parameter; the value-catch state starts over. */
     virtual void setValue (float newValue, const juce::String& sourceGroup = {}) = 0;
@@ -129,7 +130,7 @@ public:
     std::function<void (PanelWidget*, float)> valueCallback;
 
 protected:
-    float value = 0.0f;
+    std::atomic<float> value { 0.0f };   ///< written by MIDI input and OSC threads too
     juce::uint32 mappedNodeId = 0;
     int mappedParameter = -1;
     bool mapped = false;

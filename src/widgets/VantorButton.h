@@ -12,7 +12,7 @@
 class VantorButton : public VantorWidget
 {
 public:
-    explicit VantorButton (RackSpace* owner) : VantorWidget (owner) {}
+    explicit VantorButton (RackSpace* owner) : VantorWidget (owner, button) {}
 
     int radioGroup = 0;
 

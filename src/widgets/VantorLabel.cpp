@@ -1,4 +1,4 @@
 #include "widgets/VantorLabel.h"
 
-VantorLabel::VantorLabel (RackSpace* owner) : VantorWidget (owner) {}
+VantorLabel::VantorLabel (RackSpace* owner) : VantorWidget (owner, label) {}
 VantorLabel::~VantorLabel() = default;

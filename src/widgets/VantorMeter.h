@@ -11,7 +11,7 @@
 class VantorMeter : public VantorWidget
 {
 public:
-    explicit VantorMeter (RackSpace* owner) : VantorWidget (owner) {}
+    explicit VantorMeter (RackSpace* owner) : VantorWidget (owner, meter) {}
 
     /** Shows or hides the caption. */
     void setCaptionVisible (bool shouldBeVisible)   { captionVisible = shouldBeVisible; }

@@ -11,7 +11,7 @@
 class VantorSlider : public VantorWidget
 {
 public:
-    VantorSlider (RackSpace* owner, int styleIndex) : VantorWidget (owner), style (styleIndex) {}
+    VantorSlider (RackSpace* owner, int styleIndex) : VantorWidget (owner, slider, styleIndex) {}
 
     int getStyleIndex() const noexcept   { return style; }
 
@@ -19,7 +19,5 @@ public:
     bool isVertical() const noexcept     { return style == 1 || (style >= 3 && style <= 10); }
 
 private:
-    int style;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorSlider)
 };

@@ -1,17 +1,93 @@
 #include "widgets/VantorWidget.h"
 
+#include "base/FixedRecordQueue.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineServices.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
+#include "midicontrol/PluginParamListenerManager.h"
 
-VantorWidget::VantorWidget (RackSpace* owner)
-    : PanelWidget (owner)
+#include <cmath>
+
+std::function<bool (const juce::String&, const juce::MidiMessage&)> VantorWidget::reflectedMidiSender;
+std::function<bool (RackSpace&, juce::uint32)> VantorWidget::editorVisibility;
+std::function<void (RackSpace&, juce::uint32, bool)> VantorWidget::editorSwitcher;
+
+namespace
 {
+    /** The ids of widgets with work for the message thread. A widget's id is queued at
+        most once until its update runs, so the queue only overflows with more widgets
+        than slots. */
+    FixedRecordQueue<int, 8192>& pendingWidgetIds()
+    {
+        static FixedRecordQueue<int, 8192> queue;
+        return queue;
+    }
+
+    /** Empties the queue of widget ids on the message thread. */
+    class WidgetUpdateDispatcher : public juce::Timer,
+                                   public juce::DeletedAtShutdown
+    {
+    public:
+        WidgetUpdateDispatcher()    { startTimer (intervalMs); }
+        ~WidgetUpdateDispatcher() override
+        {
+            stopTimer();
+            clearSingletonInstance();
+        }
+
+        void timerCallback() override   { VantorWidget::deliverPendingUpdates(); }
+
+        static constexpr int intervalMs = 5;
+
+        JUCE_DECLARE_SINGLETON (WidgetUpdateDispatcher, false)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (WidgetUpdateDispatcher)
+
+    juce::Thread::ThreadID messageThreadId = nullptr;
+
+    int signOf (double x) noexcept   { return x > 0.0 ? 1 : (x < 0.0 ? -1 : 0); }
+}
+
+//==============================================================================
+VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
+    : PanelWidget (owner), type (widgetType), style (widgetStyle)
+{
+    if (messageThreadId == nullptr)
+        messageThreadId = juce::Thread::getCurrentThreadId();
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        WidgetUpdateDispatcher::getInstance();
+
+    scaleEditor = std::make_unique<KVVisualScaleEditor> (0.0, 100.0, 0.0, juce::String());
+    scaleEditor->setSize (480, 300);
+
+    captionLabel.setJustificationType (juce::Justification::centred);
+    captionLabel.setMinimumHorizontalScale (1.0f);
+    captionLabel.setBorderSize ({ 0, 0, 0, 0 });
+    captionLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (captionLabel);
 }
 
 VantorWidget::~VantorWidget()
 {
+    // No MIDI dispatch may be inside the widget once its members start to go: the
+    // assignment leaves the dispatch tables under the MIDI-callback lock first.
+    MIDIControlListenerCallback::clearAssignment (*this);
+
+    leaveLinkGroup();
+    handle.clear();
+
     if (owningRackSpace != nullptr)
+    {
+        if (mappedNodeId != 0 && mappedParameter >= 0 && mappedParameter <= noParameter)
+            unregisterParameterListener (mappedNodeId, mappedParameter);
+
         owningRackSpace->removeWidget (this);
+    }
 }
 
 VantorWidget* VantorWidget::findWidgetById (int widgetId)
@@ -19,77 +95,24 @@ VantorWidget* VantorWidget::findWidgetById (int widgetId)
     return dynamic_cast<VantorWidget*> (PanelWidget::findWidgetById (widgetId));
 }
 
-//==============================================================================
-void VantorWidget::setValue (float newValue, const juce::String&)
+juce::String VantorWidget::getTypeName (int widgetType)
 {
-    value = juce::jlimit (0.0f, 1.0f, newValue);
-    valueSetBySystem = false;
-    applyToParameter();
-
-    if (valueCallback != nullptr)
-        valueCallback (this, value);
-
-    notifyValueChanged (value);
-    repaint();
+    static const char* const names[] = { "Knob", "Meter", "Slider", "Button", "Label", "Group" };
+    return widgetType >= 0 && widgetType < 6 ? juce::String (names[widgetType]) : juce::String ("Unknown");
 }
 
-void VantorWidget::applyStoredValue (float storedValue)
+bool VantorWidget::isOnMessageThread() const noexcept
 {
-    value = juce::jlimit (0.0f, 1.0f, storedValue);
-    valueSetBySystem = true;
-    applyToParameter();
-
-    if (valueCallback != nullptr)
-        valueCallback (this, value);
-
-    notifyValueChanged (value);
-    repaint();
+    return juce::Thread::getCurrentThreadId() == messageThreadId;
 }
 
-void VantorWidget::setWidgetValue (float newValue, bool displayOnly)
+bool VantorWidget::handlePlayModeMouseDown()
 {
-    value = juce::jlimit (0.0f, 1.0f, newValue);
-
-    if (! displayOnly)
-        applyToParameter();
-
-    repaint();
-}
-
-void VantorWidget::notifyValueChanged (double newValue)
-{
-    if (EngineServices::getInstance().isLoadingGig())
-        return;
-
-    ++notificationCount;
-
-    // The script hears a value once, however many paths report it.
-    if (owningRackSpace != nullptr && (float) newValue != lastSentScriptValue)
-    {
-        lastSentScriptValue = (float) newValue;
-        owningRackSpace->queueWidgetScriptCallback (*this, newValue);
-    }
+    return getIgnoresMouse();
 }
 
 //==============================================================================
-void VantorWidget::setMappedNode (juce::uint32 nodeId)
-{
-    if (nodeId == mappedNodeId)
-        return;
-
-    mappedNodeId = nodeId;
-    mappedParameter = -1;
-    mapped = false;
-}
-
-void VantorWidget::setMappedParameter (int parameterIndex)
-{
-    mappedParameter = parameterIndex;
-    mapped = parameterIndex >= 0 && (mappedNodeId != 0 || plugin != nullptr);
-
-    if (caption.isEmpty())
-        caption = getMappedParameterName();
-}
+// Binding
 
 juce::AudioProcessor* VantorWidget::getBoundProcessor() const
 {
@@ -102,39 +125,894 @@ juce::AudioProcessor* VantorWidget::getBoundProcessor() const
     return nullptr;
 }
 
+void VantorWidget::setDirectProcessor (juce::AudioProcessor* processor)
+{
+    plugin = processor;
+    directProcessorMode = processor != nullptr;
+}
+
+void VantorWidget::registerParameterListener (int parameterIndex)
+{
+    if (directProcessorMode || owningRackSpace == nullptr || mappedNodeId == 0)
+        return;
+
+    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->paramListeners.get()))
+        manager->addListener (this, (int) mappedNodeId, parameterIndex);
+}
+
+void VantorWidget::unregisterParameterListener (juce::uint32 node, int parameterIndex)
+{
+    if (directProcessorMode || owningRackSpace == nullptr || node == 0)
+        return;
+
+    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->paramListeners.get()))
+        manager->removeListener (this, (int) node, parameterIndex);
+}
+
+void VantorWidget::setMappedNode (juce::uint32 nodeId)
+{
+    if (nodeId == mappedNodeId)
+        return;
+
+    if (mappedParameter >= 0 && mappedParameter < noParameter)
+        unregisterParameterListener (mappedNodeId, mappedParameter);
+
+    if (! overrideName)
+        setCaption ({}, true, false);
+
+    mappedNodeId = nodeId;
+    mappedParameter = -1;
+    mapped = false;
+    parameterHasText = false;
+    mappedNodeChanged();
+}
+
+void VantorWidget::setMappedParameter (int parameterIndex)
+{
+    mappedToGlobalBlock = false;
+
+    if (parameterIndex == noParameter)
+        parameterIndex = -1;
+
+    if (parameterIndex == mappedParameter)
+        return;
+
+    if (groupName.isNotEmpty() && parameterIndex >= 0
+         && hasLinkedWidgetOnParameter (groupName, mappedNodeId, parameterIndex))
+        leaveLinkGroup();
+
+    if (mappedParameter >= 0 && mappedParameter < noParameter)
+        unregisterParameterListener (mappedNodeId, mappedParameter);
+
+    if (parameterIndex >= 0 && parameterIndex < noParameter)
+        registerParameterListener (parameterIndex);
+
+    auto* processor = getBoundProcessor();
+
+    if (parameterIndex >= 0 && parameterIndex < noParameter)
+        if (auto* internal = dynamic_cast<InternalPlugin*> (processor))
+            if (internal->isWidgetDrivenParameter (parameterIndex))
+            {
+                ignoresVariations = true;
+                storeValueInVariations (currentValue());
+            }
+
+    mappedParameter = parameterIndex;
+    mapped = parameterIndex >= 0 && (mappedNodeId != 0 || plugin != nullptr);
+
+    if (! overrideName)
+        setCaption (getMappedParameterName(), true, false);
+
+    if (mappedParameter < 0 || processor == nullptr || dynamic_cast<ChameleonAudioProcessor*> (processor) != nullptr)
+    {
+        parameterHasText = false;
+    }
+    else
+    {
+        pluginParameterChanged (getMappedParameterValue());
+
+        if (mappedParameter < noParameter)
+        {
+            auto* param = processor->getParameters()[mappedParameter];
+            parameterHasText = dynamic_cast<InternalPlugin*> (processor) != nullptr
+                                || (param != nullptr && param->getText (param->getValue(), 64).trim().isNotEmpty());
+            mappedToGlobalBlock = dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (processor) != nullptr;
+        }
+        else
+        {
+            parameterHasText = true;
+        }
+    }
+
+    parameterBindingChanged();
+}
+
+float VantorWidget::getMappedParameterValue() const
+{
+    auto* processor = getBoundProcessor();
+
+    if (processor == nullptr || mappedParameter < 0)
+        return 0.0f;
+
+    if (mappedParameter == bypassParameter)
+    {
+        if (owningRackSpace == nullptr || mappedNodeId == 0
+             || mappedNodeId == owningRackSpace->audioInputNodeId || mappedNodeId == owningRackSpace->audioOutputNodeId)
+            return 0.0f;
+
+        return owningRackSpace->isPluginBypassed (mappedNodeId) ? 1.0f : 0.0f;
+    }
+
+    if (mappedParameter == editorParameter)
+        return editorVisibility != nullptr && owningRackSpace != nullptr && editorVisibility (*owningRackSpace, mappedNodeId) ? 1.0f : 0.0f;
+
+    if (auto* param = processor->getParameters()[mappedParameter])
+        return param->getValue();
+
+    return 0.0f;
+}
+
 juce::String VantorWidget::getMappedParameterName() const
 {
-    if (auto* p = getBoundProcessor())
-        if (auto* param = p->getParameters()[mappedParameter])
-            return param->getName (64);
+    auto* processor = getBoundProcessor();
+
+    if (processor == nullptr || mappedParameter < 0)
+        return {};
+
+    if (mappedParameter == bypassParameter || mappedParameter == editorParameter)
+    {
+        const juce::String pseudoName (mappedParameter == bypassParameter ? "Bypass Plugin" : "Open/Close Plugin Editor");
+        return pseudoName + " " + processor->getName();
+    }
+
+    if (auto* param = processor->getParameters()[mappedParameter])
+    {
+        const auto name = param->getName (64);
+        return name.isNotEmpty() ? name : param->getLabel();
+    }
 
     return {};
 }
 
-void VantorWidget::applyToParameter()
+//==============================================================================
+// Value
+
+double VantorWidget::getCurveMiddle() const
 {
-    if (! mapped)
+    const auto low = scaleEditor->getOutputLow();
+    const auto high = scaleEditor->getOutputHigh();
+    return std::abs (high - low) / 2.0 + low;
+}
+
+void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
+{
+    if (std::isnan (newValue))
         return;
 
-    if (auto* p = getBoundProcessor())
-        if (auto* param = p->getParameters()[mappedParameter])
-            param->setValueNotifyingHost (value);
+    const auto v = juce::jlimit (0.0f, 1.0f, newValue);
+
+    // Link groups are walked on the message thread only: a value for a linked widget
+    // from another thread (OSC) is set there.
+    if (inLinkGroup.load() && ! isOnMessageThread())
+    {
+        pendingSetValue.store (v);
+        requestUpdate();
+        return;
+    }
+
+    catchPending = true;
+    caught = false;
+    firstMidiValueAfterSet = -1.0f;
+    valueSetBySystem = false;
+
+    // A value from outside the group is never swallowed: the suppress counts belong to
+    // the group's own echoes, each of which is taken by exactly one write.
+    if (sourceGroup.isEmpty() && owningRackSpace != nullptr && groupName.isNotEmpty())
+    {
+        const auto group = groupName;
+        const auto suppress = suppressTemporaryValue;
+
+        owningRackSpace->widgetGroups.forEachInGroup (group, [&] (PanelWidget* item)
+        {
+            if (auto* member = dynamic_cast<VantorWidget*> (item))
+            {
+                member->suppressTemporaryValue = suppress;
+                ++member->linkSuppressCount;
+                member->setValue (v, group);
+            }
+        });
+        return;
+    }
+
+    if (mappedParameter >= 0)
+    {
+        lastSelfSetTime = juce::Time::getMillisecondCounter();
+        writeParameterFromValue (v);
+    }
+    else
+    {
+        previousValue = currentValue();
+        value = v;
+        notifyValueChanged (v);
+        propagateToLinkGroup (v);
+
+        if (valueCallback != nullptr)
+            valueCallback (this, v);
+    }
+
+    queueValue ((double) v + displayOnlyOffset);
+}
+
+void VantorWidget::applyStoredValue (float storedValue)
+{
+    if (refusesStoredValue())
+        return;
+
+    suppressTemporaryValue = true;
+    setValue (storedValue);
+    valueSetBySystem = true;
+}
+
+void VantorWidget::setWidgetValue (float newValue, bool displayOnly)
+{
+    const auto v = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (displayOnly)
+    {
+        repaint();
+        return;
+    }
+
+    lastSelfSetTime = juce::Time::getMillisecondCounter();
+    writeParameterFromValue (v);
+    repaint();
+}
+
+void VantorWidget::writeParameterFromValue (float v)
+{
+    if (++setParameterDepth == 1 && v >= 0.0f && v <= 1.0f)
+    {
+        previousValue = currentValue();
+        value = v;
+        propagateToLinkGroup (v);
+
+        const auto p = juce::jlimit (0.0, 1.0, scaleEditor->lookUpOutput ((double) v * 100.0) / 100.0);
+
+        notifyValueChanged (v);
+
+        if (valueCallback != nullptr)
+            valueCallback (this, v);
+
+        if (auto* processor = getBoundProcessor())
+        {
+            if (mappedParameter >= 0 && mappedParameter < noParameter)
+            {
+                if (auto* param = processor->getParameters()[mappedParameter])
+                    param->setValueNotifyingHost ((float) p);
+            }
+            else if (owningRackSpace != nullptr && mappedNodeId != 0)
+            {
+                const bool on = p * 100.0 > getCurveMiddle();
+
+                if (mappedParameter == bypassParameter)
+                    owningRackSpace->setPluginBypassed (mappedNodeId, on);
+                else if (mappedParameter == editorParameter && editorSwitcher != nullptr)
+                    editorSwitcher (*owningRackSpace, mappedNodeId, on);
+            }
+        }
+    }
+
+    --setParameterDepth;
+}
+
+void VantorWidget::propagateToLinkGroup (float v)
+{
+    if (owningRackSpace == nullptr)
+        return;
+
+    if (! isOnMessageThread())
+    {
+        if (inLinkGroup.load())
+        {
+            pendingPropagation.store (v);
+            requestUpdate();
+        }
+
+        return;
+    }
+
+    if (groupName.isNotEmpty())
+    {
+        if (linkSuppressCount.load() >= 1)
+        {
+            --linkSuppressCount;
+        }
+        else
+        {
+            // A member with a group value still waiting owes one echo already: the new
+            // value replaces the waiting one without adding another.
+            owningRackSpace->widgetGroups.forEachInGroupExcept (groupName, this, [v] (PanelWidget* item)
+            {
+                if (auto* member = dynamic_cast<VantorWidget*> (item))
+                {
+                    if (member->linkedValue.exchange (v) < 0.0f)
+                        ++member->linkSuppressCount;
+
+                    member->requestUpdate();
+                }
+            });
+        }
+    }
+
+    updateRadioGroup();
+}
+
+void VantorWidget::queueValue (double q)
+{
+    queuedValue.store (q);
+    requestUpdate();
+}
+
+void VantorWidget::requestUpdate()
+{
+    if (! updateRequested.exchange (true))
+        if (! pendingWidgetIds().push (id))
+            updateRequested = false;
+}
+
+void VantorWidget::deliverPendingUpdates()
+{
+    auto& queue = pendingWidgetIds();
+    int widgetId = 0;
+
+    // Only what was queued before this call: an update may queue its widget again.
+    for (auto n = (int) queue.capacity; --n >= 0 && queue.pop (widgetId);)
+        if (auto* widget = findWidgetById (widgetId))
+            widget->handleAsyncUpdate();
+}
+
+void VantorWidget::handleAsyncUpdate()
+{
+    updateRequested = false;
+
+    const auto setTo = pendingSetValue.exchange (nothingQueued);
+    if (setTo >= 0.0f)
+        setValue (setTo);
+
+    const auto propagated = pendingPropagation.exchange (nothingQueued);
+    if (propagated >= 0.0f)
+        propagateToLinkGroup (propagated);
+
+    const auto linked = linkedValue.exchange (nothingQueued);
+    if (linked >= 0.0f)
+        setWidgetValue (linked, false);
+
+    const auto notified = pendingNotification.exchange (nothingQueued);
+    if (notified >= 0.0f)
+        notifyOnMessageThread (notified);
+
+    const auto q = queuedValue.exchange (nothingQueued);
+
+    if (q >= 0.0f)
+    {
+        if (q < displayOnlyOffset)
+        {
+            setWidgetValue ((float) q, false);
+        }
+        else
+        {
+            setWidgetValue ((float) (q - displayOnlyOffset), true);
+            propagateToLinkGroup ((float) (q - displayOnlyOffset));
+        }
+    }
+
+    suppressTemporaryValue = false;
+}
+
+void VantorWidget::pluginParameterChanged (float x)
+{
+    auto* internal = dynamic_cast<InternalPlugin*> (getBoundProcessor());
+
+    if (internal == nullptr || ! internal->wantsUnthrottledParameterUpdates (mappedParameter))
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now - lastSelfSetTime.load() < throttleInterval)
+            return;
+
+        lastSelfSetTime = 0;
+    }
+
+    if (EngineServices::getInstance().isLoadingGig())
+        return;
+
+    const auto output = juce::jlimit (0.0, 100.0, (double) juce::jlimit (0.0f, 1.0f, x) * 100.0);
+    const auto index = scaleEditor->lookUpInputIndex (output);
+
+    // A curve whose outputs all stay below the value: the widget goes to its top.
+    const auto w = juce::jlimit (0.0f, 1.0f, index.has_value() ? (float) *index / 1000.0f : 1.0f);
+
+    if (w == currentValue() || ! respondsToButtonOff())
+        return;
+
+    previousValue = currentValue();
+    value = w;
+    queueValue ((double) w + displayOnlyOffset);
+    notifyValueChanged (w);
+
+    if (valueCallback != nullptr)
+        valueCallback (this, w);
+}
+
+void VantorWidget::handleMidiControlValue (float x)
+{
+    x = juce::jlimit (0.0f, 1.0f, x);
+
+    if (rigPolarityInverted.load() != invertMIDI.load())
+        x = 1.0f - x;
+
+    const auto behaviour = widgetMoveBehavior.load();
+
+    if (behaviour == 1)
+    {
+        const auto current = currentValue();
+
+        if (catchPending.load())
+        {
+            firstMidiValueAfterSet = x;
+            catchPending = false;
+            caught = std::abs (current - x) <= 0.08f;
+
+            if (! caught)
+                return;
+        }
+        else if (! caught.load())
+        {
+            if (signOf ((double) current - (double) firstMidiValueAfterSet.load()) == signOf ((double) current - (double) x))
+                return;
+
+            caught = true;
+        }
+    }
+    else if (behaviour != 0)
+    {
+        return;
+    }
+
+    applyMidiControlValue (x);
+}
+
+void VantorWidget::applyMidiControlValue (float x)
+{
+    const auto c = (int) std::round ((double) x * 127.0);
+    const auto current = (double) currentValue();
+    double n = x;
+
+    switch (relativeMode.load())
+    {
+        case 1:  n = current + (c - 64) / 127.0; break;
+        case 2:  n = c <= 64 ? current - c / 127.0 : current + (c - 64) / 127.0; break;
+        case 3:  n = c < 64 ? current + c / 127.0 : current - (c - 64) / 127.0; break;
+        case 4:  n = c <= 64 ? current + c / 127.0 : current + (c - 128) / 127.0; break;
+        default: break;
+    }
+
+    const auto newValue = (float) juce::jlimit (0.0, 1.0, n);
+
+    if (usesMomentaryToLatching())
+    {
+        queueValue ((double) newValue);
+        return;
+    }
+
+    if (mappedParameter < 0)
+    {
+        previousValue = currentValue();
+        value = newValue;
+        notifyValueChanged (newValue);
+
+        if (valueCallback != nullptr)
+            valueCallback (this, newValue);
+    }
+    else
+    {
+        lastSelfSetTime = juce::Time::getMillisecondCounter();
+        writeParameterFromValue (newValue);
+    }
+
+    queueValue ((double) newValue + displayOnlyOffset);
+}
+
+void VantorWidget::storeValueInVariations (float newValue)
+{
+    if (owningRackSpace == nullptr)
+        return;
+
+    const auto current = owningRackSpace->activePreset;
+
+    for (int i = 0; i < owningRackSpace->getNumVariations(); ++i)
+    {
+        auto* variation = owningRackSpace->getVariation (i);
+
+        if (i != current && ! ignoresVariations)
+            continue;
+
+        for (auto& entry : variation->entries)
+        {
+            if (entry.widget != this)
+                continue;
+
+            entry.value = newValue;
+
+            if (i == current)
+                entry.onLoadValue = newValue;
+        }
+    }
+}
+
+void VantorWidget::setUpdateOnLoadGig (bool shouldUpdate)
+{
+    updateOnLoadGig = shouldUpdate;
+
+    if (! shouldUpdate || owningRackSpace == nullptr)
+        return;
+
+    for (int i = 0; i < owningRackSpace->getNumVariations(); ++i)
+        for (auto& entry : owningRackSpace->getVariation (i)->entries)
+        {
+            auto* widget = dynamic_cast<VantorWidget*> (entry.widget);
+            entry.onLoadValue = widget != nullptr && widget->ignoresVariations ? widget->currentValue() : entry.value;
+        }
+}
+
+void VantorWidget::notifyValueChanged (double newValue)
+{
+    if (EngineServices::getInstance().isLoadingGig())
+        return;
+
+    // The script, the extensions and MIDI outputs are told on the message thread.
+    if (! isOnMessageThread())
+    {
+        pendingNotification.store ((float) newValue);
+        requestUpdate();
+        return;
+    }
+
+    notifyOnMessageThread ((float) newValue);
+}
+
+void VantorWidget::notifyOnMessageThread (float v)
+{
+    ++notificationCount;
+
+    if (owningRackSpace != nullptr && (v != lastSentScriptValue || isPressedValue (v)))
+    {
+        lastSentScriptValue = v;
+        owningRackSpace->queueWidgetScriptCallback (*this, v);
+    }
+
+    sendReflectedMidi (v, false);
+}
+
+void VantorWidget::sendReflectedMidi (float v, bool force)
+{
+    if (! reflectMIDIOn || reflectMIDI.isEmpty())
+        return;
+
+    if (v == lastReflectedValue && ! force && ! isPressedValue (v))
+        return;
+
+    lastReflectedValue = v;
+    const auto u = invertMIDI.load() != rigPolarityInverted.load() ? 1.0f - v : v;
+
+    const auto* learned = learnedMessage.getRawData();
+    const auto learnedSize = learnedMessage.getRawDataSize();
+    auto status = learnedSize > 0 ? (int) learned[0] : 0;
+    const auto data1 = learnedSize > 1 ? (int) learned[1] : 0;
+
+    if (learnedMessage.isNoteOn (false))
+        status = 0x90 | (status & 0x0f);
+
+    juce::MidiMessage message;
+
+    if ((status & 0xf0) == 0xe0)
+    {
+        const auto bend = (int) (u * 16383.0f);
+        message = juce::MidiMessage (status, bend & 0x7f, (bend >> 7) & 0x7f);
+    }
+    else if (status >= 0x80 && status < 0xf0)
+    {
+        message = juce::MidiMessage (status, data1 & 0x7f, juce::jlimit (0, 127, (int) (u * 127.0f)));
+    }
+    else
+    {
+        return;
+    }
+
+    if (reflectedMidiSender != nullptr)
+        reflectedMidiSender (reflectMIDI, message);
+}
+
+void VantorWidget::refreshPseudoParameterValue()
+{
+    const auto s = scaleEditor->lookUpOutput ((double) getMappedParameterValue() * 100.0);
+    const auto w = s > getCurveMiddle() ? 1.0f : 0.0f;
+
+    if (w == currentValue())
+        return;
+
+    previousValue = currentValue();
+    value = w;
+    notifyValueChanged (w);
+
+    if (valueCallback != nullptr)
+        valueCallback (this, w);
+
+    suppressTemporaryValue = true;
+    setWidgetValue (w, true);
 }
 
 //==============================================================================
+// MIDI control
+
+juce::String VantorWidget::getControlName() const
+{
+    if (handle.isNotEmpty())
+        return handle;
+
+    if (captionText.isNotEmpty())
+        return captionText;
+
+    return getTypeName();
+}
+
+void VantorWidget::assignMidiMessage (const juce::MidiMessage& message, const juce::String& identity, const juce::String& device,
+                                      juce::uint64 aliasUid, MidiAssignmentTable* table, ConsumedEventTable* consumedTable,
+                                      bool momentaryFlag)
+{
+    reflectMIDI.clear();
+    lastReflectedValue = -1.0f;
+    MIDIControlListenerCallback::assignMidiMessage (message, identity, device, aliasUid, table, consumedTable, momentaryFlag);
+}
+
+bool VantorWidget::isInGlobalRackspace() const
+{
+    return dynamic_cast<GlobalRackspace*> (owningRackSpace) != nullptr;
+}
+
+ConsumedEventTable* VantorWidget::getOwnConsumedTable() const
+{
+    return owningRackSpace != nullptr ? &owningRackSpace->consumedMidiEvents : nullptr;
+}
+
+//==============================================================================
+// Link groups
+
+bool VantorWidget::hasLinkedWidgetOnParameter (const juce::String& name, juce::uint32 node, int parameter) const
+{
+    if (owningRackSpace == nullptr || name.isEmpty() || parameter < 0)
+        return false;
+
+    bool found = false;
+
+    owningRackSpace->widgetGroups.forEachInGroupUntil (name, [&] (PanelWidget* item)
+    {
+        found = item != this && item->getMappedNodeId() == node && item->getMappedParameter() == parameter;
+        return found;
+    });
+
+    return found;
+}
+
+int VantorWidget::setLinkGroup (const juce::String& name)
+{
+    if (owningRackSpace == nullptr || name.isEmpty() || name == groupName || getRadioGroup() != 0)
+        return -2;
+
+    if (hasLinkedWidgetOnParameter (name, mappedNodeId, mappedParameter))
+        return -1;
+
+    leaveLinkGroup();
+
+    auto& groups = owningRackSpace->widgetGroups;
+
+    if (groups.groupSize (name) > 0)
+        if (auto* first = dynamic_cast<VantorWidget*> (groups.getGroup (name).getFirst()))
+            setWidgetValue (first->currentValue(), false);
+
+    owningRackSpace->addWidgetToLinkGroup (name, this);
+    groupName = name;
+    inLinkGroup = true;
+    repaint();
+    return 0;
+}
+
+void VantorWidget::leaveLinkGroup()
+{
+    if (owningRackSpace == nullptr || groupName.isEmpty())
+        return;
+
+    if (owningRackSpace->widgetGroups.hasGroup (groupName))
+        owningRackSpace->widgetGroups.getGroup (groupName).removeFirstMatchingValue (this);
+
+    groupName.clear();
+    inLinkGroup = false;
+    linkSuppressCount = 0;
+    linkedValue = nothingQueued;
+    repaint();
+}
+
+//==============================================================================
+// Layout
+
+void VantorWidget::setEditMode (bool editing)
+{
+    setVisible (editing || ! hideInPresentationView);
+
+    for (auto* child : getChildren())
+        child->setInterceptsMouseClicks (! editing, ! editing);
+
+    setInterceptsMouseClicks (true, ! editing);
+    editMode = editing;
+}
+
+void VantorWidget::setBackPlateVisible (bool shouldBeVisible)
+{
+    backPlateVisible = shouldBeVisible;
+    repaint();
+}
+
+void VantorWidget::constrainToPanel()
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr || owningRackSpace == nullptr || directProcessorMode)
+        return;
+
+    const auto panelWidth = parent->getWidth(), panelHeight = parent->getHeight();
+
+    if (panelWidth <= 2 * panelMarginX || panelHeight <= 2 * panelMarginY)
+        return;   // a panel not laid out yet
+    auto bounds = getBounds();
+
+    auto fit = [] (int& position, int& size, int margin, int extent)
+    {
+        if (position < margin)
+            position = margin;
+
+        if (position + size > extent - margin)
+        {
+            position = extent - margin - size;
+
+            if (position < margin)
+            {
+                position = margin;
+                size = extent - 2 * margin;
+            }
+        }
+    };
+
+    int x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+    fit (x, w, panelMarginX, panelWidth);
+    fit (y, h, panelMarginY, panelHeight);
+
+    const juce::Rectangle<int> constrained (x, y, w, h);
+
+    if (constrained != bounds)
+        setBounds (constrained);
+}
+
+void VantorWidget::storeRelativePosition()
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    const auto usableWidth = (double) (parent->getWidth() - 2 * panelMarginX);
+    const auto usableHeight = (double) (parent->getHeight() - 2 * panelMarginY);
+
+    if (usableWidth <= 0.0 || usableHeight <= 0.0)
+        return;
+
+    const auto centreX = getX() + getWidth() / 2.0;
+    const auto centreY = getY() + getHeight() / 2.0;
+    relativeX = centreX > 0.0 ? (centreX - panelMarginX) / usableWidth : panelMarginX / usableWidth;
+    relativeY = centreY > 0.0 ? (centreY - panelMarginY) / usableHeight : panelMarginY / usableHeight;
+}
+
+void VantorWidget::storeRelativeSize()
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    const auto usableWidth = (double) (parent->getWidth() - 2 * panelMarginX);
+    const auto usableHeight = (double) (parent->getHeight() - 2 * panelMarginY);
+
+    relativeWidth = getWidth() > 0 && usableWidth > 0.0 ? getWidth() / usableWidth : 0.0;
+    relativeHeight = getHeight() > 0 && usableHeight > 0.0 ? getHeight() / usableHeight : 0.0;
+}
+
+juce::Point<int> VantorWidget::limitMoveDelta (juce::Point<int> delta) const
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return delta;
+
+    if (lastPosition.x + delta.x < panelMarginX)
+        delta.x = panelMarginX - lastPosition.x;
+    else if (lastPosition.x + delta.x > parent->getWidth() - panelMarginX - getWidth())
+        delta.x = parent->getWidth() - panelMarginX - getWidth() - lastPosition.x;
+
+    if (lastPosition.y + delta.y < panelMarginY)
+        delta.y = panelMarginY - lastPosition.y;
+    else if (lastPosition.y + delta.y > parent->getHeight() - panelMarginY - getHeight())
+        delta.y = parent->getHeight() - panelMarginY - getHeight() - lastPosition.y;
+
+    return delta;
+}
+
+void VantorWidget::resized()
+{
+    if (! directProcessorMode)
+        constrainToPanel();
+
+    const auto w = getWidth(), h = getHeight();
+
+    if (captionHeightPending)
+    {
+        const auto c = (int) ((double) h * captionHeight);
+        captionLabel.setBounds (0, (int) ((double) h - (double) h * captionHeight), w, c);
+        captionHeightPending = false;
+    }
+    else
+    {
+        const auto c = captionPixels > 0 ? captionPixels : captionLabel.getHeight();
+        captionLabel.setBounds (0, h - c, w, c);
+
+        if (selected && h > 0)
+        {
+            lastPosition = getPosition();
+            captionHeight = (double) c / (double) h;
+            storeRelativePosition();
+            storeRelativeSize();
+        }
+    }
+
+    captionLabel.setVisible (captionVisible);
+}
+
+void VantorWidget::moved()
+{
+    if (! captionHeightPending && selected)
+        storeRelativePosition();
+}
+
+//==============================================================================
+// The caption
+
 void VantorWidget::setCaption (const juce::String& text, bool, bool)
 {
-    caption = text;
+    captionText = text;
+    captionLabel.setText (text, juce::dontSendNotification);
     repaint();
 }
 
 void VantorWidget::paint (juce::Graphics& g)
 {
     auto area = getLocalBounds().toFloat().reduced (1.0f);
-    g.setColour (juce::Colours::darkgrey);
-    g.fillRoundedRectangle (area, 3.0f);
+
+    if (backPlateVisible)
+    {
+        g.setColour (juce::Colour (bckgColor));
+        g.fillRoundedRectangle (area, (float) outlineRound);
+    }
+
     g.setColour (juce::Colours::orange);
-    g.fillRect (area.removeFromBottom (area.getHeight() * value));
+    g.fillRect (area.removeFromBottom (area.getHeight() * currentValue()));
 }
 
 void VantorWidget::mouseDoubleClick (const juce::MouseEvent&)

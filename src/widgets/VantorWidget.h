@@ -1,104 +1,346 @@
 #pragma once
 
 #include "engine/PanelWidget.h"
+#include "midicontrol/MIDIControlListenerCallback.h"
+#include "midicontrol/PluginParamListenerCallback.h"
+#include "widgets/KVVisualScaleEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <memory>
+
 class RackSpace;
 
 /**
-    The base of every widget (knob, slider, button, meter, label): a value 0..1 that
-    can be bound to a parameter of a block, learned from MIDI, stored in variations and
-    driven by scripts and OSC.
+    The base of every widget (knob, meter, slider, button, label, group): a value 0..1
+    that can be bound to a parameter of a block, learned from MIDI, stored in
+    variations, joined to a link group and driven by scripts and OSC. What the engine
+    reads and writes of a widget (value, binding, id, handle, variation flags) is its
+    PanelWidget base.
 
-    This is the minimal form that the widgets subsystem will replace. What the rackspace
-    engine reads and writes of a widget (the value and its binding to a block parameter,
-    the process-wide id, the handle, the variation flags, the learned MIDI event, the
-    last-sent values and the value-catch state) is its PanelWidget base.
+    The value road:
+    - setValue (mouse, OSC, scripts, variations, link groups) and handleMidiControlValue
+      (a learned controller) write the bound parameter through the widget's scale curve
+      (writeParameterFromValue); an unbound widget keeps the value itself.
+    - pluginParameterChanged brings the plug-in's value back through the inverse curve;
+      a report within throttleInterval (150 ms) of the widget's own write is the
+      plug-in's echo and is dropped.
+    - What is shown follows on the message thread: queueValue keeps only the latest
+      value (v < 442: set the value and write the parameter; v >= 442: only show
+      v - 442) and asks for one update of the widget.
+    - A link group passes a new value to its other members on the message thread; each
+      member then writes it once. Every member owes at most one echo per waiting group
+      value (linkSuppressCount), which its write of that value takes back, so the
+      counts return to 0 whatever the order of the updates.
 
-    Threads: message thread, or the thread that switches rackspaces and variations.
+    Threads. The MIDI input threads (handleMidiControlValue) and the OSC receiver
+    (setValue) reach a widget besides the message thread. Off the message thread a
+    widget takes no lock and allocates nothing: the value, the catch state and the
+    queued value are atomics, and the work that touches shared structures (walking the
+    link group, telling the script, the extensions and the reflected MIDI output) is
+    handed to the message thread by putting the widget's id into a fixed-record
+    lock-free queue, which a message-thread timer empties; the widget is found again by
+    its id, so a widget destroyed meanwhile is simply not found. Link groups are
+    therefore walked and edited on the message thread only.
+
+    Destruction order: the MIDI assignment goes first (under the MIDI-callback lock, so
+    no dispatch is inside the widget), then the link group, the handle, the id and the
+    parameter listener.
 */
 class VantorWidget : public juce::Component,
-                     public PanelWidget
+                     public PanelWidget,
+                     public PluginParamListenerCallback,
+                     public MIDIControlListenerCallback
 {
 public:
-    /** A widget of a rackspace (or of none, such as the faders of a block editor). */
-    explicit VantorWidget (RackSpace* owner);
+    /** Kinds of widget. */
+    enum Type { knob = 0, meter = 1, slider = 2, button = 3, label = 4, group = 5 };
 
-    /** Tells the owning rackspace that the widget goes (its variations forget it). */
+    /** The two pseudo-parameters a widget can be bound to besides the block's own. */
+    static constexpr int bypassParameter = 0x40000000;
+    static constexpr int editorParameter = 0x40000001;
+
+    /** Given to setMappedParameter, means "no parameter". */
+    static constexpr int noParameter = 0x3fffffff;
+
+    /** A queued value at or above this only asks for the display to follow. */
+    static constexpr double displayOnlyOffset = 442.0;
+
+    /** The panel margins: the usable area of a panel starts this far in. */
+    static constexpr int panelMarginX = 45;
+    static constexpr int panelMarginY = 4;
+
+    /** A widget of a rackspace (or of none, such as the faders of a block editor). */
+    explicit VantorWidget (RackSpace* owner, int type = knob, int style = 0);
+
     ~VantorWidget() override;
 
     //==============================================================================
-    /** Sets the value and the bound parameter; the value-catch state starts over. */
+    // The kinds' operations, in slot order. The base behaviour is the generic widget.
+    virtual bool isLabelKind() const                           { return false; }
+    virtual bool refusesStoredValue() const                    { return false; }
+    virtual void setRespondsToButtonOff (bool)                 {}
+    virtual bool respondsToButtonOff() const                   { return true; }
+    virtual void setWidgetStyle (int newStyle)                 { style = newStyle; repaint(); }
+    virtual void setLabelText (const juce::String&)            {}
+    virtual bool usesFullImageStyle() const                    { return false; }
+    virtual bool usesColourFillStyle() const                   { return false; }
+    virtual void setResetValue (double newResetValue)          { resetValue = newResetValue; }
+    virtual bool supportsResetValue() const                    { return false; }
+    virtual void setIgnoresMouse (bool ignore)                 { setEnabled (! ignore); }
+    virtual bool getIgnoresMouse() const                       { return ! isEnabled(); }
+    virtual void setWidgetTooltip (const juce::String&)        {}
+    virtual void parameterBindingChanged()                     {}
+    /** Puts the value on the control; unless displayOnly, also writes the parameter. */
+    void setWidgetValue (float newValue, bool displayOnly) override;
+    virtual float getWidgetValue() const                       { return currentValue(); }
+    virtual void mappedNodeChanged()                           {}
+    virtual void resendCurrentValue()                          {}
+    virtual bool usesMomentaryToLatching() const               { return false; }
+    virtual void writeFontXml (juce::XmlElement&) const        {}
+    virtual void readFontXml (const juce::XmlElement&)         {}
+    virtual bool acceptsControlInput() const                   { return true; }
+    virtual void writeKindAttributes (juce::XmlElement&) const {}
+    virtual void readKindAttributes (const juce::XmlElement&)  {}
+    virtual void forwardMouseDrag (const juce::MouseEvent&)    {}
+    virtual void forwardMouseDown (const juce::MouseEvent&)    {}
+    virtual void forwardMouseUp (const juce::MouseEvent&)      {}
+    virtual void forwardMouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
+    virtual bool handlePlayModeMouseDown();
+    virtual bool hasValueRangeActions() const                  { return false; }
+    virtual bool hasCurveActions() const                       { return false; }
+    virtual void updateRadioGroup()                            {}
+    virtual int countLinkedRadioGroupMembers() const           { return 0; }
+    virtual int getRadioGroup() const                          { return 0; }
+    virtual void setRadioGroupIgnoresVariations (bool)         {}
+    virtual bool isPressedValue (float) const                  { return false; }
+    virtual void refreshCaptionTokens()                        {}
+
+    /** "Knob", "Meter", "Slider", "Button", "Label", "Group", else "Unknown". */
+    static juce::String getTypeName (int type);
+    juce::String getTypeName() const   { return getTypeName (type); }
+
+    //==============================================================================
+    // Binding
+    void setMappedNode (juce::uint32 nodeId) override;
+    void setMappedParameter (int parameterIndex) override;
+    juce::String getMappedParameterName() const override;
+    juce::AudioProcessor* getBoundProcessor() const override;
+
+    /** The bound parameter's value (bypass and editor state for the pseudo-parameters);
+        0 without one. */
+    float getMappedParameterValue() const;
+
+    /** Binds the widget to a processor directly (the editors of internal blocks). */
+    void setDirectProcessor (juce::AudioProcessor* processor);
+
+    //==============================================================================
+    // Value
+    float currentValue() const noexcept   { return value.load (std::memory_order_relaxed); }
+    float getPreviousValue() const noexcept   { return previousValue.load (std::memory_order_relaxed); }
+
+    /** The general setter; an empty source means the value comes from outside the
+        link group. Message thread or the OSC receiver. */
     void setValue (float newValue, const juce::String& sourceGroup = {}) override;
 
-    /** Sets the value as coming from a variation. */
+    /** A value from a variation or another stored state. */
     void applyStoredValue (float storedValue) override;
 
-    /** Sets the value; with displayOnly the bound parameter is not changed. */
-    void setWidgetValue (float newValue, bool displayOnly) override;
+    /** Stores the value in the current variation (and in all of them when the widget
+        ignores variations). Message thread. */
+    void storeValueInVariations (float newValue);
 
-    /** Tells the extensions and the script about the value (not while a gig loads):
-        queues the rackspace script's callback for the widget when the value is not
-        the one it heard last. */
+    void setUpdateOnLoadGig (bool shouldUpdate);
+
+    /** Tells the extensions, OSC, the rackspace script and the reflected MIDI output. */
     void notifyValueChanged (double newValue) override;
+
+    /** Sends the value to the reflected MIDI output (see the MIDI section). */
+    void sendReflectedMidi (float newValue, bool force);
+
+    /** Re-reads a pseudo-parameter's state into the widget. Message thread. */
+    void refreshPseudoParameterValue();
 
     void refreshDisplay() override   { repaint(); }
 
     VantorWidget* asScriptWidget() noexcept override   { return this; }
 
+    /** From the bound parameter's listener, on the message thread. */
+    void pluginParameterChanged (float newValue) override;
+
+    /** From the MIDI control listener, on a MIDI input thread. */
+    void handleMidiControlValue (float newValue) override;
+
+    juce::String getControlName() const override;
+    void assignMidiMessage (const juce::MidiMessage&, const juce::String& identity, const juce::String& device,
+                            juce::uint64 aliasUid, MidiAssignmentTable*, ConsumedEventTable*, bool momentaryFlag) override;
+    bool isInGlobalRackspace() const override;
+    ConsumedEventTable* getOwnConsumedTable() const override;
+
+    /** Takes the queued value and the work handed over by other threads. Message thread. */
+    void handleAsyncUpdate();
+
+    /** Runs the pending update of every widget now (a timer does it otherwise). Message
+        thread. */
+    static void deliverPendingUpdates();
+
     //==============================================================================
-    /** Binds the widget to a block of its rackspace (0 unmaps it). A change of block
-        unbinds the parameter. */
-    void setMappedNode (juce::uint32 nodeId) override;
-
-    /** Binds the widget to a parameter of its block (or of its plug-in). */
-    void setMappedParameter (int parameterIndex) override;
-
-    /** The name of the bound parameter, empty without one. */
-    juce::String getMappedParameterName() const override;
-
-    /** The processor the widget is bound to: its plug-in, else its rackspace's block. */
-    juce::AudioProcessor* getBoundProcessor() const override;
+    // Link groups
+    /** Joins a link group: 0 done, -1 a member is bound to the same parameter, -2 refused
+        (no rackspace, an empty name, the current group, a button of a radio group). */
+    int setLinkGroup (const juce::String& name);
+    void leaveLinkGroup();
+    const juce::String& getLinkGroup() const noexcept   { return groupName; }
+    int getLinkSuppressCount() const noexcept           { return linkSuppressCount.load(); }
 
     //==============================================================================
-    /** The caption; expandTokens and quiet are accepted for the full widget's sake. */
+    // Layout
+    /** Shows or hides the widget for panel editing and routes the mouse accordingly. */
+    void setEditMode (bool editing);
+    bool isInEditMode() const noexcept   { return editMode; }
+
+    void setBackPlateVisible (bool shouldBeVisible);
+
+    /** Keeps the widget inside its panel's usable area. */
+    void constrainToPanel();
+    void storeRelativePosition();
+    void storeRelativeSize();
+
+    /** Limits a move of the selection so that the widget stays inside the usable area
+        (from lastPosition, the position at the start of the move). */
+    juce::Point<int> limitMoveDelta (juce::Point<int> delta) const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void moved() override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    //==============================================================================
+    // The caption
     void setCaption (const juce::String& text, bool expandTokens = false, bool quiet = false);
-    const juce::String& getCaption() const noexcept override   { return caption; }
+    const juce::String& getCaption() const noexcept override   { return captionText; }
 
-    /** Whether the caption label is shown below the widget, and its height. */
-    void setCaptionArea (bool shown, int height)   { captionShown = shown; captionHeight = height; }
-    bool isCaptionShown() const noexcept           { return captionShown; }
-    int getCaptionHeight() const noexcept          { return captionHeight; }
+    void setCaptionArea (bool shown, int height)   { captionVisible = shown; captionPixels = height; }
+    bool isCaptionShown() const noexcept           { return captionVisible; }
+    int getCaptionHeight() const noexcept          { return captionPixels; }
+    juce::Label& getCaptionLabel() noexcept        { return captionLabel; }
 
-    /** Where the widget's style image is drawn, stored at each layout. */
-    juce::Point<int> imageOffset;
-
-    /** The value a double click sets. */
-    void setResetValue (double newResetValue)   { resetValue = newResetValue; }
     double getResetValue() const noexcept       { return resetValue; }
 
     /** The live widget with that id, or null. */
     static VantorWidget* findWidgetById (int widgetId);
 
-    void paint (juce::Graphics&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override;
+    KVVisualScaleEditor& getScaleEditor() noexcept   { return *scaleEditor; }
 
     //==============================================================================
+    const int type;
+    int style = 0;
     juce::AudioProcessor* plugin = nullptr;    ///< a processor bound directly (block editors)
+    bool directProcessorMode = false;
+
+    juce::String captionText;                  ///< stored as "caption"
+    double captionHeight = 0.2;
+    bool captionVisible = true;
+    bool captionIncludesAttribute = false;
+    bool hideTemporaryValueDisplay = false;
+    bool overrideName = false;
+    bool hideInPresentationView = false;
+    int backPlate = 7;
+    bool backPlateVisible = true;
+    int displayRange = 0;
+    juce::uint32 highlightColour = 0;
+    juce::uint32 textColour = 0xffffffff;
+    juce::uint32 bckgColor = 0xff3c3c3c;
+    juce::uint32 outlineColor = 0xff808080;
+    int outlineThick = 2;
+    int outlineRound = 4;
+    bool usesFrameColours = false;
+    double resetValue = 0.0;                   ///< stored as "setDefaultDoubleClickResetValue"
+    bool parameterHasText = false;
+    bool mappedToGlobalBlock = false;
+
+    std::atomic<bool> invertMIDI { false };
+    bool invertOSC = false;
+    std::atomic<bool> rigPolarityInverted { false };
+    std::atomic<int> relativeMode { 0 };       ///< 0 absolute, 1 offset, 2 signed 1 bit, 3 signed 2 bit, 4 two's complement
+    std::atomic<int> widgetMoveBehavior { 0 }; ///< 0 jump, 1 catch
+
+    std::atomic<bool> catchPending { true }, caught { false };
+    std::atomic<float> firstMidiValueAfterSet { -1.0f };
+
+    bool suppressTemporaryValue = false;
+
+    /** The MIDI output that mirrors the value. */
+    juce::String reflectMIDI;
+    bool reflectMIDIOn = false;
+    float lastReflectedValue = -1.0f;
+
+    /** Sends a reflected message to the output of that name; false when it is not open.
+        Set by the application (tests set their own). Message thread. */
+    static std::function<bool (const juce::String& output, const juce::MidiMessage&)> reflectedMidiSender;
+
+    /** Whether a block's editor window is open, and opening or closing it, for the
+        editor pseudo-parameter. Set by the plug-in windows. Message thread. */
+    static std::function<bool (RackSpace&, juce::uint32 nodeId)> editorVisibility;
+    static std::function<void (RackSpace&, juce::uint32 nodeId, bool open)> editorSwitcher;
+
+    juce::uint32 throttleInterval = 150;
+    std::atomic<juce::uint32> lastSelfSetTime { 0 };
+
+    bool editMode = false, selected = false;
+    bool captionHeightPending = false;
+    juce::Point<int> lastPosition;
+    double relativeX = 0, relativeY = 0, relativeWidth = 0, relativeHeight = 0;
 
     /** How many times notifyValueChanged reached the script and extensions. */
     int notificationCount = 0;
 
-protected:
-    void applyToParameter();
+    /** Where the widget's style image is drawn, stored at each layout. */
+    juce::Point<int> imageOffset;
 
-    juce::String caption;
-    double resetValue = 0.0;
-    bool captionShown = false;
-    int captionHeight = 0;
+protected:
+    /** Writes v through the curve to the bound parameter (v outside 0..1 is ignored). */
+    void writeParameterFromValue (float v);
+
+    void propagateToLinkGroup (float v);
+    void queueValue (double q);
+    void applyMidiControlValue (float x);
+    bool hasLinkedWidgetOnParameter (const juce::String& name, juce::uint32 node, int parameter) const;
+
+    /** Asks the message thread for one update of this widget. Any thread, lock-free. */
+    void requestUpdate();
+
+    /** The middle of the curve's output range (percent): pseudo-parameters above it are on. */
+    double getCurveMiddle() const;
+
+    bool isOnMessageThread() const noexcept;
+
+    juce::String groupName;
+    std::atomic<int> linkSuppressCount { 0 };
+    std::atomic<int> setParameterDepth { 0 };
+    std::atomic<float> previousValue { 0.0f };
+
+    int captionPixels = 0;
+    juce::Label captionLabel;
+    std::unique_ptr<KVVisualScaleEditor> scaleEditor;
 
 private:
+    static constexpr float nothingQueued = -1.0f;
+
+    // Work handed to the message thread.
+    std::atomic<double> queuedValue { nothingQueued };   ///< double: the display offset keeps every bit of the value
+    std::atomic<float> pendingSetValue { nothingQueued };
+    std::atomic<float> linkedValue { nothingQueued };     ///< a value from the link group, to write
+    std::atomic<bool> inLinkGroup { false };
+    std::atomic<float> pendingNotification { nothingQueued };
+    std::atomic<float> pendingPropagation { nothingQueued };
+    std::atomic<bool> updateRequested { false };
+
+    void registerParameterListener (int parameterIndex);
+    void unregisterParameterListener (juce::uint32 node, int parameterIndex);
+    void notifyOnMessageThread (float v);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorWidget)
 };
