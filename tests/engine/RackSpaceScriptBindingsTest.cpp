@@ -3,6 +3,7 @@
 // a block's parameter callback runs through its listener, and a recompile rebinds
 // (or drops) each of them.
 #include "EngineTestEnvironment.h"
+#include "RackSpaceScriptFixture.h"
 #include "../script/system/ScriptOwnerHarness.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -17,19 +18,11 @@
 
 namespace
 {
-    void drain()
-    {
-        juce::WaitableEvent done;
-        scheduleScriptCallback ([&done] { done.signal(); });
-        EXPECT_TRUE (done.wait (5000));
-    }
+    void drain()   { kvtest::drainScriptCallbacks(); }
 
     KVScriptManager::CompileResult compile (RackSpace& r, const juce::String& source)
     {
-        r.setSource (source);
-        KVScriptManager::CompileResult result;
-        r.compile (result, true);
-        return result;
+        return kvtest::compileRackspaceScript (r, source);
     }
 
     struct ScriptedRackspace

@@ -3,6 +3,7 @@
 // from the compiled program, queued with their arguments, and kept across a
 // recompile that happens while one of them is being handed over.
 #include "EngineTestEnvironment.h"
+#include "RackSpaceScriptFixture.h"
 #include "../script/system/ScriptOwnerHarness.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -15,20 +16,11 @@
 
 namespace
 {
-    /** Waits until every job queued so far on the script thread has run. */
-    void drain()
-    {
-        juce::WaitableEvent done;
-        scheduleScriptCallback ([&done] { done.signal(); });
-        EXPECT_TRUE (done.wait (5000));
-    }
+    void drain()   { kvtest::drainScriptCallbacks(); }
 
     KVScriptManager::CompileResult compile (RackSpace& r, const juce::String& source)
     {
-        r.setSource (source);
-        KVScriptManager::CompileResult result;
-        r.compile (result, true);
-        return result;
+        return kvtest::compileRackspaceScript (r, source);
     }
 
     int addressOf (RackSpace& r, const juce::String& callbackName)

@@ -18,7 +18,7 @@
 
 #include "QuietProcessor.h"
 #include "../../script/system/ScriptOwnerHarness.h"
-#include "script/vm/ScriptCallbackScheduler.h"
+#include "../RackSpaceScriptFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -327,12 +327,10 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
     ASSERT_TRUE (rack.setNodeHandleName (id, "auto"));
     rack.setNodeKVScriptEnabled (id, true);
 
-    rack.setSource ("var auto : PluginBlock\n"
-                    "On ParameterValueChanged(n : Integer, v : Double) From auto\n"
-                    "  If n == 0 Then Print(\"p \" + DoubleToString(v, 3)) End\n"
-                    "End\n");
-    KVScriptManager::CompileResult result;
-    rack.compile (result, true);
+    const auto result = kvtest::compileRackspaceScript (rack, "var auto : PluginBlock\n"
+                                                              "On ParameterValueChanged(n : Integer, v : Double) From auto\n"
+                                                              "  If n == 0 Then Print(\"p \" + DoubleToString(v, 3)) End\n"
+                                                              "End\n");
     ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
     ASSERT_TRUE (rack.hasScriptParameterListener (&plugin));
     rack.activate (true);
@@ -340,12 +338,7 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
     for (int i = 0; i < 20; ++i)
         env.process (256);
     env.deliverMessages();
-    const auto drainScript = []
-    {
-        juce::WaitableEvent done;
-        scheduleScriptCallback ([&done] { done.signal(); });
-        EXPECT_TRUE (done.wait (5000));
-    };
+    const auto drainScript = [] { kvtest::drainScriptCallbacks(); };
     drainScript();
     log.clear();
     const int reportedBefore = plugin.reported.load();
