@@ -1,0 +1,34 @@
+// The sanitizer runtime's options, built into the executable: stop at the first report,
+// so that a report fails the test; and a check that the variant really is one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifndef KV_SANITIZER_VARIANT
+ #define KV_SANITIZER_VARIANT "none"
+#endif
+
+extern "C" const char* __tsan_default_options()  { return "halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"; }
+
+// JUCE and the engine are linked uninstrumented, so the stop and join of their
+// threads (the timer thread at shut-down, the gig manager's beat thread and the script
+// thread when a test's environment goes) are invisible to the sanitizer, which then takes the deletion of the
+// stopped thread's objects for a race.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:juce::DeletedAtShutdown::deleteAll\n"
+           "race:GigManager::~GigManager\n"
+           "race:*_Test::~*\n";
+}
+
+TEST (WidgetValuesSanitizerSelfTest, VariantIsInstrumented)
+{
+    const std::string variant (KV_SANITIZER_VARIANT);
+
+   #if defined (__SANITIZE_THREAD__)
+    EXPECT_EQ (variant, "tsan");
+   #else
+    FAIL() << "the " << variant << " variant is not instrumented";
+   #endif
+}
