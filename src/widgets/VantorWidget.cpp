@@ -357,8 +357,10 @@ void VantorWidget::setWidgetValue (float newValue, bool displayOnly)
 {
     const auto v = juce::jlimit (0.0f, 1.0f, newValue);
 
+    // The generic widget's control is its value itself.
     if (displayOnly)
     {
+        value = v;
         repaint();
         return;
     }

@@ -320,6 +320,7 @@ TEST_F (WidgetValueFlow, MidiAndOscThreadsDriveLinkedWidgetsWhileTheMessageThrea
     stop = true;
     midi.join();
     osc.join();
+    r.settle();   // what the threads handed over before they stopped
 
     members[2]->setValue (0.4f);
     r.settle();
