@@ -7,7 +7,9 @@
 #include "app/Globals.h"
 #include "base/AppProperties.h"
 #include "internalplugins/EngineAttachments.h"
+#include "app/TheVantorApplication.h"
 #include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindow.h"
 #include "pluginwindows/WiringHost.h"
 #include "midicontrol/RigManager.h"
 #include "options/OptionsDialogServices.h"
@@ -71,6 +73,27 @@ void wireLayers()
             else
                 globals->includeMidiPort (name, isInput);
         }
+    };
+    options.isDefaultInstance = [] { return isDefaultInstance(); };
+    options.getRenderingEngines = []
+    {
+        auto* window = getMainWindow();
+        return window != nullptr ? window->getRenderingEngines() : juce::StringArray();
+    };
+    options.getActiveRenderingEngine = []
+    {
+        auto* window = getMainWindow();
+        return window != nullptr ? window->getActiveRenderingEngine() : -1;
+    };
+    options.setRenderingEngine = [] (int index)
+    {
+        if (auto* window = getMainWindow())
+            window->setRenderingEngine (index);
+    };
+    options.setTooltipDelay = [] (int milliseconds)
+    {
+        if (auto* window = getMainWindow())
+            window->setTooltipDelay (milliseconds);
     };
     options.getInputsRespondingToMidiClock = []
     {

@@ -910,6 +910,38 @@ void GigManager::setLinkEnabled (bool on)
     services().broadcast (NotificationNames::timePropertiesChanged);
 }
 
+void GigManager::setLinkStartStopSync (bool on)
+{
+    playHead.getLink().enableStartStopSync (on);
+}
+
+void GigManager::updatePredictiveLoading()
+{
+    if (predictiveLoadingProgress == nullptr)
+        return;
+
+    if (! services().getBoolOption (OptionKeys::dynamicLoading))
+    {
+        predictiveLoadingProgress (false, 1.0);
+        return;
+    }
+
+    const int count = getNumRackspaces();
+    const int current = juce::jmax (0, currentRackspace.load());
+    const int half = juce::jmax (1, services().getIntOption (OptionKeys::dynamicMaxRackspaces)) / 2;
+    int inWindow = 0, loaded = 0;
+
+    for (int i = juce::jmax (0, current - half); i <= juce::jmin (count - 1, current + half); ++i)
+        if (auto* r = getRackspace (i))
+        {
+            ++inWindow;
+            if (r->getLoadState() == 0)
+                ++loaded;
+        }
+
+    predictiveLoadingProgress (true, inWindow == 0 ? 1.0 : (double) loaded / (double) inWindow);
+}
+
 bool GigManager::isLinkEnabled() const
 {
     return const_cast<RackSpacePlayHead&> (playHead).getLink().isEnabled();

@@ -336,6 +336,15 @@ public:
     /** Hands the play head's tempo to the Link session (when Link is on). */
     void syncLinkTempo();
 
+    /** Sets whether the Link session shares start and stop with its peers. */
+    void setLinkStartStopSync (bool on);
+
+    /** Starts a round of predictive loading anew after its options changed: reports
+        to predictiveLoadingProgress whether it is on ("dynamicLoading") and which
+        share of the rackspaces within "dynamicMaxRackspaces" around the current one
+        has its blocks loaded. Message thread. */
+    void updatePredictiveLoading();
+
     double getGigTempo() const noexcept            { return gigTempo.load(); }
     int getGigTimeSigNumerator() const noexcept    { return gigTimeSigNumerator.load(); }
     int getGigTimeSigDenominator() const noexcept  { return gigTimeSigDenominator.load(); }

@@ -164,6 +164,12 @@ void MainWindow::construct()
         tooltipWindow->setMillisecondsBeforeTipAppears (store->getTooltipDelay());
 }
 
+void MainWindow::setTooltipDelay (int milliseconds)
+{
+    if (tooltipWindow != nullptr)
+        tooltipWindow->setMillisecondsBeforeTipAppears (milliseconds);
+}
+
 MainWindow::~MainWindow()
 {
     servicesBridge = nullptr;

@@ -107,6 +107,9 @@ public:
         screen when it already is. */
     void toggleFullScreen();
 
+    /** The delay before the window's tooltips appear. */
+    void setTooltipDelay (int milliseconds);
+
     /** The renderers offered: the native peer's engines, then "OpenGL Renderer" when
         this build can attach one. */
     juce::StringArray getRenderingEngines() const;

@@ -5,6 +5,8 @@
 #include "base/NotificationNames.h"
 #include "options/OptionsAudio.h"
 #include "options/OptionsDialogServices.h"
+#include "options/OptionsDisplay.h"
+#include "options/OptionsGeneral.h"
 #include "options/OptionsLocations.h"
 #include "options/OptionsMidiPortManager.h"
 #include "options/OptionsPageLook.h"
@@ -187,8 +189,8 @@ OptionsDialog::OptionsDialog()
     };
 
     // Added in this order; the Audio page moves to index 2 below.
-    addPage ("General", new OptionsPlaceholderPage ("General"));
-    addPage ("Display", new OptionsPlaceholderPage ("Display"));
+    addPage ("General", new OptionsGeneral());
+    addPage ("Display", new OptionsDisplay());
     addPage ("Global MIDI Mappings", new OptionsPlaceholderPage ("Global MIDI Mappings"));
     addPage ("Setlist Control", new OptionsPlaceholderPage ("Setlist Control"));
     addPage ("Gig Recording", new OptionsPlaceholderPage ("Gig Recording"));

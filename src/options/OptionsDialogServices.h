@@ -37,6 +37,19 @@ struct OptionsDialogServices
     /** The MIDI inputs whose clock the current rig follows. Empty: none. */
     std::function<juce::StringArray()> getInputsRespondingToMidiClock;
 
+    /** False when the system runs as a named instance. Empty: true. */
+    std::function<bool()> isDefaultInstance;
+
+    /** The main window's graphics engines, the index of the one in use, and a switch
+        to another. Empty: no engines are offered. */
+    std::function<juce::StringArray()> getRenderingEngines;
+    std::function<int()> getActiveRenderingEngine;
+    std::function<void (int index)> setRenderingEngine;
+
+    /** Gives the main window's tooltip window a new delay (already within 400..4000).
+        Empty: nothing happens. */
+    std::function<void (int milliseconds)> setTooltipDelay;
+
     /** The services of the process. */
     static OptionsDialogServices& get();
 };

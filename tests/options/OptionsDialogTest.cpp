@@ -219,9 +219,27 @@ TEST (OptionsDialog, OpeningAndClosingUntouchedWritesOnlyTheKeysAlwaysStoredAtCl
                                       OptionKeys::DefaultDocumentsFolder, OptionKeys::chordFolder, OptionKeys::cachedAudioFolder };
     for (auto& line : OptionsScripting::getLines())
         expected.insert (line.key);
+    // The General and Display pages store their switches and fields at close.
+    for (auto* key : { "scanPluginsOnStart", "openTemplateDialog", "autoLoadLastGIG", "switchToLastRackspace", "autoUpdate",
+                       "startupVol", "openMode", "metronomeActive", "metronomeVolume", "syncStartStopLink",
+                       "dynamicMaxRackspaces", "dynamicLoading", "autoAssignPC", "noPrompts", "noCrashRep",
+                       "showPluginInfoOnMouseOver", "keepPluginWinOnTop", "closePluginsAutomatically", "autoOpenPluginUI",
+                       "alwaysShowWidgetGroup", "alwaysShowRadioGroup", "allowNonSystemFonts", "alwaysShowLockedWidgets",
+                       "excludeLabelWidgetsFromLockIndication", "showParameterNumbers", "disableAllTooktips", "tooltipDelay",
+                       "hippyMode", "UseDialpadEditor", "fullScreen" })
+        expected.insert (key);
 
     EXPECT_EQ (added, expected);
     EXPECT_EQ (after.at ("someOtherOption"), "7");
+
+    // Once they are stored, opening and closing again changes nothing at all.
+    {
+        OptionsDialog d;
+        for (int i = 0; i < 12; ++i)
+            d.showPage (i);
+    }
+    pump();
+    EXPECT_EQ (snapshotOptions(), after);
 }
 
 //==============================================================================
