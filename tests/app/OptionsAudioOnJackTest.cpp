@@ -7,8 +7,12 @@
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "mididevice/KVJackAudioIODevice.h"
+#include "options/ChannelSelectorListBox.h"
 #include "options/OptionsAudio.h"
 #include "options/OptionsDialog.h"
+
+#include "Screenshot.h"
+#include "../ui/UiTestSupport.h"
 
 #include <jack/jack.h>
 
@@ -222,4 +226,30 @@ TEST_F (OptionsAudioOnJack, SaveAndLoadAudioConfigurationRoundTrip)
     EXPECT_GE (infoBoxes, 2);
     ASSERT_NE (liveDevice(), nullptr) << "closed without Apply: the live device is back";
     EXPECT_EQ (liveDevice()->getCurrentBufferSizeSamples(), 256);
+}
+
+TEST_F (OptionsAudioOnJack, ScreenshotsOfTheAudioAndGeneralPagesOnJack)
+{
+    ASSERT_NE (startWithSynth(), nullptr);
+    uitest::SystemLook look;
+
+    {
+        OptionsDialog d;
+        d.setSize (680, OptionsDialog::openHeight);
+        d.showPage (0);
+        pump (50);
+        // The metronome outputs are the JACK device's active outputs.
+        ChannelSelectorListBox* outputs = nullptr;
+        for (auto* child : d.getPage (0)->getChildren())
+            if (child->getName() == "pnlMetronomeChannels")
+                outputs = dynamic_cast<ChannelSelectorListBox*> (child);
+        ASSERT_NE (outputs, nullptr);
+        EXPECT_EQ (outputs->getEntries().size(), liveDevice()->getActiveOutputChannels().countNumberOfSetBits());
+        EXPECT_TRUE (kvtest::saveScreenshot (d, "options-general-jack").existsAsFile());
+
+        d.showPage (OptionsDialog::audioPageIndex);
+        pump (200);
+        EXPECT_TRUE (kvtest::saveScreenshot (d, "options-audio-jack").existsAsFile());
+    }
+    settle();
 }
