@@ -406,6 +406,7 @@ private:
     mutable juce::CriticalSection rackspaceLock;
     Node* lastRestoredNode = nullptr;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (RackSpace)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpace)
 };
 

@@ -1103,7 +1103,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
         if (self == nullptr || self->rackSpace != shown || result == 0)
             return;
 
-        auto* r = self->rackSpace;
+        RackSpace* r = self->rackSpace;
         auto* node = r->graph->getNodeForId (RackSpace::NodeID (nodeId));
         const auto blocks = several ? self->getSelectedPluginComponents() : juce::Array<PluginComponent*> { self->getComponentForPlugin (nodeId) };
 

@@ -159,7 +159,8 @@ public:
     juce::Label& getInstructionLabel() noexcept   { return instructions; }
 
 private:
-    RackSpace* rackSpace = nullptr;
+    // Weak: opening another gig deletes the rackspace before the view hears of it.
+    juce::WeakReference<RackSpace> rackSpace;
     ConnectorComponent* draggingConnector = nullptr;
     juce::Label instructions;
     SelectorComponent lasso;

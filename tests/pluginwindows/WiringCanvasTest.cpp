@@ -903,3 +903,22 @@ TEST (WiringMidiBlocks, ADeviceChangeReachesThisBlockOrEverySimilarOne)
     EXPECT_TRUE (titles.isEmpty());
     EXPECT_EQ (deviceOf (w.r()), "Pads");
 }
+
+//==============================================================================
+TEST (WiringCanvas, ARackspaceDeletedUnderTheViewIsLetGo)
+{
+    // Opening another gig deletes the rackspaces before the view is pointed at the new
+    // one: the view must not reach back into the deleted one.
+    Wiring w;
+    w.add (gain(), 0.3, 0.3);
+    w.env.gig->deleteAllRackspaces (true);
+    w.env.deliverMessages();
+    EXPECT_EQ (w.canvas().getRackSpace(), nullptr);
+
+    const int index = w.env.gig->addNewRackspace ("Next", false);
+    w.env.deliverMessages();
+    auto* next = w.env.gig->getRackspace (index);
+    w.canvas().setRackSpace (next);
+    EXPECT_EQ (w.canvas().getRackSpace(), next);
+    EXPECT_NE (w.canvas().getComponentForPlugin (next->audioInputNodeId), nullptr);
+}
