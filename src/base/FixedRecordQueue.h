@@ -89,6 +89,12 @@ public:
         }
     }
 
+    /** True when no record is waiting (a snapshot: a push may land right after). */
+    bool isEmpty() const noexcept
+    {
+        return tail.load (std::memory_order_seq_cst) == head.load (std::memory_order_seq_cst);
+    }
+
     /** Pushes refused because the queue was full, since creation. */
     juce::int64 getNumDropped() const noexcept   { return dropped.load(); }
 
