@@ -11,6 +11,7 @@
 #include "engine/RackSpace.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsPageLook.h"
+#include "options/OptionsSwitchRow.h"
 #include "ui/DontShowAgain.h"
 #include "ui/IFontProperties.h"
 #include "ui/IntLabelWithDialpad.h"
@@ -19,30 +20,7 @@
 
 namespace
 {
-struct SwitchRow
-{
-    SwitchRow (const char* switchName, const juce::String& text, const juce::String& labelTooltip,
-               const juce::String& switchTooltip = {})
-        : toggle (switchName), label (juce::String (switchName) + "Label", text)
-    {
-        toggle.setButtonText ({});
-        toggle.setTooltip (switchTooltip);
-        label.setFont (OptionsPageLook::captionFont());
-        label.setTooltip (labelTooltip);
-    }
 
-    void setVisible (bool v)   { toggle.setVisible (v); label.setVisible (v); }
-
-    KVToggleSwitch toggle;
-    KVClickableLabel label;
-};
-
-void styleCaption (juce::Label& label, const juce::String& tooltip = {})
-{
-    label.setFont (OptionsPageLook::captionFont());
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setTooltip (tooltip);
-}
 
 void sendOnGlobalsBus (const char* message)
 {
@@ -61,21 +39,21 @@ struct OptionsDisplay::Controls
     juce::Label widgetsHeading { "widgetsHeading", "Widgets" };
     juce::Label miscHeading { "miscHeading", "Misc." };
 
-    SwitchRow autoOpen { "tglAutoOpenPluginUI", "Show plugin editor when inserted",
+    OptionsSwitchRow autoOpen { "tglAutoOpenPluginUI", "tglAutoOpenPluginUILabel", "Show plugin editor when inserted",
                          "Automatically open the plugin's user interface when a plugin is added to a rackspace" };
-    SwitchRow onTop { "tglKeepPluginsOnTop", "Keep plugin windows on top",
+    OptionsSwitchRow onTop { "tglKeepPluginsOnTop", "tglKeepPluginsOnTopLabel", "Keep plugin windows on top",
                       "When enabled, plugin windows will stay on top of other windows" };
-    SwitchRow hoverInfo { "chkShowPluginInfoOnMouseOver", "Show information on plugin hover",
+    OptionsSwitchRow hoverInfo { "chkShowPluginInfoOnMouseOver", "chkShowPluginInfoOnMouseOverLabel", "Show information on plugin hover",
                           "Show information about a plugin when the mouse moves over a plugin block",
                           "Display plugin information when mouse is over the plugin" };
-    SwitchRow autoClose { "tglClosePluginsAutomatically", "Auto open/close plugin editors",
+    OptionsSwitchRow autoClose { "tglClosePluginsAutomatically", "tglClosePluginsAutomaticallyLabel", "Auto open/close plugin editors",
                           "Open and close plugins editors automatically as you switch from one rackspace to another" };
     juce::Label maxChannelsCaption { "maxChannelsCaption", "Maximum number of audio channels to display in blocks" };
     KVTouchKeypad::IntLabelWithDialpad maxChannels { "sliderMaxChannels", "32" };
-    SwitchRow dialpad { "cbUseDialpad", "Touch-friendly number editing", "Uses a larger keypad for entering some values" };
-    SwitchRow fullScreen { "tglAlwaysStartFullScreen", "Always start in full screen mode",
+    OptionsSwitchRow dialpad { "cbUseDialpad", "cbUseDialpadLabel", "Touch-friendly number editing", "Uses a larger keypad for entering some values" };
+    OptionsSwitchRow fullScreen { "tglAlwaysStartFullScreen", "tglAlwaysStartFullScreenLabel", "Always start in full screen mode",
                            "Korvane will open in full screen when enabled" };
-    SwitchRow hideTooltips { "cbHideAllTooltips", "Hide all tooltips", "Enable this to hide all tooltips (including this one!)",
+    OptionsSwitchRow hideTooltips { "cbHideAllTooltips", "cbHideAllTooltipsLabel", "Hide all tooltips", "Enable this to hide all tooltips (including this one!)",
                              "Hides tips just like this one :-)" };
     juce::Label delayCaption { "delayCaption", "Show after" };
     KVTouchKeypad::IntLabelWithDialpad delay { "sliderTooltipDelay", "700" };
@@ -90,14 +68,14 @@ struct OptionsDisplay::Controls
                                        songPartHeight { "sliderSongPartTreeItemHeight", "24" };
     juce::TextButton resetHeights { "Reset to default" };
 
-    SwitchRow parameterNumbers { "cbShowParameterNumbers", "Show parameter numbers in widget parameter selection list",
+    OptionsSwitchRow parameterNumbers { "cbShowParameterNumbers", "cbShowParameterNumbersLabel", "Show parameter numbers in widget parameter selection list",
                                  "Prefix parameter names with their parameter numbers in the widget parameter mapping section\n" };
-    SwitchRow widgetGroups { "tglAlwaysShowWidgetGroup", "Always show Widget Link and Radio Group labels",
+    OptionsSwitchRow widgetGroups { "tglAlwaysShowWidgetGroup", "tglAlwaysShowWidgetGroupLabel", "Always show Widget Link and Radio Group labels",
                              "Show linked widgets and radio group labels all the time, not just while in Edit mode" };
-    SwitchRow lockedWidgets { "tglAlwaysShowLockedWidgets", "Always indicate locked widgets",
+    OptionsSwitchRow lockedWidgets { "tglAlwaysShowLockedWidgets", "tglAlwaysShowLockedWidgetsLabel", "Always indicate locked widgets",
                               "Indicate which widgets are locked all the time, not just while in Edit mode" };
-    SwitchRow excludeLabels { "tglExcludeLabels", "but exclude labels", "Don't indicate that labels are locked" };
-    SwitchRow localFonts { "tgAllowNonSystemFonts", "Allow use of local fonts",
+    OptionsSwitchRow excludeLabels { "tglExcludeLabels", "tglExcludeLabelsLabel", "but exclude labels", "Don't indicate that labels are locked" };
+    OptionsSwitchRow localFonts { "tgAllowNonSystemFonts", "tgAllowNonSystemFontsLabel", "Allow use of local fonts",
                            "Allow the use of other fonts for labels, widget captions and the log window" };
     juce::TextButton resetFonts { "Reset widget fonts" };
 
@@ -107,7 +85,7 @@ struct OptionsDisplay::Controls
     juce::Label engineCaption { "engineCaption", "Graphics engine" };
     juce::ComboBox engines { "cbGraphicEngines" };
 
-    std::vector<SwitchRow*> switchRows()
+    std::vector<OptionsSwitchRow*> switchRows()
     {
         return { &autoOpen, &onTop, &hoverInfo, &autoClose, &dialpad, &fullScreen, &hideTooltips,
                  &parameterNumbers, &widgetGroups, &lockedWidgets, &excludeLabels, &localFonts };
@@ -152,14 +130,14 @@ OptionsDisplay::OptionsDisplay()
     c.hippyLabel.setColour (juce::Label::textColourId, juce::Colour (0x805f9ea0));
     c.modeLabel.setColour (juce::Label::textColourId, juce::Colour (0x80ff7f50));
 
-    styleCaption (c.maxChannelsCaption, "Controls the maximum number of channels that can ever be displayed on a plugin block");
-    styleCaption (c.delayCaption);
-    styleCaption (c.delayPostfix, "Delay in milliseconds before a tooltip appears");
-    styleCaption (c.rackspaceCaption, "Controls the size of the rackspace names in the rackspace list");
-    styleCaption (c.songCaption, "Controls the size of the song names in the song list");
-    styleCaption (c.variationCaption, "Controls the size of the variation names in the rackspace list");
-    styleCaption (c.songPartCaption, "Controls the size of the song part names in the song list");
-    styleCaption (c.engineCaption, "Selecting a different engine may improve graphics performance on your system");
+    OptionsPageLook::styleCaption (c.maxChannelsCaption, "Controls the maximum number of channels that can ever be displayed on a plugin block");
+    OptionsPageLook::styleCaption (c.delayCaption);
+    OptionsPageLook::styleCaption (c.delayPostfix, "Delay in milliseconds before a tooltip appears");
+    OptionsPageLook::styleCaption (c.rackspaceCaption, "Controls the size of the rackspace names in the rackspace list");
+    OptionsPageLook::styleCaption (c.songCaption, "Controls the size of the song names in the song list");
+    OptionsPageLook::styleCaption (c.variationCaption, "Controls the size of the variation names in the rackspace list");
+    OptionsPageLook::styleCaption (c.songPartCaption, "Controls the size of the song part names in the song list");
+    OptionsPageLook::styleCaption (c.engineCaption, "Selecting a different engine may improve graphics performance on your system");
     for (auto* l : { &c.maxChannelsCaption, &c.delayCaption, &c.delayPostfix, &c.rackspaceCaption, &c.songCaption,
                      &c.variationCaption, &c.songPartCaption, &c.engineCaption })
         addAndMakeVisible (*l);

@@ -8,6 +8,7 @@
 #include "engine/GigManager.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsPageLook.h"
+#include "options/OptionsSwitchRow.h"
 #include "ui/DontShowAgain.h"
 #include "ui/IntLabelWithDialpad.h"
 #include "ui/KVClickableLabel.h"
@@ -21,29 +22,7 @@ const juce::String accentTooltip ("Accented beat sound");
 const juce::String lastGigTooltip ("Hold SHIFT key while starting to temporarily reverse this behavior");
 const juce::String limitLabelTooltip ("Maximum number of simultaneously loaded rackspaces ");
 
-/** A switch with its clickable caption. */
-struct SwitchRow
-{
-    SwitchRow (const char* switchName, const char* labelName, const juce::String& text, const juce::String& tooltip)
-        : toggle (switchName), label (labelName, text)
-    {
-        toggle.setButtonText ({});
-        label.setFont (OptionsPageLook::captionFont());
-        label.setTooltip (tooltip);
-    }
 
-    void setVisible (bool v)   { toggle.setVisible (v); label.setVisible (v); }
-
-    KVToggleSwitch toggle;
-    KVClickableLabel label;
-};
-
-void styleCaption (juce::Label& label, const juce::String& tooltip = {})
-{
-    label.setFont (OptionsPageLook::captionFont());
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setTooltip (tooltip);
-}
 
 void storeBool (const char* key, bool value)
 {
@@ -67,37 +46,37 @@ struct OptionsGeneral::Controls
     juce::Label advancedHeading { "advancedHeading", "Advanced" };
     juce::Label metronomeHeading { "metronomeHeading", "Metronome" };
 
-    SwitchRow scan { "chkScanOnStartup", "labelScanOnStartup", "Scan for new/changed plugins on startup", lastGigTooltip };
+    OptionsSwitchRow scan { "chkScanOnStartup", "labelScanOnStartup", "Scan for new/changed plugins on startup", lastGigTooltip };
     juce::Label openModeCaption { "openModeCaption", "Initial view" };
     juce::ComboBox openMode { "cbOpenMode" };
-    SwitchRow reloadLastGig { "chkAutoLoadLastGIG", "labelReloadLastGig", "Reload the last gig on startup", lastGigTooltip };
-    SwitchRow switchToLast { "chkAutoSwitchRackspace", "labelAndOpenToLastRackspace", "and open to the last active rackspace",
+    OptionsSwitchRow reloadLastGig { "chkAutoLoadLastGIG", "labelReloadLastGig", "Reload the last gig on startup", lastGigTooltip };
+    OptionsSwitchRow switchToLast { "chkAutoSwitchRackspace", "labelAndOpenToLastRackspace", "and open to the last active rackspace",
                              "After loading a gig, switch to the rackspace that was last in use. If disabled, switch to the first rackspace." };
-    SwitchRow templateDialog { "chkOpenTemplateDialog", "labelOpenTemplateDialog", "Open template dialog at startup",
+    OptionsSwitchRow templateDialog { "chkOpenTemplateDialog", "labelOpenTemplateDialog", "Open template dialog at startup",
                                "Show the template selection dialog automatically when Korvane opens" };
-    SwitchRow autoUpdate { "chkAutoUpdate", "labelCheckForUpdates", "Check for updates automatically",
+    OptionsSwitchRow autoUpdate { "chkAutoUpdate", "labelCheckForUpdates", "Check for updates automatically",
                            "Check for new versions of Korvane during startup" };
     juce::TextButton checkNow { "Check Now" };
     juce::Label trimCaption { "trimCaption", "Master trim level on startup:" };
     juce::Slider trim { "sliderMasterVolumeOnStartup" };
     juce::Label trimValue { "lblMasterVolumeOnStartup", "0dB" };
 
-    SwitchRow predictive { "tglDynamicLoading", "labelPredictiveLoading", "Predictive loading",
+    OptionsSwitchRow predictive { "tglDynamicLoading", "labelPredictiveLoading", "Predictive loading",
                            "Only load plugins needed for the next few rackspaces or songs" };
     KVClickableLabel limitLabel { "labelMaxLoadedRackspaces", "Limit to maximum of" };
     KVTouchKeypad::IntLabelWithDialpad limit { "sliderMaxDynamicRackspaces", "7" };
     juce::Label limitPostfix { "labelMaxLoadedRackspacesPostfix", "rackspaces" };
-    SwitchRow link { "tglUseLinkToStartStop", "LabelSyncAbletonLink", "Sync Start/Stop with Ableton Link",
+    OptionsSwitchRow link { "tglUseLinkToStartStop", "LabelSyncAbletonLink", "Sync Start/Stop with Ableton Link",
                      "Enable start/stop sync via Ableton Link" };
-    SwitchRow autoAssign { "tglAutoAssignPCNumbers", "labelAutoAssign",
+    OptionsSwitchRow autoAssign { "tglAutoAssignPCNumbers", "labelAutoAssign",
                            "Auto-assign a permanent PC number to new rackspaces (first variation)",
                            "Enable this option to auto-assign a new PC number to the first variation when creating a new rackspace" };
-    SwitchRow quitWithoutSaving { "tglQuitWithoutSaving", "labelQuitWithoutSaving", "Quit without saving",
+    OptionsSwitchRow quitWithoutSaving { "tglQuitWithoutSaving", "labelQuitWithoutSaving", "Quit without saving",
                                   "Quit without prompting you to save any changes`On tour - gotta get out fast!" };
-    SwitchRow noErrorReports { "tglDoNotSendCrashReports", "lblDoNotSendCrashReports", "No error reports (restart KV to apply)",
+    OptionsSwitchRow noErrorReports { "tglDoNotSendCrashReports", "lblDoNotSendCrashReports", "No error reports (restart KV to apply)",
                                "Do no attempt to catch and send errors to the Korvane development team (not recommended)" };
 
-    SwitchRow metronome { "tglMetronome", "labelMetronomeOnOff", "On/Off", "Metronome on/off" };
+    OptionsSwitchRow metronome { "tglMetronome", "labelMetronomeOnOff", "On/Off", "Metronome on/off" };
     juce::Label volumeCaption { "volumeCaption", "Volume:" };
     juce::Slider volume { "sliderMetronomeVolume" };
     juce::Label beatCaption { "beatCaption", "Beat:" };
@@ -109,7 +88,7 @@ struct OptionsGeneral::Controls
     juce::Label outputsCaption { "outputsCaption", "Metronome Outputs" };
     ChannelSelectorListBox outputs;
 
-    std::vector<SwitchRow*> switchRows()
+    std::vector<OptionsSwitchRow*> switchRows()
     {
         return { &scan, &reloadLastGig, &switchToLast, &templateDialog, &autoUpdate, &predictive, &link,
                  &autoAssign, &quitWithoutSaving, &noErrorReports, &metronome };
@@ -172,7 +151,7 @@ OptionsGeneral::OptionsGeneral()
         addAndMakeVisible (row->label);
     }
 
-    styleCaption (c.openModeCaption, "Select the default view shown when Korvane opens");
+    OptionsPageLook::styleCaption (c.openModeCaption, "Select the default view shown when Korvane opens");
     addAndMakeVisible (c.openModeCaption);
     c.openMode.addItemList ({ "Last viewed", "Panels view", "Wiring view", "Setlists view" }, 1);
     c.openMode.setTextWhenNothingSelected ("Select open mode");
@@ -187,23 +166,23 @@ OptionsGeneral::OptionsGeneral()
     c.checkNow.addListener (this);
     addAndMakeVisible (c.checkNow);
 
-    styleCaption (c.trimCaption, "Set the default Master Trim value on KV startup`Watch your volume levels up there");
+    OptionsPageLook::styleCaption (c.trimCaption, "Set the default Master Trim value on KV startup`Watch your volume levels up there");
     addAndMakeVisible (c.trimCaption);
     c.trim.setSliderStyle (juce::Slider::LinearHorizontal);
     c.trim.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     c.trim.setRange (0.0, 1000.0, 1.0);
     c.trim.addListener (this);
     addAndMakeVisible (c.trim);
-    styleCaption (c.trimValue);
+    OptionsPageLook::styleCaption (c.trimValue);
     addAndMakeVisible (c.trimValue);
 
-    styleCaption (c.limitLabel, limitLabelTooltip);
+    OptionsPageLook::styleCaption (c.limitLabel, limitLabelTooltip);
     addAndMakeVisible (c.limitLabel);
     addAndMakeVisible (c.limit);
-    styleCaption (c.limitPostfix, limitLabelTooltip);
+    OptionsPageLook::styleCaption (c.limitPostfix, limitLabelTooltip);
     addAndMakeVisible (c.limitPostfix);
 
-    styleCaption (c.volumeCaption, "Adjust the metronome volume by dragging the slider");
+    OptionsPageLook::styleCaption (c.volumeCaption, "Adjust the metronome volume by dragging the slider");
     addAndMakeVisible (c.volumeCaption);
     c.volume.setSliderStyle (juce::Slider::LinearHorizontal);
     c.volume.setTextBoxStyle (juce::Slider::TextBoxRight, false, 42, 20);
@@ -214,12 +193,12 @@ OptionsGeneral::OptionsGeneral()
     c.volume.addListener (this);
     addAndMakeVisible (c.volume);
 
-    styleCaption (c.beatCaption);
+    OptionsPageLook::styleCaption (c.beatCaption);
     c.beatCaption.setJustificationType (juce::Justification::centredRight);
-    styleCaption (c.accentCaption);
+    OptionsPageLook::styleCaption (c.accentCaption);
     c.accentCaption.setJustificationType (juce::Justification::centredRight);
-    styleCaption (c.beatSound);
-    styleCaption (c.accentSound);
+    OptionsPageLook::styleCaption (c.beatSound);
+    OptionsPageLook::styleCaption (c.accentSound);
     for (auto* l : { &c.beatCaption, &c.beatSound, &c.accentCaption, &c.accentSound })
         addAndMakeVisible (*l);
 
@@ -237,7 +216,7 @@ OptionsGeneral::OptionsGeneral()
         addAndMakeVisible (*b);
     }
 
-    styleCaption (c.outputsCaption, "Control to which outputs the metronome will be sent");
+    OptionsPageLook::styleCaption (c.outputsCaption, "Control to which outputs the metronome will be sent");
     c.outputsCaption.setColour (juce::Label::backgroundColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x20));
     addAndMakeVisible (c.outputsCaption);
     c.outputs.setName ("pnlMetronomeChannels");

@@ -11,6 +11,13 @@ juce::Font captionFont()
     return juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular");
 }
 
+void styleCaption (juce::Label& label, const juce::String& tooltip)
+{
+    label.setFont (captionFont());
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setTooltip (tooltip);
+}
+
 void styleHeading (juce::Label& heading)
 {
     heading.setFont (captionFont());

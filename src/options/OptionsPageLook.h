@@ -20,6 +20,9 @@ namespace OptionsPageLook
     /** The caption font: style "Regular", height 15. */
     juce::Font captionFont();
 
+    /** Makes a label a caption: caption font, text at the left, the tooltip given. */
+    void styleCaption (juce::Label& label, const juce::String& tooltip = {});
+
     /** Makes a label a section heading (caption font, dark text). */
     void styleHeading (juce::Label& heading);
 
