@@ -213,21 +213,13 @@ TEST_F (MidiHelperTool, TheTargetChooserOfAFreeRowListsEveryTarget)
     EXPECT_EQ (target.getText(), "Local KV Port");
     services.deviceManager = before;
 
+    // On screen with the focus, as a performer sees it (a menu of a process in the
+    // background closes at once).
     free.addToDesktop (0);
     free.setVisible (true);
-    target.showPopup();
-    juce::Component* popup = nullptr;
-    kvtest::pumpUntil ([&popup]
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && dynamic_cast<MidiHelperToolEditorComponent*> (c) == nullptr)
-                popup = c;
-        return popup != nullptr;
-    }, 3000);
-    ASSERT_NE (popup, nullptr);
+    free.toFront (true);
     kvtest::pump (100);
-    EXPECT_TRUE (kvtest::saveScreenshot (*popup, "MidiHelperTool-target-chooser").existsAsFile());
+    EXPECT_TRUE (kvtest::saveScreenshotOfNextWindow ([&target] { target.showPopup(); }, "MidiHelperTool-target-chooser").existsAsFile());
     juce::PopupMenu::dismissAllActiveMenus();
     kvtest::pump (50);
 }

@@ -305,28 +305,10 @@ TEST_F (PluginManagerTable, TheMenusAndTheFolderDialogAsShown)
     // Each menu as it opens below its button (the row menu beside the row).
     const auto shot = [&] (juce::PopupMenu menu, juce::Point<int> at, const juce::String& name)
     {
-        auto& desktop = juce::Desktop::getInstance();
-        juce::Array<juce::Component*> before;
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            before.add (desktop.getComponent (i));
-        const auto newWindow = [&]() -> juce::Component*
+        EXPECT_TRUE (kvtest::saveScreenshotOfNextWindow ([&]
         {
-            for (int i = 0; i < desktop.getNumComponents(); ++i)
-                if (! before.contains (desktop.getComponent (i)))
-                    return desktop.getComponent (i);
-            return nullptr;
-        };
-
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1) + table->localPointToGlobal (at)));
-        // Drawn as soon as it is there (a menu may close when the display moves the focus).
-        bool saved = false;
-        kvtest::pumpUntil ([&]
-        {
-            if (auto* shown = newWindow())
-                saved = kvtest::saveScreenshot (*shown, name).existsAsFile();
-            return saved;
-        }, 3000);
-        EXPECT_TRUE (saved) << name;
+            menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (juce::Rectangle<int> (1, 1) + table->localPointToGlobal (at)));
+        }, name).existsAsFile()) << name;
         juce::PopupMenu::dismissAllActiveMenus();
         kvtest::pump (50);
     };

@@ -1,5 +1,7 @@
 #include "Screenshot.h"
 
+#include "MessagePump.h"
+
 namespace kvtest
 {
 
@@ -30,6 +32,26 @@ juce::File saveScreenshot (juce::Component& component, const juce::String& name,
     if (component.getWidth() <= 0 || component.getHeight() <= 0)
         return {};
     return saveScreenshot (component.createComponentSnapshot (component.getLocalBounds(), true, scale), name);
+}
+
+juce::File saveScreenshotOfNextWindow (const std::function<void()>& open, const juce::String& name, int timeoutMs)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    juce::Array<juce::Component*> before;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        before.add (desktop.getComponent (i));
+
+    open();
+
+    juce::File saved;
+    pumpUntil ([&]
+    {
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* shown = desktop.getComponent (i); ! before.contains (shown))
+                saved = saveScreenshot (*shown, name);
+        return saved.existsAsFile();
+    }, timeoutMs);
+    return saved;
 }
 
 } // namespace kvtest

@@ -19,4 +19,11 @@ juce::File saveScreenshot (juce::Component& component, const juce::String& name,
 /** Writes an image already drawn as screenshots/<name>.png. */
 juce::File saveScreenshot (const juce::Image& image, const juce::String& name);
 
+/** Calls `open` (which shows a menu or another window of its own) and writes the first
+    window that appears on the desktop after it as screenshots/<name>.png, as soon as it
+    is there: a pop-up menu may close at any moment when the display moves the focus, so
+    the picture is never taken of a window that may have gone. Returns the file written,
+    or a non-existent file when no window appeared within the timeout. Message thread. */
+juce::File saveScreenshotOfNextWindow (const std::function<void()>& open, const juce::String& name, int timeoutMs = 3000);
+
 } // namespace kvtest

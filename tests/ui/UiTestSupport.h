@@ -80,7 +80,8 @@ namespace uitest
 {
 /** Runs the action on the topmost modal component once it is showing (polled from the
     message loop, so it also runs inside a modal loop). The action returns true when it
-    is done, false to be called again on the next poll. */
+    is done, false to be called again on the next poll. An action may pump the message
+    loop itself: the poll does not call it again while it runs. */
 inline void whenModalShows (std::function<bool (juce::Component& modal)> action, int pollMs = 20)
 {
     struct Poller : public juce::Timer
@@ -96,9 +97,10 @@ inline void whenModalShows (std::function<bool (juce::Component& modal)> action,
 
             auto* modal = manager->getModalComponent (0);
 
-            if (modal == nullptr || ! modal->isShowing())
+            if (modal == nullptr || ! modal->isShowing() || running)
                 return;
 
+            const juce::ScopedValueSetter<bool> busy (running, true);
             if (act (*modal))
             {
                 stopTimer();
@@ -107,6 +109,7 @@ inline void whenModalShows (std::function<bool (juce::Component& modal)> action,
         }
 
         std::function<bool (juce::Component&)> act;
+        bool running = false;
     };
 
     juce::ignoreUnused (pollMs);
