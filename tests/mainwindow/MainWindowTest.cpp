@@ -622,12 +622,10 @@ TEST_F (MainWindowFixture, PicturesOfTheWindowItsViewsAndItsMenus)
     for (int i = 0; i < names.size(); ++i)
     {
         auto menu = window->getMenuForIndex (i, names[i]);
-        const int before = juce::Desktop::getInstance().getNumComponents();
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (window->getScreenBounds().withSize (1, 1).translated (10 + 60 * i, 24)));
-        ASSERT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > before; }, 3000)) << names[i];
-        pump (100);
-        auto* shown = juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1);
-        EXPECT_TRUE (kvtest::saveScreenshot (*shown, "mainwindow-menu-" + names[i].toLowerCase()).existsAsFile()) << names[i];
+        EXPECT_TRUE (kvtest::saveScreenshotOfNextWindow ([&]
+        {
+            menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (window->getScreenBounds().withSize (1, 1).translated (10 + 60 * i, 24)));
+        }, "mainwindow-menu-" + names[i].toLowerCase()).existsAsFile()) << names[i];
         juce::PopupMenu::dismissAllActiveMenus();
         pump (50);
     }
