@@ -17,6 +17,8 @@ class KVNode;
 template <typename T>
 struct KVSDynamicArrayElementTraits
 {
+    static constexpr KVSRTTypeTag typeTag = KVSRTTypeTag::other;
+
     static bool isLess (const T& a, const T& b) noexcept           { return a < b; }
     static void clear (T*, int) noexcept                            {}
 };
@@ -24,6 +26,8 @@ struct KVSDynamicArrayElementTraits
 template <>
 struct KVSDynamicArrayElementTraits<int>
 {
+    static constexpr KVSRTTypeTag typeTag = KVSRTTypeTag::integerArray;
+
     static bool isLess (int a, int b) noexcept                      { return a < b; }
 
     static void clear (int* elements, int length) noexcept
@@ -36,6 +40,8 @@ struct KVSDynamicArrayElementTraits<int>
 template <>
 struct KVSDynamicArrayElementTraits<double>
 {
+    static constexpr KVSRTTypeTag typeTag = KVSRTTypeTag::doubleArray;
+
     static bool isLess (double a, double b) noexcept                { return a < b; }
 
     static void clear (double* elements, int length) noexcept
@@ -48,6 +54,8 @@ struct KVSDynamicArrayElementTraits<double>
 template <>
 struct KVSDynamicArrayElementTraits<bool>
 {
+    static constexpr KVSRTTypeTag typeTag = KVSRTTypeTag::booleanArray;
+
     static bool isLess (bool a, bool b) noexcept                    { return ! a && b; }
 
     static void clear (bool* elements, int length) noexcept
@@ -60,6 +68,8 @@ struct KVSDynamicArrayElementTraits<bool>
 template <>
 struct KVSDynamicArrayElementTraits<juce::String>
 {
+    static constexpr KVSRTTypeTag typeTag = KVSRTTypeTag::stringArray;
+
     static bool isLess (const juce::String& a, const juce::String& b) noexcept   { return KVSRTString::isLessThan (a, b); }
     static void clear (juce::String*, int) noexcept {}
 };
@@ -67,6 +77,8 @@ struct KVSDynamicArrayElementTraits<juce::String>
 template <>
 struct KVSDynamicArrayElementTraits<juce::MidiMessage>
 {
+    static constexpr KVSRTTypeTag typeTag = KVSRTTypeTag::midiMessageArray;
+
     static bool isLess (const juce::MidiMessage& a, const juce::MidiMessage& b) noexcept
     {
         return a.getTimeStamp() < b.getTimeStamp();
@@ -78,6 +90,8 @@ struct KVSDynamicArrayElementTraits<juce::MidiMessage>
 template <typename T>
 struct KVSDynamicArrayElementTraits<T*>
 {
+    static constexpr KVSRTTypeTag typeTag = KVSRTTypeTag::other;
+
     static bool isLess (const T* a, const T* b) noexcept
     {
         return reinterpret_cast<std::uintptr_t> (a) < reinterpret_cast<std::uintptr_t> (b);
@@ -196,7 +210,9 @@ class KVSDynamicArrayInstance : public KVSDynamicArrayOperations<KVSDynamicArray
                                 public KVSRTBaseObject
 {
 public:
-    KVSDynamicArrayInstance() noexcept = default;
+    static constexpr KVSRTTypeTag runtimeTypeTag = KVSDynamicArrayElementTraits<T>::typeTag;
+
+    KVSDynamicArrayInstance() noexcept              { typeTag = runtimeTypeTag; }
 
     /** The element store; elements at the length and above have no meaning. */
     T elements[KVSDynamicArray::capacity];

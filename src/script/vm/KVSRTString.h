@@ -19,18 +19,24 @@
 class KVSRTString : public KVSRTBaseObject
 {
 public:
-    KVSRTString() = default;
+    static constexpr KVSRTTypeTag runtimeTypeTag = KVSRTTypeTag::string;
+
+    KVSRTString() noexcept                          { typeTag = runtimeTypeTag; }
 
     /** Shares the given text. */
-    explicit KVSRTString (const juce::String& text) : value (text) {}
+    explicit KVSRTString (const juce::String& text) : value (text)     { typeTag = runtimeTypeTag; }
+
+    /** Takes the text over. */
+    explicit KVSRTString (juce::String&& text) noexcept : value (std::move (text))   { typeTag = runtimeTypeTag; }
 
     /** Takes a null-terminated 8-bit text. */
-    explicit KVSRTString (const char* text) : value (text) {}
+    explicit KVSRTString (const char* text) : value (text)             { typeTag = runtimeTypeTag; }
 
     /** Takes the bytes of a standard string as UTF-8; the source string is consumed. */
     explicit KVSRTString (std::string&& text)
         : value (juce::String::fromUTF8 (text.data(), (int) text.size()))
     {
+        typeTag = runtimeTypeTag;
         std::string().swap (text);
     }
 

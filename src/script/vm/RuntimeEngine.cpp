@@ -318,6 +318,7 @@ void RuntimeEngine::installProgram (const void* code, int numCodeBytes, int data
     sp = stackBase;
     fp = 0;
     codePosition = 0;
+    predecode();
 }
 
 void RuntimeEngine::resetEngine()
@@ -339,6 +340,7 @@ void RuntimeEngine::clearUnlocked()
     halted = true;
     VirtualMachine::reset();
     externalFunctions.clear();
+    decoded.clear();
     keystrokeDescriptions.clear();
     deleteObjects (temporaryObjects);
     sourceLines.clear();
@@ -581,6 +583,7 @@ void RuntimeEngine::deleteObjects (juce::Array<KVSRTBaseObject*>& list) noexcept
     {
         auto* object = list.getUnchecked (i);
         list.setUnchecked (i, nullptr);
+        runObjects.remove (object);
         delete object;
     }
 

@@ -4,6 +4,7 @@
 #include "script/vm/CompiledProgram.h"
 #include "script/vm/KVScriptRuntimeException.h"
 #include "script/vm/KVScriptSystemFunctionRuntimeException.h"
+#include "script/vm/EngineObjectSet.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_osc/juce_osc.h>
@@ -37,15 +38,24 @@ class FunctionGenerator;
     FP points at the first local byte. A callback starts with SP at the stack base,
     its arguments pushed as for a function and -1 as the return address.
 
-    Safety: the interpreter checks every instruction fetch against the code, every
-    stack change against the stack, every memory access against the global variables
-    and the stack, every opcode number and every object reference before it is used;
-    a violation is a run-time error that stops the script, never a crash.
+    Safety: every opcode number, instruction length and jump target is checked (once,
+    at load, where that is the same), every address computed at run time against the
+    code, every stack change against the stack, every memory access against the global
+    variables and the stack, and every object reference before it is used; a
+    violation is a run-time error that stops the script, never a crash. The engine's
+    own objects are checked against its own table (no lock); others against the
+    process-wide register.
+
+    Temporaries: a string that a run makes (a constant pushed, a concatenation, a
+    conversion) is released as soon as an instruction consumes its value, unless its
+    reference was copied out of a variable or an argument; whatever is left is deleted
+    when the run ends.
 
     Threads: a run happens on the thread that starts it (the message thread for the
     synchronous runs, "KVScriptRT" for callback jobs). Runs of one engine are
     serialised by the engine itself; loading waits for a run in progress. requestStop
-    may be called from any thread and ends a run in progress at its next instruction.
+    may be called from any thread and ends a run in progress at its next jump, call,
+    return, system function call or seldom-run opcode (so a loop always sees it).
 */
 class RuntimeEngine : public VirtualMachine
 {
@@ -148,8 +158,9 @@ public:
         to the script log. */
     void execute (int address);
 
-    /** Asks a run in progress (on any thread) to end at its next instruction, and
-        refuses further runs until a program is loaded again. Any thread. */
+    /** Asks a run in progress (on any thread) to end at its next jump, call, return
+        or system function call, and refuses further runs until a program is loaded
+        again. Any thread. */
     void requestStop() noexcept;
 
     /** Waits until no run of this engine is in progress on another thread (returns at
@@ -163,7 +174,7 @@ public:
 
     /** Ends a run in progress on another thread (a callback that may never end on its
         own, such as an endless loop) through requestStop, and waits for it: the run
-        ends at its next instruction. Returns true when there was such a run; the engine
+        ends at its next jump, call or return. Returns true when there was such a run; the engine
         then refuses further runs until a program is loaded again. Any thread. */
     bool haltRunInProgress();
 
@@ -267,6 +278,7 @@ public:
 
     /** Pushes a new temporary string holding the text. */
     void pushString (const juce::String& text);
+    void pushString (juce::String&& text);
 
     /** Takes a new run-time object (an array a system function returns) into the
         current run's objects, deleted when the run ends, and pushes its reference. */
@@ -276,8 +288,10 @@ public:
         when the reference is not a live string. */
     KVSRTString* popStringObject();
 
-    /** Pops a string reference and returns its text. */
-    juce::String popString()                                    { return popStringObject()->value; }
+    /** Pops a string reference and returns its text. A temporary string that nothing
+        else can reach any more (its reference was never copied out of a variable or
+        an argument) is released here, as its value has been consumed. */
+    juce::String popString();
 
     /** Pops a reference to a run-time object of class T; raises a run-time error
         when the reference is null, stale or of another class. */
@@ -289,12 +303,20 @@ public:
     template <typename T>
     T* checkObject (const void* reference)
     {
-        auto* object = dynamic_cast<T*> (checkRuntimeObject (reference));
+        auto* object = checkRuntimeObject (reference);
 
-        if (object == nullptr)
-            raiseRuntimeError ("Reference to an object of the wrong type");
+        if constexpr (KVSRTTypeTagOf<T>::value != KVSRTTypeTag::other)
+        {
+            // The tag names the exact class (or one derived from it): no dynamic_cast.
+            if (object->getTypeTag() == KVSRTTypeTagOf<T>::value)
+                return static_cast<T*> (object);
+        }
+        else if (auto* typed = dynamic_cast<T*> (object))
+        {
+            return typed;
+        }
 
-        return object;
+        raiseRuntimeError ("Reference to an object of the wrong type");
     }
 
     /** Pushes a MIDI message value (24 bytes). */
@@ -372,6 +394,7 @@ private:
     class ScopedExclusiveAccess;
 
     void runLoop();
+    void predecode();
     void reportAndStop (const juce::String& message, bool toStandardOutput, bool toErrorLog, bool stopScript);
     void stopOwnerScript();
     void deleteObjects (juce::Array<KVSRTBaseObject*>& list) noexcept;
@@ -389,7 +412,24 @@ private:
     [[noreturn]] void raiseStackUnderflow();
     [[noreturn]] void raiseBadAddress (std::int64_t address);
 
-    KVSRTBaseObject* checkRuntimeObject (const void* reference);
+    /** The run-time object a reference names; raises a run-time error when it names
+        none. The engine's own objects are found without the process-wide register. */
+    KVSRTBaseObject* checkRuntimeObject (const void* reference)
+    {
+        if (runObjects.contains (reference))
+            return static_cast<KVSRTBaseObject*> (const_cast<void*> (reference));
+
+        return checkRegisteredObject (reference);
+    }
+
+    KVSRTBaseObject* checkRegisteredObject (const void* reference);
+
+    // Temporaries: one that nothing else can reach is released as soon as its value is
+    // consumed; one whose reference was copied lives until the run ends.
+    void releaseIfUnreachable (KVSRTBaseObject* object) noexcept;
+    void noteReferenceCopied (std::uint64_t reference) noexcept;
+    void removeTemporary (KVSRTBaseObject* object) noexcept;
+    std::uint64_t readCopiedReference (std::int64_t address);
 
     // Image access; every access is checked. The hot ones are inlined into the
     // interpreter loop (RuntimeEngineInterpreter.cpp).
@@ -398,14 +438,12 @@ private:
     std::int32_t pop32();
     std::int32_t read32 (std::int64_t address);
     std::uint64_t read64 (std::int64_t address);
-    double readDouble (std::int64_t address);
     void write32 (std::int64_t address, std::int32_t value);
     void write64 (std::int64_t address, std::uint64_t value);
     std::uint8_t* dataPointer (std::int64_t address, int numBytes);
 
     void push64 (std::uint64_t bits);
     std::uint64_t pop64();
-    void setStackPointer (std::int64_t newSP);
     std::int32_t baseForScope (std::int32_t scope) const noexcept;
     std::int32_t addressFor (std::int32_t scope, std::int32_t offset) const noexcept;
 
@@ -415,11 +453,12 @@ private:
     void popMidiValue (std::uint8_t* dest);
     void pushMidiValue (const std::uint8_t* source);
 
-    void addObject (KVSRTBaseObject* object, bool global);
+    void addObject (KVSRTBaseObject* object, bool global, std::size_t textBytes = 0);
 
     // Opcode helpers (RuntimeEngineInterpreter.cpp): one per opcode or family of
     // opcodes, each called from the one dispatch switch of runLoop.
-    void opCallExternalFunction();
+    void callExternalFunction (std::int32_t index);
+    void executeRareOpcode (std::int32_t opcode);
     void opCompareStrings (int relation);
     void opCompareArrays (int relation);
     void opCompareObjects (bool equal);
@@ -474,6 +513,7 @@ private:
     juce::String stringRegister1;
 
     juce::Array<KVSRTBaseObject*> ownedObjects, temporaryObjects;
+    EngineObjectSet runObjects;     // the objects of both lists
     std::size_t temporaryBytes = 0;
     static std::atomic<int> temporaryMemoryLimitMB;
 
@@ -481,6 +521,17 @@ private:
     juce::HashMap<juce::String, juce::String> keystrokeDescriptions { 101 };
     juce::HashMap<juce::String, std::function<KVSRTBaseObject*()>> objectCreators { 101 };
     std::vector<SystemFunction> externalFunctions;
+
+    /** One entry per code word, and one past the last: what runs when execution
+        reaches the word (see KVDecodedOps.h), built when a program is loaded. */
+    struct DecodedWord
+    {
+        std::uint16_t op = 0;       // a KVDecodedOp
+        std::uint16_t words = 1;    // the instruction's length in words when run from here
+        std::int32_t a = 0, b = 0;  // its operands; for jumps and calls the target and its entry (-1: checked at run time)
+    };
+
+    std::vector<DecodedWord> decoded;
     SourceLineTable sourceLines;
 
     std::atomic<bool> halted { true };

@@ -4,6 +4,7 @@
 // helper serves the opcodes that the switch hands it, with what they differ in passed
 // as arguments or template parameters.
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/KVDecodedOps.h"
 #include "script/vm/ScriptOwner.h"
 #include "script/vm/KVPluginBlockRuntimeException.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
@@ -198,13 +199,6 @@ forcedinline std::uint64_t RuntimeEngine::read64 (std::int64_t address)
     return value;
 }
 
-forcedinline double RuntimeEngine::readDouble (std::int64_t address)
-{
-    double value;
-    std::memcpy (&value, dataPointer (address, 8), 8);
-    return value;
-}
-
 forcedinline void RuntimeEngine::write32 (std::int64_t address, std::int32_t value)
 {
     std::memcpy (dataPointer (address, 4), &value, 4);
@@ -217,17 +211,6 @@ forcedinline void RuntimeEngine::write64 (std::int64_t address, std::uint64_t va
 
 //==============================================================================
 // The stack.
-
-void RuntimeEngine::setStackPointer (std::int64_t newSP)
-{
-    if (newSP < stackBase)
-        raiseStackUnderflow();
-
-    if (newSP > imageSize)
-        raiseStackOverflow();
-
-    sp = (int) newSP;
-}
 
 forcedinline void RuntimeEngine::push32 (std::int32_t value)
 {
@@ -313,12 +296,17 @@ void RuntimeEngine::pushNewObject (KVSRTBaseObject* object)
 
 void RuntimeEngine::pushString (const juce::String& text)
 {
+    pushString (juce::String (text));
+}
+
+void RuntimeEngine::pushString (juce::String&& text)
+{
     if (sp > imageSize - 8)
         raiseStackOverflow();
 
-    auto* string = new KVSRTString (text);
-    temporaryBytes += text.getCharPointer().sizeInBytes();
-    addObject (string, false);
+    const auto textBytes = text.getCharPointer().sizeInBytes();
+    auto* string = new KVSRTString (std::move (text));
+    addObject (string, false, textBytes);
     pushReference (string);
 }
 
@@ -327,12 +315,65 @@ KVSRTString* RuntimeEngine::popStringObject()
     return popObject<KVSRTString>();
 }
 
-KVSRTBaseObject* RuntimeEngine::checkRuntimeObject (const void* reference)
+juce::String RuntimeEngine::popString()
+{
+    auto* string = popStringObject();
+    auto text = string->value;
+    releaseIfUnreachable (string);
+    return text;
+}
+
+KVSRTBaseObject* RuntimeEngine::checkRegisteredObject (const void* reference)
 {
     if (auto* object = KVSRTBaseObject::fromReference (reference))
         return object;
 
     raiseRuntimeError ("Reference to an object that does not exist");
+}
+
+//==============================================================================
+// Temporaries of the run.
+
+void RuntimeEngine::removeTemporary (KVSRTBaseObject* object) noexcept
+{
+    const int slot = object->temporarySlot;
+
+    if (slot < 0 || slot >= temporaryObjects.size() || temporaryObjects.getUnchecked (slot) != object)
+        return;
+
+    auto* last = temporaryObjects.getLast();
+    temporaryObjects.setUnchecked (slot, last);
+    last->temporarySlot = slot;
+    temporaryObjects.removeLast();
+    object->temporarySlot = -1;
+    temporaryBytes -= juce::jmin (temporaryBytes, object->chargedBytes);
+}
+
+void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
+{
+    // Only a temporary of this engine whose reference was never copied: its one
+    // reference was the stack slot just popped.
+    if (! runObjects.contains (object) || object->referenceCopied || object->temporarySlot < 0)
+        return;
+
+    removeTemporary (object);
+    runObjects.remove (object);
+    delete object;
+}
+
+void RuntimeEngine::noteReferenceCopied (std::uint64_t reference) noexcept
+{
+    const auto* address = reinterpret_cast<const void*> ((std::uintptr_t) reference);
+
+    if (runObjects.contains (address))
+        static_cast<KVSRTBaseObject*> (const_cast<void*> (address))->referenceCopied = true;
+}
+
+std::uint64_t RuntimeEngine::readCopiedReference (std::int64_t address)
+{
+    const auto bits = read64 (address);
+    noteReferenceCopied (bits);
+    return bits;
 }
 
 //==============================================================================
@@ -430,19 +471,34 @@ std::int32_t RuntimeEngine::addressFor (std::int32_t scope, std::int32_t offset)
     return wrapAdd (baseForScope (scope), offset);
 }
 
-void RuntimeEngine::addObject (KVSRTBaseObject* object, bool global)
+void RuntimeEngine::addObject (KVSRTBaseObject* object, bool global, std::size_t textBytes)
 {
     std::unique_ptr<KVSRTBaseObject> owned (object);
-    (global ? ownedObjects : temporaryObjects).add (object);
+    auto& list = global ? ownedObjects : temporaryObjects;
+    list.add (object);
+
+    try
+    {
+        runObjects.add (object);
+    }
+    catch (...)
+    {
+        list.removeLast();
+        throw;
+    }
+
     owned.release();
 
     if (global)
         return;
 
-    // Every temporary lives until the run ends: count what they hold, so that a run
-    // that keeps making them stops with an error instead of growing the process.
+    // A temporary lives until its value is consumed or the run ends: count what the
+    // live ones hold, so that a run that keeps making them stops with an error
+    // instead of growing the process.
     constexpr std::size_t bytesPerObject = 64;
-    temporaryBytes += bytesPerObject;
+    object->temporarySlot = list.size() - 1;
+    object->chargedBytes = bytesPerObject + textBytes;
+    temporaryBytes += object->chargedBytes;
 
     const auto limitMB = temporaryMemoryLimitMB.load (std::memory_order_relaxed);
 
@@ -453,493 +509,907 @@ void RuntimeEngine::addObject (KVSRTBaseObject* object, bool global)
 //==============================================================================
 // The interpreter loop.
 
+/*  The loop runs the pre-decoded form of the code (see KVDecodedOps.h): pc points at
+    the entry of the instruction being run, which has the instruction's image offset
+    (its index times 4) and its length. SP and FP live in locals while code runs and are
+    written back to the engine before anything else may look at them (system
+    functions, rare opcodes, errors, the end of the run). A run-time error inside a
+    handler leaves codePosition just past the failing instruction, as the source-line
+    lookup expects.
+
+    A stop request is honoured at every jump, call and return, after every system
+    function call and rare opcode, and before the first instruction. */
+// The label of an operation's handler: op_ and its name (the name may be a macro).
+#define KV_LABEL(name)                  KV_LABEL_JOINED (op_, name)
+#define KV_LABEL_JOINED(prefix, name)   KV_LABEL_JOIN (prefix, name)
+#define KV_LABEL_JOIN(prefix, name)     prefix##name
+
 void RuntimeEngine::runLoop()
 {
-    for (;;)
+   #if defined (__GNUC__)
+    // Computed goto: each handler ends with its own jump to the next one.
+    static const void* const handlers[] =
     {
-        if (codePosition < 0)
-            return;
+       #define KV_DECODED_OP_LABEL(name, ...) &&KV_LABEL (name),
+        KV_DECODED_OP_LIST (KV_DECODED_OP_LABEL)
+       #undef KV_DECODED_OP_LABEL
+    };
+    #define KV_DISPATCH()         goto *handlers[pc->op]
+   #else
+    #define KV_DECODED_OP_CASE(name, ...) case KVDecodedOp::name: goto KV_LABEL (name);
+    #define KV_DISPATCH()         switch ((KVDecodedOp) pc->op) { KV_DECODED_OP_LIST (KV_DECODED_OP_CASE) }
+   #endif
+
+    if (codePosition < 0)
+        return;
+
+    if (halted.load (std::memory_order_relaxed))
+    {
+        codePosition = -1;
+        return;
+    }
+
+    std::uint8_t* const memory = image.get();
+    const int memoryEnd = imageSize, dataStart = globalBase, stackStart = stackBase;
+    const int codeWords = (int) decoded.size() - 1;
+    const DecodedWord* const code = decoded.data();
+    const DecodedWord* pc = nullptr;
+    int SP = sp, FP = fp;
+    bool positionKnown = false;   // codePosition already tells where an error happened
+    std::int64_t target = codePosition;
+    std::int64_t badAddress = 0;
+
+   #define KV_OFFSET_OF(entry)   ((int) ((entry) - code) * 4)
+   #define KV_NEXT(numWords)     do { pc += (numWords); KV_DISPATCH(); } while (0)
+   #define KV_SYNC_OUT()         do { sp = SP; fp = FP; } while (0)
+   #define KV_SYNC_IN()          do { SP = sp; FP = fp; } while (0)
+   #define KV_PUSH32(value)      do { const std::int32_t v_ = (value); if (SP > memoryEnd - 4) goto stackOverflow; \
+                                      std::memcpy (memory + SP, &v_, 4); SP += 4; } while (0)
+   #define KV_POP32(dest)        do { if (SP - 4 < stackStart) goto stackUnderflow; SP -= 4; std::memcpy (&(dest), memory + SP, 4); } while (0)
+   #define KV_PUSH64(value)      do { const std::uint64_t v_ = (value); if (SP > memoryEnd - 8) goto stackOverflow; \
+                                      std::memcpy (memory + SP, &v_, 8); SP += 8; } while (0)
+   #define KV_POP64(dest)        do { if (SP - 8 < stackStart) goto stackUnderflow; SP -= 8; std::memcpy (&(dest), memory + SP, 8); } while (0)
+   #define KV_PUSH_DOUBLE(value) do { const double d_ = (value); \
+                                      if (std::isnan (d_) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+                                          throw KVScriptSystemFunctionRuntimeException (nanErrorText); \
+                                      if (SP > memoryEnd - 8) goto stackOverflow; \
+                                      std::memcpy (memory + SP, &d_, 8); SP += 8; } while (0)
+   #define KV_POP_DOUBLE(dest)   KV_POP64 (dest)
+   #define KV_CHECK_DATA(address, numBytes) \
+                                 do { if ((std::int64_t) (address) < dataStart || (std::int64_t) (address) > (std::int64_t) memoryEnd - (numBytes)) \
+                                      { badAddress = (address); goto outsideData; } } while (0)
+   #define KV_READ32(address, dest)  do { KV_CHECK_DATA (address, 4); std::memcpy (&(dest), memory + (address), 4); } while (0)
+   #define KV_READ64(address, dest)  do { KV_CHECK_DATA (address, 8); std::memcpy (&(dest), memory + (address), 8); } while (0)
+   #define KV_WRITE32(address, value) do { KV_CHECK_DATA (address, 4); const std::int32_t w_ = (value); std::memcpy (memory + (address), &w_, 4); } while (0)
+   #define KV_WRITE64(address, value) do { KV_CHECK_DATA (address, 8); const std::uint64_t w_ = (value); std::memcpy (memory + (address), &w_, 8); } while (0)
+   #define KV_SET_SP(newSP)      do { const std::int64_t n_ = (newSP); \
+                                      if (n_ < stackStart) goto stackUnderflow; \
+                                      else if (n_ > memoryEnd) goto stackOverflow; \
+                                      else SP = (int) n_; } while (0)
+   #define KV_JUMP_TO_ENTRY(index) do { pc = code + (index); if (halted.load (std::memory_order_relaxed)) goto haltedStop; else KV_DISPATCH(); } while (0)
+
+    try
+    {
+        goto transfer;
+
+    // Control reaches an address computed at run time (or one that failed the check at
+    // load): a negative one ends the run, one that is no word of the code is an error.
+    transfer:
+        if (target < 0)
+        {
+            codePosition = (int) target;
+            goto finish;
+        }
 
         if (halted.load (std::memory_order_relaxed))
+            goto haltedStop;
+
+        if ((target & 3) != 0 || target >= (std::int64_t) codeWords * 4)
         {
-            codePosition = -1;
-            return;
+            codePosition = (int) target;
+            positionKnown = true;
+            KV_SYNC_OUT();
+            raiseBadInstructionPointer();
         }
 
-        const auto opcode = fetch();
+        pc = code + (target >> 2);
+        KV_DISPATCH();
 
-        switch (opcode)
+    haltedStop:
+        codePosition = -1;
+        goto finish;
+
+    stackOverflow:
+        KV_SYNC_OUT();
+        raiseStackOverflow();
+
+    stackUnderflow:
+        KV_SYNC_OUT();
+        raiseStackUnderflow();
+
+    outsideData:
+        KV_SYNC_OUT();
+        raiseBadAddress (badAddress);
+
+    //==============================================================================
+    op_Rare:
+    {
+        std::int32_t opcode;
+        std::memcpy (&opcode, memory + KV_OFFSET_OF (pc), 4);
+        KV_SYNC_OUT();
+        codePosition = KV_OFFSET_OF (pc) + 4;
+        positionKnown = true;
+        executeRareOpcode (opcode);
+        positionKnown = false;
+        KV_SYNC_IN();
+        target = codePosition;
+        goto transfer;
+    }
+
+    op_Unknown:
+        codePosition = KV_OFFSET_OF (pc);
+        positionKnown = true;
+        KV_SYNC_OUT();
+        raiseRuntimeError ("Unknown opcode " + juce::String (pc->a) + " at address " + juce::String (codePosition));
+
+    op_OutsideCode:
+        // The end of the code, or an instruction whose operands run past it: the fetch
+        // of the first word beyond the last whole word fails.
+        codePosition = codeWords * 4;
+        positionKnown = true;
+        KV_SYNC_OUT();
+        raiseBadInstructionPointer();
+
+    op_Nop:
+        KV_NEXT (1);
+
+    op_Stop:
+        codePosition = -1;
+        goto finish;
+
+    //==============================================================================
+    // Calls and frames.
+    op_Enter:
+        KV_PUSH32 (FP);
+        FP = SP;
+        KV_SET_SP ((std::int64_t) SP + pc->a);
+        KV_NEXT (2);
+
+    op_Leave:
+        KV_SET_SP ((std::int64_t) SP - pc->a - 4);
+        KV_READ32 (SP, FP);
+        KV_NEXT (2);
+
+    op_Return:
+    {
+        std::int32_t returnAddress;
+        KV_POP32 (returnAddress);
+        KV_SET_SP ((std::int64_t) SP - pc->a);
+        target = returnAddress;
+        goto transfer;
+    }
+
+    op_CallInternal:
+        KV_PUSH32 (KV_OFFSET_OF (pc) + 8);
+
+        if (pc->b >= 0)
+            KV_JUMP_TO_ENTRY (pc->b);
+
+        target = pc->a;
+        goto transfer;
+
+    op_CallExternal:
+        KV_SYNC_OUT();
+        codePosition = KV_OFFSET_OF (pc) + 8;
+        callExternalFunction (pc->a);
+        KV_SYNC_IN();
+
+        if (halted.load (std::memory_order_relaxed))
+            goto haltedStop;
+
+        KV_NEXT (2);
+
+    op_IncrementSP:
+        KV_SET_SP ((std::int64_t) SP + pc->a);
+        KV_NEXT (2);
+
+    op_Jump:
+        if (pc->b >= 0)
+            KV_JUMP_TO_ENTRY (pc->b);
+
+        target = pc->a;
+        goto transfer;
+
+    op_JumpFalse:
+    {
+        std::int32_t condition;
+        KV_POP32 (condition);
+
+        if (isTrue (condition))
+            KV_NEXT (2);
+
+        if (pc->b >= 0)
+            KV_JUMP_TO_ENTRY (pc->b);
+
+        target = pc->a;
+        goto transfer;
+    }
+
+    op_PopJumpIfNotMinusOne:
+    {
+        std::int32_t address;
+        KV_POP32 (address);
+
+        if (address == -1)
+            KV_NEXT (1);
+
+        target = address;
+        goto transfer;
+    }
+
+    //==============================================================================
+    // Constants.
+    op_PushInt:
+        KV_PUSH32 (pc->a);
+        KV_NEXT (2);
+
+    op_PushDouble:
+    {
+        const std::uint64_t bits = ((std::uint64_t) (std::uint32_t) pc->b << 32) | (std::uint32_t) pc->a;
+        double value;
+        std::memcpy (&value, &bits, 8);
+        KV_PUSH_DOUBLE (value);
+        KV_NEXT (3);
+    }
+
+    //==============================================================================
+    // Integer arithmetic.
+   #define KV_INT_BINARY(name, expression) \
+    KV_LABEL (name): \
+    { \
+        std::int32_t right, left; \
+        KV_POP32 (right); \
+        KV_POP32 (left); \
+        KV_PUSH32 (expression); \
+        KV_NEXT (1); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_BINARY, KV_DECODED_OP_NAME)
+   #undef KV_INT_BINARY
+
+   #define KV_INT_UNARY(name, expression) \
+    op_##name: \
+    { \
+        std::int32_t value; \
+        KV_POP32 (value); \
+        KV_PUSH32 (expression); \
+        KV_NEXT (1); \
+    }
+
+    KV_INT_UNARY (UnaryMinusInt,   wrapSub (0, value))
+    KV_INT_UNARY (UnaryNotInt,     ~value)
+    KV_INT_UNARY (UnaryNotBoolean, isTrue (value) ? 0 : 1)
+   #undef KV_INT_UNARY
+
+    op_IntInRange:
+    {
+        std::int32_t high, low, value;
+        KV_POP32 (high);
+        KV_POP32 (low);
+        KV_POP32 (value);
+        KV_PUSH32 (low <= value && value <= high ? 1 : 0);
+        KV_NEXT (1);
+    }
+
+    //==============================================================================
+    // Double arithmetic and comparisons.
+   #define KV_DOUBLE_BINARY(name, expression) \
+    op_##name: \
+    { \
+        double right, left; \
+        KV_POP_DOUBLE (right); \
+        KV_POP_DOUBLE (left); \
+        KV_PUSH_DOUBLE (expression); \
+        KV_NEXT (1); \
+    }
+
+    KV_DOUBLE_BINARY (DoublePlus,     left + right)
+    KV_DOUBLE_BINARY (DoubleMinus,    left - right)
+    KV_DOUBLE_BINARY (DoubleMultiply, left * right)
+    KV_DOUBLE_BINARY (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+   #undef KV_DOUBLE_BINARY
+
+   #define KV_DOUBLE_COMPARE(name, expression) \
+    op_##name: \
+    { \
+        double right, left; \
+        KV_POP_DOUBLE (right); \
+        KV_POP_DOUBLE (left); \
+        KV_PUSH32 ((expression) ? 1 : 0); \
+        KV_NEXT (1); \
+    }
+
+    KV_DOUBLE_COMPARE (CompareLE_Double,  left <= right)
+    KV_DOUBLE_COMPARE (CompareLT_Double,  left <  right)
+    KV_DOUBLE_COMPARE (CompareEQ_Double,  left == right)
+    KV_DOUBLE_COMPARE (CompareNEQ_Double, left != right)
+    KV_DOUBLE_COMPARE (CompareGT_Double,  left >  right)
+    KV_DOUBLE_COMPARE (CompareGE_Double,  left >= right)
+   #undef KV_DOUBLE_COMPARE
+
+    op_UnaryMinusDouble:
+    {
+        double value;
+        KV_POP_DOUBLE (value);
+        KV_PUSH_DOUBLE (-value);
+        KV_NEXT (1);
+    }
+
+    op_IntToDouble:
+    {
+        std::int32_t value;
+        KV_POP32 (value);
+        KV_PUSH_DOUBLE ((double) value);
+        KV_NEXT (1);
+    }
+
+    op_RoundToInt:
+    {
+        double value;
+        KV_POP_DOUBLE (value);
+        KV_PUSH32 (roundToInt (value));
+        KV_NEXT (1);
+    }
+
+    op_DoubleInRange:
+    {
+        double high, low, value;
+        KV_POP_DOUBLE (high);
+        KV_POP_DOUBLE (low);
+        KV_POP_DOUBLE (value);
+        KV_PUSH32 (low <= value && value <= high ? 1 : 0);
+        KV_NEXT (1);
+    }
+
+    //==============================================================================
+    // Registers.
+    op_PopToIntRegister1:
+        KV_POP32 (intRegister1);
+        KV_NEXT (1);
+
+    op_PushFromIntRegister1:
+        KV_PUSH32 (intRegister1);
+        KV_NEXT (1);
+
+    op_PopToDoubleRegister1:
+        KV_POP_DOUBLE (doubleRegister1);
+        KV_NEXT (1);
+
+    op_PushFromDoubleRegister1:
+        KV_PUSH_DOUBLE (doubleRegister1);
+        KV_NEXT (1);
+
+    //==============================================================================
+    // Addresses, dereferencing and stores.
+    op_PushGlobalVariableAddress:
+        KV_PUSH32 (wrapAdd (dataStart, pc->a));
+        KV_NEXT (2);
+
+    op_PushLocalVariableAddress:
+        KV_PUSH32 (wrapAdd (FP, pc->a));
+        KV_NEXT (2);
+
+    op_DerefIntSizeValue:
+    {
+        std::int32_t address, value;
+        KV_POP32 (address);
+        KV_READ32 (address, value);
+        KV_PUSH32 (value);
+        KV_NEXT (1);
+    }
+
+    op_DerefDoubleValue:
+    {
+        std::int32_t address;
+        double value;
+        KV_POP32 (address);
+        KV_READ64 (address, value);
+        KV_PUSH_DOUBLE (value);
+        KV_NEXT (1);
+    }
+
+    op_DerefString:
+    op_DerefReference:
+    {
+        std::int32_t address;
+        std::uint64_t bits;
+        KV_POP32 (address);
+        KV_READ64 (address, bits);
+
+        // A string read from a variable or an argument is now reachable from two
+        // places, and must outlive the consumption of the copy. (Sysex, array and
+        // object references are never released before the run ends.)
+        if (pc->op == (std::uint16_t) KVDecodedOp::DerefString)
+            noteReferenceCopied (bits);
+
+        KV_PUSH64 (bits);
+        KV_NEXT (1);
+    }
+
+    op_StoreIntValue:
+    {
+        std::int32_t value, address;
+        KV_POP32 (value);
+        KV_POP32 (address);
+        KV_WRITE32 (address, value);
+        KV_NEXT (1);
+    }
+
+    op_Store64:
+    {
+        std::uint64_t bits;
+        std::int32_t address;
+        KV_POP64 (bits);
+        KV_POP32 (address);
+        KV_WRITE64 (address, bits);
+        KV_NEXT (1);
+    }
+
+    op_Store64Reversed:
+    {
+        std::int32_t address;
+        std::uint64_t bits;
+        KV_POP32 (address);
+        KV_POP64 (bits);
+        KV_WRITE64 (address, bits);
+        KV_NEXT (1);
+    }
+
+    //==============================================================================
+    // Elements of integer, boolean and double arrays. A store pops the value first,
+    // then the index, then the address of the array variable.
+   #define KV_RECALL_ELEMENT(name, Element, push) \
+    op_##name: \
+    { \
+        std::int32_t index; \
+        std::uint64_t reference; \
+        KV_POP32 (index); \
+        KV_POP64 (reference); \
+        auto* array = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) reference)); \
+        KVSDynamicArray::checkIndex (*array, index, false); \
+        push (array->elements[index]); \
+        KV_NEXT (1); \
+    }
+
+   #define KV_STORE_ELEMENT(name, Element, popValue, type, convert) \
+    op_##name: \
+    { \
+        type value; \
+        std::int32_t index, address; \
+        std::uint64_t reference; \
+        popValue (value); \
+        KV_POP32 (index); \
+        KV_POP32 (address); \
+        KV_READ64 (address, reference); \
+        auto* array = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) reference)); \
+        const auto length = KVSDynamicArray::checkIndex (*array, index, index == array->getLength()); \
+        array->elements[index] = convert (value); \
+        if (index == length) \
+            array->setLength (length + 1); \
+        KV_NEXT (1); \
+    }
+
+   #define KV_PUSH_BOOLEAN(value) KV_PUSH32 ((value) ? 1 : 0)
+   #define KV_AS_IS(value)        (value)
+   #define KV_AS_BOOLEAN(value)   isTrue (value)
+
+    KV_RECALL_ELEMENT (RecallIntArrayValue,     int,    KV_PUSH32)
+    KV_RECALL_ELEMENT (RecallBooleanArrayValue, bool,   KV_PUSH_BOOLEAN)
+    KV_RECALL_ELEMENT (RecallDoubleArrayValue,  double, KV_PUSH_DOUBLE)
+    KV_STORE_ELEMENT (StoreIntArrayValue,     int,    KV_POP32,      std::int32_t, KV_AS_IS)
+    KV_STORE_ELEMENT (StoreBooleanArrayValue, bool,   KV_POP32,      std::int32_t, KV_AS_BOOLEAN)
+    KV_STORE_ELEMENT (StoreDoubleArrayValue,  double, KV_POP_DOUBLE, double,       KV_AS_IS)
+
+   #undef KV_RECALL_ELEMENT
+   #undef KV_STORE_ELEMENT
+   #undef KV_PUSH_BOOLEAN
+   #undef KV_AS_IS
+   #undef KV_AS_BOOLEAN
+
+    //==============================================================================
+    // Fused sequences. Each checks up front everything its instructions would check
+    // one by one; when any check would fail, its first instruction runs alone (and the
+    // failure is reported where it happens). Otherwise it leaves the stack, the
+    // memory above the stack and the variables exactly as the sequence would.
+   #define KV_IN_DATA(address, numBytes) \
+        ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) <= (std::int64_t) memoryEnd - (numBytes))
+
+    // PushLocal/GlobalVariableAddress x; DerefIntSizeValue
+   #define KV_LOAD_INT(name, base) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t address = wrapAdd (base, pc->a); \
+        if (SP > memoryEnd - 4 || ! KV_IN_DATA (address, 4)) \
+            goto KV_LABEL (KV_JOIN_ADDRESS_OP (base)); \
+        std::memcpy (memory + SP, &address, 4); \
+        std::int32_t value; \
+        std::memcpy (&value, memory + address, 4); \
+        std::memcpy (memory + SP, &value, 4); \
+        SP += 4; \
+        KV_NEXT (3); \
+    }
+
+   #define KV_JOIN_ADDRESS_OP(base)   KV_ADDRESS_OP_##base
+   #define KV_ADDRESS_OP_FP           PushLocalVariableAddress
+   #define KV_ADDRESS_OP_dataStart    PushGlobalVariableAddress
+
+    KV_LOAD_INT (LoadLocalInt, FP)
+    KV_LOAD_INT (LoadGlobalInt, dataStart)
+
+    // PushLocalVariableAddress x; RecallObject (or a sysex variable's load)
+    op_LoadLocalReference:
+    {
+        const std::int32_t address = wrapAdd (FP, pc->a);
+
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 8))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &address, 4);
+        std::uint64_t bits;
+        std::memcpy (&bits, memory + address, 8);
+        std::memcpy (memory + SP, &bits, 8);
+        SP += 8;
+        KV_NEXT (3);
+    }
+
+    // PushInt k; <integer operation>: the result replaces the left operand in place.
+   #define KV_APPLY_CONSTANT(expression, result) \
+        if (SP > memoryEnd - 4 || SP - 4 < stackStart) \
+            goto op_PushInt; \
+        const std::int32_t right = pc->a; \
+        std::int32_t left; \
+        std::memcpy (memory + SP, &right, 4); \
+        std::memcpy (&left, memory + SP - 4, 4); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP - 4, &result, 4);
+
+   #define KV_INT_BINARY_CONST(name, expression) \
+    KV_LABEL (name): \
+    { \
+        KV_APPLY_CONSTANT (expression, value_) \
+        KV_NEXT (3); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_CONST, KV_DECODED_OP_CONST_NAME)
+   #undef KV_INT_BINARY_CONST
+
+    // PushInt k; <integer comparison>; JumpFalse target
+   #define KV_INT_COMPARE_JUMP(name, expression) \
+    KV_LABEL (name): \
+    { \
+        KV_APPLY_CONSTANT (expression, holds_) \
+        SP -= 4; \
+        if (isTrue (holds_)) \
+            KV_NEXT (5); \
+        pc += 3; \
+        if (pc->b >= 0) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        target = pc->a; \
+        goto transfer; \
+    }
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_COMPARE_JUMP, KV_DECODED_OP_JUMP_NAME)
+   #undef KV_INT_COMPARE_JUMP
+   #undef KV_APPLY_CONSTANT
+
+    // PushLocal/GlobalVariableAddress x; PushLocal/GlobalVariableAddress y;
+    // DerefIntSizeValue; PushInt k; IntPlus; StoreIntValue  (x = y + k)
+   #define KV_INCREMENT_INT(name, base) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t destination = wrapAdd (base, pc->a), source = wrapAdd (base, pc[2].a); \
+        const std::int32_t step = pc[5].a; \
+        auto clearOfScratch = [SP] (std::int32_t address) { return address + 4 <= SP || address >= SP + 12; }; \
+        if (SP > memoryEnd - 12 || ! KV_IN_DATA (source, 4) || ! KV_IN_DATA (destination, 4) \
+             || ! clearOfScratch (source) || ! clearOfScratch (destination)) \
+            goto KV_LABEL (KV_JOIN_ADDRESS_OP (base)); \
+        std::int32_t value; \
+        std::memcpy (&value, memory + source, 4); \
+        value = wrapAdd (value, step); \
+        std::memcpy (memory + SP, &destination, 4); \
+        std::memcpy (memory + SP + 4, &value, 4); \
+        std::memcpy (memory + SP + 8, &step, 4); \
+        std::memcpy (memory + destination, &value, 4); \
+        KV_NEXT (9); \
+    }
+
+    KV_INCREMENT_INT (IncrementLocalInt, FP)
+    KV_INCREMENT_INT (IncrementGlobalInt, dataStart)
+
+   #undef KV_LOAD_INT
+   #undef KV_INCREMENT_INT
+   #undef KV_JOIN_ADDRESS_OP
+   #undef KV_ADDRESS_OP_FP
+   #undef KV_ADDRESS_OP_dataStart
+   #undef KV_IN_DATA
+
+    // Leave n; Return m: the two run one after the other, each with its own checks.
+    op_LeaveReturn:
+    {
+        KV_SET_SP ((std::int64_t) SP - pc->a - 4);
+        KV_READ32 (SP, FP);
+        pc += 2;
+        std::int32_t returnAddress;
+        KV_POP32 (returnAddress);
+        KV_SET_SP ((std::int64_t) SP - pc->a);
+        target = returnAddress;
+        goto transfer;
+    }
+
+    finish:
+        KV_SYNC_OUT();
+        return;
+    }
+    catch (...)
+    {
+        KV_SYNC_OUT();
+
+        if (! positionKnown && pc != nullptr)
+            codePosition = KV_OFFSET_OF (pc) + 4 * pc->words;
+
+        throw;
+    }
+
+   #undef KV_OFFSET_OF
+   #undef KV_DISPATCH
+   #undef KV_DECODED_OP_CASE
+   #undef KV_NEXT
+   #undef KV_SYNC_OUT
+   #undef KV_SYNC_IN
+   #undef KV_PUSH32
+   #undef KV_POP32
+   #undef KV_PUSH64
+   #undef KV_POP64
+   #undef KV_PUSH_DOUBLE
+   #undef KV_POP_DOUBLE
+   #undef KV_CHECK_DATA
+   #undef KV_READ32
+   #undef KV_READ64
+   #undef KV_WRITE32
+   #undef KV_WRITE64
+   #undef KV_SET_SP
+   #undef KV_JUMP_TO_ENTRY
+}
+
+//==============================================================================
+// The opcodes that run seldom: executed from the image as it stands, with codePosition
+// just past the opcode word and every operand fetched here.
+void RuntimeEngine::executeRareOpcode (std::int32_t opcode)
+{
+    switch (opcode)
+    {
+        //==============================================================================
+        // Strings and conversions.
+        case (int) KVOpcode::PushStringConstant:
+            pushString (stringConstant (fetch()));
+            break;
+
+        case (int) KVOpcode::StringConcat:
         {
-            case (int) KVOpcode::Stop:
-                codePosition = -1;
-                break;
-
-            // Accepted, and nothing happens.
-           #define KV_OPCODE_NO_BEHAVIOUR_CASE(name) case (int) KVOpcode::name:
-            KV_OPCODE_WITHOUT_BEHAVIOUR_LIST (KV_OPCODE_NO_BEHAVIOUR_CASE)
-           #undef KV_OPCODE_NO_BEHAVIOUR_CASE
-                break;
-
-            //==============================================================================
-            // Calls and frames.
-            case (int) KVOpcode::Enter:
-            {
-                const auto n = fetch();
-                push32 (fp);
-                fp = sp;
-                setStackPointer ((std::int64_t) sp + n);
-                break;
-            }
-
-            case (int) KVOpcode::Leave:
-            {
-                const auto n = fetch();
-                setStackPointer ((std::int64_t) sp - n - 4);
-                fp = read32 (sp);
-                break;
-            }
-
-            case (int) KVOpcode::Return:
-            {
-                const auto n = fetch();
-                const auto returnAddress = pop32();
-                setStackPointer ((std::int64_t) sp - n);
-                codePosition = returnAddress;
-                break;
-            }
-
-            case (int) KVOpcode::CallInternalFunction:
-            {
-                const auto target = fetch();
-                push32 (codePosition);
-                codePosition = target;
-                break;
-            }
-
-            case (int) KVOpcode::CallExternalFunction:
-                opCallExternalFunction();
-                break;
-
-            case (int) KVOpcode::IncrementSP:
-            {
-                const auto n = fetch();
-                setStackPointer ((std::int64_t) sp + n);
-                break;
-            }
-
-            case (int) KVOpcode::Jump:
-                codePosition = fetch();
-                break;
-
-            case (int) KVOpcode::JumpFalse:
-            {
-                const auto target = fetch();
-
-                if (! isTrue (pop32()))
-                    codePosition = target;
-
-                break;
-            }
-
-            case (int) KVOpcode::PopJumpIfNotMinusOne:
-            {
-                const auto target = pop32();
-
-                if (target != -1)
-                    codePosition = target;
-
-                break;
-            }
-
-            //==============================================================================
-            // Constants.
-            case (int) KVOpcode::PushInt:
-                push32 (fetch());
-                break;
-
-            case (int) KVOpcode::PushDouble:
-            {
-                const auto low = (std::uint32_t) fetch();
-                const auto high = (std::uint32_t) fetch();
-                const std::uint64_t bits = ((std::uint64_t) high << 32) | low;
-                double value;
-                std::memcpy (&value, &bits, 8);
-                pushDouble (value);
-                break;
-            }
-
-            case (int) KVOpcode::PushStringConstant:
-                pushString (stringConstant (fetch()));
-                break;
-
-            //==============================================================================
-            // Integer arithmetic.
-           #define KV_INT_BINARY(name, expression) \
-            case (int) KVOpcode::name: \
-            { \
-                const auto right = pop32(); \
-                const auto left = pop32(); \
-                push32 (expression); \
-                break; \
-            }
-
-            KV_INT_BINARY (IntPlus,        wrapAdd (left, right))
-            KV_INT_BINARY (IntMinus,       wrapSub (left, right))
-            KV_INT_BINARY (IntMultiply,    wrapMul (left, right))
-            KV_INT_BINARY (IntDivide,      intDivide (left, right))
-            KV_INT_BINARY (IntModulo,      intModulo (left, right))
-            KV_INT_BINARY (IntLeftShift,   shiftLeft (left, right))
-            KV_INT_BINARY (IntRightShift,  shiftRight (left, right))
-            KV_INT_BINARY (BitAnd,         left & right)
-            KV_INT_BINARY (BitOr,          left | right)
-            KV_INT_BINARY (BitXor,         left ^ right)
-            KV_INT_BINARY (BooleanAnd,     (isTrue (left) && isTrue (right)) ? 1 : 0)
-            KV_INT_BINARY (BooleanOr,      (isTrue (left) || isTrue (right)) ? 1 : 0)
-            KV_INT_BINARY (BooleanXor,     (isTrue (left) != isTrue (right)) ? 1 : 0)
-            KV_INT_BINARY (CompareLE_Integer,  left <= right ? 1 : 0)
-            KV_INT_BINARY (CompareLT_Integer,  left <  right ? 1 : 0)
-            KV_INT_BINARY (CompareEQ_Integer,  left == right ? 1 : 0)
-            KV_INT_BINARY (CompareNEQ_Integer, left != right ? 1 : 0)
-            KV_INT_BINARY (CompareGT_Integer,  left >  right ? 1 : 0)
-            KV_INT_BINARY (CompareGE_Integer,  left >= right ? 1 : 0)
-            KV_INT_BINARY (CompareLE_Boolean,  isTrue (left) <= isTrue (right) ? 1 : 0)
-            KV_INT_BINARY (CompareLT_Boolean,  isTrue (left) <  isTrue (right) ? 1 : 0)
-            KV_INT_BINARY (CompareEQ_Boolean,  isTrue (left) == isTrue (right) ? 1 : 0)
-            KV_INT_BINARY (CompareNEQ_Boolean, isTrue (left) != isTrue (right) ? 1 : 0)
-            KV_INT_BINARY (CompareGT_Boolean,  isTrue (left) >  isTrue (right) ? 1 : 0)
-            KV_INT_BINARY (CompareGE_Boolean,  isTrue (left) >= isTrue (right) ? 1 : 0)
-           #undef KV_INT_BINARY
-
-            case (int) KVOpcode::UnaryMinusInt:     push32 (wrapSub (0, pop32()));            break;
-            case (int) KVOpcode::UnaryNotInt:       push32 (~pop32());                        break;
-            case (int) KVOpcode::UnaryNotBoolean:   push32 (isTrue (pop32()) ? 0 : 1);        break;
-
-            case (int) KVOpcode::IntInRange:
-            {
-                const auto high = pop32();
-                const auto low = pop32();
-                const auto value = pop32();
-                push32 (low <= value && value <= high ? 1 : 0);
-                break;
-            }
-
-            //==============================================================================
-            // Double arithmetic and comparisons.
-           #define KV_DOUBLE_BINARY(name, expression) \
-            case (int) KVOpcode::name: \
-            { \
-                const auto right = popDouble(); \
-                const auto left = popDouble(); \
-                pushDouble (expression); \
-                break; \
-            }
-
-            KV_DOUBLE_BINARY (DoublePlus,     left + right)
-            KV_DOUBLE_BINARY (DoubleMinus,    left - right)
-            KV_DOUBLE_BINARY (DoubleMultiply, left * right)
-            KV_DOUBLE_BINARY (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
-           #undef KV_DOUBLE_BINARY
-
-           #define KV_DOUBLE_COMPARE(name, expression) \
-            case (int) KVOpcode::name: \
-            { \
-                const auto right = popDouble(); \
-                const auto left = popDouble(); \
-                push32 ((expression) ? 1 : 0); \
-                break; \
-            }
-
-            KV_DOUBLE_COMPARE (CompareLE_Double,  left <= right)
-            KV_DOUBLE_COMPARE (CompareLT_Double,  left <  right)
-            KV_DOUBLE_COMPARE (CompareEQ_Double,  left == right)
-            KV_DOUBLE_COMPARE (CompareNEQ_Double, left != right)
-            KV_DOUBLE_COMPARE (CompareGT_Double,  left >  right)
-            KV_DOUBLE_COMPARE (CompareGE_Double,  left >= right)
-           #undef KV_DOUBLE_COMPARE
-
-            case (int) KVOpcode::UnaryMinusDouble:  pushDouble (-popDouble());                  break;
-            case (int) KVOpcode::IntToDouble:       pushDouble ((double) pop32());             break;
-            case (int) KVOpcode::RoundToInt:        push32 (roundToInt (popDouble()));         break;
-
-            case (int) KVOpcode::DoubleInRange:
-            {
-                const auto high = popDouble();
-                const auto low = popDouble();
-                const auto value = popDouble();
-                push32 (low <= value && value <= high ? 1 : 0);
-                break;
-            }
-
-            //==============================================================================
-            // Strings and conversions.
-            case (int) KVOpcode::StringConcat:
-            {
-                const auto right = popString();
-                const auto left = popString();
-                pushString (left + right);
-                break;
-            }
-
-            case (int) KVOpcode::CompareLE_String:   opCompareStrings (LE);  break;
-            case (int) KVOpcode::CompareLT_String:   opCompareStrings (LT);  break;
-            case (int) KVOpcode::CompareEQ_String:   opCompareStrings (EQ);  break;
-            case (int) KVOpcode::CompareNEQ_String:  opCompareStrings (NEQ); break;
-            case (int) KVOpcode::CompareGT_String:   opCompareStrings (GT);  break;
-            case (int) KVOpcode::CompareGE_String:   opCompareStrings (GE);  break;
-
-            case (int) KVOpcode::IntToString:        pushString (juce::String (pop32()));              break;
-            case (int) KVOpcode::DoubleToString:     pushString (doubleToText (popDouble()));           break;
-            case (int) KVOpcode::BooleanToString:    pushString (isTrue (pop32()) ? "True" : "False");  break;
-
-            case (int) KVOpcode::MidiMessageToString:
-                pushString (getMidiMessageDescription (popMidiMessage()));
-                break;
-
-            case (int) KVOpcode::DynamicObjectToString:
-                pushString (checkRuntimeObject (popReference())->describe());
-                break;
-
-            //==============================================================================
-            // Objects and pointers.
-            case (int) KVOpcode::CompareEQ_Object:   opCompareObjects (true);   break;
-            case (int) KVOpcode::CompareNEQ_Object:  opCompareObjects (false);  break;
-
-            case (int) KVOpcode::CompareEQ_Pointer:
-            case (int) KVOpcode::CompareNEQ_Pointer:
-            {
-                const auto right = pop64();
-                const auto left = pop64();
-                push32 (((left == right) == (opcode == (int) KVOpcode::CompareEQ_Pointer)) ? 1 : 0);
-                break;
-            }
-
-            case (int) KVOpcode::CompareLE_Array:    opCompareArrays (LE);  break;
-            case (int) KVOpcode::CompareLT_Array:    opCompareArrays (LT);  break;
-            case (int) KVOpcode::CompareEQ_Array:    opCompareArrays (EQ);  break;
-            case (int) KVOpcode::CompareNEQ_Array:   opCompareArrays (NEQ); break;
-            case (int) KVOpcode::CompareGT_Array:    opCompareArrays (GT);  break;
-            case (int) KVOpcode::CompareGE_Array:    opCompareArrays (GE);  break;
-
-            //==============================================================================
-            // Registers.
-            case (int) KVOpcode::PopToIntRegister1:        intRegister1 = pop32();            break;
-            case (int) KVOpcode::PushFromIntRegister1:     push32 (intRegister1);             break;
-            case (int) KVOpcode::PopToDoubleRegister1:     doubleRegister1 = popDouble();      break;
-            case (int) KVOpcode::PushFromDoubleRegister1:  pushDouble (doubleRegister1);       break;
-            case (int) KVOpcode::PopToStringRegister1:     stringRegister1 = popString();      break;
-            case (int) KVOpcode::PushFromStringRegister1:  pushString (stringRegister1);       break;
-
-            //==============================================================================
-            // Addresses, dereferencing and stores.
-            case (int) KVOpcode::PushGlobalVariableAddress:   push32 (wrapAdd (globalBase, fetch()));   break;
-            case (int) KVOpcode::PushLocalVariableAddress:    push32 (wrapAdd (fp, fetch()));           break;
-
-            case (int) KVOpcode::DerefMachineAddress:
-            case (int) KVOpcode::DerefIntSizeValue:
-                push32 (read32 (pop32()));
-                break;
-
-            case (int) KVOpcode::DerefDoubleValue:
-                pushDouble (readDouble (pop32()));
-                break;
-
-            case (int) KVOpcode::DerefStringValue:
-            case (int) KVOpcode::DerefSysexMessageValue:
-            case (int) KVOpcode::RecallObject:
-                push64 (read64 (pop32()));
-                break;
-
-            case (int) KVOpcode::DerefMidiMessageValue:
-            {
-                const auto address = pop32();
-                pushMidiValue (dataPointer (address, 24));
-                break;
-            }
-
-            case (int) KVOpcode::StoreIntValue:
-            {
-                const auto value = pop32();
-                write32 (pop32(), value);
-                break;
-            }
-
-            case (int) KVOpcode::StoreDoubleValue:
-            case (int) KVOpcode::StoreObject:
-            {
-                const auto bits = pop64();
-                write64 (pop32(), bits);
-                break;
-            }
-
-            case (int) KVOpcode::StoreObjectReversed:
-            {
-                const auto address = pop32();
-                write64 (address, pop64());
-                break;
-            }
-
-            case (int) KVOpcode::StoreMidiMessageValue:
-                opStoreMidiMessageValue();
-                break;
-
-            case (int) KVOpcode::StoreStringValue:
-            {
-                auto* source = popStringObject();
-                auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
-                dest->value = source->value;
-                break;
-            }
-
-            case (int) KVOpcode::StoreSysexMessageValue:
-            {
-                auto* source = popObject<SysexMessageManager>();
-                auto* dest = checkObject<SysexMessageManager> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
-                dest->message = source->message;
-                break;
-            }
-
-            //==============================================================================
-            // Allocation for variables.
-            case (int) KVOpcode::AllocateString:          opAllocateObjectVariable (true);   break;
-            case (int) KVOpcode::AllocateSysexMessage:    opAllocateObjectVariable (false);  break;
-            case (int) KVOpcode::AllocateDynamicArray:    opAllocateDynamicArray();          break;
-
-            case (int) KVOpcode::AllocateAndPushIntegerArray:
-                opAllocateAndPushArray<int> ([this] { return pop32(); });
-                break;
-
-            case (int) KVOpcode::AllocateAndPushBooleanArray:
-                opAllocateAndPushArray<bool> ([this] { return isTrue (pop32()); });
-                break;
-
-            case (int) KVOpcode::AllocateAndPushDoubleArray:
-                opAllocateAndPushArray<double> ([this] { return popDouble(); });
-                break;
-
-            case (int) KVOpcode::AllocateAndPushStringArray:
-                opAllocateAndPushArray<juce::String> ([this] { return popString(); });
-                break;
-
-            case (int) KVOpcode::AllocateAndPushWidgetArray:
-                opAllocateAndPushArray<VantorWidget*> ([this] { return static_cast<VantorWidget*> (popReference()); });
-                break;
-
-            case (int) KVOpcode::AllocateAndPushFunctionGeneratorArray:
-                opAllocateAndPushArray<FunctionGenerator*> ([this] { return static_cast<FunctionGenerator*> (popReference()); });
-                break;
-
-            case (int) KVOpcode::AllocateAndPushPluginBlockArray:
-                opAllocateAndPushArray<juce::AudioProcessorGraph::Node*> ([this]
-                {
-                    return static_cast<juce::AudioProcessorGraph::Node*> (popReference());
-                });
-                break;
-
-            //==============================================================================
-            // Array elements and whole arrays. A store pops the value first, then the
-            // index, then the address of the array variable.
-            case (int) KVOpcode::StoreIntArrayValue:           opStoreArrayValue<int> (pop32());                    break;
-            case (int) KVOpcode::StoreBooleanArrayValue:       opStoreArrayValue<bool> (isTrue (pop32()));          break;
-            case (int) KVOpcode::StoreDoubleArrayValue:        opStoreArrayValue<double> (popDouble());             break;
-            case (int) KVOpcode::StoreStringArrayValue:        opStoreArrayValue<juce::String> (popString());       break;
-            case (int) KVOpcode::StoreMidiMessageArrayValue:   opStoreArrayValue<juce::MidiMessage> (popMidiMessage()); break;
-            case (int) KVOpcode::StoreObjectArrayValue:        opStoreObjectArrayValue();                            break;
-
-            case (int) KVOpcode::RecallIntArrayValue:          push32 (recallArrayElement<int>());                   break;
-            case (int) KVOpcode::RecallBooleanArrayValue:      push32 (recallArrayElement<bool>() ? 1 : 0);          break;
-            case (int) KVOpcode::RecallDoubleArrayValue:       pushDouble (recallArrayElement<double>());            break;
-
-            case (int) KVOpcode::RecallStringArrayValue:
-            {
-                const juce::String text = recallArrayElement<juce::String>();
-                pushString (text);
-                break;
-            }
-
-            case (int) KVOpcode::RecallMidiMessageArrayValue:
-            {
-                const juce::MidiMessage message = recallArrayElement<juce::MidiMessage>();
-                pushMidiMessage (message);
-                break;
-            }
-
-            case (int) KVOpcode::RecallObjectArrayValue:       opRecallObjectArrayValue();                           break;
-
-            case (int) KVOpcode::AssignArray:
-            case (int) KVOpcode::AssignStringArray:
-                opAssignArray();
-                break;
-
-            case (int) KVOpcode::ClearDynamicArray:
-            {
-                auto* array = popObject<KVSDynamicArray>();
-                array->onClear();
-                array->setLength (0);
-                break;
-            }
-
-            case (int) KVOpcode::AppendToArray:
-                opAppendToArray();
-                break;
-
-            //==============================================================================
-            // Sysex objects from strings.
-            case (int) KVOpcode::ConvertSysexConstantToSysexObject:   opConvertSysexConstantToSysexObject();  break;
-            case (int) KVOpcode::ConvertPushedStringToSysexObject:    opConvertPushedStringToSysexObject();   break;
-
-            //==============================================================================
-            // Scriptlet parameters.
-            case (int) KVOpcode::IntegerSubrangePluginParameterToInteger:   opReadSubRangeParameter (false);        break;
-            case (int) KVOpcode::IntegerSubrangePluginParameterToDouble:    opReadSubRangeParameter (true);         break;
-            case (int) KVOpcode::ContinuousPluginParameterToDouble:         opReadContinuousParameter();            break;
-            case (int) KVOpcode::DiscretePluginParameterToString:           opReadDiscreteParameter();              break;
-            case (int) KVOpcode::StoreIntValueToPluginParameter:            opStoreSubRangeParameter (false);       break;
-            case (int) KVOpcode::UpdateArrayParameterFromInteger:           opStoreSubRangeParameter (true);        break;
-            case (int) KVOpcode::StoreDoubleValueToPluginParameter:         opStoreContinuousParameter (false);     break;
-            case (int) KVOpcode::UpdateArrayParameterFromContinuous:        opStoreContinuousParameter (true);      break;
-            case (int) KVOpcode::StoreStringValueToPluginParameter:         opStoreDiscreteParameter (false);       break;
-            case (int) KVOpcode::UpdateArrayParameterFromDiscrete:          opStoreDiscreteParameter (true);        break;
-            case (int) KVOpcode::CreateScriptletPluginParameter:            opCreateScriptletPluginParameter();     break;
-            case (int) KVOpcode::AssignCallbackIndexToParameter:            opAssignCallbackIndexToParameter();     break;
-
-            //==============================================================================
-            // Global variables bound to system objects, timelines and OSC.
-            case (int) KVOpcode::AssociateScriptletAddress:                 opAssociateScriptletAddress();              break;
-            case (int) KVOpcode::AssociatePluginAddress:                    opAssociatePluginAddress();                 break;
-            case (int) KVOpcode::AllocateMidiInDevice:                      opAllocateMidiInDevice();                   break;
-            case (int) KVOpcode::AssociateWidgetAddress:                    opAssociateWidgetAddress();                 break;
-            case (int) KVOpcode::CreateAndAssociateGeneratorAddress:        opCreateAndAssociateGeneratorAddress();     break;
-            case (int) KVOpcode::CreateAndAssociateDynamicObjectAddress:    opCreateAndAssociateDynamicObjectAddress(); break;
-            case (int) KVOpcode::CreateTimeline:                            opCreateTimeline();                         break;
-            case (int) KVOpcode::SendOSCMessages:                           opSendOSCMessages();                        break;
-
-            //==============================================================================
-            // MIDI message values and object variables.
-            case (int) KVOpcode::ConstructMidiMessage:      opConstructMidiMessage();     break;
-            case (int) KVOpcode::DeconstructMidiMessage:    opDeconstructMidiMessage();   break;
-            case (int) KVOpcode::PushByteFromMidi:          opPushByteFromMidi();         break;
-            case (int) KVOpcode::DestroyDynamicObject:      opDestroyDynamicObject();     break;
-
-            default:
-                codePosition -= 4;
-                raiseRuntimeError ("Unknown opcode " + juce::String (opcode) + " at address " + juce::String (codePosition));
+            const auto right = popString();
+            auto left = popString();
+            left += right;
+            pushString (std::move (left));
+            break;
         }
+
+        case (int) KVOpcode::CompareLE_String:   opCompareStrings (LE);  break;
+        case (int) KVOpcode::CompareLT_String:   opCompareStrings (LT);  break;
+        case (int) KVOpcode::CompareEQ_String:   opCompareStrings (EQ);  break;
+        case (int) KVOpcode::CompareNEQ_String:  opCompareStrings (NEQ); break;
+        case (int) KVOpcode::CompareGT_String:   opCompareStrings (GT);  break;
+        case (int) KVOpcode::CompareGE_String:   opCompareStrings (GE);  break;
+
+        case (int) KVOpcode::IntToString:        pushString (juce::String (pop32()));              break;
+        case (int) KVOpcode::DoubleToString:     pushString (doubleToText (popDouble()));           break;
+        case (int) KVOpcode::BooleanToString:    pushString (isTrue (pop32()) ? "True" : "False");  break;
+
+        case (int) KVOpcode::MidiMessageToString:
+            pushString (getMidiMessageDescription (popMidiMessage()));
+            break;
+
+        case (int) KVOpcode::DynamicObjectToString:
+            pushString (checkRuntimeObject (popReference())->describe());
+            break;
+
+        //==============================================================================
+        // Objects and pointers.
+        case (int) KVOpcode::CompareEQ_Object:   opCompareObjects (true);   break;
+        case (int) KVOpcode::CompareNEQ_Object:  opCompareObjects (false);  break;
+
+        case (int) KVOpcode::CompareEQ_Pointer:
+        case (int) KVOpcode::CompareNEQ_Pointer:
+        {
+            const auto right = pop64();
+            const auto left = pop64();
+            push32 (((left == right) == (opcode == (int) KVOpcode::CompareEQ_Pointer)) ? 1 : 0);
+            break;
+        }
+
+        case (int) KVOpcode::CompareLE_Array:    opCompareArrays (LE);  break;
+        case (int) KVOpcode::CompareLT_Array:    opCompareArrays (LT);  break;
+        case (int) KVOpcode::CompareEQ_Array:    opCompareArrays (EQ);  break;
+        case (int) KVOpcode::CompareNEQ_Array:   opCompareArrays (NEQ); break;
+        case (int) KVOpcode::CompareGT_Array:    opCompareArrays (GT);  break;
+        case (int) KVOpcode::CompareGE_Array:    opCompareArrays (GE);  break;
+
+        //==============================================================================
+        // The string register.
+        case (int) KVOpcode::PopToStringRegister1:     stringRegister1 = popString();      break;
+        case (int) KVOpcode::PushFromStringRegister1:  pushString (stringRegister1);       break;
+
+        //==============================================================================
+        // MIDI message, string and sysex variables.
+        case (int) KVOpcode::DerefMidiMessageValue:
+        {
+            const auto address = pop32();
+            pushMidiValue (dataPointer (address, 24));
+            break;
+        }
+
+        case (int) KVOpcode::StoreMidiMessageValue:
+            opStoreMidiMessageValue();
+            break;
+
+        case (int) KVOpcode::StoreStringValue:
+        {
+            const auto text = popString();
+            auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+            dest->value = text;
+            break;
+        }
+
+        case (int) KVOpcode::StoreSysexMessageValue:
+        {
+            auto* source = popObject<SysexMessageManager>();
+            auto* dest = checkObject<SysexMessageManager> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+            dest->message = source->message;
+            break;
+        }
+
+        //==============================================================================
+        // Allocation for variables.
+        case (int) KVOpcode::AllocateString:          opAllocateObjectVariable (true);   break;
+        case (int) KVOpcode::AllocateSysexMessage:    opAllocateObjectVariable (false);  break;
+        case (int) KVOpcode::AllocateDynamicArray:    opAllocateDynamicArray();          break;
+
+        case (int) KVOpcode::AllocateAndPushIntegerArray:
+            opAllocateAndPushArray<int> ([this] { return pop32(); });
+            break;
+
+        case (int) KVOpcode::AllocateAndPushBooleanArray:
+            opAllocateAndPushArray<bool> ([this] { return isTrue (pop32()); });
+            break;
+
+        case (int) KVOpcode::AllocateAndPushDoubleArray:
+            opAllocateAndPushArray<double> ([this] { return popDouble(); });
+            break;
+
+        case (int) KVOpcode::AllocateAndPushStringArray:
+            opAllocateAndPushArray<juce::String> ([this] { return popString(); });
+            break;
+
+        case (int) KVOpcode::AllocateAndPushWidgetArray:
+            opAllocateAndPushArray<VantorWidget*> ([this] { return static_cast<VantorWidget*> (popReference()); });
+            break;
+
+        case (int) KVOpcode::AllocateAndPushFunctionGeneratorArray:
+            opAllocateAndPushArray<FunctionGenerator*> ([this] { return static_cast<FunctionGenerator*> (popReference()); });
+            break;
+
+        case (int) KVOpcode::AllocateAndPushPluginBlockArray:
+            opAllocateAndPushArray<juce::AudioProcessorGraph::Node*> ([this]
+            {
+                return static_cast<juce::AudioProcessorGraph::Node*> (popReference());
+            });
+            break;
+
+        //==============================================================================
+        // Array elements and whole arrays. A store pops the value first, then the
+        // index, then the address of the array variable.
+        case (int) KVOpcode::StoreStringArrayValue:        opStoreArrayValue<juce::String> (popString());       break;
+        case (int) KVOpcode::StoreMidiMessageArrayValue:   opStoreArrayValue<juce::MidiMessage> (popMidiMessage()); break;
+        case (int) KVOpcode::StoreObjectArrayValue:        opStoreObjectArrayValue();                            break;
+
+        case (int) KVOpcode::RecallStringArrayValue:
+        {
+            const juce::String text = recallArrayElement<juce::String>();
+            pushString (text);
+            break;
+        }
+
+        case (int) KVOpcode::RecallMidiMessageArrayValue:
+        {
+            const juce::MidiMessage message = recallArrayElement<juce::MidiMessage>();
+            pushMidiMessage (message);
+            break;
+        }
+
+        case (int) KVOpcode::RecallObjectArrayValue:       opRecallObjectArrayValue();                           break;
+
+        case (int) KVOpcode::AssignArray:
+        case (int) KVOpcode::AssignStringArray:
+            opAssignArray();
+            break;
+
+        case (int) KVOpcode::ClearDynamicArray:
+        {
+            auto* array = popObject<KVSDynamicArray>();
+            array->onClear();
+            array->setLength (0);
+            break;
+        }
+
+        case (int) KVOpcode::AppendToArray:
+            opAppendToArray();
+            break;
+
+        //==============================================================================
+        // Sysex objects from strings.
+        case (int) KVOpcode::ConvertSysexConstantToSysexObject:   opConvertSysexConstantToSysexObject();  break;
+        case (int) KVOpcode::ConvertPushedStringToSysexObject:    opConvertPushedStringToSysexObject();   break;
+
+        //==============================================================================
+        // Scriptlet parameters.
+        case (int) KVOpcode::IntegerSubrangePluginParameterToInteger:   opReadSubRangeParameter (false);        break;
+        case (int) KVOpcode::IntegerSubrangePluginParameterToDouble:    opReadSubRangeParameter (true);         break;
+        case (int) KVOpcode::ContinuousPluginParameterToDouble:         opReadContinuousParameter();            break;
+        case (int) KVOpcode::DiscretePluginParameterToString:           opReadDiscreteParameter();              break;
+        case (int) KVOpcode::StoreIntValueToPluginParameter:            opStoreSubRangeParameter (false);       break;
+        case (int) KVOpcode::UpdateArrayParameterFromInteger:           opStoreSubRangeParameter (true);        break;
+        case (int) KVOpcode::StoreDoubleValueToPluginParameter:         opStoreContinuousParameter (false);     break;
+        case (int) KVOpcode::UpdateArrayParameterFromContinuous:        opStoreContinuousParameter (true);      break;
+        case (int) KVOpcode::StoreStringValueToPluginParameter:         opStoreDiscreteParameter (false);       break;
+        case (int) KVOpcode::UpdateArrayParameterFromDiscrete:          opStoreDiscreteParameter (true);        break;
+        case (int) KVOpcode::CreateScriptletPluginParameter:            opCreateScriptletPluginParameter();     break;
+        case (int) KVOpcode::AssignCallbackIndexToParameter:            opAssignCallbackIndexToParameter();     break;
+
+        //==============================================================================
+        // Global variables bound to system objects, timelines and OSC.
+        case (int) KVOpcode::AssociateScriptletAddress:                 opAssociateScriptletAddress();              break;
+        case (int) KVOpcode::AssociatePluginAddress:                    opAssociatePluginAddress();                 break;
+        case (int) KVOpcode::AllocateMidiInDevice:                      opAllocateMidiInDevice();                   break;
+        case (int) KVOpcode::AssociateWidgetAddress:                    opAssociateWidgetAddress();                 break;
+        case (int) KVOpcode::CreateAndAssociateGeneratorAddress:        opCreateAndAssociateGeneratorAddress();     break;
+        case (int) KVOpcode::CreateAndAssociateDynamicObjectAddress:    opCreateAndAssociateDynamicObjectAddress(); break;
+        case (int) KVOpcode::CreateTimeline:                            opCreateTimeline();                         break;
+        case (int) KVOpcode::SendOSCMessages:                           opSendOSCMessages();                        break;
+
+        //==============================================================================
+        // MIDI message values and object variables.
+        case (int) KVOpcode::ConstructMidiMessage:      opConstructMidiMessage();     break;
+        case (int) KVOpcode::DeconstructMidiMessage:    opDeconstructMidiMessage();   break;
+        case (int) KVOpcode::PushByteFromMidi:          opPushByteFromMidi();         break;
+        case (int) KVOpcode::DestroyDynamicObject:      opDestroyDynamicObject();     break;
+
+        default:
+            // The decoder gives every other opcode a handler of the loop.
+            codePosition -= 4;
+            raiseRuntimeError ("Unknown opcode " + juce::String (opcode) + " at address " + juce::String (codePosition));
     }
 }
 
 //==============================================================================
 // Opcode helpers.
 
-void RuntimeEngine::opCallExternalFunction()
+void RuntimeEngine::callExternalFunction (std::int32_t index)
 {
-    const auto index = fetch();
-
     if (index < 0 || index >= (int) externalFunctions.size() || ! externalFunctions[(size_t) index])
         raiseRuntimeError ("External function index out of range: " + juce::String (index));
 
-    // Call a copy: the function may not outlive a reload of the engine otherwise.
-    auto function = externalFunctions[(size_t) index];
-    function (*this);
+    // No copy of the function: a reload or reset waits for the run to end (or is done
+    // by the run when it ends), so the table stays as it is while the function runs.
+    externalFunctions[(size_t) index] (*this);
 }
 
 const juce::String& RuntimeEngine::stringConstant (std::int32_t index)
@@ -952,9 +1422,9 @@ const juce::String& RuntimeEngine::stringConstant (std::int32_t index)
 
 void RuntimeEngine::opCompareStrings (int relation)
 {
-    auto* right = popStringObject();
-    auto* left = popStringObject();
-    push32 (relationHolds (relation, KVSRTString::compareText (left->value, right->value)) ? 1 : 0);
+    const auto right = popString();
+    const auto left = popString();
+    push32 (relationHolds (relation, KVSRTString::compareText (left, right)) ? 1 : 0);
 }
 
 void RuntimeEngine::opCompareObjects (bool testForEquality)
@@ -1316,7 +1786,8 @@ void RuntimeEngine::opDestroyDynamicObject()
         // An object that one of the engine's lists also holds leaves that list, so
         // that it is deleted exactly once.
         ownedObjects.removeFirstMatchingValue (object);
-        temporaryObjects.removeFirstMatchingValue (object);
+        removeTemporary (object);
+        runObjects.remove (object);
         delete object;
         write64 (address, 0);
     }

@@ -363,3 +363,88 @@ TEST (CallsAndFrames, OpcodesWithoutBehaviourConsumeOnlyTheirOpcodeWord)
     EXPECT_EQ (h.topInt(), 2);
     EXPECT_EQ (h.engine.getStackPointer(), h.engine.getStackBase() + 4);
 }
+
+//==============================================================================
+namespace
+{
+    /** Emits  s = s + "ab"  for the global string variable at offset 0. */
+    void emitAppendToGlobalString (KVScriptAssembler& a)
+    {
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::DerefStringValue);
+        a.emitPushString ("ab");
+        a.emit (KVOpcode::StringConcat);
+        a.emit (KVOpcode::StoreStringValue);
+    }
+}
+
+TEST (CallsAndFrames, ConsumedTemporaryStringsAreReleasedAtOnce)
+{
+    // 5,000 appends: each makes a constant's string and the concatenation, both
+    // consumed at once. Before the end of the run none of them is still held, and what
+    // the run is charged for stays far below what all of them held together (50 MB).
+    ScriptHarness h;
+    int temporariesSeen = -1;
+    std::size_t bytesSeen = 0;
+    h.addSystemFunction ("Observe", [&] (RuntimeEngine& e)
+    {
+        temporariesSeen = e.getNumTemporaryObjects();
+        bytesSeen = e.getTemporaryBytes();
+    });
+
+    auto& a = h.program;
+    a.emit (KVOpcode::AllocateString, { 2, 0 });
+
+    for (int i = 0; i < 5000; ++i)
+        emitAppendToGlobalString (a);
+
+    a.emit (KVOpcode::CallExternalFunction, { a.externalFunction ("Observe") });
+    a.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.globalString (0).length(), 10000);
+    EXPECT_EQ (temporariesSeen, 0);
+    EXPECT_EQ (bytesSeen, 0u);
+}
+
+TEST (CallsAndFrames, AStringWhoseReferenceWasCopiedLivesUntilTheRunEnds)
+{
+    // A string argument is read twice from its slot; consuming the first copy must not
+    // release the string the second read still needs. The concatenation's result,
+    // stored into the global, is consumed and released.
+    ScriptHarness h;
+    auto& a = h.program;
+    auto function = a.newLabel(), start = a.newLabel();
+    a.emitJump (KVOpcode::Jump, start);
+
+    // function Twice (t : String) returns String: result = t + t. Frame: result at
+    // FP-24, t at FP-16, return address FP-8, saved FP FP-4.
+    a.place (function);
+    a.emit (KVOpcode::Enter, { 0 });
+    a.emit (KVOpcode::PushLocalVariableAddress, { -24 });
+    a.emit (KVOpcode::PushLocalVariableAddress, { -16 });
+    a.emit (KVOpcode::DerefStringValue);
+    a.emit (KVOpcode::PushLocalVariableAddress, { -16 });
+    a.emit (KVOpcode::DerefStringValue);
+    a.emit (KVOpcode::StringConcat);
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::Leave, { 0 });
+    a.emit (KVOpcode::Return, { 8 });
+
+    a.place (start);
+    a.emit (KVOpcode::AllocateString, { 2, 0 });
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::AllocateString, { 0, 0 });             // the result slot
+    a.emit (KVOpcode::IncrementSP, { 8 });
+    a.emitPushString ("ab");                                 // the argument
+    a.emitJump (KVOpcode::CallInternalFunction, function);
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.globalString (0), "abab");
+    EXPECT_EQ (h.engine.getNumTemporaryObjects(), 0);
+}

@@ -292,6 +292,81 @@ TEST (RuntimeErrors, DamagedProgramsBecomeRunTimeErrors)
     }
 }
 
+TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruction)
+{
+    // Wherever the failing instruction sits in a sequence the interpreter runs in one
+    // step, the report's position (and so its source line) is that of the instruction.
+    struct Case { const char* name; Emitter body; int failingInstruction; };
+    const Case cases[] =
+    {
+        { "load of a local out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+            }, 1 },
+        { "store to a global out of range after arithmetic", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 1000000 });
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::PushInt, { 2 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 4 },
+        { "compare and jump on an empty stack", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::CompareLT_Integer);
+                a.emit (KVOpcode::JumpFalse, { 0 });
+            }, 1 },
+        { "array element of a non-array", [] (KVScriptAssembler& a)
+            {
+                a.emitPushString ("not an array");
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::RecallIntArrayValue);
+            }, 2 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScriptHarness h;
+        c.body (h.program);
+        h.program.emit (KVOpcode::Stop);
+        h.run();
+
+        // The instructions' offsets, from their lengths.
+        int offset = 0, failingEnd = -1;
+
+        for (int i = 0; offset < h.program.here(); ++i)
+        {
+            offset += KVOpcodes::getLength (h.program.readWord (offset));
+
+            if (i == c.failingInstruction)
+                failingEnd = offset;
+        }
+
+        EXPECT_FALSE (h.log.posted.isEmpty());
+        EXPECT_EQ (h.engine.getInstructionPointer(), failingEnd);
+    }
+}
+
+TEST (RuntimeErrors, AJumpMayLandOnAnyWordOfTheCode)
+{
+    // The jump lands on the operand of PushInt, which is itself the opcode PushInt: it
+    // pushes the word after it (7), and the next word stops the run.
+    ScriptHarness h;
+    auto& a = h.program;
+    a.emit (KVOpcode::Jump, { 12 });
+    a.emit (KVOpcode::PushInt, { (int) KVOpcode::PushInt });
+    a.emitRaw (7);
+    a.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.topInt(), 7);
+    EXPECT_EQ (h.engine.getStackPointer(), h.engine.getStackBase() + 4);
+}
+
 TEST (RuntimeErrors, AReferenceToAnObjectOfAFinishedRunIsRefused)
 {
     // The first run stores a temporary string's reference in a global; the second

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+/*
+    The operations of the engine's pre-decoded code. At load the engine turns every code
+    word of the image into one entry (RuntimeEngine::DecodedWord): the operation that
+    runs when execution reaches that word, its operands already read and its jump target
+    already checked. The interpreter loop dispatches on these, one handler per entry of
+    this list, in this order.
+
+    Opcodes that run often have operations of their own; the others run as `Rare`, which
+    executes the opcode from the image as it stands. The fused operations at the end run
+    a sequence the code generator emits often in one dispatch; each starts at the first
+    instruction of its sequence and reads the operands of the later ones from their own
+    entries, which still run alone when a jump lands on them.
+
+    KV_DECODED_OP_LIST (X) calls X (name) or X (name, expression) once per operation, in
+    order (the integer operations come with their expressions).
+*/
+#define KV_DECODED_OP_LIST(X) \
+    X (Rare) \
+    X (Unknown) \
+    X (OutsideCode) \
+    X (Nop) \
+    X (Stop) \
+    X (Enter) \
+    X (Leave) \
+    X (Return) \
+    X (CallInternal) \
+    X (CallExternal) \
+    X (IncrementSP) \
+    X (Jump) \
+    X (JumpFalse) \
+    X (PopJumpIfNotMinusOne) \
+    X (PushInt) \
+    X (PushDouble) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_NAME) \
+    X (UnaryMinusInt) X (UnaryNotInt) X (UnaryNotBoolean) X (IntInRange) \
+    X (DoublePlus) X (DoubleMinus) X (DoubleMultiply) X (DoubleDivide) \
+    X (CompareLE_Double) X (CompareLT_Double) X (CompareEQ_Double) \
+    X (CompareNEQ_Double) X (CompareGT_Double) X (CompareGE_Double) \
+    X (UnaryMinusDouble) X (IntToDouble) X (RoundToInt) X (DoubleInRange) \
+    X (PopToIntRegister1) X (PushFromIntRegister1) \
+    X (PopToDoubleRegister1) X (PushFromDoubleRegister1) \
+    X (PushGlobalVariableAddress) X (PushLocalVariableAddress) \
+    X (DerefIntSizeValue) X (DerefDoubleValue) X (DerefString) X (DerefReference) \
+    X (StoreIntValue) X (Store64) X (Store64Reversed) \
+    X (RecallIntArrayValue) X (StoreIntArrayValue) \
+    X (RecallBooleanArrayValue) X (StoreBooleanArrayValue) \
+    X (RecallDoubleArrayValue) X (StoreDoubleArrayValue) \
+    X (LoadLocalInt) X (LoadGlobalInt) X (LoadLocalReference) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_NAME) \
+    KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_JUMP_NAME) \
+    X (IncrementLocalInt) X (IncrementGlobalInt) \
+    X (LeaveReturn)
+
+/** The integer operations that pop two ints and push one, with what they push (from
+    left and right), as (X, NAME) calls X (NAME (op), expression). */
+#define KV_INT_BINARY_OP_LIST(X, NAME) \
+    X (NAME (IntPlus),        wrapAdd (left, right)) \
+    X (NAME (IntMinus),       wrapSub (left, right)) \
+    X (NAME (IntMultiply),    wrapMul (left, right)) \
+    X (NAME (IntDivide),      intDivide (left, right)) \
+    X (NAME (IntModulo),      intModulo (left, right)) \
+    X (NAME (IntLeftShift),   shiftLeft (left, right)) \
+    X (NAME (IntRightShift),  shiftRight (left, right)) \
+    X (NAME (BitAnd),         left & right) \
+    X (NAME (BitOr),          left | right) \
+    X (NAME (BitXor),         left ^ right) \
+    X (NAME (BooleanAnd),     (isTrue (left) && isTrue (right)) ? 1 : 0) \
+    X (NAME (BooleanOr),      (isTrue (left) || isTrue (right)) ? 1 : 0) \
+    X (NAME (BooleanXor),     (isTrue (left) != isTrue (right)) ? 1 : 0) \
+    KV_INT_COMPARE_OP_LIST (X, NAME) \
+    X (NAME (CompareLE_Boolean),  isTrue (left) <= isTrue (right) ? 1 : 0) \
+    X (NAME (CompareLT_Boolean),  isTrue (left) <  isTrue (right) ? 1 : 0) \
+    X (NAME (CompareEQ_Boolean),  isTrue (left) == isTrue (right) ? 1 : 0) \
+    X (NAME (CompareNEQ_Boolean), isTrue (left) != isTrue (right) ? 1 : 0) \
+    X (NAME (CompareGT_Boolean),  isTrue (left) >  isTrue (right) ? 1 : 0) \
+    X (NAME (CompareGE_Boolean),  isTrue (left) >= isTrue (right) ? 1 : 0)
+
+/** The integer comparisons, as KV_INT_BINARY_OP_LIST gives them. */
+#define KV_INT_COMPARE_OP_LIST(X, NAME) \
+    X (NAME (CompareLE_Integer),  left <= right ? 1 : 0) \
+    X (NAME (CompareLT_Integer),  left <  right ? 1 : 0) \
+    X (NAME (CompareEQ_Integer),  left == right ? 1 : 0) \
+    X (NAME (CompareNEQ_Integer), left != right ? 1 : 0) \
+    X (NAME (CompareGT_Integer),  left >  right ? 1 : 0) \
+    X (NAME (CompareGE_Integer),  left >= right ? 1 : 0)
+
+// The names of an operation: itself; fused with a PushInt before it (its right operand
+// a constant); fused with a PushInt before it and a JumpFalse after it.
+#define KV_DECODED_OP_NAME(op)          op
+#define KV_DECODED_OP_CONST_NAME(op)    op##Const
+#define KV_DECODED_OP_JUMP_NAME(op)     op##ConstJumpFalse
+
+enum class KVDecodedOp : std::uint16_t
+{
+   #define KV_DECODED_OP_ENUM_ENTRY(name, ...) name,
+    KV_DECODED_OP_LIST (KV_DECODED_OP_ENUM_ENTRY)
+   #undef KV_DECODED_OP_ENUM_ENTRY
+};
