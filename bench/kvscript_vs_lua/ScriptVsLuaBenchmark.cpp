@@ -1,19 +1,24 @@
 // kvbench_script_vs_lua [--lua PATH] [--repeat N]
 //
 // Runs the same small programs in KVScript and in Lua 5.4, the same algorithm in both,
-// and prints each program's time in both languages and the ratio KVScript / Lua (below
+// and prints each program's times in both languages and the ratio KVScript / Lua (below
 // 1 means KVScript is faster). Each program prints a check value; the two languages
-// must agree on it. Times are the best of N runs (default 5) of the program itself:
-// compiling KVScript and starting the Lua interpreter are not counted. Both times are
-// processor time (Lua's os.clock, the running thread's CPU clock for KVScript), so that
-// a busy machine slows neither side more than the other.
-#include "script/host/DevelopmentScriptHost.h"
+// must agree on it. Each program runs N times (default 7) in each language, side by
+// side: run i of KVScript, then run i of Lua, so that both see the same load. The
+// ratio of each pair is taken; the table gives the median time of each language and
+// the median ratio with its range over the N pairs. Compiling KVScript and starting the
+// Lua interpreter are not counted. Both times are processor time (Lua's os.clock, the
+// running thread's CPU clock for KVScript), so that a busy machine slows neither side
+// more than the other.
+#include "script/compiler/DevelopmentScriptRunner.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -145,45 +150,54 @@ double threadSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
-double runKVScript (const Program& program, int repeat, juce::String& check)
+// One program compiled once, run as often as asked.
+class KVScriptRun
 {
-    DevelopmentScriptHost host (ScriptOwnerKind::rackspace, "Benchmark");
-    const auto compiled = host.compile (program.kvscript);
-
-    if (! compiled.succeeded())
+public:
+    explicit KVScriptRun (const Program& program) : runner (ScriptOwnerKind::rackspace, engine, "Benchmark")
     {
-        std::fprintf (stderr, "KVScript compile failed: %s\n", compiled.message.toRawUTF8());
-        return -1.0;
+        auto compiled = runner.compile (program.kvscript);
+        runner.load (compiled);
+
+        if (! compiled.succeeded())
+        {
+            std::fprintf (stderr, "KVScript compile failed: %s\n", compiled.message.toRawUTF8());
+            return;
+        }
+
+        runner.runInitialization();
+        ready = true;
     }
 
-    host.runInitialization();
-    PrintedValue printed;
-    ScriptRuntimeLog::addListener (&printed);
-    double best = 1.0e30;
-
-    for (int i = 0; i < repeat; ++i)
+    // Seconds of one run, or -1.
+    double runOnce (juce::String& check)
     {
+        if (! ready)
+            return -1.0;
+
+        PrintedValue printed;
+        ScriptRuntimeLog::addListener (&printed);
         const auto start = threadSeconds();
-        host.runCallback ("$activate");
-        best = std::min (best, threadSeconds() - start);
+        runner.runCallback ("$activate");
+        const auto seconds = threadSeconds() - start;
+        ScriptRuntimeLog::removeListener (&printed);
+        check = printed.last;
+        return seconds;
     }
 
-    ScriptRuntimeLog::removeListener (&printed);
-    check = printed.last;
-    return best;
-}
+private:
+    RuntimeEngine engine;
+    DevelopmentScriptRunner runner;
+    bool ready = false;
+};
 
-double runLua (const Program& program, const juce::String& lua, int repeat, juce::String& check)
+// Seconds of one run of the chunk, timed inside the interpreter, or -1.
+double runLuaOnce (const Program& program, const juce::String& lua, juce::String& check)
 {
-    // The chunk is timed inside the interpreter, best of the repeats.
-    const juce::String wrapper = juce::String ("local best = math.huge\n"
-                                               "for run = 1, ") + juce::String (repeat) + " do\n"
-                                 "  local t0 = os.clock();\n"
-                                 "  (load([==[" + program.lua + "]==]))()\n"
-                                 "  local t = os.clock() - t0\n"
-                                 "  if t < best then best = t end\n"
-                                 "end\n"
-                                 "print(string.format(\"%.6f %d\", best, result))\n";
+    const juce::String wrapper = juce::String ("local t0 = os.clock();\n"
+                                               "(load([==[") + program.lua + "]==]))()\n"
+                                 "local t = os.clock() - t0\n"
+                                 "print(string.format(\"%.6f %d\", t, result))\n";
 
     auto file = juce::File::createTempFile (".lua");
     file.replaceWithText (wrapper);
@@ -201,13 +215,23 @@ double runLua (const Program& program, const juce::String& lua, int repeat, juce
     file.deleteFile();
     return seconds;
 }
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
 }
 
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::String lua ("/usr/bin/lua5.4");
-    int repeat = 5;
+    int repeat = 7;
 
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -219,18 +243,32 @@ int main (int argc, char* argv[])
             repeat = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
     }
 
-    std::printf ("%-58s %12s %12s %8s  %s\n", "program", "KVScript s", "Lua 5.4 s", "ratio", "check");
+    std::printf ("%-58s %12s %12s %8s %15s  %s\n", "program", "KVScript s", "Lua 5.4 s", "ratio", "ratio range", "check");
     int failures = 0;
 
     for (auto& program : programs)
     {
+        KVScriptRun kvRun (program);
+        std::vector<double> kvTimes, luaTimes, ratios;
         juce::String kvCheck, luaCheck;
-        const double kv = runKVScript (program, repeat, kvCheck);
-        const double lu = runLua (program, lua, repeat, luaCheck);
-        const bool agree = kvCheck == luaCheck;
-        failures += (kv < 0 || lu < 0 || ! agree) ? 1 : 0;
+        bool agree = true;
 
-        std::printf ("%-58s %12.4f %12.4f %8.2f  %s\n", program.name, kv, lu, lu > 0 ? kv / lu : 0.0,
+        for (int i = 0; i < repeat; ++i)
+        {
+            const double kv = kvRun.runOnce (kvCheck);
+            const double lu = runLuaOnce (program, lua, luaCheck);
+            agree = agree && kv >= 0 && lu > 0 && kvCheck == luaCheck;
+            kvTimes.push_back (kv);
+            luaTimes.push_back (lu);
+            ratios.push_back (lu > 0 ? kv / lu : 0.0);
+        }
+
+        failures += agree ? 0 : 1;
+        const auto range = juce::String (*std::min_element (ratios.begin(), ratios.end()), 2) + "-"
+                             + juce::String (*std::max_element (ratios.begin(), ratios.end()), 2);
+
+        std::printf ("%-58s %12.4f %12.4f %8.2f %15s  %s\n", program.name, median (kvTimes), median (luaTimes),
+                     median (ratios), range.toRawUTF8(),
                      agree ? ("both " + kvCheck).toRawUTF8() : ("MISMATCH KVScript " + kvCheck + " Lua " + luaCheck).toRawUTF8());
     }
 
