@@ -97,7 +97,8 @@ TEST_F (AudioDevice, NewSettingsRebuildTheGigAroundTheDevice)
     gig->addNewRackspace ("Brass", true);
     ASSERT_TRUE (gig->switchToRackspace (2, -1, false, nullptr));
     g->setVirtualChannels (g->getVirtualInputChannels(), 4, g->isRoutingVirtualOutputs());
-    const auto* oldGlobal = gig->getGlobalRackspace();
+    // Held weakly: the new global rackspace may be given the old one's address.
+    const juce::WeakReference<RackSpace> oldGlobal (gig->getGlobalRackspace());
 
     auto setup = juce::parseXML (jackState());
     g->applyAudioSettings (setup.get());
@@ -112,7 +113,7 @@ TEST_F (AudioDevice, NewSettingsRebuildTheGigAroundTheDevice)
     EXPECT_EQ (gig->getRackspace (2)->name, "Brass");
     EXPECT_EQ (gig->getCurrentRackspaceIndex(), 2);
     EXPECT_TRUE (gig->getRackspace (2)->isActive);
-    EXPECT_NE (gig->getGlobalRackspace(), oldGlobal);
+    EXPECT_EQ (oldGlobal.get(), nullptr) << "the global rackspace is made afresh";
     EXPECT_TRUE (gig->getGlobalRackspace()->isActive);
     EXPECT_TRUE (audioFlows());
 

@@ -191,7 +191,9 @@ TEST (KvscTool, HostileScriptsEndWithAnErrorNotACrashOrAHang)
           { "--run-ms", "100" }, 0, "Script stopped while a callback was running" },
         { "a string doubled 40 times", "var s : String\nvar i : Integer\nInitialization\n s = \"ab\"\n"
                                        " For i = 0; i < 40; i = i + 1 Do s = s + s End\nEnd\n",
-          { "--run-ms", "3000" }, 0, "Temporary values of this run passed the limit of 256 MB" },
+          // The memory limit ends it; the run time only guards against a hang, with room
+          // for a loaded machine to build the last 256 MB strings.
+          { "--run-ms", "15000" }, 0, "Temporary values of this run passed the limit of 256 MB" },
     };
 
     for (auto& c : cases)
