@@ -3,6 +3,7 @@
 #include "engine/EngineServices.h"
 
 #include "internalplugins/InternalPluginKinds.h"
+#include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
 #include "midi/MidiBlockKinds.h"
 #include "midicontrol/PluginParamListenerManager.h"
@@ -31,4 +32,6 @@ void attachSubsystemsToEngine()
 
     // MIDI Out (OSC) blocks send through the OSC server's queue and its kept socket.
     MIDIMessageSender::setOSCMidiSender (&OSCUtils::sendMidiMessage);
+    // A MIDI In block's OSC patchbay sends the same way, also from the audio thread.
+    MIDIMessageReceiver::setOSCMidiSender (&OSCUtils::sendMidiMessage);
 }

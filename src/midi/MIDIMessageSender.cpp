@@ -50,28 +50,6 @@ bool startsTrue (const juce::String& text)
     return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
 }
 
-/** One of the block's parameters as hosts and widgets see it. */
-class SenderParameter : public juce::AudioPluginInstance::HostedParameter
-{
-public:
-    SenderParameter (MIDIMessageSender& b, int i) : block (b), index (i) {}
-
-    float getValue() const override                       { return block.getParameter (index); }
-    void setValue (float v) override                      { store (v); }
-    float getDefaultValue() const override                { return 0.0f; }
-    juce::String getName (int maximumLength) const override   { return block.getParameterName (index).substring (0, maximumLength); }
-    juce::String getLabel() const override                { return {}; }
-    juce::String getText (float, int) const override      { return block.getParameterText (index); }
-    float getValueForText (const juce::String& text) const override   { return text.getFloatValue(); }
-    juce::String getParameterID() const override          { return juce::String (index); }
-
-    std::function<void (float)> store;
-
-private:
-    MIDIMessageSender& block;
-    const int index;
-};
-
 bool isValidIpAddress (const juce::String& ip)
 {
     juce::StringArray groups;
@@ -126,51 +104,54 @@ MIDIMessageSender::MIDIMessageSender (const juce::String& device)
 {
     refreshWidgetsOnActivation = true;
 
+    parameterAccess.get = [this] (int i) { return getParameter (i); };
+    parameterAccess.set = [this] (int i, float v) { storeParameter (i, v); };
+    parameterAccess.name = [this] (int i) { return getParameterName (i); };
+    parameterAccess.text = [this] (int i) { return getParameterText (i); };
+
     for (int i = 0; i < numParameters; ++i)
-    {
-        auto parameter = std::make_unique<SenderParameter> (*this, i);
-        parameter->store = [this, i] (float v)
-        {
-            const bool send = sendingAllowed();
-
-            if (i >= firstControllerParameter && i < firstControllerParameter + 128)
-            {
-                const int n = i - firstControllerParameter;
-                ccValues[n] = juce::jlimit (0, 127, roundHalfEven (127.0f * v));
-                if (send)
-                    queue (juce::MidiMessage::controllerEvent (channelByte() + 1, n, ccValues[n]));
-                postEditorRefresh();
-                return;
-            }
-
-            switch (i)
-            {
-                case channelParameter:   channelNumber = juce::jlimit (1, 16, 1 + (int) (15.0f * v)); break;
-                case minNoteParameter:   minNote = juce::jlimit (0, 127, roundHalfEven (127.0f * v)); break;
-                case maxNoteParameter:   maxNote = juce::jlimit (0, 127, roundHalfEven (127.0f * v)); break;
-                case transposeParameter: transpose = juce::jlimit (-50, 50, roundHalfEven ((v - 0.5f) * 100.0f)); break;
-                case forceChannelParameter:   mapAllToChannel = v >= 0.5f; break;
-                case passThroughProgramChangeParameter: passThruIncomingPC = v >= 0.5f; break;
-                case resetOnSwitchParameter:  resetOnSwitch = v >= 0.5f; break;
-                case programChangeParameter:
-                    if (send)
-                    {
-                        programChangeValue = juce::jlimit (0, 127, roundHalfEven (127.0f * v));
-                        queue (juce::MidiMessage::programChange (channelByte() + 1, programChangeValue));
-                    }
-                    break;
-                default: break;
-            }
-            postEditorRefresh();
-        };
-        addHostedParameter (std::move (parameter));
-    }
+        addHostedParameter (std::make_unique<IndexedBlockParameter> (parameterAccess, i));
 
     openOutputDevice();
 
     // The weak reference's shared part is made here, on the message thread, so that
     // refreshes posted from other threads only copy it.
     juce::WeakReference<MIDIMessageSender> self (this);
+}
+
+void MIDIMessageSender::storeParameter (int i, float v)
+{
+    const bool send = sendingAllowed();
+
+    if (i >= firstControllerParameter && i < firstControllerParameter + 128)
+    {
+        const int n = i - firstControllerParameter;
+        ccValues[n] = juce::jlimit (0, 127, roundHalfEven (127.0f * v));
+        if (send)
+            queue (juce::MidiMessage::controllerEvent (channelByte() + 1, n, ccValues[n]));
+        postEditorRefresh();
+        return;
+    }
+
+    switch (i)
+    {
+        case channelParameter:   channelNumber = juce::jlimit (1, 16, 1 + (int) (15.0f * v)); break;
+        case minNoteParameter:   minNote = juce::jlimit (0, 127, roundHalfEven (127.0f * v)); break;
+        case maxNoteParameter:   maxNote = juce::jlimit (0, 127, roundHalfEven (127.0f * v)); break;
+        case transposeParameter: transpose = juce::jlimit (-50, 50, roundHalfEven ((v - 0.5f) * 100.0f)); break;
+        case forceChannelParameter:   mapAllToChannel = v >= 0.5f; break;
+        case passThroughProgramChangeParameter: passThruIncomingPC = v >= 0.5f; break;
+        case resetOnSwitchParameter:  resetOnSwitch = v >= 0.5f; break;
+        case programChangeParameter:
+            if (send)
+            {
+                programChangeValue = juce::jlimit (0, 127, roundHalfEven (127.0f * v));
+                queue (juce::MidiMessage::programChange (channelByte() + 1, programChangeValue));
+            }
+            break;
+        default: break;
+    }
+    postEditorRefresh();
 }
 
 MIDIMessageSender::~MIDIMessageSender()

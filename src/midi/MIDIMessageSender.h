@@ -3,6 +3,7 @@
 #include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/MidiDeviceBlock.h"
+#include "midi/IndexedBlockParameter.h"
 #include "midi/MidiOutSendQueue.h"
 #include "midi/TargetedMidiMessage.h"
 #include "mididevice/MidiDeviceBackend.h"
@@ -202,6 +203,9 @@ private:
     std::atomic<bool> editorRefreshPosted { false };
     MidiOutSendQueue sendQueue;
 
+    IndexedBlockParameter::Access parameterAccess;
+
+    void storeParameter (int index, float value);
     void queue (const juce::MidiMessage& message);
     bool sendingAllowed() const;
     int channelByte() const noexcept   { return juce::jlimit (0, 15, channelNumber - 1); }

@@ -253,7 +253,7 @@ void SongPart::sendMidiMessages (const juce::Array<TargetedMidiMessage>& message
 
                 if (auto* in = dynamic_cast<MIDIMessageReceiver*> (processor))
                 {
-                    in->injectMessage (m.message);
+                    in->receiveMidiMessage (m.message, true);
                     continue;
                 }
 

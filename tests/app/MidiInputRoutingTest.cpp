@@ -251,6 +251,7 @@ TEST_F (MidiInputRouting, MidiInBlocksGetWhatTheirBlockingAndScriptCallbacksLeav
     keys.getScriptCallbacks().rebuild ("kbd");
     keys.blockNoteOn = true;
     keys.blockSustain = true;
+    keys.blockSysex = omni.blockSysex = false;   // system exclusive is blocked by default
 
     // Not registered until its rackspace is active.
     // One long block takes everything collected so far: the collector drops what is
@@ -274,22 +275,24 @@ TEST_F (MidiInputRouting, MidiInBlocksGetWhatTheirBlockingAndScriptCallbacksLeav
     PrintedLines printed;
 
     sendFromInputThread (*midi, "Keys", { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100),   // blocked
-                                          juce::MidiMessage::noteOn (1, 61, (juce::uint8) 0),     // a note off: passes
+                                          juce::MidiMessage::noteOn (1, 61, (juce::uint8) 0),     // a note off never held: dropped
                                           juce::MidiMessage::controllerEvent (1, 64, 127),        // blocked
                                           juce::MidiMessage::controllerEvent (1, 1, 50),          // to the script
                                           juce::MidiMessage::controllerEvent (1, 2, 51),          // passes
                                           sysex ({ 0x7d, 0x05 }),                                 // to the script
-                                          juce::MidiMessage::programChange (1, 3) });             // to the script, never blocked
+                                          juce::MidiMessage::programChange (1, 3) });             // to the script, never blocked;
+                                                                                                  // unused ones are not passed on
     sendFromInputThread (*midi, "Pads", { juce::MidiMessage::noteOn (2, 40, (juce::uint8) 90) });
     ASSERT_TRUE (PrintedLines::drainScriptThread());
 
-    EXPECT_EQ (output (keys), "90 3d 00|b0 02 33");
-    EXPECT_EQ (output (omni), "90 3c 64|90 3d 00|b0 40 7f|b0 01 32|b0 02 33|f0 7d 05 f7|c0 03|91 28 5a");
+    EXPECT_EQ (output (keys), "b0 02 33");
+    EXPECT_EQ (output (omni), "90 3c 64|b0 40 7f|b0 01 32|b0 02 33|f0 7d 05 f7|91 28 5a");
     EXPECT_EQ (printed.take().joinIntoString ("|"), "mod wheel|sysex|program");
     EXPECT_EQ (printed.threads.joinIntoString (","), "KVScriptRT");
 
     // A deactivated rackspace's block hears nothing.
-    keys.rackspaceDeactivated();
+    keys.resetBlockState (false);
+    EXPECT_EQ (output (keys), "e0 00 40") << "its used channel's pitch bend centred";
     sendFromInputThread (*midi, "Keys", { juce::MidiMessage::controllerEvent (1, 2, 52) });
     EXPECT_EQ (output (keys), "");
     EXPECT_EQ (output (omni), "b0 02 34");

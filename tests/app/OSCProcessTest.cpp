@@ -6,6 +6,7 @@
 
 #include "../engine/GigFileBuilder.h"
 #include "../osc/OSCTestPeer.h"
+#include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
 
 #include "JackServer.h"
@@ -632,4 +633,107 @@ TEST_F (OSCProcess, WhatArrivesWhileTheGigIsSavedIsNeitherHandledNorAnswered)
     EXPECT_GT (answersDuring, requestsDuring / 2) << "answers stopped for longer than the save";
 
     closeAndWait (app, "Big Show");
+}
+
+TEST_F (OSCProcess, AnOSCMidiInBlockAnswersItsCommandsAndForwardsOverItsPatchbay)
+{
+    // "One": a MIDI In (OSC) block under the handle "midi_osc" wired to a MIDI Out (OSC)
+    // block that sends to one oscdump, and to a second MIDI In block that merges it and
+    // sends everything over its OSC patchbay to another oscdump.
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeOptions (port);
+    OscDump synth, patchbay;
+
+    const auto gig = folder.get().getChildFile ("Osc Midi In Show.gig");
+    {
+        kvtest::GigFileBuilder builder;
+        auto* one = builder.addRackspace ("One");
+
+        auto inDescription = kvtest::internalDescription ("MIDI In");
+        inDescription.descriptiveName = "OSC";
+        inDescription.name << " (OSC)";
+        const auto in = (juce::uint32) one->addPlugin (inDescription);
+        ASSERT_TRUE (one->setNodeHandleName (in, "midi_osc"));
+        one->setNodeOSCEnabled (in, "midi_osc", true);
+        dynamic_cast<MIDIMessageReceiver*> (one->getProcessorForNode (in))->setParameter (MIDIMessageReceiver::blockSysexParameter, 0.0f);
+
+        auto outDescription = kvtest::internalDescription ("MIDI Out");
+        outDescription.descriptiveName = "OSC";
+        outDescription.name << " (OSC)";
+        const auto out = (juce::uint32) one->addPlugin (outDescription);
+        auto* sender = dynamic_cast<MIDIMessageSender*> (one->getProcessorForNode (out));
+        ASSERT_NE (sender, nullptr);
+        sender->setOSCHostAndPort ("127.0.0.1", synth.getPort());
+        sender->mapAllToChannel = false;
+        sender->resetOnSwitch = false;
+
+        const auto merged = (juce::uint32) one->addPlugin (inDescription);
+        auto* patched = dynamic_cast<MIDIMessageReceiver*> (one->getProcessorForNode (merged));
+        ASSERT_NE (patched, nullptr);
+        patched->setMidiMergeEnabled (true);
+        patched->setParameter (MIDIMessageReceiver::blockSysexParameter, 0.0f);
+        patched->setOSCAddress ("/patch/Midi");
+        patched->setOSCTarget ("127.0.0.1", patchbay.getPort());
+        patched->oscPatchbayEnabled = true;
+
+        constexpr int midi = juce::AudioProcessorGraph::midiChannelIndex;
+        ASSERT_TRUE (one->addConnection (in, midi, out, midi));
+        ASSERT_TRUE (one->addConnection (in, midi, merged, midi));
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    startAndWait (app, "Osc Midi In Show");
+    ASSERT_FALSE (HasFailure());
+    synth.next (300);
+    patchbay.next (300);
+
+    struct Case
+    {
+        juce::StringArray command;
+        const char* heard;   // as the MIDI Out block sends it; "" for nothing
+    };
+    const Case cases[] = {
+        { { "/midi_osc/NoteOn", "iii", "60", "100", "0" }, "/MidiOut/Midi iii 144 60 100" },   // channel 0 is 1
+        { { "/midi_osc/NoteOff", "iii", "60", "0", "1" }, "/MidiOut/Midi iii 128 60 0" },
+        { { "/midi_osc/NoteOn", "iii", "62", "200", "17" }, "/MidiOut/Midi iii 159 62 127" },  // 16; velocity 127
+        { { "/midi_osc/NoteOff", "iii", "62", "0", "16" }, "/MidiOut/Midi iii 143 62 0" },
+        { { "/midi_osc/Midi", "iii", "176", "7", "90" }, "/MidiOut/Midi iii 176 7 90" },
+        { { "/midi_osc/CC", "iii", "1", "300", "2" }, "/MidiOut/Midi iii 177 1 44" },
+        { { "/midi_osc/PP", "iii", "60", "33", "1" }, "/MidiOut/Midi iii 160 60 33" },
+        { { "/midi_osc/PB", "ii", "16383", "1" }, "/MidiOut/Midi iii 224 127 127" },
+        { { "/midi_osc/AT", "ii", "99", "3" }, "/MidiOut/Midi ii 210 99" },
+        { { "/midi_osc/Midi", "i", "248" }, "" },                        // not a channel message
+        { { "/midi_osc/CC", "ifi", "1", "0.5", "1" }, "" },              // a float where an int belongs
+    };
+
+    for (auto& c : cases)
+    {
+        send (c.command);
+        const auto heard = synth.nextMessages (juce::String (c.heard).isEmpty() ? 600 : 5000);
+        EXPECT_EQ (heard.joinIntoString ("|"), c.heard) << c.command.joinIntoString (" ");
+        if (juce::String (c.heard).isNotEmpty())
+        {
+            auto forwarded = juce::String (c.heard).replace ("/MidiOut/Midi", "/patch/Midi");
+            EXPECT_EQ (patchbay.nextMessages().joinIntoString ("|"), forwarded) << "over the patchbay";
+        }
+    }
+
+    // "/Note" ends its note after the duration.
+    send ({ "/midi_osc/Note", "iiii", "64", "90", "1", "300" });
+    EXPECT_EQ (synth.nextMessages().joinIntoString ("|"), "/MidiOut/Midi iii 144 64 90");
+    EXPECT_EQ (synth.nextMessages().joinIntoString ("|"), "/MidiOut/Midi iii 144 64 0");
+
+    // Sysex text from the network: what is not F0, data bytes, F7 is dropped.
+    // (The MIDI Out block's OSC form carries a message of up to three bytes.)
+    send ({ "/midi_osc/SysEx", "s", "F0 7E 80 F7" });
+    send ({ "/midi_osc/SysEx", "s", "not sysex" });
+    send ({ "/midi_osc/SysEx", "i", "5" });
+    EXPECT_TRUE (synth.next (800).empty());
+    EXPECT_TRUE (patchbay.next (200).empty());
+    send ({ "/midi_osc/SysEx", "s", "F0 01 F7" });
+    EXPECT_EQ (patchbay.nextMessages().joinIntoString ("|"), "/patch/Midi iii 240 1 247");
+
+    closeAndWait (app, "Osc Midi In Show");
 }

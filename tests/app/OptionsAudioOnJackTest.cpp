@@ -66,9 +66,9 @@ struct OptionsAudioOnJack : public kvtest::GlobalsOnJack
         if (omni == nullptr)
             return false;
 
-        omni->injectMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 110));
+        omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 110));
         const bool heard = pumpUntil ([g] { return g->getCallbackHub()->getOverallLevel (false) > 0.001f; }, 15000);
-        omni->injectMessage (juce::MidiMessage::noteOff (1, 64));
+        omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOff (1, 64));
         return heard;
     }
 

@@ -91,9 +91,9 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
         };
 
         ASSERT_TRUE (waitForCallbacks (10));
-        omni->injectMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110));
+        omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110));
         ASSERT_TRUE (waitForCallbacks (100));
-        omni->injectMessage (juce::MidiMessage::noteOff (1, 60));
+        omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOff (1, 60));
         ASSERT_TRUE (waitForCallbacks (20));
 
         EXPECT_GT (hub.getOverallLevel (false), 0.0f);

@@ -149,7 +149,7 @@ TEST (RackSpaceActivation, HoldoverKeepsARackspaceWithHeldNotesSoundingAtFullLev
     p.rack.useHoldover = true;
     p.rack.activate (true);
 
-    p.omni()->injectMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    p.omni()->getCollector().handleIncomingMidiMessage ("Keys", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
 
     for (int i = 0; i < 10; ++i)
         env.process (512);
@@ -183,7 +183,7 @@ TEST (RackSpaceActivation, WithoutHoldoverHeldNotesDoNotKeepTheRackspaceSounding
     kvtest::EngineTestEnvironment env;
     PlayingRackspace p (env);
     p.rack.activate (true);
-    p.omni()->injectMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    p.omni()->getCollector().handleIncomingMidiMessage ("Keys", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     env.process (512);
 
     p.rack.deactivate (false, false);
@@ -297,7 +297,7 @@ TEST (RackSpaceActivation, APanicResetsMidiInBlocksOnlyWhileTheGraphRuns)
     kvtest::EngineTestEnvironment env;
     PlayingRackspace p (env);
     p.rack.activate (true);
-    p.omni()->injectMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90));
+    p.omni()->getCollector().handleIncomingMidiMessage ("Keys", juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90));
     env.process (512);
     ASSERT_EQ (p.omni()->getNumHeldNotes(), 1);
 
@@ -317,7 +317,7 @@ TEST (RackSpaceActivation, LeavingTheDeviceCallbacksResetsTheBlocks)
     kvtest::EngineTestEnvironment env;
     PlayingRackspace p (env);
     p.rack.activate (true);
-    p.omni()->injectMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90));
+    p.omni()->getCollector().handleIncomingMidiMessage ("Keys", juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90));
     env.process (512);
     ASSERT_EQ (p.omni()->getNumHeldNotes(), 1);
 

@@ -83,7 +83,7 @@ TEST (MidiOutHotPlug, AnOutputVanishesWhileARackspaceSendsEveryBlockAndReturnsIn
     {
         while (! stop.load())
         {
-            omni->injectMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+            omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
             env.process (64);
             ++blocks;
             std::this_thread::sleep_for (std::chrono::microseconds (200));

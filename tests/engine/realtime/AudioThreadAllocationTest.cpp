@@ -122,10 +122,10 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
     for (int block = 0; block < 2000; ++block)
     {
         if (block % 50 == 0)
-            omni->injectMessage (juce::MidiMessage::noteOn (1, 48 + (block / 50) % 24, (juce::uint8) 100));
+            omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOn (1, 48 + (block / 50) % 24, (juce::uint8) 100));
 
         if (block % 50 == 25)
-            omni->injectMessage (juce::MidiMessage::allNotesOff (1));
+            omni->getCollector().addMessageToQueue (juce::MidiMessage::allNotesOff (1));
 
         ASSERT_TRUE (env.process (256));
         loudest = juce::jmax (loudest, env.device().getLastOutput().getMagnitude (0, 256));
@@ -425,9 +425,9 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         for (int block = 0; block < 200; ++block)
         {
             if (block % 50 == 0)
-                omni->injectMessage (juce::MidiMessage::noteOn (1, 60 + block / 50, (juce::uint8) 100));
+                omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOn (1, 60 + block / 50, (juce::uint8) 100));
             if (block % 50 == 25)
-                omni->injectMessage (juce::MidiMessage::noteOff (1, 60 + block / 50));
+                omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOff (1, 60 + block / 50));
             ASSERT_TRUE (env.process (256));
             if (block % 20 == 19)
                 readClient (2);   // lets the sender threads keep up, as real time would
