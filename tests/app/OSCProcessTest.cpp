@@ -721,9 +721,11 @@ TEST_F (OSCProcess, AnOSCMidiInBlockAnswersItsCommandsAndForwardsOverItsPatchbay
     }
 
     // "/Note" ends its note after the duration.
-    send ({ "/midi_osc/Note", "iiii", "64", "90", "1", "300" });
+    // The duration is well past the dump's quiet time, so the note-off comes on its own.
+    send ({ "/midi_osc/Note", "iiii", "64", "90", "1", "2000" });
     EXPECT_EQ (synth.nextMessages().joinIntoString ("|"), "/MidiOut/Midi iii 144 64 90");
     EXPECT_EQ (synth.nextMessages().joinIntoString ("|"), "/MidiOut/Midi iii 144 64 0");
+    EXPECT_EQ (patchbay.nextMessages().joinIntoString ("|"), "/patch/Midi iii 144 64 90|/patch/Midi iii 144 64 0");
 
     // Sysex text from the network: what is not F0, data bytes, F7 is dropped.
     // (The MIDI Out block's OSC form carries a message of up to three bytes.)
