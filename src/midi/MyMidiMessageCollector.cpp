@@ -329,9 +329,9 @@ void MyMidiMessageCollector::processNote (juce::MidiMessage note, bool forward, 
         {
             const bool highest = owner.monoHighestOnly.load(), lowest = owner.monoLowestOnly.load();
             if (highest)
-                playHighestOnly (note);
+                playMonoNote (monoHighest, note, true);
             if (lowest)
-                playLowestOnly (note);
+                playMonoNote (monoLowest, note, false);
             if (! highest && ! lowest)
                 forwardMessage (note);
         }
@@ -376,9 +376,8 @@ void MyMidiMessageCollector::releaseMonoNote (MonoNoteHandler& h, const juce::Mi
     h.held[(size_t) note] = 0;
 }
 
-void MyMidiMessageCollector::playHighestOnly (const juce::MidiMessage& m)
+void MyMidiMessageCollector::playMonoNote (MonoNoteHandler& h, const juce::MidiMessage& m, bool highest)
 {
-    auto& h = monoHighest;
     const auto* d = m.getRawData();
     const int n = d[1];
     const int v = isNoteOnWithVelocity (d, m.getRawDataSize()) ? d[2] : 0;
@@ -391,46 +390,16 @@ void MyMidiMessageCollector::playHighestOnly (const juce::MidiMessage& m)
         return;
     }
 
-    int top = -1;
-    for (int i = h.highestSeen; i >= h.lowestSeen; --i)
-        if (h.held[(size_t) i] > 0) { top = i; break; }
-
-    if (top < n)
-    {
-        if (top >= 0)
-        {
-            addToPendingBuffer (silenced (m, top));
-        }
-        addToPendingBuffer (m);
-    }
-    h.held[(size_t) n] = v;
-}
-
-void MyMidiMessageCollector::playLowestOnly (const juce::MidiMessage& m)
-{
-    auto& h = monoLowest;
-    const auto* d = m.getRawData();
-    const int n = d[1];
-    const int v = isNoteOnWithVelocity (d, m.getRawDataSize()) ? d[2] : 0;
-    h.lowestSeen = juce::jmin (h.lowestSeen, n);
-    h.highestSeen = juce::jmax (h.highestSeen, n);
-
-    if (v == 0)
-    {
-        releaseMonoNote (h, m, n);
-        return;
-    }
-
-    int bottom = 128;
+    // The held note that wins so far: the highest or the lowest, -1 when none.
+    int sounding = -1;
     for (int i = h.lowestSeen; i <= h.highestSeen; ++i)
-        if (h.held[(size_t) i] > 0) { bottom = i; break; }
+        if (h.held[(size_t) i] > 0 && (sounding < 0 || highest))
+            sounding = i;
 
-    if (n < bottom)
+    if (sounding < 0 || (highest ? sounding < n : n < sounding))
     {
-        if (bottom < 128)
-        {
-            addToPendingBuffer (silenced (m, bottom));
-        }
+        if (sounding >= 0)
+            addToPendingBuffer (silenced (m, sounding));
         addToPendingBuffer (m);
     }
     h.held[(size_t) n] = v;

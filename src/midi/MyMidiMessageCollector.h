@@ -154,8 +154,7 @@ private:
     MultiChannelMidiEventTracker* trackerFor (const juce::String& source);
     bool trackHeldNotes (const juce::MidiMessage& message, const juce::String& source);
     void processNote (juce::MidiMessage note, bool forward, FollowerValues& followers);
-    void playHighestOnly (const juce::MidiMessage& message);
-    void playLowestOnly (const juce::MidiMessage& message);
+    void playMonoNote (MonoNoteHandler& handler, const juce::MidiMessage& message, bool highest);
     void releaseMonoNote (MonoNoteHandler& handler, const juce::MidiMessage& message, int note);
     bool programChangeUsedByGig (const juce::MidiMessage& message) const;
     void applyFollowers (const FollowerValues& followers);
