@@ -23,6 +23,7 @@
 #include "engine/IOAudioProcessor.h"
 #include "internalplugins/TunerView.h"
 #include "mainwindow/MIDIMonitorWindow.h"
+#include "midi/MidiRecorder.h"
 #include "mainwindow/MainWindowMessages.h"
 #include "chordpro/KVChordProWindow.h"
 #include "ui/ActivityIndicatorComponent.h"
@@ -284,9 +285,18 @@ void ApplicationMainWindowHost::startRecording()
                             .getChildFile (juce::Time::getCurrentTime().formatted ("%Y-%m-%d at %H%M%S"));
 
     if (block->startInputRecording (folder))
+    {
         juce::Logger::writeToLog ("Recording started in " + folder.getFullPathName());
+
+        // The MIDI of the inputs beside the audio; its file is written when recording stops.
+        if (store->getRecordMIDI())
+            if (auto* g = globals())
+                g->getMidiControlListener().setMidiRecorder (new MidiRecorder (folder, gig != nullptr ? gig->getCurrentTempo() : 120.0));
+    }
     else
+    {
         juce::Logger::writeToLog ("Recording did not start in " + folder.getFullPathName());
+    }
 
     EngineServices::getInstance().broadcast (MainWindowMessages::rec);
 }
@@ -298,6 +308,8 @@ void ApplicationMainWindowHost::stopRecording()
         return;
 
     block->stopInputRecording();
+    if (auto* g = globals())
+        g->getMidiControlListener().setMidiRecorder (nullptr);   // writes the MIDI file
     juce::Logger::writeToLog ("Recording stopped");
     EngineServices::getInstance().broadcast (MainWindowMessages::rec);
 }

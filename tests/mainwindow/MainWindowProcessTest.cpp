@@ -345,8 +345,16 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
         EXPECT_TRUE (closeAndWait (app, "Untitled"));
     }
 
-    // "Start Now": the inputs are recorded into the recordings folder until pressed again.
+    // "Start Now": the inputs are recorded into the recordings folder until pressed again,
+    // with "recordMIDI" on the MIDI of the inputs too.
     env.set ("KV_DIALOG_ANSWER", "0");
+    if (auto options = juce::XmlDocument::parse (optionsFile()))
+    {
+        auto* value = options->createNewChildElement ("VALUE");
+        value->setAttribute ("name", "recordMIDI");
+        value->setAttribute ("val", "1");
+        ASSERT_TRUE (options->writeTo (optionsFile()));
+    }
     {
         kvtest::KorvaneProcess app ({}, env);
         ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
@@ -368,6 +376,7 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
         EXPECT_TRUE (closeAndWait (app, "Untitled"));
         ASSERT_FALSE (recordings().isEmpty());
         EXPECT_GT (recordings()[0].getSize(), 44) << "audio was written";
+        EXPECT_TRUE (folder.getChildFile ("0_MIDI_Tracks.mid").existsAsFile()) << "no MIDI came in: the tempo track alone";
     }
 }
 
