@@ -25,6 +25,8 @@
 #include "midi/MIDIMessageSender.h"
 #include "mididevice/KVAudioDeviceManager.h"
 
+#include "../support/AudioThreadBench.h"
+
 #include <pthread.h>
 #include <sched.h>
 
@@ -37,16 +39,14 @@
 #include <thread>
 #include <vector>
 
+using namespace bench;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
 
 using Clock = std::chrono::steady_clock;
-
-thread_local bool onAudioThread = false;
-std::atomic<bool> countAllocations { false };
-std::atomic<long> audioThreadAllocations { 0 };
 
 /** Each note says which one it is (note 36 .. 83 and velocity 1 .. 127), so a lost
     note never shifts the pairing of the others with their arrivals. */
@@ -93,33 +93,7 @@ struct StampingOutput : KVMidiOutput
     std::atomic<int> sendsOnAudioThread { 0 };
 };
 
-double loadAverage()
-{
-    double load[1] {};
-    return getloadavg (load, 1) == 1 ? load[0] : -1.0;
-}
-
-double percentile (std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    const auto index = (size_t) std::min ((double) values.size() - 1.0, p * (double) (values.size() - 1) + 0.5);
-    return values[index];
-}
 } // namespace
-
-void* operator new (std::size_t size)
-{
-    if (onAudioThread && countAllocations.load (std::memory_order_relaxed))
-        audioThreadAllocations.fetch_add (1, std::memory_order_relaxed);
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept                { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept   { std::free (p); }
 
 int main (int argc, char** argv)
 {
@@ -189,7 +163,10 @@ int main (int argc, char** argv)
     struct IntoBlock : KVMidiInputCallback
     {
         explicit IntoBlock (MIDIMessageReceiver& b) : block (b) {}
-        void handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage& m) override   { block.injectMessage (m); }
+        void handleIncomingMidiMessage (const juce::String& device, const juce::MidiMessage& m) override
+        {
+            block.getCollector().handleIncomingMidiMessage (device, m);
+        }
         MIDIMessageReceiver& block;
     } intoBlock (*inBlock);
     devices.addMidiInputDeviceCallback ("Keys", &intoBlock);
@@ -299,7 +276,6 @@ int main (int argc, char** argv)
                  (int) midi->getSentMessages ("Synth").size());
     std::printf ("arrival to send: p50 %.3f ms (%.2f blocks), p99 %.3f ms (%.2f blocks), max %.3f ms (%.2f blocks)\n",
                  p50, p50 / blockMs, p99, p99 / blockMs, max, max / blockMs);
-    auto maxOf = [] (const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element (v.begin(), v.end()); };
     std::printf ("  arrival to the start of the next block: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                  percentile (toBlock, 0.50), percentile (toBlock, 0.99), maxOf (toBlock));
     std::printf ("  that block's start to the send (its run, the sender's wake-up): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",

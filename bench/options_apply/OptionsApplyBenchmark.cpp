@@ -79,7 +79,7 @@ bool play (int note)
     auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack->getProcessorForNode (rack->omniMidiInNodeId));
     if (omni == nullptr)
         return false;
-    omni->injectMessage (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110));
+    omni->getCollector().handleIncomingMidiMessage ("OMNI", juce::MidiMessage::noteOn (1, note, (juce::uint8) 110));
     return true;
 }
 
