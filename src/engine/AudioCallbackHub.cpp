@@ -1,6 +1,8 @@
 #include "engine/AudioCallbackHub.h"
 #include "base/AudioThreadMark.h"
 
+#include <thread>
+
 namespace
 {
     // How much of its level a meter keeps per device block when the signal falls.
@@ -10,7 +12,15 @@ namespace
 AudioCallbackHub::AudioCallbackHub (juce::AudioDeviceManager& dm)
     : deviceManager (dm)
 {
-    entries.ensureStorageAllocated (64);
+    // The live list, one to build the next in and one still read by the callback under
+    // way: most changes need no other.
+    for (int i = 0; i < 3; ++i)
+    {
+        lists.push_back (std::make_unique<EntryList>());
+        lists.back()->entries.reserve (64);
+    }
+
+    liveList = lists.front().get();
 
     if (auto* device = deviceManager.getCurrentAudioDevice())
         prepareBuffers (device->getActiveInputChannels().countNumberOfSetBits(),
@@ -24,6 +34,7 @@ AudioCallbackHub::AudioCallbackHub (juce::AudioDeviceManager& dm)
 
 AudioCallbackHub::~AudioCallbackHub()
 {
+    // Once the device manager has let go, no device callback reaches the hub.
     deviceManager.removeAudioCallback (this);
 
     std::unique_ptr<juce::AudioIODeviceCallback> oldTap;
@@ -31,8 +42,52 @@ AudioCallbackHub::~AudioCallbackHub()
     {
         const juce::ScopedLock sl (getAudioCallbackLock());
         oldTap = std::move (outputTap);
-        entries.clear();
     }
+
+    const juce::ScopedLock sl (listLock);
+    liveList.load()->entries.clear();
+}
+
+//==============================================================================
+AudioCallbackHub::EntryList& AudioCallbackHub::takeSpareList()
+{
+    auto* live = liveList.load();
+
+    for (auto& list : lists)
+        if (list.get() != live && isReleased (list->retiredAt))
+            return *list;
+
+    // Every other list is still read by the device callback under way (changes came
+    // faster than one block): one more list, with room for 64 players as the others.
+    lists.push_back (std::make_unique<EntryList>());
+    lists.back()->entries.reserve (64);
+    return *lists.back();
+}
+
+juce::uint64 AudioCallbackHub::publish (EntryList& next)
+{
+    auto* old = liveList.exchange (&next);
+
+    // Read after the exchange: a device callback that starts later reads the new list.
+    old->retiredAt = callbackSequence.load();
+    return old->retiredAt;
+}
+
+bool AudioCallbackHub::isReleased (juce::uint64 retiredAt) const noexcept
+{
+    // An even count: no device callback was under way when the list was replaced.
+    // Otherwise the one that was under way has ended once the count moved on.
+    return (retiredAt & 1) == 0 || callbackSequence.load() != retiredAt;
+}
+
+void AudioCallbackHub::waitUntilReleased (juce::uint64 retiredAt) const
+{
+    // The device callback itself can never wait for its own end.
+    if (AudioThreadMark::isAudioThread())
+        return;
+
+    while (! isReleased (retiredAt))
+        std::this_thread::yield();
 }
 
 //==============================================================================
@@ -47,15 +102,19 @@ void AudioCallbackHub::addAudioCallback (juce::AudioIODeviceCallback* callback, 
     if (auto* device = deviceManager.getCurrentAudioDevice())
         callback->audioDeviceAboutToStart (device);
 
-    const juce::ScopedLock sl (getAudioCallbackLock());
+    const juce::ScopedLock sl (listLock);
+    const auto& live = liveList.load()->entries;
 
-    for (auto& e : entries)
+    for (auto& e : live)
         if (e.callback == callback)
             return;
 
-    // Room for 64 players is reserved up front; beyond that the list grows here, which
-    // copies a few pointers while the lock is held.
-    entries.add ({ callback, juce::jmax (0, callbackMaxBlockSize) });
+    // The spare lists have room for 64 players; beyond that the copy grows, off the
+    // audio thread.
+    auto& next = takeSpareList();
+    next.entries.assign (live.begin(), live.end());
+    next.entries.push_back ({ callback, juce::jmax (0, callbackMaxBlockSize) });
+    publish (next);
 }
 
 void AudioCallbackHub::removeAudioCallback (juce::AudioIODeviceCallback* callback)
@@ -64,30 +123,42 @@ void AudioCallbackHub::removeAudioCallback (juce::AudioIODeviceCallback* callbac
         return;
 
     bool wasRegistered = false;
+    juce::uint64 retiredAt = 0;
 
     {
-        const juce::ScopedLock sl (getAudioCallbackLock());
+        const juce::ScopedLock sl (listLock);
+        const auto& live = liveList.load()->entries;
 
-        for (int i = 0; i < entries.size(); ++i)
+        for (auto& e : live)
+            wasRegistered = wasRegistered || e.callback == callback;
+
+        if (wasRegistered)
         {
-            if (entries.getReference (i).callback == callback)
-            {
-                entries.remove (i);
-                wasRegistered = true;
-                break;
-            }
+            auto& next = takeSpareList();
+            next.entries.clear();
+
+            for (auto& e : live)
+                if (e.callback != callback)
+                    next.entries.push_back (e);
+
+            retiredAt = publish (next);
         }
     }
 
-    if (wasRegistered && deviceManager.getCurrentAudioDevice() != nullptr)
+    if (! wasRegistered)
+        return;
+
+    waitUntilReleased (retiredAt);
+
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
         callback->audioDeviceStopped();
 }
 
 bool AudioCallbackHub::isRegistered (const juce::AudioIODeviceCallback* callback) const
 {
-    const juce::ScopedLock sl (getAudioCallbackLock());
+    const juce::ScopedLock sl (listLock);
 
-    for (auto& e : entries)
+    for (auto& e : liveList.load()->entries)
         if (e.callback == callback)
             return true;
 
@@ -96,21 +167,22 @@ bool AudioCallbackHub::isRegistered (const juce::AudioIODeviceCallback* callback
 
 int AudioCallbackHub::getNumCallbacks() const
 {
-    const juce::ScopedLock sl (getAudioCallbackLock());
-    return entries.size();
+    const juce::ScopedLock sl (listLock);
+    return (int) liveList.load()->entries.size();
 }
 
 juce::Array<juce::AudioIODeviceCallback*> AudioCallbackHub::getCallbacksInRunOrder() const
 {
     juce::Array<juce::AudioIODeviceCallback*> result;
-    const juce::ScopedLock sl (getAudioCallbackLock());
+    const juce::ScopedLock sl (listLock);
+    const auto& entries = liveList.load()->entries;
 
-    if (! entries.isEmpty())
+    if (! entries.empty())
     {
-        result.add (entries.getReference (0).callback);
+        result.add (entries.front().callback);
 
-        for (int i = entries.size(); --i > 0;)
-            result.add (entries.getReference (i).callback);
+        for (size_t i = entries.size(); --i > 0;)
+            result.add (entries[i].callback);
     }
 
     return result;
@@ -191,24 +263,29 @@ void AudioCallbackHub::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     // The device manager holds the audio-callback lock here when the device restarts;
     // this is the same order in which it would tell its own callbacks.
-    for (int i = entries.size(); --i >= 0;)
-        entries.getReference (i).callback->audioDeviceAboutToStart (device);
+    const juce::ScopedLock sl (listLock);
+    const auto& entries = liveList.load()->entries;
+
+    for (size_t i = entries.size(); i-- > 0;)
+        entries[i].callback->audioDeviceAboutToStart (device);
 }
 
 void AudioCallbackHub::audioDeviceStopped()
 {
-    const juce::ScopedLock sl (getAudioCallbackLock());
+    const juce::ScopedLock sl (listLock);
+    const auto& entries = liveList.load()->entries;
 
-    for (int i = entries.size(); --i >= 0;)
-        entries.getReference (i).callback->audioDeviceStopped();
+    for (size_t i = entries.size(); i-- > 0;)
+        entries[i].callback->audioDeviceStopped();
 }
 
 void AudioCallbackHub::audioDeviceError (const juce::String& errorMessage)
 {
-    const juce::ScopedLock sl (getAudioCallbackLock());
+    const juce::ScopedLock sl (listLock);
+    const auto& entries = liveList.load()->entries;
 
-    for (int i = entries.size(); --i >= 0;)
-        entries.getReference (i).callback->audioDeviceError (errorMessage);
+    for (size_t i = entries.size(); i-- > 0;)
+        entries[i].callback->audioDeviceError (errorMessage);
 }
 
 //==============================================================================
@@ -217,9 +294,20 @@ void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inp
                                                          int numSamples,
                                                          const juce::AudioIODeviceCallbackContext& context)
 {
-    // The device manager already holds the audio-callback lock here.
+    // The device manager already holds the audio-callback lock here. The list of
+    // callbacks is read once, between the two steps of the sequence count that tell
+    // the changing threads when a list they replaced is no longer read.
     const AudioThreadMark::Scope audioThread;
     ++deviceCallbackCount;
+
+    struct SequenceStep
+    {
+        explicit SequenceStep (std::atomic<juce::uint64>& c) noexcept : count (c)   { count.fetch_add (1); }
+        ~SequenceStep()                                                         { count.fetch_add (1); }
+        std::atomic<juce::uint64>& count;
+    } inside (callbackSequence);
+
+    const auto& list = *liveList.load();
 
     if (numSamples <= 0)
         return;
@@ -255,7 +343,7 @@ void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inp
             pieceOutputs[(size_t) i] = i < deviceOuts && outputChannelData[i] != nullptr ? outputChannelData[i] + start
                                                                                          : droppedOutputs.getWritePointer (i);
 
-        renderPiece (pieceInputs.data(), numIns, pieceOutputs.data(), numOuts, n,
+        renderPiece (list, pieceInputs.data(), numIns, pieceOutputs.data(), numOuts, n,
                      start == 0 ? context : laterPieces);
     }
 
@@ -263,21 +351,24 @@ void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inp
     numMeteredOutputs = deviceOuts;
 }
 
-void AudioCallbackHub::renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                                    int numSamples, const juce::AudioIODeviceCallbackContext& context)
+void AudioCallbackHub::renderPiece (const EntryList& list, const float* const* inputs, int numInputs,
+                                    float* const* outputs, int numOutputs, int numSamples,
+                                    const juce::AudioIODeviceCallbackContext& context)
 {
-    if (entries.isEmpty())
+    const auto& entries = list.entries;
+
+    if (entries.empty())
     {
         for (int i = 0; i < numOutputs; ++i)
             juce::FloatVectorOperations::clear (outputs[i], numSamples);
     }
     else
     {
-        runEntry (entries.getReference (0), inputs, numInputs, outputs, numOutputs, numSamples, context);
+        runEntry (entries.front(), inputs, numInputs, outputs, numOutputs, numSamples, context);
 
-        for (int e = entries.size(); --e > 0;)
+        for (size_t e = entries.size(); --e > 0;)
         {
-            runEntry (entries.getReference (e), inputs, numInputs, mixPointers.data(), numOutputs, numSamples, context);
+            runEntry (entries[e], inputs, numInputs, mixPointers.data(), numOutputs, numSamples, context);
 
             for (int i = 0; i < numOutputs; ++i)
                 juce::FloatVectorOperations::add (outputs[i], mixPointers[(size_t) i], numSamples);

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /**
     The one callback that the audio device manager runs: it plays every registered
@@ -22,14 +23,21 @@
     or than the callback said it was prepared for; a longer device block is cut into
     pieces. So a device whose block grows never makes anyone write past a buffer.
 
-    Locks: the hub uses the device manager's audio-callback lock, which the device
-    manager holds around every device callback. The callback list and the output tap
-    change only under it. Registering reserves room first, so the lock is held only
-    for the few instructions of the change.
+    Locks: the audio thread never waits for anyone of ours. The list of callbacks is
+    published as a whole: a change builds the next list beside the live one (from a
+    small pool of lists with room reserved, so a change does not allocate) and swaps
+    one atomic pointer; the audio thread reads the pointer once per device callback.
+    A callback sequence counter, odd while the audio thread is inside a device
+    callback, tells when a replaced list is no longer read, so it is reused only then.
+    Changes and the readers off the audio thread take the hub's list lock, which the
+    audio thread never takes. The output tap still changes under the device's
+    audio-callback lock (it is not part of a switch).
 
     Threads: add, remove and setOutputTap on any thread but the audio thread (the
-    message thread or a MIDI input thread during a program change). The level getters
-    on any thread. Nothing on the audio thread allocates, waits or touches files.
+    message thread or a MIDI input thread during a program change). add returns at
+    once; remove returns once no device callback still runs the removed callback.
+    The level getters on any thread. Nothing on the audio thread allocates, waits or
+    touches files.
 */
 class AudioCallbackHub : public juce::AudioIODeviceCallback
 {
@@ -46,8 +54,8 @@ public:
         device delivers, cut to the hub's own buffer size). */
     void addAudioCallback (juce::AudioIODeviceCallback* callback, int maxBlockSize = 0);
 
-    /** Removes a callback. When it was registered and a device is open, its
-        audioDeviceStopped is called after the removal. */
+    /** Removes a callback. Returns once no device callback runs it any more; when it
+        was registered and a device is open, its audioDeviceStopped is called then. */
     void removeAudioCallback (juce::AudioIODeviceCallback* callback);
 
     /** True while the callback is registered. */
@@ -111,8 +119,22 @@ private:
         int maxBlockSize = 0;
     };
 
+    /** One published list of callbacks. */
+    struct EntryList
+    {
+        std::vector<Entry> entries;
+
+        // The callback sequence when the list stopped being the live one.
+        juce::uint64 retiredAt = 0;
+    };
+
+    EntryList& takeSpareList();
+    juce::uint64 publish (EntryList& next);
+    bool isReleased (juce::uint64 retiredAt) const noexcept;
+    void waitUntilReleased (juce::uint64 retiredAt) const;
+
     void prepareBuffers (int numInputs, int numOutputs, int blockSize);
-    void renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+    void renderPiece (const EntryList& list, const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                       int numSamples, const juce::AudioIODeviceCallbackContext& context);
     void runEntry (const Entry& entry, const float* const* inputs, int numInputs,
                    float* const* outputs, int numOutputs, int numSamples,
@@ -121,7 +143,12 @@ private:
                        const float* const* data, int numChannels, int numSamples) noexcept;
 
     juce::AudioDeviceManager& deviceManager;
-    juce::Array<Entry> entries;
+
+    // Every list the hub made; one is live, the others wait to be reused.
+    std::vector<std::unique_ptr<EntryList>> lists;
+    std::atomic<EntryList*> liveList { nullptr };
+    std::atomic<juce::uint64> callbackSequence { 0 };
+    mutable juce::CriticalSection listLock;
     std::unique_ptr<juce::AudioIODeviceCallback> outputTap;
 
     juce::AudioBuffer<float> mixBuffer;

@@ -270,7 +270,7 @@ bool GigManager::enterSwitchLockWaiting()
     // are posted there), so the loop keeps running while it waits.
     for (int attempt = 0; attempt <= 100; ++attempt)
     {
-        if (switchLock.tryEnter())
+        if (tryEnterSwitchLock())
             return true;
 
         if (juce::MessageManager::existsAndIsCurrentThread())
@@ -279,7 +279,26 @@ bool GigManager::enterSwitchLockWaiting()
             juce::Thread::sleep (50);
     }
 
-    return switchLock.tryEnter();
+    return tryEnterSwitchLock();
+}
+
+bool GigManager::tryEnterSwitchLock()
+{
+    if (! switchLock.tryEnter())
+        return false;
+
+    ++switchLockDepth;
+    return true;
+}
+
+void GigManager::exitSwitchLock()
+{
+    const bool outermost = --switchLockDepth == 0;
+    switchLock.exit();
+
+    // A switch asked for meanwhile is this thread's to carry out now.
+    if (outermost)
+        runDeferredSwitch();
 }
 
 bool GigManager::deleteRackspace (int index)
@@ -330,7 +349,7 @@ bool GigManager::deleteRackspace (int index)
                 switchToRackspace (size - 1, -1, true, nullptr);
         }
 
-        switchLock.exit();
+        exitSwitchLock();
         result = true;
 
         if (auto* setlists = services().setlists)
@@ -378,7 +397,7 @@ void GigManager::deleteAllRackspaces (bool quiet)
 
     instanceCache.clear();
 
-    switchLock.exit();
+    exitSwitchLock();
 
     if (auto* scheduler = ScriptCallbackScheduler::getInstance())
         scheduler->setOwnerCallbacksStopped (false);
@@ -533,12 +552,94 @@ void GigManager::hideAllScriptEditors() {}
 //==============================================================================
 // Switching
 //==============================================================================
+namespace
+{
+    /** A switch request in one 64-bit word, so that a newer one replaces an older one
+        with a single atomic store: bit 63 marks a request, bit 62 the store flag, bits
+        32..61 the variation + 1, bits 0..31 the rackspace index. */
+    struct SwitchRequest
+    {
+        static constexpr juce::uint64 present = juce::uint64 (1) << 63;
+        static constexpr juce::uint64 storeFlag = juce::uint64 (1) << 62;
+        static constexpr juce::uint64 variationMask = (juce::uint64 (1) << 30) - 1;
+
+        static juce::uint64 pack (int index, int variation, bool store) noexcept
+        {
+            return present | (store ? storeFlag : 0)
+                 | ((juce::uint64) juce::jlimit (0, (int) variationMask, variation + 1) << 32)
+                 | (juce::uint64) (juce::uint32) index;
+        }
+
+        explicit SwitchRequest (juce::uint64 word) noexcept
+            : index ((int) (juce::uint32) (word & 0xffffffffu)),
+              variation ((int) ((word >> 32) & variationMask) - 1),
+              store ((word & storeFlag) != 0)
+        {}
+
+        int index, variation;
+        bool store;
+    };
+}
+
 bool GigManager::switchToRackspace (int index, int variation, bool store, RackSpacePreset* snapshot)
+{
+    return requestSwitch (index, variation, store, snapshot, true);
+}
+
+bool GigManager::trySwitchToRackspace (int index, int variation, bool store, RackSpacePreset* snapshot)
+{
+    return requestSwitch (index, variation, store, snapshot, false);
+}
+
+bool GigManager::requestSwitch (int index, int variation, bool store, RackSpacePreset* snapshot, bool keepWhileBusy)
 {
     if (services().getCurrentDevice() == nullptr)
         return false;
 
-    if (! switchLock.tryEnter())
+    if (tryEnterSwitchLock())
+    {
+        // This request is newer than one kept while another switch ran: that one is
+        // dropped. A switch nested in another operation that holds the lock (a deletion)
+        // leaves it to run when that operation ends.
+        if (switchLockDepth == 1)
+            deferredSwitch.store (0);
+
+        const bool result = performSwitch (index, variation, store, snapshot);
+        exitSwitchLock();
+        return result;
+    }
+
+    if (! keepWhileBusy || snapshot != nullptr)
+        return false;
+
+    deferredSwitch.store (SwitchRequest::pack (index, variation, store));
+
+    // The running switch may have ended between the try and the store; then nobody
+    // else looks at the request and this thread carries it out.
+    runDeferredSwitch();
+    return juce::isPositiveAndBelow (index, getNumRackspaces());
+}
+
+void GigManager::runDeferredSwitch()
+{
+    // Whoever holds the lock when a request is kept runs it after letting go; a thread
+    // that finds the lock taken here leaves the request to that holder.
+    while (deferredSwitch.load() != 0 && tryEnterSwitchLock())
+    {
+        if (const auto word = deferredSwitch.exchange (0); word != 0)
+        {
+            const SwitchRequest request (word);
+            performSwitch (request.index, request.variation, request.store, nullptr);
+        }
+
+        --switchLockDepth;
+        switchLock.exit();
+    }
+}
+
+bool GigManager::performSwitch (int index, int variation, bool store, RackSpacePreset* snapshot)
+{
+    if (services().getCurrentDevice() == nullptr)
         return false;
 
     const bool outerSwitch = ! switching.exchange (true);
@@ -589,7 +690,6 @@ bool GigManager::switchToRackspace (int index, int variation, bool store, RackSp
     if (outerSwitch)
         switching = false;
 
-    switchLock.exit();
     return result;
 }
 
@@ -649,10 +749,8 @@ void GigManager::applyRackspaceTempo (int index)
     const int num = own ? r->timeNum : gigTimeSigNumerator.load();
     const int den = own ? r->timeDen : gigTimeSigDenominator.load();
 
-    {
-        const juce::ScopedLock sl (r->graph->getCallbackLock());
-    }
-
+    // The play head's values are atomics read once per block; they are stored without
+    // waiting for the rackspace's graph, which a switch on a MIDI thread must not do.
     playHead.bpm = newBpm;
     playHead.timeSigNumerator = num;
     playHead.timeSigDenominator = den;

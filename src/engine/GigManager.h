@@ -28,8 +28,10 @@ class ScriptLogger;
     with its instance cache, and the background and global rackspaces.
 
     It is the one place that switches rackspaces and variations (switchToRackspace),
-    from any thread: the switch only tries the switch lock, so a request made while
-    another switch runs is refused at once and never blocks the asking thread.
+    from any thread: the switch only tries the switch lock, so a request never blocks
+    the asking thread. A request made while another switch runs is kept (a newer one
+    replaces it) and carried out by the thread that ends the running switch, so the
+    last switch asked for is the one that stays.
 
     Threads: message thread, except where a member says otherwise. The rackspace list
     is guarded by its own lock, taken around each single read or write and never held
@@ -275,9 +277,19 @@ public:
         applies the variation (-1 keeps the rackspace's own), applies the rackspace's
         tempo, activates the new one, queues the script callbacks and notifies. To the
         current rackspace it switches the variation only. False without an audio
-        device, while another switch runs, or for an index outside the list. */
+        device or for an index outside the list.
+        While another switch runs the call returns at once: the request is kept, in
+        place of an older one still waiting, and the thread that ends the running
+        switch carries it out (true when the index is in the list now). A request
+        with a snapshot is refused instead (false), since the snapshot's owner may
+        not outlive the wait: trySwitchToRackspace's callers retry by themselves. */
     bool switchToRackspace (int rackspaceIndex, int variationIndex, bool storeCurrentVariation,
                             RackSpacePreset* snapshot);
+
+    /** The same switch, refused (false) while another switch runs, for a caller that
+        retries it itself with what belongs to it (a song part's tempo and MIDI). */
+    bool trySwitchToRackspace (int rackspaceIndex, int variationIndex, bool storeCurrentVariation,
+                               RackSpacePreset* snapshot);
 
     /** The next variation, or the first of the next rackspace (unless
         "restrictMoveToVariations" is on and the restriction is not ignored). */
@@ -581,6 +593,11 @@ private:
     class BeatCallbackThread;
 
     bool enterSwitchLockWaiting();
+    bool tryEnterSwitchLock();
+    void exitSwitchLock();
+    bool requestSwitch (int index, int variation, bool store, RackSpacePreset* snapshot, bool keepWhileBusy);
+    bool performSwitch (int index, int variation, bool store, RackSpacePreset* snapshot);
+    void runDeferredSwitch();
     void clearProgramChangeMaps();
     void markChangedAndBroadcast (const juce::String& message, bool quiet);
     void numberVariations (int program, int bank, bool everyVariation);
@@ -591,6 +608,12 @@ private:
 
     juce::CriticalSection switchLock;
     std::atomic<bool> switching { false };
+
+    // How deep the holder of the switch lock has entered it (only the holder touches it).
+    int switchLockDepth = 0;
+
+    // The switch asked for while another ran, packed (SwitchRequest in the .cpp); 0: none.
+    std::atomic<juce::uint64> deferredSwitch { 0 };
     bool duplicating = false;
 
     std::unique_ptr<BackgroundRackspace> backgroundRackspace;

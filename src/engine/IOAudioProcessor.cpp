@@ -213,6 +213,8 @@ void IOAudioProcessor::smoothChannel (juce::AudioBuffer<float>& buffer, int c, f
 
 void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    applyFadeRequest();
+
     if (isSuspended())
     {
         buffer.clear();
@@ -581,33 +583,77 @@ void IOAudioProcessor::startFadeOut (float seconds)
     const double blocksPerSecond = (activeDeviceChannels.countNumberOfSetBits() > 0 && rate > 0 && block > 0)
                                        ? rate / block : 50.0;
     const double n = blocksPerSecond * (double) seconds;
-    const float master = ioType == audioOutput ? EngineServices::getInstance().masterGain.load() : 1.0f;
 
-    const juce::ScopedLock sl (getCallbackLock());
     // A fade time of zero silences the block within the next block.
-    fadeStep = n > 0.0 ? (float) (1.0 / n) : 1.0f;
-    fadeGain = 1.0f;
-
-    for (int c = 0; c < numChannels; ++c)
-        fadeStartGains[(size_t) c] = channelGains[(size_t) c].load() * master;
-
-    fading = true;
+    requestedFadeStep = n > 0.0 ? (float) (1.0 / n) : 1.0f;
+    fadeRequest = startFadeRequest;
 }
 
 void IOAudioProcessor::resetFade()
 {
-    {
-        const juce::ScopedLock sl (getCallbackLock());
-        fadeGain = 1.0f;
+    // A block coming back from suspension starts its gains from silence. Only a block
+    // whose fade ended is suspended: one still fading is not waited for.
+    const bool wasSuspended = isSuspended();
+    fadeRequest = wasSuspended ? resetFromSilenceRequest : resetFadeRequest;
 
-        if (isSuspended())
+    if (wasSuspended)
+        suspendProcessing (false);
+}
+
+bool IOAudioProcessor::isFading() const noexcept
+{
+    switch (fadeRequest.load())
+    {
+        case startFadeRequest:          return true;
+        case resetFadeRequest:
+        case resetFromSilenceRequest:   return false;
+        default:                        return fading.load();
+    }
+}
+
+float IOAudioProcessor::getFadeGain() const noexcept
+{
+    return fadeRequest.load() != noFadeRequest ? 1.0f : fadeGain.load();
+}
+
+float IOAudioProcessor::getFadeStep() const noexcept
+{
+    return fadeRequest.load() == startFadeRequest ? requestedFadeStep.load() : fadeStep.load();
+}
+
+void IOAudioProcessor::applyFadeRequest() noexcept
+{
+    switch (fadeRequest.exchange (noFadeRequest))
+    {
+        case startFadeRequest:
+        {
+            const float master = ioType == audioOutput ? EngineServices::getInstance().masterGain.load() : 1.0f;
+            fadeStep = requestedFadeStep.load();
+            fadeGain = 1.0f;
+
+            for (int c = 0; c < numChannels; ++c)
+                fadeStartGains[(size_t) c] = channelGains[(size_t) c].load() * master;
+
+            fading = true;
+            break;
+        }
+
+        case resetFromSilenceRequest:
             for (int c = 0; c < numChannels; ++c)
                 appliedGains[(size_t) c] = 0.0f;
 
-        fading = false;
-    }
+            fadeGain = 1.0f;
+            fading = false;
+            break;
 
-    suspendProcessing (false);
+        case resetFadeRequest:
+            fadeGain = 1.0f;
+            fading = false;
+            break;
+
+        default:
+            break;
+    }
 }
 
 float IOAudioProcessor::getOverallLevel() const

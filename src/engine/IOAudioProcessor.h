@@ -104,13 +104,18 @@ public:
     void connectionRemoved (int channel);
     int getConnectionCount (int channel) const;
 
-    /** Starts a fade-out over the time (deactivation) / ends any fade and resumes. */
+    /** Starts a fade-out over the time (deactivation) / ends any fade and resumes.
+        Any thread (a switch on a MIDI thread): neither takes a lock the audio thread
+        takes while the block plays. The request is handed over in an atomic and the
+        audio thread applies it at the start of the block's next run; a newer request
+        replaces one not yet applied. */
     void startFadeOut (float seconds);
     void resetFade();
 
-    bool isFading() const noexcept        { return fading.load(); }
-    float getFadeGain() const noexcept    { return fadeGain.load(); }
-    float getFadeStep() const noexcept    { return fadeStep.load(); }
+    /** The fade as it stands once a request not yet applied is. */
+    bool isFading() const noexcept;
+    float getFadeGain() const noexcept;
+    float getFadeStep() const noexcept;
     float getRampStep() const noexcept    { return rampStep; }
 
     /** The largest of the device's current levels of the block's direction. */
@@ -150,6 +155,9 @@ private:
     static BusesProperties makeBuses (int ioType, int numChannels);
 
     void smoothChannel (juce::AudioBuffer<float>& buffer, int channel, float target, int numSamples);
+    void applyFadeRequest() noexcept;
+
+    enum FadeRequest { noFadeRequest, startFadeRequest, resetFadeRequest, resetFromSilenceRequest };
     void updateEditorFader (int channelIndex);
     void announceMuting();
 
@@ -161,6 +169,10 @@ private:
     float rampStep = 0.05f;
     std::atomic<float> fadeGain { 1.0f }, fadeStep { 0.005f };
     std::atomic<bool> fading { false };
+
+    // The request handed to the audio thread (FadeRequest) and the step of a fade-out.
+    std::atomic<int> fadeRequest { noFadeRequest };
+    std::atomic<float> requestedFadeStep { 0.005f };
 
     std::unique_ptr<std::atomic<float>[]> channelGains;
     std::unique_ptr<float[]> appliedGains, fadeStartGains;

@@ -363,7 +363,10 @@ void RackSpace::activate (bool refreshWidgets)
 
     forEachInternalPlugin ([] (InternalPlugin* p, juce::uint32) { p->rackspaceAboutToActivate(); });
 
-    graph->suspendProcessing (false);
+    // Only a graph whose fade ended is suspended; one still fading out is played by the
+    // audio thread under its callback lock, which suspendProcessing would take.
+    if (graph->isSuspended())
+        graph->suspendProcessing (false);
 
     if (audioOutputBlock != nullptr)
         audioOutputBlock->resetFade();
@@ -593,11 +596,10 @@ void RackSpace::resetBlocksAndWidgets()
 
 void RackSpace::applyActivationSetting (bool followMidiClock)
 {
+    // An atomic the audio thread reads: stored without the audio-callback lock, so an
+    // activation on a MIDI thread never holds a lock the audio thread waits for.
     if (auto* g = gig())
-    {
-        const juce::ScopedLock sl (services().getAudioCallbackLock());
         g->playHead.midiClockSync = followMidiClock && ! g->isLinkEnabled();
-    }
 
     // The next tempo from MIDI clock applies to this rackspace even when it equals the
     // last one reported.

@@ -212,7 +212,7 @@ bool SongPart::activate()
     {
         if (auto* g = gig())
         {
-            const bool switched = g->switchToRackspace (rackspaceIndex, variationIndex, false, snapshot.get());
+            const bool switched = g->trySwitchToRackspace (rackspaceIndex, variationIndex, false, snapshot.get());
 
             // Refused because another switch runs (a program change on another input, a
             // script): this selection is the latest, so it is retried when that switch

@@ -1,6 +1,9 @@
 #include "EngineTestEnvironment.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -210,4 +213,62 @@ TEST (AudioCallbackHub, PlayersKeepTheirPreparedChannelsWhenADeviceBlockBringsOt
         for (int ch = 0; ch < c.deviceOuts; ++ch)
             EXPECT_FLOAT_EQ (out[(size_t) ch][100], ch < preparedOuts ? 0.5f : 0.0f) << ch;
     }
+}
+
+TEST (AudioCallbackHub, ChangesDoNotWaitForARunningDeviceCallbackButARemovalReturnsOnlyAfterIt)
+{
+    // A callback that holds the device callback until the test lets it go, as a player
+    // busy with a long block would.
+    struct HoldingCallback : public ConstantCallback
+    {
+        HoldingCallback() : ConstantCallback (1.0f, nullptr) {}
+
+        void audioDeviceIOCallbackWithContext (const float* const* ins, int numIns, float* const* outs, int numOuts,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext& c) override
+        {
+            ConstantCallback::audioDeviceIOCallbackWithContext (ins, numIns, outs, numOuts, numSamples, c);
+
+            if (hold.exchange (false))
+            {
+                entered.signal();
+                release.wait (20000);
+            }
+        }
+
+        std::atomic<bool> hold { false };
+        juce::WaitableEvent entered, release;
+    };
+
+    kvtest::EngineTestEnvironment env (48000.0, 64);
+    HoldingCallback held;
+    ConstantCallback added (10.0f, nullptr);
+    env.hub->addAudioCallback (&held);
+    held.hold = true;
+
+    std::thread audio ([&] { env.process (64); env.process (64); });
+    ASSERT_TRUE (held.entered.wait (10000));
+
+    // The device callback is under way (and holds the device's audio-callback lock): a
+    // player joins without waiting for it, as a program change on a MIDI thread does.
+    std::atomic<bool> addReturned { false }, removeReturned { false };
+    std::thread adder ([&] { env.hub->addAudioCallback (&added); addReturned = true; });
+    const bool addedWhileRunning = kvtest::pumpUntil ([&] { return addReturned.load(); }, 5000);
+    EXPECT_TRUE (addedWhileRunning) << "adding a player waited for the running device callback";
+
+    // A removal takes the player out of the list at once but returns only when the
+    // callback that may still run it has ended.
+    std::thread remover ([&] { env.hub->removeAudioCallback (&held); removeReturned = true; });
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! env.hub->isRegistered (&held); }));
+    EXPECT_FALSE (removeReturned.load()) << "the removed player may still be running";
+
+    held.release.signal();
+    adder.join();
+    remover.join();
+    audio.join();
+
+    EXPECT_TRUE (removeReturned.load());
+    EXPECT_EQ (held.stops, 1);
+    EXPECT_EQ (held.totalSamples, 64) << "the removed player ran in the block under way only";
+    EXPECT_EQ (added.totalSamples, 64) << "the added player ran from the next block on";
+    EXPECT_EQ (env.hub->getCallbacksInRunOrder(), (juce::Array<juce::AudioIODeviceCallback*> { &added }));
 }

@@ -1,15 +1,17 @@
 // Switching rackspaces and variations on the manual audio device: order and
-// notifications, a switch refused while another runs, next and previous, program
-// changes from a MIDI thread, the rackspace's own tempo, panic, and deletion while a
-// switch is in progress.
+// notifications, switches asked for while another runs or a deletion holds the switch
+// (kept, the newest wins), next and previous, program changes from a MIDI thread, the
+// rackspace's own tempo, panic, and deletion while a switch is in progress.
 
 #include "EngineTestEnvironment.h"
+#include "MessagePump.h"
 #include "QuietProcessor.h"
 #include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,15 @@ namespace
         std::atomic<bool> armed { false };
         juce::WaitableEvent entered, release;
     };
+
+    /** Puts an armed gate block into the rackspace: its next activation holds. */
+    GateBlock& armGate (RackSpace& rackspace)
+    {
+        auto* gate = new GateBlock();
+        rackspace.addProcessorNode (std::unique_ptr<juce::AudioProcessor> (gate));
+        gate->armed = true;
+        return *gate;
+    }
 
     int journalIndex (kvtest::EngineTestEnvironment& env, const juce::String& entry)
     {
@@ -138,30 +149,81 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
     EXPECT_GE (journalIndex (env, "GLOBAL RACKSPACE: $rackspace -1 0"), 0);
 }
 
-TEST (Switching, ASwitchWhileAnotherRunsReturnsFalseAtOnce)
+TEST (Switching, SwitchesAskedForWhileAnotherRunsReturnAtOnceAndTheLastOneAskedForStays)
+{
+    kvtest::EngineTestEnvironment env;
+    Stage stage (env, 4);
+    auto& gig = *env.gig;
+    stage.rack (3).addVariation ("Second");
+    ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
+
+    auto* gate = &armGate (stage.rack (1));
+
+    // One thread's switch holds the switch lock in the middle of its activation.
+    std::atomic<bool> holderResult { false };
+    std::thread holder ([&] { holderResult = gig.switchToRackspace (1, -1, true, nullptr); });
+    ASSERT_TRUE (gate->entered.wait (10000));
+    EXPECT_TRUE (gig.isSwitching());
+
+    // Another thread (a MIDI input's) and then this one ask for switches meanwhile:
+    // both return at once (the gate is still closed), neither is lost, the newer wins.
+    std::atomic<bool> programChangeResult { false };
+    std::thread midi ([&] { programChangeResult = gig.handleProgramChange (2); });
+    midi.join();
+    EXPECT_TRUE (programChangeResult.load()) << "kept, not refused";
+    EXPECT_TRUE (gig.switchToRackspace (3, 1, true, nullptr));
+    EXPECT_EQ (gig.getCurrentRackspaceIndex(), 1) << "nothing ran past the running switch";
+
+    // A caller that retries by itself, and a request with a snapshot, are refused.
+    EXPECT_FALSE (gig.trySwitchToRackspace (2, -1, true, nullptr));
+    RackSpacePreset snapshot (&stage.rack (2), "Snapshot");
+    EXPECT_FALSE (gig.switchToRackspace (2, -1, false, &snapshot));
+
+    // The thread that ends the running switch carries out the last one asked for
+    // before its own call returns.
+    gate->release.signal();
+    holder.join();
+    EXPECT_TRUE (holderResult.load());
+    EXPECT_EQ (gig.getCurrentRackspaceIndex(), 3);
+    EXPECT_EQ (gig.getCurrentVariationIndex(), 1);
+    EXPECT_FALSE (gig.isSwitching());
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (stage.rack (i).isActive.load(), i == 3) << "rackspace " << i;
+
+    env.deliverMessages();
+}
+
+TEST (Switching, AProgramChangeDuringADeletionRunsWhenTheDeletionEnds)
 {
     kvtest::EngineTestEnvironment env;
     Stage stage (env, 3);
     auto& gig = *env.gig;
-    ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
+    ASSERT_TRUE (gig.switchToRackspace (1, -1, true, nullptr));
 
-    auto* gate = new GateBlock();
-    stage.rack (1).addProcessorNode (std::unique_ptr<juce::AudioProcessor> (gate));
-    gate->armed = true;
+    auto* gate = &armGate (stage.rack (2));
 
-    std::atomic<bool> otherResult { false };
-    std::thread other ([&] { otherResult = gig.switchToRackspace (1, -1, true, nullptr); });
-    ASSERT_TRUE (gate->entered.wait (10000));
+    // Deleting the current R1 moves on to R2, now at its place: that switch, nested in
+    // the deletion, holds in R2's activation while a MIDI thread's program change for
+    // R0 comes in. The change is kept through the nested switch and carried out when
+    // the deletion lets go of the switch lock.
+    std::atomic<bool> programChangeResult { false };
+    std::thread midi ([&]
+    {
+        if (gate->entered.wait (10000))
+            programChangeResult = gig.handleProgramChange (0);
 
-    EXPECT_TRUE (gig.isSwitching());
-    EXPECT_FALSE (gig.switchToRackspace (2, -1, true, nullptr));
-    EXPECT_FALSE (gig.handleProgramChange (2));
+        gate->release.signal();
+    });
 
-    gate->release.signal();
-    other.join();
-    EXPECT_TRUE (otherResult.load());
-    EXPECT_EQ (gig.getCurrentRackspaceIndex(), 1);
-    EXPECT_FALSE (stage.rack (2).isActive.load());
+    EXPECT_TRUE (gig.deleteRackspace (1));
+    midi.join();
+
+    EXPECT_TRUE (programChangeResult.load());
+    EXPECT_EQ (gig.getNumRackspaces(), 2);
+    EXPECT_EQ (gig.getCurrentRackspace()->name, "R0");
+    EXPECT_TRUE (gig.getCurrentRackspace()->isActive.load());
+    EXPECT_FALSE (gig.getRackspace (1)->isActive.load());
     env.deliverMessages();
 }
 
@@ -172,10 +234,7 @@ TEST (Switching, DeletingTheRackspaceBeingSwitchedToWaitsForTheSwitch)
     auto& gig = *env.gig;
     ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
 
-    auto* target = &stage.rack (1);
-    auto* gate = new GateBlock();
-    target->addProcessorNode (std::unique_ptr<juce::AudioProcessor> (gate));
-    gate->armed = true;
+    auto* gate = &armGate (stage.rack (1));
 
     std::thread other ([&] { gig.switchToRackspace (1, -1, true, nullptr); });
     ASSERT_TRUE (gate->entered.wait (10000));
