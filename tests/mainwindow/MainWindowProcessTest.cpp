@@ -12,6 +12,7 @@
 #include "setlist/SetlistCollection.h"
 
 #include "JackServer.h"
+#include "Screenshot.h"
 #include "TempFolder.h"
 #include "TemporaryHome.h"
 #include "VstDescription.h"
@@ -68,6 +69,13 @@ bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem, cons
     // application has nothing to add.
     builder.placeBlocksAsTheWiringViewDoes();
     return builder.save (file, problem);
+}
+
+/** The whole screen, with open menus (which belong to no window of ours), as
+    screenshots/<name>.png. */
+void rootScreenshot (const juce::String& name)
+{
+    ProcessLauncher::run ({ "import", "-window", "root", kvtest::getScreenshotFolder().getChildFile (name + ".png").getFullPathName() }, 20000);
 }
 
 struct MainWindowProcess : public ::testing::Test
@@ -605,4 +613,68 @@ TEST_F (MainWindowProcess, TheOptionsWindowOpensWithItsKeyAndClosesWithEscapeOrI
     EXPECT_TRUE (playsThroughTheEQ()) << "opening Options on another page than Audio leaves the show playing";
 
     EXPECT_TRUE (closeAndWait (app, "Stage Gig"));
+}
+
+TEST_F (MainWindowProcess, TheOptionsMenuOpensTheAudioPageWhichTakesTheDeviceUntilTheWindowCloses)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    const auto gig = threeRackspaceGig ("Menu Gig");
+    ASSERT_TRUE (gig.existsAsFile());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (waitUntilRunning (app, "Menu Gig"));
+    const auto pid = juce::String (app.getPid());
+    auto count = [&] (const char* title) { return window ({ "count", title, pid }).output.trim(); };
+    ASSERT_TRUE (playsThroughTheEQ());
+
+    // A click on "File" in the menu bar opens its menu; the arrow keys go to the open
+    // menu (typed without moving the focus, which would close it): right three times
+    // to the Options menu, down three times to "Audio Setup...", Return.
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    bool menuSeen = false;
+    while (count ("Options") != "1" && juce::Time::getMillisecondCounter() < deadline)
+    {
+        window ({ "click", "Menu Gig", "16", "10", pid });
+        for (int i = 0; i < 40 && count ("menu") == "0"; ++i)
+            juce::Thread::sleep (50);
+        if (count ("menu") == "0")
+            continue;
+
+        for (auto* k : { "Right", "Right", "Right" })
+        {
+            window ({ "type", k });
+            juce::Thread::sleep (300);
+        }
+        if (! menuSeen)
+        {
+            menuSeen = true;
+            rootScreenshot ("mainwindow-process-options-menu");
+        }
+        for (auto* k : { "Down", "Down", "Down", "Return" })
+        {
+            window ({ "type", k });
+            juce::Thread::sleep (300);
+        }
+        for (int i = 0; i < 100 && count ("Options") != "1"; ++i)
+            juce::Thread::sleep (50);
+        if (count ("Options") != "1" && count ("menu") != "0")
+            window ({ "type", "Escape" });
+    }
+    ASSERT_EQ (count ("Options"), "1") << "the Options menu's Audio Setup... did not open the window";
+    EXPECT_EQ (count ("menu"), "0") << "the menu closes once its item is chosen";
+    rootScreenshot ("mainwindow-process-options-audio-from-menu");
+
+    // The Audio page takes the live device: the show is silent while it is open...
+    EXPECT_LT (outputPeak(), 0.05) << "the Audio page holds the device while it is shown";
+
+    // ...and plays again once the close button has closed the window without Apply.
+    window ({ "close", "Options", pid });
+    for (int i = 0; i < 300 && count ("Options") != "0"; ++i)
+        juce::Thread::sleep (50);
+    EXPECT_EQ (count ("Options"), "0");
+    EXPECT_TRUE (playsThroughTheEQ()) << "closing without Apply gives the show its device back";
+
+    EXPECT_TRUE (closeAndWait (app, "Menu Gig"));
 }

@@ -5,6 +5,9 @@
 // kvxwin key <name> <keys> [pid]           gives the first window titled <name> the keyboard
 //                                          focus and types the keys on the keyboard, e.g.
 //                                          "ctrl+s" (modifiers ctrl, shift, alt joined by "+")
+// kvxwin type <keys>                       types the keys into whichever window has the
+//                                          keyboard focus, raising and focusing nothing:
+//                                          an open menu stays open and takes them
 // kvxwin click <name> <x> <y> [pid]        clicks the left button at (x, y) inside the first
 //                                          window titled <name>
 // kvxwin move <name> <x> <y> [pid]         moves the pointer to (x, y) inside the first window
@@ -178,7 +181,7 @@ int main (int argc, char** argv)
     if (argc < 3)
     {
         std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid]"
-                              " | key <name> <keys> [pid] | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
+                              " | key <name> <keys> [pid] | type <keys> | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
                               " | drag <name> <x> <y> <to x> <to y> [pid]"
                               " | geometry <name> [pid]"
                               " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]\n");
@@ -354,6 +357,15 @@ int main (int argc, char** argv)
             }
             status = 0;
         }
+    }
+    else if (command == "type")
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+        if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+            std::fprintf (stderr, "kvxwin: no XTest extension\n");
+        else
+            status = typeKeys (display, name) ? 0 : 1;
     }
     else if (command == "hold")
     {
