@@ -40,7 +40,7 @@
 #include "script/system/SystemFunctionCatalogue.h"
 #include "script/vm/KVTimers.h"
 #include "script/vm/ScriptCallbackScheduler.h"
-#include "script/vm/TapTempo.h"
+#include "script/vm/TapTempoDetector.h"
 #include "setlist/SetlistCollection.h"
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/ApplicationUndoManager.h"
@@ -59,6 +59,9 @@ std::atomic<bool> audioRestartInProgress { false };
 
 namespace
 {
+// The owner under which the tap-tempo detector hears of rackspace switches.
+int tapTempoSubscriber = 0;
+
 std::atomic<Globals*> globalsInstance { nullptr };
 std::atomic<bool> globalsShutDown { false };
 
@@ -393,7 +396,11 @@ void Globals::initialise()
         gig->setChangedFlag (false);
     }
 
+    // Taps set the gig's tempo, stored; a switch to another rackspace starts a new series.
+    TapTempoDetector::getTempoAccess().get = [gig] { return gig->getCurrentTempo(); };
+    TapTempoDetector::getTempoAccess().set = [gig] (double bpm) { gig->setTempo ((float) bpm, false); };
     setTapTempoAlgorithm (OptionKeys::readInt (*file, OptionKeys::tapTempoAlgorithm));
+    bus->subscribe (NotificationNames::rackSpaceSwitched, &tapTempoSubscriber, [] { resetTapTempo(); });
 
     {
         int channel = OptionKeys::readInt (*file, OptionKeys::songSelectToProgramChangeMidiChannel);
@@ -580,7 +587,10 @@ void Globals::shutdown()
     deleteService (gigScript);
     deleteService (scriptHostServices);
     deleteApplicationUndoManager();
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
+        bus->unsubscribeAll (&tapTempoSubscriber);
     deleteTapTempoDetector();
+    TapTempoDetector::getTempoAccess() = {};
     g->getDeviceManager().removeChangeListener (g);
 
     if (auto* server = OSCServer::getInstanceIfExists())

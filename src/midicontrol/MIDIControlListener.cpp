@@ -2,6 +2,7 @@
 #include "midicontrol/GlobalNavigation.h"
 #include "midicontrol/MidiControlHost.h"
 #include "midicontrol/MidiMonitorSink.h"
+#include "script/vm/TapTempoDetector.h"
 
 #include "base/AppProperties.h"
 #include "base/LifecycleTrace.h"
@@ -610,7 +611,7 @@ void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
 
         case 1:   if (acts) selectPrevious(); return;
         case 2:   if (acts) services.broadcast (NotificationNames::toggleTunerView); return;
-        case 3:   return;   // tap tempo: the detector does not take taps yet
+        case 3:   if (acts) tapTempo(); return;   // stamped here, estimated on the message thread
         case 4:
             if (acts)
                 gig->setPlaying (! (gig->playHead.isPlaying() || gig->playHead.isStartPending()), false);

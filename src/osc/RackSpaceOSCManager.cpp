@@ -9,6 +9,7 @@
 #include "osc/OSCCommandArguments.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCUtils.h"
+#include "script/vm/TapTempoDetector.h"
 #include "base/NotificationNames.h"
 #include "midicontrol/GlobalNavigation.h"
 #include "midicontrol/MidiControlHost.h"
@@ -355,8 +356,7 @@ void RackSpaceOSCManager::registerApplicationCommands()
             rackspace->switchToVariation (previous, true, false, nullptr);
     });
 
-    // The tap-tempo detector takes no taps yet: a tap is accepted and changes nothing.
-    messageThread ("/Tap", [] (const OSCCommandArguments&) {});
+    messageThread ("/Tap", [] (const OSCCommandArguments&) { tapTempo(); });
 
     messageThread ("/SetMasterFader", [] (const OSCCommandArguments& args)
     {

@@ -13,6 +13,7 @@
 #include "engine/RackSpace.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/MIDINoteTrackerCallback.h"
+#include "script/vm/TapTempo.h"
 
 #include <thread>
 
@@ -531,6 +532,41 @@ TEST_F (MidiControlOnJack, DirectAccessAndMasterTrimFollowTheControllerValue)
         settle();
         EXPECT_FLOAT_EQ (Globals::getMasterGain(), gain);
     }
+}
+
+TEST_F (MidiControlOnJack, TapsOnAMidiInputSetTheGigsTempoAndASwitchStartsANewSeries)
+{
+    startWithRackspaces();
+    ASSERT_NE (getTapTempoDetector(), nullptr) << "start-up builds the detector";
+    setTapTempoAlgorithm (1);   // each tap's own interval
+    getTapTempoDetector()->setSensitivity (0.99);   // a loaded machine delays a tap now and then
+    gig->setTempo (100.0f, false);
+
+    auto* tap = listener->getGlobalMIDIListener (3);
+    const auto event = cc (1, 41, 0);
+    tap->assignMidiMessage (event, getMidiEventIdentity ("Keys", event), "Keys", 0, nullptr, nullptr, true);
+
+    // Four taps 400 ms apart (150 bpm), each stamped on the MIDI thread as it arrives;
+    // a release of a momentary assignment is no tap.
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i > 0)
+            juce::Thread::sleep (400);   // the performer's beat, not a wait
+        send (cc (1, 41, 127));
+        send (cc (1, 41, 0));
+    }
+    settle();
+    EXPECT_NEAR (gig->getCurrentTempo(), 150.0, 15.0);
+    auto* series = dynamic_cast<TapTempo*> (getTapTempoDetector());
+    ASSERT_NE (series, nullptr);
+    EXPECT_EQ (series->getIntervals().size(), 3u);
+
+    // Switching to another rackspace forgets the series.
+    ASSERT_TRUE (gig->switchToRackspace (1, 0, false, nullptr));
+    settle();
+    EXPECT_TRUE (series->getIntervals().empty());
+    MIDIControlListenerCallback::clearAssignment (*tap);
+    gig->setTempo (120.0f, false);
 }
 
 TEST_F (MidiControlOnJack, AssignmentsInTheOptionsFileAreActedOnAndLearnedOnesAreStored)
