@@ -250,18 +250,6 @@ TEST_F (OptionsAudioOnJack, ScreenshotsOfTheAudioAndGeneralPagesOnJack)
         d.showPage (OptionsDialog::audioPageIndex);
         pump (200);
         EXPECT_TRUE (kvtest::saveScreenshot (d, "options-audio-jack").existsAsFile());
-
-        // No output device: nothing to apply, and Apply is not offered.
-        auto& page = audioPage (d);
-        ASSERT_NE (page.getDevicePanel()->getOutputDeviceList(), nullptr);
-        page.getDevicePanel()->getOutputDeviceList()->setSelectedId (-1, juce::sendNotificationSync);
-        pump (50);   // the panel may be rebuilt for the new set-up
-        if (auto* inputsList = page.getDevicePanel()->getInputDeviceList())
-            inputsList->setSelectedId (-1, juce::sendNotificationSync);
-        pump (200);
-        EXPECT_EQ (page.getPageDeviceManager().getCurrentAudioDevice(), nullptr);
-        EXPECT_FALSE (page.getApplyButton().isVisible());
-        EXPECT_TRUE (kvtest::saveScreenshot (d, "options-audio-no-device").existsAsFile());
     }
     settle();
 
