@@ -15,7 +15,7 @@ PACKAGES=(
   libgl-dev libpng-dev libjpeg-dev zlib1g-dev
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip imagemagick
+  xvfb xauth xdotool xclip imagemagick gdb
   fonts-open-sans fonts-humor-sans
   liblo-tools liblo-dev
   dpf-plugins-vst dragonfly-reverb-vst lsp-plugins-vst

@@ -10,16 +10,16 @@ OSCPluginParameterListener::OSCPluginParameterListener (juce::AudioProcessor& p,
     if (! utf8.empty() && utf8.size() <= (size_t) maxHandleLength)
         std::memcpy (handle, utf8.data(), utf8.size());
 
-    processor.addListener (this);
+    startListening (processor);
 }
 
 OSCPluginParameterListener::~OSCPluginParameterListener()
 {
-    // Once removeListener returns, the processor calls this listener no more.
-    processor.removeListener (this);
+    // Once this returns no report is running and none will come.
+    stopListening();
 }
 
-void OSCPluginParameterListener::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
+void OSCPluginParameterListener::processorParameterChanged (int parameterIndex, float newValue)
 {
     if (handle[0] == 0)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "plugins/ProcessorParameterListener.h"
 
 /**
     Echoes every parameter change of a block that has an OSC handle to the remote
@@ -16,7 +16,7 @@
     Threads: made and deleted on the message thread (the rackspace owns it; it listens
     to the processor from construction to destruction); parameter reports on any.
 */
-class OSCPluginParameterListener : public juce::AudioProcessorListener
+class OSCPluginParameterListener : private ProcessorParameterListener
 {
 public:
     /** Starts listening to the processor, which must outlive the listener. A handle
@@ -29,8 +29,8 @@ public:
 
     static constexpr int maxHandleLength = 100;
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    /** Hands one change to the OSC sender (what a parameter report runs). */
+    void processorParameterChanged (int parameterIndex, float newValue) override;
 
 private:
     juce::AudioProcessor& processor;

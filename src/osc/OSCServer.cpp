@@ -257,8 +257,10 @@ OSCServer::OSCServer()
 
 OSCServer::~OSCServer()
 {
+    stopTimer();
     sender.reset();
     receiver.reset();
+    inbound.clear();
     handlers.clearAllHandlers();
     sem_destroy (&wakeUp);
     LifecycleTrace::deleted ("OSCServer");
@@ -383,6 +385,7 @@ OSCServer::Counters OSCServer::getCounters() const noexcept
     c.undecodable = undecodable.load();
     c.ignoredWhileSuspended = ignoredWhileSuspended.load();
     c.realtimeWakeUps = realtimeWakeUps.load();
+    c.droppedInbound = inbound.getNumDropped();
     return c;
 }
 
@@ -408,27 +411,55 @@ void OSCServer::receivedDatagram (const char* data, size_t size, const juce::Str
         return;
     }
 
-    auto messages = std::make_shared<std::vector<juce::OSCMessage>>();
-    undecodable += OSCPacketDecoder::decode (data, size, *messages);
-    if (messages->empty())
+    std::vector<juce::OSCMessage> messages;
+    undecodable += OSCPacketDecoder::decode (data, size, messages);
+    if (messages.empty())
         return;
 
-    for (auto& m : *messages)
+    for (auto& m : messages)
         dispatch (m, true);
 
-    juce::MessageManager::callAsync ([messages]
-    {
-        if (auto* s = OSCServer::getInstanceIfExists())
+    bool startedDropping = false;
+    const bool mustDrain = inbound.push (std::move (messages), startedDropping);
+    if (startedDropping)
+        juce::Logger::writeToLog ("OSC: incoming messages dropped, more arrive than can be handled");
+
+    if (mustDrain)
+        juce::MessageManager::callAsync ([]
         {
-            if (s->isSuspended())
-            {
-                s->ignoredWhileSuspended += (juce::int64) messages->size();
-                return;
-            }
-            for (auto& m : *messages)
-                s->dispatch (m, false);
-        }
-    });
+            if (auto* s = OSCServer::getInstanceIfExists())
+                s->drainInbound();
+        });
+}
+
+void OSCServer::drainInbound()
+{
+    const bool more = inbound.takeBatch (inboundBatch, inboundBatchPerTurn);
+
+    if (isSuspended())
+        ignoredWhileSuspended += (juce::int64) inboundBatch.size();
+    else
+        for (auto& m : inboundBatch)
+            dispatch (m, false);
+
+    inboundBatch.clear();
+
+    // The rest waits for the next turn of the loop: a timer, so that whatever else is
+    // posted (a repaint, a switch, the performer's click) runs in between.
+    if (more)
+    {
+        if (! isTimerRunning())
+            startTimer (1);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void OSCServer::timerCallback()
+{
+    drainInbound();
 }
 
 void OSCServer::dispatch (const juce::OSCMessage& message, bool onReceiveThread)

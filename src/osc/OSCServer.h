@@ -1,5 +1,6 @@
 #pragma once
 
+#include "osc/OSCInboundQueue.h"
 #include "osc/OSCRealtimeQueue.h"
 #include "osc/OSCSenderPolicy.h"
 #include "script/host/OSCAddressHandler.h"
@@ -24,8 +25,12 @@
     Receiving. The receive thread "OSC" reads each datagram and serves it only when its
     sender passes the OSCSenderPolicy; a refused host is logged once. The datagram's
     messages (bundles walked depth first, time tags ignored, see OSCPacketDecoder) are
-    dispatched on the receive thread against the receive-thread tables, then posted to
-    the message thread and dispatched there against the message-thread tables:
+    dispatched on the receive thread against the receive-thread tables, then queued for
+    the message thread (OSCInboundQueue, at most maxInboundMessages; more are dropped and
+    counted) and dispatched there against the message-thread tables, at most
+    inboundBatchPerTurn per turn of the message loop. One posted call starts the drain;
+    while messages remain after a turn a timer takes the next batch, so a flood leaves the
+    message loop free to paint, answer the performer and switch rackspaces in between:
       1. the current rackspace's table;
       2. the global rackspace's table: when there is a global rackspace, whether it had
          a handler alone decides step 3 (else the current rackspace's answer does);
@@ -48,10 +53,11 @@
     Threads: getInstance, deleteInstance, applySettings, connect, disconnect,
     checkListening and setSuspended on the message thread; senders from any thread as
     above; the handler tables any thread (see OSCAddressHandler).
-    Locks: the settings lock (remote client, sender policy) and the queue lock are leaves;
+    Locks: the settings lock (remote client, sender policy), the queue lock and the inbound
+    queue's lock are leaves;
     the socket lock is held only around one write to the socket.
 */
-class OSCServer
+class OSCServer : private juce::Timer
 {
 public:
     /** The server, created (with its "OSCTxQueue" thread, settings applied) on first call. */
@@ -124,15 +130,22 @@ public:
         juce::int64 undecodable = 0;       ///< messages dropped as malformed
         juce::int64 ignoredWhileSuspended = 0; ///< datagrams and messages not handled: a gig file was read or written
         juce::int64 realtimeWakeUps = 0;   ///< realtime pushes that had to wake the sleeping sender
+        juce::int64 droppedInbound = 0;    ///< received messages refused: the message thread had too many waiting
     };
     Counters getCounters() const noexcept;
 
     /** Entries the send queue holds at most; more are dropped and counted. */
     static constexpr size_t maxQueuedEntries = 8192;
 
+    /** Received messages waiting for the message thread at most; more are dropped and counted. */
+    static constexpr size_t maxInboundMessages = 8192;
+
+    /** Received messages the message thread dispatches in one turn of its loop. */
+    static constexpr size_t inboundBatchPerTurn = 64;
+
 private:
     OSCServer();
-    ~OSCServer();
+    ~OSCServer() override;
 
     struct Entry
     {
@@ -154,6 +167,8 @@ private:
     void transmitRecord (const OSCRealtimeRecord& record);
     void wakeSender() noexcept;
     void receivedDatagram (const char* data, size_t size, const juce::String& senderAddress);
+    void drainInbound();
+    void timerCallback() override;
     void showListeningFailure (int port);
 
     OSCAddressHandler handlers;
@@ -176,6 +191,8 @@ private:
     juce::OSCSender sendSocket;
 
     std::set<juce::String> loggedRefusedSenders;   // receive thread only
+    OSCInboundQueue inbound { maxInboundMessages };
+    std::vector<juce::OSCMessage> inboundBatch;    // message thread only
 
     std::atomic<juce::int64> sentCount { 0 }, droppedQueueFull { 0 }, refusedOnAudioThread { 0 },
                              refusedSenders { 0 }, undecodable { 0 }, ignoredWhileSuspended { 0 },

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <iostream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,8 @@ public:
     {
         if (isRunning())
         {
+            // A test that gave up waiting for the program: say where its threads were.
+            printThreadStacks();
             kill (pid, SIGKILL);
             waitForExit (5000);
         }
@@ -122,6 +125,18 @@ public:
 
     juce::String getStdout() const   { return stdoutFile.loadFileAsString(); }
     juce::String getStderr() const   { return stderrFile.loadFileAsString(); }
+
+    /** Writes the stack of every thread of the running program to the test's error
+        output (through gdb, when the machine has it). */
+    void printThreadStacks() const
+    {
+        if (! isRunning() || ! juce::File ("/usr/bin/gdb").existsAsFile())
+            return;
+        const auto result = ProcessLauncher::run ({ "/usr/bin/gdb", "-batch", "-nx", "-p", juce::String ((int) pid),
+                                                    "-ex", "thread apply all bt 30" }, 60000);
+        std::cerr << "Threads of the program (pid " << pid << ") when the test gave up on it:\n"
+                  << result.output.toStdString() << std::endl;
+    }
 
 private:
     pid_t pid = -1;

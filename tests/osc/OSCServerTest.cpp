@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -151,6 +152,58 @@ TEST_F (OSCServerOnLoopback, DispatchesOnTheReceiveThreadThenTheMessageThreadAnd
     ASSERT_TRUE (sender.send (port, "/P*", lo_message_new()));
     pump (200);
     EXPECT_EQ (waitForLines (3, 300).size(), 2);
+}
+
+TEST_F (OSCServerOnLoopback, AFloodNeverHoldsTheMessageLoopAndLosesNothingUncounted)
+{
+    // Two tablets send as fast as they can while the message loop takes short turns. A
+    // turn of the loop must end however fast datagrams come (a hang here is the fault),
+    // and every message the receive thread handled reaches the message thread in the
+    // order of arrival or is counted as dropped.
+    std::atomic<bool> stop { false };
+    auto flood = [&] (int sender)
+    {
+        kvtest::OSCTestPeer tablet;
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            auto* m = lo_message_new();
+            lo_message_add_int32 (m, sender * 10000000 + i);
+            tablet.send (port, "/A", m);
+        }
+    };
+    std::thread first (flood, 1), second (flood, 2);
+
+    int turns = 0;
+    for (; turns < 300; ++turns)
+        pump (1);
+    stop = true;
+    first.join();
+    second.join();
+    pump (300);
+
+    juce::int64 onReceiveThread = 0, onMessageThread = 0;
+    bool ordered = true;
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        int last[3] = { -1, -1, -1 };
+        for (auto& line : received)
+        {
+            if (line.startsWith ("R:"))
+            {
+                ++onReceiveThread;
+                continue;
+            }
+            ++onMessageThread;
+            const int value = line.fromLastOccurrenceOf (" ", false, false).getIntValue();
+            auto& previous = last[value / 10000000];
+            ordered = ordered && value > previous;
+            previous = value;
+        }
+    }
+    EXPECT_EQ (turns, 300);
+    EXPECT_GT (onReceiveThread, 0);
+    EXPECT_TRUE (ordered);
+    EXPECT_EQ (onMessageThread + server()->getCounters().droppedInbound, onReceiveThread);
 }
 
 TEST_F (OSCServerOnLoopback, WalksBundlesDepthFirstWhateverTheirTimeTags)

@@ -789,17 +789,17 @@ ScriptPluginParameterListener::ScriptPluginParameterListener (KVScriptManager& s
     : owner (scriptOwner), processor (p), messageThreadId (juce::Thread::getCurrentThreadId())
 {
     callbackEntry = callbackAddress;
-    processor.addListener (this);
+    startListening (processor);
     startTimer (deliveryIntervalMs);
 }
 
 ScriptPluginParameterListener::~ScriptPluginParameterListener()
 {
     stopTimer();
-    processor.removeListener (this);
+    stopListening();
 }
 
-void ScriptPluginParameterListener::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
+void ScriptPluginParameterListener::processorParameterChanged (int parameterIndex, float newValue)
 {
     if (callbackEntry < 0)
         return;

@@ -7,6 +7,7 @@
 #include "script/compiler/SourceFileManager.h"
 #include "script/vm/ScriptOwner.h"
 #include "base/FixedRecordQueue.h"
+#include "plugins/ProcessorParameterListener.h"
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 #include <atomic>
@@ -431,15 +432,15 @@ private:
     Threads: parameter changes arrive on any thread; made, delivered and destroyed on
     the message thread.
 */
-class ScriptPluginParameterListener : public juce::AudioProcessorListener,
+class ScriptPluginParameterListener : private ProcessorParameterListener,
                                       private juce::Timer
 {
 public:
     ScriptPluginParameterListener (KVScriptManager& owner, juce::AudioProcessor& processor, int callbackAddress);
     ~ScriptPluginParameterListener() override;
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override   {}
+    /** Queues or runs the callback for one change (what a parameter report runs). */
+    void processorParameterChanged (int parameterIndex, float newValue) override;
 
     int getCallbackAddress() const noexcept     { return callbackEntry; }
 
