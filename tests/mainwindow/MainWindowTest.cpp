@@ -475,8 +475,10 @@ TEST_F (MainWindowFixture, TheRecorderArmsCountsDownAndRecords)
     EXPECT_EQ (p.getRecordTimeText(), "Recorder");
     EXPECT_FALSE (p.isRecordButtonOn());
 
-    // Scheduled an hour ahead: the timer counts down, the lamp and texts are yellow.
-    const auto inAnHour = juce::Time::getCurrentTime() + juce::RelativeTime::hours (1);
+    // Scheduled just under an hour ahead (a full hour shows "T-01:00:00" when the test
+    // starts in the first second of a minute): the timer counts down, the lamp and
+    // texts are yellow.
+    const auto inAnHour = juce::Time::getCurrentTime() + juce::RelativeTime::minutes (59);
     p.scheduleRecording (inAnHour.getHours(), inAnHour.getMinutes());
     EXPECT_TRUE (p.isRecordButtonOn());
     EXPECT_TRUE (p.isRecordingScheduled());
