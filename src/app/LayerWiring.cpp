@@ -6,6 +6,7 @@
 #include "app/GlobalOperations.h"
 #include "app/Globals.h"
 #include "base/AppProperties.h"
+#include "inspectors/QuickPluginSelector.h"
 #include "internalplugins/EngineAttachments.h"
 #include "app/TheVantorApplication.h"
 #include "mainwindow/MainPanel.h"
@@ -45,6 +46,7 @@ void wireLayers()
         if (auto* panel = getMainPanel())
             panel->addLogMessage (text, true);
     };
+    wiring.showReplaceDialog = [] (juce::uint32 nodeId) { showReplacePluginDialog (nodeId); };
     wiring.autoOpenEditors = []
     {
         auto* options = AppProperties::getInstanceIfCreated();

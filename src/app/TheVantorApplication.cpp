@@ -1,4 +1,6 @@
 #include "app/TheVantorApplication.h"
+#include "inspectors/AboutBox.h"
+#include "inspectors/PluginsInUseViewer.h"
 #include "plugins/PluginManager.h"
 #include "plugins/PluginManagerWindow.h"
 
@@ -261,6 +263,12 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
                 window->addKeyListener (commandManager->getKeyMappings());
         }
     });
+
+    // Window > Plugins in Use.
+    MainWindowCommandTargets::set (MainWindowCommands::pluginsInUse, [this] { PluginsInUseViewer::show (mainWindow.get()); });
+
+    // Help > About.
+    MainWindowCommandTargets::set (MainWindowCommandTargets::aboutBox, [this] { AboutBox::show (getApplicationVersion()); });
 
     // Options > Export/Import All Options.
     MainWindowCommandTargets::set (MainWindowCommands::exportAllOptions, [] { exportOptions(); });

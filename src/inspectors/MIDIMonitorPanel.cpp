@@ -155,6 +155,14 @@ juce::StringArray MIDIMonitorPanel::getCopyLines (int row, bool allRows, bool wi
     return lines;
 }
 
+juce::String MIDIMonitorPanel::describeCopy (int lines, bool withSources)
+{
+    juce::String note;
+    note << lines << " MIDI message" << (lines == 1 ? "" : "s")
+         << (withSources ? " with source device names" : "") << " copied to clipboard";
+    return note;
+}
+
 void MIDIMonitorPanel::paint (juce::Graphics& g)
 {
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
@@ -281,10 +289,6 @@ void MIDIMonitorPanel::ItemsList::listBoxItemDoubleClicked (int row, const juce:
 
     juce::SystemClipboard::copyTextToClipboard (lines.joinIntoString ("\n"));
 
-    juce::String note;
-    note << lines.size() << " MIDI message" << (lines.size() == 1 ? "" : "s")
-         << (withSources ? " with source device names" : "") << " copied to clipboard";
-
     if (auto& show = UIToolkitServices::get().showStatusMessage)
-        show (note, false);
+        show (describeCopy (lines.size(), withSources), false);
 }

@@ -70,6 +70,10 @@ public:
     /** The lines a double click on a row copies (Shift: all rows, Alt: with sources). */
     juce::StringArray getCopyLines (int row, bool allRows, bool withSources);
 
+    /** The log line after a copy: "12 MIDI messages with source device names copied to
+        clipboard" (no "s" for one line; the sources part only with them). */
+    static juce::String describeCopy (int lines, bool withSources);
+
     static constexpr int maxItems = 1000;
     static constexpr int itemsDroppedWhenFull = 500;
 

@@ -55,8 +55,8 @@ RackSpacesTreeView::RackSpacesTreeView (bool chooser)
 
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
     {
-        bus->subscribe (NotificationNames::rackSpaceModified, this, [this] { refreshTree ({}); });
-        bus->subscribe (NotificationNames::presetChanged, this, [this] { refreshTree ({}); });
+        bus->subscribe (NotificationNames::rackSpaceModified, this, [this] { refreshTree (currentFilter); });
+        bus->subscribe (NotificationNames::presetChanged, this, [this] { refreshTree (currentFilter); });
         bus->subscribe (NotificationNames::rackspaceLoadStateChanged, this, [this] { repaint(); });
     }
 }
@@ -75,6 +75,7 @@ RackSpacesTreeView::~RackSpacesTreeView()
 //==============================================================================
 void RackSpacesTreeView::refreshTree (const juce::String& nameFilter)
 {
+    currentFilter = nameFilter;
     const auto viewPosition = getViewport()->getViewPosition();
     auto* previousSelection = getSelectedItem (0);
     const juce::String previousSelectionId = previousSelection != nullptr ? previousSelection->getItemIdentifierString() : juce::String();

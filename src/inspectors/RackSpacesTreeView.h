@@ -34,7 +34,8 @@ public:
     ~RackSpacesTreeView() override;
 
     /** Builds every row again; rows of rackspaces whose name does not contain the filter
-        (ignoring case) are left out. */
+        (ignoring case) are left out. The filter is kept for the rebuilds that follow
+        changes of the gig. */
     void refreshTree (const juce::String& nameFilter);
 
     /** The root (hidden) of the rows. */
@@ -87,6 +88,7 @@ private:
     bool autoScrollStep();
 
     RootItem rootItem;
+    juce::String currentFilter;
     std::unique_ptr<juce::Drawable> emptyTreePicture;
     juce::TreeViewItem* dropTargetItem = nullptr;
     juce::Point<int> lastDragPosition;

@@ -7,10 +7,17 @@
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
+#include "base/StatusMessages.h"
 #include "inspectors/PresetProperties.h"
+#include "inspectors/QuickRackspaceSelector.h"
+#include "inspectors/RackSpaceTreeItems.h"
 #include "inspectors/RackspaceProperties.h"
 #include "inspectors/RacksAndVariations.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
 #include "ui/KVModalDialogWindow.h"
+#include "ui/MessageBoxes.h"
 
 namespace
 {
@@ -93,6 +100,100 @@ int runPropertiesDialog (NamedPropertiesDialog& content, const juce::String& tit
 
 namespace RackspaceListCommands
 {
+void quickJump (juce::Component* pane)
+{
+    auto* g = services().gigManager;
+
+    if (g == nullptr || g->getNumRackspaces() == 0)
+        return;
+
+    Song* song = nullptr;
+
+    if (services().setlistMode.load())
+        if (auto* setlists = SetlistCollection::getInstance())
+            song = setlists->getCurrentSong();
+
+    if (song != nullptr && song->locked)
+    {
+        if (pane != nullptr)
+            showTransientLabel (BaseRackSpaceTreeItem::lockedNotice, pane, juce::Colour (0xffff0000).withAlpha (0.5f),
+                                juce::Colour (0xffffffff), 1500, 18.0f);
+        return;
+    }
+
+    int rackspace = -1, variation = -1;
+
+    if (! showQuickRackspaceSelector (rackspace, variation))
+        return;
+
+    // The selector ran a modal loop: the gig may have changed under it.
+    g = services().gigManager;
+
+    if (g == nullptr || g->getRackspace (rackspace) == nullptr)
+        return;
+
+    const bool setlistMode = services().setlistMode.load();
+    g->switchToRackspace (rackspace, variation, ! setlistMode, nullptr);
+
+    if (setlistMode)
+        if (auto* setlists = SetlistCollection::getInstance())
+            if (auto* current = setlists->getCurrentSong(); current != nullptr && ! current->locked)
+                if (auto* part = current->getCurrentSongPart())
+                    part->setRackspaceAndVariation (rackspace, variation, false);
+}
+
+juce::String makeBulkResetQuestion (const juce::String& fromRackspace, const juce::String& fromVariation,
+                                    const juce::String& toRackspace, const juce::String& toVariation)
+{
+    return "All song parts currently using '\n   " + fromRackspace + ":" + fromVariation + "'\nwill be changed to use\n   '"
+           + toRackspace + ":" + toVariation + "'";
+}
+
+void bulkResetSongParts()
+{
+    auto* g = services().gigManager;
+
+    if (g == nullptr)
+        return;
+
+    const int fromRackspace = g->getCurrentRackspaceIndex();
+    const int fromVariation = g->getCurrentVariationIndex();
+    auto* from = g->getRackspace (fromRackspace);
+
+    if (from == nullptr)
+        return;
+
+    const RackspaceIdentity fromIdentity (from);
+    auto* fromPreset = from->getVariation (fromVariation);
+    const auto fromRackspaceName = from->name;
+    const auto fromVariationName = fromPreset != nullptr ? fromPreset->name : juce::String();
+
+    int toRackspace = -1, toVariation = -1;
+
+    if (! showQuickRackspaceSelector (toRackspace, toVariation))
+        return;
+
+    g = services().gigManager;
+    auto* to = g != nullptr ? g->getRackspace (toRackspace) : nullptr;
+
+    // The rackspace asked about must still be where it was.
+    if (to == nullptr || fromIdentity.findIndex() != fromRackspace)
+        return;
+
+    if (toRackspace == fromRackspace && toVariation == fromVariation)
+        return;
+
+    auto* toPreset = to->getVariation (toVariation);
+    const auto question = makeBulkResetQuestion (fromRackspaceName, fromVariationName, to->name,
+                                                 toPreset != nullptr ? toPreset->name : juce::String());
+
+    if (! showOkCancelBox (question, "Are you sure?", "OK", "Cancel", true))
+        return;
+
+    if (auto* setlists = SetlistCollection::getInstance())
+        setlists->replaceRackspaceInSongParts (fromRackspace, fromVariation, toRackspace, toVariation);
+}
+
 juce::String makeRemoveQuestion (const juce::String& name)
 {
     return "Are you sure you want to remove '" + name + "' ?";

@@ -43,6 +43,21 @@ bool showVariationPropertiesDialog (juce::Component* pane, int rackspaceIndex, i
 /** The rackspace properties; true when confirmed (then "MSG_RACK_SPACE_MODIFIED" is sent). */
 bool showRackspacePropertiesDialog (juce::Component* pane, RackSpace* rackspace);
 
+/** Quick Jump: the quick rackspace selector asks for a rackspace and variation and the
+    gig switches to them (keeping the current variation only outside setlist mode); in
+    setlist mode the current part of an unlocked song takes the choice. With the current
+    song locked nothing is asked: the locked notice shows over the pane. */
+void quickJump (juce::Component* pane);
+
+/** Bulk reset: the quick rackspace selector asks for a replacement of the current
+    rackspace and variation; when it differs and the performer confirms, every song part
+    that uses the current pair uses the choice instead. */
+void bulkResetSongParts();
+
+/** The confirmation text of the bulk reset. */
+juce::String makeBulkResetQuestion (const juce::String& fromRackspace, const juce::String& fromVariation,
+                                    const juce::String& toRackspace, const juce::String& toVariation);
+
 /** The text of the remove questions: "Are you sure you want to remove '<name>' ?" */
 juce::String makeRemoveQuestion (const juce::String& name);
 } // namespace RackspaceListCommands

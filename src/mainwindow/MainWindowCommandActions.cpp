@@ -14,6 +14,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/NewGigAndLoadErrors.h"
 #include "engine/RackSpace.h"
+#include "inspectors/QuickPluginSelector.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "setlist/SetlistCollection.h"
@@ -304,6 +305,11 @@ bool MainWindow::runBuiltInCommand (int commandID)
 
         case C::toggleFullScreen:
             toggleFullScreen();
+            return true;
+
+        case C::insertPlugin:
+            switchToRightPaneTab (1);
+            showQuickPluginFinder();
             return true;
 
         case C::undo:

@@ -924,6 +924,31 @@ void GraphEditorPanel::openEditorFor (juce::uint32 nodeId)
     }
 }
 
+bool GraphEditorPanel::replaceBlock (juce::uint32 nodeId, const juce::PluginDescription& description)
+{
+    if (rackSpace == nullptr || rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)) == nullptr)
+        return false;
+
+    const bool scriptEnabled = rackSpace->isNodeKVScriptEnabled (nodeId);
+    const bool replaced = rackSpace->replacePlugin (nodeId, description);
+
+    // The script finds its blocks by handle: it binds to the new plug-in when compiled again.
+    if (replaced && scriptEnabled)
+    {
+        KVScriptManager::CompileResult result;
+        rackSpace->compile (result, true);
+
+        if (result.status == CompileStatus::failed)
+            DialogService::showMessage (DialogService::Icon::warning, "Script error in rackspace: " + rackSpace->name, result.message);
+    }
+
+    if (auto* b = getComponentForPlugin (nodeId))
+        delete b;
+
+    updateComponents();
+    return replaced;
+}
+
 void GraphEditorPanel::showBlockMenu (PluginComponent* block)
 {
     if (block == nullptr || rackSpace == nullptr)
@@ -934,7 +959,8 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
         remove = 1001, disconnect = 1002, editor = 1003, rename = 1009, setHandle = 1010, oscEnabled = 1011,
         scriptEnabled = 1012, bypass = 1013, visiblePins = 1016, centreV = 1021, centreH = 1022,
         distributeV = 1023, distributeH = 1024, copy = 0x3005d, paste = 0x3005e, duplicate = 0x3005f,
-        favorite = 1019, busLayout = 1020, favoriteBlocks = 1025, midiInputBase = 10000, midiOutputBase = 20000
+        favorite = 1019, busLayout = 1020, favoriteBlocks = 1025, quickReplace = 1005,
+        midiInputBase = 10000, midiOutputBase = 20000
     };
 
     const auto selected = getSelectedPluginComponents();
@@ -978,7 +1004,21 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
         {
             menu.addItem (copy, "Copy");
             menu.addItem (paste, "Paste");
-            menu.addItem (duplicate, "Duplicate");
+
+            if (juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown())
+            {
+                juce::Component::SafePointer<GraphEditorPanel> panel (this);
+                menu.addItem ("Duplicate with inputs", [panel]
+                {
+                    if (panel != nullptr)
+                        panel->duplicateWithInputs();
+                });
+            }
+            else
+            {
+                menu.addItem (duplicate, "Duplicate");
+            }
+
             menu.addSeparator();
         }
 
@@ -1001,6 +1041,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
         juce::PopupMenu replace;
         fillInsertPluginMenu (replace, {}, false);
         menu.addSubMenu ("Replace Plugin", replace, ! fixed);
+        menu.addItem (quickReplace, "Quick Replace...", ! fixed);
 
         // A MIDI block's device.
         if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager))
@@ -1136,6 +1177,15 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                 }
                 return;
 
+            case quickReplace:
+                // The finder runs its own modal loop: not inside this menu's callback.
+                juce::MessageManager::callAsync ([nodeId]
+                {
+                    if (auto& replace = WiringHost::get().showReplaceDialog)
+                        replace (nodeId);
+                });
+                return;
+
             case copy:       self->copySelectionToClipboard (false); return;
             case paste:      self->pasteFromText (juce::SystemClipboard::getTextFromClipboard()); return;
             case duplicate:  self->duplicateSelection(); return;
@@ -1250,14 +1300,8 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
             found = true;
         }
 
-        if (found && node != nullptr && r->replacePlugin (nodeId, description))
-        {
-            if (auto* b = self->getComponentForPlugin (nodeId))
-            {
-                delete b;
-                self->updateComponents();
-            }
-        }
+        if (found && node != nullptr)
+            self->replaceBlock (nodeId, description);
     });
 }
 
@@ -1536,6 +1580,41 @@ void GraphEditorPanel::duplicateSelection()
     copySelectionToClipboard (true);
     pasteFromText (juce::SystemClipboard::getTextFromClipboard());
     juce::SystemClipboard::copyTextToClipboard (kept);
+}
+
+juce::uint32 GraphEditorPanel::duplicateWithInputs()
+{
+    const auto selected = getSelectedPluginComponents();
+
+    if (rackSpace == nullptr || selected.size() != 1)
+        return 0;
+
+    const auto sourceId = selected.getFirst()->getNodeId();
+    auto* node = rackSpace->graph->getNodeForId (RackSpace::NodeID (sourceId));
+
+    if (node == nullptr)
+        return 0;
+
+    double x = 0, y = 0;
+    getNodePosition (sourceId, x, y);
+
+    const auto copyId = rackSpace->duplicatePlugin (*node);
+
+    if (copyId == 0)
+        return 0;
+
+    setNodePosition (copyId, x / 20.0 + x, y);
+    deselectAllExcept (nullptr);
+
+    juce::OwnedArray<RackSpace::Connection> connections;
+    rackSpace->getConnectionsOfNode (sourceId, connections);
+
+    for (auto* c : connections)
+        if (c->destination.nodeID.uid == sourceId)
+            rackSpace->addConnection (c->source.nodeID.uid, c->source.channelIndex, copyId, c->destination.channelIndex);
+
+    rackSpace->changed();
+    return copyId;
 }
 
 //==============================================================================

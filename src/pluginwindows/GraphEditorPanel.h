@@ -111,6 +111,11 @@ public:
     /** Opens the block's editor window. */
     void openEditorFor (juce::uint32 nodeId);
 
+    /** Puts a plug-in of the description in place of the block, keeping its wires; the
+        rackspace's script is compiled again when the block was script-enabled, and the
+        block's component is made again. False when the rackspace refused. */
+    bool replaceBlock (juce::uint32 nodeId, const juce::PluginDescription& description);
+
     /** Opens the block menu of the selected block(s). */
     void showBlockMenu (PluginComponent* block);
 
@@ -138,6 +143,11 @@ public:
 
     /** Copy, paste and put back what the clipboard held before. */
     void duplicateSelection();
+
+    /** With exactly one block selected: a copy of it a little to the right, fed by the
+        same sources at the same channels; its outputs stay unconnected. The new node
+        id, or 0. */
+    juce::uint32 duplicateWithInputs();
 
     double getPasteOffset() const noexcept   { return pasteOffset; }
 

@@ -31,4 +31,7 @@ struct WiringHost
 
     /** True when a new block's editor opens at once (option "autoOpenPluginUI"). */
     std::function<bool()> autoOpenEditors;
+
+    /** The block menu's "Quick Replace...": the finder that replaces the block's plug-in. */
+    std::function<void (juce::uint32 nodeId)> showReplaceDialog;
 };

@@ -424,6 +424,28 @@ void WiringView::selectAllBlocks()
     canvas->selectAllBlocks();
 }
 
+void WiringView::scrollToBlock (juce::uint32 nodeId)
+{
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr || rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)) == nullptr)
+        return;
+
+    double x = 0, y = 0;
+    canvas->getNodePosition (nodeId, x, y);
+
+    const double zoom = getZoom();
+    const juce::Point<int> point ((int) ((int) (canvas->getWidth() * x) * zoom), (int) ((int) (canvas->getHeight() * y) * zoom));
+
+    auto area = viewport->getViewArea();
+    const int w = area.getWidth() < 32 ? 0 : area.getWidth() - 32;
+    const int h = area.getHeight() < 32 ? 0 : area.getHeight() - 32;
+    area = { area.getX() + 16, area.getY() + 16, w, h };
+
+    if (! area.contains (point))
+        zoomToSeeAll();
+}
+
 void WiringView::showOverview (bool show)
 {
     viewport->showOverview (show);

@@ -52,6 +52,10 @@ public:
     /** Selects every block but the audio input and output blocks. */
     void selectAllBlocks();
 
+    /** Zooms to see all blocks when the block's centre lies outside the visible area
+        less a 16-pixel margin; nothing for a block the shown rackspace does not have. */
+    void scrollToBlock (juce::uint32 nodeId);
+
     //==============================================================================
     // Preset and favourite files as blocks. A preset ("KVP_PRESET") becomes one block
     // named after its file; a favourite ("ROZIDAVEDAR") is pasted as blocks text, with

@@ -29,12 +29,12 @@ bool KVModalDialogWindow::escapeKeyPressed()
 }
 
 int KVModalDialogWindow::runModally (juce::Component& content, const juce::String& title,
-                                     juce::Component* anchor, int closeResult)
+                                     juce::Component* anchor, int closeResult, bool resizable)
 {
     KVModalDialogWindow window (title, closeResult);
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (&content, true);
-    window.setResizable (false, false);
+    window.setResizable (resizable, false);
     window.centreAroundComponent (anchor, window.getWidth(), window.getHeight());
     window.setVisible (true);
 

@@ -19,9 +19,10 @@ public:
     void closeButtonPressed() override;
     bool escapeKeyPressed() override;
 
-    /** Shows the content (not owned) in a modal window and returns the modal result. */
+    /** Shows the content (not owned) in a modal window and returns the modal result
+        (a resizable window has no corner resizer: its border resizes it). */
     static int runModally (juce::Component& content, const juce::String& title,
-                           juce::Component* anchor, int closeResult);
+                           juce::Component* anchor, int closeResult, bool resizable = false);
 
     /** The background of dialogs: the look-and-feel's window background, else black. */
     static juce::Colour getDialogBackground();

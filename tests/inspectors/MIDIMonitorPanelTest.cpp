@@ -1,17 +1,23 @@
 // The MIDI monitor list: producers on other threads, its capacity, its time origin,
-// the row texts, copying rows and the two switches.
+// the row texts, copying rows and the two switches, and a flood from an audio-thread
+// producer and two MIDI threads while the monitor shows.
 
 #include "inspectors/MIDIMonitorPanel.h"
 
 #include "base/AppProperties.h"
+#include "base/AudioThreadMark.h"
 #include "base/OptionKeys.h"
 #include "base/RuntimeFlags.h"
 
+#include "CountingAllocator.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -115,4 +121,127 @@ TEST (MIDIMonitorPanel, SwitchesAndClearButton)
     panel.addMidiMessage ("Keys", juce::MidiMessage::createSysExMessage ((const juce::uint8*) "\x43\x10\x4c", 3));
     kvtest::pump (100);
     kvtest::saveScreenshot (panel, "midi-monitor-panel");
+}
+
+TEST (MIDIMonitorPanel, HexAndCopyTexts)
+{
+    const juce::uint8 body[] = { 0x7e, 0x7f, 0x06, 0x01 };
+    const auto identity = juce::MidiMessage::createSysExMessage (body, 4);
+    EXPECT_EQ (MIDIMonitorPanel::getRowText (identity, true), "F0,0    7E,1    7F,2    06,3    01,4    F7,5");
+
+    struct Case { int lines; bool withSources; const char* text; };
+    const Case cases[] = {
+        { 1, false, "1 MIDI message copied to clipboard" },
+        { 0, false, "0 MIDI messages copied to clipboard" },
+        { 12, true, "12 MIDI messages with source device names copied to clipboard" },
+        { 1, true, "1 MIDI message with source device names copied to clipboard" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (MIDIMonitorPanel::describeCopy (c.lines, c.withSources), c.text);
+
+    MIDIMonitorPanel empty;
+    EXPECT_TRUE (empty.getCopyLines (0, true, false).isEmpty()) << "Shift on an empty list copies nothing";
+}
+
+TEST (MIDIMonitorPanel, AFloodFromTheAudioThreadAndTwoInputsKeepsEachOrderAndAllocatesNothing)
+{
+    if (! kvtest::allocationsCanBeCounted)
+        GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+
+    MIDIMonitorPanel panel;
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+
+    // Each message carries its producer's running number in a short system exclusive body.
+    auto numbered = [] (int n)
+    {
+        const juce::uint8 body[] = { 0x7d, (juce::uint8) ((n >> 14) & 0x7f), (juce::uint8) ((n >> 7) & 0x7f), (juce::uint8) (n & 0x7f) };
+        return juce::MidiMessage::createSysExMessage (body, 4);
+    };
+    auto numberOf = [] (const juce::MidiMessage& m)
+    {
+        const auto* d = m.getSysExData();
+        return m.getSysExDataSize() == 4 ? (d[1] << 14) | (d[2] << 7) | d[3] : -1;
+    };
+
+    std::atomic<bool> running { true };
+    std::atomic<int> audioSent { 0 };
+
+    // The audio thread's messages are made before it starts: it only hands them over.
+    std::vector<juce::MidiMessage> audioMessages;
+    for (int i = 0; i < 20000; ++i)
+        audioMessages.push_back (numbered (i));
+
+    std::thread audio ([&]
+    {
+        const AudioThreadMark::Scope mark;
+        const juce::String source ("Monitor block");
+        kvtest::countAllocationsOnThisThread = true;
+
+        for (int i = 0; i < (int) audioMessages.size() && running; i += 64)
+        {
+            for (int k = i; k < i + 64; ++k)
+                panel.addMidiMessage (source, audioMessages[(size_t) k]);
+            audioSent += 64;
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+
+        kvtest::countAllocationsOnThisThread = false;
+    });
+
+    std::vector<std::thread> inputs;
+    for (int t = 0; t < 2; ++t)
+        inputs.emplace_back ([&, t]
+        {
+            const juce::String source ("In " + juce::String (t + 1));
+            for (int i = 0; running; ++i)
+            {
+                panel.addMidiMessage (source, numbered (i));
+                if (i % 16 == 0)
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+
+    const auto before = kvtest::countedAllocations.load();
+    std::set<juce::String> sourcesSeen;
+    bool orderKept = true, messageThreadAnswered = true;
+    const auto deadline = juce::Time::getMillisecondCounter() + 4000;
+
+    while (juce::Time::getMillisecondCounter() < deadline && audioSent < (int) audioMessages.size())
+    {
+        // The message thread answers a posted call while the flood lasts.
+        bool answered = false;
+        juce::MessageManager::callAsync ([&answered] { answered = true; });
+        messageThreadAnswered = messageThreadAnswered && kvtest::pumpUntil ([&] { return answered; }, 5000);
+
+        // Within one pass each source's rows are in order.
+        std::map<juce::String, int> inPass;
+        for (auto& item : panel.getItems())
+        {
+            const int n = numberOf (item.message);
+            auto found = inPass.find (item.source);
+            if (found != inPass.end() && n <= found->second)
+                orderKept = false;
+            inPass[item.source] = n;
+            sourcesSeen.insert (item.source);
+        }
+        kvtest::pump (20);
+    }
+
+    running = false;
+    audio.join();
+    for (auto& t : inputs)
+        t.join();
+
+    EXPECT_TRUE (orderKept) << "each source's rows in the order sent";
+    EXPECT_TRUE (messageThreadAnswered);
+    EXPECT_EQ (kvtest::countedAllocations.load() - before, 0) << "the audio thread allocated";
+    EXPECT_GT (audioSent.load(), 1000);
+    EXPECT_EQ (sourcesSeen.count ("Monitor block"), 1u);
+    EXPECT_EQ (sourcesSeen.count ("In 1"), 1u);
+    EXPECT_EQ (sourcesSeen.count ("In 2"), 1u);
+    EXPECT_LE (panel.getNumItems(), MIDIMonitorPanel::maxItems);
+
+    panel.removeFromDesktop();
 }

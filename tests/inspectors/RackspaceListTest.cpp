@@ -2,7 +2,7 @@
 // moves by drag and drop, the add and remove questions (acting on what they named even
 // when a program change switched meanwhile), the two properties dialogs and the pane.
 
-#include "../engine/EngineTestEnvironment.h"
+#include "RackspaceListFixture.h"
 #include "../ui/UiTestSupport.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
@@ -36,78 +36,6 @@ namespace
 using kvtest::pump;
 using kvtest::pumpUntil;
 using Field = DialogService::Field;
-
-/** An engine with a "Globals" bus on its broadcaster, as the application has. */
-struct RackspaceListFixture : public ::testing::Test
-{
-    kvtest::EngineTestEnvironment env { 48000.0, 256, 2, 2 };
-    KorvaneNotificationSystem* bus = nullptr;
-
-    RackspaceListFixture()
-    {
-        KorvaneNotificationSystem::setGlobalsBroadcaster (&env.broadcaster);
-        bus = new KorvaneNotificationSystem ("Globals");
-        env.broadcaster.addActionListener (bus);
-        KorvaneNotificationSystem::setGlobalsBus (bus);
-    }
-
-    ~RackspaceListFixture() override
-    {
-        KorvaneNotificationSystem::setGlobalsBus (nullptr);
-        delete bus;
-        KorvaneNotificationSystem::setGlobalsBroadcaster (nullptr);
-    }
-
-    /** Rackspaces "A", "B", "C"..., each with the variations named, the first current. */
-    void makeGig (std::initializer_list<std::initializer_list<const char*>> variations)
-    {
-        char name = 'A';
-
-        for (auto& list : variations)
-        {
-            const int index = env.gig->addNewRackspace (juce::String::charToString (name++), true);
-            auto* r = env.gig->getRackspace (index);
-            bool first = true;
-
-            for (auto* v : list)
-            {
-                if (first)
-                    r->renameVariation (0, v);
-                else
-                    r->addVariation (v);
-
-                first = false;
-            }
-        }
-
-        env.gig->switchToRackspace (0, 0, false, nullptr);
-        pump (30);
-    }
-
-    RackSpace* rack (int i) { return env.gig->getRackspace (i); }
-
-    static juce::StringArray rowTexts (RackSpacesTreeView& tree)
-    {
-        juce::StringArray rows;
-        auto* root = tree.getRootItem();
-
-        for (int i = 0; i < root->getNumSubItems(); ++i)
-        {
-            auto* r = dynamic_cast<RackSpaceTreeViewItem*> (root->getSubItem (i));
-            juce::String line = juce::String (r->rackspaceIndex) + (r->isOpen() ? " open" : "");
-
-            for (int j = 0; j < r->getNumSubItems(); ++j)
-            {
-                auto* v = dynamic_cast<PresetTreeViewItem*> (r->getSubItem (j));
-                line << " [" << v->variationIndex << (v->isSelected() ? "*" : "") << "]";
-            }
-
-            rows.add (line);
-        }
-
-        return rows;
-    }
-};
 
 /** A dialog's content on the window background, as its dialog window shows it. */
 void saveDialogScreenshot (juce::Component& content, const char* name)

@@ -580,6 +580,83 @@ TEST (WiringZoom, ClampsKeepsThePointUnderThePointerAndIsKeptPerRackspace)
     EXPECT_EQ (w.view.getViewPosition(), position);
 }
 
+TEST (BlockClipboard, DuplicateWithInputsCopiesTheFeedsButNoOutputs)
+{
+    Wiring w;
+    const auto left = w.add (stereo(), 0.2, 0.2);
+    const auto right = w.add (gain(), 0.5, 0.2);
+    const auto target = w.add (stereo(), 0.4, 0.5);
+    const auto after = w.add (gain(), 0.4, 0.8);
+    ASSERT_TRUE (w.r().addConnection (left, 0, target, 0));
+    ASSERT_TRUE (w.r().addConnection (right, 0, target, 1));
+    ASSERT_TRUE (w.r().addConnection (target, 0, after, 0));
+
+    w.select ({ target, after });
+    EXPECT_EQ (w.canvas().duplicateWithInputs(), 0u) << "two blocks selected";
+
+    juce::SystemClipboard::copyTextToClipboard ("kept text");
+    w.select ({ target });
+    const auto copy = w.canvas().duplicateWithInputs();
+    ASSERT_NE (copy, 0u);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "kept text");
+
+    EXPECT_TRUE (w.connected (left, 0, copy, 0));
+    EXPECT_TRUE (w.connected (right, 0, copy, 1));
+    EXPECT_FALSE (w.connected (copy, 0, after, 0)) << "outputs are not copied";
+    EXPECT_EQ (w.connectionCount(), 5);
+
+    double x = 0, y = 0;
+    w.canvas().getNodePosition (copy, x, y);
+    EXPECT_DOUBLE_EQ (x, 0.4 / 20.0 + 0.4);
+    EXPECT_DOUBLE_EQ (y, 0.5);
+}
+
+TEST (WiringCanvas, ReplacingABlockKeepsItsWiresAndPlace)
+{
+    Wiring w;
+    const auto source = w.add (synth(), 0.3, 0.2);
+    const auto middle = w.add (stereo(), 0.3, 0.5);
+    const auto out = w.r().audioOutputNodeId;
+    ASSERT_TRUE (w.r().addConnection (source, 0, middle, 0));
+    ASSERT_TRUE (w.r().addConnection (middle, 0, out, 0));
+    ASSERT_TRUE (w.r().addConnection (middle, 1, out, 1));
+
+    ASSERT_TRUE (w.canvas().replaceBlock (middle, reverb()));
+    auto* processor = w.r().getProcessorForNode (middle);
+    ASSERT_NE (processor, nullptr);
+    EXPECT_TRUE (processor->getName().containsIgnoreCase ("MVerb")) << processor->getName();
+    EXPECT_TRUE (w.connected (source, 0, middle, 0));
+    EXPECT_TRUE (w.connected (middle, 0, out, 0));
+    EXPECT_TRUE (w.connected (middle, 1, out, 1));
+
+    double x = 0, y = 0;
+    w.canvas().getNodePosition (middle, x, y);
+    EXPECT_DOUBLE_EQ (x, 0.3);
+    EXPECT_DOUBLE_EQ (y, 0.5);
+    EXPECT_NE (w.canvas().getComponentForPlugin (middle), nullptr) << "the block's component is made again";
+
+    EXPECT_FALSE (w.canvas().replaceBlock (9999, reverb())) << "no such block";
+}
+
+TEST (WiringZoom, ScrollToBlockZoomsOutOnlyForABlockOutOfSight)
+{
+    Wiring w;
+    w.view.setZoom (1.0);
+    const auto near = w.add (gain(), 0.03, 0.03);
+    const auto far = w.add (gain(), 0.95, 0.95);
+    w.view.setViewPosition ({ 0, 0 });
+
+    const auto before = w.view.getZoom();
+    w.view.scrollToBlock (9999);
+    EXPECT_DOUBLE_EQ (w.view.getZoom(), before) << "unknown block";
+    w.view.scrollToBlock (near);
+    EXPECT_DOUBLE_EQ (w.view.getZoom(), before) << "inside the margin";
+
+    w.view.scrollToBlock (far);
+    const auto visible = w.view.getVisibleCanvasArea();
+    EXPECT_TRUE (visible.contains (w.canvas().getComponentForPlugin (far)->getBounds().getCentre()));
+}
+
 TEST (WiringZoom, FitAndSelectAllLeaveTheAudioBlocksAlone)
 {
     Wiring w;

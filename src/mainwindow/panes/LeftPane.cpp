@@ -12,7 +12,8 @@ namespace
 const int rackspaceListCommands[] = {
     MainWindowCommands::newRackspace, MainWindowCommands::deleteRackspace, MainWindowCommands::rackspaceProperties,
     MainWindowCommands::duplicateRackspace, MainWindowCommands::newVariation, MainWindowCommands::deleteVariation,
-    MainWindowCommands::variationProperties, MainWindowCommands::showHideGlobalRackspace
+    MainWindowCommands::variationProperties, MainWindowCommands::showHideGlobalRackspace,
+    MainWindowCommands::quickJump, MainWindowCommands::bulkResetSongParts
 };
 
 void registerRackspaceListCommands (RacksAndVariations& list)
@@ -41,6 +42,8 @@ void registerRackspaceListCommands (RacksAndVariations& list)
         if (auto* g = gig())
             g->duplicateRackspace (g->getCurrentRackspaceIndex());
     });
+    MainWindowCommandTargets::set (C::quickJump, [pane] { R::quickJump (pane); });
+    MainWindowCommandTargets::set (C::bulkResetSongParts, [] { R::bulkResetSongParts(); });
     MainWindowCommandTargets::set (C::showHideGlobalRackspace, [pane]
     {
         if (pane != nullptr)

@@ -25,46 +25,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define KV_COUNT_ALLOCATIONS 0
-#else
- #define KV_COUNT_ALLOCATIONS 1
-#endif
-
-namespace
-{
-    thread_local bool insideAudioCallback = false;
-    std::atomic<int> audioThreadAllocations { 0 };
-
-    inline void noteAllocation()
-    {
-        if (insideAudioCallback)
-            audioThreadAllocations.fetch_add (1, std::memory_order_relaxed);
-    }
-}
-
-#if KV_COUNT_ALLOCATIONS
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-
-    void* malloc (size_t n)                        { noteAllocation(); return __libc_malloc (n); }
-    void* calloc (size_t n, size_t size)           { noteAllocation(); return __libc_calloc (n, size); }
-    void* realloc (void* p, size_t n)              { noteAllocation(); return __libc_realloc (p, n); }
-    void* memalign (size_t a, size_t n)            { noteAllocation(); return __libc_memalign (a, n); }
-    void* aligned_alloc (size_t a, size_t n)       { noteAllocation(); return __libc_memalign (a, n); }
-
-    int posix_memalign (void** p, size_t a, size_t n)
-    {
-        noteAllocation();
-        *p = __libc_memalign (a, n);
-        return *p != nullptr ? 0 : 12;
-    }
-}
-#endif
+#include "CountingAllocator.h"
 
 TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
 {
@@ -79,7 +40,7 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
             data[i] = 0.1f * (float) ((i + c) % 7) - 0.3f;
     };
 
-    env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
+    env.device().callbackObserver = [] (bool inside) { kvtest::countAllocationsOnThisThread = inside; };
 
     RackSpace rack ("Realtime");
 
@@ -116,7 +77,7 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
     for (int i = 0; i < 20; ++i)
         env.process (256);
 
-    audioThreadAllocations = 0;
+    kvtest::countedAllocations = 0;
     float loudest = 0.0f;
 
     for (int block = 0; block < 2000; ++block)
@@ -131,7 +92,7 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
         loudest = juce::jmax (loudest, env.device().getLastOutput().getMagnitude (0, 256));
     }
 
-    EXPECT_EQ (audioThreadAllocations.load(), 0);
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
     EXPECT_GT (loudest, 0.01f);
 
     env.device().callbackObserver = nullptr;
@@ -172,8 +133,8 @@ TEST (AudioThread, BeatsOfARunningTransportAllocateNothingOnTheAudioThread)
     for (int i = 0; i < 20; ++i)
         env.process (256);
 
-    env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
-    audioThreadAllocations = 0;
+    env.device().callbackObserver = [] (bool inside) { kvtest::countAllocationsOnThisThread = inside; };
+    kvtest::countedAllocations = 0;
     const auto samplesBefore = env.device().getSamplesProcessed();
 
     for (int block = 0; block < 1000; ++block)
@@ -184,7 +145,7 @@ TEST (AudioThread, BeatsOfARunningTransportAllocateNothingOnTheAudioThread)
     // About 42 beats went by (5.3 s at 480 BPM), each queued for both listeners.
     EXPECT_GT (env.device().getSamplesProcessed() - samplesBefore, 200000);
     EXPECT_GT (gig.playHead.getPpqPosition(), 40.0);
-    EXPECT_EQ (audioThreadAllocations.load(), 0);
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
 
     ASSERT_TRUE (gig.waitForBeatCallbacks (5000));
     const auto journal = env.journal.getQueued();
@@ -277,8 +238,8 @@ TEST (AudioThread, ParameterReportsOfAPlugInAllocateNothingAndAllArriveInOrder)
     follower.values.clear();
     const int reportedBefore = plugin.reported.load();
 
-    env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
-    audioThreadAllocations = 0;
+    env.device().callbackObserver = [] (bool inside) { kvtest::countAllocationsOnThisThread = inside; };
+    kvtest::countedAllocations = 0;
 
     for (int block = 0; block < 1000; ++block)
     {
@@ -288,7 +249,7 @@ TEST (AudioThread, ParameterReportsOfAPlugInAllocateNothingAndAllArriveInOrder)
     }
 
     env.device().callbackObserver = nullptr;
-    EXPECT_EQ (audioThreadAllocations.load(), 0);
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
     ASSERT_EQ (plugin.reported.load() - reportedBefore, 1000 * plugin.burst) << "the plug-in played every block";
 
     listener.deliverPendingChanges();
@@ -344,14 +305,14 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
     const int reportedBefore = plugin.reported.load();
 
     // Two reports a block (parameters 0 and 1): 300 blocks stay well inside the queue.
-    env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
-    audioThreadAllocations = 0;
+    env.device().callbackObserver = [] (bool inside) { kvtest::countAllocationsOnThisThread = inside; };
+    kvtest::countedAllocations = 0;
 
     for (int block = 0; block < 300; ++block)
         ASSERT_TRUE (env.process (256));
 
     env.device().callbackObserver = nullptr;
-    EXPECT_EQ (audioThreadAllocations.load(), 0) << "a parameter report queues no script job on the audio thread";
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0) << "a parameter report queues no script job on the audio thread";
     ASSERT_EQ (plugin.reported.load() - reportedBefore, 300);
 
     // The message thread delivers them; the script prints each value of parameter 0 in order.
@@ -415,8 +376,8 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         client.receiveAll (300);
         const auto before = OSCServer::getInstance()->getCounters();
 
-        env.device().callbackObserver = [] (bool inside) { insideAudioCallback = inside; };
-        audioThreadAllocations = 0;
+        env.device().callbackObserver = [] (bool inside) { kvtest::countAllocationsOnThisThread = inside; };
+        kvtest::countedAllocations = 0;
 
         // The client reads as it goes: hundreds of echoes at once would overflow its socket.
         std::vector<juce::OSCMessage> received;
@@ -434,7 +395,7 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         }
 
         env.device().callbackObserver = nullptr;
-        EXPECT_EQ (audioThreadAllocations.load(), 0);
+        EXPECT_EQ (kvtest::countedAllocations.load(), 0);
         EXPECT_EQ (plugin.unmarkedBlocks.load(), 0) << "the callback hub marks the audio thread for the socket layer";
 
         const auto after = OSCServer::getInstance()->getCounters();

@@ -1,0 +1,285 @@
+// The quick rackspace selector: the list it opens with, the name filter, the keys of
+// the filter field, its modal run, and the Quick Jump and Bulk Reset commands on it.
+
+#include "RackspaceListFixture.h"
+#include "Screenshot.h"
+#include "WidgetLookDoubles.h"
+
+#include "base/DialogService.h"
+#include "engine/EngineServices.h"
+#include "inspectors/QuickRackspaceSelector.h"
+#include "inspectors/RackspaceListCommands.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
+#include "ui/KVModalDialogWindow.h"
+
+namespace
+{
+using kvtest::pump;
+using kvtest::pumpUntil;
+
+void setFilter (QuickRackspaceSelector& selector, const juce::String& text)
+{
+    selector.getFilterField().setText (text, true);
+    pump (30);
+}
+
+/** What the performer does in the selector's dialog once it is on screen: a timer
+    that looks for the dialog while the modal loop runs. */
+struct WhenTheSelectorShows : private juce::Timer
+{
+    explicit WhenTheSelectorShows (std::function<void (QuickRackspaceSelector&)> actionToRun)
+        : action (std::move (actionToRun))
+    {
+        startTimer (20);
+    }
+
+    ~WhenTheSelectorShows() override   { stopTimer(); }
+
+    bool shown = false;
+
+private:
+    void timerCallback() override
+    {
+        auto* window = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent (0));
+        auto* selector = window != nullptr ? dynamic_cast<QuickRackspaceSelector*> (window->getContentComponent()) : nullptr;
+
+        if (selector == nullptr)
+        {
+            if (--triesLeft <= 0)
+                stopTimer();
+            return;
+        }
+
+        stopTimer();
+        shown = true;
+        action (*selector);
+    }
+
+    std::function<void (QuickRackspaceSelector&)> action;
+    int triesLeft = 250;
+};
+
+void pressInFilter (QuickRackspaceSelector& selector, int key)
+{
+    selector.getFilterField().keyPressed (juce::KeyPress (key));
+}
+} // namespace
+
+TEST_F (RackspaceListFixture, QuickSelectorOpensOnTheFirstVariationAndFiltersByRackspaceName)
+{
+    makeGig ({ { "Soft", "Loud" }, { "pia" }, { "Bright" }, { "Only" } });
+    rack (0)->name = "Piano";
+    rack (1)->name = "Strings";
+    rack (2)->name = "Grand PIANO";
+    rack (3)->name = "Organ";
+    env.gig->switchToRackspace (3, 0, false, nullptr);
+    pump (30);
+
+    kvtest::catalogueLookAndFeel();
+    QuickRackspaceSelector selector;
+    auto& tree = selector.getTree();
+    EXPECT_EQ (selector.getFilterField().hintText, "rackspace name");
+    EXPECT_EQ (rowTexts (tree), juce::StringArray ({ "0 open [0*] [1]", "1 [0]", "2 [0]", "3 [0]" })) << "the first, not the current";
+
+    int r = -1, v = -1;
+    EXPECT_TRUE (selector.getChoice (r, v));
+    EXPECT_EQ (r, 0);
+    EXPECT_EQ (v, 0);
+    kvtest::saveScreenshot (selector, "quick-rackspace-selector");
+
+    struct Case { const char* filter; juce::StringArray rows; const char* what; };
+    const Case cases[] = {
+        { "pia", { "0 open [0*] [1]", "2 [0]" }, "any case; a variation named like the filter does not count" },
+        { "  pia  ", { "0 open [0*] [1]", "2 [0]" }, "blanks around the text" },
+        { "GRAND", { "2 open [0*]" }, "the first match is opened with its first variation" },
+        { "violin", {}, "no match" },
+        { "", { "0 open [0*] [1]", "1 [0]", "2 [0]", "3 [0]" }, "empty again" },
+    };
+
+    for (const auto& c : cases)
+    {
+        setFilter (selector, c.filter);
+        EXPECT_EQ (rowTexts (tree), c.rows) << c.what;
+    }
+
+    setFilter (selector, "violin");
+    EXPECT_FALSE (selector.getChoice (r, v));
+    EXPECT_EQ (r, -1);
+
+    setFilter (selector, "an");
+    kvtest::saveScreenshot (selector, "quick-rackspace-selector-filtered");
+}
+
+TEST_F (RackspaceListFixture, QuickSelectorArrowsInTheFilterMoveTheChosenRow)
+{
+    makeGig ({ { "Soft", "Loud" }, { "One" } });
+    QuickRackspaceSelector selector;
+    juce::DialogWindow window ("quick", juce::Colours::black, true, false);
+    window.setContentNonOwned (&selector, true);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pump (30);
+
+    const auto* tree = &selector.getTree();
+    auto selected = [tree]
+    {
+        auto* row = dynamic_cast<PresetTreeViewItem*> (tree->getSelectedItem (0));
+        return row == nullptr ? juce::String ("-") : juce::String (row->rackspaceIndex) + "/" + juce::String (row->variationIndex);
+    };
+
+    ASSERT_EQ (selected(), "0/0");
+    EXPECT_TRUE (selector.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &selector.getFilterField()));
+    EXPECT_EQ (selected(), "0/1");
+
+    for (auto mods : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
+        EXPECT_FALSE (selector.keyPressed (juce::KeyPress (juce::KeyPress::upKey, mods, 0), &selector.getFilterField()));
+
+    EXPECT_EQ (selected(), "0/1") << "with a modifier the key stays in the field";
+    EXPECT_TRUE (selector.keyPressed (juce::KeyPress (juce::KeyPress::upKey), &selector.getFilterField()));
+    EXPECT_EQ (selected(), "0/0");
+    EXPECT_FALSE (selector.keyPressed (juce::KeyPress ('a'), &selector.getFilterField()));
+
+    window.clearContentComponent();
+}
+
+TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
+{
+    makeGig ({ { "Soft" }, { "Warm", "Cold" } });
+    rack (0)->name = "Piano";
+    rack (1)->name = "Strings";
+
+    // Return in the field after part of a name: the first variation of the first match.
+    int r = -1, v = -1;
+    {
+        WhenTheSelectorShows typing ([] (QuickRackspaceSelector& s)
+        {
+            s.getFilterField().setText ("str", true);
+            juce::Timer::callAfterDelay (50, [&s] { pressInFilter (s, juce::KeyPress::returnKey); });
+        });
+        EXPECT_TRUE (QuickRackspaceSelector::show (r, v));
+    }
+    EXPECT_EQ (r, 1);
+    EXPECT_EQ (v, 0);
+
+    // Escape in the field, and Cancel: nothing chosen.
+    {
+        WhenTheSelectorShows escape ([] (QuickRackspaceSelector& s) { pressInFilter (s, juce::KeyPress::escapeKey); });
+        EXPECT_FALSE (QuickRackspaceSelector::show (r, v));
+    }
+    EXPECT_EQ (r, -1);
+    EXPECT_EQ (v, -1);
+
+    {
+        WhenTheSelectorShows cancel ([] (QuickRackspaceSelector& s)
+        {
+            for (auto* child : s.getChildren())
+                if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Cancel")
+                    button->triggerClick();
+        });
+        EXPECT_FALSE (showQuickRackspaceSelector (r, v));
+    }
+    EXPECT_EQ (r, -1);
+
+    // A rackspace row chosen is no choice.
+    WhenTheSelectorShows rackspaceRow ([] (QuickRackspaceSelector& s)
+    {
+        s.getTree().getRootItem()->getSubItem (0)->setSelected (true, true);
+        pressInFilter (s, juce::KeyPress::returnKey);
+    });
+    EXPECT_FALSE (QuickRackspaceSelector::show (r, v));
+}
+
+TEST_F (RackspaceListFixture, QuickJumpSwitchesAndInSetlistModeSetsThePartUnlessLocked)
+{
+    makeGig ({ { "V1" }, { "W1", "W2" }, { "X1" } });
+    rack (1)->name = "Second";
+
+    {
+        WhenTheSelectorShows typing ([] (QuickRackspaceSelector& s)
+        {
+            s.getFilterField().setText ("sec", true);
+            juce::Timer::callAfterDelay (50, [&s]
+            {
+                s.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &s.getFilterField());
+                pressInFilter (s, juce::KeyPress::returnKey);
+            });
+        });
+        RackspaceListCommands::quickJump (nullptr);
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 1; }));
+    EXPECT_EQ (rack (1)->activePreset, 1);
+
+    // Setlist mode: the current part takes the choice; a locked song asks nothing.
+    SetlistCollection setlists { "Song", "Setlist" };
+    auto& services = EngineServices::getInstance();
+    services.setlists = &setlists;
+    auto* song = setlists.getAllSongsList()->addNewSong ("Opener");
+    setlists.getAllSongsList()->selectSong (0, 0);
+    auto* part = song->getCurrentSongPart();
+    ASSERT_NE (part, nullptr);
+    services.setlistMode = true;
+
+    struct Restore
+    {
+        ~Restore()   { EngineServices::getInstance().setlistMode = false; EngineServices::getInstance().setlists = nullptr; }
+    } restore;
+
+    {
+        WhenTheSelectorShows first ([] (QuickRackspaceSelector& s) { pressInFilter (s, juce::KeyPress::returnKey); });
+        RackspaceListCommands::quickJump (nullptr);
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 0; }));
+    EXPECT_EQ (part->rackspaceIndex, 0);
+    EXPECT_EQ (part->variationIndex, 0);
+
+    song->setLocked (true);
+    WhenTheSelectorShows locked ([] (QuickRackspaceSelector& s) { pressInFilter (s, juce::KeyPress::escapeKey); });
+    RackspaceListCommands::quickJump (nullptr);
+    pump (100);
+    EXPECT_FALSE (locked.shown) << "a locked song refuses before asking";
+}
+
+TEST_F (RackspaceListFixture, BulkResetMovesThePartsOfTheCurrentPairAfterAskingOnce)
+{
+    makeGig ({ { "V1", "V2" }, { "W1" } });
+    rack (0)->name = "Piano";
+    rack (1)->name = "Organ";
+    SetlistCollection setlists { "Song", "Setlist" };
+    EngineServices::getInstance().setlists = &setlists;
+
+    struct Restore
+    {
+        ~Restore()   { EngineServices::getInstance().setlists = nullptr; }
+    } restore;
+
+    auto* song = setlists.getAllSongsList()->addNewSong ("Opener");
+    song->addPart ("Verse");
+    auto* first = song->getPart (0);
+    auto* second = song->getPart (1);
+    first->rackspaceIndex = 0;  first->variationIndex = 0;
+    second->rackspaceIndex = 0; second->variationIndex = 1;
+
+    // The same pair chosen: no question, no change.
+    DialogService::ScopedHandler answers (0);
+    {
+        WhenTheSelectorShows same ([] (QuickRackspaceSelector& s) { pressInFilter (s, juce::KeyPress::returnKey); });
+        RackspaceListCommands::bulkResetSongParts();
+    }
+    EXPECT_TRUE (answers.getRequests().empty());
+
+    WhenTheSelectorShows organ ([] (QuickRackspaceSelector& s)
+    {
+        s.getFilterField().setText ("organ", true);
+        juce::Timer::callAfterDelay (50, [&s] { pressInFilter (s, juce::KeyPress::returnKey); });
+    });
+    RackspaceListCommands::bulkResetSongParts();
+    ASSERT_EQ (answers.getRequests().size(), 1u);
+    EXPECT_EQ (answers.getRequests()[0].title, "Are you sure?");
+    EXPECT_EQ (answers.getRequests()[0].message, "All song parts currently using '\n   Piano:V1'\nwill be changed to use\n   'Organ:W1'");
+    EXPECT_EQ (first->rackspaceIndex, 1);
+    EXPECT_EQ (first->variationIndex, 0);
+    EXPECT_EQ (second->rackspaceIndex, 0) << "another variation's part stays";
+    EXPECT_EQ (second->variationIndex, 1);
+}
