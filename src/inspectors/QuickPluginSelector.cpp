@@ -314,10 +314,11 @@ void QuickPluginSelector::applyFilter (const juce::String& text)
         if (words.isEmpty() || entries.getReference (i).matches (words))
             visibleRows.add (i);
 
+    // The list learns its new row count first: a row beyond the old count cannot be selected.
+    listBox.updateContent();
+
     if (! visibleRows.isEmpty())
         listBox.selectRow (0);
-
-    listBox.updateContent();
 }
 
 //==============================================================================

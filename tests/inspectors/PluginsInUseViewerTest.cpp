@@ -46,16 +46,16 @@ TEST (PluginsInUseViewer, RowsFollowTheUsageKeyAndCopiedLinesCarryEveryField)
     juce::StringArray lines;
     PluginsInUseViewer::makeRowsAndLines (usage, rows, lines);
 
-    // Upper case before lower case; the missing marker sorts after the installed name;
-    // the second rackspace of a plug-in shows its name only.
-    EXPECT_EQ (names (rows), juce::StringArray ({ "Arp|Piano", "Reverb|Piano", "|Strings", "Reverb|Old|missing",
-                                                  "Reverb|Pads", "bass|Piano" }));
+    // Upper case before lower case; the missing marker sorts after every installed
+    // version of the name; the second rackspace of a plug-in shows its name only.
+    EXPECT_EQ (names (rows), juce::StringArray ({ "Arp|Piano", "Reverb|Piano", "|Strings", "Reverb|Pads",
+                                                  "Reverb|Old|missing", "bass|Piano" }));
     EXPECT_TRUE (rows[2].manufacturer.isEmpty() && rows[2].location.isEmpty());
 
     ASSERT_EQ (lines.size(), 7);
     EXPECT_EQ (lines[0], "Name\tMissing\tManufacturer\tFormat\tVersion\tFileInfo\tRackspace");
     EXPECT_EQ (lines[2], "\"Reverb\"\t\"\"\t\"Acme\"\t\"VST\"\t\"1.0\"\t\"/vst/reverb.so\"\t\"Strings\"") << "every field on every line";
-    EXPECT_EQ (lines[4], "\"Reverb\"\t\"X\"\t\"Acme\"\t\"VST\"\t\"1.0\"\t\"/vst/reverb.so\"\t\"Old\"");
+    EXPECT_EQ (lines[5], "\"Reverb\"\t\"X\"\t\"Acme\"\t\"VST\"\t\"1.0\"\t\"/vst/reverb.so\"\t\"Old\"");
 
     PluginsInUseViewer::Usage none;
     PluginsInUseViewer::makeRowsAndLines (none, rows, lines);

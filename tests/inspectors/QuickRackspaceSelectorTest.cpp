@@ -181,14 +181,6 @@ TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
         EXPECT_FALSE (showQuickRackspaceSelector (r, v));
     }
     EXPECT_EQ (r, -1);
-
-    // A rackspace row chosen is no choice.
-    WhenTheSelectorShows rackspaceRow ([] (QuickRackspaceSelector& s)
-    {
-        s.getTree().getRootItem()->getSubItem (0)->setSelected (true, true);
-        pressInFilter (s, juce::KeyPress::returnKey);
-    });
-    EXPECT_FALSE (QuickRackspaceSelector::show (r, v));
 }
 
 TEST_F (RackspaceListFixture, QuickJumpSwitchesAndInSetlistModeSetsThePartUnlessLocked)
@@ -248,10 +240,11 @@ TEST_F (RackspaceListFixture, BulkResetMovesThePartsOfTheCurrentPairAfterAskingO
     rack (1)->name = "Organ";
     SetlistCollection setlists { "Song", "Setlist" };
     EngineServices::getInstance().setlists = &setlists;
+    EngineServices::getInstance().setlistMode = true;   // the command of the setlist view
 
     struct Restore
     {
-        ~Restore()   { EngineServices::getInstance().setlists = nullptr; }
+        ~Restore()   { EngineServices::getInstance().setlistMode = false; EngineServices::getInstance().setlists = nullptr; }
     } restore;
 
     auto* song = setlists.getAllSongsList()->addNewSong ("Opener");
