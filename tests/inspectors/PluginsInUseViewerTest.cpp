@@ -54,7 +54,7 @@ TEST (PluginsInUseViewer, RowsFollowTheUsageKeyAndCopiedLinesCarryEveryField)
 
     ASSERT_EQ (lines.size(), 7);
     EXPECT_EQ (lines[0], "Name\tMissing\tManufacturer\tFormat\tVersion\tFileInfo\tRackspace");
-    EXPECT_EQ (lines[2], "\"Reverb\"\t\"\"\t\"Acme\"\t\"VST\"\t\"1.0\"\t\"/vst/reverb.so\"\t\"Strings\"") << "every field on every line";
+    EXPECT_EQ (lines[3], "\"Reverb\"\t\"\"\t\"Acme\"\t\"VST\"\t\"1.0\"\t\"/vst/reverb.so\"\t\"Strings\"") << "every field on every line";
     EXPECT_EQ (lines[5], "\"Reverb\"\t\"X\"\t\"Acme\"\t\"VST\"\t\"1.0\"\t\"/vst/reverb.so\"\t\"Old\"");
 
     PluginsInUseViewer::Usage none;

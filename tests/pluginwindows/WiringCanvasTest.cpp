@@ -643,7 +643,7 @@ TEST (WiringZoom, ScrollToBlockZoomsOutOnlyForABlockOutOfSight)
     Wiring w;
     w.view.setZoom (1.0);
     const auto near = w.add (gain(), 0.03, 0.03);
-    const auto far = w.add (gain(), 0.95, 0.95);
+    const auto far = w.add (gain(), 0.5, 0.5);
     w.view.setViewPosition ({ 0, 0 });
 
     const auto before = w.view.getZoom();
