@@ -87,7 +87,9 @@ void MIDIMonitorPanel::takeQueuedMessages()
     });
 
     if (const int lost = queue.getNumDropped(); lost > 0)
+    {
         DBG ("MIDI monitor: " << lost << " messages arrived faster than they could be listed");
+    }
 }
 
 void MIDIMonitorPanel::clear()

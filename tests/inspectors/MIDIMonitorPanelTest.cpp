@@ -113,8 +113,12 @@ TEST (MIDIMonitorPanel, SwitchesAndClearButton)
                              { "tglShowSysexIndices", { 8, 350, 24, 16 } }, { "labelIncludeMidiOut", { 40, 371, 80, 24 } } };
     for (auto& p : places)
         for (auto* child : panel.getChildren())
+        {
             if (child->getName() == p.name)
+            {
                 EXPECT_EQ (child->getBounds(), p.bounds) << p.name;
+            }
+        }
 
     for (int i = 0; i < 6; ++i)
         panel.addMidiMessage (i % 2 == 0 ? "Keys" : "Pads", note (60 + i));

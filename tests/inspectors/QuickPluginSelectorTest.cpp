@@ -165,7 +165,9 @@ TEST (QuickPluginSelector, FilterWordsMatchInAnyOrderIgnoringCase)
         finder.applyFilter (c.filter);
         EXPECT_EQ (rowNames (finder), c.rows) << c.what;
         if (! c.rows.isEmpty())
+        {
             EXPECT_EQ (finder.getListBox().getSelectedRow(), 0) << c.what;
+        }
     }
 }
 

@@ -87,6 +87,7 @@ TEST_F (RackspaceListFixture, QuickSelectorOpensOnTheFirstVariationAndFiltersByR
     EXPECT_TRUE (selector.getChoice (r, v));
     EXPECT_EQ (r, 0);
     EXPECT_EQ (v, 0);
+    pump (50);   // the tree places its row components on the message loop
     kvtest::saveScreenshot (selector, "quick-rackspace-selector");
 
     struct Case { const char* filter; juce::StringArray rows; const char* what; };
