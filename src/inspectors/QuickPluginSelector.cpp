@@ -210,13 +210,7 @@ QuickPluginSelector::QuickPluginSelector (juce::uint32 nodeToReplace, const Sour
     tglAbbreviated.addListener (this);
     tglAbbreviated.setButtonText ({});
 
-    teFilter.setMultiLine (false);
-    teFilter.setReturnKeyStartsNewLine (false);
-    teFilter.setReadOnly (false);
-    teFilter.setScrollbarsShown (false);
-    teFilter.setCaretVisible (true);
-    teFilter.setPopupMenuEnabled (false);
-    teFilter.setText ("!@#$%Start typing to filter view", false);
+    teFilter.setUpAsFilterField ("Start typing to filter view");
 
     for (auto* label : { &lblFilter, &lblAbbreviate })
     {

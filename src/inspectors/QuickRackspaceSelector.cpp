@@ -37,13 +37,7 @@ QuickRackspaceSelector::QuickRackspaceSelector()
     addAndMakeVisible (btnOk);
     btnOk.addListener (this);
 
-    teFilter.setMultiLine (false);
-    teFilter.setReturnKeyStartsNewLine (false);
-    teFilter.setReadOnly (false);
-    teFilter.setScrollbarsShown (false);
-    teFilter.setCaretVisible (true);
-    teFilter.setPopupMenuEnabled (false);
-    teFilter.setText ("!@#$%rackspace name", false);
+    teFilter.setUpAsFilterField ("rackspace name");
     addAndMakeVisible (teFilter);
 
     lblFilter.setJustificationType (juce::Justification::centredLeft);

@@ -19,6 +19,17 @@ void KVTextEditor::setText (const juce::String& newText, bool sendTextChangeMess
     juce::TextEditor::setText (newText, sendTextChangeMessage);
 }
 
+void KVTextEditor::setUpAsFilterField (const juce::String& hint)
+{
+    setMultiLine (false);
+    setReturnKeyStartsNewLine (false);
+    setReadOnly (false);
+    setScrollbarsShown (false);
+    setCaretVisible (true);
+    setPopupMenuEnabled (false);
+    setText (juce::String (hintMarker) + hint, false);
+}
+
 void KVTextEditor::paint (juce::Graphics& g)
 {
     juce::TextEditor::paint (g);

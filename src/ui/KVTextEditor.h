@@ -24,6 +24,10 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** Makes this a one-line filter field of a picker: editable, with a caret, without
+        scroll bars or pop-up menu, Return not starting a new line, the hint shown. */
+    void setUpAsFilterField (const juce::String& hint);
+
     juce::String hintText;      ///< faint text shown while empty
 
 private:
