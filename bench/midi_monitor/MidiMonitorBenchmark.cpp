@@ -3,7 +3,7 @@
 // A thread marked as the audio thread adds --count messages (default 200,000) to a
 // shown monitor panel in blocks of 32 (one block per millisecond, as an audio callback
 // would), each add timed alone, while two MIDI threads add messages of their own and
-// the message thread lists what arrives. Prints p50, p99 and max in microseconds, the
+// the message thread lists what arrives (the panel off screen). Prints p50, p99 and max in microseconds, the
 // messages listed and the load average. Goal: p99 under 1 us.
 
 #include "base/AudioThreadMark.h"
@@ -38,10 +38,10 @@ int main (int argc, char** argv)
             count = juce::jmax (1000, juce::String (argv[i + 1]).getIntValue());
 
     juce::ScopedJuceInitialiser_GUI gui;
+    // The panel is not put on a screen: its timer lists what arrives all the same, and
+    // a window of its own fails on a display without the program's window settings.
     MIDIMonitorPanel panel;
     panel.setSize (600, 400);
-    panel.addToDesktop (0);
-    panel.setVisible (true);
 
     std::atomic<bool> running { true };
     std::vector<double> times;
@@ -93,6 +93,5 @@ int main (int argc, char** argv)
                  times.size(), at (0.5), at (0.99), times.back());
     std::printf ("rows listed at the end: %d  load average: %s\n", panel.getNumItems(), loadAverage().toRawUTF8());
 
-    panel.removeFromDesktop();
     return 0;
 }
