@@ -240,13 +240,10 @@ QuickPluginSelector::QuickPluginSelector (juce::uint32 nodeToReplace, const Sour
 
     teFilter.addListener (this);
     teFilter.addKeyListener (this);
-    startTimer (50);
 }
 
 QuickPluginSelector::~QuickPluginSelector()
 {
-    stopTimer();
-
     if (auto* store = AppProperties::getInstanceIfCreated())
     {
         if (auto* file = store->getPropertiesFile())
@@ -430,15 +427,6 @@ bool QuickPluginSelector::keyPressed (const juce::KeyPress& key, juce::Component
     return false;
 }
 
-void QuickPluginSelector::timerCallback()
-{
-    if (isShowing())
-    {
-        teFilter.grabKeyboardFocus();
-        stopTimer();
-    }
-}
-
 void QuickPluginSelector::buttonClicked (juce::Button* button)
 {
     if (button == &btnInsert)
@@ -537,7 +525,7 @@ namespace
 void runSelector (juce::uint32 replaceNodeId, const juce::String& title)
 {
     QuickPluginSelector selector (replaceNodeId, QuickPluginSelector::Sources::fromApplication (replaceNodeId == 0));
-    KVModalDialogWindow::runModally (selector, title, findWiringView(), 0, true);
+    KVModalDialogWindow::runModally (selector, title, findWiringView(), 0, true, &selector.getFilterField());
 }
 } // namespace
 

@@ -26,7 +26,6 @@ class QuickPluginSelector : public juce::Component,
                             public juce::KeyListener,   // the filter field's Up and Down
                             private juce::TextEditor::Listener,
                             private juce::ListBoxModel,
-                            private juce::Timer,
                             private juce::Button::Listener
 {
 public:
@@ -124,7 +123,6 @@ private:
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void returnKeyPressed (int lastRowSelected) override;
 
-    void timerCallback() override;
     void buttonClicked (juce::Button*) override;
 
     const juce::uint32 replaceNodeId;

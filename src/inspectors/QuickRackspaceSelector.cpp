@@ -5,25 +5,6 @@
 #include "inspectors/RackSpaceTreeItems.h"
 #include "ui/KVModalDialogWindow.h"
 
-namespace
-{
-/** Gives the field the keyboard focus once it is on screen (the dialog window shows
-    after the selector is built); a few tries through the message loop. */
-void focusWhenShowing (juce::Component::SafePointer<juce::Component> field, int triesLeft)
-{
-    juce::MessageManager::callAsync ([field, triesLeft]
-    {
-        if (field == nullptr)
-            return;
-
-        if (field->isShowing())
-            field->grabKeyboardFocus();
-        else if (triesLeft > 0)
-            focusWhenShowing (field, triesLeft - 1);
-    });
-}
-} // namespace
-
 QuickRackspaceSelector::QuickRackspaceSelector()
 {
     pnlRackSpaces.setName ("pnlRackSpaces");
@@ -54,7 +35,6 @@ QuickRackspaceSelector::QuickRackspaceSelector()
     setSize (400, 500);
     teFilter.addListener (this);
     teFilter.addKeyListener (this);
-    focusWhenShowing (&teFilter, 50);
 }
 
 QuickRackspaceSelector::~QuickRackspaceSelector()
@@ -140,7 +120,8 @@ bool QuickRackspaceSelector::show (int& rackspace, int& variation)
     rackspace = variation = -1;
 
     QuickRackspaceSelector selector;
-    const int result = KVModalDialogWindow::runModally (selector, "Select a rackspace/variation", nullptr, 0, true);
+    const int result = KVModalDialogWindow::runModally (selector, "Select a rackspace/variation", nullptr, 0, true,
+                                                        &selector.getFilterField());
 
     int chosenRackspace = -1, chosenVariation = -1;
 

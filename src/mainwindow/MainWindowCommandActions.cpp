@@ -27,6 +27,7 @@
 #include "script/vm/RuntimeEngine.h"
 #include "setlist/SetlistCollection.h"
 #include "ui/ApplicationUndoManager.h"
+#include "ui/WindowPlacement.h"
 
 namespace
 {
@@ -228,11 +229,7 @@ bool MainWindow::runBuiltInCommand (int commandID)
         }
 
         case C::globalMidiMonitor:
-            if (auto* monitor = host->getMidiMonitorWindow())
-            {
-                monitor->setVisible (true);
-                monitor->toFront (true);
-            }
+            bringWindowToFront (host->getMidiMonitorWindow());
             return true;
 
         case C::openContentFolders:

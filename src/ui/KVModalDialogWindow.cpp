@@ -28,10 +28,26 @@ bool KVModalDialogWindow::escapeKeyPressed()
     return true;
 }
 
+void KVModalDialogWindow::setInitialFocus (juce::Component* control)
+{
+    initialFocus = control;
+}
+
+void KVModalDialogWindow::focusGained (FocusChangeType)
+{
+    // The window takes the focus itself when it enters its modal state and whenever its
+    // native window gains the focus without a control to give it back to.
+    if (auto* control = initialFocus.getComponent(); control != nullptr && hasKeyboardFocus (false)
+                                                        && isParentOf (control) && control->isShowing())
+        control->grabKeyboardFocus();
+}
+
 int KVModalDialogWindow::runModally (juce::Component& content, const juce::String& title,
-                                     juce::Component* anchor, int closeResult, bool resizable)
+                                     juce::Component* anchor, int closeResult, bool resizable,
+                                     juce::Component* initialFocus)
 {
     KVModalDialogWindow window (title, closeResult);
+    window.setInitialFocus (initialFocus);
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (&content, true);
     window.setResizable (resizable, false);

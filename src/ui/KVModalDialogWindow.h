@@ -18,17 +18,25 @@ public:
 
     void closeButtonPressed() override;
     bool escapeKeyPressed() override;
+    void focusGained (FocusChangeType) override;
+
+    /** The control (inside the content) that takes the focus the window is given;
+        null for none. */
+    void setInitialFocus (juce::Component* control);
 
     /** Shows the content (not owned) in a modal window and returns the modal result
-        (a resizable window has no corner resizer: its border resizes it). */
+        (a resizable window has no corner resizer: its border resizes it). The initial
+        focus, when given, is a control of the content (see setInitialFocus). */
     static int runModally (juce::Component& content, const juce::String& title,
-                           juce::Component* anchor, int closeResult, bool resizable = false);
+                           juce::Component* anchor, int closeResult, bool resizable = false,
+                           juce::Component* initialFocus = nullptr);
 
     /** The background of dialogs: the look-and-feel's window background, else black. */
     static juce::Colour getDialogBackground();
 
 private:
     const int closeResult;
+    juce::Component::SafePointer<juce::Component> initialFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVModalDialogWindow)
 };

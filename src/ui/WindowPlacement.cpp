@@ -1,4 +1,5 @@
 #include "ui/WindowPlacement.h"
+#include "ui/NativeWindowStack.h"
 
 namespace
 {
@@ -94,6 +95,19 @@ void keepWindowOnScreen (juce::Component* window, bool keepSize)
     }
 
     placingWindow = false;
+}
+
+void bringWindowToFront (juce::Component* window)
+{
+    if (window == nullptr)
+        return;
+
+    window->setVisible (true);
+    window->toFront (true);
+
+    if (window->isOnDesktop())
+        if (auto* peer = window->getPeer())
+            NativeWindowStack::raise (peer->getNativeHandle());
 }
 
 juce::Point<int> popupPositionAwayFromMiddle (juce::Point<int> p, juce::Rectangle<int> area)

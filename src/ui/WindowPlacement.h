@@ -3,8 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /*
-    Keeping top-level windows inside the usable area of their screen, placing context
-    menus beside the pointer, and reading which mouse buttons are down.
+    Keeping top-level windows inside the usable area of their screen and bringing them
+    to the front, placing context menus beside the pointer, and reading which mouse
+    buttons are down.
 
     The main window registers itself with setMainWindowForPlacement(): it is measured
     without its frame, and context menus are placed relative to the middle of its screen.
@@ -46,6 +47,12 @@ juce::Point<int> getPopupPositionForMouse (const juce::MouseEvent& e);
 
 /** The popup rule on a given screen position and area. */
 juce::Point<int> popupPositionAwayFromMiddle (juce::Point<int> screenPosition, juce::Rectangle<int> area);
+
+/** Shows the top-level window in front of the program's other windows and gives it the
+    focus: JUCE's request to the window manager, and the window raised on the X server
+    itself, so that a window shown later is never left under one made before it where
+    no window manager answers. A null window is ignored. */
+void bringWindowToFront (juce::Component* window);
 
 /** True when no mouse button is down or only the left one is. */
 bool isLeftButtonOnlyOrNoButton();

@@ -8,10 +8,12 @@
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpace.h"
+#include "base/ProcessLauncher.h"
 #include "midi/MIDIMessageSender.h"
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
+#include "Screenshot.h"
 #include "TempFolder.h"
 #include "TemporaryHome.h"
 #include "VstDescription.h"
@@ -148,4 +150,56 @@ TEST_F (JackMidiProcess, NotesAreHeardAProgramChangeSwitchesAndTheMidiOutBlockSe
     EXPECT_EQ (kvtest::windowTool ({ "close", "Jack Midi Show", juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
     EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
+}
+
+TEST_F (JackMidiProcess, TheGlobalMonitorListsIncomingMidiAndCopiesItToTheClipboard)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    const auto gig = folder.get().getChildFile ("Jack Midi Show.gig");
+    juce::String problem;
+    ASSERT_TRUE (writeShow (gig, problem)) << problem;
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto started = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), "Jack Midi Show");
+    ASSERT_TRUE (started.isEmpty()) << started;
+
+    // Ctrl+M shows the monitor; a note, a controller and a system exclusive message sent
+    // into JACK MIDI are listed.
+    const auto pid = juce::String (app.getPid());
+    const juce::String monitor = "Global MIDI Monitor";
+    ASSERT_EQ (kvtest::windowTool ({ "key", "Jack Midi Show", "ctrl+m", pid }).exitCode, 0);
+    ASSERT_EQ (kvtest::windowTool ({ "wait", monitor, "15000", pid }).exitCode, 0);
+
+    const auto sent = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--gap", "100", "903c64", "b00740", "f07e7f0601f7" });
+    ASSERT_EQ (sent.exitCode, 0) << sent.output;
+
+    // The monitor is in front of the program's other windows (the script log window
+    // among them), also without a window manager: its first row takes the click.
+    const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", monitor, pid }).output.trim(), " ", {});
+    ASSERT_EQ (words.size(), 4);
+    const juce::Point<int> firstRow (words[0].getIntValue() + 40, words[1].getIntValue() + 14);
+    ProcessLauncher::run ({ "import", "-window", "root", kvtest::getScreenshotFolder().getChildFile ("midi-monitor-process.png").getFullPathName() }, 20000);
+
+    // A double click on a row with Shift copies every row (again until all three have
+    // arrived and the clipboard holds them).
+    juce::String copied;
+    juce::StringArray lines;
+    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+
+    while (lines.size() != 3 && juce::Time::getMillisecondCounter() < deadline)
+    {
+        ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (firstRow.x), juce::String (firstRow.y) }, 10000);
+        ProcessLauncher::run ({ "xdotool", "keydown", "shift", "click", "--repeat", "2", "--delay", "80", "1", "keyup", "shift" }, 10000);
+        copied = ProcessLauncher::run ({ "xclip", "-o", "-selection", "clipboard" }, 10000).output;
+        lines = linesOf (copied);
+    }
+
+    ASSERT_EQ (lines.size(), 3) << copied;
+    EXPECT_TRUE (lines[0].startsWith ("Note on")) << lines[0];
+    EXPECT_TRUE (lines[1].startsWith ("Controller")) << lines[1];
+    EXPECT_EQ (lines[2], "f0 7e 7f 06 01 f7") << "a system exclusive message copies as its description";
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", "Jack Midi Show", pid }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
 }

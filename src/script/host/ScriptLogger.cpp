@@ -1,4 +1,5 @@
 #include "script/host/ScriptLogger.h"
+#include "ui/WindowPlacement.h"
 #include "ui/WindowStateClamp.h"
 #include "base/AppProperties.h"
 #include "base/KVOptionsFile.h"
@@ -52,8 +53,7 @@ void showAndBringToFront (juce::Component* window)
         return;
     }
 
-    window->setVisible (true);
-    window->toFront (true);
+    bringWindowToFront (window);
     keepOnScreen (*window);
 }
 
