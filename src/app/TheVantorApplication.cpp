@@ -1,5 +1,6 @@
 #include "app/TheVantorApplication.h"
 #include "inspectors/AboutBox.h"
+#include "inspectors/MidiAssignmentViewer.h"
 #include "inspectors/PluginsInUseViewer.h"
 #include "plugins/PluginManager.h"
 #include "plugins/PluginManagerWindow.h"
@@ -266,6 +267,9 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
 
     // Window > Plugins in Use.
     MainWindowCommandTargets::set (MainWindowCommands::pluginsInUse, [this] { PluginsInUseViewer::show (mainWindow.get()); });
+
+    // Window > MIDI Assignments.
+    MainWindowCommandTargets::set (MainWindowCommands::midiAssignments, [this] { MidiAssignmentViewer::show (mainWindow.get()); });
 
     // Help > About.
     MainWindowCommandTargets::set (MainWindowCommandTargets::aboutBox, [this] { AboutBox::show (getApplicationVersion()); });

@@ -11,6 +11,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "inspectors/SideWindowTable.h"
 #include "pluginwindows/WiringHost.h"
 #include "ui/DontShowAgain.h"
 
@@ -35,8 +36,7 @@ public:
 
     void paintRowBackground (juce::Graphics& g, int row, int, int, bool) override
     {
-        if (row % 2 == 1)
-            g.fillAll (juce::Colours::white.withAlpha ((juce::uint8) 12));
+        SideWindowTable::paintRowBackground (g, row);
     }
 
     void paintCell (juce::Graphics& g, int row, int column, int width, int height, bool) override
@@ -251,18 +251,7 @@ void PluginsInUseViewer::setUp()
     copyButton.addListener (this);
     addAndMakeVisible (copyButton);
 
-    auto& header = table.getHeader();
-    const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
-                    | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu;
-
-    for (int i = 0; i < 6; ++i)
-        header.addColumn (columnTitles[i], i + 1, 50, 30, -1, flags);
-
-    header.setPopupMenuActive (true);
-    table.setHeaderHeight (24);
-    header.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colour (0xff4682b4).withAlpha ((juce::uint8) 0x7f));
-    header.setColour (juce::TableHeaderComponent::textColourId, juce::Colours::white);
-    table.setRowHeight (24);
+    SideWindowTable::setUp (table, juce::StringArray (columnTitles, 6), false);
     addAndMakeVisible (table);
 
     model = std::make_unique<UsedPluginsTableModel> (*this);
@@ -294,7 +283,7 @@ void PluginsInUseViewer::buttonClicked (juce::Button*)
 
 void PluginsInUseViewer::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff555555).darker (0.4f));
+    g.fillAll (SideWindowTable::getBackground());
 }
 
 void PluginsInUseViewer::resized()

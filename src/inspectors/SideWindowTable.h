@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The look the side windows' tables share (the plug-ins in use, the MIDI assignments):
+    columns of width 50 (at least 30), a 24-pixel steel-blue header with white titles
+    and no auto-size entries in its menu, 24-pixel rows, every odd row lightly filled,
+    and the dark background behind the table.
+
+    Threads: message thread.
+*/
+class SideWindowTable
+{
+public:
+    /** Adds the columns (ids from 1, in order) and sets the header and row look. */
+    static void setUp (juce::TableListBox& table, const juce::StringArray& columnTitles, bool sortable);
+
+    /** A row's background: odd rows white at alpha 12, even rows left as they are. */
+    static void paintRowBackground (juce::Graphics& g, int row);
+
+    /** The window's background behind the table. */
+    static juce::Colour getBackground() noexcept   { return juce::Colour (0xff555555).darker (0.4f); }
+};
