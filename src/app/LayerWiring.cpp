@@ -52,6 +52,11 @@ void wireLayers()
         auto* options = AppProperties::getInstanceIfCreated();
         return options != nullptr && options->getAutoOpenPluginUI();
     };
+    wiring.commandKeys = []() -> juce::KeyListener*
+    {
+        auto* app = TheVantorApplication::getInstance();
+        return app != nullptr ? app->getCommandManager().getKeyMappings() : nullptr;
+    };
 
     // What the options window asks of the running system.
     auto& options = OptionsDialogServices::get();

@@ -21,6 +21,7 @@ constexpr const char* performSystemStartup = "MSG_PERFORM_SYSTEM_STARTUP";
 constexpr const char* playheadStateChanged = "MSG_PLAYHEAD_STATE_CHANGED";
 constexpr const char* pluginBlockCaptionChanged = "MSG_PLUGIN_BLOCK_CAPTION_CHANGED";
 constexpr const char* pluginBypassChanged = "MSG_PLUGIN_BYPASS_CHANGED";
+constexpr const char* pluginEditorOpenedOrClosed = "MSG_PLUGIN_EDITOR_OPENED_OR_CLOSED";
 constexpr const char* pluginParameterTouched = "MSG_PLUGIN_PARAMETER_TOUCHED";
 constexpr const char* pluginScanFinished = "MSG_PLUGIN_SCAN_FINISHED";
 constexpr const char* presetChanged = "MSG_PRESET_CHANGED";

@@ -82,7 +82,8 @@ juce::String getAutoLoadFolder()           { return documentsSubFolder ("AutoLoa
 
 juce::String makePluginFolderName (const juce::String& name)
 {
-    return name.replaceCharacters (".;:", "___");
+    // A maker's or plug-in's name is one folder level: no separators, no "..".
+    return juce::File::createLegalFileName (name.replaceCharacters (".;:/\\", "_____"));
 }
 
 juce::String getPluginPresetFolder (const juce::AudioPluginInstance& plugin)

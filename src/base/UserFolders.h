@@ -43,7 +43,8 @@ juce::String getPresetsFolder();             ///< "Presets"; created
 juce::String getPsdFolder();                 ///< "PSD"; created
 juce::String getAutoLoadFolder();            ///< "AutoLoad"; created
 
-/** The plug-in's name or manufacturer as a folder name ("." ";" ":" become "_"). */
+/** The plug-in's name or manufacturer as one folder name: "." ";" ":" "/" "\\" become "_",
+    other characters not allowed in file names are dropped. */
 juce::String makePluginFolderName (const juce::String& name);
 
 /** Presets folder / manufacturer / plug-in name; not created. */

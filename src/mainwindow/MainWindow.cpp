@@ -15,6 +15,7 @@
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindowMessages.h"
+#include "pluginwindows/LatencyTesterWindow.h"
 #include "pluginwindows/PluginWindow.h"
 #include "midicontrol/KVKeyboardMacroManager.h"
 #include "mididevice/KVAudioDeviceManager.h"
@@ -173,6 +174,7 @@ void MainWindow::setTooltipDelay (int milliseconds)
 MainWindow::~MainWindow()
 {
     servicesBridge = nullptr;
+    latencyTesterWindow = nullptr;
     if (getMainWindowForPlacement() == this)
         setMainWindowForPlacement (nullptr);
 

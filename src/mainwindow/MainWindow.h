@@ -10,6 +10,7 @@
 class MainPanel;
 class RackSpace;
 class MainWindowServicesBridge;
+class LatencyTesterWindow;
 
 /**
     The application's one document window: it carries the main panel, owns the menu
@@ -76,6 +77,12 @@ public:
 
     /** Replaces the gig: an empty one, or one from the template chooser. */
     void createNewGig (bool fromTemplate);
+
+    /** Opens the latency tool, or brings the open one to the front. */
+    void showLatencyTester();
+
+    /** The open latency tool, or null. */
+    LatencyTesterWindow* getLatencyTesterWindow() const noexcept   { return latencyTesterWindow.get(); }
 
     /** The start-up choices of this run (null before "MSG_PERFORM_SYSTEM_STARTUP"). */
     const MainWindowHost::StartupChoices* getStartupChoices() const noexcept   { return startupChoices.get(); }
@@ -271,6 +278,7 @@ private:
     juce::StringPairArray startupBoxes;   // title -> text, shown once start-up has completed
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<MainWindowServicesBridge> servicesBridge;   // what lower layers reach of this window
+    std::unique_ptr<LatencyTesterWindow> latencyTesterWindow;
     juce::StringArray knownMidiInputs, knownMidiOutputs;
     int timerPeriod = 50;
     int midiPollPeriod = 40;

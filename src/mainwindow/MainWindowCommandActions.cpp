@@ -20,6 +20,7 @@
 #include "setlist/SetlistCollection.h"
 #include "mainwindow/MainWindowMenus.h"
 #include "mainwindow/MainWindowMessages.h"
+#include "pluginwindows/LatencyTesterWindow.h"
 #include "pluginwindows/PluginWindow.h"
 #include "script/host/GigScript.h"
 #include "script/host/ScriptLogger.h"
@@ -257,6 +258,10 @@ bool MainWindow::runBuiltInCommand (int commandID)
 
         case C::closeWindow:
             closeActiveWindow();
+            return true;
+
+        case C::measureDeviceLatency:
+            showLatencyTester();
             return true;
 
         case C::recompileAllScripts:
@@ -560,4 +565,23 @@ void MainWindow::menuItemSelected (int menuItemID, int)
         deleteNamedInstance (menuItemID - MainWindowMenus::deleteInstanceBase);
     else if (menuItemID >= MainWindowMenus::recentScriptBase && menuItemID < MainWindowMenus::recentScriptBase + 100)
         MainWindowCommandTargets::runRecentScript (menuItemID - MainWindowMenus::recentScriptBase);
+}
+
+void MainWindow::showLatencyTester()
+{
+    if (latencyTesterWindow == nullptr)
+    {
+        auto* commands = host->getCommandManager();
+        juce::Component::SafePointer<MainWindow> self (this);
+        latencyTesterWindow = std::make_unique<LatencyTesterWindow> (
+            EngineServices::getInstance().deviceManager, commands != nullptr ? commands->getKeyMappings() : nullptr,
+            [self]
+            {
+                // The window's own button: it is deleted once its click has returned.
+                juce::MessageManager::callAsync ([self] { if (self != nullptr) self->latencyTesterWindow.reset(); });
+            });
+    }
+
+    latencyTesterWindow->setVisible (true);
+    latencyTesterWindow->toFront (true);
 }

@@ -85,9 +85,19 @@ PluginManagerComponent::PluginManagerComponent (PluginManager& m)
     addAndMakeVisible (totalLabel);
     addAndMakeVisible (failedLabel);
 
+    // A customisation that forbids managing plug-ins hides managing and scanning.
+    manageButton.setVisible (! isManagementLocked());
+    scanButton.setVisible (! isManagementLocked());
+
     manager.getKnownPlugins().addChangeListener (this);
     refresh();
     setSize (640, 480);
+}
+
+bool PluginManagerComponent::isManagementLocked()
+{
+    auto* options = AppProperties::getInstanceIfCreated();
+    return options != nullptr && options->customisationLoaded && ! options->allowPluginManagement;
 }
 
 PluginManagerComponent::~PluginManagerComponent()
@@ -553,6 +563,9 @@ void PluginManagerComponent::manageMenuItemChosen (int result)
 
 void PluginManagerComponent::removeSelectedPlugins()
 {
+    if (isManagementLocked())
+        return;
+
     auto& list = manager.getKnownPlugins();
     const auto selected = table.getSelectedRows();
 

@@ -60,6 +60,10 @@ public:
     /** Removes the descriptions and failed files of the selected rows from the list. */
     void removeSelectedPlugins();
 
+    /** True when the customisation file forbids managing plug-ins (its switch
+        "kvsbomps" off): managing and scanning are hidden and nothing is removed. */
+    static bool isManagementLocked();
+
     /** The selected descriptions as tab-separated lines under a header line, every
         field in double quotes (inner double quotes become spaces); failed rows are
         left out. */

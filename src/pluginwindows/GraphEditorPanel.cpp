@@ -916,12 +916,7 @@ void GraphEditorPanel::openEditorFor (juce::uint32 nodeId)
     if (rackSpace == nullptr)
         return;
 
-    if (auto* window = PluginWindow::getWindowFor (rackSpace, rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)),
-                                                   PluginWindow::normal))
-    {
-        window->setVisible (true);
-        window->toFront (true);
-    }
+    PluginWindow::openPluginWindow (rackSpace, rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)));
 }
 
 bool GraphEditorPanel::replaceBlock (juce::uint32 nodeId, const juce::PluginDescription& description)

@@ -1,6 +1,19 @@
 #include "pluginwindows/PluginWindow.h"
 
+#include "base/AppProperties.h"
+#include "base/NotificationNames.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "pluginwindows/PluginWindowComponent.h"
+#include "pluginwindows/ProgramAudioProcessorEditor.h"
+#include "pluginwindows/WiringHost.h"
 #include "ui/NestedMessageLoop.h"
+#include "ui/UIToolkitServices.h"
+#include "ui/WindowPlacement.h"
+#include "widgets/VantorWidget.h"
 
 namespace
 {
@@ -9,53 +22,326 @@ namespace
         static juce::Array<PluginWindow*> windows;
         return windows;
     }
+
+    bool isMessageThread()
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        return mm != nullptr && mm->isThisTheMessageThread();
+    }
+
+    RackSpace* rackspaceBeingEdited()
+    {
+        auto* gig = EngineServices::getInstance().gigManager;
+
+        if (gig == nullptr)
+            return nullptr;
+
+        auto& host = WiringHost::get();
+
+        if (host.isGlobalRackspaceSelected != nullptr && host.isGlobalRackspaceSelected())
+            return gig->getGlobalRackspace();
+
+        return gig->getCurrentRackspace (false);
+    }
+
+    /** The text of a name up to its first "(" (all of it without one). */
+    juce::String nameBeforeBracket (const juce::String& name)
+    {
+        return name.contains ("(") ? name.upToFirstOccurrenceOf ("(", false, false) : name;
+    }
 }
 
-PluginWindow::PluginWindow (RackSpace* r, juce::uint32 id, juce::AudioProcessorEditor* editor)
-    : juce::DocumentWindow (editor->getAudioProcessor()->getName(), juce::Colours::darkgrey,
+//==============================================================================
+juce::String PluginWindow::makeEditorName (const RackSpace* r, const Node& node, const juce::String& editorName)
+{
+    auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (node.getProcessor());
+
+    if (plugin == nullptr)
+        return editorName;
+
+    const auto pluginName = plugin->getName();
+    const auto caption = r != nullptr ? r->getNodeName (&node) : node.properties["nodeName"].toString();
+
+    if (caption == pluginName)
+        return pluginName;
+
+    return caption + " (" + pluginName + ")";
+}
+
+PluginWindow* PluginWindow::getWindowFor (RackSpace* r, Node* node, int kind)
+{
+    if (node == nullptr || node->getProcessor() == nullptr || kind < normal || kind > parameters)
+        return nullptr;
+
+    if (r == nullptr)
+        r = rackspaceBeingEdited();
+
+    for (int i = openWindows().size(); --i >= 0;)
+        if (auto* w = openWindows()[i]; w->node == node && w->kind == kind)
+            return w;
+
+    auto* processor = node->getProcessor();
+    juce::AudioProcessorEditor* editor = nullptr;
+
+    switch (kind)
+    {
+        case normal:
+            if (processor->hasEditor())
+                editor = processor->createEditorIfNeeded();
+
+            if (editor == nullptr)
+            {
+                editor = new juce::GenericAudioProcessorEditor (*processor);
+                kind = generic;
+            }
+            break;
+
+        case generic:
+        case parameters:
+            editor = new juce::GenericAudioProcessorEditor (*processor);
+            break;
+
+        case programs:
+            editor = new ProgramAudioProcessorEditor (*processor);
+            break;
+
+        default:
+            break;
+    }
+
+    if (editor == nullptr)
+        return nullptr;
+
+    if (dynamic_cast<juce::AudioPluginInstance*> (processor) != nullptr)
+        editor->setName (makeEditorName (r, *node, processor->getName()));
+    else if (editor->getName().isEmpty())
+        editor->setName (processor->getName());
+
+    return new PluginWindow (editor, node, kind, r);
+}
+
+PluginWindow* PluginWindow::openPluginWindow (RackSpace* r, Node* node)
+{
+    auto* window = getWindowFor (r, node, normal);
+
+    if (window != nullptr)
+    {
+        window->setVisible (true);
+        window->toFront (true);
+    }
+
+    return window;
+}
+
+PluginWindow* PluginWindow::openPluginWindowIfAutoOpen (RackSpace* r, Node* node)
+{
+    auto* options = AppProperties::getInstanceIfCreated();
+
+    if (node == nullptr || (options != nullptr && ! options->getAutoOpenPluginUI()))
+        return nullptr;
+
+    return openPluginWindow (r, node);
+}
+
+//==============================================================================
+PluginWindow::PluginWindow (juce::AudioProcessorEditor* editor, Node* n, int k, RackSpace* r)
+    : juce::DocumentWindow (editor->getName(),
+                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton),
-      rackspace (r), nodeId (id)
+      node (n), nodeId (n->nodeID.uid), kind (k), rackspace (r)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (editor, true);
+
+    if (rackspace != nullptr)
+    {
+        setName (rackspace->getScriptOwnerName() + " : " + editor->getName());
+        pluginNameText = nameBeforeBracket (editor->getName());
+
+        if (node->getProcessor() != nullptr)
+        {
+            juce::Component::SafePointer<PluginWindow> self (this);
+            juce::MessageManager::callAsync ([self]
+            {
+                if (self != nullptr && openWindows().contains (self.getComponent()))
+                    self->startListening();
+            });
+        }
+    }
+
+    setSize (400, 300);
+
+    if (auto* options = AppProperties::getInstanceIfCreated(); options != nullptr && options->getKeepPluginWinOnTop())
+        setAlwaysOnTop (true);
+
+    content = new PluginWindowComponent (rackspace);
+    content->setEditor (editor, node);
+    content->updateTitle (pluginNameText);
+    setContentOwned (content, true);
+
+    const auto& properties = node->properties;
+    auto& random = juce::Random::getSystemRandom();
+    const int x = properties.contains ("uiLastX") ? (int) properties["uiLastX"] : random.nextInt (500);
+    const int y = properties.contains ("uiLastY") ? (int) properties["uiLastY"] : random.nextInt (500);
+    setTopLeftPosition (x, y);
+    keepWindowOnScreen (this, false);
+
+    setVisible (true);
+
+    if (auto& host = WiringHost::get(); host.commandKeys != nullptr)
+        if (auto* keys = host.commandKeys())
+            addKeyListener (keys);
+
     openWindows().add (this);
 }
 
 PluginWindow::~PluginWindow()
 {
+    setVisible (false);
+    labelTimer.stopTimer();
+    stopTimer();
+
+    if (listenedProcessor != nullptr)
+        listenedProcessor->removeListener (this);
+
     openWindows().removeFirstMatchingValue (this);
     clearContentComponent();
 }
 
+void PluginWindow::startListening()
+{
+    if (listenedProcessor != nullptr || node == nullptr || node->getProcessor() == nullptr)
+        return;
+
+    listenedProcessor = node->getProcessor();
+    listenedProcessor->addListener (this);
+    startTimer (10);
+}
+
+//==============================================================================
 void PluginWindow::closeButtonPressed()
 {
+    if (auto& blocking = UIToolkitServices::get().isBlockingModalComponentActive; blocking && blocking())
+        return;
+
     delete this;
 }
 
-PluginWindow* PluginWindow::findWindowFor (RackSpace* r, juce::uint32 id)
+void PluginWindow::moved()
 {
-    for (auto* w : openWindows())
-        if (w->rackspace == r && w->nodeId == id)
-            return w;
+    juce::DocumentWindow::moved();
 
-    return nullptr;
+    if (node != nullptr)
+    {
+        node->properties.set ("uiLastX", getX());
+        node->properties.set ("uiLastY", getY());
+    }
 }
 
-PluginWindow* PluginWindow::getWindowFor (RackSpace* r, juce::AudioProcessorGraph::Node* node, int)
+void PluginWindow::resized()
 {
-    if (node == nullptr || node->getProcessor() == nullptr)
-        return nullptr;
+    juce::DocumentWindow::resized();
 
-    if (auto* existing = findWindowFor (r, node->nodeID.uid))
-        return existing;
+    if (isResizable() && content != nullptr)
+        content->setBounds (content->getX(), content->getY(), getWidth(), getHeight());
+}
 
-    auto* processor = node->getProcessor();
+void PluginWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    EngineServices::getInstance().broadcast (NotificationNames::pluginEditorOpenedOrClosed);
+}
 
-    if (! processor->hasEditor())
-        return nullptr;
+void PluginWindow::childBoundsChanged (juce::Component* child)
+{
+    juce::DocumentWindow::childBoundsChanged (child);
 
-    if (auto* editor = processor->createEditorIfNeeded())
-        return new PluginWindow (r, node->nodeID.uid, editor);
+    if (child == content && isVisible() && ! fitting)
+    {
+        const juce::ScopedValueSetter<bool> guard (fitting, true);
+        keepWindowOnScreen (this, false);
+    }
+}
+
+//==============================================================================
+void PluginWindow::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
+{
+    if (isMessageThread())
+        handleParameterChanged (index);
+    else
+        touches.push ({ index, false });
+}
+
+void PluginWindow::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+{
+    if (isMessageThread())
+        parameterTouched (index);
+    else
+        touches.push ({ index, true });
+}
+
+void PluginWindow::timerCallback()
+{
+    Touch touch;
+
+    while (touches.pop (touch))
+    {
+        if (touch.gesture)
+            parameterTouched (touch.index);
+        else
+            handleParameterChanged (touch.index);
+    }
+}
+
+void PluginWindow::handleParameterChanged (int index)
+{
+    if (index == lastTouchedParameter)
+        return;
+
+    if (rackspace != nullptr && ! rackspace->hasChangedSinceSaved())
+        rackspace->changed();
+
+    parameterTouched (index);
+}
+
+void PluginWindow::parameterTouched (int index)
+{
+    if (index == lastTouchedParameter)
+        return;
+
+    labelTimer.stopTimer();
+
+    if (content != nullptr)
+        content->captureParameter (index);
+
+    lastTouchedParameter = index;
+    labelTimer.startTimer (labelDelayMs);
+}
+
+void PluginWindow::parameterLabelTimerCallback()
+{
+    labelTimer.stopTimer();
+
+    if (content == nullptr)
+        return;
+
+    if (lastTouchedParameter >= 0)
+    {
+        content->updateTitle ("Param# " + juce::String (lastTouchedParameter));
+        labelTimer.startTimer (labelHoldMs);
+        lastTouchedParameter = -1;
+    }
+    else
+    {
+        content->updateTitle (pluginNameText);
+    }
+}
+
+//==============================================================================
+PluginWindow* PluginWindow::findWindowFor (RackSpace* r, juce::uint32 id)
+{
+    for (int i = openWindows().size(); --i >= 0;)
+        if (auto* w = openWindows()[i]; w->rackspace == r && w->nodeId == id)
+            return w;
 
     return nullptr;
 }
@@ -80,7 +366,8 @@ void PluginWindow::closeAllCurrentlyOpenWindows()
 
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (mm != nullptr && mm->isThisTheMessageThread() && ! mm->hasStopMessageBeenSent())
+    if (mm != nullptr && mm->isThisTheMessageThread() && ! mm->hasStopMessageBeenSent()
+        && ! EngineServices::getInstance().shuttingDown.load())
         NestedMessageLoop::run (50);
 }
 
@@ -106,11 +393,7 @@ BlockWindows& PluginWindow::getBlockWindows()
 
         void showWindow (RackSpace& r, juce::AudioProcessorGraph::Node& node) override
         {
-            if (auto* window = getWindowFor (&r, &node, normal))
-            {
-                window->setVisible (true);
-                window->toFront (true);
-            }
+            openPluginWindow (&r, &node);
         }
 
         void closeWindows (RackSpace& r, juce::uint32 nodeId) override   { closeCurrentlyOpenWindowsFor (&r, nodeId); }
@@ -120,4 +403,21 @@ BlockWindows& PluginWindow::getBlockWindows()
 
     static Windows windows;
     return windows;
+}
+
+void PluginWindow::attachToWidgets()
+{
+    VantorWidget::editorVisibility = [] (RackSpace& r, juce::uint32 nodeId)
+    {
+        auto* window = findWindowFor (&r, nodeId);
+        return window != nullptr && window->isVisible();
+    };
+
+    VantorWidget::editorSwitcher = [] (RackSpace& r, juce::uint32 nodeId, bool open)
+    {
+        if (open)
+            openPluginWindow (&r, r.graph->getNodeForId (RackSpace::NodeID (nodeId)));
+        else
+            closeCurrentlyOpenWindowsFor (&r, nodeId);
+    };
 }

@@ -1,35 +1,60 @@
 #pragma once
 
+#include "base/FixedRecordQueue.h"
 #include "engine/BlockWindows.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class PluginWindowComponent;
 class RackSpace;
 
 /**
-    A window that shows a block's editor.
+    A window that shows a block's editor under a strip with the bypass button, the
+    block's name and the presets button (PluginWindowComponent).
 
-    This is the minimal form that the plug-in management subsystem will replace: a
-    document window holding the editor, kept in a process-wide list by rackspace and
-    node id.
+    Every open window is in one process-wide list in order of creation; searches walk
+    it from the newest. A window of a rackspace's block listens to the block's
+    parameters: a touched parameter marks the rackspace changed, shows "Param# " and
+    its index in the strip after 100 ms for 3000 ms, and goes to the sound designer
+    when one is open. The window's place is kept in the node properties "uiLastX" and
+    "uiLastY", saved with the rackspace.
 
-    Threads: message thread.
+    Threads: message thread, except the parameter callbacks, which may come on any
+    thread (the audio thread too): off the message thread they only push the index
+    into a lock-free queue that a timer of the window empties.
 */
-class PluginWindow : public juce::DocumentWindow
+class PluginWindow : public juce::DocumentWindow,
+                     public juce::AudioProcessorListener,
+                     private juce::Timer
 {
 public:
-    /** The window kinds: 0 is the plug-in's own editor. */
-    enum WindowKind { normal = 0 };
+    using Node = juce::AudioProcessorGraph::Node;
 
-    /** The node's open window of that kind, or a new one (null when the block has no
-        editor). */
-    static PluginWindow* getWindowFor (RackSpace* rackspace, juce::AudioProcessorGraph::Node* node, int kind);
+    /** The window kinds: the plug-in's own editor, the generic parameter editor, the
+        program list, and a second generic parameter editor no caller uses. */
+    enum WindowKind { normal = 0, generic = 1, programs = 2, parameters = 3 };
 
-    /** The node's open window, or null. */
+    /** How long a touched parameter's index waits before it shows, and how long it
+        stays shown (ms). */
+    static constexpr int labelDelayMs = 100;
+    static constexpr int labelHoldMs = 3000;
+
+    /** The node's newest open window of that kind, or a new one; null for a kind
+        outside 0..3 or a block whose editor cannot be made. Kind 0 on a block without
+        its own editor gives the generic editor, as kind 1. A null rackspace means the
+        rackspace being edited (the global one while it is selected, else the current). */
+    static PluginWindow* getWindowFor (RackSpace* rackspace, Node* node, int kind);
+
+    /** Opens the node's editor window (kind 0), shows it and brings it to the front;
+        openPluginWindowIfAutoOpen does so only with the option "autoOpenPluginUI". */
+    static PluginWindow* openPluginWindow (RackSpace* rackspace, Node* node);
+    static PluginWindow* openPluginWindowIfAutoOpen (RackSpace* rackspace, Node* node);
+
+    /** The node's newest open window of any kind, or null. */
     static PluginWindow* findWindowFor (RackSpace* rackspace, juce::uint32 nodeId);
 
-    /** Deletes the node's open windows. */
+    /** Deletes the node's open windows (all kinds: none may outlive its node). */
     static void closeCurrentlyOpenWindowsFor (RackSpace* rackspace, juce::uint32 nodeId);
 
     /** Deletes every open window of the rackspace. */
@@ -45,15 +70,71 @@ public:
     /** The plug-in windows as the engine reaches them (for EngineServices::blockWindows). */
     static BlockWindows& getBlockWindows();
 
+    /** Lets widgets bound to a block's editor pseudo-parameter see and switch its window. */
+    static void attachToWidgets();
+
+    /** The editor's name: the plug-in's name, or the block's caption followed by the
+        plug-in's name in brackets when the caption differs. Other processors keep the
+        editor's own name. */
+    static juce::String makeEditorName (const RackSpace* rackspace, const Node& node, const juce::String& editorName);
+
     ~PluginWindow() override;
 
+    int getKind() const noexcept                         { return kind; }
+    juce::uint32 getNodeId() const noexcept              { return nodeId; }
+    RackSpace* getRackSpace() const noexcept             { return rackspace; }
+    PluginWindowComponent* getWindowComponent() const    { return content; }
+
+    /** A touched parameter (message thread): after 100 ms the strip shows "Param# "
+        and its index for 3000 ms. */
+    void parameterTouched (int index);
+
+    /** The strip label's timer: shows the waiting index, or the plug-in's name again. */
+    void parameterLabelTimerCallback();
+
+    //==============================================================================
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+
     void closeButtonPressed() override;
+    void moved() override;
+    void resized() override;
+    void visibilityChanged() override;
+    void childBoundsChanged (juce::Component* child) override;
 
 private:
-    PluginWindow (RackSpace* rackspace, juce::uint32 nodeId, juce::AudioProcessorEditor* editor);
+    PluginWindow (juce::AudioProcessorEditor* editor, Node* node, int kind, RackSpace* rackspace);
 
-    RackSpace* rackspace;
+    void startListening();
+    void handleParameterChanged (int index);
+    void timerCallback() override;
+
+    struct LabelTimer : public juce::Timer
+    {
+        explicit LabelTimer (PluginWindow& w) : window (w) {}
+        void timerCallback() override   { window.parameterLabelTimerCallback(); }
+        PluginWindow& window;
+    };
+
+    /** A parameter report from another thread. */
+    struct Touch
+    {
+        int index = -1;
+        bool gesture = false;
+    };
+
+    Node* node;
     juce::uint32 nodeId;
+    int kind;
+    RackSpace* rackspace;
+    juce::AudioProcessor* listenedProcessor = nullptr;
+    juce::String pluginNameText;
+    int lastTouchedParameter = -1;
+    LabelTimer labelTimer { *this };
+    PluginWindowComponent* content = nullptr;
+    FixedRecordQueue<Touch, 256> touches;
+    bool fitting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -34,4 +35,8 @@ struct WiringHost
 
     /** The block menu's "Quick Replace...": the finder that replaces the block's plug-in. */
     std::function<void (juce::uint32 nodeId)> showReplaceDialog;
+
+    /** The application's command key mappings, added to tool windows so that keyboard
+        commands work while they have the focus; null when there are none. */
+    std::function<juce::KeyListener* ()> commandKeys;
 };

@@ -11,6 +11,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowCommandTargets.h"
+#include "pluginwindows/LatencyTesterWindow.h"
 #include "ui/ApplicationUndoManager.h"
 #include "ui/UIToolkitServices.h"
 
@@ -631,4 +632,25 @@ TEST_F (MainWindowFixture, PicturesOfTheWindowItsViewsAndItsMenus)
         juce::PopupMenu::dismissAllActiveMenus();
         pump (50);
     }
+}
+
+TEST_F (MainWindowFixture, MeasureDeviceLatencyOpensOneLatencyToolThatItsCloseButtonDeletes)
+{
+    open();
+    EXPECT_EQ (window->getLatencyTesterWindow(), nullptr);
+
+    EXPECT_TRUE (invoke (C::measureDeviceLatency));
+    auto* tool = window->getLatencyTesterWindow();
+    ASSERT_NE (tool, nullptr);
+    EXPECT_EQ (tool->getName(), "Latency Tool");
+    EXPECT_TRUE (tool->isVisible());
+    EXPECT_EQ (tool->getContentComponent()->getWidth(), 500);
+    EXPECT_EQ (tool->getContentComponent()->getHeight(), 400);
+
+    // Asked again: the same window.
+    invoke (C::measureDeviceLatency);
+    EXPECT_EQ (window->getLatencyTesterWindow(), tool);
+
+    tool->closeButtonPressed();
+    EXPECT_TRUE (pumpUntil ([this] { return window->getLatencyTesterWindow() == nullptr; }, 3000));
 }

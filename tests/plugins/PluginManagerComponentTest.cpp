@@ -1,6 +1,7 @@
 // The plug-in manager's table: rows of every state, the filter and counts, sorting,
 // the right-click menus, double clicks, keywords, copying and removing rows.
 
+#include "base/AppProperties.h"
 #include "base/DialogService.h"
 #include "plugins/KnownPluginSettings.h"
 #include "plugins/PluginManagerComponent.h"
@@ -378,4 +379,33 @@ TEST_F (PluginManagerTable, OpeningWithASavedSortColumnLeavesTheListAsItIs)
     kvtest::pump (50);
     EXPECT_EQ (sorted, namesInList());   // ... opening the window again does not
     EXPECT_EQ (PluginManagerComponent::makerColumn, reopened.getTable().getHeader().getSortColumnId());
+}
+
+TEST_F (PluginManagerTable, ACustomisationThatForbidsManagingHidesManageAndScanAndRemovesNothing)
+{
+    auto& options = getAppProperties();
+    const juce::ScopedValueSetter<bool> loaded (options.customisationLoaded, true);
+    const juce::ScopedValueSetter<bool> forbidden (options.allowPluginManagement, false);
+
+    PluginManagerComponent locked (*manager);
+    locked.setSize (900, 300);
+    for (auto* child : locked.getChildren())
+        if (child->getName() == "btnManage" || child->getName() == "btnScan")
+            EXPECT_FALSE (child->isVisible()) << child->getName();
+
+    const auto before = namesInList();
+    locked.getTable().selectRow (0, false, true);
+    locked.removeSelectedPlugins();
+    EXPECT_EQ (namesInList(), before);
+    EXPECT_EQ (list.getBlacklistedFiles().size(), 2);
+
+    // Allowed (or no customisation file): the buttons show and removing works.
+    options.allowPluginManagement = true;
+    PluginManagerComponent open (*manager);
+    for (auto* child : open.getChildren())
+        if (child->getName() == "btnManage" || child->getName() == "btnScan")
+            EXPECT_TRUE (child->isVisible()) << child->getName();
+    open.getTable().selectRow (0, false, true);
+    open.removeSelectedPlugins();
+    EXPECT_EQ (namesInList().size() + list.getBlacklistedFiles().size(), before.size() + 1);
 }

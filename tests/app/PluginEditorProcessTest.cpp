@@ -1,0 +1,231 @@
+// A performer works with plug-in editor windows in the running application, on a
+// private JACK server and display: inserting MVerb from the wiring view's menu opens its
+// editor; Ctrl+W in the editor closes it; a double click on the block opens it again;
+// the window is moved; Ctrl+Alt+W closes every editor; the saved gig keeps the place,
+// and after a restart the editor opens there again.
+
+#include "../engine/GigFileBuilder.h"
+#include "base/ProcessLauncher.h"
+#include "engine/RackSpace.h"
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "Screenshot.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+#include "VstDescription.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr const char* title = "Editor Show";
+constexpr const char* editorTitle = "Editors : MVerb";
+
+int xdotool (const juce::StringArray& args)
+{
+    juce::StringArray all { "xdotool" };
+    all.addArray (args);
+    return ProcessLauncher::run (all, 10000).exitCode;
+}
+
+juce::String xdotoolOutput (const juce::StringArray& args)
+{
+    juce::StringArray all { "xdotool" };
+    all.addArray (args);
+    return ProcessLauncher::run (all, 10000).output.trim();
+}
+
+void settle (int ms = 400)   { juce::Thread::sleep (ms); }
+
+void rootScreenshot (const juce::String& name)
+{
+    const auto file = kvtest::getScreenshotFolder().getChildFile (name + ".png");
+    ProcessLauncher::run ({ "import", "-window", "root", file.getFullPathName() }, 20000);
+}
+
+struct MVerbNode
+{
+    int id = 0;
+    double x = 0, y = 0;
+    juce::String uiLastX, uiLastY;
+};
+
+/** The MVerb block of the saved gig's first rackspace. */
+MVerbNode readMVerb (const juce::File& gig)
+{
+    MVerbNode n;
+    if (auto xml = juce::parseXML (gig))
+        if (auto* rack = xml->getChildByName ("RACKSPACE"))
+            for (auto* p : rack->getChildWithTagNameIterator ("PROCESSOR"))
+                if (p->toString().containsIgnoreCase ("MVerb"))
+                {
+                    n.id = p->getIntAttribute ("id");
+                    n.x = p->getDoubleAttribute ("prop_dbl_x");
+                    n.y = p->getDoubleAttribute ("prop_dbl_y");
+                    n.uiLastX = p->getStringAttribute ("prop_int_uiLastX");
+                    n.uiLastY = p->getStringAttribute ("prop_int_uiLastY");
+                }
+    return n;
+}
+} // namespace
+
+struct PluginEditorProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+    juce::File gig = folder.get().getChildFile (juce::String (title) + ".gig");
+
+    PluginEditorProcess()
+    {
+        env.set ("KV_DIALOG_ANSWER", "0");
+
+        juce::KnownPluginList list;
+        list.addType (kvtest::vstDescription ("/usr/lib/vst/MVerb-vst.so"));
+        home.getOptionsFolder().createDirectory();
+        juce::PropertiesFile::Options options;
+        juce::PropertiesFile settings (home.getOptionsFolder().getChildFile ("Korvane.settings"), options);
+        settings.setValue ("pluginList", list.createXml().get());
+        settings.saveIfNeeded();
+    }
+
+    juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
+
+    static int key (const juce::String& window, const juce::String& keys, const kvtest::KorvaneProcess& app)
+    {
+        return kvtest::windowTool ({ "key", window, keys, juce::String (app.getPid()) }).exitCode;
+    }
+
+    static int editorCount (const kvtest::KorvaneProcess& app)
+    {
+        return kvtest::windowTool ({ "count", editorTitle, juce::String (app.getPid()) }).output.trim().getIntValue();
+    }
+
+    static bool waitForEditorCount (const kvtest::KorvaneProcess& app, int count)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (editorCount (app) == count)
+                return true;
+            juce::Thread::sleep (50);
+        }
+        return false;
+    }
+
+    static juce::Rectangle<int> geometry (const juce::String& window, const kvtest::KorvaneProcess& app)
+    {
+        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", window, juce::String (app.getPid()) }).output.trim(), " ", {});
+        if (words.size() != 4)
+            return {};
+        return { words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue() };
+    }
+
+    /** Ctrl+S in the main window until the gig file changes. */
+    bool save (const kvtest::KorvaneProcess& app)
+    {
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < deadline)
+        {
+            key (title, "ctrl+s", app);
+            const auto retryAt = juce::Time::getMillisecondCounter() + 4000;
+            while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < retryAt)
+                juce::Thread::sleep (25);
+        }
+        settle (200);
+        return gig.getLastModificationTime() != before;
+    }
+
+    static void doubleClickAt (juce::Point<int> p)
+    {
+        xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+        settle (150);
+        xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
+        settle (800);
+    }
+};
+
+TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGig)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    {
+        kvtest::GigFileBuilder builder;
+        builder.addRackspace ("Editors");
+        builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    ASSERT_TRUE (kvtest::waitForStartup (app, logFile(), title, 60000).isEmpty());
+    const auto window = geometry (title, app);
+    ASSERT_FALSE (window.isEmpty());
+
+    // The wiring view; MVerb from the right-click menu (its maker is the last entry).
+    ASSERT_EQ (key (title, "ctrl+t", app), 0);
+    settle (1000);
+    const juce::Point<int> insertAt (window.getX() + window.getWidth() * 55 / 100, window.getY() + window.getHeight() * 40 / 100);
+    xdotool ({ "mousemove", juce::String (insertAt.x), juce::String (insertAt.y) });
+    settle (150);
+    xdotool ({ "click", "3" });
+    settle (600);
+    for (auto k : { "Up", "Right", "Return" })
+    {
+        xdotool ({ "key", k });
+        settle (300);
+    }
+
+    // Inserting opens the editor ("autoOpenPluginUI" is on by default).
+    ASSERT_TRUE (waitForEditorCount (app, 1)) << "no editor window after the insert";
+    settle (1000);
+    rootScreenshot ("plugin-editor-process-inserted");
+
+    // Ctrl+W in the editor closes it.
+    ASSERT_EQ (key (editorTitle, "ctrl+w", app), 0);
+    ASSERT_TRUE (waitForEditorCount (app, 0)) << "Ctrl+W left the editor open";
+
+    // Where the block lies: it was inserted with its centre at the click.
+    ASSERT_TRUE (save (app));
+    auto node = readMVerb (gig);
+    ASSERT_NE (node.id, 0);
+
+    // A double click on the block opens the editor again.
+    doubleClickAt (insertAt);
+    ASSERT_TRUE (waitForEditorCount (app, 1)) << "a double click did not open the editor";
+
+    // Moved by the window system: the node keeps the new place.
+    const auto id = xdotoolOutput ({ "search", "--name", juce::String ("^") + editorTitle + "$" }).upToFirstOccurrenceOf ("\n", false, false);
+    ASSERT_TRUE (id.isNotEmpty());
+    ASSERT_EQ (xdotool ({ "windowmove", id, "333", "222" }), 0);
+    settle (800);
+    const auto moved = geometry (editorTitle, app);
+    EXPECT_EQ (moved.getPosition(), juce::Point<int> (333, 222));
+
+    // Ctrl+Alt+W in the main window closes every editor.
+    ASSERT_EQ (key (title, "ctrl+alt+w", app), 0);
+    ASSERT_TRUE (waitForEditorCount (app, 0)) << "Ctrl+Alt+W left an editor open";
+
+    ASSERT_TRUE (save (app));
+    node = readMVerb (gig);
+    EXPECT_EQ (node.uiLastX, juce::String (moved.getX()));
+    EXPECT_EQ (node.uiLastY, juce::String (moved.getY()));
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+
+    // After a restart the editor opens at the kept place.
+    kvtest::KorvaneProcess again ({ gig.getFullPathName(), "-nosave" }, env);
+    ASSERT_TRUE (kvtest::waitForStartup (again, logFile(), title, 60000).isEmpty());
+    ASSERT_EQ (key (title, "ctrl+t", again), 0);
+    settle (1000);
+    doubleClickAt (insertAt);
+    ASSERT_TRUE (waitForEditorCount (again, 1)) << "a double click after the restart did not open the editor";
+    EXPECT_EQ (geometry (editorTitle, again).getPosition(), moved.getPosition());
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (again.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (again.waitForExit (30000));
+}
