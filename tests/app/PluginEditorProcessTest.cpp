@@ -161,7 +161,8 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     }
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    ASSERT_TRUE (kvtest::waitForStartup (app, logFile(), title, 60000).isEmpty());
+    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    ASSERT_TRUE (started.isEmpty()) << started;
     const auto window = geometry (title, app);
     ASSERT_FALSE (window.isEmpty());
 
