@@ -163,7 +163,7 @@ PluginWindow::PluginWindow (juce::AudioProcessorEditor* editor, Node* n, int k, 
             juce::MessageManager::callAsync ([self]
             {
                 if (self != nullptr && openWindows().contains (self.getComponent()))
-                    self->startListening();
+                    self->listenToBlock();
             });
         }
     }
@@ -196,25 +196,24 @@ PluginWindow::PluginWindow (juce::AudioProcessorEditor* editor, Node* n, int k, 
 
 PluginWindow::~PluginWindow()
 {
+    // First: a parameter report on another thread must not reach a window going away.
+    stopListening();
     setVisible (false);
     labelTimer.stopTimer();
     stopTimer();
-
-    if (listenedProcessor != nullptr)
-        listenedProcessor->removeListener (this);
 
     openWindows().removeFirstMatchingValue (this);
     clearContentComponent();
 }
 
-void PluginWindow::startListening()
+void PluginWindow::listenToBlock()
 {
-    if (listenedProcessor != nullptr || node == nullptr || node->getProcessor() == nullptr)
+    if (listening || node == nullptr || node->getProcessor() == nullptr)
         return;
 
-    listenedProcessor = node->getProcessor();
-    listenedProcessor->addListener (this);
+    listening = true;
     startTimer (10);
+    startListening (*node->getProcessor());
 }
 
 //==============================================================================
@@ -263,7 +262,7 @@ void PluginWindow::childBoundsChanged (juce::Component* child)
 }
 
 //==============================================================================
-void PluginWindow::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
+void PluginWindow::processorParameterChanged (int index, float)
 {
     if (isMessageThread())
         handleParameterChanged (index);
@@ -271,8 +270,11 @@ void PluginWindow::audioProcessorParameterChanged (juce::AudioProcessor*, int in
         touches.push ({ index, false });
 }
 
-void PluginWindow::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+void PluginWindow::processorParameterGestureChanged (int index, bool gestureIsStarting)
 {
+    if (! gestureIsStarting)
+        return;
+
     if (isMessageThread())
         parameterTouched (index);
     else

@@ -2,6 +2,7 @@
 
 #include "base/FixedRecordQueue.h"
 #include "engine/BlockWindows.h"
+#include "plugins/ProcessorParameterListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,7 +26,7 @@ class RackSpace;
     into a lock-free queue that a timer of the window empties.
 */
 class PluginWindow : public juce::DocumentWindow,
-                     public juce::AudioProcessorListener,
+                     private ProcessorParameterListener,
                      private juce::Timer
 {
 public:
@@ -93,10 +94,6 @@ public:
     void parameterLabelTimerCallback();
 
     //==============================================================================
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
-
     void closeButtonPressed() override;
     void moved() override;
     void resized() override;
@@ -106,7 +103,9 @@ public:
 private:
     PluginWindow (juce::AudioProcessorEditor* editor, Node* node, int kind, RackSpace* rackspace);
 
-    void startListening();
+    void listenToBlock();
+    void processorParameterChanged (int parameterIndex, float newValue) override;
+    void processorParameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
     void handleParameterChanged (int index);
     void timerCallback() override;
 
@@ -128,7 +127,7 @@ private:
     juce::uint32 nodeId;
     int kind;
     RackSpace* rackspace;
-    juce::AudioProcessor* listenedProcessor = nullptr;
+    bool listening = false;
     juce::String pluginNameText;
     int lastTouchedParameter = -1;
     LabelTimer labelTimer { *this };
