@@ -61,6 +61,8 @@ TEST_F (LatencyToolOnJack, TheLoopBackOfTheApplicationsOwnPortsIsMeasured)
     const auto inputs = ownPorts ("JUCEJack", false);
     ASSERT_FALSE (outputs.isEmpty()) << ProcessLauncher::run ({ "jack_lsp", "-p" }, 10000).output;
     ASSERT_FALSE (inputs.isEmpty());
+    // What start-up posted has run (a device restart would drop the connection).
+    settle();
     ASSERT_EQ (ProcessLauncher::run ({ "jack_connect", outputs[0], inputs[0] }, 10000).exitCode, 0);
 
     LatencyTesterComponent tool (&devices);
@@ -74,7 +76,8 @@ TEST_F (LatencyToolOnJack, TheLoopBackOfTheApplicationsOwnPortsIsMeasured)
     const auto bufferMs = LatencyTesterComponent::getDeviceBufferLatencyMs (device);
     RecordProperty ("averageMs", juce::String (tool.getAverage()).toStdString());
     RecordProperty ("bufferMs", juce::String (bufferMs).toStdString());
-    EXPECT_GT (tool.getAverage(), 0.0f) << "the pulse did not come back";
+    EXPECT_GT (tool.getAverage(), 0.0f) << "the pulse did not come back; connections:\n"
+                                        << ProcessLauncher::run ({ "jack_lsp", "-c" }, 10000).output;
     EXPECT_LT (tool.getAverage(), 1000.0f);
     kvtest::saveScreenshot (tool, "latency-tool-done");
 }

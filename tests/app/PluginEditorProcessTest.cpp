@@ -81,14 +81,7 @@ struct PluginEditorProcess : public ::testing::Test
     PluginEditorProcess()
     {
         env.set ("KV_DIALOG_ANSWER", "0");
-
-        juce::KnownPluginList list;
-        list.addType (kvtest::vstDescription ("/usr/lib/vst/MVerb-vst.so"));
-        home.getOptionsFolder().createDirectory();
-        juce::PropertiesFile::Options options;
-        juce::PropertiesFile settings (home.getOptionsFolder().getChildFile ("Korvane.settings"), options);
-        settings.setValue ("pluginList", list.createXml().get());
-        settings.saveIfNeeded();
+        kvtest::writeKnownPlugins (home.getOptionsFolder().getChildFile ("Korvane.settings"), { "/usr/lib/vst/MVerb-vst.so" });
     }
 
     juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }

@@ -157,14 +157,8 @@ struct WiringProcess : public ::testing::Test
         env.set ("KV_DIALOG_ANSWER", "0");
 
         // Kars and MVerb are installed (known) plug-ins.
-        juce::KnownPluginList list;
-        list.addType (kvtest::vstDescription ("/usr/lib/vst/Kars-vst.so"));
-        list.addType (kvtest::vstDescription ("/usr/lib/vst/MVerb-vst.so"));
-        home.getOptionsFolder().createDirectory();
-        juce::PropertiesFile::Options options;
-        juce::PropertiesFile settings (home.getOptionsFolder().getChildFile ("Korvane.settings"), options);
-        settings.setValue ("pluginList", list.createXml().get());
-        settings.saveIfNeeded();
+        kvtest::writeKnownPlugins (home.getOptionsFolder().getChildFile ("Korvane.settings"),
+                                   { "/usr/lib/vst/Kars-vst.so", "/usr/lib/vst/MVerb-vst.so" });
     }
 
     juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }

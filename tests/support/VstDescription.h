@@ -15,4 +15,18 @@ inline juce::PluginDescription vstDescription (const juce::String& file)
     return found.isEmpty() ? juce::PluginDescription() : *found[0];
 }
 
+/** Writes the VST2 files' descriptions as the known plug-in list ("pluginList") of
+    the options file, as if a scan had found them. */
+inline void writeKnownPlugins (const juce::File& optionsFile, const juce::StringArray& files)
+{
+    juce::KnownPluginList list;
+    for (auto& file : files)
+        list.addType (vstDescription (file));
+    optionsFile.getParentDirectory().createDirectory();
+    juce::PropertiesFile::Options options;
+    juce::PropertiesFile settings (optionsFile, options);
+    settings.setValue ("pluginList", list.createXml().get());
+    settings.saveIfNeeded();
+}
+
 } // namespace kvtest
