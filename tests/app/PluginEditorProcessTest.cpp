@@ -10,6 +10,7 @@
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
+#include "MessagePump.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
 #include "TemporaryHome.h"
@@ -17,10 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 constexpr const char* title = "Editor Show";
 constexpr const char* editorTitle = "Editors : MVerb";
+constexpr const char* designerTitle = "Probabilistic Sound Designer";
+constexpr const char* latencyTitle = "Latency Tool";
 
 int xdotool (const juce::StringArray& args)
 {
@@ -133,6 +138,29 @@ struct PluginEditorProcess : public ::testing::Test
         return gig.getLastModificationTime() != before;
     }
 
+    /** Opens a pop-up menu by a click, types the keys into it and waits until the
+        chosen entry has done its work; tries again when the menu did not open or the
+        keys went astray. */
+    template <typename Counter>
+    static bool chooseFromMenu (std::function<void()> click, const juce::StringArray& keys,
+                                std::function<bool()> done, Counter count)
+    {
+        for (int attempt = 0; attempt < 3 && ! done(); ++attempt)
+        {
+            click();
+            if (! kvtest::pumpUntil ([&] { return count ("menu") > 0; }, 5000))
+                continue;
+            for (auto& k : keys)
+            {
+                kvtest::windowTool ({ "type", k });
+                juce::Thread::sleep (200);   // a menu takes each key in its own turn
+            }
+            if (! kvtest::pumpUntil (done, 10000) && count ("menu") > 0)
+                kvtest::windowTool ({ "type", "Escape" });
+        }
+        return done();
+    }
+
     static void doubleClickAt (juce::Point<int> p)
     {
         xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
@@ -177,6 +205,27 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     ASSERT_TRUE (waitForEditorCount (app, 1)) << "no editor window after the insert";
     settle (1000);
     rootScreenshot ("plugin-editor-process-inserted");
+
+    // The strip's presets button opens its menu; the sound designer is the third entry
+    // from the bottom (headers are skipped by the arrow keys).
+    const auto pid = juce::String (app.getPid());
+    auto count = [&pid] (const char* name) { return kvtest::windowTool ({ "count", name, pid }).output.trim().getIntValue(); };
+    ASSERT_TRUE (chooseFromMenu ([&] { kvtest::windowTool ({ "click", editorTitle, juce::String (geometry (editorTitle, app).getWidth() - 20), "24", pid }); },
+                                 { "Up", "Up", "Up", "Return" }, [&] { return count (designerTitle) == 1; }, count))
+        << "the presets menu did not open the sound designer";
+    rootScreenshot ("plugin-editor-process-sound-designer");
+    kvtest::windowTool ({ "close", designerTitle, pid });
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return count (designerTitle) == 0; }, 15000));
+
+    // "Measure Device Latency..." in the Window menu (the fifth menu of the bar, its
+    // seventh entry) opens the latency tool.
+    ASSERT_TRUE (chooseFromMenu ([&] { kvtest::windowTool ({ "click", title, "16", "10", pid }); },
+                                 { "Right", "Right", "Right", "Right", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return" },
+                                 [&] { return count (latencyTitle) == 1; }, count))
+        << "the Window menu did not open the latency tool";
+    rootScreenshot ("plugin-editor-process-latency-tool");
+    kvtest::windowTool ({ "close", latencyTitle, pid });
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return count (latencyTitle) == 0; }, 15000));
 
     // Ctrl+W in the editor closes it.
     ASSERT_EQ (key (editorTitle, "ctrl+w", app), 0);
