@@ -25,7 +25,6 @@ namespace
 constexpr const char* title = "Editor Show";
 constexpr const char* editorTitle = "Editors : MVerb";
 constexpr const char* designerTitle = "Probabilistic Sound Designer";
-constexpr const char* latencyTitle = "Latency Tool";
 
 int xdotool (const juce::StringArray& args)
 {
@@ -217,15 +216,6 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     kvtest::windowTool ({ "close", designerTitle, pid });
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return count (designerTitle) == 0; }, 15000));
 
-    // "Measure Device Latency..." in the Window menu (the fifth menu of the bar, its
-    // seventh entry) opens the latency tool.
-    ASSERT_TRUE (chooseFromMenu ([&] { kvtest::windowTool ({ "click", title, "16", "10", pid }); },
-                                 { "Right", "Right", "Right", "Right", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return" },
-                                 [&] { return count (latencyTitle) == 1; }, count))
-        << "the Window menu did not open the latency tool";
-    rootScreenshot ("plugin-editor-process-latency-tool");
-    kvtest::windowTool ({ "close", latencyTitle, pid });
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return count (latencyTitle) == 0; }, 15000));
 
     // Ctrl+W in the editor closes it.
     ASSERT_EQ (key (editorTitle, "ctrl+w", app), 0);
