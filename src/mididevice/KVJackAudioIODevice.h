@@ -61,6 +61,10 @@ public:
         current size when it is none of them. */
     static juce::Array<int> getOfferedBufferSizes (int serverSize);
 
+    /** JUCE's device inside: its type knows which side (input or output) was opened
+        under which name. */
+    juce::AudioIODevice* getWrappedDevice() const noexcept   { return inner.get(); }
+
     /** How many times the callback was restarted after the server's size changed. */
     int getNumSizeRestarts() const noexcept   { return sizeRestarts; }
 

@@ -16,10 +16,12 @@ bool KVJackAudioIODeviceType::hasSeparateInputsAndOutputs() const             { 
 
 int KVJackAudioIODeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
 {
-    if (device == nullptr)
-        return -1;
+    // A device opened for one side only has no index on the other: asking JUCE's type
+    // with its own device keeps "none" shown for the side that was not opened.
+    if (auto* ours = dynamic_cast<KVJackAudioIODevice*> (device))
+        return inner->getIndexOfDevice (ours->getWrappedDevice(), asInput);
 
-    return getDeviceNames (asInput).indexOf (device->getName());
+    return -1;
 }
 
 juce::AudioIODevice* KVJackAudioIODeviceType::createDevice (const juce::String& outputDeviceName,

@@ -250,6 +250,37 @@ TEST_F (OptionsAudioOnJack, ScreenshotsOfTheAudioAndGeneralPagesOnJack)
         d.showPage (OptionsDialog::audioPageIndex);
         pump (200);
         EXPECT_TRUE (kvtest::saveScreenshot (d, "options-audio-jack").existsAsFile());
+
+        // "<< none >>" for the output, then for the input: the page's device is closed
+        // step by step, each list showing "none" for the side that is not open.
+        auto& page = audioPage (d);
+        auto* panel = page.getDevicePanel();
+        ASSERT_NE (panel->getOutputDeviceList(), nullptr);
+        panel->getOutputDeviceList()->setSelectedId (-1, juce::sendNotificationSync);
+        pump (50);
+        panel = page.getDevicePanel();
+        ASSERT_NE (page.getPageDeviceManager().getCurrentAudioDevice(), nullptr) << "the input is still open";
+        EXPECT_EQ (panel->getOutputDeviceList()->getSelectedId(), -1) << "the output list shows none";
+        ASSERT_NE (panel->getInputDeviceList(), nullptr);
+        EXPECT_GT (panel->getInputDeviceList()->getSelectedId(), 0);
+
+        panel->getInputDeviceList()->setSelectedId (-1, juce::sendNotificationSync);
+        pump (200);
+        EXPECT_EQ (page.getPageDeviceManager().getCurrentAudioDevice(), nullptr);
+        EXPECT_TRUE (kvtest::saveScreenshot (d, "options-audio-no-device").existsAsFile());
+
+        // Apply with no device refuses and the window stays: the live device stays closed.
+        EXPECT_FALSE (page.applySettings());
+        EXPECT_EQ (liveDevice(), nullptr);
+        pump (50);
+        juce::AlertWindow* warning = nullptr;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                warning = box;
+        ASSERT_NE (warning, nullptr);
+        EXPECT_EQ (warning->getName(), OptionsAudio::applyErrorTitle);
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pump (50);
     }
     settle();
 
