@@ -35,6 +35,10 @@ SetlistCollection::SetlistCollection (const juce::String& songType, const juce::
 {
     LifecycleTrace::created ("SetlistCollection");
     retryTimer = std::make_unique<RetryTimer> (*this);
+
+    // The weak reference's shared part is made here, on the message thread: a MIDI
+    // thread that posts a retry takes a weak reference later and only reads it.
+    juce::WeakReference<SetlistCollection> { this };
     setlists.add (new Setlist (this, "All Songs", true));
 }
 
@@ -391,7 +395,13 @@ void SetlistCollection::setPendingActivation (SongPart* part, SongPart* onlyRepl
         if (juce::MessageManager::existsAndIsCurrentThread())
             timer->startTimer (2);
         else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-            juce::MessageManager::callAsync ([this] { if (pending.load() != nullptr) retryTimer->startTimer (2); });
+            juce::MessageManager::callAsync ([weak = juce::WeakReference<SetlistCollection> (this)]
+            {
+                // The collection may be gone by then (a gig closed, the program quitting).
+                if (auto* c = weak.get())
+                    if (c->pending.load() != nullptr)
+                        c->retryTimer->startTimer (2);
+            });
     }
 }
 

@@ -125,5 +125,6 @@ private:
     void clearSetlists();
     template <typename Fn> void forEachPart (Fn&& fn) const;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SetlistCollection)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetlistCollection)
 };

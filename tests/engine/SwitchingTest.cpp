@@ -4,8 +4,8 @@
 // rackspace's own tempo, panic, and deletion while a switch is in progress.
 
 #include "EngineTestEnvironment.h"
+#include "GateBlock.h"
 #include "MessagePump.h"
-#include "QuietProcessor.h"
 #include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
@@ -42,36 +42,7 @@ namespace
         kvtest::EngineTestEnvironment& env;
     };
 
-    /** A block whose activation waits until the test lets it go: it holds a switch
-        in the middle, on the thread that switches. */
-    class GateBlock : public kvtest::QuietProcessor<InternalPlugin>
-    {
-    public:
-        GateBlock() : QuietProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)) {}
-
-        const juce::String getName() const override   { return "Gate"; }
-        void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override   { b.clear(); }
-        using InternalPlugin::processBlock;
-        void releaseScriptBindings() override {}
-
-        void fillInPluginDescription (juce::PluginDescription& d) const override
-        {
-            d.name = getName();
-            d.pluginFormatName = formatName;
-        }
-
-        void rackspaceAboutToActivate() override
-        {
-            if (armed.exchange (false))
-            {
-                entered.signal();
-                release.wait (10000);
-            }
-        }
-
-        std::atomic<bool> armed { false };
-        juce::WaitableEvent entered, release;
-    };
+    using kvtest::GateBlock;
 
     /** Puts an armed gate block into the rackspace: its next activation holds. */
     GateBlock& armGate (RackSpace& rackspace)

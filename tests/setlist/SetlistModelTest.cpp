@@ -1,4 +1,6 @@
 #include "../engine/EngineTestEnvironment.h"
+#include "../engine/GateBlock.h"
+#include "MessagePump.h"
 
 #include "engine/RackSpacePreset.h"
 #include "setlist/SetlistCollection.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -423,4 +426,67 @@ TEST_F (SetlistFixture, SongPartsFollowRackspaceAndVariationEdits)
     ASSERT_TRUE (env.gig->deleteRackspace (1));   // R2 R1
     EXPECT_EQ (song->getPart (0)->rackspaceIndex, env.gig->getCurrentRackspaceIndex());
     EXPECT_EQ (song->getPart (2)->rackspaceIndex, 1);
+}
+
+TEST_F (SetlistFixture, APartRefusedWhileAnotherSwitchRunsGoesOutWhenItEndsAndTheLatestWins)
+{
+    EngineServices::getInstance().setlistMode = true;
+    const double gigTempo = env.gig->getCurrentTempo();
+
+    // Part 1 plays rackspace 2 at 150 bpm, part 2 rackspace 0 at the gig's tempo.
+    auto* song = all().addNewSong ("Song");
+    auto* fast = song->getPart (1);
+    fast->rackspaceIndex = 2;
+    fast->variationIndex = 1;
+    fast->overrideTime = true;
+    fast->bpm = 150.0f;
+    song->getPart (2)->rackspaceIndex = 0;
+    song->getPart (2)->variationIndex = 0;
+    song->getPart (0)->rackspaceIndex = 0;
+
+    // Another switch (to rackspace 1) holds the switch lock on its own thread.
+    auto holdASwitch = [&] (kvtest::GateBlock& gate, std::thread& other)
+    {
+        gate.armed = true;
+        other = std::thread ([&] { env.gig->switchToRackspace (1, 0, false, nullptr); });
+        ASSERT_TRUE (gate.entered.wait (10000));
+        ASSERT_TRUE (env.gig->isSwitching());
+    };
+
+    auto select = [&] (int part)
+    {
+        const SetlistCollection::ModelLock lock (collection);
+        all().selectSong (0, part);
+    };
+
+    auto* gate = new kvtest::GateBlock();
+    env.gig->getRackspace (1)->addProcessorNode (std::unique_ptr<juce::AudioProcessor> (gate));
+
+    // Refused: nothing of the part goes out yet, not even its tempo.
+    std::thread other;
+    holdASwitch (*gate, other);
+    select (1);
+    EXPECT_TRUE (collection.hasPendingActivation());
+    EXPECT_NEAR (env.gig->getCurrentTempo(), gigTempo, 0.01);
+
+    // When the running switch ends the part is retried: its rackspace, variation and tempo.
+    gate->release.signal();
+    other.join();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 2; }));
+    EXPECT_EQ (env.gig->getCurrentVariationIndex(), 1);
+    EXPECT_NEAR (env.gig->getCurrentTempo(), 150.0, 0.01);
+    EXPECT_FALSE (collection.hasPendingActivation());
+
+    // Two selections while a switch runs: only the later one is played afterwards.
+    gate->release.reset();
+    gate->entered.reset();
+    holdASwitch (*gate, other);
+    select (1);
+    select (2);
+    gate->release.signal();
+    other.join();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! collection.hasPendingActivation(); }));
+    EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 0);
+    EXPECT_NEAR (env.gig->getCurrentTempo(), gigTempo, 0.01);
+    EXPECT_EQ (all().getCurrentSongPartIndex(), 2);
 }
