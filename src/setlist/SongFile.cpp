@@ -123,13 +123,19 @@ int SongFile::writeSongFiles (const juce::String& setlistName, const std::vector
 //==============================================================================
 std::unique_ptr<juce::XmlElement> SongFile::createGigXmlForSetlist (const Setlist& setlist)
 {
+    return assembleGig (collectGigForSetlist (setlist), nullptr);
+}
+
+SongFile::GigForSetlist SongFile::collectGigForSetlist (const Setlist& setlist)
+{
+    GigForSetlist pieces;
     auto* g = gig();
     if (g == nullptr)
-        return {};
+        return pieces;
 
     auto root = g->createXml (false);
     if (root == nullptr)
-        return {};
+        return pieces;
 
     root->removeAttribute ("gTranspose");
 
@@ -167,12 +173,10 @@ std::unique_ptr<juce::XmlElement> SongFile::createGigXmlForSetlist (const Setlis
     const int current = keptIndices.indexOf (g->getCurrentRackspaceIndex());
     root->setAttribute ("activeRackSpace", current >= 0 ? current : (kept.isEmpty() ? -1 : 0));
 
-    auto* setlists = new juce::XmlElement ("SETLISTS");
-    setlists->setAttribute ("activeSetlist", 0);
-
     for (int i = 0; i < setlist.getNumSongs(); ++i)
     {
-        auto songXml = setlist.getSong (i)->createXml();
+        auto* song = setlist.getSong (i);
+        auto songXml = song->createXml();
 
         for (auto* part : songXml->getChildWithTagNameIterator ("SONG_PART"))
         {
@@ -181,14 +185,36 @@ std::unique_ptr<juce::XmlElement> SongFile::createGigXmlForSetlist (const Setlis
                 part->setAttribute ("rackspace", keptIndices.indexOf (r));
         }
 
-        setlists->addChildElement (songXml.release());
+        pieces.songs.push_back ({ song->getName(), std::move (songXml) });
     }
 
     if (! setlist.isAllSongsList())
-        setlists->addChildElement (setlist.createXml().release());
+        pieces.setlist = setlist.createXml();
 
-    root->addChildElement (setlists);
-    return root;
+    pieces.root = std::move (root);
+    return pieces;
+}
+
+std::unique_ptr<juce::XmlElement> SongFile::assembleGig (GigForSetlist pieces, SetlistProgressWindow* progress)
+{
+    if (pieces.root == nullptr)
+        return {};
+
+    auto* setlists = pieces.root->createNewChildElement ("SETLISTS");
+    setlists->setAttribute ("activeSetlist", 0);
+
+    for (auto& song : pieces.songs)
+    {
+        if (progress != nullptr)
+            progress->advance ("Exporting " + song.name, 1.0 / (double) pieces.songs.size(), 50);
+
+        setlists->addChildElement (song.xml.release());
+    }
+
+    if (pieces.setlist != nullptr)
+        setlists->addChildElement (pieces.setlist.release());
+
+    return std::move (pieces.root);
 }
 
 juce::Result SongFile::exportSetlistToGigFile (const Setlist& setlist, const juce::File& file)

@@ -75,6 +75,24 @@ struct SongFile
         its songs as "All Songs" and the setlist itself as setlist 1 (unless it is "All
         Songs"); it opens on the first of its own rackspaces. */
     static std::unique_ptr<juce::XmlElement> createGigXmlForSetlist (const Setlist& setlist);
+
+    /** The pieces of a setlist's stand-alone gig, taken under the setlist lock: the gig
+        element with its rackspaces (no "SETLISTS" yet), each song's element with its
+        parts renumbered, and the setlist's own element (none for "All Songs"). */
+    struct GigForSetlist
+    {
+        std::unique_ptr<juce::XmlElement> root;
+        std::vector<SongToExport> songs;
+        std::unique_ptr<juce::XmlElement> setlist;
+    };
+
+    static GigForSetlist collectGigForSetlist (const Setlist& setlist);
+
+    /** Puts the pieces together without the lock: "SETLISTS" with the songs, then the
+        setlist, as the root's last child. With a progress window each song steps it
+        ("Exporting " + name) and lets the message loop run for 50 ms. Null when there
+        was no gig. */
+    static std::unique_ptr<juce::XmlElement> assembleGig (GigForSetlist pieces, SetlistProgressWindow* progress);
     static juce::Result exportSetlistToGigFile (const Setlist& setlist, const juce::File& file);
 
     /** A new setlist with a song per rackspace and a part per variation. */

@@ -127,3 +127,54 @@ TEST (SetlistProgressWindow, SynchronisingTwoHundredSongsCopiesEveryAssignment)
 
     EngineServices::getInstance().setlists = nullptr;
 }
+
+TEST (SetlistProgressWindow, AGigFromASetlistStepsPerSongAndHoldsWhatTheExportWrites)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    kvtest::EngineTestEnvironment env;
+    env.options.setValue ("defaultParts", "Intro,Verse");
+    SetlistCollection collection { "Song", "Setlist" };
+    EngineServices::getInstance().setlists = &collection;
+
+    for (int i = 0; i < 3; ++i)
+        env.gig->addNewRackspace ("R" + juce::String (i), true);
+
+    auto* show = collection.addSetlist ("Show");
+    for (auto* name : { "Opener", "Encore" })
+    {
+        auto* song = collection.getAllSongsList()->addNewSong (name);
+        song->getPart (0)->rackspaceIndex = 2;
+        song->getPart (1)->rackspaceIndex = 1;
+        show->addSong (song, false);
+    }
+
+    // The pieces are taken under the lock; the window steps while they are put together.
+    SongFile::GigForSetlist pieces;
+    {
+        const SetlistCollection::ModelLock lock (collection);
+        pieces = SongFile::collectGigForSetlist (*show);
+    }
+
+    SetlistProgressWindow progress ("Exporting to GIG file...", false);
+    const auto assembled = SongFile::assembleGig (std::move (pieces), &progress);
+    ASSERT_NE (assembled, nullptr);
+    EXPECT_EQ (progress.getText(), "Exporting Encore");
+    EXPECT_NEAR (progress.getProgress(), 1.0, 1e-9);
+
+    const auto direct = SongFile::createGigXmlForSetlist (*show);
+    EXPECT_EQ (assembled->toString(), direct->toString());
+
+    auto* setlists = assembled->getChildElement (assembled->getNumChildElements() - 1);
+    ASSERT_EQ (setlists->getTagName(), "SETLISTS");
+    EXPECT_EQ (setlists->getNumChildElements(), 3);   // two songs, then the setlist
+
+    // The window halfway through a setlist of two songs.
+    SetlistProgressWindow halfway ("Exporting to GIG file...", false);
+    halfway.advance ("Exporting Opener", 0.5, 0);
+    letTheBarCatchUp();
+    EXPECT_TRUE (kvtest::saveScreenshot (*halfway.getWindow(), "setlist-progress-gig-export").existsAsFile());
+
+    EngineServices::getInstance().setlists = nullptr;
+}
