@@ -160,14 +160,47 @@ void exportSelectedSong()
         showStatusInfo ("Song exported to " + file.getFullPathName(), true);
 }
 
+/** Several song files at once: each asks about the rackspaces the gig has, a file
+    with a problem adds nothing and is listed in the "Import issues" report. */
+void importSeveralSongFiles (SetlistCollection& c, const juce::Array<juce::File>& chosen)
+{
+    juce::Array<juce::File> files;
+    for (auto& f : chosen)
+        if (f.existsAsFile())
+            files.add (f);
+
+    const auto report = SongFile::importSongsWithReport (c, files);
+
+    if (report.isNotEmpty())
+        DialogService::showMessage (DialogService::Icon::info, "Import issues", report);
+
+    const int withIssues = report.isEmpty() ? 0 : juce::StringArray::fromLines (report.trimEnd()).size();
+    juce::Logger::writeToLog ("Song files imported: " + juce::String (files.size()) + " chosen, "
+                              + juce::String (withIssues) + " with issues");
+    showStatusInfo ("Song files imported", true);
+}
+
 void importSong()
 {
     auto* c = collection();
     if (c == nullptr)
         return;
 
-    const auto file = chooseFile (FileChooserService::Mode::openFile, "Please select one or more .kvsong files to import.", "*.kvsong", {});
-    if (file == juce::File())
+    FileChooserService::Request request;
+    request.mode = FileChooserService::Mode::openFiles;
+    request.title = "Please select one or more .kvsong files to import.";
+    request.patterns = "*.kvsong";
+    request.setsChooserShowingFlag = true;
+    const auto chosen = FileChooserService::chooseMultiple (request);
+
+    if (chosen.size() > 1)
+    {
+        importSeveralSongFiles (*c, chosen);
+        return;
+    }
+
+    const auto file = chosen[0];
+    if (file == juce::File() || file.isDirectory())
         return;
 
     int decision = SongFile::ask;
@@ -241,9 +274,17 @@ void createGigFromSetlist()
     std::unique_ptr<juce::XmlElement> xml;
 
     {
-        const SetlistCollection::ModelLock lock (*c);
-        if (auto* s = c->getCurrentSetlist())
-            xml = SongFile::createGigXmlForSetlist (*s);
+        SetlistProgressWindow progress ("Exporting to GIG file...");
+        SongFile::GigForSetlist pieces;
+
+        {
+            const SetlistCollection::ModelLock lock (*c);
+            if (auto* s = c->getCurrentSetlist())
+                pieces = SongFile::collectGigForSetlist (*s);
+        }
+
+        // Put together without the setlist lock: the window lets the message loop run.
+        xml = SongFile::assembleGig (std::move (pieces), &progress);
     }
 
     const auto result = xml != nullptr ? SongFile::writeXml (*xml, file) : juce::Result::fail ("Nothing to export.");

@@ -151,6 +151,26 @@ DialogService::Field* DialogService::Request::findField (Field::Kind kind, int o
     return nullptr;
 }
 
+namespace
+{
+/** The answer of KV_DIALOG_ANSWER for a box: a list of answers goes to the boxes with
+    more than one button in turn, its last answer repeating; a box with one button
+    takes the first. */
+int nextAutomaticAnswer (const char* variable, int numButtons)
+{
+    static int questionsAnswered = 0;
+    const auto answers = juce::StringArray::fromTokens (juce::String::fromUTF8 (variable), ",", {});
+
+    if (answers.isEmpty())
+        return 0;
+
+    if (numButtons <= 1)
+        return answers[0].getIntValue();
+
+    return answers[juce::jmin (questionsAnswered++, answers.size() - 1)].getIntValue();
+}
+} // namespace
+
 std::optional<int> DialogService::answerWithoutScreen (Request& request)
 {
     if (request.buttons.isEmpty())
@@ -164,7 +184,7 @@ std::optional<int> DialogService::answerWithoutScreen (Request& request)
         const auto line = "Dialog: " + request.title + ": " + request.message.replace ("\n", "\\n");
         std::cerr << line << std::endl;
         juce::Logger::writeToLog (line);
-        return clampAnswer (juce::String (automatic).getIntValue(), request);
+        return clampAnswer (nextAutomaticAnswer (automatic, request.buttons.size()), request);
     }
 
     return std::nullopt;

@@ -21,7 +21,8 @@
     A process started with the environment variable KV_DIALOG_ANSWER set to a button
     index shows no boxes at all: each one is written to standard error and to the log
     as "Dialog: <title>: <text>", and the given button is chosen with the fields left
-    as they were. Tests that run the application as a child process use this to observe
+    as they were. A list of indices ("0,0,1") answers the boxes with more than one
+    button in turn, its last index answering all later ones. Tests that run the application as a child process use this to observe
     and answer its boxes.
 
     On screen, boxes are shown by the presenter that the UI toolkit installs (the

@@ -25,10 +25,21 @@ struct ShowingFlag
 
 juce::File FileChooserService::choose (const Request& request)
 {
+    return chooseMultiple (request)[0];
+}
+
+juce::Array<juce::File> FileChooserService::chooseMultiple (const Request& request)
+{
     const ShowingFlag flag (request.setsChooserShowingFlag);
+    juce::Array<juce::File> chosen;
 
     if (auto& handler = currentHandler())
-        return handler (request).value_or (juce::File());
+    {
+        if (auto file = handler (request); file && *file != juce::File())
+            chosen.add (*file);
+
+        return chosen;
+    }
 
     if (const char* automatic = std::getenv ("KV_FILE_CHOOSER_ANSWER"))
     {
@@ -36,8 +47,14 @@ juce::File FileChooserService::choose (const Request& request)
         std::cerr << line << std::endl;
         juce::Logger::writeToLog (line);
 
-        const auto path = juce::String::fromUTF8 (automatic);
-        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+        for (auto& path : juce::StringArray::fromLines (juce::String::fromUTF8 (automatic)))
+            if (juce::File::isAbsolutePath (path))
+                chosen.add (juce::File (path));
+
+        if (request.mode != Mode::openFiles)
+            chosen.removeRange (1, chosen.size());
+
+        return chosen;
     }
 
     JUCE_ASSERT_MESSAGE_THREAD
@@ -45,13 +62,19 @@ juce::File FileChooserService::choose (const Request& request)
    #if JUCE_MODAL_LOOPS_PERMITTED
     juce::FileChooser chooser (request.title, request.initialLocation, request.patterns, true);
 
-    if (request.mode == Mode::openFile)
-        return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
-
-    return chooser.browseForFileToSave (request.warnAboutOverwriting) ? chooser.getResult() : juce::File();
-   #else
-    return {};
+    if (request.mode == Mode::openFiles)
+    {
+        if (chooser.browseForMultipleFilesToOpen())
+            chosen = chooser.getResults();
+    }
+    else if (request.mode == Mode::openFile ? chooser.browseForFileToOpen()
+                                            : chooser.browseForFileToSave (request.warnAboutOverwriting))
+    {
+        chosen.add (chooser.getResult());
+    }
    #endif
+
+    return chosen;
 }
 
 FileChooserService::Handler FileChooserService::setHandler (Handler handler)

@@ -17,8 +17,9 @@
     A process started with the environment variable KV_FILE_CHOOSER_ANSWER shows no
     choosers at all: each request is written to standard error and to the log as
     "FileChooser: <title>", and the variable's value is the answer, a full path to choose,
-    or an empty value to cancel. Tests that run the application as a child process use
-    this to pick files for it.
+    or an empty value to cancel; a chooser of several files takes every full path of the
+    value, one per line. Tests that run the application as a child process use this to
+    pick files for it.
 
     fileChooserShowing is set by the choosers that ask for it while they are up (the
     main panel ignores files dragged onto it meanwhile).
@@ -31,6 +32,7 @@ public:
     enum class Mode
     {
         openFile,       ///< one existing file
+        openFiles,      ///< one or more existing files (chooseMultiple)
         saveFile        ///< one file to write; asks before overwriting when warnAboutOverwriting
     };
 
@@ -49,6 +51,10 @@ public:
 
     /** Shows the chooser and waits: the file chosen, or juce::File() when cancelled. */
     static juce::File choose (const Request& request);
+
+    /** A chooser of one or more files: those picked, in order, or none when cancelled.
+        A test handler answers with one file. */
+    static juce::Array<juce::File> chooseMultiple (const Request& request);
 
     /** Routes every request to a handler (null: back to the screen); returns the previous one. */
     static Handler setHandler (Handler handler);

@@ -75,6 +75,7 @@ struct SongImportProcess : public ::testing::Test
 
     juce::File gig = folder.get().getChildFile ("Target.gig");
     juce::File songFile = folder.get().getChildFile ("Ballad.kvsong");
+    juce::File openerFile = folder.get().getChildFile ("Opener.kvsong");
     SavedGig original;
 
     SongImportProcess()
@@ -85,7 +86,7 @@ struct SongImportProcess : public ::testing::Test
     /** "Target.gig": rackspaces A, B and C (two variations each), and with
         songInGig the song "Ballad" too. And "Ballad.kvsong", that song made on that very
         gig: its parts alternate between B and C, so every rackspace of the song file is
-        in the gig already. */
+        in the gig already; "Opener.kvsong" likewise, a song on A alone. */
     void writeFiles (bool songInGig)
     {
         kvtest::GigFileBuilder builder;
@@ -114,6 +115,18 @@ struct SongImportProcess : public ::testing::Test
         EXPECT_TRUE (written.wasOk()) << written.getErrorMessage();
         numParts = song->getNumParts();
 
+        auto* opener = builder.getSetlists().getAllSongsList()->addNewSong ("Opener");
+        for (int i = 0; i < opener->getNumParts(); ++i)
+        {
+            opener->getPart (i)->rackspaceIndex = 0;
+            opener->getPart (i)->variationIndex = 0;
+        }
+
+        const auto openerWritten = SongFile::exportSong (*opener, openerFile);
+        EXPECT_TRUE (openerWritten.wasOk()) << openerWritten.getErrorMessage();
+        numOpenerParts = opener->getNumParts();
+        builder.getSetlists().getAllSongsList()->removeSongAt (1);
+
         if (! songInGig)
             builder.getSetlists().getAllSongsList()->removeSongAt (0);
 
@@ -131,7 +144,7 @@ struct SongImportProcess : public ::testing::Test
         return uids.joinIntoString (",");
     }
 
-    int numParts = 0;
+    int numParts = 0, numOpenerParts = 0;
 
     juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
     juce::String logOf (kvtest::KorvaneProcess& app) const   { return kvtest::logOfProcess (logFile(), app); }
@@ -162,12 +175,20 @@ struct SongImportProcess : public ::testing::Test
     }
 
     /** File > Import Song(s)...: a click on "File" in the menu bar, then the menu's
-        third entry from the bottom (Quit and Import ChordPro Files... below it) with the
-        arrow keys and Return. Tried again while the chooser has not been asked for. */
+        third entry from the bottom (Quit and Import ChordPro Files... below it while the
+        gig has no song) with the arrow keys and Return. */
     bool importThroughTheMenu (kvtest::KorvaneProcess& app)
     {
-        const int before = occurrences (app.getStderr(), chooserLine);
-        auto asked = [&] { return occurrences (app.getStderr(), chooserLine) > before; };
+        return chooseFromTheFileMenu (app, chooserLine);
+    }
+
+    /** Clicks "File" in the menu bar and goes up to the third entry from the bottom
+        with the arrow keys and Return; tried again while the chooser with the line has
+        not been asked for. */
+    bool chooseFromTheFileMenu (kvtest::KorvaneProcess& app, const juce::String& line)
+    {
+        const int before = occurrences (app.getStderr(), line);
+        auto asked = [&] { return occurrences (app.getStderr(), line) > before; };
 
         const auto deadline = juce::Time::getMillisecondCounter() + 45000;
         while (! asked() && juce::Time::getMillisecondCounter() < deadline)
@@ -180,27 +201,46 @@ struct SongImportProcess : public ::testing::Test
         return asked();
     }
 
+    /** Opens the gig and turns the setlist view on. */
+    void startInTheSetlistView (kvtest::KorvaneProcess& app)
+    {
+        const auto problem = kvtest::waitForStartup (app, logFile(), "Target");
+        ASSERT_TRUE (problem.isEmpty()) << problem;
+        ASSERT_TRUE (typeUntil (app, "ctrl+shift+l", [&] { return logOf (app).contains ("View: setlist"); })) << logOf (app);
+    }
+
     /** Opens the gig, turns the setlist view on and imports the song file `times` times
         through the menu (each import's result awaited: the line logged on success or
         the error box); saves with Ctrl+S and closes the window. */
     void runImports (const juce::String& dialogAnswer, const juce::File& file, int times = 1,
                      std::function<void (int)> beforeImport = {})
     {
+        runImports (dialogAnswer, juce::Array<juce::File> { file }, times, std::move (beforeImport));
+    }
+
+    /** The same with several files chosen at once. */
+    void runImports (const juce::String& dialogAnswer, const juce::Array<juce::File>& files, int times = 1,
+                     std::function<void (int)> beforeImport = {})
+    {
+        juce::StringArray paths;
+        for (auto& f : files)
+            paths.add (f.getFullPathName());
+
         env.set ("KV_DIALOG_ANSWER", dialogAnswer);
-        env.set ("KV_FILE_CHOOSER_ANSWER", file.getFullPathName());
+        env.set ("KV_FILE_CHOOSER_ANSWER", paths.joinIntoString ("\n"));
 
         kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
-        const auto problem = kvtest::waitForStartup (app, logFile(), "Target");
-        ASSERT_TRUE (problem.isEmpty()) << problem;
-
-        ASSERT_TRUE (typeUntil (app, "ctrl+shift+l", [&] { return logOf (app).contains ("View: setlist"); })) << logOf (app);
+        startInTheSetlistView (app);
+        if (HasFatalFailure())
+            return;
 
         for (int i = 0; i < times; ++i)
         {
             if (beforeImport)
                 beforeImport (i);
 
-            auto results = [&] { return occurrences (logOf (app), "Song file imported: ") + occurrences (app.getStderr(), "Dialog: Error: "); };
+            auto results = [&] { return occurrences (logOf (app), "Song file imported: ") + occurrences (logOf (app), "Song files imported: ")
+                                        + occurrences (app.getStderr(), "Dialog: Error: "); };
             const int before = results();
             ASSERT_TRUE (importThroughTheMenu (app)) << app.getStderr();
             EXPECT_TRUE (waitFor ([&] { return results() > before; }, 30000)) << app.getStderr();
@@ -294,4 +334,84 @@ TEST_F (SongImportProcess, ATruncatedFileAndASongTheGigHasShowTheirMessagesAndAd
     EXPECT_EQ (saved.rackspaceUids, original.rackspaceUids);
     EXPECT_EQ (saved.songNames, original.songNames);
     EXPECT_EQ (saved.partRackspaceUids, original.partRackspaceUids);
+}
+
+TEST_F (SongImportProcess, SeveralFilesAtOnceEachWithItsAnswerAndABadOneReported)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // Three files in one choice: "Ballad" (B and C exist: each asked, both re-imported),
+    // a broken file, and "Opener" (A exists: asked, the existing one used).
+    const auto broken = folder.get().getChildFile ("Broken.kvsong");
+    const auto songText = songFile.loadFileAsString();
+    ASSERT_TRUE (broken.replaceWithText (songText.substring (0, songText.indexOf ("<SONG ") + 20)));
+
+    runImports ("0,0,1", juce::Array<juce::File> { songFile, broken, openerFile });
+
+    for (auto* name : { "A", "B", "C" })
+    {
+        const auto question = questionLine.replace ("'B'", "'" + juce::String (name) + "'");
+        EXPECT_EQ (occurrences (stderrOfLastRun, question), 1) << name << "\n" << stderrOfLastRun;
+    }
+
+    // The batch's own report names the bad file; no single-file error box.
+    EXPECT_TRUE (stderrOfLastRun.contains ("Dialog: Import issues: Broken : Invalid song file.")) << stderrOfLastRun;
+    EXPECT_FALSE (stderrOfLastRun.contains ("Dialog: Error: ")) << stderrOfLastRun;
+
+    const auto saved = SavedGig::read (gig);
+    ASSERT_EQ (saved.rackspaceNames.size(), 5) << saved.rackspaceNames.joinIntoString (",");
+    ASSERT_EQ (saved.songNames.joinIntoString (","), "Ballad,Opener");
+
+    juce::StringArray openerOnA;
+    for (int i = 0; i < numOpenerParts; ++i)
+        openerOnA.add (original.rackspaceUids[0]);
+
+    EXPECT_EQ (saved.partRackspaceUids.joinIntoString (","),
+               partsOn (saved.rackspaceUids[3], saved.rackspaceUids[4]) + "," + openerOnA.joinIntoString (","));
+}
+
+TEST_F (SongImportProcess, CreateGigFromSetlistWritesAGigOfItsOwnRackspaces)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // The gig holds "Ballad" (on B and C) and is shown on A, which the new gig lacks.
+    writeFiles (true);
+    const auto made = folder.get().getChildFile ("Show.gig");
+    env.set ("KV_DIALOG_ANSWER", "0");
+    env.set ("KV_FILE_CHOOSER_ANSWER", made.getFullPathName());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    startInTheSetlistView (app);
+    if (HasFatalFailure())
+        return;
+
+    // File > Create Gig From Setlist... is the third entry from the bottom once the
+    // setlist has songs.
+    ASSERT_TRUE (chooseFromTheFileMenu (app, "FileChooser: New GIG file for setlist")) << app.getStderr();
+    const juce::String done = "Dialog: Setlist export: Setlist exported to a stand-alone gig file: 'Show.gig'";
+    EXPECT_TRUE (waitFor ([&] { return app.getStderr().contains (done); }, 30000)) << app.getStderr();
+
+    window ({ "close", "Target", juce::String (app.getPid()) });
+    ASSERT_TRUE (app.waitForExit (30000)) << "still running after its window was closed";
+
+    auto xml = juce::parseXML (made);
+    ASSERT_NE (xml, nullptr);
+    const auto written = SavedGig::read (made);
+    EXPECT_EQ (written.rackspaceNames.joinIntoString (","), "B,C");
+    EXPECT_EQ (written.rackspaceUids.joinIntoString (","), original.rackspaceUids[1] + "," + original.rackspaceUids[2]);
+    EXPECT_EQ (written.songNames.joinIntoString (","), "Ballad");
+
+    const int active = xml->getIntAttribute ("activeRackSpace", -1);
+    EXPECT_TRUE (active == 0 || active == 1) << active;
+
+    // The parts are renumbered onto the new gig's two rackspaces.
+    juce::StringArray indices;
+    for (auto* song : xml->getChildByName ("SETLISTS")->getChildWithTagNameIterator ("SONG"))
+        for (auto* part : song->getChildWithTagNameIterator ("SONG_PART"))
+            indices.add (part->getStringAttribute ("rackspace"));
+
+    juce::StringArray expected;
+    for (int i = 0; i < numParts; ++i)
+        expected.add (juce::String (i % 2));
+    EXPECT_EQ (indices, expected);
 }
