@@ -1,6 +1,27 @@
 #include "script/vm/TapTempo.h"
 
+#include "script/vm/TapTempoDEWMA.h"
+#include "script/vm/TapTempoEWMA.h"
+#include "script/vm/TapTempoLineFit.h"
+#include "script/vm/TapTempoMA.h"
+#include "script/vm/TapTempoMA2.h"
+#include "script/vm/TapTempoPoint.h"
+
 #include <cmath>
+
+std::unique_ptr<TapTempo> TapTempo::create (int type)
+{
+    switch (type)
+    {
+        case 0:  return std::make_unique<TapTempoLineFit>();
+        case 1:  return std::make_unique<TapTempoPoint>();
+        case 2:  return std::make_unique<TapTempoMA>();
+        case 3:  return std::make_unique<TapTempoMA2>();
+        case 4:  return std::make_unique<TapTempoEWMA>();
+        case 5:  return std::make_unique<TapTempoDEWMA>();
+        default: return {};
+    }
+}
 
 TapTempo::TapTempo (double minimum, double sensitivityToUse, double deviation)
     : minimumTempo (minimum),

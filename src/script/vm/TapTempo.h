@@ -2,6 +2,7 @@
 
 #include "script/vm/TapTempoDetector.h"
 
+#include <memory>
 #include <vector>
 
 /**
@@ -33,6 +34,10 @@ public:
     double getTempo() const noexcept                        { return tempo; }
     /** The accepted intervals of the current series in milliseconds, oldest first. */
     const std::vector<double>& getIntervals() const noexcept { return intervals; }
+
+    /** The estimator of the "tapTempoAlgorithm" choice: 0 line fit, 1 point, 2 moving
+        average, 3 second moving average, 4 EWMA, 5 double EWMA; none for another value. */
+    static std::unique_ptr<TapTempo> create (int type);
 
     static constexpr double minimumSensitivity = 0.075;
     static constexpr double maximumSensitivity = 0.99;

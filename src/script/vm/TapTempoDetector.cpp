@@ -1,12 +1,7 @@
 #include "script/vm/TapTempoDetector.h"
 
 #include "base/LifecycleTrace.h"
-#include "script/vm/TapTempoDEWMA.h"
-#include "script/vm/TapTempoEWMA.h"
-#include "script/vm/TapTempoLineFit.h"
-#include "script/vm/TapTempoMA.h"
-#include "script/vm/TapTempoMA2.h"
-#include "script/vm/TapTempoPoint.h"
+#include "script/vm/TapTempo.h"
 
 #include <juce_events/juce_events.h>
 
@@ -14,20 +9,6 @@ namespace
 {
 std::atomic<TapTempoDetector*> detector { nullptr };
 std::atomic<int> algorithm { -1 };
-
-std::unique_ptr<TapTempoDetector> makeDetector (int type)
-{
-    switch (type)
-    {
-        case 0:  return std::make_unique<TapTempoLineFit>();
-        case 1:  return std::make_unique<TapTempoPoint>();
-        case 2:  return std::make_unique<TapTempoMA>();
-        case 3:  return std::make_unique<TapTempoMA2>();
-        case 4:  return std::make_unique<TapTempoEWMA>();
-        case 5:  return std::make_unique<TapTempoDEWMA>();
-        default: return {};
-    }
-}
 
 void tapAt (double timeMs)
 {
@@ -58,7 +39,7 @@ double TapTempoDetector::getGigTempo()
 
 void setTapTempoAlgorithm (int type)
 {
-    auto replacement = makeDetector (type);
+    std::unique_ptr<TapTempoDetector> replacement = TapTempo::create (type);
     if (replacement == nullptr)
         return;
 

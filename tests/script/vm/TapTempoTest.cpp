@@ -28,19 +28,6 @@ struct FakeGig
     ~FakeGig()   { TapTempoDetector::getTempoAccess() = {}; }
 };
 
-std::unique_ptr<TapTempo> makeEstimator (int type)
-{
-    switch (type)
-    {
-        case 0:  return std::make_unique<TapTempoLineFit>();
-        case 1:  return std::make_unique<TapTempoPoint>();
-        case 2:  return std::make_unique<TapTempoMA>();
-        case 3:  return std::make_unique<TapTempoMA2>();
-        case 4:  return std::make_unique<TapTempoEWMA>();
-        default: return std::make_unique<TapTempoDEWMA>();
-    }
-}
-
 /** Taps at 1000 ms and then after each interval; returns the tempi reported. */
 std::vector<double> tapIntervals (TapTempo& t, FakeGig& gig, std::initializer_list<double> intervals)
 {
@@ -60,7 +47,7 @@ TEST (TapTempo, TapsEvery500MsReport120FromTheSecondTapOnWithEveryEstimator)
     for (int type = 0; type < 6; ++type)
     {
         SCOPED_TRACE (type);
-        auto t = makeEstimator (type);
+        auto t = TapTempo::create (type);
         const auto reported = tapIntervals (*t, gig, { 500, 500, 500, 500, 500, 500, 500, 500 });
         ASSERT_EQ (reported.size(), 8u) << "the first tap only starts the clock";
         for (auto bpm : reported)
@@ -113,7 +100,7 @@ TEST (TapTempo, EachEstimatorWeighsAnUnevenSeriesItsOwnWay)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.type);
-        auto t = makeEstimator (c.type);
+        auto t = TapTempo::create (c.type);
         const auto reported = tapIntervals (*t, gig, { 500, 520, 480, 510 });
         ASSERT_EQ (reported.size(), 4u);
         EXPECT_NEAR (reported.back(), c.expected, 1e-9);
@@ -123,7 +110,7 @@ TEST (TapTempo, EachEstimatorWeighsAnUnevenSeriesItsOwnWay)
     // Line fit and pairwise mean refine nothing before the third tap.
     for (int type : { 0, 3 })
     {
-        auto t = makeEstimator (type);
+        auto t = TapTempo::create (type);
         EXPECT_NEAR (tapIntervals (*t, gig, { 480 }).back(), 125.0, 1e-9);
     }
 }
