@@ -17,7 +17,10 @@
 #include "inspectors/QuickPluginSelector.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindowCommandTargets.h"
+#include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
 #include "mainwindow/MainWindowMenus.h"
 #include "mainwindow/MainWindowMessages.h"
 #include "pluginwindows/LatencyTesterWindow.h"
@@ -26,7 +29,6 @@
 #include "script/host/ScriptLogger.h"
 #include "script/host/KVScriptManager.h"
 #include "script/vm/RuntimeEngine.h"
-#include "setlist/SetlistCollection.h"
 #include "ui/ApplicationUndoManager.h"
 #include "ui/WindowPlacement.h"
 
@@ -74,8 +76,17 @@ MainWindowCommands::StateWords MainWindow::getCommandStateWords() const
 
     if (auto* setlists = dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists))
     {
-        w.setlist = setlists->getSetlist (setlists->getCurrentSetlistIndex()) != nullptr;
+        auto* current = setlists->getSetlist (setlists->getCurrentSetlistIndex());
+        w.setlist = current != nullptr;
         w.setlistIsAllSongs = w.setlist && setlists->getCurrentSetlistIndex() == 0;
+        w.setlistSongCount = current != nullptr ? current->getNumSongs() : 0;
+
+        if (auto* song = current != nullptr ? current->getCurrentSong() : nullptr)
+        {
+            w.song = true;
+            auto* part = song->getCurrentSongPart();
+            w.songPartHasSnapshot = part != nullptr && part->getSnapshot() != nullptr;
+        }
     }
 
     if (auto* lyrics = host->getLyricsWindow (false))
@@ -84,7 +95,7 @@ MainWindowCommands::StateWords MainWindow::getCommandStateWords() const
     if (auto* store = AppProperties::getInstanceIfCreated())
         w.pluginManagerHidden = store->customisationLoaded && store->hidePluginManager;
 
-    // Songs, song parts and script editors: told by the subsystems that own them.
+    // Script editors: told by the subsystem that owns them.
     MainWindowCommandTargets::fillStateWords (w);
     return w;
 }

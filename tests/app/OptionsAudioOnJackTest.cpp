@@ -260,7 +260,8 @@ TEST_F (OptionsAudioOnJack, ScreenshotsOfTheAudioAndGeneralPagesOnJack)
         pump (50);
         panel = page.getDevicePanel();
         ASSERT_NE (page.getPageDeviceManager().getCurrentAudioDevice(), nullptr) << "the input is still open";
-        EXPECT_EQ (panel->getOutputDeviceList()->getSelectedId(), -1) << "the output list shows none";
+        EXPECT_LE (panel->getOutputDeviceList()->getSelectedId(), 0) << "the output list shows no device";
+        EXPECT_TRUE (panel->getOutputDeviceList()->getText().isEmpty());
         ASSERT_NE (panel->getInputDeviceList(), nullptr);
         EXPECT_GT (panel->getInputDeviceList()->getSelectedId(), 0);
 

@@ -89,6 +89,7 @@ struct SongImportProcess : public ::testing::Test
         in the gig already; "Opener.kvsong" likewise, a song on A alone. */
     void writeFiles (bool songInGig)
     {
+        gigHasSongs = songInGig;
         kvtest::GigFileBuilder builder;
 
         for (auto* name : { "A", "B", "C" })
@@ -174,28 +175,35 @@ struct SongImportProcess : public ::testing::Test
         return done();
     }
 
-    /** File > Import Song(s)...: a click on "File" in the menu bar, then the menu's
-        third entry from the bottom (Quit and Import ChordPro Files... below it while the
-        gig has no song) with the arrow keys and Return. */
-    bool importThroughTheMenu (kvtest::KorvaneProcess& app)
+    /** File > Import Song(s)...: a click on "File" in the menu bar, then up from the
+        bottom with the arrow keys (they pass over greyed entries) and Return. Below it:
+        Quit and Import ChordPro Files... always; with songs in the setlist also Create
+        Gig From Setlist... and Export All Setlist Songs to a Folder..., and with a
+        current song Export Selected Song... too (an imported song becomes current). */
+    bool importThroughTheMenu (kvtest::KorvaneProcess& app, bool setlistHasSongs)
     {
-        return chooseFromTheFileMenu (app, chooserLine);
+        return chooseFromTheFileMenu (app, chooserLine, setlistHasSongs ? 6 : 3);
     }
 
-    /** Clicks "File" in the menu bar and goes up to the third entry from the bottom
+    /** Clicks "File" in the menu bar and goes up `entriesFromTheBottom` enabled entries
         with the arrow keys and Return; tried again while the chooser with the line has
         not been asked for. */
-    bool chooseFromTheFileMenu (kvtest::KorvaneProcess& app, const juce::String& line)
+    bool chooseFromTheFileMenu (kvtest::KorvaneProcess& app, const juce::String& line, int entriesFromTheBottom)
     {
         const int before = occurrences (app.getStderr(), line);
         auto asked = [&] { return occurrences (app.getStderr(), line) > before; };
+
+        juce::StringArray keys { "xdotool", "key", "--delay", "150" };
+        for (int i = 0; i < entriesFromTheBottom; ++i)
+            keys.add ("Up");
+        keys.add ("Return");
 
         const auto deadline = juce::Time::getMillisecondCounter() + 45000;
         while (! asked() && juce::Time::getMillisecondCounter() < deadline)
         {
             window ({ "click", "Target", "22", "11", juce::String (app.getPid()) });
             juce::Thread::sleep (800);
-            ProcessLauncher::run ({ "xdotool", "key", "--delay", "150", "Up", "Up", "Up", "Return" }, 10000);
+            ProcessLauncher::run (keys, 10000);
             waitFor (asked, 4000);
         }
         return asked();
@@ -242,7 +250,8 @@ struct SongImportProcess : public ::testing::Test
             auto results = [&] { return occurrences (logOf (app), "Song file imported: ") + occurrences (logOf (app), "Song files imported: ")
                                         + occurrences (app.getStderr(), "Dialog: Error: "); };
             const int before = results();
-            ASSERT_TRUE (importThroughTheMenu (app)) << app.getStderr();
+            const int imported = occurrences (logOf (app), "Song file imported: ") + occurrences (logOf (app), "Song files imported: ");
+            ASSERT_TRUE (importThroughTheMenu (app, gigHasSongs || imported > 0)) << app.getStderr();
             EXPECT_TRUE (waitFor ([&] { return results() > before; }, 30000)) << app.getStderr();
         }
 
@@ -257,6 +266,7 @@ struct SongImportProcess : public ::testing::Test
     }
 
     juce::String stderrOfLastRun;
+    bool gigHasSongs = false;
 };
 } // namespace
 
@@ -387,7 +397,7 @@ TEST_F (SongImportProcess, CreateGigFromSetlistWritesAGigOfItsOwnRackspaces)
 
     // File > Create Gig From Setlist... is the third entry from the bottom once the
     // setlist has songs.
-    ASSERT_TRUE (chooseFromTheFileMenu (app, "FileChooser: New GIG file for setlist")) << app.getStderr();
+    ASSERT_TRUE (chooseFromTheFileMenu (app, "FileChooser: New GIG file for setlist", 3)) << app.getStderr();
     const juce::String done = "Dialog: Setlist export: Setlist exported to a stand-alone gig file: 'Show.gig'";
     EXPECT_TRUE (waitFor ([&] { return app.getStderr().contains (done); }, 30000)) << app.getStderr();
 
