@@ -132,3 +132,42 @@ TEST (CrashedPluginsFileReading, DamagedFilesReadAsTheirReadableLines)
         << list.getBlacklistedFiles().joinIntoString ("|");
     EXPECT_FALSE (file.exists());
 }
+
+TEST (PluginListText, AListOfRealPluginsWithSettingsReopensAndSavesToTheSameBytes)
+{
+    auto& settings = KnownPluginSettings::getInstance();
+    settings.clear();
+
+    // Debian's plug-ins as the scanner describes them, with the performer's settings
+    // (one switched off, one loaded late, keywords outside ASCII) and a failed file.
+    juce::VSTPluginFormat vst;
+    juce::KnownPluginList list;
+    for (auto* file : { "/usr/lib/vst/Kars-vst.so", "/usr/lib/vst/MVerb-vst.so", "/usr/lib/vst/3BandEQ-vst.so" })
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        vst.findAllTypesForFile (found, file);
+        ASSERT_FALSE (found.isEmpty()) << file;
+        list.addType (*found[0]);
+    }
+    list.addToBlacklist ("/usr/lib/vst/broken.so");
+
+    auto types = list.getTypes();
+    KVPluginDescription off (types[0]), late (types[1]), words (types[2]);
+    off.isEnabled = false;
+    late.useDelayedLoading = true;
+    words.userKeywords = juce::String::fromUTF8 ("Fl\xc3\xbcgel, \xe6\xb7\xb7\xe9\x9f\xbf, Stra\xc3\x9f" "e");
+    for (auto* d : { &off, &late, &words })
+        settings.setSettings (*d);
+
+    const auto saved = settings.createListXml (list)->toString();
+
+    // Reopened from its text in a fresh list with the settings forgotten, then saved.
+    settings.clear();
+    juce::KnownPluginList reopened;
+    ASSERT_TRUE (settings.recreateListFromText (reopened, saved).wasOk());
+    EXPECT_EQ (saved, settings.createListXml (reopened)->toString());
+    EXPECT_EQ (settings.describe (reopened.getTypes()[2]).userKeywords, words.userKeywords);
+    EXPECT_FALSE (settings.describe (reopened.getTypes()[0]).isEnabled);
+    EXPECT_TRUE (settings.describe (reopened.getTypes()[1]).useDelayedLoading);
+    settings.clear();
+}
