@@ -14,6 +14,7 @@
 //
 // Options: --rounds <n> (default 5).
 
+#include "base/WindowSystemPreparation.h"
 #include "app/Globals.h"
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
@@ -93,6 +94,8 @@ int main (int argc, char** argv)
         if (juce::String (argv[i]) == "--rounds")
             rounds = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
 
+    // As the program does: windows open on a display without a window manager.
+    prepareWindowSystemForBareServers();
     juce::ScopedJuceInitialiser_GUI gui;
     kvtest::JackServer jack (48000, 256);
     if (! jack.isRunning())
