@@ -20,7 +20,7 @@ endif()
 # "JuceJackDummy") on two servers at once take over each other's sockets, and the
 # clients fail to open.
 function(kv_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT;SUPPORT;PCH_FROM" "SOURCES;LIBS;LABELS;JACK_SUITES" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;SUPPORT;PCH_FROM" "SOURCES;LIBS;LABELS;JACK_SUITES;OWN_DISPLAY_SUITES" ${ARGN})
     if(NOT ARG_SUPPORT)
         set(ARG_SUPPORT kv_testmain)
     endif()
@@ -37,15 +37,29 @@ function(kv_add_test name)
     endif()
     set(_discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     set(_properties TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
-    if(NOT ARG_JACK_SUITES)
+    if(NOT ARG_JACK_SUITES AND NOT ARG_OWN_DISPLAY_SUITES)
         gtest_discover_tests(${name} ${_discovery} PROPERTIES ${_properties})
         return()
     endif()
-    list(TRANSFORM ARG_JACK_SUITES APPEND ".*")
-    list(JOIN ARG_JACK_SUITES ":" _jack_filter)
-    gtest_discover_tests(${name} ${_discovery} TEST_FILTER "-${_jack_filter}" PROPERTIES ${_properties})
-    # They also get an X server each (KV_PRIVATE_DISPLAY): they press and hold keys and
-    # move the pointer, which on the shared display would reach every other test.
-    gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_jack_filter}"
-                         PROPERTIES ${_properties} RESOURCE_LOCK jack ENVIRONMENT KV_PRIVATE_DISPLAY=1)
+    set(_others "")
+    if(ARG_JACK_SUITES)
+        list(TRANSFORM ARG_JACK_SUITES APPEND ".*")
+        list(JOIN ARG_JACK_SUITES ":" _jack_filter)
+        list(APPEND _others ${ARG_JACK_SUITES})
+        # They also get an X server each (KV_PRIVATE_DISPLAY): they press and hold keys and
+        # move the pointer, which on the shared display would reach every other test.
+        gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_jack_filter}"
+                             PROPERTIES ${_properties} RESOURCE_LOCK jack ENVIRONMENT KV_PRIVATE_DISPLAY=1)
+    endif()
+    if(ARG_OWN_DISPLAY_SUITES)
+        # Suites that assert who holds the keyboard focus: on the shared display any other
+        # test's window that comes to the front takes the focus away from them.
+        list(TRANSFORM ARG_OWN_DISPLAY_SUITES APPEND ".*")
+        list(JOIN ARG_OWN_DISPLAY_SUITES ":" _own_filter)
+        list(APPEND _others ${ARG_OWN_DISPLAY_SUITES})
+        gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_own_filter}"
+                             PROPERTIES ${_properties} ENVIRONMENT KV_PRIVATE_DISPLAY=1)
+    endif()
+    list(JOIN _others ":" _others_filter)
+    gtest_discover_tests(${name} ${_discovery} TEST_FILTER "-${_others_filter}" PROPERTIES ${_properties})
 endfunction()
