@@ -9,6 +9,7 @@
 #include "engine/EngineServices.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
+#include "midi/MIDIMessageReceiverEditor.h"
 #include "midi/MIDIMessageSender.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "mididevice/KVAudioDeviceManager.h"
@@ -80,6 +81,7 @@ MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& device)
             return;
         }
         applyParameter (i, v);
+        editorRefreshWanted = true;
     };
     parameterAccess.name = [this] (int i) { return getParameterName (i); };
     parameterAccess.text = [this] (int i) { return getParameterText (i); };
@@ -482,10 +484,28 @@ void MIDIMessageReceiver::sendStickyNote (int note, int velocity, int channel, d
         scheduleMidiMessage (m, delayMs);
 }
 
-void MIDIMessageReceiver::showIncomingNote (int note, int velocity) noexcept
+void MIDIMessageReceiver::showIncomingNote (int channel, int note, int velocity) noexcept
 {
-    lastShownNote.store (note, std::memory_order_relaxed);
-    lastShownVelocity.store (velocity, std::memory_order_relaxed);
+    if (channel < 1 || channel > 16 || channelMap[(size_t) (channel - 1)].load() == 0)
+        return;
+
+    const auto sequence = (shownNoteCounter.fetch_add (1, std::memory_order_relaxed) + 1) & 0xffffu;
+    lastShownNote.store ((sequence << 16) | ((juce::uint32) (note & 0x7f) << 8) | (juce::uint32) (velocity & 0x7f),
+                         std::memory_order_relaxed);
+}
+
+void MIDIMessageReceiver::learnSplitNote (int note)
+{
+    const int target = splitLearnTarget.load();
+    if (target == learnNothing || ! juce::isPositiveAndBelow (note, 128))
+        return;
+
+    setParameter (target == learnMinNote ? minNoteParameter : maxNoteParameter, (float) note / 127.0f);
+}
+
+juce::AudioProcessorEditor* MIDIMessageReceiver::createEditor()
+{
+    return new MIDIMessageReceiverEditor (*this);
 }
 
 //==============================================================================
@@ -735,6 +755,7 @@ void MIDIMessageReceiver::setMidiMergeEnabled (bool enabled)
         return;
 
     midiMerge = enabled;
+    editorRefreshWanted = true;
 
     if (owningRackSpace == nullptr)
         return;
@@ -785,6 +806,7 @@ void MIDIMessageReceiver::refreshOSCSettings()
 {
     if (! EngineServices::getInstance().getBoolOption (OptionKeys::MidiInOSCPatchbayAllowed))
         oscPatchbayEnabled = false;
+    editorRefreshWanted = true;
 
     resolveOSCTarget();
 }
@@ -1054,6 +1076,7 @@ void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes
     }
 
     restoring = false;
+    editorRefreshWanted = true;
 }
 
 void MIDIMessageReceiver::fillInPluginDescription (juce::PluginDescription& d) const

@@ -201,9 +201,30 @@ public:
     void receiveOSCInput (const juce::MidiMessage& message, double durationMs = -1.0);
 
     //==============================================================================
-    // The editor's hooks (atomics; the editor polls them)
-    std::atomic<int> lastShownNote { -1 }, lastShownVelocity { 0 };
-    void showIncomingNote (int note, int velocity) noexcept;
+    // The editor. The block never calls it from the MIDI, OSC or audio threads: it
+    // raises these atomics and the editor's timer picks them up on the message thread.
+
+    /** A note-on that passed the input path's first tests (any thread): shown by the
+        editor unless the channel map turns its channel (1..16) off. */
+    void showIncomingNote (int channel, int note, int velocity) noexcept;
+
+    /** The last note shown, packed: a sequence number, the note and the velocity. */
+    std::atomic<juce::uint32> lastShownNote { 0 };
+    std::atomic<juce::uint32> shownNoteCounter { 0 };   ///< numbers the notes shown
+    static juce::uint32 shownNoteSequence (juce::uint32 packed) noexcept   { return packed >> 16; }
+    static int shownNoteNumber (juce::uint32 packed) noexcept               { return (int) ((packed >> 8) & 0x7f); }
+    static int shownNoteVelocity (juce::uint32 packed) noexcept             { return (int) (packed & 0x7f); }
+
+    /** Set whenever a setting changes; the editor refreshes itself and clears it. */
+    std::atomic<bool> editorRefreshWanted { false };
+
+    /** Which end of the split a played note sets while the editor's Learn button is lit. */
+    enum SplitLearnTarget { learnNothing = 0, learnMinNote = 1, learnMaxNote = 2 };
+    std::atomic<int> splitLearnTarget { learnNothing };
+
+    /** Sets the split end being learnt to the note (any thread; nothing when not learning). */
+    void learnSplitNote (int note);
+
     std::atomic<bool> editorShowing { false };
     juce::MidiKeyboardState keyboardState;
 
@@ -232,8 +253,8 @@ public:
     bool producesMidi() const override              { return true; }
     bool supportsMPE() const override               { return false; }
     bool isMidiEffect() const override              { return false; }
-    bool hasEditor() const override                 { return false; }
-    juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
+    bool hasEditor() const override                 { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
     const juce::String getInputChannelName (int) const override    { return "Merge incoming MIDI messages"; }
     const juce::String getOutputChannelName (int) const override   { return "MIDI Output messages from your MIDI keyboard or controller"; }
     void getStateInformation (juce::MemoryBlock& destData) override;

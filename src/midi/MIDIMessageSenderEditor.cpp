@@ -30,9 +30,8 @@ void MIDIMessageSenderEditor::resized()
 
 //==============================================================================
 MIDIMessageSenderEditor::MidiKeyboardWithRange::MidiKeyboardWithRange (MIDIMessageSender& b)
-    : juce::MidiKeyboardComponent (b.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard), block (b)
+    : SplitShadedKeyboard (b.keyboardState), block (b)
 {
-    setName ("keyboard");
     setMidiChannel (1);
     b.keyboardState.addListener (&keys);
 }
@@ -49,29 +48,6 @@ bool MIDIMessageSenderEditor::MidiKeyboardWithRange::outsideSplit (int note) con
     return note < low || note > high;
 }
 
-void MIDIMessageSenderEditor::MidiKeyboardWithRange::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<float> area,
-                                                                    bool isDown, bool isOver, juce::Colour lineColour,
-                                                                    juce::Colour textColour)
-{
-    juce::MidiKeyboardComponent::drawWhiteNote (note, g, area, isDown, isOver, lineColour, textColour);
-    if (outsideSplit (note))
-    {
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xbf));
-        g.fillRect (area);
-    }
-}
-
-void MIDIMessageSenderEditor::MidiKeyboardWithRange::drawBlackNote (int note, juce::Graphics& g, juce::Rectangle<float> area,
-                                                                    bool isDown, bool isOver, juce::Colour fill)
-{
-    juce::MidiKeyboardComponent::drawBlackNote (note, g, area, isDown, isOver, fill);
-    if (outsideSplit (note))
-    {
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xbf));
-        g.fillRect (area);
-    }
-}
-
 void MIDIMessageSenderEditor::MidiKeyboardWithRange::mouseDown (const juce::MouseEvent& e)
 {
     const auto mods = e.mods;
@@ -85,7 +61,7 @@ void MIDIMessageSenderEditor::MidiKeyboardWithRange::mouseDown (const juce::Mous
         return;
     }
 
-    juce::MidiKeyboardComponent::mouseDown (e);
+    SplitShadedKeyboard::mouseDown (e);
 }
 
 void MIDIMessageSenderEditor::MidiKeyboardWithRange::keyboardNoteOn (int channel, int note, float velocity)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/MIDIMessageSenderEditorComponent.h"
+#include "midi/SplitShadedKeyboard.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -32,7 +33,7 @@ public:
     static constexpr int keyboardHeight = 60;
 
     /** The keyboard strip with the key split marked. */
-    class MidiKeyboardWithRange : public juce::MidiKeyboardComponent
+    class MidiKeyboardWithRange : public SplitShadedKeyboard
     {
     public:
         explicit MidiKeyboardWithRange (MIDIMessageSender& block);
@@ -43,12 +44,6 @@ public:
         /** A key the keyboard's own mouse handling switched on or off. */
         void keyboardNoteOn (int channel, int note, float velocity);
         void keyboardNoteOff (int channel, int note);
-
-    protected:
-        void drawWhiteNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
-                            juce::Colour lineColour, juce::Colour textColour) override;
-        void drawBlackNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
-                            juce::Colour noteFillColour) override;
 
     private:
         /** Hears the keys this keyboard switches (its state is fed by nothing else). */
@@ -69,7 +64,7 @@ public:
         MIDIMessageSender& block;
         KeyListener keys { *this };
 
-        bool outsideSplit (int note) const;
+        bool outsideSplit (int note) const override;
     };
 
 private:

@@ -4,6 +4,7 @@
 #include "base/MidiMessageDescription.h"
 #include "midi/InstrumentsComponent.h"
 #include "midi/MidiHelperToolEditorComponent.h"
+#include "midi/SplitShadedKeyboard.h"
 #include "ui/DontShowAgain.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OscTargetStatus.h"
@@ -87,10 +88,7 @@ MIDIMessageSenderEditorComponent::MIDIMessageSenderEditorComponent (MIDIMessageS
 
     for (auto* box : { &cbMinNote, &cbMaxNote })
     {
-        for (int note = 0; note < 128; ++note)
-            box->addItem (juce::MidiMessage::getMidiNoteName (note, true, true, 3) + " (" + juce::String (note) + ")", note + 1);
-        box->setTextWhenNothingSelected ("<any>");
-        box->setTextWhenNoChoicesAvailable ("(no choices)");
+        SplitShadedKeyboard::fillNoteChoices (*box);
         box->addListener (this);
         addAndMakeVisible (*box);
     }
@@ -231,18 +229,15 @@ void MIDIMessageSenderEditorComponent::showOSCTargetStatus()
     showOscTargetStatusInLabel (block.oscTargetName.trim(), &labelOSCTargetName);
 }
 
-void MIDIMessageSenderEditorComponent::selectOSCTarget()
+bool MIDIMessageSenderEditorComponent::chooseDefinedOSCTarget (juce::String& name, juce::String& ip, int& port)
 {
-    juce::String name;
     if (! chooseOscTarget (name, false) || name.isEmpty())
-        return;
+        return false;
 
-    juce::String ip;
-    int port = 0;
     if (! MIDIMessageSender::lookUpOSCTarget (name, ip, port))
     {
         showWarningBox ("Not found", "The target name does not exist", true);
-        return;
+        return false;
     }
 
     juce::StringArray groups;
@@ -253,8 +248,18 @@ void MIDIMessageSenderEditorComponent::selectOSCTarget()
     if (! valid)
     {
         showWarningBox ("Invalid address or port", "Please check the definition for this target", true);
-        return;
+        return false;
     }
+
+    return true;
+}
+
+void MIDIMessageSenderEditorComponent::selectOSCTarget()
+{
+    juce::String name, ip;
+    int port = 0;
+    if (! chooseDefinedOSCTarget (name, ip, port))
+        return;
 
     block.setOSCHostAndPort (ip, port);
     block.setOSCTargetName (name);

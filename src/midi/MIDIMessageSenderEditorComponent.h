@@ -46,6 +46,11 @@ public:
     /** Lets the performer pick a defined OSC target for the block. */
     void selectOSCTarget();
 
+    /** Asks for a defined OSC target and looks it up: false (after saying why) when
+        the performer cancels, the name is not defined or its address is not four
+        dot-separated numbers. Used by the MIDI In block's editor too. */
+    static bool chooseDefinedOSCTarget (juce::String& name, juce::String& ip, int& port);
+
     /** Opens the instrument definition dialog on the block. */
     void openInstrumentDialog();
 

@@ -114,7 +114,12 @@ void MyMidiMessageCollector::handleIncomingMidiMessage (const juce::String& devi
     processIncomingMessage (stamped, deviceName, false);
 
     if (owner.editorShowing.load())
+    {
+        const auto* d = message.getRawData();
+        if (isNoteOnWithVelocity (d, message.getRawDataSize()))
+            owner.learnSplitNote (d[1]);
         owner.keyboardState.processNextMidiEvent (message);
+    }
 }
 
 void MyMidiMessageCollector::addMessageToQueue (const juce::MidiMessage& message)
@@ -151,7 +156,7 @@ void MyMidiMessageCollector::processIncomingMessage (const juce::MidiMessage& me
 
     const auto* d = message.getRawData();
     if (isNoteOnWithVelocity (d, message.getRawDataSize()))
-        owner.showIncomingNote (d[1], d[2]);
+        owner.showIncomingNote ((d[0] & 0x0f) + 1, d[1], d[2]);
 
     filterAndAddMessage (message, true, source, false);
 }

@@ -834,3 +834,117 @@ void KVVisualScaleEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colour (curveColour));
     g.strokePath (curve, juce::PathStrokeType (1.5f));
 }
+
+//==============================================================================
+namespace
+{
+/** The window that shows a curve it does not own; it hides itself when closed. */
+struct CurveWindow : public juce::DocumentWindow
+{
+    CurveWindow (const juce::String& title, juce::Component& curve)
+        : juce::DocumentWindow (title, juce::Colours::darkgrey, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&curve, true);
+    }
+
+    ~CurveWindow() override   { clearContentComponent(); }
+
+    void closeButtonPressed() override   { setVisible (false); }
+};
+} // namespace
+
+KVVisualScaleEditor::VSEButton::VSEButton (const juce::String& name) : juce::Button (name) {}
+
+KVVisualScaleEditor::VSEButton::~VSEButton()
+{
+    if (scaleEditor != nullptr)
+        scaleEditor->onRepaint = nullptr;
+
+    if (auto* w = window.getComponent())
+        delete w;
+}
+
+void KVVisualScaleEditor::VSEButton::setScaleEditor (KVVisualScaleEditor* editor)
+{
+    if (scaleEditor != nullptr)
+        scaleEditor->onRepaint = nullptr;
+
+    scaleEditor = editor;
+
+    if (scaleEditor != nullptr)
+    {
+        juce::Component::SafePointer<VSEButton> self (this);
+        scaleEditor->onRepaint = [self] { if (self != nullptr) self->repaint(); };
+    }
+
+    repaint();
+}
+
+void KVVisualScaleEditor::VSEButton::markInput (double input, int holdMs)
+{
+    markedInput = input;
+    markedUntil = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, holdMs);
+    repaint();
+}
+
+void KVVisualScaleEditor::VSEButton::clicked()
+{
+    if (scaleEditor == nullptr)
+        return;
+
+    if (window == nullptr)
+    {
+        auto* w = new CurveWindow (getButtonText().isNotEmpty() ? getButtonText() : juce::String ("Curve"), *scaleEditor);
+        w->centreAroundComponent (this, w->getWidth(), w->getHeight());
+        window = w;
+    }
+
+    window->setVisible (true);
+    window->toFront (true);
+}
+
+void KVVisualScaleEditor::VSEButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    auto area = getLocalBounds().toFloat().reduced (1.0f);
+    g.setColour (juce::Colours::black.withAlpha (down ? 0.75f : 0.55f));
+    g.fillRoundedRectangle (area, 4.0f);
+    g.setColour (juce::Colour (0xff2a6fa5).withAlpha (highlighted ? 1.0f : 0.7f));
+    g.drawRoundedRectangle (area, 4.0f, 1.0f);
+
+    if (auto* e = scaleEditor)
+    {
+        const auto inner = area.reduced (4.0f);
+        const auto span = e->getMaximum() - e->getMinimum();
+        const auto yOf = [&] (double v)
+        {
+            return inner.getBottom() - inner.getHeight() * (float) (span != 0.0 ? (v - e->getMinimum()) / span : 0.0);
+        };
+
+        juce::Path curve;
+        for (int i = 0; i <= 100; ++i)
+        {
+            auto p = e->getPoint (i * lastIndex / 100);
+            if (std::isnan (p) || (e->isMarkerEnabled() && p == e->getMarkerValue()))
+                p = e->getMinimum();
+            const auto x = inner.getX() + inner.getWidth() * (float) i / 100.0f;
+            if (i == 0)
+                curve.startNewSubPath (x, yOf (p));
+            else
+                curve.lineTo (x, yOf (p));
+        }
+        g.setColour (juce::Colour (e->getCurveColour()));
+        g.strokePath (curve, juce::PathStrokeType (1.5f));
+
+        if (isInputMarked() && span != 0.0)
+        {
+            const auto x = inner.getX() + inner.getWidth() * (float) ((markedInput - e->getMinimum()) / span);
+            g.setColour (juce::Colours::white.withAlpha (0.8f));
+            g.drawVerticalLine (juce::roundToInt (x), inner.getY(), inner.getBottom());
+        }
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.85f));
+    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred);
+}

@@ -229,6 +229,43 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    //==============================================================================
+    /**
+        A button that shows a small picture of a curve with its text over it and opens
+        the curve in a window of its own when clicked (one window per button, closed
+        with the button). It can mark an input value on the curve for a while (the last
+        velocity that came in).
+
+        Threads: message thread.
+    */
+    class VSEButton : public juce::Button
+    {
+    public:
+        explicit VSEButton (const juce::String& name);
+        ~VSEButton() override;
+
+        /** The curve to show and open (not owned; it outlives the button). */
+        void setScaleEditor (KVVisualScaleEditor* editor);
+
+        /** Marks an input value on the picture for holdMs milliseconds. */
+        void markInput (double input, int holdMs);
+        bool isInputMarked() const noexcept   { return juce::Time::getMillisecondCounter() < markedUntil; }
+
+        /** The window that shows the curve, when open. */
+        juce::Component* getCurveWindow() const   { return window.getComponent(); }
+
+        void clicked() override;
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+    private:
+        KVVisualScaleEditor* scaleEditor = nullptr;
+        juce::Component::SafePointer<juce::DocumentWindow> window;
+        double markedInput = 0.0;
+        juce::uint32 markedUntil = 0;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VSEButton)
+    };
+
 private:
     void fillPoints (const Shape& shape, double low, double high, bool quiet);
     void rebuildMapOnly();

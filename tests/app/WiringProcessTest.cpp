@@ -9,6 +9,7 @@
 #include "../engine/GigFileBuilder.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
+#include "engine/StateCompression.h"
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 
 namespace
 {
@@ -256,6 +258,36 @@ struct WiringProcess : public ::testing::Test
         juce::Thread::sleep (400);
     }
 
+    /** The main window's place on the screen. */
+    static juce::Rectangle<int> windowOf (const kvtest::KorvaneProcess& app)
+    {
+        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", title, juce::String (app.getPid()) }).output.trim(), " ", {});
+        if (words.size() != 4)
+            return {};
+        return { words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue() };
+    }
+
+    /** Inserts Kars from the right-click menu at a point of the wiring view and saves:
+        the block is centred at the click, so its saved place tells where the canvas
+        lies on the screen. The canvas origin, or nothing when Kars did not arrive. */
+    std::optional<juce::Point<int>> insertKarsAndFindCanvas (const kvtest::KorvaneProcess& app, juce::Point<int> at)
+    {
+        // The installed plug-ins are listed by maker, the last two entries: Kars's
+        // maker, then MVerb's. The keys go to the open menu.
+        rightClickAt (at);
+        rootScreenshot ("wiring-process-insert-menu");
+        for (auto k : { "Up", "Up", "Right", "Return" })
+            menuKey (k);
+        juce::Thread::sleep (1500);
+
+        if (! save (app))
+            return std::nullopt;
+        const auto* karsNode = SavedRackspace::read (gig).named ("Kars");
+        if (karsNode == nullptr)
+            return std::nullopt;
+        return at - juce::Point<int> (juce::roundToInt (karsNode->x * 4096), juce::roundToInt (karsNode->y * 4096));
+    }
+
     /** The loudest sample of the application's outputs while notes play into its JACK
         MIDI input. */
     static double peakWhileNotesPlay()
@@ -293,31 +325,19 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
     ASSERT_TRUE (started.isEmpty()) << started;
 
-    const auto windowWords = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", title, juce::String (app.getPid()) }).output.trim(), " ", {});
-    ASSERT_EQ (windowWords.size(), 4);
-    const juce::Rectangle<int> window (windowWords[0].getIntValue(), windowWords[1].getIntValue(),
-                                       windowWords[2].getIntValue(), windowWords[3].getIntValue());
+    const auto window = windowOf (app);
+    ASSERT_FALSE (window.isEmpty());
 
     // The wiring view (Ctrl+T from the panels).
     ASSERT_EQ (key ("ctrl+t", app), 0);
     juce::Thread::sleep (1000);
     rootScreenshot ("wiring-process-empty");
 
-    // Kars from the right-click menu: the installed plug-ins are listed by maker, the
-    // last two entries: Kars's maker, then MVerb's. The keys go to the open menu.
+    // Kars from the right-click menu; where it lands tells where the canvas lies.
     const juce::Point<int> karsClick (window.getX() + window.getWidth() * 55 / 100, window.getY() + window.getHeight() * 30 / 100);
-    rightClickAt (karsClick);
-    rootScreenshot ("wiring-process-insert-menu");
-    for (auto k : { "Up", "Up", "Right", "Return" })
-        menuKey (k);
-    juce::Thread::sleep (1500);
-
-    // Where the canvas lies on the screen: Kars was inserted with its centre at the click.
-    ASSERT_TRUE (save (app));
-    auto saved = SavedRackspace::read (gig);
-    const auto* karsNode = saved.named ("Kars");
-    ASSERT_NE (karsNode, nullptr) << bytesOf (gig).substring (0, 3000);
-    const auto origin = karsClick - juce::Point<int> (juce::roundToInt (karsNode->x * 4096), juce::roundToInt (karsNode->y * 4096));
+    const auto canvas = insertKarsAndFindCanvas (app, karsClick);
+    ASSERT_TRUE (canvas.has_value()) << bytesOf (gig).substring (0, 3000);
+    const auto origin = *canvas;
     kars.centre = karsClick;
 
     // MVerb below it.
@@ -337,8 +357,8 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     rootScreenshot ("wiring-process-wired");
 
     ASSERT_TRUE (save (app));
-    saved = SavedRackspace::read (gig);
-    karsNode = saved.named ("Kars");
+    auto saved = SavedRackspace::read (gig);
+    const auto* karsNode = saved.named ("Kars");
     const auto* mverbNode = saved.named ("MVerb");
     ASSERT_TRUE (karsNode != nullptr && mverbNode != nullptr) << bytesOf (gig).substring (0, 3000);
     const auto k = juce::String (karsNode->id), m = juce::String (mverbNode->id);
@@ -449,4 +469,60 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     EXPECT_EQ (bytesOf (gig), firstSave);
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (again.getPid()) }).exitCode, 0);
     EXPECT_TRUE (again.waitForExit (30000));
+}
+
+TEST_F (WiringProcess, ADoubleClickOnTheMidiInBlockOpensItsEditorWhoseClicksReachTheSavedBlock)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    juce::String problem;
+    ASSERT_TRUE (writeEmptyGig (problem)) << problem;
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    ASSERT_TRUE (started.isEmpty()) << started;
+    const auto window = windowOf (app);
+    ASSERT_FALSE (window.isEmpty());
+    ASSERT_EQ (key ("ctrl+t", app), 0);
+    juce::Thread::sleep (1000);
+
+    // Where the canvas lies on the screen: a block inserted at a click is centred there.
+    const auto canvas = insertKarsAndFindCanvas (app, { window.getX() + window.getWidth() * 55 / 100,
+                                                        window.getY() + window.getHeight() * 30 / 100 });
+    ASSERT_TRUE (canvas.has_value()) << bytesOf (gig).substring (0, 3000);
+    const auto origin = *canvas;
+
+    // A double-click on the MIDI In block opens its editor window.
+    moveTo (origin + midiInAt);
+    xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
+    const juce::String editorTitle ("MIDI In (OMNI)");
+    ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, "10000", juce::String (app.getPid()) }).exitCode, 0)
+        << "no editor window after the double-click";
+    juce::Thread::sleep (500);
+
+    // A click on channel 3's source box turns channel 3 off in the block.
+    const int pnlLeft = 680 / 2 - 256;
+    ASSERT_EQ (kvtest::windowTool ({ "click", editorTitle, juce::String (pnlLeft + 2 * 32 + 16), "72", juce::String (app.getPid()) }).exitCode, 0);
+    juce::Thread::sleep (500);
+    rootScreenshot ("midi-in-editor-process");
+
+    ASSERT_TRUE (save (app));
+    auto xml = juce::parseXML (gig);
+    ASSERT_NE (xml, nullptr);
+    double channel3 = -1.0;
+    if (auto* rack = xml->getChildByName ("RACKSPACE"))
+        for (auto* p : rack->getChildWithTagNameIterator ("PROCESSOR"))
+            if (p->getIntAttribute ("id") == (int) midiInId)
+                for (auto* stateElement : p->getChildIterator())
+                    if (stateElement->getTagName().startsWith ("PROCESSORSTATE"))
+                    {
+                        juce::MemoryBlock state;
+                        juce::String why;
+                        if (decodeStoredState (stateElement->getAllSubText().trim(), true, state, why))
+                            if (auto blockState = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+                                channel3 = blockState->getDoubleAttribute ("Channel3Output", -1.0);
+                    }
+    EXPECT_EQ (channel3, 0.0) << "the click in the editor did not reach the block";
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
 }

@@ -169,6 +169,8 @@ TEST_F (MidiHelperTool, AnInvalidSysexRowKeepsTheToolOpenWithEveryEdit)
     EXPECT_EQ (lines (osc.extraMessages), juce::StringArray ({ "OSC: c003" })) << "the block is untouched meanwhile";
 
     field<juce::TextEditor> (sysex, "teSysex").setText ("7F 01", juce::sendNotification);
+    kvtest::pump (30);
+    EXPECT_TRUE (kvtest::saveScreenshot (*tool(), "MidiHelperTool-valid-sysex").existsAsFile());
     toolWindow()->closeButtonPressed();
     kvtest::pump (50);
     EXPECT_EQ (toolWindow(), nullptr);
@@ -180,6 +182,9 @@ TEST_F (MidiHelperTool, TheToolOutlivesTheEditorThatOpenedIt)
     auto editor = std::unique_ptr<juce::AudioProcessorEditor> (block->createEditorIfNeeded());
     dynamic_cast<MIDIMessageSenderEditor&> (*editor).getPanel().editExtraMessages();
     ASSERT_TRUE (kvtest::pumpUntil ([] { return tool() != nullptr; }, 5000));
+    tool()->setVisible (true);
+    EXPECT_EQ (tool()->getListPanel().getNumItems(), 0);
+    EXPECT_TRUE (kvtest::saveScreenshot (*tool(), "MidiHelperTool-empty").existsAsFile());
     tool()->getListPanel().addEmptyItem();
     choose (*tool()->getListPanel().getItem (0), 13);
 

@@ -6,10 +6,12 @@
 #include "engine/MidiDeviceBlock.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
+#include "midi/MIDIMessageReceiverEditor.h"
 #include "pluginwindows/BusArrangementComponent.h"
 #include "pluginwindows/ConnectorComponent.h"
 #include "pluginwindows/GraphEditorPanel.h"
 #include "pluginwindows/PinComponent.h"
+#include "pluginwindows/PluginWindow.h"
 #include "pluginwindows/PluginComponent.h"
 #include "pluginwindows/WiringGeometry.h"
 #include "pluginwindows/WiringHost.h"
@@ -18,6 +20,7 @@
 #include "ui/ApplicationUndoManager.h"
 
 #include "../engine/EngineTestEnvironment.h"
+#include "../ui/UiTestSupport.h"
 #include "Screenshot.h"
 #include "VstDescription.h"
 #include "WidgetLookDoubles.h"
@@ -998,4 +1001,37 @@ TEST (WiringCanvas, ARackspaceDeletedUnderTheViewIsLetGo)
     w.canvas().setRackSpace (next);
     EXPECT_EQ (w.canvas().getRackSpace(), next);
     EXPECT_NE (w.canvas().getComponentForPlugin (next->audioInputNodeId), nullptr);
+}
+
+//==============================================================================
+TEST (WiringCanvas, DoubleClickingAMidiInBlockOpensItsEditorOnce)
+{
+    Wiring w;
+    const auto id = w.r().omniMidiInNodeId;
+    auto* block = w.canvas().getComponentForPlugin (id);
+    ASSERT_NE (block, nullptr);
+
+    const auto centre = block->getLocalBounds().getCentre().toFloat();
+    const auto doubleClick = [&]
+    {
+        block->mouseDown (uitest::mouseAt (*block, centre, juce::ModifierKeys::leftButtonModifier, centre, false, 2));
+        block->mouseUp (uitest::mouseAt (*block, centre, {}, centre, false, 2));
+    };
+
+    doubleClick();
+    auto* window = PluginWindow::findWindowFor (w.rackspace, id);
+    ASSERT_NE (window, nullptr) << "the MIDI In block has an editor";
+    auto* editor = dynamic_cast<MIDIMessageReceiverEditor*> (window->getContentComponent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (window->getName(), "MIDI In (OMNI)");
+
+    // Its controls reach the block in the rackspace.
+    auto* node = w.r().graph->getNodeForId (RackSpace::NodeID (id));
+    ASSERT_NE (node, nullptr);
+    editor->getPanel().applyRechannelizeItem (MIDIMessageReceiverEditorComponent::blockAllChannels);
+    EXPECT_EQ (node->getProcessor()->getParameters()[4]->getValue(), 0.0f);
+
+    doubleClick();
+    EXPECT_EQ (PluginWindow::getNumOpenWindows(), 1) << "a second double-click shows the same window";
+    PluginWindow::closeAllCurrentlyOpenWindows();
 }
