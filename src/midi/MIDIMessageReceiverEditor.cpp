@@ -96,7 +96,7 @@ bool MIDIMessageReceiverEditor::MidiKeyboardWithRange::outsideSplit (int note) c
 
 void MIDIMessageReceiverEditor::MidiKeyboardWithRange::mouseDown (const juce::MouseEvent& e)
 {
-    const int note = getNoteAtPosition (e.position);
+    const int note = getNoteAndVelocityAtPosition (e.position).note;
     if (juce::isPositiveAndBelow (note, 128))
         block.learnSplitNote (note);
 
