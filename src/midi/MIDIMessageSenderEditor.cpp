@@ -53,7 +53,7 @@ void MIDIMessageSenderEditor::MidiKeyboardWithRange::mouseDown (const juce::Mous
     const auto mods = e.mods;
     if (mods.isShiftDown() || mods.isAltDown())
     {
-        const int note = getNoteAtPosition (e.position);
+        const int note = getNoteAndVelocityAtPosition (e.position).note;
         if (juce::isPositiveAndBelow (note, 128))
             block.setParameter (mods.isShiftDown() ? MIDIMessageSender::minNoteParameter : MIDIMessageSender::maxNoteParameter,
                                 (float) note / 127.0f);

@@ -288,6 +288,41 @@ struct WiringProcess : public ::testing::Test
         return at - juce::Point<int> (juce::roundToInt (karsNode->x * 4096), juce::roundToInt (karsNode->y * 4096));
     }
 
+    /** The saved value of a channel's output parameter of the rackspace's MIDI In
+        block (-1 when the gig or the block's state cannot be read). */
+    double savedChannelOutput (int channel) const
+    {
+        auto xml = juce::parseXML (gig);
+        if (xml == nullptr)
+            return -1.0;
+        if (auto* rack = xml->getChildByName ("RACKSPACE"))
+            for (auto* p : rack->getChildWithTagNameIterator ("PROCESSOR"))
+                if (p->getIntAttribute ("id") == (int) midiInId)
+                    for (auto* stateElement : p->getChildIterator())
+                        if (stateElement->getTagName().startsWith ("PROCESSORSTATE"))
+                        {
+                            juce::MemoryBlock state;
+                            juce::String why;
+                            if (decodeStoredState (stateElement->getAllSubText().trim(), true, state, why))
+                                if (auto blockState = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+                                    return blockState->getDoubleAttribute ("Channel" + juce::String (channel) + "Output", -1.0);
+                        }
+        return -1.0;
+    }
+
+    /** Waits until the program shows the given number of windows of that title. */
+    static bool waitForWindowCount (const kvtest::KorvaneProcess& app, const juce::String& windowTitle, int count)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (kvtest::windowTool ({ "count", windowTitle, juce::String (app.getPid()) }).output.trim().getIntValue() == count)
+                return true;
+            juce::Thread::sleep (50);
+        }
+        return false;
+    }
+
     /** The loudest sample of the application's outputs while notes play into its JACK
         MIDI input. */
     static double peakWhileNotesPlay()
@@ -471,7 +506,7 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     EXPECT_TRUE (again.waitForExit (30000));
 }
 
-TEST_F (WiringProcess, ADoubleClickOnTheMidiInBlockOpensItsEditorWhoseClicksReachTheSavedBlock)
+TEST_F (WiringProcess, ADoubleClickOrTheBlockMenuOpensTheMidiInEditorWhoseClicksReachTheSavedBlock)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     juce::String problem;
@@ -494,34 +529,38 @@ TEST_F (WiringProcess, ADoubleClickOnTheMidiInBlockOpensItsEditorWhoseClicksReac
     // A double-click on the MIDI In block opens its editor window.
     moveTo (origin + midiInAt);
     xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
-    const juce::String editorTitle ("MIDI In (OMNI)");
+    // The editor's window is titled "<rackspace> : <block>".
+    const juce::String editorTitle ("* : MIDI In (OMNI)");
     ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, "10000", juce::String (app.getPid()) }).exitCode, 0)
         << "no editor window after the double-click";
     juce::Thread::sleep (500);
 
-    // A click on channel 3's source box turns channel 3 off in the block.
-    const int pnlLeft = 680 / 2 - 256;
-    ASSERT_EQ (kvtest::windowTool ({ "click", editorTitle, juce::String (pnlLeft + 2 * 32 + 16), "72", juce::String (app.getPid()) }).exitCode, 0);
+    // A click on channel 3's source box turns channel 3 off in the block. The editor
+    // lies below the window's 48-pixel strip.
+    const int pnlLeft = 680 / 2 - 256, sourceBoxY = 48 + 62 + 10;
+    ASSERT_EQ (kvtest::windowTool ({ "click", editorTitle, juce::String (pnlLeft + 2 * 32 + 16), juce::String (sourceBoxY), juce::String (app.getPid()) }).exitCode, 0);
     juce::Thread::sleep (500);
     rootScreenshot ("midi-in-editor-process");
 
     ASSERT_TRUE (save (app));
-    auto xml = juce::parseXML (gig);
-    ASSERT_NE (xml, nullptr);
-    double channel3 = -1.0;
-    if (auto* rack = xml->getChildByName ("RACKSPACE"))
-        for (auto* p : rack->getChildWithTagNameIterator ("PROCESSOR"))
-            if (p->getIntAttribute ("id") == (int) midiInId)
-                for (auto* stateElement : p->getChildIterator())
-                    if (stateElement->getTagName().startsWith ("PROCESSORSTATE"))
-                    {
-                        juce::MemoryBlock state;
-                        juce::String why;
-                        if (decodeStoredState (stateElement->getAllSubText().trim(), true, state, why))
-                            if (auto blockState = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
-                                channel3 = blockState->getDoubleAttribute ("Channel3Output", -1.0);
-                    }
-    EXPECT_EQ (channel3, 0.0) << "the click in the editor did not reach the block";
+    EXPECT_EQ (savedChannelOutput (3), 0.0) << "the click in the editor did not reach the block";
+
+    // The block menu's "Plugin Editor" opens it too: the window closed, a right-click on
+    // the block and its third entry (Bypass, Rename..., Plugin Editor).
+    ASSERT_EQ (kvtest::windowTool ({ "close", editorTitle, juce::String (app.getPid()) }).exitCode, 0);
+    ASSERT_TRUE (waitForWindowCount (app, editorTitle, 0)) << "the editor window did not close";
+    rightClickAt (origin + midiInAt);
+    for (auto k : { "Down", "Down", "Down", "Return" })
+        menuKey (k);
+    ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, "10000", juce::String (app.getPid()) }).exitCode, 0)
+        << "no editor window from the block menu";
+    juce::Thread::sleep (500);
+
+    ASSERT_EQ (kvtest::windowTool ({ "click", editorTitle, juce::String (pnlLeft + 4 * 32 + 16), juce::String (sourceBoxY), juce::String (app.getPid()) }).exitCode, 0);
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (save (app));
+    EXPECT_EQ (savedChannelOutput (5), 0.0) << "the editor opened from the menu did not reach the block";
+    EXPECT_EQ (savedChannelOutput (3), 0.0);
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));

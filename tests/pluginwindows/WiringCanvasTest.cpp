@@ -12,6 +12,7 @@
 #include "pluginwindows/GraphEditorPanel.h"
 #include "pluginwindows/PinComponent.h"
 #include "pluginwindows/PluginWindow.h"
+#include "pluginwindows/PluginWindowComponent.h"
 #include "pluginwindows/PluginComponent.h"
 #include "pluginwindows/WiringGeometry.h"
 #include "pluginwindows/WiringHost.h"
@@ -1021,9 +1022,10 @@ TEST (WiringCanvas, DoubleClickingAMidiInBlockOpensItsEditorOnce)
     doubleClick();
     auto* window = PluginWindow::findWindowFor (w.rackspace, id);
     ASSERT_NE (window, nullptr) << "the MIDI In block has an editor";
-    auto* editor = dynamic_cast<MIDIMessageReceiverEditor*> (window->getContentComponent());
+    ASSERT_NE (window->getWindowComponent(), nullptr);
+    auto* editor = dynamic_cast<MIDIMessageReceiverEditor*> (window->getWindowComponent()->getEditor());
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (window->getName(), "MIDI In (OMNI)");
+    EXPECT_TRUE (window->getName().endsWith ("MIDI In (OMNI)")) << window->getName();
 
     // Its controls reach the block in the rackspace.
     auto* node = w.r().graph->getNodeForId (RackSpace::NodeID (id));
