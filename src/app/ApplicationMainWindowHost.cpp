@@ -6,7 +6,7 @@
 #include "ui/Hints.h"
 #include "ui/WebLinks.h"
 
-#include "app/GigTemplateChooser.h"
+#include "inspectors/NewGigComponent.h"
 #include "app/GlobalOperations.h"
 #include "app/Globals.h"
 #include "app/KVSplashScreen.h"
@@ -24,6 +24,7 @@
 #include "internalplugins/TunerView.h"
 #include "mainwindow/MIDIMonitorWindow.h"
 #include "midi/MidiRecorder.h"
+#include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowMessages.h"
 #include "chordpro/KVChordProWindow.h"
 #include "ui/ActivityIndicatorComponent.h"
@@ -419,7 +420,21 @@ void ApplicationMainWindowHost::applyStartupChoices (const StartupChoices& choic
 
 MainWindowHost::TemplateChoice ApplicationMainWindowHost::chooseGigTemplate (std::unique_ptr<juce::XmlElement>& gigXml)
 {
-    return GigTemplateChooser::run (getTemplateCatalogueFile(), gigXml);
+    bool openFile = false, emptyGig = false;
+    gigXml = ::chooseGigTemplate (getMainWindow(), openFile, emptyGig);
+
+    if (gigXml != nullptr)
+        return TemplateChoice::templateGig;
+
+    if (openFile)
+        return TemplateChoice::openExisting;
+
+    return emptyGig ? TemplateChoice::emptyGig : TemplateChoice::nothing;
+}
+
+bool ApplicationMainWindowHost::dismissTemplateChooser()
+{
+    return NewGigComponent::dismissOpenDialog();
 }
 
 void ApplicationMainWindowHost::rebuildChannelStrips()

@@ -63,5 +63,6 @@ public:
     void chooseStartupOptions (StartupChoices& choices) override;
     void applyStartupChoices (const StartupChoices& choices) override;
     TemplateChoice chooseGigTemplate (std::unique_ptr<juce::XmlElement>& gigXml) override;
+    bool dismissTemplateChooser() override;
     void rebuildChannelStrips() override;
 };

@@ -12,6 +12,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/PanelWidget.h"
 #include "engine/ProcessorLayoutXml.h"
+#include "engine/NewGigAndLoadErrors.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
 #include "script/host/GigScript.h"
@@ -503,11 +504,30 @@ juce::String GigManager::getDocumentTitle()
     return "Untitled";
 }
 
+namespace
+{
+void readRecentGigs (juce::RecentlyOpenedFilesList& recent)
+{
+    recent.setMaxNumberOfItems (maxRecentGigs);
+    recent.restoreFromString (services().getStringOption (OptionKeys::recentVantorFiles));
+}
+} // namespace
+
+juce::StringArray getRecentGigFiles()
+{
+    juce::RecentlyOpenedFilesList recent;
+    readRecentGigs (recent);
+
+    juce::StringArray files;
+    for (int i = 0; i < recent.getNumFiles(); ++i)
+        files.add (recent.getFile (i).getFullPathName());
+    return files;
+}
+
 juce::File GigManager::getLastDocumentOpened()
 {
     juce::RecentlyOpenedFilesList recent;
-    recent.setMaxNumberOfItems (maxRecentGigs);
-    recent.restoreFromString (services().getStringOption (OptionKeys::recentVantorFiles));
+    readRecentGigs (recent);
 
     if (recent.getNumFiles() > 0)
         return recent.getFile (0);
@@ -518,8 +538,7 @@ juce::File GigManager::getLastDocumentOpened()
 void GigManager::setLastDocumentOpened (const juce::File& file)
 {
     juce::RecentlyOpenedFilesList recent;
-    recent.setMaxNumberOfItems (maxRecentGigs);
-    recent.restoreFromString (services().getStringOption (OptionKeys::recentVantorFiles));
+    readRecentGigs (recent);
     recent.addFile (file);
 
     const auto text = recent.toString();

@@ -30,3 +30,7 @@ void reportGigLoadError (const juce::String& fileName, const juce::String& error
 
 /** The message reportGigLoadError shows for a failed load. */
 juce::String makeGigLoadErrorMessage (const juce::String& fileName, const juce::String& error);
+
+/** The recent gig files of option "recentVantorFiles" (at most 10, the latest first),
+    full paths. */
+juce::StringArray getRecentGigFiles();

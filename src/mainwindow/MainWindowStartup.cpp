@@ -343,6 +343,12 @@ void MainWindow::createNewGig (bool fromTemplate)
 
             gig->switchToRackspace (0, -1, true, nullptr);
 
+            juce::StringArray names;
+            for (int i = 0; i < gig->getNumRackspaces(); ++i)
+                if (auto* rackspace = gig->getRackspace (i))
+                    names.add (rackspace->name);
+            juce::Logger::writeToLog ("Gig template opened, rackspaces: " + names.joinIntoString (", "));
+
             if (loading != nullptr && mainPanel != nullptr)
                 mainPanel->removeChildComponent (loading.get());
         }

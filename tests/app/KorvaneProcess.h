@@ -4,7 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include "Screenshot.h"
+
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <iostream>
 #include <sys/prctl.h>
@@ -198,6 +201,39 @@ inline bool waitForFileText (const juce::File& file, const juce::String& text, i
         juce::Thread::sleep (25);
     } while (juce::Time::getMillisecondCounter() < deadline);
     return false;
+}
+
+/** Waits for the condition, checking every 50 ms; true when it held in time. */
+inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
+/** How many windows of the process the name pattern matches. */
+inline int countWindows (const KorvaneProcess& app, const juce::String& name)
+{
+    return windowTool ({ "count", name, juce::String (app.getPid()) }).output.trim().getIntValue();
+}
+
+/** The clipboard's text, read as another program would. */
+inline juce::String readClipboard()
+{
+    return ProcessLauncher::run ({ "xclip", "-o", "-selection", "clipboard" }, 10000).output;
+}
+
+/** A picture of the whole display as screenshots/<name>.png (the program's windows
+    are in another process). */
+inline void rootScreenshot (const juce::String& name)
+{
+    const auto file = getScreenshotFolder().getChildFile (name + ".png");
+    ProcessLauncher::run ({ "import", "-window", "root", file.getFullPathName() }, 20000);
 }
 
 } // namespace kvtest

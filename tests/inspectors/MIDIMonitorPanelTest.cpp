@@ -122,9 +122,15 @@ TEST (MIDIMonitorPanel, SwitchesAndClearButton)
 
     for (int i = 0; i < 6; ++i)
         panel.addMidiMessage (i % 2 == 0 ? "Keys" : "Pads", note (60 + i));
+    panel.addMidiMessage ("Pads", juce::MidiMessage::controllerEvent (1, 7, 100));
+    panel.addMidiMessage ("Pads", juce::MidiMessage::controllerEvent (2, 64, 127));
     panel.addMidiMessage ("Keys", juce::MidiMessage::createSysExMessage ((const juce::uint8*) "\x43\x10\x4c", 3));
     kvtest::pump (100);
     kvtest::saveScreenshot (panel, "midi-monitor-panel");
+
+    panel.getSysexIndicesToggle().setToggleState (false, juce::sendNotificationSync);
+    kvtest::pump (100);
+    kvtest::saveScreenshot (panel, "midi-monitor-panel-no-indices");
 }
 
 TEST (MIDIMonitorPanel, HexAndCopyTexts)

@@ -236,6 +236,9 @@ TEST (QuickPluginSelector, Screenshots)
     finder.applyFilter ("acme");
     kvtest::saveScreenshot (finder, "quick-plugin-selector-filtered");
 
+    finder.getAbbreviationSwitch().setToggleState (false, juce::dontSendNotification);
+    kvtest::saveScreenshot (finder, "quick-plugin-selector-filtered-full");
+
     QuickPluginSelector replace (42, someSources());
     replace.setSize (480, 420);
     kvtest::saveScreenshot (replace, "quick-plugin-selector-replace");
