@@ -32,6 +32,7 @@
 #include "midicontrol/RigManager.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCUtils.h"
+#include "osc/WidgetOSCConnection.h"
 #include "plugins/KnownPluginSettings.h"
 #include "plugins/PluginManager.h"
 #include "plugins/VantorPluginScanner.h"
@@ -346,6 +347,7 @@ void Globals::initialise()
     MIDIMessageSender::setOutputLookup ([this] (const juce::String& name) { return getSharedMidiOutputDevice (name); });
     MIDIMessageSender::setOSCTargetLookup ([this] (const juce::String& name, juce::String& address, int& port)
                                            { return oscTargets.lookupTarget (name, address, port); });
+    WidgetOSCConnection::getInstance().setTargets (&oscTargets);
     bus->subscribe (NotificationNames::midiDeviceListChanged, script, [script]
                     {
                         if (auto* mainWindow = getMainWindow())
@@ -585,6 +587,7 @@ void Globals::shutdown()
     KVAudioDeviceManager::setOutgoingMidiMonitor (nullptr);
     MIDIMessageSender::setOutputLookup (nullptr);
     MIDIMessageSender::setOSCTargetLookup (nullptr);
+    WidgetOSCConnection::getInstance().setTargets (nullptr);
     deleteService (gigScript);
     deleteService (scriptHostServices);
     deleteApplicationUndoManager();

@@ -15,6 +15,7 @@
 #include "midicontrol/RigManager.h"
 #include "options/OptionsDialogServices.h"
 #include "ui/DontShowAgain.h"
+#include "widgets/VantorWidget.h"
 
 void wireLayers()
 {
@@ -26,6 +27,21 @@ void wireLayers()
 
     // The engine's neighbours.
     attachSubsystemsToEngine();
+
+    // Widgets mirror their values to the MIDI output of their choice, shown in the
+    // global MIDI monitor as every sent message is.
+    VantorWidget::reflectedMidiSender = [] (const juce::String& output, const juce::MidiMessage& message)
+    {
+        auto* globals = Globals::getInstanceIfExists();
+        auto device = globals != nullptr ? globals->getSharedMidiOutputDevice (output) : nullptr;
+
+        if (device == nullptr)
+            return false;
+
+        device->sendMessageNow (message);
+        logOutgoingMidiToMonitor (output, message);
+        return true;
+    };
 
     // What the wiring view offers and where it reports.
     auto& wiring = WiringHost::get();

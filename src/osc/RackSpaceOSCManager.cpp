@@ -10,6 +10,9 @@
 #include "osc/OSCServer.h"
 #include "osc/OSCUtils.h"
 #include "script/vm/TapTempoDetector.h"
+#include "osc/WidgetOSCConnection.h"
+#include "widgets/RackView.h"
+#include "widgets/VantorWidget.h"
 #include "base/NotificationNames.h"
 #include "midicontrol/GlobalNavigation.h"
 #include "midicontrol/MidiControlHost.h"
@@ -105,6 +108,7 @@ void RackSpaceOSCManager::attachToEngine()
     {
         return std::make_unique<RackSpaceOSCManager> (rackspace);
     };
+    WidgetOSCOutput::set (&WidgetOSCConnection::getInstance());
     EngineServices::getInstance().setOSCSuspended = [] (bool suspended)
     {
         if (auto* server = OSCServer::getInstanceIfExists())
@@ -218,6 +222,92 @@ void RackSpaceOSCManager::registerBlockHandle (const juce::String& handle)
             sendToRemoteClient (reply);
         });
     });
+}
+
+bool RackSpaceOSCManager::registerWidgetHandle (PanelWidget& panelWidget, const juce::String& handle)
+{
+    auto* widget = dynamic_cast<VantorWidget*> (&panelWidget);
+
+    if (widget == nullptr || ! isValidHandle (handle))
+        return false;
+
+    const auto base = owner.getOSCPrefix() + "/" + handle;
+
+    auto addRealtimeAt = [this, &base] (const char* command, Command c)
+    {
+        owner.addRealtimeHandler (base + command, [c = std::move (c)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, c); });
+    };
+    auto addMessageThreadAt = [this, &base] (const char* command, Command c)
+    {
+        owner.addMessageThreadHandler (base + command, [c = std::move (c)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, c); });
+    };
+
+    // A value outside 0..1 (NaN included) is ignored.
+    auto unitValue = [] (const OSCCommandArguments& args, float& v)
+    {
+        v = args.getReal (0);
+        return v >= 0.0f && v <= 1.0f;
+    };
+
+    addRealtimeAt ("/SetValue", [widget, unitValue] (const OSCCommandArguments& args)
+    {
+        float v = 0.0f;
+        if (args.size() == 1 && unitValue (args, v))
+            widget->setValue (widget->invertOSC.load() ? 1.0f - v : v);
+    });
+
+    addRealtimeAt ("/SetResetValue", [widget, unitValue] (const OSCCommandArguments& args)
+    {
+        float v = 0.0f;
+        if (args.size() == 1 && unitValue (args, v))
+            widget->setResetValue ((double) v);
+    });
+
+    addMessageThreadAt ("/GetResetValue", [widget, address = base + "/GetResetValue"] (const OSCCommandArguments&)
+    {
+        juce::OSCMessage reply (address);
+        reply.addFloat32 ((float) widget->getResetValue());
+        sendToRemoteClient (reply);
+    });
+
+    addRealtimeAt ("/Reset", [widget] (const OSCCommandArguments& args)
+    {
+        if (args.size() == 0)
+            widget->setValue ((float) widget->getResetValue());
+    });
+
+    addMessageThreadAt ("/SetCaption", [widget] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 1)
+            return;
+        widget->setCaption (args.getString (0), true, false);
+        widget->updateOSCNameAddress();
+    });
+
+    addMessageThreadAt ("/SetHideOnPresentation", [widget] (const OSCCommandArguments& args)
+    {
+        if (args.size() != 1 || ! args.isNumber (0))
+            return;
+        const auto n = args.isInt32 (0) ? (double) args.getInt32 (0)
+                                        : (double) OSCCommandArguments::roundHalfAwayFromZero (args.getFloat32 (0));
+        widget->setHiddenInPresentation (n >= 0.5);
+    });
+
+    addMessageThreadAt ("/GetValue", [widget, address = base + "/GetValue"] (const OSCCommandArguments&)
+    {
+        juce::OSCMessage reply (address);
+        reply.addFloat32 (widget->currentValue());
+        sendToRemoteClient (reply);
+    });
+
+    addMessageThreadAt ("/GetCaption", [widget, address = base + "/GetCaption"] (const OSCCommandArguments&)
+    {
+        juce::OSCMessage reply (address);
+        reply.addString (widget->getShownCaption());
+        sendToRemoteClient (reply);
+    });
+
+    return true;
 }
 
 void RackSpaceOSCManager::removeWidgetHandle (const juce::String& handle)
@@ -501,7 +591,7 @@ void RackSpaceOSCManager::registerApplicationCommands()
             sendBundle (buildVariationList (*target));
     });
 
-    messageThread ("/Refresh", [] (const OSCCommandArguments& args)
+    messageThread ("/Refresh", [rackspace] (const OSCCommandArguments& args)
     {
         if (args.size() >= 1 && args.getReal (0) <= 0.0f)
             return;
@@ -510,11 +600,14 @@ void RackSpaceOSCManager::registerApplicationCommands()
             return;
 
         // The current song's information and its neighbours come with songs; the
-        // setlists hold none yet. Then the widget lists with their states.
+        // setlists hold none yet. Then the widget lists with their states, then the
+        // panel state of the rackspace whose command this is.
         if (auto* current = gig->getCurrentRackspace (false))
             sendBundle (buildWidgetList (*current, true));
         if (auto* global = gig->getGlobalRackspace())
             sendBundle (buildWidgetList (*global, true));
+        if (auto* view = dynamic_cast<RackView*> (rackspace->rackView.get()))
+            view->sendOSCPanelState (false);
     });
 
     messageThread ("/TunerView/SetValue", [] (const OSCCommandArguments& args)
@@ -723,10 +816,28 @@ void RackSpaceOSCManager::registerWindowCommands()
 //==============================================================================
 juce::OSCBundle RackSpaceOSCManager::buildWidgetList (const RackSpace& rackspace, bool withStates)
 {
-    // Widgets carry no OSC switch yet, so none is listed (and no states follow).
-    juce::ignoreUnused (withStates);
     juce::OSCBundle bundle;
     bundle.addElement (juce::OSCMessage (juce::OSCAddressPattern (rackspace.getOSCPrefix() + "/WidgetListStart")));
+
+    if (auto* view = dynamic_cast<RackView*> (rackspace.rackView.get()))
+        view->forEachWidget ([&] (VantorWidget* w)
+        {
+            if (! w->enableOSC.load() || ! isValidHandle (w->handle))
+                return false;
+
+            juce::OSCMessage item (juce::OSCAddressPattern ("/Widget/" + w->handle));
+            item.addString (w->getTypeName());
+            bundle.addElement (item);
+
+            if (withStates)
+            {
+                juce::OSCBundle state;
+                w->getOSCStatePacket (state);
+                bundle.addElement (state);
+            }
+            return false;
+        });
+
     bundle.addElement (juce::OSCMessage (juce::OSCAddressPattern (rackspace.getOSCPrefix() + "/WidgetListEnd")));
     return bundle;
 }

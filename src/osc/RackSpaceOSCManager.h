@@ -43,6 +43,14 @@ public:
         OSC address cannot carry (see isValidHandle) gets no commands and is logged. */
     void registerBlockHandle (const juce::String& handle) override;
 
+    /** Registers the widget commands under the handle, behind the rackspace's prefix:
+        "/SetValue", "/SetResetValue", "/Reset" (receive thread), "/GetResetValue",
+        "/SetCaption", "/SetHideOnPresentation", "/GetValue", "/GetCaption" (message
+        thread). The handlers hold the widget: it removes them (removeWidgetHandle) and
+        waits for a running one (RackSpace::getOSCDispatchLock) before it goes. False,
+        with nothing registered, for a handle an OSC address cannot carry. */
+    bool registerWidgetHandle (PanelWidget& widget, const juce::String& handle) override;
+
     /** True when the handle can be one part of an OSC address: printable ASCII without
         blanks or any of " #*,/?[]{}". */
     static bool isValidHandle (const juce::String& handle);
@@ -69,7 +77,9 @@ public:
     static juce::OSCBundle buildPluginList (const RackSpace& rackspace);
 
     /** The widget list of a rackspace: prefix + "/WidgetListStart", one "/Widget/<handle>"
-        per OSC-enabled widget, prefix + "/WidgetListEnd", as one bundle. */
+        (with the type name) per OSC-enabled widget with a handle, followed with
+        withStates by a bundle of the widget's state, prefix + "/WidgetListEnd", as one
+        bundle. */
     static juce::OSCBundle buildWidgetList (const RackSpace& rackspace, bool withStates);
 
 private:

@@ -1,15 +1,35 @@
 #include "widgets/RackView.h"
 
+#include "base/KorvaneNotificationSystem.h"
+#include "base/NotificationNames.h"
+#include "base/RuntimeFlags.h"
 #include "engine/EngineServices.h"
+#include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 
 RackView::RackView (RackSpace* rackspace)
     : owner (rackspace)
 {
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus(); bus != nullptr && owner != nullptr)
+    {
+        bus->subscribe (NotificationNames::rackSpaceSwitched, this, [this]
+        {
+            if (sendsPanelStateOnSwitches())
+                sendOSCPanelState (false);
+        });
+        bus->subscribe (NotificationNames::variationSwitched, this, [this]
+        {
+            if (sendsPanelStateOnSwitches())
+                sendOSCPanelState (true);
+        });
+    }
 }
 
 RackView::~RackView()
 {
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
+        bus->unsubscribeAll (this);
+
     selection.clear();
     currentPanel = nullptr;
     panels.clear (true);
@@ -141,4 +161,61 @@ void RackView::forgetPanelWidget (PanelWidget* widget)
 {
     // Called while the widget is being destroyed: compared by address, not cast.
     selection.removeIf ([widget] (VantorWidget* w) { return static_cast<PanelWidget*> (w) == widget; });
+}
+
+//==============================================================================
+bool RackView::sendsPanelStateOnSwitches() const
+{
+    return owner != nullptr && owner->isActive.load() && ! owner->isTunerRackspace()
+            && ! owner->isGlobalOrBackgroundRackspace() && ! owner->isBackgroundRackspace()
+            && ! EngineServices::getInstance().isLoadingGig();
+}
+
+void RackView::sendOSCPanelState (bool nameOnly)
+{
+    auto* output = WidgetOSCOutput::get();
+
+    if (output == nullptr || owner == nullptr || ! RuntimeFlags::oscEnabled.load() || ! owner->isActive.load()
+         || owner->oscManager == nullptr)
+        return;
+
+    if (nameOnly)
+    {
+        sendNamePart (*output);
+        return;
+    }
+
+    output->sendMessage (juce::OSCMessage ("/ClearAll"));
+    sendNamePart (*output);
+    output->sendShowState();
+
+    forEachWidget ([] (VantorWidget* w)
+    {
+        if (w->handle.trim().isNotEmpty())
+            w->resendCurrentValue();
+        return false;
+    });
+}
+
+void RackView::sendNamePart (WidgetOSCOutput& output) const
+{
+    auto* gig = EngineServices::getInstance().gigManager;
+    const auto name = owner->getScriptOwnerName();
+    const int variation = owner->activePreset;
+    const auto variationName = juce::isPositiveAndBelow (variation, owner->getNumVariations()) ? owner->getVariationName (variation)
+                                                                                               : juce::String();
+
+    output.sendCutText ("/RackspaceName", name + " : " + variationName);
+
+    juce::OSCMessage rackspaceIndex ("/RackspaceIndex");
+    rackspaceIndex.addInt32 (gig != nullptr ? gig->getCurrentRackspaceIndex() : -1);
+    output.sendMessage (rackspaceIndex);
+
+    if (RuntimeFlags::oscEnableTxRackspacesAndSongs.load())
+    {
+        juce::OSCMessage switchMessage ("/Korvane/SwitchToRackSpace");
+        switchMessage.addString (name);
+        switchMessage.addInt32 (variation);
+        output.sendMessage (switchMessage);
+    }
 }

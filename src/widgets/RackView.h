@@ -2,6 +2,7 @@
 
 #include "engine/RackPanelView.h"
 #include "widgets/RackUnit.h"
+#include "widgets/WidgetOSCOutput.h"
 
 #include <functional>
 #include <utility>
@@ -11,7 +12,10 @@ class RackSpace;
 
 /**
     A rackspace's panel view: its panels of widgets, the current panel, the widget
-    selection and the edit-mode flag.
+    selection and the edit-mode flag. It keeps an OSC control surface showing its
+    rackspace: the whole panel state when its rackspace becomes the current one
+    ("MSG_RACK_SPACE_SWITCHED"), the name part on a variation switch
+    ("MSG_VARIATION_SWITCHED").
 
     This is the minimal form that the widgets subsystem will replace: owned panels,
     the visits over their widgets and the lookups of widgets bound to a block.
@@ -70,6 +74,23 @@ public:
 
     RackSpace* getOwner() const noexcept   { return owner; }
 
+    //==============================================================================
+    // OSC
+    /** Sends the panel state of the view's rackspace to the remote client, queued in this
+        order: "/ClearAll", the name part, the show's state (song parts in the setlist
+        view, global transpose, tempo), then every widget with a handle re-sends its value,
+        panels from top to bottom. With nameOnly only the name part: "/RackspaceName"
+        ("<rackspace> : <variation>"), "/RackspaceIndex" and, when rackspace switches
+        are sent ("OSCEnableTxRackspacesAndSongs"), "/Korvane/SwitchToRackSpace" with the
+        name and the variation index. Nothing unless OSC is on and the rackspace is active
+        with its OSC commands. Message thread. */
+    void sendOSCPanelState (bool nameOnly);
+
+    /** Whether a switch (rackspace or variation) sends this view's panel state: its
+        rackspace is active and is neither the tuner nor the global or background
+        rackspace. */
+    bool sendsPanelStateOnSwitches() const;
+
     /** Makes every new rackspace build its panel view as a RackView
         (EngineServices::createPanelView). */
     static void attachToEngine();
@@ -90,6 +111,8 @@ public:
     void forgetPanelWidget (PanelWidget* widget) override;
 
 private:
+    void sendNamePart (WidgetOSCOutput& output) const;
+
     RackSpace* owner;
     juce::OwnedArray<RackUnit> panels;
     RackUnit* currentPanel = nullptr;

@@ -1,15 +1,20 @@
 #include "widgets/VantorWidget.h"
 
 #include "base/FixedRecordQueue.h"
+#include "base/RuntimeFlags.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineServices.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpacePreset.h"
 #include "midicontrol/PluginParamListenerManager.h"
+#include "ui/TextValidators.h"
+#include "widgets/WidgetOSCOutput.h"
 
 #include <cmath>
+#include <optional>
 
 std::function<bool (const juce::String&, const juce::MidiMessage&)> VantorWidget::reflectedMidiSender;
 std::function<bool (RackSpace&, juce::uint32)> VantorWidget::editorVisibility;
@@ -50,6 +55,29 @@ namespace
     juce::Thread::ThreadID messageThreadId = nullptr;
 
     int signOf (double x) noexcept   { return x > 0.0 ? 1 : (x < 0.0 ? -1 : 0); }
+
+    /** A timer that calls a function. */
+    struct CallbackTimer : juce::Timer
+    {
+        explicit CallbackTimer (std::function<void()> f) : callback (std::move (f)) {}
+        void timerCallback() override   { callback(); }
+        std::function<void()> callback;
+    };
+
+    /** A message at the address; none when the address is not a valid OSC address. */
+    std::optional<juce::OSCMessage> makeMessage (const juce::String& address)
+    {
+        try
+        {
+            return juce::OSCMessage (juce::OSCAddressPattern (address));
+        }
+        catch (const juce::OSCFormatError&)
+        {
+            return std::nullopt;
+        }
+    }
+
+    constexpr int temporaryCaptionMs = 1000;
 }
 
 //==============================================================================
@@ -70,6 +98,12 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
     captionLabel.setBorderSize ({ 0, 0, 0, 0 });
     captionLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (captionLabel);
+
+    temporaryValueTimer = std::make_unique<CallbackTimer> ([this]
+    {
+        temporaryValueTimer->stopTimer();
+        showExpandedCaption();
+    });
 }
 
 VantorWidget::~VantorWidget()
@@ -77,6 +111,17 @@ VantorWidget::~VantorWidget()
     // No MIDI dispatch may be inside the widget once its members start to go: the
     // assignment leaves the dispatch tables under the MIDI-callback lock first.
     MIDIControlListenerCallback::clearAssignment (*this);
+    temporaryValueTimer->stopTimer();
+
+    // The receive thread's OSC handlers hold the widget: they go, and one still running
+    // is waited for. A rackspace being destroyed has passed that point for all of its
+    // handlers already.
+    if (owningRackSpace != nullptr && enableOSC.load() && handle.trim().isNotEmpty()
+         && owningRackSpace->oscManager != nullptr && ! owningRackSpace->isBeingDestroyed())
+    {
+        owningRackSpace->oscManager->removeWidgetHandle (handle);
+        const juce::ScopedWriteLock waitForHandlers (RackSpace::getOSCDispatchLock());
+    }
 
     leaveLinkGroup();
     handle.clear();
@@ -361,13 +406,15 @@ void VantorWidget::setWidgetValue (float newValue, bool displayOnly)
     if (displayOnly)
     {
         value = v;
-        repaint();
-        return;
+    }
+    else
+    {
+        lastSelfSetTime = juce::Time::getMillisecondCounter();
+        writeParameterFromValue (v);
     }
 
-    lastSelfSetTime = juce::Time::getMillisecondCounter();
-    writeParameterFromValue (v);
     repaint();
+    showParameterValueTemporarily();
 }
 
 void VantorWidget::writeParameterFromValue (float v)
@@ -398,13 +445,27 @@ void VantorWidget::writeParameterFromValue (float v)
 
                 if (mappedParameter == bypassParameter)
                     owningRackSpace->setPluginBypassed (mappedNodeId, on);
-                else if (mappedParameter == editorParameter && editorSwitcher != nullptr)
-                    editorSwitcher (*owningRackSpace, mappedNodeId, on);
+                else if (mappedParameter == editorParameter)
+                    switchEditor (on);
             }
         }
     }
 
     --setParameterDepth;
+}
+
+void VantorWidget::switchEditor (bool open)
+{
+    // Windows open and close on the message thread only.
+    if (! isOnMessageThread())
+    {
+        pendingEditorSwitch.store (open ? 1 : 0);
+        requestUpdate();
+        return;
+    }
+
+    if (editorSwitcher != nullptr && owningRackSpace != nullptr && mappedNodeId != 0)
+        editorSwitcher (*owningRackSpace, mappedNodeId, open);
 }
 
 void VantorWidget::propagateToLinkGroup (float v)
@@ -488,6 +549,10 @@ void VantorWidget::handleAsyncUpdate()
     const auto linked = linkedValue.exchange (nothingQueued);
     if (linked >= 0.0f)
         setWidgetValue (linked, false);
+
+    const auto editor = pendingEditorSwitch.exchange (-1);
+    if (editor >= 0)
+        switchEditor (editor == 1);
 
     const auto notified = pendingNotification.exchange (nothingQueued);
     if (notified >= 0.0f)
@@ -686,6 +751,7 @@ void VantorWidget::notifyValueChanged (double newValue)
 void VantorWidget::notifyOnMessageThread (float v)
 {
     ++notificationCount;
+    sendOSCState (v, false);
 
     if (owningRackSpace != nullptr && (v != lastSentScriptValue || isPressedValue (v)))
     {
@@ -996,11 +1062,372 @@ void VantorWidget::moved()
 //==============================================================================
 // The caption
 
-void VantorWidget::setCaption (const juce::String& text, bool, bool)
+void VantorWidget::setCaption (const juce::String& text, bool expandTokens, bool)
 {
     captionText = text;
-    captionLabel.setText (text, juce::dontSendNotification);
+    auto shown = text;
+
+    if (expandTokens)
+        expandCaptionTokens (text, shown);
+
+    captionLabel.setText (shown, juce::sendNotification);
+    setLabelText (shown);
     repaint();
+}
+
+void VantorWidget::showExpandedCaption()
+{
+    juce::String shown;
+    expandCaptionTokens (captionText, shown);
+    captionLabel.setText (shown, juce::sendNotification);
+    setLabelText (shown);
+    repaint();
+}
+
+void VantorWidget::setCaptionOverride (bool b)
+{
+    overrideName = b;
+
+    if (! b)
+    {
+        setCaption (getMappedParameterName(), true, false);
+        updateOSCNameAddress();
+    }
+}
+
+bool VantorWidget::expandCaptionTokens (const juce::String& captionTemplate, juce::String& out) const
+{
+    static const juce::String valueToken ("[value]"), rackspaceToken ("[rackspace]"), variationToken ("[variation]");
+
+    const auto source = captionIncludesAttribute ? valueToken : captionTemplate;
+    bool dependsOnState = false;
+    juce::String result;
+    result.preallocateBytes (source.getNumBytesAsUTF8() + 16);
+
+    // One pass from left to right: what a token is replaced by is not searched again.
+    for (int i = 0; i < source.length();)
+    {
+        auto matches = [&] (const juce::String& token)
+        {
+            return source[i] == '[' && source.substring (i, i + token.length()) == token;
+        };
+
+        if (mappedParameter >= 0 && matches (valueToken))
+        {
+            result << getParameterValueText();
+            dependsOnState = dependsOnState || ! captionIncludesAttribute;
+            i += valueToken.length();
+        }
+        else if (owningRackSpace != nullptr && matches (rackspaceToken))
+        {
+            result << owningRackSpace->getName();
+            dependsOnState = true;
+            i += rackspaceToken.length();
+        }
+        else if (owningRackSpace != nullptr && matches (variationToken))
+        {
+            const auto index = owningRackSpace->activePreset;
+            if (juce::isPositiveAndBelow (index, owningRackSpace->getNumVariations()))
+                result << owningRackSpace->getVariationName (index);
+            i += variationToken.length();
+        }
+        else
+        {
+            result << juce::String::charToString (source[i]);
+            ++i;
+        }
+    }
+
+    out = result;
+    return dependsOnState;
+}
+
+juce::String VantorWidget::getParameterValueText() const
+{
+    if (mappedParameter < 0)
+        return {};
+
+    auto* processor = getBoundProcessor();
+
+    if (! parameterHasText || processor == nullptr)
+        return juce::String::formatted ("%.1f", (double) juce::jlimit (0.0f, 1.0f, getMappedParameterValue()) * 100.0);
+
+    if (mappedParameter == bypassParameter)
+    {
+        if (owningRackSpace == nullptr || mappedNodeId == 0)
+            return {};
+
+        const bool ioBlock = mappedNodeId == owningRackSpace->audioInputNodeId || mappedNodeId == owningRackSpace->audioOutputNodeId;
+        return ! ioBlock && owningRackSpace->isPluginBypassed (mappedNodeId) ? "Bypassed" : "Processing";
+    }
+
+    if (mappedParameter == editorParameter)
+    {
+        if (mappedNodeId == 0)
+            return "No Plugin";
+
+        return editorVisibility != nullptr && owningRackSpace != nullptr && editorVisibility (*owningRackSpace, mappedNodeId) ? "Open" : "Closed";
+    }
+
+    if (auto* param = processor->getParameters()[mappedParameter])
+        return param->getCurrentValueAsText();
+
+    return {};
+}
+
+void VantorWidget::showParameterValueTemporarily()
+{
+    const auto text = getParameterValueText();
+
+    if (text.isNotEmpty())
+        showTemporaryCaption (text);
+}
+
+void VantorWidget::showTemporaryCaption (const juce::String& text)
+{
+    if (! suppressTemporaryValue && ! hideTemporaryValueDisplay)
+    {
+        temporaryValueTimer->stopTimer();
+        captionLabel.setText (text, juce::sendNotification);
+        setLabelText (text);
+        temporaryValueTimer->startTimer (temporaryCaptionMs);
+        return;
+    }
+
+    suppressTemporaryValue = false;
+    showExpandedCaption();
+}
+
+void VantorWidget::setHiddenInPresentation (bool hidden)
+{
+    hideInPresentationView = hidden;
+    setVisible (editMode || ! hidden);
+    setAlpha (editMode && hidden ? 0.35f : 1.0f);
+}
+
+//==============================================================================
+// Handle and OSC
+
+bool VantorWidget::setWidgetHandle (const juce::String& newHandle)
+{
+    if (newHandle == handle || owningRackSpace == nullptr)
+        return false;
+
+    lastSentScriptValue = -1.0f;
+    lastSentOSCValue = -1.0f;
+
+    // The widget's own handle does not count against the new one.
+    const auto old = handle;
+    handle.clear();
+    const auto unique = newHandle.trim().isNotEmpty() ? owningRackSpace->makeUniqueHandleName (newHandle) : juce::String();
+    auto* commands = owningRackSpace->oscManager.get();
+
+    if (old.trim().isNotEmpty() && enableOSC.load() && commands != nullptr)
+        commands->removeWidgetHandle (old);
+
+    handle = unique;
+
+    if (unique.isEmpty())
+    {
+        const std::lock_guard<std::mutex> sl (oscLock);
+        oscValueAddress.clear();
+    }
+    else if (enableOSC.load() && commands != nullptr)
+    {
+        registerOSCCommands();
+    }
+
+    return true;
+}
+
+void VantorWidget::registerOSCCommands()
+{
+    const bool registered = owningRackSpace->oscManager->registerWidgetHandle (*this, handle);
+
+    {
+        const std::lock_guard<std::mutex> sl (oscLock);
+        oscValueAddress = registered ? owningRackSpace->getOSCPrefix() + "/" + handle + "/SetValue" : juce::String();
+    }
+
+    updateOSCNameAddress();
+}
+
+bool VantorWidget::setOSCEnabled (bool shouldBeEnabled)
+{
+    if (shouldBeEnabled == enableOSC.load())
+        return true;
+
+    lastSentOSCValue = -1.0f;
+    auto* commands = owningRackSpace != nullptr ? owningRackSpace->oscManager.get() : nullptr;
+
+    if (handle.trim().isEmpty() || commands == nullptr)
+        return true;
+
+    if (! shouldBeEnabled)
+    {
+        commands->removeWidgetHandle (handle);
+        const std::lock_guard<std::mutex> sl (oscLock);
+        oscValueAddress.clear();
+        enableOSC = false;
+        return true;
+    }
+
+    if (owningRackSpace->isHandleInUse (handle))
+    {
+        enableOSC = false;
+        return false;
+    }
+
+    registerOSCCommands();
+
+    if (getOSCValueAddress().isEmpty())
+        return false;   // the handle cannot be part of an OSC address
+
+    enableOSC = true;
+    return true;
+}
+
+void VantorWidget::updateOSCNameAddress()
+{
+    if (handle.trim().isEmpty() || owningRackSpace == nullptr || owningRackSpace->oscManager == nullptr)
+        return;
+
+    const auto address = owningRackSpace->getOSCPrefix() + "/" + handle + "Name";
+
+    if (makeMessage (address).has_value())
+    {
+        const std::lock_guard<std::mutex> sl (oscLock);
+        oscNameAddress = address;
+    }
+}
+
+juce::String VantorWidget::getOSCValueAddress() const
+{
+    const std::lock_guard<std::mutex> sl (oscLock);
+    return oscValueAddress;
+}
+
+juce::String VantorWidget::getOSCNameAddress() const
+{
+    const std::lock_guard<std::mutex> sl (oscLock);
+    return oscNameAddress;
+}
+
+void VantorWidget::resendCurrentValue()
+{
+    sendOSCState (currentValue(), true);
+}
+
+void VantorWidget::getOSCStatePacket (juce::OSCBundle& bundle)
+{
+    appendStateMessages (currentValue(), bundle);
+}
+
+bool VantorWidget::appendStateMessages (float v, juce::OSCBundle& bundle)
+{
+    juce::String caption;
+    expandCaptionTokens (captionText, caption);
+
+    const std::lock_guard<std::mutex> sl (oscLock);
+
+    if (oscValueAddress.trim().isEmpty())
+        return false;
+
+    auto valueMessage = makeMessage (oscValueAddress);
+    auto nameMessage = makeMessage (oscNameAddress);
+
+    if (! valueMessage.has_value() || ! nameMessage.has_value())
+        return false;
+
+    valueMessage->addFloat32 (v);
+    nameMessage->addString (caption);
+    bundle.addElement (*valueMessage);
+    bundle.addElement (*nameMessage);
+    return true;
+}
+
+void VantorWidget::sendOSCState (float v, bool force)
+{
+    const bool pressed = force || isPressedValue (v);
+
+    if (! RuntimeFlags::oscEnabled.load() || (v == lastSentOSCValue && ! pressed))
+        return;
+
+    lastSentOSCValue = v;
+    const auto w = invertOSC.load() ? 1.0f - v : v;
+
+    if (auto* output = WidgetOSCOutput::get())
+    {
+        juce::OSCBundle bundle;
+
+        if (appendStateMessages (w, bundle))
+            output->sendBundleToRemoteClient (bundle);
+    }
+
+    sendDirectedOSC (w);
+}
+
+void VantorWidget::sendDirectedOSC (float v)
+{
+    if (! enableDirectedOSC || ! RuntimeFlags::widgetDirectOSCAllowed.load() || directedOSCAddressPattern.isEmpty())
+        return;
+
+    auto* output = WidgetOSCOutput::get();
+    auto message = makeMessage (directedOSCAddressPattern);
+    DirectOscRules::Argument argument;
+
+    if (output == nullptr || ! message.has_value() || ! directedOSC.makeArgument ((double) v, argument))
+        return;
+
+    switch (argument.type)
+    {
+        case DirectOscRules::Type::integerType: message->addInt32 (argument.intValue); break;
+        case DirectOscRules::Type::stringType:  message->addString (argument.stringValue); break;
+        default:                                message->addFloat32 (argument.floatValue); break;
+    }
+
+    output->sendMessage (*message, directedOSCIPAddress, directedOSCPort);
+}
+
+void VantorWidget::setDirectedOSCAddressPattern (const juce::String& address)
+{
+    const auto trimmed = address.trim();
+
+    if (trimmed.isEmpty() || validateOscAddress (trimmed, false))
+        directedOSCAddressPattern = trimmed;
+}
+
+void VantorWidget::setDirectedOSCIPAddress (const juce::String& address)
+{
+    const auto trimmed = address.trim();
+
+    if (trimmed.isEmpty() || isValidIpAddress (trimmed))
+        directedOSCIPAddress = trimmed;
+    else
+        enableDirectedOSC = false;
+}
+
+void VantorWidget::setDirectedOSCTargetName (const juce::String& name)
+{
+    directedOSCTargetName = name.trim().isNotEmpty() ? name : juce::String();
+    refreshDirectedOSCTarget();
+}
+
+void VantorWidget::refreshDirectedOSCTarget()
+{
+    auto* output = WidgetOSCOutput::get();
+    juce::String address;
+    int port = 0;
+
+    if (directedOSCTargetName.trim().isEmpty() || output == nullptr || ! output->lookUpTarget (directedOSCTargetName, address, port))
+        return;
+
+    setDirectedOSCIPAddress (address);
+
+    if (port >= 1024 && port <= 65535)
+        directedOSCPort = port;
+    else
+        enableDirectedOSC = false;
 }
 
 void VantorWidget::paint (juce::Graphics& g)
@@ -1019,5 +1446,5 @@ void VantorWidget::paint (juce::Graphics& g)
 
 void VantorWidget::mouseDoubleClick (const juce::MouseEvent&)
 {
-    setValue ((float) resetValue);
+    setValue ((float) resetValue.load());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/DirectOscRules.h"
 #include "engine/PanelWidget.h"
 #include "midicontrol/MIDIControlListenerCallback.h"
 #include "midicontrol/PluginParamListenerCallback.h"
@@ -7,9 +8,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_osc/juce_osc.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class RackSpace;
 
@@ -45,9 +48,18 @@ class RackSpace;
     its id, so a widget destroyed meanwhile is simply not found. Link groups are
     therefore walked and edited on the message thread only.
 
+    OSC. A widget with a handle and OSC switched on answers "/SetValue" and its other
+    commands under prefix + "/" + handle, and sends each new value with its caption to
+    the remote client as one bundle (prefix/handle/SetValue, then prefix/handle + "Name"),
+    never the same value twice unless it is a pressed button value. A directed widget
+    also sends its value to an address of its own, only while "WidgetDirectOSCAllowed"
+    is on (off by default: a loaded file must not send UDP anywhere by itself). All of
+    it is sent from the message thread, where the value arrives with the notification.
+
     Destruction order: the MIDI assignment goes first (under the MIDI-callback lock, so
-    no dispatch is inside the widget), then the link group, the handle, the id and the
-    parameter listener.
+    no dispatch is inside the widget), then the OSC commands (the receive thread's
+    handlers hold the widget, so the destructor waits for a running one), the link
+    group, the handle, the id and the parameter listener.
 */
 class VantorWidget : public juce::Component,
                      public PanelWidget,
@@ -87,7 +99,7 @@ public:
     virtual void setLabelText (const juce::String&)            {}
     virtual bool usesFullImageStyle() const                    { return false; }
     virtual bool usesColourFillStyle() const                   { return false; }
-    virtual void setResetValue (double newResetValue)          { resetValue = newResetValue; }
+    virtual void setResetValue (double newResetValue)          { resetValue = juce::jlimit (0.0, 1.0, newResetValue); }
     virtual bool supportsResetValue() const                    { return false; }
     virtual void setIgnoresMouse (bool ignore)                 { setEnabled (! ignore); }
     virtual bool getIgnoresMouse() const                       { return ! isEnabled(); }
@@ -97,7 +109,8 @@ public:
     void setWidgetValue (float newValue, bool displayOnly) override;
     virtual float getWidgetValue() const                       { return currentValue(); }
     virtual void mappedNodeChanged()                           {}
-    virtual void resendCurrentValue()                          {}
+    /** Sends the value over OSC again, even when it was sent before. */
+    virtual void resendCurrentValue();
     virtual bool usesMomentaryToLatching() const               { return false; }
     virtual void writeFontXml (juce::XmlElement&) const        {}
     virtual void readFontXml (const juce::XmlElement&)         {}
@@ -218,9 +231,85 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
     //==============================================================================
+    // Handle and OSC
+    /** Gives the widget a handle, made unique among the rackspace's blocks and widgets
+        (trimmed, "_1", "_2" ... appended); the OSC commands move to the new handle. An
+        empty text removes the handle. False when nothing changed (the same handle, or no
+        rackspace). Message thread. */
+    bool setWidgetHandle (const juce::String& newHandle);
+    const juce::String& getWidgetHandle() const noexcept   { return handle; }
+
+    /** Switches the widget's OSC commands on or off. Without a handle or OSC commands in
+        the rackspace nothing changes (true). False, and OSC stays off, when a script or
+        block already answers under the handle or the handle cannot be part of an OSC
+        address. Message thread. */
+    bool setOSCEnabled (bool shouldBeEnabled);
+    bool isOSCEnabled() const noexcept   { return enableOSC.load(); }
+
+    /** Rebuilds the address of the caption message: prefix + "/" + handle + "Name". */
+    void updateOSCNameAddress();
+
+    /** prefix + "/" + handle + "/SetValue"; empty without a handle or OSC. */
+    juce::String getOSCValueAddress() const;
+
+    /** The address of the caption message ("/Undefined" before a handle). */
+    juce::String getOSCNameAddress() const;
+
+    /** Appends the value (not inverted) and the caption message, when the widget has an
+        OSC value address. */
+    void getOSCStatePacket (juce::OSCBundle& bundle);
+
+    /** Sends the value (inverted with invertOSC) and the caption to the remote client,
+        then as directed OSC; only while OSC is on, and only a value other than the last
+        one sent unless forced or a pressed button value. Message thread. */
+    void sendOSCState (float newValue, bool force);
+
+    /** Sends the directed message for the value, only with enableDirectedOSC and the
+        option "WidgetDirectOSCAllowed" on. */
+    void sendDirectedOSC (float newValue);
+
+    /** Taken when a valid OSC address or blank; anything else is ignored. */
+    void setDirectedOSCAddressPattern (const juce::String& address);
+
+    /** Taken when a numeric IPv4 address or blank; anything else switches directed OSC
+        off and is not kept. */
+    void setDirectedOSCIPAddress (const juce::String& address);
+
+    /** The OSC target whose address and port the directed message goes to. */
+    void setDirectedOSCTargetName (const juce::String& name);
+
+    /** Takes the named target's address and port again (a port outside 1024..65535
+        switches directed OSC off). */
+    void refreshDirectedOSCTarget();
+
+    //==============================================================================
     // The caption
+    /** Shows the caption: the text, with "[value]", "[rackspace]" and "[variation]"
+        replaced when expandTokens is set. The text is kept as the caption's template. */
     void setCaption (const juce::String& text, bool expandTokens = false, bool quiet = false);
     const juce::String& getCaption() const noexcept override   { return captionText; }
+
+    /** The caption as it is shown. */
+    juce::String getShownCaption() const   { return captionLabel.getText(); }
+
+    /** With b false the caption follows the bound parameter's name again. */
+    void setCaptionOverride (bool b);
+
+    /** The template with its tokens replaced; true when the result depends on the value
+        or the rackspace's name. */
+    bool expandCaptionTokens (const juce::String& captionTemplate, juce::String& out) const;
+
+    /** The bound parameter's value as text ("Bypassed"/"Processing", "Open"/"Closed" for
+        the pseudo-parameters; "%.1f" of the value x 100 without a text of its own);
+        empty when unbound. */
+    juce::String getParameterValueText() const;
+
+    /** Shows the parameter's value text in the caption for a second. */
+    void showParameterValueTemporarily();
+    void showTemporaryCaption (const juce::String& text);
+
+    /** Hides the widget outside panel edit mode (shown faded while editing). */
+    void setHiddenInPresentation (bool hidden);
 
     void setCaptionArea (bool shown, int height)   { captionVisible = shown; captionPixels = height; }
     bool isCaptionShown() const noexcept           { return captionVisible; }
@@ -257,12 +346,22 @@ public:
     int outlineThick = 2;
     int outlineRound = 4;
     bool usesFrameColours = false;
-    double resetValue = 0.0;                   ///< stored as "setDefaultDoubleClickResetValue"
+    std::atomic<double> resetValue { 0.0 };    ///< stored as "setDefaultDoubleClickResetValue"
     bool parameterHasText = false;
     bool mappedToGlobalBlock = false;
 
     std::atomic<bool> invertMIDI { false };
-    bool invertOSC = false;
+    std::atomic<bool> invertOSC { false };
+
+    /** The widget's OSC commands are registered under its handle. */
+    std::atomic<bool> enableOSC { false };
+
+    /** The directed message: on/off, where it goes and what it carries (the type and
+        bounds, and what it sent last). */
+    bool enableDirectedOSC = false;
+    juce::String directedOSCAddressPattern, directedOSCIPAddress, directedOSCTargetName;
+    int directedOSCPort = 9001;
+    DirectOscRules::Sender directedOSC;
     std::atomic<bool> rigPolarityInverted { false };
     std::atomic<int> relativeMode { 0 };       ///< 0 absolute, 1 offset, 2 signed 1 bit, 3 signed 2 bit, 4 two's complement
     std::atomic<int> widgetMoveBehavior { 0 }; ///< 0 jump, 1 catch
@@ -278,11 +377,12 @@ public:
     float lastReflectedValue = -1.0f;
 
     /** Sends a reflected message to the output of that name; false when it is not open.
-        Set by the application (tests set their own). Message thread. */
+        Set by the application (wireLayers; tests set their own). Message thread. */
     static std::function<bool (const juce::String& output, const juce::MidiMessage&)> reflectedMidiSender;
 
     /** Whether a block's editor window is open, and opening or closing it, for the
-        editor pseudo-parameter. Set by the plug-in windows. Message thread. */
+        editor pseudo-parameter. Set by the plug-in windows (PluginWindow::attachToWidgets).
+        Message thread. */
     static std::function<bool (RackSpace&, juce::uint32 nodeId)> editorVisibility;
     static std::function<void (RackSpace&, juce::uint32 nodeId, bool open)> editorSwitcher;
 
@@ -324,6 +424,7 @@ protected:
 
     int captionPixels = 0;
     juce::Label captionLabel;
+    std::unique_ptr<juce::Timer> temporaryValueTimer;
     std::unique_ptr<KVVisualScaleEditor> scaleEditor;
 
 private:
@@ -337,10 +438,23 @@ private:
     std::atomic<float> pendingNotification { nothingQueued };
     std::atomic<float> pendingPropagation { nothingQueued };
     std::atomic<bool> updateRequested { false };
+    std::atomic<int> pendingEditorSwitch { -1 };          ///< 1 open, 0 close the bound block's editor
 
     void registerParameterListener (int parameterIndex);
     void unregisterParameterListener (juce::uint32 node, int parameterIndex);
     void notifyOnMessageThread (float v);
+    void switchEditor (bool open);
+    void registerOSCCommands();
+
+    /** Appends the value message (with v) and the caption message; false without an
+        OSC value address. */
+    bool appendStateMessages (float v, juce::OSCBundle& bundle);
+    void showExpandedCaption();
+
+    /** Guards the OSC addresses while they are read for sending and rebuilt. */
+    mutable std::mutex oscLock;
+    juce::String oscValueAddress;
+    juce::String oscNameAddress { "/Undefined" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorWidget)
 };

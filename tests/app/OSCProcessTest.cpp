@@ -10,6 +10,7 @@
 #include "midi/MIDIMessageSender.h"
 
 #include "JackServer.h"
+#include "OscDump.h"
 #include "KorvaneProcess.h"
 #include "TempFolder.h"
 #include "TemporaryHome.h"
@@ -22,112 +23,13 @@
 
 namespace
 {
-/** liblo's oscdump listening on a port of its own, its lines captured to a file. */
-class OscDump
-{
-public:
-    OscDump()
-    {
-        port = kvtest::OSCTestPeer().getPort();
-        out = juce::File::createTempFile (".oscdump");
-        const auto path = out.getFullPathName().toStdString();
-        const auto portText = std::to_string (port);
-        const pid_t parent = getpid();
-
-        pid = fork();
-        if (pid == 0)
-        {
-            prctl (PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit (126);
-            const int o = open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2 (o, 1);
-            dup2 (o, 2);
-            execlp ("oscdump", "oscdump", "-L", portText.c_str(), (char*) nullptr);
-            _exit (127);
-        }
-        juce::Thread::sleep (200);   // bound before anything is sent to it
-    }
-
-    ~OscDump()
-    {
-        if (pid > 0)
-        {
-            kill (pid, SIGKILL);
-            waitpid (pid, nullptr, 0);
-        }
-        out.deleteFile();
-    }
-
-    int getPort() const noexcept   { return port; }
-
-    /** The datagrams that arrived since the last call, each as its messages
-        ("/Rackspace is 0 \"One\""): oscdump stamps the messages of one bundle with the
-        bundle's one time, single messages each with their own. Waits up to waitMs for a
-        first line, then until nothing more came for quietMs. */
-    std::vector<juce::StringArray> next (int waitMs = 3000, int quietMs = 400)
-    {
-        auto lines = newLines();
-        for (auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
-             lines.isEmpty() && juce::Time::getMillisecondCounter() < deadline;)
-        {
-            juce::Thread::sleep (20);
-            lines = newLines();
-        }
-        for (int quietFor = 0; quietFor < quietMs && ! lines.isEmpty();)
-        {
-            juce::Thread::sleep (50);
-            const auto more = newLines();
-            quietFor = more.isEmpty() ? quietFor + 50 : 0;
-            lines.addArray (more);
-        }
-
-        std::vector<juce::StringArray> datagrams;
-        juce::String lastStamp;
-        for (auto& line : lines)
-        {
-            const auto stamp = line.upToFirstOccurrenceOf (" ", false, false);
-            if (datagrams.empty() || stamp != lastStamp)
-                datagrams.emplace_back();
-            datagrams.back().add (line.fromFirstOccurrenceOf (" ", false, false).trim());
-            lastStamp = stamp;
-        }
-        return datagrams;
-    }
-
-    /** All messages of the next datagrams, in order. */
-    juce::StringArray nextMessages (int waitMs = 3000)
-    {
-        juce::StringArray all;
-        for (auto& d : next (waitMs))
-            all.addArray (d);
-        return all;
-    }
-
-private:
-    juce::StringArray newLines()
-    {
-        const auto text = out.loadFileAsString();
-        const auto complete = text.substring (0, text.lastIndexOfChar ('\n') + 1);
-        auto lines = juce::StringArray::fromLines (complete.substring (consumed));
-        lines.removeEmptyStrings (false);
-        consumed = complete.length();
-        return lines;
-    }
-
-    int port = 0;
-    pid_t pid = -1;
-    juce::File out;
-    int consumed = 0;
-};
-
 struct OSCProcess : public ::testing::Test
 {
     kvtest::JackServer jack;
     kvtest::TemporaryHome home { false };
     kvtest::TempFolder folder;
     juce::StringPairArray env = home.getEnvironment();
-    OscDump client;   // the remote client of the options
+    kvtest::OscDump client;   // the remote client of the options
     int port = kvtest::OSCTestPeer().getPort();
 
     OSCProcess()   { env.set ("KV_DIALOG_ANSWER", "0"); }
@@ -181,6 +83,16 @@ struct OSCProcess : public ::testing::Test
         return client.nextMessages().joinIntoString ("|");
     }
 
+    /** What a switch to the rackspace sends: the name part for its variation, then the
+        panel state ("/ClearAll", the name part, transpose, tempo; these gigs' panels hold
+        no widgets). */
+    static juce::String panelState (int index, const juce::String& rackspace, const juce::String& variation,
+                                    int transpose = 0, const juce::String& bpm = "120.000000")
+    {
+        const auto name = "/RackspaceName s \"" + rackspace + " : " + variation + "\"|/RackspaceIndex i " + juce::String (index);
+        return name + "|/ClearAll|" + name + "|/CurrentGlobalTranspose i " + juce::String (transpose) + "|/CurrentBPM f " + bpm;
+    }
+
     static juce::String variationsOf (const juce::String& rackspace)
     {
         return "/VariationListStart|/Variation s \"" + rackspace + " A\"|/Variation s \"" + rackspace + " B\"|/Variation s \""
@@ -232,13 +144,19 @@ TEST_F (OSCProcess, CommandsSwitchAndListsComeBackAsOneBundleToTheClientOnly)
 
     // Switching by name with a variation; a name no rackspace has changes nothing;
     // a float index is rounded (0.6 -> 1).
+    // Each switch sends the new rackspace's panel state in its order.
     send ({ "/Korvane/SwitchToRack", "si", "Three", "2" });
-    juce::Thread::sleep (300);
+    EXPECT_EQ (client.nextMessages().joinIntoString ("|"), panelState (2, "Three", "Three C"));
     EXPECT_EQ (currentVariations(), variationsOf ("Three"));
     send ({ "/Korvane/SwitchToRack", "si", "Nowhere", "0" });
     send ({ "/Korvane/SwitchToRack", "f", "0.6" });
-    juce::Thread::sleep (300);
+    EXPECT_EQ (client.nextMessages().joinIntoString ("|"), panelState (1, "Two", "Two A"));
     EXPECT_EQ (currentVariations(), variationsOf ("Two"));
+
+    // A variation switch sends only the name part; with rackspace and song changes sent,
+    // the switch message too.
+    send ({ "/Korvane/SwitchToRack", "ii", "1", "2" });
+    EXPECT_EQ (client.nextMessages().joinIntoString ("|"), "/RackspaceName s \"Two : Two C\"|/RackspaceIndex i 1");
     send ({ "/Korvane/ListAllVariations", "s", "One" });
     EXPECT_EQ (client.nextMessages().joinIntoString ("|"), variationsOf ("One"));
 
@@ -303,7 +221,7 @@ TEST_F (OSCProcess, OnlyThisMachineAndTheAllowedSendersAreServed)
         auto* m = lo_message_new();
         lo_message_add_int32 (m, 2);
         EXPECT_TRUE (stranger.send (port, "/Korvane/SwitchToRack", m));
-        juce::Thread::sleep (300);
+        EXPECT_EQ (client.nextMessages().joinIntoString ("|"), panelState (2, "Three", "Three A"));
         EXPECT_TRUE (stranger.send (port, "/Korvane/ListAllVariations", lo_message_new()));
         EXPECT_EQ (client.nextMessages().joinIntoString ("|"), variationsOf ("Three"));
         closeAndWait (app, "Osc Show");
@@ -390,9 +308,14 @@ TEST_F (OSCProcess, SetlistSongAndWindowCommands)
     EXPECT_TRUE (client.next (800).empty());
     send ({ "/Refresh" });
     const auto refresh = client.next();
-    ASSERT_EQ (refresh.size(), 2u);
+    ASSERT_GE (refresh.size(), 2u);
     EXPECT_EQ (refresh[0], juce::StringArray ({ "/WidgetListStart", "/WidgetListEnd" }));
     EXPECT_EQ (refresh[1], juce::StringArray ({ "/GlobalRackspace/WidgetListStart", "/GlobalRackspace/WidgetListEnd" }));
+    juce::StringArray rest;
+    for (size_t i = 2; i < refresh.size(); ++i)
+        rest.addArray (refresh[i]);
+    EXPECT_EQ (rest.joinIntoString ("|"), panelState (0, "One", "One A").fromFirstOccurrenceOf ("/ClearAll", true, false))
+        << "then the panel state";
 
     // The setlist view enters setlist mode: rackspace switches stop, a closed gate reads
     // no arguments, and the song commands read theirs (one parse failure).
@@ -417,7 +340,7 @@ TEST_F (OSCProcess, AnOSCMidiOutBlockSendsItsActivationAndResetInOrder)
     // it deactivates; it sends to an oscdump of its own.
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     writeOptions (port);
-    OscDump synth;
+    kvtest::OscDump synth;
 
     const auto gig = folder.get().getChildFile ("Osc Midi Show.gig");
     {
@@ -480,10 +403,10 @@ TEST_F (OSCProcess, TheReceiveOptionGatesOnlyTheGatedSwitches)
 
         // "/Korvane/SwitchToRackSpace" follows the option; "/Korvane/SwitchToRack" never does.
         send ({ "/Korvane/SwitchToRackSpace", "i", "2" });
-        juce::Thread::sleep (300);
+        EXPECT_EQ (client.nextMessages (receive ? 3000 : 800).joinIntoString ("|"), receive ? panelState (2, "Three", "Three A") : "");
         EXPECT_EQ (currentVariations(), variationsOf (receive ? "Three" : "One"));
         send ({ "/Korvane/SwitchToRack", "i", "1" });
-        juce::Thread::sleep (300);
+        EXPECT_EQ (client.nextMessages().joinIntoString ("|"), panelState (1, "Two", "Two A"));
         EXPECT_EQ (currentVariations(), variationsOf ("Two"));
 
         closeAndWait (app, "Osc Show");
@@ -528,8 +451,9 @@ TEST_F (OSCProcess, OneDatagramRunsOnTheReceiveThreadFirstThenInOrderOnTheMessag
     free (bytes);
     lo_bundle_free_recursive (outer);
 
+    // The switch's panel state was posted before the message-thread commands.
     EXPECT_EQ (client.nextMessages().joinIntoString ("|"),
-               "/GlobalTranspose i 2|/GlobalTranspose i 3|" + variationsOf ("Three"));
+               panelState (2, "Three", "Three A") + "|/GlobalTranspose i 2|/GlobalTranspose i 3|" + variationsOf ("Three"));
 
     // Addresses are matched exactly: another case, a pattern or a shorter address
     // reaches no command.
@@ -574,6 +498,7 @@ TEST_F (OSCProcess, WhatArrivesWhileTheGigIsSavedIsNeitherHandledNorAnswered)
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
     const auto problem = kvtest::waitForStartup (app, logFile(), "Big Show");
     ASSERT_TRUE (problem.isEmpty()) << problem;
+    while (! replies.receive (1000).empty()) {}   // the first rackspace's panel state
 
     // A tablet asks for the tempo every half millisecond; every request answered
     // brings one "/CurrentBPM".
@@ -642,7 +567,7 @@ TEST_F (OSCProcess, AnOSCMidiInBlockAnswersItsCommandsAndForwardsOverItsPatchbay
     // sends everything over its OSC patchbay to another oscdump.
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     writeOptions (port);
-    OscDump synth, patchbay;
+    kvtest::OscDump synth, patchbay;
 
     const auto gig = folder.get().getChildFile ("Osc Midi In Show.gig");
     {

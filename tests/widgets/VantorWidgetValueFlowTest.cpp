@@ -2,15 +2,9 @@
 // binding and pseudo-parameters, writes through the scale curve, the plug-in's echo
 // held off for 150 ms, catch, the relative controller modes, link groups that settle,
 // reflected MIDI, and a widget driven from MIDI and OSC threads at once.
-#include "../engine/EngineTestEnvironment.h"
+#include "EqualiserRack.h"
 #include "engine/GlobalRackspace.h"
-#include "engine/RackSpace.h"
 #include "midicontrol/PluginParamListenerManager.h"
-#include "widgets/RackUnit.h"
-#include "widgets/RackView.h"
-#include "widgets/VantorWidget.h"
-
-#include "VstDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -18,51 +12,11 @@
 
 namespace
 {
-    /** A rackspace with the equaliser and widgets on its first panel. */
-    struct EqualiserRack
-    {
-        explicit EqualiserRack (kvtest::EngineTestEnvironment& env)
-            : rack (*env.gig->getRackspace (env.gig->addNewRackspace ("Widgets", false)))
-        {
-            eqId = (juce::uint32) rack.addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
-        }
-
-        VantorWidget& addWidget (int parameterIndex = -1)
-        {
-            auto* w = kvtest::panelsOf (rack).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&rack, VantorWidget::knob, 0));
-            if (parameterIndex != -1)
-            {
-                w->setMappedNode (eqId);
-                w->setMappedParameter (parameterIndex);
-            }
-            return *w;
-        }
-
-        juce::AudioProcessor& eq() const   { return *rack.getNodeForId (eqId)->getProcessor(); }
-        juce::AudioProcessorParameter& parameter (int i) const   { return *eq().getParameters()[i]; }
-
-        /** Delivers the plug-in's reports and the widgets' updates until nothing is left. */
-        void settle()
-        {
-            for (int round = 0; round < 20; ++round)
-            {
-                if (auto* manager = dynamic_cast<PluginParamListenerManager*> (rack.paramListeners.get()))
-                    if (auto* listener = manager->getListener ((int) eqId))
-                        listener->deliverPendingChanges();
-
-                VantorWidget::deliverPendingUpdates();
-            }
-        }
-
-        RackSpace& rack;
-        juce::uint32 eqId = 0;
-    };
-
     struct WidgetValueFlow : ::testing::Test
     {
         kvtest::EngineTestEnvironment env;
         GlobalRackspace global;
-        EqualiserRack r { env };
+        kvtest::EqualiserRack r { env };
 
         void SetUp() override
         {
@@ -339,7 +293,7 @@ TEST (VantorWidgetBase, TypeNamesAndGeometryInsideThePanel)
 
     kvtest::EngineTestEnvironment env;
     GlobalRackspace global;
-    EqualiserRack r (env);
+    kvtest::EqualiserRack r (env);
     auto& panel = *kvtest::panelsOf (r.rack).getPanel (0);
     panel.setSize (1230, 200);
 

@@ -1,4 +1,4 @@
-#include "inspectors/DirectOscRules.h"
+#include "base/DirectOscRules.h"
 
 #include <cmath>
 

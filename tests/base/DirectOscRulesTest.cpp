@@ -1,7 +1,7 @@
 // A widget's handle and its direct OSC message: handle characters, target addresses
 // and the argument sent for each value per type.
 
-#include "inspectors/DirectOscRules.h"
+#include "base/DirectOscRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,3 @@
+#include "widgets/WidgetOSCOutput.h"
+
+std::atomic<WidgetOSCOutput*> WidgetOSCOutput::current { nullptr };

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kvtest
+{
+
+/** liblo's oscdump listening on a port of its own, its lines captured to a file. */
+class OscDump
+{
+public:
+    OscDump()
+    {
+        port = freeUdpPort();
+        out = juce::File::createTempFile (".oscdump");
+        const auto path = out.getFullPathName().toStdString();
+        const auto portText = std::to_string (port);
+        const pid_t parent = getpid();
+
+        pid = fork();
+        if (pid == 0)
+        {
+            prctl (PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit (126);
+            const int o = open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2 (o, 1);
+            dup2 (o, 2);
+            execlp ("oscdump", "oscdump", "-L", portText.c_str(), (char*) nullptr);
+            _exit (127);
+        }
+        juce::Thread::sleep (200);   // bound before anything is sent to it
+    }
+
+    ~OscDump()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+        out.deleteFile();
+    }
+
+    int getPort() const noexcept   { return port; }
+
+    /** How the reader waits between looks at the output: a sleep, or (in a test whose
+        own message loop sends) a function that runs the message loop meanwhile. */
+    std::function<void (int milliseconds)> wait = [] (int milliseconds) { juce::Thread::sleep (milliseconds); };
+
+    /** The datagrams that arrived since the last call, each as its messages
+        ("/Rackspace is 0 \"One\""): oscdump stamps the messages of one bundle with the
+        bundle's one time, single messages each with their own. Waits up to waitMs for a
+        first line, then until nothing more came for quietMs. */
+    std::vector<juce::StringArray> next (int waitMs = 3000, int quietMs = 400)
+    {
+        auto lines = newLines();
+        for (auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
+             lines.isEmpty() && juce::Time::getMillisecondCounter() < deadline;)
+        {
+            wait (20);
+            lines = newLines();
+        }
+        for (int quietFor = 0; quietFor < quietMs && ! lines.isEmpty();)
+        {
+            wait (50);
+            const auto more = newLines();
+            quietFor = more.isEmpty() ? quietFor + 50 : 0;
+            lines.addArray (more);
+        }
+
+        std::vector<juce::StringArray> datagrams;
+        juce::String lastStamp;
+        for (auto& line : lines)
+        {
+            const auto stamp = line.upToFirstOccurrenceOf (" ", false, false);
+            if (datagrams.empty() || stamp != lastStamp)
+                datagrams.emplace_back();
+            datagrams.back().add (line.fromFirstOccurrenceOf (" ", false, false).trim());
+            lastStamp = stamp;
+        }
+        return datagrams;
+    }
+
+    /** All messages of the next datagrams, in order. */
+    juce::StringArray nextMessages (int waitMs = 3000)
+    {
+        juce::StringArray all;
+        for (auto& d : next (waitMs))
+            all.addArray (d);
+        return all;
+    }
+
+private:
+    /** A UDP port nobody holds at this moment. */
+    static int freeUdpPort()
+    {
+        const int fd = socket (AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        bind (fd, reinterpret_cast<sockaddr*> (&a), sizeof (a));
+        socklen_t length = sizeof (a);
+        getsockname (fd, reinterpret_cast<sockaddr*> (&a), &length);
+        close (fd);
+        return ntohs (a.sin_port);
+    }
+
+    juce::StringArray newLines()
+    {
+        const auto text = out.loadFileAsString();
+        const auto complete = text.substring (0, text.lastIndexOfChar ('\n') + 1);
+        auto lines = juce::StringArray::fromLines (complete.substring (consumed));
+        lines.removeEmptyStrings (false);
+        consumed = complete.length();
+        return lines;
+    }
+
+    int port = 0;
+    pid_t pid = -1;
+    juce::File out;
+    int consumed = 0;
+};
+
+} // namespace kvtest
