@@ -658,6 +658,7 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
         if (auto* newRackspace = getRackspace (index))
         {
             currentRackspace = index;
+            ++newRackspace->switchesTo;
             newRackspace->switchToVariation (variation, store, true, snapshot);
             applyRackspaceTempo (index);
             newRackspace->activate (true);

@@ -358,6 +358,10 @@ public:
     bool drivesPlayHead = false;
 
     std::atomic<bool> isActive { false };
+    /** Counts the switches to this rackspace (GigManager::switchToRackspace, before the
+        rackspace takes its variation): its panel view tells the variation switch that is
+        part of a rackspace switch, still to be announced, from one of its own. */
+    std::atomic<int> switchesTo { 0 };
     std::atomic<bool> applyingVariation { false };
     bool blocksStillActive = false;
     int silenceCountdown = 0;

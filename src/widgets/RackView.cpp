@@ -14,12 +14,17 @@ RackView::RackView (RackSpace* rackspace)
     {
         bus->subscribe (NotificationNames::rackSpaceSwitched, this, [this]
         {
-            if (sendsPanelStateOnSwitches())
-                sendOSCPanelState (false);
+            if (! sendsPanelStateOnSwitches())
+                return;
+            announcedSwitches = owner->switchesTo.load();
+            sendOSCPanelState (false);
         });
         bus->subscribe (NotificationNames::variationSwitched, this, [this]
         {
-            if (sendsPanelStateOnSwitches())
+            // A rackspace switch takes a variation first: its name part comes with the
+            // panel state that follows. A variation switch is announced twice (by the
+            // rackspace and by the gig): the client hears its name part once.
+            if (sendsPanelStateOnSwitches() && announcedSwitches == owner->switchesTo.load())
                 sendOSCPanelState (true);
         });
     }
@@ -181,7 +186,9 @@ void RackView::sendOSCPanelState (bool nameOnly)
 
     if (nameOnly)
     {
-        sendNamePart (*output);
+        // The same name part again (the same variation announced twice) tells nothing new.
+        if (namePartText() != lastNamePart || currentRackspaceIndex() != lastNameIndex)
+            sendNamePart (*output);
         return;
     }
 
@@ -197,24 +204,35 @@ void RackView::sendOSCPanelState (bool nameOnly)
     });
 }
 
-void RackView::sendNamePart (WidgetOSCOutput& output) const
+juce::String RackView::namePartText() const
 {
-    auto* gig = EngineServices::getInstance().gigManager;
-    const auto name = owner->getScriptOwnerName();
     const int variation = owner->activePreset;
     const auto variationName = juce::isPositiveAndBelow (variation, owner->getNumVariations()) ? owner->getVariationName (variation)
                                                                                                : juce::String();
+    return owner->getScriptOwnerName() + " : " + variationName;
+}
 
-    output.sendCutText ("/RackspaceName", name + " : " + variationName);
+int RackView::currentRackspaceIndex()
+{
+    auto* gig = EngineServices::getInstance().gigManager;
+    return gig != nullptr ? gig->getCurrentRackspaceIndex() : -1;
+}
+
+void RackView::sendNamePart (WidgetOSCOutput& output)
+{
+    const int variation = owner->activePreset;
+    lastNamePart = namePartText();
+    lastNameIndex = currentRackspaceIndex();
+    output.sendCutText ("/RackspaceName", lastNamePart);
 
     juce::OSCMessage rackspaceIndex ("/RackspaceIndex");
-    rackspaceIndex.addInt32 (gig != nullptr ? gig->getCurrentRackspaceIndex() : -1);
+    rackspaceIndex.addInt32 (lastNameIndex);
     output.sendMessage (rackspaceIndex);
 
     if (RuntimeFlags::oscEnableTxRackspacesAndSongs.load())
     {
         juce::OSCMessage switchMessage ("/Korvane/SwitchToRackSpace");
-        switchMessage.addString (name);
+        switchMessage.addString (owner->getScriptOwnerName());
         switchMessage.addInt32 (variation);
         output.sendMessage (switchMessage);
     }

@@ -82,8 +82,9 @@ public:
         panels from top to bottom. With nameOnly only the name part: "/RackspaceName"
         ("<rackspace> : <variation>"), "/RackspaceIndex" and, when rackspace switches
         are sent ("OSCEnableTxRackspacesAndSongs"), "/Korvane/SwitchToRackSpace" with the
-        name and the variation index. Nothing unless OSC is on and the rackspace is active
-        with its OSC commands. Message thread. */
+        name and the variation index; not when it is the name part this view sent last.
+        Nothing unless OSC is on and the rackspace is active with its OSC commands.
+        Message thread. */
     void sendOSCPanelState (bool nameOnly);
 
     /** Whether a switch (rackspace or variation) sends this view's panel state: its
@@ -111,7 +112,15 @@ public:
     void forgetPanelWidget (PanelWidget* widget) override;
 
 private:
-    void sendNamePart (WidgetOSCOutput& output) const;
+    void sendNamePart (WidgetOSCOutput& output);
+    juce::String namePartText() const;
+    static int currentRackspaceIndex();
+
+    /** The rackspace's switches whose panel state this view sent (or would have, with
+        OSC on), and the last name part it sent. Message thread. */
+    int announcedSwitches = 0;
+    juce::String lastNamePart;
+    int lastNameIndex = -1;
 
     RackSpace* owner;
     juce::OwnedArray<RackUnit> panels;

@@ -78,6 +78,39 @@ namespace
     }
 
     constexpr int temporaryCaptionMs = 1000;
+
+    /** The widgets whose parameter this thread is writing, innermost last (no allocation:
+        a write runs on MIDI and OSC threads too). */
+    struct WritesInProgress
+    {
+        static constexpr int capacity = 16;
+        const void* widgets[capacity] {};
+        int size = 0;
+    };
+
+    thread_local WritesInProgress writesInProgress;
+}
+
+VantorWidget::ParameterWriteScope::ParameterWriteScope (const VantorWidget& w) noexcept
+{
+    auto& writes = writesInProgress;
+
+    for (int i = 0; i < writes.size; ++i)
+        if (writes.widgets[i] == &w)
+            nested = true;
+
+    // Deeper than any real chain of writes: treated as nested, so it ends here.
+    if (writes.size == WritesInProgress::capacity)
+        nested = true;
+
+    if (! nested)
+        writes.widgets[writes.size++] = &w;
+}
+
+VantorWidget::ParameterWriteScope::~ParameterWriteScope()
+{
+    if (! nested)
+        --writesInProgress.size;
 }
 
 //==============================================================================
@@ -419,7 +452,13 @@ void VantorWidget::setWidgetValue (float newValue, bool displayOnly)
 
 void VantorWidget::writeParameterFromValue (float v)
 {
-    if (++setParameterDepth == 1 && v >= 0.0f && v <= 1.0f)
+    // Only a write nested in this widget's own write on the same thread (a plug-in that
+    // reports synchronously while it is written) is skipped: a MIDI thread's write and
+    // the message thread's write of a link group value each run, or the member's
+    // suppress count for that value would never be taken back.
+    const ParameterWriteScope scope (*this);
+
+    if (! scope.isNested() && v >= 0.0f && v <= 1.0f)
     {
         previousValue = currentValue();
         value = v;
@@ -450,8 +489,6 @@ void VantorWidget::writeParameterFromValue (float v)
             }
         }
     }
-
-    --setParameterDepth;
 }
 
 void VantorWidget::switchEditor (bool open)

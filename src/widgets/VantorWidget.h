@@ -419,7 +419,20 @@ protected:
 
     juce::String groupName;
     std::atomic<int> linkSuppressCount { 0 };
-    std::atomic<int> setParameterDepth { 0 };
+
+    /** Marks this thread's write of the widget's parameter while it runs; nested when the
+        thread is already writing it. */
+    class ParameterWriteScope
+    {
+    public:
+        explicit ParameterWriteScope (const VantorWidget& w) noexcept;
+        ~ParameterWriteScope();
+        bool isNested() const noexcept   { return nested; }
+
+    private:
+        bool nested = false;
+        JUCE_DECLARE_NON_COPYABLE (ParameterWriteScope)
+    };
     std::atomic<float> previousValue { 0.0f };
 
     int captionPixels = 0;

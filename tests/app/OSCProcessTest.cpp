@@ -83,14 +83,14 @@ struct OSCProcess : public ::testing::Test
         return client.nextMessages().joinIntoString ("|");
     }
 
-    /** What a switch to the rackspace sends: the name part for its variation, then the
-        panel state ("/ClearAll", the name part, transpose, tempo; these gigs' panels hold
-        no widgets). */
+    /** What a switch to the rackspace sends: its panel state ("/ClearAll", the name part,
+        transpose, tempo; these gigs' panels hold no widgets), the name part once: the
+        variation the switch takes is no variation switch of its own. */
     static juce::String panelState (int index, const juce::String& rackspace, const juce::String& variation,
                                     int transpose = 0, const juce::String& bpm = "120.000000")
     {
         const auto name = "/RackspaceName s \"" + rackspace + " : " + variation + "\"|/RackspaceIndex i " + juce::String (index);
-        return name + "|/ClearAll|" + name + "|/CurrentGlobalTranspose i " + juce::String (transpose) + "|/CurrentBPM f " + bpm;
+        return "/ClearAll|" + name + "|/CurrentGlobalTranspose i " + juce::String (transpose) + "|/CurrentBPM f " + bpm;
     }
 
     static juce::String variationsOf (const juce::String& rackspace)
@@ -153,8 +153,7 @@ TEST_F (OSCProcess, CommandsSwitchAndListsComeBackAsOneBundleToTheClientOnly)
     EXPECT_EQ (client.nextMessages().joinIntoString ("|"), panelState (1, "Two", "Two A"));
     EXPECT_EQ (currentVariations(), variationsOf ("Two"));
 
-    // A variation switch sends only the name part; with rackspace and song changes sent,
-    // the switch message too.
+    // A variation switch sends only the name part, once.
     send ({ "/Korvane/SwitchToRack", "ii", "1", "2" });
     EXPECT_EQ (client.nextMessages().joinIntoString ("|"), "/RackspaceName s \"Two : Two C\"|/RackspaceIndex i 1");
     send ({ "/Korvane/ListAllVariations", "s", "One" });
@@ -314,7 +313,7 @@ TEST_F (OSCProcess, SetlistSongAndWindowCommands)
     juce::StringArray rest;
     for (size_t i = 2; i < refresh.size(); ++i)
         rest.addArray (refresh[i]);
-    EXPECT_EQ (rest.joinIntoString ("|"), panelState (0, "One", "One A").fromFirstOccurrenceOf ("/ClearAll", true, false))
+    EXPECT_EQ (rest.joinIntoString ("|"), panelState (0, "One", "One A"))
         << "then the panel state";
 
     // The setlist view enters setlist mode: rackspace switches stop, a closed gate reads

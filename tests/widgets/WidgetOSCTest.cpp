@@ -354,10 +354,12 @@ TEST_F (WidgetOSC, ASwitchSendsThePanelStateInOrderAndAVariationSwitchOnlyItsNam
     const auto name = "/RackspaceName s \"Widgets : Verse\"|/RackspaceIndex i " + juce::String (widgets);
     const auto bpm = juce::String::formatted ("/CurrentBPM f %f", env.gig->getCurrentTempo());
     // The activation's own value messages come first (the widgets forgot what they sent);
-    // then the variation switch's name part and the panel state.
-    EXPECT_EQ (heard().fromFirstOccurrenceOf ("/RackspaceName", true, false),
-               name + "|/ClearAll|" + name + "|/CurrentGlobalTranspose i 0|" + bpm
+    // then the panel state. The variation the switch takes sends no name part of its own.
+    const auto switched = heard();
+    EXPECT_EQ (switched.fromFirstOccurrenceOf ("/ClearAll", true, false),
+               "/ClearAll|" + name + "|/CurrentGlobalTranspose i 0|" + bpm
                    + "|/a1/SetValue f 0.250000|/a1Name s \"First\"|/a2/SetValue f 0.500000|/a2Name s \"\"");
+    EXPECT_FALSE (switched.upToFirstOccurrenceOf ("/ClearAll", false, false).contains ("/RackspaceName")) << switched;
 
     RuntimeFlags::oscEnableTxRackspacesAndSongs = true;
     ASSERT_TRUE (env.gig->switchToRackspace (widgets, chorus, true, nullptr));
@@ -367,6 +369,8 @@ TEST_F (WidgetOSC, ASwitchSendsThePanelStateInOrderAndAVariationSwitchOnlyItsNam
                                            + "|/Korvane/SwitchToRackSpace si \"Widgets\" " + juce::String (chorus)))
         << variationPart;
     EXPECT_FALSE (variationPart.contains ("/ClearAll")) << variationPart;
+    EXPECT_EQ (variationPart.indexOf ("/RackspaceName"), variationPart.lastIndexOf ("/RackspaceName"))
+        << "the rackspace and the gig both announce the variation; the client hears it once";
     EXPECT_FALSE (variationPart.contains ("/a1/SetValue")) << variationPart;
 
     // "/Refresh" sends the widget lists with their states, then the panel state.
