@@ -14,6 +14,9 @@
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/MIDINoteTrackerCallback.h"
 #include "script/vm/TapTempo.h"
+#include "widgets/RackUnit.h"
+#include "widgets/RackView.h"
+#include "widgets/VantorWidget.h"
 
 #include <thread>
 
@@ -598,4 +601,57 @@ TEST_F (MidiControlOnJack, AssignmentsInTheOptionsFileAreActedOnAndLearnedOnesAr
     EXPECT_EQ (options.getValue ("rackspaceNext"), "Keys : Controller 22, Channel 3");
     EXPECT_EQ (options.getValue ("rackspaceNextDevice"), "Keys");
     EXPECT_EQ (options.getIntValue ("rackspaceNextData"), getMidiMessageKey (cc (3, 22, 0)));
+}
+
+TEST_F (MidiControlOnJack, ALearnedWidgetMirrorsEachNewValueToItsOutputThroughTheApplicationsSender)
+{
+    midi->setOutputDevices ({ "Synth", "Lights" });
+    startWithRackspaces (1);
+    ASSERT_TRUE (pumpUntil ([this] { return midi->getOpenOutputs().contains ("Synth"); }));
+
+    auto* rack = gig->getRackspace (0);
+    auto* view = dynamic_cast<RackView*> (rack->rackView.get());
+    ASSERT_NE (view, nullptr);
+    auto* widget = view->getPanel (0)->addWidget (std::make_unique<VantorWidget> (rack, VantorWidget::knob, 0));
+
+    listener->startLearning (widget);
+    send (cc (2, 20, 0));
+    ASSERT_TRUE (listener->stopLearning());
+    ASSERT_TRUE (widget->isAssigned());
+    widget->reflectMIDI = "Synth";   // learning clears the mirror's output
+    widget->reflectMIDIOn = true;
+
+    const auto sentToSynth = [this]
+    {
+        juce::StringArray texts;
+        for (auto& m : midi->getSentMessages ("Synth"))
+            texts.add (juce::String::toHexString (m.getRawData(), m.getRawDataSize()));
+        return texts;
+    };
+
+    // The controller moves the widget on the input's thread; the mirror leaves on the
+    // message thread, once per new value, on the learned controller's channel.
+    send (cc (2, 20, 127));
+    ASSERT_TRUE (pumpUntil ([&] { return sentToSynth().size() == 1; })) << sentToSynth().joinIntoString (", ");
+    EXPECT_EQ (sentToSynth()[0], "b1 14 7f");
+    EXPECT_FLOAT_EQ (widget->getWidgetValue(), 1.0f);
+
+    send (cc (2, 20, 127));
+    send (cc (2, 20, 0));
+    ASSERT_TRUE (pumpUntil ([&] { return sentToSynth().size() == 2; })) << sentToSynth().joinIntoString (", ");
+    settle();
+    EXPECT_EQ (sentToSynth().joinIntoString (", "), "b1 14 7f, b1 14 00") << "the repeated value is not sent again";
+
+    // Inverted, and set from the message thread (a mouse, a variation, a script).
+    widget->invertMIDI = true;
+    widget->setValue (0.25f);
+    ASSERT_TRUE (pumpUntil ([&] { return sentToSynth().size() == 3; }));
+    EXPECT_EQ (sentToSynth()[2], "b1 14 5f");
+    EXPECT_TRUE (midi->getSentMessages ("Lights").empty());
+
+    // An output that is not open sends nothing and breaks nothing.
+    widget->reflectMIDI = "Gone";
+    widget->setValue (0.75f);
+    settle();
+    EXPECT_EQ (sentToSynth().size(), 3) << "an output that is not open";
 }
