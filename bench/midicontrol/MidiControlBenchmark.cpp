@@ -283,8 +283,12 @@ int main (int argc, char** argv)
         }
 
         int refused = 0;
+        std::vector<double> handling, startGaps;
+        for (int b = 1; b < blocks; ++b)
+            startGaps.push_back (microseconds (blockStart[(size_t) b] - blockStart[(size_t) b - 1]));
         for (auto& c : changes)
         {
+            handling.push_back (microseconds (c.switched - c.in));
             if (! c.ok)
             {
                 ++refused;
@@ -306,6 +310,14 @@ int main (int argc, char** argv)
                      lat.p50, lat.p99, lat.max, 2 * deadline);
         std::printf ("  audio blocks: %d, p50 %.0f us, p99 %.0f us, max %.0f us, over the %.0f us period: %d\n",
                      blocks, cb.p50, cb.p99, cb.max, deadline, over);
+
+        // Where a long wait comes from: the MIDI thread inside the listener (the switch
+        // itself), or the audio thread starting its next block late.
+        const auto h = summarise (handling);
+        const auto g = summarise (startGaps);
+        std::printf ("  program change handled on the MIDI thread: p50 %.0f us, p99 %.0f us, max %.0f us\n",
+                     h.p50, h.p99, h.max);
+        std::printf ("  time between block starts: p50 %.0f us, p99 %.0f us, max %.0f us\n", g.p50, g.p99, g.max);
     }
 
     return 0;
