@@ -33,6 +33,7 @@
 #include "mainwindow/MainWindow.h"
 #include "script/host/GigScript.h"
 #include "setlist/SetlistCollection.h"
+#include "TestPaths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -206,7 +207,7 @@ void measureXruns (double seconds)
     // The probe counts the server's xruns while the performer works the window.
     const auto busyLoad = loadAverage();
     juce::ChildProcess probe;
-    probe.start (juce::StringArray { juce::String (KV_TOOLS_DIR) + "/kvjackprobe", "JUCEJack",
+    probe.start (juce::StringArray { juce::String (kvtest::toolsDir()) + "/kvjackprobe", "JUCEJack",
                                      juce::String ((int) (seconds * 1000.0)), "20000" });
 
     const auto pid = juce::String (app.getPid());

@@ -8,6 +8,7 @@
 #include "KorvaneProcess.h"
 #include "TempFolder.h"
 #include "TemporaryHome.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ struct ApplicationProcess : public ::testing::Test
 
     static int windowTool (const juce::StringArray& args)
     {
-        juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/kvxwin" };
+        juce::StringArray all { juce::String (kvtest::toolsDir()) + "/kvxwin" };
         all.addArray (args);
         return ProcessLauncher::run (all, 20000).exitCode;
     }
@@ -130,7 +131,7 @@ TEST_F (ApplicationProcess, ASecondStartHandsItsGigFileToTheRunningInstance)
 
     EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Gig file opened: " + gig.getFullPathName(), 10000))
         << logFile().loadFileAsString();
-    EXPECT_EQ (ProcessLauncher::run ({ juce::String (KV_TOOLS_DIR) + "/kvxwin", "count", "*", juce::String (second.getPid()) }, 5000)
+    EXPECT_EQ (ProcessLauncher::run ({ juce::String (kvtest::toolsDir()) + "/kvxwin", "count", "*", juce::String (second.getPid()) }, 5000)
                    .output.trim(), "0") << "the second start opened no window";
 
     // A named instance runs beside it with options of its own.

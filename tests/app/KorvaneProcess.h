@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ProcessLauncher.h"
+#include "TestPaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -31,7 +32,7 @@ public:
     KorvaneProcess (const juce::StringArray& args, const juce::StringPairArray& environment,
                     const juce::File& workingFolder = juce::File::getCurrentWorkingDirectory())
     {
-        const auto program = juce::File (KV_TOOLS_DIR).getChildFile ("korvane").getFullPathName().toStdString();
+        const auto program = juce::File (kvtest::toolsDir()).getChildFile ("korvane").getFullPathName().toStdString();
         stdoutFile = juce::File::createTempFile (".out");
         stderrFile = juce::File::createTempFile (".err");
 
@@ -153,7 +154,7 @@ private:
 /** Runs a helper program of the build (kvxwin, kvjackprobe ...) and waits for it. */
 inline ProcessLauncher::Result runTool (const juce::String& name, const juce::StringArray& args, int timeoutMs = 20000)
 {
-    juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/" + name };
+    juce::StringArray all { juce::String (kvtest::toolsDir()) + "/" + name };
     all.addArray (args);
     return ProcessLauncher::run (all, timeoutMs);
 }

@@ -8,6 +8,7 @@
 #include "KorvaneProcess.h"
 #include "TempFolder.h"
 #include "TemporaryHome.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 
 namespace
 {
-const juce::File faultyPlugins = juce::File (KV_TOOLS_DIR).getSiblingFile ("testplugins").getChildFile ("faulty");
+const juce::File faultyPlugins = juce::File (kvtest::toolsDir()).getSiblingFile ("testplugins").getChildFile ("faulty");
 
 /** The processes whose command line holds the text. */
 juce::StringArray processesWith (const juce::String& text)

@@ -3,13 +3,14 @@
 #include "base/PlatformFolders.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace
 {
-const juce::File probe (KV_TOOLS_DIR "/kvarchprobe");
+const juce::File probe (juce::String (kvtest::toolsDir()) + "/kvarchprobe");
 
 // The smallest header the probe needs: an ELF shared object of the given class and machine.
 juce::MemoryBlock elfHeader (int elfClass, int machine)
@@ -71,10 +72,9 @@ TEST (ArchitectureProbe, TellsLibrariesApart)
     for (auto& c : cases)
         EXPECT_EQ (getDllArchitecture (probe, c.file.getFullPathName(), 10000), c.expected) << c.file.getFileName();
 
-   #ifdef KV_ELF32_SAMPLE
     // A real 32-bit x86 library made by the toolchain, not just a header.
-    EXPECT_EQ (getDllArchitecture (probe, KV_ELF32_SAMPLE, 10000), 32);
-   #endif
+    if (const char* sample = kvtest::elf32Sample())
+        EXPECT_EQ (getDllArchitecture (probe, sample, 10000), 32);
 
     // A file name is an argument, never shell text.
     const auto odd = write (temp / "$(touch pwned); a.so", elfHeader (2, 62));

@@ -3,6 +3,7 @@
 #include "base/PlatformFolders.h"
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -389,7 +390,7 @@ TEST_F (OptionsStore, TheDocumentsFolderFallsBackToKorvaneInTheUsersDocuments)
 // (tests/base/fixtures): written now, and read and written again, it keeps every byte.
 TEST_F (OptionsStore, TheSettersWriteTheFileEarlierBuildsWroteAndItsReadingKeepsEveryByte)
 {
-    const auto expectedFile = juce::File (KV_SOURCE_DIR).getChildFile ("tests/base/fixtures/Korvane.settings");
+    const auto expectedFile = juce::File (kvtest::sourceDir()).getChildFile ("tests/base/fixtures/Korvane.settings");
     juce::MemoryBlock expected;
     ASSERT_TRUE (expectedFile.loadFileAsData (expected));
 

@@ -7,6 +7,7 @@
 
 #include "InjectedMidiBackend.h"
 #include "JackServer.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ struct Echo : KVMidiInputCallback
 
 ProcessLauncher::Result jackMidiTool (const juce::StringArray& args)
 {
-    juce::StringArray all { juce::String (KV_TOOLS_DIR) + "/kvjackmidi" };
+    juce::StringArray all { juce::String (kvtest::toolsDir()) + "/kvjackmidi" };
     all.addArray (args);
     return ProcessLauncher::run (all, 30000);
 }

@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 #include "base/ProcessLauncher.h"
+#include "TestPaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,7 +26,7 @@ public:
 
     HostileCorpus()
     {
-        const auto script = juce::File (KV_SOURCE_DIR).getChildFile ("tests/support/make-hostile-corpus.py");
+        const auto script = juce::File (kvtest::sourceDir()).getChildFile ("tests/support/make-hostile-corpus.py");
         const auto result = ProcessLauncher::run ({ "python3", script.getFullPathName(), folder.get().getFullPathName() }, 120000);
 
         if (result.exitCode != 0)

@@ -1,13 +1,14 @@
 #include "Screenshot.h"
 
 #include "MessagePump.h"
+#include "TestPaths.h"
 
 namespace kvtest
 {
 
 juce::File getScreenshotFolder()
 {
-    auto folder = juce::File (KV_BINARY_DIR).getChildFile ("screenshots");
+    auto folder = juce::File (kvtest::binaryDir()).getChildFile ("screenshots");
     folder.createDirectory();
     return folder;
 }

@@ -1,6 +1,7 @@
 #include "widgets/KVVisualScaleEditor.h"
 #include "base/XmlFileReader.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -9,7 +10,7 @@ namespace
 {
     juce::File dataFile (const juce::String& name)
     {
-        return juce::File (KV_SOURCE_DIR).getChildFile ("tests/widgets/data").getChildFile (name);
+        return juce::File (kvtest::sourceDir()).getChildFile ("tests/widgets/data").getChildFile (name);
     }
 
     juce::String fileBytes (const juce::String& name)

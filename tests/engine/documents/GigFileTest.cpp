@@ -9,6 +9,7 @@
 #include "setlist/SetlistCollection.h"
 
 #include "VstDescription.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -508,7 +509,7 @@ namespace
 // and written again keeps every byte, the rackspace file every byte but its new id.
 TEST (GigFile, TheShowIsWrittenAsEarlierBuildsWroteIt)
 {
-    const auto fixtures = juce::File (KV_SOURCE_DIR).getChildFile ("tests/engine/documents/fixtures");
+    const auto fixtures = juce::File (kvtest::sourceDir()).getChildFile ("tests/engine/documents/fixtures");
     const auto expectedGig = bytesOf (fixtures.getChildFile ("show.gig"));
     const auto expectedRackspace = bytesOf (fixtures.getChildFile ("show.rackspace"));
     ASSERT_TRUE (expectedGig.isNotEmpty());

@@ -1,6 +1,7 @@
 // The math functions, run in scripts: a table of expressions and what they print.
 #include "ScriptOwnerHarness.h"
 #include "script/system/SystemFunctionFamilies.h"
+#include "TestPaths.h"
 
 using namespace kvtest;
 
@@ -121,7 +122,7 @@ TEST (MathFunctions, CurveComponentsAndTheirFiles)
 
 TEST (MathFunctions, CurveComponentsReadTheStoredCurveAndNameDamage)
 {
-    const auto data = juce::File (KV_SOURCE_DIR).getChildFile ("tests/widgets/data");
+    const auto data = juce::File (kvtest::sourceDir()).getChildFile ("tests/widgets/data");
     const auto load = [&] (const char* name)
     {
         return juce::String ("BoolToString(CC_LoadFromFile(c, \"") + data.getChildFile (name).getFullPathName() + "\"))";

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ struct ScriptFile
 
 ToolRun runKvsc (const juce::StringArray& arguments)
 {
-    juce::StringArray command { juce::String (KV_TOOLS_DIR) + "/kvsc" };
+    juce::StringArray command { juce::String (kvtest::toolsDir()) + "/kvsc" };
     command.addArray (arguments);
 
     juce::ChildProcess process;
@@ -113,7 +114,7 @@ TEST (KvscTool, OscCallbackReceivesARealDatagramWithTheMatchingAddressIndex)
                        "End\n");
 
     juce::ChildProcess kvsc;
-    ASSERT_TRUE (kvsc.start (juce::StringArray { juce::String (KV_TOOLS_DIR) + "/kvsc", "--osc-port", "0", "--run-ms", "3000",
+    ASSERT_TRUE (kvsc.start (juce::StringArray { juce::String (kvtest::toolsDir()) + "/kvsc", "--osc-port", "0", "--run-ms", "3000",
                                                  script.file.getFullPathName() },
                              juce::ChildProcess::wantStdOut));
 
