@@ -5,6 +5,7 @@
 #include "engine/EngineServices.h"
 #include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
+#include "mididevice/KVAudioDeviceManager.h"
 
 namespace
 {
@@ -35,6 +36,19 @@ namespace
     bool hasMidiOutputDevice()
     {
         return ! juce::MidiOutput::getAvailableDevices().isEmpty();
+    }
+
+    /** The MIDI device names the device layer reports (with the JACK MIDI ports and the
+        local port); without the system's device manager, the MIDI service's own. */
+    juce::StringArray midiDeviceNames (bool input)
+    {
+        if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager))
+            return input ? devices->getMidiInputDeviceNames() : devices->getMidiOutputDeviceNames();
+
+        juce::StringArray names;
+        for (auto& device : input ? juce::MidiInput::getAvailableDevices() : juce::MidiOutput::getAvailableDevices())
+            names.add (device.name);
+        return names;
     }
 
     bool isDisabled (const juce::String& device, bool input)
@@ -116,35 +130,36 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
 
     auto& services = EngineServices::getInstance();
 
-    for (auto& device : juce::MidiInput::getAvailableDevices())
+    for (auto& device : midiDeviceNames (true))
     {
-        if (isDisabled (device.name, true))
+        if (isDisabled (device, true))
             continue;
 
-        auto alias = services.getRigAliasForMidiDevice != nullptr ? services.getRigAliasForMidiDevice (device.name)
+        auto alias = services.getRigAliasForMidiDevice != nullptr ? services.getRigAliasForMidiDevice (device)
                                                                   : juce::String();
-        midiInEntry (device.name, alias.isNotEmpty() ? alias : device.name);
+        midiInEntry (device, alias.isNotEmpty() ? alias : device);
     }
 
-    for (auto& device : juce::MidiOutput::getAvailableDevices())
-    {
-        if (isDisabled (device.name, false))
-            continue;
-
-        auto* d = results.add (new juce::PluginDescription (descriptions[midiOutRow]));
-        d->descriptiveName = device.name;
-        d->name << " (" << device.name << ")";
-    }
-
-    midiInEntry ("OSC", "OSC");
-
-    // Without a MIDI output device the MIDI Out row is empty; the OSC entry is still
-    // offered, built from a block of its own, so that it can be created.
+    // Without a MIDI output the service lists, the MIDI Out row was left empty when the
+    // format was built; the entries of the other outputs (JACK's) and of OSC are then
+    // built from a block of their own, so that they can be created.
     auto midiOut = descriptions[midiOutRow];
 
     if (midiOut.name.isEmpty())
         if (auto sender = makeBlock (midiOutRow, {}))
             sender->fillInPluginDescription (midiOut);
+
+    for (auto& device : midiDeviceNames (false))
+    {
+        if (isDisabled (device, false) || midiOut.name.isEmpty())
+            continue;
+
+        auto* d = results.add (new juce::PluginDescription (midiOut));
+        d->descriptiveName = device;
+        d->name << " (" << device << ")";
+    }
+
+    midiInEntry ("OSC", "OSC");
 
     if (midiOut.name.isEmpty())
         return;

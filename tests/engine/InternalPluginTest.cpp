@@ -8,6 +8,9 @@
 #include "internalplugins/GainControlAudioProcessor.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
+#include "mididevice/KVAudioDeviceManager.h"
+
+#include "InjectedMidiBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -223,4 +226,47 @@ TEST (InternalPluginFormat, ListsTheBlockMenuWithMidiEntriesForOmniAndOsc)
     // Every entry of the menu can be created.
     for (auto* d : types)
         EXPECT_NE (format.createInternalBlock (*d, 48000.0, 512), nullptr) << d->name;
+}
+
+TEST (InternalPluginFormat, OffersABlockForEveryMidiPortTheDeviceLayerLists)
+{
+    // Ports the MIDI service does not list (JACK's, the local port) are offered like
+    // its own, and a disabled output is not offered; every entry makes a block of its
+    // device, also when the service listed no output when the format was built.
+    kvtest::EngineTestEnvironment env;
+    auto midi = std::make_shared<kvtest::InjectedMidiBackend>();
+    midi->setInputDevices ({ "Keys" });
+    midi->setOutputDevices ({ "Synth", "Lights" });
+    KVAudioDeviceManager devices;
+    devices.setMidiBackend (midi);
+
+    auto& services = EngineServices::getInstance();
+    auto* before = services.deviceManager;
+    services.deviceManager = &devices;
+    services.isMidiPortDisabled = [] (const juce::String& name, bool input) { return ! input && name == "Lights"; };
+
+    InternalPluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.getAllTypes (types);
+    services.deviceManager = before;
+    services.isMidiPortDisabled = nullptr;
+
+    juce::StringArray midiEntries;
+    for (auto* d : types)
+        if (d->name.startsWith ("MIDI In") || d->name.startsWith ("MIDI Out"))
+            midiEntries.add (d->name + " / " + d->descriptiveName);
+
+    EXPECT_EQ (midiEntries, juce::StringArray ({ "MIDI In (OMNI) / OMNI", "MIDI In (Keys) / Keys",
+                                                 "MIDI In (Local KV Port) / Local KV Port", "MIDI Out (Synth) / Synth",
+                                                 "MIDI In (OSC) / OSC", "MIDI Out (OSC) / OSC" }));
+
+    for (auto* d : types)
+    {
+        auto block = format.createInternalBlock (*d, 48000.0, 512);
+        ASSERT_NE (block, nullptr) << d->name;
+        if (auto* out = dynamic_cast<MIDIMessageSender*> (block.get()))
+            EXPECT_EQ (out->getMidiOutputDevice(), d->descriptiveName);
+        if (auto* in = dynamic_cast<MIDIMessageReceiver*> (block.get()))
+            EXPECT_EQ (in->getMidiInputDevice(), d->descriptiveName);
+    }
 }

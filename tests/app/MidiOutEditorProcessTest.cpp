@@ -1,0 +1,255 @@
+// A performer opens the MIDI Out block's windows in the running application, on a
+// private JACK server and display: the wiring view's right-click menu offers a MIDI Out
+// block on the application's JACK MIDI output, and inserting it opens its editor, whose
+// clicks reach the saved block; a double click on an OSC block of the gig, which follows
+// an OSC target this machine does not define, opens its editor with that target shown as
+// unknown; from there "Set PC From Patch Name" opens the instrument dialog on the block's
+// instrument file and "Edit..." the MIDI helper tool with the block's extra message.
+// Each window is photographed as the performer sees it.
+
+#include "../engine/GigFileBuilder.h"
+#include "base/ProcessLauncher.h"
+#include "engine/RackSpace.h"
+#include "engine/StateCompression.h"
+#include "midi/MIDIMessageSender.h"
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "MessagePump.h"
+#include "Screenshot.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr const char* title = "Midi Out Show";
+constexpr const char* deviceEditor = "*MIDI Out (JACK MIDI Out 1)";
+constexpr const char* oscEditor = "*MIDI Out (OSC)";
+
+// Where the gig's OSC block lies on the wiring canvas (a canvas is 4096 pixels square).
+constexpr double oscBlockX = 700.0 / 4096.0, oscBlockY = 260.0 / 4096.0;
+
+// The editor lies below the editor window's 48-pixel strip.
+constexpr int editorTop = 48;
+
+int xdotool (const juce::StringArray& args)
+{
+    juce::StringArray all { "xdotool" };
+    all.addArray (args);
+    return ProcessLauncher::run (all, 10000).exitCode;
+}
+
+void settle (int ms = 400)   { juce::Thread::sleep (ms); }
+
+void rootScreenshot (const juce::String& name)
+{
+    const auto file = kvtest::getScreenshotFolder().getChildFile (name + ".png");
+    ProcessLauncher::run ({ "import", "-window", "root", file.getFullPathName() }, 20000);
+}
+
+/** The MIDI Out blocks of the saved gig's first rackspace: place and decoded state. */
+struct SavedMidiOut
+{
+    double x = 0, y = 0;
+    std::unique_ptr<juce::XmlElement> state;
+};
+
+std::vector<SavedMidiOut> readMidiOutBlocks (const juce::File& gig, const juce::String& device)
+{
+    std::vector<SavedMidiOut> blocks;
+    auto xml = juce::parseXML (gig);
+    if (xml == nullptr)
+        return blocks;
+    if (auto* rack = xml->getChildByName ("RACKSPACE"))
+        for (auto* p : rack->getChildWithTagNameIterator ("PROCESSOR"))
+        {
+            if (! p->toString().contains ("MIDI Out (" + device + ")"))
+                continue;
+            SavedMidiOut block;
+            block.x = p->getDoubleAttribute ("prop_dbl_x");
+            block.y = p->getDoubleAttribute ("prop_dbl_y");
+            for (auto* element : p->getChildIterator())
+                if (element->getTagName().startsWith ("PROCESSORSTATE"))
+                {
+                    juce::MemoryBlock data;
+                    juce::String why;
+                    if (decodeStoredState (element->getAllSubText().trim(), true, data, why))
+                        block.state = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+                }
+            blocks.push_back (std::move (block));
+        }
+    return blocks;
+}
+} // namespace
+
+struct MidiOutEditorProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+    juce::File gig = folder.get().getChildFile (juce::String (title) + ".gig");
+    juce::File instruments = folder.get().getChildFile ("Stage Piano.ins");
+
+    MidiOutEditorProcess()   { env.set ("KV_DIALOG_ANSWER", "0"); }
+
+    juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
+
+    /** One rackspace with an OSC block that follows the target "Stage Lights", plays
+        one extra note on activation and remembers an instrument file. */
+    void writeShow()
+    {
+        ASSERT_TRUE (instruments.replaceWithText (".Patch Names\n[Pianos]\n0=Grand\n1=Upright\n[Organs]\n4=Drawbar\n"
+                                                  ".Instrument Definitions\n[Stage Piano]\nBankSelMethod=1\n"
+                                                  "Patch[5]=Pianos\nBankSelMethod=3\nPatch[9]=Organs\n"));
+        kvtest::GigFileBuilder builder;
+        auto* rack = builder.addRackspace ("Outs");
+        auto description = kvtest::internalDescription ("MIDI Out");
+        description.descriptiveName = "OSC";
+        description.name << " (OSC)";
+        const int node = rack->addPlugin (description);
+        auto* block = dynamic_cast<MIDIMessageSender*> (rack->getProcessorForNode ((juce::uint32) node));
+        ASSERT_NE (block, nullptr);
+        block->setOSCTargetName ("Stage Lights");
+        block->instrumentFileName = instruments.getFullPathName();
+        block->instrumentPatchName = "Upright";
+        ASSERT_TRUE (TargetedMidiMessage::parseList ("OSC: 0x90 0x3C 0x64", block->extraMessages, ",;").isEmpty());
+        auto* n = rack->graph->getNodeForId (RackSpace::NodeID ((juce::uint32) node));
+        ASSERT_NE (n, nullptr);
+        n->properties.set ("x", oscBlockX);
+        n->properties.set ("y", oscBlockY);
+        builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    static juce::Rectangle<int> geometry (const juce::String& window, const kvtest::KorvaneProcess& app)
+    {
+        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", window, juce::String (app.getPid()) }).output.trim(), " ", {});
+        if (words.size() != 4)
+            return {};
+        return { words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue() };
+    }
+
+    static bool waitForWindow (const juce::String& window, const kvtest::KorvaneProcess& app)
+    {
+        return kvtest::windowTool ({ "wait", window, "15000", juce::String (app.getPid()) }).exitCode == 0;
+    }
+
+    static bool waitUntilClosed (const juce::String& window, const kvtest::KorvaneProcess& app)
+    {
+        return kvtest::pumpUntil ([&]
+        {
+            return kvtest::windowTool ({ "count", window, juce::String (app.getPid()) }).output.trim().getIntValue() == 0;
+        }, 15000);
+    }
+
+    static int click (const juce::String& window, juce::Point<int> at, const kvtest::KorvaneProcess& app)
+    {
+        return kvtest::windowTool ({ "click", window, juce::String (at.x), juce::String (at.y), juce::String (app.getPid()) }).exitCode;
+    }
+
+    /** Ctrl+S in the main window until the gig file changes. */
+    bool save (const kvtest::KorvaneProcess& app)
+    {
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        for (int attempt = 0; attempt < 5 && gig.getLastModificationTime() == before; ++attempt)
+        {
+            kvtest::windowTool ({ "key", title, "ctrl+s", juce::String (app.getPid()) });
+            kvtest::pumpUntil ([&] { return gig.getLastModificationTime() != before; }, 4000);
+        }
+        settle (200);
+        return gig.getLastModificationTime() != before;
+    }
+};
+
+TEST_F (MidiOutEditorProcess, APerformerOpensTheBlockWindowsFromTheWiringView)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    ASSERT_TRUE (started.isEmpty()) << started;
+    const auto window = geometry (title, app);
+    ASSERT_FALSE (window.isEmpty());
+    const auto pid = juce::String (app.getPid());
+
+    // The wiring view; from the right-click menu, "MIDI Outputs" (the fifth entry of
+    // the internal blocks), then its first entry: the JACK MIDI output.
+    ASSERT_EQ (kvtest::windowTool ({ "key", title, "ctrl+t", pid }).exitCode, 0);
+    settle (1000);
+    const juce::Point<int> insertAt (window.getX() + window.getWidth() * 40 / 100, window.getY() + window.getHeight() * 60 / 100);
+    xdotool ({ "mousemove", juce::String (insertAt.x), juce::String (insertAt.y) });
+    settle (150);
+    xdotool ({ "click", "3" });
+    settle (600);
+    for (auto k : { "Down", "Down", "Down", "Down", "Down", "Right" })
+    {
+        xdotool ({ "key", k });
+        settle (250);
+    }
+    rootScreenshot ("midi-out-process-insert-menu");
+    xdotool ({ "key", "Return" });
+
+    // Inserting opens the device block's editor; a click on "Program Change" reaches
+    // the block.
+    ASSERT_TRUE (waitForWindow (deviceEditor, app)) << "no editor after inserting the JACK MIDI Out block";
+    settle (800);
+    ASSERT_EQ (click (deviceEditor, { 40, editorTop + 70 }, app), 0);
+    settle (500);
+    rootScreenshot ("midi-out-process-device-editor");
+    kvtest::windowTool ({ "close", deviceEditor, pid });
+    ASSERT_TRUE (waitUntilClosed (deviceEditor, app));
+
+    ASSERT_TRUE (save (app));
+    auto inserted = readMidiOutBlocks (gig, "JACK MIDI Out 1");
+    ASSERT_EQ (inserted.size(), 1u);
+    ASSERT_NE (inserted[0].state, nullptr);
+    EXPECT_EQ (inserted[0].state->getIntAttribute ("sendPC"), 1) << "the click in the editor did not reach the block";
+
+    // The inserted block is centred at the click: that tells where the canvas lies, and
+    // with it the gig's OSC block, which a double click opens.
+    const auto origin = insertAt - juce::Point<int> (juce::roundToInt (inserted[0].x * 4096), juce::roundToInt (inserted[0].y * 4096));
+    const auto oscAt = origin + juce::Point<int> (juce::roundToInt (oscBlockX * 4096), juce::roundToInt (oscBlockY * 4096));
+    ASSERT_TRUE (window.contains (oscAt)) << "the OSC block is off the screen at " << oscAt.toString();
+    xdotool ({ "mousemove", juce::String (oscAt.x), juce::String (oscAt.y) });
+    settle (150);
+    xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
+    ASSERT_TRUE (waitForWindow (oscEditor, app)) << "a double click did not open the OSC block's editor";
+    settle (800);
+    rootScreenshot ("midi-out-process-osc-editor-unknown-target");
+
+    // "Set PC From Patch Name": the instrument dialog on the remembered file.
+    ASSERT_EQ (click (oscEditor, { 335, editorTop + 70 }, app), 0);
+    ASSERT_TRUE (waitForWindow ("Instrument Definitions", app)) << "no instrument dialog";
+    settle (800);
+    rootScreenshot ("midi-out-process-instrument-dialog");
+    kvtest::windowTool ({ "close", "Instrument Definitions", pid });
+    ASSERT_TRUE (waitUntilClosed ("Instrument Definitions", app));
+
+    // "Edit...": the MIDI helper tool with the block's extra message, its target fixed.
+    ASSERT_EQ (click (oscEditor, { 290, editorTop + 129 }, app), 0);
+    ASSERT_TRUE (waitForWindow ("MIDI Helper Tool", app)) << "no helper tool";
+    settle (800);
+    rootScreenshot ("midi-out-process-helper-tool");
+    kvtest::windowTool ({ "close", "MIDI Helper Tool", pid });
+    ASSERT_TRUE (waitUntilClosed ("MIDI Helper Tool", app));
+
+    // The OSC block kept its settings through all of it.
+    kvtest::windowTool ({ "close", oscEditor, pid });
+    ASSERT_TRUE (waitUntilClosed (oscEditor, app));
+    ASSERT_TRUE (save (app));
+    auto osc = readMidiOutBlocks (gig, "OSC");
+    ASSERT_EQ (osc.size(), 1u);
+    ASSERT_NE (osc[0].state, nullptr);
+    EXPECT_EQ (osc[0].state->getStringAttribute ("OUTGOING_OSC_TARGET_NAME"), "Stage Lights");
+    EXPECT_EQ (osc[0].state->getStringAttribute ("MidiOutExtraMessages"), "OSC: 0x90 0x3C 0x64");
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, pid }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}
