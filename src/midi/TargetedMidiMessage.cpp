@@ -1,42 +1,87 @@
 #include "midi/TargetedMidiMessage.h"
 
-#include <regex>
+// An entry is read item by item rather than with regular expressions: the standard
+// library's matcher recurses once per repeated item, so a long system exclusive dump
+// in a gig or song file overflowed the stack. The shapes accepted are those of the
+// three patterns in the header's description, each after an optional "target:" prefix
+// (the target ends at the last colon: no byte item holds one).
 
 namespace
 {
-const std::regex& channelPattern()
+bool isHexDigit (juce::juce_wchar c)   { return juce::CharacterFunctions::getHexDigitValue (c) >= 0; }
+
+bool isDecimal (const juce::String& item)
 {
-    static const std::regex r (R"(^((.*?):\s*)?(0?x([89A-Ea-e][0-9A-Fa-f])|(\d+))(\s+(0?x([0-7][0-9A-Fa-f])|(\d+)))(\s+(0?x([0-7][0-9A-Fa-f])|(\d+)))?$)");
-    return r;
+    return item.isNotEmpty() && item.containsOnly ("0123456789");
 }
 
-const std::regex& sysexPattern()
+/** The two digits of a hex item ("0x3C" or "x3C"), or empty when the item is not one. */
+juce::String hexDigits (const juce::String& item)
 {
-    static const std::regex r (R"(^((.*?):\s*)?0?x(F|f)0((\s+(0?x([0-7][0-9A-Fa-f])|(\d+)))*?)\s+0?x(F|f)7$)");
-    return r;
+    const auto digits = item.startsWith ("0x") ? item.substring (2) : item.startsWith ("x") ? item.substring (1) : juce::String();
+    return digits.length() == 2 && isHexDigit (digits[0]) && isHexDigit (digits[1]) ? digits : juce::String();
 }
 
-const std::regex& systemPattern()
+/** A hex item whose first digit is one of these (and, when given, whose second is that). */
+bool isHexItem (const juce::String& item, const char* firstDigits, juce::juce_wchar second = 0)
 {
-    static const std::regex r (R"(^((.*?):\s*)?((0?x(F|f)([1-689A-Fa-f]))((\s+(0?x([0-7][0-9A-Fa-f])|(\d+)))*?))$)");
-    return r;
+    const auto digits = hexDigits (item);
+    return digits.isNotEmpty() && juce::String (firstDigits).containsChar (digits[0]) && (second == 0 || digits[1] == second);
+}
+
+/** A data byte: hex 00 to 7F, or any decimal number. */
+bool isDataItem (const juce::String& item)   { return isHexItem (item, "01234567") || isDecimal (item); }
+
+bool allDataItems (const juce::StringArray& items, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        if (! isDataItem (items[i]))
+            return false;
+    return true;
 }
 
 /** A byte item: with an "x" hex digits, otherwise a decimal number (modulo 256). */
-int readItem (juce::String item)
+int readItem (const juce::String& item)
 {
     if (item.containsChar ('x'))
         return item.fromFirstOccurrenceOf ("x", false, false).getHexValue32() & 0xff;
     return item.getIntValue() & 0xff;
 }
 
-juce::Array<int> readItems (const juce::String& text)
+enum class EntryKind { none, channel, sysex, system };
+
+EntryKind kindOf (const juce::StringArray& items)
 {
-    juce::Array<int> bytes;
-    for (auto& item : juce::StringArray::fromTokens (text, " \t", ""))
-        if (item.isNotEmpty())
-            bytes.add (readItem (item));
-    return bytes;
+    const int n = items.size();
+    if (n == 0)
+        return EntryKind::none;
+
+    if ((n == 2 || n == 3) && (isHexItem (items[0], "89ABCDEabcde") || isDecimal (items[0])) && allDataItems (items, 1, n))
+        return EntryKind::channel;
+    if (n >= 2 && isHexItem (items[0], "Ff", '0') && isHexItem (items[n - 1], "Ff", '7') && allDataItems (items, 1, n - 1))
+        return EntryKind::sysex;
+    if (isHexItem (items[0], "Ff") && juce::String ("12345689ABCDEFabcdef").containsChar (hexDigits (items[0])[1])
+        && allDataItems (items, 1, n))
+        return EntryKind::system;
+    return EntryKind::none;
+}
+
+/** Splits a trimmed entry into the target it names (empty when none) and its items. */
+juce::StringArray splitEntry (const juce::String& token, juce::String& named)
+{
+    auto body = token;
+    const int colon = token.lastIndexOfChar (':');
+    if (colon >= 0)
+    {
+        named = token.substring (0, colon);
+        if (named.containsAnyOf ("\r\n"))   // a target name is one line
+            return {};
+        body = token.substring (colon + 1);
+    }
+
+    auto items = juce::StringArray::fromTokens (body, " \t\r\n\v\f", "");
+    items.removeEmptyStrings();
+    return items;
 }
 } // namespace
 
@@ -70,32 +115,22 @@ juce::String TargetedMidiMessage::parseList (const juce::String& text, juce::Arr
     for (auto& rawToken : tokens)
     {
         const auto token = rawToken.trim();
-        const auto utf8 = token.toStdString();
-        std::smatch m;
+        juce::String named;
+        const auto items = splitEntry (token, named);
+        const auto kind = kindOf (items);
 
-        auto takeTarget = [&]() -> juce::String
+        if (kind == EntryKind::none)
+            return "Invalid message: " + token;
+
+        if (named.isNotEmpty())
+            target = named;
+        if (target.isEmpty())
+            return "Error: no MIDI Block defined before " + token;
+
+        if (kind == EntryKind::channel)
         {
-            const juce::String named (m[2].str());
-            if (named.isNotEmpty())
-                target = named;
-            return target.isEmpty() ? "Error: no MIDI Block defined before " + token : juce::String();
-        };
-
-        if (std::regex_match (utf8, m, channelPattern()))
-        {
-            if (auto error = takeTarget(); error.isNotEmpty())
-                return error;
-
-            const int status = m[4].matched ? juce::String (m[4].str()).getHexValue32() : juce::String (m[5].str()).getIntValue() & 0xff;
-            auto dataByte = [&] (int hexGroup, int decimalGroup)
-            {
-                if (m[(size_t) hexGroup].matched)
-                    return juce::String (m[(size_t) hexGroup].str()).getHexValue32();
-                if (m[(size_t) decimalGroup].matched)
-                    return juce::String (m[(size_t) decimalGroup].str()).getIntValue() & 0xff;
-                return 0;
-            };
-            const int d1 = dataByte (8, 9), d2 = dataByte (12, 13);
+            const int status = readItem (items[0]);
+            const int d1 = readItem (items[1]), d2 = items.size() > 2 ? readItem (items[2]) : 0;
 
             if (status < 0x80 || status > 0xef || d1 >= 0x80 || d2 >= 0x80)
                 return "Error in " + token;
@@ -104,35 +139,25 @@ juce::String TargetedMidiMessage::parseList (const juce::String& text, juce::Arr
             const juce::uint8 bytes[] { (juce::uint8) status, (juce::uint8) d1, (juce::uint8) d2 };
             list.add ({ juce::MidiMessage (bytes, twoBytes ? 2 : 3), target });
         }
-        else if (std::regex_match (utf8, m, sysexPattern()))
+        else if (kind == EntryKind::sysex)
         {
-            if (auto error = takeTarget(); error.isNotEmpty())
-                return error;
-
             juce::Array<juce::uint8> bytes;
+            bytes.ensureStorageAllocated (items.size());
             bytes.add (0xf0);
-            for (auto b : readItems (juce::String (m[4].str())))
-                bytes.add ((juce::uint8) b);
+            for (int i = 1; i < items.size() - 1; ++i)
+                bytes.add ((juce::uint8) readItem (items[i]));
             bytes.add (0xf7);
             list.add ({ juce::MidiMessage (bytes.getRawDataPointer(), bytes.size()), target });
         }
-        else if (std::regex_match (utf8, m, systemPattern()))
+        else
         {
-            if (auto error = takeTarget(); error.isNotEmpty())
-                return error;
-
-            const auto items = readItems (juce::String (m[3].str()));
             if (items.size() > 3)
                 return "Error in " + token;
 
             juce::uint8 bytes[3] {};
             for (int i = 0; i < items.size(); ++i)
-                bytes[i] = (juce::uint8) items[i];
+                bytes[i] = (juce::uint8) readItem (items[i]);
             list.add ({ juce::MidiMessage (bytes, items.size()), target });
-        }
-        else
-        {
-            return "Invalid message: " + token;
         }
     }
 

@@ -13,7 +13,7 @@
     messages (status and one or two data bytes, the length fixed by the status), system
     exclusive (F0 ... F7) and other system messages of up to three bytes.
 
-    Threads: any; the patterns are built once.
+    Threads: any; nothing is kept between calls.
 */
 struct TargetedMidiMessage
 {

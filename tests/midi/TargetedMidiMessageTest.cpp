@@ -89,3 +89,19 @@ TEST (TargetedMidiMessage, AWrittenListReadsBackToTheSameEntriesAndText)
     }
     EXPECT_EQ (TargetedMidiMessage::listToText (again), text);
 }
+
+TEST (TargetedMidiMessage, ALongSysexDumpIsReadWhole)
+{
+    // A patch bank sent by a song part: tens of kilobytes in one entry.
+    juce::String text ("Synth: 0xF0");
+    const int numData = 32768;
+    for (int i = 0; i < numData; ++i)
+        text << " 0x" << juce::String::toHexString (i & 0x7f).paddedLeft ('0', 2).toUpperCase();
+    text << " 0xF7";
+
+    juce::Array<TargetedMidiMessage> list;
+    ASSERT_EQ (TargetedMidiMessage::parseList (text, list, ",;"), juce::String());
+    ASSERT_EQ (list.size(), 1);
+    EXPECT_EQ (list[0].message.getRawDataSize(), numData + 2);
+    EXPECT_EQ (TargetedMidiMessage::listToText (list), text);
+}
