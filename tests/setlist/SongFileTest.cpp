@@ -214,6 +214,35 @@ TEST_F (SongFileFixture, GigFromSetlistOpensWithRenumberedParts)
     EngineServices::getInstance().setlists = &collection;
 }
 
+TEST_F (SongFileFixture, AGigWithSongsSnapshotsAndBankedAssignmentsSavesOpensAndSavesToTheSameBytes)
+{
+    auto* all = collection.getAllSongsList();
+    makeSong ("Alpha")->getPart (1)->takeSnapshot();
+    all->setProgramChange (0, 2, 5, 300, true);
+    auto* live = collection.addSetlist ("Live");
+    live->addSong (makeSong ("Beta"), false);
+    live->setProgramChange (0, 1, 127, 16383, true);
+
+    // The first save comes from a gig built in memory (no global rackspace yet); from
+    // the first opening on, every save must give the same bytes.
+    const auto first = temp / "first.gig", second = temp / "second.gig", third = temp / "third.gig";
+    ASSERT_EQ (env.gig->saveAs (first, false, false, false), juce::FileBasedDocument::savedOk);
+    ASSERT_TRUE (env.gig->openGigFile (first).wasOk());
+    ASSERT_EQ (env.gig->saveAs (second, false, false, false), juce::FileBasedDocument::savedOk);
+    ASSERT_TRUE (env.gig->openGigFile (second).wasOk());
+    ASSERT_EQ (env.gig->saveAs (third, false, false, false), juce::FileBasedDocument::savedOk);
+
+    const auto text = second.loadFileAsString();
+    EXPECT_EQ (third.loadFileAsString(), text);
+    EXPECT_TRUE (text.contains ("partPC=\"" + juce::String (Setlist::combine (5, 300)) + "\""));
+    EXPECT_TRUE (text.contains ("partPC=\"" + juce::String (Setlist::combine (127, 16383)) + "\""));
+
+    ASSERT_EQ (collection.getNumSetlists(), 2);
+    ASSERT_EQ (collection.getAllSongsList()->getNumSongs(), 2);
+    EXPECT_NE (collection.getAllSongsList()->getSong (0)->getPart (1)->getSnapshot(), nullptr);
+    EXPECT_EQ (collection.getSetlist (1)->getProgramChangeForSongPart (0, 1), Setlist::combine (127, 16383));
+}
+
 TEST_F (SongFileFixture, SetlistFromRackspacesHasASongPerRackspaceAndAPartPerVariation)
 {
     EngineServices::getInstance().setlistMode = true;   // parts are bound while the setlist view shows

@@ -1,7 +1,9 @@
 #include "../engine/EngineTestEnvironment.h"
 
 #include "base/DialogService.h"
+#include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "engine/ExtensionEvents.h"
 #include "script/host/GigScript.h"
 #include "script/host/ScriptHostServices.h"
 #include "setlist/SetlistCollection.h"
@@ -149,6 +151,105 @@ TEST_F (SongScript, SelectingTheSongAndItsPartsQueuesItsCallbacksAndTheGigScript
     EXPECT_TRUE (env.journal.getQueued().isEmpty()) << env.journal.getQueued().joinIntoString ("\n");
 
     EngineServices::getInstance().gigScript = nullptr;
+}
+
+TEST_F (SongScript, SelectionTellsExtensionsThenScriptsThenTheBusAndTheRemoteClient)
+{
+    // One log in call order: the script callbacks queued so far are copied in before
+    // each extension hook and each "/SelectSongPart", so their places show.
+    juce::StringArray log;
+    int journalled = 0;
+    auto mark = [&] (const juce::String& what)
+    {
+        const auto queued = env.journal.getQueued();
+        for (; journalled < queued.size(); ++journalled)
+            log.add (queued[journalled]);
+        if (what.isNotEmpty())
+            log.add (what);
+    };
+
+    struct Extensions : public ExtensionEvents
+    {
+        std::function<void (const juce::String&)> mark;
+        GigManager* gig = nullptr;
+        void rackspaceActivated (RackSpace&) override            {}
+        void variationChanged (RackSpace&, int, int) override    {}
+        void songChanged (int o, int n) override      { mark ("ext song " + juce::String (o) + " " + juce::String (n)); }
+        void songPartChanged (int o, int n) override
+        {
+            // The part is active before the extensions hear of it.
+            mark ("ext part " + juce::String (o) + " " + juce::String (n) + " on R" + juce::String (gig->getCurrentRackspaceIndex()));
+        }
+    } extensions;
+    extensions.mark = mark;
+    extensions.gig = env.gig.get();
+
+    GigScript gigScript;
+    gigScript.setSource ("On Song(oldSong : Integer, newSong : Integer)\nEnd\n"
+                         "On Songpart(oldPart : Integer, newPart : Integer)\nEnd\n");
+    ASSERT_TRUE (gigScript.compile());
+
+    auto* first = songWithScript ("First", "var x : Integer\n");
+    auto* second = songWithScript ("Second", allCallbacks);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    second->getPart (1)->rackspaceIndex = 1;
+    second->getPart (1)->variationIndex = 0;
+    ASSERT_TRUE (all().selectSong (0, 0));
+
+    auto& services = EngineServices::getInstance();
+    services.setlistMode = true;   // parts switch rackspaces only in setlist mode
+    services.gigScript = &gigScript;
+    services.extensionEvents = &extensions;
+    collection.setPartSelectedSender ([&] (int part) { mark ("/SelectSongPart " + juce::String (part)); });
+
+    struct Restore   // also when an assertion ends the test early
+    {
+        SetlistCollection& collection;
+        ~Restore()
+        {
+            auto& s = EngineServices::getInstance();
+            collection.setPartSelectedSender (nullptr);
+            s.extensionEvents = nullptr;
+            s.gigScript = nullptr;
+            s.setlistMode = false;
+        }
+    } restore { collection };
+    env.deliverMessages();
+    env.messages.clear();
+    env.journal.clear();
+
+    ASSERT_TRUE (all().selectSong (1, 1));
+    mark ({});
+    EXPECT_EQ (log, juce::StringArray ({ "ext song 0 1", "Gig: $song 0 1", "Second: $activate",
+                                         "ext part 0 1 on R1", "Gig: $songpart 0 1", "Second: $songpart 0 1",
+                                         "/SelectSongPart 1" }))
+        << log.joinIntoString ("\n");
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count (NotificationNames::songOrPartSwitched), 1);
+
+    // The same part again: hooks, scripts and the bus, but no "/SelectSongPart".
+    log.clear();
+    env.messages.clear();
+    ASSERT_TRUE (second->selectPart (1));
+    mark ({});
+    EXPECT_EQ (log, juce::StringArray ({ "ext part 1 1 on R1", "Gig: $songpart 1 1", "Second: $songpart 1 1" }))
+        << log.joinIntoString ("\n");
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count (NotificationNames::songOrPartSwitched), 1);
+
+    // While the collection loads a part selection only stores its index.
+    log.clear();
+    env.messages.clear();
+    collection.setLoading (true);
+    ASSERT_TRUE (second->selectPart (0));
+    collection.setLoading (false);
+    mark ({});
+    EXPECT_TRUE (log.isEmpty()) << log.joinIntoString ("\n");
+    EXPECT_EQ (second->getCurrentPartIndex(), 0);
+    EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 1);
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count (NotificationNames::songOrPartSwitched), 0);
 }
 
 TEST_F (SongScript, AnAliasWithoutCallbacksKeepsNoEntry)
