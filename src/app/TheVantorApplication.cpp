@@ -375,6 +375,13 @@ void TheVantorApplication::anotherInstanceStarted (const juce::String& otherComm
         return;
     }
 
+    // Nor under a command that runs the message loop while it works on the gig (a song import).
+    if (mainWindow->isCommandRunning())
+    {
+        mainWindow->runWhenCommandFinished ([this, otherCommandLine] { anotherInstanceStarted (otherCommandLine); });
+        return;
+    }
+
     if (! Globals::getInstance()->isNoSave() && gig->askToSaveChanges() != 0)
         return;
 
@@ -396,19 +403,27 @@ void TheVantorApplication::systemRequestedQuit()
     auto* globals = Globals::getInstanceIfExists();
     auto* gig = getGigManager();
 
-    // Quitting while a gig loads would delete its rackspaces under the load: the
-    // request is answered once the load has ended.
-    if (gig != nullptr && gig->isLoadInProgress())
+    // Quitting while a gig loads, or while a command (a song import) runs the message
+    // loop working on the gig, would delete the gig under it: the request is answered
+    // once that has ended.
+    const bool loading = gig != nullptr && gig->isLoadInProgress();
+
+    if (loading || (mainWindow != nullptr && mainWindow->isCommandRunning()))
     {
         if (! quitWaitingForLoad)
         {
             quitWaitingForLoad = true;
-            juce::Logger::writeToLog ("Quitting waits until the gig has loaded");
-            gig->runWhenLoadFinished ([this]
+            juce::Logger::writeToLog (loading ? "Quitting waits until the gig has loaded" : "Quitting waits until the running command has ended");
+            auto again = [this]
             {
                 quitWaitingForLoad = false;
                 systemRequestedQuit();
-            });
+            };
+
+            if (loading)
+                gig->runWhenLoadFinished (again);
+            else
+                mainWindow->runWhenCommandFinished (again);
         }
         return;
     }

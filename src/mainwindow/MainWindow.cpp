@@ -379,6 +379,26 @@ void MainWindow::closeButtonPressed()
     if (host->isBlockingModalComponentActive())
         return;
 
+    // A command that runs the message loop (a song import, an export) is still working
+    // on the gig: the window closes once it has ended.
+    if (isCommandRunning())
+    {
+        if (! closeWaitingForCommand)
+        {
+            closeWaitingForCommand = true;
+            juce::Logger::writeToLog ("Closing waits until the running command has ended");
+            runWhenCommandFinished ([self = juce::Component::SafePointer<MainWindow> (this)]
+            {
+                if (self != nullptr)
+                {
+                    self->closeWaitingForCommand = false;
+                    self->closeButtonPressed();
+                }
+            });
+        }
+        return;
+    }
+
     auto* gig = EngineServices::getInstance().gigManager;
 
     // A gig still loading runs the message loop between its rackspaces: closing now

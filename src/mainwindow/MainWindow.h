@@ -5,7 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class MainPanel;
 class RackSpace;
@@ -216,6 +218,13 @@ public:
     /** True while a command (or a menu entry) runs; a second one is then ignored. */
     bool isCommandRunning() const noexcept   { return commandDepth > 0; }
 
+    /** Runs the action now when no command runs, else once the running command has
+        ended (posted, so that nothing of the command is still on the stack). A command
+        such as a song import runs the message loop while it works on the gig: closing,
+        quitting and opening another gig wait this way instead of deleting the gig
+        under it. */
+    void runWhenCommandFinished (std::function<void()> action);
+
     /** Saves the gig to its file (asking for one when it has none, and before
         overwriting a file of another version); the status line tells the outcome. */
     void saveGig();
@@ -288,6 +297,8 @@ private:
     int cpuTickCountdown = 10;
     bool warningPhase = true;
     int commandDepth = 0;
+    std::vector<std::function<void()>> afterCommandActions;
+    bool closeWaitingForCommand = false;
     juce::Array<float> outputLevels, inputLevels;   // reused by every tick
     Refresher refresher { *this };
 

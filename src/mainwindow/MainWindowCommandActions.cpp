@@ -140,13 +140,49 @@ void MainWindow::runPreSteps (bool slideHintsOut)
         closeSlideInMessages();
 }
 
+namespace
+{
+/** Counts a running command; when the outermost one ends, the actions that waited for
+    it are posted. */
+struct CommandScope
+{
+    CommandScope (int& d, std::vector<std::function<void()>>& a) : depth (d), actions (a)   { ++depth; }
+
+    ~CommandScope()
+    {
+        if (--depth > 0 || actions.empty())
+            return;
+
+        juce::MessageManager::callAsync ([waiting = std::exchange (actions, {})]
+        {
+            for (auto& action : waiting)
+                action();
+        });
+    }
+
+    int& depth;
+    std::vector<std::function<void()>>& actions;
+};
+} // namespace
+
+void MainWindow::runWhenCommandFinished (std::function<void()> action)
+{
+    if (action == nullptr)
+        return;
+
+    if (commandDepth == 0)
+        action();
+    else
+        afterCommandActions.push_back (std::move (action));
+}
+
 bool MainWindow::runCommand (int commandID)
 {
     // A command that pumps the message loop never lets a second one in.
     if (commandDepth > 0)
         return false;
 
-    const juce::ScopedValueSetter<int> running (commandDepth, commandDepth + 1);
+    const CommandScope running (commandDepth, afterCommandActions);
 
     runPreSteps (commandID != C::showHint);
 
@@ -555,7 +591,7 @@ void MainWindow::menuItemSelected (int menuItemID, int)
     if (commandDepth > 0)
         return;
 
-    const juce::ScopedValueSetter<int> running (commandDepth, commandDepth + 1);
+    const CommandScope running (commandDepth, afterCommandActions);
 
     // 1.-2.
     runPreSteps (menuItemID != C::showHint);

@@ -469,6 +469,37 @@ TEST_F (MainWindowFixture, TheCloseButtonRefusesWhileABoxIsOpenAndAsksToSave)
     EXPECT_EQ (host.quitRequests, 2);
 }
 
+TEST_F (MainWindowFixture, TheCloseButtonWaitsForACommandThatRunsTheMessageLoop)
+{
+    // A command that works on the gig while it runs the message loop (as a song import
+    // does): a click on the close button meanwhile must not quit under it.
+    open();
+    host.noSave = true;
+    int quitsInside = -1, ranAfter = 0;
+    MainWindowCommandTargets::set (C::pluginsInUse, [&]
+    {
+        juce::MessageManager::callAsync ([&]
+        {
+            window->closeButtonPressed();
+            window->closeButtonPressed();   // asked twice: still one quit afterwards
+            window->runWhenCommandFinished ([&] { ++ranAfter; });
+        });
+        pump (50);
+        quitsInside = host.quitRequests;
+    });
+
+    invoke (C::pluginsInUse);
+    EXPECT_EQ (quitsInside, 0);
+    EXPECT_EQ (ranAfter, 0);
+    EXPECT_TRUE (pumpUntil ([&] { return host.quitRequests == 1 && ranAfter == 1; }));
+    pump (20);
+    EXPECT_EQ (host.quitRequests, 1);
+
+    // With no command running it runs at once.
+    window->runWhenCommandFinished ([&] { ++ranAfter; });
+    EXPECT_EQ (ranAfter, 2);
+}
+
 TEST_F (MainWindowFixture, TheRecorderArmsCountsDownAndRecords)
 {
     open();
