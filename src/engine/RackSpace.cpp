@@ -827,7 +827,19 @@ RackSpace::Node* RackSpace::addProcessorNode (std::unique_ptr<juce::AudioProcess
         return nullptr;
 
     if (nodeId != 0)
+    {
         removePlugin (nodeId, false);
+
+        // The graph prepares only node ids it has never prepared, so a block put under
+        // an id a removed block had (a replacement, a rebuilt block) would play its first
+        // block unprepared, and a plug-in may crash there. It is prepared here, before
+        // the audio thread can reach it.
+        if (graph->getSampleRate() > 0.0 && graph->getBlockSize() > 0)
+        {
+            processor->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
+            processor->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+        }
+    }
 
     auto node = graph->addNode (std::move (processor), NodeID (nodeId));
 
@@ -1176,9 +1188,6 @@ void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
         auto block = std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (pairCount,
                                                                                            ! isGlobalOrBackgroundRackspace(),
                                                                                            isSender);
-        block->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
-        block->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
-
         auto* node = addProcessorNode (std::move (block), nodeId);
 
         if (node == nullptr)

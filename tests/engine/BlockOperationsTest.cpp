@@ -8,6 +8,7 @@
 #include "osc/RackSpaceOSCManager.h"
 #include "widgets/RackView.h"
 
+#include "QuietProcessor.h"
 #include "VstDescription.h"
 
 #include <gtest/gtest.h>
@@ -342,4 +343,49 @@ TEST (BlockOperations, TheProcessorElementRoundTripsCompressedAndPlain)
     const int before = other.graph->getNumNodes();
     other.restoreProcessorFromXml (refused, false, true, {});
     EXPECT_EQ (other.graph->getNumNodes(), before);
+}
+
+TEST (BlockOperations, ABlockTakingTheIdOfARemovedOneIsPreparedAndPlays)
+{
+    // Counts what the graph asks of it.
+    struct Counted : kvtest::QuietProcessor<juce::AudioProcessor>
+    {
+        Counted() : QuietProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                                     .withOutput ("Out", juce::AudioChannelSet::stereo())) {}
+        const juce::String getName() const override                          { return "Counted"; }
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        void prepareToPlay (double rate, int) override                       { ++prepares; preparedRate = rate; }
+        int prepares = 0;
+        double preparedRate = 0.0;
+    };
+
+    kvtest::EngineTestEnvironment env (48000.0, 256, 2, 2);
+    RackSpace& r = currentRackspace (env, "Reused ids");
+
+    auto first = std::make_unique<Counted>();
+    auto* firstRaw = first.get();
+    auto* node = r.addProcessorNode (std::move (first));
+    ASSERT_NE (node, nullptr);
+    const auto id = node->nodeID.uid;
+    EXPECT_EQ (firstRaw->prepares, 1);
+
+    // Added again under the same id, as undo and replacement do.
+    auto second = std::make_unique<Counted>();
+    auto* secondRaw = second.get();
+    ASSERT_NE (r.addProcessorNode (std::move (second), id), nullptr);
+    EXPECT_EQ (secondRaw->prepares, 1);
+    EXPECT_EQ (secondRaw->preparedRate, 48000.0);
+
+    // A real plug-in replaced by a new instance of itself plays its next blocks.
+    const auto eq = (juce::uint32) r.addPlugin (vstDescription (eqFile));
+    ASSERT_GT (eq, 0u);
+    r.addConnection (r.audioInputNodeId, 0, eq, 0);
+    r.addConnection (eq, 0, r.audioOutputNodeId, 0);
+    env.process (256);
+    ASSERT_TRUE (r.replacePlugin (eq, vstDescription (eqFile)));
+
+    for (int i = 0; i < 8; ++i)
+        env.process (256);
+
+    EXPECT_NE (r.graph->getNodeForId (RackSpace::NodeID (eq)), nullptr);
 }
