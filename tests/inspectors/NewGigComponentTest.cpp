@@ -223,7 +223,9 @@ TEST (NewGigComponent, TheChoiceAnsweredAsABoxGivesTheGigOrWhatToDoInstead)
         EXPECT_EQ (chosen.emptyGig, c.expected.emptyGig) << c.what;
         EXPECT_EQ ((int) boxes.getRequests().size(), c.boxes) << c.what;
         if (c.boxes == 2)
+        {
             EXPECT_EQ (boxes.getRequests()[1].title, "Template not used") << c.what;
+        }
     }
 }
 
@@ -250,7 +252,9 @@ TEST (NewGigComponent, WithoutAReadableCatalogueAnEmptyGigStarts)
         EXPECT_EQ (chosen.gigName, "") << c.what;
         ASSERT_EQ ((int) boxes.getRequests().size(), c.boxes) << c.what;
         if (c.boxes > 0)
+        {
             EXPECT_TRUE (boxes.getRequests()[0].message.contains (broken.getFullPathName())) << c.what;
+        }
     }
 }
 

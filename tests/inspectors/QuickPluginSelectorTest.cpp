@@ -233,6 +233,7 @@ TEST (QuickPluginSelector, Screenshots)
     finder.getAbbreviationSwitch().setToggleState (true, juce::dontSendNotification);
     kvtest::saveScreenshot (finder, "quick-plugin-selector-abbreviated");
 
+    finder.getFilterField().setText ("acme", false);
     finder.applyFilter ("acme");
     kvtest::saveScreenshot (finder, "quick-plugin-selector-filtered");
 
