@@ -232,7 +232,10 @@ TEST_F (SideWindowsProcess, PluginsInUseCopiesTheListOfAGigWhoseVst3FileIsMissin
     EXPECT_TRUE (lines[2].endsWith ("\t\"Keys\"")) << lines[2];
     EXPECT_TRUE (lines[3].endsWith ("\t\"Pads\"")) << lines[3];
 
+    // The main window ignores its close button while a dialog is up, as it does for a
+    // performer: it is closed once the viewer has gone.
     EXPECT_EQ (kvtest::windowTool ({ "close", viewer, pid }).exitCode, 0);
+    EXPECT_TRUE (waitUntil ([&] { return countWindows (app, viewer) == 0; }, 10000)) << "the viewer closes";
     EXPECT_EQ (kvtest::windowTool ({ "close", "Missing Show", pid }).exitCode, 0);
-    EXPECT_TRUE (app.waitForExit (30000));
+    EXPECT_TRUE (app.waitForExit (30000)) << logOf (app);
 }
