@@ -60,16 +60,20 @@ bool MainWindowServicesBridge::isTunerViewShown()
 
 juce::Viewport* MainWindowServicesBridge::getFrontPanelViewport()
 {
-    return nullptr;
+    auto* panel = window.getMainPanel();
+    return panel != nullptr ? &panel->getRightPane().getFrontView() : nullptr;
 }
 
 bool MainWindowServicesBridge::isPanelEditMode()
 {
-    return false;
+    auto* panel = window.getMainPanel();
+    return panel != nullptr && panel->isPanelEditMode();
 }
 
 void MainWindowServicesBridge::toggleEditMode()
 {
+    if (auto* panel = window.getMainPanel())
+        panel->toggleEditMode();
 }
 
 juce::Component* MainWindowServicesBridge::getWiringView()

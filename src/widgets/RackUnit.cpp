@@ -1,16 +1,37 @@
 #include "widgets/RackUnit.h"
 
+#include "base/SafeFileWriter.h"
+#include "engine/RackSpace.h"
+#include "ui/DefaultLookAndFeel.h"
 #include "widgets/RackView.h"
 
-RackUnit::RackUnit (RackView& owner, int size, int style)
-    : rackView (owner), sizeCode (size), styleCode (style)
+#include <cmath>
+
+namespace
 {
+    constexpr double currentVersion = 4.2;
+
+    /** Rounds half to even, as the layout does. */
+    int roundEven (double v)   { return (int) std::nearbyint (v); }
+}
+
+RackUnit::RackUnit (RackView& owner, int size, int style)
+    : rackView (owner), sizeCode (size), styleCode (style > 11 && style != customColourStyle ? 0 : style)
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    setSize (600, 400);
 }
 
 RackUnit::~RackUnit()
 {
-    // Widgets tell their rackspace when they go; do it while the panel still exists.
-    widgets.clear (true);
+    // Widgets tell their rackspace when they go: last first, while the panel exists.
+    while (! widgets.isEmpty())
+    {
+        auto* w = widgets.removeAndReturn (widgets.size() - 1);
+        rackView.forgetWidget (w);
+        delete w;
+    }
 }
 
 VantorWidget* RackUnit::addWidget (std::unique_ptr<VantorWidget> widget)
@@ -18,28 +39,194 @@ VantorWidget* RackUnit::addWidget (std::unique_ptr<VantorWidget> widget)
     if (widget == nullptr)
         return nullptr;
 
-    addAndMakeVisible (*widget);
-    return widgets.add (widget.release());
+    auto* w = widget.release();
+    addAndMakeVisible (w);
+    widgets.add (w);
+    return w;
 }
 
 void RackUnit::deleteWidget (VantorWidget* widget)
 {
+    if (widget == nullptr || ! widgets.contains (widget))
+        return;
+
     rackView.forgetWidget (widget);
-    widgets.removeObject (widget, true);
+    widgets.removeFirstMatchingValue (widget);
+    removeChildComponent (widget);
+    delete widget;
 }
 
-std::unique_ptr<juce::XmlElement> RackUnit::createXml() const
+void RackUnit::setSizeInUnits (int newSize)
 {
-    auto e = storedElement != nullptr ? std::make_unique<juce::XmlElement> (*storedElement)
-                                      : std::make_unique<juce::XmlElement> ("RACKUNIT");
+    sizeCode = newSize;
+    rackView.resized();
+
+    if (auto* owner = rackView.getOwner())
+        owner->changed();
+}
+
+//==============================================================================
+juce::Rectangle<int> RackUnit::getUsableArea() const
+{
+    return { VantorWidget::panelMarginX, VantorWidget::panelMarginY,
+             getWidth() - 2 * VantorWidget::panelMarginX, getHeight() - 2 * VantorWidget::panelMarginY };
+}
+
+juce::Rectangle<int> RackUnit::clampToUsableArea (juce::Rectangle<int> r) const
+{
+    const int mx = VantorWidget::panelMarginX, my = VantorWidget::panelMarginY;
+
+    if (r.getX() < mx)
+        r.setX (mx);
+    else if (getWidth() - mx < r.getRight())
+        r.setX (getWidth() - mx - r.getWidth());
+
+    if (r.getY() < my)
+        r.setY (my);
+    else if (getHeight() - my < r.getBottom())
+        r.setY (getHeight() - my - r.getHeight());
+
+    return r;
+}
+
+void RackUnit::placeWidget (VantorWidget& w, juce::Rectangle<double> reference)
+{
+    const double width = reference.getWidth() * w.relativeWidth, height = reference.getHeight() * w.relativeHeight;
+    const double x = reference.getX() + reference.getWidth() * w.relativeX - width / 2.0;
+    const double y = reference.getY() + reference.getHeight() * w.relativeY - height / 2.0;
+
+    const auto bounds = clampToUsableArea ({ roundEven (x), roundEven (y), roundEven (width), roundEven (height) });
+    w.captionHeightPending = true;
+    w.setBounds (bounds);
+}
+
+void RackUnit::resized()
+{
+    const auto usable = getUsableArea().toDouble();
+
+    if (usable.getWidth() <= 0.0 || usable.getHeight() <= 0.0)
+        return;
+
+    for (int i = 0; i < getNumWidgets(); ++i)
+        placeWidget (*getWidget (i), usable);
+}
+
+void RackUnit::paint (juce::Graphics& g)
+{
+    RackUnitLook look;
+    look.width = getWidth();
+    look.height = getHeight();
+    look.style = styleCode;
+    look.customColour = juce::Colour (colour);
+    look.isGlobal = rackView.getOwner() != nullptr && rackView.getOwner()->isGlobalRackspace();
+
+    if (auto* lf = dynamic_cast<VantorLookAndFeel*> (&getLookAndFeel()))
+        lf->drawRackUnit (g, look);
+    else
+        g.fillAll (juce::Colour (colour));
+}
+
+void RackUnit::visibilityChanged()
+{
+    for (int i = 0; i < getNumWidgets(); ++i)
+        getWidget (i)->visibilityChanged();
+}
+
+void RackUnit::setEditMode (bool editing)
+{
+    for (int i = 0; i < getNumWidgets(); ++i)
+        getWidget (i)->setEditMode (editing);
+
+    if (editing && isShowing())
+        grabKeyboardFocus();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> RackUnit::createXml (bool forCopy) const
+{
+    auto e = std::make_unique<juce::XmlElement> ("RACKUNIT");
     e->setAttribute ("size", sizeCode);
     e->setAttribute ("style", styleCode);
+    e->setAttribute ("color", juce::String::toHexString ((juce::int64) colour));
+    e->setAttribute ("ver", "4.2");
+
+    for (int i = 0; i < getNumWidgets(); ++i)
+        e->addChildElement (getWidget (i)->createXml (forCopy).release());
+
     return e;
 }
 
-void RackUnit::restoreFromXml (const juce::XmlElement& element, MidiAssignmentTable&, ConsumedEventTable&)
+void RackUnit::restoreFromXml (const juce::XmlElement& element, MidiAssignmentTable* assignments,
+                               ConsumedEventTable* consumedEvents)
 {
-    sizeCode = element.getIntAttribute ("size", sizeCode);
-    styleCode = element.getIntAttribute ("style", styleCode);
-    storedElement = std::make_unique<juce::XmlElement> (element);
+    if (element.hasAttribute ("color"))
+        colour = (juce::uint32) element.getStringAttribute ("color").getHexValue32();
+
+    const double version = element.getStringAttribute ("ver").getDoubleValue();
+
+    // Before version 4 the geometry was relative to the whole panel.
+    const auto reference = version < 4.0 ? getLocalBounds().toDouble() : getUsableArea().toDouble();
+
+    for (auto* child : element.getChildWithTagNameIterator ("WIDGET"))
+    {
+        auto widget = VantorWidget::restoreFromXml (rackView.getOwner(), *child, assignments, consumedEvents);
+
+        if (widget == nullptr)
+            continue;
+
+        auto* w = addWidget (std::move (widget));
+        w->setEditMode (rackView.editMode);
+
+        if (reference.getWidth() > 0.0 && reference.getHeight() > 0.0)
+        {
+            placeWidget (*w, reference);
+
+            if (version < 4.0)
+            {
+                w->lastPosition = w->getPosition();
+                w->storeRelativePosition();
+                w->storeRelativeSize();
+            }
+        }
+    }
+
+    for (int i = 0; i < getNumWidgets(); ++i)
+        if (auto* w = getWidget (i); w->ignoresVariations)
+            w->setWidgetValue (w->currentValue(), true);
+}
+
+juce::Result RackUnit::loadFromXmlText (const juce::String& text)
+{
+    const auto failure = juce::Result::fail ("Not a valid KV Panel file");
+    auto root = juce::parseXML (text);
+
+    if (root == nullptr || ! root->hasTagName ("RACKUNIT"))
+        return failure;
+
+    setSizeInUnits (root->getStringAttribute ("size").getIntValue());
+    styleCode = root->getStringAttribute ("style").getIntValue();
+    repaint();
+
+    auto* owner = rackView.getOwner();
+    restoreFromXml (*root, owner != nullptr ? &owner->midiAssignments : nullptr,
+                    owner != nullptr ? &owner->consumedMidiEvents : nullptr);
+    return juce::Result::ok();
+}
+
+juce::Result RackUnit::loadDocument (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("Not a valid KV Panel file");
+
+    return loadFromXmlText (file.loadFileAsString());
+}
+
+juce::Result RackUnit::saveDocument (const juce::File& file) const
+{
+    const auto text = createXml (true)->toString();
+
+    if (SafeFileWriter::write (file, text).wasOk())
+        return juce::Result::ok();
+
+    return juce::Result::fail ("Couldn't write to the file");
 }

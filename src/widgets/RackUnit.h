@@ -6,10 +6,14 @@
 class RackView;
 
 /**
-    A panel of widgets (one to four units high) in a rackspace's panel view.
-
-    This is the minimal form that the widgets subsystem will replace: an ordered list
-    of owned widgets with the panel's size and style codes.
+    A panel of widgets (one to four units high) in a rackspace's panel view. It owns its
+    widgets (their child order is their stacking order and the order they are written
+    in), lays them out from their geometry relative to its usable area (the panel less
+    the side and top margins), and is stored as a "RACKUNIT" element: "size" (10..13 for
+    1U..4U), "style" (0..11, or 1024 for a plain fill in "color"), "color", "ver" "4.2",
+    then one "WIDGET" per widget. Elements below version 4 placed their widgets
+    relative to the whole panel; they are converted when read. A "*.kvpanel" file holds
+    one RACKUNIT whose widgets are written as copies.
 
     Threads: message thread.
 */
@@ -19,35 +23,69 @@ public:
     RackUnit (RackView& owner, int sizeCode, int styleCode);
     ~RackUnit() override;
 
+    /** The style of a panel filled with its colour. */
+    static constexpr int customColourStyle = 1024;
+
     /** Appends a widget, which the panel owns from now on; returns it. */
     VantorWidget* addWidget (std::unique_ptr<VantorWidget> widget);
 
     /** Deletes a widget of this panel. */
     void deleteWidget (VantorWidget* widget);
 
-    int getNumWidgets() const noexcept               { return widgets.size(); }
+    int getNumWidgets() const noexcept                   { return widgets.size(); }
     VantorWidget* getWidget (int index) const noexcept   { return widgets[index]; }
 
     int getSizeCode() const noexcept    { return sizeCode; }
     int getStyleCode() const noexcept   { return styleCode; }
+    juce::uint32 getColour() const noexcept   { return colour; }
+
+    /** Sets the height code (the view lays itself out again) and marks the rackspace
+        changed. */
+    void setSizeInUnits (int newSize);
 
     RackView& getRackView() const noexcept   { return rackView; }
 
-    /** The "RACKUNIT" element of the panel. Until the widgets can write themselves,
-        the element read last is written back as it was, with the panel's size and
-        style codes, so that nothing of a loaded panel is lost. */
-    std::unique_ptr<juce::XmlElement> createXml() const;
+    /** The "RACKUNIT" element; forCopy writes the widgets as copies (files, clipboard). */
+    std::unique_ptr<juce::XmlElement> createXml (bool forCopy = false) const;
 
-    /** Restores the panel's attributes (and, for now, keeps the element for writing it
-        back); MIDI assignments would be entered into the given maps. */
-    void restoreFromXml (const juce::XmlElement& element, MidiAssignmentTable& assignments,
-                         ConsumedEventTable& consumedEvents);
+    /** Reads "color", "ver" and the widgets (added to those the panel has), entering
+        their MIDI assignments into the tables; a "WIDGET" that makes no widget is
+        skipped. */
+    void restoreFromXml (const juce::XmlElement& element, MidiAssignmentTable* assignments,
+                         ConsumedEventTable* consumedEvents);
+
+    /** Reads a panel file's text: its size, style and widgets. Fails with "Not a valid
+        KV Panel file" (the panel unchanged) unless the root is "RACKUNIT". */
+    juce::Result loadFromXmlText (const juce::String& text);
+    juce::Result loadDocument (const juce::File& file);
+
+    /** Writes the panel as a panel file (widgets as copies); "Couldn't write to the
+        file" when that fails. */
+    juce::Result saveDocument (const juce::File& file) const;
+
+    /** Passes panel edit mode on to every widget. */
+    void setEditMode (bool editing);
+
+    /** The usable area: the panel less the side and top margins. */
+    juce::Rectangle<int> getUsableArea() const;
+
+    /** Moves a rectangle (keeping its size) into the usable area. */
+    juce::Rectangle<int> clampToUsableArea (juce::Rectangle<int> r) const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
 
 private:
     RackView& rackView;
     int sizeCode, styleCode;
-    juce::OwnedArray<VantorWidget> widgets;
-    std::unique_ptr<juce::XmlElement> storedElement;
+    juce::uint32 colour = 0xff4682b4;
+
+    /** The widget children in child order (owned: deleted with the panel). */
+    juce::Array<VantorWidget*> widgets;
+
+    /** Places a widget from its relative geometry over the reference area. */
+    void placeWidget (VantorWidget& widget, juce::Rectangle<double> reference);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackUnit)
 };

@@ -10,6 +10,8 @@
 RackView::RackView (RackSpace* rackspace)
     : owner (rackspace)
 {
+    setSize (800, 800);
+
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus(); bus != nullptr && owner != nullptr)
     {
         bus->subscribe (NotificationNames::rackSpaceSwitched, this, [this]
@@ -44,7 +46,10 @@ RackUnit* RackView::addPanel (int sizeCode, int styleCode)
 {
     auto* panel = panels.add (new RackUnit (*this, sizeCode, styleCode));
     addAndMakeVisible (panel);
+    panel->setEditMode (editMode);
     currentPanel = panel;
+    setSize (getWidth(), computeContentHeight (true));
+    resized();
 
     if (owner != nullptr)
         owner->changed();
@@ -57,6 +62,85 @@ void RackView::deleteAllPanels()
     currentPanel = nullptr;
     selection.clear();
     panels.clear (true);
+}
+
+void RackView::removePanel (RackUnit* panel)
+{
+    if (! panels.contains (panel))
+        return;
+
+    if (currentPanel == panel)
+        currentPanel = nullptr;
+
+    panels.removeObject (panel, true);
+
+    if (owner != nullptr)
+        owner->changed();
+
+    resized();
+}
+
+int RackView::getPanelHeight (int sizeCode, int viewWidth) noexcept
+{
+    switch (sizeCode)
+    {
+        case 10: return viewWidth / 6;
+        case 11: return viewWidth / 4;
+        case 12: return viewWidth / 3;
+        case 13: return viewWidth / 2;
+        default: return -1;
+    }
+}
+
+int RackView::computeContentHeight (bool withAddPanel) const
+{
+    int height = withAddPanel ? addPanelHeight : 0;
+
+    for (auto* panel : panels)
+        height += getPanelHeight (panel->getSizeCode(), getWidth());
+
+    return height;
+}
+
+void RackView::setEditMode (bool editing)
+{
+    if (! editing)
+        selectWidget (nullptr, true);
+
+    for (auto* panel : panels)
+        panel->setEditMode (editing);
+
+    editMode = editing;
+    currentPanel = nullptr;
+    resized();
+}
+
+void RackView::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+
+    // The rails beside the panels.
+    g.setColour (juce::Colour (0xff2a2a2a));
+    g.fillRect (0, 0, railWidth, getHeight());
+    g.fillRect (getWidth() - railWidth, 0, railWidth, getHeight());
+}
+
+void RackView::resized()
+{
+    int y = editMode ? addPanelHeight + 1 : 0;
+
+    for (auto* panel : panels)
+    {
+        const int h = juce::jmax (0, getPanelHeight (panel->getSizeCode(), getWidth()));
+        panel->setBounds (0, y, getWidth(), h);
+        y += h;
+    }
+}
+
+void RackView::visibilityChanged()
+{
+    for (auto* panel : panels)
+        panel->visibilityChanged();
 }
 
 void RackView::forEachWidget (const std::function<bool (VantorWidget*)>& function) const
@@ -76,11 +160,47 @@ void RackView::forEachSelectedWidget (const std::function<bool (VantorWidget*)>&
 
 void RackView::selectWidget (VantorWidget* widget, bool exclusive)
 {
+    auto deselect = [] (VantorWidget* w)
+    {
+        w->selected = false;
+        w->repaint();
+    };
+
+    if (widget != nullptr && selection.contains (widget))
+    {
+        if (exclusive)
+        {
+            for (auto* w : selection)
+                w->lastPosition = w->getPosition();
+        }
+        else
+        {
+            selection.removeAllInstancesOf (widget);
+            deselect (widget);
+        }
+
+        return;
+    }
+
     if (exclusive)
+    {
+        for (auto* w : selection)
+            deselect (w);
+
         selection.clear();
+    }
 
     if (widget != nullptr)
-        selection.addIfNotAlreadyThere (widget);
+    {
+        widget->selected = true;
+        widget->repaint();
+
+        if (auto* panel = dynamic_cast<RackUnit*> (widget->getParentComponent()))
+            currentPanel = panel;
+
+        widget->lastPosition = widget->getPosition();
+        selection.add (widget);
+    }
 }
 
 std::vector<std::pair<VantorWidget*, int>> RackView::getWidgetsMappedToNode (juce::uint32 nodeId) const
@@ -124,14 +244,15 @@ void RackView::appendPanel (int sizeCode, int styleCode)
 void RackView::appendPanelFromXml (const juce::XmlElement& element, MidiAssignmentTable& assignments,
                                    ConsumedEventTable& consumedEvents)
 {
-    if (auto* panel = addPanel (element.getIntAttribute ("size", 0), element.getIntAttribute ("style", 0)))
-        panel->restoreFromXml (element, assignments, consumedEvents);
+    if (auto* panel = addPanel (element.getStringAttribute ("size").getIntValue(),
+                                element.getStringAttribute ("style").getIntValue()))
+        panel->restoreFromXml (element, &assignments, &consumedEvents);
 }
 
 std::unique_ptr<juce::XmlElement> RackView::createPanelXml (int index) const
 {
     if (auto* panel = getPanel (index))
-        return panel->createXml();
+        return panel->createXml (false);
 
     return nullptr;
 }

@@ -17,8 +17,9 @@ class RackSpace;
     ("MSG_RACK_SPACE_SWITCHED"), the name part on a variation switch
     ("MSG_VARIATION_SWITCHED").
 
-    This is the minimal form that the widgets subsystem will replace: owned panels,
-    the visits over their widgets and the lookups of widgets bound to a block.
+    The panels stack from the top, each as high as its size code says for the view's
+    width (1U a sixth of it, 4U a half); in edit mode they start below the add-panel
+    strip. The main window shows the current rackspace's view in its panel viewport.
 
     Threads: message thread (the visits also run on the thread that switches
     rackspaces and variations).
@@ -37,6 +38,28 @@ public:
     /** Deletes every panel (the current panel becomes none). */
     void deleteAllPanels();
 
+    /** Deletes one panel and marks the rackspace changed. */
+    void removePanel (RackUnit* panel);
+
+    /** A panel's height in a view of that width: width / 6, / 4, / 3, / 2 for the sizes
+        10 to 13 (1U to 4U); -1 for any other size. */
+    static int getPanelHeight (int sizeCode, int viewWidth) noexcept;
+
+    /** The sum of the panel heights (a panel of an unknown size counts -1), plus the
+        add-panel strip's when asked. */
+    int computeContentHeight (bool withAddPanel) const;
+
+    /** Switches the panels and their widgets between edit and performance mode; leaving
+        edit mode clears the selection. */
+    void setEditMode (bool editing);
+
+    static constexpr int addPanelHeight = 40;
+    static constexpr int railWidth = 42;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
+
     int getNumPanels() const noexcept            { return panels.size(); }
     RackUnit* getPanel (int index) const noexcept    { return panels[index]; }
 
@@ -54,6 +77,8 @@ public:
 
     /** Removes a widget that is about to be deleted from the selection. */
     void forgetWidget (VantorWidget* widget)   { selection.removeAllInstancesOf (widget); }
+
+    int getNumSelectedWidgets() const noexcept   { return selection.size(); }
 
     /** Every widget bound to the block, with its parameter index. */
     std::vector<std::pair<VantorWidget*, int>> getWidgetsMappedToNode (juce::uint32 nodeId) const;
@@ -105,7 +130,7 @@ public:
     std::unique_ptr<juce::XmlElement> createPanelXml (int index) const override;
     void removeAllPanels() override   { deleteAllPanels(); }
     void clearSelectionAndCurrentPanel() override;
-    void leaveEditMode() override   { editMode = false; }
+    void leaveEditMode() override   { setEditMode (false); }
     void visitWidgets (const std::function<bool (PanelWidget*)>& function) const override;
     void visitSelectedWidgets (const std::function<bool (PanelWidget*)>& function) const override;
     std::vector<std::pair<PanelWidget*, int>> findWidgetsMappedToNode (juce::uint32 nodeId) const override;

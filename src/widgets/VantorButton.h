@@ -1,27 +1,80 @@
 #pragma once
 
+#include "widgets/ImageButtonWithMouseControl.h"
 #include "widgets/VantorWidget.h"
 
 /**
-    The button widget.
+    The button widget (kind 3): on (1) or off (0), shown by its style's picture pair
+    (styles 0..20). It latches (each click toggles), acts like a pad (on while held) or
+    turns a momentary controller into a latching one, and may join one of its
+    rackspace's radio groups (1..99), in which at most one member is on.
 
-    This is the minimal form that the widgets subsystem will replace: a widget whose
-    value is 0 or 1, with its radio group number (0 for none) and the image it shows
-    in its current state.
+    Radio groups: a button is in the member array of group g exactly when radioGroup is
+    g and g lies in 1..99, and never twice; it leaves the array before it is deleted.
+
+    Threads: message thread (learned MIDI arrives on MIDI input threads and is queued).
 */
-class VantorButton : public VantorWidget
+class VantorButton : public VantorWidget,
+                     private juce::Button::Listener
 {
 public:
-    explicit VantorButton (RackSpace* owner) : VantorWidget (owner, button) {}
+    VantorButton (RackSpace* owner, int style = 0);
+    ~VantorButton() override;
 
-    int radioGroup = 0;
+    static constexpr int numStyles = 21;
 
-    /** The image shown in the current state (may be invalid: no image). */
-    const juce::Image& getCurrentImage() const noexcept   { return currentImage; }
-    void setCurrentImage (const juce::Image& image)       { currentImage = image; }
+    void setWidgetStyle (int newStyle) override;
+    void setWidgetValue (float newValue, bool displayOnly) override;
+    float getWidgetValue() const override;
+    void setIgnoresMouse (bool ignore) override   { ignoresMouse = ignore; repaint(); }
+    bool getIgnoresMouse() const override         { return ignoresMouse; }
+    void setRespondsToButtonOff (bool b) override;
+    bool respondsToButtonOff() const override     { return respondsToOff; }
+    bool usesMomentaryToLatching() const override { return momentaryToLatch; }
+    int getRadioGroup() const override            { return radioGroup; }
+    bool isPressedValue (float v) const override  { return ! respondsToOff && v >= 0.5f; }
+    bool hasCurveActions() const override         { return true; }
+    void setWidgetTooltip (const juce::String& text) override   { imageButton.setTooltip (text); }
+    void forwardMouseDown (const juce::MouseEvent&) override;
+    void updateRadioGroup() override;
+    int countLinkedRadioGroupMembers() const override;
+    void setRadioGroupIgnoresVariations (bool b) override;
+    void writeKindAttributes (juce::XmlElement&) const override;
+    void readKindAttributes (const juce::XmlElement&) override;
+    void handleMidiControlValue (float newValue) override;
+
+    WidgetLook getWidgetLook() const override;
+    void paint (juce::Graphics&) override   {}
+    void resized() override;
+
+    /** Joins a radio group: 0 done, -3 no rackspace, -2 group below 1 or the current
+        one, -1 the button is in a link group (it then ignores variations all the same). */
+    int setRadioGroupIndex (int group);
+
+    /** Leaves the current radio group (nothing without a rackspace or a group). */
+    void leaveRadioGroup();
+
+    bool momentaryToLatch = false;
+    bool padLike = false;
+    juce::uint32 highlightColour = 0xff228b22;
+
+    /** The picture shown in the current state (invalid: none). */
+    juce::Image getCurrentImage() const;
+
+    juce::ImageButton& getImageButton() noexcept   { return imageButton; }
 
 private:
-    juce::Image currentImage;
+    ImageButtonWithMouseControl imageButton;
+    bool ignoresMouse = false;
+    bool respondsToOff = true;
+    int radioGroup = 0;
+
+    void installImages();
+    void joinMemberArray();
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override;
+    void changeFromUser();
+    bool isOnFor (float v) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorButton)
 };

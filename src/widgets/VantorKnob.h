@@ -1,60 +1,84 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "widgets/SliderWithExtraControl.h"
+#include "widgets/VantorWidget.h"
 
-class RackSpace;
+#include <functional>
 
 /**
-    The knob widget. Globals owns one as the master trim knob (style 13, in no
-    rackspace).
+    The knob widget (kind 0): a rotary slider (0..100) whose value / 100 is the widget
+    value, drawn by the look-and-feel from its style's film strip with a ring showing
+    the range and the value. Styles 0..25 (the style catalogue's knobs, the expression
+    pedal 9 and the drawbars 10..12). Applying a drawbar style inverts the scale curve,
+    each time it is applied.
 
-    This is the minimal form that the widgets subsystem will replace: value, reset
-    value, tooltip, the five look values and the value-changed function.
+    Also made without a rackspace: the master trim of the main window (style 13), whose
+    value-changed function sets the master level.
 
-    Threads: message thread.
+    Threads: message thread (the value road of the base also runs elsewhere).
 */
-class VantorKnob : public juce::Component
+class VantorKnob : public VantorWidget,
+                   private juce::Slider::Listener
 {
 public:
-    VantorKnob (RackSpace* rackspace, int style);
+    VantorKnob (RackSpace* owner, int style);
     ~VantorKnob() override;
 
-    /** Sets the value (0..1); with displayOnly the value-changed function is not called. */
-    void setWidgetValue (float value, bool displayOnly);
-    float getWidgetValue() const noexcept   { return value; }
+    static constexpr int numStyles = 26;
+    static constexpr int initialWidth = 80, initialHeight = 80;
 
-    /** The value a double click resets to. */
-    void setResetValue (float newResetValue)   { resetValue = newResetValue; }
-    float getResetValue() const noexcept       { return resetValue; }
+    void setWidgetStyle (int newStyle) override;
+    void setWidgetValue (float newValue, bool displayOnly) override;
+    float getWidgetValue() const override;
+    void setResetValue (double newResetValue) override;
+    bool supportsResetValue() const override     { return true; }
+    bool hasValueRangeActions() const override   { return true; }
+    bool hasCurveActions() const override        { return true; }
+    bool usesFullImageStyle() const override     { return style >= 10 && style <= 12; }
+    bool usesColourFillStyle() const override    { return style == 9; }
+    void setWidgetTooltip (const juce::String& text) override   { slider.setTooltip (text); }
+    void setIgnoresMouse (bool ignore) override;
+    bool getIgnoresMouse() const override        { return ignoresMouse; }
+    void forwardMouseDrag (const juce::MouseEvent& e) override   { slider.mouseDrag (e.getEventRelativeTo (&slider)); }
+    void forwardMouseDown (const juce::MouseEvent& e) override   { slider.mouseDown (e.getEventRelativeTo (&slider)); }
+    void forwardMouseUp (const juce::MouseEvent& e) override     { slider.mouseUp (e.getEventRelativeTo (&slider)); }
+    void forwardMouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override
+    {
+        slider.mouseWheelMove (e.getEventRelativeTo (&slider), w);
+    }
 
-    void setWidgetTooltip (const juce::String& text)   { tooltip = text; }
-    const juce::String& getWidgetTooltip() const noexcept   { return tooltip; }
+    WidgetLook getWidgetLook() const override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
 
-    /** Shows or hides the knob's auxiliary labels. */
-    void setAuxiliaryLabelsVisible (bool visible)   { auxiliaryLabelsVisible = visible; }
+    int getStyleIndex() const noexcept   { return style; }
+    bool isDrawbarStyle() const noexcept { return usesFullImageStyle(); }
 
-    /** The ring look: radius factor, colour, colour below the centre, thickness, alpha. */
+    /** The ring drawn around the knob. */
+    WidgetLook::Ring ring;
+    juce::uint32 highlightColour = 0xff4682b4;
+
+    /** Sets the ring look directly (the master trim): radius factor, colours,
+        thickness, alpha. */
     void setLookValues (float radiusFactor, juce::Colour ringColour, juce::Colour ringColourBelowCentre,
                         float thickness, float alpha);
 
-    int getStyleIndex() const noexcept   { return style; }
+    /** The master trim shows no caption. */
+    void setAuxiliaryLabelsVisible (bool visible);
 
-    /** True for the drawbar styles 10, 11 and 12, drawn without a catalogue image. */
-    bool isDrawbarStyle() const noexcept   { return style >= 10 && style <= 12; }
-
-    /** Called with the new value when the knob changes it. */
+    /** Called with each value the performer or setWidgetValue sets (not displayOnly). */
     std::function<void (float)> onValueChanged;
 
-    void mouseDoubleClick (const juce::MouseEvent&) override;
+    juce::Slider& getSlider() noexcept   { return slider; }
 
 private:
-    RackSpace* rackspace;
-    int style;
-    float value = 0.0f, resetValue = 0.0f;
-    juce::String tooltip;
-    bool auxiliaryLabelsVisible = true;
-    float ringRadiusFactor = 0.0f, ringThickness = 0.0f, ringAlpha = 1.0f;
-    juce::Colour ringColour, ringColourBelowCentre;
+    SliderWithExtraControl slider;
+    bool ignoresMouse = false;
+
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void changeFromUser (float newValue);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorKnob)
 };

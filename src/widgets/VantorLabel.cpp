@@ -1,4 +1,197 @@
 #include "widgets/VantorLabel.h"
 
-VantorLabel::VantorLabel (RackSpace* owner) : VantorWidget (owner, label) {}
+#include "ui/DefaultLookAndFeel.h"
+#include "ui/EmbeddedFonts.h"
+#include "widgets/WidgetOSCOutput.h"
+
+VantorLabel::VantorLabel (RackSpace* owner, int labelStyle)
+    : VantorWidget (owner, label, 0)
+{
+    if (labelStyle < 0 || labelStyle >= numStyles)
+        labelStyle = 0;
+
+    labelTextColour = labelStyle <= 0 ? 0xffffffff : 0xff3c3c3c;
+    value = 1.0f;
+    style = labelStyle;
+    setSize (labelStyle == 2 ? 32 : 120, labelStyle == 2 ? 100 : 32);
+    setWidgetStyle (labelStyle);
+
+    captionLabel.setVisible (false);
+    captionVisible = false;
+    overrideName = true;
+    setCaption ("New Label", true, false);
+    updateOSCNameAddress();
+    VantorWidget::setIgnoresMouse (true);
+}
+
 VantorLabel::~VantorLabel() = default;
+
+void VantorLabel::setWidgetStyle (int newStyle)
+{
+    usesFrameColours = false;
+
+    if ((unsigned) newStyle > 2u)
+    {
+        style = 0;
+        backPlate = 10;
+        repaint();
+        return;
+    }
+
+    if ((newStyle == 2) != (style == 2))
+    {
+        const auto centre = getBounds().getCentre();
+        setBounds (juce::Rectangle<int> (getHeight(), getWidth()).withCentre (centre));
+    }
+
+    style = newStyle;
+
+    if (style == 0)
+    {
+        captionFontHeight = 15;
+        textFont = juce::Font (15.0f);
+        labelTextColour = 0xffffffff;
+        usesFrameColours = true;
+        backPlate = 10;
+    }
+    else
+    {
+        captionFontHeight = 18;
+        textFont = EmbeddedFonts::handwriting (18.0f);
+        tapeColour = 0xaffff0c6;
+        labelTextColour = 0xff3c3c3c;
+        backPlate = style == 1 ? 8 : 9;
+    }
+
+    textColour = labelTextColour;
+    resized();
+    repaint();
+}
+
+void VantorLabel::setLabelText (const juce::String& newText)
+{
+    text = newText;
+    repaint();
+}
+
+void VantorLabel::setWidgetFont (const juce::Font& font)
+{
+    textFont = font;
+    repaint();
+}
+
+void VantorLabel::setFontSize (int size)
+{
+    textFont = textFont.withHeight (juce::jlimit (0.1f, 10000.0f, (float) size));
+    repaint();
+}
+
+void VantorLabel::setTextPosition (int position)
+{
+    if (position <= 3)
+        position = position == 0 ? 12 : (position == 2 ? 20 : 36);
+
+    textPosition = position;
+    repaint();
+}
+
+void VantorLabel::setWidgetValue (float newValue, bool displayOnly)
+{
+    value = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (mappedParameter < 0)
+    {
+        setAlpha (hideInPresentationView ? 89.0f / 255.0f
+                                         : opacityForValue (value));
+    }
+    else
+    {
+        setAlpha (hideInPresentationView ? 89.0f / 255.0f : 1.0f);
+
+        juce::String shown;
+        if (! expandCaptionTokens (captionText, shown))
+            showParameterValueTemporarily();
+        else if (shown != text)
+            setLabelText (shown);
+
+        if (! displayOnly)
+        {
+            lastSelfSetTime = juce::Time::getMillisecondCounter();
+            writeParameterFromValue (value);
+        }
+    }
+
+    repaint();
+}
+
+void VantorLabel::mappedNodeChanged()
+{
+    if (mappedParameter < 0)
+        setWidgetValue (1.0f, true);
+
+    repaint();
+}
+
+void VantorLabel::resendCurrentValue()
+{
+    sendOSCState (currentValue(), true);
+
+    if (handle.isNotEmpty())
+        if (auto* output = WidgetOSCOutput::get())
+        {
+            juce::OSCMessage message { juce::OSCAddressPattern ("/" + handle) };
+            message.addString (captionText);
+            output->sendMessage (message);
+        }
+}
+
+void VantorLabel::writeKindAttributes (juce::XmlElement& e) const
+{
+    e.setAttribute ("fontSize", (double) textFont.getHeight());
+    e.setAttribute ("textPos", textPosition);
+    e.setAttribute ("usesDimming", 1.0);
+}
+
+void VantorLabel::readKindAttributes (const juce::XmlElement& e)
+{
+    setFontSize (e.hasAttribute ("fontSize") ? e.getStringAttribute ("fontSize").getIntValue() : captionFontHeight);
+    setTextPosition (e.hasAttribute ("textPos") ? e.getStringAttribute ("textPos").getIntValue() : 1);
+
+    if (! e.hasAttribute ("usesDimming") || e.getStringAttribute ("usesDimming").getDoubleValue() == -1.0)
+        setWidgetValue (1.0f, false);
+}
+
+void VantorLabel::paint (juce::Graphics& g)
+{
+    auto look = getWidgetLook();
+    look.height = getHeight();
+    look.tapeColour = juce::Colour (tapeColour);
+    auto* lf = dynamic_cast<DefaultLookAndFeel*> (&getLookAndFeel());
+
+    if (lf != nullptr)
+        lf->drawWidgetFrame (g, look);
+
+    g.setColour (juce::Colour (labelTextColour));
+    g.setFont (textFont);
+    const int w = getWidth(), h = getHeight();
+
+    if (style == 2)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi).translated ((float) w, 0.0f));
+        g.drawFittedText (text, 4, 4, juce::jmax (h - 8, 0), juce::jmax (w - 8, 0), juce::Justification (textPosition), 1);
+    }
+    else
+    {
+        g.drawFittedText (text, 4, 4, juce::jmax (w - 8, 0), juce::jmax (h - 8, 0), juce::Justification (textPosition), 1);
+    }
+
+    if (lf != nullptr)
+        lf->drawWidgetStatusMarks (g, look);
+}
+
+void VantorLabel::resized()
+{
+    VantorWidget::resized();
+    captionLabel.setVisible (false);
+}

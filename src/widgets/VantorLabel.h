@@ -3,18 +3,57 @@
 #include "widgets/VantorWidget.h"
 
 /**
-    The label widget.
-
-    This is the minimal form that the widgets subsystem will replace.
+    The label widget (kind 4): a line of text (the caption, tokens expanded) in a framed
+    box (style 0) or handwritten on tape, across (1) or turned down the side (2). An
+    unbound label uses its value as its opacity; a bound one shows its parameter through
+    the caption tokens. Its own caption label stays hidden. A new label ignores the
+    mouse.
 
     Threads: message thread.
 */
 class VantorLabel : public VantorWidget
 {
 public:
-    explicit VantorLabel (RackSpace* owner);
+    explicit VantorLabel (RackSpace* owner, int style = 0);
     ~VantorLabel() override;
 
+    static constexpr int numStyles = 3;
+
+    bool isLabelKind() const override                { return true; }
+    bool refusesStoredValue() const override         { return getIgnoresMouse(); }
+    void setWidgetStyle (int newStyle) override;
+    void setLabelText (const juce::String& text) override;
+    void setWidgetValue (float newValue, bool displayOnly) override;
+    float getWidgetValue() const override            { return currentValue(); }
+    void setIgnoresMouse (bool ignore) override      { VantorWidget::setIgnoresMouse (ignore); repaint(); }
+    void mappedNodeChanged() override;
+    void resendCurrentValue() override;
+    void writeKindAttributes (juce::XmlElement&) const override;
+    void readKindAttributes (const juce::XmlElement&) override;
+    juce::Font getWidgetFont() const override        { return textFont; }
+    void setWidgetFont (const juce::Font& font) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** A font of that height (the toolkit's limits apply). */
+    void setFontSize (int size);
+
+    /** 0 top, 2 bottom, any other code up to 3 centred; above 3 JUCE justification flags. */
+    void setTextPosition (int position);
+
+    int getTextPosition() const noexcept       { return textPosition; }
+    const juce::String& getLabelText() const noexcept   { return text; }
+    float getFontHeight() const noexcept       { return textFont.getHeight(); }
+
+    juce::uint32 labelTextColour = 0xffffffff;
+    juce::uint32 tapeColour = 0xaffff0c6;
+    int captionFontHeight = 15;
+
 private:
+    juce::String text;
+    juce::Font textFont;
+    int textPosition = 36;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorLabel)
 };

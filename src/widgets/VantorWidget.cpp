@@ -10,7 +10,17 @@
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpacePreset.h"
 #include "midicontrol/PluginParamListenerManager.h"
+#include "base/FileHelpers.h"
+#include "base/MidiEventIdentity.h"
+#include "engine/GigManager.h"
+#include "ui/FontPropertiesXml.h"
 #include "ui/TextValidators.h"
+#include "widgets/KVPanelWidget.h"
+#include "widgets/VantorButton.h"
+#include "widgets/VantorKnob.h"
+#include "widgets/VantorLabel.h"
+#include "widgets/VantorMeter.h"
+#include "widgets/VantorSlider.h"
 #include "widgets/WidgetOSCOutput.h"
 
 #include <cmath>
@@ -1484,4 +1494,460 @@ void VantorWidget::paint (juce::Graphics& g)
 void VantorWidget::mouseDoubleClick (const juce::MouseEvent&)
 {
     setValue ((float) resetValue.load());
+}
+
+//==============================================================================
+// The WIDGET element
+
+namespace
+{
+    juce::String colourText (juce::uint32 argb)
+    {
+        return juce::String::toHexString ((juce::int64) argb);
+    }
+
+    juce::uint32 readColour (const juce::XmlElement& e, const char* name, juce::uint32 fallback)
+    {
+        return e.hasAttribute (name) ? (juce::uint32) e.getStringAttribute (name).getHexValue32() : fallback;
+    }
+
+    int readInt (const juce::XmlElement& e, const char* name, int fallback)
+    {
+        return e.hasAttribute (name) ? e.getStringAttribute (name).getIntValue() : fallback;
+    }
+
+    double readDouble (const juce::XmlElement& e, const char* name, double fallback)
+    {
+        if (! e.hasAttribute (name))
+            return fallback;
+
+        const auto v = e.getStringAttribute (name).getDoubleValue();
+        return std::isfinite (v) ? v : 0.0;
+    }
+
+    /** The list of strings of the directed message: joined with line feeds, the UTF-8
+        bytes in standard Base64. */
+    juce::String encodeStringList (const juce::StringArray& strings)
+    {
+        return juce::Base64::toBase64 (strings.joinIntoString ("\n"));
+    }
+
+    juce::StringArray decodeStringList (const juce::String& base64)
+    {
+        juce::StringArray lines;
+        const auto text = decodeBase64Text (base64);
+
+        if (text.isNotEmpty())
+            lines.addTokens (text.replace ("\r\n", "\n"), "\n", {});
+
+        return lines;
+    }
+}
+
+std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
+{
+    auto e = std::make_unique<juce::XmlElement> ("WIDGET");
+    const auto b = [] (bool flag) { return flag ? "1" : "0"; };
+
+    e->setAttribute ("type", type);
+    e->setAttribute ("style", style);
+
+    if (! forCopy)
+        e->setAttribute ("id", id);
+
+    e->setAttribute ("x", relativeX);
+    e->setAttribute ("y", relativeY);
+    e->setAttribute ("width", relativeWidth);
+    e->setAttribute ("height", relativeHeight);
+    e->setAttribute ("caption", captionText);
+    e->setAttribute ("captionIncludesAttribute", b (captionIncludesAttribute));
+    e->setAttribute ("hideTemporaryValueDisplay", b (hideTemporaryValueDisplay));
+    e->setAttribute ("hideInPresentationView", b (hideInPresentationView));
+    e->setAttribute ("widgetIgnoresMouse", b (getIgnoresMouse()));
+    e->setAttribute ("overrideName", b (overrideName));
+    e->setAttribute ("captionVisible", b (captionVisible));
+    e->setAttribute ("captionHeight", captionHeight);
+    e->setAttribute ("reflectMIDI", reflectMIDI);
+    e->setAttribute ("reflectMIDIOn", b (reflectMIDIOn));
+    e->setAttribute ("midiThru", b (midiThru));
+    e->setAttribute ("midiSource", midiSource);
+    e->setAttribute ("midiDevice", midiDevice);
+    e->setAttribute ("midiData", isAssigned() ? getMidiMessageKey (learnedMessage) : 0);
+    e->setAttribute ("rigId", juce::String (rigId));
+    e->setAttribute ("textColor", colourText (textColour));
+
+    if (! forCopy)
+    {
+        e->setAttribute ("nodeId", (int) mappedNodeId);
+        e->setAttribute ("paramIndex", mappedParameter);
+    }
+
+    if (! forCopy)
+    {
+        double stored = currentValue();
+
+        if (updateOnLoadGig && owningRackSpace != nullptr)
+            if (auto* variation = owningRackSpace->getVariation (owningRackSpace->activePreset))
+                stored = variation->getLoadValueForWidget (this);
+
+        e->setAttribute ("widgetValue", stored);
+    }
+    else if (mappedParameter < 0)
+    {
+        e->setAttribute ("widgetValue", (double) currentValue());
+    }
+
+    e->setAttribute ("backPlate", backPlate);
+    e->setAttribute ("backPlateVisible", b (backPlateVisible));
+
+    if (auto scale = scaleEditor->createXml())
+        e->addChildElement (scale.release());
+
+    e->setAttribute ("invertMIDI", b (invertMIDI.load()));
+    e->setAttribute ("displayRange", displayRange);
+    e->setAttribute ("ignoresVariations", b (ignoresVariations));
+    e->setAttribute ("followHardware", b (followHardware));
+    e->setAttribute ("relativeMode", relativeMode.load());
+    e->setAttribute ("enableDirectedOSC", b (enableDirectedOSC));
+    e->setAttribute ("directedOSCAddressPattern", directedOSCAddressPattern);
+    e->setAttribute ("directedOSCIPAddress", directedOSCIPAddress);
+    e->setAttribute ("directedOSCPort", directedOSCPort);
+    e->setAttribute ("directedOSCTargetName", directedOSCTargetName);
+    e->setAttribute ("widgetDirectedOSCType", (int) directedOSC.type);
+    e->setAttribute ("widgetDirectedMinIntValue", directedOSC.minInt);
+    e->setAttribute ("widgetDirectedMaxIntValue", directedOSC.maxInt);
+    e->setAttribute ("widgetDirectedMinDoubleValue", directedOSC.minDouble);
+    e->setAttribute ("widgetDirectedMaxDoubleValue", directedOSC.maxDouble);
+    e->setAttribute ("widgetDirectedStringListValue", encodeStringList (directedOSC.strings));
+    e->setAttribute ("widgetHandle", handle);
+    e->setAttribute ("enableOSC", b (enableOSC.load()));
+    e->setAttribute ("invertOSC", b (invertOSC.load()));
+    e->setAttribute ("groupName", groupName);
+    e->setAttribute ("widgetMoveBehavior", widgetMoveBehavior.load());
+    e->setAttribute ("updateOnLoadGig", b (updateOnLoadGig));
+    e->setAttribute ("updateOnActivateRackspace", b (updateOnActivateRackspace));
+    e->setAttribute ("setDefaultDoubleClickResetValue", resetValue.load());
+
+    if (owningRackSpace != nullptr && owningRackSpace->isGlobalRackspace())
+    {
+        const int n = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getGlobalParameterNumber (this);
+
+        if (! forCopy)
+            e->setAttribute ("globalParam", n);
+
+        if (! EngineServices::getInstance().isLoadingGig())
+            e->setAttribute ("globalAssignedParameterNumber", n);
+    }
+
+    e->setAttribute ("bckgColor", colourText (bckgColor));
+    e->setAttribute ("outlineColor", colourText (outlineColor));
+    e->setAttribute ("outlineRound", outlineRound);
+    e->setAttribute ("outlineThick", outlineThick);
+
+    writeFontXml (*e);
+    writeKindAttributes (*e);
+    return e;
+}
+
+void VantorWidget::writeFontXml (juce::XmlElement& e) const
+{
+    e.addChildElement (createFontPropertiesXml (getWidgetFont()).release());
+}
+
+void VantorWidget::readFontXml (const juce::XmlElement& e)
+{
+    if (e.getChildByName ("FONTPROPERTIES") != nullptr)
+        setWidgetFont (readFontPropertiesXml (&e, getWidgetFont()));
+}
+
+std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, const juce::XmlElement& e,
+                                                            MidiAssignmentTable* assignments,
+                                                            ConsumedEventTable* consumedEvents)
+{
+    // 1. The kind.
+    auto w = createWidget (owner, readInt (e, "type", 0), readInt (e, "style", 0), false);
+
+    if (w == nullptr)
+        return nullptr;
+
+    // 2. The id: kept unless a live widget holds it; then the widget keeps the fresh id
+    //    it was made with and remembers the stored one.
+    if (e.hasAttribute ("id"))
+    {
+        const int stored = readInt (e, "id", 0);
+        auto* holder = PanelWidget::findWidgetById (stored);
+
+        if (holder != nullptr && holder != w.get())
+        {
+            w->idFromFile = stored;
+        }
+        else if (stored > 0 && stored != w->id)
+        {
+            const int fresh = w->id;
+            w->setId (stored);
+            w->idFromFile = 0;
+
+            if (stored > fresh)
+                PanelWidget::resetIdCounter (stored);
+        }
+    }
+
+    // 3. Loading behaviour.
+    w->setUpdateOnLoadGig (e.getBoolAttribute ("updateOnLoadGig", false));
+    w->updateOnActivateRackspace = w->updateOnLoadGig && e.getBoolAttribute ("updateOnActivateRackspace", false);
+
+    // 4. Geometry relative to the panel's usable area.
+    w->relativeX = readDouble (e, "x", 0.0);
+    w->relativeY = readDouble (e, "y", 0.0);
+    w->relativeWidth = readDouble (e, "width", 0.0);
+    w->relativeHeight = readDouble (e, "height", 0.0);
+
+    // 5. Binding.
+    w->setMappedNode ((juce::uint32) readInt (e, "nodeId", 0));
+    w->setMappedParameter (juce::jmax (-1, readInt (e, "paramIndex", -1)));
+
+    // 6, 7. The learned message.
+    w->midiThru = e.getBoolAttribute ("midiThru", false);
+    const auto aliasUid = (juce::uint64) e.getStringAttribute ("rigId").getLargeIntValue();
+    const auto source = e.getStringAttribute ("midiSource");
+    const auto device = e.getStringAttribute ("midiDevice");
+    w->assignMidiMessage (makeMidiMessageFromKey (readInt (e, "midiData", 0)), source, device, aliasUid,
+                          assignments, consumedEvents, false);
+
+    // 8. Reflected MIDI.
+    w->reflectMIDI = e.getStringAttribute ("reflectMIDI");
+    w->lastReflectedValue = -1.0f;
+    w->reflectMIDIOn = e.getBoolAttribute ("reflectMIDIOn", false);
+
+    // 9. The scale curve, or the range of elements that had none.
+    if (auto* scale = e.getChildByName ("KVSCALE"))
+    {
+        w->scaleEditor->restoreFromXml (*scale, true);
+    }
+    else
+    {
+        double minimum = readDouble (e, "min", -1.0), maximum = readDouble (e, "max", -1.0);
+        bool invert = e.getBoolAttribute ("invert", false);
+
+        if (minimum > maximum)
+        {
+            std::swap (minimum, maximum);
+            invert = ! invert;
+        }
+
+        if (minimum > -1.0)
+            w->scaleEditor->setMinimum (minimum * 100.0, false);
+        if (maximum > -1.0)
+            w->scaleEditor->setMaximum (maximum * 100.0, false);
+
+        w->scaleEditor->resetToLinear (false);
+
+        if (invert)
+            w->scaleEditor->reverseCurve();
+    }
+
+    // 10. The value.
+    if (e.hasAttribute ("widgetValue"))
+        w->setValue ((float) juce::jlimit (0.0, 1.0, readDouble (e, "widgetValue", 0.0)), {});
+
+    // 11. The double-click value: percent in older elements.
+    if (e.hasAttribute ("setDefaultDoubleClickResetValue"))
+    {
+        auto reset = readDouble (e, "setDefaultDoubleClickResetValue", 0.0);
+
+        if (reset > 1.0)
+            reset /= 100.0;
+
+        w->resetValue = juce::jlimit (0.0, 1.0, reset);
+        w->setResetValue (w->resetValue.load());
+    }
+
+    // 12, 13. Display flags and the lock.
+    w->invertMIDI = e.getBoolAttribute ("invertMIDI", false);
+    w->hideTemporaryValueDisplay = e.getBoolAttribute ("hideTemporaryValueDisplay", false);
+    w->hideInPresentationView = e.getBoolAttribute ("hideInPresentationView", false);
+    w->setHiddenInPresentation (w->hideInPresentationView);
+    w->setIgnoresMouse (e.getBoolAttribute ("widgetIgnoresMouse", w->isLabelKind()));
+
+    // 14, 15. The caption.
+    w->captionIncludesAttribute = e.getBoolAttribute ("captionIncludesAttribute", false);
+    w->setCaption (e.getStringAttribute ("caption"), true, false);
+    w->updateOSCNameAddress();
+    w->overrideName = e.getBoolAttribute ("overrideName", false);
+    w->captionVisible = e.getBoolAttribute ("captionVisible", false);
+    w->captionLabel.setVisible (w->captionVisible);
+
+    // 16, 17. Text colour and caption height.
+    w->textColour = readColour (e, "textColor", w->textColour);
+    w->captionLabel.setColour (juce::Label::textColourId, juce::Colour (w->textColour));
+    w->captionHeight = readDouble (e, "captionHeight", 0.0);
+
+    // 18. The back plate.
+    if (w->type != group)
+    {
+        if (w->type != label)
+            w->backPlate = readInt (e, "backPlate", 7);
+
+        w->setBackPlateVisible (e.getBoolAttribute ("backPlateVisible", true));
+
+        if (w->type == button && (w->style == 0 || w->style == 7 || w->style == 8 || w->style == 17) && w->backPlate == 7)
+        {
+            w->backPlate = 11;
+            w->setBackPlateVisible (true);
+        }
+    }
+
+    // 19. The value display range.
+    if (const int range = readInt (e, "displayRange", 0); range == 1 || range == 2)
+        w->displayRange = range;
+
+    // 20. Variations.
+    auto* internal = dynamic_cast<InternalPlugin*> (w->getBoundProcessor());
+
+    if (internal != nullptr && w->mappedParameter >= 0 && internal->isWidgetDrivenParameter (w->mappedParameter))
+        w->ignoresVariations = true;
+    else
+        w->ignoresVariations = e.getBoolAttribute ("ignoresVariations", false);
+
+    if (w->ignoresVariations && owner != nullptr)
+        w->storeValueInVariations (w->currentValue());
+
+    // 21. Hardware following and relative MIDI.
+    w->followHardware = e.getBoolAttribute ("followHardware", false);
+    w->relativeMode = juce::jlimit (0, 4, readInt (e, "relativeMode", 0));
+
+    // 22. Directed OSC: switched on only with a valid address and IP address.
+    w->setDirectedOSCAddressPattern (e.getStringAttribute ("directedOSCAddressPattern"));
+    w->setDirectedOSCIPAddress (e.getStringAttribute ("directedOSCIPAddress"));
+
+    if (const int port = readInt (e, "directedOSCPort", 8020); port >= 1024 && port <= 65535)
+        w->directedOSCPort = port;
+
+    w->setDirectedOSCTargetName (e.getStringAttribute ("directedOSCTargetName"));
+    w->enableDirectedOSC = e.getBoolAttribute ("enableDirectedOSC", false)
+                            && validateOscAddress (w->directedOSCAddressPattern, false)
+                            && isValidIpAddress (w->directedOSCIPAddress);
+
+    // 23. What the directed message carries.
+    w->directedOSC.type = (DirectOscRules::Type) juce::jlimit (0, 3, readInt (e, "widgetDirectedOSCType", 0));
+    w->directedOSC.minInt = readInt (e, "widgetDirectedMinIntValue", 0);
+    w->directedOSC.maxInt = readInt (e, "widgetDirectedMaxIntValue", 127);
+    w->directedOSC.minDouble = readDouble (e, "widgetDirectedMinDoubleValue", 0.0);
+    w->directedOSC.maxDouble = readDouble (e, "widgetDirectedMaxDoubleValue", 1.0);
+    w->directedOSC.strings = decodeStringList (e.getStringAttribute ("widgetDirectedStringListValue"));
+
+    // 24, 25. Handle and OSC (files older than 2.0 had OSC on for every handle).
+    auto widgetHandle = e.getStringAttribute ("widgetHandle");
+
+    if (widgetHandle.isEmpty())
+        widgetHandle = e.getStringAttribute ("widgetoscname");
+    if (widgetHandle.isEmpty())
+        widgetHandle = e.getStringAttribute ("widgetobjectscriptingname");
+
+    w->setWidgetHandle (widgetHandle);
+
+    bool oscOn = false;
+
+    if (widgetHandle.trim().isNotEmpty())
+    {
+        auto* gig = EngineServices::getInstance().gigManager;
+        const bool oldGig = gig != nullptr && EngineServices::getInstance().isLoadingGig() && gig->readingVersion < 2.0f;
+        oscOn = oldGig || e.getBoolAttribute ("enableOSC", false);
+    }
+
+    w->setOSCEnabled (oscOn);
+    w->invertOSC = e.getBoolAttribute ("invertOSC", false);
+    w->sendOSCState (w->currentValue(), false);
+
+    // 26, 27. Move behaviour and link group.
+    w->widgetMoveBehavior = juce::jlimit (0, 1, readInt (e, "widgetMoveBehavior", 0));
+
+    if (const auto linkGroup = e.getStringAttribute ("groupName"); linkGroup.isNotEmpty())
+        w->setLinkGroup (linkGroup);
+
+    // 28. The global rackspace's parameters.
+    if (owner != nullptr && owner->isGlobalRackspace())
+        if (const int n = readInt (e, "globalParam", -1); n >= 0)
+            GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::assignWidgetToGlobalParameter (w.get(), n);
+
+    // 29, 30. Frame colours and shape.
+    w->bckgColor = readColour (e, "bckgColor", w->bckgColor);
+    w->outlineColor = readColour (e, "outlineColor", w->outlineColor);
+    w->outlineRound = readInt (e, "outlineRound", w->outlineRound);
+    w->outlineThick = readInt (e, "outlineThick", w->outlineThick);
+
+    // 31. Font and the kind's own attributes.
+    w->readFontXml (e);
+    w->readKindAttributes (e);
+
+    // 32. Not selected.
+    w->selected = false;
+    w->repaint();
+    return w;
+}
+
+//==============================================================================
+// Drawing
+
+WidgetLook VantorWidget::getWidgetLook() const
+{
+    WidgetLook look;
+    look.kind = (WidgetLook::Kind) juce::jlimit (0, 5, type);
+    look.width = getWidth();
+    look.height = getHeight() - (captionVisible ? captionLabel.getHeight() : 0);
+    look.styleIndex = style;
+    look.backPlate = backPlate;
+    look.backPlateVisible = backPlateVisible;
+    look.displayRange = displayRange;
+    look.groupName = groupName;
+    look.radioGroup = getRadioGroup();
+    look.ignoresMouse = getIgnoresMouse();
+    look.inRackspace = owningRackSpace != nullptr;
+    look.imageOffset = imageOffset;
+    look.backgroundColour = juce::Colour (bckgColor);
+    look.outlineColour = juce::Colour (outlineColor);
+    look.outlineThickness = outlineThick;
+    look.outlineRoundness = outlineRound;
+    look.rangeMinimumPercent = (float) scaleEditor->getOutputLow();
+    look.rangeMaximumPercent = (float) scaleEditor->getOutputHigh();
+    return look;
+}
+
+void VantorWidget::sendUserChange (float newValue)
+{
+    lastSelfSetTime = juce::Time::getMillisecondCounter();
+    writeParameterFromValue (newValue);
+    showParameterValueTemporarily();
+}
+
+juce::AudioProcessorParameter* VantorWidget::getDirectParameter() const
+{
+    if (! directProcessorMode || plugin == nullptr || mappedParameter < 0 || mappedParameter >= noParameter)
+        return nullptr;
+
+    return plugin->getParameters()[mappedParameter];
+}
+
+float VantorWidget::opacityForValue (float v) noexcept
+{
+    return (float) juce::jlimit (0, 255, juce::roundToInt ((v * 0.9f + 0.1f) * 255.0f)) / 255.0f;
+}
+
+std::unique_ptr<VantorWidget> VantorWidget::createWidget (RackSpace* owner, int widgetType, int widgetStyle, bool editing)
+{
+    std::unique_ptr<VantorWidget> w;
+
+    switch (widgetType)
+    {
+        case knob:   w = std::make_unique<VantorKnob> (owner, widgetStyle); break;
+        case meter:  w = std::make_unique<VantorMeter> (owner, widgetStyle); break;
+        case slider: w = std::make_unique<VantorSlider> (owner, widgetStyle); break;
+        case button: w = std::make_unique<VantorButton> (owner, widgetStyle); break;
+        case label:  w = std::make_unique<VantorLabel> (owner, widgetStyle); break;
+        case group:  w = std::make_unique<KVPanelWidget> (owner, widgetStyle); break;
+        default:     return nullptr;
+    }
+
+    w->setEditMode (editing);
+    return w;
 }

@@ -4,6 +4,7 @@
 #include "engine/PanelWidget.h"
 #include "midicontrol/MIDIControlListenerCallback.h"
 #include "midicontrol/PluginParamListenerCallback.h"
+#include "ui/WidgetLookSource.h"
 #include "widgets/KVVisualScaleEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,7 +65,8 @@ class RackSpace;
 class VantorWidget : public juce::Component,
                      public PanelWidget,
                      public PluginParamListenerCallback,
-                     public MIDIControlListenerCallback
+                     public MIDIControlListenerCallback,
+                     public WidgetLookSource
 {
 public:
     /** Kinds of widget. */
@@ -112,8 +114,8 @@ public:
     /** Sends the value over OSC again, even when it was sent before. */
     virtual void resendCurrentValue();
     virtual bool usesMomentaryToLatching() const               { return false; }
-    virtual void writeFontXml (juce::XmlElement&) const        {}
-    virtual void readFontXml (const juce::XmlElement&)         {}
+    virtual void writeFontXml (juce::XmlElement&) const;
+    virtual void readFontXml (const juce::XmlElement&);
     virtual bool acceptsControlInput() const                   { return true; }
     virtual void writeKindAttributes (juce::XmlElement&) const {}
     virtual void readKindAttributes (const juce::XmlElement&)  {}
@@ -130,6 +132,40 @@ public:
     virtual void setRadioGroupIgnoresVariations (bool)         {}
     virtual bool isPressedValue (float) const                  { return false; }
     virtual void refreshCaptionTokens()                        {}
+
+    //==============================================================================
+    // The WIDGET element
+    /** The widget's "WIDGET" element (owned by the caller). A copy (forCopy: the
+        clipboard, panel files) leaves out the id and the binding, and writes the value
+        only for an unbound widget. Message thread. */
+    std::unique_ptr<juce::XmlElement> createXml (bool forCopy) const;
+
+    /** A new widget made from a "WIDGET" element for the rackspace (null for none),
+        its learned MIDI entered into the two tables; null when the element's type is
+        not 0..5. Missing or damaged attributes take their defaults. The caller adds the
+        widget to a panel and places it. Message thread. */
+    static std::unique_ptr<VantorWidget> restoreFromXml (RackSpace* owner, const juce::XmlElement& element,
+                                                         MidiAssignmentTable* assignments,
+                                                         ConsumedEventTable* consumedEvents);
+
+    /** A new widget of the kind (0 knob, 1 meter, 2 slider, 3 button, 4 label, 5 group)
+        and style, in edit mode or not; null for any other type. */
+    static std::unique_ptr<VantorWidget> createWidget (RackSpace* owner, int type, int style, bool editMode);
+
+    /** What the look-and-feel draws: kind, size, style, back plate, marks, colours. */
+    WidgetLook getWidgetLook() const override;
+
+    /** A change the performer made on the widget's control: the parameter is written
+        with the value (its echo ignored), the value shown for a moment. */
+    void sendUserChange (float newValue);
+
+    /** The parameter of a processor bound directly (block editors), for change gestures;
+        null otherwise. */
+    juce::AudioProcessorParameter* getDirectParameter() const;
+
+    /** The caption font, which the base's FONTPROPERTIES child stores. */
+    virtual juce::Font getWidgetFont() const                   { return captionLabel.getFont(); }
+    virtual void setWidgetFont (const juce::Font& font)        { captionLabel.setFont (font); }
 
     /** "Knob", "Meter", "Slider", "Button", "Label", "Group", else "Unknown". */
     static juce::String getTypeName (int type);
@@ -416,6 +452,10 @@ protected:
     double getCurveMiddle() const;
 
     bool isOnMessageThread() const noexcept;
+
+    /** The opacity that dims a label or group with its value: 0.1 at 0, opaque at 1,
+        in steps of a byte. */
+    static float opacityForValue (float v) noexcept;
 
     juce::String groupName;
     std::atomic<int> linkSuppressCount { 0 };

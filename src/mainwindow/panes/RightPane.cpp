@@ -70,6 +70,8 @@ RightPane::RightPane()
     btnOverriden.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (btnOverriden);
 
+    frontView.isGlobalRackspaceSelected = [this] { return isGlobalRackspaceSelected && isGlobalRackspaceSelected(); };
+
     tabs.setName ("tabs");
     const juce::Colour tabColour (0xffd3d3d3);
     tabs.addTab ("Layout", tabColour, &frontView, false);
@@ -149,6 +151,8 @@ void RightPane::toggleEditMode()
 
     editMode = ! editMode;
     closeSlideInMessages();
+    frontView.refreshShownView();
+    frontView.setEditMode (editMode);
 
     if (onEditModeChanged)
         onEditModeChanged (editMode);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/panes/LogView.h"
-#include "mainwindow/panes/PanePlaceholder.h"
+#include "mainwindow/panes/PanelViewport.h"
 #include "pluginwindows/WiringView.h"
 #include "ui/KVButton.h"
 #include "ui/KVClickableLabel.h"
@@ -90,7 +90,7 @@ public:
     int getCurrentTab() const      { return tabs.getCurrentTabIndex(); }
     juce::String getCurrentTabName() const   { return tabs.getCurrentTabName(); }
 
-    juce::Component& getFrontView() noexcept   { return frontView; }
+    PanelViewport& getFrontView() noexcept     { return frontView; }
     WiringView& getWiringView() noexcept       { return wiringView; }
     LogView& getLogView() noexcept             { return logView; }
 
@@ -113,8 +113,7 @@ private:
     KVClickableLabel lblCompare { "lblCompare", "COMPARE" };
     KVClickableLabel lblRackspaceName { "lblRackspaceName", "Untitled" };
 
-    // The front view comes with the panels; until then its page is a named placeholder.
-    PanePlaceholder frontView { "frontView" };
+    PanelViewport frontView;
     WiringView wiringView;
     LogView logView;
 

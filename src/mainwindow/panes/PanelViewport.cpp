@@ -1,0 +1,105 @@
+#include "mainwindow/panes/PanelViewport.h"
+
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "engine/RackSpace.h"
+#include "widgets/RackView.h"
+
+PanelViewport::PanelViewport()
+{
+    setName ("frontView");
+    setScrollBarsShown (true, false);
+    startTimer (100);
+}
+
+PanelViewport::~PanelViewport()
+{
+    stopTimer();
+    setViewedComponent (nullptr, false);
+}
+
+RackSpace* PanelViewport::wantedRackspace() const
+{
+    auto* gig = EngineServices::getInstance().gigManager;
+
+    if (gig == nullptr || gig->isLoadInProgress())
+        return nullptr;
+
+    if (isGlobalRackspaceSelected && isGlobalRackspaceSelected())
+        return gig->getGlobalRackspace();
+
+    return gig->getCurrentRackspace (false);
+}
+
+RackView* PanelViewport::getShownView() const
+{
+    return dynamic_cast<RackView*> (getViewedComponent());
+}
+
+void PanelViewport::refreshShownView()
+{
+    auto* gig = EngineServices::getInstance().gigManager;
+
+    // A gig being loaded keeps what is shown: its rackspaces are half built.
+    if (gig != nullptr && gig->isLoadInProgress())
+        return;
+
+    auto* rackspace = wantedRackspace();
+    auto* view = rackspace != nullptr ? dynamic_cast<RackView*> (rackspace->rackView.get()) : nullptr;
+
+    if (view != getShownView())
+    {
+        if (auto* old = getShownView())
+            old->setEditMode (false);
+
+        setViewedComponent (view, false);
+
+        if (view != nullptr)
+        {
+            view->setVisible (true);
+            view->setEditMode (editMode);
+        }
+    }
+
+    if (view != nullptr)
+        fitView (*view);
+}
+
+void PanelViewport::fitView (RackView& view)
+{
+    const int width = juce::jmax (1, getMaximumVisibleWidth());
+
+    if (view.getWidth() != width)
+        view.setSize (width, view.getHeight());
+
+    const int height = view.computeContentHeight (editMode);
+
+    if (view.getHeight() != height)
+        view.setSize (width, juce::jmax (1, height));
+}
+
+void PanelViewport::setEditMode (bool editing)
+{
+    editMode = editing;
+
+    if (auto* view = getShownView())
+    {
+        view->setEditMode (editing);
+        fitView (*view);
+    }
+}
+
+void PanelViewport::resized()
+{
+    juce::Viewport::resized();
+
+    if (auto* view = getShownView())
+        fitView (*view);
+}
+
+void PanelViewport::visibilityChanged()
+{
+    if (isShowing())
+        refreshShownView();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class RackSpace;
+class RackView;
+
+/**
+    The right pane's front view: a scrolling viewport showing the panel view of the
+    current rackspace, or of the global rackspace while the main panel's global toggle
+    is on. It follows switches, new and loaded gigs by itself (it checks which view
+    belongs on display every 100 ms and when it is shown), sizes the view to its width
+    and the view's panels, and passes panel edit mode on to the view it shows.
+
+    The view belongs to its rackspace: the viewport never owns or deletes it, and a view
+    deleted with its rackspace simply leaves the viewport empty until the next check.
+
+    Threads: message thread.
+*/
+class PanelViewport : public juce::Viewport,
+                      private juce::Timer
+{
+public:
+    PanelViewport();
+    ~PanelViewport() override;
+
+    /** Whether the global rackspace's panels are wanted; the main panel sets it. */
+    std::function<bool()> isGlobalRackspaceSelected;
+
+    /** Puts the right rackspace's view on display now, sized to the viewport. */
+    void refreshShownView();
+
+    /** Panel edit mode for the view on display (and the views shown later). */
+    void setEditMode (bool editing);
+
+    /** The view on display, or null. */
+    RackView* getShownView() const;
+
+    void resized() override;
+    void visibilityChanged() override;
+
+private:
+    bool editMode = false;
+
+    void timerCallback() override   { refreshShownView(); }
+    RackSpace* wantedRackspace() const;
+    void fitView (RackView& view);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelViewport)
+};
