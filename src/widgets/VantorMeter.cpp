@@ -58,7 +58,7 @@ void VantorMeter::parameterBindingChanged()
 {
     stopTimer();
 
-    if (mappedParameter >= 0)
+    if (mappedParameter >= 0 && canBeSeen())
         startTimer (refreshIntervalMs);
 }
 
@@ -80,10 +80,7 @@ bool VantorMeter::canBeSeen() const
 
 void VantorMeter::refreshPolling()
 {
-    if (canBeSeen())
-        parameterBindingChanged();
-    else
-        stopTimer();
+    parameterBindingChanged();
 }
 
 void VantorMeter::visibilityChanged()

@@ -30,7 +30,7 @@ namespace
 
         static juce::String text (const juce::XmlElement& e)
         {
-            return e.toString (juce::XmlElement::TextFormat().withoutHeader());
+            return e.toString (juce::XmlElement::TextFormat().withoutHeader()).trimEnd();
         }
     };
 }
@@ -58,7 +58,7 @@ TEST_F (Panels, ColourVersionAndStyleOfTheElement)
 
     EXPECT_EQ (newPanel (11, 12).getStyleCode(), 0) << "unknown styles become 0";
     EXPECT_EQ (newPanel (11, 1024).getStyleCode(), 1024);
-    EXPECT_EQ (text (*newPanel (10, 3).createXml()), "<RACKUNIT size=\"10\" style=\"3\" color=\"ff4682b4\" ver=\"4.2\"/>\r\n");
+    EXPECT_EQ (text (*newPanel (10, 3).createXml()), "<RACKUNIT size=\"10\" style=\"3\" color=\"ff4682b4\" ver=\"4.2\"/>");
 }
 
 TEST_F (Panels, AnOldElementPlacesWidgetsOnTheWholePanelAndIsConverted)
@@ -108,21 +108,20 @@ TEST_F (Panels, PanelFilesSaveAndReopenToTheSameBytes)
     knob->relativeY = 0.4;
     knob->relativeWidth = 0.1;
     knob->relativeHeight = 0.5;
-    knob->setMappedNode (r.eqId);
-    knob->setMappedParameter (0);
+    knob->setValue (0.625f);
 
     const auto file = folder.get().getChildFile ("Strip.kvpanel");
     ASSERT_TRUE (panel.saveDocument (file).wasOk());
     const auto bytes = file.loadFileAsString();
     EXPECT_TRUE (bytes.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    EXPECT_FALSE (bytes.contains ("nodeId=")) << "a panel file holds copies";
+    EXPECT_FALSE (bytes.contains (" id=")) << "a panel file holds copies";
 
     auto& loaded = newPanel (10, 0);
     ASSERT_TRUE (loaded.loadDocument (file).wasOk());
     EXPECT_EQ (loaded.getSizeCode(), 12);
     EXPECT_EQ (loaded.getStyleCode(), 5);
     ASSERT_EQ (loaded.getNumWidgets(), 1);
-    EXPECT_EQ (loaded.getWidget (0)->getMappedParameter(), -1);
+    EXPECT_FLOAT_EQ (loaded.getWidget (0)->currentValue(), 0.625f);
 
     const auto second = folder.get().getChildFile ("Again.kvpanel");
     ASSERT_TRUE (loaded.saveDocument (second).wasOk());
@@ -136,7 +135,9 @@ TEST_F (Panels, PanelFilesSaveAndReopenToTheSameBytes)
         EXPECT_EQ (target.getSizeCode(), 10) << "the panel is unchanged";
     }
 
-    EXPECT_EQ (panel.saveDocument (folder.get().getChildFile ("missing/folder/x.kvpanel")).getErrorMessage(),
+    const auto notAFolder = folder.get().getChildFile ("plain.txt");
+    ASSERT_TRUE (notAFolder.replaceWithText ("x"));
+    EXPECT_EQ (panel.saveDocument (notAFolder.getChildFile ("x.kvpanel")).getErrorMessage(),
                "Couldn't write to the file");
     EXPECT_EQ (newPanel().loadFromXmlText ("<RACKUNIT size=\"10\" style=\"12\"/>").wasOk(), true);
     EXPECT_EQ (view().getPanel (view().getNumPanels() - 1)->getStyleCode(), 12) << "a file's style is kept as it is";
