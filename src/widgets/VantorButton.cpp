@@ -69,6 +69,11 @@ juce::Image VantorButton::getCurrentImage() const
     return imageButton.getToggleState() ? imageButton.getDownImage() : imageButton.getNormalImage();
 }
 
+void VantorButton::setCurrentImage (const juce::Image& image)
+{
+    imageButton.setImages (false, true, true, image, 1.0f, {}, image, 1.0f, {}, image, 1.0f, {});
+}
+
 void VantorButton::setWidgetStyle (int newStyle)
 {
     if ((unsigned) newStyle < (unsigned) numStyles)

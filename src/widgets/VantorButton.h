@@ -61,6 +61,9 @@ public:
     /** The picture shown in the current state (invalid: none). */
     juce::Image getCurrentImage() const;
 
+    /** Shows one picture in every state (in place of the style's pair). */
+    void setCurrentImage (const juce::Image& image);
+
     juce::ImageButton& getImageButton() noexcept   { return imageButton; }
 
 private:

@@ -237,8 +237,8 @@ TEST (UIStateQueries, WidgetImagesAreFittedAndCentred)
         { 19, 100, 80, { 10, 0 } },
         { 10, 80, 100, { 0, 0 } },   // drawbars fill the width
         { 12, 80, 100, { 0, 0 } },
-        { 26, 80, 100, { 0, 0 } },   // outside the catalogue
-        { -1, 80, 100, { 0, 0 } },
+        { 26, 80, 100, { 0, 10 } },  // outside the catalogue: made as style 0
+        { -1, 80, 100, { 0, 10 } },
     };
 
     for (auto& c : knobs)
@@ -260,7 +260,7 @@ TEST (UIStateQueries, WidgetImagesAreFittedAndCentred)
         { 10, 60, 200, 0, { 10, 0 } },
         { 0, 200, 100, 0, { 0, 10 } },
         { 2, 200, 100, 0, { 0, 10 } },
-        { 11, 200, 130, 30, { 0, 10 } },
+        { 11, 200, 130, 30, { 80, 0 } },   // outside the catalogue: made as style 1
     };
 
     for (auto& c : sliders)
