@@ -56,6 +56,15 @@ void RackUnit::deleteWidget (VantorWidget* widget)
     delete widget;
 }
 
+void RackUnit::releaseWidget (VantorWidget* widget)
+{
+    if (widget == nullptr || ! widgets.contains (widget))
+        return;
+
+    widgets.removeFirstMatchingValue (widget);
+    removeChildComponent (widget);
+}
+
 void RackUnit::setSizeInUnits (int newSize)
 {
     sizeCode = newSize;

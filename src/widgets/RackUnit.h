@@ -32,6 +32,9 @@ public:
     /** Deletes a widget of this panel. */
     void deleteWidget (VantorWidget* widget);
 
+    /** Takes a widget out of the panel without deleting it (the caller owns it now). */
+    void releaseWidget (VantorWidget* widget);
+
     int getNumWidgets() const noexcept                   { return widgets.size(); }
     VantorWidget* getWidget (int index) const noexcept   { return widgets[index]; }
 

@@ -6,6 +6,11 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "base/StatusMessages.h"
+#include "ui/ApplicationUndoManager.h"
+#include "ui/KVUndoSharedState.h"
+
+#include <map>
 
 RackView::RackView (RackSpace* rackspace)
     : owner (rackspace)
@@ -356,5 +361,419 @@ void RackView::sendNamePart (WidgetOSCOutput& output)
         switchMessage.addString (owner->getScriptOwnerName());
         switchMessage.addInt32 (variation);
         output.sendMessage (switchMessage);
+    }
+}
+
+//==============================================================================
+// Editing the selection
+
+/** The geometry of the selected widgets before an edit, by widget id. */
+class RackView::MyUndoState : public KVUndoSharedState
+{
+public:
+    struct Entry
+    {
+        juce::Component::SafePointer<RackUnit> panel;   // null once that panel is deleted
+        double captionHeight, x, y, width, height;
+    };
+
+    std::map<int, Entry> entries;
+};
+
+/** The full elements of deleted widgets and the panel they go back into. */
+class RackView::MyWidgetPreviousStateForUndeletion : public KVUndoSharedState
+{
+public:
+    juce::Component::SafePointer<RackUnit> panel;   // null once that panel is deleted
+    juce::OwnedArray<juce::XmlElement> elements;
+};
+
+void RackView::markChanged()
+{
+    if (owner != nullptr)
+        owner->changed();
+}
+
+void RackView::storePlacement (VantorWidget& w)
+{
+    w.lastPosition = w.getPosition();
+    w.storeRelativePosition();
+    w.storeRelativeSize();
+}
+
+void RackView::selectAllWidgetsOfPanel()
+{
+    auto* panel = currentPanel != nullptr ? currentPanel : panels.getFirst();
+
+    if (panel == nullptr)
+        return;
+
+    for (int i = 0; i < panel->getNumWidgets(); ++i)
+        selectWidget (panel->getWidget (i), i == 0);
+
+    if (panel->isShowing())
+        panel->grabKeyboardFocus();
+}
+
+void RackView::prepareForWidgetBoundsChange()
+{
+    if (selection.isEmpty())
+        return;
+
+    auto* state = new MyUndoState();
+
+    for (auto* w : selection)
+        state->entries[w->id] = { dynamic_cast<RackUnit*> (w->getParentComponent()), w->captionHeight,
+                                  w->relativeX, w->relativeY, w->relativeWidth, w->relativeHeight };
+
+    juce::Component::SafePointer<RackView> self (this);
+    performUndoableAction ([self] (KVUndoSharedState* s)
+                           {
+                               if (self != nullptr)
+                                   self->restoreBounds (*static_cast<MyUndoState*> (s));
+                           },
+                           state, [] (KVUndoSharedState*) {});
+}
+
+void RackView::restoreBounds (MyUndoState& state)
+{
+    bool changedAny = false;
+
+    for (auto& [widgetId, entry] : state.entries)
+    {
+        auto* w = VantorWidget::findWidgetById (widgetId);
+
+        // The widget may be gone, and the panel it was in too.
+        if (w == nullptr || entry.panel == nullptr || ! panels.contains (entry.panel.getComponent()))
+            continue;
+
+        if (w->getParentComponent() != entry.panel)
+        {
+            if (auto* from = dynamic_cast<RackUnit*> (w->getParentComponent()))
+                from->releaseWidget (w);
+
+            entry.panel->addWidget (std::unique_ptr<VantorWidget> (w));
+        }
+
+        const bool differs = entry.captionHeight != w->captionHeight || entry.x != w->relativeX || entry.y != w->relativeY
+                              || entry.width != w->relativeWidth || entry.height != w->relativeHeight;
+
+        if (! differs)
+            continue;
+
+        if (entry.captionHeight >= 0.0 && entry.captionHeight <= 1.0)
+        {
+            w->captionHeight = entry.captionHeight;
+            w->captionHeightPending = true;
+            w->resized();
+        }
+
+        w->relativeX = entry.x;
+        w->relativeY = entry.y;
+        w->relativeWidth = entry.width;
+        w->relativeHeight = entry.height;
+        entry.panel->resized();
+        w->lastPosition = w->getPosition();
+        changedAny = true;
+    }
+
+    if (changedAny)
+        markChanged();
+    else
+        juce::MessageManager::callAsync ([] { undoLastAction(); });
+}
+
+void RackView::alignSelectedTop()
+{
+    if (selection.size() < 2)
+        return;
+
+    prepareForWidgetBoundsChange();
+    const auto* reference = selection.getFirst();
+
+    for (int i = 1; i < selection.size(); ++i)
+    {
+        auto* w = selection[i];
+        w->setTopLeftPosition (w->getX(), reference->getY());
+        w->constrainToPanel();
+        storePlacement (*w);
+    }
+
+    markChanged();
+}
+
+void RackView::alignSelectedBottom()
+{
+    if (selection.size() < 2)
+        return;
+
+    prepareForWidgetBoundsChange();
+    const auto* reference = selection.getFirst();
+
+    for (int i = 1; i < selection.size(); ++i)
+    {
+        auto* w = selection[i];
+        w->setTopLeftPosition (w->getX(), reference->getBottom() - w->getHeight());
+        w->constrainToPanel();
+        storePlacement (*w);
+    }
+
+    markChanged();
+}
+
+void RackView::alignSelectedLeft()
+{
+    if (selection.size() < 2)
+        return;
+
+    prepareForWidgetBoundsChange();
+    const auto* reference = selection.getFirst();
+
+    for (int i = 1; i < selection.size(); ++i)
+    {
+        auto* w = selection[i];
+        w->setTopLeftPosition (reference->getX(), w->getY());
+        w->constrainToPanel();
+        storePlacement (*w);
+    }
+
+    markChanged();
+}
+
+void RackView::alignSelectedRight()
+{
+    if (selection.size() < 2)
+        return;
+
+    prepareForWidgetBoundsChange();
+    const auto* reference = selection.getFirst();
+
+    for (int i = 1; i < selection.size(); ++i)
+    {
+        auto* w = selection[i];
+        w->setTopLeftPosition (reference->getRight() - w->getWidth(), w->getY());
+        w->constrainToPanel();
+        storePlacement (*w);
+    }
+
+    markChanged();
+}
+
+void RackView::distributeSelectedHorizontally()
+{
+    prepareForWidgetBoundsChange();
+
+    if (selection.size() >= 3)
+    {
+        std::stable_sort (selection.begin(), selection.end(), [] (VantorWidget* a, VantorWidget* b) { return a->getX() < b->getX(); });
+        const int n = selection.size();
+        const int left = selection.getFirst()->getX() + selection.getFirst()->getWidth() / 2;
+        const int right = selection.getLast()->getX() + selection.getLast()->getWidth() / 2;
+        const double step = (double) (right - left) / (double) (n - 1);
+
+        for (int i = 1; i < n - 1; ++i)
+        {
+            auto* w = selection[i];
+            w->setTopLeftPosition (juce::roundToInt (i * step) - w->getWidth() / 2 + left, w->getY());
+            storePlacement (*w);
+        }
+    }
+
+    markChanged();
+}
+
+void RackView::distributeSelectedVertically()
+{
+    prepareForWidgetBoundsChange();
+
+    if (selection.size() >= 3)
+    {
+        std::stable_sort (selection.begin(), selection.end(), [] (VantorWidget* a, VantorWidget* b) { return a->getY() < b->getY(); });
+        const int n = selection.size();
+        const int top = selection.getFirst()->getY() + selection.getFirst()->getHeight() / 2;
+        const int bottom = selection.getLast()->getY() + selection.getLast()->getHeight() / 2;
+        const double step = (double) (bottom - top) / (double) (n - 1);
+
+        for (int i = 1; i < n - 1; ++i)
+        {
+            auto* w = selection[i];
+            w->setTopLeftPosition (w->getX(), juce::roundToInt (i * step) - w->getHeight() / 2 + top);
+            storePlacement (*w);
+        }
+    }
+
+    // Marked changed as every other edit is, so quitting asks to save it.
+    markChanged();
+}
+
+void RackView::makeSelectedSameSize()
+{
+    if (selection.size() < 2)
+        return;
+
+    prepareForWidgetBoundsChange();
+    const auto* reference = selection.getFirst();
+    const int width = reference->getWidth(), height = reference->getHeight();
+    const double caption = reference->captionHeight;
+
+    for (int i = 1; i < selection.size(); ++i)
+    {
+        auto* w = selection[i];
+        auto* parent = w->getParentComponent();
+        int x = w->getX(), y = w->getY();
+
+        if (parent != nullptr && x + width > parent->getWidth() - VantorWidget::panelMarginX)
+            x = parent->getWidth() - VantorWidget::panelMarginX - width;
+        if (parent != nullptr && y + height > parent->getHeight() - VantorWidget::panelMarginY)
+            y = parent->getHeight() - VantorWidget::panelMarginY - height;
+
+        w->setBounds (x, y, width, height);
+
+        if (caption >= 0.0 && caption <= 1.0)
+        {
+            w->captionHeight = caption;
+            w->captionHeightPending = true;
+            w->resized();
+        }
+
+        storePlacement (*w);
+
+        if (parent != nullptr)
+            parent->resized();
+    }
+
+    markChanged();
+}
+
+void RackView::scaleSelectedWidgets (double spacingX, double spacingY, double widthFactor, double heightFactor)
+{
+    prepareForWidgetBoundsChange();
+
+    for (auto* w : selection)
+    {
+        const double width = w->getWidth() * widthFactor, height = w->getHeight() * heightFactor;
+
+        if ((width >= 50.0 && height >= 50.0) || (widthFactor >= 1.0 && heightFactor >= 1.0))
+        {
+            w->setSize ((int) width, (int) height);
+            w->constrainToPanel();
+            storePlacement (*w);
+        }
+    }
+
+    if (spacingX != 1.0)
+        std::stable_sort (selection.begin(), selection.end(), [] (VantorWidget* a, VantorWidget* b) { return a->getX() < b->getX(); });
+    else if (spacingY != 1.0)
+        std::stable_sort (selection.begin(), selection.end(), [] (VantorWidget* a, VantorWidget* b) { return a->getY() < b->getY(); });
+
+    if (selection.size() >= 2)
+    {
+        const auto first = selection.getFirst()->getPosition();
+        auto* second = selection[1];
+        second->setTopLeftPosition ((int) (second->getX() * spacingX), (int) (second->getY() * spacingY));
+        second->constrainToPanel();
+        storePlacement (*second);
+        const auto step = second->getPosition() - first;
+
+        for (int i = 2; i < selection.size(); ++i)
+        {
+            auto* w = selection[i];
+            w->setTopLeftPosition (first + step * i);
+            w->constrainToPanel();
+            storePlacement (*w);
+        }
+    }
+
+    markChanged();
+}
+
+void RackView::moveSelectedWidgets (juce::Point<int> delta, bool storePositions)
+{
+    for (auto* w : selection)
+        delta = w->limitMoveDelta (delta);
+
+    if (delta.isOrigin())
+        return;
+
+    for (auto* w : selection)
+    {
+        w->setTopLeftPosition (w->lastPosition + delta);
+        w->constrainToPanel();
+
+        if (storePositions)
+            storePlacement (*w);
+    }
+
+    markChanged();
+}
+
+void RackView::deleteSelectedWidgets()
+{
+    if (! selection.isEmpty())
+    {
+        if (auto* panel = dynamic_cast<RackUnit*> (selection.getFirst()->getParentComponent()))
+        {
+            auto* state = new MyWidgetPreviousStateForUndeletion();
+            state->panel = panel;
+
+            for (auto* w : selection)
+                state->elements.add (w->createXml (false).release());
+
+            juce::Component::SafePointer<RackView> self (this);
+            performUndoableAction ([self] (KVUndoSharedState* s)
+                                   {
+                                       if (self != nullptr)
+                                           self->undelete (*static_cast<MyWidgetPreviousStateForUndeletion*> (s));
+                                   },
+                                   state, [] (KVUndoSharedState*) {});
+        }
+    }
+
+    const auto doomed = selection;
+    selection.clear();
+
+    for (int i = doomed.size(); --i >= 0;)
+        if (auto* panel = dynamic_cast<RackUnit*> (doomed[i]->getParentComponent()))
+            panel->deleteWidget (doomed[i]);
+
+    // The rackspace script may have named a deleted widget.
+    if (owner != nullptr)
+    {
+        KVScriptManager::CompileResult result;
+        owner->compile (result, true);
+    }
+
+    markChanged();
+}
+
+void RackView::undelete (MyWidgetPreviousStateForUndeletion& state)
+{
+    // The panel may have been removed since.
+    if (state.panel == nullptr || ! panels.contains (state.panel.getComponent()))
+        return;
+
+    for (auto* element : state.elements)
+    {
+        auto w = VantorWidget::restoreFromXml (owner, *element, owner != nullptr ? &owner->midiAssignments : nullptr,
+                                               owner != nullptr ? &owner->consumedMidiEvents : nullptr);
+
+        if (w != nullptr)
+            state.panel->addWidget (std::move (w))->setEditMode (true);
+    }
+
+    state.panel->resized();
+    showStatusInfo ("Undid widget deletion", true);
+    markChanged();
+}
+
+void RackView::setMappedNodeOfSelectedWidgets (juce::uint32 nodeId)
+{
+    for (auto* w : selection)
+    {
+        if (w->getMappedNodeId() != nodeId)
+        {
+            w->setMappedNode (nodeId);
+            w->setMappedParameter (-1);
+        }
     }
 }

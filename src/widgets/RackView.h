@@ -94,6 +94,46 @@ public:
     /** Appends the state of every widget bound to the block. */
     void getWidgetStatesForNode (juce::uint32 nodeId, std::vector<WidgetState>& out) const;
 
+    /** Selects every widget of the current panel (else the first panel), in child order. */
+    void selectAllWidgetsOfPanel();
+
+    //==============================================================================
+    // Editing the selection. Every geometry edit first records an undo step that puts
+    // the widgets back where they were (a step that restores nothing passes the undo on
+    // to the step before it); every edit marks the rackspace changed.
+
+    /** Records the selection's geometry as the newest undo step. */
+    void prepareForWidgetBoundsChange();
+
+    /** Align with the first selected widget (two or more selected). */
+    void alignSelectedTop();
+    void alignSelectedBottom();
+    void alignSelectedLeft();
+    void alignSelectedRight();
+
+    /** Spreads the centres evenly between the outermost two (three or more selected);
+        the selection is put in order of position. */
+    void distributeSelectedHorizontally();
+    void distributeSelectedVertically();
+
+    /** Gives every selected widget the first one's size and caption height. */
+    void makeSelectedSameSize();
+
+    /** Scales the sizes (kept when they would fall below 50 unless growing) and the
+        spacing along the line through the first two widgets. */
+    void scaleSelectedWidgets (double spacingX, double spacingY, double widthFactor, double heightFactor);
+
+    /** Moves the selection by the delta from where each widget was when the move
+        started, kept inside the panels; with storePositions the move starts again from
+        the new places. */
+    void moveSelectedWidgets (juce::Point<int> delta, bool storePositions);
+
+    /** Deletes the selected widgets; undo brings them back into the panel of the first. */
+    void deleteSelectedWidgets();
+
+    /** Binds every selected widget to the block with no parameter (0 unbinds). */
+    void setMappedNodeOfSelectedWidgets (juce::uint32 nodeId);
+
     /** True while the panels are being edited. */
     bool editMode = false;
 
@@ -137,6 +177,17 @@ public:
     void forgetPanelWidget (PanelWidget* widget) override;
 
 private:
+    class MyUndoState;
+    class MyWidgetPreviousStateForUndeletion;
+
+    void restoreBounds (MyUndoState&);
+    void undelete (MyWidgetPreviousStateForUndeletion&);
+    void markChanged();
+
+    /** After a widget was placed by an edit: the move starts from here, the relative
+        geometry follows. */
+    static void storePlacement (VantorWidget& w);
+
     void sendNamePart (WidgetOSCOutput& output);
     juce::String namePartText() const;
     static int currentRackspaceIndex();

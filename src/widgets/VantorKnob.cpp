@@ -49,17 +49,13 @@ namespace
 }
 
 VantorKnob::VantorKnob (RackSpace* owner, int knobStyle)
-    : VantorWidget (owner, knob, 0),
-      slider (*this, juce::Slider::RotaryVerticalDrag)
+    : SliderBasedWidget (owner, knob, juce::Slider::RotaryVerticalDrag)
 {
     LifecycleTrace::created ("VantorKnob");
 
-    addAndMakeVisible (slider);
-    slider.addListener (this);
     setSize (initialWidth, initialHeight);
     captionHeight = 14.0 / initialHeight;
     captionHeightPending = true;
-    displayRange = 2;
 
     if (knobStyle < 0 || knobStyle >= numStyles)
         knobStyle = 0;
@@ -88,7 +84,6 @@ VantorKnob::VantorKnob (RackSpace* owner, int knobStyle)
 
 VantorKnob::~VantorKnob()
 {
-    slider.removeListener (this);
     LifecycleTrace::deleted ("VantorKnob");
 }
 
@@ -148,37 +143,6 @@ void VantorKnob::setWidgetStyle (int newStyle)
     repaint();
 }
 
-void VantorKnob::setWidgetValue (float newValue, bool displayOnly)
-{
-    slider.setValue (juce::jlimit (0.0, 100.0, (double) newValue * 100.0), juce::dontSendNotification);
-
-    if (displayOnly)
-    {
-        value = juce::jlimit (0.0f, 1.0f, newValue);
-        showParameterValueTemporarily();
-        return;
-    }
-
-    changeFromUser (getWidgetValue());
-}
-
-float VantorKnob::getWidgetValue() const
-{
-    return (float) (slider.getValue() / 100.0);
-}
-
-void VantorKnob::setResetValue (double newResetValue)
-{
-    VantorWidget::setResetValue (newResetValue);
-    slider.setDoubleClickReturnValue (true, resetValue.load() * 100.0);
-}
-
-void VantorKnob::setIgnoresMouse (bool ignore)
-{
-    ignoresMouse = ignore;
-    repaint();
-}
-
 void VantorKnob::setLookValues (float radiusFactor, juce::Colour colour, juce::Colour colourBelowCentre,
                                 float thickness, float alpha)
 {
@@ -213,36 +177,9 @@ void VantorKnob::paint (juce::Graphics& g)
         lf->drawWidgetFrame (g, getWidgetLook());
 }
 
-void VantorKnob::resized()
-{
-    VantorWidget::resized();
-    const int body = getHeight() - (captionVisible ? captionLabel.getHeight() : 0);
-    slider.setBounds (0, 0, getWidth(), juce::jmax (0, body));
-}
-
-void VantorKnob::sliderValueChanged (juce::Slider*)
-{
-    catchPending = true;
-    caught = false;
-    firstMidiValueAfterSet = -1.0f;
-    changeFromUser (getWidgetValue());
-}
-
-void VantorKnob::sliderDragStarted (juce::Slider*)
-{
-    if (auto* parameter = getDirectParameter())
-        parameter->beginChangeGesture();
-}
-
-void VantorKnob::sliderDragEnded (juce::Slider*)
-{
-    if (auto* parameter = getDirectParameter())
-        parameter->endChangeGesture();
-}
-
 void VantorKnob::changeFromUser (float newValue)
 {
-    sendUserChange (newValue);
+    SliderBasedWidget::changeFromUser (newValue);
 
     if (onValueChanged)
         onValueChanged (newValue);

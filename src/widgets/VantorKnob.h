@@ -1,7 +1,6 @@
 #pragma once
 
-#include "widgets/SliderWithExtraControl.h"
-#include "widgets/VantorWidget.h"
+#include "widgets/SliderBasedWidget.h"
 
 #include <functional>
 
@@ -17,8 +16,7 @@
 
     Threads: message thread (the value road of the base also runs elsewhere).
 */
-class VantorKnob : public VantorWidget,
-                   private juce::Slider::Listener
+class VantorKnob : public SliderBasedWidget
 {
 public:
     VantorKnob (RackSpace* owner, int style);
@@ -28,29 +26,11 @@ public:
     static constexpr int initialWidth = 80, initialHeight = 80;
 
     void setWidgetStyle (int newStyle) override;
-    void setWidgetValue (float newValue, bool displayOnly) override;
-    float getWidgetValue() const override;
-    void setResetValue (double newResetValue) override;
-    bool supportsResetValue() const override     { return true; }
-    bool hasValueRangeActions() const override   { return true; }
-    bool hasCurveActions() const override        { return true; }
     bool usesFullImageStyle() const override     { return style >= 10 && style <= 12; }
     bool usesColourFillStyle() const override    { return style == 9; }
-    void setWidgetTooltip (const juce::String& text) override   { slider.setTooltip (text); }
-    void setIgnoresMouse (bool ignore) override;
-    bool getIgnoresMouse() const override        { return ignoresMouse; }
-    void forwardMouseDrag (const juce::MouseEvent& e) override   { slider.mouseDrag (e.getEventRelativeTo (&slider)); }
-    void forwardMouseDown (const juce::MouseEvent& e) override   { slider.mouseDown (e.getEventRelativeTo (&slider)); }
-    void forwardMouseUp (const juce::MouseEvent& e) override     { slider.mouseUp (e.getEventRelativeTo (&slider)); }
-    void forwardMouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override
-    {
-        slider.mouseWheelMove (e.getEventRelativeTo (&slider), w);
-    }
 
     WidgetLook getWidgetLook() const override;
     void paint (juce::Graphics&) override;
-    void resized() override;
-
     int getStyleIndex() const noexcept   { return style; }
     bool isDrawbarStyle() const noexcept { return usesFullImageStyle(); }
 
@@ -69,16 +49,10 @@ public:
     /** Called with each value the performer or setWidgetValue sets (not displayOnly). */
     std::function<void (float)> onValueChanged;
 
-    juce::Slider& getSlider() noexcept   { return slider; }
+protected:
+    void changeFromUser (float newValue) override;
 
 private:
-    SliderWithExtraControl slider;
-    bool ignoresMouse = false;
-
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
-    void changeFromUser (float newValue);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorKnob)
 };

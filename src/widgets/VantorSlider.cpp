@@ -20,8 +20,7 @@ namespace
 }
 
 VantorSlider::VantorSlider (RackSpace* owner, int sliderStyle)
-    : VantorWidget (owner, VantorWidget::Type::slider, 0),
-      slider (*this, juce::Slider::LinearVertical)
+    : SliderBasedWidget (owner, VantorWidget::Type::slider, juce::Slider::LinearVertical)
 {
     if (sliderStyle < 0 || sliderStyle >= numStyles)
         sliderStyle = 1;
@@ -30,12 +29,9 @@ VantorSlider::VantorSlider (RackSpace* owner, int sliderStyle)
     slider.setSliderStyle (isVertical() ? juce::Slider::LinearVertical : juce::Slider::LinearHorizontal);
     slider.setValue (50.0, juce::dontSendNotification);
     value = 0.5f;
-    addAndMakeVisible (slider);
-    slider.addListener (this);
 
     backPlate = 11;
     backPlateVisible = true;
-    displayRange = 2;
 
     if (isVertical())
         setSize (40, 120);
@@ -52,10 +48,7 @@ VantorSlider::VantorSlider (RackSpace* owner, int sliderStyle)
     slider.setDoubleClickReturnValue (true, resetValue.load() * 100.0);
 }
 
-VantorSlider::~VantorSlider()
-{
-    slider.removeListener (this);
-}
+VantorSlider::~VantorSlider() = default;
 
 void VantorSlider::setWidgetStyle (int newStyle)
 {
@@ -90,31 +83,6 @@ void VantorSlider::setWidgetStyle (int newStyle)
     repaint();
 }
 
-void VantorSlider::setWidgetValue (float newValue, bool displayOnly)
-{
-    slider.setValue (juce::jlimit (0.0, 100.0, (double) newValue * 100.0), juce::dontSendNotification);
-
-    if (displayOnly)
-    {
-        value = juce::jlimit (0.0f, 1.0f, newValue);
-        showParameterValueTemporarily();
-        return;
-    }
-
-    sendUserChange (getWidgetValue());
-}
-
-float VantorSlider::getWidgetValue() const
-{
-    return (float) (slider.getValue() / 100.0);
-}
-
-void VantorSlider::setResetValue (double newResetValue)
-{
-    VantorWidget::setResetValue (newResetValue);
-    slider.setDoubleClickReturnValue (true, resetValue.load() * 100.0);
-}
-
 WidgetLook VantorSlider::getWidgetLook() const
 {
     auto look = VantorWidget::getWidgetLook();
@@ -126,29 +94,3 @@ void VantorSlider::paint (juce::Graphics&)
 {
 }
 
-void VantorSlider::resized()
-{
-    VantorWidget::resized();
-    const int body = getHeight() - (captionVisible ? captionLabel.getHeight() : 0);
-    slider.setBounds (0, 0, getWidth(), juce::jmax (0, body));
-}
-
-void VantorSlider::sliderValueChanged (juce::Slider*)
-{
-    catchPending = true;
-    caught = false;
-    firstMidiValueAfterSet = -1.0f;
-    sendUserChange (getWidgetValue());
-}
-
-void VantorSlider::sliderDragStarted (juce::Slider*)
-{
-    if (auto* parameter = getDirectParameter())
-        parameter->beginChangeGesture();
-}
-
-void VantorSlider::sliderDragEnded (juce::Slider*)
-{
-    if (auto* parameter = getDirectParameter())
-        parameter->endChangeGesture();
-}

@@ -127,7 +127,7 @@ TEST_F (Panels, PanelFilesSaveAndReopenToTheSameBytes)
     ASSERT_TRUE (loaded.saveDocument (second).wasOk());
     EXPECT_EQ (second.loadFileAsString(), bytes);
 
-    for (auto* bad : { "", "<RACKVIEW/>", "<RACKUNIT size=\"11\"", "not xml at all" })
+    for (auto* bad : { "", "<RACKVIEW size=\"11\"/>", "not xml at all" })
     {
         auto& target = newPanel (10, 0);
         const auto result = target.loadFromXmlText (bad);

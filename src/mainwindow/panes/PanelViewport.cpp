@@ -102,4 +102,8 @@ void PanelViewport::visibilityChanged()
 {
     if (isShowing())
         refreshShownView();
+
+    // The widgets that poll (meters) follow whether they can be seen.
+    if (auto* view = getShownView())
+        view->visibilityChanged();
 }

@@ -1,0 +1,72 @@
+#include "widgets/SliderBasedWidget.h"
+
+SliderBasedWidget::SliderBasedWidget (RackSpace* owner, int widgetType, juce::Slider::SliderStyle sliderStyle)
+    : VantorWidget (owner, widgetType, 0),
+      slider (*this, sliderStyle)
+{
+    addAndMakeVisible (slider);
+    slider.addListener (this);
+    displayRange = 2;
+}
+
+SliderBasedWidget::~SliderBasedWidget()
+{
+    slider.removeListener (this);
+}
+
+void SliderBasedWidget::setWidgetValue (float newValue, bool displayOnly)
+{
+    slider.setValue (juce::jlimit (0.0, 100.0, (double) newValue * 100.0), juce::dontSendNotification);
+
+    if (displayOnly)
+    {
+        value = juce::jlimit (0.0f, 1.0f, newValue);
+        showParameterValueTemporarily();
+        return;
+    }
+
+    changeFromUser (getWidgetValue());
+}
+
+float SliderBasedWidget::getWidgetValue() const
+{
+    return (float) (slider.getValue() / 100.0);
+}
+
+void SliderBasedWidget::setResetValue (double newResetValue)
+{
+    VantorWidget::setResetValue (newResetValue);
+    slider.setDoubleClickReturnValue (true, resetValue.load() * 100.0);
+}
+
+void SliderBasedWidget::resized()
+{
+    VantorWidget::resized();
+    const int body = getHeight() - (captionVisible ? captionLabel.getHeight() : 0);
+    slider.setBounds (0, 0, getWidth(), juce::jmax (0, body));
+}
+
+void SliderBasedWidget::changeFromUser (float newValue)
+{
+    sendUserChange (newValue);
+}
+
+void SliderBasedWidget::sliderValueChanged (juce::Slider*)
+{
+    catchPending = true;
+    caught = false;
+    firstMidiValueAfterSet = -1.0f;
+    changeFromUser (getWidgetValue());
+}
+
+void SliderBasedWidget::sliderDragStarted (juce::Slider*)
+{
+    if (auto* parameter = getDirectParameter())
+        parameter->beginChangeGesture();
+}
+
+void SliderBasedWidget::sliderDragEnded (juce::Slider*)
+{
+    if (auto* parameter = getDirectParameter())
+        parameter->endChangeGesture();
+}

@@ -1,0 +1,202 @@
+// The widget kinds on a real rackspace with the three-band equaliser: the factory by
+// type, a meter that polls only while bound and seen, label and group dimming, the
+// slider turning across its orientation families, the drawbars inverting the curve
+// each time, the balance knob's centre, and buttons that latch or act as pads.
+#include "EqualiserRack.h"
+#include "MessagePump.h"
+#include "WidgetLookDoubles.h"
+
+#include "widgets/KVPanelWidget.h"
+#include "widgets/VantorButton.h"
+#include "widgets/VantorKnob.h"
+#include "widgets/VantorLabel.h"
+#include "widgets/VantorMeter.h"
+#include "widgets/VantorSlider.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct WidgetKinds : ::testing::Test
+    {
+        kvtest::EngineTestEnvironment env;
+        kvtest::EqualiserRack r { env };
+
+        void SetUp() override   { kvtest::catalogueLookAndFeel(); }
+
+        RackUnit& panel()   { return *kvtest::panelsOf (r.rack).getPanel (0); }
+
+        template <typename Kind>
+        Kind& add (int type, int style)
+        {
+            auto* w = dynamic_cast<Kind*> (panel().addWidget (VantorWidget::createWidget (&r.rack, type, style, false)));
+            EXPECT_NE (w, nullptr);
+            return *w;
+        }
+    };
+}
+
+TEST_F (WidgetKinds, TheFactoryMakesEveryKindWithItsSize)
+{
+    struct Case { int type, style; int width, height; float value; };
+    const Case cases[] = {
+        { 0, 0, 80, 80, 0.0f }, { 0, 4, 80, 80, 0.5f }, { 0, 9, 100, 140, 0.0f }, { 0, 11, 30, 169, 0.0f }, { 0, 30, 80, 80, 0.0f },
+        { 1, 0, 20, 90, 0.0f }, { 1, 1, 80, 36, 0.0f }, { 1, 7, 20, 90, 0.0f },
+        { 2, 0, 120, 48, 0.5f }, { 2, 4, 40, 120, 0.5f }, { 2, 11, 40, 120, 0.5f },
+        { 3, 0, 40, 60, 0.0f }, { 3, 1, 100, 60, 0.0f }, { 3, 16, 50, 110, 0.0f }, { 3, 14, 100, 100, 0.0f },
+        { 4, 0, 120, 32, 1.0f }, { 4, 2, 32, 100, 1.0f }, { 5, 0, 80, 80, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.type) + "/" + juce::String (c.style));
+        auto w = VantorWidget::createWidget (&r.rack, c.type, c.style, false);
+        ASSERT_NE (w, nullptr);
+        EXPECT_EQ (w->type, c.type);
+        EXPECT_EQ (w->getWidth(), c.width);
+        EXPECT_EQ (w->getHeight(), c.height);
+        EXPECT_FLOAT_EQ (w->currentValue(), c.value);
+    }
+
+    EXPECT_EQ (VantorWidget::createWidget (&r.rack, 6, 0, false), nullptr);
+    EXPECT_EQ (VantorWidget::createWidget (&r.rack, -1, 0, false), nullptr);
+}
+
+TEST_F (WidgetKinds, AMeterPollsOnlyWhileBoundAndSeen)
+{
+    auto& view = kvtest::panelsOf (r.rack);
+    auto& meter = add<VantorMeter> (VantorWidget::meter, 0);
+    meter.setMappedNode (r.eqId);
+    meter.setMappedParameter (0);
+    EXPECT_FALSE (meter.isPolling()) << "a panel that is not on screen";
+
+    juce::Component window;
+    window.setSize (800, 400);
+    window.addAndMakeVisible (view);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    meter.refreshPolling();
+    EXPECT_TRUE (meter.isPolling());
+
+    // It shows the parameter's level at its next tick.
+    r.parameter (0).setValueNotifyingHost (0.8f);
+    kvtest::pumpUntil ([&] { return std::abs (meter.getWidgetValue() - 0.8f) < 0.01f; }, 2000);
+    EXPECT_NEAR (meter.getWidgetValue(), 0.8f, 0.01f);
+
+    view.setVisible (false);
+    EXPECT_FALSE (meter.isPolling()) << "hidden";
+    view.setVisible (true);
+    EXPECT_TRUE (meter.isPolling());
+
+    meter.setMappedParameter (-1);
+    EXPECT_FALSE (meter.isPolling()) << "unbound";
+    window.removeChildComponent (&view);
+}
+
+TEST_F (WidgetKinds, LabelsAndGroupsDimWithTheirValue)
+{
+    auto& label = add<VantorLabel> (VantorWidget::label, 0);
+    auto& group = add<KVPanelWidget> (VantorWidget::group, 0);
+    EXPECT_EQ (label.getLabelText(), "New Label");
+    EXPECT_TRUE (label.getIgnoresMouse());
+
+    struct Case { float value; int alphaByte; };
+    for (const auto& c : { Case { 0.0f, 26 }, Case { 0.5f, 140 }, Case { 1.0f, 255 } })
+    {
+        label.setWidgetValue (c.value, false);
+        group.setWidgetValue (c.value, false);
+        EXPECT_EQ (juce::roundToInt (label.getAlpha() * 255.0f), c.alphaByte) << c.value;
+        EXPECT_EQ (juce::roundToInt (group.getAlpha() * 255.0f), c.alphaByte) << c.value;
+    }
+
+    label.setHiddenInPresentation (true);
+    label.setWidgetValue (1.0f, false);
+    EXPECT_EQ (juce::roundToInt (label.getAlpha() * 255.0f), 89) << "hidden in presentation: 0.35";
+    label.setHiddenInPresentation (false);
+
+    label.setMappedNode (r.eqId);
+    label.setMappedParameter (1);
+    label.setWidgetValue (0.0f, false);
+    EXPECT_FLOAT_EQ (label.getAlpha(), 1.0f) << "a bound label is never dimmed";
+
+    // The text turns with the style; a style out of range gives the frame.
+    label.setBounds (100, 100, 120, 32);
+    label.setWidgetStyle (2);
+    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (144, 56, 32, 120));
+    label.setWidgetStyle (7);
+    EXPECT_EQ (label.style, 0);
+    EXPECT_EQ (label.backPlate, 10);
+
+    for (auto [position, flags] : { std::pair { 0, 12 }, { 1, 36 }, { 2, 20 }, { 3, 36 }, { -5, 36 }, { 33, 33 } })
+    {
+        label.setTextPosition (position);
+        EXPECT_EQ (label.getTextPosition(), flags) << position;
+    }
+}
+
+TEST_F (WidgetKinds, SlidersTurnAcrossTheirFamiliesAndDrawbarsInvertTheCurve)
+{
+    auto& slider = add<VantorSlider> (VantorWidget::slider, 0);
+    slider.setBounds (100, 100, 120, 48);
+    const int body = slider.getHeight() - (slider.captionVisible ? slider.getCaptionLabel().getHeight() : 0);
+    slider.setWidgetStyle (4);
+    EXPECT_EQ (slider.getWidth(), body);
+    EXPECT_EQ (slider.getHeight(), 48 + 120 - body);
+    EXPECT_EQ (slider.getBounds().getCentre(), juce::Point<int> (160, 124));
+    const auto turned = slider.getBounds();
+    slider.setWidgetStyle (6);
+    EXPECT_EQ (slider.getBounds(), turned) << "within a family nothing turns";
+    EXPECT_EQ (slider.fillColour, 0xffead5eau) << "purple brightened";
+
+    auto& knob = add<VantorKnob> (VantorWidget::knob, 0);
+    auto rising = [&] { return knob.getScaleEditor().getPoint (0) < knob.getScaleEditor().getPoint (1000); };
+    EXPECT_TRUE (rising());
+    knob.setWidgetStyle (10);
+    EXPECT_FALSE (rising()) << "a drawbar turns the curve over";
+    knob.setWidgetStyle (11);
+    EXPECT_TRUE (rising()) << "and every drawbar style applied again turns it back";
+    knob.setWidgetStyle (30);
+    EXPECT_EQ (knob.style, 11) << "a style out of range keeps the current one";
+
+    auto& balance = add<VantorKnob> (VantorWidget::knob, 4);
+    EXPECT_FLOAT_EQ (balance.currentValue(), 0.5f);
+    EXPECT_DOUBLE_EQ (balance.getResetValue(), 0.5);
+    EXPECT_FLOAT_EQ (balance.ring.centre, 0.5f);
+
+    balance.setWidgetValue (0.25f, true);
+    EXPECT_FLOAT_EQ (balance.getWidgetValue(), 0.25f) << "display only";
+}
+
+TEST_F (WidgetKinds, ButtonsLatchOrActAsPadsAndWriteTheirParameter)
+{
+    // A latching button's state goes to its parameter (the mouse click is the
+    // application's process test's).
+    auto& latch = add<VantorButton> (VantorWidget::button, 0);
+    latch.setMappedNode (r.eqId);
+    latch.setMappedParameter (1);
+    latch.setWidgetValue (1.0f, false);
+    EXPECT_FLOAT_EQ (latch.getWidgetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (r.parameter (1).getValue(), 1.0f);
+    latch.setWidgetValue (0.2f, false);
+    EXPECT_FLOAT_EQ (r.parameter (1).getValue(), 0.0f) << "below the middle is off";
+
+    // A pad is on while it is held down.
+    auto& pad = add<VantorButton> (VantorWidget::button, 9);
+    EXPECT_TRUE (pad.padLike);
+    pad.setMappedNode (r.eqId);
+    pad.setMappedParameter (2);
+    pad.getImageButton().setState (juce::Button::buttonDown);
+    EXPECT_FLOAT_EQ (pad.getWidgetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (r.parameter (2).getValue(), 1.0f);
+    pad.getImageButton().setState (juce::Button::buttonNormal);
+    EXPECT_FLOAT_EQ (pad.getWidgetValue(), 0.0f);
+    EXPECT_FLOAT_EQ (r.parameter (2).getValue(), 0.0f);
+
+    // With the curve's output narrowed to 20..60 the middle is 0.4.
+    latch.getScaleEditor().setMinimum (20.0, false);
+    latch.getScaleEditor().setMaximum (60.0, false);
+    latch.setWidgetValue (0.4f, true);
+    EXPECT_FLOAT_EQ (latch.getWidgetValue(), 1.0f);
+    latch.setWidgetValue (0.39f, true);
+    EXPECT_FLOAT_EQ (latch.getWidgetValue(), 0.0f);
+}
