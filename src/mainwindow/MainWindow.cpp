@@ -14,6 +14,7 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
+#include <typeinfo>
 #include "mainwindow/MainWindowMessages.h"
 #include "pluginwindows/LatencyTesterWindow.h"
 #include "pluginwindows/PluginWindow.h"
@@ -377,7 +378,16 @@ void MainWindow::closeButtonPressed()
 {
     // Like the application's own quit request: never while a dialog waits for an answer.
     if (host->isBlockingModalComponentActive())
+    {
+        // Said in the log, so that a close that seems lost can be told from one refused.
+        juce::StringArray open;
+        auto* modal = juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal->getNumModalComponents(); ++i)
+            if (auto* c = modal->getModalComponent (i))
+                open.add (c->getName().isNotEmpty() ? c->getName() : juce::String (typeid (*c).name()));
+        juce::Logger::writeToLog ("Close ignored while a dialog is open: " + open.joinIntoString (", "));
         return;
+    }
 
     // A command that runs the message loop (a song import, an export) is still working
     // on the gig: the window closes once it has ended.

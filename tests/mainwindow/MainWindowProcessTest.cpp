@@ -124,7 +124,7 @@ struct MainWindowProcess : public ::testing::Test
     {
         window ({ "close", title, juce::String (app.getPid()) });
         if (! app.waitForExit (30000))
-            return ::testing::AssertionFailure() << "still running after its window was closed";
+            return ::testing::AssertionFailure() << "still running after its window was closed; its log:\n" << logOf (app);
         if (app.getExitCode() != 0)
             return ::testing::AssertionFailure() << "exit code " << app.getExitCode() << "\n" << app.getStderr();
         return ::testing::AssertionSuccess();
