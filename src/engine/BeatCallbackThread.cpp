@@ -9,7 +9,7 @@ GigManager::BeatCallbackThread::BeatCallbackThread (GigManager& o)
 GigManager::BeatCallbackThread::~BeatCallbackThread()
 {
     signalThreadShouldExit();
-    notify();
+    wakeUp.post();
     stopThread (5000);
 }
 
@@ -26,7 +26,7 @@ void GigManager::BeatCallbackThread::push (int bar, int beat) noexcept
     }
 
     // The beat is readable once the write above has finished.
-    notify();
+    wakeUp.post();
 }
 
 bool GigManager::BeatCallbackThread::waitUntilIdle (int timeoutMs)
@@ -62,6 +62,6 @@ void GigManager::BeatCallbackThread::run()
         }
 
         idle.signal();
-        wait (-1);
+        wakeUp.wait (-1);
     }
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "engine/GigManager.h"
+#include "base/RealtimeWakeup.h"
 
 #include <array>
 #include <atomic>
 
 /** Takes the beats the play head reports on the audio thread through a lock-free
     queue and queues their script callbacks on a thread of its own, where building
-    strings and jobs may allocate. */
+    strings and jobs may allocate. The audio thread wakes it through a semaphore, which
+    takes no lock (juce::Thread::notify would lock the event's mutex). */
 class GigManager::BeatCallbackThread : private juce::Thread
 {
 public:
@@ -30,6 +32,7 @@ private:
     juce::AbstractFifo fifo { capacity };
     std::array<Beat, (size_t) capacity> beats;
     std::atomic<int> pending { 0 };
+    RealtimeWakeup wakeUp;
     juce::WaitableEvent idle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BeatCallbackThread)

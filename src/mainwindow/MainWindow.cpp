@@ -438,9 +438,13 @@ void MainWindow::closeButtonPressed()
     {
         const auto result = gig->saveIfNeededAndUserAgrees();
         if (result != juce::FileBasedDocument::savedOk)
+        {
+            juce::Logger::writeToLog ("Close cancelled: the gig was not saved");
             return;
+        }
     }
 
+    juce::Logger::writeToLog ("Main window closed: quitting");
     host->quitApplication();
 }
 

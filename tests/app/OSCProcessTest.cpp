@@ -509,11 +509,13 @@ TEST_F (OSCProcess, WhatArrivesWhileTheGigIsSavedIsNeitherHandledNorAnswered)
             for (auto& m : replies.receive (20))
                 answers += m.getAddressPattern().toString() == "/CurrentBPM" ? 1 : 0;
     });
-    auto flood = [&] (int milliseconds)
+    // For the time given, and on a loaded machine (where each pause lasts longer) until
+    // at least the number of requests given have gone out.
+    auto flood = [&] (int milliseconds, int atLeast)
     {
         kvtest::OSCTestPeer tablet;
         const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < until)
+        for (int sent = 0; sent < atLeast || juce::Time::getMillisecondCounter() < until; ++sent)
         {
             tablet.send (port, "/GetCurrentBPM", lo_message_new());
             ++requests;
@@ -531,7 +533,7 @@ TEST_F (OSCProcess, WhatArrivesWhileTheGigIsSavedIsNeitherHandledNorAnswered)
     };
 
     // Without a save every request is answered.
-    flood (1000);
+    flood (1000, 600);
     settled();
     const int requestsBefore = requests.load(), answersBefore = answers.load();
     EXPECT_GT (requestsBefore, 500);
@@ -541,7 +543,7 @@ TEST_F (OSCProcess, WhatArrivesWhileTheGigIsSavedIsNeitherHandledNorAnswered)
     // written are dropped, not answered once it is written.
     gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
     const auto before = gig.getLastModificationTime();
-    std::thread tablet (flood, 3000);
+    std::thread tablet (flood, 3000, 0);
     juce::Thread::sleep (500);
     kvtest::windowTool ({ "key", "Big Show", "ctrl+s", juce::String (app.getPid()) });
     tablet.join();

@@ -122,9 +122,22 @@ struct MainWindowProcess : public ::testing::Test
 
     ::testing::AssertionResult closeAndWait (kvtest::KorvaneProcess& app, const juce::String& title)
     {
-        window ({ "close", title, juce::String (app.getPid()) });
+        // The tool says when it found no window of that title to close (it reads the
+        // window tree while windows come and go): then it is asked again.
+        juce::String closeProblem;
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            const auto closed = window ({ "close", title, juce::String (app.getPid()) });
+            if (closed.exitCode == 0)
+            {
+                closeProblem.clear();
+                break;
+            }
+            closeProblem << "close " << title << ": exit code " << closed.exitCode << " " << closed.output << "\n";
+            juce::Thread::sleep (500);
+        }
         if (! app.waitForExit (30000))
-            return ::testing::AssertionFailure() << "still running after its window was closed; its log:\n" << logOf (app);
+            return ::testing::AssertionFailure() << "still running after its window was closed; " << closeProblem << "its log:\n" << logOf (app);
         if (app.getExitCode() != 0)
             return ::testing::AssertionFailure() << "exit code " << app.getExitCode() << "\n" << app.getStderr();
         return ::testing::AssertionSuccess();

@@ -26,6 +26,7 @@
 #include <cstdlib>
 
 #include "CountingAllocator.h"
+#include "CountingWakeUps.h"
 
 TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
 {
@@ -98,7 +99,7 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
     env.device().callbackObserver = nullptr;
 }
 
-TEST (AudioThread, BeatsOfARunningTransportAllocateNothingOnTheAudioThread)
+TEST (AudioThread, BeatsOfARunningTransportNeitherAllocateNorSignalAnEventOnTheAudioThread)
 {
 #if ! KV_COUNT_ALLOCATIONS
     GTEST_SKIP() << "allocation counting does not work under a sanitizer";
@@ -133,8 +134,13 @@ TEST (AudioThread, BeatsOfARunningTransportAllocateNothingOnTheAudioThread)
     for (int i = 0; i < 20; ++i)
         env.process (256);
 
-    env.device().callbackObserver = [] (bool inside) { kvtest::countAllocationsOnThisThread = inside; };
+    env.device().callbackObserver = [] (bool inside)
+    {
+        kvtest::countAllocationsOnThisThread = inside;
+        kvtest::countWakeUpsOnThisThread = inside;
+    };
     kvtest::countedAllocations = 0;
+    kvtest::countedWakeUps = 0;
     const auto samplesBefore = env.device().getSamplesProcessed();
 
     for (int block = 0; block < 1000; ++block)
@@ -146,6 +152,10 @@ TEST (AudioThread, BeatsOfARunningTransportAllocateNothingOnTheAudioThread)
     EXPECT_GT (env.device().getSamplesProcessed() - samplesBefore, 200000);
     EXPECT_GT (gig.playHead.getPpqPosition(), 40.0);
     EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+
+    // Handing the beats over wakes the beat thread without an event: an event would
+    // lock a mutex the waiting thread holds.
+    EXPECT_EQ (kvtest::countedWakeUps.load(), 0) << "a waitable event or thread notify on the audio thread";
 
     ASSERT_TRUE (gig.waitForBeatCallbacks (5000));
     const auto journal = env.journal.getQueued();
@@ -316,7 +326,8 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
     ASSERT_EQ (plugin.reported.load() - reportedBefore, 300);
 
     // The message thread delivers them; the script prints each value of parameter 0 in order.
-    for (int i = 0; i < 20 && log.getLines().size() < 300; ++i)
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (log.getLines().size() < 300 && juce::Time::getMillisecondCounter() < deadline)
     {
         env.deliverMessages();
         drainScript();
