@@ -26,6 +26,7 @@
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "options/OptionsDialog.h"
 #include "ui/KVTemplateCategory.h"
+#include "ui/XEventQueueWatch.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -251,6 +252,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     mainWindowHost = std::make_unique<ApplicationMainWindowHost>();
     mainWindow = std::make_unique<MainWindow> (*mainWindowHost);
     mainWindow->triggerAsyncUpdate();
+    xEventQueueWatch = std::make_unique<XEventQueueWatch>();
 
     // Window > Plugin Manager.
     MainWindowCommandTargets::set (MainWindowCommands::pluginManager, [this]
@@ -480,6 +482,7 @@ void TheVantorApplication::shutdown()
 {
     commandManager->setFirstCommandTarget (nullptr);
     MainWindowCommandTargets::clear();
+    xEventQueueWatch.reset();
     mainWindow.reset();
     disconnectUIToolkit();
 }

@@ -9,6 +9,7 @@
 class ApplicationMainWindowHost;
 class MainWindow;
 class SingleInstanceChannel;
+class XEventQueueWatch;
 
 /**
     The process's JUCE application object.
@@ -117,6 +118,7 @@ private:
     bool crashReporterInstalled = false;
     std::unique_ptr<ApplicationMainWindowHost> mainWindowHost;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<XEventQueueWatch> xEventQueueWatch;
 
     bool initialised = false;
     bool quitPrepared = false;
