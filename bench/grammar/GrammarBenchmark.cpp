@@ -3,14 +3,22 @@
 // BM_FirstParse measures the first lex and parse of the process, while the
 // shared prediction caches are still empty; it runs first and only once (run
 // the binary without a filter to get it). The other benchmarks measure warm
-// lexing and parsing, the cost of every later compile.
+// lexing and parsing: BM_LexAndParse with full prediction throughout,
+// BM_LexAndParseFastStage as a compile parses (fast prediction first; it fails when
+// that stage gives up, which would make every compile parse twice).
+// kvbench_grammar --decisions lists the prediction decisions that fall back to
+// full-context prediction, with their rules.
 #include "script/grammar/BrisaneScriptLexer.h"
 #include "script/grammar/BrisaneScriptParser.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -57,19 +65,51 @@ const std::string& script()
     return text;
 }
 
-// Lexes and parses the text as a compile does; returns false on any error.
-bool lexAndParse (const std::string& text)
+// Lexes and parses the text; returns false on any error. With fastStage, as the first
+// stage of a compile's parse: fast prediction that gives up at the first problem (the
+// compile then parses again in full).
+// The lexer and parser over a text, with no error listeners.
+struct ParseChain
 {
-    antlr4::ANTLRInputStream input (text);
-    AutoGen::BrisaneScriptLexer lexer (&input);
-    antlr4::CommonTokenStream tokens (&lexer);
-    AutoGen::BrisaneScriptParser parser (&tokens);
-    lexer.removeErrorListeners();
-    parser.removeErrorListeners();
-    auto* program = parser.program();
-    benchmark::DoNotOptimize (program);
+    explicit ParseChain (const std::string& text) : input (text), lexer (&input), tokens (&lexer), parser (&tokens)
+    {
+        lexer.removeErrorListeners();
+        parser.removeErrorListeners();
+    }
+
+    antlr4::ANTLRInputStream input;
+    AutoGen::BrisaneScriptLexer lexer;
+    antlr4::CommonTokenStream tokens;
+    AutoGen::BrisaneScriptParser parser;
+};
+
+bool lexAndParseWith (const std::string& text, bool fastStage)
+{
+    ParseChain chain (text);
+    auto& lexer = chain.lexer;
+    auto& parser = chain.parser;
+
+    if (fastStage)
+    {
+        parser.getInterpreter<antlr4::atn::ParserATNSimulator>()->setPredictionMode (antlr4::atn::PredictionMode::SLL);
+        parser.setErrorHandler (std::make_shared<antlr4::BailErrorStrategy>());
+    }
+
+    try
+    {
+        auto* program = parser.program();
+        benchmark::DoNotOptimize (program);
+    }
+    catch (const antlr4::ParseCancellationException&)
+    {
+        return false;
+    }
+
     return lexer.getNumberOfSyntaxErrors() == 0 && parser.getNumberOfSyntaxErrors() == 0;
 }
+
+bool lexAndParse (const std::string& text)        { return lexAndParseWith (text, false); }
+bool lexAndParseFast (const std::string& text)    { return lexAndParseWith (text, true); }
 
 void setLineCounters (benchmark::State& state)
 {
@@ -102,18 +142,30 @@ void BM_FirstParse (benchmark::State& state)
 }
 BENCHMARK (BM_FirstParse)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
-void BM_LexAndParse (benchmark::State& state)
+// Parses the script once per iteration; stops with the error text when a parse fails.
+void parseRepeatedly (benchmark::State& state, bool (*parse) (const std::string&), const char* failure)
 {
     const auto& text = script();
     for (auto _ : state)
-        if (! lexAndParse (text))
+        if (! parse (text))
         {
-            state.SkipWithError ("the benchmark script has syntax errors");
+            state.SkipWithError (failure);
             break;
         }
     setLineCounters (state);
 }
+
+void BM_LexAndParse (benchmark::State& state)
+{
+    parseRepeatedly (state, lexAndParse, "the benchmark script has syntax errors");
+}
 BENCHMARK (BM_LexAndParse)->Unit (benchmark::kMillisecond);
+
+void BM_LexAndParseFastStage (benchmark::State& state)
+{
+    parseRepeatedly (state, lexAndParseFast, "the fast stage gave up on the benchmark script");
+}
+BENCHMARK (BM_LexAndParseFastStage)->Unit (benchmark::kMillisecond);
 
 void BM_LexOnly (benchmark::State& state)
 {
@@ -130,6 +182,56 @@ void BM_LexOnly (benchmark::State& state)
     setLineCounters (state);
 }
 BENCHMARK (BM_LexOnly)->Unit (benchmark::kMillisecond);
+
+// With --decisions: parses the script once with the parser's profiler on and lists the
+// prediction decisions that fell back to full-context prediction or met an ambiguity,
+// with the rule each belongs to, then the parse time with and without fast prediction.
+int printDecisions()
+{
+    ParseChain chain (script());
+    auto& tokens = chain.tokens;
+    auto& parser = chain.parser;
+    parser.setProfile (true);
+    parser.program();
+
+    const auto& ruleNames = parser.getRuleNames();
+    const auto info = parser.getParseInfo().getDecisionInfo();
+    std::vector<const antlr4::atn::DecisionInfo*> decisions;
+    for (const auto& d : info)
+        decisions.push_back (&d);
+    std::sort (decisions.begin(), decisions.end(), [] (auto* a, auto* b) { return a->timeInPrediction > b->timeInPrediction; });
+    std::printf ("%-8s %-32s %10s %10s %10s %10s %8s %8s\n", "decision", "rule", "calls", "time us", "SLL look", "LL look",
+                 "LL fall", "ambig");
+
+    for (const auto* decision : decisions)
+    {
+        const auto& d = *decision;
+        if (d.LL_Fallback == 0 && d.ambiguities.empty() && d.timeInPrediction < 1000000)
+            continue;
+
+        const auto rule = parser.getATN().decisionToState[d.decision]->ruleIndex;
+        std::printf ("%-8zu %-32s %10lld %10lld %10lld %10lld %8lld %8zu\n", d.decision, ruleNames[rule].c_str(), d.invocations,
+                     d.timeInPrediction / 1000, d.SLL_TotalLook, d.LL_TotalLook, d.LL_Fallback, d.ambiguities.size());
+        if (! d.ambiguities.empty())
+        {
+            const auto& a = d.ambiguities.front();
+            std::printf ("         first ambiguity: \"%s\"\n", tokens.getText (antlr4::misc::Interval (a.startIndex, a.stopIndex)).c_str());
+        }
+    }
+
+    return parser.getNumberOfSyntaxErrors() == 0 ? 0 : 1;
+}
 } // namespace
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp (argv[1], "--decisions") == 0)
+        return printDecisions();
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

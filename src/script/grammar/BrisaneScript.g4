@@ -584,12 +584,15 @@ equality
     | NEQ
     ;
 
+// A call comes before a variable: the fast first stage of a compile's parse, which
+// cannot see what follows the expression, takes the first alternative that fits the
+// tokens it has looked at, and a name followed by a parenthesis is always a call.
 value
     : method=methodCall
+    | call=functionCall
     | variable=Identifier arrayQualifier
     | quote=Quote Identifier
     | constant=constantValue
-    | call=functionCall
     | LeftParen nested=expression RightParen
     | arrayValue
     | conditionalExpression

@@ -210,6 +210,7 @@ TEST (CompilerFrame, TwoStageParseGivesTheSameTreesAndErrors)
         "var a : Integer\n  $ \n",
         "var x, y : Integer\nOn Activate x = y y = x[1 End\n",
         "On Activate If 1 Then End\n",
+        "var v, w : Integer Array\nOn Activate v[0] = GetVelocity(w) + Max(v[1], 2) << 1 w[0] = v[0] End\n",
     };
 
     for (auto* script : scripts)
