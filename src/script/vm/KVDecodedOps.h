@@ -53,7 +53,13 @@
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_NAME) \
     KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_JUMP_NAME) \
     X (IncrementLocalInt) X (IncrementGlobalInt) \
-    X (LeaveReturn)
+    X (LeaveReturn) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_NAME) \
+    KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_BRANCH_NAME) \
+    X (RecallIntArrayLocalIndex) \
+    X (AddressAndLoadLocalInt) \
+    KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_LOCAL_JUMP_NAME) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_STORE_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */
@@ -89,10 +95,18 @@
     X (NAME (CompareGE_Integer),  left >= right ? 1 : 0)
 
 // The names of an operation: itself; fused with a PushInt before it (its right operand
-// a constant); fused with a PushInt before it and a JumpFalse after it.
+// a constant); fused with a PushInt before it and a JumpFalse after it; fused with the
+// load of a local variable before it (its right operand that variable); fused with a
+// JumpFalse after it; fused with the load of a local variable and a PushInt before it
+// and a JumpFalse after it (the loop test on a local); fused with a PushInt before it
+// and a StoreIntValue after it.
 #define KV_DECODED_OP_NAME(op)          op
 #define KV_DECODED_OP_CONST_NAME(op)    op##Const
 #define KV_DECODED_OP_JUMP_NAME(op)     op##ConstJumpFalse
+#define KV_DECODED_OP_LOCAL_NAME(op)    op##Local
+#define KV_DECODED_OP_BRANCH_NAME(op)   op##JumpFalse
+#define KV_DECODED_OP_LOCAL_JUMP_NAME(op) op##LocalConstJumpFalse
+#define KV_DECODED_OP_CONST_STORE_NAME(op) op##ConstStore
 
 enum class KVDecodedOp : std::uint16_t
 {

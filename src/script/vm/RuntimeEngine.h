@@ -319,6 +319,21 @@ public:
         raiseRuntimeError ("Reference to an object of the wrong type");
     }
 
+    /** The object of tagged class T that a reference names when it is one of this
+        engine's own objects, else nullptr (checkObject then tells what is wrong).
+        Raises nothing. */
+    template <typename T>
+    T* findOwnObject (const void* reference) const noexcept
+    {
+        static_assert (KVSRTTypeTagOf<T>::value != KVSRTTypeTag::other, "only tagged classes");
+
+        if (! runObjects.contains (reference))
+            return nullptr;
+
+        auto* object = static_cast<KVSRTBaseObject*> (const_cast<void*> (reference));
+        return object->getTypeTag() == KVSRTTypeTagOf<T>::value ? static_cast<T*> (object) : nullptr;
+    }
+
     /** Pushes a MIDI message value (24 bytes). */
     void pushMidiMessage (const juce::MidiMessage& message);
 

@@ -3,6 +3,7 @@
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/KVDecodedOps.h"
 
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -64,30 +65,42 @@ namespace
    #define KV_DECODED_JOIN(a, b)   KV_DECODED_JOIN_ (a, b)
    #define KV_DECODED_JOIN_(a, b)  a##b
 
-    /** The integer operation fused with a PushInt before it, or Rare for none. */
-    KVDecodedOp withConstantOperand (KVDecodedOp op) noexcept
-    {
-        switch (op)
-        {
-           #define KV_CONST_CASE(name, ...) case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Const);
-            KV_INT_BINARY_OP_LIST (KV_CONST_CASE, KV_DECODED_OP_NAME)
-           #undef KV_CONST_CASE
-            default: return KVDecodedOp::Rare;
-        }
+    // KV_FUSED_FORM (function, list, suffix) defines function (op): the operation of the
+    // list named op + suffix, or Rare for an operation not in the list.
+   #define KV_FUSED_FORM(function, list, suffix) \
+    KVDecodedOp function (KVDecodedOp op) noexcept \
+    { \
+        switch (op) \
+        { \
+           list (KV_FUSED_FORM_CASE_##suffix, KV_DECODED_OP_NAME) \
+            default: return KVDecodedOp::Rare; \
+        } \
     }
+   #define KV_FUSED_FORM_CASE_Const(name, ...)                 case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Const);
+   #define KV_FUSED_FORM_CASE_ConstJumpFalse(name, ...)        case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ConstJumpFalse);
+   #define KV_FUSED_FORM_CASE_Local(name, ...)                 case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Local);
+   #define KV_FUSED_FORM_CASE_ConstStore(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ConstStore);
+   #define KV_FUSED_FORM_CASE_LocalConstJumpFalse(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse);
+   #define KV_FUSED_FORM_CASE_JumpFalse(name, ...)             case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, JumpFalse);
 
-    /** The integer comparison fused with a PushInt before it and a JumpFalse after it,
-        or Rare for none. */
-    KVDecodedOp withConstantOperandAndJump (KVDecodedOp op) noexcept
-    {
-        switch (op)
-        {
-           #define KV_JUMP_CASE(name, ...) case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ConstJumpFalse);
-            KV_INT_COMPARE_OP_LIST (KV_JUMP_CASE, KV_DECODED_OP_NAME)
-           #undef KV_JUMP_CASE
-            default: return KVDecodedOp::Rare;
-        }
-    }
+    /** An integer operation with a PushInt before it. */
+    KV_FUSED_FORM (withConstantOperand, KV_INT_BINARY_OP_LIST, Const)
+
+    /** An integer comparison with a PushInt before it and a JumpFalse after it. */
+    KV_FUSED_FORM (withConstantOperandAndJump, KV_INT_COMPARE_OP_LIST, ConstJumpFalse)
+
+    /** An integer operation with the load of a local variable before it. */
+    KV_FUSED_FORM (withLocalOperand, KV_INT_BINARY_OP_LIST, Local)
+
+    /** An integer operation with a PushInt before it and a StoreIntValue after it. */
+    KV_FUSED_FORM (withConstantOperandAndStore, KV_INT_BINARY_OP_LIST, ConstStore)
+
+    /** An integer comparison with a local load and a PushInt before it and a JumpFalse
+        after it. */
+    KV_FUSED_FORM (withLocalConstantAndJump, KV_INT_COMPARE_OP_LIST, LocalConstJumpFalse)
+
+    /** An integer comparison with a JumpFalse after it. */
+    KV_FUSED_FORM (withJump, KV_INT_COMPARE_OP_LIST, JumpFalse)
 
     /** The operation that runs a sequence starting with the instruction at entry i as
         one, or Rare when none starts there. ops are the entries' own operations. */
@@ -112,8 +125,26 @@ namespace
             if (matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 5, D::PushInt }, { 7, D::IntPlus }, { 8, D::StoreIntValue } }))
                 return increment;
 
+            if (address == D::PushLocalVariableAddress && matches ({ { 2, address }, { 4, D::DerefIntSizeValue } }))
+                return D::AddressAndLoadLocalInt;
+
             if (matches ({ { 2, D::DerefIntSizeValue } }))
+            {
+                if (address == D::PushLocalVariableAddress && matches ({ { 3, D::PushInt }, { 6, D::JumpFalse } }))
+                    if (const auto fused = withLocalConstantAndJump (ops[i + 5]); fused != D::Rare)
+                        return fused;
+
+                if (address == D::PushLocalVariableAddress && i + 3 < ops.size())
+                {
+                    if (ops[i + 3] == D::RecallIntArrayValue)
+                        return D::RecallIntArrayLocalIndex;
+
+                    if (const auto fused = withLocalOperand (ops[i + 3]); fused != D::Rare)
+                        return fused;
+                }
+
                 return load;
+            }
         }
 
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefReference } }))
@@ -124,11 +155,17 @@ namespace
             if (i + 3 < ops.size() && ops[i + 3] == D::JumpFalse && withConstantOperandAndJump (ops[i + 2]) != D::Rare)
                 return withConstantOperandAndJump (ops[i + 2]);
 
+            if (i + 3 < ops.size() && ops[i + 3] == D::StoreIntValue && withConstantOperandAndStore (ops[i + 2]) != D::Rare)
+                return withConstantOperandAndStore (ops[i + 2]);
+
             return withConstantOperand (ops[i + 2]);
         }
 
         if (matches ({ { 0, D::Leave }, { 2, D::Return } }))
             return D::LeaveReturn;
+
+        if (i + 1 < ops.size() && ops[i + 1] == D::JumpFalse)
+            return withJump (ops[i]);
 
         return D::Rare;
     }
@@ -198,6 +235,77 @@ void RuntimeEngine::predecode()
     for (size_t i = 0; i < ops.size(); ++i)
         if (const auto fused = fusedSequenceAt (ops, i); fused != KVDecodedOp::Rare)
             decoded[i].op = (std::uint16_t) fused;
+
+    // A division or modulo by a constant of magnitude 2 or more multiplies by the
+    // reciprocal instead: 2^64 / |k| rounded up, which gives the exact quotient of every
+    // 32-bit magnitude. It is kept in the operation's own entry (which has no operands).
+    for (size_t i = 0; i + 2 < ops.size(); ++i)
+    {
+        const auto op = (KVDecodedOp) decoded[i].op;
+
+        if (op != KVDecodedOp::IntDivideConst && op != KVDecodedOp::IntModuloConst
+             && op != KVDecodedOp::IntDivideConstStore && op != KVDecodedOp::IntModuloConstStore)
+            continue;
+
+        const auto k = decoded[i].a;
+        const std::uint64_t divisor = k < 0 ? 0u - (std::uint64_t) (std::int64_t) k : (std::uint64_t) k;
+        const std::uint64_t reciprocal = divisor >= 2 ? UINT64_MAX / divisor + 1 : 0;
+        decoded[i + 2].a = (std::int32_t) (std::uint32_t) reciprocal;
+        decoded[i + 2].b = (std::int32_t) (std::uint32_t) (reciprocal >> 32);
+    }
+
+    // A jump whose target is a plain jump goes straight on to that one's target (a few
+    // steps at most, so that a loop of jumps still ends at one that spins).
+    auto throughJumps = [this] (std::int32_t entry)
+    {
+        for (int step = 0; step < 4 && entry >= 0 && decoded[(size_t) entry].op == (std::uint16_t) KVDecodedOp::Jump; ++step)
+            entry = decoded[(size_t) entry].b;
+
+        return entry;
+    };
+
+    for (auto& entry : decoded)
+        if ((entry.op == (std::uint16_t) KVDecodedOp::Jump || entry.op == (std::uint16_t) KVDecodedOp::JumpFalse) && entry.b >= 0)
+            if (const auto through = throughJumps (entry.b); through >= 0)
+                entry.b = through;
+
+    // The fused operations that end a loop test or a loop step, and the stores that end a
+    // statement, go on to the entry that follows them, or straight to where a plain jump
+    // there leads: its index is their b.
+    for (int i = 0; i < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+        int length = 0;
+
+        switch ((KVDecodedOp) entry.op)
+        {
+           #define KV_JUMP_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 5; break;
+            KV_INT_COMPARE_OP_LIST (KV_JUMP_LENGTH_CASE, KV_DECODED_OP_JUMP_NAME)
+           #undef KV_JUMP_LENGTH_CASE
+           #define KV_BRANCH_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 3; break;
+            KV_INT_COMPARE_OP_LIST (KV_BRANCH_LENGTH_CASE, KV_DECODED_OP_BRANCH_NAME)
+           #undef KV_BRANCH_LENGTH_CASE
+           #define KV_STORE_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 4; break;
+            KV_INT_BINARY_OP_LIST (KV_STORE_LENGTH_CASE, KV_DECODED_OP_CONST_STORE_NAME)
+           #undef KV_STORE_LENGTH_CASE
+           #define KV_LOCAL_JUMP_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 8; break;
+            KV_INT_COMPARE_OP_LIST (KV_LOCAL_JUMP_LENGTH_CASE, KV_DECODED_OP_LOCAL_JUMP_NAME)
+           #undef KV_LOCAL_JUMP_LENGTH_CASE
+            // A store that ends a statement: the next statement, or where a jump there leads.
+            case KVDecodedOp::StoreIntValue:
+            case KVDecodedOp::StoreIntArrayValue:
+            case KVDecodedOp::StoreBooleanArrayValue:
+            case KVDecodedOp::StoreDoubleArrayValue: length = 1; break;
+            case KVDecodedOp::IncrementLocalInt:
+            case KVDecodedOp::IncrementGlobalInt:   length = 9; break;
+            default:                                continue;
+        }
+
+        // The sequence lies inside the code (the fusion checked its entries), so the
+        // entry after it exists (the last is the one past the code).
+        const auto next = throughJumps (i + length);
+        entry.b = next >= 0 ? next : i + length;
+    }
 
     // Past the last word: the fetch there fails.
     decoded[(size_t) codeWords].op = (std::uint16_t) KVDecodedOp::OutsideCode;

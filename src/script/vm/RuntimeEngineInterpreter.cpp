@@ -94,6 +94,37 @@ namespace
         return a % b;
     }
 
+    /** The right operand of an integer operation fused with the PushInt before it: the
+        constant, and for a divisor of magnitude 2 or more the reciprocal computed at load
+        (RuntimeEngine::DecodedWord), through which a division is a multiplication. */
+    struct ConstantOperand
+    {
+        std::int32_t value;
+        std::uint64_t reciprocal;   // 2^64 / |value| rounded up, or 0
+
+        operator std::int32_t() const noexcept      { return value; }
+    };
+
+    std::uint32_t magnitude (std::int32_t v) noexcept    { return v < 0 ? 0u - (std::uint32_t) v : (std::uint32_t) v; }
+
+    // The same results as intDivide and intModulo with value as the divisor.
+    std::int32_t intDivide (std::int32_t a, ConstantOperand b) noexcept
+    {
+        if (b.reciprocal == 0)
+            return intDivide (a, b.value);
+
+        const auto q = (std::uint32_t) (((unsigned __int128) b.reciprocal * magnitude (a)) >> 64);
+        return (a < 0) != (b.value < 0) ? (std::int32_t) (0u - q) : (std::int32_t) q;
+    }
+
+    std::int32_t intModulo (std::int32_t a, ConstantOperand b) noexcept
+    {
+        if (b.reciprocal == 0)
+            return intModulo (a, b.value);
+
+        return (std::int32_t) ((std::uint32_t) a - (std::uint32_t) intDivide (a, b) * (std::uint32_t) b.value);
+    }
+
     std::int32_t shiftLeft (std::int32_t a, std::int32_t count) noexcept
     {
         return (std::int32_t) ((std::uint32_t) a << (count & 31));
@@ -587,6 +618,14 @@ void RuntimeEngine::runLoop()
                                       else if (n_ > memoryEnd) goto stackOverflow; \
                                       else SP = (int) n_; } while (0)
    #define KV_JUMP_TO_ENTRY(index) do { pc = code + (index); if (halted.load (std::memory_order_relaxed)) goto haltedStop; else KV_DISPATCH(); } while (0)
+    // The end of a fused comparison and JumpFalse: on to the fused entry's continuation
+    // when the condition holds, else where the JumpFalse that many entries on leads.
+   #define KV_BRANCH_ON(holds, jumpFalseEntry) \
+                                 do { if (isTrue (holds)) KV_JUMP_TO_ENTRY (pc->b); \
+                                      pc += (jumpFalseEntry); \
+                                      if (pc->b >= 0) KV_JUMP_TO_ENTRY (pc->b); \
+                                      target = pc->a; \
+                                      goto transfer; } while (0)
 
     try
     {
@@ -942,7 +981,7 @@ void RuntimeEngine::runLoop()
         KV_POP32 (value);
         KV_POP32 (address);
         KV_WRITE32 (address, value);
-        KV_NEXT (1);
+        KV_JUMP_TO_ENTRY (pc->b);
     }
 
     op_Store64:
@@ -976,7 +1015,8 @@ void RuntimeEngine::runLoop()
         KV_POP32 (index); \
         KV_POP64 (reference); \
         auto* array = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) reference)); \
-        KVSDynamicArray::checkIndex (*array, index, false); \
+        if (index < 0 || index >= array->getLength()) \
+            KVSDynamicArray::checkIndex (*array, index, false); \
         push (array->elements[index]); \
         KV_NEXT (1); \
     }
@@ -992,11 +1032,13 @@ void RuntimeEngine::runLoop()
         KV_POP32 (address); \
         KV_READ64 (address, reference); \
         auto* array = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) reference)); \
-        const auto length = KVSDynamicArray::checkIndex (*array, index, index == array->getLength()); \
+        const auto length = array->getLength(); \
+        if (index < 0 || index >= length) \
+            KVSDynamicArray::checkIndex (*array, index, index == length); \
         array->elements[index] = convert (value); \
         if (index == length) \
             array->setLength (length + 1); \
-        KV_NEXT (1); \
+        KV_JUMP_TO_ENTRY (pc->b); \
     }
 
    #define KV_PUSH_BOOLEAN(value) KV_PUSH32 ((value) ? 1 : 0)
@@ -1066,9 +1108,9 @@ void RuntimeEngine::runLoop()
    #define KV_APPLY_CONSTANT(expression, result) \
         if (SP > memoryEnd - 4 || SP - 4 < stackStart) \
             goto op_PushInt; \
-        const std::int32_t right = pc->a; \
+        const ConstantOperand right { pc->a, (std::uint64_t) (std::uint32_t) pc[2].a | ((std::uint64_t) (std::uint32_t) pc[2].b << 32) }; \
         std::int32_t left; \
-        std::memcpy (memory + SP, &right, 4); \
+        std::memcpy (memory + SP, &right.value, 4); \
         std::memcpy (&left, memory + SP - 4, 4); \
         const std::int32_t result = (expression); \
         std::memcpy (memory + SP - 4, &result, 4);
@@ -1083,19 +1125,32 @@ void RuntimeEngine::runLoop()
     KV_INT_BINARY_OP_LIST (KV_INT_BINARY_CONST, KV_DECODED_OP_CONST_NAME)
    #undef KV_INT_BINARY_CONST
 
+    // PushInt k; <integer operation>; StoreIntValue: the end of a statement x = ... op k.
+   #define KV_INT_BINARY_CONST_STORE(name, expression) \
+    KV_LABEL (name): \
+    { \
+        std::int32_t address; \
+        if (SP - 8 < stackStart) \
+            goto op_PushInt; \
+        std::memcpy (&address, memory + SP - 8, 4); \
+        if (! KV_IN_DATA (address, 4)) \
+            goto op_PushInt; \
+        KV_APPLY_CONSTANT (expression, value_) \
+        std::memcpy (memory + address, &value_, 4); \
+        SP -= 8; \
+        KV_JUMP_TO_ENTRY (pc->b); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_CONST_STORE, KV_DECODED_OP_CONST_STORE_NAME)
+   #undef KV_INT_BINARY_CONST_STORE
+
     // PushInt k; <integer comparison>; JumpFalse target
    #define KV_INT_COMPARE_JUMP(name, expression) \
     KV_LABEL (name): \
     { \
         KV_APPLY_CONSTANT (expression, holds_) \
         SP -= 4; \
-        if (isTrue (holds_)) \
-            KV_NEXT (5); \
-        pc += 3; \
-        if (pc->b >= 0) \
-            KV_JUMP_TO_ENTRY (pc->b); \
-        target = pc->a; \
-        goto transfer; \
+        KV_BRANCH_ON (holds_, 3); \
     }
 
     KV_INT_COMPARE_OP_LIST (KV_INT_COMPARE_JUMP, KV_DECODED_OP_JUMP_NAME)
@@ -1120,7 +1175,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP + 4, &value, 4); \
         std::memcpy (memory + SP + 8, &step, 4); \
         std::memcpy (memory + destination, &value, 4); \
-        KV_NEXT (9); \
+        KV_JUMP_TO_ENTRY (pc->b); \
     }
 
     KV_INCREMENT_INT (IncrementLocalInt, FP)
@@ -1145,6 +1200,118 @@ void RuntimeEngine::runLoop()
         target = returnAddress;
         goto transfer;
     }
+
+   #define KV_IN_DATA(address, numBytes) \
+        ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) <= (std::int64_t) memoryEnd - (numBytes))
+   #define KV_CLEAR_OF_SCRATCH(address) ((address) + 4 <= SP || (address) >= SP + 4)
+
+    // PushLocalVariableAddress y; DerefIntSizeValue; <integer operation>: the variable is
+    // the right operand, the result replaces the left operand in place.
+   #define KV_INT_BINARY_LOCAL(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a); \
+        if (SP > memoryEnd - 4 || SP - 4 < stackStart || ! KV_IN_DATA (address, 4) || ! KV_CLEAR_OF_SCRATCH (address)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t left, right; \
+        std::memcpy (&right, memory + address, 4); \
+        std::memcpy (&left, memory + SP - 4, 4); \
+        std::memcpy (memory + SP, &right, 4); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP - 4, &result, 4); \
+        KV_NEXT (4); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_LOCAL, KV_DECODED_OP_LOCAL_NAME)
+   #undef KV_INT_BINARY_LOCAL
+
+    // <integer comparison>; JumpFalse target: the comparison's result is left above the
+    // stack as the two would leave it; a true one continues at the entry after the
+    // JumpFalse (or where a Jump there leads).
+   #define KV_INT_COMPARE_BRANCH(name, expression) \
+    KV_LABEL (KV_DECODED_OP_BRANCH_NAME_OF (name)): \
+    { \
+        if (SP - 8 < stackStart) \
+            goto KV_LABEL (name); \
+        std::int32_t left, right; \
+        std::memcpy (&right, memory + SP - 4, 4); \
+        std::memcpy (&left, memory + SP - 8, 4); \
+        const std::int32_t holds = (expression); \
+        std::memcpy (memory + SP - 8, &holds, 4); \
+        SP -= 8; \
+        KV_BRANCH_ON (holds, 1); \
+    }
+   #define KV_DECODED_OP_BRANCH_NAME_OF(name) KV_LABEL_JOIN (name, JumpFalse)
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_COMPARE_BRANCH, KV_DECODED_OP_NAME)
+   #undef KV_INT_COMPARE_BRANCH
+   #undef KV_DECODED_OP_BRANCH_NAME_OF
+
+    // PushLocalVariableAddress j; DerefIntSizeValue; RecallIntArrayValue: the element at
+    // a local index of an array of this engine's own (anything else runs the first
+    // instruction alone, so that the error comes from the instruction that meets it).
+    op_RecallIntArrayLocalIndex:
+    {
+        const std::int32_t address = wrapAdd (FP, pc->a);
+
+        if (SP > memoryEnd - 4 || SP - 8 < stackStart || ! KV_IN_DATA (address, 4) || ! KV_CLEAR_OF_SCRATCH (address))
+            goto op_PushLocalVariableAddress;
+
+        std::int32_t index;
+        std::uint64_t reference;
+        std::memcpy (&index, memory + address, 4);
+        std::memcpy (&reference, memory + SP - 8, 8);
+        const auto* array = findOwnObject<KVSDynamicArrayInstance<int>> (reinterpret_cast<void*> ((std::uintptr_t) reference));
+
+        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+            goto op_PushLocalVariableAddress;
+
+        const std::int32_t value = array->elements[index];
+        std::memcpy (memory + SP, &index, 4);
+        std::memcpy (memory + SP - 8, &value, 4);
+        SP -= 4;
+        KV_NEXT (4);
+    }
+
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue: the
+    // address of the variable a statement stores to, then a local it reads first.
+    op_AddressAndLoadLocalInt:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
+
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (source, 4) || ! (source + 4 <= SP || source >= SP + 8))
+            goto op_PushLocalVariableAddress;
+
+        std::int32_t value;
+        std::memcpy (&value, memory + source, 4);
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 4);
+        SP += 8;
+        KV_NEXT (5);
+    }
+
+    // PushLocalVariableAddress i; DerefIntSizeValue; PushInt k; <integer comparison>;
+    // JumpFalse target: the loop test on a local.
+   #define KV_INT_LOCAL_COMPARE_JUMP(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a); \
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 4) || ! KV_CLEAR_OF_SCRATCH (address)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t left; \
+        const std::int32_t right = pc[3].a; \
+        std::memcpy (&left, memory + address, 4); \
+        const std::int32_t holds = (expression); \
+        std::memcpy (memory + SP, &holds, 4); \
+        std::memcpy (memory + SP + 4, &right, 4); \
+        KV_BRANCH_ON (holds, 6); \
+    }
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_COMPARE_JUMP, KV_DECODED_OP_LOCAL_JUMP_NAME)
+   #undef KV_INT_LOCAL_COMPARE_JUMP
+
+   #undef KV_IN_DATA
+   #undef KV_CLEAR_OF_SCRATCH
 
     finish:
         KV_SYNC_OUT();
@@ -1179,6 +1346,7 @@ void RuntimeEngine::runLoop()
    #undef KV_WRITE64
    #undef KV_SET_SP
    #undef KV_JUMP_TO_ENTRY
+   #undef KV_BRANCH_ON
 }
 
 //==============================================================================

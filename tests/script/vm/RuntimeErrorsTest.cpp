@@ -324,6 +324,40 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::PushInt, { 0 });
                 a.emit (KVOpcode::RecallIntArrayValue);
             }, 2 },
+        { "operation on a local with no left operand", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 0 });
+                a.emit (KVOpcode::IncrementSP, { -4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntMinus);
+            }, 4 },
+        { "comparison and jump on a one-word stack", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::IncrementSP, { 4 });
+                a.emit (KVOpcode::CompareLT_Integer);
+                a.emit (KVOpcode::JumpFalse, { 0 });
+            }, 1 },
+        { "array element at a local index past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 3 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::RecallIntArrayValue);
+            }, 8 },
+        { "array element at a local index of a non-array", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emitPushString ("not an array");
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::RecallIntArrayValue);
+            }, 4 },
     };
 
     for (auto& c : cases)

@@ -59,6 +59,23 @@ TEST (ValueOpcodes, IntegerArithmeticWrapsAndDividesByZeroToConstants)
         EXPECT_EQ (evaluateInt (then (pushInts ({ c.left, c.right }), c.op)), c.expected) << describe (c);
 }
 
+TEST (ValueOpcodes, DivisionByAConstantTruncatesTowardsZero)
+{
+    // A constant divisor runs as a multiplication by its reciprocal: every sign, both
+    // ends of the range and the divisors that have none (0, 1, -1).
+    const std::int32_t divisors[] = { 2, 3, 7, 10, 1000, 65536, 1000003, INT_MAX, -2, -3, -7, -65536, INT_MIN, 0, 1, -1 };
+    const std::int32_t numerators[] = { 0, 1, -1, 6, -6, 7, -7, 65535, 123456789, -987654321, INT_MAX, INT_MIN, INT_MIN + 1 };
+
+    for (auto d : divisors)
+        for (auto n : numerators)
+        {
+            const auto expectedQuotient = d == 0 ? INT_MAX : d == -1 ? (std::int32_t) (0u - (std::uint32_t) n) : n / d;
+            const auto expectedRemainder = d == 0 ? INT_MAX : d == -1 ? 0 : n % d;
+            EXPECT_EQ (evaluateInt (then (pushInts ({ n, d }), KVOpcode::IntDivide)), expectedQuotient) << n << " / " << d;
+            EXPECT_EQ (evaluateInt (then (pushInts ({ n, d }), KVOpcode::IntModulo)), expectedRemainder) << n << " % " << d;
+        }
+}
+
 TEST (ValueOpcodes, UnaryIntegerOpcodes)
 {
     EXPECT_EQ (evaluateInt (then (pushInts ({ INT_MIN }), KVOpcode::UnaryMinusInt)), INT_MIN);
@@ -317,6 +334,96 @@ TEST (ValueOpcodes, JumpsAndTheirConditions)
         });
 
         EXPECT_EQ (result, jumpTo ? 2 : 1);
+    }
+}
+
+TEST (ValueOpcodes, SequencesRunInOneStepGiveTheResultsOfTheirInstructions)
+{
+    // A frame with two locals, 7 and 3, then what the code generator emits for
+    // expressions on them: the local is the right operand of the operation.
+    auto withLocals = [] (const Emitter& body)
+    {
+        return [body] (KVScriptAssembler& a)
+        {
+            a.emit (KVOpcode::Enter, { 8 });
+            for (auto [offset, value] : { std::pair { 0, 7 }, { 4, 3 } })
+            {
+                a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+                a.emit (KVOpcode::PushInt, { value });
+                a.emit (KVOpcode::StoreIntValue);
+            }
+            body (a);
+        };
+    };
+    auto local = [] (KVScriptAssembler& a, int offset)
+    {
+        a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+        a.emit (KVOpcode::DerefIntSizeValue);
+    };
+
+    struct Case { KVOpcode operation; int expected; };
+    const Case operations[] = { { KVOpcode::IntMinus, 4 }, { KVOpcode::IntDivide, 2 }, { KVOpcode::IntModulo, 1 },
+                                { KVOpcode::IntLeftShift, 56 }, { KVOpcode::CompareLT_Integer, 0 },
+                                { KVOpcode::CompareGT_Integer, 1 }, { KVOpcode::BooleanAnd, 1 } };
+
+    for (auto& c : operations)
+        EXPECT_EQ (evaluateInt (withLocals ([&] (KVScriptAssembler& a) { local (a, 0); local (a, 4); a.emit (c.operation); })),
+                   c.expected) << KVOpcodes::getName ((int) c.operation);
+
+    // A local read from the stack word its own address was pushed to reads that address,
+    // as the instructions one by one do (a Nop between them keeps them apart; both
+    // programs have the same length, so the stack is at the same place).
+    auto readOwnAddress = [] (bool apart)
+    {
+        return [apart] (KVScriptAssembler& a)
+        {
+            if (! apart)
+                a.emit (KVOpcode::NOP);
+            a.emit (KVOpcode::Enter, { 0 });
+            a.emit (KVOpcode::PushInt, { 1000 });
+            a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+            a.emit (KVOpcode::DerefIntSizeValue);
+            if (apart)
+                a.emit (KVOpcode::NOP);
+            a.emit (KVOpcode::IntMinus);
+        };
+    };
+    EXPECT_EQ (evaluateInt (readOwnAddress (false)), evaluateInt (readOwnAddress (true)));
+
+    // A comparison and a JumpFalse, either way, and on through a Jump after them.
+    for (auto [left, expected] : { std::pair { 1, 10 }, { 5, 20 } })
+    {
+        EXPECT_EQ (evaluateInt (withLocals ([left = left, local] (KVScriptAssembler& a)
+        {
+            auto otherwise = a.newLabel(), then = a.newLabel(), end = a.newLabel();
+            a.emit (KVOpcode::PushInt, { left });
+            local (a, 4);
+            a.emit (KVOpcode::CompareLT_Integer);
+            a.emitJump (KVOpcode::JumpFalse, otherwise);
+            a.emitJump (KVOpcode::Jump, then);
+            a.place (otherwise);
+            a.emit (KVOpcode::PushInt, { 20 });
+            a.emitJump (KVOpcode::Jump, end);
+            a.place (then);
+            a.emit (KVOpcode::PushInt, { 10 });
+            a.place (end);
+        })), expected) << left;
+    }
+
+    // The element at a local index, at either end of the array.
+    for (auto [index, expected] : { std::pair { 0, 10 }, { 2, 30 } })
+    {
+        EXPECT_EQ (evaluateInt (withLocals ([index = index, local] (KVScriptAssembler& a)
+        {
+            a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+            a.emit (KVOpcode::PushInt, { index });
+            a.emit (KVOpcode::StoreIntValue);
+            for (int v : { 10, 20, 30 })
+                a.emit (KVOpcode::PushInt, { v });
+            a.emit (KVOpcode::AllocateAndPushIntegerArray, { 3 });
+            local (a, 0);
+            a.emit (KVOpcode::RecallIntArrayValue);
+        })), expected) << index;
     }
 }
 
