@@ -41,11 +41,6 @@ int xdotool (const juce::StringArray& args)
     return ProcessLauncher::run (all, 10000).exitCode;
 }
 
-juce::String readClipboard()
-{
-    return ProcessLauncher::run ({ "xclip", "-o", "-selection", "clipboard" }, 10000).output;
-}
-
 /** Puts text on the clipboard as another program would (xclip keeps serving it). */
 void writeClipboard (const juce::String& text, const juce::File& scratch)
 {
@@ -54,11 +49,8 @@ void writeClipboard (const juce::String& text, const juce::File& scratch)
                             scratch.getFullPathName() }, 10000);
 }
 
-void rootScreenshot (const juce::String& name)
-{
-    const auto file = kvtest::getScreenshotFolder().getChildFile (name + ".png");
-    ProcessLauncher::run ({ "import", "-window", "root", file.getFullPathName() }, 20000);
-}
+using kvtest::readClipboard;
+using kvtest::rootScreenshot;
 
 /** What a block shows: its centre on the screen and its pins per row (MIDI last). */
 struct Block
@@ -165,11 +157,14 @@ struct WiringProcess : public ::testing::Test
 
     juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
 
-    /** A gig of one empty rackspace, its blocks placed on the left of the view. */
-    bool writeEmptyGig (juce::String& problem)
+    /** A gig of one empty rackspace, its blocks placed on the left of the view (and a
+        second empty rackspace when named). */
+    bool writeEmptyGig (juce::String& problem, const juce::String& secondRackspace = {})
     {
         kvtest::GigFileBuilder builder;
         auto* r = builder.addRackspace ("Wiring");
+        if (secondRackspace.isNotEmpty())
+            builder.addRackspace (secondRackspace);
         auto place = [r] (juce::uint32 id, juce::Point<int> at)
         {
             if (auto* node = r->graph->getNodeForId (RackSpace::NodeID (id)))
@@ -187,10 +182,106 @@ struct WiringProcess : public ::testing::Test
         return builder.save (gig, problem);
     }
 
-    static int key (const juce::String& keys, const kvtest::KorvaneProcess& app)
+    static int key (const juce::String& keys, const kvtest::KorvaneProcess& app, const juce::String& window = title)
     {
-        return kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) }).exitCode;
+        return kvtest::windowTool ({ "key", window, keys, juce::String (app.getPid()) }).exitCode;
     }
+
+    static int countWindows (const kvtest::KorvaneProcess& app, const juce::String& name)   { return kvtest::countWindows (app, name); }
+    static bool waitFor (const std::function<bool()>& condition, int timeoutMs)                { return kvtest::waitUntil (condition, timeoutMs); }
+
+    /** Waits for a dialog of the program and types the text into it letter by letter:
+        each key gives the dialog the focus first, which its filter field takes. */
+    static bool typeIntoDialog (const juce::String& dialog, const juce::String& text, const kvtest::KorvaneProcess& app,
+                                const juce::String& picture = {})
+    {
+        if (kvtest::windowTool ({ "wait", dialog, "30000", juce::String (app.getPid()) }).exitCode != 0)
+            return false;
+        if (picture.isNotEmpty())
+            rootScreenshot (picture);
+        for (auto c : text)
+            if (key (c == ' ' ? juce::String ("space") : juce::String::charToString (c), app, dialog) != 0)
+                return false;
+        return true;
+    }
+
+    /** Return in a dialog, then waits until it is gone. */
+    static bool confirmDialog (const juce::String& dialog, const kvtest::KorvaneProcess& app, const juce::String& picture = {})
+    {
+        if (picture.isNotEmpty())
+            rootScreenshot (picture);
+        if (key ("Return", app, dialog) != 0)
+            return false;
+        return waitFor ([&] { return countWindows (app, dialog) == 0; }, 15000);
+    }
+
+    /** Closes whatever menus are open (Escape to the one in front). */
+    static void closeMenus (const kvtest::KorvaneProcess& app)
+    {
+        for (int i = 0; i < 5 && countWindows (app, "menu") > 0; ++i)
+        {
+            xdotool ({ "key", "Escape" });
+            waitFor ([&] { return countWindows (app, "menu") == 0; }, 1000);
+        }
+    }
+
+    /** Closes the block editor windows ("<rackspace> : <block>") and waits until they are gone. */
+    static void closeEditors (const kvtest::KorvaneProcess& app)
+    {
+        if (countWindows (app, "* : *") == 0)
+            return;
+        kvtest::windowTool ({ "close", "* : *", juce::String (app.getPid()) });
+        waitFor ([&] { return countWindows (app, "* : *") == 0; }, 5000);
+    }
+
+    /** A right click at the point, then the keys into the menu it opens (each Right
+        waits for its submenu); true once the menus have closed after the last key.
+        False, with the menus closed, when no menu opened. */
+    static bool chooseFromMenuAt (juce::Point<int> p, const juce::StringArray& keys, const kvtest::KorvaneProcess& app)
+    {
+        closeMenus (app);
+        rightClickAt (p);
+        if (! waitFor ([&] { return countWindows (app, "menu") > 0; }, 3000))
+            return false;
+
+        for (auto& k : keys)
+        {
+            const int open = countWindows (app, "menu");
+            xdotool ({ "key", k });
+            if (k == "Right" && ! waitFor ([&] { return countWindows (app, "menu") > open; }, 3000))
+            {
+                closeMenus (app);
+                return false;
+            }
+        }
+
+        if (! waitFor ([&] { return countWindows (app, "menu") == 0; }, 5000))
+        {
+            closeMenus (app);
+            return false;
+        }
+        return true;
+    }
+
+    /** Ctrl+T until the log says the wiring view shows. */
+    bool showWiringView (const kvtest::KorvaneProcess& app) const
+    {
+        auto lastView = [&]
+        {
+            const auto log = kvtest::logOfProcess (logFile(), app);
+            return log.substring (log.lastIndexOf ("View: ")).upToFirstOccurrenceOf ("\n", false, false).trim();
+        };
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            if (lastView() == "View: wiring")
+                return true;
+            const auto before = kvtest::logOfProcess (logFile(), app).length();
+            key ("ctrl+t", app);
+            waitFor ([&] { return kvtest::logOfProcess (logFile(), app).length() > before && lastView().isNotEmpty(); }, 5000);
+        }
+        return lastView() == "View: wiring";
+    }
+
 
     /** Types Ctrl+S until the gig file changes (a key typed before the window has the
         focus goes nowhere); true when it did. */
@@ -313,14 +404,7 @@ struct WiringProcess : public ::testing::Test
     /** Waits until the program shows the given number of windows of that title. */
     static bool waitForWindowCount (const kvtest::KorvaneProcess& app, const juce::String& windowTitle, int count)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-        while (juce::Time::getMillisecondCounter() < deadline)
-        {
-            if (kvtest::windowTool ({ "count", windowTitle, juce::String (app.getPid()) }).output.trim().getIntValue() == count)
-                return true;
-            juce::Thread::sleep (50);
-        }
-        return false;
+        return waitFor ([&] { return countWindows (app, windowTitle) == count; }, 10000);
     }
 
     /** The loudest sample of the application's outputs while notes play into its JACK
@@ -561,6 +645,120 @@ TEST_F (WiringProcess, ADoubleClickOrTheBlockMenuOpensTheMidiInEditorWhoseClicks
     ASSERT_TRUE (save (app));
     EXPECT_EQ (savedChannelOutput (5), 0.0) << "the editor opened from the menu did not reach the block";
     EXPECT_EQ (savedChannelOutput (3), 0.0);
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}
+
+TEST_F (WiringProcess, QuickSelectorsInsertReplaceAndJump)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    juce::String problem;
+    ASSERT_TRUE (writeEmptyGig (problem, "Bravo")) << problem;
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    ASSERT_TRUE (started.isEmpty()) << started;
+
+    const auto window = windowOf (app);
+    ASSERT_FALSE (window.isEmpty());
+    ASSERT_TRUE (showWiringView (app)) << kvtest::logOfProcess (logFile(), app);
+
+    // MVerb from the right-click menu at a known point (its maker's submenu is the last
+    // entry), wired to the audio output with its stereo partner: the canvas's place on
+    // the screen follows from its position. Tried again until the saved gig holds it.
+    const juce::Point<int> mverbAt (window.getX() + window.getWidth() * 55 / 100, window.getY() + window.getHeight() * 35 / 100);
+    SavedRackspace saved;
+    for (int attempt = 0; attempt < 5 && saved.named ("MVerb") == nullptr; ++attempt)
+    {
+        if (chooseFromMenuAt (mverbAt, { "Up", "Right", "Return" }, app))
+            waitFor ([&] { return save (app) && (saved = SavedRackspace::read (gig)).named ("MVerb") != nullptr; }, 10000);
+    }
+    const auto* mverbNode = saved.named ("MVerb");
+    ASSERT_NE (mverbNode, nullptr) << bytesOf (gig).substring (0, 3000);
+    ASSERT_EQ (saved.count ("MVerb"), 1);
+    const auto mverbId = juce::String (mverbNode->id);
+    const auto origin = mverbAt - juce::Point<int> (juce::roundToInt (mverbNode->x * 4096), juce::roundToInt (mverbNode->y * 4096));
+
+    // A plug-in inserted opens its editor: it goes, so that the wiring view takes the mouse.
+    closeEditors (app);
+
+    auto mverb = blockOf ("/usr/lib/vst/MVerb-vst.so");
+    mverb.centre = mverbAt;
+    Block audioOut { origin + audioOutAt, 2, 0 };
+    const auto ao = juce::String (audioOutId);
+    const auto wired = mverbId + ":0>" + ao + ":0";
+    for (int attempt = 0; attempt < 3 && ! saved.connections.contains (wired); ++attempt)
+    {
+        drag (mverb.pin (false, 0), audioOut.pin (true, 0), true);
+        ASSERT_TRUE (save (app));
+        saved = SavedRackspace::read (gig);
+    }
+    ASSERT_TRUE (saved.connections.contains (wired)) << saved.connections.joinIntoString (" ");
+
+    // Ctrl+P, part of a name and Return insert an installed plug-in.
+    const juce::String finder = "Plugin, Favorite or Preset Finder";
+    ASSERT_EQ (key ("ctrl+p", app), 0);
+    ASSERT_TRUE (typeIntoDialog (finder, "", app, "quick-plugin-finder-process"));
+    ASSERT_TRUE (typeIntoDialog (finder, "kar", app));
+    ASSERT_TRUE (confirmDialog (finder, app, "quick-plugin-finder-process-filtered"));
+    EXPECT_TRUE (waitFor ([&] { return save (app) && SavedRackspace::read (gig).count ("Kars") == 1; }, 20000))
+        << bytesOf (gig).substring (0, 3000);
+    closeEditors (app);
+
+    // MVerb copied to the clipboard becomes a favourite file, which the finder lists
+    // and inserts as a second MVerb.
+    juce::String copied;
+    ASSERT_TRUE (waitFor ([&]
+    {
+        clickAt (mverb.centre);
+        key ("ctrl+c", app);
+        return waitFor ([&] { return (copied = readClipboard()).contains ("<ROZIDAVEDAR"); }, 3000);
+    }, 30000)) << copied.substring (0, 300);
+    auto favourites = home.getDocumentsFolder().getChildFile ("Korvane/Favorites");
+    ASSERT_TRUE (favourites.createDirectory());
+    ASSERT_TRUE (favourites.getChildFile ("Big_Verb.kvfav").replaceWithText (copied));
+    ASSERT_EQ (key ("ctrl+p", app), 0);
+    ASSERT_TRUE (typeIntoDialog (finder, "verb big", app));
+    ASSERT_TRUE (confirmDialog (finder, app));
+    EXPECT_TRUE (waitFor ([&] { return save (app) && SavedRackspace::read (gig).count ("MVerb") == 2; }, 20000))
+        << bytesOf (gig).substring (0, 3000);
+    closeEditors (app);
+
+    // Quick Replace in MVerb's block menu (the twelfth entry): Kars takes its place,
+    // keeping its id and its wire to the audio output.
+    const juce::String replace = "Replace Plugin";
+    juce::StringArray toQuickReplace;
+    for (int i = 0; i < 12; ++i)
+        toQuickReplace.add ("Down");
+    toQuickReplace.add ("Return");
+    ASSERT_TRUE (waitFor ([&]
+    {
+        return chooseFromMenuAt (mverb.centre, toQuickReplace, app)
+               && kvtest::windowTool ({ "wait", replace, "5000", juce::String (app.getPid()) }).exitCode == 0;
+    }, 60000));
+    ASSERT_TRUE (typeIntoDialog (replace, "kars", app, "quick-replace-process"));
+    ASSERT_TRUE (confirmDialog (replace, app));
+    ASSERT_TRUE (app.isRunning()) << app.getStderr();
+    ASSERT_TRUE (waitFor ([&] { return save (app) && SavedRackspace::read (gig).count ("Kars") == 2; }, 20000))
+        << bytesOf (gig).substring (0, 3000);
+    saved = SavedRackspace::read (gig);
+    EXPECT_EQ (saved.count ("MVerb"), 1);
+    bool replacedInPlace = false;
+    for (auto& n : saved.nodes)
+        replacedInPlace = replacedInPlace || (juce::String (n.id) == mverbId && n.name == "Kars");
+    EXPECT_TRUE (replacedInPlace) << bytesOf (gig).substring (0, 3000);
+    EXPECT_TRUE (saved.connections.contains (wired)) << saved.connections.joinIntoString (" ");
+    closeEditors (app);
+
+    // Quick Jump: part of the second rackspace's name and Return switch to it.
+    EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "0/0");
+    const juce::String jump = "Select a rackspace/variation";
+    ASSERT_EQ (key ("ctrl+j", app), 0);
+    ASSERT_TRUE (typeIntoDialog (jump, "brav", app));
+    ASSERT_TRUE (confirmDialog (jump, app, "quick-jump-process-filtered"));
+    ASSERT_TRUE (waitFor ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "1/0"; }, 20000));
+    EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
