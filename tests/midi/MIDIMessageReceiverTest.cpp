@@ -1,7 +1,10 @@
 // The MIDI In block: its parameters, its state, and what its input path makes of the
 // MIDI that reaches it, on a manual clock.
 #include "MidiInBlockFixture.h"
+#include "../engine/EngineTestEnvironment.h"
 
+#include "base/OptionKeys.h"
+#include "base/RuntimeFlags.h"
 #include "base/XmlFileReader.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -615,4 +618,83 @@ TEST_F (MidiIn, AKeyHeldAcrossASwitchIsEndedByItsReleaseInTheOldRackspace)
     oldBlock.reset();
     services.midiControlListener = nullptr;
     services.deviceManager = nullptr;
+}
+
+TEST_F (MidiIn, UnusedProgramChangesPassOnlyWhenTheGigWouldNotSwitchOnThem)
+{
+    // A gig of four rackspaces: "B" answers program 20 in bank 0, "C"'s second variation
+    // program 5 in bank 3 (MSB 0, LSB 3); "A" and "D" have no assignment of their own,
+    // so programs 0 and 3 select them by their index.
+    kvtest::EngineTestEnvironment env;
+    auto& gig = *env.gig;
+    gig.recreateBackgroundRackspace();
+    gig.recreateGlobalRackspace (-1);
+    for (auto* name : { "A", "B", "C", "D" })
+        gig.addNewRackspace (name, true);
+    ASSERT_EQ (gig.getNumRackspaces(), 4);
+    gig.getRackspace (2)->addVariation ("C2");
+    gig.assignProgramChange (1, 0, 20, 0, true);
+    gig.assignProgramChange (2, 1, 5, 0, 3, true);
+
+    const bool specificBefore = RuntimeFlags::useSpecificMidiChannelForPCMessages.load();
+    const int channelBefore = RuntimeFlags::specificPCMidiChannelNumber.load();
+
+    struct Case
+    {
+        const char* what;
+        bool passUnused;
+        int bankLsb;
+        int specificChannel;   // 0: any channel switches
+        int channel, program;
+        bool passes;
+    };
+    const Case cases[] = {
+        { "without the option nothing passes", false, 0, 0, 1, 4, false },
+        { "program 20 of bank 0 switches to B", true, 0, 0, 1, 20, false },
+        { "program 0 selects A by its index", true, 0, 0, 1, 0, false },
+        { "program 3 selects D by its index", true, 0, 0, 1, 3, false },
+        { "program 1: B is selected by its own numbers only", true, 0, 0, 1, 1, true },
+        { "program 2: C is selected by its own numbers only", true, 0, 0, 1, 2, true },
+        { "program 4: no rackspace of that index", true, 0, 0, 1, 4, true },
+        { "program 5 of bank 0 is nobody's", true, 0, 0, 1, 5, true },
+        { "program 5 of bank 3 switches to C's second variation", true, 3, 0, 1, 5, false },
+        { "program 20 of bank 3 is nobody's", true, 3, 0, 1, 20, true },
+        { "the index rule holds in any bank", true, 3, 0, 1, 0, false },
+        { "a used program on the switching channel", true, 0, 10, 10, 20, false },
+        { "a used program on another channel", true, 0, 10, 1, 20, true },
+        { "an unused program on the switching channel", true, 0, 10, 10, 4, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        env.options.setValue (OptionKeys::passUnusedPCMessages, c.passUnused);
+        gig.setBankSelectMSB (0);
+        gig.setBankSelectLSB (c.bankLsb);
+        RuntimeFlags::useSpecificMidiChannelForPCMessages = c.specificChannel != 0;
+        RuntimeFlags::specificPCMidiChannelNumber = c.specificChannel;
+
+        run();
+        play (juce::MidiMessage::programChange (c.channel, c.program));
+        const auto expected = c.passes ? juce::StringArray (hexOf (juce::MidiMessage::programChange (c.channel, c.program)))
+                                       : juce::StringArray();
+        EXPECT_EQ (run(), expected);
+    }
+
+    // Handed in with program changes kept (a targeted message, a script), a used program
+    // change passes whatever the option, rechannelised by the channel map.
+    env.options.setValue (OptionKeys::passUnusedPCMessages, false);
+    gig.setBankSelectLSB (0);
+    RuntimeFlags::useSpecificMidiChannelForPCMessages = false;
+    set (0, 5.0f / 16.0f);
+    run();
+    block->receiveMidiMessage (juce::MidiMessage::programChange (1, 20), true);
+    block->receiveMidiMessage (juce::MidiMessage::programChange (1, 20), false);
+    EXPECT_EQ (run(), juce::StringArray ({ "c414" }));
+
+    RuntimeFlags::useSpecificMidiChannelForPCMessages = specificBefore;
+    RuntimeFlags::specificPCMidiChannelNumber = channelBefore;
+    gig.deleteAllRackspaces (true);
+    gig.deleteGlobalRackspace();
+    gig.deleteBackgroundRackspace();
 }
