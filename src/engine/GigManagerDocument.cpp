@@ -406,12 +406,17 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
     currentRackspace = -1;
     loadingGig = false;
 
+    // No handle is cached while the gig loads: every rackspace's blocks, the global
+    // rackspace's too, are found by their handles from here on.
     for (int i = 0; i < getNumRackspaces(); ++i)
         if (auto* r = getRackspace (i))
             r->cachedObjects.rebuild();
 
     if (auto* global = getGlobalRackspace())
+    {
+        global->cachedObjects.rebuild();
         global->switchToVariation (0, false, false, nullptr);
+    }
 
     active = juce::jlimit (0, juce::jmax (0, getNumRackspaces() - 1), active);
 

@@ -298,8 +298,18 @@ void MainPanel::subscribeToBus()
     namespace M = MainWindowMessages;
     bus->subscribe (M::rackSpaceModified, this, [this] { rightPane->updateRackspaceName (false); });
     bus->subscribe (M::presetChanged, this, [this] { rightPane->updateRackspaceName (false); });
-    bus->subscribe (M::hideGlobalRackSpace, this, [this] { globalRackspaceToggle = false; rightPane->updateRackspaceName (false); });
-    bus->subscribe (M::showGlobalRackSpace, this, [this] { globalRackspaceToggle = true; rightPane->updateRackspaceName (true); });
+    bus->subscribe (M::hideGlobalRackSpace, this, [this]
+    {
+        globalRackspaceToggle = false;
+        rightPane->updateRackspaceName (false);
+        juce::Logger::writeToLog ("Global rackspace hidden");
+    });
+    bus->subscribe (M::showGlobalRackSpace, this, [this]
+    {
+        globalRackspaceToggle = true;
+        rightPane->updateRackspaceName (true);
+        juce::Logger::writeToLog ("Global rackspace shown");
+    });
     bus->subscribe (M::rackSpaceSwitched, this, [this] { globalRackspaceToggle = false; });
     bus->subscribe (M::aboutToStart, this, [this] { btnPlay.setToggleState (! btnPlay.getToggleState(), juce::dontSendNotification); });
     bus->subscribe (M::timePropertiesChanged, this, [this]

@@ -109,6 +109,25 @@ struct OSCProcess : public ::testing::Test
         client.next (1500);
     }
 
+    /** A MIDI In (OSC) block under the handle, sysex let through, wired to a MIDI Out
+        (OSC) block that sends to the port: the MIDI In block's id, 0 when not built. */
+    static juce::uint32 addOSCMidiInToOut (RackSpace& rackspace, const juce::String& handle, int port)
+    {
+        const auto in = kvtest::addOSCMidiIn (rackspace, handle);
+        const auto out = (juce::uint32) rackspace.addPlugin (kvtest::oscBlockDescription ("MIDI Out"));
+        auto* receiver = dynamic_cast<MIDIMessageReceiver*> (rackspace.getProcessorForNode (in));
+        auto* sender = dynamic_cast<MIDIMessageSender*> (rackspace.getProcessorForNode (out));
+        if (receiver == nullptr || sender == nullptr)
+            return 0;
+
+        receiver->setParameter (MIDIMessageReceiver::blockSysexParameter, 0.0f);
+        sender->setOSCHostAndPort ("127.0.0.1", port);
+        sender->mapAllToChannel = false;
+        sender->resetOnSwitch = false;
+        constexpr int midi = juce::AudioProcessorGraph::midiChannelIndex;
+        return rackspace.addConnection (in, midi, out, midi) ? in : 0u;
+    }
+
     void closeAndWait (kvtest::KorvaneProcess& app, const juce::String& title)
     {
         EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
@@ -575,25 +594,10 @@ TEST_F (OSCProcess, AnOSCMidiInBlockAnswersItsCommandsAndForwardsOverItsPatchbay
         kvtest::GigFileBuilder builder;
         auto* one = builder.addRackspace ("One");
 
-        auto inDescription = kvtest::internalDescription ("MIDI In");
-        inDescription.descriptiveName = "OSC";
-        inDescription.name << " (OSC)";
-        const auto in = (juce::uint32) one->addPlugin (inDescription);
-        ASSERT_TRUE (one->setNodeHandleName (in, "midi_osc"));
-        one->setNodeOSCEnabled (in, "midi_osc", true);
-        dynamic_cast<MIDIMessageReceiver*> (one->getProcessorForNode (in))->setParameter (MIDIMessageReceiver::blockSysexParameter, 0.0f);
+        const auto in = addOSCMidiInToOut (*one, "midi_osc", synth.getPort());
+        ASSERT_NE (in, 0u);
 
-        auto outDescription = kvtest::internalDescription ("MIDI Out");
-        outDescription.descriptiveName = "OSC";
-        outDescription.name << " (OSC)";
-        const auto out = (juce::uint32) one->addPlugin (outDescription);
-        auto* sender = dynamic_cast<MIDIMessageSender*> (one->getProcessorForNode (out));
-        ASSERT_NE (sender, nullptr);
-        sender->setOSCHostAndPort ("127.0.0.1", synth.getPort());
-        sender->mapAllToChannel = false;
-        sender->resetOnSwitch = false;
-
-        const auto merged = (juce::uint32) one->addPlugin (inDescription);
+        const auto merged = (juce::uint32) one->addPlugin (kvtest::oscBlockDescription ("MIDI In"));
         auto* patched = dynamic_cast<MIDIMessageReceiver*> (one->getProcessorForNode (merged));
         ASSERT_NE (patched, nullptr);
         patched->setMidiMergeEnabled (true);
@@ -603,7 +607,6 @@ TEST_F (OSCProcess, AnOSCMidiInBlockAnswersItsCommandsAndForwardsOverItsPatchbay
         patched->oscPatchbayEnabled = true;
 
         constexpr int midi = juce::AudioProcessorGraph::midiChannelIndex;
-        ASSERT_TRUE (one->addConnection (in, midi, out, midi));
         ASSERT_TRUE (one->addConnection (in, midi, merged, midi));
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
@@ -664,4 +667,111 @@ TEST_F (OSCProcess, AnOSCMidiInBlockAnswersItsCommandsAndForwardsOverItsPatchbay
     EXPECT_EQ (patchbay.nextMessages().joinIntoString ("|"), "/patch/Midi iii 240 1 247");
 
     closeAndWait (app, "Osc Midi In Show");
+}
+
+TEST_F (OSCProcess, ARemovedGlobalRackspaceBlockNoLongerAnswers)
+{
+    // The global rackspace holds a MIDI In (OSC) block under the handle "gin" wired to a
+    // MIDI Out (OSC) block that sends to an oscdump. The performer removes them in the
+    // wiring view (the global rackspace shown, every block selected, Delete): the
+    // block's commands then reach nothing, and the program runs on and answers others.
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeOptions (port);
+    kvtest::OscDump synth;
+
+    const juce::String title = "Global Midi In Show";
+    const auto gig = folder.get().getChildFile (title + ".gig");
+    auto globalHandles = [&gig]
+    {
+        juce::StringArray handles;
+        if (auto xml = juce::parseXML (gig))
+            if (auto* global = xml->getChildByName ("GLOBALRACKSPACE"))
+                for (auto* p : global->getChildWithTagNameIterator ("PROCESSOR"))
+                    if (p->hasAttribute ("prop_str_nodeHandleName"))
+                        handles.add (p->getStringAttribute ("prop_str_nodeHandleName"));
+        handles.removeEmptyStrings();
+        return handles;
+    };
+    {
+        kvtest::GigFileBuilder builder;
+        builder.addRackspace ("One");
+        auto* global = builder.gig().getGlobalRackspace();
+        ASSERT_NE (global, nullptr);
+
+        ASSERT_NE (addOSCMidiInToOut (*global, "gin", synth.getPort()), 0u);
+
+        // Every block of the global rackspace down the left edge of the view, so that
+        // the middle of the view is empty canvas.
+        int row = 0;
+        for (auto* node : global->graph->getNodes())
+        {
+            node->properties.set ("x", 120 / 4096.0);
+            node->properties.set ("y", (60 + 110 * row++) / 4096.0);
+        }
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+    ASSERT_EQ (globalHandles(), juce::StringArray ({ "gin" }));
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    startAndWait (app, title);
+    ASSERT_FALSE (HasFailure());
+    synth.next (300);
+
+    send ({ "/GlobalRackspace/gin/NoteOn", "iii", "60", "100", "1" });
+    EXPECT_EQ (synth.nextMessages().joinIntoString ("|"), "/MidiOut/Midi iii 144 60 100");
+    send ({ "/GlobalRackspace/gin/SysEx", "s", "F0 01 F7" });
+    EXPECT_EQ (synth.nextMessages().joinIntoString ("|"), "/MidiOut/Midi iii 240 1 247");
+
+    // The wiring view of the global rackspace, a click on its empty middle, Select All
+    // (the audio blocks are not selected; the inter-rackspace blocks are not removed),
+    // Delete, and "OK" to the question; then the gig saved.
+    const auto pid = juce::String (app.getPid());
+    auto key = [&] (const juce::String& keys) { return kvtest::windowTool ({ "key", title, keys, pid }).exitCode; };
+    auto logged = [&] (const juce::String& line) { return kvtest::logOfProcess (logFile(), app).contains (line); };
+    auto pressUntil = [&] (const juce::String& keys, const juce::String& line)
+    {
+        return kvtest::waitUntil ([&]
+        {
+            key (keys);
+            return kvtest::waitUntil ([&] { return logged (line); }, 3000);
+        }, 20000);
+    };
+    ASSERT_TRUE (pressUntil ("ctrl+t", "View: wiring")) << kvtest::logOfProcess (logFile(), app);
+    ASSERT_TRUE (pressUntil ("ctrl+g", "Global rackspace shown")) << kvtest::logOfProcess (logFile(), app);
+
+    // (A click's place is given in the window.)
+    const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", title, pid }).output.trim(), " ", {});
+    ASSERT_EQ (words.size(), 4) << words.joinIntoString (" ");
+    const juce::Point<int> middle (words[2].getIntValue() * 55 / 100, words[3].getIntValue() * 35 / 100);
+
+    ASSERT_TRUE (kvtest::waitUntil ([&]
+    {
+        kvtest::windowTool ({ "click", title, juce::String (middle.x), juce::String (middle.y), pid });
+        key ("ctrl+a");
+        key ("Delete");
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        key ("ctrl+s");
+        return kvtest::waitUntil ([&] { return gig.getLastModificationTime() != before && ! globalHandles().contains ("gin"); }, 4000);
+    }, 40000)) << globalHandles().joinIntoString (" ");
+    kvtest::rootScreenshot ("osc-process-global-block-removed");
+    ASSERT_TRUE (app.isRunning()) << app.getStderr();
+    synth.next (500);   // whatever the removed blocks sent as they went
+
+    // Its commands reach nothing now, on either thread's table.
+    send ({ "/GlobalRackspace/gin/NoteOn", "iii", "62", "100", "1" });
+    send ({ "/GlobalRackspace/gin/Midi", "iii", "176", "7", "90" });
+    send ({ "/GlobalRackspace/gin/SysEx", "s", "F0 02 F7" });
+    send ({ "/gin/NoteOn", "iii", "64", "100", "1" });
+    EXPECT_TRUE (synth.next (1500).empty());
+
+    // The program runs on and answers the global rackspace's other commands.
+    send ({ "/GlobalRackspace/Korvane/ListAllRackspaces" });
+    EXPECT_EQ (client.nextMessages().joinIntoString ("|"), "/RackspaceListStart|/RackspaceCount i 1|/Rackspace is 0 \"One\"|/RackspaceListEnd");
+    EXPECT_TRUE (app.isRunning());
+    EXPECT_FALSE (app.getStderr().contains ("AddressSanitizer")) << app.getStderr();
+
+    closeAndWait (app, title);
+    EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
 }

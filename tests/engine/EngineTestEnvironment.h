@@ -139,6 +139,26 @@ inline juce::PluginDescription internalDescription (const juce::String& name)
     return none;
 }
 
+/** The description of the "OSC" kind of a MIDI block ("MIDI In" or "MIDI Out"). */
+inline juce::PluginDescription oscBlockDescription (const juce::String& name)
+{
+    auto d = internalDescription (name);
+    d.descriptiveName = "OSC";
+    d.name << " (OSC)";
+    return d;
+}
+
+/** Adds a MIDI In (OSC) block answering OSC under the handle; its node id, 0 when the
+    block or the handle could not be had. */
+inline juce::uint32 addOSCMidiIn (RackSpace& rackspace, const juce::String& handle)
+{
+    const auto id = (juce::uint32) rackspace.addPlugin (oscBlockDescription ("MIDI In"));
+    if (id == 0 || ! rackspace.setNodeHandleName (id, handle))
+        return 0;
+    rackspace.setNodeOSCEnabled (id, handle, true);
+    return id;
+}
+
 /** The rackspace's panel view as the widgets build it. */
 inline RackView& panelsOf (RackSpace& rackspace)
 {
