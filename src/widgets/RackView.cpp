@@ -483,127 +483,82 @@ void RackView::restoreBounds (MyUndoState& state)
         juce::MessageManager::callAsync ([] { undoLastAction(); });
 }
 
-void RackView::alignSelectedTop()
+void RackView::alignSelected (const std::function<juce::Point<int> (const VantorWidget& reference, const VantorWidget& w)>& place)
 {
     if (selection.size() < 2)
         return;
 
     prepareForWidgetBoundsChange();
-    const auto* reference = selection.getFirst();
+    const auto& reference = *selection.getFirst();
 
     for (int i = 1; i < selection.size(); ++i)
     {
         auto* w = selection[i];
-        w->setTopLeftPosition (w->getX(), reference->getY());
+        w->setTopLeftPosition (place (reference, *w));
         w->constrainToPanel();
         storePlacement (*w);
     }
 
     markChanged();
+}
+
+void RackView::alignSelectedTop()
+{
+    alignSelected ([] (const VantorWidget& r, const VantorWidget& w) { return juce::Point<int> (w.getX(), r.getY()); });
 }
 
 void RackView::alignSelectedBottom()
 {
-    if (selection.size() < 2)
-        return;
-
-    prepareForWidgetBoundsChange();
-    const auto* reference = selection.getFirst();
-
-    for (int i = 1; i < selection.size(); ++i)
-    {
-        auto* w = selection[i];
-        w->setTopLeftPosition (w->getX(), reference->getBottom() - w->getHeight());
-        w->constrainToPanel();
-        storePlacement (*w);
-    }
-
-    markChanged();
+    alignSelected ([] (const VantorWidget& r, const VantorWidget& w) { return juce::Point<int> (w.getX(), r.getBottom() - w.getHeight()); });
 }
 
 void RackView::alignSelectedLeft()
 {
-    if (selection.size() < 2)
-        return;
-
-    prepareForWidgetBoundsChange();
-    const auto* reference = selection.getFirst();
-
-    for (int i = 1; i < selection.size(); ++i)
-    {
-        auto* w = selection[i];
-        w->setTopLeftPosition (reference->getX(), w->getY());
-        w->constrainToPanel();
-        storePlacement (*w);
-    }
-
-    markChanged();
+    alignSelected ([] (const VantorWidget& r, const VantorWidget& w) { return juce::Point<int> (r.getX(), w.getY()); });
 }
 
 void RackView::alignSelectedRight()
 {
-    if (selection.size() < 2)
-        return;
+    alignSelected ([] (const VantorWidget& r, const VantorWidget& w) { return juce::Point<int> (r.getRight() - w.getWidth(), w.getY()); });
+}
 
+void RackView::distributeSelected (bool horizontally)
+{
     prepareForWidgetBoundsChange();
-    const auto* reference = selection.getFirst();
 
-    for (int i = 1; i < selection.size(); ++i)
+    // Position and size along the axis.
+    auto at = [horizontally] (const VantorWidget* w) { return horizontally ? w->getX() : w->getY(); };
+    auto extent = [horizontally] (const VantorWidget* w) { return horizontally ? w->getWidth() : w->getHeight(); };
+
+    if (selection.size() >= 3)
     {
-        auto* w = selection[i];
-        w->setTopLeftPosition (reference->getRight() - w->getWidth(), w->getY());
-        w->constrainToPanel();
-        storePlacement (*w);
+        std::stable_sort (selection.begin(), selection.end(), [&] (VantorWidget* a, VantorWidget* b) { return at (a) < at (b); });
+        const int n = selection.size();
+        const int first = at (selection.getFirst()) + extent (selection.getFirst()) / 2;
+        const int last = at (selection.getLast()) + extent (selection.getLast()) / 2;
+        const double step = (double) (last - first) / (double) (n - 1);
+
+        for (int i = 1; i < n - 1; ++i)
+        {
+            auto* w = selection[i];
+            const int p = juce::roundToInt (i * step) - extent (w) / 2 + first;
+            w->setTopLeftPosition (horizontally ? p : w->getX(), horizontally ? w->getY() : p);
+            storePlacement (*w);
+        }
     }
 
+    // Marked changed in both directions, as every other edit is, so quitting asks to save it.
     markChanged();
 }
 
 void RackView::distributeSelectedHorizontally()
 {
-    prepareForWidgetBoundsChange();
-
-    if (selection.size() >= 3)
-    {
-        std::stable_sort (selection.begin(), selection.end(), [] (VantorWidget* a, VantorWidget* b) { return a->getX() < b->getX(); });
-        const int n = selection.size();
-        const int left = selection.getFirst()->getX() + selection.getFirst()->getWidth() / 2;
-        const int right = selection.getLast()->getX() + selection.getLast()->getWidth() / 2;
-        const double step = (double) (right - left) / (double) (n - 1);
-
-        for (int i = 1; i < n - 1; ++i)
-        {
-            auto* w = selection[i];
-            w->setTopLeftPosition (juce::roundToInt (i * step) - w->getWidth() / 2 + left, w->getY());
-            storePlacement (*w);
-        }
-    }
-
-    markChanged();
+    distributeSelected (true);
 }
 
 void RackView::distributeSelectedVertically()
 {
-    prepareForWidgetBoundsChange();
-
-    if (selection.size() >= 3)
-    {
-        std::stable_sort (selection.begin(), selection.end(), [] (VantorWidget* a, VantorWidget* b) { return a->getY() < b->getY(); });
-        const int n = selection.size();
-        const int top = selection.getFirst()->getY() + selection.getFirst()->getHeight() / 2;
-        const int bottom = selection.getLast()->getY() + selection.getLast()->getHeight() / 2;
-        const double step = (double) (bottom - top) / (double) (n - 1);
-
-        for (int i = 1; i < n - 1; ++i)
-        {
-            auto* w = selection[i];
-            w->setTopLeftPosition (w->getX(), juce::roundToInt (i * step) - w->getHeight() / 2 + top);
-            storePlacement (*w);
-        }
-    }
-
-    // Marked changed as every other edit is, so quitting asks to save it.
-    markChanged();
+    distributeSelected (false);
 }
 
 void RackView::makeSelectedSameSize()

@@ -181,6 +181,8 @@ private:
     class MyWidgetPreviousStateForUndeletion;
 
     void restoreBounds (MyUndoState&);
+    void alignSelected (const std::function<juce::Point<int> (const VantorWidget& reference, const VantorWidget& w)>& place);
+    void distributeSelected (bool horizontally);
     void undelete (MyWidgetPreviousStateForUndeletion&);
     void markChanged();
 

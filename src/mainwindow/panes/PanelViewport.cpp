@@ -107,3 +107,9 @@ void PanelViewport::visibilityChanged()
     if (auto* view = getShownView())
         view->visibilityChanged();
 }
+
+void PanelViewport::paint (juce::Graphics& g)
+{
+    // Below the last panel the view's own black continues.
+    g.fillAll (juce::Colours::black);
+}

@@ -40,6 +40,7 @@ public:
 
     void resized() override;
     void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
 
 private:
     bool editMode = false;
