@@ -342,6 +342,11 @@ void Globals::initialise()
     auto* script = new GigScript();
     gigScript = script;
     EngineServices::getInstance().gigScript = script;
+    script->onSourceEdited = []
+    {
+        if (auto* gig = EngineServices::getInstance().gigManager)
+            gig->markDocumentChanged();
+    };
     deviceManager.setMidiInputInterceptor (script);
     KVAudioDeviceManager::setOutgoingMidiMonitor (logOutgoingMidiToMonitor);
     MIDIMessageSender::setOutputLookup ([this] (const juce::String& name) { return getSharedMidiOutputDevice (name); });

@@ -14,6 +14,7 @@
 #include "app/ApplicationMainWindowHost.h"
 #include "app/OptionsExportImport.h"
 #include "app/SetlistCommandActions.h"
+#include "app/ScriptEditorCommands.h"
 #include "base/NotificationNames.h"
 #include "base/PlatformFolders.h"
 #include "base/XmlFileReader.h"
@@ -280,6 +281,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     MainWindowCommandTargets::set (MainWindowCommands::exportAllOptions, [] { exportOptions(); });
     MainWindowCommandTargets::set (MainWindowCommands::importAllOptions, [] { importOptions (getAppProperties()); });
     registerSetlistCommandActions();
+    registerScriptEditorCommands();
 
     // Options > one command per page of the options window.
     const std::pair<int, int> optionPages[]

@@ -33,6 +33,7 @@ constexpr const char* rackSpaceSwitched = "MSG_RACK_SPACE_SWITCHED";
 constexpr const char* rebuildSongPartPanels = "MSG_REBUILD_SONG_PART_PANELS";
 constexpr const char* rec = "MSG_REC";
 constexpr const char* saveRequest = "MSG_SAVE_REQUEST";
+constexpr const char* scriptEditorFontChanged = "MSG_SCRIPT_EDITOR_FONT_CHANGED";
 constexpr const char* scrollSetlistDown = "MSG_SCROLL_SETLIST_DOWN";
 constexpr const char* setlistChanged = "MSG_SETLIST_CHANGED";
 constexpr const char* showGlobalRackSpace = "MSG_SHOW_GLOBAL_RACK_SPACE";

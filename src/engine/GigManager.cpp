@@ -1,4 +1,5 @@
 #include "engine/GigManager.h"
+#include "script/host/ScriptOwnerRegistry.h"
 
 #include "base/XmlFileReader.h"
 #include "base/AppProperties.h"
@@ -547,7 +548,11 @@ void GigManager::deleteBackgroundRackspace()
     }
 }
 
-void GigManager::hideAllScriptEditors() {}
+void GigManager::hideAllScriptEditors()
+{
+    for (auto* owner : ScriptOwnerRegistry::getAll())
+        owner->hideScriptEditor();
+}
 
 //==============================================================================
 // Switching

@@ -40,7 +40,7 @@ std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
     root->setAttribute ("version", (double) RackSpace::documentVersion);
 
     auto* script = services().gigScript;
-    root->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (script != nullptr ? script->getSource() : juce::String());
+    root->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (script != nullptr ? script->getSourceForDocument() : juce::String());
 
     if (auto* global = getGlobalRackspace())
     {

@@ -1749,6 +1749,29 @@ bool RackSpace::containsNode (const void* node) const
     return false;
 }
 
+std::vector<std::pair<juce::String, int>> RackSpace::getHandleDeclarations()
+{
+    std::vector<std::pair<juce::String, int>> declarations;
+
+    for (auto* node : graph->getNodes())
+    {
+        const auto id = node->nodeID.uid;
+        const auto handle = getNodeHandleName (id);
+        if (handle.isNotEmpty() && isNodeKVScriptEnabled (id))
+            declarations.emplace_back (handle, getBlockKind (id));
+    }
+
+    if (rackView != nullptr)
+        rackView->visitWidgets ([&declarations] (PanelWidget* w)
+        {
+            if (w->handle.isNotEmpty())
+                declarations.emplace_back (w->handle, (int) ST_Widget);
+            return false;
+        });
+
+    return declarations;
+}
+
 int RackSpace::getBlockKind (juce::uint32 nodeId) const
 {
     auto* node = getNodeForId (nodeId);

@@ -79,6 +79,11 @@ public:
 
     /** Marks the rackspace and the gig changed. */
     void changed() override;
+    void markOwnerChanged() override                    { changed(); }
+
+    /** The handles the script editor declares: every block enabled for scripting that
+        has a handle, in graph order, then every widget with a handle, panel by panel. */
+    std::vector<std::pair<juce::String, int>> getHandleDeclarations() override;
 
     juce::String getDocumentTitle() override;
     juce::Result loadDocument (const juce::File& file) override;

@@ -437,7 +437,7 @@ std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
 
     xml->setAttribute ("activePreset", activePreset);
 
-    xml->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (getSource());
+    xml->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (getSourceForDocument());
 
     return xml;
 }

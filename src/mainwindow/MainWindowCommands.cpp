@@ -7,6 +7,7 @@ using W = MainWindowCommands::StateWords;
 juce::KeyPress ctrl (int key)         { return juce::KeyPress (key, juce::ModifierKeys::ctrlModifier, 0); }
 juce::KeyPress shift (int key)        { return juce::KeyPress (key, juce::ModifierKeys::shiftModifier, 0); }
 juce::KeyPress ctrl_shift (int key)   { return juce::KeyPress (key, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0); }
+
 juce::KeyPress ctrl_alt (int key)     { return juce::KeyPress (key, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0); }
 
 // The rules of the "active" column. "rackspace" is the current rackspace, never the
@@ -50,10 +51,12 @@ const std::vector<MainWindowCommands::Entry> table
     { 0x30005, "Export All Rackspaces...", "Export every rackspace as a separate file", {}, rackspaceNotGlobal },
     { 0x3000f, "Create New Instance...", "Creates a new Korvane instance and opens it.", {}, always },
     { 0x30008, "Log Window", "", { ctrl_shift('4') }, always },
-    { 0x30009, "Current Rackspace Script Editor", "", { ctrl_shift('1') }, always },
-    { 0x3000a, "Global Rackspace Script Editor", "", { ctrl_shift('5') }, always },
-    { 0x3000b, "Song Script Editor", "", { ctrl_shift('2') }, setlistModeAndSong },
-    { 0x3006b, "Gig Script Editor", "", { ctrl_shift('3') }, always },
+    // On X11 a digit typed with Shift arrives as its shifted character ("!" for "1" on
+    // a US keyboard): the script editors' Ctrl+Shift+digit keys answer to both.
+    { 0x30009, "Current Rackspace Script Editor", "", { ctrl_shift('1'), ctrl_shift('!') }, always },
+    { 0x3000a, "Global Rackspace Script Editor", "", { ctrl_shift('5'), ctrl_shift('%') }, always },
+    { 0x3000b, "Song Script Editor", "", { ctrl_shift('2'), ctrl_shift('@') }, setlistModeAndSong },
+    { 0x3006b, "Gig Script Editor", "", { ctrl_shift('3'), ctrl_shift('#') }, always },
     { 0x3000c, "Script Helper", "", { ctrl_shift(juce::KeyPress::spaceKey) }, scriptEditor },
     { 0x3000d, "Save Script to File...", "", {}, scriptEditor },
     { 0x3000e, "Open Script From File...", "", {}, scriptEditor },

@@ -115,7 +115,7 @@ std::unique_ptr<juce::XmlElement> Song::createXml() const
         e->addChildElement (p->createXml().release());
 
     auto* script = e->createNewChildElement ("SCRIPT_CONTENT");
-    script->addTextElement (getSource());
+    script->addTextElement (getSourceForDocument());
     return e;
 }
 

@@ -26,6 +26,10 @@ public:
     ~GigScript() override;
 
     juce::String getScriptOwnerName() const override   { return "Gig"; }
+
+    /** Marks the gig changed when the script is edited (the application sets it). */
+    std::function<void()> onSourceEdited;
+    void markOwnerChanged() override                    { if (onSourceEdited) onSourceEdited(); }
     ScriptOwnerKind getScriptOwnerKind() const override     { return ScriptOwnerKind::gigScript; }
 
     /** Compiles the script after the gig reader has put the gig's text into it (the

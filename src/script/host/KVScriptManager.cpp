@@ -13,6 +13,7 @@
 #include "script/compiler/TypesNotCompatibleException.h"
 #include "script/compiler/KVScriptLanguageException.h"
 #include "script/host/ScriptEditorWindow.h"
+#include "script/host/SynchronousRunWatchdog.h"
 #include "script/host/ScriptLogger.h"
 #include "script/host/ScriptHostServices.h"
 #include "base/AppProperties.h"
@@ -150,10 +151,27 @@ void KVScriptManager::scriptStarted()
 //==============================================================================
 bool KVScriptManager::setSource (const juce::String& text)
 {
-    const juce::ScopedLock sl (scriptLock);
-    scriptSource = text;
-    compiledDocument = nullptr;
+    {
+        const juce::ScopedLock sl (scriptLock);
+        scriptSource = text;
+        compiledDocument = nullptr;
+    }
+
+    // An open editor shows a source replaced from outside it (a gig or rackspace read).
+    if (scriptEditorWindow != nullptr && juce::MessageManager::existsAndIsCurrentThread()
+        && scriptEditorWindow->getContent() != text)
+        scriptEditorWindow->loadContent (text);
+
     return text.trim().isNotEmpty();
+}
+
+juce::String KVScriptManager::getSourceForDocument() const
+{
+    // Edits typed but not compiled yet are kept: they are compiled at the next load.
+    if (scriptEditorWindow != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        return scriptEditorWindow->getContent();
+
+    return getSource();
 }
 
 juce::String KVScriptManager::getSource() const
@@ -199,8 +217,29 @@ void KVScriptManager::runSynchronously (int index)
     // The callback cannot enter itself again while it runs.
     if (systemCallbacks[index].take (address, token))
     {
-        engine->execute (address);
+        bool expired = false;
+
+        {
+            // It runs on the message thread: a script that never ends there is stopped.
+            auto* e = engine.get();
+            const SynchronousRunWatchdog watchdog (synchronousRunLimitMs.load(), [e] { e->requestStop(); });
+            engine->execute (address);
+            expired = watchdog.hasExpired();
+        }
+
         systemCallbacks[index].restore (token);
+
+        if (expired)
+        {
+            ScriptRuntimeLog::postScriptLogLine (getMessagePrefix() + "Script stopped: " + getSystemCallbackName (index)
+                                                   + " ran longer than " + juce::String (synchronousRunLimitMs.load())
+                                                   + " ms", true);
+
+            // The clean-up runs before the old program is torn down anyway; a script
+            // stopped while it starts stays stopped until it is compiled again.
+            if (index != syscleanCallbackIndex)
+                stopScript (false);
+        }
     }
 }
 
@@ -248,7 +287,16 @@ KVScriptManager::CompileResult& KVScriptManager::compile (CompileResult& result,
                 scriptingEnabled = true;
 
                 if (shouldRunInitialization)
+                {
                     runInitialization();
+
+                    if (! scriptingEnabled)
+                    {
+                        result.message << "\nThe script was stopped: its initialization ran longer than "
+                                       << synchronousRunLimitMs.load() << " ms.";
+                        result.status = CompileStatus::failed;
+                    }
+                }
             }
         }
         catch (const KVScriptLanguageException& e)
@@ -455,8 +503,7 @@ void KVScriptManager::showScriptEditor()
     // Refreshes the owner class's declaration table for the editor's help.
     (void) getScriptPrelude();
 
-    scriptEditorWindow->loadContent (getSource());
-    showAndBringToFront (scriptEditorWindow.get());
+    scriptEditorWindow->showEditor();
 }
 
 void KVScriptManager::hideScriptEditor()

@@ -190,12 +190,17 @@ public:
     //==============================================================================
     // Source and compiling.
 
-    /** Stores the text as the script's source and forgets the compiled script; true
-        when the text is not only white space. */
+    /** Stores the text as the script's source and forgets the compiled script; an open
+        editor's live tab shows it. True when the text is not only white space. */
     bool setSource (const juce::String& text);
 
     /** The source as last set. */
     juce::String getSource() const;
+
+    /** The source a saved document holds: the text of the editor's live tab while the
+        editor exists (typed edits are kept even before they are compiled), else the
+        source. Message thread. */
+    juce::String getSourceForDocument() const;
 
     /** Whether the source holds more than white space. */
     bool hasScript() const;
@@ -203,6 +208,10 @@ public:
     /** The compiled-script document of the last successful compile as text, else
         empty. */
     juce::String getCompiledScript() const;
+
+    /** The longest a callback that a compile runs on the calling thread ("$sysinit",
+        "$timelineInit", "$sysclean") may run before it is stopped. */
+    static inline std::atomic<int> synchronousRunLimitMs { 5000 };
 
     /** While false, compile never runs the compiler (an owner being restored from a
         file sets it false until its source is in place). */

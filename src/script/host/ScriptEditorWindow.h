@@ -1,17 +1,20 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <atomic>
 
 class KVScriptManager;
+class ScriptView;
 
 /**
-    The script editor window of one script owner.
+    The script editor window of one script owner (the gig script, a rackspace, the
+    global rackspace, a song): a ScriptView in a window titled "Script Editor:  " and
+    the owner's name.
 
-    This is the minimal form that the script editor will replace: a window named after
-    the owner that shows the owner's source text, and the font state that the options
-    store saves with "ScriptEditorFontName", "ScriptEditorFontHeight" and
-    "ScriptEditorFontStyle".
+    The owner creates it the first time its editor is shown, keeps it for its whole life
+    and only hides and shows it, so the tabs and their texts survive closing. The
+    window follows renames of the owner ("MSG_RACK_SPACE_MODIFIED"), keeps its place in
+    the owner's scriptWindowState, and lets the application's shortcuts work while it
+    has the focus.
 
     Threads: message thread.
 */
@@ -21,22 +24,43 @@ public:
     explicit ScriptEditorWindow (KVScriptManager& owner);
     ~ScriptEditorWindow() override;
 
-    /** Shows the text in the editor. */
+    /** Replaces the live tab's text (undo history cleared, caret at the start); the
+        current tab and the scratch tabs stay as they are. */
     void loadContent (const juce::String& text);
 
-    /** The text the editor shows. */
+    /** The live tab's text. */
     juce::String getContent() const;
 
-    void closeButtonPressed() override              { setVisible (false); }
+    /** True when the live tab holds text that is not the owner's source. */
+    bool hasUncompiledEdits() const;
 
-    /** The editor's current font height (initially 12). */
-    static std::atomic<float> currentFontHeight;
+    /** Retitles the window and renames the live tab after the owner's current name. */
+    void updateTitles();
 
-    /** The editor's current font style flags (initially 0). */
-    static std::atomic<int> currentFontStyleFlags;
+    /** Shows the window (centred on the mouse when the option says so), brings it to
+        the front and gives the current tab's editor the focus. */
+    void showEditor();
+
+    ScriptView& getScriptView() const noexcept          { return *scriptView; }
+    KVScriptManager& getScriptManager() const noexcept  { return scriptManager; }
+
+    /** "Script Editor:  " + the owner's name. */
+    static juce::String titleFor (const juce::String& ownerName)   { return "Script Editor:  " + ownerName; }
+
+    void closeButtonPressed() override;
+    void visibilityChanged() override;
+    void moved() override;
+    void resized() override;
+
+    /** Where the application's command key mappings come from (null: none). */
+    static std::function<juce::KeyListener*()> commandKeys;
 
 private:
-    juce::TextEditor* editor = nullptr;
+    void storeWindowState();
+
+    ScriptView* scriptView = nullptr;       ///< owned as the content component
+    KVScriptManager& scriptManager;
+    juce::KeyListener* keyListener = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptEditorWindow)
 };
