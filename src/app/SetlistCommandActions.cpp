@@ -160,26 +160,6 @@ void exportSelectedSong()
         showStatusInfo ("Song exported to " + file.getFullPathName(), true);
 }
 
-/** Several song files at once: each asks about the rackspaces the gig has, a file
-    with a problem adds nothing and is listed in the "Import issues" report. */
-void importSeveralSongFiles (SetlistCollection& c, const juce::Array<juce::File>& chosen)
-{
-    juce::Array<juce::File> files;
-    for (auto& f : chosen)
-        if (f.existsAsFile())
-            files.add (f);
-
-    const auto report = SongFile::importSongsWithReport (c, files);
-
-    if (report.isNotEmpty())
-        DialogService::showMessage (DialogService::Icon::info, "Import issues", report);
-
-    const int withIssues = report.isEmpty() ? 0 : juce::StringArray::fromLines (report.trimEnd()).size();
-    juce::Logger::writeToLog ("Song files imported: " + juce::String (files.size()) + " chosen, "
-                              + juce::String (withIssues) + " with issues");
-    showStatusInfo ("Song files imported", true);
-}
-
 void importSong()
 {
     auto* c = collection();
@@ -195,7 +175,7 @@ void importSong()
 
     if (chosen.size() > 1)
     {
-        importSeveralSongFiles (*c, chosen);
+        SongFile::importSongFilesAndReport (*c, chosen);
         return;
     }
 

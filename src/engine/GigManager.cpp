@@ -238,13 +238,18 @@ int GigManager::duplicateRackspace (int index)
             assignProgramChange (copy, 0, key & 255, key >> 8, false);
     }
 
-    // The restore left the copy stopped: it is made current again by a real switch.
+    makeCurrentAgain (copy);
+    return copy;
+}
+
+void GigManager::makeCurrentAgain (int index)
+{
+    // A restore leaves the rackspace stopped: it is made current again by a real switch.
     if (auto* current = getCurrentRackspace (false))
         current->deactivate (true, false);
 
     currentRackspace = -1;
-    switchToRackspace (copy, -1, true, nullptr);
-    return copy;
+    switchToRackspace (index, -1, true, nullptr);
 }
 
 int GigManager::addRackspace (std::unique_ptr<RackSpace> rackspace)

@@ -222,6 +222,14 @@ public:
         running. */
     int duplicateRackspace (int index);
 
+    /** Reads a rackspace file into a new rackspace (made current, under the file's
+        name made unique; the first variation keeps the program change "autoAssignPC"
+        gave it, the file's own numbers are not taken over). A file that cannot be read
+        is reported in a box and its rackspace removed again: -1. Returns the new
+        rackspace's index. The gig counts as loading meanwhile, and the message loop
+        runs for a moment at the end. Message thread. */
+    int importRackspaceFiles (const juce::String& path);
+
     /** Appends a rackspace made elsewhere (its name is made unique); returns its index. */
     int addRackspace (std::unique_ptr<RackSpace> rackspace);
 
@@ -592,6 +600,7 @@ private:
     /** The thread that queues the scripts' beat callbacks (BeatCallbackThread.h). */
     class BeatCallbackThread;
 
+    void makeCurrentAgain (int index);
     bool enterSwitchLockWaiting();
     bool tryEnterSwitchLock();
     void exitSwitchLock();

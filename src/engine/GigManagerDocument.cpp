@@ -211,6 +211,78 @@ juce::Result GigManager::openGigFile (const juce::File& gigFile)
     return loadFrom (gigFile, false, false);
 }
 
+int GigManager::importRackspaceFiles (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        return -1;
+
+    const juce::File file (path);
+    const LoadScope scope (*this);
+
+    // The gig counts as loading, and the file's program changes are not taken over,
+    // until the end, whatever way the import ends.
+    struct Importing
+    {
+        explicit Importing (GigManager& g) : gig (g)
+        {
+            gig.loadingGig = true;
+            RackSpace::importRunning = true;
+        }
+
+        ~Importing()
+        {
+            RackSpace::importRunning = false;
+            gig.runMessageLoopFor (500);
+            gig.loadingGig = false;
+        }
+
+        GigManager& gig;
+    };
+
+    int index = -1;
+
+    {
+        const Importing importing (*this);
+        index = addNewRackspace ({}, false);
+        const int program = getProgramChangeForVariation (index, 0);
+        auto* rackspace = getRackspace (index);
+
+        if (rackspace == nullptr)
+            return -1;
+
+        const auto result = rackspace->loadFrom (file, false, false);
+
+        if (result.failed())
+        {
+            DialogService::showMessage (DialogService::Icon::warning, "Failed to open file...",
+                                        "There was an error while trying to load the file: " + file.getFullPathName()
+                                            + "\n\n" + result.getErrorMessage());
+            deleteRackspace (index);
+            index = -1;
+        }
+        else
+        {
+            if (program >= 0)
+                assignProgramChange (index, 0, program & 255, program >> 8, false);
+
+            if (getCurrentRackspace (false) != nullptr)
+                makeCurrentAgain (getCurrentRackspaceIndex());
+        }
+    }
+
+    if (auto* current = getCurrentRackspace (false))
+    {
+        current->cachedObjects.rebuild();
+        current->changed();
+    }
+
+    services().broadcast (NotificationNames::timePropertiesChanged);
+    services().broadcast (NotificationNames::rackSpaceSwitched);
+    services().broadcast (NotificationNames::rackSpaceModified);
+    services().broadcast (NotificationNames::songChanged);
+    return index;
+}
+
 void GigManager::runMessageLoopFor (int milliseconds)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())

@@ -112,13 +112,20 @@ MainPanel::~MainPanel()
     if (auto* tuner = host->getTunerView (false); tuner != nullptr && tuner->getParentComponent() == this)
         removeChildComponent (tuner);
 
+    fileDrops.reset();
     split.reset();
     rightPane.reset();
     leftPane.reset();
 }
 
+juce::Colour MainPanel::darkenedBy (juce::Colour c, float a)
+{
+    return ::darkenedBy (c, a);
+}
+
 void MainPanel::build()
 {
+    fileDrops = std::make_unique<FileDropImport> (*this, *host, owner);
     ScriptWindowAccess::setInstance (this);
     setName ("MainPanel");
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/FileDropImport.h"
 #include "mainwindow/KVArrowButton.h"
 #include "mainwindow/SplitComponent.h"
 #include "mainwindow/TopBarArtwork.h"
@@ -46,6 +47,7 @@ class MainWindowHost;
     needed); everything else on the message thread.
 */
 class MainPanel : public juce::Component,
+                  public juce::FileDragAndDropTarget,
                   public ScriptWindowAccess,
                   private juce::Timer,
                   private juce::Button::Listener
@@ -226,6 +228,19 @@ public:
     bool isDisconnectedNoticeShowing() const   { return lblDisconnected.getParentComponent() == this; }
 
     //==============================================================================
+    // Files dropped from the desktop (FileDropImport)
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override   { return fileDrops->isInterestedInFileDrag (files); }
+    void fileDragEnter (const juce::StringArray& files, int, int) override   { fileDrops->fileDragEnter (files); }
+    void fileDragExit (const juce::StringArray&) override                    { fileDrops->fileDragExit(); }
+    void filesDropped (const juce::StringArray& files, int x, int y) override { fileDrops->filesDropped (files, x, y); }
+
+    FileDropImport& getFileDrops() noexcept   { return *fileDrops; }
+
+    /** A colour darkened by a: red, green and blue times 1 / (1 + a), truncated. */
+    static juce::Colour darkenedBy (juce::Colour c, float a);
+
+    //==============================================================================
     /** Finds a child control by its component name (tests and screenshots). */
     juce::Component* findControl (const juce::String& name);
 
@@ -252,6 +267,7 @@ private:
     MainWindow* owner = nullptr;
     MainWindowHost* host = nullptr;
     std::unique_ptr<MainWindowHost> ownHost;
+    std::unique_ptr<FileDropImport> fileDrops;
 
     int recorderTimerPeriod = 1000;
     juce::int64 recordingStartTime = 0;

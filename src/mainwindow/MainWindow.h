@@ -225,6 +225,14 @@ public:
         under it. */
     void runWhenCommandFinished (std::function<void()> action);
 
+    /** Runs an action as a command runs: refused (false) while another command runs, a
+        blocking modal box is open, a gig loads or plug-ins are scanned (preSteps run
+        before that check); closing and quitting wait for its end. */
+    bool runAsCommand (const std::function<void()>& action, const std::function<void()>& preSteps = {});
+
+    /** Opens a gig file after the save question (a cancel keeps the gig). */
+    void openGigFile (const juce::File& file);
+
     /** Saves the gig to its file (asking for one when it has none, and before
         overwriting a file of another version); the status line tells the outcome. */
     void saveGig();

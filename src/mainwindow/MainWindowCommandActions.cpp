@@ -176,7 +176,7 @@ void MainWindow::runWhenCommandFinished (std::function<void()> action)
         afterCommandActions.push_back (std::move (action));
 }
 
-bool MainWindow::runCommand (int commandID)
+bool MainWindow::runAsCommand (const std::function<void()>& action, const std::function<void()>& preSteps)
 {
     // A command that pumps the message loop never lets a second one in.
     if (commandDepth > 0)
@@ -184,15 +184,24 @@ bool MainWindow::runCommand (int commandID)
 
     const CommandScope running (commandDepth, afterCommandActions);
 
-    runPreSteps (commandID != C::showHint);
+    if (preSteps != nullptr)
+        preSteps();
 
     if (host->isBlockingModalComponentActive() || isGigLoading() || host->isPluginScanInProgress())
         return false;
 
-    if (! runBuiltInCommand (commandID))
-        MainWindowCommandTargets::run (commandID);
-
+    action();
     return true;
+}
+
+bool MainWindow::runCommand (int commandID)
+{
+    return runAsCommand ([this, commandID]
+                         {
+                             if (! runBuiltInCommand (commandID))
+                                 MainWindowCommandTargets::run (commandID);
+                         },
+                         [this, commandID] { runPreSteps (commandID != C::showHint); });
 }
 
 namespace
@@ -446,15 +455,21 @@ void MainWindow::openGig()
 
 void MainWindow::openRecentGig (int index)
 {
-    auto* gig = gigManager();
     const auto files = getRecentGigFiles();
-    if (gig == nullptr || ! juce::isPositiveAndBelow (index, files.size()))
+    if (juce::isPositiveAndBelow (index, files.size()))
+        openGigFile (juce::File (files[index]));
+}
+
+void MainWindow::openGigFile (const juce::File& file)
+{
+    auto* gig = gigManager();
+    if (gig == nullptr)
         return;
 
     if (! host->isNoSave() && gig->saveIfNeededAndUserAgrees() != juce::FileBasedDocument::savedOk)
         return;
 
-    loadGigFile (juce::File (files[index]));
+    loadGigFile (file);
     triggerAsyncUpdate();
 }
 

@@ -3,6 +3,7 @@
 #include "base/DialogService.h"
 #include "base/NotificationNames.h"
 #include "base/SafeFileWriter.h"
+#include "base/StatusMessages.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -370,6 +371,24 @@ juce::String SongFile::importSongsWithReport (SetlistCollection& collection, con
     }
 
     return report;
+}
+
+void SongFile::importSongFilesAndReport (SetlistCollection& collection, const juce::Array<juce::File>& given)
+{
+    juce::Array<juce::File> files;
+    for (auto& f : given)
+        if (f.existsAsFile())
+            files.add (f);
+
+    const auto report = importSongsWithReport (collection, files);
+
+    if (report.isNotEmpty())
+        DialogService::showMessage (DialogService::Icon::info, "Import issues", report);
+
+    const int withIssues = report.isEmpty() ? 0 : juce::StringArray::fromLines (report.trimEnd()).size();
+    juce::Logger::writeToLog ("Song files imported: " + juce::String (files.size()) + " chosen, "
+                              + juce::String (withIssues) + " with issues");
+    showStatusInfo ("Song files imported", true);
 }
 
 //==============================================================================

@@ -43,6 +43,11 @@ struct SongFile
         lines (empty: none). */
     static juce::String importSongsWithReport (SetlistCollection& collection, const juce::Array<juce::File>& files);
 
+    /** Imports the song files among the files (those that exist) as
+        importSongsWithReport does, shows its report in an "Import issues" box when
+        there is one, and logs and shows the outcome. */
+    static void importSongFilesAndReport (SetlistCollection& collection, const juce::Array<juce::File>& files);
+
     /** A name cleaned into a single file-name component: no path separators, no
         characters file systems refuse, no leading dots (so never "." or ".."), at most
         128 characters; "unnamed" when nothing is left. */

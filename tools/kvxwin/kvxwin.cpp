@@ -16,6 +16,13 @@
 //                                          titled <name>, on the screen
 // kvxwin title <name> [pid]                prints the full title of the first window whose
 //                                          title matches <name>
+// kvxwin xdnd-drop <name> <x> <y> <pid|-1> <file>...
+//                                          drops the files at (x, y) inside the first window
+//                                          titled <name> as a file manager does, through the
+//                                          X drag-and-drop protocol (XdndEnter, XdndPosition,
+//                                          XdndDrop, the files as a text/uri-list selection);
+//                                          exit 0 when the window took the drop, 3 when it
+//                                          refused it (the drag then leaves), 1 on time-out
 //
 // <name> is a shell pattern ("Korvane4*", "*.gig", "*"): a title without wildcards
 // matches itself only. With a pid, only windows whose _NET_WM_PID is that process count.
@@ -31,6 +38,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +182,202 @@ bool typeKeys (Display* display, const std::string& keys, int holdMs = 0,
     XSync (display, False);
     return true;
 }
+
+// The source side of the X drag-and-drop protocol, as a file manager plays it: a
+// window of ours owns the XdndSelection and offers the files as "text/uri-list";
+// the target asks for them (when the drag enters or when it is dropped) and answers
+// each position with XdndStatus and the drop with XdndFinished.
+class XdndSource
+{
+public:
+    XdndSource (Display* d, Window t, const std::vector<std::string>& files)
+        : display (d), target (t)
+    {
+        for (auto& file : files)
+            uriList += "file://" + percentEncoded (file) + "\r\n";
+
+        source = XCreateSimpleWindow (display, DefaultRootWindow (display), -10, -10, 1, 1, 0, 0, 0);
+        XSelectInput (display, source, PropertyChangeMask);
+
+        aware = XInternAtom (display, "XdndAware", False);
+        enter = XInternAtom (display, "XdndEnter", False);
+        position = XInternAtom (display, "XdndPosition", False);
+        status = XInternAtom (display, "XdndStatus", False);
+        leave = XInternAtom (display, "XdndLeave", False);
+        drop = XInternAtom (display, "XdndDrop", False);
+        finished = XInternAtom (display, "XdndFinished", False);
+        selection = XInternAtom (display, "XdndSelection", False);
+        actionCopy = XInternAtom (display, "XdndActionCopy", False);
+        uriListType = XInternAtom (display, "text/uri-list", False);
+        XSetSelectionOwner (display, selection, source, CurrentTime);
+    }
+
+    ~XdndSource()
+    {
+        XDestroyWindow (display, source);
+        XSync (display, False);
+    }
+
+    /** The protocol version the target speaks (0: it takes no drops). */
+    long targetVersion()
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        long version = 0;
+
+        if (XGetWindowProperty (display, target, aware, 0, 1, False, AnyPropertyType, &type, &format, &count, &remaining, &data) == Success
+            && data != nullptr)
+        {
+            if (count == 1 && format == 32)
+                version = (long) *reinterpret_cast<unsigned long*> (data);
+            XFree (data);
+        }
+        return version;
+    }
+
+    /** 0 dropped and finished, 3 refused, 1 no answer in time. */
+    int dropAt (int rootX, int rootY)
+    {
+        const long version = std::min (targetVersion(), 5L);
+        if (version < 3)
+        {
+            std::fprintf (stderr, "kvxwin: the window takes no drops (XdndAware %ld)\n", version);
+            return 3;
+        }
+
+        send (enter, { (long) source, version << 24, (long) uriListType, 0, 0 });
+
+        // The pointer comes in one pixel to the left and moves onto the point, as a
+        // hand does: the target has asked for the files by the second position.
+        bool accepted = false;
+        for (int step = 0; step < 2; ++step)
+        {
+            const long x = rootX - 1 + step;
+            send (position, { (long) source, 0, (x << 16) | (rootY & 0xffff), CurrentTime, (long) actionCopy });
+
+            if (! waitFor (status, 10000, [&] (const XClientMessageEvent& e) { accepted = (e.data.l[1] & 1) != 0; }))
+                return 1;
+
+            serveFor (300);
+        }
+
+        if (! accepted)
+        {
+            send (leave, { (long) source, 0, 0, 0, 0 });
+            XSync (display, False);
+            std::fprintf (stderr, "kvxwin: the window refused the drag\n");
+            return 3;
+        }
+
+        // The target may work on the files before it says it has finished.
+        send (drop, { (long) source, 0, CurrentTime, 0, 0 });
+        return waitFor (finished, 120000, [] (const XClientMessageEvent&) {}) ? 0 : 1;
+    }
+
+private:
+    static std::string percentEncoded (const std::string& path)
+    {
+        static const char* hex = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : path)
+        {
+            if (std::isalnum (c) || std::strchr ("/-_.~", c) != nullptr)
+            {
+                out += (char) c;
+            }
+            else
+            {
+                out += '%';
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+        }
+        return out;
+    }
+
+    void send (Atom type, std::initializer_list<long> values)
+    {
+        XEvent event;
+        std::memset (&event, 0, sizeof (event));
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display;
+        event.xclient.window = target;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        int i = 0;
+        for (auto v : values)
+            event.xclient.data.l[i++] = v;
+        XSendEvent (display, target, False, NoEventMask, &event);
+        XFlush (display);
+    }
+
+    /** Serves requests for the files until the target sends that message (or the
+        time runs out). */
+    bool waitFor (Atom type, int timeoutMs, const std::function<void (const XClientMessageEvent&)>& got)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+
+                if (event.type == SelectionRequest)
+                    answer (event.xselectionrequest);
+                else if (type != None && event.type == ClientMessage && event.xclient.message_type == type)
+                {
+                    got (event.xclient);
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+
+        if (type != None)
+            std::fprintf (stderr, "kvxwin: no answer from the window\n");
+        return false;
+    }
+
+    /** Serves requests for the files for that long. */
+    void serveFor (int milliseconds)
+    {
+        waitFor (None, milliseconds, [] (const XClientMessageEvent&) {});
+    }
+
+    void answer (const XSelectionRequestEvent& request)
+    {
+        XEvent reply;
+        std::memset (&reply, 0, sizeof (reply));
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.display = display;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = None;
+
+        if (request.selection == selection && request.target == uriListType)
+        {
+            const Atom property = request.property != None ? request.property : request.target;
+            XChangeProperty (display, request.requestor, property, uriListType, 8, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (uriList.data()), (int) uriList.size());
+            reply.xselection.property = property;
+        }
+
+        XSendEvent (display, request.requestor, False, NoEventMask, &reply);
+        XFlush (display);
+    }
+
+    Display* display;
+    Window target;
+    Window source = 0;
+    std::string uriList;
+    Atom aware, enter, position, status, leave, drop, finished, selection, actionCopy, uriListType;
+};
 } // namespace
 
 int main (int argc, char** argv)
@@ -184,7 +388,8 @@ int main (int argc, char** argv)
                               " | key <name> <keys> [pid] | type <keys> | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
                               " | drag <name> <x> <y> <to x> <to y> [pid]"
                               " | geometry <name> [pid]"
-                              " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]\n");
+                              " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]"
+                              " | xdnd-drop <name> <x> <y> <pid|-1> <file>...\n");
         return 2;
     }
 
@@ -199,7 +404,7 @@ int main (int argc, char** argv)
 
     const std::string command = argv[1];
     const std::string name = argv[2];
-    const int pidArgument = command == "drag" ? 7 : command == "click" || command == "move" ? 5
+    const int pidArgument = command == "drag" ? 7 : command == "click" || command == "move" || command == "xdnd-drop" ? 5
                                                    : command == "wait" || command == "key" ? 4 : 3;
     const long pid = argc > pidArgument ? std::atol (argv[pidArgument]) : -1;
     int status = 1;
@@ -381,6 +586,26 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "kvxwin: no time given or no XTest extension\n");
         else
             status = typeKeys (display, name, std::max (0, std::atoi (argv[3])), windowShows) ? 0 : 1;
+    }
+    else if (command == "xdnd-drop")
+    {
+        const auto windows = findWindows (display, name, pid);
+
+        if (argc < 7 || windows.empty())
+        {
+            std::fprintf (stderr, "kvxwin: no window or no files\n");
+        }
+        else
+        {
+            int rootX = 0, rootY = 0;
+            Window child = 0;
+            XTranslateCoordinates (display, windows.front(), DefaultRootWindow (display),
+                                   std::atoi (argv[3]), std::atoi (argv[4]), &rootX, &rootY, &child);
+
+            std::vector<std::string> files (argv + 6, argv + argc);
+            XdndSource dragSource (display, windows.front(), files);
+            status = dragSource.dropAt (rootX, rootY);
+        }
     }
     else if (command == "count")
     {

@@ -1,0 +1,477 @@
+// Files dropped on the main window, through the main panel's drop-target calls as the
+// window system makes them: the kinds and texts as tables, the refusals, and real
+// files of every kind (rackspaces, songs, favourites, presets, gigs, damaged ones)
+// dropped on a main window over a real engine.
+
+#include "MainWindowTestHost.h"
+#include "MessagePump.h"
+#include "Screenshot.h"
+#include "TempFolder.h"
+#include "VstDescription.h"
+
+#include "base/DialogService.h"
+#include "base/FileChooserService.h"
+#include "engine/PluginPresetFiles.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowCommandTargets.h"
+#include "pluginwindows/GraphEditorPanel.h"
+#include "pluginwindows/PluginComponent.h"
+#include "pluginwindows/WiringView.h"
+#include "setlist/Setlist.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongFile.h"
+#include "setlist/SongPart.h"
+#include "ui/FileDropIndicator.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using kvtest::pump;
+using kvtest::pumpUntil;
+using Counts = FileDropImport::Counts;
+
+//==============================================================================
+TEST (FileDropKinds, CountsAcceptanceAndOverlayTexts)
+{
+    const juce::String rackspaceText = "Drop rackspace files here.", songText = "Drop song files here.",
+                       blocksText = "Drop favorites and plugin presets here.", gigText = "Drop gig file here.";
+
+    struct Case
+    {
+        juce::StringArray files;
+        Counts counts;
+        bool accepted, acceptedWithGlobal;
+        juce::String text;
+    };
+
+    const Case cases[] = {
+        { { "/g/Show.gig" },                              {},             true,  true,  gigText },
+        { { "/g/Show.gig", "/g/Other.gig" },              {},             false, false, {} },
+        { { "/g/Show.GIG" },                              {},             false, false, {} },
+        { { "/g/Show.gig", "/r/Pads.rackspace" },         { 1, 0, 0, 0 }, true,  false, rackspaceText },
+        { { "/r/Pads.rackspace" },                        { 1, 0, 0, 0 }, true,  false, rackspaceText },
+        { { "/r/Pads.RACKSPACE" },                        {},             false, false, {} },
+        { { "/s/Ballad.kvsong" },                         { 0, 1, 0, 0 }, true,  false, songText },
+        { { "/s/Ballad.KVSONG" },                         {},             false, false, {} },
+        { { "/f/Chain.kvfav" },                           { 0, 0, 1, 0 }, true,  true,  blocksText },
+        { { "/f/Chain.KVFAV" },                           { 0, 0, 1, 0 }, true,  true,  blocksText },
+        { { "/p/a.kvp_AUDIOUNIT", "/p/b.kvp_vst3", "/p/c.KVP_VST", "/p/d.kvp_Internal" },
+                                                          { 0, 0, 0, 4 }, true,  true,  blocksText },
+        { { "/p/a.kvp_au", "/p/b.kvpvst", "/n/notes.txt" }, {},           false, false, {} },
+        { { "/p/Bright.kvp_vst", "/r/Pads.rackspace" },   { 1, 0, 0, 1 }, true,  false, rackspaceText },
+        { { "/s/Ballad.kvsong", "/f/Chain.kvfav" },       { 0, 1, 1, 0 }, true,  false, songText },
+        { { "/s/Ballad.kvsong", "/r/Pads.rackspace", "/s/Opener.kvsong" },
+                                                          { 1, 2, 0, 0 }, true,  false, rackspaceText },
+        // One count per file, for the first kind its ending matches.
+        { { "/x/Pads.kvfav.rackspace", "/x/Ballad.rackspace.kvsong" }, { 1, 1, 0, 0 }, true, false, rackspaceText },
+        { {},                                             {},             false, false, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto label = c.files.joinIntoString (" ");
+        const auto counts = FileDropImport::classifyDroppedFiles (c.files);
+        EXPECT_TRUE (counts == c.counts) << label << ": " << counts.rackspaces << " " << counts.songs << " "
+                                         << counts.favorites << " " << counts.presets;
+        EXPECT_EQ (FileDropImport::accepts (c.files, false), c.accepted) << label;
+        EXPECT_EQ (FileDropImport::accepts (c.files, true), c.acceptedWithGlobal) << label << " (global rackspace selected)";
+        EXPECT_EQ (FileDropImport::getIndicatorText (c.files), c.text) << label;
+    }
+
+    EXPECT_EQ (FileDropImport::getIndicatorColour(), juce::Colour (0xbf3c3c3c)) << "0xff555555 darkened by 0.4, alpha 0xbf";
+}
+
+//==============================================================================
+/** A main window over a real engine with three rackspaces ("Keys", "Organ" and
+    "Bass", two variations each) and a setlist collection, and the files to drop. */
+struct FileDrops : public ::testing::Test
+{
+    kvtest::MainWindowTestHost host;
+    SetlistCollection collection { "Song", "Setlist" };
+    kvtest::TempFolder folder;
+    std::unique_ptr<MainWindow> window;
+    juce::StringArray log;
+
+    FileDrops()
+    {
+        auto& gig = *host.env.gig;
+        for (auto* name : { "Keys", "Organ", "Bass" })
+            gig.getRackspace (gig.addNewRackspace (name, true))->addVariation ("Loud");
+        gig.switchToRackspace (0, 0, false, nullptr);
+        EngineServices::getInstance().setlists = &collection;
+
+        window = std::make_unique<MainWindow> (host);
+        window->setSize (1280, 800);
+        pump (30);
+    }
+
+    ~FileDrops() override
+    {
+        window.reset();
+        MainWindowCommandTargets::clear();
+        EngineServices::getInstance().setlists = nullptr;
+        EngineServices::getInstance().setlistMode = false;
+    }
+
+    GigManager& gig()     { return *host.env.gig; }
+    MainPanel& panel()    { return *window->getMainPanel(); }
+
+    juce::StringArray rackspaceNames()
+    {
+        juce::StringArray names;
+        for (int i = 0; i < gig().getNumRackspaces(); ++i)
+            names.add (gig().getRackspace (i)->getName());
+        return names;
+    }
+
+    /** A rackspace file written by a rackspace of that name with three variations,
+        the first numbered program 9 (the rackspace goes again). */
+    juce::File writeRackspaceFile (const juce::String& name)
+    {
+        const int index = gig().addNewRackspace (name, true);
+        auto* r = gig().getRackspace (index);
+        r->addVariation ("Soft");
+        r->addVariation ("Hard");
+        gig().assignProgramChange (index, 0, 9, 0, true);
+        const auto file = folder / (name + ".rackspace");
+        EXPECT_TRUE (r->saveDocument (file).wasOk());
+        gig().deleteRackspace (index);
+        return file;
+    }
+
+    /** A song file of a song on "Organ" and "Bass" (the song goes again unless kept). */
+    juce::File writeSongFile (const juce::String& name, bool keepSong = false)
+    {
+        auto* song = collection.getAllSongsList()->addNewSong (name);
+        for (int i = 0; i < song->getNumParts(); ++i)
+        {
+            song->getPart (i)->rackspaceIndex = 1 + i % 2;
+            song->getPart (i)->variationIndex = 0;
+        }
+        const auto file = folder / (name + ".kvsong");
+        EXPECT_TRUE (SongFile::exportSong (*song, file).wasOk());
+        if (! keepSong)
+            collection.getAllSongsList()->removeSongAt (collection.getAllSongsList()->getNumSongs() - 1);
+        return file;
+    }
+
+    juce::File writeText (const juce::String& name, const juce::String& text)
+    {
+        const auto file = folder / name;
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    void drop (const juce::StringArray& files, int x = 400, int y = 300)
+    {
+        ASSERT_TRUE (panel().isInterestedInFileDrag (files)) << files.joinIntoString (" ");
+        panel().fileDragEnter (files, x, y);
+        panel().filesDropped (files, x, y);
+    }
+};
+
+TEST_F (FileDrops, TheOverlayFollowsTheDragAndTheRefusalsShowNothing)
+{
+    const juce::StringArray rackspaces { (folder / "Pads.rackspace").getFullPathName() };
+    const juce::StringArray favourite { (folder / "Chain.kvfav").getFullPathName() };
+    auto& drops = panel().getFileDrops();
+
+    panel().fileDragEnter (rackspaces, 10, 10);
+    auto* first = drops.getIndicator();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getParentComponent(), &panel());
+    EXPECT_EQ (first->getBounds(), panel().getLocalBounds());
+    EXPECT_EQ (first->messageLabel.getText(), "Drop rackspace files here.");
+    EXPECT_EQ (first->backgroundColour, FileDropImport::getIndicatorColour());
+    EXPECT_EQ (first->getTimerInterval(), 500);
+
+    // Entering again replaces it: one overlay at a time.
+    panel().fileDragEnter (favourite, 10, 10);
+    ASSERT_NE (drops.getIndicator(), nullptr);
+    EXPECT_EQ (drops.getIndicator()->messageLabel.getText(), "Drop favorites and plugin presets here.");
+    int overlays = 0;
+    for (auto* child : panel().getChildren())
+        overlays += dynamic_cast<FileDropIndicator*> (child) != nullptr ? 1 : 0;
+    EXPECT_EQ (overlays, 1);
+
+    panel().fileDragExit (favourite);
+    EXPECT_EQ (drops.getIndicator(), nullptr);
+
+    // No overlay for files of no known kind.
+    panel().fileDragEnter ({ (folder / "notes.txt").getFullPathName() }, 10, 10);
+    EXPECT_EQ (drops.getIndicator(), nullptr);
+
+    // The global rackspace selected: rackspace files are refused, favourites taken.
+    panel().setGlobalRackspaceToggle (true);
+    EXPECT_FALSE (panel().isInterestedInFileDrag (rackspaces));
+    EXPECT_FALSE (panel().isInterestedInFileDrag ({ favourite[0], rackspaces[0] }));
+    EXPECT_TRUE (panel().isInterestedInFileDrag (favourite));
+    panel().setGlobalRackspaceToggle (false);
+
+    // While a chooser or a modal box is open, a gig loads or a command runs, nothing.
+    struct Refusal { const char* what; std::function<void()> start, end; };
+    juce::Component box;
+    box.setSize (100, 100);
+    int commandChecks = 0;
+    const Refusal refusals[] = {
+        { "file chooser", [] { fileChooserShowing = true; }, [] { fileChooserShowing = false; } },
+        { "modal box", [&] { box.addToDesktop (0); box.enterModalState (false); }, [&] { box.exitModalState (0); box.removeFromDesktop(); } },
+        { "gig loading", [&] { gig().loadingGig = true; }, [&] { gig().loadingGig = false; } },
+    };
+
+    const auto refused = writeRackspaceFile ("Refused");
+    for (auto& r : refusals)
+    {
+        r.start();
+        EXPECT_FALSE (panel().isInterestedInFileDrag (rackspaces)) << r.what;
+        panel().fileDragEnter (rackspaces, 10, 10);
+        EXPECT_EQ (drops.getIndicator(), nullptr) << r.what;
+        const int before = gig().getNumRackspaces();
+        panel().filesDropped ({ refused.getFullPathName() }, 10, 10);
+        EXPECT_EQ (gig().getNumRackspaces(), before) << r.what;
+        r.end();
+        pump (20);
+    }
+
+    MainWindowCommandTargets::set (MainWindowCommands::pluginsInUse, [&]
+    {
+        ++commandChecks;
+        EXPECT_FALSE (panel().isInterestedInFileDrag (rackspaces)) << "a command running";
+    });
+    juce::ApplicationCommandTarget::InvocationInfo info (MainWindowCommands::pluginsInUse);
+    window->perform (info);
+    EXPECT_EQ (commandChecks, 1);
+    EXPECT_TRUE (panel().isInterestedInFileDrag (rackspaces));
+}
+
+TEST_F (FileDrops, RackspaceFilesBecomeNewRackspacesUnderAProgressWindow)
+{
+    const auto strings = writeRackspaceFile ("Strings");
+    const auto pads = writeRackspaceFile ("Pads");
+    const auto damaged = writeText ("Broken.rackspace", "<?xml version=\"1.0\"?>\n<RACKSPACE name=\"Broken\" version=\"4.2\"><PRESET");
+    const auto folderNamedLikeOne = folder / "Folder.rackspace";
+    ASSERT_TRUE (folderNamedLikeOne.createDirectory());
+    const auto song = writeSongFile ("Ballad");
+    ASSERT_EQ (rackspaceNames(), juce::StringArray ({ "Keys", "Organ", "Bass" }));
+
+    panel().setSetlistMode (true);
+    DialogService::ScopedHandler boxes (0);
+
+    // The progress window, pictured once it shows.
+    kvtest::CapturingLogger logger;
+    bool pictured = false;
+    struct Watcher : public juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override   { tick(); }
+    } watcher;
+    watcher.tick = [&]
+    {
+        for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                if (! pictured && alert->getName() == "Importing..." && alert->isVisible())
+                    pictured = kvtest::saveScreenshot (*alert, "filedrop-rackspace-import-progress").existsAsFile();
+    };
+    watcher.startTimer (10);
+
+    // Six dropped files: the missing one, the folder and the song file are passed over,
+    // the damaged one is reported and leaves nothing behind.
+    drop ({ strings.getFullPathName(), (folder / "Missing.rackspace").getFullPathName(), damaged.getFullPathName(),
+            folderNamedLikeOne.getFullPathName(), song.getFullPathName(), pads.getFullPathName() });
+    watcher.stopTimer();
+
+    EXPECT_EQ (rackspaceNames(), juce::StringArray ({ "Keys", "Organ", "Bass", "Strings", "Pads" }));
+    EXPECT_EQ (gig().getCurrentRackspaceIndex(), 4) << "the last one imported is current";
+    EXPECT_EQ (gig().getRackspace (3)->getNumVariations(), 3);
+    EXPECT_EQ (gig().getProgramChangeForVariation (3, 0), -1) << "the file's own numbers are not taken over";
+    EXPECT_FALSE (panel().isSetlistModeOn());
+    EXPECT_EQ (panel().getRightPaneTabIndex(), 0);
+    EXPECT_EQ (collection.getAllSongsList()->getNumSongs(), 0) << "song files are left when rackspace files come with them";
+    EXPECT_EQ (panel().getFileDrops().getIndicator(), nullptr);
+
+    ASSERT_EQ (boxes.getRequests().size(), 1u);
+    EXPECT_EQ (boxes.getRequests()[0].title, "Failed to open file...");
+    EXPECT_TRUE (boxes.getRequests()[0].message.contains (damaged.getFullPathName()));
+
+    juce::StringArray imports;
+    for (auto& line : logger.getLines())
+        if (line.startsWith ("Rackspace file"))
+            imports.add (line.upToFirstOccurrenceOf (":", false, false) + " " + juce::File (line.fromFirstOccurrenceOf (": ", false, false)).getFileName());
+    EXPECT_EQ (imports, juce::StringArray ({ "Rackspace file imported Strings.rackspace", "Rackspace file not imported Broken.rackspace",
+                                             "Rackspace file imported Pads.rackspace" }));
+    EXPECT_TRUE (pictured);
+    EXPECT_FALSE (window->isCommandRunning());
+}
+
+TEST_F (FileDrops, SongFilesImportIntoTheSetlistsAndReportTheDamagedOnes)
+{
+    const auto ballad = writeSongFile ("Ballad");
+    const auto opener = writeSongFile ("Opener");
+    const auto damaged = writeText ("Torn.kvsong", "<SONGFILE><RACKSPACE");
+    const auto capitals = writeSongFile ("Shout");
+    const auto shout = folder / "Shout.KVSONG";
+    ASSERT_TRUE (capitals.moveFileTo (shout));
+
+    // The gig has the song's rackspaces: "Use existing" (answered for the rest of the
+    // drop) adds no rackspace; the report box is answered too.
+    int questions = 0;
+    DialogService::ScopedHandler boxes ([&] (DialogService::Request& r)
+    {
+        if (r.buttons.contains ("Use existing"))
+        {
+            ++questions;
+            if (auto* tick = r.findField (DialogService::Field::Kind::checkbox))
+                tick->state = true;
+            return 1;
+        }
+        return 0;
+    });
+
+    const juce::StringArray files { ballad.getFullPathName(), damaged.getFullPathName(), opener.getFullPathName(),
+                                    (folder / "Chain.kvfav").getFullPathName() };
+    drop (files);
+
+    EXPECT_TRUE (panel().isSetlistModeOn()) << "a song drop enters setlist mode";
+    EXPECT_TRUE (EngineServices::getInstance().setlistMode);
+    auto* songs = collection.getAllSongsList();
+    ASSERT_EQ (songs->getNumSongs(), 2);
+    EXPECT_EQ (songs->getSong (0)->getName(), "Ballad");
+    EXPECT_EQ (songs->getSong (1)->getName(), "Opener");
+    EXPECT_EQ (songs->getSong (0)->getPart (0)->rackspaceIndex, 1) << "the parts play on the gig's own Organ";
+    EXPECT_EQ (rackspaceNames(), juce::StringArray ({ "Keys", "Organ", "Bass" }));
+    EXPECT_EQ (questions, 1);
+
+    bool reported = false;
+    for (auto& r : boxes.getRequests())
+        if (r.title == "Import issues")
+            reported = r.message.contains ("Torn : Invalid song file.") && ! r.message.contains ("Ballad");
+    EXPECT_TRUE (reported);
+
+    // The capitalised ending is no song file; a song file of a song the gig has adds nothing.
+    EXPECT_FALSE (panel().isInterestedInFileDrag ({ shout.getFullPathName() }));
+    const auto encore = writeSongFile ("Encore", true);
+    ASSERT_EQ (songs->getNumSongs(), 3);
+    drop ({ encore.getFullPathName() });
+    EXPECT_EQ (songs->getNumSongs(), 3);
+    EXPECT_TRUE (boxes.getRequests().back().message.contains ("Encore : Song already exists."));
+}
+
+TEST_F (FileDrops, FavouritesAndPresetsLandWhereTheyWereDroppedInTheWiringView)
+{
+    auto& keys = *gig().getRackspace (0);
+    const auto eqId = (juce::uint32) keys.addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
+    ASSERT_GT (eqId, 0u);
+    auto* eq = dynamic_cast<juce::AudioPluginInstance*> (keys.getProcessorForNode (eqId));
+    ASSERT_NE (eq, nullptr);
+    const auto preset = folder / "Bright.kvp_VST";
+    ASSERT_TRUE (writePluginPresetFile (*eq, preset).wasOk());
+
+    auto& view = panel().getWiringView();
+    auto& canvas = *view.getGraphPanel();
+    if (canvas.getRackSpace() == nullptr)
+        canvas.setRackSpace (&keys);
+
+    juce::String blocks;
+    canvas.updateComponents();
+    canvas.deselectAllExcept (nullptr);
+    canvas.getComponentForPlugin (eqId)->setSelected (true);
+    ASSERT_EQ (canvas.copyBlocksAsXmlText (blocks), 1);
+    const auto favourite = folder / "Chain.KVFAV";
+    ASSERT_TRUE (writeBlocksFavoriteFile (favourite, blocks).wasOk());
+    const auto damaged = writeText ("Junk.kvfav", "<ROZIDAVEDAR><PROCESSOR");
+
+    // The wiring view zoomed and scrolled: the drop point is converted to the canvas.
+    panel().showRightPaneTab (1);
+    view.setZoom (2.0);
+    view.setViewPosition ({ 300, 200 });
+    panel().showRightPaneTab (0);
+    pump (30);
+
+    const int before = keys.graph->getNumNodes();
+    const juce::Point<int> dropPoint (500, 400);
+    drop ({ preset.getFullPathName(), damaged.getFullPathName(), favourite.getFullPathName() }, dropPoint.x, dropPoint.y);
+
+    EXPECT_EQ (panel().getRightPaneTabIndex(), 1) << "the drop shows the wiring view";
+    ASSERT_EQ (keys.graph->getNumNodes(), before + 2) << "the preset's block and the favourite's block";
+
+    const auto bright = keys.getNodeIdByName ("Bright");
+    ASSERT_NE (bright, 0u);
+    double x = 0, y = 0;
+    canvas.getNodePosition (bright, x, y);
+    const auto landed = panel().getLocalPoint (&canvas, juce::Point<float> ((float) (x * GraphEditorPanel::canvasSize),
+                                                                             (float) (y * GraphEditorPanel::canvasSize)));
+    EXPECT_NEAR (landed.x, dropPoint.x, 2.0) << "the preset's block is under the pointer";
+    EXPECT_NEAR (landed.y, dropPoint.y, 2.0);
+    kvtest::saveScreenshot (*window, "filedrop-blocks-in-wiring-view");
+}
+
+TEST_F (FileDrops, AGigFileOpensAfterTheSaveQuestion)
+{
+    // The gig that is dropped: two rackspaces of its own.
+    const auto gigFile = folder / "Friday.gig";
+    {
+        auto& g = gig();
+        g.getRackspace (0)->name = "Friday Keys";
+        ASSERT_TRUE (g.saveDocument (gigFile).wasOk());
+        g.getRackspace (0)->name = "Keys";
+        g.markDocumentChanged();
+        pump (20);
+        ASSERT_TRUE (g.hasChangedSinceSaved());
+    }
+
+    // "Cancel" keeps the gig as it is.
+    {
+        DialogService::ScopedHandler cancel (2);
+        drop ({ gigFile.getFullPathName() });
+        ASSERT_EQ (cancel.getRequests().size(), 1u);
+        EXPECT_EQ (cancel.getRequests()[0].title, "Closing...");
+        EXPECT_EQ (rackspaceNames(), juce::StringArray ({ "Keys", "Organ", "Bass" }));
+    }
+
+    // "No" opens it.
+    {
+        DialogService::ScopedHandler dontSave (1);
+        drop ({ gigFile.getFullPathName() });
+        EXPECT_EQ (gig().getRackspace (0)->getName(), "Friday Keys");
+        EXPECT_EQ (gig().getFile(), gigFile);
+    }
+
+    // A damaged gig file is reported by the load report and changes nothing.
+    const auto damaged = writeText ("Torn.gig", "<VANTOR version=\"4.2\"><RACKSPACE");
+    DialogService::ScopedHandler boxes (1);
+    drop ({ damaged.getFullPathName() });
+    EXPECT_TRUE (pumpUntil ([&] { return ! boxes.getRequests().empty(); }));
+    EXPECT_EQ (boxes.getRequests().back().title, "Loading failed");
+    EXPECT_TRUE (boxes.getRequests().back().message.contains (damaged.getFullPathName()));
+    EXPECT_EQ (gig().getRackspace (0)->getName(), "Friday Keys");
+}
+
+TEST_F (FileDrops, PicturesOfTheOverlayForEachKind)
+{
+    struct Picture { const char* name; juce::StringArray files; bool global; };
+    const Picture pictures[] = {
+        { "gig", { "/g/Friday.gig" }, false },
+        { "rackspaces", { "/r/Pads.rackspace", "/s/Ballad.kvsong" }, false },
+        { "songs", { "/s/Ballad.kvsong" }, false },
+        { "blocks", { "/f/Chain.kvfav", "/p/Bright.kvp_VST" }, false },
+        { "refused-global-rackspace", { "/r/Pads.rackspace" }, true },
+    };
+
+    for (auto& p : pictures)
+    {
+        panel().setGlobalRackspaceToggle (p.global);
+        if (panel().isInterestedInFileDrag (p.files))
+            panel().fileDragEnter (p.files, 100, 100);
+        pump (30);
+        EXPECT_EQ (panel().getFileDrops().getIndicator() != nullptr, ! p.global) << p.name;
+        EXPECT_TRUE (kvtest::saveScreenshot (*window, juce::String ("filedrop-overlay-") + p.name).existsAsFile());
+        panel().fileDragExit (p.files);
+    }
+    panel().setGlobalRackspaceToggle (false);
+}
+} // namespace
