@@ -9,6 +9,7 @@
 #include "base/PlatformFolders.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowCommandTargets.h"
 
 #include "JackServer.h"
 #include "TempFolder.h"
@@ -194,4 +195,35 @@ TEST_F (ApplicationObject, FilesFromLaterStartsWaitForStartUpAndRespectTheSaveQu
     EXPECT_EQ (asked[0].title, "Closing...");
     EXPECT_EQ (asked[0].message, "Save changes to \"later\"?");
     EXPECT_EQ (getGigManager()->getFile(), later);
+}
+
+TEST_F (ApplicationObject, ASecondStartsGigWaitsForACommandThatRunsTheMessageLoop)
+{
+    const auto first = temp / "first.gig", second = temp / "second.gig";
+    for (auto& f : { first, second })
+        f.replaceWithText ("<VANTOR/>");
+
+    ASSERT_TRUE (start (first.getFullPathName().quoted()));
+    ASSERT_TRUE (waitForStartup());
+    ASSERT_EQ (getGigManager()->getFile(), first);
+
+    // A command that works on the gig while it runs the message loop, as a song import
+    // or a dropped file's import does: the gig of a second start arrives meanwhile.
+    juce::File openDuringTheCommand;
+    MainWindowCommandTargets::set (MainWindowCommands::pluginsInUse, [&]
+    {
+        app->anotherInstanceStarted (second.getFullPathName().quoted());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        openDuringTheCommand = getGigManager()->getFile();
+    });
+
+    juce::ApplicationCommandTarget::InvocationInfo info (MainWindowCommands::pluginsInUse);
+    EXPECT_TRUE (app->getCommandManager().invoke (info, false));
+    EXPECT_EQ (openDuringTheCommand, first) << "the gig is not replaced under the command";
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (getGigManager()->getFile() != second && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (getGigManager()->getFile(), second) << "it opens once the command has ended";
+    MainWindowCommandTargets::set (MainWindowCommands::pluginsInUse, nullptr);
 }
