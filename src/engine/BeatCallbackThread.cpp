@@ -11,6 +11,10 @@ GigManager::BeatCallbackThread::~BeatCallbackThread()
     signalThreadShouldExit();
     wakeUp.post();
     stopThread (5000);
+
+    // The thread's last act signals the idle event: waiting for it here orders all the
+    // thread did before the members go (the thread's end alone is seen by polling).
+    idle.wait (1000);
 }
 
 void GigManager::BeatCallbackThread::push (int bar, int beat) noexcept
@@ -64,4 +68,6 @@ void GigManager::BeatCallbackThread::run()
         idle.signal();
         wakeUp.wait (-1);
     }
+
+    idle.signal();
 }

@@ -198,6 +198,13 @@ juce::String KVScriptManager::getCompiledScript() const
     return document != nullptr ? document->toString() : juce::String();
 }
 
+namespace
+{
+// Whether the last initialization run on this thread (the message thread) was stopped
+// by the watchdog, as against stopped by a run-time error of its own.
+thread_local bool synchronousRunExpiredOnThisThread = false;
+} // namespace
+
 int KVScriptManager::getSystemCallbackAddress (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, (int) numSystemCallbacks) ? (int) systemCallbacks[index] : -1;
@@ -228,6 +235,9 @@ void KVScriptManager::runSynchronously (int index)
         }
 
         systemCallbacks[index].restore (token);
+
+        if (index != syscleanCallbackIndex)
+            synchronousRunExpiredOnThisThread = expired;
 
         if (expired)
         {
@@ -288,9 +298,12 @@ KVScriptManager::CompileResult& KVScriptManager::compile (CompileResult& result,
 
                 if (shouldRunInitialization)
                 {
+                    synchronousRunExpiredOnThisThread = false;
                     runInitialization();
 
-                    if (! scriptingEnabled)
+                    // Only the watchdog's stop: a run-time error in the initialization
+                    // stops the script too, and is reported as such in the log.
+                    if (synchronousRunExpiredOnThisThread)
                     {
                         result.message << "\nThe script was stopped: its initialization ran longer than "
                                        << synchronousRunLimitMs.load() << " ms.";
