@@ -12,6 +12,17 @@ InternalPlugin::InternalPlugin (const BusesProperties& ioLayouts)
 
 InternalPlugin::~InternalPlugin() = default;
 
+namespace
+{
+    thread_local bool primingGraph = false;
+}
+
+bool InternalPlugin::growsGraphBuffers() const noexcept   { return false; }
+bool InternalPlugin::isPrimingGraph() noexcept            { return primingGraph; }
+
+InternalPlugin::PrimingScope::PrimingScope() noexcept    { primingGraph = true; }
+InternalPlugin::PrimingScope::~PrimingScope() noexcept   { primingGraph = false; }
+
 //==============================================================================
 void InternalPlugin::setOwningRackSpace (RackSpace* rackspace)   { owningRackSpace = rackspace; }
 bool InternalPlugin::registerOSCHandlers (const juce::String&)   { return false; }

@@ -100,6 +100,26 @@ public:
         lock, and the rackspace leaves it processing). */
     virtual bool deferBypass();
 
+    /** Before a rackspace starts to play after it was loaded or edited, its player renders
+        one silent block on the switching thread so that JUCE's graph sizes its buffers
+        there, not on the audio thread. Blocks are suspended for that block, except those
+        that answer true here: they grow the graph's buffers they are handed in their
+        processBlock, and while isPrimingGraph() is true they only do that. */
+    virtual bool growsGraphBuffers() const noexcept;
+
+    /** True on the thread that renders a priming block, for the length of it. */
+    static bool isPrimingGraph() noexcept;
+
+    /** Marks the calling thread as priming a graph for its lifetime. */
+    class PrimingScope
+    {
+    public:
+        PrimingScope() noexcept;
+        ~PrimingScope() noexcept;
+        PrimingScope (const PrimingScope&) = delete;
+        PrimingScope& operator= (const PrimingScope&) = delete;
+    };
+
     //==============================================================================
     /** Rebuilds the user preset list and returns its size (at least 1). */
     int getNumPrograms() override;

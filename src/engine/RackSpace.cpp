@@ -375,7 +375,12 @@ void RackSpace::activate (bool refreshWidgets)
         audioInputBlock->resetFade();
 
     if (auto* hub = services().callbackHub)
+    {
+        if (! hub->isRegistered (player.get()))
+            player->primeGraph();
+
         hub->addAudioCallback (player.get(), player->getPreparedBlockSize());
+    }
 
     applyActivationSetting (syncClock);
 
@@ -666,6 +671,11 @@ bool RackSpace::isPlayerRegistered() const
 {
     auto* hub = services().callbackHub;
     return hub != nullptr && player != nullptr && hub->isRegistered (player.get());
+}
+
+const juce::CriticalSection& RackSpace::getGraphCallbackLock() const noexcept
+{
+    return graph->getCallbackLock();
 }
 
 //==============================================================================

@@ -120,6 +120,10 @@ public:
     /** True while the player is registered with the callback hub. */
     bool isPlayerRegistered() const;
 
+    /** The lock JUCE holds around processing the graph: the player takes it on the audio
+        thread, the graph's own changes take it on the message thread for a few stores. */
+    const juce::CriticalSection& getGraphCallbackLock() const noexcept;
+
     /** True while the fade-out timer runs. */
     bool isFading() const   { return isTimerRunning(); }
 

@@ -1,5 +1,6 @@
 #include "engine/RackSpaceProcessorPlayer.h"
 
+#include "engine/InternalPlugin.h"
 #include "engine/RackSpaceGraph.h"
 
 RackSpace::RackSpaceProcessorPlayer::RackSpaceProcessorPlayer (RackSpace& o)
@@ -81,6 +82,55 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
     for (int c = juce::jmin (graphOuts, numOutputChannels); c < numOutputChannels; ++c)
         if (outputChannelData[c] != nullptr)
             juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
+}
+
+void RackSpace::RackSpaceProcessorPlayer::primeGraph()
+{
+    auto& graph = *owner.graph;
+    const int total = juce::jmax (graph.getTotalNumInputChannels(), graph.getTotalNumOutputChannels());
+
+    if (total > numChannelPointers || total <= 0 || preparedBlockSize <= 0 || preparedBlockSize > spareChannels.getNumSamples())
+        return;
+
+    // A suspended block is not run: the render sequence only clears its channels.
+    const auto& nodes = graph.getNodes();
+    suspendedForPriming.ensureStorageAllocated (nodes.size());
+    suspendedForPriming.clearQuick();
+
+    for (auto* node : nodes)
+    {
+        auto* p = node->getProcessor();
+        if (p == nullptr || p->isSuspended())
+            continue;
+
+        if (auto* internal = dynamic_cast<InternalPlugin*> (p); internal != nullptr && internal->growsGraphBuffers())
+            continue;
+
+        p->suspendProcessing (true);
+        suspendedForPriming.add (p);
+    }
+
+    for (int c = 0; c < total; ++c)
+    {
+        channelPointers[c] = spareChannels.getWritePointer (c);
+        juce::FloatVectorOperations::clear (channelPointers[c], preparedBlockSize);
+    }
+
+    {
+        const InternalPlugin::PrimingScope priming;
+        const juce::ScopedLock sl (graph.getCallbackLock());
+        juce::AudioBuffer<float> buffer (channelPointers.get(), total, preparedBlockSize);
+        blockMidi.clear();
+
+        // The base graph's render alone: the rackspace's own step would move the play head.
+        graph.juce::AudioProcessorGraph::processBlock (buffer, blockMidi);
+        blockMidi.clear();
+    }
+
+    for (auto* p : suspendedForPriming)
+        p->suspendProcessing (false);
+
+    suspendedForPriming.clearQuick();
 }
 
 void RackSpace::RackSpaceProcessorPlayer::audioDeviceAboutToStart (juce::AudioIODevice*)

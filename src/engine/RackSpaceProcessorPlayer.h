@@ -24,6 +24,13 @@ public:
     /** Resets every block of the graph, in node order; the graph stays prepared. */
     void audioDeviceStopped() override;
 
+    /** Plays one silent block through the graph with every block suspended, so that no
+        block runs. Message thread, while the player is not registered with the callback
+        hub: JUCE's graph sizes the buffers of a new render sequence in the first block
+        it plays, and this keeps that allocation off the audio thread when a rackspace
+        starts to play after it was loaded or edited. */
+    void primeGraph();
+
     /** The largest block the player was prepared for. */
     int getPreparedBlockSize() const noexcept   { return preparedBlockSize; }
 
@@ -45,6 +52,9 @@ private:
     juce::HeapBlock<float*> channelPointers;
     int numChannelPointers = 0;
     juce::MidiBuffer blockMidi;
+
+    // The blocks primeGraph suspended, to resume them (kept to reuse its storage).
+    juce::Array<juce::AudioProcessor*> suspendedForPriming;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceProcessorPlayer)
 };

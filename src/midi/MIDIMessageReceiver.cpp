@@ -605,10 +605,21 @@ void MIDIMessageReceiver::processBlock (juce::AudioBuffer<float>& buffer, juce::
     if (! midiMerge.load())
         midi.clear();
 
-    // The graph's MIDI buffers start small; grow this one once, in the first blocks,
-    // rather than whenever a burst of messages arrives.
-    midi.ensureSize (4096);   // allocates only the first time
+    // The graph's MIDI buffers start small; this one grows in the block the rackspace
+    // primes its graph with before it plays (that block does nothing else), and so does
+    // a spare. A plug-in wrapper may swap its own MIDI buffer with the graph's in every
+    // block; the first time, that buffer has no storage yet and the spare takes its place.
+    if (isPrimingGraph())
+    {
+        midi.ensureSize (midiBufferBytes);
+        spareMidi.ensureSize (midiBufferBytes);
+        return;
+    }
 
+    if (midi.data.getRawDataPointer() == nullptr && spareMidi.data.getRawDataPointer() != nullptr)
+        midi.swapWith (spareMidi);
+
+    midi.ensureSize (midiBufferBytes);   // allocates only when neither grew it
     collector.processMergeInputAndFillBlock (midi, buffer.getNumSamples());
 
     if (pendingBypass.exchange (false))

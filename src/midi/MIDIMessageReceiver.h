@@ -241,6 +241,9 @@ public:
     void addedToEditedRackspace() override   { registerMidiInputCallback(); }
     bool deferBypass() override;
 
+    /** The block grows the graph MIDI buffer it writes into (see processBlock). */
+    bool growsGraphBuffers() const noexcept override   { return true; }
+
     //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int blockSize) override;
@@ -270,6 +273,12 @@ public:
     std::atomic<bool> pendingBypass { false };
 
 private:
+    // The size the graph's MIDI buffer is grown to, and the spare that stands in for a
+    // buffer without storage (processBlock). The spare is grown while the graph primes
+    // and swapped in on the audio thread; the two never run at once.
+    static constexpr int midiBufferBytes = 4096;
+    juce::MidiBuffer spareMidi;
+
     void handleAsyncUpdate() override;
     void applyParameter (int index, float value);
     void notifyParameter (int index, float value);

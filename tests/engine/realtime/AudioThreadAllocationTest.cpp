@@ -4,6 +4,7 @@
 
 #include "../EngineTestEnvironment.h"
 #include "engine/IOAudioProcessor.h"
+#include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "engine/BackgroundRackspace.h"
@@ -25,8 +26,92 @@
 #include <atomic>
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include "CountingAllocator.h"
 #include "CountingWakeUps.h"
+#include "CountingLocks.h"
+
+namespace
+{
+    /** From now on counts the allocations, condition wake-ups, mutex locks and waits made
+        inside the device callback. */
+    void countInsideTheCallback (kvtest::EngineTestEnvironment& env)
+    {
+        kvtest::countedAllocations = 0;
+        kvtest::countedWakeUps = 0;
+        kvtest::lockCounts.reset();
+        env.device().callbackObserver = [] (bool inside)
+        {
+            kvtest::countAllocationsOnThisThread = inside;
+            kvtest::countWakeUpsOnThisThread = inside;
+            kvtest::countLocksOnThisThread = inside;
+        };
+    }
+
+    /** The heap block of an object made with new (its members' addresses lie inside). */
+    void allowLocksInside (const void* object)
+    {
+        kvtest::allowedLocks.addRange (object, malloc_usable_size (const_cast<void*> (object)));
+    }
+
+    void allowProcessingLocksOf (const RackSpace* rack)
+    {
+        if (rack == nullptr)
+            return;
+
+        kvtest::allowedLocks.add (&rack->getGraphCallbackLock());
+        rack->forEachGraphNode ([] (RackSpace::Node* node)
+        {
+            auto* processor = node->getProcessor();
+            kvtest::allowedLocks.add (&processor->getCallbackLock());
+
+            // A plug-in that is not ours runs inside JUCE's wrapper, which locks its own
+            // members around processing, and may report parameter changes as it plays,
+            // which JUCE hands to the listeners under the processor's and the parameter's
+            // listener locks: the plug-in's doing, not ours.
+            if (dynamic_cast<InternalPlugin*> (processor) == nullptr)
+            {
+                allowLocksInside (dynamic_cast<const void*> (processor));
+                for (auto* parameter : processor->getParameters())
+                    allowLocksInside (dynamic_cast<const void*> (parameter));
+            }
+        });
+    }
+
+    /** Allows JUCE's locks around processing, which the message thread holds only for a
+        few stores: the device's audio-callback lock and, of the given rackspaces and of
+        every rackspace of the gig, the graph's callback lock and each block's; and, of
+        the plug-ins that are not ours, the locks inside their objects (above). */
+    void allowJuceProcessingLocks (const GigManager* gig, std::initializer_list<const RackSpace*> racks = {})
+    {
+        kvtest::allowedLocks.clear();
+        kvtest::allowedLocks.add (&EngineServices::getInstance().getAudioCallbackLock());
+
+        for (auto* rack : racks)
+            allowProcessingLocksOf (rack);
+
+        if (gig != nullptr)
+        {
+            allowProcessingLocksOf (gig->getBackgroundRackspace());
+            allowProcessingLocksOf (gig->getGlobalRackspace());
+
+            for (int i = 0; i < gig->getNumRackspaces(); ++i)
+                allowProcessingLocksOf (gig->getRackspace (i));
+        }
+    }
+
+    /** No lock but JUCE's processing locks and no wait in the counted callbacks. */
+    void expectNoLockOrWaitOfOurs()
+    {
+        if (! kvtest::locksCanBeCounted)
+            return;
+
+        EXPECT_EQ (kvtest::lockCounts.locks.load(), 0) << "mutexes locked on the audio thread: " << kvtest::shownLockAddresses();
+        EXPECT_EQ (kvtest::lockCounts.waits.load(), 0) << "waits on the audio thread";
+        EXPECT_GT (kvtest::lockCounts.allowedLocks.load(), 0) << "the graphs' processing locks were seen";
+    }
+} // namespace
 
 TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
 {
@@ -40,8 +125,6 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
         for (int i = 0; i < n; ++i)
             data[i] = 0.1f * (float) ((i + c) % 7) - 0.3f;
     };
-
-    env.device().callbackObserver = [] (bool inside) { kvtest::countAllocationsOnThisThread = inside; };
 
     RackSpace rack ("Realtime");
 
@@ -78,7 +161,8 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
     for (int i = 0; i < 20; ++i)
         env.process (256);
 
-    kvtest::countedAllocations = 0;
+    allowJuceProcessingLocks (env.gig.get(), { &rack });
+    countInsideTheCallback (env);
     float loudest = 0.0f;
 
     for (int block = 0; block < 2000; ++block)
@@ -94,6 +178,7 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
     }
 
     EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    expectNoLockOrWaitOfOurs();
     EXPECT_GT (loudest, 0.01f);
 
     env.device().callbackObserver = nullptr;
@@ -134,13 +219,8 @@ TEST (AudioThread, BeatsOfARunningTransportNeitherAllocateNorSignalAnEventOnTheA
     for (int i = 0; i < 20; ++i)
         env.process (256);
 
-    env.device().callbackObserver = [] (bool inside)
-    {
-        kvtest::countAllocationsOnThisThread = inside;
-        kvtest::countWakeUpsOnThisThread = inside;
-    };
-    kvtest::countedAllocations = 0;
-    kvtest::countedWakeUps = 0;
+    allowJuceProcessingLocks (&gig);
+    countInsideTheCallback (env);
     const auto samplesBefore = env.device().getSamplesProcessed();
 
     for (int block = 0; block < 1000; ++block)
@@ -156,6 +236,7 @@ TEST (AudioThread, BeatsOfARunningTransportNeitherAllocateNorSignalAnEventOnTheA
     // Handing the beats over wakes the beat thread without an event: an event would
     // lock a mutex the waiting thread holds.
     EXPECT_EQ (kvtest::countedWakeUps.load(), 0) << "a waitable event or thread notify on the audio thread";
+    expectNoLockOrWaitOfOurs();
 
     ASSERT_TRUE (gig.waitForBeatCallbacks (5000));
     const auto journal = env.journal.getQueued();
@@ -164,6 +245,98 @@ TEST (AudioThread, BeatsOfARunningTransportNeitherAllocateNorSignalAnEventOnTheA
     EXPECT_TRUE (journal.contains ("Gig: $timeline 5 1"));
 
     EngineServices::getInstance().gigScript = nullptr;
+    gig.deleteAllRackspaces (true);
+    gig.deleteGlobalRackspace();
+    gig.deleteBackgroundRackspace();
+}
+
+TEST (AudioThread, SwitchesAndTheirFadesTakeNoLockOfOursOnTheAudioThread)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    // Two rackspaces of a synthesiser into an equaliser, held notes in both; the
+    // performer switches back and forth between them and between the variations of
+    // one while the fade-out of the rackspace left keeps playing.
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    auto& gig = *env.gig;
+    gig.recreateBackgroundRackspace();
+    gig.recreateGlobalRackspace (-1);
+
+    juce::VSTPluginFormat vst;
+    juce::OwnedArray<juce::PluginDescription> found;
+    vst.findAllTypesForFile (found, "/usr/lib/vst/3BandEQ-vst.so");
+    vst.findAllTypesForFile (found, "/usr/lib/vst/Kars-vst.so");
+    ASSERT_EQ (found.size(), 2);
+
+    std::vector<MIDIMessageReceiver*> omniInputs;
+
+    for (auto* name : { "A", "B" })
+    {
+        auto& rack = *gig.getRackspace (gig.addNewRackspace (name, true));
+        const auto eq = (juce::uint32) rack.addPlugin (*found[0]);
+        const auto synth = (juce::uint32) rack.addPlugin (*found[1]);
+        ASSERT_GT (eq, 0u);
+        ASSERT_GT (synth, 0u);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            rack.addConnection (synth, c, eq, c);
+            rack.addConnection (eq, c, rack.audioOutputNodeId, c);
+        }
+
+        rack.addConnection (rack.omniMidiInNodeId, RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
+        rack.addVariation ("Second");
+
+        auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.omniMidiInNodeId));
+        ASSERT_NE (omni, nullptr);
+        omniInputs.push_back (omni);
+    }
+
+    ASSERT_TRUE (gig.switchToRackspace (0, 0, false, nullptr));
+
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+
+    allowJuceProcessingLocks (&gig);
+    countInsideTheCallback (env);
+    int fades = 0;
+
+    for (int step = 0; step < 40; ++step)
+    {
+        // A note into each rackspace while it is the current one, so the one left fades.
+        omniInputs[(size_t) gig.getCurrentRackspaceIndex()]->getCollector()
+            .addMessageToQueue (juce::MidiMessage::noteOn (1, 48 + step % 24, (juce::uint8) 100));
+
+        for (int block = 0; block < 4; ++block)
+            ASSERT_TRUE (env.process (256));
+
+        if (step % 4 == 3)
+            ASSERT_TRUE (gig.switchToRackspace (gig.getCurrentRackspaceIndex(), step % 8 == 3 ? 1 : 0, false, nullptr));
+        else
+            ASSERT_TRUE (gig.switchToRackspace (1 - gig.getCurrentRackspaceIndex(), -1, false, nullptr));
+
+        for (int i = 0; i < 2; ++i)
+            if (auto* left = gig.getRackspace (i); left->isFading())
+            {
+                ++fades;
+                // The fade's timer, ticked here as its message-thread callback would be.
+                for (int block = 0; block < 6; ++block)
+                {
+                    ASSERT_TRUE (env.process (256));
+                    left->fadeOutTimerCallback();
+                }
+            }
+    }
+
+    env.device().callbackObserver = nullptr;
+
+    EXPECT_GT (fades, 10) << "the rackspaces left faded out while the next one played";
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    EXPECT_EQ (kvtest::countedWakeUps.load(), 0);
+    expectNoLockOrWaitOfOurs();
+
     gig.deleteAllRackspaces (true);
     gig.deleteGlobalRackspace();
     gig.deleteBackgroundRackspace();
@@ -248,8 +421,8 @@ TEST (AudioThread, ParameterReportsOfAPlugInAllocateNothingAndAllArriveInOrder)
     follower.values.clear();
     const int reportedBefore = plugin.reported.load();
 
-    env.device().callbackObserver = [] (bool inside) { kvtest::countAllocationsOnThisThread = inside; };
-    kvtest::countedAllocations = 0;
+    allowJuceProcessingLocks (env.gig.get(), { &rack });
+    countInsideTheCallback (env);
 
     for (int block = 0; block < 1000; ++block)
     {
@@ -260,6 +433,7 @@ TEST (AudioThread, ParameterReportsOfAPlugInAllocateNothingAndAllArriveInOrder)
 
     env.device().callbackObserver = nullptr;
     EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    expectNoLockOrWaitOfOurs();
     ASSERT_EQ (plugin.reported.load() - reportedBefore, 1000 * plugin.burst) << "the plug-in played every block";
 
     listener.deliverPendingChanges();
@@ -315,14 +489,15 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
     const int reportedBefore = plugin.reported.load();
 
     // Two reports a block (parameters 0 and 1): 300 blocks stay well inside the queue.
-    env.device().callbackObserver = [] (bool inside) { kvtest::countAllocationsOnThisThread = inside; };
-    kvtest::countedAllocations = 0;
+    allowJuceProcessingLocks (env.gig.get(), { &global });
+    countInsideTheCallback (env);
 
     for (int block = 0; block < 300; ++block)
         ASSERT_TRUE (env.process (256));
 
     env.device().callbackObserver = nullptr;
     EXPECT_EQ (kvtest::countedAllocations.load(), 0) << "a parameter report queues no script job on the audio thread";
+    expectNoLockOrWaitOfOurs();
     ASSERT_EQ (plugin.reported.load() - reportedBefore, 300);
 
     // The message thread delivers them; the script prints each value of parameter 0 in order.
@@ -387,8 +562,8 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         client.receiveAll (300);
         const auto before = OSCServer::getInstance()->getCounters();
 
-        env.device().callbackObserver = [] (bool inside) { kvtest::countAllocationsOnThisThread = inside; };
-        kvtest::countedAllocations = 0;
+        allowJuceProcessingLocks (env.gig.get(), { &rack });
+        countInsideTheCallback (env);
 
         // The client reads as it goes: hundreds of echoes at once would overflow its socket.
         std::vector<juce::OSCMessage> received;
@@ -407,6 +582,7 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
 
         env.device().callbackObserver = nullptr;
         EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+        expectNoLockOrWaitOfOurs();
         EXPECT_EQ (plugin.unmarkedBlocks.load(), 0) << "the callback hub marks the audio thread for the socket layer";
 
         const auto after = OSCServer::getInstance()->getCounters();
