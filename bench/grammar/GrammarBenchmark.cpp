@@ -10,6 +10,8 @@
 // full-context prediction, with their rules.
 #include "script/grammar/BrisaneScriptLexer.h"
 #include "script/grammar/BrisaneScriptParser.h"
+#include "script/grammar/ParseArena.h"
+#include "script/grammar/PooledTokenFactory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,14 +71,24 @@ const std::string& script()
 // stage of a compile's parse: fast prediction that gives up at the first problem (the
 // compile then parses again in full).
 // The lexer and parser over a text, with no error listeners.
+// Tokens and contexts take their memory from the arena, as in a compile.
 struct ParseChain
 {
     explicit ParseChain (const std::string& text) : input (text), lexer (&input), tokens (&lexer), parser (&tokens)
     {
+        lexer.setTokenFactory (&tokenFactory);
         lexer.removeErrorListeners();
         parser.removeErrorListeners();
     }
 
+    AutoGen::BrisaneScriptParser::ProgramContext* program()
+    {
+        const ParseArena::Scope inArena (arena);
+        return parser.program();
+    }
+
+    ParseArena arena;
+    PooledTokenFactory tokenFactory;
     antlr4::ANTLRInputStream input;
     AutoGen::BrisaneScriptLexer lexer;
     antlr4::CommonTokenStream tokens;
@@ -97,7 +109,7 @@ bool lexAndParseWith (const std::string& text, bool fastStage)
 
     try
     {
-        auto* program = parser.program();
+        auto* program = chain.program();
         benchmark::DoNotOptimize (program);
     }
     catch (const antlr4::ParseCancellationException&)
@@ -192,7 +204,7 @@ int printDecisions()
     auto& tokens = chain.tokens;
     auto& parser = chain.parser;
     parser.setProfile (true);
-    parser.program();
+    chain.program();
 
     const auto& ruleNames = parser.getRuleNames();
     const auto info = parser.getParseInfo().getDecisionInfo();

@@ -7,6 +7,8 @@
 #include "script/compiler/SourceFileManager.h"
 #include "script/grammar/BrisaneScriptLexer.h"
 #include "script/grammar/BrisaneScriptParser.h"
+#include "script/grammar/ParseArena.h"
+#include "script/grammar/PooledTokenFactory.h"
 #include "script/vm/CompiledScriptDocument.h"
 #include "base/RegularExpressionManager.h"
 
@@ -64,17 +66,34 @@ namespace
     };
 
     // One lexer and parser over a text, with the guard that bounds the depth of the
-    // parse; the parse tree belongs to the parser.
+    // parse; the parse tree belongs to the parser, its tokens and contexts live in the
+    // arena (which the chain's other members must not outlive).
     struct ParseChain
     {
         ParseChain (const std::string& text, const ParserErrorListener& messages)
             : input (text), lexer (&input), tokens (&lexer), depthGuard (messages), parser (&tokens, depthGuard)
         {
+            lexer.setTokenFactory (&tokenFactory);
             lexer.removeErrorListeners();
             parser.removeErrorListeners();
             parser.addParseListener (&depthGuard);
         }
 
+        /** The token limits, over every token of the text. */
+        void checkTokens()
+        {
+            const ParseArena::Scope inArena (arena);
+            depthGuard.checkTokens (tokens);
+        }
+
+        AutoGen::BrisaneScriptParser::ProgramContext* program()
+        {
+            const ParseArena::Scope inArena (arena);
+            return parser.program();
+        }
+
+        ParseArena arena;
+        PooledTokenFactory tokenFactory;
         antlr4::ANTLRInputStream input;
         AutoGen::BrisaneScriptLexer lexer;
         antlr4::CommonTokenStream tokens;
@@ -139,13 +158,13 @@ namespace
 
         // Nesting and list lengths past the limits end the compile before the parser
         // (and its prediction) ever meet them.
-        chain->depthGuard.checkTokens (chain->tokens);
+        chain->checkTokens();
 
         AutoGen::BrisaneScriptParser::ProgramContext* program = nullptr;
 
         try
         {
-            program = chain->parser.program();
+            program = chain->program();
         }
         catch (const antlr4::ParseCancellationException&)
         {
@@ -161,7 +180,7 @@ namespace
         chain = std::make_unique<ParseChain> (text, listener);
         chain->lexer.addErrorListener (&listener);
         chain->parser.addErrorListener (&listener);
-        return chain->parser.program();
+        return chain->program();
     }
 }
 
@@ -188,7 +207,7 @@ juce::String KVScriptCompiler::describeParse (const juce::String& text, bool two
                 chain = std::make_unique<ParseChain> (utf8, listener);
                 chain->lexer.addErrorListener (&listener);
                 chain->parser.addErrorListener (&listener);
-                program = chain->parser.program();
+                program = chain->program();
             }
 
             description = juce::String::fromUTF8 (program->toStringTree (&chain->parser).c_str());

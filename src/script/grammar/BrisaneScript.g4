@@ -18,6 +18,13 @@
 */
 grammar BrisaneScript;
 
+// Every rule context takes its memory from the parse's arena (PooledRuleContext).
+options { contextSuperClass = PooledRuleContext; }
+
+@parser::postinclude {
+#include "script/grammar/PooledRuleContext.h"
+}
+
 // ---------------------------------------------------------------------------
 // Program, declarations and script parameters (rules 0-27)
 // ---------------------------------------------------------------------------

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+/**
+    The memory of one parse: the lexer's tokens and the parser's rule contexts are many
+    small objects that all die together when the parse ends. Freed one by one, they cost
+    a compile as much time as the parse itself (the allocator merges hundreds of
+    thousands of small chunks when the tree goes), so while an arena is current on a
+    thread, those objects take their memory from it by bumping a pointer and give
+    nothing back on their own; the arena frees its blocks in one go.
+
+    Every object allocated through allocate() carries a word before it naming the arena
+    it came from, or none: allocated while no arena is current it comes from the heap
+    and release() returns it there, so the classes that use the arena also work outside
+    one. An arena must outlive every object allocated from it (declare it before the
+    lexer, token stream and parser that use it).
+
+    Blocks of a finished arena are kept for the next one (up to a few megabytes), so
+    that the next compile does not fault its memory in from the system again.
+
+    One arena per parse, used on the parsing thread.
+*/
+class ParseArena
+{
+public:
+    ParseArena();
+    ~ParseArena();
+
+    /** Makes an arena the current one of this thread for its lifetime, then the one
+        before again. */
+    class Scope
+    {
+    public:
+        explicit Scope (ParseArena& arena) noexcept;
+        ~Scope();
+
+        Scope (const Scope&) = delete;
+        Scope& operator= (const Scope&) = delete;
+
+    private:
+        ParseArena* previous;
+    };
+
+    /** The current arena of this thread, or nullptr. */
+    static ParseArena* current() noexcept;
+
+    /** Memory for an object of the given size: from the current arena, or from the heap
+        when there is none. */
+    static void* allocate (std::size_t size);
+
+    /** Gives back what allocate() gave: to the heap if it came from there; memory of an
+        arena stays with it until the arena ends. */
+    static void release (void* memory) noexcept;
+
+    /** Bytes handed out by this arena so far. */
+    std::size_t bytesUsed() const noexcept    { return used; }
+
+    ParseArena (const ParseArena&) = delete;
+    ParseArena& operator= (const ParseArena&) = delete;
+
+private:
+    void* take (std::size_t bytes);
+
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::byte* next = nullptr;
+    std::size_t left = 0;
+    std::size_t used = 0;
+};
