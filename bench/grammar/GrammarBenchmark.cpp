@@ -4,14 +4,16 @@
 // shared prediction caches are still empty; it runs first and only once (run
 // the binary without a filter to get it). The other benchmarks measure warm
 // lexing and parsing: BM_LexAndParse with full prediction throughout,
-// BM_LexAndParseFastStage as a compile parses (fast prediction first; it fails when
-// that stage gives up, which would make every compile parse twice).
+// BM_LexAndParseFastStage as a compile parses (the quick lexer and fast prediction
+// first; it fails when that stage gives up, which would make every compile parse
+// twice). BM_LexOnly and BM_QuickLexOnly lex with the generated and the quick lexer.
 // kvbench_grammar --decisions lists the prediction decisions that fall back to
 // full-context prediction, with their rules.
 #include "script/grammar/BrisaneScriptLexer.h"
 #include "script/grammar/BrisaneScriptParser.h"
 #include "script/grammar/ParseArena.h"
 #include "script/grammar/PooledTokenFactory.h"
+#include "script/grammar/QuickScriptLexer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,10 +73,13 @@ const std::string& script()
 // stage of a compile's parse: fast prediction that gives up at the first problem (the
 // compile then parses again in full).
 // The lexer and parser over a text, with no error listeners.
-// Tokens and contexts take their memory from the arena, as in a compile.
+// Tokens and contexts take their memory from the arena, as in a compile; with
+// quickLexing the tokens come from the quick lexer, as in a compile's first stage.
 struct ParseChain
 {
-    explicit ParseChain (const std::string& text) : input (text), lexer (&input), tokens (&lexer), parser (&tokens)
+    explicit ParseChain (const std::string& text, bool quickLexing = false)
+        : input (text), lexer (&input), quickLexer (text, input, tokenFactory),
+          tokens (quickLexing ? static_cast<antlr4::TokenSource*> (&quickLexer) : &lexer), parser (&tokens)
     {
         lexer.setTokenFactory (&tokenFactory);
         lexer.removeErrorListeners();
@@ -91,13 +96,14 @@ struct ParseChain
     PooledTokenFactory tokenFactory;
     antlr4::ANTLRInputStream input;
     AutoGen::BrisaneScriptLexer lexer;
+    QuickScriptLexer quickLexer;
     antlr4::CommonTokenStream tokens;
     AutoGen::BrisaneScriptParser parser;
 };
 
 bool lexAndParseWith (const std::string& text, bool fastStage)
 {
-    ParseChain chain (text);
+    ParseChain chain (text, fastStage);
     auto& lexer = chain.lexer;
     auto& parser = chain.parser;
 
@@ -117,7 +123,7 @@ bool lexAndParseWith (const std::string& text, bool fastStage)
         return false;
     }
 
-    return lexer.getNumberOfSyntaxErrors() == 0 && parser.getNumberOfSyntaxErrors() == 0;
+    return lexer.getNumberOfSyntaxErrors() == 0 && parser.getNumberOfSyntaxErrors() == 0 && ! chain.quickLexer.gaveUp();
 }
 
 bool lexAndParse (const std::string& text)        { return lexAndParseWith (text, false); }
@@ -194,6 +200,29 @@ void BM_LexOnly (benchmark::State& state)
     setLineCounters (state);
 }
 BENCHMARK (BM_LexOnly)->Unit (benchmark::kMillisecond);
+
+void BM_QuickLexOnly (benchmark::State& state)
+{
+    const auto& text = script();
+    for (auto _ : state)
+    {
+        ParseArena arena;
+        const ParseArena::Scope inArena (arena);
+        PooledTokenFactory factory;
+        antlr4::ANTLRInputStream input (text);
+        QuickScriptLexer lexer (text, input, factory);
+        antlr4::CommonTokenStream tokens (&lexer);
+        tokens.fill();
+        if (lexer.gaveUp())
+        {
+            state.SkipWithError ("the quick lexer gave up on the benchmark script");
+            break;
+        }
+        benchmark::DoNotOptimize (tokens.size());
+    }
+    setLineCounters (state);
+}
+BENCHMARK (BM_QuickLexOnly)->Unit (benchmark::kMillisecond);
 
 // With --decisions: parses the script once with the parser's profiler on and lists the
 // prediction decisions that fell back to full-context prediction or met an ambiguity,

@@ -9,6 +9,7 @@
 #include "script/grammar/BrisaneScriptParser.h"
 #include "script/grammar/ParseArena.h"
 #include "script/grammar/PooledTokenFactory.h"
+#include "script/grammar/QuickScriptLexer.h"
 #include "script/vm/CompiledScriptDocument.h"
 #include "base/RegularExpressionManager.h"
 
@@ -67,16 +68,26 @@ namespace
 
     // One lexer and parser over a text, with the guard that bounds the depth of the
     // parse; the parse tree belongs to the parser, its tokens and contexts live in the
-    // arena (which the chain's other members must not outlive).
+    // arena (which the chain's other members must not outlive). With quickLexing the
+    // tokens come from the quick lexer instead of the generated one.
     struct ParseChain
     {
-        ParseChain (const std::string& text, const ParserErrorListener& messages)
-            : input (text), lexer (&input), tokens (&lexer), depthGuard (messages), parser (&tokens, depthGuard)
+        ParseChain (const std::string& text, const ParserErrorListener& messages, bool quickLexing = false)
+            : input (text), lexer (&input), quickLexer (text, input, tokenFactory),
+              tokens (quickLexing ? static_cast<antlr4::TokenSource*> (&quickLexer) : &lexer),
+              depthGuard (messages), parser (&tokens, depthGuard)
         {
             lexer.setTokenFactory (&tokenFactory);
             lexer.removeErrorListeners();
             parser.removeErrorListeners();
             parser.addParseListener (&depthGuard);
+        }
+
+        /** Lexes the whole text. */
+        void fillTokens()
+        {
+            const ParseArena::Scope inArena (arena);
+            tokens.fill();
         }
 
         /** The token limits, over every token of the text. */
@@ -96,6 +107,7 @@ namespace
         PooledTokenFactory tokenFactory;
         antlr4::ANTLRInputStream input;
         AutoGen::BrisaneScriptLexer lexer;
+        QuickScriptLexer quickLexer;
         antlr4::CommonTokenStream tokens;
         ParseDepthGuard depthGuard;
         GuardedParser parser;
@@ -142,14 +154,21 @@ namespace
             std::rethrow_exception (thread.failure);
     }
 
-    /*  Parses in two stages: first with the fast prediction that cannot report errors
-        (it gives up at the first problem), then, only when that failed or the lexer
-        complained, again from scratch with full prediction and the compile's error
-        listener, which reports the first error exactly as a single full parse would. */
+    /*  Parses in two stages: first with the quick lexer (the generated one where the
+        quick one gives up) and the fast prediction that cannot report errors (it gives
+        up at the first problem), then, only when that failed or the lexer complained,
+        again from scratch with the generated lexer, full prediction and the compile's
+        error listener, which reports the first error exactly as a single full parse
+        would. */
     AutoGen::BrisaneScriptParser::ProgramContext* parseProgram (const std::string& text, ParserErrorListener& listener,
                                                                  std::unique_ptr<ParseChain>& chain)
     {
-        chain = std::make_unique<ParseChain> (text, listener);
+        chain = std::make_unique<ParseChain> (text, listener, true);
+        chain->fillTokens();
+
+        if (chain->quickLexer.gaveUp())
+            chain = std::make_unique<ParseChain> (text, listener);
+
         CountingErrorListener quiet;
         chain->lexer.addErrorListener (&quiet);
         chain->parser.addErrorListener (&quiet);

@@ -1,0 +1,487 @@
+#include "script/grammar/QuickScriptLexer.h"
+#include "script/grammar/BrisaneScriptLexer.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+    using Lexer = AutoGen::BrisaneScriptLexer;
+
+    bool isLetter (unsigned char c) noexcept            { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+    bool isDigit (unsigned char c) noexcept             { return c >= '0' && c <= '9'; }
+    bool isIdentifierCharacter (unsigned char c) noexcept { return isLetter (c) || isDigit (c) || c == '_'; }
+    bool isHexDigit (unsigned char c) noexcept          { return isDigit (c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+    /*  The words of the generated lexer: every text of identifier characters that one of
+        its rules matches, with the token type of the first rule (in the grammar's order)
+        that matches it, for the rules that match a few fixed texts (keywords, note
+        names). Texts with other characters (a note's sharp, "Pragma!") are left out:
+        the lexer handles those itself. */
+    class WordTable
+    {
+    public:
+        WordTable()
+        {
+            antlr4::ANTLRInputStream empty (std::string {});
+            Lexer lexer (&empty);
+            const auto& atn = lexer.getATN();
+
+            // A rule after Identifier never wins a word from it: the table ends there.
+            for (size_t rule = 0; rule < atn.ruleToStartState.size() && atn.ruleToTokenType[rule] != Lexer::Identifier; ++rule)
+            {
+                std::vector<std::string> texts;
+                std::vector<antlr4::atn::ATNState*> path;
+                std::string text;
+
+                if (! collect (atn.ruleToStartState[rule], text, texts, path))
+                    continue;
+
+                for (auto& t : texts)
+                {
+                    if (t.empty() || ! isLetter ((unsigned char) t.front()))
+                        continue;
+
+                    longest = std::max (longest, t.size());
+                    words.push_back (std::move (t));
+                    types.emplace_back (atn.ruleToTokenType[rule]);
+                }
+            }
+
+            for (size_t i = 0; i < words.size(); ++i)
+                byText.emplace (std::string_view (words[i]), types[i]);   // the first rule's type stays
+        }
+
+        /** The type of a word, or Identifier. */
+        size_t typeOf (std::string_view word) const
+        {
+            if (word.size() > longest)
+                return Lexer::Identifier;
+
+            const auto found = byText.find (word);
+            return found != byText.end() ? found->second : (size_t) Lexer::Identifier;
+        }
+
+    private:
+        // Adds every text of identifier characters from state s to the rule's end. False
+        // for a rule with a loop (no few fixed texts) or too many texts.
+        static bool collect (antlr4::atn::ATNState* s, std::string& text, std::vector<std::string>& texts,
+                             std::vector<antlr4::atn::ATNState*>& path)
+        {
+            using antlr4::atn::Transition;
+
+            if (s->getStateType() == antlr4::atn::ATNState::RULE_STOP)
+            {
+                texts.push_back (text);
+                return texts.size() <= 4096;
+            }
+
+            if (std::find (path.begin(), path.end(), s) != path.end())
+                return false;
+
+            path.push_back (s);
+
+            for (auto* t : s->transitions)
+            {
+                switch (t->getSerializationType())
+                {
+                    case Transition::EPSILON:
+                    case Transition::ACTION:
+                        if (! collect (t->target, text, texts, path))
+                            return false;
+                        break;
+
+                    case Transition::ATOM:
+                    case Transition::RANGE:
+                    case Transition::SET:
+                    {
+                        const auto label = t->label();   // by value: its intervals live as long as it
+
+                        for (const auto& interval : label.getIntervals())
+                            for (auto c = interval.a; c <= interval.b; ++c)
+                            {
+                                if (c < 0 || c > 127 || ! isIdentifierCharacter ((unsigned char) c))
+                                    continue;   // a text with this character is not a word
+
+                                text.push_back ((char) c);
+                                const bool ok = collect (t->target, text, texts, path);
+                                text.pop_back();
+
+                                if (! ok)
+                                    return false;
+                            }
+                        break;
+                    }
+
+                    default:
+                        break;   // another rule, a predicate, any character: no word this way
+                }
+            }
+
+            path.pop_back();
+            return true;
+        }
+
+        std::vector<std::string> words;
+        std::vector<size_t> types;
+        std::unordered_map<std::string_view, size_t> byText;
+        size_t longest = 0;
+    };
+
+    const WordTable& wordTable()
+    {
+        static const WordTable table;
+        return table;
+    }
+
+    const std::string noText;
+}
+
+QuickScriptLexer::QuickScriptLexer (const std::string& t, antlr4::CharStream& in, antlr4::TokenFactory<antlr4::CommonToken>& f)
+    : text (t), input (in), factory (f)
+{
+    wordTable();
+}
+
+void QuickScriptLexer::advance (size_t n) noexcept
+{
+    position += n;
+    index += n;
+    column += n;
+}
+
+bool QuickScriptLexer::advanceCharacter() noexcept
+{
+    const auto c = (unsigned char) text[position];
+
+    if (c < 0x80)
+    {
+        ++position;
+        ++index;
+
+        if (c == '\n')
+        {
+            ++line;
+            column = 0;
+        }
+        else
+        {
+            ++column;
+        }
+
+        return true;
+    }
+
+    // One character of two to four bytes; anything else is not for this lexer.
+    const size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+
+    if (length == 0 || position + length > text.size())
+        return false;
+
+    for (size_t i = 1; i < length; ++i)
+        if (((unsigned char) text[position + i] & 0xC0) != 0x80)
+            return false;
+
+    // Overlong forms and surrogates the decoder would not take as they stand.
+    const auto second = (unsigned char) text[position + 1];
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
+        return false;
+
+    position += length;
+    ++index;
+    ++column;
+    return true;
+}
+
+bool QuickScriptLexer::skipWhiteSpaceAndComments()
+{
+    const auto size = text.size();
+
+    while (position < size)
+    {
+        const auto c = (unsigned char) text[position];
+        const auto next = position + 1 < size ? (unsigned char) text[position + 1] : 0;
+
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        {
+            advanceCharacter();
+        }
+        else if (c == 0xC2 && next == 0xA0)   // a no-break space
+        {
+            advanceCharacter();
+        }
+        else if (c == '/' && next == '/')
+        {
+            while (position < size && text[position] != '\n' && text[position] != '\r')
+                if (! advanceCharacter())
+                    return false;
+        }
+        else if (c == '/' && next == '*')
+        {
+            advance (2);
+
+            for (;;)
+            {
+                if (position + 1 >= size)
+                    return false;                       // no end: for the full lexer
+
+                if (text[position] == '*' && text[position + 1] == '/')
+                    break;
+
+                if (text[position] == '/' && text[position + 1] == '*')
+                    return false;                       // nested: for the full lexer
+
+                if (! advanceCharacter())
+                    return false;
+            }
+
+            advance (2);
+        }
+        else
+        {
+            break;
+        }
+    }
+
+    return true;
+}
+
+size_t QuickScriptLexer::identifierType (size_t length) const
+{
+    return wordTable().typeOf (std::string_view (text.data() + position, length));
+}
+
+size_t QuickScriptLexer::operatorLength (size_t& type) const noexcept
+{
+    const auto size = text.size();
+    const char c = text[position];
+    const char next = position + 1 < size ? text[position + 1] : '\0';
+    const char third = position + 2 < size ? text[position + 2] : '\0';
+
+    if (c == '<' && next == '-' && third == '-')
+        return type = Lexer::AppendAssign, 3;
+
+    struct Pair { char first, second; size_t type; };
+    static constexpr Pair pairs[] = {
+        { '!', '=', Lexer::NEQ }, { '&', '&', Lexer::And }, { '|', '|', Lexer::Or }, { '<', '<', Lexer::LeftShift },
+        { '>', '>', Lexer::RightShift }, { '<', '=', Lexer::LE }, { '=', '=', Lexer::EQ }, { '<', '>', Lexer::NEQ },
+        { '>', '=', Lexer::GE }, { '.', '.', Lexer::DoubleDot }, { ':', '=', Lexer::Assign },
+    };
+
+    for (const auto& pair : pairs)
+        if (c == pair.first && next == pair.second)
+            return type = pair.type, 2;
+
+    switch (c)
+    {
+        case '!':  type = Lexer::Not; return 1;
+        case '^':  type = Lexer::Xor; return 1;
+        case '<':  type = Lexer::LT; return 1;
+        case '>':  type = Lexer::GT; return 1;
+        case '\'': type = Lexer::Quote; return 1;
+        case ',':  type = Lexer::Comma; return 1;
+        case ':':  type = Lexer::Colon; return 1;
+        case '=':  type = Lexer::Equals; return 1;
+        case '.':  type = Lexer::Period; return 1;
+        case '(':  type = Lexer::LeftParen; return 1;
+        case ')':  type = Lexer::RightParen; return 1;
+        case '[':  type = Lexer::LeftSquare; return 1;
+        case ']':  type = Lexer::RightSquare; return 1;
+        case '{':  type = Lexer::LeftBrace; return 1;
+        case '}':  type = Lexer::RightBrace; return 1;
+        case '+':  type = Lexer::Plus; return 1;
+        case '-':  type = Lexer::Minus; return 1;
+        case '*':  type = Lexer::Multiply; return 1;
+        case '/':  type = Lexer::Divide; return 1;
+        case '%':  type = Lexer::Modulo; return 1;
+        case ';':  type = Lexer::Semicolon; return 1;
+        default:   return 0;
+    }
+}
+
+std::unique_ptr<antlr4::Token> QuickScriptLexer::make (size_t type, size_t startIndex, size_t startLine, size_t startColumn)
+{
+    return factory.create ({ this, &input }, type, noText, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1, startLine, startColumn);
+}
+
+std::unique_ptr<antlr4::Token> QuickScriptLexer::giveUp()
+{
+    abandoned = true;
+    return factory.create ({ this, &input }, antlr4::Token::EOF, noText, antlr4::Token::DEFAULT_CHANNEL, index, index - 1, line, column);
+}
+
+std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
+{
+    if (abandoned || ! skipWhiteSpaceAndComments())
+        return giveUp();
+
+    const auto size = text.size();
+    const auto startIndex = index, startLine = line, startColumn = column;
+
+    if (position >= size)
+        return factory.create ({ this, &input }, antlr4::Token::EOF, noText, antlr4::Token::DEFAULT_CHANNEL, index, index - 1, line, column);
+
+    auto at = [&] (size_t offset) { return position + offset < size ? (unsigned char) text[position + offset] : (unsigned char) 0; };
+    const auto c = at (0);
+
+    if (isLetter (c))
+    {
+        size_t length = 1;
+        while (isIdentifierCharacter (at (length)))
+            ++length;
+
+        const std::string_view word (text.data() + position, length);
+
+        if (word == "include" || word == "Include")
+            return giveUp();                            // an include line the expansion left
+
+        auto type = identifierType (length);
+
+        if ((word == "pragma" || word == "Pragma") && at (length) == '!')
+        {
+            type = Lexer::Pragma;
+            ++length;
+        }
+        else if (c >= 'A' && c <= 'G')
+        {
+            // A note name with a sharp or a minus reaches past the word.
+            size_t note = 1;
+            if (at (note) == '#' || at (note) == 'b')
+                ++note;
+            if (at (note) == '-')
+                ++note;
+            if (at (note) >= '0' && at (note) <= '8' && note + 1 > length)
+            {
+                type = Lexer::MidiNoteName;
+                length = note + 1;
+            }
+        }
+
+        advance (length);
+        return make (type, startIndex, startLine, startColumn);
+    }
+
+    if (isDigit (c))
+    {
+        size_t length = 0;
+        size_t type = Lexer::Integer;
+
+        if (c == '0' && at (1) == 'x' && isHexDigit (at (2)))
+        {
+            length = 3;
+            while (isHexDigit (at (length)))
+                ++length;
+        }
+        else
+        {
+            while (isDigit (at (length)))
+                ++length;
+
+            if (at (length) == '.' && isDigit (at (length + 1)))
+            {
+                type = Lexer::Floating;
+                length += 2;
+                while (isDigit (at (length)))
+                    ++length;
+            }
+        }
+
+        advance (length);
+        return make (type, startIndex, startLine, startColumn);
+    }
+
+    if (c == '"')
+    {
+        advance (1);
+
+        for (;;)
+        {
+            const auto d = at (0);
+
+            if (position >= size || d == '\n' || d == '\r')
+                return giveUp();
+
+            if (d == '"')
+                break;
+
+            if (d == '\\')
+            {
+                if (at (1) != '"' && at (1) != '\\')
+                    return giveUp();
+
+                advance (2);
+            }
+            else if (! advanceCharacter())
+            {
+                return giveUp();
+            }
+        }
+
+        advance (1);
+        return make (Lexer::StringConstant, startIndex, startLine, startColumn);
+    }
+
+    if (c == '<' && at (1) == '<' && at (2) == '<')
+    {
+        const auto end = text.find (">>>", position + 3);
+
+        if (end == std::string::npos)
+            return giveUp();
+
+        while (position < end + 3)
+            if (! advanceCharacter())
+                return giveUp();
+
+        return make (Lexer::StringConstant, startIndex, startLine, startColumn);
+    }
+
+    if (c == '#')
+    {
+        size_t length = 1;
+        while (at (length) == ' ')
+            ++length;
+
+        if ((at (length) != 'F' && at (length) != 'f') || at (length + 1) != '0')
+        {
+            advance (1);
+            return make (Lexer::Hashsign, startIndex, startLine, startColumn);
+        }
+
+        // A sysex constant: pairs of hex digits (the first 0-7) and white space up to F7.
+        length += 2;
+
+        for (;;)
+        {
+            const auto d = at (length);
+
+            if ((d == 'F' || d == 'f') && at (length + 1) == '7')
+                break;
+
+            if (d >= '0' && d <= '7' && isHexDigit (at (length + 1)))
+                length += 2;
+            else if (d == ' ' || d == '\t' || d == '\n' || d == '\r')
+                ++length;
+            else
+                return giveUp();
+        }
+
+        length += 2;
+
+        while (length-- > 0)
+            advanceCharacter();
+
+        return make (Lexer::SysexConstant, startIndex, startLine, startColumn);
+    }
+
+    size_t type = 0;
+
+    if (const auto length = operatorLength (type); length > 0)
+    {
+        advance (length);
+        return make (type, startIndex, startLine, startColumn);
+    }
+
+    return giveUp();
+}
