@@ -23,6 +23,8 @@ const SystemFunctionCatalogue::Groups& SystemFunctionCatalogue::getGroups()
         SystemFunctionFamilies::addMathFunctions (implementations);
         SystemFunctionFamilies::addStringFunctions (implementations);
         SystemFunctionFamilies::addLogAndUtilityFunctions (implementations);
+        SystemFunctionFamilies::addMidiMessageFunctions (implementations);
+        SystemFunctionFamilies::addScriptletFunctions (implementations);
 
         Groups g;
 

@@ -68,6 +68,13 @@ namespace SystemFunctionFamilies
         text files. */
     void addStringFunctions (SystemFunctionCatalogue::ImplementationTable&);
 
+    /** The note-message functions that transform and build note messages. */
+    void addMidiMessageFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** The scriptlet block's functions: user variables, texts, parameters and MIDI
+        out of the block. */
+    void addScriptletFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
     /** Log and message output, shell commands, pauses, modifier keys and time. */
     void addLogAndUtilityFunctions (SystemFunctionCatalogue::ImplementationTable&);
 }

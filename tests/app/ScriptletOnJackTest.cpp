@@ -1,0 +1,186 @@
+// A Scriptlet block between a MIDI In and a MIDI Out block on a real Globals with a
+// private JACK server: notes from an injected input come out of the output device
+// transposed and as chords, what the script does not take passes as it came.
+#include "GlobalsOnJack.h"
+
+#include "../engine/EngineTestEnvironment.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
+#include "internalplugins/ScriptletPanel.h"
+#include "internalplugins/ScriptletProcessor.h"
+#include "internalplugins/ScriptletProcessorEditor.h"
+#include "pluginwindows/PluginWindow.h"
+#include "script/host/ScriptEditorWindow.h"
+#include "script/host/ScriptView.h"
+#include "Screenshot.h"
+
+#include <thread>
+
+using namespace kvtest;
+
+namespace
+{
+juce::String hexOf (const std::vector<juce::MidiMessage>& messages)
+{
+    juce::StringArray text;
+
+    for (auto& m : messages)
+        text.add (juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0));
+
+    return text.joinIntoString (" ");
+}
+}
+
+struct ScriptletOnJack : GlobalsOnJack
+{
+    void send (const juce::MidiMessage& m)
+    {
+        std::thread sender ([&] { EXPECT_TRUE (midi->sendFromInput ("Keys", m)); });
+        sender.join();
+    }
+
+    /** MIDI In (Keys) -> Scriptlet -> MIDI Out (Synth) in the current rackspace. */
+    ScriptletProcessor* buildRack (const juce::String& script)
+    {
+        // Built in a rackspace of its own, which the performer then switches to.
+        auto* gig = EngineServices::getInstance().gigManager;
+        const int index = gig->addNewRackspace ("Scriptlet", true);
+        settle();
+        auto* rack = gig->getRackspace (index);
+
+        if (rack == nullptr)
+            return nullptr;
+
+        auto in = internalDescription ("MIDI In");
+        in.name = "MIDI In (Keys)";
+        in.descriptiveName = "Keys";
+        auto out = internalDescription ("MIDI Out");
+        out.name = "MIDI Out (Synth)";
+        out.descriptiveName = "Synth";
+
+        const auto inNode = (juce::uint32) rack->addPlugin (in);
+        const auto scriptletNode = (juce::uint32) rack->addPlugin (internalDescription ("Scriptlet"));
+        const auto outNode = (juce::uint32) rack->addPlugin (out);
+        EXPECT_GT (inNode, 0u);
+        EXPECT_GT (scriptletNode, 0u);
+        EXPECT_GT (outNode, 0u);
+        EXPECT_TRUE (rack->addConnection (inNode, RackSpace::midiChannelIndex, scriptletNode, RackSpace::midiChannelIndex));
+        EXPECT_TRUE (rack->addConnection (scriptletNode, RackSpace::midiChannelIndex, outNode, RackSpace::midiChannelIndex));
+
+        scriptletNodeId = scriptletNode;
+        auto* scriptlet = dynamic_cast<ScriptletProcessor*> (rack->getProcessorForNode (scriptletNode));
+
+        if (scriptlet == nullptr)
+            return nullptr;
+
+        // As a gig file brings it: the block's state with its script.
+        juce::XmlElement state ("PLUGINSTATE");
+        state.setAttribute ("BlockUnhandledEvents", 0);
+        state.createNewChildElement ("SCRIPT_CONTENT")->addTextElement (script);
+        state.createNewChildElement ("SCRIPT_USER_VARIABLES");
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (state, data);
+        scriptlet->setStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_TRUE (gig->switchToRackspace (index, 0, false, nullptr));
+        settle();
+        return scriptlet;
+    }
+
+    /** Waits for count messages on "Synth" and takes them. */
+    juce::String takeSynth (size_t count)
+    {
+        EXPECT_TRUE (pumpUntil ([&] { return midi->getSentMessages ("Synth").size() >= sent + count; }))
+            << hexOf (midi->getSentMessages ("Synth"));
+        const auto all = midi->getSentMessages ("Synth");
+        std::vector<juce::MidiMessage> taken (all.begin() + (std::ptrdiff_t) juce::jmin (sent, all.size()), all.end());
+        sent = all.size();
+        return hexOf (taken);
+    }
+
+    size_t sent = 0;
+    juce::uint32 scriptletNodeId = 0;
+};
+
+TEST_F (ScriptletOnJack, NotesThroughAScriptletComeOutTransposedAndAsChords)
+{
+    midi->setInputDevices ({ "Keys" });
+    midi->setOutputDevices ({ "Synth" });
+    auto* g = start();
+    ASSERT_NE (g, nullptr);
+
+    auto* scriptlet = buildRack ("var octave : Integer = 12\n"
+                                 "On NoteEvent(m : NoteMessage)\n"
+                                 "    SendNow(WithTranspose(m, octave))\n"
+                                 "    SendNow(WithTranspose(m, octave + 4))\n"
+                                 "    SendNow(WithTranspose(m, octave + 7))\n"
+                                 "End\n");
+    ASSERT_NE (scriptlet, nullptr);
+    ASSERT_TRUE (scriptlet->isRoutingEnabled());
+
+    // What the MIDI Out block sends at activation (its resets) is not the scriptlet's.
+    pump (200);
+    sent = midi->getSentMessages ("Synth").size();
+
+    send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    EXPECT_EQ (takeSynth (3), "904864 904c64 904f64");
+
+    send (juce::MidiMessage::controllerEvent (1, 7, 90));
+    EXPECT_EQ (takeSynth (1), "b0075a");
+
+    send (juce::MidiMessage::noteOff (1, 60));
+    EXPECT_EQ (takeSynth (3), "804800 804c00 804f00");
+
+    // Blocking the rest: the controller goes nowhere, the notes still play.
+    scriptlet->blockUnhandledEvents = true;
+    send (juce::MidiMessage::controllerEvent (1, 7, 10));
+    send (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 80));
+    EXPECT_EQ (takeSynth (3), "904a50 904e50 905150");
+}
+
+TEST_F (ScriptletOnJack, ItsEditorOpensAndItsScriptEditorCompilesANewScript)
+{
+    midi->setInputDevices ({ "Keys" });
+    midi->setOutputDevices ({ "Synth" });
+    auto* g = start();
+    ASSERT_NE (g, nullptr);
+
+    auto* scriptlet = buildRack ("On NoteEvent(m : NoteMessage)\n    SendNow(WithTranspose(m, 12))\nEnd\n");
+    ASSERT_NE (scriptlet, nullptr);
+    pump (200);
+    sent = midi->getSentMessages ("Synth").size();
+
+    // What a double click on the block in the wiring view opens.
+    auto* rack = EngineServices::getInstance().gigManager->getCurrentRackspace();
+    auto* window = PluginWindow::openPluginWindow (rack, rack->graph->getNodeForId (RackSpace::NodeID (scriptletNodeId)));
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<ScriptletProcessorEditor*> (scriptlet->getActiveEditor()) != nullptr; }));
+    auto* editor = dynamic_cast<ScriptletProcessorEditor*> (scriptlet->getActiveEditor());
+    pump (100);
+    saveScreenshot (*window, "scriptlet-editor-window");
+
+    juce::Button* editScript = nullptr;
+
+    for (auto* child : editor->getPanel().getChildren())
+        if (child->getName() == "btnEditScript")
+            editScript = dynamic_cast<juce::Button*> (child);
+
+    ASSERT_NE (editScript, nullptr);
+    editScript->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return scriptlet->getScriptEditorWindow() != nullptr && scriptlet->getScriptEditorWindow()->isVisible(); }));
+
+    auto* view = dynamic_cast<ScriptView*> (scriptlet->getScriptEditorWindow()->getContentComponent());
+    ASSERT_NE (view, nullptr);
+    scriptlet->getScriptEditorWindow()->loadContent ("On NoteEvent(m : NoteMessage)\n    SendNow(WithTranspose(m, -5))\nEnd\n");
+    view->compileLiveTab();
+    ASSERT_TRUE (pumpUntil ([&] { return scriptlet->isRoutingEnabled(); }));
+    EXPECT_TRUE (scriptlet->getSource().contains ("-5"));
+
+    send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    EXPECT_EQ (takeSynth (1), "903764");
+
+    scriptlet->hideScriptEditor();
+    PluginWindow::closeAllCurrentlyOpenWindows();
+    pump (50);
+}
