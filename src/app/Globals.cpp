@@ -3,6 +3,7 @@
 #include "app/GlobalOperations.h"
 #include "app/GlobalsMidiControlHost.h"
 #include "app/GlobalsScriptHostServices.h"
+#include "app/GlobalsScriptSystemServices.h"
 #include "app/KVSplashScreen.h"
 #include "app/LayerWiring.h"
 #include "app/TheVantorApplication.h"
@@ -70,6 +71,7 @@ std::atomic<bool> globalsShutDown { false };
 // bus is kept by KorvaneNotificationSystem).
 std::atomic<GigScript*> gigScript { nullptr };
 std::atomic<GlobalsScriptHostServices*> scriptHostServices { nullptr };
+std::atomic<GlobalsScriptSystemServices*> scriptSystemServices { nullptr };
 GlobalsMidiControlHost midiControlHost;
 std::atomic<KVTimers*> kvTimers { nullptr };
 std::atomic<ScriptCallbackScheduler*> scriptCallbackScheduler { nullptr };
@@ -338,6 +340,7 @@ void Globals::initialise()
     // of the application, before the first script compiles.
     SystemFunctionCatalogue::installAsSystemFunctionSource();
     scriptHostServices = new GlobalsScriptHostServices();
+    scriptSystemServices = new GlobalsScriptSystemServices();
 
     auto* script = new GigScript();
     gigScript = script;
@@ -595,6 +598,7 @@ void Globals::shutdown()
     WidgetOSCConnection::getInstance().setTargets (nullptr);
     deleteService (gigScript);
     deleteService (scriptHostServices);
+    deleteService (scriptSystemServices);
     deleteApplicationUndoManager();
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->unsubscribeAll (&tapTempoSubscriber);

@@ -20,8 +20,20 @@ bool ScriptletCallbackRouter::post (const Record& record) const noexcept
     if (! pending.push (record))
         return false;
 
-    ScriptletCallbackPump::wake();
+    // MIDI callbacks wake the pump once per audio block (wakePump); a parameter
+    // change wakes it at once.
+    if (record.kind == 2)
+        ScriptletCallbackPump::wake();
+    else
+        postedSinceWake.store (true, std::memory_order_relaxed);
+
     return true;
+}
+
+void ScriptletCallbackRouter::wakePump() noexcept
+{
+    if (postedSinceWake.exchange (false, std::memory_order_relaxed))
+        ScriptletCallbackPump::wake();
 }
 
 void ScriptletCallbackRouter::queueCallback (int address, const juce::MidiMessage& message, bool asSysex) const

@@ -13,8 +13,8 @@ class ScriptletCallbackPump;
     thread decides on to the script callback thread.
 
     The audio thread looks a message up in the tables and, when a callback takes it,
-    only copies the message into a fixed-record queue and wakes the process-wide
-    ScriptletCallbackPump (no allocation, no lock). The pump thread makes the job and
+    only copies the message into a fixed-record queue; at the end of its block it wakes
+    the process-wide ScriptletCallbackPump once (no allocation, no lock). The pump thread makes the job and
     queues it on "KVScriptRT". Parameter-change callbacks of the block go the same
     way, whichever thread changes the parameter.
 
@@ -36,6 +36,10 @@ public:
 
     /** Queues a parameter-change callback (slot index and callback index). */
     void postParameterCallback (int address, int slot, int callbackIndex) noexcept;
+
+    /** Wakes the pump when MIDI callbacks were posted since the last wake (the audio
+        thread, once at the end of a block: one wake-up for all its messages). */
+    void wakePump() noexcept;
 
     /** Makes the jobs of everything posted so far (the pump thread, or a test). */
     void deliverPending();
@@ -62,6 +66,7 @@ private:
 
     mutable FixedRecordQueue<Record, 256> pending;
     mutable std::atomic<int> dropped { 0 };
+    mutable std::atomic<bool> postedSinceWake { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptletCallbackRouter)
 };

@@ -132,6 +132,9 @@ void ScriptletProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     midi.clear();
     midi.addEvents (staging, 0, -1, 0);
+
+    // The script's answers to this block's messages leave in a later block.
+    router.wakePump();
 }
 
 //==============================================================================

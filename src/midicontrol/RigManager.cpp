@@ -77,15 +77,7 @@ juce::String RigManager::getAliasForMidiDevice (const juce::String& midiDeviceNa
             if (item->getStringAttribute ("midiDevice") != midiDeviceName)
                 continue;
 
-            const auto uid = item->getStringAttribute ("nameUid").getLargeIntValue();
-            juce::String name;
-
-            // A later alias element with the same uid replaces an earlier one.
-            for (auto* alias : rigs->getChildWithTagNameIterator ("DEVICE"))
-                if (alias->getStringAttribute ("uid").getLargeIntValue() == uid)
-                    name = alias->getStringAttribute ("data");
-
-            return name;
+            return aliasNameOfUid (item->getStringAttribute ("nameUid").getLargeIntValue());
         }
     }
 
@@ -99,4 +91,31 @@ void RigManager::applyCurrentRigToMidiInputs()
 void closeRigManagerWindow()
 {
     LifecycleTrace::note ("rig manager window closed");
+}
+
+juce::String RigManager::aliasNameOfUid (juce::int64 uid) const
+{
+    juce::String name;
+
+    // A later alias element with the same uid replaces an earlier one.
+    for (auto* alias : rigs->getChildWithTagNameIterator ("DEVICE"))
+        if (alias->getStringAttribute ("uid").getLargeIntValue() == uid)
+            name = alias->getStringAttribute ("data");
+
+    return name;
+}
+
+juce::String RigManager::getMidiDeviceForAlias (const juce::String& aliasName) const
+{
+    auto* currentRig = findCurrentRig();
+
+    if (currentRig == nullptr || aliasName.isEmpty())
+        return {};
+
+    for (auto* devices : currentRig->getChildWithTagNameIterator ("DEVICE"))
+        for (auto* item : devices->getChildWithTagNameIterator ("RIG_ITEM"))
+            if (aliasNameOfUid (item->getStringAttribute ("nameUid").getLargeIntValue()) == aliasName)
+                return item->getStringAttribute ("midiDevice");
+
+    return {};
 }

@@ -30,6 +30,10 @@ public:
         current rig. */
     juce::String getAliasForMidiDevice (const juce::String& midiDeviceName) const;
 
+    /** The MIDI device that the current rig's first device item of that alias name
+        (compared exactly) stands for; empty when there is none or no current rig. */
+    juce::String getMidiDeviceForAlias (const juce::String& aliasName) const;
+
     /** The physical MIDI inputs whose MIDI clock the current rig follows (its device
         items with "respondsToMidiClock" set). */
     juce::StringArray getInputsRespondingToMidiClock() const;
@@ -42,6 +46,7 @@ private:
     std::unique_ptr<juce::XmlElement> rigs;
 
     const juce::XmlElement* findCurrentRig() const;
+    juce::String aliasNameOfUid (juce::int64 uid) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RigManager)
 };

@@ -15,6 +15,11 @@
 #include "script/host/ScriptEditorWindow.h"
 #include "script/host/ScriptView.h"
 #include "Screenshot.h"
+#include "OscDump.h"
+#include "base/OptionKeys.h"
+#include "script/host/GigScript.h"
+#include "midicontrol/RigManager.h"
+#include "script/vm/KVScriptSystemServices.h"
 
 #include <thread>
 
@@ -183,4 +188,45 @@ TEST_F (ScriptletOnJack, ItsEditorOpensAndItsScriptEditorCompilesANewScript)
     scriptlet->hideScriptEditor();
     PluginWindow::closeAllCurrentlyOpenWindows();
     pump (50);
+}
+
+TEST_F (ScriptletOnJack, ScriptsReachTheApplicationsServices)
+{
+    OscDump listener;
+    options.setValue (OptionKeys::OSCEnabled, true);
+    midi->setInputDevices ({ "Keys" });
+    midi->setOutputDevices ({ "Synth" });
+    auto* g = start();
+    ASSERT_NE (g, nullptr);
+
+    const auto target = "\"127.0.0.1\" : " + juce::String (listener.getPort());
+
+    auto* gigScript = EngineServices::getInstance().gigScript;
+    ASSERT_NE (gigScript, nullptr);
+    gigScript->setSource ("Initialization\n    SendOSCMessage {/gig/hello, 42, \"there\"} To " + target + "\nEnd\n");
+    KVScriptManager::CompileResult result;
+    gigScript->compile (result, true);
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
+    EXPECT_EQ (listener.nextMessages().joinIntoString ("|"), "/gig/hello is 42 \"there\"");
+
+    auto* scriptlet = buildRack ("On NoteOnEvent(m : NoteOnMessage)\n"
+                                 "    SendOSCMessage {/scriptlet/note, GetNoteNumber(m)} To " + target + "\n"
+                                 "End\n");
+    ASSERT_NE (scriptlet, nullptr);
+    send (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100));
+    EXPECT_EQ (listener.nextMessages().joinIntoString ("|"), "/scriptlet/note i 64");
+
+    // The rig's device aliases and the gig's rackspaces, as scripts look them up.
+    g->getRigManager()->restoreFromXml (*juce::parseXML (R"(<RIG_SETUP rigmanagerversion="2" currentRig="0">
+        <DEVICE uid="1" data="kbd"/><RIG name="Default"><DEVICE>
+        <RIG_ITEM type="0" nameUid="1" midiDevice="Keys"/></DEVICE><CONTROL/><MIDIOUTLIST/></RIG></RIG_SETUP>)"));
+    auto* services = KVScriptSystemServices::getInstance();
+    ASSERT_NE (services, nullptr);
+    juce::String device;
+    EXPECT_TRUE (services->findMidiInputDeviceForAlias ("kbd", device));
+    EXPECT_EQ (device, "Keys");
+    EXPECT_FALSE (services->findMidiInputDeviceForAlias ("Kbd", device));
+    EXPECT_NE (services->findRackspaceByName ("Scriptlet"), nullptr);
+    EXPECT_EQ (services->findRackspaceByName ("scriptlet"), nullptr);
+    EXPECT_NE (services->getGlobalRackspace(), nullptr);
 }
