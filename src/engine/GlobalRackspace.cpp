@@ -2,6 +2,7 @@
 
 #include "base/LifecycleTrace.h"
 #include "engine/EngineServices.h"
+#include "engine/FixedBlockKinds.h"
 #include "engine/MidiAssignmentTables.h"
 #include "engine/RackPanelView.h"
 #include "plugins/KVPluginDescription.h"
@@ -94,12 +95,7 @@ juce::uint32 GlobalRackspace::getInterRackspaceNodeId (bool isSender) const
 bool GlobalRackspace::restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
                                                const std::function<void (const juce::String&)>& progress)
 {
-    KVPluginDescription description;
-
-    for (auto* child : element.getChildIterator())
-        if (description.loadFromXml (*child))
-            break;
-
+    const auto description = FixedBlockKinds::readDescription (element);
     const bool isInterBlock = description.pluginFormatName.equalsIgnoreCase (InternalPlugin::formatName)
                                && (description.uniqueId == 10104242 || description.uniqueId == 1010970);
 

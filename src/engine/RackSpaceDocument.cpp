@@ -11,6 +11,7 @@
 #include "engine/AudioCallbackHub.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineServices.h"
+#include "engine/FixedBlockKinds.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
@@ -178,17 +179,10 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
     lastRestoredNode = nullptr;
     bool delayedLoading = false;
 
-    KVPluginDescription description;
-
-    for (auto* child : element.getChildIterator())
-        if (description.loadFromXml (*child))
-            break;
-
+    const auto description = FixedBlockKinds::readDescription (element);
     const bool isInternal = description.pluginFormatName == InternalPlugin::formatName;
 
-    if (! isGlobalRackspace() && isInternal
-         && ((description.uniqueId == 10104242 && description.numOutputChannels > 0)
-              || (description.uniqueId == 1010970 && description.numInputChannels > 0)))
+    if (! isGlobalRackspace() && FixedBlockKinds::isGlobalSideInterBlock (description))
     {
         cachedObjects.rebuild();
         return false;

@@ -5,6 +5,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "engine/EngineServices.h"
+#include "engine/FixedBlockKinds.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
@@ -80,8 +81,6 @@ namespace
         { "Media Player", "Media Players" },
         { "System and Miscellaneous", "Miscellaneous" },
     };
-
-    constexpr int knownPluginMenuBase = 0x324503f4;
 }
 
 //==============================================================================
@@ -819,10 +818,13 @@ PinComponent* GraphEditorPanel::findPinAt (int x, int y, bool wantInput) const
 //==============================================================================
 // Inserting blocks
 
-void GraphEditorPanel::fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<int> canvasPoint, bool withFavorites)
+InsertMenuChoices GraphEditorPanel::fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<int> canvasPoint, bool withFavorites)
 {
     auto& host = WiringHost::get();
-    const auto internals = host.internalBlocks != nullptr ? host.internalBlocks() : juce::Array<juce::PluginDescription>();
+    auto* knownList = host.knownPlugins != nullptr ? host.knownPlugins() : nullptr;
+    InsertMenuChoices choices (host.internalBlocks != nullptr ? host.internalBlocks() : juce::Array<juce::PluginDescription>(),
+                               knownList != nullptr ? knownList->getTypes() : juce::Array<juce::PluginDescription>());
+    const auto& internals = choices.getInternalBlocks();
     const bool global = host.isGlobalRackspaceSelected != nullptr && host.isGlobalRackspaceSelected();
 
     juce::PopupMenu groups[std::size (internalGroups)];
@@ -875,15 +877,17 @@ void GraphEditorPanel::fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<
     menu.addSeparator();
     menu.addSectionHeader ("Installed Plugins");
 
-    if (auto* known = host.knownPlugins != nullptr ? host.knownPlugins() : nullptr)
+    if (knownList != nullptr)
     {
         auto method = juce::KnownPluginList::sortByManufacturer;
 
         if (auto* options = EngineServices::getInstance().options)
             method = (juce::KnownPluginList::SortMethod) options->getIntValue ("pluginSortMethod", (int) juce::KnownPluginList::sortByManufacturer);
 
-        juce::KnownPluginList::addToMenu (menu, known->getTypes(), method);
+        juce::KnownPluginList::addToMenu (menu, choices.getKnownPlugins(), method);
     }
+
+    return choices;
 }
 
 juce::uint32 GraphEditorPanel::insertPluginAt (const juce::PluginDescription& description, juce::Point<int> canvasPoint)
@@ -970,7 +974,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
     auto* instance = dynamic_cast<juce::AudioPluginInstance*> (processor);
 
     juce::PopupMenu menu;
-    juce::Array<juce::PluginDescription> internals, known;
+    InsertMenuChoices replacements;
     juce::StringArray midiInputs, midiOutputs;   // the device lists the menu offered
 
     if (! several)
@@ -1028,13 +1032,8 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
         });
 
         // Replacement keeps the descriptions offered, like the insert menu.
-        auto& host = WiringHost::get();
-        internals = host.internalBlocks != nullptr ? host.internalBlocks() : juce::Array<juce::PluginDescription>();
-        if (auto* list = host.knownPlugins != nullptr ? host.knownPlugins() : nullptr)
-            known = list->getTypes();
-
         juce::PopupMenu replace;
-        fillInsertPluginMenu (replace, {}, false);
+        replacements = fillInsertPluginMenu (replace, {}, false);
         menu.addSubMenu ("Replace Plugin", replace, ! fixed);
         menu.addItem (quickReplace, "Quick Replace...", ! fixed);
 
@@ -1134,7 +1133,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
     RackSpace* shown = rackSpace;
 
     menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                        [self, shown, nodeId, several, internals, known, midiInputs, midiOutputs] (int result)
+                        [self, shown, nodeId, several, replacements, midiInputs, midiOutputs] (int result)
     {
         if (self == nullptr || self->rackSpace != shown || result == 0)
             return;
@@ -1282,20 +1281,8 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
 
         // A replacement from the descriptions the menu offered.
         juce::PluginDescription description;
-        bool found = false;
 
-        if (result >= 1 && result <= internals.size())
-        {
-            description = internals[result - 1];
-            found = true;
-        }
-        else if (juce::isPositiveAndBelow (result - knownPluginMenuBase, known.size()))
-        {
-            description = known[result - knownPluginMenuBase];
-            found = true;
-        }
-
-        if (found && node != nullptr)
+        if (node != nullptr && replacements.find (result, description))
             self->replaceBlock (nodeId, description);
     });
 }
@@ -1463,6 +1450,12 @@ juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::Xml
     {
         const int oldId = element->getIntAttribute ("id", 0);
         const int before = rackSpace->graph->getNumNodes();
+
+        // Restoring one of the rackspace's own blocks would put it in place of the
+        // existing one (the global rackspace keeps one of each): text from outside
+        // never gets that far.
+        if (FixedBlockKinds::isFixedBlock (FixedBlockKinds::readDescription (*element)))
+            continue;
 
         rackSpace->restoreProcessorFromXml (*element, false, true, {});
 
@@ -1656,28 +1649,18 @@ void GraphEditorPanel::mouseDown (const juce::MouseEvent& e)
 
     // The menu keeps the descriptions it offers: a scan that changes the known list
     // while the menu is open cannot make an item insert another plug-in.
-    auto& host = WiringHost::get();
-    const auto internals = host.internalBlocks != nullptr ? host.internalBlocks() : juce::Array<juce::PluginDescription>();
-    juce::Array<juce::PluginDescription> known;
-
-    if (auto* list = host.knownPlugins != nullptr ? host.knownPlugins() : nullptr)
-        known = list->getTypes();
-
     juce::PopupMenu menu;
-    fillInsertPluginMenu (menu, point);
+    const auto choices = fillInsertPluginMenu (menu, point);
 
     juce::Component::SafePointer<GraphEditorPanel> self (this);
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ e.getScreenX() + 1, e.getScreenY() + 1, 1, 1 }),
-                        [self, internals, known, point] (int result)
+                        [self, choices, point] (int result)
                         {
-                            if (self == nullptr || result < 1)
-                                return;
+                            juce::PluginDescription chosen;
 
-                            if (result <= internals.size())
-                                self->insertPluginAt (internals[result - 1], point);
-                            else if (juce::isPositiveAndBelow (result - knownPluginMenuBase, known.size()))
-                                self->insertPluginAt (known[result - knownPluginMenuBase], point);
+                            if (self != nullptr && choices.find (result, chosen))
+                                self->insertPluginAt (chosen, point);
                         });
 }
 

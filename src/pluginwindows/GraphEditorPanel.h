@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pluginwindows/InsertMenuChoices.h"
 #include "pluginwindows/WiringConnector.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -100,9 +101,10 @@ public:
 
     //==============================================================================
     // Inserting blocks
-    /** Builds the insert menu; chosen items insert at the canvas point. The user's
-        presets (and, withFavorites, favourites) are offered as files inserted there. */
-    void fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<int> canvasPoint, bool withFavorites = true);
+    /** Builds the insert menu and returns the blocks it offers, which name the block of a
+        chosen item. The user's presets (and, withFavorites, favourites) are offered as
+        files inserted at the canvas point. */
+    InsertMenuChoices fillInsertPluginMenu (juce::PopupMenu& menu, juce::Point<int> canvasPoint, bool withFavorites = true);
 
     /** Inserts a block of the description with its centre at the canvas point; the new
         node id, or 0 when nothing was inserted. */

@@ -401,6 +401,18 @@ struct WiringProcess : public ::testing::Test
         return -1.0;
     }
 
+    /** The wiring view's zoom and scroll position the saved gig keeps for its first rackspace. */
+    struct View { double zoom = -1.0; int x = -1, y = -1; };
+
+    View savedView() const
+    {
+        View v;
+        if (auto xml = juce::parseXML (gig))
+            if (auto* rack = xml->getChildByName ("RACKSPACE"))
+                v = { rack->getDoubleAttribute ("zoomLevel", -1.0), rack->getIntAttribute ("viewX", -1), rack->getIntAttribute ("viewY", -1) };
+        return v;
+    }
+
     /** Waits until the program shows the given number of windows of that title. */
     static bool waitForWindowCount (const kvtest::KorvaneProcess& app, const juce::String& windowTitle, int count)
     {
@@ -577,15 +589,36 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     ASSERT_TRUE (save (app));
     EXPECT_EQ (SavedRackspace::read (gig).connections, wires);
 
+    // Zoomed out around the pointer with Ctrl and the wheel: the rackspace keeps the
+    // zoom and the scroll position in its file.
+    const auto unzoomed = savedView();
+    EXPECT_EQ (unzoomed.zoom, 1.0);
+    moveTo (kars.centre);
+    xdotool ({ "keydown", "ctrl" });
+    for (int i = 0; i < 3; ++i)
+        xdotool ({ "click", "5" });
+    xdotool ({ "keyup", "ctrl" });
+    ASSERT_TRUE (save (app));
+    const auto zoomed = savedView();
+    EXPECT_LT (zoomed.zoom, 0.9);
+    EXPECT_GE (zoomed.zoom, 0.3333333432674408);
+    rootScreenshot ("wiring-process-zoomed-out");
+
     const auto firstSave = bytesOf (gig);
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
 
-    // Opened again: the same blocks, wires, positions and zoom, saved to the same bytes.
+    // Opened again: the same blocks, wires, positions and zoom, saved to the same bytes,
+    // also once the wiring view has shown the rackspace with its zoom and scroll position.
     kvtest::KorvaneProcess again ({ gig.getFullPathName(), "-nosave" }, env);
     ASSERT_TRUE (kvtest::waitForStartup (again, logFile(), title, 60000).isEmpty());
     ASSERT_TRUE (save (again));
     EXPECT_EQ (bytesOf (gig), firstSave);
+    ASSERT_TRUE (showWiringView (again));
+    rootScreenshot ("wiring-process-reopened");
+    ASSERT_TRUE (save (again));
+    EXPECT_EQ (bytesOf (gig), firstSave);
+    EXPECT_EQ (savedView().zoom, zoomed.zoom);
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (again.getPid()) }).exitCode, 0);
     EXPECT_TRUE (again.waitForExit (30000));
 }

@@ -723,12 +723,11 @@ TEST (WiringScreenshots, StatesOfTheView)
     w.view.showOverview (false);
     EXPECT_FALSE (w.view.isOverviewShowing());
 
+    w.env.gig->recreateGlobalRackspace (-1);
     auto* global = w.env.gig->getGlobalRackspace();
-    if (global != nullptr)
-    {
-        w.canvas().setRackSpace (global);
-        kvtest::saveScreenshot (w.view, "wiring-global-rackspace");
-    }
+    ASSERT_NE (global, nullptr);
+    w.canvas().setRackSpace (global);
+    kvtest::saveScreenshot (w.view, "wiring-global-rackspace");
 }
 
 //==============================================================================
@@ -1036,4 +1035,191 @@ TEST (WiringCanvas, DoubleClickingAMidiInBlockOpensItsEditorOnce)
     doubleClick();
     EXPECT_EQ (PluginWindow::getNumOpenWindows(), 1) << "a second double-click shows the same window";
     PluginWindow::closeAllCurrentlyOpenWindows();
+}
+
+//==============================================================================
+TEST (BlockClipboard, CopiesOfTheRackspacesOwnBlocksReplaceNothing)
+{
+    // Blocks text that carries the audio blocks (and in the global rackspace its two
+    // inter-rackspace blocks) under their own ids, wired to each other: a paste must
+    // leave every existing block, its processor and its wires as they were.
+    Wiring w;
+    w.env.gig->recreateGlobalRackspace (-1);
+    auto* global = w.env.gig->getGlobalRackspace();
+    ASSERT_NE (global, nullptr);
+    DialogService::ScopedHandler answer ([] (DialogService::Request&) { return 0; });
+
+    for (auto* r : { w.rackspace, static_cast<RackSpace*> (global) })
+    {
+        w.canvas().setRackSpace (r);
+        Ids own { r->audioInputNodeId, r->audioOutputNodeId };
+        if (r == global)
+            own.insert (own.end(), { global->getInterRackspaceNodeId (true), global->getInterRackspaceNodeId (false) });
+
+        for (auto id : own)
+            ASSERT_NE (r->graph->getNodeForId (RackSpace::NodeID (id)), nullptr) << r->name << " " << id;
+
+        const auto source = r == global ? global->getInterRackspaceNodeId (false) : r->audioInputNodeId;
+        const auto destination = r->audioOutputNodeId;
+        if (! r->graph->isConnected ({ { RackSpace::NodeID (source), 0 }, { RackSpace::NodeID (destination), 0 } }))
+            ASSERT_TRUE (r->addConnection (source, 0, destination, 0)) << r->name;
+
+        juce::XmlElement root ("ROZIDAVEDAR");
+        for (auto id : own)
+            if (auto xml = r->createProcessorXml (*r->graph->getNodeForId (RackSpace::NodeID (id)), false))
+                root.addChildElement (xml.release());
+        auto* wire = root.createNewChildElement ("CONNECTION");
+        wire->setAttribute ("srcID", (int) source);
+        wire->setAttribute ("srcChannel", 0);
+        wire->setAttribute ("dstID", (int) destination);
+        wire->setAttribute ("dstChannel", 0);
+
+        std::map<juce::uint32, juce::AudioProcessor*> before;
+        r->forEachGraphNode ([&] (RackSpace::Node* n) { before[n->nodeID.uid] = n->getProcessor(); });
+        const auto wiresBefore = r->graph->getConnections();
+
+        for (const auto& text : { root.toString(), root.toString (juce::XmlElement::TextFormat().withoutHeader()) })
+        {
+            EXPECT_TRUE (w.canvas().pasteFromText (text).isEmpty()) << r->name;
+            std::map<juce::uint32, juce::AudioProcessor*> after;
+            r->forEachGraphNode ([&] (RackSpace::Node* n) { after[n->nodeID.uid] = n->getProcessor(); });
+            EXPECT_EQ (after, before) << r->name << ": no block added, removed or replaced";
+            EXPECT_TRUE (r->graph->getConnections() == wiresBefore) << r->name;
+        }
+    }
+}
+
+TEST (WiringCanvas, AFailedInsertInsertsNothingAndOpensNoWindow)
+{
+    Wiring w;
+    WiringHost::get().autoOpenEditors = [] { return true; };
+    juce::StringArray messages;
+    DialogService::ScopedHandler answer ([&] (DialogService::Request& request) { messages.add (request.message); return 0; });
+    const int nodes = w.r().graph->getNumNodes();
+
+    // A known plug-in whose file went away or is no plug-in, and an unknown internal block.
+    const auto movedTo = [] (const juce::String& file) { auto d = stereo(); d.fileOrIdentifier = file; return d; };
+    const juce::PluginDescription failing[] = {
+        movedTo ("/usr/lib/vst/no-such-plugin.so"),
+        movedTo ("/etc/hostname"),
+        kvtest::internalDescription ("No Such Block"),
+    };
+
+    for (const auto& d : failing)
+    {
+        EXPECT_EQ (w.canvas().insertPluginAt (d, { 500, 500 }), 0u) << d.fileOrIdentifier;
+        EXPECT_EQ (w.r().graph->getNumNodes(), nodes) << d.fileOrIdentifier;
+        EXPECT_EQ (PluginWindow::getNumOpenWindows(), 0) << d.fileOrIdentifier;
+    }
+
+    // The same call with a plug-in that loads does insert it and open its editor.
+    const auto id = w.canvas().insertPluginAt (stereo(), { 500, 500 });
+    EXPECT_NE (id, 0u);
+    EXPECT_EQ (w.r().graph->getNumNodes(), nodes + 1);
+    EXPECT_EQ (PluginWindow::getNumOpenWindows(), 1);
+    PluginWindow::closeAllCurrentlyOpenWindows();
+    WiringHost::get().autoOpenEditors = nullptr;
+}
+
+TEST (WiringConnections, OnlyARemovedConnectionLeavesAnUndoStep)
+{
+    Wiring w;
+    const auto in = w.r().audioInputNodeId;
+    const auto a = w.add (stereo(), 0.2, 0.2);
+    const auto b = w.add (stereo(), 0.2, 0.4);
+    // The history is made anew when it is cleared: ask the current one each time.
+    const auto canUndo = [] { return getApplicationUndoManager()->canUndo(); };
+    clearApplicationUndoHistory();
+    DialogService::ScopedHandler answer ([] (DialogService::Request&) { return 0; });
+
+    // A wire whose end is dragged off and dropped on empty canvas.
+    const auto dragOff = [&]
+    {
+        ASSERT_TRUE (w.r().addConnection (in, 0, a, 0));
+        w.canvas().updateComponents();
+        auto* connector = w.canvas().getComponentForConnection ({ in, 0, a, 0 });
+        ASSERT_NE (connector, nullptr);
+        const auto end = connector->getLocalBounds().getBottomRight().toFloat() - juce::Point<float> (10, 10);
+        const auto away = end + juce::Point<float> (300, 300);
+        connector->mouseDown (uitest::mouseAt (*connector, end, juce::ModifierKeys::leftButtonModifier, end));
+        connector->mouseDrag (uitest::mouseAt (*connector, away, juce::ModifierKeys::leftButtonModifier, end, true));
+        connector->mouseUp (uitest::mouseAt (*connector, away, {}, end, true));   // deletes the connector
+        EXPECT_FALSE (w.connected (in, 0, a, 0)) << "a wire dropped on nothing is gone";
+    };
+
+    struct Case { std::function<void()> edit; const char* what; };
+    const Case edits[] = {
+        { [&] { w.canvas().connectWithPartner ({ a, 0, b, 0 }, true); },                  "connecting" },
+        { dragOff,                                                                           "a wire dragged off" },
+        { [&] { w.select ({ a }); w.canvas().duplicateSelection(); },                      "duplicating" },
+        { [&] { w.select ({ a }); w.canvas().copySelectionToClipboard (false);
+                w.view.pasteClipboardIntoWiringView(); },                                  "copy and paste" },
+        { [&] { w.select ({ a, b }); w.canvas().centerSelectedBlocks (true); },            "centring" },
+        { [&] { w.select ({ b }); w.canvas().removeSelectedBlocks (false); },              "removing a block" },
+    };
+
+    for (const auto& e : edits)
+    {
+        e.edit();
+        EXPECT_FALSE (canUndo()) << e.what;
+    }
+
+    ASSERT_TRUE (w.r().addConnection (in, 1, a, 1));
+    w.canvas().removeConnectionWithUndo ({ in, 1, a, 1 });
+    EXPECT_TRUE (canUndo()) << "a removed connection can be put back";
+}
+
+TEST (WiringFiles, TheInsertAndReplaceMenusKeepTheDescriptionsTheyOffered)
+{
+    Wiring w;
+    juce::KnownPluginList known;
+    known.addType (synth());
+    known.addType (reverb());
+    auto& host = WiringHost::get();
+    const auto keptKnown = host.knownPlugins;
+    const auto keptInternals = host.internalBlocks;
+    host.knownPlugins = [&known] { return &known; };
+    host.internalBlocks = [] { return juce::Array<juce::PluginDescription> { gain(), kvtest::internalDescription ("Gain and Balance Control") }; };
+
+    const auto idOf = [] (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().itemID;
+        return 0;
+    };
+
+    for (const bool replaceMenu : { false, true })
+    {
+        juce::PopupMenu menu;
+        const auto choices = w.canvas().fillInsertPluginMenu (menu, { 100, 100 }, ! replaceMenu);
+        const int mverbItem = idOf (menu, reverb().name), gainItem = idOf (menu, "Gain and Balance Control");
+        ASSERT_NE (mverbItem, 0);
+        ASSERT_NE (gainItem, 0);
+
+        // A scan changes the known list while the menu is open: the items keep their plug-ins.
+        known.clear();
+        known.addType (stereo());
+        known.addType (synth());
+        known.addType (kvtest::vstDescription ("/usr/lib/vst/3BandSplitter-vst.so"));
+
+        struct Case { int item; juce::String name; };
+        for (const auto& c : { Case { mverbItem, reverb().name }, Case { gainItem, "Gain and Balance Control" } })
+        {
+            juce::PluginDescription chosen;
+            ASSERT_TRUE (choices.find (c.item, chosen)) << c.name;
+            EXPECT_EQ (chosen.name, c.name) << (replaceMenu ? "replace menu" : "insert menu");
+        }
+
+        juce::PluginDescription none;
+        EXPECT_FALSE (choices.find (0, none)) << "a dismissed menu";
+        EXPECT_FALSE (choices.find (1001, none)) << "another item of the block menu";
+
+        known.clear();
+        known.addType (synth());
+        known.addType (reverb());
+    }
+
+    host.knownPlugins = keptKnown;
+    host.internalBlocks = keptInternals;
 }
