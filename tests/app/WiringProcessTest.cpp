@@ -1,10 +1,11 @@
-// A performer builds a rackspace with the mouse in the running application, on a
-// private JACK server and display: a right click in the wiring view inserts Kars and
+// A performer builds a rackspace of a new gig with the mouse in the running application,
+// on a private JACK server and display: a right click in the wiring view inserts Kars and
 // MVerb from the installed plug-ins, pin-to-pin drags wire MIDI In -> Kars -> MVerb ->
 // Audio Out (Shift adds the stereo partner), notes sent into JACK MIDI are heard, a
 // block goes through the clipboard (copy, paste, duplicate), a connection is deleted,
 // brought back and deleted again with undo and redo, a clipboard holding junk or
-// foreign XML changes nothing, and the saved gig opens and saves to the same bytes.
+// foreign XML changes nothing, the view is zoomed out, and the saved gig opens with its
+// zoom and saves to the same bytes.
 
 #include "../engine/GigFileBuilder.h"
 #include "base/ProcessLauncher.h"
@@ -90,6 +91,7 @@ struct SavedRackspace
     struct Node { int id = 0; double x = 0, y = 0; juce::String name; };
     juce::Array<Node> nodes;   // plug-in and internal blocks (not the audio blocks)
     juce::StringArray connections;   // "src:ch>dst:ch"
+    juce::Point<double> audioOut;   // the audio output block's place
 
     static SavedRackspace read (const juce::File& gig)
     {
@@ -107,8 +109,12 @@ struct SavedRackspace
             n.x = p->getDoubleAttribute ("prop_dbl_x");
             n.y = p->getDoubleAttribute ("prop_dbl_y");
             n.name = p->toString().containsIgnoreCase ("MVerb") ? "MVerb" : p->toString().containsIgnoreCase ("Kars") ? "Kars" : "";
+            if (auto* plugin = p->getChildByName ("PLUGIN"); plugin != nullptr && plugin->getStringAttribute ("name").startsWith ("MIDI In"))
+                n.name = "MIDI In";
             r.nodes.add (n);
         }
+        if (auto* out = rack->getChildByName ("PROCESSORSTATE_OUT"))
+            r.audioOut = { out->getDoubleAttribute ("x"), out->getDoubleAttribute ("y") };
         for (auto* c : rack->getChildWithTagNameIterator ("CONNECTION"))
             r.connections.add (c->getStringAttribute ("srcID") + ":" + c->getStringAttribute ("srcChannel") + ">"
                                + c->getStringAttribute ("dstID") + ":" + c->getStringAttribute ("dstChannel"));
@@ -283,6 +289,36 @@ struct WiringProcess : public ::testing::Test
     }
 
 
+    /** The first save of a new gig: Ctrl+S opens the save box, where the performer types
+        the file's path and clicks "Save"; true once the window shows the gig's name. */
+    bool saveNewGig (const kvtest::KorvaneProcess& app)
+    {
+        const auto pid = juce::String (app.getPid());
+        constexpr const char* box = "Save the Gig";
+        const bool opened = waitFor ([&]
+        {
+            if (countWindows (app, box) == 0)
+                key ("ctrl+s", app, "Untitled");
+            return kvtest::windowTool ({ "wait", box, "3000", pid }).exitCode == 0;
+        }, 30000);
+        if (! opened)
+            return false;
+        juce::Thread::sleep (500);
+
+        // The file name field sits across the box, just above its buttons.
+        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", box, pid }).output.trim(), " ", {});
+        if (words.size() != 4)
+            return false;
+        const juce::Rectangle<int> area (words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue());
+        clickAt ({ area.getCentreX() + 25, area.getBottom() - 61 });
+        xdotool ({ "key", "ctrl+a" });
+        xdotool ({ "type", "--delay", "20", gig.getFullPathName() });
+        rootScreenshot ("wiring-process-save-box");
+        clickAt ({ area.getRight() - 51, area.getBottom() - 23 });   // "Save", bottom right
+        return waitFor ([&] { return gig.existsAsFile(); }, 15000)
+            && kvtest::windowTool ({ "wait", title, "15000", pid }).exitCode == 0;
+    }
+
     /** Types Ctrl+S until the gig file changes (a key typed before the window has the
         focus goes nowhere); true when it did. */
     bool save (const kvtest::KorvaneProcess& app)
@@ -444,25 +480,38 @@ struct WiringProcess : public ::testing::Test
 TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
-    juce::String problem;
-    ASSERT_TRUE (writeEmptyGig (problem)) << problem;
 
     auto kars = blockOf ("/usr/lib/vst/Kars-vst.so");
     auto mverb = blockOf ("/usr/lib/vst/MVerb-vst.so");
     ASSERT_GT (kars.outputs, 0);
     ASSERT_GT (mverb.inputs, 1);
 
-    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    // A new gig: started without one, the program asks what the first gig is to be and
+    // the first answer takes the empty gig; the first save names it.
+    kvtest::KorvaneProcess app ({ "-nosave" }, env);
+    const auto started = kvtest::waitForStartup (app, logFile(), "Untitled", 60000);
     ASSERT_TRUE (started.isEmpty()) << started;
+    EXPECT_TRUE (kvtest::logOfProcess (logFile(), app).contains ("Dialog: New Gig:"));
+
+    ASSERT_TRUE (saveNewGig (app)) << app.getStderr();
+
+    // The wiring view (Ctrl+T from the panels) of the new gig's empty rackspace.
+    ASSERT_TRUE (showWiringView (app));
+    juce::Thread::sleep (500);
+    rootScreenshot ("wiring-process-empty");
 
     const auto window = windowOf (app);
     ASSERT_FALSE (window.isEmpty());
 
-    // The wiring view (Ctrl+T from the panels).
-    ASSERT_EQ (key ("ctrl+t", app), 0);
-    juce::Thread::sleep (1000);
-    rootScreenshot ("wiring-process-empty");
+    // The blocks the new rackspace starts with, where the program placed them.
+    ASSERT_TRUE (save (app));
+    const auto fresh = SavedRackspace::read (gig);
+    const auto* midiInNode = fresh.named ("MIDI In");
+    ASSERT_NE (midiInNode, nullptr) << bytesOf (gig).substring (0, 3000);
+    midiInId = (juce::uint32) midiInNode->id;
+    audioOutId = 2;   // the second node of every rackspace
+    const juce::Point<int> midiInPlace (juce::roundToInt (midiInNode->x * 4096), juce::roundToInt (midiInNode->y * 4096));
+    const juce::Point<int> audioOutPlace (juce::roundToInt (fresh.audioOut.x * 4096), juce::roundToInt (fresh.audioOut.y * 4096));
 
     // Kars from the right-click menu; where it lands tells where the canvas lies.
     const juce::Point<int> karsClick (window.getX() + window.getWidth() * 55 / 100, window.getY() + window.getHeight() * 30 / 100);
@@ -478,8 +527,8 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
         menuKey (k);
     juce::Thread::sleep (1500);
 
-    Block midiIn { origin + midiInAt, 0, 1 };
-    Block audioOut { origin + audioOutAt, 2, 0 };
+    Block midiIn { origin + midiInPlace, 0, 1 };
+    Block audioOut { origin + audioOutPlace, 2, 0 };
 
     // MIDI In -> Kars; Kars -> MVerb and MVerb -> Audio Out with their stereo partners.
     drag (midiIn.pin (false, 0), kars.pin (true, kars.inputs - 1));
@@ -574,7 +623,7 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     moveTo (wireMiddle + juce::Point<int> (1, 0));
     ASSERT_EQ (key ("Delete", app), 0);
     juce::Thread::sleep (500);
-    ASSERT_TRUE (save (app));
+    ASSERT_TRUE (save (app)) << app.getStderr().getLastCharacters (3000) << kvtest::logOfProcess (logFile(), app).getLastCharacters (3000);
     EXPECT_FALSE (SavedRackspace::read (gig).connections.contains (midiWire));
     ASSERT_EQ (key ("ctrl+z", app), 0);
     juce::Thread::sleep (500);
