@@ -1059,6 +1059,12 @@ TEST (BlockClipboard, CopiesOfTheRackspacesOwnBlocksReplaceNothing)
         for (auto id : own)
             ASSERT_NE (r->graph->getNodeForId (RackSpace::NodeID (id)), nullptr) << r->name << " " << id;
 
+        // Selected, they are never written as blocks text.
+        w.select (own);
+        juce::String copied;
+        EXPECT_EQ (w.canvas().copyBlocksAsXmlText (copied), 0) << r->name;
+        EXPECT_TRUE (copied.isEmpty()) << r->name;
+
         const auto source = r == global ? global->getInterRackspaceNodeId (false) : r->audioInputNodeId;
         const auto destination = r->audioOutputNodeId;
         if (! r->graph->isConnected ({ { RackSpace::NodeID (source), 0 }, { RackSpace::NodeID (destination), 0 } }))
