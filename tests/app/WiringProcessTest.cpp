@@ -35,6 +35,16 @@ juce::String bytesOf (const juce::File& f)
     return m.toString();
 }
 
+/** The first line in which two texts differ (both versions), empty when they are the same. */
+juce::String firstDifference (const juce::String& a, const juce::String& b)
+{
+    const auto linesA = juce::StringArray::fromLines (a), linesB = juce::StringArray::fromLines (b);
+    for (int i = 0; i < juce::jmax (linesA.size(), linesB.size()); ++i)
+        if (linesA[i] != linesB[i])
+            return "line " + juce::String (i + 1) + ":\n  " + linesA[i] + "\n  " + linesB[i];
+    return {};
+}
+
 int xdotool (const juce::StringArray& args)
 {
     juce::StringArray all { "xdotool" };
@@ -662,11 +672,11 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     kvtest::KorvaneProcess again ({ gig.getFullPathName(), "-nosave" }, env);
     ASSERT_TRUE (kvtest::waitForStartup (again, logFile(), title, 60000).isEmpty());
     ASSERT_TRUE (save (again));
-    EXPECT_EQ (bytesOf (gig), firstSave);
+    EXPECT_EQ (firstDifference (bytesOf (gig), firstSave), "");
     ASSERT_TRUE (showWiringView (again));
     rootScreenshot ("wiring-process-reopened");
     ASSERT_TRUE (save (again));
-    EXPECT_EQ (bytesOf (gig), firstSave);
+    EXPECT_EQ (firstDifference (bytesOf (gig), firstSave), "");
     EXPECT_EQ (savedView().zoom, zoomed.zoom);
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (again.getPid()) }).exitCode, 0);
     EXPECT_TRUE (again.waitForExit (30000));
