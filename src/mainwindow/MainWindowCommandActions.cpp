@@ -15,6 +15,7 @@
 #include "engine/NewGigAndLoadErrors.h"
 #include "engine/RackSpace.h"
 #include "inspectors/QuickPluginSelector.h"
+#include "widgets/RackView.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "setlist/Setlist.h"
@@ -231,6 +232,40 @@ bool runWiringCommand (MainPanel* panel, int commandID)
 
     return true;
 }
+
+// The clipboard commands on the panel view shown, while its panels are being edited.
+bool runPanelEditCommand (MainPanel* panel, int commandID)
+{
+    if (panel == nullptr || ! panel->isPanelEditMode())
+        return false;
+
+    auto* view = panel->getRightPane().getFrontView().getShownView();
+
+    if (view == nullptr)
+        return false;
+
+    switch (commandID)
+    {
+        case MainWindowCommands::copy:      view->copySelectionToClipboard (false); break;
+        case MainWindowCommands::paste:     view->pasteFromClipboard(); break;
+        case MainWindowCommands::selectAll: view->selectAllWidgetsOfPanel(); break;
+
+        case MainWindowCommands::duplicate:
+        {
+            // The performer's clipboard is left as it was.
+            const auto kept = juce::SystemClipboard::getTextFromClipboard();
+            view->copySelectionToClipboard (true);
+            view->pasteFromClipboard();
+            juce::SystemClipboard::copyTextToClipboard (kept);
+            break;
+        }
+
+        default:
+            return false;
+    }
+
+    return true;
+}
 } // namespace
 
 bool MainWindow::runBuiltInCommand (int commandID)
@@ -382,7 +417,7 @@ bool MainWindow::runBuiltInCommand (int commandID)
         case C::paste:
         case C::duplicate:
         case C::selectAll:
-            return runWiringCommand (mainPanel, commandID);
+            return runWiringCommand (mainPanel, commandID) || runPanelEditCommand (mainPanel, commandID);
 
         default:
             return false;

@@ -135,6 +135,18 @@ void RackUnit::paint (juce::Graphics& g)
         g.fillAll (juce::Colour (colour));
 }
 
+void RackUnit::mouseDown (const juce::MouseEvent&)
+{
+    if (! rackView.editMode)
+        return;
+
+    rackView.selectWidget (nullptr, true);
+    rackView.setCurrentPanel (this);
+
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
 void RackUnit::visibilityChanged()
 {
     for (int i = 0; i < getNumWidgets(); ++i)

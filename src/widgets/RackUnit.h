@@ -79,6 +79,10 @@ public:
     void resized() override;
     void visibilityChanged() override;
 
+    /** In edit mode a click on the panel clears the widget selection and makes the
+        panel the view's current one (where pasted widgets go). */
+    void mouseDown (const juce::MouseEvent&) override;
+
 private:
     RackView& rackView;
     int sizeCode, styleCode;

@@ -15,6 +15,7 @@
 RackView::RackView (RackSpace* rackspace)
     : owner (rackspace)
 {
+    addChildComponent (addPanelControl);
     setSize (800, 800);
 
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus(); bus != nullptr && owner != nullptr)
@@ -116,6 +117,7 @@ void RackView::setEditMode (bool editing)
         panel->setEditMode (editing);
 
     editMode = editing;
+    addPanelControl.setVisible (editing);
     currentPanel = nullptr;
     resized();
 }
@@ -133,6 +135,9 @@ void RackView::paint (juce::Graphics& g)
 void RackView::resized()
 {
     int y = editMode ? addPanelHeight + 1 : 0;
+
+    if (editMode)
+        addPanelControl.setBounds (0, 0, getWidth(), addPanelHeight);
 
     for (auto* panel : panels)
     {
@@ -168,6 +173,7 @@ void RackView::selectWidget (VantorWidget* widget, bool exclusive)
     auto deselect = [] (VantorWidget* w)
     {
         w->selected = false;
+        w->showResizeFrames (false);
         w->repaint();
     };
 
@@ -198,6 +204,7 @@ void RackView::selectWidget (VantorWidget* widget, bool exclusive)
     if (widget != nullptr)
     {
         widget->selected = true;
+        widget->showResizeFrames (true);
         widget->repaint();
 
         if (auto* panel = dynamic_cast<RackUnit*> (widget->getParentComponent()))
@@ -731,4 +738,149 @@ void RackView::setMappedNodeOfSelectedWidgets (juce::uint32 nodeId)
             w->setMappedParameter (-1);
         }
     }
+}
+
+//==============================================================================
+// The clipboard
+
+void RackView::sortSelectionInChildOrder()
+{
+    // The widgets of one panel take the places that panel's widgets hold in the
+    // selection, in the panel's child order; widgets of different panels keep their
+    // places against each other.
+    std::map<juce::Component*, std::vector<int>> places;
+
+    for (int i = 0; i < selection.size(); ++i)
+        places[selection[i]->getParentComponent()].push_back (i);
+
+    for (auto& [parent, indices] : places)
+    {
+        if (parent == nullptr || indices.size() < 2)
+            continue;
+
+        std::vector<VantorWidget*> widgets;
+
+        for (auto i : indices)
+            widgets.push_back (selection[i]);
+
+        std::stable_sort (widgets.begin(), widgets.end(), [parent = parent] (VantorWidget* a, VantorWidget* b)
+        {
+            return parent->getIndexOfChildComponent (a) < parent->getIndexOfChildComponent (b);
+        });
+
+        for (size_t k = 0; k < indices.size(); ++k)
+            selection.set (indices[k], widgets[k]);
+    }
+}
+
+juce::String RackView::createClipboardText (juce::String& whatWasCopied)
+{
+    juce::XmlElement root ("ROZIDAVEDAR");
+
+    if (! selection.isEmpty())
+    {
+        sortSelectionInChildOrder();
+
+        for (auto* w : selection)
+            root.addChildElement (w->createXml (true).release());
+
+        whatWasCopied = selection.size() == 1 ? juce::String ("1 widget") : juce::String (selection.size()) + " widgets";
+    }
+    else if (currentPanel != nullptr)
+    {
+        root.addChildElement (currentPanel->createXml (true).release());
+        whatWasCopied = "Panel";
+    }
+    else
+    {
+        return {};
+    }
+
+    return root.toString();
+}
+
+void RackView::copySelectionToClipboard (bool duplicate)
+{
+    juce::String what;
+    const auto text = createClipboardText (what);
+
+    if (text.isEmpty())
+        return;
+
+    juce::SystemClipboard::copyTextToClipboard (text);
+    showStatusMessage (what + (duplicate ? " duplicated" : " copied to clipboard"), false);
+}
+
+void RackView::pasteFromClipboard()
+{
+    if (editMode)
+        pasteText (juce::SystemClipboard::getTextFromClipboard());
+}
+
+void RackView::pasteText (const juce::String& text)
+{
+    if (! editMode || text.isEmpty())
+        return;
+
+    const auto root = juce::parseXML (text);
+
+    if (root != nullptr && root->hasTagName ("ROZIDAVEDAR") && owner != nullptr)
+    {
+        if (root->getChildByName ("RACKUNIT") != nullptr)
+        {
+            for (auto* element : root->getChildWithTagNameIterator ("RACKUNIT"))
+            {
+                auto* panel = addPanel (element->getIntAttribute ("size", 0), element->getIntAttribute ("style", 0));
+                panel->restoreFromXml (*element, &owner->midiAssignments, &owner->consumedMidiEvents);
+                panel->setEditMode (true);
+
+                if (panel->isShowing())
+                    panel->grabKeyboardFocus();
+            }
+        }
+        else if (root->getChildByName ("WIDGET") != nullptr && currentPanel != nullptr)
+        {
+            auto& panel = *currentPanel;
+            selectWidget (nullptr, true);
+
+            for (auto* element : root->getChildWithTagNameIterator ("WIDGET"))
+                pasteWidget (panel, *element);
+
+            panel.repaint();
+
+            if (panel.isShowing())
+                panel.grabKeyboardFocus();
+        }
+    }
+
+    markChanged();
+}
+
+void RackView::pasteWidget (RackUnit& panel, const juce::XmlElement& element)
+{
+    auto made = VantorWidget::restoreFromXml (owner, element, &owner->midiAssignments, &owner->consumedMidiEvents);
+
+    if (made == nullptr)
+        return;
+
+    auto* w = panel.addWidget (std::move (made));
+
+    const int mx = VantorWidget::panelMarginX, my = VantorWidget::panelMarginY;
+    const int panelWidth = panel.getWidth(), panelHeight = panel.getHeight();
+    const double usableWidth = panelWidth - 2 * mx, usableHeight = panelHeight - 2 * my;
+
+    const int width = (int) (usableWidth * w->relativeWidth), height = (int) (usableHeight * w->relativeHeight);
+    int x = (int) (usableWidth * w->relativeX + mx - width * 0.5);
+    const int y = (int) (usableHeight * w->relativeY + my - height * 0.5);
+
+    // Aside from the original, so that the copy is seen; to the left near the right edge.
+    x += x < panelWidth - width - 10 ? 10 : -10;
+
+    w->captionHeightPending = true;
+    w->setBounds (x, y, width, height);
+    w->constrainToPanel();
+    w->setVisible (true);
+    w->setEditMode (true);
+    storePlacement (*w);
+    selectWidget (w, false);
 }

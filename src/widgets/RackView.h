@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RackPanelView.h"
+#include "widgets/AddRackUnitPanel.h"
 #include "widgets/RackUnit.h"
 #include "widgets/WidgetOSCOutput.h"
 
@@ -134,10 +135,36 @@ public:
     /** Binds every selected widget to the block with no parameter (0 unbinds). */
     void setMappedNodeOfSelectedWidgets (juce::uint32 nodeId);
 
+    //==============================================================================
+    // The clipboard: a "ROZIDAVEDAR" document holding either the selected widgets
+    // ("WIDGET" copies, without ids or bindings) or the current panel ("RACKUNIT").
+
+    /** Copies the selected widgets (put in their panels' child order first), else the
+        current panel, to the system clipboard and queues a status message ("1 widget",
+        "<n> widgets" or "Panel", then " duplicated" or " copied to clipboard"). With
+        nothing selected the clipboard and the status line stay as they were. */
+    void copySelectionToClipboard (bool duplicate);
+
+    /** Pastes the system clipboard's text (pasteText); only in edit mode. */
+    void pasteFromClipboard();
+
+    /** Pastes a clipboard text: panels become new panels at the bottom; otherwise widgets
+        go into the current panel, 10 pixels aside from where they were copied, and
+        become the selection. Anything else (text that is no such document, blocks of
+        the wiring view) pastes nothing. Any non-empty text marks the rackspace changed. */
+    void pasteText (const juce::String& text);
+
+    /** The clipboard text of the selection (empty with nothing to copy) and what it
+        holds, for the status message. */
+    juce::String createClipboardText (juce::String& whatWasCopied);
+
     /** True while the panels are being edited. */
     bool editMode = false;
 
     RackSpace* getOwner() const noexcept   { return owner; }
+
+    /** The add-panel strip, shown at the top in edit mode. */
+    AddRackUnitPanel& getAddPanelControl() noexcept   { return addPanelControl; }
 
     //==============================================================================
     // OSC
@@ -184,6 +211,8 @@ private:
     void alignSelected (const std::function<juce::Point<int> (const VantorWidget& reference, const VantorWidget& w)>& place);
     void distributeSelected (bool horizontally);
     void undelete (MyWidgetPreviousStateForUndeletion&);
+    void sortSelectionInChildOrder();
+    void pasteWidget (RackUnit& panel, const juce::XmlElement& element);
     void markChanged();
 
     /** After a widget was placed by an edit: the move starts from here, the relative
@@ -201,6 +230,7 @@ private:
     int lastNameIndex = -1;
 
     RackSpace* owner;
+    AddRackUnitPanel addPanelControl;
     juce::OwnedArray<RackUnit> panels;
     RackUnit* currentPanel = nullptr;
     juce::Array<VantorWidget*> selection;

@@ -1,7 +1,10 @@
 #include "widgets/VantorLabel.h"
 
+#include "ui/DblMidiLabelWithDialpad.h"
 #include "ui/DefaultLookAndFeel.h"
+#include "ui/DontShowAgain.h"
 #include "ui/EmbeddedFonts.h"
+#include "ui/WindowPlacement.h"
 #include "widgets/WidgetOSCOutput.h"
 
 VantorLabel::VantorLabel (RackSpace* owner, int labelStyle)
@@ -194,4 +197,69 @@ void VantorLabel::resized()
 {
     VantorWidget::resized();
     captionLabel.setVisible (false);
+}
+
+//==============================================================================
+void VantorLabel::mouseDown (const juce::MouseEvent& e)
+{
+    if (isInEditMode())
+    {
+        VantorWidget::mouseDown (e);
+        return;
+    }
+
+    // Shift-clicks belong to the widget's actions menu.
+    if (owningRackSpace == nullptr || e.mods.isShiftDown() || ! isLeftButtonOnlyOrNoButton (e.mods))
+        return;
+
+    if (getBoundProcessor() != nullptr)
+    {
+        if (getMappedParameter() >= 0)
+            showValueEntry();
+    }
+    else if (isEnabled())
+    {
+        warnWithDontShowAgain ("LabelNotMappedToParameter", "Label not mapped",
+                               "This label is not mapped to a plugin parameter so there is nothing to change.");
+    }
+}
+
+void VantorLabel::showValueEntry()
+{
+    if (getIgnoresMouse() || getMappedParameter() < 0)
+        return;
+
+    auto* processor = getBoundProcessor();
+
+    if (processor == nullptr)
+        return;
+
+    auto entry = std::make_unique<KVTouchKeypad::DblMidiLabelWithDialpad> ("fTouchEditLabel", "0.0");
+    entry->setTooltip ("Set the desired value");
+    entry->setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    entry->setJustificationType (juce::Justification (juce::Justification::centredLeft));
+    entry->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    entry->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    entry->setSize (56, 20);
+    entry->setRange (0.0, 100.0, "-1234567890.:");
+
+    float current = 0.0f;
+
+    if (auto* parameter = processor->getParameters()[getMappedParameter()])
+        current = parameter->getValue();
+
+    entry->setText (juce::String (current * 100.0f, 1), juce::sendNotificationAsync);
+
+    juce::Component::SafePointer<VantorLabel> self (this);
+    entry->onValueEntered = [self] (juce::String, double entered)
+    {
+        if (self == nullptr)
+            return;
+
+        self->writeParameterFromValue ((float) (entered / 100.0));
+        self->showParameterValueTemporarily();
+    };
+
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (entry), getScreenBounds(), nullptr);
+    box.setDismissalMouseClicksAreAlwaysConsumed (true);
 }

@@ -36,6 +36,16 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Outside edit mode a click on a label of a rackspace opens the value entry of a
+        bound label, or warns that an unbound one has nothing to change; in edit mode
+        the widget's own handling. */
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** A small numeric entry (0..100, the parameter's value in percent) in a call-out
+        box at the label; an entered number is written to the parameter through the
+        value scale. Nothing for a locked label or one bound to no parameter. */
+    void showValueEntry();
+
     /** A font of that height (the toolkit's limits apply). */
     void setFontSize (int size);
 

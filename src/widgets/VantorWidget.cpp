@@ -1,9 +1,11 @@
 #include "widgets/VantorWidget.h"
 
 #include "base/FixedRecordQueue.h"
+#include "base/NotificationNames.h"
 #include "base/RuntimeFlags.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineServices.h"
+#include "engine/GlobalParameterMapping.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
@@ -16,6 +18,8 @@
 #include "ui/FontPropertiesXml.h"
 #include "ui/TextValidators.h"
 #include "widgets/KVPanelWidget.h"
+#include "widgets/RackUnit.h"
+#include "widgets/RackView.h"
 #include "widgets/VantorButton.h"
 #include "widgets/VantorKnob.h"
 #include "widgets/VantorLabel.h"
@@ -141,6 +145,18 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
     captionLabel.setBorderSize ({ 0, 0, 0, 0 });
     captionLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (captionLabel);
+
+    captionConstrainer = std::make_unique<juce::ComponentBoundsConstrainer>();
+    captionConstrainer->setMinimumHeight (captionMinimumHeight);
+    captionResizer = std::make_unique<UndoableResizableBorderComponent> (*this, captionLabel, captionConstrainer.get());
+    captionResizer->setBorderThickness ({ resizeBorderThickness, 0, 0, 0 });
+    addChildComponent (*captionResizer);
+
+    widgetConstrainer = std::make_unique<BoundsConstrainerWithGrid> (owner != nullptr);
+    widgetResizer = std::make_unique<UndoableResizableBorderComponent> (*this, *this, widgetConstrainer.get());
+    widgetResizer->setBorderThickness (juce::BorderSize<int> (resizeBorderThickness));
+    widgetResizer->setAlwaysOnTop (true);
+    addChildComponent (*widgetResizer);
 
     temporaryValueTimer = std::make_unique<CallbackTimer> ([this]
     {
@@ -965,10 +981,20 @@ void VantorWidget::setEditMode (bool editing)
     setVisible (editing || ! hideInPresentationView);
 
     for (auto* child : getChildren())
-        child->setInterceptsMouseClicks (! editing, ! editing);
+        if (child != widgetResizer.get() && child != captionResizer.get())
+            child->setInterceptsMouseClicks (! editing, ! editing);
 
     setInterceptsMouseClicks (true, ! editing);
     editMode = editing;
+}
+
+void VantorWidget::showResizeFrames (bool shouldShow)
+{
+    widgetResizer->setVisible (shouldShow);
+    captionResizer->setVisible (shouldShow && captionLabel.isVisible());
+
+    if (shouldShow)
+        widgetResizer->toFront (false);
 }
 
 void VantorWidget::setBackPlateVisible (bool shouldBeVisible)
@@ -1098,6 +1124,15 @@ void VantorWidget::resized()
     }
 
     captionLabel.setVisible (captionVisible);
+
+    if (widgetResizer == nullptr)
+        return;   // still being made
+
+    if (h / 2 > captionMinimumHeight)
+        captionConstrainer->setMaximumHeight (h / 2);
+
+    widgetResizer->setBounds (getLocalBounds());
+    captionResizer->setBounds (0, captionLabel.getY(), captionLabel.getWidth(), resizeBorderThickness);
 }
 
 void VantorWidget::moved()
@@ -1491,6 +1526,89 @@ void VantorWidget::paint (juce::Graphics& g)
     g.fillRect (area.removeFromBottom (area.getHeight() * currentValue()));
 }
 
+namespace
+{
+    RackView* panelViewOf (const juce::Component& widget)
+    {
+        auto* panel = dynamic_cast<RackUnit*> (widget.getParentComponent());
+        return panel != nullptr ? &panel->getRackView() : nullptr;
+    }
+}
+
+void VantorWidget::mouseDown (const juce::MouseEvent& e)
+{
+    auto* view = panelViewOf (*this);
+
+    if (! editMode || view == nullptr)
+        return;
+
+    view->selectWidget (this, ! e.mods.isShiftDown());
+
+    if (getParentComponent()->isShowing())
+        getParentComponent()->grabKeyboardFocus();
+
+    if (e.mods.isRightButtonDown())
+        return;
+
+    if (e.mods.isAltDown())
+        forwardMouseDown (e);
+    else
+        view->prepareForWidgetBoundsChange();
+}
+
+void VantorWidget::mouseDrag (const juce::MouseEvent& e)
+{
+    auto* view = panelViewOf (*this);
+
+    if (! editMode || view == nullptr || e.mods.isRightButtonDown())
+        return;
+
+    if (e.mods.isAltDown())
+    {
+        forwardMouseDrag (e);
+        EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+        return;
+    }
+
+    const auto offset = e.getOffsetFromDragStart();
+    view->moveSelectedWidgets (offset, false);
+}
+
+void VantorWidget::mouseUp (const juce::MouseEvent& e)
+{
+    auto* view = panelViewOf (*this);
+
+    if (! editMode || view == nullptr)
+        return;
+
+    if (e.mods.isAltDown())
+    {
+        forwardMouseUp (e);
+        return;
+    }
+
+    const bool moved = e.mouseWasDraggedSinceMouseDown();
+
+    view->forEachSelectedWidget ([moved] (VantorWidget* w)
+    {
+        w->lastPosition = w->getPosition();
+
+        if (moved)
+        {
+            w->storeRelativePosition();
+            w->storeRelativeSize();
+        }
+
+        return false;
+    });
+}
+
+void VantorWidget::resetValueScale()
+{
+    scaleEditor->setOutputRange (0.0, 100.0);
+    scaleEditor->resetToLinear (true);
+}
+
 void VantorWidget::mouseDoubleClick (const juce::MouseEvent&)
 {
     setValue ((float) resetValue.load());
@@ -1865,10 +1983,20 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
     if (const auto linkGroup = e.getStringAttribute ("groupName"); linkGroup.isNotEmpty())
         w->setLinkGroup (linkGroup);
 
-    // 28. The global rackspace's parameters.
+    // 28. The global rackspace's parameters. A copy of a global widget pasted with
+    // Shift held into another rackspace drives that global widget.
     if (owner != nullptr && owner->isGlobalRackspace())
+    {
         if (const int n = readInt (e, "globalParam", -1); n >= 0)
             GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::assignWidgetToGlobalParameter (w.get(), n);
+    }
+    else if (owner != nullptr && ! EngineServices::getInstance().isLoadingGig())
+    {
+        if (const int n = readInt (e, "globalAssignedParameterNumber", -1);
+            n >= 0 && juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown()
+            && GlobalParameterMapping::mapWidgetToGlobalRackspaceParameter (*owner, *w, n))
+            w->resetValueScale();
+    }
 
     // 29, 30. Frame colours and shape.
     w->bckgColor = readColour (e, "bckgColor", w->bckgColor);

@@ -5,7 +5,9 @@
 #include "midicontrol/MIDIControlListenerCallback.h"
 #include "midicontrol/PluginParamListenerCallback.h"
 #include "ui/WidgetLookSource.h"
+#include "widgets/BoundsConstrainerWithGrid.h"
 #include "widgets/KVVisualScaleEditor.h"
+#include "widgets/UndoableResizableBorderComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -214,6 +216,9 @@ public:
 
     void refreshDisplay() override   { repaint(); }
 
+    /** Puts the value scale back to a straight line over the whole range. */
+    void resetValueScale();
+
     VantorWidget* asScriptWidget() noexcept override   { return this; }
 
     /** From the bound parameter's listener, on the message thread. */
@@ -252,6 +257,11 @@ public:
 
     void setBackPlateVisible (bool shouldBeVisible);
 
+    /** Shows the resize frames of a selected widget (the caption's only while the
+        caption is shown), or hides them. */
+    void showResizeFrames (bool shouldShow);
+    bool areResizeFramesShown() const noexcept   { return widgetResizer->isVisible(); }
+
     /** Keeps the widget inside its panel's usable area. */
     void constrainToPanel();
     void storeRelativePosition();
@@ -265,6 +275,13 @@ public:
     void resized() override;
     void moved() override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    /** In panel edit mode: a click selects the widget in its panel view (Shift adds it
+        to the selection) and a drag moves the selection; with Alt the control takes
+        the mouse instead. */
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     //==============================================================================
     // Handle and OSC
@@ -477,6 +494,13 @@ protected:
 
     int captionPixels = 0;
     juce::Label captionLabel;
+
+    // The resize frames shown while the widget is selected (constrainers first: the
+    // frames refer to them).
+    static constexpr int resizeBorderThickness = 5, captionMinimumHeight = 10;
+    std::unique_ptr<juce::ComponentBoundsConstrainer> captionConstrainer;
+    std::unique_ptr<BoundsConstrainerWithGrid> widgetConstrainer;
+    std::unique_ptr<UndoableResizableBorderComponent> captionResizer, widgetResizer;
     std::unique_ptr<juce::Timer> temporaryValueTimer;
     std::unique_ptr<KVVisualScaleEditor> scaleEditor;
 

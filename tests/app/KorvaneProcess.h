@@ -229,6 +229,31 @@ inline juce::String readClipboard()
     return ProcessLauncher::run ({ "xclip", "-o", "-selection", "clipboard" }, 10000).output;
 }
 
+/** Where the process's window matching the name pattern is on the screen (x, y, width,
+    height); empty when no such window is found. */
+inline juce::Rectangle<int> windowGeometry (const juce::String& window, const KorvaneProcess& app)
+{
+    const auto words = juce::StringArray::fromTokens (windowTool ({ "geometry", window, juce::String (app.getPid()) }).output.trim(), " ", {});
+    if (words.size() != 4)
+        return {};
+    return { words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue() };
+}
+
+/** Presses Ctrl+S in the window titled title until the gig file changes (five tries of
+    four seconds); true when it was written. The file's time is set back first, so that
+    a save within the same second is seen. */
+inline bool saveGigWithKeys (const juce::File& gig, const juce::String& title, const KorvaneProcess& app)
+{
+    gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+    const auto before = gig.getLastModificationTime();
+    for (int attempt = 0; attempt < 5 && gig.getLastModificationTime() == before; ++attempt)
+    {
+        windowTool ({ "key", title, "ctrl+s", juce::String (app.getPid()) });
+        waitUntil ([&] { return gig.getLastModificationTime() != before; }, 4000);
+    }
+    return gig.getLastModificationTime() != before;
+}
+
 /** A picture of the whole display as screenshots/<name>.png (the program's windows
     are in another process). */
 inline void rootScreenshot (const juce::String& name)

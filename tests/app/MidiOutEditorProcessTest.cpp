@@ -43,11 +43,7 @@ int xdotool (const juce::StringArray& args)
 
 void settle (int ms = 400)   { juce::Thread::sleep (ms); }
 
-void rootScreenshot (const juce::String& name)
-{
-    const auto file = kvtest::getScreenshotFolder().getChildFile (name + ".png");
-    ProcessLauncher::run ({ "import", "-window", "root", file.getFullPathName() }, 20000);
-}
+using kvtest::rootScreenshot;
 
 /** The MIDI Out blocks of the saved gig's first rackspace: place and decoded state. */
 struct SavedMidiOut
@@ -125,14 +121,6 @@ struct MidiOutEditorProcess : public ::testing::Test
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
     }
 
-    static juce::Rectangle<int> geometry (const juce::String& window, const kvtest::KorvaneProcess& app)
-    {
-        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", window, juce::String (app.getPid()) }).output.trim(), " ", {});
-        if (words.size() != 4)
-            return {};
-        return { words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue() };
-    }
-
     static bool waitForWindow (const juce::String& window, const kvtest::KorvaneProcess& app)
     {
         return kvtest::windowTool ({ "wait", window, "15000", juce::String (app.getPid()) }).exitCode == 0;
@@ -154,15 +142,9 @@ struct MidiOutEditorProcess : public ::testing::Test
     /** Ctrl+S in the main window until the gig file changes. */
     bool save (const kvtest::KorvaneProcess& app)
     {
-        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
-        const auto before = gig.getLastModificationTime();
-        for (int attempt = 0; attempt < 5 && gig.getLastModificationTime() == before; ++attempt)
-        {
-            kvtest::windowTool ({ "key", title, "ctrl+s", juce::String (app.getPid()) });
-            kvtest::pumpUntil ([&] { return gig.getLastModificationTime() != before; }, 4000);
-        }
+        const bool saved = kvtest::saveGigWithKeys (gig, title, app);
         settle (200);
-        return gig.getLastModificationTime() != before;
+        return saved;
     }
 };
 
@@ -175,7 +157,7 @@ TEST_F (MidiOutEditorProcess, APerformerOpensTheBlockWindowsFromTheWiringView)
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
     const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
     ASSERT_TRUE (started.isEmpty()) << started;
-    const auto window = geometry (title, app);
+    const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());
     const auto pid = juce::String (app.getPid());
 

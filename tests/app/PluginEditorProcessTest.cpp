@@ -42,11 +42,7 @@ juce::String xdotoolOutput (const juce::StringArray& args)
 
 void settle (int ms = 400)   { juce::Thread::sleep (ms); }
 
-void rootScreenshot (const juce::String& name)
-{
-    const auto file = kvtest::getScreenshotFolder().getChildFile (name + ".png");
-    ProcessLauncher::run ({ "import", "-window", "root", file.getFullPathName() }, 20000);
-}
+using kvtest::rootScreenshot;
 
 struct MVerbNode
 {
@@ -112,29 +108,12 @@ struct PluginEditorProcess : public ::testing::Test
         return false;
     }
 
-    static juce::Rectangle<int> geometry (const juce::String& window, const kvtest::KorvaneProcess& app)
-    {
-        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", window, juce::String (app.getPid()) }).output.trim(), " ", {});
-        if (words.size() != 4)
-            return {};
-        return { words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue() };
-    }
-
     /** Ctrl+S in the main window until the gig file changes. */
     bool save (const kvtest::KorvaneProcess& app)
     {
-        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
-        const auto before = gig.getLastModificationTime();
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < deadline)
-        {
-            key (title, "ctrl+s", app);
-            const auto retryAt = juce::Time::getMillisecondCounter() + 4000;
-            while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < retryAt)
-                juce::Thread::sleep (25);
-        }
+        const bool saved = kvtest::saveGigWithKeys (gig, title, app);
         settle (200);
-        return gig.getLastModificationTime() != before;
+        return saved;
     }
 
     /** Opens a pop-up menu by a click, types the keys into it and waits until the
@@ -183,7 +162,7 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
     const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
     ASSERT_TRUE (started.isEmpty()) << started;
-    const auto window = geometry (title, app);
+    const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());
 
     // The wiring view; MVerb from the right-click menu (its maker is the last entry).
@@ -209,7 +188,7 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     // from the bottom (headers are skipped by the arrow keys).
     const auto pid = juce::String (app.getPid());
     auto count = [&pid] (const char* name) { return kvtest::windowTool ({ "count", name, pid }).output.trim().getIntValue(); };
-    ASSERT_TRUE (chooseFromMenu ([&] { kvtest::windowTool ({ "click", editorTitle, juce::String (geometry (editorTitle, app).getWidth() - 20), "24", pid }); },
+    ASSERT_TRUE (chooseFromMenu ([&] { kvtest::windowTool ({ "click", editorTitle, juce::String (kvtest::windowGeometry (editorTitle, app).getWidth() - 20), "24", pid }); },
                                  { "Up", "Up", "Up", "Return" }, [&] { return count (designerTitle) == 1; }, count))
         << "the presets menu did not open the sound designer";
     rootScreenshot ("plugin-editor-process-sound-designer");
@@ -235,7 +214,7 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     ASSERT_TRUE (id.isNotEmpty());
     ASSERT_EQ (xdotool ({ "windowmove", id, "333", "222" }), 0);
     settle (800);
-    const auto moved = geometry (editorTitle, app);
+    const auto moved = kvtest::windowGeometry (editorTitle, app);
     EXPECT_EQ (moved.getPosition(), juce::Point<int> (333, 222));
 
     // Ctrl+Alt+W in the main window closes every editor.
@@ -257,7 +236,7 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     settle (1000);
     doubleClickAt (insertAt);
     ASSERT_TRUE (waitForEditorCount (again, 1)) << "a double click after the restart did not open the editor";
-    EXPECT_EQ (geometry (editorTitle, again).getPosition(), moved.getPosition());
+    EXPECT_EQ (kvtest::windowGeometry (editorTitle, again).getPosition(), moved.getPosition());
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (again.getPid()) }).exitCode, 0);
     EXPECT_TRUE (again.waitForExit (30000));

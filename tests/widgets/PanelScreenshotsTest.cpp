@@ -2,12 +2,17 @@
 // style of that kind, in performance and in edit mode, plus panels of 1U to 4U in the
 // panel styles and a panel of the global rackspace. They go to the build tree's
 // screenshots/ folder; the checks are that every widget drew something of its own.
+// Edit mode's own parts: the add-panel strip, the resize frames of a selection, and a
+// label's value entry.
 #include "EqualiserRack.h"
 #include "Screenshot.h"
 #include "WidgetLookDoubles.h"
 
 #include "engine/GlobalRackspace.h"
 #include "widgets/VantorKnob.h"
+#include "widgets/VantorLabel.h"
+#include "ui/DblMidiLabelWithDialpad.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -122,4 +127,126 @@ TEST_F (PanelScreenshots, PanelSizesAndStylesAndTheGlobalRackspace)
     w->relativeHeight = 0.7;
     globalView.getPanel (0)->resized();
     kvtest::saveScreenshot (globalView.createComponentSnapshot (globalView.getPanel (0)->getBounds()), "panel-global");
+}
+
+TEST_F (PanelScreenshots, TheAddPanelStripAndASelectionWithItsResizeFrames)
+{
+    auto& panel = panelOfKind (VantorWidget::knob, 6, 11);
+    view().setEditMode (true);
+    view().setSize (1400, view().computeContentHeight (true) + 1);
+    auto* first = panel.getWidget (1);
+    auto* second = panel.getWidget (3);
+    view().selectWidget (first, true);
+    view().selectWidget (second, false);
+
+    auto image = view().createComponentSnapshot (view().getLocalBounds());
+    kvtest::saveScreenshot (image, "panel-edit-selection");
+
+    // The frames' corner squares are drawn in white smoke on the selected widgets only.
+    const juce::Colour smoke (0xfff5f5f5);
+    auto corner = [&] (VantorWidget* w) { return image.getPixelAt (panel.getX() + w->getX() + 1, panel.getY() + w->getY() + 1); };
+    EXPECT_EQ (corner (first), smoke);
+    EXPECT_EQ (corner (second), smoke);
+    EXPECT_NE (corner (panel.getWidget (2)), smoke);
+
+    // The strip sits above the panel with its button in the middle.
+    auto& strip = view().getAddPanelControl();
+    EXPECT_TRUE (strip.isVisible());
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 0, 1400, RackView::addPanelHeight));
+    EXPECT_EQ (strip.getButton().getBounds(), juce::Rectangle<int> (1400 / 2 - 49, 7, 98, 24));
+    EXPECT_EQ (panel.getY(), RackView::addPanelHeight + 1);
+
+    // Choosing "New 3U panel" adds one below and selects it; leaving edit mode hides the
+    // strip and the frames.
+    strip.addPanelOfSize (12);
+    ASSERT_EQ (view().getNumPanels(), 2);
+    EXPECT_EQ (view().getPanel (1)->getSizeCode(), 12);
+    EXPECT_EQ (view().getCurrentPanel(), view().getPanel (1));
+    view().setEditMode (false);
+    EXPECT_FALSE (strip.isVisible());
+    EXPECT_FALSE (first->areResizeFramesShown());
+}
+
+TEST_F (PanelScreenshots, ALoadedPanelFileThatCannotBeReadLeavesNoPanel)
+{
+    view().addPanel (11, 0);
+    view().setEditMode (true);
+    auto& strip = view().getAddPanelControl();
+
+    const auto broken = juce::File::createTempFile (".kvpanel");
+    broken.replaceWithText ("<NOT_A_PANEL/>");
+    EXPECT_TRUE (strip.loadPanelFile (broken).failed());
+    EXPECT_EQ (view().getNumPanels(), 1);
+
+    // A good file: a 3U panel with a knob comes in as a 1U panel that takes the file's size.
+    RackView other (&r.rack);
+    other.setSize (1400, 800);
+    auto* source = other.addPanel (12, 2);
+    auto* knob = source->addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::knob, 0, false));
+    knob->relativeX = knob->relativeY = 0.5;
+    knob->relativeWidth = knob->relativeHeight = 0.2;
+    const auto good = juce::File::createTempFile (".kvpanel");
+    ASSERT_TRUE (source->saveDocument (good).wasOk());
+    EXPECT_TRUE (strip.loadPanelFile (good).wasOk());
+    ASSERT_EQ (view().getNumPanels(), 2);
+    EXPECT_EQ (view().getPanel (1)->getSizeCode(), 12);
+    ASSERT_EQ (view().getPanel (1)->getNumWidgets(), 1);
+    EXPECT_TRUE (view().getPanel (1)->getWidget (0)->isInEditMode());
+    broken.deleteFile();
+    good.deleteFile();
+}
+
+TEST_F (PanelScreenshots, ABoundLabelsValueEntryShowsAndSetsItsParameter)
+{
+    auto& panel = *view().addPanel (11, 0);
+    auto* label = dynamic_cast<VantorLabel*> (panel.addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::label, 0, false)));
+    ASSERT_NE (label, nullptr);
+    label->relativeX = label->relativeY = 0.5;
+    label->relativeWidth = 0.2;
+    label->relativeHeight = 0.2;
+    panel.resized();
+
+    auto findEntry = []() -> KVTouchKeypad::DblMidiLabelWithDialpad*
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                for (auto* child : box->getChildren())
+                    if (auto* entry = dynamic_cast<KVTouchKeypad::DblMidiLabelWithDialpad*> (child))
+                        return entry;
+        return nullptr;
+    };
+
+    // Unbound, or locked (as a new label is): nothing opens.
+    label->setIgnoresMouse (false);
+    label->showValueEntry();
+    EXPECT_EQ (findEntry(), nullptr);
+
+    label->setMappedNode (r.eqId);
+    label->setMappedParameter (1);
+    label->setIgnoresMouse (true);
+    label->showValueEntry();
+    EXPECT_EQ (findEntry(), nullptr) << "a locked label";
+
+    label->setIgnoresMouse (false);
+    r.parameter (1).setValueNotifyingHost (0.25f);
+    juce::DocumentWindow window ("Labels", juce::Colours::black, 0);
+    window.setContentNonOwned (&view(), true);
+    window.setVisible (true);
+    label->showValueEntry();
+    kvtest::pump (100);
+    auto* entry = findEntry();
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->getName(), "fTouchEditLabel");
+    EXPECT_EQ (entry->getText(), "25.0");
+    kvtest::saveScreenshot (entry->getParentComponent()->createComponentSnapshot (entry->getParentComponent()->getLocalBounds()),
+                            "label-value-entry");
+
+    entry->applyKeypadEntry ("80", true);
+    r.settle();
+    EXPECT_NEAR (r.parameter (1).getValue(), 0.8f, 0.001f) << "the entry goes through the (linear) scale curve";
+
+    if (auto* box = dynamic_cast<juce::CallOutBox*> (entry->getParentComponent()))
+        box->dismiss();
+    kvtest::pump (100);
+    window.clearContentComponent();
 }

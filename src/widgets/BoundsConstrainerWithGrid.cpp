@@ -1,0 +1,48 @@
+#include "widgets/BoundsConstrainerWithGrid.h"
+
+#include "base/NotificationNames.h"
+#include "engine/EngineServices.h"
+#include "widgets/VantorWidget.h"
+
+BoundsConstrainerWithGrid::BoundsConstrainerWithGrid (bool panelArea)
+    : usePanelArea (panelArea)
+{
+    setMinimumOnscreenAmounts (0xffffff, 0xffffff, 0xffffff, 0xffffff);
+}
+
+void BoundsConstrainerWithGrid::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                             const juce::Rectangle<int>& limits, bool isStretchingTop,
+                                             bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight)
+{
+    int minimum = 16;
+    auto area = limits;
+
+    if (usePanelArea)
+    {
+        const int mx = VantorWidget::panelMarginX, my = VantorWidget::panelMarginY;
+        area = { mx, my, limits.getWidth() - 2 * mx, limits.getHeight() - 2 * my };
+        minimum = (int) (area.getWidth() * minimumShareOfPanel);
+    }
+
+    if (bounds.getWidth() < minimum)
+    {
+        bounds.setWidth (minimum);
+
+        if (isStretchingLeft)
+            bounds.setX (previousBounds.getRight() - minimum);
+    }
+
+    if (bounds.getHeight() < minimum)
+    {
+        bounds.setHeight (minimum);
+
+        if (isStretchingTop)
+            bounds.setY (previousBounds.getBottom() - minimum);
+    }
+
+    juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, area, isStretchingTop, isStretchingLeft,
+                                                   isStretchingBottom, isStretchingRight);
+
+    if (isStretchingTop || isStretchingLeft || isStretchingBottom || isStretchingRight)
+        EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+}
