@@ -14,6 +14,8 @@
 // Prints p50, p99 and max in milliseconds, and the meter figure per tick.
 
 #include "EqualiserRack.h"
+#include "IgnoreXErrors.h"
+#include "base/WindowSystemPreparation.h"
 #include "widgets/VantorMeter.h"
 
 #include <algorithm>
@@ -93,6 +95,8 @@ int main (int argc, char** argv)
     const int count = std::max (1, argument (argc, argv, "--count", 200));
     const int seconds = std::max (1, argument (argc, argv, "--seconds", 5));
     juce::ScopedJuceInitialiser_GUI juce;
+    kvtest::ignoreXErrorsLikeTheApplication();
+    prepareWindowSystemForBareServers();
 
     kvtest::EngineTestEnvironment env;
     kvtest::EqualiserRack r (env);
@@ -131,10 +135,10 @@ int main (int argc, char** argv)
 
     // 2. 100 bound meters shown, polling.
     fillPanels (r, 4, 25, { VantorWidget::meter });
-    view.setOpaque (true);
-    view.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    view.setBounds (50, 50, 1200, view.computeContentHeight (false));
-    view.setVisible (true);
+    view.setSize (1200, view.computeContentHeight (false));
+    juce::DocumentWindow window ("Meters", juce::Colours::black, 0);
+    window.setContentNonOwned (&view, true);
+    window.setVisible (true);
     view.visibilityChanged();
     pump (500);
 
@@ -154,7 +158,7 @@ int main (int argc, char** argv)
     });
     const double shown = loopCpu();
 
-    view.setVisible (false);
+    window.setVisible (false);
     view.visibilityChanged();
     pump (200);
     const double hidden = loopCpu();
@@ -162,7 +166,7 @@ int main (int argc, char** argv)
     std::printf ("meters polling while shown: %d\n", polling);
     std::printf ("%-52s %8.3f ms per 50 ms tick (shown %.1f ms, hidden %.1f ms over %d s)\n",
                  "message thread, 100 bound meters shown", (shown - hidden) / ticks, shown, hidden, seconds);
-    view.removeFromDesktop();
+    window.clearContentComponent();
 
     // 3. A variation switch over 160 bound widgets.
     fillPanels (r, 4, 40, { VantorWidget::knob, VantorWidget::slider, VantorWidget::button, VantorWidget::knob });

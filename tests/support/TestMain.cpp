@@ -18,38 +18,12 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "IgnoreXErrors.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
-
-namespace
-{
-    // The application ignores X errors (JUCE installs a silent X error handler for a
-    // standalone application), but a test binary is not one, so Xlib's default
-    // handler would end it on the first error. Tests run on a bare Xvfb without a
-    // window manager, where JUCE's first window already meets one: it sets and reads
-    // window-manager atoms (WM_PROTOCOLS, WM_STATE) that nobody has created. Install
-    // the same silent handler so windows behave here as they do in the program.
-    int ignoreXError (void*, void*)
-    {
-        return 0;
-    }
-
-    void ignoreXErrorsLikeTheApplication()
-    {
-        void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-
-        if (x11 == nullptr)
-            return;
-
-        using Handler = int (*) (void*, void*);
-        using SetErrorHandlerFn = Handler (*) (Handler);
-
-        if (auto setErrorHandler = reinterpret_cast<SetErrorHandlerFn> (dlsym (x11, "XSetErrorHandler")))
-            setErrorHandler (ignoreXError);
-    }
-}
 
 int main (int argc, char** argv)
 {
@@ -68,7 +42,7 @@ int main (int argc, char** argv)
 
     return kvtest::runTests (argc, argv, []
     {
-        ignoreXErrorsLikeTheApplication();
+        kvtest::ignoreXErrorsLikeTheApplication();
 
         // Behave as the application does towards the window system (X error handling
         // and thread support are set up only for a standalone application). The
