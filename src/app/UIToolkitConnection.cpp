@@ -1,5 +1,6 @@
 #include "app/UIToolkitConnection.h"
 
+#include "app/GlobalOperations.h"
 #include "app/Globals.h"
 #include "base/StatusMessages.h"
 #include "app/UIStateQueries.h"
@@ -16,6 +17,7 @@ void connectUIToolkit()
     auto& services = UIToolkitServices::get();
     services.showStatusMessage = [] (const juce::String& text, bool showNow) { showStatusMessage (text, showNow); };
     services.isBlockingModalComponentActive = [] { return isBlockingModalComponentActive(); };
+    services.showBubbleMessage = [] (const juce::String& text, const juce::MouseEvent& event) { showBubbleMessage (text, event); };
     services.oscTargetExists = [] (const juce::String& name)
     {
         auto* globals = Globals::getInstanceIfExists();
@@ -41,6 +43,7 @@ void disconnectUIToolkit()
     auto& services = UIToolkitServices::get();
     services.showStatusMessage = nullptr;
     services.isBlockingModalComponentActive = nullptr;
+    services.showBubbleMessage = nullptr;
     services.oscTargetExists = nullptr;
     services.getOscTargetNames = nullptr;
     services.showSlideInMessage = nullptr;

@@ -37,6 +37,9 @@ struct UIToolkitServices
     /** The names of the defined OSC targets, in definition order, without empty names. */
     std::function<juce::StringArray()> getOscTargetNames;
 
+    /** Shows the application's bubble with the text where the mouse went down. */
+    std::function<void (const juce::String& text, const juce::MouseEvent& event)> showBubbleMessage;
+
     /** Shows a slide-in message in the main window (the hints). */
     std::function<void (SlideInMessage&)> showSlideInMessage;
 

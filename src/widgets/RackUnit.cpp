@@ -3,6 +3,7 @@
 #include "base/SafeFileWriter.h"
 #include "engine/RackSpace.h"
 #include "ui/DefaultLookAndFeel.h"
+#include "ui/WidgetPaletteSource.h"
 #include "widgets/RackView.h"
 
 #include <cmath>
@@ -20,6 +21,18 @@ RackUnit::RackUnit (RackView& owner, int size, int style)
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
+
+    const juce::Colour red (0xff8b0000);
+    auto darker = [] (juce::uint8 c) { return (juce::uint8) (c * 0.71428573f); };
+    replaceLabel.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    replaceLabel.setJustificationType (juce::Justification::centred);
+    replaceLabel.setEditable (false);
+    replaceLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    replaceLabel.setColour (juce::Label::backgroundColourId,
+                            juce::Colour (darker (red.getRed()), darker (red.getGreen()), darker (red.getBlue()), (juce::uint8) 0x7f));
+    replaceLabel.setSize (10, 24);
+    addChildComponent (replaceLabel);
+
     setSize (600, 400);
 }
 
@@ -250,4 +263,178 @@ juce::Result RackUnit::saveDocument (const juce::File& file) const
         return juce::Result::ok();
 
     return juce::Result::fail ("Couldn't write to the file");
+}
+
+//==============================================================================
+// Drops from the widget palette
+
+namespace
+{
+    const WidgetPaletteSource* paletteOf (const juce::DragAndDropTarget::SourceDetails& details)
+    {
+        return dynamic_cast<const WidgetPaletteSource*> (details.sourceComponent.get());
+    }
+}
+
+bool RackUnit::isInsideUsableArea (juce::Point<int> p) const
+{
+    const int mx = VantorWidget::panelMarginX, my = VantorWidget::panelMarginY;
+    return mx < p.x && p.x < getWidth() - mx && my < p.y && p.y < getHeight() - my;
+}
+
+bool RackUnit::isInterestedInDragSource (const SourceDetails& details)
+{
+    return paletteOf (details) != nullptr;
+}
+
+void RackUnit::itemDragEnter (const SourceDetails&)
+{
+    dragHovering = true;
+    replaceLabel.setVisible (false);
+    dropTargets.clear();
+
+    for (auto* w : widgets)
+    {
+        const auto b = w->getBounds();
+        dropTargets.emplace_back (w, juce::Rectangle<int> (b.getX() + b.getWidth() / 4, b.getY() + b.getHeight() / 4,
+                                                           juce::jmax (0, b.getWidth() - 2 * (b.getWidth() / 4)),
+                                                           juce::jmax (0, b.getHeight() - 2 * (b.getHeight() / 4))));
+    }
+
+    repaint();
+}
+
+VantorWidget* RackUnit::findReplaceTarget (const WidgetStyle& style, int count, juce::Point<int> at) const
+{
+    if (count >= 2)
+        return nullptr;
+
+    for (auto& [w, inner] : dropTargets)
+        if (widgets.contains (w) && inner.contains (at) && w->type == style.widgetKind && w->style != style.styleIndex)
+            return w;
+
+    return nullptr;
+}
+
+void RackUnit::itemDragMove (const SourceDetails& details)
+{
+    const auto* palette = paletteOf (details);
+    const auto* style = palette != nullptr ? palette->getSelectedStyle() : nullptr;
+    auto* target = style != nullptr ? findReplaceTarget (*style, palette->getDropCount(), details.localPosition.toInt()) : nullptr;
+
+    if (target != nullptr)
+    {
+        replaceLabel.setBounds (target->getBounds());
+        replaceLabel.setVisible (true);
+        replaceLabel.toFront (false);
+    }
+    else
+    {
+        replaceLabel.setVisible (false);
+    }
+
+    if (const bool inside = isInsideUsableArea (details.localPosition.toInt()); inside != dragHovering)
+    {
+        dragHovering = inside;
+        repaint();
+    }
+}
+
+void RackUnit::itemDragExit (const SourceDetails&)
+{
+    replaceLabel.setVisible (false);
+    dragHovering = false;
+    repaint();
+}
+
+void RackUnit::itemDropped (const SourceDetails& details)
+{
+    const auto* palette = paletteOf (details);
+
+    if (palette != nullptr)
+        if (const auto* style = palette->getSelectedStyle())
+            dropStyle (*style, palette->getDropCount(), palette->isDropVertical(), details.localPosition.toInt());
+
+    replaceLabel.setVisible (false);
+    dragHovering = false;
+    repaint();
+}
+
+void RackUnit::dropStyle (const WidgetStyle& style, int count, bool vertically, juce::Point<int> at)
+{
+    replaceLabel.setVisible (false);
+    count = juce::jmax (1, count);
+
+    if (count == 1)
+    {
+        if (auto* target = findReplaceTarget (style, count, at))
+        {
+            target->setWidgetStyle (style.styleIndex);
+            target->resized();
+            target->repaint();
+            rackView.selectWidget (nullptr, true);   // it alone, even when it was selected
+            rackView.selectWidget (target, true);
+
+            if (isShowing())
+                grabKeyboardFocus();
+
+            return;
+        }
+    }
+
+    if (! isInsideUsableArea (at))
+        return;
+
+    auto* owner = rackView.getOwner();
+    std::vector<std::unique_ptr<VantorWidget>> made;
+
+    // Nine drawbars make an organ's set of nine, coloured as the footages are.
+    if (count == 9 && style.name == "Organ Drawbars" && style.styleIndex >= 10 && style.styleIndex <= 12)
+    {
+        for (int drawbarStyle : { 11, 11, 12, 12, 10, 12, 10, 10, 12 })
+            made.push_back (VantorWidget::createWidget (owner, VantorWidget::knob, drawbarStyle, true));
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            made.push_back (VantorWidget::createWidget (owner, style.widgetKind, style.styleIndex, true));
+    }
+
+    const double k = getWidth() / referenceWidth;
+    int offset = 0, i = 0;
+
+    for (auto& widget : made)
+    {
+        if (widget == nullptr)
+            continue;
+
+        auto* w = widget.get();
+        w->setEditMode (true);
+        const int width = w->getWidth(), height = w->getHeight();
+        int x = at.x - width / 2, y = at.y - height / 2;
+        const int newWidth = juce::roundToInt (width * k), newHeight = juce::roundToInt (height * k);
+
+        if (vertically)
+            y += offset;
+        else
+            x += offset;
+
+        w->setBounds (x, y, newWidth, newHeight);
+        addWidget (std::move (widget));
+        w->constrainToPanel();
+        w->storeRelativeSize();
+        w->storeRelativePosition();
+        w->captionHeightPending = true;
+        w->resized();
+        rackView.selectWidget (w, i == 0);
+
+        if (isShowing())
+            grabKeyboardFocus();
+
+        offset += (vertically ? newHeight : newWidth) + 2;
+        ++i;
+    }
+
+    if (owner != nullptr)
+        owner->changed();
 }

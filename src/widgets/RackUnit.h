@@ -3,7 +3,10 @@
 #include "midicontrol/MIDIControlListenerCallback.h"
 #include "widgets/VantorWidget.h"
 
+#include <vector>
+
 class RackView;
+struct WidgetStyle;
 
 /**
     A panel of widgets (one to four units high) in a rackspace's panel view. It owns its
@@ -17,7 +20,8 @@ class RackView;
 
     Threads: message thread.
 */
-class RackUnit : public juce::Component
+class RackUnit : public juce::Component,
+                 public juce::DragAndDropTarget
 {
 public:
     RackUnit (RackView& owner, int sizeCode, int styleCode);
@@ -83,7 +87,37 @@ public:
         panel the view's current one (where pasted widgets go). */
     void mouseDown (const juce::MouseEvent&) override;
 
+    //==============================================================================
+    // Drops from the widget palette (the only source a panel takes): one widget of the
+    // dragged style replaces the style of the widget of that kind under the pointer;
+    // otherwise the drop makes 1 to 9 widgets at the pointer, lined up across or down,
+    // scaled with the panel's width and selected.
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    /** A drop of a style at the point (panel coordinates), as the palette's drop does. */
+    void dropStyle (const WidgetStyle& style, int count, bool vertically, juce::Point<int> at);
+
+    /** True strictly inside the usable area. */
+    bool isInsideUsableArea (juce::Point<int> p) const;
+
+    /** True while a palette drag is over the usable area. */
+    bool isDragHovering() const noexcept   { return dragHovering; }
+
+    /** The panel width at which a dropped widget keeps its natural size. */
+    static constexpr double referenceWidth = 800.0;
+
 private:
+    /** The widget whose style a drop of one widget would replace, or null. */
+    VantorWidget* findReplaceTarget (const WidgetStyle& style, int count, juce::Point<int> at) const;
+
+    bool dragHovering = false;
+    std::vector<std::pair<VantorWidget*, juce::Rectangle<int>>> dropTargets;
+    juce::Label replaceLabel { "replace-label", "REPLACE" };
+
     RackView& rackView;
     int sizeCode, styleCode;
     juce::uint32 colour = 0xff4682b4;

@@ -6,6 +6,7 @@
 #include "inspectors/RacksAndVariations.h"
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "mainwindow/panes/PanePlaceholder.h"
+#include "mainwindow/panes/WidgetPanel.h"
 
 namespace
 {
@@ -65,8 +66,8 @@ LeftPane::LeftPane()
     auto* list = new RacksAndVariations();
     tabs.addTab (names[0], tabColour, list, true);
 
-    for (int i = 1; i < 3; ++i)
-        tabs.addTab (names[i], tabColour, new PanePlaceholder (pageNames[i]), true);
+    tabs.addTab (names[1], tabColour, new WidgetPanel(), true);
+    tabs.addTab (names[2], tabColour, new PanePlaceholder (pageNames[2]), true);
 
     registerRackspaceListCommands (*list);
 

@@ -8,8 +8,8 @@ class RacksAndVariations;
     The working area to the left of the main split: one of three pages in a tabbed
     holder without a visible tab bar. Page 0 "Racks/Variations" is the rackspace and
     variation list, page 1 "Widgets" the widget palette (shown in panel edit mode), page
-    2 "Setlist" the setlist panel (shown in setlist mode). Until the last two exist
-    their pages are empty, named placeholders.
+    2 "Setlist" the setlist panel (shown in setlist mode). Until the setlist panel
+    exists its page is an empty, named placeholder.
 
     The pane plugs the rackspace list's commands (new, delete, duplicate, properties of
     rackspaces and variations, the global rackspace toggle) into the main window's
