@@ -15,6 +15,7 @@
 #include "engine/NewGigAndLoadErrors.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
+#include "engine/RackspaceFileImport.h"
 #include "script/host/GigScript.h"
 #include "base/OptionKeys.h"
 
@@ -219,30 +220,10 @@ int GigManager::importRackspaceFiles (const juce::String& path)
     const juce::File file (path);
     const LoadScope scope (*this);
 
-    // The gig counts as loading, and the file's program changes are not taken over,
-    // until the end, whatever way the import ends.
-    struct Importing
-    {
-        explicit Importing (GigManager& g) : gig (g)
-        {
-            gig.loadingGig = true;
-            RackSpace::importRunning = true;
-        }
-
-        ~Importing()
-        {
-            RackSpace::importRunning = false;
-            gig.runMessageLoopFor (500);
-            gig.loadingGig = false;
-        }
-
-        GigManager& gig;
-    };
-
     int index = -1;
 
     {
-        const Importing importing (*this);
+        const RackspaceFileImport::Scope importing (*this);
         index = addNewRackspace ({}, false);
         const int program = getProgramChangeForVariation (index, 0);
         auto* rackspace = getRackspace (index);
@@ -250,13 +231,8 @@ int GigManager::importRackspaceFiles (const juce::String& path)
         if (rackspace == nullptr)
             return -1;
 
-        const auto result = rackspace->loadFrom (file, false, false);
-
-        if (result.failed())
+        if (! RackspaceFileImport::loadOrReport (*rackspace, file))
         {
-            DialogService::showMessage (DialogService::Icon::warning, "Failed to open file...",
-                                        "There was an error while trying to load the file: " + file.getFullPathName()
-                                            + "\n\n" + result.getErrorMessage());
             deleteRackspace (index);
             index = -1;
         }

@@ -9,6 +9,7 @@
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
 #include "base/UserFolders.h"
+#include "engine/RackspaceFileImport.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -297,6 +298,13 @@ bool MainWindow::runBuiltInCommand (int commandID)
 
         case C::createNewInstance:
             createNewInstance();
+            return true;
+
+        case C::importRackspace:
+            // The same import as a rackspace file dropped on the window, the file chosen
+            // first; while the global rackspace is selected the file replaces it.
+            if (gig != nullptr)
+                RackspaceFileImport::importChosenFile (*gig, mainPanel != nullptr && mainPanel->isGlobalRackspaceToggleOn());
             return true;
 
         case C::logWindow:

@@ -11,7 +11,9 @@
 
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
+#include "engine/GlobalRackspace.h"
 #include "engine/PluginPresetFiles.h"
+#include "engine/RackSpacePreset.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "mainwindow/MainPanel.h"
@@ -359,6 +361,84 @@ TEST_F (FileDrops, SongFilesImportIntoTheSetlistsAndReportTheDamagedOnes)
     drop ({ encore.getFullPathName() });
     EXPECT_EQ (songs->getNumSongs(), 3);
     EXPECT_TRUE (boxes.getRequests().back().message.contains ("Encore : Song already exists."));
+}
+
+TEST_F (FileDrops, TheImportCommandChoosesTheFileThenTakesTheSameRoad)
+{
+    const auto pads = writeRackspaceFile ("Pads");
+    const auto damaged = writeText ("Broken.rackspace", "<?xml version=\"1.0\"?>\n<RACKSPACE name=\"Broken\" version=\"4.2\"><PRESET");
+    DialogService::ScopedHandler boxes (0);
+
+    std::optional<juce::File> answer;
+    FileChooserService::ScopedHandler chooser ([&] (const FileChooserService::Request&) { return answer; });
+
+    auto importCommand = [this]
+    {
+        juce::ApplicationCommandTarget::InvocationInfo info (MainWindowCommands::importRackspace);
+        EXPECT_TRUE (window->perform (info));
+        EXPECT_FALSE (gig().isLoadInProgress());
+    };
+
+    // A chosen file becomes a new current rackspace; a damaged one leaves nothing and
+    // says so; a cancelled choice keeps the new, empty rackspace.
+    answer = pads;
+    importCommand();
+    EXPECT_EQ (rackspaceNames(), juce::StringArray ({ "Keys", "Organ", "Bass", "Pads" }));
+    EXPECT_EQ (gig().getCurrentRackspaceIndex(), 3);
+    EXPECT_EQ (gig().getRackspace (3)->getNumVariations(), 3);
+    ASSERT_EQ (chooser.getRequests().size(), 1u);
+    EXPECT_EQ (chooser.getRequests()[0].title, "Select rackspace file to import");
+    EXPECT_EQ (chooser.getRequests()[0].patterns, "*.rackspace");
+    EXPECT_TRUE (chooser.getRequests()[0].setsChooserShowingFlag);
+
+    answer = damaged;
+    importCommand();
+    EXPECT_EQ (gig().getNumRackspaces(), 4);
+    ASSERT_EQ (boxes.getRequests().size(), 1u);
+    EXPECT_EQ (boxes.getRequests()[0].title, "Failed to open file...");
+
+    answer = std::nullopt;
+    importCommand();
+    EXPECT_EQ (gig().getNumRackspaces(), 5);
+    EXPECT_EQ (gig().getCurrentRackspaceIndex(), 4);
+
+    // With the global rackspace selected the file replaces the global rackspace under
+    // its own name, and nothing is added to the list.
+    gig().recreateGlobalRackspace (-1);
+    gig().getGlobalRackspace()->addVariation ("Verse");
+    const auto globalFile = folder / "Stage.rackspace";
+    ASSERT_TRUE (gig().getGlobalRackspace()->saveDocument (globalFile).wasOk());
+    ASSERT_TRUE (globalFile.replaceWithText (globalFile.loadFileAsString().replace ("name=\"GLOBAL RACKSPACE\"", "name=\"Stage FX\"")));
+    gig().recreateGlobalRackspace (-1);
+    ASSERT_EQ (gig().getGlobalRackspace()->getNumVariations(), 1);
+
+    // Selected as the performer selects it (the imports' own announcements first).
+    pump (50);
+    host.env.broadcaster.sendActionMessage ("MSG_SHOW_GLOBAL_RACK_SPACE");
+    pump (50);
+    ASSERT_TRUE (panel().isGlobalRackspaceToggleOn());
+
+    answer = globalFile;
+    importCommand();
+    auto* imported = gig().getGlobalRackspace();
+    ASSERT_NE (imported, nullptr);
+    EXPECT_EQ (imported->getNumVariations(), 2);
+    EXPECT_EQ (imported->getName(), "GLOBAL RACKSPACE");
+    EXPECT_EQ (gig().getNumRackspaces(), 5);
+    EXPECT_EQ (chooser.getRequests().back().title, "Please select a rackspace file to import.");
+
+    // A cancelled choice leaves it alone; a damaged file brings it back as it was.
+    answer = std::nullopt;
+    importCommand();
+    EXPECT_EQ (gig().getGlobalRackspace(), imported);
+
+    answer = damaged;
+    importCommand();
+    ASSERT_NE (gig().getGlobalRackspace(), nullptr);
+    EXPECT_EQ (gig().getGlobalRackspace()->getNumVariations(), 2);
+    EXPECT_EQ (gig().getGlobalRackspace()->getVariation (1)->name, "Verse");
+    EXPECT_EQ (boxes.getRequests().size(), 2u);
+    EXPECT_EQ (gig().getNumRackspaces(), 5);
 }
 
 TEST_F (FileDrops, FavouritesAndPresetsLandWhereTheyWereDroppedInTheWiringView)
