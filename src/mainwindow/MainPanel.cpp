@@ -9,6 +9,7 @@
 #include "base/StatusMessages.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
 #include "internalplugins/TunerView.h"
@@ -143,6 +144,9 @@ void MainPanel::build()
 
     addAndMakeVisible (pnlBottom);
     pnlBottom.setName ("pnlBottom");
+    bottomControls = std::make_unique<BottomPanelControls>();
+    bottomControls->targetRackspace = [this] { return getTargetRackspace(); };
+    pnlBottom.addAndMakeVisible (*bottomControls);
     addAndMakeVisible (pnlMain);
     pnlMain.setName ("pnlMain");
 
@@ -193,12 +197,9 @@ void MainPanel::build()
     styleSmallLabel (lblRecodInfo, 12.0f, juce::Justification::centred);
     addAndMakeVisible (lblRecodInfo);
 
-    pnlMainInfo.setName ("pnlMainInfo");
-    addAndMakeVisible (pnlMainInfo);
-    lblTempo.setJustificationType (juce::Justification::centred);
-    lblTempo.setFont (juce::Font (15.0f));
-    lblTempo.setInterceptsMouseClicks (false, false);
-    pnlMainInfo.addAndMakeVisible (lblTempo);
+    pnlMainInfo = std::make_unique<MainInfoPanel> (host->getGlobalsBus());
+    pnlMainInfo->setName ("pnlMainInfo");
+    addAndMakeVisible (*pnlMainInfo);
 
     btnPlay.setTooltip ("Play/Stop");
     btnPlay.setOnColour (juce::Colour (0xff228b22));
@@ -277,12 +278,11 @@ void MainPanel::build()
     btnShrinkExpandBottomControls.addListener (this);
     addAndMakeVisible (btnShrinkExpandBottomControls);
 
-    if (auto* options = AppProperties::getInstanceIfCreated())
-        bottomCollapsed = OptionKeys::readBool (*options->getPropertiesFile(), OptionKeys::bottomCollapsed);
 
     setSize (1280, 1024);
     split->setSplitPosition (300);
     subscribeToBus();
+    bottomControls->bindToRackspace (getTargetRackspace());
 
     for (int i = 0; i < 3; ++i)
         if (auto* lamp = host->getActivityLamp (i))
@@ -291,7 +291,7 @@ void MainPanel::build()
         pnlMainVolume.addAndMakeVisible (knob);
 
     resized();
-    pnlMainInfo.toFront (false);
+    pnlMainInfo->toFront (false);
     lblMainTitle.setInterceptsMouseClicks (false, false);
     updateRecorderDisplay();
 }
@@ -303,29 +303,36 @@ void MainPanel::subscribeToBus()
         return;
 
     namespace M = MainWindowMessages;
-    bus->subscribe (M::rackSpaceModified, this, [this] { rightPane->updateRackspaceName (false); });
+    bus->subscribe (M::rackSpaceModified, this, [this]
+    {
+        rightPane->updateRackspaceName (false);
+        rightPane->getFrontViewTab().refresh();
+    });
     bus->subscribe (M::presetChanged, this, [this] { rightPane->updateRackspaceName (false); });
     bus->subscribe (M::hideGlobalRackSpace, this, [this]
     {
         globalRackspaceToggle = false;
         rightPane->updateRackspaceName (false);
+        bindChannelStrips();
         juce::Logger::writeToLog ("Global rackspace hidden");
     });
     bus->subscribe (M::showGlobalRackSpace, this, [this]
     {
         globalRackspaceToggle = true;
         rightPane->updateRackspaceName (true);
+        bindChannelStrips();
         juce::Logger::writeToLog ("Global rackspace shown");
     });
-    bus->subscribe (M::rackSpaceSwitched, this, [this] { globalRackspaceToggle = false; });
-    bus->subscribe (M::aboutToStart, this, [this] { btnPlay.setToggleState (! btnPlay.getToggleState(), juce::dontSendNotification); });
-    bus->subscribe (M::timePropertiesChanged, this, [this]
+    bus->subscribe (M::rackSpaceSwitched, this, [this]
     {
-        btnPlay.setToggleState (isPlayingOrStarting(), juce::dontSendNotification);
-        if (auto* g = gig())
-            lblTempo.setText (juce::String (g->getCurrentTempo(), 1) + " BPM  " + juce::String (g->getCurrentTimeSigNumerator())
-                                  + "/" + juce::String (g->getCurrentTimeSigDenominator()), juce::dontSendNotification);
+        globalRackspaceToggle = false;
+        bindChannelStrips();
     });
+    bus->subscribe (M::channelMutingChanged, this, [this] { bottomControls->updateMuteColours(); });
+    bus->subscribe (M::songOrPartSwitched, this, [this] { rightPane->updateOverrideControls(); });
+    bus->subscribe (M::songPartChanged, this, [this] { rightPane->updateOverrideControls(); });
+    bus->subscribe (M::aboutToStart, this, [this] { btnPlay.setToggleState (! btnPlay.getToggleState(), juce::dontSendNotification); });
+    bus->subscribe (M::timePropertiesChanged, this, [this] { btnPlay.setToggleState (isPlayingOrStarting(), juce::dontSendNotification); });
     bus->subscribe (M::metronomeChanged, this, [this]
     {
         if (auto* g = gig())
@@ -369,8 +376,10 @@ void MainPanel::layoutTopBar()
     btnBackView.setBounds (179, 10, 92, 36);
     btnSetlistView.setBounds (274, 10, 92, 36);
     btnShowTuner.setBounds (W - 651, 10, 36, 36);
-    pnlMainInfo.setBounds (W - 608, 8, 320, 40);
-    lblTempo.setBounds (pnlMainInfo.getLocalBounds());
+    if (pnlMainInfo->isExpanded())
+        pnlMainInfo->setTopLeftPosition (W - 608, 8);
+    else
+        pnlMainInfo->setBounds (W - 608, 8, MainInfoPanel::collapsedWidth, MainInfoPanel::collapsedHeight);
     btnPlay.setBounds (W - 277, 10, 36, 36);
     btnMetronomeOn.setBounds (W - 238, 10, 36, 36);
     lblMainTitle.setBounds (W - 195, 12, 42, 16);
@@ -404,6 +413,7 @@ void MainPanel::layoutBottom()
     lblRecodInfo.setBounds (8, H - 52, 80, 10);
     lblRecordTime.setBounds (8, H - 38, 80, 16);
 
+    const bool bottomCollapsed = isBottomCollapsed();
     if (bottomCollapsed)
     {
         pnlBottom.setBounds (96, H - collapsedBottomHeight, W - 103, collapsedBottomHeight);
@@ -414,6 +424,8 @@ void MainPanel::layoutBottom()
         lblRecordTime.setBounds (22, y + 6, 68, 12);
         pnlMain.setBounds (0, topBarHeight, W, H - topBarHeight - collapsedBottomHeight);
     }
+
+    bottomControls->setBounds (pnlBottom.getLocalBounds());
 
     const auto bottom = pnlBottom.getBounds();
     setArrowButtonDirection (&btnShrinkExpandBottomControls, bottomCollapsed ? 0.75f : 0.25f);
@@ -436,6 +448,10 @@ void MainPanel::layoutBottom()
 
 void MainPanel::mouseDown (const juce::MouseEvent& e)
 {
+    // A press anywhere on the panel folds the tempo area back first.
+    if (pnlMainInfo->getHeight() > topBarHeight)
+        pnlMainInfo->toggleExpanded();
+
     // The logo toggles full screen.
     if (juce::Rectangle<int> (4, 10, TopBarArtwork::logoWidth, TopBarArtwork::logoHeight).contains (e.getPosition()))
         if (owner != nullptr)
@@ -665,7 +681,7 @@ void MainPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &btnShrinkExpandBottomControls)
     {
-        setBottomCollapsed (! bottomCollapsed);
+        setBottomCollapsed (! isBottomCollapsed());
     }
     else if (button == &btnPlay)
     {
@@ -703,16 +719,35 @@ void MainPanel::buttonClicked (juce::Button* button)
 
 void MainPanel::setBottomCollapsed (bool collapsed)
 {
-    bottomCollapsed = collapsed;
-    if (auto* options = AppProperties::getInstanceIfCreated())
-        options->getPropertiesFile()->setValue (OptionKeys::bottomCollapsed, collapsed);
+    bottomControls->setCollapsed (collapsed);
     resized();
     repaint();
 }
 
-void MainPanel::updateMeters (const juce::Array<float>&, const juce::Array<float>&)
+void MainPanel::updateMeters (const juce::Array<float>& outputLevels, const juce::Array<float>& inputLevels)
 {
-    // The channel strips take their levels here once they exist.
+    bottomControls->updateInputMeters (inputLevels);
+    bottomControls->updateOutputMeters (outputLevels);
+}
+
+RackSpace* MainPanel::getTargetRackspace() const
+{
+    auto* g = gig();
+    if (g == nullptr)
+        return nullptr;
+
+    if (globalRackspaceToggle && g->getGlobalRackspace() != nullptr)
+        return g->getGlobalRackspace();
+
+    return g->getCurrentRackspace (false);
+}
+
+void MainPanel::bindChannelStrips()
+{
+    // The panels and the strips show the rackspace the moment it is switched.
+    rightPane->getFrontViewTab().refresh();
+    bottomControls->bindToRackspace (getTargetRackspace());
+    bottomControls->updateMuteColours();
 }
 
 void MainPanel::bringBottomControlsToFront()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "mainwindow/BottomPanelControls.h"
 #include "mainwindow/FileDropImport.h"
 #include "mainwindow/KVArrowButton.h"
+#include "mainwindow/MainInfoPanel.h"
 #include "mainwindow/SplitComponent.h"
 #include "mainwindow/TopBarArtwork.h"
 #include "mainwindow/panes/LeftPane.h"
@@ -103,12 +105,12 @@ public:
     bool isGlobalRackspaceToggleOn() const noexcept   { return globalRackspaceToggle; }
     void setGlobalRackspaceToggle (bool on)           { globalRackspaceToggle = on; }
 
-    /** The front view's global rackspace panel area: whether it exists and shows panels. */
+    /** The front view's global rackspace panel area: whether it is offered and shows panels. */
     bool hasGlobalPanelArea() const noexcept         { return globalPanelAreaExists; }
-    bool isGlobalPanelAreaShowing() const noexcept   { return globalPanelsShown; }
+    bool isGlobalPanelAreaShowing() const            { return rightPane->getFrontViewTab().isGlobalPanelShown(); }
     void setGlobalPanelArea (bool exists)            { globalPanelAreaExists = exists; }
     /** Shows the global rackspace's panels in that area, or hides them when shown. */
-    void toggleGlobalRackspacePanels()               { globalPanelsShown = globalPanelAreaExists && ! globalPanelsShown; }
+    void toggleGlobalRackspacePanels()               { if (globalPanelAreaExists) rightPane->getFrontViewTab().toggleGlobalRackspacePanels(); }
 
     /** The current-rackspace-name label at the top of the right pane ("Untitled"
         until set): its text is set without a change notification. */
@@ -164,6 +166,9 @@ public:
     /** The master trim label (the level warning paints its background). */
     juce::Label& getMasterTrimLabel() noexcept   { return lblMainDb; }
 
+    /** The tempo area (tempo, time signature, transpose, Link). */
+    MainInfoPanel& getMainInfoPanel() noexcept   { return *pnlMainInfo; }
+
     /** The CPU read-out ("<n>%"). */
     void setCpuText (const juce::String& text)   { lblCPUUsage.setText (text, juce::dontSendNotification); }
     juce::String getCpuText() const              { return lblCPUUsage.getText(); }
@@ -171,13 +176,18 @@ public:
     //==============================================================================
     // Bottom area
 
-    /** The bottom panel's channel strips. */
-    void deleteChannelStrips()              { channelStripsBuilt = false; }
-    void rebuildChannelStrips()             { channelStripsBuilt = true; }
-    bool hasChannelStrips() const noexcept  { return channelStripsBuilt; }
+    /** The bottom panel's channel strips (BottomPanelControls). */
+    void deleteChannelStrips()              { bottomControls->deleteChannelStrips(); }
+    void rebuildChannelStrips()             { bottomControls->rebuildChannelStrips(); }
+    bool hasChannelStrips() const noexcept  { return bottomControls->areStripsReady(); }
+    BottomPanelControls& getBottomControls() noexcept   { return *bottomControls; }
+
+    /** The rackspace the strips and the commands work on: the global rackspace while
+        it is selected, else the current one (null for none). */
+    RackSpace* getTargetRackspace() const;
 
     /** The bottom panel's collapsed state ("bottomCollapsed"). */
-    bool isBottomCollapsed() const noexcept   { return bottomCollapsed; }
+    bool isBottomCollapsed() const noexcept   { return bottomControls->isCollapsed(); }
     void setBottomCollapsed (bool collapsed);
 
     /** The peak levels of the strips, as the window's timer hands them over. */
@@ -259,6 +269,7 @@ private:
     void buttonClicked (juce::Button*) override;
     void layoutTopBar();
     void layoutBottom();
+    void bindChannelStrips();
     void refreshMenusAndCommands();
     void toggleTuner();
     bool isPlayingOrStarting() const;
@@ -279,7 +290,9 @@ private:
     std::unique_ptr<SplitComponent> split;
 
     // Top bar.
-    juce::Component pnlTop, pnlMain, pnlBottom, pnlMainInfo, pnlMainVolume;
+    juce::Component pnlTop, pnlMain, pnlBottom, pnlMainVolume;
+    std::unique_ptr<BottomPanelControls> bottomControls;
+    std::unique_ptr<MainInfoPanel> pnlMainInfo;
     juce::Component pnlMidiClock, pnlMidiIn, pnlMidiOut;
     TopBarArtwork::IconButton btnFrontView { "btnFrontView", TopBarArtwork::Icon::panels, "Panels" };
     juce::TextButton btnEdit { "Edit" };
@@ -294,7 +307,6 @@ private:
     juce::Label lblMidi { "new label", "MIDI" };
     juce::Label lblCPUUsageTitle { "lblCPUUsageTitle", "CPU:" };
     juce::Label lblCPUUsage { "lblCPUUsage", "0%" };
-    juce::Label lblTempo { "lblTempo" };
 
     // Bottom and recorder.
     KVArrowButton btnShrinkExpandBottomControls { "btnShrinkExpandBottomControls", 0.25f,
@@ -309,9 +321,7 @@ private:
     juce::Label lblDisconnected { "lblDisconnected",
                                   "Audio Interface Disconnected!\n\nPlease reconnect your last interface or select a new interface from the options dialog." };
 
-    bool globalRackspaceToggle = false, globalPanelAreaExists = false, globalPanelsShown = false;
-    bool channelStripsBuilt = true;
-    bool bottomCollapsed = true;
+    bool globalRackspaceToggle = false, globalPanelAreaExists = true;
 
     friend class MainWindow;
 

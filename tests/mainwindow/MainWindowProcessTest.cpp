@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 juce::String bytesOf (const juce::File& f)
@@ -690,4 +693,97 @@ TEST_F (MainWindowProcess, TheOptionsMenuOpensTheAudioPageWhichTakesTheDeviceUnt
     EXPECT_TRUE (playsThroughTheEQ()) << "closing without Apply gives the show its device back";
 
     EXPECT_TRUE (closeAndWait (app, "Menu Gig"));
+}
+
+TEST_F (MainWindowProcess, TheTempoTypedInTheInfoPanelIsSavedAndTheStripsMeterAndMute)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    const juce::String title ("Strip Show");
+    const auto gig = threeRackspaceGig (title);
+    ASSERT_TRUE (gig.existsAsFile());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (waitUntilRunning (app, title));
+    const auto pid = juce::String (app.getPid());
+
+    const auto words = juce::StringArray::fromTokens (window ({ "geometry", title, pid }).output.trim(), " ", {});
+    ASSERT_EQ (words.size(), 4);
+    const juce::Rectangle<int> frame (words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue());
+    const int W = frame.getWidth(), H = frame.getHeight();
+
+    // Points of the main panel (which fills the window) on the screen.
+    auto xdotool = [] (const juce::StringArray& args)
+    {
+        juce::StringArray command { "xdotool" };
+        command.addArray (args);
+        ProcessLauncher::run (command, 10000);
+    };
+    auto clickAt = [&] (int x, int y, int clicks = 1)
+    {
+        xdotool ({ "mousemove", juce::String (frame.getX() + x), juce::String (frame.getY() + y),
+                   "click", "--repeat", juce::String (clicks), "--delay", "80", "1" });
+        juce::Thread::sleep (300);
+    };
+
+    // The tempo area sits at (W - 608, 8) of the main panel, below the menu bar (24):
+    // a click on its "BPM" caption opens the drop-down, a click on the large tempo
+    // opens its editor. (The bottom strips are placed from the window's bottom edge.)
+    const int infoX = W - 608, infoY = 24 + 8;
+    clickAt (infoX + 64, infoY + 20);
+    clickAt (infoX + 80, infoY + 88);
+    for (auto* key : { "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "9", "7", "Return" })
+        window ({ "type", key });
+    juce::Thread::sleep (300);
+    kvtest::rootScreenshot ("infopanel-process-tempo");
+    window ({ "key", title, "Escape", pid });
+
+    gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+    const auto before = gig.getLastModificationTime();
+    EXPECT_TRUE (typeUntil (app, title, "ctrl+s", [&] { return gig.getLastModificationTime() != before; }));
+    const auto saved = juce::parseXML (gig);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_NEAR (saved->getDoubleAttribute ("gbpm"), 97.0, 0.001) << "the tempo typed reaches the saved gig";
+
+    // The strips, expanded with the arrow on the bottom bar ("bottomCollapsed" is on at
+    // first): the meter of input 1 lights while a sine plays into the inputs.
+    const int bottomWidth = W - 103;
+    clickAt (96 + bottomWidth / 2 - 10 + 4 + 10, H - 24 + 4 + 5);
+    const auto meterX = 96 + 25 + 16, meterBottom = H - 114 + 10 + 116 - 38;
+    std::atomic<bool> playing { true };
+    std::thread probe ([&] { while (playing) outputPeak(); });
+
+    bool lit = false;
+    const auto shot = kvtest::getScreenshotFolder().getChildFile ("strips-process-meters.png");
+    for (int attempt = 0; attempt < 20 && ! lit; ++attempt)
+    {
+        juce::Thread::sleep (300);
+        ProcessLauncher::run ({ "import", "-window", "root", shot.getFullPathName() }, 20000);
+        const auto image = juce::ImageFileFormat::loadFrom (shot);
+        for (int y = meterBottom - 10; y < meterBottom && image.isValid(); ++y)
+        {
+            const auto pixel = image.getPixelAt (frame.getX() + meterX, frame.getY() + y);
+            lit = lit || (pixel.getGreen() > 100 && pixel.getRed() < 100);
+        }
+    }
+    playing = false;
+    probe.join();
+    EXPECT_TRUE (lit) << "the input meter stays dark while the inputs play";
+
+    // A double click on output 1 mutes both outputs: silence. A click on it unmutes
+    // channel 1 only, which carries the EQ's output again.
+    const int numberY = H - 114 + 116 - 22 + 5;
+    const int output1X = 96 + (W - 96) - 2 * 24 - 25 + 4 + 9;
+    clickAt (output1X, numberY, 2);
+    double peak = 1.0;
+    for (int attempt = 0; attempt < 10 && peak > 0.01; ++attempt)
+        peak = outputPeak();
+    EXPECT_LT (peak, 0.01) << "muting every output leaves silence";
+
+    clickAt (output1X, numberY);
+    EXPECT_TRUE (playsThroughTheEQ()) << "channel 1 unmuted plays again";
+    kvtest::rootScreenshot ("strips-process-after-mute");
+
+    EXPECT_TRUE (closeAndWait (app, title));
 }

@@ -64,6 +64,9 @@ void PanelViewport::refreshShownView()
 
     if (view != nullptr)
         fitView (*view);
+
+    if (afterRefresh != nullptr)
+        afterRefresh();
 }
 
 void PanelViewport::fitView (RackView& view)

@@ -29,6 +29,10 @@ public:
     /** Whether the global rackspace's panels are wanted; the main panel sets it. */
     std::function<bool()> isGlobalRackspaceSelected;
 
+    /** Called after every check of the view on display (the front view keeps its
+        global panels in step with it). */
+    std::function<void()> afterRefresh;
+
     /** Puts the right rackspace's view on display now, sized to the viewport. */
     void refreshShownView();
 

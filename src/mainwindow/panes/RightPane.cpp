@@ -1,4 +1,5 @@
 #include "mainwindow/panes/RightPane.h"
+#include "base/DialogService.h"
 
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -7,6 +8,10 @@
 #include "engine/RackSpacePreset.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/panes/SlideInMessageComponent.h"
+#include "setlist/Setlist.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
 #include "ui/ApplicationUndoManager.h"
 
 namespace
@@ -70,7 +75,7 @@ RightPane::RightPane()
     btnOverriden.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (btnOverriden);
 
-    frontView.isGlobalRackspaceSelected = [this] { return isGlobalRackspaceSelected && isGlobalRackspaceSelected(); };
+    frontView.getFrontViewport().isGlobalRackspaceSelected = [this] { return isGlobalRackspaceSelected && isGlobalRackspaceSelected(); };
 
     tabs.setName ("tabs");
     const juce::Colour tabColour (0xffd3d3d3);
@@ -111,6 +116,8 @@ RightPane::RightPane()
     lblCompare.setEditable (false, false, false);
     lblCompare.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     lblCompare.setColour (juce::Label::textColourId, juce::Colour (0xffa0a0a0));
+    lblCompare.onMouseDown = [this] (const juce::MouseEvent&) { comparePressed (true); };
+    lblCompare.onMouseUp = [this] (const juce::MouseEvent&) { comparePressed (false); };
     addAndMakeVisible (lblCompare);
 
     lblRackspaceName.setTooltip ("Current Rackspace Name");
@@ -151,7 +158,7 @@ void RightPane::toggleEditMode()
 
     editMode = ! editMode;
     closeSlideInMessages();
-    frontView.refreshShownView();
+    frontView.getFrontViewport().refreshShownView();
     frontView.setEditMode (editMode);
 
     if (onEditModeChanged)
@@ -172,11 +179,26 @@ void RightPane::setOverrideControlsVisible (bool visible)
         updateOverrideControls();
 }
 
+SongPart* RightPane::getCurrentSongPart (bool& hasSnapshot)
+{
+    hasSnapshot = false;
+    auto* collection = dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
+    if (collection == nullptr)
+        return nullptr;
+
+    const SetlistCollection::ModelLock lock (*collection);
+    auto* setlist = collection->getCurrentSetlist();
+    auto* song = setlist != nullptr ? setlist->getCurrentSong() : nullptr;
+    auto* part = song != nullptr ? song->getCurrentSongPart() : nullptr;
+    hasSnapshot = part != nullptr && part->getSnapshot() != nullptr;
+    return part;
+}
+
 bool RightPane::currentPartHasSnapshot() const
 {
-    // Song parts and their captured variations come with the setlists; until then
-    // there is never a current part.
-    return false;
+    bool snapshot = false;
+    getCurrentSongPart (snapshot);
+    return snapshot;
 }
 
 void RightPane::updateOverrideControls()
@@ -189,11 +211,53 @@ void RightPane::updateOverrideControls()
     lblCompare.setVisible (revert);
 }
 
-void RightPane::buttonClicked (juce::Button*)
+void RightPane::buttonClicked (juce::Button* button)
 {
     // Capture and revert act on the current song part; without one they do nothing.
-    if (! currentPartHasSnapshot())
+    bool snapshot = false;
+    auto* part = getCurrentSongPart (snapshot);
+    if (part == nullptr)
         return;
+
+    if (button == &btnCaptureNow)
+    {
+        part->takeSnapshot();
+    }
+    else if (button == &btnClearOverride && snapshot)
+    {
+        const DialogService::Request question (DialogService::Icon::question, "Are you sure?",
+                                               "Removing the captured snapshot reverts this song part to the underlying Rackspace/Variation.",
+                                               { "OK", "Cancel" });
+        if (DialogService::show (question) != 0)
+            return;
+
+        // The box ran the message loop: the part must still be the current one.
+        bool stillSnapshot = false;
+        if (getCurrentSongPart (stillSnapshot) == part && stillSnapshot)
+            part->clearSnapshot (false);
+    }
+
+    updateOverrideControls();
+}
+
+void RightPane::comparePressed (bool down)
+{
+    bool snapshot = false;
+    auto* part = getCurrentSongPart (snapshot);
+    if (part == nullptr || ! snapshot)
+        return;
+
+    // Held down: the underlying variation; let go: the part's captured values again.
+    if (down)
+    {
+        if (auto* g = gig())
+            if (auto* r = g->getCurrentRackspace (false))
+                r->switchToVariation (r->activePreset, false, false, nullptr);
+    }
+    else
+    {
+        part->activate();
+    }
 }
 
 //==============================================================================

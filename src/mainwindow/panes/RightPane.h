@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/panes/LogView.h"
-#include "mainwindow/panes/PanelViewport.h"
+#include "mainwindow/panes/FrontView.h"
 #include "pluginwindows/WiringView.h"
 #include "ui/KVButton.h"
 #include "ui/KVClickableLabel.h"
@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class RackSpace;
+class SongPart;
 
 /**
     The working area to the right of the main split. Three views in a tabbed holder
@@ -90,7 +91,8 @@ public:
     int getCurrentTab() const      { return tabs.getCurrentTabIndex(); }
     juce::String getCurrentTabName() const   { return tabs.getCurrentTabName(); }
 
-    PanelViewport& getFrontView() noexcept     { return frontView; }
+    PanelViewport& getFrontView() noexcept     { return frontView.getFrontViewport(); }
+    FrontView& getFrontViewTab() noexcept      { return frontView; }
     WiringView& getWiringView() noexcept       { return wiringView; }
     LogView& getLogView() noexcept             { return logView; }
 
@@ -104,6 +106,11 @@ private:
     void timerCallback() override;
     void showNextMessage();
     bool currentPartHasSnapshot() const;
+    void comparePressed (bool down);
+
+    /** The current song part (current setlist, its current song, that song's current
+        part), null when any link is missing; hasSnapshot tells whether it has one. */
+    static SongPart* getCurrentSongPart (bool& hasSnapshot);
 
     juce::Component pnlTop;
     juce::ImageButton btnOverriden { "btnOverriden" };
@@ -113,7 +120,7 @@ private:
     KVClickableLabel lblCompare { "lblCompare", "COMPARE" };
     KVClickableLabel lblRackspaceName { "lblRackspaceName", "Untitled" };
 
-    PanelViewport frontView;
+    FrontView frontView;
     WiringView wiringView;
     LogView logView;
 

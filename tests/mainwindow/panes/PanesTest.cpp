@@ -6,6 +6,8 @@
 #include "MessagePump.h"
 #include "Screenshot.h"
 
+#include "base/DialogService.h"
+#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
@@ -13,6 +15,10 @@
 #include "mainwindow/panes/LeftPane.h"
 #include "mainwindow/panes/LogView.h"
 #include "mainwindow/panes/RightPane.h"
+#include "setlist/Setlist.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +166,69 @@ TEST_F (PanesFixture, SetlistModeShowsThePagesAndOverrideControls)
     EXPECT_EQ (left.getCurrentPageName(), "Racks/Variations");
     EXPECT_FALSE (right.findControl ("btnCaptureNow")->isVisible());
     pump (30);
+}
+
+TEST_F (PanesFixture, OverrideControlsLightWhileTheCurrentPartHasASnapshot)
+{
+    addRackspace ("Pads");
+    SetlistCollection collection { "Song", "Setlist" };
+    EngineServices::getInstance().setlists = &collection;
+    auto* song = collection.getAllSongsList()->addNewSong ("Ballad");
+    song->getPart (0)->rackspaceIndex = 0;
+    collection.getAllSongsList()->selectSong (0, 0);
+
+    {
+        MainPanel panel;
+        panel.setSize (1280, 800);
+        auto& right = panel.getRightPane();
+        auto* lamp = dynamic_cast<juce::Button*> (right.findControl ("btnOverriden"));
+        auto* capture = dynamic_cast<juce::Button*> (right.findControl ("btnCaptureNow"));
+        auto* revert = dynamic_cast<juce::Button*> (right.findControl ("btnClearOverride"));
+        auto* compare = right.findControl ("lblCompare");
+
+        panel.setSetlistMode (true);
+        EXPECT_FALSE (lamp->getToggleState());
+        EXPECT_FALSE (revert->isVisible());
+
+        // Capturing lights the lamp and brings revert and "COMPARE".
+        capture->triggerClick();
+        pump (40);
+        ASSERT_NE (song->getPart (0)->getSnapshot(), nullptr);
+        EXPECT_TRUE (lamp->getToggleState());
+        EXPECT_TRUE (revert->isVisible());
+        EXPECT_TRUE (compare->isVisible());
+        kvtest::saveScreenshot (panel, "panes-setlist-override-lit");
+
+        // Revert asks first: Cancel keeps the snapshot, OK removes it.
+        {
+            DialogService::ScopedHandler boxes (1);
+            revert->triggerClick();
+            pump (40);
+            ASSERT_EQ (boxes.getRequests().size(), 1u);
+            EXPECT_EQ (boxes.getRequests()[0].title, "Are you sure?");
+            EXPECT_NE (song->getPart (0)->getSnapshot(), nullptr);
+            EXPECT_TRUE (lamp->getToggleState());
+        }
+        {
+            DialogService::ScopedHandler boxes (0);
+            revert->triggerClick();
+            pump (40);
+            EXPECT_EQ (song->getPart (0)->getSnapshot(), nullptr);
+            EXPECT_FALSE (lamp->getToggleState());
+            EXPECT_FALSE (revert->isVisible());
+            EXPECT_FALSE (compare->isVisible());
+        }
+
+        // Without a current song nothing lights and capture does nothing.
+        collection.getAllSongsList()->removeSongAt (0);
+        capture->triggerClick();
+        pump (40);
+        EXPECT_FALSE (lamp->getToggleState());
+        panel.setSetlistMode (false);
+    }
+
+    EngineServices::getInstance().setlists = nullptr;
+    EngineServices::getInstance().setlistMode = false;
 }
 
 TEST_F (PanesFixture, RackspaceNameAndLayout)

@@ -1,0 +1,192 @@
+#include "mainwindow/panes/FrontView.h"
+
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
+#include "widgets/RackView.h"
+
+namespace
+{
+GigManager* gig()
+{
+    return EngineServices::getInstance().gigManager;
+}
+} // namespace
+
+FrontView::FrontView()
+{
+    setName ("FrontView");
+
+    frontViewport.setName ("viewportFront");
+    frontViewport.afterRefresh = [this] { syncGlobalViewport(); };
+    addAndMakeVisible (frontViewport);
+
+    globalButton.setButtonText ("Global Rackspace");
+    globalButton.setTooltip ("Show/Hide Global rackspace controls");
+    globalButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    globalButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff414141));
+    globalButton.addListener (this);
+    addAndMakeVisible (globalButton);
+
+    globalViewport.setScrollBarsShown (false, false, true, false);
+    addChildComponent (globalViewport);
+
+    arrow.setName ("pnlArrow");
+    arrow.colour = juce::Colour (0x59ffffff);
+    arrow.flipped = true;
+    arrow.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (arrow);
+
+    setSize (600, 400);
+}
+
+FrontView::~FrontView()
+{
+    frontViewport.afterRefresh = nullptr;
+    globalViewport.setViewedComponent (nullptr, false);
+}
+
+RackView* FrontView::getGlobalRackView() const
+{
+    auto* g = gig();
+    auto* global = g != nullptr ? g->getGlobalRackspace() : nullptr;
+    return global != nullptr ? dynamic_cast<RackView*> (global->rackView.get()) : nullptr;
+}
+
+bool FrontView::frontShowsGlobalRackspace() const
+{
+    auto* shown = frontViewport.getShownView();
+    return shown != nullptr && shown == getGlobalRackView();
+}
+
+bool FrontView::isGlobalPanelShown() const
+{
+    return globalViewport.getViewedComponent() != nullptr;
+}
+
+void FrontView::toggleGlobalRackspacePanels()
+{
+    if (isGlobalPanelShown())
+    {
+        globalPanelWanted = false;
+    }
+    else if (getGlobalRackView() != nullptr)
+    {
+        globalPanelWanted = true;
+    }
+
+    syncGlobalViewport();
+    resized();
+}
+
+void FrontView::setEditMode (bool editing)
+{
+    editMode = editing;
+    frontViewport.setEditMode (editing);
+    syncGlobalViewport();
+    resized();
+}
+
+void FrontView::refresh()
+{
+    frontViewport.refreshShownView();
+    syncGlobalViewport();
+    resized();
+}
+
+void FrontView::syncGlobalViewport()
+{
+    if (syncing)
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (syncing, true);
+
+    // The global panels show when wanted, outside edit mode, and not while the global
+    // rackspace is the one in front (a view has one parent).
+    auto* wanted = (globalPanelWanted && ! editMode && ! frontShowsGlobalRackspace()) ? getGlobalRackView() : nullptr;
+    const bool barShown = ! editMode && ! frontShowsGlobalRackspace();
+    const bool changed = globalViewport.getViewedComponent() != wanted || globalButton.isVisible() != barShown;
+
+    if (globalViewport.getViewedComponent() != wanted)
+    {
+        globalViewport.setViewedComponent (wanted, false);
+        if (wanted != nullptr)
+        {
+            wanted->setVisible (true);
+            wanted->setEditMode (false);
+        }
+    }
+
+    globalViewport.setVisible (wanted != nullptr);
+    globalButton.setVisible (barShown);
+    arrow.setVisible (barShown);
+
+    if (changed)
+        resized();
+}
+
+int FrontView::computeGlobalHeight (int availableHeight, int frontContentHeight, int globalContentHeight)
+{
+    int height = juce::jmin (globalContentHeight, availableHeight - frontContentHeight);
+
+    if (height < availableHeight / 2 && height < globalContentHeight)
+        height = juce::jmin (globalContentHeight, availableHeight / 2);
+
+    return juce::jmax (0, height);
+}
+
+void FrontView::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    const int scrollY = frontViewport.getViewPositionY();
+
+    if (editMode || ! globalButton.isVisible())
+    {
+        frontViewport.setBounds (0, 0, W, H);
+        globalViewport.setBounds (0, H, W, 0);
+        globalButton.setBounds (0, -1000, 0, 0);
+        arrow.setBounds (W - 22, -1000, 10, 10);
+    }
+    else
+    {
+        const int available = H - buttonHeight;
+        auto* front = frontViewport.getShownView();
+        auto* global = dynamic_cast<RackView*> (globalViewport.getViewedComponent());
+
+        if (global != nullptr)
+        {
+            const int frontContent = front != nullptr ? front->computeContentHeight (false) : 0;
+            const int L = computeGlobalHeight (available, frontContent, global->computeContentHeight (false));
+
+            globalViewport.setBounds (0, H - L, W, L);
+            globalButton.setBounds (0, globalViewport.getY() - buttonHeight, W, buttonHeight);
+            frontViewport.setBounds (0, 0, W, globalButton.getY());
+            global->setBounds (0, 0, globalViewport.getMaximumVisibleWidth(),
+                               juce::jmax (globalViewport.getMaximumVisibleHeight(), global->computeContentHeight (true)));
+            arrow.flipped = false;
+        }
+        else
+        {
+            globalViewport.setBounds (0, H, W, 0);
+            globalButton.setBounds (0, H - buttonHeight, W, buttonHeight);
+            frontViewport.setBounds (0, 0, W, available);
+            arrow.flipped = true;
+        }
+
+        arrow.setBounds (W - 22, globalButton.getY() + (buttonHeight - 10) / 2, 10, 10);
+        arrow.repaint();
+    }
+
+    frontViewport.setViewPosition (0, scrollY);
+}
+
+void FrontView::buttonClicked (juce::Button* button)
+{
+    if (button == &globalButton)
+        toggleGlobalRackspacePanels();
+}
+
+void FrontView::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff303030));
+}

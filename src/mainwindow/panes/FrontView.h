@@ -1,0 +1,87 @@
+#pragma once
+
+#include "mainwindow/panes/PanelViewport.h"
+#include "ui/KVTriangleDisplay.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class RackView;
+
+/**
+    The "Layout" view of the right pane: the panels of the rackspace on display in the
+    front viewport (PanelViewport, which follows switches, the global selection and
+    gig loads), and below it, on the performer's wish, the global rackspace's panels
+    in a second viewport under the "Global Rackspace" bar. The bar's arrow points up
+    while the global panels are hidden and down while they show.
+
+    Height rule (outside panel edit mode): with Hf the height above the bar's bottom
+    edge when the global panels are hidden, Fc the front panels' content height and Gc
+    the global panels' content height, the global viewport gets
+    L = min (Gc, Hf - Fc), raised to min (Gc, Hf / 2) when it would be smaller than
+    both: the global panels get their whole height when the front panels leave room for
+    it, else at least half of the height (or their own height when smaller).
+
+    While the front viewport shows the global rackspace itself, the global viewport is
+    empty and the bar and arrow are hidden; the performer's choice is kept and comes
+    back with the next rackspace. In panel edit mode the bar is hidden and the front
+    viewport takes the whole view.
+
+    The views shown belong to their rackspaces; neither viewport owns one, and a view
+    deleted with its rackspace leaves its viewport empty (JUCE's viewport only holds a
+    weak reference to its content): nothing here ever keeps a deleted rackspace's view.
+
+    Threads: message thread.
+*/
+class FrontView : public juce::Component,
+                  private juce::Button::Listener
+{
+public:
+    FrontView();
+    ~FrontView() override;
+
+    /** Shows or hides the global rackspace's panels below the front panels. */
+    void toggleGlobalRackspacePanels();
+
+    /** True while the global viewport shows the global rackspace's panels. */
+    bool isGlobalPanelShown() const;
+
+    /** The performer's choice, kept while the global viewport is emptied for other
+        reasons (the global rackspace shown in front, edit mode). */
+    bool isGlobalPanelWanted() const noexcept   { return globalPanelWanted; }
+
+    /** Panel edit mode: the bar goes, the front viewport takes the view. */
+    void setEditMode (bool editing);
+
+    /** Puts the right views into both viewports and lays them out. */
+    void refresh();
+
+    /** The height the global viewport gets (see the class comment). */
+    static int computeGlobalHeight (int availableHeight, int frontContentHeight, int globalContentHeight);
+
+    PanelViewport& getFrontViewport() noexcept   { return frontViewport; }
+    juce::Viewport& getGlobalViewport() noexcept { return globalViewport; }
+    juce::Button& getGlobalButton() noexcept     { return globalButton; }
+    KVTriangleDisplay& getArrow() noexcept       { return arrow; }
+
+    static constexpr int buttonHeight = 24;
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+private:
+    void buttonClicked (juce::Button*) override;
+    RackView* getGlobalRackView() const;
+    bool frontShowsGlobalRackspace() const;
+    void syncGlobalViewport();
+
+    PanelViewport frontViewport;
+    juce::TextButton globalButton { "btnShowGlobalFrontPanel" };
+    juce::Viewport globalViewport { "viewportGlobal" };
+    KVTriangleDisplay arrow;
+
+    bool globalPanelWanted = false;
+    bool editMode = false;
+    bool syncing = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontView)
+};
