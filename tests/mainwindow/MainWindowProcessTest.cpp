@@ -695,7 +695,7 @@ TEST_F (MainWindowProcess, TheOptionsMenuOpensTheAudioPageWhichTakesTheDeviceUnt
     EXPECT_TRUE (closeAndWait (app, "Menu Gig"));
 }
 
-TEST_F (MainWindowProcess, TheTempoTypedInTheInfoPanelIsSavedAndTheStripsMeterAndMute)
+TEST_F (MainWindowProcess, TheTempoSetInTheInfoPanelIsSavedAndTheStripsMeterAndMute)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     env.set ("KV_DIALOG_ANSWER", "0");
@@ -728,14 +728,15 @@ TEST_F (MainWindowProcess, TheTempoTypedInTheInfoPanelIsSavedAndTheStripsMeterAn
     };
 
     // The tempo area sits at (W - 608, 8) of the main panel, below the menu bar (24):
-    // a click on its "BPM" caption opens the drop-down, a click on the large tempo
-    // opens its editor. (The bottom strips are placed from the window's bottom edge.)
+    // a click on its "BPM" caption opens the drop-down, whose tempo "+" (at (80, 120)
+    // of the opened panel, 56 x 32) is pressed three times. (The bottom strips are
+    // placed from the window's bottom edge.)
     const int infoX = W - 608, infoY = 24 + 8;
-    clickAt (infoX + 64, infoY + 20);
-    clickAt (infoX + 80, infoY + 88);
-    for (auto* key : { "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "9", "7", "Return" })
-        window ({ "type", key });
+    window ({ "key", title, "shift", pid });   // the window active first, as after any use
     juce::Thread::sleep (300);
+    clickAt (infoX + 64, infoY + 20);
+    for (int press = 0; press < 3; ++press)
+        clickAt (infoX + 108, infoY + 136);
     kvtest::rootScreenshot ("infopanel-process-tempo");
     window ({ "key", title, "Escape", pid });
 
@@ -744,7 +745,7 @@ TEST_F (MainWindowProcess, TheTempoTypedInTheInfoPanelIsSavedAndTheStripsMeterAn
     EXPECT_TRUE (typeUntil (app, title, "ctrl+s", [&] { return gig.getLastModificationTime() != before; }));
     const auto saved = juce::parseXML (gig);
     ASSERT_NE (saved, nullptr);
-    EXPECT_NEAR (saved->getDoubleAttribute ("gbpm"), 97.0, 0.001) << "the tempo typed reaches the saved gig";
+    EXPECT_NEAR (saved->getDoubleAttribute ("gbpm"), 123.0, 0.001) << "the tempo set in the info panel reaches the saved gig";
 
     // The strips, expanded with the arrow on the bottom bar ("bottomCollapsed" is on at
     // first): the meter of input 1 lights while a sine plays into the inputs.
