@@ -447,7 +447,7 @@ bool MainInfoPanel::keyPressed (const juce::KeyPress& key, juce::Component*)
     return false;
 }
 
-void MainInfoPanel::focusLost (FocusChangeType)
+void MainInfoPanel::focusLost (FocusChangeType cause)
 {
     if (getHeight() < expandedHeight)
         return;
@@ -461,6 +461,20 @@ void MainInfoPanel::focusLost (FocusChangeType)
                                   || focused->findParentComponentOfClass<juce::Label>() != nullptr;
         if (! labelEditing)
             grabKeyboardFocus();
+        return;
+    }
+
+    // The click that opened the panel also activated the window, which then gives the
+    // focus back to whatever had it before: that is no reason to close. The panel
+    // takes the focus again once that is over.
+    if (cause == focusChangedDirectly && focused != nullptr && focused->getTopLevelComponent() == getTopLevelComponent())
+    {
+        juce::Component::SafePointer<MainInfoPanel> self (this);
+        juce::MessageManager::callAsync ([self]
+        {
+            if (self != nullptr && self->isExpanded() && self->isShowing())
+                self->grabKeyboardFocus();
+        });
         return;
     }
 

@@ -732,8 +732,7 @@ TEST_F (MainWindowProcess, TheTempoSetInTheInfoPanelIsSavedAndTheStripsMeterAndM
     // of the opened panel, 56 x 32) is pressed three times. (The bottom strips are
     // placed from the window's bottom edge.)
     const int infoX = W - 608, infoY = 24 + 8;
-    window ({ "key", title, "shift", pid });   // the window active first, as after any use
-    juce::Thread::sleep (300);
+    // The first click goes to the window while it is not yet the active one.
     clickAt (infoX + 64, infoY + 20);
     for (int press = 0; press < 3; ++press)
         clickAt (infoX + 108, infoY + 136);
