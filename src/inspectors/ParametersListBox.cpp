@@ -3,12 +3,41 @@
 #include "base/OptionKeys.h"
 #include "base/SpecialParameters.h"
 #include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
 #include "widgets/VantorWidget.h"
 
 namespace
 {
+/** Whether a block of the gig still holds the processor (a block removed in the
+    wiring view takes its processor with it, and the list must not reach it then). */
+bool isLiveProcessor (juce::AudioProcessor* p, const VantorWidget* shownWidget)
+{
+    bool found = false;
+    auto look = [&] (const RackSpace* r)
+    {
+        if (r != nullptr && ! found)
+            r->forEachGraphNode ([&] (RackSpace::Node* node) { found = found || node->getProcessor() == p; });
+    };
+
+    // A live widget's rackspace lives too.
+    if (shownWidget != nullptr)
+        look (shownWidget->owningRackSpace);
+
+    auto* gig = EngineServices::getInstance().gigManager;
+
+    if (found || gig == nullptr)
+        return found;
+
+    for (int i = 0; i < gig->getNumRackspaces(); ++i)
+        look (gig->getRackspace (i));
+
+    look (gig->getGlobalRackspace());
+    return found;
+}
+
 bool showNumbers()   { return EngineServices::getInstance().getBoolOption (OptionKeys::showParameterNumbers); }
 
 juce::uint8 scaledAlpha (juce::uint8 alpha, float factor)
@@ -51,6 +80,11 @@ juce::AudioProcessor* ParametersListBox::findBlockProcessor (const VantorWidget*
     return node != nullptr ? node->getProcessor() : nullptr;
 }
 
+VantorWidget* ParametersListBox::getWidget() const noexcept
+{
+    return widget.getComponent();
+}
+
 //==============================================================================
 void ParametersListBox::setWidget (VantorWidget* w)
 {
@@ -61,7 +95,8 @@ void ParametersListBox::setWidget (VantorWidget* w)
 
     if (listenedTo != nullptr)
     {
-        listenedTo->removeListener (this);
+        if (isLiveProcessor (listenedTo, widget))
+            listenedTo->removeListener (this);
         listenedTo = nullptr;
     }
 
@@ -89,12 +124,13 @@ void ParametersListBox::setWidget (VantorWidget* w)
 
 void ParametersListBox::widgetBeingDeleted (VantorWidget* w)
 {
-    if (w == nullptr || w != widget)
+    if (w == nullptr || w != widget.getComponent())
         return;
 
     if (listenedTo != nullptr)
     {
-        listenedTo->removeListener (this);
+        if (isLiveProcessor (listenedTo, widget))
+            listenedTo->removeListener (this);
         listenedTo = nullptr;
     }
 

@@ -31,7 +31,7 @@ public:
 
     /** Shows the widget's block (null: none). */
     void setWidget (VantorWidget* widget);
-    VantorWidget* getWidget() const noexcept   { return widget; }
+    VantorWidget* getWidget() const noexcept;
 
     /** The shown widget is about to go: the list forgets it. */
     void widgetBeingDeleted (VantorWidget* widget);
@@ -71,7 +71,7 @@ private:
 
     void updateRows();
 
-    VantorWidget* widget = nullptr;
+    juce::Component::SafePointer<VantorWidget> widget;
     juce::AudioProcessor* listenedTo = nullptr;
     juce::StringArray rowTexts;
     juce::Array<int> visibleRows;

@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindowServicesBridge.h"
 
+#include "inspectors/WidgetInspectorPanel.h"
+
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
@@ -23,7 +25,8 @@ void MainWindowServicesBridge::createNewGig (bool fromTemplate)
 
 void MainWindowServicesBridge::updatePropertiesPanel()
 {
-    // No front view with a widget inspector yet.
+    if (auto* panel = window.getMainPanel())
+        panel->getRightPane().getFrontViewTab().updatePropertiesPanel();
 }
 
 void MainWindowServicesBridge::switchToRightPaneTab (int tab)
@@ -84,7 +87,8 @@ juce::Component* MainWindowServicesBridge::getWiringView()
 
 juce::Component* MainWindowServicesBridge::getWidgetInspectorPanel()
 {
-    return nullptr;
+    auto* panel = window.getMainPanel();
+    return panel != nullptr ? &panel->getRightPane().getFrontViewTab().getWidgetInspector() : nullptr;
 }
 
 juce::Array<juce::Component*> MainWindowServicesBridge::getSelectedWiringBlocks()

@@ -16,6 +16,17 @@ bool isMessageThread()
 
 void refreshWidgetSelectionPanel()
 {
+    if (MainWindowServices::getCurrent() == nullptr)
+        return;
+
+    // A selection changed on another thread (a rackspace deactivated by a program
+    // change) reaches the inspector later on the message thread: nothing here waits for it.
+    if (! isMessageThread())
+    {
+        juce::MessageManager::callAsync ([] { refreshWidgetSelectionPanel(); });
+        return;
+    }
+
     if (auto* services = MainWindowServices::getCurrent())
         services->updatePropertiesPanel();
 }

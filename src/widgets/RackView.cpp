@@ -9,6 +9,7 @@
 #include "base/StatusMessages.h"
 #include "ui/ApplicationUndoManager.h"
 #include "ui/KVUndoSharedState.h"
+#include "ui/MainWindowShortcuts.h"
 
 #include <map>
 
@@ -188,6 +189,7 @@ void RackView::selectWidget (VantorWidget* widget, bool exclusive)
         {
             selection.removeAllInstancesOf (widget);
             deselect (widget);
+            refreshWidgetSelectionPanel();
         }
 
         return;
@@ -213,6 +215,8 @@ void RackView::selectWidget (VantorWidget* widget, bool exclusive)
         widget->lastPosition = widget->getPosition();
         selection.add (widget);
     }
+
+    refreshWidgetSelectionPanel();
 }
 
 std::vector<std::pair<VantorWidget*, int>> RackView::getWidgetsMappedToNode (juce::uint32 nodeId) const
@@ -298,7 +302,8 @@ std::vector<std::pair<PanelWidget*, int>> RackView::findWidgetsMappedToNode (juc
 void RackView::forgetPanelWidget (PanelWidget* widget)
 {
     // Called while the widget is being destroyed: compared by address, not cast.
-    selection.removeIf ([widget] (VantorWidget* w) { return static_cast<PanelWidget*> (w) == widget; });
+    if (selection.removeIf ([widget] (VantorWidget* w) { return static_cast<PanelWidget*> (w) == widget; }) > 0)
+        juce::MessageManager::callAsync ([] { refreshWidgetSelectionPanel(); });   // not from inside a destructor
 }
 
 //==============================================================================
@@ -697,6 +702,8 @@ void RackView::deleteSelectedWidgets()
     for (int i = doomed.size(); --i >= 0;)
         if (auto* panel = dynamic_cast<RackUnit*> (doomed[i]->getParentComponent()))
             panel->deleteWidget (doomed[i]);
+
+    refreshWidgetSelectionPanel();
 
     // The rackspace script may have named a deleted widget.
     if (owner != nullptr)

@@ -60,6 +60,13 @@ TEST (MainWindowShortcuts, ReachTheMainWindowsParts)
     std::thread ([] { showPanelsTabOnMessageThread(); bringMainWindowToFrontAsync(); }).join();
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.tabs.size() == 2 && window.broughtToFront == 2; }));
     EXPECT_EQ (window.tabs, juce::Array<int> ({ 0, 0 }));
+
+    // A selection changed on another thread (a switch on a MIDI thread) reaches the
+    // inspector on the message thread, without waiting for it.
+    const int updates = window.propertiesPanelUpdates;
+    std::thread ([] { refreshWidgetSelectionPanel(); }).join();
+    EXPECT_EQ (window.propertiesPanelUpdates, updates);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window.propertiesPanelUpdates == updates + 1; }));
 }
 
 TEST (MainWindowShortcuts, PostedCallsFindNoMainWindowWhenItHasGone)

@@ -3,7 +3,11 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
+#include "inspectors/WidgetInspectorPanel.h"
+#include "mainwindow/panes/PanePlaceholder.h"
+#include "midicontrol/MIDIControlListener.h"
 #include "widgets/RackView.h"
+#include "widgets/VantorWidget.h"
 
 namespace
 {
@@ -37,12 +41,34 @@ FrontView::FrontView()
     arrow.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (arrow);
 
+    properties.setName ("propertiesTabs");
+    properties.setTabBarDepth (0);
+    properties.setColour (juce::TabbedComponent::backgroundColourId, juce::Colour (0x00ffffff));
+    widgetInspector = new WidgetInspectorPanel();
+    const juce::Colour tabColour (0x00000000);
+    properties.addTab ("Rackspace Properties", tabColour, new PanePlaceholder ("Rackspace Properties"), true);
+    properties.addTab ("Widget Properties", tabColour, widgetInspector, true);
+    properties.addTab ("Panel Properties", tabColour, new PanePlaceholder ("Panel Properties"), true);
+    properties.addTab ("Multi Widget Properties", tabColour, new PanePlaceholder ("Multi Widget Properties"), true);
+    properties.setCurrentTabIndex (0);
+    addChildComponent (properties);
+
+    // A switch shows another panel view: in edit mode the inspector lists its blocks.
+    frontViewport.onShownViewChanged = [this]
+    {
+        if (editMode)
+            widgetInspector->refreshPluginList();
+
+        updatePropertiesPanel();
+    };
+
     setSize (600, 400);
 }
 
 FrontView::~FrontView()
 {
     frontViewport.afterRefresh = nullptr;
+    frontViewport.onShownViewChanged = nullptr;
     globalViewport.setViewedComponent (nullptr, false);
 }
 
@@ -83,8 +109,44 @@ void FrontView::setEditMode (bool editing)
 {
     editMode = editing;
     frontViewport.setEditMode (editing);
+    juce::Logger::writeToLog (editing ? "Panel edit mode on" : "Panel edit mode off");
+
+    if (editing)
+    {
+        widgetInspector->refreshPluginList();
+    }
+    else
+    {
+        widgetInspector->stopParameterLearn();
+
+        if (auto* listener = MIDIControlListener::getApplicationListener(); listener != nullptr && listener->isLearning())
+            widgetInspector->toggleMidiLearn();
+    }
+
+    updatePropertiesPanel();
     syncGlobalViewport();
     resized();
+}
+
+void FrontView::updatePropertiesPanel()
+{
+    auto* view = frontViewport.getShownView();
+    juce::Array<VantorWidget*> selected;
+
+    if (view != nullptr)
+        view->forEachSelectedWidget ([&selected] (VantorWidget* w) { selected.add (w); return false; });
+
+    widgetInspector->setSelectedWidgets (view, selected.isEmpty() ? nullptr : &selected);
+
+    if (view == nullptr)
+        return;
+
+    if (selected.size() > 1)
+        properties.setCurrentTabIndex (3);
+    else if (selected.size() == 1)
+        properties.setCurrentTabIndex (1);
+    else
+        properties.setCurrentTabIndex (view->getCurrentPanel() != nullptr ? 2 : 0);
 }
 
 void FrontView::refresh()
@@ -140,9 +202,14 @@ void FrontView::resized()
     const int W = getWidth(), H = getHeight();
     const int scrollY = frontViewport.getViewPositionY();
 
+    // In edit mode the properties area takes the bottom of the view.
+    properties.setVisible (editMode);
+    if (editMode)
+        properties.setBounds (0, juce::jmax (0, H - propertiesHeight), W, juce::jmin (H, propertiesHeight));
+
     if (editMode || ! globalButton.isVisible())
     {
-        frontViewport.setBounds (0, 0, W, H);
+        frontViewport.setBounds (0, 0, W, editMode ? juce::jmax (0, H - propertiesHeight) : H);
         globalViewport.setBounds (0, H, W, 0);
         globalButton.setBounds (0, -1000, 0, 0);
         arrow.setBounds (W - 22, -1000, 10, 10);

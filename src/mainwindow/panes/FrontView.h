@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class RackView;
+class WidgetInspectorPanel;
 
 /**
     The "Layout" view of the right pane: the panels of the rackspace on display in the
@@ -23,8 +24,12 @@ class RackView;
 
     While the front viewport shows the global rackspace itself, the global viewport is
     empty and the bar and arrow are hidden; the performer's choice is kept and comes
-    back with the next rackspace. In panel edit mode the bar is hidden and the front
-    viewport takes the whole view.
+    back with the next rackspace. In panel edit mode the bar is hidden, the front
+    viewport takes the view but for the properties area at its bottom: four pages, of
+    which the one that fits the selection shows: 0 "Rackspace Properties" (nothing
+    selected), 1 "Widget Properties" (one widget, the widget inspector), 2 "Panel
+    Properties" (a panel and no widget), 3 "Multi Widget Properties" (several). Only
+    the widget page has its own component yet; the others are empty areas.
 
     The views shown belong to their rackspaces; neither viewport owns one, and a view
     deleted with its rackspace leaves its viewport empty (JUCE's viewport only holds a
@@ -52,6 +57,14 @@ public:
     /** Panel edit mode: the bar goes, the front viewport takes the view. */
     void setEditMode (bool editing);
 
+    /** Hands the front panel view's selection to the inspector and picks the page. */
+    void updatePropertiesPanel();
+
+    WidgetInspectorPanel& getWidgetInspector() noexcept   { return *widgetInspector; }
+    int getPropertiesPage() const       { return properties.getCurrentTabIndex(); }
+    bool isPropertiesAreaShown() const  { return properties.isVisible(); }
+    static constexpr int propertiesHeight = 250;
+
     /** Puts the right views into both viewports and lays them out. */
     void refresh();
 
@@ -78,6 +91,8 @@ private:
     juce::TextButton globalButton { "btnShowGlobalFrontPanel" };
     juce::Viewport globalViewport { "viewportGlobal" };
     KVTriangleDisplay arrow;
+    juce::TabbedComponent properties { juce::TabbedButtonBar::TabsAtTop };
+    WidgetInspectorPanel* widgetInspector = nullptr;   // owned by the tabs
 
     bool globalPanelWanted = false;
     bool editMode = false;

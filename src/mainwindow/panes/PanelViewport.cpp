@@ -60,6 +60,9 @@ void PanelViewport::refreshShownView()
             view->setVisible (true);
             view->setEditMode (editMode);
         }
+
+        if (onShownViewChanged)
+            onShownViewChanged();
     }
 
     if (view != nullptr)

@@ -33,6 +33,9 @@ public:
         global panels in step with it). */
     std::function<void()> afterRefresh;
 
+    /** Called after another view (or none) was put on display. */
+    std::function<void()> onShownViewChanged;
+
     /** Puts the right rackspace's view on display now, sized to the viewport. */
     void refreshShownView();
 

@@ -1,0 +1,217 @@
+// The inspector's Advanced page: the handle (normalised when shown, made unique when
+// committed, cleared with OSC), the address preview, the direct-OSC fields and their
+// checks, and the global parameter slots.
+
+#include "WidgetInspectorFixture.h"
+
+#include "base/DialogService.h"
+#include "base/OptionKeys.h"
+#include "engine/GlobalRackspace.h"
+#include "inspectors/WidgetInspectorTabAdvanced.h"
+#include "ui/IntLabelWithDialpad.h"
+#include "ui/KVEditableLabel.h"
+
+using kvtest::InspectorFixture;
+
+namespace
+{
+struct AdvancedPageFixture : public InspectorFixture
+{
+    AdvancedPageFixture()
+    {
+        env.gig->setChangedFlag (false);
+        panel.showPage (3);
+    }
+
+    juce::TextEditor& handleField()   { return *find<juce::TextEditor> ("edtHandle"); }
+
+    void typeHandle (const juce::String& text)
+    {
+        type (handleField(), text);
+        panel.getAdvancedPage().commitHandle (panel.getSelectedWidgets());
+    }
+
+    void setDirectOSC (bool allowed)
+    {
+        env.options.setValue (OptionKeys::WidgetDirectOSCAllowed, allowed);
+    }
+
+    void typeInto (const char* name, const juce::String& text)
+    {
+        auto* label = find<juce::Label> (name);
+        label->setText (text, juce::sendNotificationSync);
+        if (label->onTextChange)
+            label->onTextChange();
+    }
+};
+} // namespace
+
+TEST_F (AdvancedPageFixture, HandlesAreNormalisedWhenShownAndMadeUniqueWhenCommitted)
+{
+    // A stored handle from an older file with other characters.
+    struct Row { const char* stored; const char* shown; bool changed; };
+    const Row rows[] = { { "Cut off", "Cut_off", true }, { "a-b.c", "a_b_c", true }, { "Level_2", "Level_2", false } };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.stored);
+        select ({});
+        knob->handle = row.stored;   // as read from a file
+        env.gig->setChangedFlag (false);
+        select ({ knob });
+        EXPECT_EQ (knob->getWidgetHandle(), row.shown);
+        EXPECT_EQ (handleField().getText(), row.shown);
+        EXPECT_EQ (env.gig->hasChangedSinceSaved(), row.changed);
+    }
+
+    // Committed: another widget's handle comes back with a number appended.
+    auto* third = addWidget (VantorWidget::knob);
+    select ({ other });
+    typeHandle ("Cutoff");
+    EXPECT_EQ (other->getWidgetHandle(), "Cutoff");
+    select ({ third });
+    typeHandle ("Cutoff");
+    EXPECT_TRUE (third->getWidgetHandle().startsWith ("Cutoff_")) << third->getWidgetHandle();
+    EXPECT_EQ (handleField().getText(), third->getWidgetHandle());
+
+    // Typed and not committed, then another widget selected: the first one takes it.
+    type (handleField(), "Pending");
+    select ({ other });
+    EXPECT_EQ (third->getWidgetHandle(), "Pending");
+
+    // Empty: no handle, OSC off, no preview.
+    typeHandle ("");
+    EXPECT_EQ (other->getWidgetHandle(), "");
+    EXPECT_FALSE (other->isOSCEnabled());
+    EXPECT_FALSE (find ("tglEnableOSC")->isEnabled());
+    EXPECT_FALSE (find ("lblOSCAddress")->isVisible());
+}
+
+TEST_F (AdvancedPageFixture, ThePreviewNamesTheRackspacesPrefix)
+{
+    select ({ knob });
+    typeHandle ("Cutoff");
+    EXPECT_FALSE (find ("lblOSCAddress")->isVisible()) << "hidden while OSC is off";
+
+    env.gig->recreateGlobalRackspace (-1);
+    auto* global = env.gig->getGlobalRackspace();
+    ASSERT_NE (global, nullptr);
+    kvtest::panelsOf (*global).addPanel (11, 12);
+    auto* globalKnob = kvtest::panelsOf (*global).getPanel (0)->addWidget (std::make_unique<VantorWidget> (global, VantorWidget::knob));
+
+    EXPECT_EQ (WidgetInspectorTabAdvanced::addressPrefixFor (*knob), "/");
+    EXPECT_EQ (WidgetInspectorTabAdvanced::addressPrefixFor (*globalKnob), "/GlobalRackspace/");
+
+    knob->setOSCEnabled (true);
+    select ({ other });
+    select ({ knob });
+    if (knob->isOSCEnabled())   // only when the rackspace has OSC commands
+    {
+        EXPECT_TRUE (find ("lblOSCAddress")->isVisible());
+        EXPECT_EQ (find<juce::Label> ("lblOSCAddress")->getText(), "/Cutoff/SetValue");
+    }
+}
+
+TEST_F (AdvancedPageFixture, DirectOSCFieldsCheckWhatTheyTake)
+{
+    setDirectOSC (false);
+    select ({ knob });
+    for (auto* name : { "lblAdvanced", "edtLabelTargetIP", "edtLabelOSCAddress", "cbOSCType", "sbOSCNumericMinValue" })
+        EXPECT_FALSE (find (name)->isVisible()) << name;
+
+    setDirectOSC (true);
+    select ({ other });
+    select ({ knob });
+    EXPECT_TRUE (find ("edtLabelTargetIP")->isVisible());
+
+    DialogService::ScopedHandler boxes (0);
+
+    // Targets: four numbers of 0..255 only.
+    struct Row { const char* typed; const char* stored; bool warned; };
+    const Row rows[] = { { "10.0.0.5", "10.0.0.5", false }, { "999.1.1.1", "", true }, { "1.2.3", "", true }, { "", "", false },
+                         { "192.168.1.255", "192.168.1.255", false } };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.typed);
+        const auto before = boxes.getRequests().size();
+        typeInto ("edtLabelTargetIP", row.typed);
+        EXPECT_EQ (knob->directedOSCIPAddress, row.stored);
+        EXPECT_EQ (boxes.getRequests().size() > before, row.warned);
+    }
+
+    // A valid address with a valid target switches direct OSC on by itself.
+    knob->enableDirectedOSC = false;
+    typeInto ("edtLabelOSCAddress", "/synth/cutoff");
+    EXPECT_EQ (knob->directedOSCAddressPattern, "/synth/cutoff");
+    EXPECT_TRUE (knob->enableDirectedOSC);
+
+    typeInto ("edtLabelOSCAddress", "no slash");
+    EXPECT_EQ (knob->directedOSCAddressPattern, "");
+    EXPECT_FALSE (knob->enableDirectedOSC);
+
+    // Integer ranges are whole numbers, halves away from zero.
+    auto* type = find<juce::ComboBox> ("cbOSCType");
+    type->setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (knob->directedOSC.type, DirectOscRules::Type::integerType);
+    auto* minimum = find<KVTouchKeypad::LabelWithDialpad> ("sbOSCNumericMinValue");
+    EXPECT_TRUE (minimum->isVisible());
+    minimum->onValueEntered ("2.5", 2.5);
+    EXPECT_EQ (knob->directedOSC.minInt, 3);
+    EXPECT_EQ (minimum->getText(), "3");
+
+    type->setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_FALSE (minimum->isVisible()) << "Default has no range";
+}
+
+TEST_F (AdvancedPageFixture, GlobalParametersAskBeforeTakingAnotherWidgetsSlot)
+{
+    using Inter = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
+    env.gig->recreateGlobalRackspace (-1);
+    auto* global = env.gig->getGlobalRackspace();
+    ASSERT_NE (global, nullptr);
+    kvtest::panelsOf (*global).addPanel (11, 12);
+    auto& globalPanel = *kvtest::panelsOf (*global).getPanel (0);
+    auto* a = globalPanel.addWidget (std::make_unique<VantorWidget> (global, VantorWidget::knob));
+    auto* b = globalPanel.addWidget (std::make_unique<VantorWidget> (global, VantorWidget::knob));
+    Inter::assignWidgetToGlobalParameter (a, 3);
+
+    auto selectGlobal = [&] (VantorWidget* w)
+    {
+        juce::Array<VantorWidget*> selection { w };
+        panel.setSelectedWidgets (&kvtest::panelsOf (*global), &selection);
+    };
+
+    // An ordinary rackspace's widget never shows the controls.
+    select ({ knob });
+    EXPECT_FALSE (find ("cbGlobalParam")->isVisible());
+
+    selectGlobal (b);
+    auto* box = find<juce::ComboBox> ("cbGlobalParam");
+    ASSERT_TRUE (box->isVisible());
+    EXPECT_EQ (box->getItemText (3), "Param 3 (used)");
+    EXPECT_EQ (box->getItemText (4), "Param 4");
+
+    {
+        DialogService::ScopedHandler cancel (1);
+        box->setSelectedItemIndex (3, juce::sendNotificationSync);
+        ASSERT_EQ (cancel.getRequests().size(), 1u);
+        EXPECT_EQ (cancel.getRequests()[0].title, "Are you sure?");
+    }
+    EXPECT_EQ (Inter::getGlobalParameterNumber (a), 3);
+    EXPECT_EQ (Inter::getGlobalParameterNumber (b), -1);
+
+    box->setSelectedItemIndex (5, juce::sendNotificationSync);
+    EXPECT_EQ (Inter::getGlobalParameterNumber (b), 5);
+
+    {
+        DialogService::ScopedHandler ok (0);
+        box->setSelectedItemIndex (3, juce::sendNotificationSync);
+    }
+    EXPECT_EQ (Inter::getGlobalParameterNumber (b), 3);
+    EXPECT_EQ (Inter::getGlobalParameterNumber (a), -1);
+    EXPECT_EQ (Inter::getGlobalParameterWidget (5), nullptr) << "the old slot is freed";
+
+    box->setSelectedId (257, juce::sendNotificationSync);   // "Unassigned"
+    EXPECT_EQ (Inter::getGlobalParameterNumber (b), -1);
+}
