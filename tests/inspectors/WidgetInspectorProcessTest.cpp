@@ -1,0 +1,215 @@
+// The application as its own process on a private JACK server with the dummy backend:
+// in panel edit mode the performer selects an unbound knob, chooses Debian's 3BandEQ in
+// the widget inspector's block combo and its first parameter in the parameter list, then
+// leaves edit mode and drags the knob. The equaliser's parameter follows (read back over
+// OSC with liblo's oscsend and oscdump); the saved gig keeps the binding and saves again
+// to the same bytes after a restart.
+
+#include "../engine/GigFileBuilder.h"
+#include "../osc/OSCTestPeer.h"
+#include "widgets/RackUnit.h"
+#include "widgets/RackView.h"
+#include "widgets/VantorWidget.h"
+
+#include "../app/KorvaneProcess.h"
+#include "JackServer.h"
+#include "MessagePump.h"
+#include "OscDump.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+#include "VstDescription.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::String title ("Inspector Show");
+
+struct WidgetInspectorProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+    kvtest::OscDump client;
+    int port = kvtest::OSCTestPeer().getPort();
+    juce::File gig = folder.get().getChildFile (title + ".gig");
+
+    WidgetInspectorProcess()
+    {
+        env.set ("KV_DIALOG_ANSWER", "0");
+        home.getOptionsFolder().createDirectory();
+        home.getOptionsFolder().getChildFile ("Korvane.settings")
+            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                              "<VALUE name=\"OSCEnabled\" val=\"1\"/>"
+                              "<VALUE name=\"OSCRackspaceListeningPort\" val=\"" + juce::String (port) + "\"/>"
+                              "<VALUE name=\"OSCRemoteClientIPAddress\" val=\"127.0.0.1\"/>"
+                              "<VALUE name=\"OSCRemoteClientListeningPort\" val=\"" + juce::String (client.getPort()) + "\"/>"
+                              "<VALUE name=\"bottomCollapsed\" val=\"1\"/>"
+                              "</PROPERTIES>\n");
+    }
+
+    /** One rackspace with the equaliser (handle "eq", OSC on) and one 1U panel with a
+        knob across it, bound to nothing. */
+    void writeShow()
+    {
+        kvtest::GigFileBuilder builder;
+        auto* rack = builder.addRackspace ("Panels");
+        const int id = rack->addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
+        ASSERT_GT (id, 0);
+        ASSERT_TRUE (rack->setNodeHandleName ((juce::uint32) id, "eq"));
+        rack->setNodeOSCEnabled ((juce::uint32) id, "eq", true);
+
+        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        view.deleteAllPanels();
+        auto* w = view.addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
+        w->relativeX = 0.5;
+        w->relativeY = 0.5;
+        w->relativeWidth = 1.0;
+        w->relativeHeight = 0.95;
+        w->setValue (0.0f);
+
+        builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    /** The equaliser's parameter as the application reports it over OSC (-1: no answer). */
+    float parameter (int index)
+    {
+        client.next (100, 100);
+        const juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port), "/eq/GetParam", "i", juce::String (index) };
+        ProcessLauncher::run (args, 10000);
+
+        for (auto& line : client.nextMessages (3000))
+            if (line.startsWith ("/eq/GetParam"))
+                return juce::StringArray::fromTokens (line, " ", "\"").strings.getLast().getFloatValue();
+
+        return -1.0f;
+    }
+
+    juce::Rectangle<int> geometry (const kvtest::KorvaneProcess& app)
+    {
+        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", title, juce::String (app.getPid()) }).output.trim(), " ", {});
+        if (words.size() != 4)
+            return {};
+        return { words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue() };
+    }
+
+    void click (const kvtest::KorvaneProcess& app, int x, int y)
+    {
+        kvtest::windowTool ({ "click", title, juce::String (x), juce::String (y), juce::String (app.getPid()) });
+    }
+
+    bool key (const kvtest::KorvaneProcess& app, const juce::String& keys, const std::function<bool()>& until)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) });
+            if (kvtest::pumpUntil (until, 4000))
+                return true;
+        }
+        return false;
+    }
+
+    /** Ctrl+S until the gig file changes. */
+    bool save (const kvtest::KorvaneProcess& app)
+    {
+        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+        const auto before = gig.getLastModificationTime();
+        return key (app, "ctrl+s", [&] { return gig.getLastModificationTime() != before; });
+    }
+
+    /** "nodeId/paramIndex" of the saved knob. */
+    juce::String savedBinding() const
+    {
+        if (auto xml = juce::parseXML (gig))
+            for (auto* rack : xml->getChildWithTagNameIterator ("RACKSPACE"))
+                for (auto* view : rack->getChildWithTagNameIterator ("RACKVIEW"))
+                    for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
+                        for (auto* widget : unit->getChildWithTagNameIterator ("WIDGET"))
+                            return widget->getStringAttribute ("nodeId", "0") + "/" + widget->getStringAttribute ("paramIndex", "-1");
+        return {};
+    }
+
+    juce::String log() const   { return home.getLogFolder().getChildFile ("Korvane.log").loadFileAsString(); }
+};
+} // namespace
+
+TEST_F (WidgetInspectorProcess, AKnobBoundInTheInspectorMovesItsPluginParameter)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    const auto started = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000);
+    ASSERT_TRUE (started.isEmpty()) << started << "\nwindows: " << kvtest::windowTool ({ "title", "*", juce::String (app.getPid()) }).output
+                                    << "\nlog: " << log();
+    client.next (1500);
+
+    const auto window = geometry (app);
+    ASSERT_FALSE (window.isEmpty());
+
+    // Window coordinates: the menu bar (24), the top bar (56), the right pane's name
+    // strip (28) and the tabs' outline (1) above the panel view, which starts right of
+    // the split (300 and its 4-pixel bar). In edit mode the add-panel strip (40) comes
+    // first, and the widget inspector fills the lowest 250 pixels of the view, which ends
+    // above the collapsed bottom strip (24) and the tabs' outline.
+    const int viewX = 305, viewWidth = window.getWidth() - 306;
+    const int panelHeight = viewWidth / 6;
+    const int knobX = viewX + viewWidth - 100;
+    const int inspectorY = window.getHeight() - 24 - 1 - 250;
+    const int inspectorRight = viewX + viewWidth;
+
+    ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
+    click (app, knobX, 24 + 56 + 29 + 40 + panelHeight / 2);
+    kvtest::pump (1000);
+    kvtest::rootScreenshot ("inspector-process-selected");
+
+    // The block combo: the equaliser ("3BandEQ", digits first) comes right after "(no plugin)".
+    click (app, inspectorRight - 185, inspectorY + 60);
+    kvtest::pump (500);
+    kvtest::windowTool ({ "type", "Down" });
+    kvtest::windowTool ({ "type", "Return" });
+    kvtest::pump (500);
+    kvtest::rootScreenshot ("inspector-process-block-chosen");
+
+    // The parameter list: two pseudo rows (22 pixels each), then the low band.
+    click (app, inspectorRight - 185, inspectorY + 104 + 2 * 22 + 11);
+    kvtest::pump (500);
+    kvtest::rootScreenshot ("inspector-process-parameter-chosen");
+
+    ASSERT_TRUE (save (app));
+    const auto binding = savedBinding();
+    EXPECT_TRUE (binding.endsWith ("/0") && ! binding.startsWith ("0/")) << binding;
+
+    // Out of edit mode the knob dragged up raises the low band.
+    ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode off"); }));
+    const int knobY = 24 + 56 + 29 + panelHeight / 2;
+    const auto screenX = juce::String (window.getX() + knobX);
+    auto screenY = [&] (int y) { return juce::String (window.getY() + y - 24); };
+    ProcessLauncher::run ({ "xdotool", "mousemove", screenX, screenY (knobY), "mousedown", "1" }, 10000);
+    for (int step = 1; step <= 10; ++step)
+        ProcessLauncher::run ({ "xdotool", "mousemove", screenX, screenY (knobY - step * 12) }, 10000);
+    ProcessLauncher::run ({ "xdotool", "mouseup", "1" }, 10000);
+
+    float low = 0.0f;
+    kvtest::pumpUntil ([&] { return (low = parameter (0)) > 0.2f; }, 10000);
+    EXPECT_GT (low, 0.2f) << "the knob bound in the inspector moves the low band";
+
+    ASSERT_TRUE (save (app));
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+
+    // Opened and saved again: the same bytes.
+    const auto saved = gig.loadFileAsString();
+    {
+        kvtest::KorvaneProcess again ({ gig.getFullPathName() }, env);
+        ASSERT_TRUE (kvtest::waitForStartup (again, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty());
+        ASSERT_TRUE (save (again));
+        EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (again.getPid()) }).exitCode, 0);
+        EXPECT_TRUE (again.waitForExit (30000));
+    }
+    EXPECT_EQ (gig.loadFileAsString(), saved);
+}
