@@ -2,6 +2,7 @@
 // committed, cleared with OSC), the address preview, the direct-OSC fields and their
 // checks, and the global parameter slots.
 
+#include "Screenshot.h"
 #include "WidgetInspectorFixture.h"
 
 #include "base/DialogService.h"
@@ -214,4 +215,19 @@ TEST_F (AdvancedPageFixture, GlobalParametersAskBeforeTakingAnotherWidgetsSlot)
 
     box->setSelectedId (257, juce::sendNotificationSync);   // "Unassigned"
     EXPECT_EQ (Inter::getGlobalParameterNumber (b), -1);
+}
+
+TEST_F (AdvancedPageFixture, Screenshots)
+{
+    setDirectOSC (true);
+    auto* button = addWidget (VantorWidget::button);
+    auto* label = addWidget (VantorWidget::label);
+    panel.setSize (1000, 250);
+
+    for (auto [w, name] : { std::pair { knob, "knob" }, { button, "button" }, { label, "label" } })
+    {
+        select ({ w });
+        typeHandle (juce::String (name) + "1");
+        kvtest::saveScreenshot (panel, juce::String ("widget-inspector-advanced-") + name);
+    }
 }
