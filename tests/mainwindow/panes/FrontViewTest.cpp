@@ -118,11 +118,13 @@ TEST_F (FrontViewFixture, TheBarTogglesTheGlobalPanelsBelowTheFrontPanels)
     EXPECT_TRUE (front().isGlobalPanelShown());
     EXPECT_TRUE (bar.isVisible());
 
-    // Edit mode: the bar moves out of sight, the front viewport takes the view.
+    // Edit mode: the bar moves out of sight, the front viewport takes the view above
+    // the properties area.
     front().setEditMode (true);
     EXPECT_FALSE (front().isGlobalPanelShown());
     EXPECT_LT (bar.getBottom(), 0);
-    EXPECT_EQ (front().getFrontViewport().getHeight(), front().getHeight());
+    EXPECT_TRUE (front().isPropertiesAreaShown());
+    EXPECT_EQ (front().getFrontViewport().getHeight(), front().getHeight() - FrontView::propertiesHeight);
     front().setEditMode (false);
     EXPECT_TRUE (front().isGlobalPanelShown());
 
