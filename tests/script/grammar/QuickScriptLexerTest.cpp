@@ -31,6 +31,19 @@ struct CountingListener : antlr4::BaseErrorListener
     bool failed = false;
 };
 
+// Every token of a source, up to and with EOF.
+std::vector<std::string> describeAll (antlr4::TokenSource& source)
+{
+    std::vector<std::string> tokens;
+    for (;;)
+    {
+        auto token = source.nextToken();
+        tokens.push_back (describe (*token));
+        if (token->getType() == antlr4::Token::EOF)
+            return tokens;
+    }
+}
+
 Lexed lexWithGenerated (const std::string& text)
 {
     antlr4::ANTLRInputStream input (text);
@@ -40,13 +53,7 @@ Lexed lexWithGenerated (const std::string& text)
     lexer.addErrorListener (&errors);
 
     Lexed result;
-    for (;;)
-    {
-        auto token = lexer.nextToken();
-        result.tokens.push_back (describe (*token));
-        if (token->getType() == antlr4::Token::EOF)
-            break;
-    }
+    result.tokens = describeAll (lexer);
     result.errors = errors.failed;
     return result;
 }
@@ -58,13 +65,7 @@ Lexed lexWithQuick (const std::string& text)
     QuickScriptLexer lexer (text, input, factory);
 
     Lexed result;
-    for (;;)
-    {
-        auto token = lexer.nextToken();
-        result.tokens.push_back (describe (*token));
-        if (token->getType() == antlr4::Token::EOF)
-            break;
-    }
+    result.tokens = describeAll (lexer);
     result.gaveUp = lexer.gaveUp();
     return result;
 }
