@@ -32,6 +32,10 @@ ScriptletCallbackPump::~ScriptletCallbackPump()
 {
     signalThreadShouldExit();
     wakeUp.post();
+
+    // The thread's last act signals this event: waiting for it orders everything the
+    // thread did before the members go (stopping the thread only polls its state).
+    ended.wait (5000);
     stopThread (-1);
 }
 
@@ -92,4 +96,6 @@ void ScriptletCallbackPump::run()
         for (auto* router : routers)
             router->deliverPending();
     }
+
+    ended.signal();
 }

@@ -39,6 +39,7 @@ private:
     void run() override;
 
     RealtimeWakeup wakeUp;
+    juce::WaitableEvent ended;
     std::mutex routersLock;
     std::vector<ScriptletCallbackRouter*> routers;
 

@@ -482,11 +482,17 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
 
     for (int i = 0; i < 20; ++i)
         env.process (256);
-    env.deliverMessages();
     const auto drainScript = [] { kvtest::drainScriptCallbacks(); };
-    drainScript();
-    log.clear();
     const int reportedBefore = plugin.reported.load();
+
+    // The warm-up's reports reach the script first (a loaded machine may take a while).
+    const auto warmUpDeadline = juce::Time::getMillisecondCounter() + 20000;
+    while (log.getLines().size() < reportedBefore && juce::Time::getMillisecondCounter() < warmUpDeadline)
+    {
+        env.deliverMessages();
+        drainScript();
+    }
+    log.clear();
 
     // Two reports a block (parameters 0 and 1): 300 blocks stay well inside the queue.
     allowJuceProcessingLocks (env.gig.get(), { &global });
