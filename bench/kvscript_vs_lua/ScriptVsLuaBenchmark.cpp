@@ -1,4 +1,4 @@
-// kvbench_script_vs_lua [--lua PATH] [--repeat N]
+// kvbench_script_vs_lua [--lua PATH] [--repeat N] [--only WORD] [--kvscript-only 1]
 //
 // Runs the same small programs in KVScript and in Lua 5.4, the same algorithm in both,
 // and prints each program's times in both languages and the ratio KVScript / Lua (below
@@ -9,7 +9,9 @@
 // the median ratio with its range over the N pairs. Compiling KVScript and starting the
 // Lua interpreter are not counted. Both times are processor time (Lua's os.clock, the
 // running thread's CPU clock for KVScript), so that a busy machine slows neither side
-// more than the other.
+// more than the other. --only runs just the programs whose name holds WORD (e.g.
+// "string"), so that a profiler sees one program alone; --kvscript-only 1 leaves Lua out
+// (no ratio, no check), so that the profile holds only KVScript's work.
 #include "script/compiler/DevelopmentScriptRunner.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptRuntimeLog.h"
@@ -232,6 +234,8 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::String lua ("/usr/bin/lua5.4");
     int repeat = 7;
+    juce::String only;
+    bool kvscriptOnly = false;
 
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -241,6 +245,10 @@ int main (int argc, char* argv[])
             lua = argv[i + 1];
         else if (option == "--repeat")
             repeat = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
+        else if (option == "--only")
+            only = argv[i + 1];
+        else if (option == "--kvscript-only")
+            kvscriptOnly = juce::String (argv[i + 1]).getIntValue() != 0;
     }
 
     std::printf ("%-58s %12s %12s %8s %15s  %s\n", "program", "KVScript s", "Lua 5.4 s", "ratio", "ratio range", "check");
@@ -248,6 +256,9 @@ int main (int argc, char* argv[])
 
     for (auto& program : programs)
     {
+        if (only.isNotEmpty() && ! juce::String (program.name).containsIgnoreCase (only))
+            continue;
+
         KVScriptRun kvRun (program);
         std::vector<double> kvTimes, luaTimes, ratios;
         juce::String kvCheck, luaCheck;
@@ -256,7 +267,8 @@ int main (int argc, char* argv[])
         for (int i = 0; i < repeat; ++i)
         {
             const double kv = kvRun.runOnce (kvCheck);
-            const double lu = runLuaOnce (program, lua, luaCheck);
+            const double lu = kvscriptOnly ? kv : runLuaOnce (program, lua, luaCheck);
+            luaCheck = kvscriptOnly ? kvCheck : luaCheck;
             agree = agree && kv >= 0 && lu > 0 && kvCheck == luaCheck;
             kvTimes.push_back (kv);
             luaTimes.push_back (lu);
