@@ -1,4 +1,5 @@
 #include "app/GlobalOperations.h"
+#include "script/host/KVScriptManager.h"
 #include "ui/ApplicationUndoManager.h"
 
 #include "app/Globals.h"
@@ -15,7 +16,6 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/RigManager.h"
-#include "app/ScriptRecompilation.h"
 #include "setlist/SetlistCollection.h"
 
 //==============================================================================
@@ -81,7 +81,7 @@ void applyRigSetup (const RigManager& rig)
         getAppProperties().getPropertiesFile()->setValue (OptionKeys::rig_setup, xml.get());
     saveSettingsIfNeeded();
 
-    recompileScriptsOnMessageThread (false);
+    KVScriptManager::recompileScriptsOnMessageThread (false);
 }
 
 bool isPluginAvailable (juce::PluginDescription& description)

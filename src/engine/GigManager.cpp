@@ -1197,6 +1197,12 @@ void GigManager::recreateGlobalRackspace (int stereoPairs)
     globalRackspace->activate (true);
 }
 
+void GigManager::recompileAllScripts()
+{
+    KVScriptManager::recompileScriptsOnMessageThread (true);
+    showStatusInfo ("All scripts recompiled", true);
+}
+
 void GigManager::setInterRackspacePairCount (int pairs)
 {
     if (globalRackspace == nullptr)

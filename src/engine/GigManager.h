@@ -435,6 +435,11 @@ public:
     /** Refreshes the widgets of every rackspace bound to global parameter n. */
     void refreshWidgetsMappedToGlobalParameter (int n);
 
+    /** Recompiles every script of the gig on the message thread (the current
+        rackspace's last), waits for it, then confirms "All scripts recompiled" on the
+        status line at once. Any thread. */
+    static void recompileAllScripts();
+
     //==============================================================================
     // The gig file
     /** The gig as a VANTOR element. */

@@ -364,7 +364,7 @@ bool MainWindow::runBuiltInCommand (int commandID)
             return true;
 
         case C::recompileAllScripts:
-            KVScriptManager::recompileScriptsOnMessageThread (true);
+            GigManager::recompileAllScripts();
             return true;
 
         case C::showHint:

@@ -5,6 +5,8 @@
 #include "EngineTestEnvironment.h"
 #include "RackSpaceScriptFixture.h"
 #include "../script/system/ScriptOwnerHarness.h"
+#include "base/StatusMessages.h"
+#include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "script/host/GigScript.h"
@@ -12,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 namespace
@@ -225,4 +229,67 @@ TEST (RackSpaceScriptCallbacks, TheGigScriptHearsRackspaceAndVariationSwitchesBe
     gig.deleteAllRackspaces (true);
     gig.deleteGlobalRackspace();
     gig.deleteBackgroundRackspace();
+}
+
+TEST (RackSpaceScriptCallbacks, RecompileAllCompilesEveryScriptOfTheGigAndConfirmsOnTheStatusLine)
+{
+    // The performer's "Recompile All Scripts" from any thread: every rackspace, the
+    // global one and the gig script are compiled again, and the status line confirms it
+    // once all are done. A recompile after a rig or option change (not forced) also
+    // says on the status line where the details are.
+    kvtest::EngineTestEnvironment env;
+    kvtest::ScriptLogCapture log;
+    juce::StringArray status;
+    setStatusLine ([&status] (const juce::String& text, bool) { status.add (text); });
+
+    auto& gig = *env.gig;
+    gig.recreateGlobalRackspace (-1);
+    gig.addNewRackspace ("A", true);
+    gig.addNewRackspace ("B", true);
+    ASSERT_EQ (compile (*gig.getRackspace (0), "var a : Integer\nInitialization a = 1 End\n").status, CompileStatus::succeeded);
+    ASSERT_EQ (compile (*gig.getRackspace (1), "var b : Integer\n").status, CompileStatus::succeeded);
+    ASSERT_EQ (compile (*gig.getGlobalRackspace(), "var g : Integer\n").status, CompileStatus::succeeded);
+    GigScript gigScript;
+    gigScript.setSource ("var s : Integer\n");
+    drain();
+    log.clear();
+
+    const auto runOnAnotherThread = [] (std::function<void()> job)
+    {
+        std::atomic<bool> finished { false };
+        std::thread other ([&] { job(); finished = true; });
+
+        while (! finished)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        other.join();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    };
+
+    runOnAnotherThread ([] { GigManager::recompileAllScripts(); });
+    drain();
+
+    const auto lines = log.getLines();
+    EXPECT_TRUE (lines.contains ("Recompiling scripts"));
+
+    int compiled = 0, done = 0;
+    for (auto& line : lines)
+    {
+        compiled += line.startsWith ("   Compiling ") ? 1 : 0;
+        done += line == "   Done " ? 1 : 0;
+    }
+
+    EXPECT_EQ (compiled, 4) << lines.joinIntoString ("|");
+    EXPECT_EQ (done, 4) << lines.joinIntoString ("|");
+    ASSERT_FALSE (status.isEmpty());
+    EXPECT_EQ (status[status.size() - 1], juce::String (statusInfoPrefix) + "All scripts recompiled");
+    EXPECT_FALSE (status.joinIntoString ("|").contains ("open the log window")) << "the performer asked for it";
+
+    status.clear();
+    runOnAnotherThread ([] { KVScriptManager::recompileScriptsOnMessageThread (false); });
+    EXPECT_EQ (status, (juce::StringArray { juce::String (statusInfoPrefix) + "Recompiling scripts - open the log window for details " }));
+
+    setStatusLine (nullptr);
+    gig.deleteAllRackspaces (true);
+    gig.deleteGlobalRackspace();
 }

@@ -841,7 +841,7 @@ void KVScriptManager::recompileScriptsOnMessageThread (bool forced)
     {
         auto* services = ScriptHostServices::getInstance();
         return services != nullptr ? services->getCurrentRackspaceScriptOwner() : nullptr;
-    });
+    }, forced);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "script/host/ScriptOwnerRegistry.h"
+#include "base/StatusMessages.h"
 #include "script/host/KVScriptManager.h"
 #include "script/host/ScriptLogger.h"
 #include "script/vm/ScriptCallbackScheduler.h"
@@ -64,13 +65,16 @@ void ScriptOwnerRegistry::stopAll()
     }
 }
 
-void ScriptOwnerRegistry::recompileAll (const std::function<KVScriptManager*()>& findLast)
+void ScriptOwnerRegistry::recompileAll (const std::function<KVScriptManager*()>& findLast, bool forced)
 {
     auto* last = findLast != nullptr ? findLast() : nullptr;
     const auto owners = getAll();
 
     if (! owners.empty())
     {
+        if (! forced)
+            showStatusInfo ("Recompiling scripts - open the log window for details ", false);
+
         juce::MessageManager::callAsync ([] { if (auto* logger = ScriptLogger::getCurrent()) logger->clearLog(); });
         ScriptRuntimeLog::postScriptLogLine ("Recompiling scripts", false);
     }
@@ -86,7 +90,7 @@ void ScriptOwnerRegistry::recompileAll (const std::function<KVScriptManager*()>&
         recompileWithLog (*last);
 }
 
-void ScriptOwnerRegistry::recompileAllOnMessageThread (std::function<KVScriptManager*()> findLast)
+void ScriptOwnerRegistry::recompileAllOnMessageThread (std::function<KVScriptManager*()> findLast, bool forced)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
 
@@ -101,9 +105,9 @@ void ScriptOwnerRegistry::recompileAllOnMessageThread (std::function<KVScriptMan
 
     auto state = std::make_shared<State>();
 
-    juce::MessageManager::callAsync ([state, findLast = std::move (findLast)]
+    juce::MessageManager::callAsync ([state, findLast = std::move (findLast), forced]
     {
-        recompileAll (findLast);
+        recompileAll (findLast, forced);
         state->done = true;
         state->finished.signal();
     });

@@ -32,12 +32,13 @@ public:
     static void stopAll();
 
     /** Recompiles, with lines in the script log, the script of every live owner that
-        has one, the owner that findLast gives (the current rackspace) last. Message
+        has one, the owner that findLast gives (the current rackspace) last. Unless
+        forced by the performer, the status line says where the details are. Message
         thread. */
-    static void recompileAll (const std::function<KVScriptManager*()>& findLast);
+    static void recompileAll (const std::function<KVScriptManager*()>& findLast, bool forced);
 
     /** recompileAll on the message thread, waiting until it is done. Any thread. */
-    static void recompileAllOnMessageThread (std::function<KVScriptManager*()> findLast);
+    static void recompileAllOnMessageThread (std::function<KVScriptManager*()> findLast, bool forced);
 
     /** Recompiles one script with lines in the script log ("   Compiling <name>", then
         "   Done " or the error). Message thread. */
