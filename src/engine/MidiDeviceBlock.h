@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 class KVScriptManager;
+class RuntimeEngine;
 
 /**
     A MIDI In or MIDI Out block as the rackspace reaches it: the device it uses, the
@@ -39,6 +40,14 @@ public:
 
     /** The rackspace whose script runs the block's MIDI callbacks. */
     virtual void setScriptOwner (KVScriptManager* owner)   { juce::ignoreUnused (owner); }
+
+    /** A MIDI In block builds its callback tables from the script's MIDI callbacks
+        declared "From" the handle, run on the engine; a null engine or an empty handle
+        clears them, so the block's MIDI reaches no script. */
+    virtual void bindScriptMidiCallbacks (RuntimeEngine* engine, const juce::String& handle)
+    {
+        juce::ignoreUnused (engine, handle);
+    }
 
     /** The block was added to the rackspace being edited: a MIDI In block starts
         listening to its device at once. */

@@ -1558,6 +1558,16 @@ bool RackSpace::isNodeOSCEnabled (juce::uint32 nodeId) const
     return false;
 }
 
+namespace
+{
+    // A MIDI In block whose handle the script may no longer use hands no MIDI to it.
+    void releaseScriptMidiCallbacks (juce::AudioProcessor* processor)
+    {
+        if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (processor); midiIn != nullptr && midiIn->isMidiInputBlock())
+            midiIn->bindScriptMidiCallbacks (nullptr, {});
+    }
+}
+
 void RackSpace::setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled)
 {
     auto* node = graph->getNodeForId (NodeID (nodeId));
@@ -1569,6 +1579,8 @@ void RackSpace::setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled)
 
     if (enabled)
         bindScriptCallbacksForBlock (node->properties["nodeHandleName"].toString(), node->getProcessor());
+    else
+        releaseScriptMidiCallbacks (node->getProcessor());
 
     node->properties.set ("nodeKVScriptEnabled", enabled);
     changed();
@@ -1680,15 +1692,17 @@ void RackSpace::bindBlockScriptCallbacks (bool removeOnly)
 {
     removeAllScriptParameterListeners();
 
-    if (removeOnly || graph == nullptr)
+    if (graph == nullptr)
         return;
 
     for (auto* node : graph->getNodes())
     {
         const auto handle = node->properties["nodeHandleName"].toString();
 
-        if (handle.trim().isNotEmpty() && (bool) node->properties["nodeKVScriptEnabled"])
+        if (! removeOnly && handle.trim().isNotEmpty() && (bool) node->properties["nodeKVScriptEnabled"])
             bindScriptCallbacksForBlock (handle, node->getProcessor());
+        else
+            releaseScriptMidiCallbacks (node->getProcessor());
     }
 }
 
@@ -1839,7 +1853,11 @@ void RackSpace::setWidgetScriptTag (VantorWidget* widget, int tag)
 void RackSpace::bindScriptCallbacksForBlock (const juce::String& handle, juce::AudioProcessor* processor)
 {
     attachScriptParameterListener (processor, handle);
+
+    if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (processor); midiIn != nullptr && midiIn->isMidiInputBlock())
+        midiIn->bindScriptMidiCallbacks (&getRuntimeEngine(), handle);
 }
+
 
 //==============================================================================
 // Variations

@@ -95,6 +95,24 @@ MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& device)
     juce::WeakReference<MIDIMessageReceiver> self (this);
 }
 
+void MIDIMessageReceiver::bindScriptMidiCallbacks (RuntimeEngine* engine, const juce::String& handle)
+{
+    MidiEventScriptCallbackSystem::initialiseDispatchTables();
+
+    if (engine == nullptr || handle.trim().isEmpty())
+    {
+        scriptCallbacks.reset();
+        return;
+    }
+
+    // A rackspace's engine is the same for the block's whole life; the tables are
+    // published whole, so a MIDI thread sees the old ones or the new ones.
+    if (scriptCallbacks.runtimeEngine != engine)
+        scriptCallbacks.runtimeEngine = engine;
+
+    scriptCallbacks.rebuild (handle);
+}
+
 MIDIMessageReceiver::~MIDIMessageReceiver()
 {
     scriptCallbacks.reset();

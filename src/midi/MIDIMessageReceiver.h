@@ -238,6 +238,7 @@ public:
     void setMidiDeviceName (const juce::String& newDeviceName) override   { setMidiInputDevice (newDeviceName); }
     void panic (bool graphRunning) override   { if (graphRunning) reset(); }
     void setScriptOwner (KVScriptManager* owner) override   { scriptEngine = owner; }
+    void bindScriptMidiCallbacks (RuntimeEngine* engine, const juce::String& handle) override;
     void addedToEditedRackspace() override   { registerMidiInputCallback(); }
     bool deferBypass() override;
 

@@ -7,6 +7,7 @@
 #include "../script/system/ScriptOwnerHarness.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "midi/MIDIMessageReceiver.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
@@ -142,4 +143,52 @@ TEST (RackSpaceScriptBindings, BlocksAreCheckedByHandleFlagAndKind)
     drain();
     EXPECT_TRUE (log.getLines().contains ("started")) << log.getLines().joinIntoString ("|");
     EXPECT_TRUE (log.getLines().joinIntoString ("|").contains ("'missing' is declared in a script but does not exist")) << log.getLines().joinIntoString ("|");
+}
+
+TEST (RackSpaceScriptBindings, MidiInBlockCallbacksRunWhileTheBlockIsEnabledForScripting)
+{
+    // "On NoteOnEvent ... From kb" in a rackspace script, kb its MIDI In block: a note
+    // from a device runs the callback and goes no further; a controller without a
+    // callback passes. Turning the block's scripting off, or a program without the
+    // callback, hands the script nothing more.
+    kvtest::EngineTestEnvironment env;
+    kvtest::ScriptLogCapture log;
+    RackSpace& r = *env.gig->getRackspace (env.gig->addNewRackspace ("Keys", false));
+    auto* kb = dynamic_cast<MIDIMessageReceiver*> (r.getProcessorForNode (r.omniMidiInNodeId));
+    ASSERT_NE (kb, nullptr);
+    ASSERT_TRUE (r.setNodeHandleName (r.omniMidiInNodeId, "kb"));
+    r.setNodeKVScriptEnabled (r.omniMidiInNodeId, true);
+
+    const auto result = compile (r, "var kb : MidiInBlock\n"
+                                    "On NoteOnEvent(n : NoteMessage) From kb\n"
+                                    "  Print(\"kb note \" + IntToString(GetNoteNumber(n)))\n"
+                                    "End\n");
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
+    drain();
+    log.clear();
+
+    const auto send = [&] (const juce::MidiMessage& m)
+    {
+        kb->getCollector().handleIncomingMidiMessage ("Keys", m);
+        drain();
+        return log.getLines().joinIntoString ("|");
+    };
+
+    EXPECT_EQ (send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)), "kb note 60");
+    log.clear();
+    EXPECT_EQ (send (juce::MidiMessage::controllerEvent (1, 7, 90)), "");
+
+    r.setNodeKVScriptEnabled (r.omniMidiInNodeId, false);
+    EXPECT_EQ (send (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100)), "") << "scripting turned off for the block";
+
+    r.setNodeKVScriptEnabled (r.omniMidiInNodeId, true);
+    EXPECT_EQ (send (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100)), "kb note 64");
+    log.clear();
+
+    ASSERT_EQ (compile (r, "var kb : MidiInBlock\n").status, CompileStatus::succeeded);
+    drain();
+    log.clear();
+    EXPECT_EQ (send (juce::MidiMessage::noteOn (1, 65, (juce::uint8) 100)), "") << "the new program has no callback";
+
+    r.stopScript (true);
 }
