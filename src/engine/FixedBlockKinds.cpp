@@ -14,15 +14,28 @@ KVPluginDescription FixedBlockKinds::readDescription (const juce::XmlElement& pr
     return description;
 }
 
+namespace
+{
+    /** An inter-rackspace block of one side: the sender has inputs only, the receiver
+        outputs only ("To" of one side shares its uid with "From" of the other). */
+    bool isInterBlockOfSide (const juce::PluginDescription& description, bool rackspaceSide)
+    {
+        using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
+
+        return description.pluginFormatName.equalsIgnoreCase (InternalPlugin::formatName)
+            && ((description.uniqueId == InterBlock::getKindUid (rackspaceSide, true) && description.numInputChannels > 0)
+                 || (description.uniqueId == InterBlock::getKindUid (rackspaceSide, false) && description.numOutputChannels > 0));
+    }
+}
+
 bool FixedBlockKinds::isGlobalSideInterBlock (const juce::PluginDescription& description)
 {
-    using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
+    return isInterBlockOfSide (description, false);
+}
 
-    // "From Rackspaces" shares its uid with "To Global Rackspace", "To Rackspaces" with
-    // "From Global Rackspace"; the global side's receiver has outputs, its sender inputs.
-    return description.pluginFormatName.equalsIgnoreCase (InternalPlugin::formatName)
-        && ((description.uniqueId == InterBlock::getKindUid (false, false) && description.numOutputChannels > 0)
-             || (description.uniqueId == InterBlock::getKindUid (false, true) && description.numInputChannels > 0));
+bool FixedBlockKinds::isRackspaceSideInterBlock (const juce::PluginDescription& description)
+{
+    return isInterBlockOfSide (description, true);
 }
 
 bool FixedBlockKinds::isAudioBlock (const juce::PluginDescription& description)

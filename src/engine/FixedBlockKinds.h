@@ -19,6 +19,10 @@ public:
     /** The global rackspace's own "To Rackspaces" or "From Rackspaces" block. */
     static bool isGlobalSideInterBlock (const juce::PluginDescription& description);
 
+    /** An ordinary rackspace's "To Global Rackspace" or "From Global Rackspace" block,
+        which the global rackspace never takes. */
+    static bool isRackspaceSideInterBlock (const juce::PluginDescription& description);
+
     /** A rackspace's audio input or output block. */
     static bool isAudioBlock (const juce::PluginDescription& description);
 

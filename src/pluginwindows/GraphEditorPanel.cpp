@@ -1454,20 +1454,31 @@ juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::Xml
         // Restoring one of the rackspace's own blocks would put it in place of the
         // existing one (the global rackspace keeps one of each): text from outside
         // never gets that far.
-        if (FixedBlockKinds::isFixedBlock (FixedBlockKinds::readDescription (*element)))
+        const auto description = FixedBlockKinds::readDescription (*element);
+
+        if (FixedBlockKinds::isFixedBlock (description))
             continue;
 
         rackSpace->restoreProcessorFromXml (*element, false, true, {});
 
         if (rackSpace->graph->getNumNodes() <= before)
+        {
+            // The global rackspace has no place for an ordinary rackspace's link to it:
+            // the performer is told why the block did not arrive.
+            if (rackSpace->isGlobalRackspace() && FixedBlockKinds::isRackspaceSideInterBlock (description))
+                if (auto& log = WiringHost::get().addLogMessage)
+                    log ("\"" + description.name + "\" is not pasted into the global rackspace");
+
             continue;
+        }
 
         auto* node = rackSpace->graph->getNodes().getLast().get();
         auto* processor = node->getProcessor();
+        auto* interBlock = dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (processor);
 
-        // Text from outside never adds a second audio block or inter-rackspace block.
-        if (dynamic_cast<IOAudioProcessor*> (processor) != nullptr
-             || dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (processor) != nullptr)
+        // Text from outside never adds a second audio block or a global rackspace's own
+        // inter-rackspace block; an ordinary rackspace's link blocks are pasted as any other.
+        if (dynamic_cast<IOAudioProcessor*> (processor) != nullptr || (interBlock != nullptr && ! interBlock->isRackspaceSide()))
         {
             rackSpace->removePlugin (node->nodeID.uid, false);
             continue;

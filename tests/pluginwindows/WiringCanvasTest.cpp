@@ -1095,6 +1095,53 @@ TEST (BlockClipboard, CopiesOfTheRackspacesOwnBlocksReplaceNothing)
     }
 }
 
+TEST (BlockClipboard, AnOrdinaryRackspacesLinksToTheGlobalRackspaceArePastedThereButNotIntoIt)
+{
+    // "To Global Rackspace" and "From Global Rackspace" are blocks of ordinary
+    // rackspaces: their copies paste into one like any block; the global rackspace
+    // takes none, and says so in the log.
+    Wiring w;
+    w.env.gig->recreateGlobalRackspace (-1);
+    auto* global = w.env.gig->getGlobalRackspace();
+    ASSERT_NE (global, nullptr);
+    juce::StringArray log;
+    WiringHost::get().addLogMessage = [&] (const juce::String& s) { log.add (s); };
+
+    const auto toGlobal = w.add (kvtest::internalDescription ("To Global Rackspace"), 0.3, 0.3);
+    const auto fromGlobal = w.add (kvtest::internalDescription ("From Global Rackspace"), 0.5, 0.3);
+    w.select ({ toGlobal, fromGlobal });
+    juce::String copied;
+    ASSERT_EQ (w.canvas().copyBlocksAsXmlText (copied), 2);
+
+    using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
+    const auto kinds = [] (RackSpace& r)
+    {
+        juce::StringArray names;
+        r.forEachGraphNode ([&] (RackSpace::Node* n)
+        {
+            if (auto* b = dynamic_cast<InterBlock*> (n->getProcessor()))
+                names.add (b->getName() + (b->isRackspaceSide() ? "" : " (global side)"));
+        });
+        names.sort (false);
+        return names.joinIntoString ("|");
+    };
+
+    const auto pasted = w.canvas().pasteFromText (copied);
+    EXPECT_EQ (pasted.size(), 2);
+    EXPECT_EQ (kinds (w.r()), "From Global Rackspace|From Global Rackspace|To Global Rackspace|To Global Rackspace");
+    EXPECT_TRUE (log.joinIntoString ("\n").isEmpty()) << log.joinIntoString ("\n");
+
+    w.canvas().setRackSpace (global);
+    const auto globalBefore = kinds (*global);
+    const int nodesBefore = global->graph->getNumNodes();
+    EXPECT_TRUE (w.canvas().pasteFromText (copied).isEmpty());
+    EXPECT_EQ (global->graph->getNumNodes(), nodesBefore);
+    EXPECT_EQ (kinds (*global), globalBefore);
+    EXPECT_EQ (log.joinIntoString ("\n"), "\"To Global Rackspace\" is not pasted into the global rackspace\n"
+                                           "\"From Global Rackspace\" is not pasted into the global rackspace");
+    WiringHost::get().addLogMessage = nullptr;
+}
+
 TEST (WiringCanvas, AFailedInsertInsertsNothingAndOpensNoWindow)
 {
     Wiring w;
