@@ -40,6 +40,9 @@ public:
     /** The identifier in every audio mixer block's description. */
     static constexpr const char* audioMixerIdentifier = "424210";
 
+    /** The identifier in the Comment block's description. */
+    static constexpr const char* commentIdentifier = "4249";
+
     /** Makes a block of its kind; device: the MIDI device of a MIDI In or Out block. */
     using Factory = std::function<std::unique_ptr<juce::AudioPluginInstance> (const juce::String& device)>;
 

@@ -1594,6 +1594,96 @@ bool RackSpace::isNodeKVScriptEnabled (juce::uint32 nodeId) const
     return false;
 }
 
+int RackSpace::getPluginCategory (juce::uint32 nodeId) const
+{
+    auto* node = graph != nullptr ? graph->getNodeForId (NodeID (nodeId)) : nullptr;
+
+    if (node == nullptr || node->getProcessor() == nullptr)
+        return 0;
+
+    if (nodeId == audioInputNodeId)
+        return 5;
+
+    if (nodeId == audioOutputNodeId)
+        return 6;
+
+    auto* instance = dynamic_cast<juce::AudioPluginInstance*> (node->getProcessor());
+    const auto description = instance != nullptr ? instance->getPluginDescription() : juce::PluginDescription();
+
+    if (instance != nullptr && description.isInstrument)
+        return 2;
+
+    if (dynamic_cast<InternalPlugin*> (instance) != nullptr && description.fileOrIdentifier == InternalPluginRegistry::commentIdentifier)
+        return 8;
+
+    const auto category = instance != nullptr ? description.category : juce::String ("Unknown");
+
+    struct Rule { const char* text; bool prefix; int code; };
+    static const Rule rules[] = {
+        { "Effect", false, 1 }, { "Fx", true, 1 }, { "Reverb", true, 1 }, { "Spacial", true, 1 },
+        { "Gain Control", false, 4 }, { "Audio Mixer", false, 4 }, { "Analysis", false, 4 },
+        { "MIDI", true, 3 }, { "Instrument", true, 2 }, { "Synth", false, 2 }, { "Media Player", false, 2 },
+    };
+
+    for (auto& rule : rules)
+        if (rule.prefix ? category.startsWithIgnoreCase (rule.text) : category.equalsIgnoreCase (rule.text))
+            return rule.code;
+
+    // Only the inter-rackspace blocks' own spelling.
+    return category == "Global" ? 7 : 0;
+}
+
+juce::AttributedString RackSpace::getPluginInfoText (juce::uint32 nodeId) const
+{
+    juce::AttributedString text;
+    text.setJustification (juce::Justification::left);
+    auto* node = graph != nullptr ? graph->getNodeForId (NodeID (nodeId)) : nullptr;
+
+    if (node == nullptr || node->getProcessor() == nullptr)
+    {
+        text.setWordWrap (juce::AttributedString::byWord);
+        text.append ("Unknown");
+        return text;
+    }
+
+    auto* instance = dynamic_cast<juce::AudioPluginInstance*> (node->getProcessor());
+
+    if (instance == nullptr)
+    {
+        text.setWordWrap (juce::AttributedString::byWord);
+        return text;
+    }
+
+    const auto description = instance->getPluginDescription();
+    text.setWordWrap (juce::AttributedString::none);
+    text.append ("Name:\t " + instance->getName() + "\n");
+    text.append ("Type:\t " + description.category + "\n");
+    text.append ("Format: " + description.pluginFormatName);
+
+    if (auto* device = services().getCurrentDevice(); device != nullptr && device->getCurrentSampleRate() > 0)
+    {
+        const int latency = instance->getLatencySamples();
+        const float ms = (float) latency / (float) device->getCurrentSampleRate() * 1000.0f;
+        const juce::Font regular;
+        text.append ("\nLatency: " + juce::String (latency) + " samples [" + juce::String (ms, 1) + "ms]\n",
+                     ms > 0.0f ? regular.boldened() : regular);
+    }
+
+    return text;
+}
+
+bool RackSpace::isPluginMissing (juce::uint32 nodeId) const
+{
+    auto* node = graph != nullptr ? graph->getNodeForId (NodeID (nodeId)) : nullptr;
+    return node != nullptr && dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor()) != nullptr;
+}
+
+bool RackSpace::isSyncedToMidiClock() const
+{
+    auto* g = gig();
+    return syncClock && ! (g != nullptr && g->isLinkEnabled());
+}
+
 void RackSpace::registerBlockOSCHandle (const Node* node, const juce::String& handle, const juce::String& oldHandle)
 {
     // Every change of a block with an OSC handle is echoed under that handle.

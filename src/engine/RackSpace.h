@@ -250,6 +250,18 @@ public:
     void setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled);
     bool isNodeKVScriptEnabled (juce::uint32 nodeId) const override;
     void registerBlockOSCHandle (const Node* node, const juce::String& handle, const juce::String& oldHandle);
+
+    /** What the wiring view shows of a block: its category code (the PluginBlockLook
+        categories: 0 none or unknown, 1 effect, 2 instrument, 3 MIDI, 4 utility, 5 the
+        audio input block, 6 the audio output block, 7 global, 8 comment), its
+        information text (name, type, format and, with a device open, latency), and
+        whether it holds the placeholder of a missing or not yet loaded plug-in. */
+    int getPluginCategory (juce::uint32 nodeId) const;
+    juce::AttributedString getPluginInfoText (juce::uint32 nodeId) const;
+    bool isPluginMissing (juce::uint32 nodeId) const;
+
+    /** True when the rackspace follows MIDI clock ("syncClock") and Link is off. */
+    bool isSyncedToMidiClock() const;
     void unregisterBlockOSCHandle (const Node* node, juce::String handle);
     void convertLegacyBlockPositions();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/InternalBlockPlaceholder.h"
+#include "engine/InternalPluginRegistry.h"
 
 /**
     The Comment block: a note in the wiring view.
@@ -23,7 +24,7 @@ private:
     static Kind makeKind()
     {
         Kind k;
-        k.name = "Comment"; k.descriptiveName = "Comment"; k.category = "System and Miscellaneous"; k.identifier = "4249"; k.uid = 4249; k.midiIn = k.midiOut = false;
+        k.name = "Comment"; k.descriptiveName = "Comment"; k.category = "System and Miscellaneous"; k.identifier = InternalPluginRegistry::commentIdentifier; k.uid = 4249; k.midiIn = k.midiOut = false;
         return k;
     }
 

@@ -1,4 +1,5 @@
 #include "pluginwindows/GraphEditorPanel.h"
+#include "pluginwindows/BaseGraphPanelComponent.h"
 
 #include "base/DialogService.h"
 #include "base/UserFolders.h"
@@ -97,6 +98,7 @@ GraphEditorPanel::GraphEditorPanel()
     instructions.setSize (320, 64);
     addChildComponent (instructions);
     addChildComponent (lasso);
+    addChildComponent (bubble);
 
     if (auto* lf = VantorLookAndFeel::getDefault())
         backgroundTile = lf->getBackgroundImage();
@@ -135,6 +137,7 @@ GraphEditorPanel::~GraphEditorPanel()
 
     removeChildComponent (&instructions);
     removeChildComponent (&lasso);
+    removeChildComponent (&bubble);
     deleteDraggingConnector();
     deleteAllChildren();
     hoveredConnector = nullptr;
@@ -146,12 +149,15 @@ void GraphEditorPanel::setRackSpace (RackSpace* r)
 {
     removeChildComponent (&instructions);
     removeChildComponent (&lasso);
+    removeChildComponent (&bubble);
     deleteDraggingConnector();
     deleteAllChildren();
     hoveredConnector = nullptr;
     highlightedPin = nullptr;
+    bubble.setVisible (false);
     addChildComponent (instructions);
     addChildComponent (lasso);
+    addChildComponent (bubble);
 
     if (rackSpace != nullptr)
         rackSpace->removeChangeListener (this);
@@ -1760,4 +1766,49 @@ void GraphEditorPanel::SelectorComponent::paint (juce::Graphics& g)
     g.drawDashedLine ({ 0.0f, h - 0.5f, w, h - 0.5f }, dashes, 2, 1.0f);
     g.drawDashedLine ({ 0.5f, 0.0f, 0.5f, h }, dashes, 2, 1.0f);
     g.drawDashedLine ({ w - 0.5f, 0.0f, w - 0.5f, h }, dashes, 2, 1.0f);
+}
+
+//==============================================================================
+void GraphEditorPanel::HintBubble::setText (const juce::AttributedString& text)
+{
+    shownText = text.getText();
+    layout.createLayoutWithBalancedLineLengths (text, 512.0f);
+}
+
+void GraphEditorPanel::HintBubble::getContentSize (int& width, int& height)
+{
+    width = (int) std::ceil (layout.getWidth()) + 4;
+    height = (int) std::ceil (layout.getHeight()) + 2;
+}
+
+void GraphEditorPanel::HintBubble::paintContent (juce::Graphics& g, int width, int height)
+{
+    layout.draw (g, { 2.0f, 1.0f, (float) width - 4.0f, (float) height - 2.0f });
+}
+
+void GraphEditorPanel::showBubbleFor (BaseGraphPanelComponent* element, int placement)
+{
+    if (element == nullptr || element == static_cast<juce::Component*> (&bubble))
+        return;
+
+    const auto text = element->getBubbleText();
+
+    if (text.getText().isEmpty())
+    {
+        hideBubble();
+        return;
+    }
+
+    bubble.setAllowedPlacement (placement);
+    bubble.setText (text);
+    bubble.setPosition (element);
+    bubble.setAlwaysOnTop (true);
+    bubble.setInterceptsMouseClicks (false, false);
+    bubble.setVisible (true);
+    bubble.toFront (false);
+}
+
+void GraphEditorPanel::hideBubble()
+{
+    bubble.setVisible (false);
 }

@@ -29,6 +29,8 @@ class RackSpace;
 
     Threads: message thread.
 */
+class BaseGraphPanelComponent;
+
 class GraphEditorPanel : public juce::Component,
                          public juce::ChangeListener
 {
@@ -168,6 +170,26 @@ public:
     };
 
     bool isLassoShowing() const noexcept   { return lasso.isVisible(); }
+
+    /** The hint bubble of a block, pin or control: its bubble text laid out at most 512
+        pixels wide, pointing at the element from one of the allowed places (1 above,
+        2 below, 4 left, 8 right), until hideBubble. */
+    class HintBubble : public juce::BubbleComponent
+    {
+    public:
+        void setText (const juce::AttributedString& text);
+        const juce::String& getText() const noexcept   { return shownText; }
+        void getContentSize (int& width, int& height) override;
+        void paintContent (juce::Graphics&, int width, int height) override;
+
+    private:
+        juce::TextLayout layout;
+        juce::String shownText;
+    };
+
+    void showBubbleFor (BaseGraphPanelComponent* element, int placement);
+    void hideBubble();
+    const HintBubble& getHintBubble() const noexcept   { return bubble; }
     juce::Label& getInstructionLabel() noexcept   { return instructions; }
 
 private:
@@ -176,6 +198,7 @@ private:
     ConnectorComponent* draggingConnector = nullptr;
     juce::Label instructions;
     SelectorComponent lasso;
+    HintBubble bubble;
     juce::Image backgroundTile;
     double pasteOffset = pasteStep;
 

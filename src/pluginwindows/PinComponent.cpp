@@ -36,6 +36,9 @@ void PinComponent::paint (juce::Graphics& g)
 
 void PinComponent::mouseEnter (const juce::MouseEvent&)
 {
+    if (canvas != nullptr)
+        canvas->showBubbleFor (this, input ? juce::BubbleComponent::above : juce::BubbleComponent::below);
+
     hovered = true;
     repaint();
 }
@@ -44,6 +47,9 @@ void PinComponent::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
     repaint();
+
+    if (canvas != nullptr)
+        canvas->hideBubble();
 }
 
 void PinComponent::mouseDown (const juce::MouseEvent& e)

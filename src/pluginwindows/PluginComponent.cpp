@@ -41,24 +41,8 @@ PluginComponent::PluginComponent (GraphEditorPanel* owner, juce::uint32 id)
 
         if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
         {
-            auto* processor = node->getProcessor();
-            isPlaceholder = dynamic_cast<ChameleonAudioProcessor*> (processor) != nullptr;
-
-            if (isAudioInput)
-                category = PluginBlockLook::audioInput;
-            else if (isAudioOutput)
-                category = PluginBlockLook::audioOutput;
-            else if (dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (processor) != nullptr)
-                category = PluginBlockLook::global;
-            else if (processor->getTotalNumInputChannels() == 0 && processor->getTotalNumOutputChannels() == 0)
-                category = PluginBlockLook::midi;
-            else if (dynamic_cast<InternalPlugin*> (processor) != nullptr)
-                category = PluginBlockLook::utility;
-            else if (auto* instance = dynamic_cast<juce::AudioPluginInstance*> (processor);
-                     instance != nullptr && instance->getPluginDescription().isInstrument)
-                category = PluginBlockLook::instrument;
-            else
-                category = PluginBlockLook::effect;
+            isPlaceholder = rackspace->isPluginMissing (nodeId);
+            category = rackspace->getPluginCategory (nodeId);
 
             if (node->properties.contains ("MaxInputPins"))
                 maxInputPins = (int) node->properties["MaxInputPins"];
@@ -397,10 +381,32 @@ void PluginComponent::paint (juce::Graphics& g)
     }
 }
 
+void PluginComponent::mouseEnter (const juce::MouseEvent&)
+{
+    auto* options = AppProperties::getInstanceIfCreated();
+
+    if (options == nullptr || ! options->getShowPluginInfoOnMouseOver())
+        return;
+
+    // The bubble opens towards the canvas's middle.
+    const bool rightHalf = getBounds().getCentreX() > canvas->getWidth() / 2;
+    canvas->showBubbleFor (this, rightHalf ? juce::BubbleComponent::left : juce::BubbleComponent::right);
+}
+
+void PluginComponent::mouseExit (const juce::MouseEvent&)
+{
+    canvas->hideBubble();
+}
+
 juce::AttributedString PluginComponent::getBubbleText()
 {
-    juce::AttributedString text;
-    text.setText (getNodeName());
+    auto* rackspace = canvas->getRackSpace();
+
+    if (rackspace == nullptr)
+        return {};
+
+    auto text = rackspace->getPluginInfoText (nodeId);
+    text.setColour (findColour (juce::TooltipWindow::textColourId));
     return text;
 }
 

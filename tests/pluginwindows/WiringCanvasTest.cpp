@@ -1,4 +1,6 @@
+#include "base/AppProperties.h"
 #include "base/DialogService.h"
+#include "base/OptionKeys.h"
 #include "base/UserFolders.h"
 #include "engine/PluginPresetFiles.h"
 #include "engine/GlobalRackspace.h"
@@ -679,6 +681,44 @@ TEST (WiringZoom, FitAndSelectAllLeaveTheAudioBlocksAlone)
 }
 
 //==============================================================================
+TEST (WiringBubbles, ABlockShowsItsInformationWhenTheOptionIsOnAndAPinItsName)
+{
+    Wiring w;
+    auto& options = *getAppProperties().getPropertiesFile();
+    const auto v = w.add (reverb(), 0.2, 0.1);
+    auto* block = w.canvas().getComponentForPlugin (v);
+    ASSERT_NE (block, nullptr);
+    const auto& bubble = w.canvas().getHintBubble();
+
+    options.setValue (OptionKeys::showPluginInfoOnMouseOver, false);
+    block->mouseEnter (uitest::mouseAt (*block, { 5.0f, 5.0f }));
+    EXPECT_FALSE (bubble.isVisible());
+
+    options.setValue (OptionKeys::showPluginInfoOnMouseOver, true);
+    block->mouseEnter (uitest::mouseAt (*block, { 5.0f, 5.0f }));
+    ASSERT_TRUE (bubble.isVisible());
+    EXPECT_TRUE (bubble.getText().startsWith ("Name:\t MVerb")) << bubble.getText();
+    EXPECT_TRUE (bubble.getText().contains ("\nFormat: VST\nLatency: 0 samples [0.0ms]")) << bubble.getText();
+    EXPECT_GT (bubble.getBounds().getCentreX(), block->getRight()) << "a block in the canvas's left half has its bubble on its right";
+    kvtest::saveScreenshot (w.view, "wiring-block-information-bubble");
+
+    block->mouseExit (uitest::mouseAt (*block, { 5.0f, 5.0f }));
+    EXPECT_FALSE (bubble.isVisible());
+
+    PinComponent* pin = nullptr;
+    for (auto* child : block->getChildren())
+        if (auto* p = dynamic_cast<PinComponent*> (child); p != nullptr && p->isInputPin())
+            pin = p;
+    ASSERT_NE (pin, nullptr);
+    pin->mouseEnter (uitest::mouseAt (*pin, { 2.0f, 2.0f }));
+    ASSERT_TRUE (bubble.isVisible());
+    EXPECT_EQ (bubble.getText(), pin->getName());
+    EXPECT_LT (bubble.getBounds().getCentreY(), block->getY() + pin->getY()) << "an input pin's bubble is above it";
+    pin->mouseExit (uitest::mouseAt (*pin, { 2.0f, 2.0f }));
+    EXPECT_FALSE (bubble.isVisible());
+    options.removeValue (OptionKeys::showPluginInfoOnMouseOver);
+}
+
 TEST (WiringScreenshots, StatesOfTheView)
 {
     Wiring w;

@@ -1,0 +1,90 @@
+// What the wiring view asks a rackspace about its blocks: the category that picks a
+// block's icon, the information text of its tooltip, whether its plug-in is missing,
+// and whether the rackspace follows MIDI clock.
+#include "EngineTestEnvironment.h"
+#include "engine/ChameleonAudioProcessor.h"
+#include "engine/InternalBlockPlaceholder.h"
+#include "engine/RackSpace.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // A block whose description carries the category text (and instrument flag).
+    juce::uint32 addBlock (RackSpace& r, const juce::String& category, bool instrument = false, int latency = 0)
+    {
+        InternalBlockPlaceholder::Kind kind;
+        kind.name = "Block " + category;
+        kind.descriptiveName = kind.name;
+        kind.category = category;
+        kind.identifier = "9999";
+        kind.instrument = instrument;
+        kind.numInputs = kind.numOutputs = 2;
+        auto block = std::make_unique<InternalBlockPlaceholder> (kind);
+        block->setLatencySamples (latency);
+        auto* node = r.addProcessorNode (std::move (block));
+        return node != nullptr ? node->nodeID.uid : 0;
+    }
+}
+
+TEST (RackSpaceBlockInfo, CategoriesFollowTheDescription)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Blocks");
+
+    struct Case { const char* category; bool instrument; int code; };
+    const Case cases[] = {
+        { "Effect", false, 1 }, { "effect", false, 1 }, { "Fx|Delay", false, 1 }, { "Reverb", false, 1 },
+        { "Spacializer", false, 1 }, { "Gain Control", false, 4 }, { "audio mixer", false, 4 },
+        { "Analysis", false, 4 }, { "MIDI Utility", false, 3 }, { "Instrument|Synth", false, 2 },
+        { "Synth", false, 2 }, { "Media Player", false, 2 }, { "Global", false, 7 }, { "global", false, 0 },
+        { "Fx|Chorus", true, 2 },   // the instrument flag comes first
+        { "Something else", false, 0 }, { "", false, 0 },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (r.getPluginCategory (addBlock (r, c.category, c.instrument)), c.code) << c.category;
+
+    EXPECT_EQ (r.getPluginCategory (r.audioInputNodeId), 5);
+    EXPECT_EQ (r.getPluginCategory (r.audioOutputNodeId), 6);
+    EXPECT_EQ (r.getPluginCategory ((juce::uint32) r.addPlugin (kvtest::internalDescription ("Comment"))), 8);
+    EXPECT_EQ (r.getPluginCategory (987654), 0);
+
+    juce::PluginDescription d;
+    d.name = "Gone";
+    d.category = "Effect";
+    auto* missing = r.addProcessorNode (std::make_unique<ChameleonAudioProcessor> (d, false));
+    ASSERT_NE (missing, nullptr);
+    EXPECT_TRUE (r.isPluginMissing (missing->nodeID.uid));
+    EXPECT_FALSE (r.isPluginMissing (r.audioInputNodeId));
+    EXPECT_FALSE (r.isPluginMissing (987654));
+}
+
+TEST (RackSpaceBlockInfo, TheInformationTextGivesTheLatencyInBoldOnlyWhenThereIsSome)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    RackSpace r ("Info");
+
+    const auto none = r.getPluginInfoText (addBlock (r, "Effect"));
+    EXPECT_EQ (none.getText(), "Name:\t Block Effect\nType:\t Effect\nFormat: Internal\nLatency: 0 samples [0.0ms]\n");
+    ASSERT_GT (none.getNumAttributes(), 0);
+    EXPECT_FALSE (none.getAttribute (none.getNumAttributes() - 1).font.isBold());
+    EXPECT_EQ (none.getWordWrap(), juce::AttributedString::none);
+
+    const auto some = r.getPluginInfoText (addBlock (r, "Effect", false, 480));
+    EXPECT_TRUE (some.getText().endsWith ("Latency: 480 samples [10.0ms]\n")) << some.getText();
+    ASSERT_EQ (some.getNumAttributes(), 2);
+    EXPECT_FALSE (some.getAttribute (0).font.isBold());
+    EXPECT_TRUE (some.getAttribute (1).font.isBold());
+
+    EXPECT_EQ (r.getPluginInfoText (987654).getText(), "Unknown");
+}
+
+TEST (RackSpaceBlockInfo, MidiClockIsFollowedOnlyWhenTheRackspaceAsksForIt)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r ("Clock");
+    EXPECT_FALSE (r.isSyncedToMidiClock());
+    r.syncClock = true;
+    EXPECT_TRUE (r.isSyncedToMidiClock());
+}
