@@ -10,6 +10,8 @@
 #include "inspectors/BlockChoices.h"
 #include "inspectors/WidgetInspectorTabAdvanced.h"
 #include "inspectors/WidgetInspectorTabGeneral.h"
+#include "inspectors/WidgetInspectorTabMIDI.h"
+#include "inspectors/WidgetInspectorTabParameterControl.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/PluginParamListener.h"
 #include "pluginwindows/PluginWindow.h"
@@ -123,15 +125,16 @@ WidgetInspectorPanel::WidgetInspectorPanel()
         x += 78;
     }
 
-    // The pages (the MIDI, Value and Advanced pages are empty areas until they come).
     tabbedComponent.setName ("tabbedComponent");
     tabbedComponent.setTabBarDepth (0);
     tabbedComponent.setOutline (0);
     tabbedComponent.setColour (juce::TabbedComponent::backgroundColourId, juce::Colour (0x00ffffff));
     tabGeneral = new WidgetInspectorTabGeneral (*this);
     tabbedComponent.addTab ("General", juce::Colour (0x00000000), tabGeneral, true);
-    for (auto* name : { "MIDI", "Parameter control" })
-        tabbedComponent.addTab (name, juce::Colour (0x00000000), new juce::Component (name), true);
+    tabMIDI = new WidgetInspectorTabMIDI (*this);
+    tabbedComponent.addTab ("MIDI", juce::Colour (0x00000000), tabMIDI, true);
+    tabParameterControl = new WidgetInspectorTabParameterControl (*this);
+    tabbedComponent.addTab ("Parameter control", juce::Colour (0x00000000), tabParameterControl, true);
     tabAdvanced = new WidgetInspectorTabAdvanced (*this);
     tabbedComponent.addTab ("Advanced (OSC/KV SCript)", juce::Colour (0x00000000), tabAdvanced, true);
     tabGeneral->getCaptionField().addListener (this);
@@ -244,11 +247,16 @@ void WidgetInspectorPanel::refreshFromSelection (bool propertiesChanged)
         btnLearnParam.setVisible (false);
         edtParameterFilter.setVisible (false);
         tabAdvanced->resetGlobalParameter();
+        tabParameterControl->enableLoadSwitches();
+        tabMIDI->enableFollowHardware();
+        tabMIDI->refreshDependentControls();
     }
 
     // The pages in their order: Advanced, Value, MIDI, General.
     auto* widgets = getSelectedWidgets();
     tabAdvanced->updateFromWidgets (widgets, propertiesChanged);
+    tabParameterControl->updateFromWidgets (widgets, propertiesChanged);
+    tabMIDI->updateFromWidgets (widgets, propertiesChanged);
     tabGeneral->updateFromWidgets (widgets, propertiesChanged);
 
     if (widgets == nullptr)
@@ -377,6 +385,8 @@ void WidgetInspectorPanel::toggleMidiLearn()
     {
         listener->startLearning (widgets->getLast());
     }
+
+    tabMIDI->setLearnShown (listener->isLearning());
 }
 
 //==============================================================================
@@ -386,6 +396,9 @@ void WidgetInspectorPanel::showPage (int page)
     page = juce::jlimit (0, 3, page);
     buttons[page]->setToggleState (true, juce::dontSendNotification);
     tabbedComponent.setCurrentTabIndex (page);
+
+    if (page == 2)
+        tabParameterControl->refreshHardwareDependentControls();
 }
 
 void WidgetInspectorPanel::comboBoxChanged (juce::ComboBox* box)

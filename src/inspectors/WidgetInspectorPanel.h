@@ -13,6 +13,8 @@ class RackView;
 class VantorWidget;
 class WidgetInspectorTabAdvanced;
 class WidgetInspectorTabGeneral;
+class WidgetInspectorTabMIDI;
+class WidgetInspectorTabParameterControl;
 
 /**
     The "Widget Properties" side panel of panel edit mode: the property pages of the
@@ -83,6 +85,8 @@ public:
 
     WidgetInspectorTabGeneral& getGeneralPage() noexcept     { return *tabGeneral; }
     WidgetInspectorTabAdvanced& getAdvancedPage() noexcept   { return *tabAdvanced; }
+    WidgetInspectorTabMIDI& getMidiPage() noexcept           { return *tabMIDI; }
+    WidgetInspectorTabParameterControl& getValuePage() noexcept   { return *tabParameterControl; }
 
     /** Selects a page as its button does: 0 General, 1 MIDI, 2 Value, 3 Advanced. */
     void showPage (int page);
@@ -127,6 +131,8 @@ private:
     juce::TextButton btnAdvanced { "Advanced" };
     juce::TabbedComponent tabbedComponent { juce::TabbedButtonBar::TabsAtTop };
     WidgetInspectorTabGeneral* tabGeneral = nullptr;     // owned by the tabs
+    WidgetInspectorTabMIDI* tabMIDI = nullptr;           // owned by the tabs
+    WidgetInspectorTabParameterControl* tabParameterControl = nullptr;   // owned by the tabs
     WidgetInspectorTabAdvanced* tabAdvanced = nullptr;   // owned by the tabs
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidgetInspectorPanel)

@@ -9,6 +9,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "inspectors/InspectorPageControls.h"
 #include "inspectors/WidgetInspectorPanel.h"
 #include "ui/MainWindowServices.h"
 #include "ui/TextValidators.h"
@@ -31,8 +32,7 @@ WidgetInspectorTabAdvanced::WidgetInspectorTabAdvanced (WidgetInspectorPanel& p)
 {
     setName ("Advanced");
 
-    struct Placed { juce::Component* c; int x, y, w, h; const char* tip; };
-    const Placed placed[] = {
+    InspectorPageControls::place (*this, {
         { &lblOSCObjectName, 0, 8, 136, 18, "" },
         { &edtHandle, 136, 8, 104, 18, "Set a name to address this widget from KVScript and (when enabled) OSC" },
         { &lblOSCAddress, 248, 8, 342, 18, "OSC Address of this widget" },
@@ -55,22 +55,7 @@ WidgetInspectorTabAdvanced::WidgetInspectorTabAdvanced (WidgetInspectorPanel& p)
         { &sbOSCNumericMaxValue, 385, 144, 56, 20, "Maximum value for message" },
         { &lblSendOSC, 67, 172, 168, 20, "Widget values will be sent out as OSC messages for external processing" },
         { &cbSendDirectAddressOSC, 24, 173, 28, 16, "OSC address and target must be defined to allow direct OSC to be enabled" },
-    };
-
-    for (auto& item : placed)
-    {
-        item.c->setBounds (item.x, item.y, item.w, item.h);
-        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (item.c); tip != nullptr && *item.tip != 0)
-            tip->setTooltip (item.tip);
-
-        if (auto* label = dynamic_cast<juce::Label*> (item.c))
-        {
-            label->setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-            label->setJustificationType (juce::Justification::centredLeft);
-        }
-
-        addAndMakeVisible (item.c);
-    }
+    }, juce::Justification::centredLeft);
 
     for (auto* l : { &labelOSCAddress, &labelTargetOSC, &labelOSCType })
         l->setJustificationType (juce::Justification::centredRight);
@@ -137,8 +122,7 @@ VantorWidget* WidgetInspectorTabAdvanced::single() const
 
 void WidgetInspectorTabAdvanced::markGigChanged()
 {
-    if (auto* gig = EngineServices::getInstance().gigManager)
-        gig->markDocumentChanged();
+    InspectorPageControls::markGigChanged();
 }
 
 void WidgetInspectorTabAdvanced::announcePropertiesChanged()

@@ -3,6 +3,7 @@
 #include "base/DialogService.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
+#include "inspectors/InspectorPageControls.h"
 #include "inspectors/WidgetInspectorPanel.h"
 #include "ui/DontShowAgain.h"
 #include "widgets/KVPanelWidget.h"
@@ -47,8 +48,7 @@ WidgetInspectorTabGeneral::WidgetInspectorTabGeneral (WidgetInspectorPanel& p)
 {
     setName ("General");
 
-    struct Placed { juce::Component* c; int x, y, w, h; const char* tip; };
-    const Placed placed[] = {
+    InspectorPageControls::place (*this, {
         { &toggleCustomizeCaption, 128, 8, 28, 16, "Override the parameter name with a custom caption" },
         { &edtWidgetName, 168, 8, 427, 18, "" },
         { &toggleDisplayRange, 96, 37, 28, 16, "Display or hide the widget value range" },
@@ -81,23 +81,7 @@ WidgetInspectorTabGeneral::WidgetInspectorTabGeneral (WidgetInspectorPanel& p)
         { &lblWidgetIgnoresMouse, 500, 33, 48, 24, "Locked widgets cannot be adjusted with the mouse or trackpad" },
         { &labelRadioGroupValue, 700, 64, 48, 24, "Radio button group number for this widget" },
         { &labelRG, 600, 63, 92, 30, "" },
-    };
-
-    for (auto& item : placed)
-    {
-        item.c->setBounds (item.x, item.y, item.w, item.h);
-        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (item.c); tip != nullptr && *item.tip != 0)
-            tip->setTooltip (item.tip);
-
-        if (auto* label = dynamic_cast<juce::Label*> (item.c))
-        {
-            label->setFont (labelFont());
-            label->setEditable (false, false, false);
-            label->setJustificationType (juce::Justification::centredLeft);
-        }
-
-        addAndMakeVisible (item.c);
-    }
+    }, juce::Justification::centredLeft);
 
     lblFontSize.setJustificationType (juce::Justification::centred);
     for (auto* l : { &lblGroup, &lblOutlineThickness, &lblOutlineRoundness, &labelRG })
@@ -200,8 +184,7 @@ VantorWidget* WidgetInspectorTabGeneral::single() const
 
 void WidgetInspectorTabGeneral::markGigChanged()
 {
-    if (auto* gig = EngineServices::getInstance().gigManager)
-        gig->markDocumentChanged();
+    InspectorPageControls::markGigChanged();
 }
 
 //==============================================================================

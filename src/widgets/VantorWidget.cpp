@@ -637,6 +637,9 @@ void VantorWidget::handleAsyncUpdate()
     }
 
     suppressTemporaryValue = false;
+
+    if (assignmentChanged.exchange (false) && editMode)
+        EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
 }
 
 void VantorWidget::pluginParameterChanged (float x)
@@ -904,6 +907,19 @@ void VantorWidget::assignMidiMessage (const juce::MidiMessage& message, const ju
     reflectMIDI.clear();
     lastReflectedValue = -1.0f;
     MIDIControlListenerCallback::assignMidiMessage (message, identity, device, aliasUid, table, consumedTable, momentaryFlag);
+
+    // Learning assigns on a MIDI input thread: the inspector hears of it on the message
+    // thread, through the widget's own update.
+    if (isOnMessageThread())
+    {
+        if (editMode)
+            EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+    }
+    else
+    {
+        assignmentChanged = true;
+        requestUpdate();
+    }
 }
 
 bool VantorWidget::isInGlobalRackspace() const

@@ -516,6 +516,7 @@ private:
     std::atomic<float> pendingPropagation { nothingQueued };
     std::atomic<bool> updateRequested { false };
     std::atomic<int> pendingEditorSwitch { -1 };          ///< 1 open, 0 close the bound block's editor
+    std::atomic<bool> assignmentChanged { false };        ///< learned on a MIDI thread, to announce
 
     void registerParameterListener (int parameterIndex);
     void unregisterParameterListener (juce::uint32 node, int parameterIndex);

@@ -1,0 +1,30 @@
+#include "inspectors/InspectorPageControls.h"
+
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+
+void InspectorPageControls::place (juce::Component& page, std::initializer_list<Placed> controls, juce::Justification labelJustification)
+{
+    for (auto& item : controls)
+    {
+        item.component->setBounds (item.x, item.y, item.width, item.height);
+
+        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (item.component); tip != nullptr && *item.tooltip != 0)
+            tip->setTooltip (item.tooltip);
+
+        if (auto* label = dynamic_cast<juce::Label*> (item.component))
+        {
+            label->setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+            label->setEditable (false, false, false);
+            label->setJustificationType (labelJustification);
+        }
+
+        page.addAndMakeVisible (item.component);
+    }
+}
+
+void InspectorPageControls::markGigChanged()
+{
+    if (auto* gig = EngineServices::getInstance().gigManager)
+        gig->markDocumentChanged();
+}

@@ -1,0 +1,243 @@
+// The inspector's MIDI page: learning a widget's controller from an injected MIDI input
+// (on a thread of its own, as a device delivers it) with the assignment shown when the
+// message thread hears of it, the controls that follow the learned message, Clear,
+// INVERT, Sync with its output menu, Thru, the behaviour choice, and the gig marked
+// changed by every click.
+
+#include "InjectedMidiBackend.h"
+#include "Screenshot.h"
+#include "WidgetInspectorFixture.h"
+
+#include "base/DialogService.h"
+#include "engine/EngineServices.h"
+#include "inspectors/WidgetInspectorTabMIDI.h"
+#include "midicontrol/MIDIControlListener.h"
+#include "mididevice/KVAudioDeviceManager.h"
+#include "widgets/VantorButton.h"
+
+#include <thread>
+
+using kvtest::InspectorFixture;
+
+namespace
+{
+struct MidiPageFixture : public InspectorFixture
+{
+    std::shared_ptr<kvtest::InjectedMidiBackend> midi = std::make_shared<kvtest::InjectedMidiBackend>();
+    KVAudioDeviceManager devices;
+    juce::AudioDeviceManager* previousDevices = EngineServices::getInstance().deviceManager;
+    MIDIControlListener& listener = env.midiControlListener;
+    std::function<int (juce::PopupMenu&, juce::Component&)> previousMenu = WidgetInspectorTabMIDI::showMenu;
+    juce::StringArray menuItems;
+    int menuAnswer = 0;
+
+    MidiPageFixture()
+    {
+        midi->setInputDevices ({ "Keys" });
+        midi->setOutputDevices ({ "Lights", "Keys Out" });
+        devices.setMidiBackend (midi);
+        devices.setMidiInputEnabled ("Keys", true);
+        devices.addMidiInputDeviceCallback ({}, &listener);
+        EngineServices::getInstance().deviceManager = &devices;
+
+        WidgetInspectorTabMIDI::showMenu = [this] (juce::PopupMenu& menu, juce::Component&)
+        {
+            menuItems.clear();
+            for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
+                if (! i.getItem().isSeparator)
+                    menuItems.add (i.getItem().text);
+            return menuAnswer;
+        };
+
+        // The inspector shows while the panels are edited.
+        knob->setEditMode (true);
+        other->setEditMode (true);
+
+        env.gig->setChangedFlag (false);
+        panel.showPage (1);
+    }
+
+    ~MidiPageFixture() override
+    {
+        if (listener.isLearning())
+            listener.stopLearning();
+        WidgetInspectorTabMIDI::showMenu = previousMenu;
+        devices.removeMidiInputDeviceCallback ({}, &listener);
+        EngineServices::getInstance().deviceManager = previousDevices;
+    }
+
+    juce::Button& button (const char* name) const { return *find<juce::Button> (name); }
+
+    /** A click as the mouse makes it (delivered by the message loop). */
+    void click (const char* name)
+    {
+        button (name).triggerClick();
+        kvtest::pump (20);
+    }
+    bool enabled (const char* name) const         { return find (name)->isEnabled(); }
+    juce::String assignment()                     { return panel.getMidiPage().getAssignmentShown(); }
+
+    /** Sends from the injected input on a thread of its own, as a device does. */
+    void play (const juce::MidiMessage& m)
+    {
+        std::thread device ([&] { EXPECT_TRUE (midi->sendFromInput ("Keys", m)); });
+        device.join();
+    }
+};
+} // namespace
+
+TEST_F (MidiPageFixture, LearningFromAnInputShowsTheAssignmentAndItsControls)
+{
+    select ({ other });
+    EXPECT_EQ (assignment(), WidgetInspectorTabMIDI::noAssignmentText);
+    EXPECT_FALSE (enabled ("cbThru"));
+    EXPECT_FALSE (enabled ("cbFollowHardware"));
+    EXPECT_FALSE (enabled ("cbCCControlMode"));
+
+    click ("btnLearnMidi");
+    EXPECT_TRUE (listener.isLearning());
+    EXPECT_TRUE (button ("btnLearnMidi").getToggleState());
+
+    // The assignment is made on the input's thread; the page shows it once the message
+    // thread has heard of it.
+    play (juce::MidiMessage::controllerEvent (3, 21, 100));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return assignment() != WidgetInspectorTabMIDI::noAssignmentText; }, 3000));
+    EXPECT_TRUE (assignment().contains ("Keys")) << assignment();
+    EXPECT_TRUE (enabled ("cbThru"));
+    EXPECT_TRUE (enabled ("cbFollowHardware"));
+    EXPECT_TRUE (enabled ("cbCCControlMode"));
+
+    // Learn again ends learning; the controller then drives the widget.
+    click ("btnLearnMidi");
+    EXPECT_FALSE (listener.isLearning());
+    EXPECT_FALSE (button ("btnLearnMidi").getToggleState());
+    play (juce::MidiMessage::controllerEvent (3, 21, 0));
+    play (juce::MidiMessage::controllerEvent (3, 21, 127));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return other->currentValue() > 0.99f; }, 3000));
+
+    // Learning moves with the selection to another single widget, and stops with none.
+    click ("btnLearnMidi");
+    select ({ knob });
+    EXPECT_EQ (listener.getLearnTarget(), knob);
+    select ({});
+    EXPECT_FALSE (listener.isLearning());
+    EXPECT_FALSE (button ("btnLearnMidi").getToggleState());
+    EXPECT_TRUE (env.gig->hasChangedSinceSaved());
+
+    // A note: no control mode, no following, relative mode back to absolute.
+    knob->relativeMode = 3;
+    select ({ knob });
+    click ("btnLearnMidi");
+    play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return assignment() != WidgetInspectorTabMIDI::noAssignmentText; }, 3000));
+    click ("btnLearnMidi");
+    EXPECT_FALSE (enabled ("cbCCControlMode"));
+    EXPECT_FALSE (enabled ("cbFollowHardware"));
+    EXPECT_EQ (knob->relativeMode.load(), 0);
+
+    // Clear: the assignment, reflection and following go.
+    select ({ other });
+    other->followHardware = true;
+    click ("btnClearMIDI");
+    EXPECT_FALSE (other->isAssigned());
+    EXPECT_FALSE (other->followHardware);
+    EXPECT_EQ (assignment(), WidgetInspectorTabMIDI::noAssignmentText);
+    EXPECT_FALSE (enabled ("cbThru"));
+}
+
+TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
+{
+    select ({ other });
+    click ("btnLearnMidi");
+    play (juce::MidiMessage::controllerEvent (1, 7, 64));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return other->isAssigned(); }, 3000));
+    click ("btnLearnMidi");
+    select ({ knob });
+    select ({ other });
+
+    // Sync without an output for the input: the outputs menu; Cancel changes nothing.
+    menuAnswer = -1;
+    click ("btnReflect");
+    EXPECT_EQ (menuItems, juce::StringArray ({ "Lights", "Keys Out", "Cancel" }));
+    EXPECT_FALSE (other->reflectMIDIOn);
+    EXPECT_FALSE (button ("btnReflect").getToggleState());
+
+    // The second output: stored, with the Info box.
+    menuAnswer = 2;
+    juce::StringArray boxes;
+    {
+        DialogService::ScopedHandler answers (0);
+        click ("btnReflect");
+        for (auto& r : answers.getRequests())
+            boxes.add (r.title + ": " + r.message);
+    }
+    EXPECT_TRUE (other->reflectMIDIOn);
+    EXPECT_EQ (other->reflectMIDI, "Keys Out");
+    EXPECT_TRUE (button ("btnReflect").getToggleState());
+    ASSERT_EQ (boxes.size(), 1);
+    EXPECT_EQ (boxes[0], "Info: Keys is now associated with Keys Out for its output. This can be changed in the Rig Manager.");
+
+    // Clicked while on: reflection off and the output forgotten.
+    click ("btnReflect");
+    EXPECT_FALSE (other->reflectMIDIOn);
+    EXPECT_TRUE (other->reflectMIDI.isEmpty());
+
+    click ("btnInvert");
+    EXPECT_TRUE (other->invertMIDI.load());
+    EXPECT_TRUE (button ("btnInvert").getToggleState());
+
+    click ("cbThru");
+    EXPECT_TRUE (other->midiThru);
+
+    auto& behaviour = *find<juce::ComboBox> ("cbBehavior");
+    behaviour.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (other->widgetMoveBehavior.load(), 1);
+    auto& mode = *find<juce::ComboBox> ("cbCCControlMode");
+    mode.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (other->relativeMode.load(), 2);
+
+    // A stored behaviour outside the choices shows "None" and is stored back as -1.
+    other->widgetMoveBehavior = 5;
+    select ({ knob });
+    select ({ other });
+    kvtest::pump (50);
+    EXPECT_EQ (behaviour.getSelectedId(), 0) << "shows \"None\"";
+    EXPECT_EQ (other->widgetMoveBehavior.load(), -1);
+
+    // Buttons may turn a momentary control into a latching one; knobs may not.
+    EXPECT_FALSE (enabled ("tglMomentaryToLatching"));
+    auto* pad = dynamic_cast<VantorButton*> (addWidget (VantorWidget::button));
+    select ({ pad });
+    ASSERT_TRUE (enabled ("tglMomentaryToLatching"));
+    click ("tglMomentaryToLatching");
+    EXPECT_TRUE (pad->momentaryToLatch);
+
+    // With no widget selected a click changes nothing but still marks the gig.
+    select ({});
+    env.gig->setChangedFlag (false);
+    click ("btnInvert");
+    EXPECT_TRUE (env.gig->hasChangedSinceSaved());
+    EXPECT_TRUE (other->invertMIDI.load());
+}
+
+TEST_F (MidiPageFixture, Screenshots)
+{
+    auto* pad = addWidget (VantorWidget::button);
+    auto* label = addWidget (VantorWidget::label);
+    panel.setSize (1000, 250);
+
+    select ({ knob });
+    click ("btnLearnMidi");
+    play (juce::MidiMessage::controllerEvent (1, 74, 64));
+    kvtest::pumpUntil ([&] { return knob->isAssigned(); }, 3000);
+    kvtest::pump (30);
+    kvtest::saveScreenshot (panel, "widget-inspector-midi-knob-learning");
+    click ("btnLearnMidi");
+
+    for (auto [w, name] : { std::pair { knob, "knob" }, { pad, "button" }, { label, "label" } })
+    {
+        select ({ w });
+        kvtest::pump (30);
+        kvtest::saveScreenshot (panel, juce::String ("widget-inspector-midi-") + name);
+    }
+}
