@@ -3,7 +3,10 @@
 // the widget inspector's block combo and its first parameter in the parameter list, then
 // leaves edit mode and drags the knob. The equaliser's parameter follows (read back over
 // OSC with liblo's oscsend and oscdump); the saved gig keeps the binding and saves again
-// to the same bytes after a restart.
+// to the same bytes after a restart. A second knob, with a direct OSC message prepared,
+// has direct OSC switched on on the Advanced page and learns a controller sent into the
+// application's JACK MIDI input on the MIDI page; dragged, it sends its message to
+// another oscdump.
 
 #include "../engine/GigFileBuilder.h"
 #include "../osc/OSCTestPeer.h"
@@ -133,6 +136,18 @@ struct WidgetInspectorProcess : public ::testing::Test
     }
 
     juce::String log() const   { return home.getLogFolder().getChildFile ("Korvane.log").loadFileAsString(); }
+
+    /** The saved knob's attribute (empty: no knob). */
+    juce::String savedAttribute (const char* name) const
+    {
+        if (auto xml = juce::parseXML (gig))
+            for (auto* rack : xml->getChildWithTagNameIterator ("RACKSPACE"))
+                for (auto* view : rack->getChildWithTagNameIterator ("RACKVIEW"))
+                    for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
+                        for (auto* widget : unit->getChildWithTagNameIterator ("WIDGET"))
+                            return widget->getStringAttribute (name);
+        return {};
+    }
 };
 } // namespace
 
@@ -212,4 +227,94 @@ TEST_F (WidgetInspectorProcess, AKnobBoundInTheInspectorMovesItsPluginParameter)
         EXPECT_TRUE (again.waitForExit (30000));
     }
     EXPECT_EQ (gig.loadFileAsString(), saved);
+}
+
+TEST_F (WidgetInspectorProcess, DirectOscSwitchedOnInTheInspectorReachesOscdumpAndAJackControllerIsLearned)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // The knob's direct message is prepared in the file, switched off; the option allows it.
+    kvtest::OscDump direct;
+    home.getOptionsFolder().getChildFile ("Korvane.settings")
+        .replaceWithText (home.getOptionsFolder().getChildFile ("Korvane.settings").loadFileAsString()
+                              .replace ("</PROPERTIES>", "<VALUE name=\"WidgetDirectOSCAllowed\" val=\"1\"/></PROPERTIES>"));
+    {
+        kvtest::GigFileBuilder builder;
+        auto* rack = builder.addRackspace ("Panels");
+        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        view.deleteAllPanels();
+        auto* w = view.addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
+        w->relativeX = 0.5;
+        w->relativeY = 0.5;
+        w->relativeWidth = 1.0;
+        w->relativeHeight = 0.95;
+        w->setValue (0.0f);
+        w->directedOSCAddressPattern = "/fader/one";
+        w->directedOSCIPAddress = "127.0.0.1";
+        w->directedOSCPort = direct.getPort();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    const auto started = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000);
+    ASSERT_TRUE (started.isEmpty()) << started << "\nlog: " << log();
+
+    const auto window = geometry (app);
+    ASSERT_FALSE (window.isEmpty());
+    const int viewX = 305, viewWidth = window.getWidth() - 306;
+    const int panelHeight = viewWidth / 6;
+    const int knobX = viewX + viewWidth - 100;
+    const int inspectorY = window.getHeight() - 24 - 1 - 250;
+    const int pageY = inspectorY + 56;
+
+    ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
+    click (app, knobX, 24 + 56 + 29 + 40 + panelHeight / 2);
+    kvtest::pump (1000);
+
+    // The Advanced page's "Enable Widget Direct OSC".
+    click (app, viewX + 276, inspectorY + 38);
+    kvtest::pump (500);
+    click (app, viewX + 38, pageY + 181);
+    kvtest::pump (500);
+    kvtest::rootScreenshot ("inspector-process-direct-osc-on");
+
+    // The MIDI page's "Learn", a controller into JACK MIDI In 1, "Learn" again.
+    click (app, viewX + 116, inspectorY + 38);
+    kvtest::pump (500);
+    click (app, viewX + 24, pageY + 15);
+    kvtest::pump (500);
+    const auto sent = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--timeout", "20000", "--gap", "300", "b01540", "b01541" }, 30000);
+    EXPECT_EQ (sent.exitCode, 0) << sent.output;
+    kvtest::pump (1500);
+    kvtest::rootScreenshot ("inspector-process-midi-learned");
+    click (app, viewX + 24, pageY + 15);
+    kvtest::pump (500);
+
+    ASSERT_TRUE (save (app));
+    EXPECT_EQ (savedAttribute ("enableDirectedOSC"), "1");
+    EXPECT_TRUE (savedAttribute ("midiSource").contains ("Controller 21")) << savedAttribute ("midiSource");
+    EXPECT_EQ (savedAttribute ("midiDevice"), "JACK MIDI In 1");
+
+    // Out of edit mode the knob dragged up sends its value to its own address.
+    ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode off"); }));
+    direct.next (100, 100);
+    const int knobY = 24 + 56 + 29 + panelHeight / 2;
+    const auto screenX = juce::String (window.getX() + knobX);
+    auto screenY = [&] (int y) { return juce::String (window.getY() + y - 24); };
+    ProcessLauncher::run ({ "xdotool", "mousemove", screenX, screenY (knobY), "mousedown", "1" }, 10000);
+    for (int step = 1; step <= 10; ++step)
+        ProcessLauncher::run ({ "xdotool", "mousemove", screenX, screenY (knobY - step * 12) }, 10000);
+    ProcessLauncher::run ({ "xdotool", "mouseup", "1" }, 10000);
+
+    juce::StringArray lines;
+    kvtest::pumpUntil ([&]
+    {
+        lines.addArray (direct.nextMessages (1000));
+        return lines.joinIntoString ("\n").contains ("/fader/one");
+    }, 10000);
+    EXPECT_TRUE (lines.joinIntoString ("\n").contains ("/fader/one")) << lines.joinIntoString ("\n");
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
 }
