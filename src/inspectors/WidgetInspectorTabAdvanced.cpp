@@ -11,6 +11,11 @@
 #include "engine/RackSpace.h"
 #include "inspectors/InspectorPageControls.h"
 #include "inspectors/WidgetInspectorPanel.h"
+#include "widgets/WidgetOSCOutput.h"
+#include "ui/MessageBoxes.h"
+#include "ui/MultiFieldQueryDialog.h"
+#include "ui/OscTargetStatus.h"
+#include "ui/ProgramAndTargetQuestions.h"
 #include "ui/MainWindowServices.h"
 #include "ui/TextValidators.h"
 #include "widgets/VantorWidget.h"
@@ -47,6 +52,9 @@ WidgetInspectorTabAdvanced::WidgetInspectorTabAdvanced (WidgetInspectorPanel& p)
         { &labelTargetOSC, 24, 115, 96, 20, "" },
         { &edtLabelTargetIP, 128, 115, 128, 20, "Set this to the IP address of the remote device" },
         { &sbTargetPort, 267, 115, 56, 20, "Set this to the listening port of the remote device" },
+        { &btnSelectOSCTarget, 336, 112, 80, 24, "Select a new OSC target" },
+        { &labelOSCTargetName, 424, 115, 118, 18, "Current OSC target name" },
+        { &btnEditDirectOSCStringList, 245, 144, 64, 24, "Edit the list of strings" },
         { &labelOSCType, 78, 144, 40, 20, "" },
         { &cbOSCType, 131, 145, 101, 18, "The type of the argument for this message\n" },
         { &labelOSCMinValue, 245, 144, 40, 20, "" },
@@ -100,7 +108,11 @@ WidgetInspectorTabAdvanced::WidgetInspectorTabAdvanced (WidgetInspectorPanel& p)
     linkLabelToToggle (tglEnableOSC, labelEnableOSC);
     linkLabelToToggle (cbSendDirectAddressOSC, lblSendOSC);
 
-    for (juce::Button* b : std::initializer_list<juce::Button*> { &tglEnableOSC, &btnInvertOSC, &cbSendDirectAddressOSC })
+    btnSelectOSCTarget.setName ("btnSelectOSCTarget");
+    btnEditDirectOSCStringList.setName ("btnEditDirectOSCStringList");
+
+    for (juce::Button* b : std::initializer_list<juce::Button*> { &tglEnableOSC, &btnInvertOSC, &cbSendDirectAddressOSC,
+                                                                  &btnSelectOSCTarget, &btnEditDirectOSCStringList })
         b->addListener (this);
     cbOSCType.addListener (this);
     cbGlobalParam.addListener (this);
@@ -190,14 +202,16 @@ void WidgetInspectorTabAdvanced::updateFromWidgets (const juce::Array<VantorWidg
                                     (juce::Component*) &lblSendOSC, (juce::Component*) &labelOSCAddress,
                                     (juce::Component*) &labelTargetOSC, (juce::Component*) &edtLabelTargetIP,
                                     (juce::Component*) &sbTargetPort, (juce::Component*) &edtLabelOSCAddress,
-                                    (juce::Component*) &labelOSCType, (juce::Component*) &cbOSCType })
+                                    (juce::Component*) &labelOSCType, (juce::Component*) &cbOSCType,
+                                    (juce::Component*) &btnSelectOSCTarget, (juce::Component*) &labelOSCTargetName })
             c->setVisible (direct);
 
         if (direct)
             updateOSCTypeControls();
         else
             for (juce::Component* c : { (juce::Component*) &labelOSCMinValue, (juce::Component*) &sbOSCNumericMinValue,
-                                        (juce::Component*) &labelOSCMaxValue, (juce::Component*) &sbOSCNumericMaxValue })
+                                        (juce::Component*) &labelOSCMaxValue, (juce::Component*) &sbOSCNumericMaxValue,
+                                        (juce::Component*) &btnEditDirectOSCStringList })
                 c->setVisible (false);
     }
 
@@ -205,6 +219,7 @@ void WidgetInspectorTabAdvanced::updateFromWidgets (const juce::Array<VantorWidg
     sbTargetPort.setValue (w.directedOSCPort, juce::dontSendNotification);
     edtLabelOSCAddress.setText (w.directedOSCAddressPattern.trim() + "!@#$%/widget", juce::dontSendNotification);
     cbSendDirectAddressOSC.setToggleState (w.enableDirectedOSC, juce::dontSendNotification);
+    showTargetName();
     showOSCRangeValues();
 
     if (propertiesChanged)
@@ -310,6 +325,14 @@ void WidgetInspectorTabAdvanced::buttonClicked (juce::Button* b)
             w->enableDirectedOSC = false;
         }
     }
+    else if (b == &btnSelectOSCTarget)
+    {
+        selectOSCTarget();
+    }
+    else if (b == &btnEditDirectOSCStringList)
+    {
+        editStringList();
+    }
 
     markGigChanged();
 }
@@ -328,6 +351,7 @@ void WidgetInspectorTabAdvanced::targetIPChanged()
 
     const auto text = getLabelText (&edtLabelTargetIP).trim();
     w->directedOSCTargetName = {};
+    showTargetName();
 
     // Four numbers of 0..255: an address such as 999.1.1.1 is refused, not sent to.
     if (DirectOscRules::isIPv4Address (text))
@@ -387,6 +411,7 @@ void WidgetInspectorTabAdvanced::portEntered (double value)
         w->enableDirectedOSC = false;
 
     w->directedOSCTargetName = {};
+    showTargetName();
 }
 
 void WidgetInspectorTabAdvanced::rangeEntered (bool isMinimum, double value)
@@ -479,6 +504,7 @@ void WidgetInspectorTabAdvanced::updateOSCTypeControls()
     for (juce::Component* c : { (juce::Component*) &labelOSCMinValue, (juce::Component*) &sbOSCNumericMinValue,
                                 (juce::Component*) &labelOSCMaxValue, (juce::Component*) &sbOSCNumericMaxValue })
         c->setVisible (numeric);
+    btnEditDirectOSCStringList.setVisible (type == 3);
 
     showOSCRangeValues();
 }
@@ -537,4 +563,82 @@ void WidgetInspectorTabAdvanced::paint (juce::Graphics& g)
 void WidgetInspectorTabAdvanced::resized()
 {
     lblOSCAddress.setBounds (248, 8, getWidth() - 258, 18);
+}
+
+//==============================================================================
+void WidgetInspectorTabAdvanced::showTargetName()
+{
+    auto* w = single();
+    showOscTargetStatusInLabel (w != nullptr ? w->directedOSCTargetName.trim() : juce::String(), &labelOSCTargetName);
+}
+
+void WidgetInspectorTabAdvanced::selectOSCTarget()
+{
+    auto* w = single();
+    juce::String name;
+
+    if (w == nullptr || ! chooseOscTarget (name, false) || name.isEmpty())
+        return;
+
+    juce::String address;
+    int port = 0;
+    auto* output = WidgetOSCOutput::get();
+
+    if (output == nullptr || ! output->lookUpTarget (name, address, port))
+    {
+        showWarningBox ("Not found", "The target name does not exist", true);
+        return;
+    }
+
+    // Four numbers of 0..255, as for a typed address.
+    if (! DirectOscRules::isIPv4Address (address))
+    {
+        showWarningBox ("Invalid address or port", "Please check the definition for this target", true);
+        return;
+    }
+
+    w->setDirectedOSCIPAddress (address);
+    if (port >= 1024 && port <= 65535)
+        w->directedOSCPort = port;
+    else
+        w->enableDirectedOSC = false;
+    w->setDirectedOSCTargetName (name);
+
+    edtLabelTargetIP.setText (address, juce::dontSendNotification);
+    sbTargetPort.setValue (w->directedOSCPort, juce::dontSendNotification);
+    cbSendDirectAddressOSC.setToggleState (w->enableDirectedOSC, juce::dontSendNotification);
+    showTargetName();
+    announcePropertiesChanged();
+}
+
+void WidgetInspectorTabAdvanced::editStringList()
+{
+    auto* w = single();
+
+    if (w == nullptr)
+        return;
+
+    MultiFieldQueryDialog dialog ("String Editor", "Edit the list of strings", MultiFieldQueryDialog::infoIcon);
+    auto* field = new MultiFieldQueryDialog::MultilineTextField ("Strings");
+    field->lines = w->directedOSC.strings;
+    field->visibleLineCount = 10;
+    field->maximumLineCount = 128;
+
+    juce::StringArray results;
+    if (! dialog.runModal ({ field }, results, 0))
+        return;
+
+    auto lines = juce::StringArray::fromLines (results[0]);
+    lines.removeEmptyStrings (true);
+
+    if (lines.size() < 2)
+    {
+        showWarningBox ("Not enough strings", "There must be at least two strings in the list.", false);
+        return;
+    }
+
+    w->directedOSC.type = DirectOscRules::Type::stringType;
+    w->directedOSC.strings = lines;
+    cbOSCType.setSelectedItemIndex ((int) DirectOscRules::Type::stringType, juce::dontSendNotification);
+    updateOSCTypeControls();
 }

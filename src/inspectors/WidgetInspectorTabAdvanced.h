@@ -70,6 +70,9 @@ private:
     void oscAddressChanged();
     void portEntered (double value);
     void rangeEntered (bool isMinimum, double value);
+    void selectOSCTarget();
+    void editStringList();
+    void showTargetName();
     void updateOSCTypeControls();
     void showOSCRangeValues();
     void rebuildGlobalParameterList();
@@ -93,6 +96,9 @@ private:
     juce::Label labelTargetOSC { "labelTargetOSC", "Target" };
     KVTouchKeypad::IPAddressLabelWithDialpad edtLabelTargetIP { "edtLabelTargetIP", "255.255.255.255" };
     KVTouchKeypad::IntLabelWithDialpad sbTargetPort { "sbTargetPort", "9001" };
+    juce::TextButton btnSelectOSCTarget { "Select..." };
+    juce::Label labelOSCTargetName { "labelOSCTargetName", {} };
+    juce::TextButton btnEditDirectOSCStringList { "Edit..." };
     juce::Label labelOSCType { "labelOSCType", "Type\n" };
     juce::ComboBox cbOSCType { "cbOSCType" };
     juce::Label labelOSCMinValue { "labelOSCMinValue", "Min" };

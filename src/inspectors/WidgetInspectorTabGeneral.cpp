@@ -6,6 +6,7 @@
 #include "inspectors/InspectorPageControls.h"
 #include "inspectors/WidgetInspectorPanel.h"
 #include "ui/DontShowAgain.h"
+#include "ui/KVFontProperties.h"
 #include "widgets/KVPanelWidget.h"
 #include "widgets/LightweightWidgetUndo.h"
 #include "widgets/VantorButton.h"
@@ -75,6 +76,7 @@ WidgetInspectorTabGeneral::WidgetInspectorTabGeneral (WidgetInspectorPanel& p)
         { &cbHideTemporaryValueDisplay, 304, 67, 28, 16, "Never dispay the parameter value when widget changes" },
         { &labelHideTemporaryValueDisplay, 152, 63, 149, 24, "Never dispay the parameter value when widget changes" },
         { &btnTextColor, 5, 148, 96, 32, "Change the font color" },
+        { &btnChangeFont, 5, 104, 96, 32, "Change the font of the label" },
         { &tglHideWidget, 556, 67, 28, 16, "Hide widget when not in edit mode" },
         { &lbHideWidget, 500, 63, 48, 24, "Hide widget when not in edit mode" },
         { &tglWidgetIgnoresMouse, 556, 37, 28, 16, "Locked widgets cannot be adjusted with the mouse or trackpad" },
@@ -90,6 +92,7 @@ WidgetInspectorTabGeneral::WidgetInspectorTabGeneral (WidgetInspectorPanel& p)
     btnPanelFillColor.setButtonText ("Fill Color");
     btnPanelOutlineColor.setButtonText ("Outline Color");
     btnTextColor.setButtonText ("Text Color");
+    btnChangeFont.setName ("btnChangeFont");
 
     sliderOutlineRoundness.setRange (0, 999, "-1234567890.:");
     sliderOutlineThickness.setRange (1, 99, "-1234567890.:");
@@ -135,7 +138,7 @@ WidgetInspectorTabGeneral::WidgetInspectorTabGeneral (WidgetInspectorPanel& p)
     for (juce::Button* b : std::initializer_list<juce::Button*> { &toggleCustomizeCaption, &toggleDisplayRange, &toggleBackPlate,
                                                                   &cbCaptionIncludesValue, &tglPadBehaviour, &cbHideTemporaryValueDisplay,
                                                                   &tglHideWidget, &tglWidgetIgnoresMouse, &btnPanelFillColor,
-                                                                  &btnPanelOutlineColor, &btnTextColor })
+                                                                  &btnPanelOutlineColor, &btnTextColor, &btnChangeFont })
         b->addListener (this);
 
     cbGroup.addListener (this);
@@ -287,6 +290,7 @@ void WidgetInspectorTabGeneral::updateFromWidgets (const juce::Array<VantorWidge
     lblWidgetIgnoresMouse.setVisible (w.acceptsControlInput());
 
     btnTextColor.setVisible (usesColours (w));
+    btnChangeFont.setVisible (usesColours (w));
     if (usesColours (w))
     {
         btnTextColor.colour = textColourOf (w);
@@ -404,6 +408,10 @@ void WidgetInspectorTabGeneral::buttonClicked (juce::Button* b)
             setOutlineColourOf (target, c);
         });
     }
+    else if (b == &btnChangeFont)
+    {
+        changeFont (*w);
+    }
     else if (b == &btnTextColor)
     {
         LightweightWidgetUndo<juce::Colour>::record (*w, textColourOf (*w), [this] (VantorWidget& target, const juce::Colour& c)
@@ -415,6 +423,29 @@ void WidgetInspectorTabGeneral::buttonClicked (juce::Button* b)
     }
 
     markGigChanged();
+}
+
+void WidgetInspectorTabGeneral::changeFont (VantorWidget& w)
+{
+    auto applyFont = [this] (VantorWidget& target, const juce::Font& font)
+    {
+        sliderFontSize.setValue ((int) font.getHeight(), juce::dontSendNotification);
+        target.setWidgetFont (font);
+        target.repaint();
+    };
+
+    // One undo step gives back the font the widget had before the chooser opened.
+    LightweightWidgetUndo<juce::Font>::record (w, w.getWidgetFont(), applyFont);
+
+    const int widgetId = w.id;
+    launchFontPropertiesCallOut (w.getWidgetFont(), btnChangeFont, [this, widgetId, applyFont] (const juce::Font& font)
+    {
+        if (auto* target = VantorWidget::findWidgetById (widgetId))
+        {
+            applyFont (*target, font);
+            markGigChanged();
+        }
+    }, false, false);
 }
 
 void WidgetInspectorTabGeneral::changeListenerCallback (juce::ChangeBroadcaster* source)

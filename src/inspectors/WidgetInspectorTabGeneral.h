@@ -59,6 +59,7 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     void valueEntered (juce::Label& source, double value);
+    void changeFont (VantorWidget& w);
     void markGigChanged();
     VantorWidget* single() const;
 
@@ -90,6 +91,7 @@ private:
     KVToggleSwitch cbHideTemporaryValueDisplay { "cbHideTemporaryValueDisplay" };
     KVClickableLabel labelHideTemporaryValueDisplay { "labelHideTemporaryValueDisplay", "Hide Temporary Value" };
     KVColorButton btnTextColor { "btnTextColor" };
+    juce::TextButton btnChangeFont { "Font" };
     KVToggleSwitch tglHideWidget { "tglHideWidget" };
     KVClickableLabel lbHideWidget { "lbHideWidget", "Hide" };
     KVToggleSwitch tglWidgetIgnoresMouse { "tglWidgetIgnoresMouse" };

@@ -11,6 +11,9 @@
 #include "inspectors/WidgetInspectorTabAdvanced.h"
 #include "ui/IntLabelWithDialpad.h"
 #include "ui/KVEditableLabel.h"
+#include "ui/UIToolkitServices.h"
+#include "osc/OSCTargetManager.h"
+#include "osc/WidgetOSCConnection.h"
 
 using kvtest::InspectorFixture;
 
@@ -230,4 +233,78 @@ TEST_F (AdvancedPageFixture, Screenshots)
         typeHandle (juce::String (name) + "1");
         kvtest::saveScreenshot (panel, juce::String ("widget-inspector-advanced-") + name);
     }
+}
+
+TEST_F (AdvancedPageFixture, SelectTakesADefinedTargetAndTheStringEditorNeedsTwoStrings)
+{
+    setDirectOSC (true);
+    OSCTargetManager targets;
+    targets.setTarget (0, { "Mixer", "10.0.0.5", 9100 });
+    targets.setTarget (1, { "Broken", "999.1.1.1", 9000 });
+    auto& connection = WidgetOSCConnection::getInstance();
+    connection.setTargets (&targets);
+    auto* previousOutput = WidgetOSCOutput::get();
+    WidgetOSCOutput::set (&connection);
+    UIToolkitServices::get().getOscTargetNames = [&targets] { return targets.getTargetNames(); };
+    UIToolkitServices::get().oscTargetExists = [&targets] (const juce::String& name) { return targets.targetExists (name); };
+
+    select ({ other });
+    ASSERT_TRUE (find ("btnSelectOSCTarget")->isVisible());
+    EXPECT_FALSE (find ("btnEditDirectOSCStringList")->isVisible());
+
+    // Each box answered as the performer would: the target chosen, or the strings typed.
+    juce::String choice, strings;
+    bool cancel = false;
+    DialogService::ScopedHandler answers ([&] (DialogService::Request& r)
+    {
+        if (r.title == "OSC Targets" && ! r.fields.empty())
+            r.fields[0].text = choice;
+        if (r.title == "String Editor" && ! r.fields.empty())
+            r.fields[0].text = strings;
+        return cancel ? DialogService::dismissed : 0;   // Escape
+    });
+
+    choice = "Mixer";
+    find<juce::Button> ("btnSelectOSCTarget")->triggerClick();
+    kvtest::pump (50);
+    EXPECT_EQ (other->directedOSCIPAddress, "10.0.0.5");
+    EXPECT_EQ (other->directedOSCPort, 9100);
+    EXPECT_EQ (other->directedOSCTargetName, "Mixer");
+    EXPECT_EQ (find<juce::Label> ("labelOSCTargetName")->getText(), "Mixer");
+    EXPECT_EQ (find<juce::Label> ("labelOSCTargetName")->getTooltip(), "Current OSC target name");
+
+    // A target whose address is not four numbers of 0..255 changes nothing.
+    choice = "Broken";
+    find<juce::Button> ("btnSelectOSCTarget")->triggerClick();
+    kvtest::pump (50);
+    EXPECT_EQ (other->directedOSCIPAddress, "10.0.0.5");
+    EXPECT_EQ (other->directedOSCTargetName, "Mixer");
+    EXPECT_EQ (answers.getRequests().back().title, "Invalid address or port");
+
+    // The string editor: fewer than two strings are refused, Escape changes nothing.
+    struct Row { const char* typed; bool cancelled; const char* stored; const char* box; };
+    const Row rows[] = {
+        { "Only\n   \n", false, "Off|On", "Not enough strings" },
+        { "Low\nMid\n\nHigh", true, "Off|On", "String Editor" },
+        { "Low\r\nMid\n \nHigh", false, "Low|Mid|High", "String Editor" },
+    };
+    for (auto& row : rows)
+    {
+        strings = row.typed;
+        cancel = row.cancelled;
+        find<juce::Button> ("btnEditDirectOSCStringList")->triggerClick();
+        kvtest::pump (50);
+        EXPECT_EQ (other->directedOSC.strings.joinIntoString ("|"), row.stored) << row.typed;
+        EXPECT_EQ (answers.getRequests().back().title, row.box) << row.typed;
+    }
+    EXPECT_EQ (other->directedOSC.type, DirectOscRules::Type::stringType);
+    EXPECT_TRUE (find ("btnEditDirectOSCStringList")->isVisible());
+    EXPECT_FALSE (find ("sbOSCNumericMinValue")->isVisible());
+    panel.setSize (1000, 250);
+    kvtest::saveScreenshot (panel, "widget-inspector-advanced-target-and-strings");
+
+    UIToolkitServices::get().getOscTargetNames = nullptr;
+    UIToolkitServices::get().oscTargetExists = nullptr;
+    WidgetOSCOutput::set (previousOutput);
+    connection.setTargets (nullptr);
 }

@@ -10,6 +10,8 @@
 #include "ui/ApplicationUndoManager.h"
 #include "ui/IntLabelWithDialpad.h"
 #include "ui/KVColorButton.h"
+#include "ui/KVFontProperties.h"
+#include "ui/KVToggleSwitch.h"
 #include "widgets/VantorButton.h"
 #include "widgets/VantorLabel.h"
 
@@ -220,6 +222,49 @@ TEST_F (GeneralPageFixture, ColoursAndOutlineSizesUndoByWidget)
     kvtest::pump (10);
     undoLastAction();
     SUCCEED();
+}
+
+TEST_F (GeneralPageFixture, TheFontChooserChangesTheLabelFontInOneUndoStep)
+{
+    auto* label = addWidget (VantorWidget::label);
+    auto* group = addWidget (VantorWidget::group);
+    select ({ group });
+    EXPECT_FALSE (find ("btnChangeFont")->isVisible()) << "a group panel has no font";
+
+    select ({ label });
+    ASSERT_TRUE (find ("btnChangeFont")->isVisible());
+    const auto before = label->getWidgetFont();
+    ASSERT_FALSE (before.isBold());
+
+    button ("btnChangeFont").triggerClick();
+    KVFontProperties* chooser = nullptr;
+    ASSERT_TRUE (kvtest::pumpUntil ([&]
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i))
+                for (auto* k : c->getChildren())
+                    if ((chooser = dynamic_cast<KVFontProperties*> (k)) != nullptr)
+                        return true;
+        return false;
+    }, 3000));
+
+    // Two choices in the one chooser: the label follows each, and the gig is changed.
+    chooser->showFont (before.withStyle (juce::Font::bold));
+    chooser->applyFont();
+    chooser->showFont (before.withStyle (juce::Font::bold).withHeight (31.0f));
+    chooser->applyFont();
+    EXPECT_TRUE (label->getWidgetFont().isBold());
+    EXPECT_FLOAT_EQ (label->getWidgetFont().getHeight(), 31.0f);
+    EXPECT_TRUE (env.gig->hasChangedSinceSaved());
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+            box->dismiss();
+    kvtest::pump (50);
+
+    undoLastAction();
+    EXPECT_FALSE (label->getWidgetFont().isBold());
+    EXPECT_FLOAT_EQ (label->getWidgetFont().getHeight(), before.getHeight());
 }
 
 TEST_F (GeneralPageFixture, Screenshots)
