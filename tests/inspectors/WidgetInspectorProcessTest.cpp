@@ -6,7 +6,8 @@
 // to the same bytes after a restart. A second knob, with a direct OSC message prepared,
 // has direct OSC switched on on the Advanced page and learns a controller sent into the
 // application's JACK MIDI input on the MIDI page; dragged, it sends its message to
-// another oscdump.
+// another oscdump. "Learn Parameter" opens the equaliser's own editor, and the slider
+// dragged there binds the knob to it.
 
 #include "../engine/GigFileBuilder.h"
 #include "../osc/OSCTestPeer.h"
@@ -314,6 +315,55 @@ TEST_F (WidgetInspectorProcess, DirectOscSwitchedOnInTheInspectorReachesOscdumpA
         return lines.joinIntoString ("\n").contains ("/fader/one");
     }, 10000);
     EXPECT_TRUE (lines.joinIntoString ("\n").contains ("/fader/one")) << lines.joinIntoString ("\n");
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}
+
+TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEditor)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty()) << log();
+
+    const auto window = geometry (app);
+    ASSERT_FALSE (window.isEmpty());
+    const int viewX = 305, viewWidth = window.getWidth() - 306;
+    const int panelHeight = viewWidth / 6;
+    const int inspectorY = window.getHeight() - 24 - 1 - 250;
+    const int inspectorRight = viewX + viewWidth;
+
+    ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
+    click (app, viewX + viewWidth - 100, 24 + 56 + 29 + 40 + panelHeight / 2);
+    kvtest::pump (1000);
+    click (app, inspectorRight - 185, inspectorY + 60);
+    kvtest::pump (500);
+    kvtest::windowTool ({ "type", "Down" });
+    kvtest::windowTool ({ "type", "Return" });
+    kvtest::pump (500);
+
+    click (app, inspectorRight - 54, inspectorY + 250 - 13);
+    kvtest::pump (2000);
+    kvtest::rootScreenshot ("inspector-process-learn-parameter-on");
+
+    // The equaliser's editor window: its "Mid" slider is dragged up.
+    const auto editorTitle = kvtest::windowTool ({ "title", "*3BandEQ*", juce::String (app.getPid()) }).output.trim();
+    const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", editorTitle, juce::String (app.getPid()) }).output.trim(), " ", {});
+    ASSERT_EQ (words.size(), 4) << editorTitle;
+    const int sliderX = words[0].getIntValue() + 145, sliderY = words[1].getIntValue() + 184;
+    ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (sliderY), "mousedown", "1" }, 10000);
+    for (int step = 1; step <= 6; ++step)
+        ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (sliderY - step * 8) }, 10000);
+    ProcessLauncher::run ({ "xdotool", "mouseup", "1" }, 10000);
+    kvtest::pump (1000);
+    kvtest::rootScreenshot ("inspector-process-learn-parameter-learned");
+
+    ASSERT_TRUE (save (app));
+    const auto binding = savedBinding();
+    EXPECT_TRUE (binding.endsWith ("/1") && ! binding.startsWith ("0/")) << binding << " (the mid band is parameter 1)";
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
