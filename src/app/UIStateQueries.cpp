@@ -12,20 +12,6 @@
 
 namespace
 {
-template <typename Fn>
-void forEachActiveModalComponent (Fn&& fn)
-{
-    auto* manager = juce::ModalComponentManager::getInstanceWithoutCreating();
-    if (manager == nullptr)
-        return;
-
-    // Index 0 is the most recently entered.
-    const int count = manager->getNumModalComponents();
-    for (int i = 0; i < count; ++i)
-        if (auto* c = manager->getModalComponent (i))
-            fn (*c);
-}
-
 bool isLabelEditor (const juce::Component& c)   { return dynamic_cast<const juce::Label*> (&c) != nullptr; }
 bool isCallOutBox (const juce::Component& c)    { return dynamic_cast<const juce::CallOutBox*> (&c) != nullptr; }
 
@@ -62,25 +48,6 @@ bool isBlockingModalComponentActive()
                                          blocking = true;
                                  });
     return blocking;
-}
-
-bool dismissOpenCallOutBoxes()
-{
-    bool found = false;
-    forEachActiveModalComponent ([&] (juce::Component& c)
-                                 {
-                                     if (auto* box = dynamic_cast<juce::CallOutBox*> (&c))
-                                     {
-                                         found = true;
-                                         juce::Component::SafePointer<juce::CallOutBox> safe (box);
-                                         juce::MessageManager::callAsync ([safe]
-                                                                          {
-                                                                              if (auto* b = safe.getComponent())
-                                                                                  b->dismiss();
-                                                                          });
-                                     }
-                                 });
-    return found;
 }
 
 void dismissModalComponents()

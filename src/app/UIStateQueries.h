@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ModalComponents.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /*
@@ -23,9 +25,6 @@ bool isSetlistViewShowing();
 
 /** True when a modal component other than a label's editor or a call-out box runs. */
 bool isBlockingModalComponentActive();
-
-/** Dismisses every modal call-out box (after this returns); true when there was one. */
-bool dismissOpenCallOutBoxes();
 
 /** Ends the modal state (result 0) and hides every modal component except labels being
     edited; the components close after this returns. */

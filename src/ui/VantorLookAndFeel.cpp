@@ -60,6 +60,19 @@ VantorLookAndFeel::VantorLookAndFeel()
 
 VantorLookAndFeel::~VantorLookAndFeel() = default;
 
+void VantorLookAndFeel::fillWithBackgroundTile (juce::Graphics& g, juce::Component& c, juce::Colour fallback)
+{
+    auto* look = dynamic_cast<VantorLookAndFeel*> (&c.getLookAndFeel());
+    const auto tile = look != nullptr ? look->getBackgroundImage() : juce::Image();
+
+    if (tile.isValid())
+        g.setTiledImageFill (tile, 0, 0, 1.0f);
+    else
+        g.setColour (fallback);
+
+    g.fillAll();
+}
+
 void VantorLookAndFeel::loadSharedImages()
 {
     plateImage = WidgetArtwork::getShared ("plate", [] { return WidgetArtwork::makePlateImage(); });

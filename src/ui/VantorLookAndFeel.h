@@ -54,6 +54,10 @@ public:
     /** The tile with which views fill their background. */
     virtual juce::Image getBackgroundImage() = 0;
 
+    /** Fills the whole component with its look-and-feel's background tile from (0, 0),
+        or with the fallback colour when the look has none. */
+    static void fillWithBackgroundTile (juce::Graphics&, juce::Component&, juce::Colour fallback);
+
     /** The tile with which windows fill their background. */
     virtual juce::Image getWindowBackgroundImage() = 0;
 

@@ -106,6 +106,10 @@ public:
     /** Records the selection's geometry as the newest undo step. */
     void prepareForWidgetBoundsChange();
 
+    /** After a widget was placed by an edit: the move starts from here, the relative
+        geometry follows. */
+    static void storePlacement (VantorWidget& w);
+
     /** Align with the first selected widget (two or more selected). */
     void alignSelectedTop();
     void alignSelectedBottom();
@@ -215,9 +219,6 @@ private:
     void pasteWidget (RackUnit& panel, const juce::XmlElement& element);
     void markChanged();
 
-    /** After a widget was placed by an edit: the move starts from here, the relative
-        geometry follows. */
-    static void storePlacement (VantorWidget& w);
 
     void sendNamePart (WidgetOSCOutput& output);
     juce::String namePartText() const;

@@ -3,7 +3,7 @@
 #include "ui/MainWindowServices.h"
 #include "widgets/VantorWidget.h"
 
-std::atomic<bool> SliderWithExtraControl::panelViewScrolling { false };
+std::atomic<bool> SliderWithExtraControl::viewportWheelScrollActive { false };
 
 SliderWithExtraControl::SliderWithExtraControl (VantorWidget& owner, SliderStyle style)
     : juce::Slider (style, NoTextBox), widget (owner)
@@ -21,7 +21,7 @@ void SliderWithExtraControl::mouseDown (const juce::MouseEvent& e)
 
 void SliderWithExtraControl::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (panelViewScrolling.load())
+    if (viewportWheelScrollActive.load())
     {
         if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
             viewport->mouseWheelMove (e.getEventRelativeTo (viewport), wheel);

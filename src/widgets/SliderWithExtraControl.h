@@ -22,8 +22,10 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     double snapValue (double attemptedValue, DragMode) override;
 
-    /** Set by the panel viewport while a wheel gesture scrolls it. */
-    static std::atomic<bool> panelViewScrolling;
+    /** Set by the front panel viewport while a wheel gesture scrolls it (until a second
+        after the last wheel event): the knobs and sliders then pass the wheel on to
+        the viewport they are in. Message thread. */
+    static std::atomic<bool> viewportWheelScrollActive;
 
 private:
     VantorWidget& widget;

@@ -1,3 +1,4 @@
+#include "../ui/UiTestSupport.h"
 #include "app/TheVantorApplication.h"
 #include "app/UIStateQueries.h"
 #include "mainwindow/MainPanel.h"
@@ -110,16 +111,8 @@ TEST (UIStateQueries, OnlyRealDialogsBlock)
         EXPECT_FALSE (isBlockingModalComponentActive()) << "a label being edited";
     }
 
-    juce::Component parent;
-    parent.setSize (300, 300);
-    parent.addToDesktop (0);
-    parent.setVisible (true);
-
-    auto content = std::make_unique<juce::Component>();
-    content->setSize (50, 50);
-    auto& callOut = juce::CallOutBox::launchAsynchronously (std::move (content), { 10, 10, 5, 5 }, &parent);
-    juce::Component::SafePointer<juce::CallOutBox> box (&callOut);
-    pump();
+    uitest::CallOutOnDesktop callOut;
+    auto& box = callOut.box;
     ASSERT_TRUE (box->isCurrentlyModal (false));
     EXPECT_FALSE (isBlockingModalComponentActive()) << "a call-out box alone";
 

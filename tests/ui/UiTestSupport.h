@@ -74,6 +74,26 @@ struct DesktopHost
 
     juce::Component window;
 };
+
+/** A call-out box over a small window on the desktop, modal as the application's are;
+    `box` becomes null once the box has gone. */
+struct CallOutOnDesktop
+{
+    CallOutOnDesktop()
+    {
+        parent.setSize (300, 300);
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+
+        auto content = std::make_unique<juce::Component>();
+        content->setSize (50, 50);
+        box = &juce::CallOutBox::launchAsynchronously (std::move (content), { 10, 10, 5, 5 }, &parent);
+        kvtest::pump();
+    }
+
+    juce::Component parent;
+    juce::Component::SafePointer<juce::CallOutBox> box;
+};
 } // namespace uitest
 
 namespace uitest

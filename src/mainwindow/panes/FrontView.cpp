@@ -3,10 +3,15 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
+#include "base/AppProperties.h"
 #include "inspectors/WidgetInspectorPanel.h"
+#include "mainwindow/TopBarArtwork.h"
+#include "mainwindow/panes/MultiWidgetPropertiesPanel.h"
 #include "mainwindow/panes/PanePlaceholder.h"
 #include "midicontrol/MIDIControlListener.h"
+#include "ui/ModalComponents.h"
 #include "widgets/RackView.h"
+#include "widgets/RackspaceInspectorPanel.h"
 #include "widgets/VantorWidget.h"
 
 namespace
@@ -14,6 +19,28 @@ namespace
 GigManager* gig()
 {
     return EngineServices::getInstance().gigManager;
+}
+
+/** The customisation's logo when it has one, else ours drawn on a 128 x 128 image. */
+std::unique_ptr<juce::Drawable> makeLogo()
+{
+    auto logo = std::make_unique<juce::DrawableImage>();
+    auto* properties = AppProperties::getInstanceIfCreated();
+
+    if (properties != nullptr && properties->customLogo != nullptr && properties->customLogo->isValid())
+    {
+        logo->setImage (*properties->customLogo);
+        return logo;
+    }
+
+    juce::Image image (juce::Image::ARGB, 128, 128, true);
+    juce::Graphics g (image);
+    const float scale = 128.0f / (float) TopBarArtwork::logoWidth;
+    g.addTransform (juce::AffineTransform::scale (scale)
+                        .translated (0.0f, (128.0f - scale * (float) TopBarArtwork::logoHeight) / 2.0f));
+    TopBarArtwork::paintLogo (g);
+    logo->setImage (image);
+    return logo;
 }
 } // namespace
 
@@ -44,12 +71,14 @@ FrontView::FrontView()
     properties.setName ("propertiesTabs");
     properties.setTabBarDepth (0);
     properties.setColour (juce::TabbedComponent::backgroundColourId, juce::Colour (0x00ffffff));
+    rackspaceInspector = new RackspaceInspectorPanel();
     widgetInspector = new WidgetInspectorPanel();
+    multiWidgetPanel = new MultiWidgetPropertiesPanel();
     const juce::Colour tabColour (0x00000000);
-    properties.addTab ("Rackspace Properties", tabColour, new PanePlaceholder ("Rackspace Properties"), true);
+    properties.addTab ("Rackspace Properties", tabColour, rackspaceInspector, true);
     properties.addTab ("Widget Properties", tabColour, widgetInspector, true);
     properties.addTab ("Panel Properties", tabColour, new PanePlaceholder ("Panel Properties"), true);
-    properties.addTab ("Multi Widget Properties", tabColour, new PanePlaceholder ("Multi Widget Properties"), true);
+    properties.addTab ("Multi Widget Properties", tabColour, multiWidgetPanel, true);
     properties.setCurrentTabIndex (0);
     addChildComponent (properties);
 
@@ -62,6 +91,7 @@ FrontView::FrontView()
         updatePropertiesPanel();
     };
 
+    logo = makeLogo();
     setSize (600, 400);
 }
 
@@ -136,17 +166,30 @@ void FrontView::updatePropertiesPanel()
     if (view != nullptr)
         view->forEachSelectedWidget ([&selected] (VantorWidget* w) { selected.add (w); return false; });
 
-    widgetInspector->setSelectedWidgets (view, selected.isEmpty() ? nullptr : &selected);
+    const auto* selection = selected.isEmpty() ? nullptr : &selected;
+    widgetInspector->setSelectedWidgets (view, selection);
+    multiWidgetPanel->setSelection (view, selection);
 
     if (view == nullptr)
         return;
 
     if (selected.size() > 1)
+    {
         properties.setCurrentTabIndex (3);
-    else if (selected.size() == 1)
+        return;
+    }
+
+    if (selected.size() == 1)
+    {
         properties.setCurrentTabIndex (1);
-    else
-        properties.setCurrentTabIndex (view->getCurrentPanel() != nullptr ? 2 : 0);
+        return;
+    }
+
+    const int wanted = view->getCurrentPanel() != nullptr ? 2 : 0;
+
+    // A call-out box open over the old selection goes, and the page stays.
+    if (! dismissOpenCallOutBoxes())
+        properties.setCurrentTabIndex (wanted);
 }
 
 void FrontView::refresh()
@@ -253,7 +296,17 @@ void FrontView::buttonClicked (juce::Button* button)
         toggleGlobalRackspacePanels();
 }
 
+juce::Rectangle<int> FrontView::getLogoArea (int width, int height)
+{
+    const int w6 = juce::roundToInt (0.6 * width), h6 = juce::roundToInt (0.6 * height);
+    const int cx = juce::roundToInt (0.5 * width), cy = juce::roundToInt (0.5 * height);
+    return { cx - w6 / 2, cy - h6 / 2, w6, h6 };
+}
+
 void FrontView::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff303030));
+
+    if (logo != nullptr)
+        logo->drawWithin (g, getLogoArea (getWidth(), getHeight()).toFloat(), juce::RectanglePlacement::centred, 0.05f);
 }

@@ -5,7 +5,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
+class MultiWidgetPropertiesPanel;
 class RackView;
+class RackspaceInspectorPanel;
 class WidgetInspectorPanel;
 
 /**
@@ -28,8 +32,13 @@ class WidgetInspectorPanel;
     viewport takes the view but for the properties area at its bottom: four pages, of
     which the one that fits the selection shows: 0 "Rackspace Properties" (nothing
     selected), 1 "Widget Properties" (one widget, the widget inspector), 2 "Panel
-    Properties" (a panel and no widget), 3 "Multi Widget Properties" (several). Only
-    the widget page has its own component yet; the others are empty areas.
+    Properties" (a panel and no widget), 3 "Multi Widget Properties" (several, with
+    the alignment buttons that fit the selection enabled). A selection that changes
+    while a call-out box is open closes the box and leaves the page as it was. The
+    panel page has no component of its own yet: an empty area.
+
+    Behind the panels, where they leave the view free, the logo shows faintly: the
+    customisation's logo when there is one, else our own.
 
     The views shown belong to their rackspaces; neither viewport owns one, and a view
     deleted with its rackspace leaves its viewport empty (JUCE's viewport only holds a
@@ -61,6 +70,13 @@ public:
     void updatePropertiesPanel();
 
     WidgetInspectorPanel& getWidgetInspector() noexcept   { return *widgetInspector; }
+    MultiWidgetPropertiesPanel& getMultiWidgetPanel() noexcept   { return *multiWidgetPanel; }
+    RackspaceInspectorPanel& getRackspaceInspector() noexcept    { return *rackspaceInspector; }
+    const juce::Drawable* getLogo() const noexcept   { return logo.get(); }
+
+    /** Where the logo is drawn in a view of that size: fitted, centred, in the middle
+        60 % of its width and height. */
+    static juce::Rectangle<int> getLogoArea (int width, int height);
     int getPropertiesPage() const       { return properties.getCurrentTabIndex(); }
     bool isPropertiesAreaShown() const  { return properties.isVisible(); }
     static constexpr int propertiesHeight = 250;
@@ -92,7 +108,10 @@ private:
     juce::Viewport globalViewport { "viewportGlobal" };
     KVTriangleDisplay arrow;
     juce::TabbedComponent properties { juce::TabbedButtonBar::TabsAtTop };
-    WidgetInspectorPanel* widgetInspector = nullptr;   // owned by the tabs
+    RackspaceInspectorPanel* rackspaceInspector = nullptr;   // the pages are owned by the tabs
+    WidgetInspectorPanel* widgetInspector = nullptr;
+    MultiWidgetPropertiesPanel* multiWidgetPanel = nullptr;
+    std::unique_ptr<juce::Drawable> logo;
 
     bool globalPanelWanted = false;
     bool editMode = false;

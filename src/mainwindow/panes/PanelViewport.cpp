@@ -5,17 +5,24 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "widgets/RackView.h"
+#include "widgets/SliderWithExtraControl.h"
 
 PanelViewport::PanelViewport()
 {
     setName ("frontView");
     setScrollBarsShown (true, false);
+    SliderWithExtraControl::viewportWheelScrollActive = false;
     startTimer (100);
 }
 
 PanelViewport::~PanelViewport()
 {
     stopTimer();
+
+    // A scroll cut short by the viewport's end must not leave the controls deaf to the wheel.
+    if (wheelScrollEnd.isTimerRunning())
+        SliderWithExtraControl::viewportWheelScrollActive = false;
+
     setViewedComponent (nullptr, false);
 }
 
@@ -114,8 +121,15 @@ void PanelViewport::visibilityChanged()
         view->visibilityChanged();
 }
 
-void PanelViewport::paint (juce::Graphics& g)
+void PanelViewport::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // Below the last panel the view's own black continues.
-    g.fillAll (juce::Colours::black);
+    juce::Viewport::mouseWheelMove (e, wheel);
+    SliderWithExtraControl::viewportWheelScrollActive = true;
+    wheelScrollEnd.startTimer (wheelTimeoutMs);
+}
+
+void PanelViewport::WheelScrollEnd::timerCallback()
+{
+    SliderWithExtraControl::viewportWheelScrollActive = false;
+    stopTimer();
 }

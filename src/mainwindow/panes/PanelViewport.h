@@ -14,6 +14,10 @@ class RackView;
     belongs on display every 100 ms and when it is shown), sizes the view to its width
     and the view's panels, and passes panel edit mode on to the view it shows.
 
+    A wheel turn scrolls the viewport and, for a second after the last one, lets the
+    knobs and sliders under the pointer pass the wheel on to it, so a scroll goes on
+    when the pointer passes over a control.
+
     The view belongs to its rackspace: the viewport never owns or deletes it, and a view
     deleted with its rackspace simply leaves the viewport empty until the next check.
 
@@ -47,10 +51,19 @@ public:
 
     void resized() override;
     void visibilityChanged() override;
-    void paint (juce::Graphics&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    /** How long the controls leave the wheel to the viewport after its last turn. */
+    static constexpr int wheelTimeoutMs = 1000;
 
 private:
     bool editMode = false;
+
+    /** Ends the wheel scroll a while after its last turn. */
+    struct WheelScrollEnd : public juce::Timer
+    {
+        void timerCallback() override;
+    } wheelScrollEnd;
 
     void timerCallback() override   { refreshShownView(); }
     RackSpace* wantedRackspace() const;

@@ -1,8 +1,10 @@
 // The front view in a main panel over a real engine: the global rackspace's panels
 // below the front panels with their height rule, the bar and its arrow, the global
-// rackspace shown in front, and views deleted with their rackspaces.
+// rackspace shown in front, views deleted with their rackspaces, the properties page
+// that fits the selection in edit mode, and wheel scrolling over the controls.
 
 #include "../../engine/EngineTestEnvironment.h"
+#include "../../ui/UiTestSupport.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
 
@@ -11,9 +13,11 @@
 #include "engine/RackSpace.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/panes/FrontView.h"
+#include "mainwindow/panes/MultiWidgetPropertiesPanel.h"
 #include "mainwindow/panes/RightPane.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
+#include "widgets/SliderWithExtraControl.h"
 #include "widgets/VantorWidget.h"
 
 #include <gtest/gtest.h>
@@ -63,13 +67,14 @@ struct FrontViewFixture : public ::testing::Test
 
     FrontView& front()   { return panel->getRightPane().getFrontViewTab(); }
 
-    static void addKnob (RackSpace& r)
+    static VantorWidget* addKnob (RackSpace& r, double x = 0.4, int type = VantorWidget::knob)
     {
-        auto* w = kvtest::panelsOf (r).getPanel (0)->addWidget (VantorWidget::createWidget (&r, VantorWidget::knob, 2, false));
-        w->relativeX = 0.4;
+        auto* w = kvtest::panelsOf (r).getPanel (0)->addWidget (VantorWidget::createWidget (&r, type, 2, false));
+        w->relativeX = x;
         w->relativeY = 0.1;
         w->relativeWidth = 0.1;
         w->relativeHeight = 0.8;
+        return w;
     }
 
     RackView* viewOf (RackSpace* r)   { return r != nullptr ? dynamic_cast<RackView*> (r->rackView.get()) : nullptr; }
@@ -161,5 +166,138 @@ TEST_F (FrontViewFixture, ADeletedRackspacesViewIsNeverKept)
     front().resized();
     pump (150);
     EXPECT_EQ (front().getFrontViewport().getShownView(), viewOf (g.getCurrentRackspace (false)));
+}
+
+TEST_F (FrontViewFixture, TheSelectionPicksThePropertiesPageAndTheAlignmentButtons)
+{
+    auto& piano = *env.gig->getCurrentRackspace (false);
+    auto& view = *viewOf (&piano);
+    auto* k1 = addKnob (piano, 0.1);
+    auto* k2 = addKnob (piano, 0.3);
+    auto* k3 = addKnob (piano, 0.5);
+    auto* s1 = addKnob (piano, 0.7, VantorWidget::slider);
+    view.getPanel (0)->resized();
+    panel->getRightPane().toggleEditMode();
+    pump (30);
+    ASSERT_TRUE (front().isPropertiesAreaShown());
+    auto& page = front().getMultiWidgetPanel();
+    using Op = MultiWidgetPropertiesPanel;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<VantorWidget*> selection;
+        bool panelSelected;
+        int page;
+        bool align, same, distribute;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        { "nothing", {}, false, 0, false, false, false, "frontview-edit-rackspace-page" },
+        { "a panel", {}, true, 2, false, false, false, "frontview-edit-panel-page" },
+        { "one widget", { k1 }, true, 1, false, false, false, "frontview-edit-widget-page" },
+        { "two kinds", { k1, s1 }, false, 3, true, false, false, "frontview-edit-alignment-page" },
+        { "two knobs", { k1, k2 }, false, 3, true, true, false, nullptr },
+        { "three, two kinds", { k1, k2, s1 }, false, 3, true, false, true, nullptr },
+        { "three knobs", { k1, k2, k3 }, false, 3, true, true, true, nullptr },
+        { "back to one", { k2 }, false, 1, false, false, false, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        view.selectWidget (nullptr, true);
+        for (auto* w : c.selection)
+            view.selectWidget (w, w == c.selection.front());
+        view.setCurrentPanel (c.panelSelected ? view.getPanel (0) : nullptr);
+        front().updatePropertiesPanel();
+        pump (20);
+
+        EXPECT_EQ (front().getPropertiesPage(), c.page) << c.what;
+        for (auto op : { Op::alignTop, Op::alignBottom, Op::alignLeft, Op::alignRight })
+            EXPECT_EQ (page.getButton (op).isEnabled(), c.align) << c.what << " " << op;
+        EXPECT_EQ (page.getButton (Op::sameSize).isEnabled(), c.same) << c.what;
+        EXPECT_EQ (page.getButton (Op::distributeHorizontally).isEnabled(), c.distribute) << c.what;
+        EXPECT_EQ (page.getButton (Op::distributeVertically).isEnabled(), c.distribute) << c.what;
+        for (auto op : { Op::centreHorizontally, Op::centreVertically, Op::captionsSameSize })
+            EXPECT_TRUE (page.getButton (op).isEnabled()) << c.what << " " << op;
+
+        if (c.screenshot != nullptr)
+            kvtest::saveScreenshot (front(), c.screenshot);
+    }
+
+    // The page's buttons act on the view's selection: three knobs top-aligned on the first.
+    view.selectWidget (nullptr, true);
+    for (auto* w : { k3, k1, k2 })
+        view.selectWidget (w, w == k3);
+    front().updatePropertiesPanel();
+    page.getButton (Op::alignTop).triggerClick();
+    pump (20);
+    EXPECT_EQ (k1->getY(), k3->getY());
+    EXPECT_EQ (k2->getY(), k3->getY());
+
+    // A call-out box open when the selection is emptied is closed, and the page stays.
+    uitest::CallOutOnDesktop callOut;
+    auto& box = callOut.box;
+    ASSERT_TRUE (box != nullptr && box->isCurrentlyModal (false));
+    view.selectWidget (nullptr, true);
+    view.setCurrentPanel (nullptr);
+    front().updatePropertiesPanel();
+    EXPECT_EQ (front().getPropertiesPage(), 3) << "left as it was under the call-out box";
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return box == nullptr; }));
+    front().updatePropertiesPanel();
+    EXPECT_EQ (front().getPropertiesPage(), 0);
+
+    panel->getRightPane().toggleEditMode();
+}
+
+TEST_F (FrontViewFixture, AWheelScrollKeepsGoingOverAKnobForASecond)
+{
+    auto& piano = *env.gig->getCurrentRackspace (false);
+    auto& view = *viewOf (&piano);
+    auto* knob = addKnob (piano, 0.4);
+    for (int i = 0; i < 4; ++i)
+        view.addPanel (13, 0);   // 4U panels: far taller than the viewport
+    front().refresh();
+    pump (30);
+
+    auto& viewport = front().getFrontViewport();
+    ASSERT_GT (view.getHeight(), viewport.getHeight());
+    SliderWithExtraControl* slider = nullptr;
+    for (auto* child : knob->getChildren())
+        if (auto* s = dynamic_cast<SliderWithExtraControl*> (child))
+            slider = s;
+    ASSERT_NE (slider, nullptr);
+    slider->setValue (50.0, juce::dontSendNotification);
+
+    const juce::MouseWheelDetails down { 0.0f, -0.5f, false, false, false };
+    auto wheelOver = [&] (juce::Component& c)
+    {
+        c.mouseWheelMove (uitest::mouseAt (c, c.getLocalBounds().getCentre().toFloat()), down);
+        pump (20);
+    };
+
+    // No scroll going on: the knob takes the wheel.
+    ASSERT_FALSE (SliderWithExtraControl::viewportWheelScrollActive);
+    double value = slider->getValue();
+    wheelOver (*slider);
+    EXPECT_NE (slider->getValue(), value) << "the wheel turns the knob";
+    EXPECT_EQ (viewport.getViewPositionY(), 0);
+
+    // The viewport scrolled: a wheel over the knob scrolls on and leaves it alone.
+    wheelOver (viewport);
+    const int scrolled = viewport.getViewPositionY();
+    EXPECT_GT (scrolled, 0);
+    EXPECT_TRUE (SliderWithExtraControl::viewportWheelScrollActive);
+    value = slider->getValue();
+    wheelOver (*slider);
+    EXPECT_GT (viewport.getViewPositionY(), scrolled);
+    EXPECT_EQ (slider->getValue(), value);
+
+    // A second after the last turn the knob reacts to the wheel again.
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return ! SliderWithExtraControl::viewportWheelScrollActive; }, 5000));
+    const int position = viewport.getViewPositionY();
+    wheelOver (*slider);
+    EXPECT_NE (slider->getValue(), value);
+    EXPECT_EQ (viewport.getViewPositionY(), position);
 }
 } // namespace
