@@ -2,9 +2,12 @@
 // opens the current rackspace's editor, a script typed with an error is compiled and
 // its error reported, mended and compiled again it runs (its initialization writes a
 // file), Ctrl+S typed in the editor saves the gig, and the gig opened again holds the
-// script byte for byte and runs it. On a private JACK server under the test's display.
+// script byte for byte and runs it. Then the gig script's editor beside a rackspace's:
+// the error band, one font for both, a rename retitling the rackspace's editor. On a
+// private JACK server under the test's display.
 
 #include "../engine/GigFileBuilder.h"
+#include "base/OptionKeys.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
 
@@ -12,6 +15,7 @@
 #include "KorvaneProcess.h"
 #include "TempFolder.h"
 #include "TemporaryHome.h"
+#include "VstDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +68,11 @@ struct ScriptEditorProcess : public ::testing::Test
     }
 
     /** Clicks the editor's Compile button (the bottom right corner of the window). */
-    static void clickCompile (kvtest::KorvaneProcess& app)
+    static void clickCompile (kvtest::KorvaneProcess& app, const juce::String& title = editorTitle)
     {
-        auto geometry = juce::StringArray::fromTokens (window ({ "geometry", editorTitle, juce::String (app.getPid()) }).output.trim(), false);
-        geometry.removeEmptyStrings();
-        ASSERT_EQ (geometry.size(), 4) << geometry.joinIntoString (" ");
-        const int w = geometry[2].getIntValue(), h = geometry[3].getIntValue();
-        EXPECT_EQ (window ({ "click", editorTitle, juce::String (w - 54), juce::String (h - 42), juce::String (app.getPid()) }).exitCode, 0);
+        const auto bounds = kvtest::windowGeometry (title, app);
+        ASSERT_FALSE (bounds.isEmpty()) << title;
+        EXPECT_EQ (window ({ "click", title, juce::String (bounds.getWidth() - 54), juce::String (bounds.getHeight() - 42), juce::String (app.getPid()) }).exitCode, 0);
     }
 
     bool editorOpen (kvtest::KorvaneProcess& app) const
@@ -167,4 +169,228 @@ TEST_F (ScriptEditorProcess, TypedScriptCompilesRunsAndSurvivesTheGig)
         ASSERT_TRUE (app.waitForExit (30000));
     }
     EXPECT_EQ (scriptOf (gig), saved);
+}
+
+namespace
+{
+/** The display as an image (the program's windows belong to another process). */
+juce::Image grabScreen()
+{
+    const auto file = juce::File::createTempFile (".png");
+    ProcessLauncher::run ({ "import", "-window", "root", file.getFullPathName() }, 20000);
+    auto image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+
+/** How many pixels of the area the test takes. */
+template <typename Test>
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, Test&& test)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (test (image.getPixelAt (x, y)))
+                ++n;
+    return n;
+}
+
+/** The editor's red error band: a faint red over the white page. */
+int bandPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    return countPixels (image, area, [] (juce::Colour c)
+    {
+        return c.getRed() >= 245 && c.getGreen() >= 195 && c.getGreen() <= 235 && std::abs (c.getGreen() - c.getBlue()) <= 6;
+    });
+}
+
+/** The ink of an editor's page (its text in the token colours), the tab bar and the
+    log left out. */
+int textPixels (const juce::Image& image, juce::Rectangle<int> window)
+{
+    const auto page = window.withTrimmedTop (72).withTrimmedBottom (80).reduced (10, 0);
+    return countPixels (image, page, [] (juce::Colour c) { return c.getPerceivedBrightness() < 0.55f; });
+}
+
+/** The visible windows of the process that have no title (call-out boxes among them). */
+std::map<juce::String, juce::Rectangle<int>> untitledWindows (const kvtest::KorvaneProcess& app)
+{
+    std::map<juce::String, juce::Rectangle<int>> found;
+    const auto ids = juce::StringArray::fromLines (ProcessLauncher::run ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (app.getPid()), "" }, 10000).output.trim());
+    for (auto& id : ids)
+    {
+        if (id.isEmpty() || ProcessLauncher::run ({ "xdotool", "getwindowname", id }, 10000).output.trim().isNotEmpty())
+            continue;
+        juce::StringPairArray shell;
+        for (auto& line : juce::StringArray::fromLines (ProcessLauncher::run ({ "xdotool", "getwindowgeometry", "--shell", id }, 10000).output))
+            shell.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+        found[id] = { shell["X"].getIntValue(), shell["Y"].getIntValue(), shell["WIDTH"].getIntValue(), shell["HEIGHT"].getIntValue() };
+    }
+    return found;
+}
+
+/** An untitled window of the process that is not among the earlier ones; empty while
+    there is none. */
+juce::Rectangle<int> newUntitledWindow (const kvtest::KorvaneProcess& app, const std::map<juce::String, juce::Rectangle<int>>& earlier)
+{
+    for (auto& [id, bounds] : untitledWindows (app))
+        if (earlier.count (id) == 0 && bounds.getWidth() > 100 && bounds.getHeight() > 100)
+            return bounds;
+    return {};
+}
+
+/** The value of an option in the options file as the program last saved it. */
+juce::String savedOption (const juce::File& options, const juce::String& key)
+{
+    if (auto xml = juce::XmlDocument::parse (options))
+        for (auto* v : xml->getChildWithTagNameIterator ("VALUE"))
+            if (v->getStringAttribute ("name") == key)
+                return v->getStringAttribute ("val");
+    return {};
+}
+} // namespace
+
+// Ctrl+Shift+3 opens the gig script's editor, centred on the pointer as the option asks;
+// a syntax error draws the red band on its line until the next key; the gig script
+// typed runs. Beside it the rackspace's editor: the font chosen in one reaches both and
+// the options, and renaming the rackspace retitles its editor. The rename runs the real
+// properties dialog, so no box is answered automatically (and -nosave keeps the quit
+// from asking).
+TEST_F (ScriptEditorProcess, GigEditorBandSharedFontAndRename)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.remove ("KV_DIALOG_ANSWER");
+
+    const auto gig = folder.get().getChildFile ("Shared.gig");
+    {
+        kvtest::GigFileBuilder builder;
+        auto* r = builder.addRackspace ("A");
+        for (int ch = 0; ch < 2; ++ch)
+            r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
+        builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    // A plug-in known (no first-start box about plug-ins) and editors centred on the pointer.
+    const auto options = home.getOptionsFolder().getChildFile ("Korvane.settings");
+    kvtest::writeKnownPlugins (options, { "/usr/lib/vst/Kars-vst.so" });
+    {
+        juce::PropertiesFile settings (options, {});
+        settings.setValue (OptionKeys::Property_KVScript_CenterScriptEditorOverMousePosition, true);
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+
+    const juce::String gigTitle ("Script Editor:  Gig"), rackTitle ("Script Editor:  A"), renamedTitle ("Script Editor:  Piano");
+    const auto marker = folder.get().getChildFile ("gig-ran.txt");
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto problem = kvtest::waitForStartup (app, logFile(), "Shared");
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+    const auto pid = juce::String (app.getPid());
+    const auto mouseTo = [] (int x, int y) { ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (x), juce::String (y) }, 10000); };
+
+    // Ctrl+Shift+3 with the pointer at (420, 640): the gig script's editor, centred there.
+    mouseTo (420, 640);
+    ASSERT_TRUE (keyUntil (app, "Shared", "ctrl+shift+3", [&] { return kvtest::countWindows (app, gigTitle) == 1; })) << logOf (app);
+    auto gigWindow = kvtest::windowGeometry (gigTitle, app);
+    EXPECT_LE (gigWindow.getCentre().getDistanceFrom ({ 420, 640 }), 2) << gigWindow.toString();
+
+    // A syntax error on line 2: its message and the band on that line, gone at the next key.
+    window ({ "click", gigTitle, "200", "150", pid });
+    ASSERT_TRUE (typeInto (app, gigTitle, "var n : Integer\nvar ) : Integer\n"));
+    clickCompile (app, gigTitle);
+    ASSERT_TRUE (kvtest::waitForFileText (logFile(), "Script editor compiled Gig: ", 20000)) << logOf (app);
+    EXPECT_TRUE (logOf (app).fromFirstOccurrenceOf ("Script editor compiled Gig: ", false, false).contains ("Syntax Error")) << logOf (app);
+    int band = 0;
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return (band = bandPixels (grabScreen(), gigWindow)) > 2000; }, 10000)) << band;
+    kvtest::rootScreenshot ("script-editor-process-gig-band");
+    window ({ "key", gigTitle, "End", pid });
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return (band = bandPixels (grabScreen(), gigWindow)) < 100; }, 10000)) << band;
+
+    // Mended, the gig script runs.
+    window ({ "key", gigTitle, "ctrl+a", pid });
+    ASSERT_TRUE (typeInto (app, gigTitle, "var n : Integer\nInitialization\nShell(\"echo gig >> " + marker.getFullPathName() + "\")\nEnd\n"));
+    clickCompile (app, gigTitle);
+    EXPECT_TRUE (kvtest::waitForFileText (marker, "gig", 20000)) << logOf (app);
+
+    // The rackspace's editor beside it, with a line of its own.
+    mouseTo (1100, 640);
+    ASSERT_TRUE (keyUntil (app, "Shared", "ctrl+shift+1", [&] { return kvtest::countWindows (app, rackTitle) == 1; })) << logOf (app);
+    const auto rackWindow = kvtest::windowGeometry (rackTitle, app);
+    ASSERT_FALSE (rackWindow.intersects (gigWindow)) << rackWindow.toString() << " " << gigWindow.toString();
+    window ({ "click", rackTitle, "200", "150", pid });
+    ASSERT_TRUE (typeInto (app, rackTitle, "var pianoLevel : Integer\n"));
+
+    const auto bringEditorsForward = [&]
+    {
+        window ({ "click", gigTitle, "300", "300", pid });
+        window ({ "click", rackTitle, "300", "300", pid });
+        juce::Thread::sleep (300);
+    };
+    bringEditorsForward();
+    auto screen = grabScreen();
+    const int gigTextBefore = textPixels (screen, gigWindow), rackTextBefore = textPixels (screen, rackWindow);
+    ASSERT_GT (gigTextBefore, 100);
+    ASSERT_GT (rackTextBefore, 30);
+
+    // The font button of the rackspace's editor; in its call-out, Bold.
+    const auto earlier = untitledWindows (app);
+    juce::Rectangle<int> callOut;
+    ASSERT_TRUE (kvtest::waitUntil ([&]
+    {
+        if ((callOut = newUntitledWindow (app, earlier)).isEmpty())
+            window ({ "click", rackTitle, juce::String (rackWindow.getWidth() - 201), "22", pid });
+        return kvtest::waitUntil ([&] { return ! (callOut = newUntitledWindow (app, earlier)).isEmpty(); }, 3000);
+    }, 30000)) << logOf (app);
+    kvtest::rootScreenshot ("script-editor-process-font-callout");
+    // The chooser (310 x 300) sits in the middle of the call-out's border; its Bold switch at (70, 274).
+    const int border = (callOut.getWidth() - 310) / 2;
+    ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (callOut.getX() + border + 70), juce::String (callOut.getY() + border + 274), "click", "1" }, 10000);
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return savedOption (options, OptionKeys::ScriptEditorFontStyle) == "1"; }, 15000))
+        << options.loadFileAsString();
+    EXPECT_EQ (savedOption (options, OptionKeys::ScriptEditorFontHeight), "12");
+
+    // Both editors show their text in bold.
+    bringEditorsForward();
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return newUntitledWindow (app, earlier).isEmpty(); }, 10000));
+    screen = grabScreen();
+    EXPECT_GT (textPixels (screen, gigWindow), gigTextBefore * 6 / 5) << gigTextBefore;
+    EXPECT_GT (textPixels (screen, rackWindow), rackTextBefore * 6 / 5) << rackTextBefore;
+    kvtest::rootScreenshot ("script-editor-process-bold");
+
+    // Edit > Rackspace Properties...: the fourth entry the keys reach in the second menu
+    // (with one rackspace, deleting it is disabled and skipped). Renamed Piano.
+    ASSERT_TRUE (kvtest::waitUntil ([&]
+    {
+        if (kvtest::countWindows (app, "Rackspace Properties") > 0)
+            return true;
+        if (kvtest::countWindows (app, "menu") > 0)
+            window ({ "type", "Escape" });
+        window ({ "click", "Shared", "16", "10", pid });
+        if (! kvtest::waitUntil ([&] { return kvtest::countWindows (app, "menu") > 0; }, 2000))
+            return false;
+        for (auto* k : { "Right", "Down", "Down", "Down", "Down", "Return" })
+        {
+            window ({ "type", k });
+            juce::Thread::sleep (150);
+        }
+        return kvtest::waitUntil ([&] { return kvtest::countWindows (app, "Rackspace Properties") > 0; }, 5000);
+    }, 60000)) << logOf (app);
+    // A click in the name field (it selects all of it), then the keys of the new name.
+    juce::Thread::sleep (300);
+    window ({ "click", "Rackspace Properties", "300", "20", pid });
+    for (auto* k : { "ctrl+a", "shift+p", "i", "a", "n", "o" })
+        window ({ "type", k });
+    kvtest::rootScreenshot ("script-editor-process-rename");
+    window ({ "type", "Return" });
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, renamedTitle) == 1; }, 15000)) << logOf (app);
+    EXPECT_EQ (kvtest::countWindows (app, rackTitle), 0);
+    EXPECT_EQ (kvtest::countWindows (app, gigTitle), 1);
+    kvtest::rootScreenshot ("script-editor-process-renamed");
+
+    window ({ "close", "Shared", pid });
+    ASSERT_TRUE (app.waitForExit (30000));
+    EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
 }

@@ -1,11 +1,15 @@
 // The code helper: rows from the owner's system functions and the three SendOSCMessage
 // forms, the filter by the word at the caret, the keys that show, move and hide it, and
-// the chosen entry put in place of the word with its first placeholder selected.
+// the chosen entry put in place of the word with its first placeholder selected; and
+// for the real owner kinds, exactly the functions each kind's scripts may call.
 #include "../system/ScriptOwnerHarness.h"
 #include "script/host/KVCodeEditorComponent.h"
 #include "script/host/KVScriptCodeTokeniser.h"
 #include "script/host/ScriptHelperPanel.h"
 #include "script/host/SystemFunctionInfo.h"
+
+#include <map>
+#include <set>
 
 using namespace kvtest;
 
@@ -138,4 +142,85 @@ TEST (ScriptHelperPanel, FilterKeysAndChoosing)
     ASSERT_TRUE (h.panel().isVisible());
     h.editor.insertTextAtCaret ("(");
     EXPECT_FALSE (h.panel().isVisible());
+}
+
+TEST (ScriptHelperPanel, ListsExactlyWhatEachOwnerKindMayCall)
+{
+    // What the helper offers, per owner kind: the function names of its rows (the
+    // three SendOSCMessage forms aside) and each row's insert text by name.
+    struct Listing { std::set<juce::String> names; std::map<juce::String, juce::String> inserts; };
+    std::map<ScriptOwnerKind, Listing> listings;
+    const ScriptOwnerKind kinds[] = { ScriptOwnerKind::gigScript, ScriptOwnerKind::rackspace,
+                                      ScriptOwnerKind::song, ScriptOwnerKind::scriptlet };
+
+    for (auto kind : kinds)
+    {
+        TestScriptOwner owner (kind, "Owner");
+        const auto compiled = owner.compileSource ("var x : Integer\n", false);
+        ASSERT_EQ (compiled.status, CompileStatus::succeeded) << compiled.message;
+
+        juce::CodeDocument doc;
+        KVScriptCodeTokeniser tokeniser;
+        KVCodeEditorComponent editor (doc, &tokeniser, &owner);
+        editor.setSize (700, 500);
+        editor.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, ' '));
+        ASSERT_TRUE (editor.getHelperPanel().isVisible());
+
+        const auto& entries = editor.getHelperPanel().getEntries();
+        ASSERT_GT (entries.size(), 3u);
+        auto& listing = listings[kind];
+
+        for (size_t i = 0; i < entries.size() - 3; ++i)
+        {
+            const auto name = entries[i].insertText.upToFirstOccurrenceOf ("(", false, false);
+            EXPECT_TRUE (listing.names.insert (name).second) << name << " twice";
+            listing.inserts[name] = entries[i].insertText;
+        }
+        for (size_t i = entries.size() - 3; i < entries.size(); ++i)
+            EXPECT_TRUE (entries[i].displayText.startsWith ("SendOSCMessage")) << entries[i].displayText;
+
+        // Exactly the functions the owner's scripts can call: those its engine runs.
+        std::set<juce::String> callable;
+        for (auto& f : owner.getRuntimeEngine().getSystemFunctionMap())
+            callable.insert (f.first);
+        EXPECT_EQ (listing.names, callable) << ScriptOwnerKinds::getKindWord (kind);
+    }
+
+    // The four kinds offer four different lists.
+    for (auto a : kinds)
+        for (auto b : kinds)
+            if (a != b)
+                EXPECT_NE (listings[a].names, listings[b].names) << (int) a << " " << (int) b;
+
+    // Blocks' parameters are a rackspace's business; a scriptlet plays notes without a block.
+    EXPECT_EQ (listings[ScriptOwnerKind::rackspace].names.count ("SetParameter"), 1u);
+    EXPECT_EQ (listings[ScriptOwnerKind::gigScript].names.count ("SetParameter"), 0u);
+    EXPECT_EQ (listings[ScriptOwnerKind::song].names.count ("SetParameter"), 0u);
+    EXPECT_NE (listings[ScriptOwnerKind::scriptlet].inserts["PlayNote"], listings[ScriptOwnerKind::rackspace].inserts["PlayNote"]);
+}
+
+TEST (ScriptHelperPanel, AScriptletsChosenFunctionIsInsertedWithItsFirstPlaceholderSelected)
+{
+    TestScriptOwner owner (ScriptOwnerKind::scriptlet, "Scriptlet");
+    (void) owner.getScriptPrelude();   // what opening its editor does
+
+    juce::CodeDocument doc;
+    KVScriptCodeTokeniser tokeniser;
+    KVCodeEditorComponent editor (doc, &tokeniser, &owner);
+    editor.setSize (700, 500);
+    editor.loadContent ("Initialization\n    PlayNo\nEnd\n");
+    editor.moveCaretTo ({ doc, 1, 10 }, false);
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, ' '));
+
+    auto& panel = editor.getHelperPanel();
+    ASSERT_TRUE (panel.isVisible());
+    ASSERT_FALSE (panel.getList().getFilteredRows().empty());
+    const auto chosen = panel.getEntries()[(size_t) panel.getList().getFilteredRows().front()].insertText;
+    ASSERT_TRUE (chosen.startsWith ("PlayNote(<")) << chosen;
+
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (doc.getAllContent(), "Initialization\n    " + chosen + "\nEnd\n");
+    const auto selected = editor.getHighlightedRegion();
+    const auto text = doc.getAllContent().substring (selected.getStart(), selected.getEnd());
+    EXPECT_EQ (text, chosen.fromFirstOccurrenceOf ("(", false, false).upToFirstOccurrenceOf (">", true, false));
 }
