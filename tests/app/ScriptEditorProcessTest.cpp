@@ -388,6 +388,8 @@ TEST_F (ScriptEditorProcess, GigEditorBandSharedFontAndRename)
     EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, renamedTitle) == 1; }, 15000)) << logOf (app);
     EXPECT_EQ (kvtest::countWindows (app, rackTitle), 0);
     EXPECT_EQ (kvtest::countWindows (app, gigTitle), 1);
+    window ({ "click", renamedTitle, "300", "300", pid });   // in front, showing its live tab's new name
+    juce::Thread::sleep (300);
     kvtest::rootScreenshot ("script-editor-process-renamed");
 
     window ({ "close", "Shared", pid });

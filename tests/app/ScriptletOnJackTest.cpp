@@ -12,7 +12,9 @@
 #include "internalplugins/ScriptletProcessor.h"
 #include "internalplugins/ScriptletProcessorEditor.h"
 #include "pluginwindows/PluginWindow.h"
+#include "script/host/KVCodeEditorComponent.h"
 #include "script/host/ScriptEditorWindow.h"
+#include "script/host/ScriptHelperPanel.h"
 #include "script/host/ScriptView.h"
 #include "Screenshot.h"
 #include "OscDump.h"
@@ -21,6 +23,7 @@
 #include "midicontrol/RigManager.h"
 #include "script/vm/KVScriptSystemServices.h"
 
+#include <set>
 #include <thread>
 
 using namespace kvtest;
@@ -177,6 +180,21 @@ TEST_F (ScriptletOnJack, ItsEditorOpensAndItsScriptEditorCompilesANewScript)
 
     auto* view = dynamic_cast<ScriptView*> (scriptlet->getScriptEditorWindow()->getContentComponent());
     ASSERT_NE (view, nullptr);
+
+    // Its code helper lists what a scriptlet may call: its engine's functions, no other.
+    view->triggerEditorShortcut();
+    auto& helper = view->getCodeEditor (0)->getHelperPanel();
+    ASSERT_TRUE (helper.isVisible());
+    std::set<juce::String> listed, callable;
+    const auto& entries = helper.getEntries();
+    for (size_t i = 0; i + 3 < entries.size(); ++i)
+        listed.insert (entries[i].insertText.upToFirstOccurrenceOf ("(", false, false));
+    for (auto& f : scriptlet->getRuntimeEngine().getSystemFunctionMap())
+        callable.insert (f.first);
+    EXPECT_EQ (listed, callable);
+    EXPECT_EQ (listed.count ("SetParameter"), 0u);
+    EXPECT_EQ (listed.count ("PlayNote"), 1u);
+    view->getCodeEditor (0)->handleEscapeKey();
     scriptlet->getScriptEditorWindow()->loadContent ("On NoteEvent(m : NoteMessage)\n    SendNow(WithTranspose(m, -5))\nEnd\n");
     view->compileLiveTab();
     ASSERT_TRUE (pumpUntil ([&] { return scriptlet->isRoutingEnabled(); }));
