@@ -75,6 +75,19 @@ struct ScriptEditorProcess : public ::testing::Test
         EXPECT_EQ (window ({ "click", title, juce::String (bounds.getWidth() - 54), juce::String (bounds.getHeight() - 42), juce::String (app.getPid()) }).exitCode, 0);
     }
 
+    /** A gig of one rackspace "A" whose audio input goes to its output; empty when it
+        was written, else the problem. */
+    static juce::String writeGig (const juce::File& gig)
+    {
+        kvtest::GigFileBuilder builder;
+        auto* r = builder.addRackspace ("A");
+        for (int ch = 0; ch < 2; ++ch)
+            r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
+        builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        return builder.save (gig, problem) ? juce::String() : (problem.isEmpty() ? juce::String ("not saved") : problem);
+    }
+
     bool editorOpen (kvtest::KorvaneProcess& app) const
     {
         return window ({ "count", editorTitle, juce::String (app.getPid()) }).output.trim() == "1";
@@ -100,15 +113,7 @@ TEST_F (ScriptEditorProcess, TypedScriptCompilesRunsAndSurvivesTheGig)
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
 
     const auto gig = folder.get().getChildFile ("Scripted.gig");
-    {
-        kvtest::GigFileBuilder builder;
-        auto* r = builder.addRackspace ("A");
-        for (int ch = 0; ch < 2; ++ch)
-            r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
-        builder.placeBlocksAsTheWiringViewDoes();
-        juce::String problem;
-        ASSERT_TRUE (builder.save (gig, problem)) << problem;
-    }
+    ASSERT_EQ (writeGig (gig), "");
 
     const auto marker = folder.get().getChildFile ("ran.txt");
     const juce::String goodScript = "var x : Integer\nInitialization\nShell(\"echo ran >> " + marker.getFullPathName() + "\")\nEnd\n";
@@ -263,15 +268,7 @@ TEST_F (ScriptEditorProcess, GigEditorBandSharedFontAndRename)
     env.remove ("KV_DIALOG_ANSWER");
 
     const auto gig = folder.get().getChildFile ("Shared.gig");
-    {
-        kvtest::GigFileBuilder builder;
-        auto* r = builder.addRackspace ("A");
-        for (int ch = 0; ch < 2; ++ch)
-            r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
-        builder.placeBlocksAsTheWiringViewDoes();
-        juce::String problem;
-        ASSERT_TRUE (builder.save (gig, problem)) << problem;
-    }
+    ASSERT_EQ (writeGig (gig), "");
 
     // A plug-in known (no first-start box about plug-ins) and editors centred on the pointer.
     const auto options = home.getOptionsFolder().getChildFile ("Korvane.settings");
