@@ -335,6 +335,7 @@ TEST_F (ScriptViewFiles, RecentListKeepsTenNewestFirst)
 TEST_F (ScriptViewTabs, TemplateMenuAndCodeHelperPictures)
 {
     owner.showScriptEditor();
+    view().setSize (600, 560);   // room below the caret for the whole helper with its description
     type (0, "var x : Integer\r\nInitialization\r\n    Pri");
     tab (0).moveCaretTo ({ tab (0).getDocument(), 2, 7 }, false);
     view().triggerEditorShortcut();
