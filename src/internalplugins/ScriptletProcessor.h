@@ -138,7 +138,7 @@ public:
         output collector, a longer one (or any before the first prepare) into the
         scheduled queue. False when the message was dropped (full). Any thread but the
         audio thread. */
-    bool scheduleMidiMessage (const juce::MidiMessage& message, double delayMs);
+    bool scheduleMidiMessage (const juce::MidiMessage& message, double delayMs) override;
 
     /** Messages waiting in the scheduled queue (tests). */
     int getNumScheduledMessages() const;

@@ -480,3 +480,94 @@ TEST (ScriptletProcessor, DeclarationsMapValuesToTheirSteps)
     EXPECT_EQ (choices.normalisedValueOfChoice ("c"), 0.0);
     EXPECT_TRUE (direct.valueDiffers (std::nan (""), 0.5));
 }
+
+TEST (ScriptletProcessor, AParameterCallbackCountsInAnIntegerGlobal)
+{
+    // What one callback writes to a global the next callback reads. An integer the
+    // script never set reads -1 (unwritten script memory), so such a counter is one
+    // behind an initialised one.
+    ScriptCallbackScheduler scheduler;
+    Block b ("var r : Subrange Parameter 1..5 = 1\n"
+             "var counted : Integer = 0\n"
+             "var unset : Integer\n"
+             "On ParameterValueChanged Matching r\n"
+             "    counted = counted + 1\n"
+             "    unset = unset + 1\n"
+             "End\n"
+             "On NoteEvent(m : NoteMessage)\n"
+             "    SetInfoMessage(IntToString(counted) + \" \" + IntToString(unset))\n"
+             "End\n");
+    auto& p = b.block;
+    int n = 0;
+
+    for (float value : { 0.25f, 0.5f, 0.75f, 1.0f, 0.0f })
+    {
+        p.setParameter (0, value);
+        ++n;
+        const auto expected = juce::String (n) + " " + juce::String (n - 1);
+        ASSERT_TRUE (pumpUntil ([&] { b.run ({ note (60) }); return p.getInfoMessage() == expected; }, 5000))
+            << "after " << n << " changes: " << p.getInfoMessage();
+    }
+}
+
+namespace
+{
+    /** Runs blocks with the input first until the output holds that many messages. */
+    juce::StringArray outputOf (Block& b, std::vector<juce::MidiMessage> input, int count)
+    {
+        juce::StringArray out;
+        out.addTokens (b.run (std::move (input)), "|", {});
+
+        pumpUntil ([&]
+        {
+            out.addTokens (b.run(), "|", {});
+            out.trim();
+            out.removeEmptyStrings();
+            return out.size() >= count;
+        }, 5000);
+
+        return out;
+    }
+
+    const char* sustainerScript = "var sus : AutoSustainer\n"
+                                  "On NoteEvent(m : NoteMessage)\n    AutoSustainer_Play(sus, m)\nEnd\n";
+}
+
+TEST (ScriptletProcessor, AnAutoSustainerPlaysOutOfTheBlockUntilTheNextChord)
+{
+    ScriptCallbackScheduler scheduler;
+    auto b = std::make_unique<Block> (sustainerScript);
+
+    EXPECT_EQ (outputOf (*b, { note (60) }, 1), juce::StringArray { "903c64" });
+    EXPECT_EQ (outputOf (*b, { juce::MidiMessage::noteOff (1, 60), note (64) }, 2), (juce::StringArray { "903c00", "904064" }));
+
+    // A new script ends the old program: what it sustained is released.
+    b->compile (transposer);
+    EXPECT_EQ (outputOf (*b, {}, 1), juce::StringArray { "904000" });
+
+    // A block that goes while its sustainer holds a note: the sustainer goes after the
+    // block's parts and sends nothing to them.
+    b->compile (sustainerScript);
+    EXPECT_EQ (outputOf (*b, { note (67) }, 1), juce::StringArray { "904364" });
+    b.reset();
+}
+
+TEST (ScriptletProcessor, TrackersReleaseOutOfTheBlock)
+{
+    ScriptCallbackScheduler scheduler;
+    Block b ("var nt : NoteTracker\nvar mt : MultiChannelNoteTracker\n"
+             "On NoteOnEvent(m : NoteOnMessage)\n"
+             "    If GetNoteNumber(m) == 0 Then\n"
+             "        NoteTracker_StopAllPendingNotes(nt)\n"
+             "        MultiChannelNoteTracker_StopAllPendingNotes(mt)\n"
+             "    Else\n"
+             "        NoteTracker_GotNoteOn(nt, GetNoteNumber(m))\n"
+             "        MultiChannelNoteTracker_GotNoteOn(mt, GetNoteNumber(m) + 1, 3)\n"
+             "    End\n"
+             "End\n");
+
+    EXPECT_EQ (outputOf (b, { note (60), note (60), note (62), note (0) }, 6),
+               (juce::StringArray { "903c00", "903c00", "903e00", "923d00", "923d00", "923f00" }));
+    // Released notes are forgotten: the next release holds only what came since.
+    EXPECT_EQ (outputOf (b, { note (70), note (0) }, 2), (juce::StringArray { "904600", "924700" }));
+}

@@ -2,6 +2,7 @@
 #include "script/host/KVScriptManager.h"
 #include "script/host/ScriptLogger.h"
 #include "script/vm/ScriptRuntimeLog.h"
+#include "script/vm/TapTempoDetector.h"
 #include "script/system/ScriptWindowAccess.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -112,6 +113,12 @@ void SystemFunctionFamilies::addLogAndUtilityFunctions (Table& t)
     t[{ G::system, "Sleep" }] = [] (RuntimeEngine& e)
     {
         juce::Thread::sleep (SystemFunctionTime::clampSleepMilliseconds (e.popInt()));
+    };
+
+    // The tap is stamped here; the estimate is made on the message thread.
+    t[{ G::system, "Tap" }] = [] (RuntimeEngine&)
+    {
+        tapTempo();
     };
 
     t[{ G::system, "IsGigLoading" }] = [] (RuntimeEngine& e)

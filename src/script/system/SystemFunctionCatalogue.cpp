@@ -25,6 +25,7 @@ const SystemFunctionCatalogue::Groups& SystemFunctionCatalogue::getGroups()
         SystemFunctionFamilies::addLogAndUtilityFunctions (implementations);
         SystemFunctionFamilies::addMidiMessageFunctions (implementations);
         SystemFunctionFamilies::addScriptletFunctions (implementations);
+        SystemFunctionFamilies::addNoteTrackingFunctions (implementations);
 
         Groups g;
 

@@ -75,6 +75,10 @@ namespace SystemFunctionFamilies
         out of the block. */
     void addScriptletFunctions (SystemFunctionCatalogue::ImplementationTable&);
 
-    /** Log and message output, shell commands, pauses, modifier keys and time. */
+    /** The note trackers, auto sustainers, note mapper and chord recognizer, and the
+        trackers' release into a MIDI In block or out of a scriptlet block. */
+    void addNoteTrackingFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Log and message output, shell commands, pauses, modifier keys, time and the tempo tap. */
     void addLogAndUtilityFunctions (SystemFunctionCatalogue::ImplementationTable&);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 /*
     What a running script asks of the scriptlet block that owns it: the block's
@@ -67,4 +67,8 @@ public:
     virtual void setParameterFirstIndex (int index, int firstIndex) = 0;
     virtual void setParameterSecondText (int index, const juce::String& text) = 0;
     virtual void setParameterCallbackIndex (int index, int callbackIndex) = 0;
+
+    /** Sends the message out of the block after the delay (0: in the block being
+        processed). False when it was dropped. */
+    virtual bool scheduleMidiMessage (const juce::MidiMessage& message, double delayMs) = 0;
 };

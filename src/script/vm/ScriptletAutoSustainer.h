@@ -5,13 +5,20 @@
 class KVScriptletBlock;
 
 /*
-    The auto-sustainer of scriptlet scripts, bound to the scriptlet block that owns the
-    script. Minimal form; see AutoSustainer.
+    The auto-sustainer of scriptlet scripts: it plays into the output of the scriptlet
+    block that owns the script and releases what it still sustains when it goes (a new
+    script replaces the program). A block that is itself going is sent nothing. See
+    AutoSustainer.
 */
 class ScriptletAutoSustainer : public AutoSustainer
 {
 public:
     explicit ScriptletAutoSustainer (KVScriptletBlock* block) : scriptlet (block) {}
+    ~ScriptletAutoSustainer() override;
+
+    void releaseSustained() override;
+    void play (const juce::MidiMessage& message) override;
+    juce::String describe() const override      { return "ScriptletAutoSustainer"; }
 
     KVScriptletBlock* const scriptlet;
 

@@ -3,6 +3,8 @@
 #include "script/system/SystemFunctionFamilies.h"
 #include "script/host/ScriptLogger.h"
 #include "script/vm/ScriptCallbackScheduler.h"
+#include "script/vm/TapTempoDetector.h"
+#include "MessagePump.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 
@@ -43,6 +45,23 @@ TEST (LogAndUtilityFunctions, SleepShellAndClocks)
         "Print(IntToString(ModifierKeys() - ModifierKeys()))\n");
 
     EXPECT_EQ (out, "3|KVError: Unsupported on Windows|true|true|true||0");
+}
+
+TEST (LogAndUtilityFunctions, TapFromAScriptSetsTheGigTempo)
+{
+    // The second tap of a series is never an outlier: the tempo of its interval
+    // (at least the script's pause, at most the 1200 ms a series may wait) is set.
+    double setTempo = 0.0;
+    TapTempoDetector::getTempoAccess().set = [&] (double bpm) { setTempo = bpm; };
+    setTapTempoAlgorithm (1);
+
+    EXPECT_EQ (printedBy ("Tap()\nSleep(300)\nTap()"), "");
+    EXPECT_TRUE (pumpUntil ([&] { return setTempo > 0.0; }, 5000));
+    EXPECT_GE (setTempo, 50.0);
+    EXPECT_LE (setTempo, 200.0);
+
+    deleteTapTempoDetector();
+    TapTempoDetector::getTempoAccess() = {};
 }
 
 TEST (LogAndUtilityFunctions, FormatTime)

@@ -138,6 +138,9 @@ public:
         float value = 0.0f;
     };
 
+    TestScriptlet()             { KVSRTObjectRegistry::add (static_cast<KVScriptletBlock*> (this), KVSRTObjectRegistry::Kind::scriptlet); }
+    ~TestScriptlet() override   { KVSRTObjectRegistry::remove (static_cast<KVScriptletBlock*> (this)); }
+
     std::vector<Parameter> slots;
 
     bool valid (int index) const        { return index >= 0 && index < (int) slots.size() && slots[(size_t) index].kind != ParameterKind::none; }
@@ -213,6 +216,16 @@ public:
     void setParameterFirstIndex (int index, int v) override                 { if (valid (index)) slots[(size_t) index].firstIndex = v; }
     void setParameterSecondText (int index, const juce::String& t) override  { if (valid (index)) slots[(size_t) index].secondText = t; }
     void setParameterCallbackIndex (int index, int v) override               { if (valid (index)) slots[(size_t) index].callbackIndex = v; }
+
+    /** What the block was asked to send, as hexadecimal bytes, with the delay when it is not 0. */
+    bool scheduleMidiMessage (const juce::MidiMessage& m, double delayMs) override
+    {
+        auto text = juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0);
+        scheduled.add (delayMs == 0.0 ? text : text + "@" + juce::String (delayMs));
+        return true;
+    }
+
+    juce::StringArray scheduled;
 };
 
 /** The process-wide services: rackspaces by name, rig aliases, and OSC sends recorded. */
