@@ -178,8 +178,9 @@ void ScriptletProcessor::clearMidiQueues()
         scheduled.clear();
     }
 
+    // What the script sent for now still leaves: the notes an ending script
+    // releases as its objects go (an auto sustainer's) must not be lost.
     scheduledFullLogged = false;
-    collector.reset (sampleRate.load());
 }
 
 //==============================================================================
