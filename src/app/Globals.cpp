@@ -411,6 +411,10 @@ void Globals::initialise()
     TapTempoDetector::getTempoAccess().get = [gig] { return gig->getCurrentTempo(); };
     TapTempoDetector::getTempoAccess().set = [gig] (double bpm) { gig->setTempo ((float) bpm, false); };
     setTapTempoAlgorithm (OptionKeys::readInt (*file, OptionKeys::tapTempoAlgorithm));
+
+    if (auto* detector = getTapTempoDetector())
+        detector->setSensitivity (OptionKeys::readReal (*file, OptionKeys::tapTempoResetSensitivity));
+
     bus->subscribe (NotificationNames::rackSpaceSwitched, &tapTempoSubscriber, [] { resetTapTempo(); });
 
     {

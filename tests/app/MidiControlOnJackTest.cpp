@@ -539,8 +539,10 @@ TEST_F (MidiControlOnJack, DirectAccessAndMasterTrimFollowTheControllerValue)
 
 TEST_F (MidiControlOnJack, TapsOnAMidiInputSetTheGigsTempoAndASwitchStartsANewSeries)
 {
+    options.setValue (OptionKeys::tapTempoResetSensitivity, 2.0);
     startWithRackspaces();
     ASSERT_NE (getTapTempoDetector(), nullptr) << "start-up builds the detector";
+    EXPECT_EQ (getTapTempoDetector()->getSensitivity(), 0.99) << "the stored sensitivity, clamped";
     setTapTempoAlgorithm (1);   // each tap's own interval
     getTapTempoDetector()->setSensitivity (0.99);   // a loaded machine delays a tap now and then
     gig->setTempo (100.0f, false);
