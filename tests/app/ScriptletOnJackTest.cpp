@@ -17,11 +17,15 @@
 #include "script/host/ScriptHelperPanel.h"
 #include "script/host/ScriptView.h"
 #include "Screenshot.h"
+#include "WidgetLookDoubles.h"
 #include "OscDump.h"
 #include "base/OptionKeys.h"
 #include "script/host/GigScript.h"
 #include "midicontrol/RigManager.h"
 #include "script/vm/KVScriptSystemServices.h"
+#include "widgets/RackUnit.h"
+#include "widgets/RackView.h"
+#include "widgets/VantorWidget.h"
 
 #include <set>
 #include <thread>
@@ -78,6 +82,7 @@ struct ScriptletOnJack : GlobalsOnJack
         EXPECT_TRUE (rack->addConnection (scriptletNode, RackSpace::midiChannelIndex, outNode, RackSpace::midiChannelIndex));
 
         scriptletNodeId = scriptletNode;
+        midiInNodeId = inNode;
         auto* scriptlet = dynamic_cast<ScriptletProcessor*> (rack->getProcessorForNode (scriptletNode));
 
         if (scriptlet == nullptr)
@@ -108,7 +113,7 @@ struct ScriptletOnJack : GlobalsOnJack
     }
 
     size_t sent = 0;
-    juce::uint32 scriptletNodeId = 0;
+    juce::uint32 scriptletNodeId = 0, midiInNodeId = 0;
 };
 
 TEST_F (ScriptletOnJack, NotesThroughAScriptletComeOutTransposedAndAsChords)
@@ -153,6 +158,7 @@ TEST_F (ScriptletOnJack, ItsEditorOpensAndItsScriptEditorCompilesANewScript)
     midi->setOutputDevices ({ "Synth" });
     auto* g = start();
     ASSERT_NE (g, nullptr);
+    kvtest::catalogueLookAndFeel();    // the application's look, which draws the buttons' icons
 
     auto* scriptlet = buildRack ("On NoteEvent(m : NoteMessage)\n    SendNow(WithTranspose(m, 12))\nEnd\n");
     ASSERT_NE (scriptlet, nullptr);
@@ -175,6 +181,23 @@ TEST_F (ScriptletOnJack, ItsEditorOpensAndItsScriptEditorCompilesANewScript)
             editScript = dynamic_cast<juce::Button*> (child);
 
     ASSERT_NE (editScript, nullptr);
+
+    // Each icon button shows its light artwork on the dark face.
+    for (auto* child : editor->getPanel().getChildren())
+    {
+        if (! child->getName().startsWith ("btn"))
+            continue;
+
+        const auto face = child->createComponentSnapshot (child->getLocalBounds());
+        int light = 0;
+
+        for (int y = 0; y < face.getHeight(); ++y)
+            for (int x = 0; x < face.getWidth(); ++x)
+                light += face.getPixelAt (x, y).getBrightness() > 0.75f ? 1 : 0;
+
+        EXPECT_GT (light, 20) << child->getName();
+    }
+
     editScript->triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return scriptlet->getScriptEditorWindow() != nullptr && scriptlet->getScriptEditorWindow()->isVisible(); }));
 
@@ -247,4 +270,85 @@ TEST_F (ScriptletOnJack, ScriptsReachTheApplicationsServices)
     EXPECT_NE (services->findRackspaceByName ("Scriptlet"), nullptr);
     EXPECT_EQ (services->findRackspaceByName ("scriptlet"), nullptr);
     EXPECT_NE (services->getGlobalRackspace(), nullptr);
+}
+
+TEST_F (ScriptletOnJack, AWidgetBoundToADiscreteParameterShowsItsChoice)
+{
+    midi->setInputDevices ({ "Keys" });
+    midi->setOutputDevices ({ "Synth" });
+    auto* g = start();
+    ASSERT_NE (g, nullptr);
+    kvtest::catalogueLookAndFeel();
+
+    auto* scriptlet = buildRack ("var mode : Discrete Parameter \"Soft\", \"Medium\", \"Hard\" = \"Soft\"\n"
+                                 "On NoteOnEvent(m : NoteOnMessage)\n"
+                                 "    mode = \"Hard\"\n"
+                                 "End\n");
+    ASSERT_NE (scriptlet, nullptr);
+
+    auto* rack = EngineServices::getInstance().gigManager->getCurrentRackspace();
+    auto* view = dynamic_cast<RackView*> (rack->rackView.get());
+    ASSERT_NE (view, nullptr);
+    auto* panel = view->addPanel (10, 0);
+    ASSERT_NE (panel, nullptr);
+    auto* knob = panel->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
+    knob->relativeX = 0.5;
+    knob->relativeY = 0.5;
+    knob->relativeWidth = 1.0;
+    knob->relativeHeight = 0.95;
+    knob->setMappedNode (scriptletNodeId);
+    knob->setMappedParameter (0);
+    EXPECT_EQ (knob->getCaption(), "mode");
+    EXPECT_EQ (knob->getParameterValueText(), "Soft");
+
+    // The script chooses: the widget follows and shows the choice.
+    send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    EXPECT_TRUE (pumpUntil ([&] { return knob->getCaptionLabel().getText() == "Hard"; }))
+        << knob->getCaptionLabel().getText();
+    EXPECT_FLOAT_EQ (knob->getMappedParameterValue(), 1.0f);
+    saveScreenshot (*panel, "scriptlet-discrete-parameter-widget");
+
+    // The performer turns it: the block takes the middle choice.
+    knob->setValue (0.5f);
+    EXPECT_EQ (scriptlet->getParameterText (0), "Medium");
+    EXPECT_EQ (knob->getParameterValueText(), "Medium");
+}
+
+TEST_F (ScriptletOnJack, ARackspaceScriptsSustainerAndTrackerPlayIntoItsMidiInBlock)
+{
+    midi->setInputDevices ({ "Keys" });
+    midi->setOutputDevices ({ "Synth" });
+    auto* g = start();
+    ASSERT_NE (g, nullptr);
+
+    ASSERT_NE (buildRack ("On NoteEvent(m : NoteMessage)\n    SendNow(WithTranspose(m, 12))\nEnd\n"), nullptr);
+    pump (200);
+    sent = midi->getSentMessages ("Synth").size();
+
+    // What the rackspace's script plays leaves its MIDI In block and goes on through
+    // the scriptlet, which transposes it.
+    auto* rack = EngineServices::getInstance().gigManager->getCurrentRackspace();
+    ASSERT_TRUE (rack->setNodeHandleName (midiInNodeId, "keys"));
+    rack->setNodeKVScriptEnabled (midiInNodeId, true);
+    rack->setSource ("var keys : MidiInBlock\nvar sus : AutoSustainer\nvar nt : NoteTracker\n"
+                     "Initialization\n"
+                     "    AutoSustainer_SetTarget(sus, keys)\n"
+                     "    AutoSustainer_Play(sus, MakeNoteMessage(60, 100))\n"
+                     "    AutoSustainer_Play(sus, MakeNoteMessage(60, 0))\n"
+                     "    AutoSustainer_Play(sus, MakeNoteMessage(64, 100))\n"
+                     "    NoteTracker_GotNoteOn(nt, 50)\n"
+                     "    NoteTracker_StopAllPendingNotes(keys, nt)\n"
+                     "End\n");
+    KVScriptManager::CompileResult result;
+    rack->compile (result, true);
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
+
+    // The transposer sends each release as a note-off of its own making.
+    auto played = juce::StringArray::fromTokens (takeSynth (4), " ", "");
+    played.sort (false);
+    ASSERT_EQ (played.size(), 4) << played.joinIntoString (" ");
+    EXPECT_TRUE (played[0].startsWith ("803e")) << played.joinIntoString (" ");   // the tracker's 50
+    EXPECT_TRUE (played[1].startsWith ("8048")) << played.joinIntoString (" ");   // the sustained 60, released by 64
+    EXPECT_EQ (played[2], "904864");
+    EXPECT_EQ (played[3], "904c64");
 }

@@ -14,12 +14,21 @@
 // running then (an endless loop) is halted, and the log says so.
 // Every line the script writes to the script log is printed as it comes.
 // Includes resolve in the Scripts folder given, by default the folder holding FILE.
+// The script reaches the application's own system services with the performer's
+// options (those of the default instance, only read): its OSC messages leave through
+// the application's OSC server while OSC is on there, and rig aliases and rackspaces
+// are looked up as in an application without a gig.
 // With --osc-port the tool receives OSC datagrams on that UDP port of the loopback
 // interface (0: any free port) while it runs, and hands each to the script's OSC
 // callbacks; it prints "osc port: <port>" once it listens.
 //
 // Exit status: 0 when the script compiled (or was empty), 1 on a compile error,
 // 2 on a usage error or an unreadable file.
+#include "app/GlobalsScriptSystemServices.h"
+#include "base/KVApplicationProperties.h"
+#include "base/KVOptionsFile.h"
+#include "engine/EngineServices.h"
+#include "osc/OSCServer.h"
 #include "script/host/DevelopmentScriptHost.h"
 #include "script/system/SystemFunctionCatalogue.h"
 #include "script/vm/ScriptCallbackScheduler.h"
@@ -128,6 +137,11 @@ int main (int argc, char* argv[])
     ScriptRuntimeLog::addListener (&printer);
 
     int exitCode = 0;
+    const auto storage = KVApplicationProperties::createStorageParameters ("settings");
+    KVOptionsFile options (KVApplicationProperties::getFileFor (storage), storage);
+    EngineServices::getInstance().options = &options;
+    GlobalsScriptSystemServices services;
+    OSCServer::getInstance();
 
     {
         ScriptCallbackScheduler scheduler;
@@ -182,6 +196,8 @@ int main (int argc, char* argv[])
         }
     }
 
+    OSCServer::deleteInstance();
+    EngineServices::getInstance().options = nullptr;
     ScriptRuntimeLog::removeListener (&printer);
     return exitCode;
 }

@@ -5,6 +5,7 @@
 
 #include "TempFolder.h"
 #include "TestPaths.h"
+#include "OscDump.h"
 
 namespace
 {
@@ -208,4 +209,27 @@ TEST (KvscTool, HostileScriptsEndWithAnErrorNotACrashOrAHang)
         EXPECT_EQ (run.exitCode, c.exitCode) << run.output.substring (0, 2000);
         EXPECT_TRUE (run.output.contains (c.outputPart)) << run.output.substring (0, 2000);
     }
+}
+
+TEST (KvscTool, AScriptsOSCMessageReachesAListenerAsInTheApplication)
+{
+    // The performer's options switch OSC on, as the application would read them.
+    kvtest::OscDump listener;
+    kvtest::TempFolder config;
+    config.get().getChildFile ("Korvane").createDirectory();
+    config.get().getChildFile ("Korvane/Korvane.settings")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                          "<VALUE name=\"OSCEnabled\" val=\"1\"/>"
+                          "<VALUE name=\"OSCRackspaceListeningPort\" val=\"" + juce::String (listener.getPort() + 1) + "\"/>"
+                          "</PROPERTIES>\n");
+    setenv ("XDG_CONFIG_HOME", config.get().getFullPathName().toRawUTF8(), 1);
+
+    ScriptFile script ("Initialization\n"
+                       "    SendOSCMessage {/kvsc/hello, 7, \"there\"} To \"127.0.0.1\" : " + juce::String (listener.getPort()) + "\n"
+                       "End\n");
+
+    auto run = runKvsc ({ "--run-ms", "500", script.file.getFullPathName() });
+    unsetenv ("XDG_CONFIG_HOME");
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (listener.nextMessages().joinIntoString ("|"), "/kvsc/hello is 7 \"there\"");
 }
