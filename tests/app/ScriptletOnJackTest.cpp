@@ -296,6 +296,7 @@ TEST_F (ScriptletOnJack, AWidgetBoundToADiscreteParameterShowsItsChoice)
     knob->relativeY = 0.5;
     knob->relativeWidth = 1.0;
     knob->relativeHeight = 0.95;
+    panel->resized();
     knob->setMappedNode (scriptletNodeId);
     knob->setMappedParameter (0);
     EXPECT_EQ (knob->getCaption(), "mode");
