@@ -14,6 +14,7 @@
 // Prints p50, p99 and max in milliseconds, and the meter figure per tick.
 
 #include "EqualiserRack.h"
+#include "WidgetBenchFigures.h"
 #include "IgnoreXErrors.h"
 #include "base/WindowSystemPreparation.h"
 #include "widgets/VantorMeter.h"
@@ -26,28 +27,7 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double milliseconds (Clock::duration d)   { return std::chrono::duration<double, std::milli> (d).count(); }
-
-void printFigures (const char* what, std::vector<double> times)
-{
-    if (times.empty())
-        return;
-    std::sort (times.begin(), times.end());
-    auto at = [&times] (double p) { return times[(size_t) (p * (double) (times.size() - 1))]; };
-    std::printf ("%-52s n=%zu  p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms\n", what, times.size(), at (0.5), at (0.99), times.back());
-}
-
-int argument (int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp (argv[i], name) == 0)
-            return std::atoi (argv[i + 1]);
-    return fallback;
-}
-
-void pump (int ms)   { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+using namespace widgetbench;
 
 /** The CPU time of the calling thread, in milliseconds. */
 double threadCpuMilliseconds()
@@ -131,7 +111,7 @@ int main (int argc, char** argv)
     int widgets = 0;
     view.forEachWidget ([&widgets] (VantorWidget*) { ++widgets; return false; });
     std::printf ("restored widgets per round: %d\n", widgets);
-    printFigures ("restore 4 panels, 160 bound widgets", restore);
+    printFigures ("restore 4 panels, 160 bound widgets", restore, "ms");
 
     // 2. 100 bound meters shown, polling.
     fillPanels (r, 4, 25, { VantorWidget::meter });
@@ -185,6 +165,6 @@ int main (int argc, char** argv)
         r.settle();
         pump (1);
     }
-    printFigures ("variation switch, 160 bound widgets", switching);
+    printFigures ("variation switch, 160 bound widgets", switching, "ms");
     return 0;
 }

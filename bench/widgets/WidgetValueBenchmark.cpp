@@ -14,6 +14,7 @@
 // Prints p50, p99 and max in microseconds. Options: --count <n> (default 20000).
 
 #include "EqualiserRack.h"
+#include "WidgetBenchFigures.h"
 #include "OSCTestPeer.h"
 
 #include "base/OptionKeys.h"
@@ -29,28 +30,7 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double microseconds (Clock::duration d)   { return std::chrono::duration<double, std::micro> (d).count(); }
-
-void printFigures (const char* what, std::vector<double> times)
-{
-    if (times.empty())
-        return;
-    std::sort (times.begin(), times.end());
-    auto at = [&times] (double p) { return times[(size_t) (p * (double) (times.size() - 1))]; };
-    std::printf ("%-40s n=%zu  p50 %9.3f us  p99 %9.3f us  max %9.3f us\n", what, times.size(), at (0.5), at (0.99), times.back());
-}
-
-int argument (int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp (argv[i], name) == 0)
-            return std::atoi (argv[i + 1]);
-    return fallback;
-}
-
-void pump (int ms)   { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+using namespace widgetbench;
 } // namespace
 
 int main (int argc, char** argv)
@@ -96,7 +76,7 @@ int main (int argc, char** argv)
         pump (2);
     midi.join();
     r.settle();
-    printFigures ("learned controller, link group of 4", controller);
+    printFigures ("learned controller, link group of 4", controller, "us");
 
     int suppressed = 0;
     for (auto* w : group)
@@ -133,7 +113,7 @@ int main (int argc, char** argv)
         panelState.push_back (microseconds (Clock::now() - start));
         pump (20);   // lets the sender thread empty its queue between rounds
     }
-    printFigures ("panel state, 200 handled widgets", panelState);
+    printFigures ("panel state, 200 handled widgets", panelState, "us");
 
     const auto counters = OSCServer::getInstance()->getCounters();
     std::printf ("OSC entries sent %lld, dropped (queue full) %lld\n", (long long) counters.sent, (long long) counters.droppedQueueFull);

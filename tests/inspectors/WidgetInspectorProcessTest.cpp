@@ -10,48 +10,20 @@
 // dragged there binds the knob to it.
 
 #include "../engine/GigFileBuilder.h"
-#include "../osc/OSCTestPeer.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
 
-#include "../app/KorvaneProcess.h"
-#include "JackServer.h"
-#include "MessagePump.h"
-#include "OscDump.h"
-#include "TempFolder.h"
-#include "TemporaryHome.h"
+#include "../app/KorvaneShowOnJack.h"
 #include "VstDescription.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const juce::String title ("Inspector Show");
-
-struct WidgetInspectorProcess : public ::testing::Test
+struct WidgetInspectorProcess : public kvtest::KorvaneShowOnJack
 {
-    kvtest::JackServer jack;
-    kvtest::TemporaryHome home { false };
-    kvtest::TempFolder folder;
-    juce::StringPairArray env = home.getEnvironment();
-    kvtest::OscDump client;
-    int port = kvtest::OSCTestPeer().getPort();
-    juce::File gig = folder.get().getChildFile (title + ".gig");
-
-    WidgetInspectorProcess()
-    {
-        env.set ("KV_DIALOG_ANSWER", "0");
-        home.getOptionsFolder().createDirectory();
-        home.getOptionsFolder().getChildFile ("Korvane.settings")
-            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
-                              "<VALUE name=\"OSCEnabled\" val=\"1\"/>"
-                              "<VALUE name=\"OSCRackspaceListeningPort\" val=\"" + juce::String (port) + "\"/>"
-                              "<VALUE name=\"OSCRemoteClientIPAddress\" val=\"127.0.0.1\"/>"
-                              "<VALUE name=\"OSCRemoteClientListeningPort\" val=\"" + juce::String (client.getPort()) + "\"/>"
-                              "<VALUE name=\"bottomCollapsed\" val=\"1\"/>"
-                              "</PROPERTIES>\n");
-    }
+    WidgetInspectorProcess() : KorvaneShowOnJack ("Inspector Show", "<VALUE name=\"bottomCollapsed\" val=\"1\"/>") {}
 
     /** One rackspace with the equaliser (handle "eq", OSC on) and one 1U panel with a
         knob across it, bound to nothing. */
@@ -78,28 +50,6 @@ struct WidgetInspectorProcess : public ::testing::Test
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
     }
 
-    /** The equaliser's parameter as the application reports it over OSC (-1: no answer). */
-    float parameter (int index)
-    {
-        client.next (100, 100);
-        const juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port), "/eq/GetParam", "i", juce::String (index) };
-        ProcessLauncher::run (args, 10000);
-
-        for (auto& line : client.nextMessages (3000))
-            if (line.startsWith ("/eq/GetParam"))
-                return juce::StringArray::fromTokens (line, " ", "\"").strings.getLast().getFloatValue();
-
-        return -1.0f;
-    }
-
-    juce::Rectangle<int> geometry (const kvtest::KorvaneProcess& app)
-    {
-        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", title, juce::String (app.getPid()) }).output.trim(), " ", {});
-        if (words.size() != 4)
-            return {};
-        return { words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue() };
-    }
-
     void click (const kvtest::KorvaneProcess& app, int x, int y)
     {
         kvtest::windowTool ({ "click", title, juce::String (x), juce::String (y), juce::String (app.getPid()) });
@@ -116,14 +66,6 @@ struct WidgetInspectorProcess : public ::testing::Test
         return false;
     }
 
-    /** Ctrl+S until the gig file changes. */
-    bool save (const kvtest::KorvaneProcess& app)
-    {
-        gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
-        const auto before = gig.getLastModificationTime();
-        return key (app, "ctrl+s", [&] { return gig.getLastModificationTime() != before; });
-    }
-
     /** "nodeId/paramIndex" of the saved knob. */
     juce::String savedBinding() const
     {
@@ -135,8 +77,6 @@ struct WidgetInspectorProcess : public ::testing::Test
                             return widget->getStringAttribute ("nodeId", "0") + "/" + widget->getStringAttribute ("paramIndex", "-1");
         return {};
     }
-
-    juce::String log() const   { return home.getLogFolder().getChildFile ("Korvane.log").loadFileAsString(); }
 
     /** The saved knob's attribute (empty: no knob). */
     juce::String savedAttribute (const char* name) const
@@ -164,7 +104,7 @@ TEST_F (WidgetInspectorProcess, AKnobBoundInTheInspectorMovesItsPluginParameter)
                                     << "\nlog: " << log();
     client.next (1500);
 
-    const auto window = geometry (app);
+    const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());
 
     // Window coordinates: the menu bar (24), the top bar (56), the right pane's name
@@ -211,7 +151,7 @@ TEST_F (WidgetInspectorProcess, AKnobBoundInTheInspectorMovesItsPluginParameter)
     ProcessLauncher::run ({ "xdotool", "mouseup", "1" }, 10000);
 
     float low = 0.0f;
-    kvtest::pumpUntil ([&] { return (low = parameter (0)) > 0.2f; }, 10000);
+    kvtest::pumpUntil ([&] { return (low = parameter ("eq", 0)) > 0.2f; }, 10000);
     EXPECT_GT (low, 0.2f) << "the knob bound in the inspector moves the low band";
 
     ASSERT_TRUE (save (app));
@@ -261,7 +201,7 @@ TEST_F (WidgetInspectorProcess, DirectOscSwitchedOnInTheInspectorReachesOscdumpA
     const auto started = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000);
     ASSERT_TRUE (started.isEmpty()) << started << "\nlog: " << log();
 
-    const auto window = geometry (app);
+    const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());
     const int viewX = 305, viewWidth = window.getWidth() - 306;
     const int panelHeight = viewWidth / 6;

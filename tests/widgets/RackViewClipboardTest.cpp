@@ -2,79 +2,35 @@
 // and pasted back (10 pixels aside, kept inside the panel, with fresh ids, unbound), the
 // status messages, and texts that paste nothing. A copy of a global rackspace's widget bound in another
 // rackspace through its "To Global Rackspace" block.
-#include "EqualiserRack.h"
-#include "MessagePump.h"
-#include "WidgetLookDoubles.h"
+#include "PanelEditingFixture.h"
 
 #include "base/StatusMessages.h"
 #include "engine/GlobalParameterMapping.h"
 #include "engine/GlobalRackspace.h"
-#include "ui/ApplicationUndoManager.h"
-
-#include <gtest/gtest.h>
 
 namespace
 {
-    struct RackViewClipboard : ::testing::Test
+    struct RackViewClipboard : kvtest::PanelEditingFixture
     {
-        kvtest::EngineTestEnvironment env;
-        kvtest::EqualiserRack r { env };
         juce::StringArray status;
 
         void SetUp() override
         {
-            kvtest::catalogueLookAndFeel();
+            PanelEditingFixture::SetUp();
             setStatusLine ([this] (const juce::String& text, bool) { status.add (text); });
-            prepare (r.rack);
         }
 
         void TearDown() override
         {
             setStatusLine (nullptr);
-            clearApplicationUndoHistory();
+            PanelEditingFixture::TearDown();
         }
-
-        /** One 1200 x 400 panel, in edit mode. */
-        static RackView& prepare (RackSpace& rackspace)
-        {
-            auto& view = kvtest::panelsOf (rackspace);
-            view.deleteAllPanels();
-            view.setSize (1200, 800);
-            view.addPanel (12, 0);
-            view.setEditMode (true);
-            view.setCurrentPanel (view.getPanel (0));   // as a click on the panel makes it
-            return view;
-        }
-
-        RackView& view()     { return kvtest::panelsOf (r.rack); }
-        RackUnit& panel()    { return *view().getPanel (0); }
 
         VantorWidget& knobAt (int x, int y, const juce::String& handle, RackView* in = nullptr)
         {
-            auto& v = in != nullptr ? *in : view();
-            auto* widget = v.getPanel (0)->addWidget (VantorWidget::createWidget (v.getOwner(), VantorWidget::knob, 0, true));
-            widget->setBounds (x, y, 80, 80);
-            widget->storeRelativePosition();
-            widget->storeRelativeSize();
-            widget->setWidgetHandle (handle);
-            return *widget;
-        }
-
-        void select (std::initializer_list<VantorWidget*> widgets)
-        {
-            bool first = true;
-            for (auto* w : widgets)
-            {
-                view().selectWidget (w, first);
-                first = false;
-            }
-        }
-
-        std::vector<VantorWidget*> selection()
-        {
-            std::vector<VantorWidget*> order;
-            view().forEachSelectedWidget ([&] (VantorWidget* w) { order.push_back (w); return false; });
-            return order;
+            auto& widget = PanelEditingFixture::knobAt (x, y, 80, 80, in);
+            widget.setWidgetHandle (handle);
+            return widget;
         }
 
         juce::String copy()

@@ -1,61 +1,11 @@
 // Editing a rackspace's widget selection on its panel view: aligning, distributing,
 // same size, moving inside the panels, deleting, and the undo steps of each, which
 // refer to widgets by id and check their panel against the live ones.
-#include "EqualiserRack.h"
-#include "MessagePump.h"
-#include "WidgetLookDoubles.h"
-
-#include "ui/ApplicationUndoManager.h"
-
-#include <gtest/gtest.h>
+#include "PanelEditingFixture.h"
 
 namespace
 {
-    struct RackViewEditing : ::testing::Test
-    {
-        kvtest::EngineTestEnvironment env;
-        kvtest::EqualiserRack r { env };
-
-        void SetUp() override
-        {
-            kvtest::catalogueLookAndFeel();
-            clearApplicationUndoHistory();
-            view().deleteAllPanels();
-            view().setSize (1200, 800);
-            view().addPanel (12, 0);   // 1200 x 400
-            view().setEditMode (true);
-        }
-
-        void TearDown() override   { clearApplicationUndoHistory(); }
-
-        RackView& view()     { return kvtest::panelsOf (r.rack); }
-        RackUnit& panel()    { return *view().getPanel (0); }
-
-        VantorWidget& knobAt (int x, int y, int w = 80, int h = 80)
-        {
-            auto* widget = panel().addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::knob, 0, true));
-            widget->setBounds (x, y, w, h);
-            widget->storeRelativePosition();
-            widget->storeRelativeSize();
-            return *widget;
-        }
-
-        void select (std::initializer_list<VantorWidget*> widgets)
-        {
-            bool first = true;
-            for (auto* w : widgets)
-            {
-                view().selectWidget (w, first);
-                first = false;
-            }
-        }
-
-        static void undo()
-        {
-            undoLastAction();
-            kvtest::pump (50);
-        }
-    };
+    struct RackViewEditing : kvtest::PanelEditingFixture {};
 }
 
 TEST_F (RackViewEditing, AlignAndSameSizeFollowTheFirstSelectedAndUndoPutsThemBack)

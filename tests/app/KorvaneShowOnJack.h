@@ -1,0 +1,110 @@
+#pragma once
+
+#include "../osc/OSCTestPeer.h"
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "MessagePump.h"
+#include "OscDump.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kvtest
+{
+
+/**
+    A test fixture for the application as its own process playing a gig on a private
+    JACK server: a temporary home whose options turn OSC on (the program listens on a
+    free port and answers to an oscdump client of the test), dialogs answered with their
+    first button, and the gig file "<title>.gig" in a temporary folder. The program's
+    main window is found by the gig's title.
+*/
+class KorvaneShowOnJack : public ::testing::Test
+{
+protected:
+    /** extraSettings: more VALUE elements for the options file. */
+    explicit KorvaneShowOnJack (const juce::String& gigTitle, const juce::String& extraSettings = {})
+        : title (gigTitle)
+    {
+        env.set ("KV_DIALOG_ANSWER", "0");
+        home.getOptionsFolder().createDirectory();
+        home.getOptionsFolder().getChildFile ("Korvane.settings")
+            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                              "<VALUE name=\"OSCEnabled\" val=\"1\"/>"
+                              "<VALUE name=\"OSCRackspaceListeningPort\" val=\"" + juce::String (port) + "\"/>"
+                              "<VALUE name=\"OSCRemoteClientIPAddress\" val=\"127.0.0.1\"/>"
+                              "<VALUE name=\"OSCRemoteClientListeningPort\" val=\"" + juce::String (client.getPort()) + "\"/>"
+                              + extraSettings + "</PROPERTIES>\n");
+    }
+
+    /** Starts the program on the gig and waits for its window; null (with a failure
+        added) when the JACK server or the program did not come up. */
+    std::unique_ptr<KorvaneProcess> start (const juce::StringArray& moreArguments = {})
+    {
+        if (! jack.isRunning())
+        {
+            ADD_FAILURE() << jack.getError();
+            return nullptr;
+        }
+
+        juce::StringArray args { gig.getFullPathName() };
+        args.addArray (moreArguments);
+        auto app = std::make_unique<KorvaneProcess> (args, env);
+        const auto started = waitForStartup (*app, logFile(), title, 60000);
+
+        if (started.isNotEmpty())
+        {
+            ADD_FAILURE() << started << "\nwindows: " << windowTool ({ "title", "*", juce::String (app->getPid()) }).output
+                          << "\nlog:\n" << logOfProcess (logFile(), *app);
+            return nullptr;
+        }
+
+        client.next (1500);   // what the program sent while starting
+        return app;
+    }
+
+    /** Closes the main window and waits for the program to end. */
+    void quit (KorvaneProcess& app)
+    {
+        EXPECT_EQ (windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+        EXPECT_TRUE (app.waitForExit (30000));
+    }
+
+    /** A block's parameter as the program reports it over OSC ("/<handle>/GetParam");
+        -1 when no answer came. */
+    float parameter (const juce::String& handle, int index)
+    {
+        client.next (100, 100);   // what came before the question
+        const auto address = "/" + handle + "/GetParam";
+        const juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port), address, "i", juce::String (index) };
+        const auto result = ProcessLauncher::run (args, 10000);
+        EXPECT_TRUE (result.started && result.exitCode == 0) << args.joinIntoString (" ") << ": " << result.output;
+
+        for (auto& line : client.nextMessages (3000))
+            if (line.startsWith (address))
+                return juce::StringArray::fromTokens (line, " ", "\"").strings.getLast().getFloatValue();
+
+        return -1.0f;
+    }
+
+    /** Ctrl+S until the gig file changes. */
+    bool save (const KorvaneProcess& app)   { return saveGigWithKeys (gig, title, app); }
+
+    juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
+    juce::String log() const     { return logFile().loadFileAsString(); }
+
+    const juce::String title;
+    JackServer jack;
+    TemporaryHome home { false };
+    TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+    OscDump client;
+    int port = OSCTestPeer().getPort();
+    juce::File gig = folder.get().getChildFile (title + ".gig");
+};
+
+} // namespace kvtest
