@@ -14,6 +14,7 @@
 #include "engine/RackSpacePreset.h"
 #include "internalplugins/TunerView.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowCommands.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/MainWindowMessages.h"
 #include "mainwindow/panes/SlideInMessageComponent.h"
@@ -266,8 +267,13 @@ void MainPanel::build()
     ledRecord->setVisible (false);
     lblRecodInfo.setVisible (false);
 
-    setlistView.setName ("setlistView");
-    addChildComponent (setlistView);
+    setlistView = std::make_unique<SongDisplayComponent> (host->getGlobalsBus(), [this]
+    {
+        if (auto* commands = host->getCommandManager())
+            commands->invokeDirectly (MainWindowCommands::findSong, true);
+    });
+    setlistView->onLayoutChanged = [this] { resized(); };
+    addChildComponent (*setlistView);
 
     lblDisconnected.setFont (juce::Font (24.0f));
     lblDisconnected.setJustificationType (juce::Justification::centred);
@@ -431,11 +437,12 @@ void MainPanel::layoutBottom()
     setArrowButtonDirection (&btnShrinkExpandBottomControls, bottomCollapsed ? 0.75f : 0.25f);
     btnShrinkExpandBottomControls.setBounds (bottom.getX() + bottom.getWidth() / 2 - 20 / 2 + 4, bottom.getY() + 4, 20, 10);
 
-    if (setlistView.isVisible())
+    if (setlistView->isVisible())
     {
-        // The setlist view sits at the top of the working area, which moves below it.
-        const int height = juce::jmin (140, pnlMain.getHeight() / 2);
-        setlistView.setBounds (0, pnlMain.getY(), pnlMain.getWidth(), height);
+        // The setlist view sits at the top of the working area, which moves below it
+        // by as much as its rows of part buttons need.
+        const int height = juce::jmin (setlistView->getNeededHeight(), pnlMain.getHeight() / 2);
+        setlistView->setBounds (0, pnlMain.getY(), pnlMain.getWidth(), height);
         pnlMain.setBounds (pnlMain.getBounds().withTrimmedTop (height));
     }
 
@@ -536,7 +543,7 @@ void MainPanel::showRightPaneTab (int tab)
 
 void MainPanel::setSetlistMode (bool enabled)
 {
-    if (enabled == setlistView.isVisible())
+    if (enabled == setlistView->isVisible())
         return;
 
     auto& services = EngineServices::getInstance();
@@ -545,7 +552,7 @@ void MainPanel::setSetlistMode (bool enabled)
     if (! enabled && g != nullptr)
         g->setSongTranspose (0);
 
-    setlistView.setVisible (enabled);
+    setlistView->setVisible (enabled);
     services.setlistMode = enabled;
     leftPane->setCurrentPage (enabled ? LeftPane::setlist : LeftPane::racksAndVariations);
     rightPane->setOverrideControlsVisible (enabled);
@@ -675,7 +682,7 @@ void MainPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &btnEdit)
     {
-        if (setlistView.isVisible() || rightPane->getCurrentTab() != 0)
+        if (setlistView->isVisible() || rightPane->getCurrentTab() != 0)
             showRightPaneTab (0);
         toggleEditMode();
     }

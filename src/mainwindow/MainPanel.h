@@ -4,6 +4,7 @@
 #include "mainwindow/FileDropImport.h"
 #include "mainwindow/KVArrowButton.h"
 #include "mainwindow/MainInfoPanel.h"
+#include "mainwindow/SongDisplayComponent.h"
 #include "mainwindow/SplitComponent.h"
 #include "mainwindow/TopBarArtwork.h"
 #include "mainwindow/panes/LeftPane.h"
@@ -75,7 +76,7 @@ public:
     void setSetlistMode (bool enabled);
 
     /** True while the setlist view shows. */
-    bool isSetlistModeOn() const   { return setlistView.isVisible(); }
+    bool isSetlistModeOn() const   { return setlistView->isVisible(); }
 
     /** The right pane's current tab (0 panels, 1 wiring, 2 log); -1 without a right pane. */
     int getRightPaneTabIndex() const   { return rightPane->getCurrentTab(); }
@@ -85,7 +86,7 @@ public:
     void setRightPaneTab (int tab);
 
     /** The setlist view; the setlist mode follows its visibility. */
-    juce::Component& getSetlistView() noexcept   { return setlistView; }
+    SongDisplayComponent& getSetlistView() noexcept   { return *setlistView; }
 
     /** The right pane's wiring view. */
     WiringView& getWiringView() noexcept   { return rightPane->getWiringView(); }
@@ -317,7 +318,7 @@ private:
     juce::Label lblRecordTime { "lblRecordTime", "Recorder" };
 
     // Overlays.
-    juce::Component setlistView;
+    std::unique_ptr<SongDisplayComponent> setlistView;
     juce::Label lblDisconnected { "lblDisconnected",
                                   "Audio Interface Disconnected!\n\nPlease reconnect your last interface or select a new interface from the options dialog." };
 

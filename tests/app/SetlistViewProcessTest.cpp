@@ -1,0 +1,125 @@
+// The setlist view in the running application, on a private JACK server and display:
+// a gig with a song of three parts on three rackspaces opens, Ctrl+Shift+L shows the
+// setlist view, and a click on a part button switches to that part's rackspace, as
+// the saved gig then tells.
+
+#include "../engine/GigFileBuilder.h"
+#include "engine/RackSpace.h"
+#include "setlist/Setlist.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr const char* title = "Setlist Show";
+
+struct SetlistViewProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    juce::StringPairArray env = home.getEnvironment();
+    juce::File gig = folder.get().getChildFile (juce::String (title) + ".gig");
+
+    SetlistViewProcess()   { env.set ("KV_DIALOG_ANSWER", "0"); }
+
+    /** Rackspaces Keys, Pads and Lead; the song "Opener" with the parts Intro, Verse
+        and Chorus on them in turn, and "Closer" after it. */
+    void writeGig()
+    {
+        kvtest::GigFileBuilder builder;
+        for (auto* name : { "Keys", "Pads", "Lead" })
+            builder.addRackspace (name);
+        builder.placeBlocksAsTheWiringViewDoes();
+
+        auto& all = *builder.getSetlists().getAllSongsList();
+        auto* opener = all.addNewSong ("Opener");
+        const juce::StringArray names { "Intro", "Verse", "Chorus" };
+        while (opener->getNumParts() < names.size())
+            opener->addPart ("Part");
+        for (int i = 0; i < names.size(); ++i)
+        {
+            opener->getPart (i)->setName (names[i]);
+            opener->getPart (i)->rackspaceIndex = i;
+            opener->getPart (i)->variationIndex = 0;
+        }
+        all.addNewSong ("Closer");
+        all.selectSong (0, 0);
+
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
+
+    bool typeUntil (kvtest::KorvaneProcess& app, const juce::String& keys, const std::function<bool()>& done)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (! done() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) });
+            kvtest::waitUntil (done, 3000);
+        }
+        return done();
+    }
+};
+} // namespace
+
+TEST_F (SetlistViewProcess, APartButtonSwitchesToItsRackspace)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeGig();
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    ASSERT_TRUE (started.isEmpty()) << started;
+    ASSERT_TRUE (typeUntil (app, "ctrl+shift+l", [&] { return kvtest::logOfProcess (logFile(), app).contains ("View: setlist"); }))
+        << kvtest::logOfProcess (logFile(), app);
+
+    const auto window = kvtest::windowGeometry (title, app);
+    ASSERT_FALSE (window.isEmpty());
+    juce::Thread::sleep (500);
+    kvtest::rootScreenshot ("setlist-view-process");
+
+    // The grid of five buttons spans the view 8 pixels in from both sides, in the first
+    // row below the song name; the view lies under the menu bar and the top bar.
+    const double buttonWidth = (window.getWidth() - 16 - 4 * 2) / 5.0;
+    const int rowCentreY = 24 + 56 + 88 + 32;
+    auto clickPart = [&] (int index)
+    {
+        const int x = 8 + (int) ((buttonWidth + 2) * index) + (int) buttonWidth / 2;
+        return kvtest::windowTool ({ "click", title, juce::String (x), juce::String (rowCentreY), juce::String (app.getPid()) }).exitCode;
+    };
+
+    // The Chorus, then the Verse: each click switches to its part's rackspace.
+    for (int part : { 2, 1 })
+    {
+        const auto expected = juce::String (part) + "/0";
+        const bool switched = kvtest::waitUntil ([&]
+        {
+            clickPart (part);
+            return kvtest::waitUntil ([&] { return kvtest::saveGigWithKeys (gig, title, app)
+                                                   && kvtest::savedActiveRackspaceAndVariation (gig) == expected; }, 6000);
+        }, 30000);
+        EXPECT_TRUE (switched) << "part " << part << ": " << kvtest::savedActiveRackspaceAndVariation (gig);
+        if (part == 2)
+            kvtest::rootScreenshot ("setlist-view-process-chorus");
+    }
+
+    // The empty fourth button does nothing.
+    clickPart (3);
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (kvtest::saveGigWithKeys (gig, title, app));
+    EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}
