@@ -8,6 +8,7 @@
 #include "base/OptionKeys.h"
 #include "base/StatusMessages.h"
 #include "engine/EngineServices.h"
+#include "inspectors/QuickSongSelector.h"
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/SetlistProgressWindow.h"
@@ -302,4 +303,6 @@ void registerSetlistCommandActions()
     T::set (C::exportSelectedSong, exportSelectedSong);
     T::set (C::exportAllSetlistSongs, exportAllSongs);
     T::set (C::createGigFromSetlist, createGigFromSetlist);
+    T::set (C::findSong, [] { QuickSongSelector::show (false); });
+    T::set (C::addSongsToSetlist, [] { QuickSongSelector::show (true); });
 }

@@ -1,7 +1,7 @@
 // The setlist view in the running application, on a private JACK server and display:
 // a gig with a song of three parts on three rackspaces opens, Ctrl+Shift+L shows the
-// setlist view, and a click on a part button switches to that part's rackspace, as
-// the saved gig then tells.
+// setlist view, a click on a part button switches to that part's rackspace, and the
+// song finder (Ctrl+F) jumps to another song, as the saved gig then tells.
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpace.h"
@@ -32,7 +32,7 @@ struct SetlistViewProcess : public ::testing::Test
     SetlistViewProcess()   { env.set ("KV_DIALOG_ANSWER", "0"); }
 
     /** Rackspaces Keys, Pads and Lead; the song "Opener" with the parts Intro, Verse
-        and Chorus on them in turn, and "Closer" after it. */
+        and Chorus on them in turn, and "Closer" after it, all on Lead. */
     void writeGig()
     {
         kvtest::GigFileBuilder builder;
@@ -51,7 +51,12 @@ struct SetlistViewProcess : public ::testing::Test
             opener->getPart (i)->rackspaceIndex = i;
             opener->getPart (i)->variationIndex = 0;
         }
-        all.addNewSong ("Closer");
+        auto* closer = all.addNewSong ("Closer");
+        for (int i = 0; i < closer->getNumParts(); ++i)
+        {
+            closer->getPart (i)->rackspaceIndex = 2;
+            closer->getPart (i)->variationIndex = 0;
+        }
         all.selectSong (0, 0);
 
         juce::String problem;
@@ -120,6 +125,23 @@ TEST_F (SetlistViewProcess, APartButtonSwitchesToItsRackspace)
     ASSERT_TRUE (kvtest::saveGigWithKeys (gig, title, app));
     EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
 
-    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    // Ctrl+F opens the song finder: part of a name and Return jump to that song.
+    const juce::String finder = "Quick song finder";
+    const auto pid = juce::String (app.getPid());
+    ASSERT_TRUE (kvtest::waitUntil ([&]
+    {
+        kvtest::windowTool ({ "key", title, "ctrl+f", pid });
+        return kvtest::windowTool ({ "wait", finder, "3000", pid }).exitCode == 0;
+    }, 30000)) << kvtest::logOfProcess (logFile(), app);
+    for (auto key : { "c", "l", "o" })
+        ASSERT_EQ (kvtest::windowTool ({ "key", finder, key, pid }).exitCode, 0);
+    kvtest::rootScreenshot ("quick-song-finder-process");
+    ASSERT_EQ (kvtest::windowTool ({ "key", finder, "Return", pid }).exitCode, 0);
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, finder) == 0; }, 10000));
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::saveGigWithKeys (gig, title, app)
+                                                  && kvtest::savedActiveRackspaceAndVariation (gig) == "2/0"; }, 20000))
+        << "the jump to Closer did not reach its rackspace: " << kvtest::savedActiveRackspaceAndVariation (gig);
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, pid }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
 }
