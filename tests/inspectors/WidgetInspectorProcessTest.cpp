@@ -269,7 +269,7 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
     ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty()) << log();
 
-    const auto window = geometry (app);
+    const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());
     const int viewX = 305, viewWidth = window.getWidth() - 306;
     const int panelHeight = viewWidth / 6;
