@@ -187,6 +187,11 @@ TEST_F (WidgetPanelProcess, KnobsDraggedAndAButtonClickedMoveTheirParametersAndE
     kvtest::rootScreenshot ("panel-process-after");
 
     ASSERT_TRUE (save (*app));
+
+    // The drags' last steps may arrive after the first value over 0.2 was read.
+    low = parameter ("eq", lowParameter);
+    verb = parameter ("verb", verbParameter);
+
     const auto panels = savedPanels();
     ASSERT_EQ (panels.size(), 3u);
     ASSERT_EQ (panels[0].size(), 2u);
