@@ -260,6 +260,9 @@ TEST_F (GlobalOperations, SetlistModeAndVirtualChannelsAreHeldOnceForTheEngineAn
 TEST_F (GlobalOperations, AnEditedRigIsTakenOverStoredAndRecompiled)
 {
     ASSERT_NE (start(), nullptr);
+
+    // A rig change recompiles every script there is: here the gig script's.
+    getGigScript()->setSource ("var x : Integer\n");
     const int compiles = getGigScript()->getNumCompiles();
 
     RigManager edited;
