@@ -25,6 +25,20 @@ struct WidgetInspectorProcess : public kvtest::KorvaneShowOnJack
 {
     WidgetInspectorProcess() : KorvaneShowOnJack ("Inspector Show", "<VALUE name=\"bottomCollapsed\" val=\"1\"/>") {}
 
+    /** Replaces the rackspace's panels with one 1U panel holding a knob across it, at 0. */
+    static VantorWidget* addOnlyPanelWithOneKnob (RackSpace* rack)
+    {
+        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        view.deleteAllPanels();
+        auto* w = view.addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
+        w->relativeX = 0.5;
+        w->relativeY = 0.5;
+        w->relativeWidth = 1.0;
+        w->relativeHeight = 0.95;
+        w->setValue (0.0f);
+        return w;
+    }
+
     /** One rackspace with the equaliser (handle "eq", OSC on) and one 1U panel with a
         knob across it, bound to nothing. */
     void writeShow()
@@ -36,14 +50,7 @@ struct WidgetInspectorProcess : public kvtest::KorvaneShowOnJack
         ASSERT_TRUE (rack->setNodeHandleName ((juce::uint32) id, "eq"));
         rack->setNodeOSCEnabled ((juce::uint32) id, "eq", true);
 
-        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
-        view.deleteAllPanels();
-        auto* w = view.addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-        w->relativeX = 0.5;
-        w->relativeY = 0.5;
-        w->relativeWidth = 1.0;
-        w->relativeHeight = 0.95;
-        w->setValue (0.0f);
+        addOnlyPanelWithOneKnob (rack);
 
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;
@@ -182,14 +189,7 @@ TEST_F (WidgetInspectorProcess, DirectOscSwitchedOnInTheInspectorReachesOscdumpA
     {
         kvtest::GigFileBuilder builder;
         auto* rack = builder.addRackspace ("Panels");
-        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
-        view.deleteAllPanels();
-        auto* w = view.addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-        w->relativeX = 0.5;
-        w->relativeY = 0.5;
-        w->relativeWidth = 1.0;
-        w->relativeHeight = 0.95;
-        w->setValue (0.0f);
+        auto* w = addOnlyPanelWithOneKnob (rack);
         w->directedOSCAddressPattern = "/fader/one";
         w->directedOSCIPAddress = "127.0.0.1";
         w->directedOSCPort = direct.getPort();
