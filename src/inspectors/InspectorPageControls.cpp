@@ -2,6 +2,7 @@
 
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
+#include "ui/KVToggleSwitch.h"
 
 void InspectorPageControls::place (juce::Component& page, std::initializer_list<Placed> controls, juce::Justification labelJustification)
 {
@@ -11,6 +12,11 @@ void InspectorPageControls::place (juce::Component& page, std::initializer_list<
 
         if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (item.component); tip != nullptr && *item.tooltip != 0)
             tip->setTooltip (item.tooltip);
+
+        // A switch's caption is the label placed beside it; its own text (its name)
+        // would be squeezed into the few pixels right of the track.
+        if (auto* toggle = dynamic_cast<KVToggleSwitch*> (item.component))
+            toggle->setButtonText ({});
 
         if (auto* label = dynamic_cast<juce::Label*> (item.component))
         {

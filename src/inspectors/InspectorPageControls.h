@@ -22,7 +22,8 @@ public:
     };
 
     /** Places each control on the page and shows it; labels get the pages' plain
-        15-point font, are not editable and take the justification. */
+        15-point font, are not editable and take the justification; switches lose
+        their own text (the label beside them is their caption). */
     static void place (juce::Component& page, std::initializer_list<Placed> controls, juce::Justification labelJustification);
 
     /** Marks the gig as changed, as every click on a page does. */
