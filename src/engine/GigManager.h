@@ -230,6 +230,29 @@ public:
         runs for a moment at the end. Message thread. */
     int importRackspaceFiles (const juce::String& path);
 
+    /** The rackspace list's "Revert Rackspace to Last Saved Version": asks, then
+        restores the current rackspace from this gig's own file (never another gig's),
+        reporting a failure in a box. Message thread. */
+    void restoreRackspaceFromGigFile();
+
+    /** The rackspace list's "Update (save) Rackspace to Gig File": writes the current
+        rackspace into this gig's file, leaving the rest of the file as it is on disk and
+        the document's changed flag alone; a failure is reported in a box. Message thread. */
+    void saveRackspaceIntoGigFile();
+
+    /** Restores, from this gig's file, the rackspace the file's RACKSPACE elements name:
+        by uid when the gig holds a rackspace with that uid, else by name. A file without
+        such an element changes nothing. The rackspace is deactivated while it is rebuilt
+        and activated again when it is current. Fails with "Not a valid Gig file" or
+        "Unknown error.". Message thread. */
+    juce::Result loadRackspaceFromGigFile (const juce::String& name, const juce::String& uid);
+
+    /** Replaces the first RACKSPACE element of this gig's file that names the rackspace
+        (by uid, else by name) with the rackspace as it is now, and writes the file whole
+        or not at all. A gig never saved gets the "Gig not saved yet" box and ok; a file
+        that does not parse is never written over. Message thread. */
+    juce::Result saveRackspaceToGigFile (const juce::String& name, const juce::String& uid);
+
     /** Appends a rackspace made elsewhere (its name is made unique); returns its index. */
     int addRackspace (std::unique_ptr<RackSpace> rackspace);
 

@@ -206,9 +206,10 @@ RackSpace* RacksAndVariations::getMoreMenuTarget() const
 void RacksAndVariations::showMoreMenu (juce::Component* attachTo)
 {
     const bool hasTarget = getMoreMenuTarget() != nullptr;
-    // Reverting a rackspace to, and updating it in, the saved gig file waits for the
-    // engine to offer both; until then the two items are shown disabled.
-    const bool revertable = false;
+    // Reverting to, and updating in, the saved gig file: for an ordinary rackspace.
+    auto* g = services().gigManager;
+    const bool revertable = g != nullptr && g->getCurrentRackspace (false) != nullptr
+                            && ! btnShowGlobalRackspace.getToggleState();
     auto* commands = commandManager;
 
     juce::PopupMenu menu;
@@ -254,6 +255,18 @@ void RacksAndVariations::performMoreMenuItem (int itemId)
 
     if (g == nullptr)
         return;
+
+    if (itemId == revertRackspaceItem)
+    {
+        g->restoreRackspaceFromGigFile();
+        return;
+    }
+
+    if (itemId == updateRackspaceItem)
+    {
+        g->saveRackspaceIntoGigFile();
+        return;
+    }
 
     if (itemId == updateInitialValuesItem)
     {

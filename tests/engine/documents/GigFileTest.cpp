@@ -558,3 +558,112 @@ TEST (GigFile, TheShowIsWrittenAsEarlierBuildsWroteIt)
 
     EXPECT_TRUE (boxes.getRequests().empty());
 }
+
+namespace
+{
+    /** The RACKSPACE elements of a saved gig, as text, in file order. */
+    juce::StringArray savedRackspaceElements (const juce::File& f)
+    {
+        juce::StringArray result;
+        if (auto root = juce::parseXML (f))
+            for (auto* r : root->getChildWithTagNameIterator ("RACKSPACE"))
+                result.add (r->toString());
+        return result;
+    }
+
+    int savedVariationCount (const juce::File& f, const juce::String& rackspaceName)
+    {
+        if (auto root = juce::parseXML (f))
+            for (auto* r : root->getChildWithTagNameIterator ("RACKSPACE"))
+                if (r->getStringAttribute ("name") == rackspaceName)
+                {
+                    int count = 0;
+                    for (auto* preset : r->getChildWithTagNameIterator ("PRESET"))
+                        count += preset != nullptr ? 1 : 0;
+                    return count;
+                }
+        return -1;
+    }
+}
+
+// One rackspace reverted to the version in the saved file, or written alone into it.
+TEST (GigFile, OneRackspaceIsRevertedFromOrWrittenIntoThisGigsOwnFile)
+{
+    GigEnvironment e;
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+    auto& gig = e.gig();
+    gig.addNewRackspace ("One", false);
+    gig.addNewRackspace ("Two", false);
+
+    const auto f = folder / "show.gig";
+    ASSERT_EQ (gig.saveAs (f, false, false, false), juce::FileBasedDocument::savedOk);
+
+    // Reverting finds a renamed rackspace by its uid and gives it back its saved name
+    // and variations.
+    auto* one = gig.getRackspace (0);
+    const auto oneUid = one->uid;
+    one->name = "Renamed";
+    one->variations.add (new RackSpacePreset (one, "Extra"));
+    ASSERT_TRUE (gig.loadRackspaceFromGigFile ("Renamed", oneUid).wasOk());
+    one = gig.getRackspaceByUid (oneUid);
+    ASSERT_NE (one, nullptr);
+    EXPECT_EQ (one->name, "One");
+    EXPECT_EQ (one->variations.size(), 1);
+    EXPECT_EQ (gig.getNumRackspaces(), 2);
+
+    // A rackspace added after the save is in no element: nothing changes, no error.
+    gig.addNewRackspace ("Three", false);
+    auto* three = gig.getRackspace (2);
+    three->variations.add (new RackSpacePreset (three, "Extra"));
+    EXPECT_TRUE (gig.loadRackspaceFromGigFile ("Three", three->uid).wasOk());
+    EXPECT_EQ (gig.getRackspace (2)->variations.size(), 2);
+
+    // Updating writes the one rackspace in its element's place; the other elements
+    // and the changed flag stay as they were.
+    auto* two = gig.getRackspace (1);
+    two->variations.add (new RackSpacePreset (two, "Second"));
+    gig.setChangedFlag (true);
+    const auto before = savedRackspaceElements (f);
+    ASSERT_TRUE (gig.saveRackspaceToGigFile (two->name, two->uid).wasOk());
+    const auto after = savedRackspaceElements (f);
+    ASSERT_EQ (after.size(), 2);
+    EXPECT_EQ (after[0], before[0]);
+    EXPECT_NE (after[1], before[1]);
+    EXPECT_EQ (savedVariationCount (f, "Two"), 2);
+    EXPECT_TRUE (gig.hasChangedSinceSaved());
+    EXPECT_TRUE (boxes.getRequests().empty());
+
+    // A file that no longer parses is never written over.
+    f.replaceWithText ("<VANTOR broken");
+    EXPECT_EQ (gig.saveRackspaceToGigFile (two->name, two->uid).getErrorMessage(), "Not a valid Gig file");
+    EXPECT_EQ (f.loadFileAsString(), "<VANTOR broken");
+    EXPECT_EQ (gig.loadRackspaceFromGigFile (two->name, two->uid).getErrorMessage(), "Not a valid Gig file");
+}
+
+TEST (GigFile, ANewGigNeverRevertsFromOrUpdatesTheGigOpenedBefore)
+{
+    GigEnvironment e;
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+    auto& gig = e.gig();
+    gig.addNewRackspace ("Keys", false);
+    const auto f = folder / "earlier.gig";
+    ASSERT_EQ (gig.saveAs (f, false, false, false), juce::FileBasedDocument::savedOk);
+    const auto saved = bytesOf (f);
+
+    // A new gig with a rackspace of the same name: the earlier gig's file is no source.
+    gig.deleteAllRackspaces (true);
+    gig.setFile ({});
+    gig.addNewRackspace ("Keys", false);
+    auto* keys = gig.getRackspace (0);
+    keys->variations.add (new RackSpacePreset (keys, "Mine"));
+
+    EXPECT_TRUE (gig.loadRackspaceFromGigFile ("Keys", keys->uid).failed());
+    EXPECT_EQ (gig.getRackspace (0)->variations.size(), 2);
+
+    EXPECT_TRUE (gig.saveRackspaceToGigFile ("Keys", keys->uid).wasOk());
+    ASSERT_EQ (boxes.getRequests().size(), 1u);
+    EXPECT_EQ (boxes.getRequests()[0].title, "Gig not saved yet");
+    EXPECT_EQ (bytesOf (f), saved);
+}
