@@ -17,7 +17,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick gdb
   fonts-open-sans fonts-humor-sans
-  liblo-tools liblo-dev
+  liblo-tools liblo-dev lame
   dpf-plugins-vst dragonfly-reverb-vst lsp-plugins-vst
   lua5.4
   clang libclang-rt-14-dev

@@ -38,11 +38,27 @@ Globals* globals()
     return Globals::getInstanceIfExists();
 }
 
-IOAudioProcessor* recordingInputBlock()
+BackgroundRackspace* recordingBackground()
 {
     auto* gig = EngineServices::getInstance().gigManager;
-    auto* background = gig != nullptr ? gig->getBackgroundRackspace() : nullptr;
-    return background != nullptr ? background->audioInputBlock : nullptr;
+    return gig != nullptr ? gig->getBackgroundRackspace() : nullptr;
+}
+
+/** The MIDI beside a recording's audio: its file is written when recording stops. */
+void installMidiRecording()
+{
+    BackgroundRackspace::startMidiRecording = [] (const juce::File& folder)
+    {
+        auto* gig = EngineServices::getInstance().gigManager;
+        if (auto* g = globals())
+            g->getMidiControlListener().setMidiRecorder (new MidiRecorder (folder, gig != nullptr ? gig->getCurrentTempo() : 120.0));
+    };
+
+    BackgroundRackspace::stopMidiRecording = []
+    {
+        if (auto* g = globals())
+            g->getMidiControlListener().setMidiRecorder (nullptr);
+    };
 }
 
 int countSelected (const juce::BigInteger& selected, int channels)
@@ -56,6 +72,11 @@ int countSelected (const juce::BigInteger& selected, int channels)
 } // namespace
 
 //==============================================================================
+ApplicationMainWindowHost::ApplicationMainWindowHost()
+{
+    installMidiRecording();
+}
+
 juce::String ApplicationMainWindowHost::getInstanceName() const
 {
     auto* g = globals();
@@ -266,53 +287,36 @@ TunerView* ApplicationMainWindowHost::getTunerView (bool create)
 //==============================================================================
 bool ApplicationMainWindowHost::isRecording() const
 {
-    auto* block = recordingInputBlock();
-    return block != nullptr && block->hasInputRecorders();
+    auto* background = recordingBackground();
+    return background != nullptr && background->isRecording();
 }
 
 void ApplicationMainWindowHost::startRecording()
 {
-    auto* block = recordingInputBlock();
-    auto* store = AppProperties::getInstanceIfCreated();
-    if (block == nullptr || store == nullptr || block->hasInputRecorders())
+    auto* background = recordingBackground();
+    if (background == nullptr || background->isRecording())
         return;
 
-    // A folder per recording: the record folder, the gig's title, the moment.
-    auto* gig = EngineServices::getInstance().gigManager;
-    const auto title = gig != nullptr && gig->getFile() != juce::File() ? gig->getFile().getFileNameWithoutExtension()
-                                                                         : juce::String ("Untitled");
-    const auto folder = juce::File (store->getRecordFolder())
-                            .getChildFile (juce::File::createLegalFileName (title))
-                            .getChildFile (juce::Time::getCurrentTime().formatted ("%Y-%m-%d at %H%M%S"));
-
-    if (block->startInputRecording (folder))
+    if (background->startRecording())
     {
-        juce::Logger::writeToLog ("Recording started in " + folder.getFullPathName());
-
-        // The MIDI of the inputs beside the audio; its file is written when recording stops.
-        if (store->getRecordMIDI())
-            if (auto* g = globals())
-                g->getMidiControlListener().setMidiRecorder (new MidiRecorder (folder, gig != nullptr ? gig->getCurrentTempo() : 120.0));
-    }
-    else
-    {
-        juce::Logger::writeToLog ("Recording did not start in " + folder.getFullPathName());
+        juce::Logger::writeToLog ("Recording started in " + background->getRecordingFolder().getFullPathName());
+        return;
     }
 
-    EngineServices::getInstance().broadcast (MainWindowMessages::rec);
+    // Either side failing is told, not only the inputs.
+    const auto problems = background->getRecordingProblems().joinIntoString ("\n");
+    juce::Logger::writeToLog ("Recording did not start completely: " + problems);
+    DialogService::showMessage (DialogService::Icon::warning, "Recording", problems);
 }
 
 void ApplicationMainWindowHost::stopRecording()
 {
-    auto* block = recordingInputBlock();
-    if (block == nullptr || ! block->hasInputRecorders())
+    auto* background = recordingBackground();
+    if (background == nullptr || ! background->isRecording())
         return;
 
-    block->stopInputRecording();
-    if (auto* g = globals())
-        g->getMidiControlListener().setMidiRecorder (nullptr);   // writes the MIDI file
+    background->stopRecording();
     juce::Logger::writeToLog ("Recording stopped");
-    EngineServices::getInstance().broadcast (MainWindowMessages::rec);
 }
 
 int ApplicationMainWindowHost::getNumRecordedChannels() const

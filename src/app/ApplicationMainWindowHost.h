@@ -11,6 +11,9 @@
 class ApplicationMainWindowHost : public MainWindowHost
 {
 public:
+    /** Lets a recording started anywhere (record button, OSC, scripts) record MIDI too. */
+    ApplicationMainWindowHost();
+
     juce::String getInstanceName() const override;
     bool isFirstStartOfInstance() const override;
     bool isNoSave() const override;

@@ -6,6 +6,11 @@
 #include "engine/EngineServices.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/MetronomeClickPlayer.h"
+#include "engine/AudioCallbackHub.h"
+#include "engine/GigManager.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/OutputRecorder.h"
+#include "base/NotificationNames.h"
 
 namespace
 {
@@ -159,4 +164,90 @@ void BackgroundRackspace::playClick (bool accent) noexcept
 
     if (auto* p = accent ? accentPlayer : beatPlayer)
         p->playClick();
+}
+
+//==============================================================================
+std::function<void (const juce::File&)> BackgroundRackspace::startMidiRecording;
+std::function<void()> BackgroundRackspace::stopMidiRecording;
+
+juce::File BackgroundRackspace::makeRecordingFolder()
+{
+    auto& s = services();
+    juce::File base (s.getStringOption (OptionKeys::recordFolder));
+
+    if (s.getStringOption (OptionKeys::recordFolder).isEmpty() || ! juce::File::isAbsolutePath (base.getFullPathName()) || ! base.isDirectory())
+        base = juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("Korvane Recordings");
+
+    auto* gig = s.gigManager;
+    const auto title = gig != nullptr ? gig->getDocumentTitle() : juce::String ("Untitled");
+
+    return base.getChildFile (juce::File::createLegalFileName (title.isNotEmpty() ? title : juce::String ("Untitled")))
+               .getChildFile (juce::Time::getCurrentTime().formatted ("%Y-%m-%d at %H%M"));
+}
+
+bool BackgroundRackspace::isRecording() const
+{
+    return outputRecording || (audioInputBlock != nullptr && audioInputBlock->hasInputRecorders());
+}
+
+bool BackgroundRackspace::startRecording()
+{
+    if (isRecording())
+        return true;
+
+    recordingProblems.clear();
+    auto folder = makeRecordingFolder();
+
+    // A second recording in the same minute never writes into the first one's folder.
+    if (folder.exists())
+        folder = folder.getNonexistentSibling (true);
+
+    recordingFolder = folder;
+    const bool folderOk = folder.isDirectory() || folder.createDirectory().wasOk();
+
+    if (! folderOk)
+        recordingProblems.add ("Could not create the folder " + folder.getFullPathName());
+
+    const bool inputOk = folderOk && audioInputBlock != nullptr && audioInputBlock->startInputRecording (folder);
+
+    if (folderOk && ! inputOk)
+        recordingProblems.add ("The inputs could not be recorded in " + folder.getFullPathName());
+
+    // The outputs record whatever the inputs did.
+    auto recorder = std::make_unique<OutputRecorder>();
+    const bool outputOk = folderOk && recorder->start (folder);
+
+    if (folderOk)
+        recordingProblems.addArray (recorder->getProblems());
+
+    outputRecording = outputOk;
+
+    if (auto* hub = services().callbackHub)
+        hub->setOutputTap (outputOk ? std::move (recorder) : nullptr);
+
+    if (inputOk && services().getBoolOption (OptionKeys::recordMIDI) && startMidiRecording != nullptr)
+        startMidiRecording (folder);
+
+    services().broadcast (NotificationNames::rec);
+    return inputOk && outputOk;
+}
+
+void BackgroundRackspace::stopRecording()
+{
+    if (! isRecording())
+        return;
+
+    if (audioInputBlock != nullptr)
+        audioInputBlock->stopInputRecording();
+
+    // The hub deletes the tap outside its lock; the recorders complete their files.
+    if (auto* hub = services().callbackHub)
+        hub->setOutputTap (nullptr);
+
+    outputRecording = false;
+
+    if (stopMidiRecording != nullptr)
+        stopMidiRecording();
+
+    services().broadcast (NotificationNames::rec);
 }

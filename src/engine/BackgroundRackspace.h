@@ -53,10 +53,47 @@ public:
     MetronomeClickPlayer* beatPlayer = nullptr;
     juce::uint32 accentNodeId = 0, beatNodeId = 0;
 
+    //==============================================================================
+    // Recording the show
+
+    /** Starts recording the inputs (the audio input block's "I_" files), the final
+        outputs (the OutputRecorder tap's "O_" files) and, with "recordMIDI", the
+        incoming MIDI, into a new folder: "recordFolder" (or the user's default
+        recordings folder), the gig's title, the date and minute; a second recording in
+        the same minute gets a folder of its own. "MSG_REC" follows. True when both
+        sides started, or a recording runs already; otherwise the reasons are in
+        getRecordingProblems() and whatever did start keeps recording. Message thread. */
+    bool startRecording();
+
+    /** Stops every recorder (each completes its file); "MSG_REC" follows. Nothing
+        happens while not recording. Message thread. */
+    void stopRecording();
+
+    /** True while the input recorders run (the test that every caller uses). */
+    bool isRecording() const;
+
+    /** The folder of the running or last recording. */
+    juce::File getRecordingFolder() const   { return recordingFolder; }
+
+    /** What failed when the last recording started. */
+    juce::StringArray getRecordingProblems() const   { return recordingProblems; }
+
+    /** Start and stop recording the incoming MIDI into a recording's folder (set by the
+        application, which owns the MIDI recorder). */
+    static std::function<void (const juce::File& folder)> startMidiRecording;
+    static std::function<void()> stopMidiRecording;
+
+    /** The folder a recording starting now would use (before it is made unique). */
+    static juce::File makeRecordingFolder();
+
     /** The built-in click sounds, complete WAV files kept in the program. */
     static std::unique_ptr<juce::InputStream> createBuiltInClickStream (bool accent);
 
 private:
+    juce::File recordingFolder;
+    juce::StringArray recordingProblems;
+    bool outputRecording = false;
+
     MetronomeClickPlayer* addPlayer (juce::uint32& nodeId);
     void loadClickSound (MetronomeClickPlayer* player, const juce::String& path, bool accent);
 

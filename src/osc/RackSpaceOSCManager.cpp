@@ -2,6 +2,7 @@
 
 #include "base/OptionKeys.h"
 #include "base/RuntimeFlags.h"
+#include "engine/BackgroundRackspace.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -479,16 +480,24 @@ void RackSpaceOSCManager::registerApplicationCommands()
         }
     });
 
-    // There is no audio recorder yet: recording never starts and the status is 0.
     messageThread ("/RecordInputs", [] (const OSCCommandArguments& args)
     {
         if (args.size() == 1 && args.isInt32 (0))
-            juce::ignoreUnused (args.getInt32 (0));
+            if (auto* gig = gigManager())
+                if (auto* background = gig->getBackgroundRackspace())
+                {
+                    if (args.getInt32 (0) > 0)
+                        background->startRecording();
+                    else
+                        background->stopRecording();
+                }
     });
 
     messageThread ("/GetRecordStatus", [] (const OSCCommandArguments&)
     {
-        sendToRemoteClient (OSCUtils::makeIntMessage ("/RecordStatus", 0));
+        auto* gig = gigManager();
+        auto* background = gig != nullptr ? gig->getBackgroundRackspace() : nullptr;
+        sendToRemoteClient (OSCUtils::makeIntMessage ("/RecordStatus", background != nullptr && background->isRecording() ? 1 : 0));
     });
 
     messageThread ("/GetAbletonLinkStatus", [] (const OSCCommandArguments&)

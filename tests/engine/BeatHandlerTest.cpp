@@ -10,6 +10,7 @@
 #include "engine/RackSpace.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 #include "script/host/GigScript.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -230,7 +231,7 @@ TEST (Metronome, ClicksAnAccentOnTheFirstBeatOfEachBarAndPlainClicksOnTheOthers)
     auto* beat = filePlayer (background.rack->beatPlayer);
     ASSERT_NE (accent, nullptr);
     ASSERT_NE (beat, nullptr);
-    EXPECT_GT (accent->getFirstLaneLength(), beat->getFirstLaneLength());
+    EXPECT_GT (accent->getLanes().lane (0).lengthInSamples, beat->getLanes().lane (0).lengthInSamples);
 
     startTransport (env);
     juce::String pattern;
@@ -297,7 +298,7 @@ TEST (Metronome, OutputsLevelAndSoundsComeFromTheOptions)
     DialogService::ScopedHandler boxes (0);
     Background background (env);
     EXPECT_TRUE (boxes.getRequests().empty());   // a missing file falls back silently
-    EXPECT_EQ (filePlayer (background.rack->beatPlayer)->getFirstLaneName(), "<built-in>");
+    EXPECT_EQ (filePlayer (background.rack->beatPlayer)->getLanes().lane (0).displayName, "memory");
 
     // A level beyond 100 % never reaches the audio as such.
     EXPECT_EQ (filePlayer (background.rack->beatPlayer)->getParameter (AudioFilePlayerAudioProcessor::firstLaneVolumeParameter), 1.0f);
@@ -360,11 +361,12 @@ TEST (Metronome, AClickFileThatLoadsIsPlayedAndABrokenOneIsReportedAndReplaced)
     env.gig->recreateBackgroundRackspace();
     auto* rack = env.gig->getBackgroundRackspace();
 
-    EXPECT_EQ (filePlayer (rack->accentPlayer)->getFirstLaneName(), good.getFile().getFullPathName());
-    EXPECT_EQ (filePlayer (rack->accentPlayer)->getFirstLaneLength(), 4277);
+    EXPECT_EQ (filePlayer (rack->accentPlayer)->getLanes().lane (0).filePath, good.getFile().getFullPathName());
+    EXPECT_EQ (filePlayer (rack->accentPlayer)->getLanes().lane (0).lengthInSamples, 4277);
+    kvtest::pumpUntil ([&] { return ! boxes.getRequests().empty(); }, 2000);
     ASSERT_EQ (boxes.getRequests().size(), 1u);
     EXPECT_EQ (boxes.getRequests()[0].title, "Error");
-    EXPECT_EQ (filePlayer (rack->beatPlayer)->getFirstLaneName(), "<built-in>");
+    EXPECT_EQ (filePlayer (rack->beatPlayer)->getLanes().lane (0).displayName, "memory");
 
     // The built-in sounds are complete WAV files of the stated layout.
     for (bool accent : { true, false })

@@ -1,156 +1,1203 @@
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 
+#include "base/AudioThreadMark.h"
 #include "base/DialogService.h"
+#include "engine/EngineServices.h"
 
-InternalBlockPlaceholder::Kind AudioFilePlayerAudioProcessor::makeKind()
+#include <cmath>
+
+namespace
 {
-    Kind k;
-    k.name = "Audio File Player";
-    k.descriptiveName = "Audio File Player";
-    k.category = "Media Player";
-    k.identifier = "424270";
-    k.uid = 424270;
-    k.instrument = true;
-    k.numOutputs = 8;
-    return k;
+    // A beat must hold at least 964 samples so that a tick (a 960th) is one sample.
+    constexpr juce::uint64 minimumSamplesPerBeat = 964;
+
+    // Lengths as parameter values are fractions of ten hours.
+    constexpr double lengthScale = 36000.0;
+
+    bool isOn (float value) noexcept   { return value > 0.5f; }
+
+    juce::String twoDigits (int value)
+    {
+        return value < 10 ? "0" + juce::String (value) : juce::String (value);
+    }
+}
+
+//==============================================================================
+// The block's index-based parameters as parameter objects, which the widgets, OSC and
+// scripts of the rackspace address by index.
+class AudioFilePlayerAudioProcessor::Parameter : public juce::HostedAudioProcessorParameter
+{
+public:
+    Parameter (AudioFilePlayerAudioProcessor& o, int i) : owner (o), index (i) {}
+
+    float getValue() const override                  { return owner.getParameter (index); }
+    void setValue (float newValue) override          { owner.setParameter (index, newValue); }
+    float getDefaultValue() const override           { return 0.0f; }
+    juce::String getName (int maximumLength) const override   { return owner.getParameterName (index).substring (0, maximumLength); }
+    juce::String getLabel() const override           { return {}; }
+    juce::String getText (float, int maximumLength) const override   { return owner.getParameterText (index).substring (0, maximumLength); }
+    float getValueForText (const juce::String& text) const override  { return text.getFloatValue(); }
+    juce::String getParameterID() const override     { return juce::String (index); }
+
+private:
+    AudioFilePlayerAudioProcessor& owner;
+    const int index;
+};
+
+//==============================================================================
+juce::AudioProcessor::BusesProperties AudioFilePlayerAudioProcessor::makeBuses()
+{
+    return BusesProperties().withOutput ("Output", juce::AudioChannelSet::discreteChannels (8), true);
 }
 
 AudioFilePlayerAudioProcessor::AudioFilePlayerAudioProcessor (bool isHeadless)
-    : InternalBlockPlaceholder (makeKind()), headless (isHeadless)
+    : InternalPlugin (makeBuses()), headless (isHeadless)
 {
+    // Predictive loading may unload this block like an external plug-in.
     unloadable = true;
+
+    auto& services = EngineServices::getInstance();
+    const double rate = services.getSampleRate() > 0.0 ? services.getSampleRate() : 44100.0;
+    const int blockSize = services.getBlockSize() > 0 ? services.getBlockSize() : 512;
+    setRateAndBufferSizeDetails (rate, blockSize);
+    preparedSampleRate = rate;
+    scratchSize = blockSize;
+    scratch.setSize (2, scratchSize);
+
+    for (int i = 0; i < numParameters; ++i)
+        addHostedParameter (std::make_unique<Parameter> (*this, i));
+
+    if (headless)
+    {
+        // The metronome plays its click once per beat on the player's output 1.
+        loop = false;
+        lanes.slot (0).output = 5;
+    }
+    else
+    {
+        startTimer (50);
+    }
 }
 
-AudioFilePlayerAudioProcessor::~AudioFilePlayerAudioProcessor() = default;
-
-bool AudioFilePlayerAudioProcessor::replaceFirstLane (juce::AudioFormatReader& reader, const juce::String& name)
+AudioFilePlayerAudioProcessor::~AudioFilePlayerAudioProcessor()
 {
-    const auto length = reader.lengthInSamples;
+    stopTimer();
+    cancelPendingUpdate();
+}
 
-    if (length <= 0 || length > std::numeric_limits<int>::max() / 2 || reader.numChannels == 0)
-        return false;
-
-    juce::AudioBuffer<float> sound (2, (int) length);
-    sound.clear();
-
-    if (! reader.read (&sound, 0, (int) length, 0, true, reader.numChannels > 1))
-        return false;
-
-    if (reader.numChannels == 1)
-        sound.copyFrom (1, 0, sound, 0, 0, (int) length);
-
+juce::AudioFormatManager& AudioFilePlayerAudioProcessor::formatManager()
+{
+    // One manager for every player of the process: WAV, AIFF, FLAC, Ogg Vorbis, MP3.
+    static const auto formats = []
     {
-        const juce::SpinLock::ScopedLockType sl (laneLock);
-        std::swap (laneSound, sound);
-        laneName = name;
-        position = 0;
+        auto m = std::make_unique<juce::AudioFormatManager>();
+        m->registerBasicFormats();
+        return m;
+    }();
+
+    return *formats;
+}
+
+void AudioFilePlayerAudioProcessor::fillInPluginDescription (juce::PluginDescription& d) const
+{
+    d.name = "Audio File Player";
+    d.descriptiveName = "Audio File Player";
+    d.pluginFormatName = formatName;
+    d.category = "Media Player";
+    d.manufacturerName = manufacturerName;
+    d.version = "1.0";
+    d.fileOrIdentifier = "424270";
+    d.uniqueId = 424270;
+    d.deprecatedUid = 424270;
+    d.isInstrument = true;
+    d.numInputChannels = 0;
+    d.numOutputChannels = 8;
+    d.hasSharedContainer = false;
+    d.lastFileModTime = juce::Time (0);
+    d.lastInfoUpdateTime = juce::Time (0);
+}
+
+void AudioFilePlayerAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
+{
+    setRateAndBufferSizeDetails (sampleRate, blockSize);
+
+    if (sampleRate > 0.0)
+        preparedSampleRate = sampleRate;
+
+    // The lanes render into this buffer in pieces of at most its size.
+    scratchSize = juce::jmax (64, blockSize);
+    scratch.setSize (2, scratchSize, false, true, false);
+
+    if (masterLane.load() >= 0)
+        findMasterLane();
+    else
+        updateTempo ((juce::uint64) (60.0 / (double) bpm.load() * preparedSampleRate));
+
+    // Voices take the new rate when they start again.
+    if (playing.load())
+        restartRequest = true;
+
+    triggerAsyncUpdate();
+}
+
+//==============================================================================
+// Transport
+
+void AudioFilePlayerAudioProcessor::play() noexcept
+{
+    restartRequest = true;
+    playing = true;
+
+    if (! headless)
+        refreshRequested = true;
+}
+
+void AudioFilePlayerAudioProcessor::stop() noexcept
+{
+    playing = false;
+    restartRequest = false;
+
+    if (! headless)
+        refreshRequested = true;
+}
+
+void AudioFilePlayerAudioProcessor::rewindToStart() noexcept
+{
+    seekRequest = 0.0;
+    playheadPosition = 0.0f;
+
+    if (playing.load())
+        restartRequest = true;
+
+    if (! headless)
+    {
+        bar = 1; beat = 1; sixteenth = 1; tick = 1;
+        resetClickRequest = true;
+        report (playheadParameter, 0.0f);
+    }
+}
+
+void AudioFilePlayerAudioProcessor::setPlayheadPosition (float fraction) noexcept
+{
+    fraction = juce::jlimit (0.0f, 1.0f, std::isfinite (fraction) ? fraction : 0.0f);
+    playheadPosition = fraction;
+    const auto length = masterLengthSamples.load();
+    const double target = length > 0 ? (double) length * fraction : 0.0;
+    seekRequest = target;
+
+    if (playing.load())
+        restartRequest = true;
+    else
+        updatePlayheadCounters (target);
+}
+
+//==============================================================================
+// The audio block
+
+void AudioFilePlayerAudioProcessor::rewindNow() noexcept
+{
+    positionSamples = 0.0;
+    playheadPosition = 0.0f;
+
+    if (! headless)
+    {
+        bar = 1; beat = 1; sixteenth = 1; tick = 1;
+        lastClickBeat = 0;
+        report (playheadParameter, 0.0f);
+    }
+}
+
+void AudioFilePlayerAudioProcessor::applyTransportRequests() noexcept
+{
+    const double seek = seekRequest.exchange (-1.0);
+
+    if (seek >= 0.0)
+        positionSamples = seek;
+
+    if (resetClickRequest.exchange (false))
+        lastClickBeat = 0;
+
+    if (! playing.load())
+    {
+        stopAllVoices();
+        return;
     }
 
-    return true;
+    if (restartRequest.exchange (false))
+        startAllLanes ((juce::int64) positionSamples.load());
 }
 
-bool AudioFilePlayerAudioProcessor::loadFirstLaneFromStream (std::unique_ptr<juce::InputStream> wavData)
+double AudioFilePlayerAudioProcessor::pitchRatioFor (const SamplerLaneProcessor& lane) const noexcept
 {
-    if (wavData == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (wavData.release(), true));
-    return reader != nullptr && replaceFirstLane (*reader, "<built-in>");
+    return lane.fileSampleRate > 0.0 && preparedSampleRate > 0.0 ? lane.fileSampleRate / preparedSampleRate : 1.0;
 }
 
-bool AudioFilePlayerAudioProcessor::loadLaneFile (int lane, const juce::String& name, const juce::String& path)
+void AudioFilePlayerAudioProcessor::startAllLanes (juce::int64 position) noexcept
 {
-    const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
-
-    if (path.isEmpty() || ! file.existsAsFile())
-    {
-        DialogService::showMessage (DialogService::Icon::warning, "Error",
-                                    "The file " + path + " cannot be played: it is not a sound file.");
-        return false;
-    }
-
-    if (lane != 0)
-        return false;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr || ! replaceFirstLane (*reader, name))
-    {
-        DialogService::showMessage (DialogService::Icon::warning, "Error",
-                                    "The file " + file.getFullPathName() + " cannot be read.");
-        return false;
-    }
-
-    return true;
+    for (int i = 0; i < numLanes; ++i)
+        if (auto* lane = lanes.getLaneForAudio (i))
+            lane->startVoice (position, pitchRatioFor (*lane));
 }
 
-void AudioFilePlayerAudioProcessor::play() noexcept            { playing = true; }
-void AudioFilePlayerAudioProcessor::stop() noexcept            { playing = false; }
-void AudioFilePlayerAudioProcessor::rewindToStart() noexcept   { rewindRequested = true; }
-
-void AudioFilePlayerAudioProcessor::setLaneActive (int lane, bool active)
+void AudioFilePlayerAudioProcessor::stopAllVoices() noexcept
 {
-    if (lane == 0)
-        laneActive = active;
-}
-
-void AudioFilePlayerAudioProcessor::setParameter (int index, float value)
-{
-    if (index == firstLaneVolumeParameter)
-        laneVolume = juce::jlimit (0.0f, 1.0f, value);
-}
-
-float AudioFilePlayerAudioProcessor::getParameter (int index) const
-{
-    return index == firstLaneVolumeParameter ? laneVolume.load() : 0.0f;
-}
-
-int AudioFilePlayerAudioProcessor::getFirstLaneLength() const
-{
-    const juce::SpinLock::ScopedLockType sl (laneLock);
-    return laneSound.getNumSamples();
-}
-
-juce::String AudioFilePlayerAudioProcessor::getFirstLaneName() const
-{
-    const juce::SpinLock::ScopedLockType sl (laneLock);
-    return laneName;
+    for (int i = 0; i < numLanes; ++i)
+        if (auto* lane = lanes.getLaneForAudio (i))
+            lane->stopVoice();
 }
 
 void AudioFilePlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const int n = buffer.getNumSamples();
+    lanes.beginBlock();
+
     buffer.clear();
     midi.clear();
 
-    const juce::SpinLock::ScopedTryLockType sl (laneLock);
-
-    if (! sl.isLocked())
-        return;
-
-    if (rewindRequested.exchange (false))
-        position = 0;
-
-    const int length = laneSound.getNumSamples();
-
-    if (! playing.load() || ! laneActive.load() || length == 0)
-        return;
-
-    const int n = juce::jmin (buffer.getNumSamples(), length - position);
-    const float gain = laneVolume.load();
-
-    if (n > 0)
-        for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
-            buffer.copyFrom (c, 0, laneSound.getReadPointer (c, position), n, gain);
-
-    position += juce::jmax (0, n);
-
-    // A one-shot: at its end the lane stops and waits at its start for the next play.
-    if (position >= length)
+    // Following the host: its start rewinds and plays, its stop stops and rewinds.
+    if (useGlobalPlayhead.load())
     {
-        playing = false;
-        position = 0;
+        if (auto* head = getPlayHead())
+        {
+            if (const auto position = head->getPosition())
+            {
+                const bool hostPlaying = position->getIsPlaying();
+
+                if (playing.load() && ! hostPlaying)
+                {
+                    stop();
+                    rewindToStart();
+                }
+                else if (! playing.load() && hostPlaying)
+                {
+                    rewindToStart();
+                    play();
+                }
+            }
+        }
     }
+
+    applyTransportRequests();
+
+    for (int done = 0; done < n && scratchSize > 0;)
+    {
+        const int chunk = juce::jmin (scratchSize, n - done);
+        mixLanes (buffer, done, chunk);
+        done += chunk;
+    }
+
+    if (playing.load())
+    {
+        if (! headless)
+            generateClicks (midi, n);
+
+        double position = positionSamples.load() + (double) n * speedRatio.load();
+        const auto length = (juce::uint64) masterLengthSamples.load();
+
+        if (position > (double) length)
+        {
+            if (loop.load())
+            {
+                position = 0.0;
+                playheadPosition = 0.0f;
+            }
+            else if (useGlobalPlayhead.load())
+            {
+                position = (double) length;
+            }
+            else
+            {
+                positionSamples = position;
+                endOfRun();
+                position = 0.0;
+            }
+        }
+
+        positionSamples = position;
+
+        if (length != 0 && masterLengthSamples.load() > 0)
+            playheadPosition = (float) (position / (double) length);
+    }
+
+    lanes.endBlock();
+}
+
+void AudioFilePlayerAudioProcessor::endOfRun() noexcept
+{
+    playing = false;
+    restartRequest = false;
+    stopAllVoices();
+    rewindNow();
+
+    if (! headless)
+    {
+        refreshRequested = true;
+        report (playStopParameter, 0.0f);
+        report (playheadParameter, 0.0f);
+    }
+}
+
+void AudioFilePlayerAudioProcessor::mixLanes (juce::AudioBuffer<float>& buffer, int start, int n) noexcept
+{
+    if (lanes.laneChangePending.load() && lanes.playMode.load() == 1)
+    {
+        const int pending = lanes.pendingLane.load();
+
+        if (juce::isPositiveAndBelow (pending, numLanes))
+        {
+            renderLanes (buffer, start, n);
+            lanes.currentLane = pending;
+        }
+
+        lanes.laneChangePending = false;
+        return;
+    }
+
+    renderLanes (buffer, start, n);
+}
+
+void AudioFilePlayerAudioProcessor::renderLanes (juce::AudioBuffer<float>& buffer, int start, int n) noexcept
+{
+    const bool looping = loop.load();
+    const auto master = masterLengthSamples.load();
+    const int outputs = buffer.getNumChannels();
+
+    for (int i = 0; i < numLanes; ++i)
+    {
+        auto* lane = lanes.getLaneForAudio (i);
+        auto& slot = lanes.slot (i);
+
+        if (lane == nullptr)
+            continue;
+
+        float* s1 = scratch.getWritePointer (0);
+        float* s2 = scratch.getWritePointer (1);
+        juce::FloatVectorOperations::clear (s1, n);
+        juce::FloatVectorOperations::clear (s2, n);
+
+        // Every lane renders, heard or not, so that silent lanes keep their place.
+        const bool rendered = lane->render (s1, s2, n, looping && ! slot.oneShot.load(), master);
+
+        if (lane->lengthInSamples > 0)
+            slot.progress = (float) ((double) lane->getCurrentPosition() / (double) lane->lengthInSamples);
+
+        if (! rendered)
+        {
+            slot.peakLeft = 0.0f;
+            slot.peakRight = 0.0f;
+            continue;
+        }
+
+        const float gain = slot.volume.load();
+        juce::FloatVectorOperations::multiply (s1, gain, n);
+        juce::FloatVectorOperations::multiply (s2, gain, n);
+
+        const auto r1 = juce::FloatVectorOperations::findMinAndMax (s1, n);
+        const auto r2 = juce::FloatVectorOperations::findMinAndMax (s2, n);
+        slot.peakLeft = juce::jmax (std::abs (r1.getStart()), std::abs (r1.getEnd()));
+        slot.peakRight = juce::jmax (std::abs (r2.getStart()), std::abs (r2.getEnd()));
+
+        int first = -1, second = -1;
+        bool stereo = false;
+
+        if (! slot.active.load() || ! getOutputChannels (slot.output.load(), first, second, stereo) || first < 0)
+            continue;
+
+        if (first < outputs)
+            buffer.addFrom (first, start, s1, n);
+
+        if (stereo && second < outputs)
+            buffer.addFrom (second, start, s2, n);
+    }
+}
+
+//==============================================================================
+// Tempo, counters and the click
+
+void AudioFilePlayerAudioProcessor::updatePlayheadCounters (double p) noexcept
+{
+    const auto s = juce::jmax ((juce::uint64) 1, samplesPerBeat.load());
+    const auto beats = (juce::uint64) juce::jmax (1, masterBeats.load());
+    const auto perSixteenth = juce::jmax ((juce::uint64) 1, s / 4);
+    const auto perTick = juce::jmax ((juce::uint64) 1, s / 960);
+    const auto q = (juce::uint64) juce::jmax (0.0, p);
+
+    bar = (juce::int64) (p / (double) (s * beats) + 1.0);
+    beat = (juce::int64) ((q / s) % beats + 1);
+    sixteenth = (juce::int64) ((q / perSixteenth) % 4 + 1);
+    tick = (juce::int64) ((q / perTick) % 240 + 1);
+    tickCount = (int) (p / (double) perTick) + 1;
+}
+
+AudioFilePlayerAudioProcessor::Counters AudioFilePlayerAudioProcessor::getCounters() const noexcept
+{
+    return { bar.load(), beat.load(), sixteenth.load(), tick.load(), tickCount.load() };
+}
+
+void AudioFilePlayerAudioProcessor::generateClicks (juce::MidiBuffer& midi, int n) noexcept
+{
+    // The position moves once per block, so a new beat is always seen at sample 0.
+    updatePlayheadCounters (positionSamples.load());
+
+    if (! clickActive.load())
+        return;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto currentBeat = beat.load();
+
+        if (currentBeat != lastClickBeat)
+        {
+            lastClickBeat = currentBeat;
+            const bool accent = currentBeat == 1;
+            const auto note = getClickNote (accent);
+            const auto velocity = (juce::uint8) juce::jmin (127, (int) (juce::uint8) note.velocity);
+            midi.addEvent (juce::MidiMessage::noteOn (note.channel, note.note & 0x7f, velocity), i);
+            (accent ? accentNoteOn : beatNoteOn) = true;
+            clickCountdown = samplesPerBeat.load() / (juce::uint64) note.length;
+            continue;
+        }
+
+        if (accentNoteOn || beatNoteOn)
+        {
+            const bool accent = accentNoteOn;
+
+            if (clickCountdown > 0)
+                --clickCountdown;
+
+            if (clickCountdown <= 1)
+            {
+                const auto note = getClickNote (accent);
+                const auto velocity = (juce::uint8) juce::jmin (127, (int) (juce::uint8) note.velocity);
+                midi.addEvent (juce::MidiMessage::noteOff (note.channel, note.note & 0x7f, velocity), i);
+                (accent ? accentNoteOn : beatNoteOn) = false;
+            }
+        }
+    }
+}
+
+AudioFilePlayerAudioProcessor::ClickNote AudioFilePlayerAudioProcessor::getClickNote (bool accent) const noexcept
+{
+    ClickNote c;
+    c.channel = juce::jlimit (1, 16, (accent ? accentChannel : beatChannel).load());
+    c.note = (accent ? accentNote : beatNote).load();
+    c.velocity = (accent ? accentVelocity : beatVelocity).load();
+    c.length = juce::jlimit (1, 8, (accent ? accentNoteLength : beatNoteLength).load());
+    return c;
+}
+
+void AudioFilePlayerAudioProcessor::setClickNote (bool accent, ClickNote c)
+{
+    (accent ? accentChannel : beatChannel) = juce::jlimit (1, 16, c.channel);
+    (accent ? accentNote : beatNote) = c.note;
+    (accent ? accentVelocity : beatVelocity) = c.velocity;
+    (accent ? accentNoteLength : beatNoteLength) = juce::jlimit (1, 8, c.length);
+    triggerAsyncUpdate();
+}
+
+void AudioFilePlayerAudioProcessor::updateTempo (juce::uint64 newSamplesPerBeat)
+{
+    // Too short a beat could not be divided into ticks: the tempo stays as it was.
+    if (newSamplesPerBeat < minimumSamplesPerBeat)
+    {
+        if (samplesPerBeat.load() == 0)
+            samplesPerBeat = (juce::uint64) (0.5 * juce::jmax (2.0 * (double) minimumSamplesPerBeat, preparedSampleRate));
+
+        return;
+    }
+
+    samplesPerBeat = newSamplesPerBeat;
+    bpm = (float) (60.0 * preparedSampleRate / (double) newSamplesPerBeat);
+}
+
+void AudioFilePlayerAudioProcessor::findMasterLane()
+{
+    int best = -1;
+    double longest = 0.0;
+
+    for (int i = 0; i < numLanes; ++i)
+    {
+        const auto& lane = lanes.lane (i);
+
+        if (lane.hasFile && (best < 0 || (float) lane.lengthInSeconds > (float) longest))
+        {
+            best = i;
+            longest = lane.lengthInSeconds;
+        }
+    }
+
+    masterLane = best;
+
+    if (best < 0)
+        return;
+
+    const auto& master = lanes.lane (best);
+    masterLengthSamples = master.lengthInSamples;
+    speedRatio = pitchRatioFor (master);
+    setMasterLane (best);
+}
+
+void AudioFilePlayerAudioProcessor::setMasterLane (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numLanes))
+        return;
+
+    const auto& master = lanes.lane (index);
+    const auto& slot = lanes.slot (index);
+    const auto length = master.lengthInSamples;
+    const auto beats = (juce::int64) juce::jmax (1, slot.numBeats.load()) * juce::jmax (1, slot.numBars.load());
+
+    // The beat length in the file's own frames, at the file's own rate, so that the
+    // click stays with a loop whatever rate it was recorded at.
+    if (length > 0 && master.fileSampleRate > 0.0)
+    {
+        const double secondsPerBeat = (double) (length / beats) / master.fileSampleRate;
+        updateTempo ((juce::uint64) (secondsPerBeat * preparedSampleRate));
+    }
+
+    lanes.markMasterLane (index);
+    masterBeats = juce::jmax (1, slot.numBeats.load());
+
+    if (! playing.load())
+        updatePlayheadCounters (positionSamples.load());
+
+    triggerAsyncUpdate();
+}
+
+void AudioFilePlayerAudioProcessor::setLaneBeatsAndBars (int laneIndex, int beats, int bars)
+{
+    if (! juce::isPositiveAndBelow (laneIndex, numLanes))
+        return;
+
+    lanes.slot (laneIndex).numBeats = juce::jmax (1, beats);
+    lanes.slot (laneIndex).numBars = juce::jmax (1, bars);
+
+    if (laneIndex == masterLane.load())
+        setMasterLane (laneIndex);
+}
+
+//==============================================================================
+// Lanes
+
+void AudioFilePlayerAudioProcessor::setLaneActive (int laneIndex, bool active)
+{
+    if (! juce::isPositiveAndBelow (laneIndex, numLanes))
+        return;
+
+    if (lanes.playMode.load() == 0)
+    {
+        lanes.slot (laneIndex).active = active;
+    }
+    else
+    {
+        int firstActive = -1;
+
+        for (int i = 0; i < numLanes && firstActive < 0; ++i)
+            if (lanes.slot (i).active.load())
+                firstActive = i;
+
+        if (active)
+        {
+            if (laneIndex != lanes.currentLane.load())
+            {
+                for (int i = 0; i < numLanes; ++i)
+                    lanes.slot (i).active = (i == laneIndex);
+
+                lanes.pendingLane = laneIndex;
+                lanes.laneChangePending = true;
+            }
+
+            if (firstActive >= 0 && firstActive != laneIndex)
+                report (laneActiveParameter + firstActive, 0.0f);
+        }
+        else
+        {
+            lanes.currentLane = -1;
+            lanes.slot (laneIndex).active = false;
+        }
+    }
+
+    triggerAsyncUpdate();
+}
+
+void AudioFilePlayerAudioProcessor::showLoadAlert (const juce::String& message)
+{
+    // Asynchronous: a gig that loads with missing files is not held up by its boxes.
+    juce::MessageManager::callAsync ([message]
+    {
+        DialogService::showMessage (DialogService::Icon::warning, "Error", message);
+    });
+}
+
+void AudioFilePlayerAudioProcessor::reportLaneFile (int laneIndex)
+{
+    for (int index : { laneFilenameParameter + laneIndex, laneLengthParameter + laneIndex, (int) largestLengthParameter })
+    {
+        report (index, 1.0f);
+        report (index, 0.0f);
+    }
+}
+
+bool AudioFilePlayerAudioProcessor::loadLaneFile (int laneIndex, const juce::String& path, const juce::File& file)
+{
+    if (! juce::isPositiveAndBelow (laneIndex, numLanes))
+        return false;
+
+    if (lanes.lane (laneIndex).hasFile)
+        unloadLane (laneIndex);
+
+    const auto fullPath = file.getFullPathName();
+    bool loaded = false;
+
+    if (fullPath.isEmpty() || file.isDirectory())
+    {
+        showLoadAlert ("File: " + fullPath + "\nDoes not exist!");
+    }
+    else
+    {
+        // Decoded into a new lane while the old one keeps playing; only the swap is shared.
+        auto lane = std::make_unique<SamplerLaneProcessor>();
+        loaded = lane->loadFromFile (path, file, formatManager());
+        lanes.replaceLane (laneIndex, std::move (lane));
+
+        if (loaded)
+        {
+            findMasterLane();
+
+            // A state being applied sets every lane's active flag itself, in lane order.
+            if (! restoringState)
+                setLaneActive (laneIndex, true);
+        }
+        else
+        {
+            showLoadAlert ("Could not load file: " + fullPath);
+        }
+    }
+
+    if (loaded && playing.load())
+        restartRequest = true;
+
+    triggerAsyncUpdate();
+    reportLaneFile (laneIndex);
+    return loaded;
+}
+
+bool AudioFilePlayerAudioProcessor::loadFirstLaneFromStream (std::unique_ptr<juce::InputStream> wavData)
+{
+    if (lanes.lane (0).hasFile)
+        unloadLane (0);
+
+    if (wavData == nullptr)
+        return false;
+
+    auto lane = std::make_unique<SamplerLaneProcessor>();
+    const bool loaded = lane->loadFromStream (std::move (wavData));
+    lanes.replaceLane (0, std::move (lane));
+
+    if (loaded)
+    {
+        findMasterLane();
+        setLaneActive (0, true);
+
+        if (playing.load())
+            restartRequest = true;
+    }
+
+    if (! headless)
+        triggerAsyncUpdate();
+
+    return loaded;
+}
+
+void AudioFilePlayerAudioProcessor::unloadLane (int laneIndex)
+{
+    if (! juce::isPositiveAndBelow (laneIndex, numLanes))
+        return;
+
+    lanes.replaceLane (laneIndex, std::make_unique<SamplerLaneProcessor>());
+    lanes.slot (laneIndex).numBeats = 4;
+    lanes.slot (laneIndex).numBars = 1;
+    findMasterLane();
+    reportLaneFile (laneIndex);
+    triggerAsyncUpdate();
+}
+
+//==============================================================================
+// Output assignments and texts
+
+juce::String AudioFilePlayerAudioProcessor::getOutputName (int output)
+{
+    if (output >= 1 && output <= 4)
+        return "Output " + juce::String (output * 2 - 1) + " & " + juce::String (output * 2);
+
+    if (output >= 5 && output <= 12)
+        return "Output " + juce::String (output - 4);
+
+    return "no output";
+}
+
+bool AudioFilePlayerAudioProcessor::getOutputChannels (int output, int& first, int& second, bool& stereo)
+{
+    if (output < 0 || output > 12)
+        return false;
+
+    if (output == 0)
+    {
+        first = second = -1;
+        stereo = false;
+    }
+    else if (output <= 4)
+    {
+        first = (output - 1) * 2;
+        second = first + 1;
+        stereo = true;
+    }
+    else
+    {
+        first = output - 5;
+        second = -1;
+        stereo = false;
+    }
+
+    return true;
+}
+
+juce::String AudioFilePlayerAudioProcessor::formatTime (float seconds)
+{
+    const double x = juce::jmax (0.0, (double) seconds);
+    const int h = (int) (x / 3600.0);
+    const int m = (int) (std::trunc (x - h * 3600.0) / 60.0);
+    const int s = (int) std::trunc (x) % 60;
+    const int c = (int) std::trunc ((x - std::trunc (x)) * 100.0);
+    return twoDigits (h) + ":" + twoDigits (m) + ":" + twoDigits (s) + ":" + twoDigits (c);
+}
+
+juce::String AudioFilePlayerAudioProcessor::volumeText (float gain)
+{
+    if (gain == 0.0f)
+        return juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e"));
+
+    const double dB = gain < 0.0f ? -100.0 : juce::jmax (-100.0, 20.0 * std::log10 ((double) gain));
+    const double rounded = std::floor (dB * 10.0 + 0.5) / 10.0;
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", rounded == 0.0 ? 0.0 : rounded);
+    return juce::String (text) + "dB";
+}
+
+//==============================================================================
+// Parameters
+
+bool AudioFilePlayerAudioProcessor::wantsUnthrottledParameterUpdates (int index)
+{
+    return index == playFromBeginningParameter || index == playFromMarkerParameter || index == setMarkerParameter;
+}
+
+float AudioFilePlayerAudioProcessor::getParameter (int index)
+{
+    if (index == playStopParameter)        return playing.load() ? 1.0f : 0.0f;
+    if (index == loopParameter)            return loop.load() ? 1.0f : 0.0f;
+    if (index == playheadParameter)        return playheadPosition.load();
+    if (index == markerParameter)          return markerPosition.load();
+    if (index == clickParameter)           return clickActive.load() ? 1.0f : 0.0f;
+    if (index == playModeParameter)        return lanes.playMode.load() == 1 ? 1.0f : 0.0f;
+
+    if (index >= laneActiveParameter && index < laneOneShotParameter)
+        return lanes.slot (index - laneActiveParameter).active.load() ? 1.0f : 0.0f;
+
+    if (index >= laneOneShotParameter && index < laneVolumeParameter)
+        return lanes.slot (index - laneOneShotParameter).oneShot.load() ? 1.0f : 0.0f;
+
+    if (index >= laneVolumeParameter && index < laneOutputParameter)
+        return lanes.slot (index - laneVolumeParameter).volume.load();
+
+    if (index >= laneOutputParameter && index < laneFilenameParameter)
+        return (float) lanes.slot (index - laneOutputParameter).output.load() / 13.0f;
+
+    if (index >= laneFilenameParameter && index < laneLengthParameter)
+        return (float) (index - laneFilenameParameter) / 7.0f;
+
+    if (index >= laneLengthParameter && index < largestLengthParameter)
+        return (float) juce::jlimit (0.0, 1.0, lanes.lane (index - laneLengthParameter).lengthInSeconds / lengthScale);
+
+    if (index == largestLengthParameter)
+    {
+        const int master = masterLane.load();
+        return master < 0 ? 0.0f : (float) juce::jlimit (0.0, 1.0, lanes.lane (master).lengthInSeconds / lengthScale);
+    }
+
+    // The momentary ones, and any other index.
+    return 0.0f;
+}
+
+const juce::String AudioFilePlayerAudioProcessor::getParameterName (int index)
+{
+    static const char* const fixed[] = { "Play/Stop", "Play From Beginning", "Play From Marker", "LOOP On/Off",
+                                         "Playhead position", "Marker Position", "Set Marker Now",
+                                         "Click Generation On/Off", "Play Mode (single/multi)" };
+
+    if (juce::isPositiveAndBelow (index, laneActiveParameter))
+        return fixed[index];
+
+    if (index == largestLengthParameter)
+        return "Largest Lane Length";
+
+    if (index < laneActiveParameter || index > largestLengthParameter)
+        return "Unknown parameter";
+
+    static const char* const laneSuffixes[] = { " Playing", " One Shot On/Off", " Volume", " Output Assignment", " Filename", " Length" };
+    const int group = (index - laneActiveParameter) / numLanes;
+    const int lane = (index - laneActiveParameter) % numLanes;
+    return "Lane " + juce::String (lane + 1) + laneSuffixes[group];
+}
+
+const juce::String AudioFilePlayerAudioProcessor::getParameterText (int index)
+{
+    const int master = masterLane.load();
+    const double masterSeconds = master >= 0 ? lanes.lane (master).lengthInSeconds : 0.0;
+
+    switch (index)
+    {
+        case playStopParameter:   return playing.load() ? "Playing" : "Stopped";
+        case playFromBeginningParameter:
+        case playFromMarkerParameter:
+        case setMarkerParameter:  return "0";
+        case loopParameter:       return loop.load() ? "Looping" : "Not looping";
+        case playheadParameter:
+        {
+            const float fraction = playheadPosition.load();
+            const bool show = master >= 0 && (playing.load() || fraction != 0.0f);
+            return formatTime (show ? (float) (masterSeconds * fraction) : 0.0f);
+        }
+        case markerParameter:
+            return master < 0 ? juce::String ("00:00:00:00") : formatTime ((float) (masterSeconds * markerPosition.load()));
+        case clickParameter:      return clickActive.load() ? "Active" : "Stopped";
+        case playModeParameter:   return lanes.playMode.load() == 1 ? "Single" : "Multi";
+        default: break;
+    }
+
+    if (index >= laneActiveParameter && index < laneOneShotParameter)
+        return lanes.slot (index - laneActiveParameter).active.load() ? "Playing" : "Stopped";
+
+    if (index >= laneOneShotParameter && index < laneVolumeParameter)
+        return lanes.slot (index - laneOneShotParameter).oneShot.load() ? "One shot" : "Loop";
+
+    if (index >= laneVolumeParameter && index < laneOutputParameter)
+        return volumeText (lanes.slot (index - laneVolumeParameter).volume.load());
+
+    if (index >= laneOutputParameter && index < laneFilenameParameter)
+        return getOutputName (lanes.slot (index - laneOutputParameter).output.load());
+
+    if (index >= laneFilenameParameter && index < laneLengthParameter)
+    {
+        auto name = SamplerLaneProcessor::fileNameOf (lanes.lane (index - laneFilenameParameter).filePath);
+
+        if (name.containsChar ('.'))
+            name = name.upToLastOccurrenceOf (".", false, false);
+
+        return name.isEmpty() ? juce::String ("(Empty)") : name;
+    }
+
+    if (index >= laneLengthParameter && index <= largestLengthParameter)
+        return juce::String ((double) getParameter (index) * lengthScale, 2);
+
+    return juce::String (getParameter (index));
+}
+
+void AudioFilePlayerAudioProcessor::setParameter (int index, float value)
+{
+    if (! juce::isPositiveAndBelow (index, (int) numParameters))
+        return;
+
+    const bool on = isOn (value);
+
+    switch (index)
+    {
+        case playStopParameter:
+            if (on) play(); else stop();
+            break;
+
+        case playFromBeginningParameter:
+        case playFromMarkerParameter:
+            if (on)
+            {
+                stop();
+                rewindToStart();
+
+                if (index == playFromMarkerParameter)
+                    setPlayheadPosition (markerPosition.load());
+
+                play();
+                report (playStopParameter, 1.0f);
+            }
+
+            pendingMomentaryParameter = index;
+            triggerAsyncUpdate();
+            report (index, 0.0f);
+            return;
+
+        case loopParameter:
+            loop = on;
+            triggerAsyncUpdate();
+            break;
+
+        case playheadParameter:
+            setPlayheadPosition (value);
+            break;
+
+        case markerParameter:
+            markerPosition = juce::jlimit (0.0f, 1.0f, value);
+            break;
+
+        case setMarkerParameter:
+            if (on)
+            {
+                markerPosition = playheadPosition.load();
+                report (markerParameter, markerPosition.load());
+            }
+
+            pendingMomentaryParameter = index;
+            triggerAsyncUpdate();
+            report (index, 0.0f);
+            return;
+
+        case clickParameter:
+            clickActive = on;
+            triggerAsyncUpdate();
+            break;
+
+        case playModeParameter:
+        {
+            const int mode = on ? 1 : 0;
+
+            if (mode != lanes.playMode.load())
+            {
+                lanes.playMode = mode;
+
+                if (mode == 1)
+                {
+                    int first = -1;
+
+                    for (int i = 0; i < numLanes; ++i)
+                    {
+                        if (lanes.slot (i).active.load() && first < 0)
+                            first = i;
+                        else
+                            lanes.slot (i).active = false;
+                    }
+
+                    lanes.currentLane = first;
+                }
+            }
+
+            triggerAsyncUpdate();
+            break;
+        }
+
+        default:
+            if (index < laneOneShotParameter)
+            {
+                setLaneActive (index - laneActiveParameter, on);
+            }
+            else if (index < laneVolumeParameter)
+            {
+                lanes.slot (index - laneOneShotParameter).oneShot = on;
+                triggerAsyncUpdate();
+            }
+            else if (index < laneOutputParameter)
+            {
+                lanes.slot (index - laneVolumeParameter).volume = juce::jmax (0.0f, value);
+                triggerAsyncUpdate();
+            }
+            else if (index < laneFilenameParameter)
+            {
+                // 1.0 would be 13, past the last assignment.
+                lanes.slot (index - laneOutputParameter).output = juce::jlimit (0, 12, juce::roundToInt (value * 13.0f));
+                triggerAsyncUpdate();
+            }
+
+            break;
+    }
+
+    report (index, value);
+}
+
+void AudioFilePlayerAudioProcessor::report (int index, float value)
+{
+    if (! juce::isPositiveAndBelow (index, (int) numParameters) || headless)
+        return;
+
+    // Listeners are told on the message thread; from the audio thread the timer does it.
+    if (AudioThreadMark::isAudioThread() || ! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        deferredReports.fetch_or ((juce::uint64) 1 << index);
+        return;
+    }
+
+    if (auto* parameter = getParameters()[index])
+        parameter->sendValueChangedMessageToListeners (value);
+}
+
+//==============================================================================
+void AudioFilePlayerAudioProcessor::handleAsyncUpdate()
+{
+    const int momentary = pendingMomentaryParameter.exchange (-1);
+
+    if (momentary == playFromBeginningParameter || momentary == playFromMarkerParameter || momentary == setMarkerParameter)
+        report (momentary, 0.0f);
+
+    if (onRefresh != nullptr)
+        onRefresh();
+}
+
+void AudioFilePlayerAudioProcessor::timerCallback()
+{
+    if (const auto reports = deferredReports.exchange (0))
+        for (int i = 0; i < numParameters; ++i)
+            if ((reports & ((juce::uint64) 1 << i)) != 0)
+                report (i, getParameter (i));
+
+    if (refreshRequested.exchange (false))
+        triggerAsyncUpdate();
+
+    // While playing the position is told every quarter second.
+    if (++timerTicks >= 5)
+    {
+        timerTicks = 0;
+
+        if (playing.load())
+            report (playheadParameter, playheadPosition.load());
+    }
+}
+
+//==============================================================================
+// State
+
+void AudioFilePlayerAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement xml ("PLUGINSTATE");
+    xml.setAttribute ("globalplaymode", lanes.playMode.load());
+    xml.setAttribute ("useglobalplayhead", useGlobalPlayhead.load() ? 1 : 0);
+    xml.setAttribute ("EX_CURRENT_PLAYHEAD_POSITION", (double) playheadPosition.load());
+    xml.setAttribute ("globalclickactive", clickActive.load() ? 1 : 0);
+    xml.setAttribute ("globalloop", loop.load() ? 1 : 0);
+    xml.setAttribute ("EX_MARKER_POSITION", (double) markerPosition.load());
+    xml.setAttribute ("clickmidichannel", accentChannel.load());
+    xml.setAttribute ("accentmidinote", accentNote.load());
+    xml.setAttribute ("accentvelocity", accentVelocity.load());
+    xml.setAttribute ("accentnotelength", accentNoteLength.load());
+    xml.setAttribute ("beatmidinote", beatNote.load());
+    xml.setAttribute ("beatvelocity", beatVelocity.load());
+    xml.setAttribute ("beatnotelength", beatNoteLength.load());
+
+    for (int i = 0; i < numLanes; ++i)
+    {
+        const juce::String n (i + 1);
+        const auto& slot = lanes.slot (i);
+        xml.setAttribute ("lanefile" + n, lanes.lane (i).filePath);
+        xml.setAttribute ("lanenumbeats" + n, slot.numBeats.load());
+        xml.setAttribute ("lanenumbars" + n, slot.numBars.load());
+        xml.setAttribute ("lanemasterslave" + n, slot.isMaster.load() ? 1 : 0);
+        xml.setAttribute ("lanevolume" + n, (double) slot.volume.load());
+        xml.setAttribute ("lane_is_oneshot" + n, slot.oneShot.load() ? 1 : 0);
+        xml.setAttribute ("laneoutput" + n, slot.output.load());
+        xml.setAttribute ("laneactive" + n, slot.active.load() ? 1 : 0);
+    }
+
+    copyXmlToBinary (xml, destData);
+}
+
+void AudioFilePlayerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName ("PLUGINSTATE"))
+        return;
+
+    auto flag = [&] (const juce::String& name, bool fallback) { return xml->getBoolAttribute (name, fallback) ? 1.0f : 0.0f; };
+
+    setParameter (playModeParameter, xml->getIntAttribute ("globalplaymode", 1) >= 1 ? 1.0f : 0.0f);
+    setParameter (clickParameter, flag ("globalclickactive", false));
+    setParameter (loopParameter, flag ("globalloop", true));
+    setParameter (markerParameter, (float) xml->getDoubleAttribute ("EX_MARKER_POSITION", 0.0));
+    useGlobalPlayhead = xml->getBoolAttribute ("useglobalplayhead", useGlobalPlayhead.load());
+
+    // Values the click cannot use (a missing attribute reads as 0) are brought into range.
+    const int channel = juce::jlimit (1, 16, xml->getIntAttribute ("clickmidichannel", 0));
+    accentChannel = channel;
+    beatChannel = channel;
+    accentNote = xml->getIntAttribute ("accentmidinote", 0);
+    accentVelocity = xml->getIntAttribute ("accentvelocity", 0);
+    accentNoteLength = juce::jlimit (1, 8, xml->getIntAttribute ("accentnotelength", 0));
+    beatNote = xml->getIntAttribute ("beatmidinote", 0);
+    beatVelocity = xml->getIntAttribute ("beatvelocity", 0);
+    beatNoteLength = juce::jlimit (1, 8, xml->getIntAttribute ("beatnotelength", 0));
+
+    int beats[numLanes], bars[numLanes];
+    bool masters[numLanes];
+
+    for (int i = 0; i < numLanes; ++i)
+    {
+        const juce::String n (i + 1);
+        auto& slot = lanes.slot (i);
+        beats[i] = juce::jmax (1, xml->getIntAttribute ("lanenumbeats" + n, 0));
+        bars[i] = juce::jmax (1, xml->getIntAttribute ("lanenumbars" + n, 0));
+        masters[i] = xml->getBoolAttribute ("lanemasterslave" + n, false);
+        slot.numBeats = beats[i];
+        slot.numBars = bars[i];
+
+        if (masters[i])
+            lanes.markMasterLane (i);
+
+        slot.volume = juce::jmax (0.0f, (float) xml->getDoubleAttribute ("lanevolume" + n, (double) slot.volume.load()));
+        report (laneVolumeParameter + i, slot.volume.load());
+        setParameter (laneOneShotParameter + i, flag ("lane_is_oneshot" + n, false));
+        slot.output = juce::jlimit (0, 12, xml->getIntAttribute ("laneoutput" + n, 1));
+        report (laneOutputParameter + i, (float) slot.output.load() / 13.0f);
+    }
+
+    triggerAsyncUpdate();
+    const juce::ScopedValueSetter<bool> restoring (restoringState, true);
+
+    for (int i = 0; i < numLanes; ++i)
+    {
+        const juce::String n (i + 1);
+        const auto path = xml->getStringAttribute ("lanefile" + n);
+        const bool active = xml->getBoolAttribute ("laneactive" + n, false);
+
+        if (path.isNotEmpty() && path != "/")
+        {
+            if (! loadLaneFile (i, path, juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File()))
+            {
+                // The lane keeps its path, so saving again writes it back.
+                auto missing = std::make_unique<SamplerLaneProcessor>();
+                missing->markMissing (path);
+                lanes.replaceLane (i, std::move (missing));
+            }
+
+            // A load resets beats and bars; the stored ones hold.
+            lanes.slot (i).numBeats = beats[i];
+            lanes.slot (i).numBars = bars[i];
+            setParameter (laneActiveParameter + i, active ? 1.0f : 0.0f);
+        }
+        else
+        {
+            if (lanes.lane (i).hasFile || lanes.lane (i).filePath.isNotEmpty())
+                unloadLane (i);
+
+            lanes.slot (i).numBeats = beats[i];
+            lanes.slot (i).numBars = bars[i];
+            setParameter (laneActiveParameter + i, 0.0f);
+        }
+    }
+
+    // The longest loaded lane is master; its stored beats and bars give the tempo.
+    findMasterLane();
+
+    if (masterLane.load() < 0)
+        for (int i = 0; i < numLanes; ++i)
+            if (masters[i])
+                lanes.markMasterLane (i);
+
+    setParameter (playheadParameter, (float) xml->getDoubleAttribute ("EX_CURRENT_PLAYHEAD_POSITION", 0.0));
+    triggerAsyncUpdate();
 }
