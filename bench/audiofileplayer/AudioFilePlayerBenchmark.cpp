@@ -126,6 +126,8 @@ int main (int argc, char** argv)
         times.push_back (micros (t0, Clock::now()));
     }
 
+    onAudioThread = false;
+
     const auto p50 = percentile (times, 0.5), p99 = percentile (times, 0.99), mx = maxOf (times);
     std::printf ("eight looping stereo lanes with click, %d blocks of %d at %.0f Hz (load %.2f)\n",
                  numBlocks, blockSize, sampleRate, loadAverage());
@@ -133,16 +135,16 @@ int main (int argc, char** argv)
                  p50, 100.0 * p50 / blockMicroseconds, p99, 100.0 * p99 / blockMicroseconds,
                  mx, 100.0 * mx / blockMicroseconds);
 
-    // The same, paced like a device, while a long file loads on the message thread.
+    // The same, paced like a device, while a long file loads on this (the message) thread.
     std::atomic<bool> running { true };
     std::atomic<double> longest { 0.0 };
 
     std::thread audio ([&]
     {
-        onAudioThread = true;
         juce::AudioBuffer<float> out (8, blockSize);
         juce::MidiBuffer events;
         events.ensureSize (8192);
+        onAudioThread = true;
         auto next = Clock::now();
 
         while (running.load())
