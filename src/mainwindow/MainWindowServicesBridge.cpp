@@ -100,3 +100,8 @@ void MainWindowServicesBridge::triggerMenuUpdate()
 {
     window.triggerAsyncUpdate();
 }
+
+juce::ApplicationCommandManager* MainWindowServicesBridge::getCommandManager()
+{
+    return window.getHost().getCommandManager();
+}

@@ -31,6 +31,7 @@ public:
     juce::Component* getWidgetInspectorPanel() override;
     juce::Array<juce::Component*> getSelectedWiringBlocks() override;
     void triggerMenuUpdate() override;
+    juce::ApplicationCommandManager* getCommandManager() override;
 
 private:
     MainWindow& window;

@@ -77,6 +77,10 @@ public:
     /** Refreshes the menus and command states later (the window's asynchronous update). */
     virtual void triggerMenuUpdate() = 0;
 
+    /** The application's command manager (Copy, Paste, Duplicate ... for menus below the
+        main window); null when there is none. */
+    virtual juce::ApplicationCommandManager* getCommandManager()   { return nullptr; }
+
     //==============================================================================
     /** The main window's services, or null while there is none. */
     static MainWindowServices* getCurrent() noexcept   { return current.load(); }

@@ -35,6 +35,24 @@ public:
                                state, [] (KVUndoSharedState*) {});
     }
 
+    /** Records one step for several widgets at once: the capture function takes each
+        widget's value before the edit, in the widgets' order. */
+    static void recordAll (const juce::Array<VantorWidget*>& widgets, const std::function<T (const VantorWidget&)>& capture,
+                           Apply apply)
+    {
+        auto* state = new LightweightWidgetUndo();
+
+        for (auto* w : widgets)
+        {
+            state->ids.push_back (w->id);
+            state->values.push_back (capture (*w));
+        }
+
+        state->applyFunction = std::move (apply);
+        performUndoableAction ([] (KVUndoSharedState* s) { static_cast<LightweightWidgetUndo*> (s)->undo(); },
+                               state, [] (KVUndoSharedState*) {});
+    }
+
 private:
     void undo() const
     {

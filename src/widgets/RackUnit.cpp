@@ -1,10 +1,15 @@
 #include "widgets/RackUnit.h"
 
+#include "base/DialogService.h"
 #include "base/SafeFileWriter.h"
 #include "engine/RackSpace.h"
 #include "ui/DefaultLookAndFeel.h"
+#include "ui/MainWindowShortcuts.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PanelFileChoosers.h"
 #include "ui/WidgetPaletteSource.h"
 #include "widgets/RackView.h"
+#include "widgets/WidgetEditMenu.h"
 
 #include <cmath>
 
@@ -78,6 +83,28 @@ void RackUnit::releaseWidget (VantorWidget* widget)
     removeChildComponent (widget);
 }
 
+void RackUnit::moveWidgetInStack (VantorWidget* widget, int newIndex)
+{
+    const int from = widgets.indexOf (widget);
+
+    if (from < 0)
+        return;
+
+    newIndex = juce::jlimit (0, widgets.size() - 1, newIndex);
+
+    if (newIndex == from)
+        return;
+
+    widgets.move (from, newIndex);
+
+    // The children follow the stack: what is written last is drawn on top.
+    for (auto* w : widgets)
+        w->toFront (false);
+
+    if (replaceLabel.isVisible())
+        replaceLabel.toFront (false);
+}
+
 void RackUnit::setSizeInUnits (int newSize)
 {
     sizeCode = newSize;
@@ -148,8 +175,12 @@ void RackUnit::paint (juce::Graphics& g)
         g.fillAll (juce::Colour (colour));
 }
 
-void RackUnit::mouseDown (const juce::MouseEvent&)
+void RackUnit::mouseDown (const juce::MouseEvent& e)
 {
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+    viewStartY = viewport != nullptr ? viewport->getViewPositionY() : 0;
+    dragOnRail = isOnRail (e.getMouseDownPosition());
+
     if (! rackView.editMode)
         return;
 
@@ -158,6 +189,281 @@ void RackUnit::mouseDown (const juce::MouseEvent&)
 
     if (isShowing())
         grabKeyboardFocus();
+
+    refreshWidgetSelectionPanel();
+
+    if (e.mods.isPopupMenu())
+        showPanelMenu();
+}
+
+void RackUnit::mouseMove (const juce::MouseEvent& e)
+{
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+    bool canScroll = false;
+
+    if (viewport != nullptr)
+    {
+        const auto inViewport = viewport->getLocalArea (&rackView, rackView.getLocalBounds());
+        canScroll = inViewport.getY() < 0 || inViewport.getBottom() > viewport->getHeight();
+    }
+
+    setMouseCursor (canScroll && isOnRail (e.getPosition()) ? juce::MouseCursor::DraggingHandCursor
+                                                            : juce::MouseCursor::NormalCursor);
+}
+
+void RackUnit::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        return;
+
+    const int dy = (int) std::nearbyint (e.position.y - e.mouseDownPosition.y);
+
+    if (dragOnRail && dy != 0)
+    {
+        if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+            viewport->setViewPosition (0, viewStartY - dy);
+
+        return;
+    }
+
+    if (! rackView.editMode || dragOnRail)
+        return;
+
+    const auto down = e.getMouseDownPosition(), now = e.getPosition();
+    rubberBand = { juce::jmin (down.x, now.x), juce::jmin (down.y, now.y), std::abs (now.x - down.x), std::abs (now.y - down.y) };
+    rubberBandShown = true;
+
+    for (auto* w : widgets)
+    {
+        const bool touches = ! rubberBand.isEmpty() && ! w->getBounds().isEmpty() && rubberBand.intersects (w->getBounds());
+
+        if (touches && ! w->selected)
+            rackView.selectWidget (w, false);
+        else if (! touches && w->selected)
+            rackView.selectWidget (w, false);   // a selected widget is taken out again
+    }
+
+    repaint();
+}
+
+void RackUnit::mouseUp (const juce::MouseEvent&)
+{
+    rubberBandShown = false;
+    repaint();
+
+    if (rackView.editMode && isShowing())
+        grabKeyboardFocus();
+}
+
+void RackUnit::paintOverChildren (juce::Graphics& g)
+{
+    if (! rubberBandShown || rubberBand.isEmpty())
+        return;
+
+    g.setColour (juce::Colours::white.withAlpha (0.15f));
+    g.fillRect (rubberBand);
+    g.setColour (juce::Colours::white.withAlpha (0.8f));
+    g.drawRect (rubberBand, 1);
+}
+
+bool RackUnit::keyPressed (const juce::KeyPress& key)
+{
+    if (! rackView.editMode)
+        return false;
+
+    const auto mods = key.getModifiers();
+
+    if (rackView.getNumSelectedWidgets() >= 2)
+    {
+        if (mods.isAltDown())
+        {
+            const int code = key.getKeyCode();
+            const bool letter = code >= 'A' && code <= 'Z';
+            rackView.forEachSelectedWidget ([&] (VantorWidget* w)
+            {
+                if (letter)
+                    w->setLinkGroup (juce::String::charToString ((juce::juce_wchar) code));
+                else
+                    w->leaveLinkGroup();
+                return false;
+            });
+
+            if (auto* owner = rackView.getOwner())
+                owner->changed();
+
+            refreshWidgetSelectionPanel();
+            return true;
+        }
+
+        switch (key.getTextCharacter())
+        {
+            case '=': rackView.makeSelectedSameSize(); return true;
+            case '+': rackView.scaleSelectedWidgets (1, 1, 1.05, 1.05); return true;
+            case '-': rackView.scaleSelectedWidgets (1, 1, 0.95, 0.95); return true;
+            case 'f': rackView.scaleSelectedWidgets (1.05, 1, 1, 1); return true;
+            case 'c': rackView.scaleSelectedWidgets (0.95, 1, 1, 1); return true;
+            case 'F': rackView.scaleSelectedWidgets (1, 1.05, 1, 1); return true;
+            case 'C': rackView.scaleSelectedWidgets (1, 0.95, 1, 1); return true;
+            case 'd': rackView.distributeSelectedHorizontally(); return true;
+            case 'D': rackView.distributeSelectedVertically(); return true;
+            case 't': rackView.alignSelectedTop(); return true;
+            case 'b': rackView.alignSelectedBottom(); return true;
+            case 'l': rackView.alignSelectedLeft(); return true;
+            case 'r': rackView.alignSelectedRight(); return true;
+            default: break;
+        }
+    }
+
+    const bool plain = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
+
+    if (plain && (key.isKeyCode (juce::KeyPress::deleteKey) || key.isKeyCode (juce::KeyPress::backspaceKey)))
+    {
+        rackView.deleteSelectedWidgets();
+        return true;
+    }
+
+    const int step = mods.isShiftDown() ? 10 : 1;
+    juce::Point<int> delta;
+
+    if (key.isKeyCode (juce::KeyPress::upKey))          delta = { 0, -step };
+    else if (key.isKeyCode (juce::KeyPress::downKey))   delta = { 0, step };
+    else if (key.isKeyCode (juce::KeyPress::leftKey))   delta = { -step, 0 };
+    else if (key.isKeyCode (juce::KeyPress::rightKey))  delta = { step, 0 };
+    else
+        return mods.isShiftDown();
+
+    // Only a key that moves records the geometry: a step for every other key would fill
+    // the undo history with steps that put nothing back.
+    if (rackView.getNumSelectedWidgets() > 0)
+    {
+        rackView.prepareForWidgetBoundsChange();
+        rackView.moveSelectedWidgets (delta, true);
+    }
+
+    return true;
+}
+
+//==============================================================================
+// The panel menu
+
+void RackUnit::showPanelMenu()
+{
+    juce::PopupMenu menu;
+    WidgetEditMenu::addClipboardEntries (menu, rackView);
+    menu.addSeparator();
+
+    juce::Component::SafePointer<RackUnit> self (this);
+    menu.addItem ("Unlock all widgets", [self]
+    {
+        if (self == nullptr)
+            return;
+
+        for (auto* w : self->widgets)
+            w->setIgnoresMouse (false);
+
+        if (auto* owner = self->rackView.getOwner())
+            owner->changed();
+    });
+
+    menu.addSeparator();
+    menu.addItem (removePanelResult, "Remove this panel...");
+
+    juce::PopupMenu addMenu;
+    addMenu.addItem (newPanelResult + 10, "New 1U panel");
+    addMenu.addItem (newPanelResult + 11, "New 2U panel");
+    addMenu.addItem (newPanelResult + 12, "New 3U panel");
+    addMenu.addItem (newPanelResult + 13, "New 4U panel");
+    addMenu.addSeparator();
+    addMenu.addItem ("Load panel...", [self]
+    {
+        if (self == nullptr)
+            return;
+
+        juce::Component::SafePointer<RackView> view (&self->rackView);
+        loadPanelFileWithChooser ("Load panel", [view] (const juce::File& file)
+        {
+            return view != nullptr ? view->getAddPanelControl().loadPanelFile (file) : juce::Result::fail ("Not a valid KV Panel file");
+        });
+    });
+    menu.addSubMenu ("Add new panel", addMenu);
+    menu.addSeparator();
+
+    menu.addItem ("Save panel...", [self]
+    {
+        if (self != nullptr)
+            savePanelFileWithChooser ("Save as panel template", [self] (const juce::File& file)
+            {
+                if (self != nullptr)
+                    self->savePanelToFile (file);
+            });
+    });
+
+    menu.addSeparator();
+    const int index = rackView.getPanelIndex (this);
+    menu.addItem (moveUpResult, "Move UP", index > 0);
+    menu.addItem (moveDownResult, "Move DOWN", index >= 0 && index < rackView.getNumPanels() - 1);
+    menu.addSeparator();
+
+    for (int size = 10; size <= 13; ++size)
+        menu.addItem (convertTo1UResult + size - 10, "Convert to " + juce::String (size - 9) + "U panel", size != sizeCode);
+
+    juce::Component::SafePointer<RackView> view (&rackView);
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [self, view] (int result)
+    {
+        if (self != nullptr && view != nullptr)
+            self->handlePanelMenuResult (result);
+    });
+}
+
+void RackUnit::handlePanelMenuResult (int result)
+{
+    auto& view = rackView;
+
+    if (result == removePanelResult)
+    {
+        const int answer = DialogService::show ({ DialogService::Icon::question, "Remove this panel?",
+                                                  "Are you sure you want to remove this panel?", { "Yes", "No" } });
+        if (answer == 0)
+            view.removePanel (this);   // deletes this panel
+    }
+    else if (result == moveUpResult || result == moveDownResult)
+    {
+        view.movePanel (this, result == moveUpResult ? -1 : 1);
+    }
+    else if (result >= convertTo1UResult && result <= convertTo1UResult + 3)
+    {
+        convertToSize (10 + result - convertTo1UResult);
+    }
+    else if (result >= newPanelResult + 10 && result <= newPanelResult + 13)
+    {
+        view.addPanel (result - newPanelResult, 0);
+    }
+}
+
+bool RackUnit::convertToSize (int newSize)
+{
+    if (newSize == sizeCode)
+        return false;
+
+    if (newSize < sizeCode)
+    {
+        const int answer = DialogService::show ({ DialogService::Icon::question, "Panel resize",
+                                                  "Reducing the panel height will reposition and shrink your widgets.",
+                                                  { "OK", "Cancel" } });
+        if (answer != 0)
+            return false;
+    }
+
+    setSizeInUnits (newSize);
+    rackView.setSize (rackView.getWidth(), rackView.computeContentHeight (true));
+    return true;
+}
+
+void RackUnit::savePanelToFile (const juce::File& file)
+{
+    // A panel template that was not written must not look saved.
+    if (const auto result = saveDocument (file); result.failed())
+        showWarningBox ("Save panel", result.getErrorMessage() + ": " + file.getFullPathName(), false);
 }
 
 void RackUnit::visibilityChanged()
@@ -377,6 +683,10 @@ void RackUnit::dropStyle (const WidgetStyle& style, int count, bool vertically, 
 
             if (isShowing())
                 grabKeyboardFocus();
+
+            // A new style is an edit like any other: the gig must ask to be saved.
+            if (auto* owner = rackView.getOwner())
+                owner->changed();
 
             return;
         }

@@ -42,9 +42,23 @@ public:
     int getNumWidgets() const noexcept                   { return widgets.size(); }
     VantorWidget* getWidget (int index) const noexcept   { return widgets[index]; }
 
+    /** A widget's place in the stack, 0 the lowest; -1 for a widget of another panel. */
+    int getStackIndex (const VantorWidget* widget) const   { return widgets.indexOf (const_cast<VantorWidget*> (widget)); }
+
+    /** Moves a widget of this panel to that place in the stack (clamped), the others
+        keeping their order; the children are restacked to match. */
+    void moveWidgetInStack (VantorWidget* widget, int newIndex);
+
     int getSizeCode() const noexcept    { return sizeCode; }
     int getStyleCode() const noexcept   { return styleCode; }
     juce::uint32 getColour() const noexcept   { return colour; }
+
+    /** Sets the style (0..11, or customColourStyle for the plain colour), as given, and
+        repaints. */
+    void setStyleCode (int newStyle)   { styleCode = newStyle; repaint(); }
+
+    /** Sets the colour a customColourStyle panel is filled with, and repaints. */
+    void setColour (juce::uint32 argb)   { colour = argb; repaint(); }
 
     /** Sets the height code (the view lays itself out again) and marks the rackspace
         changed. */
@@ -84,8 +98,50 @@ public:
     void visibilityChanged() override;
 
     /** In edit mode a click on the panel clears the widget selection and makes the
-        panel the view's current one (where pasted widgets go). */
+        panel the view's current one (where pasted widgets go); a right click opens the
+        panel menu, a drag draws a rubber band that selects the widgets it touches. A
+        drag that starts on a rail (either side strip) scrolls the view instead. */
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void paintOverChildren (juce::Graphics&) override;
+
+    /** The editing keys of edit mode: with two or more widgets selected, Alt+letter puts
+        them into that link group (Alt with any other key takes them out), and "=", "+",
+        "-", "f", "c", "F", "C", "d", "D", "t", "b", "l", "r" size, space, distribute and
+        align them; Delete or Backspace deletes the selection; the arrows move it by 1
+        pixel (10 with Shift). Any other key is taken when Shift is held. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** The edit-mode context menu of the panel. */
+    void showPanelMenu();
+
+    /** The panel menu's result codes. */
+    enum PanelMenuResult
+    {
+        removePanelResult = 1000,
+        moveUpResult = 1001,
+        moveDownResult = 1002,
+        convertTo1UResult = 1003,   // ... 1006: 4U
+        newPanelResult = 2000       // + the size code 10 ... 13
+    };
+
+    /** Runs a result of the panel menu (0: nothing). May delete this panel. */
+    void handlePanelMenuResult (int result);
+
+    /** Changes the size after the question a smaller size asks ("Panel resize"); false
+        when it was the same size or the question was declined. */
+    bool convertToSize (int newSize);
+
+    /** Writes the panel to a file; a failure is reported in a warning box. */
+    void savePanelToFile (const juce::File& file);
+
+    /** The rubber band of the drag in progress (empty when there is none). */
+    juce::Rectangle<int> getRubberBand() const noexcept   { return rubberBandShown ? rubberBand : juce::Rectangle<int>(); }
+
+    /** The width of the scroll rails at both sides. */
+    static constexpr int railWidth = 42;
 
     //==============================================================================
     // Drops from the widget palette (the only source a panel takes): one widget of the
@@ -115,6 +171,14 @@ private:
     VantorWidget* findReplaceTarget (const WidgetStyle& style, int count, juce::Point<int> at) const;
 
     bool dragHovering = false;
+
+    // Edit-mode mouse state: where the drag started in the enclosing viewport, whether
+    // it started on a rail, and the rubber band.
+    int viewStartY = 0;
+    bool dragOnRail = false;
+    bool rubberBandShown = false;
+    juce::Rectangle<int> rubberBand;
+    bool isOnRail (juce::Point<int> p) const noexcept   { return p.x < railWidth || p.x > getWidth() - railWidth; }
     std::vector<std::pair<VantorWidget*, juce::Rectangle<int>>> dropTargets;
     juce::Label replaceLabel { "replace-label", "REPLACE" };
 

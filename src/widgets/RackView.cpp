@@ -7,7 +7,9 @@
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "base/StatusMessages.h"
+#include "midicontrol/MIDIControlListener.h"
 #include "ui/ApplicationUndoManager.h"
+#include "ui/KVGenericUndoAction.h"
 #include "ui/KVUndoSharedState.h"
 #include "ui/MainWindowShortcuts.h"
 
@@ -76,6 +78,17 @@ void RackView::removePanel (RackUnit* panel)
     if (! panels.contains (panel))
         return;
 
+    juce::Array<VantorWidget*> doomed;
+
+    for (int i = 0; i < panel->getNumWidgets(); ++i)
+        doomed.add (panel->getWidget (i));
+
+    for (auto* w : doomed)
+        if (selection.contains (w))
+            selectWidget (w, false);
+
+    releaseWidgetsBeforeDeletion (doomed);
+
     if (currentPanel == panel)
         currentPanel = nullptr;
 
@@ -85,6 +98,20 @@ void RackView::removePanel (RackUnit* panel)
         owner->changed();
 
     resized();
+    refreshWidgetSelectionPanel();
+}
+
+void RackView::movePanel (RackUnit* panel, int direction)
+{
+    const int index = panels.indexOf (panel);
+    const int other = index + (direction < 0 ? -1 : 1);
+
+    if (index < 0 || other < 0 || other >= panels.size())
+        return;
+
+    panels.swap (index, other);
+    resized();
+    markChanged();
 }
 
 int RackView::getPanelHeight (int sizeCode, int viewWidth) noexcept
@@ -438,13 +465,18 @@ void RackView::prepareForWidgetBoundsChange()
         state->entries[w->id] = { dynamic_cast<RackUnit*> (w->getParentComponent()), w->captionHeight,
                                   w->relativeX, w->relativeY, w->relativeWidth, w->relativeHeight };
 
+    // One transaction of its own, as every undoable edit, named so that an empty step
+    // can tell a geometry step before it from any other edit.
     juce::Component::SafePointer<RackView> self (this);
-    performUndoableAction ([self] (KVUndoSharedState* s)
-                           {
-                               if (self != nullptr)
-                                   self->restoreBounds (*static_cast<MyUndoState*> (s));
-                           },
-                           state, [] (KVUndoSharedState*) {});
+    auto* history = getApplicationUndoManager();
+    history->beginNewTransaction (geometryUndoName);
+    history->perform (new KVGenericUndoAction ([] (KVUndoSharedState*) {},
+                                               [self] (KVUndoSharedState* s)
+                                               {
+                                                   if (self != nullptr)
+                                                       self->restoreBounds (*static_cast<MyUndoState*> (s));
+                                               },
+                                               state));
 }
 
 void RackView::restoreBounds (MyUndoState& state)
@@ -490,9 +522,21 @@ void RackView::restoreBounds (MyUndoState& state)
     }
 
     if (changedAny)
+    {
         markChanged();
-    else
-        juce::MessageManager::callAsync ([] { undoLastAction(); });
+        return;
+    }
+
+    // A step recorded for a click that moved nothing: the undo goes on to the step before,
+    // as long as that one is a geometry step as well (the chain ends at the first step
+    // that puts something back, at another kind of edit, or at the start of the history).
+    juce::MessageManager::callAsync ([]
+    {
+        auto* history = getApplicationUndoManager();
+
+        if (history->canUndo() && history->getUndoDescription() == geometryUndoName)
+            undoLastAction();
+    });
 }
 
 void RackView::alignSelected (const std::function<juce::Point<int> (const VantorWidget& reference, const VantorWidget& w)>& place)
@@ -699,6 +743,8 @@ void RackView::deleteSelectedWidgets()
     const auto doomed = selection;
     selection.clear();
 
+    releaseWidgetsBeforeDeletion (doomed);
+
     for (int i = doomed.size(); --i >= 0;)
         if (auto* panel = dynamic_cast<RackUnit*> (doomed[i]->getParentComponent()))
             panel->deleteWidget (doomed[i]);
@@ -713,6 +759,61 @@ void RackView::deleteSelectedWidgets()
     }
 
     markChanged();
+}
+
+void RackView::releaseWidgetsBeforeDeletion (const juce::Array<VantorWidget*>& doomed)
+{
+    // Nothing may keep hold of a widget that goes: the inspector shows the selection
+    // without it (its pages and learn buttons let go), and MIDI learn aimed at one of
+    // the widgets stops.
+    refreshWidgetSelectionPanel();
+
+    if (auto* listener = MIDIControlListener::getApplicationListener(); listener != nullptr && listener->isLearning())
+        for (auto* w : doomed)
+            if (listener->getLearnTarget() == static_cast<MIDIControlListenerCallback*> (w))
+                listener->stopLearning();
+}
+
+void RackView::restackSelectedWidgets (Restack how)
+{
+    // Lowest in their panels first; widgets of different panels count as equal.
+    auto order = selection;
+    std::stable_sort (order.begin(), order.end(), [] (VantorWidget* a, VantorWidget* b)
+    {
+        auto* panel = dynamic_cast<RackUnit*> (a->getParentComponent());
+        return panel != nullptr && panel == b->getParentComponent() && panel->getStackIndex (a) < panel->getStackIndex (b);
+    });
+
+    bool changedAny = false;
+
+    auto move = [&changedAny] (VantorWidget* w, std::function<int (int index, int count)> place)
+    {
+        if (auto* panel = dynamic_cast<RackUnit*> (w->getParentComponent()))
+        {
+            const int index = panel->getStackIndex (w);
+            const int newIndex = juce::jlimit (0, panel->getNumWidgets() - 1, place (index, panel->getNumWidgets()));
+
+            if (index >= 0 && newIndex != index)
+            {
+                panel->moveWidgetInStack (w, newIndex);
+                changedAny = true;
+            }
+        }
+    };
+
+    switch (how)
+    {
+        case Restack::forward:  for (auto* w : order) move (w, [] (int i, int) { return i + 1; }); break;
+        case Restack::toFront:  for (auto* w : order) move (w, [] (int, int n) { return n - 1; }); break;
+        case Restack::backward: for (auto* w : order) move (w, [] (int i, int) { return i - 1; }); break;
+        case Restack::toBack:
+            for (int i = order.size(); --i >= 0;)
+                move (order[i], [] (int, int) { return 0; });
+            break;
+    }
+
+    if (changedAny)
+        markChanged();
 }
 
 void RackView::undelete (MyWidgetPreviousStateForUndeletion& state)
@@ -737,14 +838,20 @@ void RackView::undelete (MyWidgetPreviousStateForUndeletion& state)
 
 void RackView::setMappedNodeOfSelectedWidgets (juce::uint32 nodeId)
 {
+    bool changedAny = false;
+
     for (auto* w : selection)
     {
         if (w->getMappedNodeId() != nodeId)
         {
             w->setMappedNode (nodeId);
             w->setMappedParameter (-1);
+            changedAny = true;
         }
     }
+
+    if (changedAny)
+        markChanged();
 }
 
 //==============================================================================

@@ -39,8 +39,16 @@ public:
     /** Deletes every panel (the current panel becomes none). */
     void deleteAllPanels();
 
-    /** Deletes one panel and marks the rackspace changed. */
+    /** Deletes one panel and marks the rackspace changed. Its widgets leave the
+        selection, the inspector and MIDI learn first. */
     void removePanel (RackUnit* panel);
+
+    /** A panel's place from the top, or -1. */
+    int getPanelIndex (const RackUnit* panel) const noexcept   { return panels.indexOf (panel); }
+
+    /** Swaps a panel with its neighbour above (-1) or below (+1), lays the view out again
+        and marks the rackspace changed; nothing at the ends. */
+    void movePanel (RackUnit* panel, int direction);
 
     /** A panel's height in a view of that width: width / 6, / 4, / 3, / 2 for the sizes
         10 to 13 (1U to 4U); -1 for any other size. */
@@ -133,8 +141,23 @@ public:
         the new places. */
     void moveSelectedWidgets (juce::Point<int> delta, bool storePositions);
 
-    /** Deletes the selected widgets; undo brings them back into the panel of the first. */
+    /** Deletes the selected widgets; undo brings them back into the panel of the first.
+        MIDI learn aimed at one of them stops, and the widget inspector lets go of them,
+        before any is deleted. */
     void deleteSelectedWidgets();
+
+    /** The stacking edits of the selection, each widget within its own panel. */
+    enum class Restack { forward, toFront, backward, toBack };
+
+    /** Applies a stacking edit to the selected widgets, taken from the lowest in their
+        panels to the highest (sending to the back: the other way round); marks the
+        rackspace changed when the order changed. */
+    void restackSelectedWidgets (Restack how);
+
+    /** The undo history's name of a geometry step. A step that finds nothing to put
+        back passes the undo on to the step before it only when that one is a geometry
+        step too, so it never undoes another kind of edit by surprise. */
+    static constexpr const char* geometryUndoName = "Widget geometry";
 
     /** Binds every selected widget to the block with no parameter (0 unbinds). */
     void setMappedNodeOfSelectedWidgets (juce::uint32 nodeId);
@@ -218,6 +241,10 @@ private:
     void sortSelectionInChildOrder();
     void pasteWidget (RackUnit& panel, const juce::XmlElement& element);
     void markChanged();
+
+    /** Before widgets are deleted: the inspector shows the selection without them, and
+        MIDI learn aimed at one of them stops. */
+    void releaseWidgetsBeforeDeletion (const juce::Array<VantorWidget*>& doomed);
 
 
     void sendNamePart (WidgetOSCOutput& output);

@@ -1,4 +1,5 @@
 #include "widgets/VantorLabel.h"
+#include "widgets/WidgetActions.h"
 
 #include "ui/DblMidiLabelWithDialpad.h"
 #include "ui/DefaultLookAndFeel.h"
@@ -209,6 +210,9 @@ void VantorLabel::mouseDown (const juce::MouseEvent& e)
     }
 
     // Shift-clicks belong to the widget's actions menu.
+    if (owningRackSpace != nullptr && WidgetActions::showWidgetActionsMenu (*this, e.mods))
+        return;
+
     if (owningRackSpace == nullptr || e.mods.isShiftDown() || ! isLeftButtonOnlyOrNoButton (e.mods))
         return;
 

@@ -11,6 +11,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpacePreset.h"
+#include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/PluginParamListenerManager.h"
 #include "base/FileHelpers.h"
 #include "base/MidiEventIdentity.h"
@@ -25,6 +26,8 @@
 #include "widgets/VantorLabel.h"
 #include "widgets/VantorMeter.h"
 #include "widgets/VantorSlider.h"
+#include "widgets/WidgetActions.h"
+#include "widgets/WidgetEditMenu.h"
 #include "widgets/WidgetOSCOutput.h"
 
 #include <cmath>
@@ -167,6 +170,12 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
 
 VantorWidget::~VantorWidget()
 {
+    // MIDI learn aimed at this widget ends while the widget is whole: a controller
+    // arriving now must not reach a widget whose members are going.
+    if (auto* listener = MIDIControlListener::getApplicationListener(); listener != nullptr
+         && listener->getLearnTarget() == static_cast<MIDIControlListenerCallback*> (this))
+        listener->stopLearning();
+
     // No MIDI dispatch may be inside the widget once its members start to go: the
     // assignment leaves the dispatch tables under the MIDI-callback lock first.
     MIDIControlListenerCallback::clearAssignment (*this);
@@ -212,6 +221,10 @@ bool VantorWidget::isOnMessageThread() const noexcept
 
 bool VantorWidget::handlePlayModeMouseDown()
 {
+    // A Shift-click opens the widget's actions instead of moving it.
+    if (WidgetActions::showWidgetActionsMenu (*this))
+        return true;
+
     return getIgnoresMouse();
 }
 
@@ -891,13 +904,13 @@ void VantorWidget::refreshPseudoParameterValue()
 
 juce::String VantorWidget::getControlName() const
 {
+    // "Volume (vol1)", "(vol1)" with only a handle, "Volume" with only a caption.
+    auto name = captionText.trim();
+
     if (handle.isNotEmpty())
-        return handle;
+        name << (name.isNotEmpty() ? " " : "") << "(" << handle << ")";
 
-    if (captionText.isNotEmpty())
-        return captionText;
-
-    return getTypeName();
+    return name.isNotEmpty() ? name : juce::String ("(Unnamed widget)");
 }
 
 void VantorWidget::assignMidiMessage (const juce::MidiMessage& message, const juce::String& identity, const juce::String& device,
@@ -995,6 +1008,9 @@ void VantorWidget::leaveLinkGroup()
 void VantorWidget::setEditMode (bool editing)
 {
     setVisible (editing || ! hideInPresentationView);
+
+    if (hideInPresentationView)
+        setAlpha (0.35f);   // seen faded while editing
 
     for (auto* child : getChildren())
         if (child != widgetResizer.get() && child != captionResizer.get())
@@ -1300,7 +1316,7 @@ void VantorWidget::setHiddenInPresentation (bool hidden)
 {
     hideInPresentationView = hidden;
     setVisible (editMode || ! hidden);
-    setAlpha (editMode && hidden ? 0.35f : 1.0f);
+    setAlpha (hidden ? 0.35f : 1.0f);
 }
 
 //==============================================================================
@@ -1551,11 +1567,31 @@ namespace
     }
 }
 
+namespace
+{
+    /** The part of the current drag already applied when the dragged widget changed
+        panels during it (there is one mouse drag at a time). */
+    juce::Point<int> dragOffset;
+
+    /** The selection's geometry is recorded for undo when the drag first moves it, so a
+        click that moves nothing leaves no undo step behind. */
+    bool geometryStepPending = false;
+}
+
 void VantorWidget::mouseDown (const juce::MouseEvent& e)
 {
+    dragOffset = {};
+    geometryStepPending = false;
     auto* view = panelViewOf (*this);
 
-    if (! editMode || view == nullptr)
+    if (! editMode)
+    {
+        // A widget without a control of its own (a meter, a group) takes the click itself.
+        WidgetActions::showWidgetActionsMenu (*this, e.mods);
+        return;
+    }
+
+    if (view == nullptr)
         return;
 
     view->selectWidget (this, ! e.mods.isShiftDown());
@@ -1563,21 +1599,51 @@ void VantorWidget::mouseDown (const juce::MouseEvent& e)
     if (getParentComponent()->isShowing())
         getParentComponent()->grabKeyboardFocus();
 
-    if (e.mods.isRightButtonDown())
-        return;
+    if (! e.mods.isRightButtonDown())
+    {
+        if (e.mods.isAltDown())
+            forwardMouseDown (e);
+        else
+            geometryStepPending = true;
 
-    if (e.mods.isAltDown())
-        forwardMouseDown (e);
-    else
-        view->prepareForWidgetBoundsChange();
+        return;
+    }
+
+    // Shift with the right button only adds the widget to the selection.
+    if (! e.mods.isShiftDown())
+        WidgetEditMenu::show (*this, *view);
+}
+
+namespace
+{
+    /** The drag distance so far, each coordinate rounded to the nearest whole pixel
+        (halves to even). */
+    juce::Point<int> dragDistance (const juce::MouseEvent& e)
+    {
+        const auto d = e.position - e.mouseDownPosition;
+        return { (int) std::nearbyint (d.x), (int) std::nearbyint (d.y) };
+    }
+
+    /** The panel of the view under a point of the view (the panel of a widget under
+        it too), or null. */
+    RackUnit* panelAt (RackView& view, juce::Point<int> pointInView)
+    {
+        for (int i = 0; i < view.getNumPanels(); ++i)
+            if (auto* panel = view.getPanel (i); panel->isVisible() && panel->getBounds().contains (pointInView))
+                return panel;
+
+        return nullptr;
+    }
 }
 
 void VantorWidget::mouseDrag (const juce::MouseEvent& e)
 {
-    auto* view = panelViewOf (*this);
+    auto* panel = dynamic_cast<RackUnit*> (getParentComponent());
 
-    if (! editMode || view == nullptr || e.mods.isRightButtonDown())
+    if (! editMode || panel == nullptr || e.mods.isRightButtonDown())
         return;
+
+    auto& view = panel->getRackView();
 
     if (e.mods.isAltDown())
     {
@@ -1586,15 +1652,49 @@ void VantorWidget::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    const auto offset = e.getOffsetFromDragStart();
-    view->moveSelectedWidgets (offset, false);
+    const auto offset = dragDistance (e);
+
+    if (geometryStepPending && ! offset.isOrigin())
+    {
+        geometryStepPending = false;
+        view.prepareForWidgetBoundsChange();
+    }
+
+    // The only selected widget follows the mouse into another panel.
+    if (view.getNumSelectedWidgets() == 1)
+    {
+        const auto inView = e.getEventRelativeTo (&view).getPosition();
+        auto* target = panelAt (view, inView);
+
+        if (target != nullptr && target != panel)
+        {
+            const bool fromBelow = panel->getY() >= target->getY();
+            const int mouseX = e.getEventRelativeTo (target).getPosition().x;
+
+            panel->releaseWidget (this);
+            target->addWidget (std::unique_ptr<VantorWidget> (this));
+            setTopLeftPosition (mouseX, fromBelow ? target->getHeight() - getHeight() / 2 : getHeight() / 2);
+            constrainToPanel();
+            storeRelativePosition();
+            lastPosition = getPosition();
+            storeRelativePosition();
+            storeRelativeSize();
+            dragOffset = offset;
+            view.setCurrentPanel (target);
+
+            if (auto* owner = view.getOwner())
+                owner->changed();
+
+            return;
+        }
+    }
+
+    view.moveSelectedWidgets (offset - dragOffset, false);
 }
 
 void VantorWidget::mouseUp (const juce::MouseEvent& e)
 {
-    auto* view = panelViewOf (*this);
-
-    if (! editMode || view == nullptr)
+    if (! editMode)
         return;
 
     if (e.mods.isAltDown())
@@ -1604,8 +1704,7 @@ void VantorWidget::mouseUp (const juce::MouseEvent& e)
     }
 
     const bool moved = e.mouseWasDraggedSinceMouseDown();
-
-    view->forEachSelectedWidget ([moved] (VantorWidget* w)
+    auto place = [moved] (VantorWidget* w)
     {
         w->lastPosition = w->getPosition();
 
@@ -1616,7 +1715,12 @@ void VantorWidget::mouseUp (const juce::MouseEvent& e)
         }
 
         return false;
-    });
+    };
+
+    if (auto* view = panelViewOf (*this))
+        view->forEachSelectedWidget (place);
+    else if (dynamic_cast<RackUnit*> (getParentComponent()) == nullptr)
+        place (this);
 }
 
 void VantorWidget::resetValueScale()
@@ -1627,7 +1731,10 @@ void VantorWidget::resetValueScale()
 
 void VantorWidget::mouseDoubleClick (const juce::MouseEvent&)
 {
-    setValue ((float) resetValue.load());
+    if (editMode)
+        WidgetActions::showPluginEditor (*this);
+    else
+        setValue ((float) resetValue.load());
 }
 
 //==============================================================================

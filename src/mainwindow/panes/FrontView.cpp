@@ -7,10 +7,10 @@
 #include "inspectors/WidgetInspectorPanel.h"
 #include "mainwindow/TopBarArtwork.h"
 #include "mainwindow/panes/MultiWidgetPropertiesPanel.h"
-#include "mainwindow/panes/PanePlaceholder.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "ui/ModalComponents.h"
 #include "widgets/RackView.h"
+#include "widgets/RackUnitInspectorPanel.h"
 #include "widgets/RackspaceInspectorPanel.h"
 #include "widgets/VantorWidget.h"
 
@@ -77,7 +77,8 @@ FrontView::FrontView()
     const juce::Colour tabColour (0x00000000);
     properties.addTab ("Rackspace Properties", tabColour, rackspaceInspector, true);
     properties.addTab ("Widget Properties", tabColour, widgetInspector, true);
-    properties.addTab ("Panel Properties", tabColour, new PanePlaceholder ("Panel Properties"), true);
+    panelInspector = new RackUnitInspectorPanel();
+    properties.addTab ("Panel Properties", tabColour, panelInspector, true);
     properties.addTab ("Multi Widget Properties", tabColour, multiWidgetPanel, true);
     properties.setCurrentTabIndex (0);
     addChildComponent (properties);
@@ -186,6 +187,7 @@ void FrontView::updatePropertiesPanel()
     }
 
     const int wanted = view->getCurrentPanel() != nullptr ? 2 : 0;
+    panelInspector->setPanel (view->getCurrentPanel());
 
     // A call-out box open over the old selection goes, and the page stays.
     if (! dismissOpenCallOutBoxes())

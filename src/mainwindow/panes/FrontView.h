@@ -9,6 +9,7 @@
 
 class MultiWidgetPropertiesPanel;
 class RackView;
+class RackUnitInspectorPanel;
 class RackspaceInspectorPanel;
 class WidgetInspectorPanel;
 
@@ -72,6 +73,7 @@ public:
     WidgetInspectorPanel& getWidgetInspector() noexcept   { return *widgetInspector; }
     MultiWidgetPropertiesPanel& getMultiWidgetPanel() noexcept   { return *multiWidgetPanel; }
     RackspaceInspectorPanel& getRackspaceInspector() noexcept    { return *rackspaceInspector; }
+    RackUnitInspectorPanel& getPanelInspector() noexcept         { return *panelInspector; }
     const juce::Drawable* getLogo() const noexcept   { return logo.get(); }
 
     /** Where the logo is drawn in a view of that size: fitted, centred, in the middle
@@ -109,6 +111,7 @@ private:
     KVTriangleDisplay arrow;
     juce::TabbedComponent properties { juce::TabbedButtonBar::TabsAtTop };
     RackspaceInspectorPanel* rackspaceInspector = nullptr;   // the pages are owned by the tabs
+    RackUnitInspectorPanel* panelInspector = nullptr;
     WidgetInspectorPanel* widgetInspector = nullptr;
     MultiWidgetPropertiesPanel* multiWidgetPanel = nullptr;
     std::unique_ptr<juce::Drawable> logo;
