@@ -68,11 +68,6 @@ RackUnitInspectorPanel::RackUnitInspectorPanel()
         auto& button = styleButtons[(size_t) i];
         button = std::make_unique<juce::ImageButton> ("btnStyle" + juce::String (i + 1));
         button->setButtonText ("new button");
-        const auto image = previewOf (getLookAndFeel(), i);
-        button->setImages (false, true, true,
-                           image, 1.0f, juce::Colour(),
-                           image, 1.0f, juce::Colours::white.withAlpha ((juce::uint8) 0x20),
-                           image, 1.0f, juce::Colours::white.withAlpha ((juce::uint8) 0x20));
         button->setBounds (64 + 72 * (i % 6), i < 6 ? 32 : 104, buttonWidth, buttonHeight);
         button->addListener (this);
         addAndMakeVisible (*button);
@@ -85,6 +80,7 @@ RackUnitInspectorPanel::RackUnitInspectorPanel()
     btnFillColor.addChangeListener (this);
     addAndMakeVisible (btnFillColor);
 
+    makePreviews();
     styleIndicator.toBack();
     setSize (600, 400);
     styleIndicator.setBounds (getIndicatorBounds (0));
@@ -125,9 +121,31 @@ int RackUnitInspectorPanel::styleOf (const juce::Button* button) const
     return -1;
 }
 
+void RackUnitInspectorPanel::makePreviews()
+{
+    previewsFromLook = dynamic_cast<VantorLookAndFeel*> (&getLookAndFeel()) != nullptr;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto image = previewOf (getLookAndFeel(), i);
+        styleButtons[(size_t) i]->setImages (false, true, true,
+                                             image, 1.0f, juce::Colour(),
+                                             image, 1.0f, juce::Colours::white.withAlpha ((juce::uint8) 0x20),
+                                             image, 1.0f, juce::Colours::white.withAlpha ((juce::uint8) 0x20));
+    }
+}
+
+void RackUnitInspectorPanel::lookAndFeelChanged()
+{
+    makePreviews();
+}
+
 void RackUnitInspectorPanel::setPanel (RackUnit* newPanel)
 {
     panel = newPanel;
+
+    if (! previewsFromLook)
+        makePreviews();
 
     if (newPanel == nullptr)
         return;

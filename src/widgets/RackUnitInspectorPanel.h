@@ -35,6 +35,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void lookAndFeelChanged() override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
@@ -59,6 +60,11 @@ private:
     };
 
     void setStyle (int style);
+
+    /** Draws the texture pictures with the look-and-feel (again once it is the
+        system's own, when it was not at construction). */
+    void makePreviews();
+    bool previewsFromLook = false;
     int styleOf (const juce::Button* button) const;
 
     juce::Label lblProperties { "lblProperties", "Panel Properties" };
