@@ -5,6 +5,7 @@
 #include "../ui/UiTestSupport.h"
 #include "TempFolder.h"
 #include "base/DialogService.h"
+#include "ui/WidgetStyle.h"
 
 namespace
 {
@@ -182,4 +183,31 @@ TEST_F (RackUnitEditing, ASavedPanelTemplateThatCannotBeWrittenIsReported)
     EXPECT_FALSE (bad.existsAsFile());
     ASSERT_EQ (boxes.getRequests().size(), 1u);
     EXPECT_TRUE (boxes.getRequests()[0].message.contains ("Couldn't write to the file")) << boxes.getRequests()[0].message;
+}
+
+TEST_F (RackUnitEditing, ADropOfOneRestylesTheWidgetUnderItsMiddleAndAsksForASave)
+{
+    auto& a = knobAt (100, 100);
+    WidgetStyle knobStyle;
+    knobStyle.name = "Knob";
+    knobStyle.widgetKind = VantorWidget::knob;
+    knobStyle.styleIndex = 3;
+    juce::DragAndDropTarget::SourceDetails nothing ({}, nullptr, {});
+    panel().itemDragEnter (nothing);   // the widgets' middle halves
+
+    r.rack.setChangedFlag (false);
+    panel().dropStyle (knobStyle, 1, false, a.getBounds().getCentre());
+    EXPECT_EQ (a.style, 3);
+    EXPECT_EQ (panel().getNumWidgets(), 1);
+    EXPECT_TRUE (r.rack.hasChangedSinceSaved()) << "a new style is an edit to save";
+
+    // On the outer quarter, or with a count of 2, the drop adds widgets instead.
+    knobStyle.styleIndex = 5;
+    panel().dropStyle (knobStyle, 1, false, a.getPosition() + juce::Point<int> (3, 3));
+    EXPECT_EQ (a.style, 3);
+    EXPECT_EQ (panel().getNumWidgets(), 2);
+    panel().itemDragEnter (nothing);
+    panel().dropStyle (knobStyle, 2, false, a.getBounds().getCentre());
+    EXPECT_EQ (a.style, 3);
+    EXPECT_EQ (panel().getNumWidgets(), 4);
 }
