@@ -1,10 +1,117 @@
 #include "chordpro/KVChordProWindow.h"
 
+#include "base/AppProperties.h"
+#include "base/KorvaneNotificationSystem.h"
+#include "base/NotificationNames.h"
+#include "base/OptionKeys.h"
+#include "chordpro/LyricsFiles.h"
+#include "ui/WindowPlacement.h"
+
+std::function<KVChordProWindow::CurrentSong()> KVChordProWindow::currentSong;
+
 KVChordProWindow::KVChordProWindow()
-    : juce::DocumentWindow ("Lyrics and Chords", juce::Colours::black, juce::DocumentWindow::allButtons)
+    : juce::DocumentWindow ("Song Lyrics/Chords Editor", juce::Colour (0xffd3d3d3), juce::DocumentWindow::closeButton)
 {
+    setName ("Song Lyrics/Chords Editor");
+    viewer = new ChordProViewer();
+    setContentOwned (viewer, true);
+    setResizable (true, true);
+    setTopLeftPosition (10, 10);
+    setResizeLimits (530, 120, 100000, 100000);
     setUsingNativeTitleBar (true);
-    setSize (600, 800);
+
+    auto* options = getAppProperties().getPropertiesFile();
+    const auto state = options->getValue (OptionKeys::chordProWindowPos);
+    if (state.isNotEmpty())
+        restoreWindowStateFromString (state);
+
+    keepWindowOnScreen (this, true);
+    setAlwaysOnTop (options->getBoolValue (OptionKeys::cpStayOnTop, false));
+
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
+    {
+        juce::Component::SafePointer<KVChordProWindow> self (this);
+        bus->subscribe (NotificationNames::songOrPartSwitched, this, [self]
+        {
+            if (self != nullptr && self->isVisible())
+                self->showCurrentSongLyrics();
+        });
+    }
 }
 
-KVChordProWindow::~KVChordProWindow() = default;
+KVChordProWindow::~KVChordProWindow()
+{
+    if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
+        bus->unsubscribeAll (this);
+}
+
+void KVChordProWindow::showCurrentSongLyrics()
+{
+    if (currentSong == nullptr || viewer == nullptr)
+        return;
+
+    const auto song = currentSong();
+    if (! song.exists)
+        return;
+
+    if (song.lyricsFile.isEmpty())
+    {
+        viewer->clear();
+        return;
+    }
+
+    // Only a file inside the lyrics folder is loaded (and later written back).
+    const auto file = LyricsFiles::resolve (ChordProViewer::lyricsFolder(), song.lyricsFile);
+    const auto path = file.getFullPathName();
+
+    if (file != juce::File() && path == viewer->currentFile)
+    {
+        viewer->scrollToAnchor (song.partKey, 0);
+        return;
+    }
+
+    if (file == juce::File() || ! file.existsAsFile() || ! viewer->loadFile (path))
+        viewer->clear();
+}
+
+void KVChordProWindow::scrollToPosition (double fraction)
+{
+    if (viewer == nullptr)
+        return;
+
+    const int n = juce::jmax (1, (int) (viewer->anchorCount * fraction));
+    viewer->scrollToAnchor ("Abs", n);
+}
+
+void KVChordProWindow::closeButtonPressed()
+{
+    setVisible (false);
+}
+
+void KVChordProWindow::visibilityChanged()
+{
+    if (! isVisible() && viewer != nullptr)
+        viewer->renderAndAutoSave();
+    else
+        showCurrentSongLyrics();
+
+    juce::DocumentWindow::visibilityChanged();
+}
+
+void KVChordProWindow::storePosition()
+{
+    if (isShowing() && ! isFullScreen() && ! isMinimised())
+        getAppProperties().getPropertiesFile()->setValue (OptionKeys::chordProWindowPos, getWindowStateAsString());
+}
+
+void KVChordProWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    storePosition();
+}
+
+void KVChordProWindow::resized()
+{
+    storePosition();
+    juce::DocumentWindow::resized();
+}

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "chordpro/ChordProViewer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    The lyrics-and-chords window, created on first use and owned by Globals.
+    The lyrics-and-chords window "Song Lyrics/Chords Editor", created on first use and
+    owned by Globals. While it shows it follows the current song: on
+    "MSG_SONG_OR_PART_SWITCHED" it loads the song's lyrics file (inside the lyrics
+    folder only), clears the viewer for a song without one, or scrolls to the current
+    part's anchor when the file is already shown. Hiding or closing it writes pending
+    edits back to the loaded file.
 
-    This is the minimal form that the setlists and lyrics subsystem will replace: an
-    empty window.
+    What it needs of the current song comes through `currentSong`, which the application
+    sets (the setlists are above this folder).
 
     Threads: message thread.
 */
@@ -16,8 +23,30 @@ public:
     KVChordProWindow();
     ~KVChordProWindow() override;
 
-    void closeButtonPressed() override   { setVisible (false); }
+    /** The current song as the window follows it. */
+    struct CurrentSong
+    {
+        bool exists = false;
+        juce::String lyricsFile;   ///< the stored name ("\Sub\song.pro"), empty for none
+        juce::String partKey;      ///< the current part's anchor key
+    };
+    static std::function<CurrentSong()> currentSong;
+
+    ChordProViewer& getViewer() noexcept   { return *viewer; }
+
+    void showCurrentSongLyrics();
+
+    /** Scrolls to "Abs_" + n, n = the page's rows times the fraction (at least 1). */
+    void scrollToPosition (double fraction);
+
+    void closeButtonPressed() override;
+    void visibilityChanged() override;
+    void moved() override;
+    void resized() override;
 
 private:
+    ChordProViewer* viewer = nullptr;   ///< owned as the content
+    void storePosition();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVChordProWindow)
 };

@@ -17,6 +17,7 @@
 #include "mainwindow/MainWindowCommands.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/MainWindowMessages.h"
+#include "mainwindow/panes/SetlistPanel.h"
 #include "mainwindow/panes/SlideInMessageComponent.h"
 #include "ui/UIToolkitServices.h"
 #include "ui/ActivityIndicatorComponent.h"
@@ -243,6 +244,7 @@ void MainPanel::build()
     // The panes, side by side in the split.
     leftPane = std::make_unique<LeftPane>();
     leftPane->getRacksAndVariations().commandManager = host->getCommandManager();
+    leftPane->getSetlistPanel().commandManager = host->getCommandManager();
     rightPane = std::make_unique<RightPane>();
     rightPane->isGlobalRackspaceSelected = [this] { return globalRackspaceToggle; };
     rightPane->onEditModeChanged = [this] (bool on)
@@ -555,6 +557,13 @@ void MainPanel::setSetlistMode (bool enabled)
     setlistView->setVisible (enabled);
     services.setlistMode = enabled;
     leftPane->setCurrentPage (enabled ? LeftPane::setlist : LeftPane::racksAndVariations);
+
+    // Predictive loading reports to the page shown.
+    if (enabled)
+        leftPane->getSetlistPanel().updatePredictiveLoadingStatus (true);
+    else
+        leftPane->getRacksAndVariations().updatePredictiveLoadingStatus (true);
+
     rightPane->setOverrideControlsVisible (enabled);
     host->setlistModeChanged (enabled);
     juce::Logger::writeToLog (enabled ? "View: setlist" : "View: setlist closed");

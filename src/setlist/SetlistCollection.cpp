@@ -6,6 +6,8 @@
 #include "engine/GigManager.h"
 #include "setlist/SetlistProgressWindow.h"
 
+#include <algorithm>
+
 //==============================================================================
 struct SetlistCollection::RetryTimer : public juce::Timer
 {
@@ -289,6 +291,30 @@ bool SetlistCollection::removeSetlist (int index)
     broadcast (NotificationNames::setlistChanged);
     markGigChanged();
     return true;
+}
+
+std::vector<std::pair<juce::String, int>> SetlistCollection::getChooserEntries (bool sortByName) const
+{
+    const ModelLock lock (*this);
+    std::vector<std::pair<juce::String, int>> entries;
+
+    for (int i = 1; i < setlists.size(); ++i)
+    {
+        std::pair<juce::String, int> e { setlists[i]->getName(), i + 1 };
+
+        if (sortByName)
+            entries.insert (std::upper_bound (entries.begin(), entries.end(), e,
+                                              [] (const auto& a, const auto& b) { return a.first.compare (b.first) < 0; }),
+                            e);
+        else
+            entries.push_back (e);
+    }
+
+    if (! setlists.isEmpty())
+        entries.insert (entries.begin(), { setlists[0]->getName(), 1 });
+
+    entries.erase (std::remove_if (entries.begin(), entries.end(), [] (const auto& e) { return e.first.isEmpty(); }), entries.end());
+    return entries;
 }
 
 juce::String SetlistCollection::makeUniqueSongName (const juce::String& name) const

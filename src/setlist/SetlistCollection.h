@@ -66,6 +66,11 @@ public:
     /** Removes and deletes a setlist other than "All Songs". */
     bool removeSetlist (int index);
 
+    /** The setlists as a chooser lists them: "All Songs" (id 1) first, then the others
+        (id = index + 1) in code-point order of their names (equal names in collection
+        order) or in collection order; setlists without a name are left out. */
+    std::vector<std::pair<juce::String, int>> getChooserEntries (bool sortByName) const;
+
     juce::String makeUniqueSongName (const juce::String& name) const;
     juce::String makeUniqueSetlistName (const juce::String& name) const;
 

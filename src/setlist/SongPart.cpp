@@ -3,6 +3,7 @@
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/StatusMessages.h"
+#include "chordpro/ChordProAST.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -25,8 +26,8 @@ RackSpace* rackspaceAt (int index)
 
 juce::String makeNameKey (const juce::String& name)
 {
-    const auto utf8 = name.toLowerCase().toStdString();
-    return juce::Base64::toBase64 (utf8.data(), utf8.size());
+    // The lyrics page's anchor of the name, so that selecting the part scrolls to it.
+    return ChordProAST::makeKey (name);
 }
 
 bool isLoading (const Song* song)

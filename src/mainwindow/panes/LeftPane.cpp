@@ -5,7 +5,7 @@
 #include "inspectors/RackspaceListCommands.h"
 #include "inspectors/RacksAndVariations.h"
 #include "mainwindow/MainWindowCommandTargets.h"
-#include "mainwindow/panes/PanePlaceholder.h"
+#include "mainwindow/panes/SetlistPanel.h"
 #include "mainwindow/panes/WidgetPanel.h"
 
 namespace
@@ -61,13 +61,12 @@ LeftPane::LeftPane()
 
     const juce::Colour tabColour (0xffd3d3d3);
     const char* const names[] = { "Racks/Variations", "Widgets", "Setlist" };
-    const char* const pageNames[] = { "racksAndVariations", "widgetPalette", "setlistPanel" };
 
     auto* list = new RacksAndVariations();
     tabs.addTab (names[0], tabColour, list, true);
 
     tabs.addTab (names[1], tabColour, new WidgetPanel(), true);
-    tabs.addTab (names[2], tabColour, new PanePlaceholder (pageNames[2]), true);
+    tabs.addTab (names[2], tabColour, new SetlistPanel(), true);
 
     registerRackspaceListCommands (*list);
 
@@ -82,6 +81,11 @@ LeftPane::~LeftPane()
 {
     for (int id : rackspaceListCommands)
         MainWindowCommandTargets::set (id, nullptr);
+}
+
+SetlistPanel& LeftPane::getSetlistPanel() const
+{
+    return *static_cast<SetlistPanel*> (tabs.getTabContentComponent (setlist));
 }
 
 RacksAndVariations& LeftPane::getRacksAndVariations() const

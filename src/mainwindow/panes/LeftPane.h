@@ -3,13 +3,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class RacksAndVariations;
+class SetlistPanel;
 
 /**
     The working area to the left of the main split: one of three pages in a tabbed
     holder without a visible tab bar. Page 0 "Racks/Variations" is the rackspace and
     variation list, page 1 "Widgets" the widget palette (shown in panel edit mode), page
-    2 "Setlist" the setlist panel (shown in setlist mode). Until the setlist panel
-    exists its page is an empty, named placeholder.
+    2 "Setlist" the setlist panel (shown in setlist mode).
 
     The pane plugs the rackspace list's commands (new, delete, duplicate, properties of
     rackspaces and variations, the global rackspace toggle) into the main window's
@@ -33,6 +33,9 @@ public:
 
     /** The rackspace list of page 0. */
     RacksAndVariations& getRacksAndVariations() const;
+
+    /** The setlist panel of page 2. */
+    SetlistPanel& getSetlistPanel() const;
 
     void resized() override;
 

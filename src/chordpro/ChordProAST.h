@@ -1,0 +1,70 @@
+#pragma once
+
+#include "chordpro/ChordProItems.h"
+
+#include <functional>
+#include <map>
+
+/** One line of a parsed text: its items in text order. */
+class ChordProLine
+{
+public:
+    virtual ~ChordProLine() = default;
+    juce::OwnedArray<ChordProItem> items;
+};
+
+/**
+    A parsed lyrics-and-chords text (title, subtitle, lines of items) and its rendering
+    as the body of an HTML page: a chord row above each lyric row, every space a
+    non-breaking one, anchors after every row ("Abs_" + n), at song-part names (the
+    name's key, then key + "_" + k after each row) and at markers ("Marker_" + key).
+
+    Threads: message thread (one parse and one render at a time).
+*/
+class ChordProAST
+{
+public:
+    virtual ~ChordProAST() = default;
+
+    void clear();
+    void closeLine();
+    void addItem (ChordProItem* item);
+
+    /** Renders the tree: the page body and the number of "Abs_" anchors in it. */
+    void toHtml (juce::String& body, int& anchorCount);
+
+    juce::String title, subtitle;
+    juce::OwnedArray<ChordProLine> lines;
+    std::unique_ptr<ChordProLine> currentLine;
+
+    /** What an include item puts into the page for its path (null: nothing); the
+        viewer allows only files inside the lyrics folder. */
+    std::function<juce::String (const juce::String& path)> includeReader;
+
+    //==============================================================================
+    // Render state, reset at every render. The page grows in a stream: appending to a
+    // long String measures it each time.
+    juce::MemoryOutputStream pageText;
+    int anchorCount = 0;
+    juce::String currentPartAnchor;
+    int partLineCounter = 0;
+    std::map<juce::String, juce::String> currentStyleProperties;
+
+    void addLineBreak();
+    void appendStyleSpan (juce::String& page) const;
+
+    //==============================================================================
+    /** Every character as "&#" + code point + ";". */
+    static juce::String htmlEscape (const juce::String& text);
+    /** "<" + tag (+ " class=" + cls) + ">". */
+    static juce::String openTag (const juce::String& tag, const juce::String& cls);
+    /** The opening tag, the text (spaces and "&#32;" as "&nbsp;"), the closing tag. */
+    static void appendElement (juce::String& page, const juce::String& tag, const juce::String& text, const juce::String& cls);
+    static juce::String makeAnchor (const juce::String& name);
+    /** Base64 of the UTF-8 bytes of the lower-cased name: the anchor of a song part or
+        marker name (song parts keep the same key). */
+    static juce::String makeKey (const juce::String& name);
+
+private:
+    void renderLine (const ChordProLine& line);
+};

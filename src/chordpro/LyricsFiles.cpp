@@ -1,0 +1,90 @@
+#include "chordpro/LyricsFiles.h"
+
+#include "base/SafeFileWriter.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+/** The path with symbolic links and ".." resolved as far as the path exists; the part
+    that does not exist yet is kept as it is. */
+juce::File canonical (const juce::File& file)
+{
+    juce::File existing = file;
+    juce::String missing;
+
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+    {
+        missing = "/" + existing.getFileName() + missing;
+        existing = existing.getParentDirectory();
+    }
+
+    char resolved[PATH_MAX];
+    if (::realpath (existing.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return file;
+
+    return juce::File (juce::String (juce::CharPointer_UTF8 (resolved)) + missing);
+}
+} // namespace
+
+juce::File LyricsFiles::resolve (const juce::File& folder, const juce::String& storedName)
+{
+    auto relative = storedName.replaceCharacter ('\\', '/').trim();
+    while (relative.startsWithChar ('/'))
+        relative = relative.substring (1);
+
+    if (relative.isEmpty() || folder == juce::File())
+        return {};
+
+    // getChildFile folds ".." steps, so a name leaving the folder lands outside it.
+    const auto file = folder.getChildFile (relative);
+    return isInside (folder, file) ? file : juce::File();
+}
+
+bool LyricsFiles::isInside (const juce::File& folder, const juce::File& file)
+{
+    if (folder == juce::File() || file == juce::File())
+        return false;
+
+    return file.isAChildOf (folder) && canonical (file).isAChildOf (canonical (folder));
+}
+
+juce::String LyricsFiles::storedNameFor (const juce::File& folder, const juce::File& file)
+{
+    if (! isInside (folder, file))
+        return {};
+
+    return "\\" + file.getRelativePathFrom (folder).replaceCharacter ('/', '\\');
+}
+
+juce::String LyricsFiles::readInclude (const juce::File& folder, const juce::String& path)
+{
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : folder.getChildFile (path);
+
+    if (! isInside (folder, file) || ! file.existsAsFile() || file.getSize() > maxIncludeBytes)
+        return {};
+
+    return file.loadFileAsString();
+}
+
+juce::String LyricsFiles::toCrLf (const juce::String& text)
+{
+    juce::MemoryOutputStream out (text.getNumBytesAsUTF8() + 256);
+    char previous = 0;
+
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        if (*p == '\n' && previous != '\r')
+            out.writeByte ('\r');
+        out.writeByte (*p);
+        previous = *p;
+    }
+
+    return out.toUTF8();
+}
+
+juce::Result LyricsFiles::writeWithCrLf (const juce::File& target, const juce::String& text)
+{
+    return SafeFileWriter::write (target, toCrLf (text));
+}

@@ -1,0 +1,397 @@
+#include "setlist/SongPropertiesDialog.h"
+
+#include "base/NotificationNames.h"
+#include "base/OptionKeys.h"
+#include "engine/EngineServices.h"
+#include "setlist/Setlist.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "ui/KVModalDialogWindow.h"
+
+namespace
+{
+const juce::Colour separatorColour (0xffc5c3cf);
+const char* const valueCharacters = "-1234567890.:";
+
+bool zeroBased()
+{
+    return EngineServices::getInstance().getBoolOption (OptionKeys::zeroBasedPC);
+}
+
+void setUpLabel (juce::Label& label, juce::Justification justification)
+{
+    label.setFont (juce::Font (15.0f, juce::Font::plain));
+    label.setJustificationType (justification);
+    label.setEditable (false, false, false);
+    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+}
+
+// Field labels of the dialog described as a box.
+const char* const nameField = "Name:";
+const char* const artistField = "Artist:";
+const char* const transposeField = "Transpose:";
+const char* const sendPCField = "Send program change number when song activates";
+const char* const programField = "PC #";
+const char* const msbField = "MSB";
+const char* const lsbField = "LSB";
+const char* const lyricsField = "Lyrics/Chord (ChordPro) File:";
+} // namespace
+
+int SongPropertiesDialog::leadingInteger (const juce::String& text)
+{
+    return text.trimStart().getIntValue();
+}
+
+SongPropertiesDialog::SongPropertiesDialog (Song* s) : song (s)
+{
+    for (auto* l : { &lblName, &lblArtist, &lblKey, &labelTempo, &labelTimeSignature, &lblPC, &lblBank })
+        setUpLabel (*l, juce::Justification::centredRight);
+    for (auto* l : { &lblTranspose, &lblSemitones, &lblSlash, &lblLyrics, &lblChordProFile, &lblMsb, &lblLsb })
+        setUpLabel (*l, juce::Justification::centredLeft);
+    for (auto* l : { &labelUseTimeInfo, &labelSendPC })
+        setUpLabel (*l, juce::Justification::centredLeft);
+
+    labelTempo.setTooltip ("Recommended BPM and time signature for this song");
+    labelTimeSignature.setTooltip ("Recommended BPM and time signature for this song");
+    labelUseTimeInfo.setTooltip ("Set the global BPM and time signature to these values");
+    lblChordProFile.setTooltip ("Lyrics/chords (ChordPro) file for this song ");
+
+    for (auto* e : { &edtName, &edtArtist })
+    {
+        e->setMultiLine (false);
+        e->setReturnKeyStartsNewLine (false);
+        e->setCaretVisible (true);
+        e->addListener (this);
+    }
+    edtName.setSelectAllWhenFocused (true);
+    edtName.hintText = "<song name>";
+    edtArtist.hintText = "<artist>";
+
+    cbSongRootNote.setEditableText (false);
+    cbSongRootNote.setTextWhenNoChoicesAvailable ("(no choices)");
+    cbSongRootNote.setTooltip ("Select the root note this song is performed in");
+    for (int i = 0; i < 12; ++i)
+        cbSongRootNote.addItem (Song::getKeyName (i), i + 1);
+    cbSongRootNote.setSelectedItemIndex (0, juce::dontSendNotification);
+
+    cbMajorMinor.setEditableText (false);
+    cbMajorMinor.addItem ("major", 1);
+    cbMajorMinor.addItem ("minor", 2);
+    cbMajorMinor.setTextWhenNothingSelected ("major");
+    cbMajorMinor.setTextWhenNoChoicesAvailable ("(no choices)");
+    cbMajorMinor.setTooltip ("Select major or minor key for this song");
+
+    cbDenominator.setEditableText (false);
+    int id = 1;
+    for (auto unit : { "1", "2", "4", "8", "16" })
+        cbDenominator.addItem (unit, id++);
+    cbDenominator.setTextWhenNothingSelected ("4");
+    cbDenominator.setTextWhenNoChoicesAvailable ("(no choices)");
+    cbDenominator.setTooltip ("Beat unit");
+
+    for (auto* c : { &cbSongRootNote, &cbMajorMinor, &cbDenominator })
+        c->addListener (this);
+
+    sliderTranspose.setRange (-48.0, 48.0, valueCharacters);
+    sliderTranspose.setTooltip ("Set a relative transpose offset when playing this song");
+    sliderBPM.setRange (20.0, 640.0, valueCharacters);
+    sliderBPM.setTooltip ("Tempo information (BPM)");
+    lblNumerator.setRange (1.0, 32.0, valueCharacters);
+    lblNumerator.setTooltip ("Beats per bar");
+    sliderPCNumber.setRange (1.0, 128.0, valueCharacters);
+    sliderBankNumberMSB.setRange (0.0, 127.0, valueCharacters);
+    sliderBankNumberLSB.setRange (0.0, 127.0, valueCharacters);
+
+    btnClearChordPro.setName ("btnClearChordPro");
+    btnClearChordPro.setTooltip ("Set the song lyrics/chords file to none");
+    btnSetChordProFile.setName ("btnSetChordProFile");
+    btnSetChordProFile.setTooltip ("Select the lyrics/chords file for this song");
+    btnCancel.setName ("btnCancel");
+    btnApply.setName ("btnApply");
+
+    for (auto* b : std::initializer_list<juce::Button*> { &btnClearChordPro, &btnSetChordProFile, &btnCancel, &btnApply, &toggleSendPC })
+        b->addListener (this);
+
+    linkLabelToToggle (toggleUseTimeInfo, labelUseTimeInfo);
+    linkLabelToToggle (toggleSendPC, labelSendPC);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &lblName, &edtName, &lblArtist, &edtArtist, &lblKey, &cbSongRootNote, &cbMajorMinor, &lblTranspose,
+             &sliderTranspose, &lblSemitones, &labelTempo, &sliderBPM, &labelTimeSignature, &lblNumerator, &lblSlash,
+             &cbDenominator, &toggleUseTimeInfo, &labelUseTimeInfo, &toggleSendPC, &labelSendPC, &lblPC, &sliderPCNumber,
+             &lblBank, &sliderBankNumberMSB, &lblMsb, &sliderBankNumberLSB, &lblLsb, &lblLyrics, &lblChordProFile,
+             &btnClearChordPro, &btnSetChordProFile, &btnCancel, &btnApply })
+        addAndMakeVisible (c);
+
+    // The song's values.
+    if (song != nullptr)
+    {
+        edtName.setText (song->getName(), true);
+        edtArtist.setText (song->artist, true);
+        cbSongRootNote.setSelectedItemIndex (song->rootNote, juce::dontSendNotification);
+        cbMajorMinor.setSelectedItemIndex (song->usesMinorKey ? 1 : 0, juce::dontSendNotification);
+        sliderTranspose.setValue (song->transpose, juce::dontSendNotification);
+        sliderBPM.setValue (song->bpm, juce::dontSendNotification);
+        lblNumerator.setValue (song->sigNum, juce::dontSendNotification);
+        cbDenominator.setText (juce::String (song->sigDen), juce::dontSendNotification);
+        toggleUseTimeInfo.setToggleState (song->overrideTime, juce::dontSendNotification);
+        toggleSendPC.setToggleState (song->sendPC, juce::dontSendNotification);
+        lblChordProFile.setText (song->lyricsFile.isEmpty() ? juce::String (noLyricsFile) : song->lyricsFile, juce::dontSendNotification);
+
+        const bool zero = zeroBased();
+        if (zero)
+            sliderPCNumber.setRange (0.0, 127.0, valueCharacters);
+        sliderPCNumber.setValue (song->pcToSend + (zero ? 0 : 1), juce::dontSendNotification);
+        sliderBankNumberMSB.setValue ((song->bankToSend >> 7) & 0x7f, juce::dontSendNotification);
+        sliderBankNumberLSB.setValue (song->bankToSend & 0x7f, juce::dontSendNotification);
+    }
+
+    setProgramChangeControlsEnabled (toggleSendPC.getToggleState());
+    setSize (400, 420);
+}
+
+SongPropertiesDialog::~SongPropertiesDialog()
+{
+    edtName.removeListener (this);
+    edtArtist.removeListener (this);
+}
+
+void SongPropertiesDialog::setProgramChangeControlsEnabled (bool enabled)
+{
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &sliderPCNumber, &sliderBankNumberMSB, &sliderBankNumberLSB,
+                                                                       &lblPC, &lblBank, &lblMsb, &lblLsb })
+        c->setEnabled (enabled);
+}
+
+void SongPropertiesDialog::paint (juce::Graphics& g)
+{
+    g.fillAll (KVModalDialogWindow::getDialogBackground());
+    g.setColour (separatorColour);
+    for (int y : { 73, 161, 230, 320, 380 })
+        g.fillRect (-1, y, getWidth() + 1, 1);
+}
+
+void SongPropertiesDialog::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    lblName.setBounds (8, 8, 64, 24);
+    edtName.setBounds (80, 8, w - 94, 24);
+    lblArtist.setBounds (8, 40, 64, 24);
+    edtArtist.setBounds (80, 40, w - 94, 24);
+    lblKey.setBounds (24, 88, 48, 24);
+    cbSongRootNote.setBounds (80, 88, 72, 24);
+    cbMajorMinor.setBounds (160, 88, 80, 24);
+    lblTranspose.setBounds (0, 126, 80, 24);
+    sliderTranspose.setBounds (88, 128, 44, 20);
+    lblSemitones.setBounds (136, 126, 88, 24);
+    labelTempo.setBounds (w - 384, 175, 64, 20);
+    sliderBPM.setBounds (90, 175, 56, 20);
+    labelTimeSignature.setBounds (w - 247, 175, 104, 20);
+    lblNumerator.setBounds (256, 176, 36, 20);
+    lblSlash.setBounds (w - 114, 172, 22, 24);
+    cbDenominator.setBounds (w - 98, 176, 48, 20);
+    toggleUseTimeInfo.setBounds (w - 296, 202, 24, 16);
+    labelUseTimeInfo.setBounds (128, 202, 152, 16);
+    toggleSendPC.setBounds (w - 384, 242, 24, 16);
+    labelSendPC.setBounds (40, 238, 328, 24);
+    lblPC.setBounds (48, 260, 54, 24);
+    sliderPCNumber.setBounds (112, 262, 44, 20);
+    lblBank.setBounds (50, 284, 54, 26);
+    sliderBankNumberMSB.setBounds (112, 286, 44, 20);
+    lblMsb.setBounds (160, 284, 37, 24);
+    sliderBankNumberLSB.setBounds (216, 286, 44, 20);
+    lblLsb.setBounds (264, 284, 37, 24);
+    lblLyrics.setBounds (0, 331, 216, 16);
+    lblChordProFile.setBounds (8, 355, w - 88, 16);
+    btnClearChordPro.setBounds (326, 355, 39, 18);
+    btnSetChordProFile.setBounds (w - 32, 355, 24, 18);
+    btnCancel.setBounds (w - 176, h - 32, 80, 24);
+    btnApply.setBounds (w - 88, h - 32, 80, 24);
+
+    juce::Component::SafePointer<KVTextEditor> editor (&edtName);
+    juce::MessageManager::callAsync ([editor]
+    {
+        if (editor != nullptr && editor->isShowing())
+            editor->grabKeyboardFocus();
+    });
+}
+
+bool SongPropertiesDialog::checkName()
+{
+    if (edtName.getText().trim().isNotEmpty())
+        return true;
+
+    DialogService::showMessage (DialogService::Icon::info, "Error", "Song name cannot be empty.");
+    return false;
+}
+
+void SongPropertiesDialog::applyToSong()
+{
+    if (song == nullptr)
+        return;
+
+    auto changed = [] { SetlistCollection::markGigChanged(); };
+    const bool zero = zeroBased();
+
+    {
+        auto* c = song->getCollection();
+        std::unique_ptr<SetlistCollection::ModelLock> lock (c != nullptr ? new SetlistCollection::ModelLock (*c) : nullptr);
+
+        song->setName (edtName.getText());                                  changed();
+        song->artist = edtArtist.getText();                                 changed();
+        song->rootNote = cbSongRootNote.getSelectedItemIndex();             changed();
+        song->usesMinorKey = cbMajorMinor.getSelectedItemIndex() == 1;      changed();
+        song->transpose = leadingInteger (sliderTranspose.getText());       changed();
+        song->overrideTime = toggleUseTimeInfo.getToggleState();            changed();
+        song->bpm = (float) sliderBPM.getText().getDoubleValue();           changed();
+        song->sigNum = leadingInteger (lblNumerator.getText());             changed();
+        song->sigDen = leadingInteger (cbDenominator.getText());            changed();
+
+        const auto lyrics = lblChordProFile.getText();
+        song->setLyricsFile (lyrics == noLyricsFile ? juce::String() : lyrics);
+
+        song->sendPC = toggleSendPC.getToggleState();                       changed();
+        song->pcToSend = leadingInteger (sliderPCNumber.getText()) - (zero ? 0 : 1);   changed();
+        song->bankToSend = (leadingInteger (sliderBankNumberMSB.getText()) % 256) * 128
+                         + (leadingInteger (sliderBankNumberLSB.getText()) % 256);     changed();
+    }
+
+    SetlistCollection::broadcast (NotificationNames::songChanged);
+}
+
+void SongPropertiesDialog::finish (int result)
+{
+    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+        window->exitModalState (result);
+}
+
+void SongPropertiesDialog::buttonClicked (juce::Button* button)
+{
+    if (button == &btnApply)
+    {
+        if (checkName())
+        {
+            applyToSong();
+            finish (1);
+        }
+    }
+    else if (button == &btnCancel)
+    {
+        finish (0);
+    }
+    else if (button == &btnClearChordPro)
+    {
+        lblChordProFile.setText (noLyricsFile, juce::dontSendNotification);
+    }
+    else if (button == &btnSetChordProFile)
+    {
+        DialogService::showMessage (DialogService::Icon::info, "Song Lyrics/Chords",
+                                    "Please use the song lyrics/chords viewer to load your lyrics/chords (ChordPro) file for this song.\n"
+                                    "Korvane will automatically remember and auto-load that file when you switch to this song again.");
+    }
+    else if (button == &toggleSendPC)
+    {
+        setProgramChangeControlsEnabled (toggleSendPC.getToggleState());
+    }
+}
+
+void SongPropertiesDialog::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    buttonClicked (&btnApply);
+}
+
+void SongPropertiesDialog::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    finish (0);
+}
+
+DialogService::Request SongPropertiesDialog::describe() const
+{
+    using F = DialogService::Field;
+    DialogService::Request request (DialogService::Icon::none, "Song Properties", {}, { "OK", "Cancel" });
+    request.fields.push_back (F::makeText (nameField, edtName.getText()));
+    request.fields.push_back (F::makeText (artistField, edtArtist.getText()));
+    request.fields.push_back (F::makeText (transposeField, sliderTranspose.getText()));
+    request.fields.push_back (F::makeToggle (sendPCField, toggleSendPC.getToggleState()));
+    request.fields.push_back (F::makeText (programField, sliderPCNumber.getText()));
+    request.fields.push_back (F::makeText (msbField, sliderBankNumberMSB.getText()));
+    request.fields.push_back (F::makeText (lsbField, sliderBankNumberLSB.getText()));
+    request.fields.push_back (F::makeText (lyricsField, lblChordProFile.getText()));
+    return request;
+}
+
+void SongPropertiesDialog::takeAnswer (const DialogService::Request& answered)
+{
+    for (auto& f : answered.fields)
+    {
+        if (f.label == nameField)            edtName.setText (f.text, false);
+        else if (f.label == artistField)     edtArtist.setText (f.text, false);
+        else if (f.label == transposeField)  sliderTranspose.setText (f.text, juce::dontSendNotification);
+        else if (f.label == programField)    sliderPCNumber.setText (f.text, juce::dontSendNotification);
+        else if (f.label == msbField)        sliderBankNumberMSB.setText (f.text, juce::dontSendNotification);
+        else if (f.label == lsbField)        sliderBankNumberLSB.setText (f.text, juce::dontSendNotification);
+        else if (f.label == lyricsField)     lblChordProFile.setText (f.text, juce::dontSendNotification);
+        else if (f.label == sendPCField)
+        {
+            toggleSendPC.setToggleState (f.state, juce::dontSendNotification);
+            setProgramChangeControlsEnabled (f.state);
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** Runs the dialog on screen, or answers it as a box; 1 when confirmed. */
+int runSongDialog (SongPropertiesDialog& content)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        auto request = content.describe();
+        const auto answer = DialogService::answerWithoutScreen (request);
+
+        if (! answer)
+            return KVModalDialogWindow::runModally (content, "Song Properties", nullptr, 0, false, &content.edtName);
+
+        if (*answer != 0)
+            return 0;
+
+        content.takeAnswer (request);
+
+        if (content.checkName())
+        {
+            content.applyToSong();
+            return 1;
+        }
+    }
+
+    return 0;
+}
+} // namespace
+
+bool showSongPropertiesDialog (Song* song, bool clearName)
+{
+    if (song == nullptr)
+        return false;
+
+    SongPropertiesDialog content (song);
+    if (clearName)
+        content.edtName.setText ({}, false);
+
+    if (runSongDialog (content) != 1)
+        return false;
+
+    SetlistCollection::broadcast (NotificationNames::songChanged);
+
+    if (auto* c = song->getCollection())
+    {
+        const SetlistCollection::ModelLock lock (*c);
+        auto* setlist = c->getCurrentSetlist();
+
+        if (setlist != nullptr && setlist->getCurrentSong() == song)
+            setlist->selectSong (setlist->getCurrentSongIndex(), song->getNumParts() > 0 ? song->getCurrentPartIndex() : -1);
+    }
+
+    return true;
+}
