@@ -9,9 +9,11 @@
 #include "inspectors/QuickPluginSelector.h"
 #include "internalplugins/EngineAttachments.h"
 #include "app/TheVantorApplication.h"
+#include "app/UIStateQueries.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "pluginwindows/WiringHost.h"
+#include "script/system/ScriptMidiDevices.h"
 #include "midicontrol/RigManager.h"
 #include "options/OptionsDialogServices.h"
 #include "ui/DontShowAgain.h"
@@ -42,6 +44,21 @@ void wireLayers()
         logOutgoingMidiToMonitor (output, message);
         return true;
     };
+
+    // The MIDI device functions of scripts: the physical ports in use, sending straight
+    // out of one (shown in the global MIDI monitor), and the setlist view.
+    ScriptMidiDevices::inputNames = []
+    {
+        auto* globals = Globals::getInstanceIfExists();
+        return globals != nullptr ? globals->getMidiInputNames() : juce::StringArray();
+    };
+    ScriptMidiDevices::outputNames = []
+    {
+        auto* globals = Globals::getInstanceIfExists();
+        return globals != nullptr ? globals->getMidiOutputNames() : juce::StringArray();
+    };
+    ScriptMidiDevices::sendNow = VantorWidget::reflectedMidiSender;
+    ScriptMidiDevices::isSetlistViewShowing = [] { return isSetlistViewShowing(); };
 
     // What the wiring view offers and where it reports.
     auto& wiring = WiringHost::get();

@@ -1,35 +1,34 @@
 #include "internalplugins/ManualMidiSequenceHelper.h"
+#include "base/StatusMessages.h"
 
-#include <climits>
-
-int ManualMidiSequenceHelper::loadMidiFile (const juce::String& path)
+void ManualMidiSequenceHelper::reset()
 {
-    const int result = fileManager->loadMidiFile (path);
-    step = fileManager->getNumTracks() > 0 ? juce::jmax (1, fileManager->getResolution()) : 1;
-    return result;
+    stepPosition = positionAfterReset;
+
+    if (manager != nullptr)
+        manager->rewind();
 }
 
-void ManualMidiSequenceHelper::collectEventsNow()
+void ManualMidiSequenceHelper::step()
 {
-    fileManager->advanceTo ((juce::uint64) (std::uint32_t) position, 1);
-    position = (std::int32_t) ((std::uint32_t) position + (std::uint32_t) step);
+    if (manager != nullptr)
+        manager->advanceTo ((juce::uint64) (juce::int64) stepPosition, true);
+
+    stepPosition = (std::int32_t) ((std::uint32_t) stepPosition + (std::uint32_t) stepSize);
 }
 
-void ManualMidiSequenceHelper::resetToStart()
+void ManualMidiSequenceHelper::forEachTrackEvent (int track, const std::function<void (const juce::MidiMessage&)>& function) const
 {
-    position = INT_MAX;
-    fileManager->rewind();
-}
-
-void ManualMidiSequenceHelper::quantize (int q)
-{
-    if (q <= 0)
+    if (manager == nullptr || track < 0 || track >= manager->getNumTracks() || track >= (int) manager->tracks.size()
+        || manager->tracks[(size_t) track]->outputList == nullptr)
     {
-        step = 1;
-        fileManager->setQuantisation (0, 0);
+        showStatusError ("Invalid track number: " + juce::String (track));
+
         return;
     }
 
-    step = juce::jmax (1, fileManager->getResolution() / q);
-    fileManager->setQuantisation (step, q);
+    const auto& list = *manager->tracks[(size_t) track]->outputList;
+
+    for (int i = 0; i < list.getLength(); ++i)
+        function (list.elements[i]);
 }

@@ -1,38 +1,41 @@
 #pragma once
 
 #include "internalplugins/MidiFileManager.h"
-#include <memory>
+#include <functional>
 
 /*
-    The stepping state of a MIDI file read by hand: the tick up to which the next
-    collection runs, the ticks each collection adds, and the file model. Shared by the
-    script type MidiSequence and by the finger-tap sequencer of the MIDI file player.
+    A MIDI file played step by step by hand: the tick handed to the file model's step
+    clock at the next step, the ticks each step adds, and a visit of the messages a step
+    produced, track by track. The script type MidiSequence owns its file model; the
+    MIDI file player's finger tap steps a song slot's model.
 
     Threads: the thread that owns it.
 */
 class ManualMidiSequenceHelper
 {
 public:
-    ManualMidiSequenceHelper() : fileManager (std::make_unique<MidiFileManager>()) {}
+    /** Over a file model that the owner keeps. */
+    explicit ManualMidiSequenceHelper (MidiFileManager* model = nullptr) : manager (model) {}
     virtual ~ManualMidiSequenceHelper() = default;
 
     virtual juce::String describe() const           { return "ManualMidiSequenceHelper"; }
 
-    /** Loads the file: the step becomes the file's resolution when it has at least one
-        track, else 1. Returns the loader's result (negative on failure). */
-    int loadMidiFile (const juce::String& path);
+    /** stepPosition back to the value after which every step is due, the model rewound. */
+    void reset();
 
-    /** Advances the file to the position (collecting its events), then moves the
-        position on by one step. The position wraps like an unsigned 32-bit number. */
-    void collectEventsNow();
+    /** One step of the model's clock at stepPosition (widened with its sign, read as an
+        unsigned tick; channel messages only), then stepPosition moves on by stepSize
+        with 32-bit wrap-around. */
+    void step();
 
-    /** Sets the position to the largest 32-bit value and rewinds the file. */
-    void resetToStart();
+    /** Calls the function with every message of the track's last step, in order. A
+        track outside the file shows "Invalid track number: " and the number as a status
+        error and calls nothing. */
+    void forEachTrackEvent (int track, const std::function<void (const juce::MidiMessage&)>& function) const;
 
-    /** q <= 0: step 1, no quantisation; otherwise step = resolution / q. */
-    void quantize (int q);
+    static constexpr std::int32_t positionAfterReset = 2147483647;
 
-    std::int32_t position = 0;
-    std::int32_t step = 1;
-    std::unique_ptr<MidiFileManager> fileManager;
+    std::int32_t stepPosition = positionAfterReset;
+    std::int32_t stepSize = 1;
+    MidiFileManager* manager = nullptr;
 };

@@ -82,6 +82,7 @@ namespace
     /** The MIDI In block a script names, when the rackspace still holds it. */
     const void* midiInBlockOf (RuntimeEngine& e, const void* reference)
     {
+        SystemFunctionBlocks::checkHandle (reference);
         auto* rackspace = rackspaceOf (e);
         return rackspace != nullptr && reference != nullptr && rackspace->containsNode (reference) ? reference : nullptr;
     }

@@ -10,6 +10,7 @@
 struct SystemFunctionCatalogue::Groups
 {
     std::vector<SystemFunctionInfo> groups[numGroups];
+    std::vector<std::pair<Group, juce::String>> unavailable;
     int numEntries = 0;
 };
 
@@ -26,6 +27,11 @@ const SystemFunctionCatalogue::Groups& SystemFunctionCatalogue::getGroups()
         SystemFunctionFamilies::addMidiMessageFunctions (implementations);
         SystemFunctionFamilies::addScriptletFunctions (implementations);
         SystemFunctionFamilies::addNoteTrackingFunctions (implementations);
+        SystemFunctionFamilies::addGeneratorFunctions (implementations);
+        SystemFunctionFamilies::addSysexFunctions (implementations);
+        SystemFunctionFamilies::addMidiBlockFunctions (implementations);
+        SystemFunctionFamilies::addMidiDeviceFunctions (implementations);
+        SystemFunctionFamilies::addMidiSequenceFunctions (implementations);
 
         Groups g;
 
@@ -40,8 +46,16 @@ const SystemFunctionCatalogue::Groups& SystemFunctionCatalogue::getGroups()
             info.category = row.category;
 
             auto found = implementations.find ({ row.group, info.name });
-            info.implementation = found != implementations.end() ? found->second
-                                                                 : makeUnavailableFunction (info.name);
+
+            if (found != implementations.end())
+            {
+                info.implementation = found->second;
+            }
+            else
+            {
+                info.implementation = makeUnavailableFunction (info.name);
+                g.unavailable.emplace_back (row.group, info.name);
+            }
 
             g.groups[(int) row.group].push_back (std::move (info));
             ++g.numEntries;
@@ -56,6 +70,11 @@ const SystemFunctionCatalogue::Groups& SystemFunctionCatalogue::getGroups()
 const std::vector<SystemFunctionInfo>& SystemFunctionCatalogue::getGroup (Group group)
 {
     return getGroups().groups[juce::jlimit (0, numGroups - 1, (int) group)];
+}
+
+std::vector<std::pair<SystemFunctionCatalogue::Group, juce::String>> SystemFunctionCatalogue::getUnavailableFunctions()
+{
+    return getGroups().unavailable;
 }
 
 int SystemFunctionCatalogue::getNumEntries()

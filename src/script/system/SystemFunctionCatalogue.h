@@ -78,6 +78,10 @@ public:
     /** The text of the error that makeUnavailableFunction raises. */
     static juce::String getUnavailableFunctionMessage (const juce::String& name);
 
+    /** The entries that no family implements yet (each raises the error above), by
+        group and name, in catalogue order. */
+    static std::vector<std::pair<Group, juce::String>> getUnavailableFunctions();
+
     /** Makes the catalogue the built-in source of the owners' preludes: every prelude
         build registers the groups of its owner kind (and reseeds the random functions),
         and the run-time object types of the system functions ("CurveComponent",

@@ -54,6 +54,24 @@ struct SystemFunctionTime
     static juce::String formatTime (double timeInMs, const juce::String& format);
 };
 
+class MIDIMessageReceiver;
+
+/** The block handles scripts pass to system functions, and what scripts send into a
+    MIDI In block. */
+struct SystemFunctionBlocks
+{
+    /** Raises "Attempt to access plugin that is either missing or not enabled for
+        KVScript" for the handle -1, which marks such a block. */
+    static void checkHandle (const void* handle);
+
+    /** The message into the block's timed queue, due at the time (ms of the block's
+        clock): emitted as it stands, or run through the block's input path. The queue
+        is bounded: a full queue drops the message, and the first drop after a message
+        got in writes one line to the script log. */
+    static void queueIntoMidiInBlock (MIDIMessageReceiver& block, const juce::MidiMessage& message,
+                                      double dueMs, bool runsInputPath);
+};
+
 namespace SystemFunctionFamilies
 {
     /** Size, ClearArray, iMin, iMax, Sort, Reverse, RemoveLast, the Append functions,
@@ -78,6 +96,25 @@ namespace SystemFunctionFamilies
     /** The note trackers, auto sustainers, note mapper and chord recognizer, and the
         trackers' release into a MIDI In block or out of a scriptlet block. */
     void addNoteTrackingFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** The generators' start, stop and settings, the ADSR envelopes and the owner's
+        generator tick. */
+    void addGeneratorFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Sysex messages as text, from text, and their bytes. */
+    void addSysexFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** A rackspace script's MIDI into its MIDI In blocks (timed queue, input path) and
+        out of its MIDI Out blocks, and what it reads of a MIDI In block. */
+    void addMidiBlockFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Program changes from scripts, injected MIDI, the physical MIDI devices and
+        sending straight out of them. */
+    void addMidiDeviceFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** The MIDI sequences stepped by hand (into MIDI In blocks or out of a scriptlet)
+        and the Link session switch. */
+    void addMidiSequenceFunctions (SystemFunctionCatalogue::ImplementationTable&);
 
     /** Log and message output, shell commands, pauses, modifier keys, time and the tempo tap. */
     void addLogAndUtilityFunctions (SystemFunctionCatalogue::ImplementationTable&);

@@ -40,24 +40,21 @@ TEST (SystemObjects, MidiSequencesStepWithoutOverflow)
     MidiSequence sequence;
     EXPECT_EQ (sequence.describe(), "MidiSequence");
     EXPECT_EQ (static_cast<ManualMidiSequenceHelper&> (sequence).describe(), "MidiSequence");
-    EXPECT_EQ (sequence.step, 1);
-    EXPECT_LT (sequence.loadMidiFile ("/no/such/file.mid"), 0);
-    EXPECT_EQ (sequence.loadMidiFile (path.getFullPathName()), 0);
-    EXPECT_EQ (sequence.step, 480);
+    EXPECT_EQ (sequence.stepSize, 1);
+    EXPECT_EQ (sequence.stepPosition, INT_MAX);
+    EXPECT_LT (sequence.model.loadMidiFile ("/no/such/file.mid"), 0);
+    EXPECT_EQ (sequence.model.loadMidiFile (path.getFullPathName()), 1);
+    sequence.model.setQuantization (4);
+    sequence.stepSize = sequence.model.quantStep;
 
-    sequence.quantize (4);
-    EXPECT_EQ (sequence.step, 120);
-    sequence.quantize (0);
-    EXPECT_EQ (sequence.step, 1);
-    sequence.quantize (4);
-
-    // After a reset the position is the largest 32-bit value; the next collection
-    // steps past it without signed overflow.
-    sequence.resetToStart();
-    EXPECT_EQ (sequence.position, INT_MAX);
-    sequence.collectEventsNow();
-    EXPECT_EQ (sequence.fileManager->getLastTick(), (juce::uint64) INT_MAX);
-    EXPECT_EQ ((std::uint32_t) sequence.position, (std::uint32_t) INT_MAX + 120u);
+    // After a reset the position is the largest 32-bit value; the next steps go past
+    // it without signed overflow, one grid step each.
+    sequence.reset();
+    sequence.step();
+    EXPECT_EQ ((std::uint32_t) sequence.stepPosition, (std::uint32_t) INT_MAX + 120u);
+    EXPECT_EQ (sequence.model.nextDueTick, 120u);
+    sequence.step();
+    EXPECT_EQ (sequence.model.nextDueTick, 240u);
 
     path.deleteFile();
 }
