@@ -340,6 +340,11 @@ namespace
     }
 }
 
+MIDIMessageReceiver* SystemFunctionBlocks::findMidiInBlock (RuntimeEngine& e, const void* handle)
+{
+    return blockOf<MIDIMessageReceiver> (e, handle);
+}
+
 void SystemFunctionBlocks::checkHandle (const void* handle)
 {
     const auto value = reinterpret_cast<std::intptr_t> (handle);

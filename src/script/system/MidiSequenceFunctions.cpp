@@ -5,7 +5,6 @@
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MyMidiMessageCollector.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
-#include "script/vm/KVScriptRackspace.h"
 #include "script/vm/KVScriptletBlock.h"
 #include "script/vm/ScriptOwner.h"
 #include "script/vm/ScriptRuntimeLog.h"
@@ -48,19 +47,6 @@ namespace
 
         if (pushTrackCount)
             e.pushInt (tracks);
-    }
-
-    /** The MIDI In block of the rackspace that a handle names, or nullptr. */
-    MIDIMessageReceiver* midiInBlockOf (RuntimeEngine& e, const void* handle)
-    {
-        SystemFunctionBlocks::checkHandle (handle);
-        auto* owner = e.getOwner();
-        auto* rackspace = owner != nullptr ? owner->getOwningRackSpace() : nullptr;
-
-        if (handle == nullptr || rackspace == nullptr || ! rackspace->containsNode (handle))
-            return nullptr;
-
-        return dynamic_cast<MIDIMessageReceiver*> (static_cast<const juce::AudioProcessorGraph::Node*> (handle)->getProcessor());
     }
 
     void addSequenceFunctions (Table& t)
@@ -171,7 +157,7 @@ namespace
 
             for (size_t i = 0; i < tracks.size(); ++i)
             {
-                auto* block = midiInBlockOf (e, targets->elements[i]);
+                auto* block = SystemFunctionBlocks::findMidiInBlock (e, targets->elements[i]);
 
                 if (block == nullptr)
                 {

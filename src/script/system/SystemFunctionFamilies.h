@@ -64,6 +64,10 @@ struct SystemFunctionBlocks
         KVScript" for the handle -1, which marks such a block. */
     static void checkHandle (const void* handle);
 
+    /** The MIDI In block a handle names while it is one of the script's rackspace's
+        blocks, else nullptr; the handle -1 raises as checkHandle does. */
+    static MIDIMessageReceiver* findMidiInBlock (RuntimeEngine& engine, const void* handle);
+
     /** The message into the block's timed queue, due at the time (ms of the block's
         clock): emitted as it stands, or run through the block's input path. The queue
         is bounded: a full queue drops the message, and the first drop after a message
