@@ -11,10 +11,13 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPluginFormat.h"
+#include "engine/PanelWidget.h"
+#include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
 #include "mainwindow/MIDIMonitorWindow.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
+#include "midicontrol/MIDIControlListenerCallback.h"
 #include "midicontrol/RigManager.h"
 #include "setlist/SetlistCollection.h"
 
@@ -51,37 +54,59 @@ void logOutgoingMidiToMonitor (const juce::String& deviceName, const juce::MidiM
 }
 
 //==============================================================================
-void applyRigSetup (const RigManager& rig)
+namespace
+{
+/** A rackspace's MIDI In blocks take the new rig's device aliases, its widgets bound
+    to control aliases the new rig's controls. */
+void followRigChange (RackSpace& rackspace)
+{
+    rackspace.refreshMidiInBlockNames();
+
+    if (auto* view = rackspace.rackView.get())
+    {
+        view->visitWidgets ([] (PanelWidget* widget) {
+            if (auto* callback = dynamic_cast<MIDIControlListenerCallback*> (widget))
+                if (callback->rigId != 0 || callback->midiSource.isNotEmpty())
+                    callback->resolveRigAlias (nullptr, nullptr);
+            return true;
+        });
+    }
+}
+} // namespace
+
+juce::Result applyRigSetup (const RigManager& rig)
 {
     auto* g = Globals::getInstance();
     if (g == nullptr || g->getRigManager() == nullptr)
-        return;
+        return juce::Result::fail ("There is no rig manager.");
 
-    g->getRigManager()->copyFrom (rig);
+    auto& applied = *g->getRigManager();
+    applied.copyFrom (rig);
     refreshInternalPluginTypes();
 
     if (auto* gig = getGigManager())
     {
         for (int i = 0; i < gig->getNumRackspaces(); ++i)
             if (auto* rackspace = gig->getRackspace (i))
-                rackspace->refreshMidiInBlockNames();
+                followRigChange (*rackspace);
 
         if (auto* global = gig->getGlobalRackspace())
-            global->refreshMidiInBlockNames();
+            followRigChange (*global);
     }
 
     for (int action = 0; action < MIDIControlListener::numGlobalActions; ++action)
         if (auto* target = g->getMidiControlListener().getGlobalActionTarget (action))
             target->resolveRigAlias (nullptr, nullptr);
 
-    g->getRigManager()->applyCurrentRigToMidiInputs();
-    g->getDeviceManager().setMidiInputsRespondingToClock (g->getRigManager()->getInputsRespondingToMidiClock());
+    g->getDeviceManager().setMidiInputsRespondingToClock (applied.getInputsRespondingToMidiClock());
 
-    if (auto xml = g->getRigManager()->createXml())
+    if (auto xml = applied.createXml())
         getAppProperties().getPropertiesFile()->setValue (OptionKeys::rig_setup, xml.get());
-    saveSettingsIfNeeded();
+    const bool saved = saveSettingsIfNeeded();
 
     KVScriptManager::recompileScriptsOnMessageThread (false);
+
+    return saved ? juce::Result::ok() : juce::Result::fail ("The options file could not be saved: the rig setup will be lost when Korvane closes.");
 }
 
 bool isPluginAvailable (juce::PluginDescription& description)

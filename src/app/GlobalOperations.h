@@ -27,11 +27,15 @@ void showBubbleMessage (const juce::String& text, const juce::MouseEvent& event)
 void logOutgoingMidiToMonitor (const juce::String& deviceName, const juce::MidiMessage& message);
 
 //==============================================================================
-/** Takes over an edited rig set-up: Globals' rig manager copies it, the internal
-    plug-in types and the MIDI In blocks are refreshed, the global actions follow the
-    new rig, the inputs take its aliases, "rig_setup" is stored and the scripts are
-    recompiled unless "recompileafterglobalchanges" is off. */
-void applyRigSetup (const RigManager& rig);
+/** Takes over an edited rig set-up, in this order: Globals' rig manager copies it; the
+    internal plug-in types are listed again (MIDI In types named after the new rig's
+    device aliases); every rackspace and the global rackspace rename their MIDI In
+    blocks and re-resolve their widgets bound to control aliases; the global actions
+    follow the new rig; the open inputs take its MIDI clock flags; "rig_setup" is
+    stored and the options file saved; the scripts are recompiled unless
+    "recompileafterglobalchanges" is off. A failure to save the options file is
+    reported (everything else has been applied by then). */
+juce::Result applyRigSetup (const RigManager& rig);
 
 /** True when the plug-in can be loaded: a VST or VST3 whose file (or VST3 bundle)
     exists, or else a known plug-in of the same format and manufacturer with the same

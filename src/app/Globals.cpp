@@ -31,6 +31,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/RigManager.h"
+#include "midicontrol/RigManagerWindow.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCUtils.h"
 #include "osc/WidgetOSCConnection.h"
@@ -258,6 +259,7 @@ void Globals::initialise()
     LifecycleTrace::note ("MIDI ports opened");
 
     rigManager = std::make_unique<RigManager>();
+    rigManager->markAsApplicationSetup();
     if (auto rigs = file->getXmlValue (OptionKeys::rig_setup))
         rigManager->restoreFromXml (*rigs);
     deviceManager.setMidiInputsRespondingToClock (rigManager->getInputsRespondingToMidiClock());
@@ -387,7 +389,9 @@ void Globals::initialise()
         engine.isMidiOutputAvailable = [this] (const juce::String& name) { return getMidiOutputDeviceIndex (name) >= 0; };
         engine.getRigAliasForMidiDevice = [this] (const juce::String& name)
         {
-            return rigManager != nullptr ? rigManager->getAliasForMidiDevice (name) : juce::String();
+            // MIDI input and script threads ask too: they read the published setup.
+            const RigManager::SnapshotReader rigs;
+            return rigs.currentRig() != nullptr ? rigs.currentRig()->getAliasForMidiDevice (name) : juce::String();
         };
         engine.restartAudioSystem = [this] { restartAudioSystem(); };
         engine.setMasterVolume = [] (float position) { setMasterVolume (position, false); };

@@ -17,6 +17,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/RigManager.h"
+#include "midicontrol/RigManagerWindow.h"
 #include "ui/MessageBoxes.h"
 
 //==============================================================================
@@ -76,10 +77,10 @@ void Globals::updateMidiInputDeviceList (const juce::StringArray& serviceInputNa
             midiInputNames.add (name);
 
     if (rigManager != nullptr)
-    {
-        rigManager->applyCurrentRigToMidiInputs();
         deviceManager.setMidiInputsRespondingToClock (rigManager->getInputsRespondingToMidiClock());
-    }
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        refreshRigManagerWindow();
 }
 
 void Globals::reportMidiOutputAvailability (const juce::String& name, bool available)

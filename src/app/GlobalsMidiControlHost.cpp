@@ -2,6 +2,7 @@
 #include "app/GlobalOperations.h"
 #include "app/Globals.h"
 #include "app/TheVantorApplication.h"
+#include "midicontrol/RigManagerWindow.h"
 
 #include "setlist/SetlistCollection.h"
 #include "ui/ActivityIndicatorComponent.h"
@@ -105,4 +106,33 @@ void GlobalsMidiControlHost::songPartSnapshot (SnapshotOperation operation)
 
         return true;
     });
+}
+
+//==============================================================================
+void GlobalsMidiControlHost::passToRigManager (const juce::String& deviceName, const juce::MidiMessage& message)
+{
+    RigManagerWindow::handleIncomingMidi (deviceName, message);
+}
+
+juce::StringArray GlobalsMidiControlHost::getMidiInputNames()
+{
+    auto* g = Globals::getInstanceIfExists();
+    return g != nullptr ? g->getMidiInputNames() : juce::StringArray();
+}
+
+juce::StringArray GlobalsMidiControlHost::getMidiOutputNames()
+{
+    auto* g = Globals::getInstanceIfExists();
+    return g != nullptr ? g->getMidiOutputNames() : juce::StringArray();
+}
+
+RigManager* GlobalsMidiControlHost::getApplicationRigManager()
+{
+    auto* g = Globals::getInstanceIfExists();
+    return g != nullptr ? g->getRigManager() : nullptr;
+}
+
+juce::Result GlobalsMidiControlHost::applyRigSetup (const RigManager& edited)
+{
+    return ::applyRigSetup (edited);
 }

@@ -26,4 +26,10 @@ public:
     void selectSongPart (int partIndex) override;
     void nextSongPart (bool ignoreRestriction) override;
     void songPartSnapshot (SnapshotOperation operation) override;
+
+    void passToRigManager (const juce::String& deviceName, const juce::MidiMessage& message) override;
+    juce::StringArray getMidiInputNames() override;
+    juce::StringArray getMidiOutputNames() override;
+    RigManager* getApplicationRigManager() override;
+    juce::Result applyRigSetup (const RigManager& edited) override;
 };

@@ -38,9 +38,31 @@ juce::StringArray GlobalsScriptHostServices::getMidiInputNames()
 
 juce::String GlobalsScriptHostServices::getRigAliasForMidiDevice (const juce::String& deviceName)
 {
-    auto* globals = Globals::getInstanceIfExists();
-    auto* rigs = globals != nullptr ? globals->getRigManager() : nullptr;
-    return rigs != nullptr ? rigs->getAliasForMidiDevice (deviceName) : juce::String();
+    const RigManager::SnapshotReader rigs;
+    return rigs.currentRig() != nullptr ? rigs.currentRig()->getAliasForMidiDevice (deviceName) : juce::String();
+}
+
+juce::String GlobalsScriptHostServices::getCurrentRigName()
+{
+    const RigManager::SnapshotReader rigs;
+    const auto* rig = rigs.currentRig();
+    return rig != nullptr && isSafeRigScriptName (rig->name) ? rig->name : juce::String();
+}
+
+BSCodeGenerator::RigControlAlias GlobalsScriptHostServices::lookupRigControlAlias (const juce::String& aliasName)
+{
+    BSCodeGenerator::RigControlAlias result;
+    const RigManager::SnapshotReader rigs;
+    const auto* rig = rigs.currentRig();
+    juce::uint64 uid = 0;
+
+    if (rig == nullptr || ! rig->findControlAliasUid (aliasName, uid))
+        return result;
+
+    const auto* control = rig->findControlItem (uid);
+    result.status = control != nullptr ? BSCodeGenerator::RigControlAlias::found : BSCodeGenerator::RigControlAlias::itemMissing;
+    result.storedMessage = control != nullptr ? control->midiData : 0;
+    return result;
 }
 
 void GlobalsScriptHostServices::resetKeyActions()

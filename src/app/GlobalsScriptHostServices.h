@@ -21,6 +21,8 @@ public:
     KVAudioDeviceManager* getDeviceManager() override;
     juce::StringArray getMidiInputNames() override;
     juce::String getRigAliasForMidiDevice (const juce::String& deviceName) override;
+    juce::String getCurrentRigName() override;
+    BSCodeGenerator::RigControlAlias lookupRigControlAlias (const juce::String& aliasName) override;
     void resetKeyActions() override;
     void addKeyAction (const juce::String& keyText, std::function<void()> action, const juce::String& description) override;
 

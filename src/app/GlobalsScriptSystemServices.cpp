@@ -36,10 +36,14 @@ KVScriptRackspace* GlobalsScriptSystemServices::getGlobalRackspace()
 
 bool GlobalsScriptSystemServices::findMidiInputDeviceForAlias (const juce::String& aliasName, juce::String& deviceName)
 {
-    auto* globals = Globals::getInstanceIfExists();
-    auto* rigs = globals != nullptr ? globals->getRigManager() : nullptr;
-    const auto device = rigs != nullptr ? rigs->getMidiDeviceForAlias (aliasName) : juce::String();
+    const RigManager::SnapshotReader rigs;
+    const auto* rig = rigs.currentRig();
+    juce::uint64 uid = 0;
 
+    if (rig == nullptr || ! rig->findDeviceAliasUid (aliasName, uid))
+        return false;
+
+    const auto device = rig->getMidiDeviceForAlias (uid);
     if (device.isEmpty())
         return false;
 

@@ -8,6 +8,7 @@
 #include "inspectors/WidgetInspectorTabParameterControl.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "midicontrol/MIDIControlListener.h"
+#include "midicontrol/ManualMidiLearnItem.h"
 #include "ui/DontShowAgain.h"
 #include "ui/MessageBoxes.h"
 #include "widgets/VantorButton.h"
@@ -357,7 +358,10 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
         btnEditMidi.setToggleState (false, juce::dontSendNotification);
 
         if (w != nullptr)
+        {
+            editMidiAssignmentManually (w);
             refreshDependentControls();
+        }
     }
     else if (button == &cbFollowHardware)
     {

@@ -16,6 +16,7 @@
 #include "engine/NewGigAndLoadErrors.h"
 #include "engine/RackSpace.h"
 #include "inspectors/QuickPluginSelector.h"
+#include "midicontrol/RigManagerWindow.h"
 #include "widgets/RackView.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindowCommandTargets.h"
@@ -330,6 +331,10 @@ bool MainWindow::runBuiltInCommand (int commandID)
 
         case C::globalMidiMonitor:
             bringWindowToFront (host->getMidiMonitorWindow());
+            return true;
+
+        case C::rigManager:
+            RigManagerWindow::show();
             return true;
 
         case C::openContentFolders:

@@ -1,10 +1,12 @@
 #include "midicontrol/MIDIControlListenerCallback.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/MidiControlHost.h"
+#include "midicontrol/RigManager.h"
 
 #include "base/MidiEventIdentity.h"
 #include "base/NotificationNames.h"
 #include "engine/EngineServices.h"
+#include "engine/GigManager.h"
 
 namespace
 {
@@ -135,8 +137,67 @@ void MIDIControlListenerCallback::assignMidiMessage (const juce::MidiMessage& me
     announceChange (*this);
 }
 
-void MIDIControlListenerCallback::resolveRigAlias (MidiAssignmentTable*, ConsumedEventTable*)
+void MIDIControlListenerCallback::resolveRigAlias (MidiAssignmentTable* table, ConsumedEventTable* consumedTable)
 {
+    const RigManager::SnapshotReader rigs;
+    const auto* rig = rigs.currentRig();
+
+    if (rig != nullptr && rigId != 0)
+    {
+        const auto* control = rig->findControlItem (rigId);
+        const auto identity = control != nullptr ? control->midiMessage : juce::String();
+
+        if (identity.isNotEmpty())
+        {
+            if (midiSource != identity)
+                assignMidiMessage (makeMidiMessageFromKey (control->midiData), identity, control->midiDevice,
+                                   rigId, table, consumedTable, momentary);
+
+            applyRigControlSettings (control->controlMode, control->rigItemPolarityOption);
+        }
+        else
+        {
+            if (rigs->getControlAliasName (rigId).isEmpty())
+                rigId = 0;
+
+            auto* gig = EngineServices::getInstance().gigManager;
+            const bool loading = gig != nullptr && gig->isLoadInProgress();
+
+            if (! loading)
+            {
+                const juce::ScopedLock sl (midiLock());
+
+                if (midiSource.isNotEmpty())
+                    if (auto* listener = MIDIControlListener::getApplicationListener())
+                        listener->removeListener (this, nullptr, nullptr);
+
+                if (registeredTable != nullptr)
+                {
+                    registeredTable->remove (midiSource, this);
+                    if (! registeredTable->contains (midiSource) && registeredConsumedTable != nullptr)
+                        registeredConsumedTable->remove (midiDevice, midiData);
+                    registeredTable = nullptr;
+                    registeredConsumedTable = nullptr;
+                }
+
+                midiSource = {};
+                midiDevice = {};
+                midiData = 0;
+            }
+        }
+    }
+    else if (rig != nullptr && midiSource.isNotEmpty())
+    {
+        for (auto* control : rig->controls)
+        {
+            if (control->midiMessage == midiSource && rigs->getControlAliasName (control->nameUid).isNotEmpty())
+            {
+                rigId = control->nameUid;
+                break;
+            }
+        }
+    }
+
     refreshReflectOutputFromRig();
 }
 
@@ -175,6 +236,12 @@ void MIDIControlListenerCallback::setThru (bool thru, bool onlyThisOne)
 
 juce::String MIDIControlListenerCallback::getAssignmentText() const
 {
+    if (rigId != 0)
+    {
+        const RigManager::SnapshotReader rigs;
+        return rigs ? rigs->getControlAliasName (rigId) : juce::String();
+    }
+
     return midiSource;
 }
 

@@ -51,8 +51,16 @@ public:
     /** Called at the end of every alias resolution; nothing here. */
     virtual void refreshReflectOutputFromRig() {}
 
-    /** Re-assigns a target bound to a rig control alias to the event the current rig
-        maps the alias to. Rigs hold no controls yet, so only the refresh is made. */
+    /** Called when the alias resolves to a control of the current rig, with that
+        control's mode (0 absolute .. 4 two's complement) and polarity (1: reversed);
+        nothing here. */
+    virtual void applyRigControlSettings (int /*controlMode*/, int /*polarity*/) {}
+
+    /** Follows the application's current rig: a target bound to a rig control alias is
+        re-assigned to the event the rig maps the alias to, or stops listening when the
+        rig leaves the alias unmapped (the alias is dropped once it no longer exists); a
+        target learned directly on an event that the rig knows as a control is bound to
+        that control's alias. */
     virtual void resolveRigAlias (MidiAssignmentTable* table, ConsumedEventTable* consumedTable);
 
     /** True for a widget of the global rackspace: its default tables are the global
@@ -78,7 +86,8 @@ public:
         onlyThisOne the other callbacks learned to the same input and key follow. */
     void setThru (bool thru, bool onlyThisOne);
 
-    /** The identity text (the alias's name would be shown for an alias). */
+    /** The identity text, or the control alias's name while the target follows one
+        (empty when that alias is gone). */
     juce::String getAssignmentText() const;
 
     /** True while an event is assigned. */

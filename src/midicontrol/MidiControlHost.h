@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+class RigManager;
+
 /**
     What the MIDI control listener reaches of the application above it: the MIDI-in
     lamp, the Rig Manager window, the setlists and their view, the panel edit mode.
@@ -32,6 +34,19 @@ public:
 
     /** Passes a message to the Rig Manager window while it is visible. */
     virtual void passToRigManager (const juce::String& /*deviceName*/, const juce::MidiMessage&) {}
+
+    /** The enabled MIDI inputs (excluded ports left out), in list order. */
+    virtual juce::StringArray getMidiInputNames()    { return {}; }
+
+    /** The enabled MIDI outputs, in list order. */
+    virtual juce::StringArray getMidiOutputNames()   { return {}; }
+
+    /** The application's rig setup (message thread), or null. */
+    virtual RigManager* getApplicationRigManager()   { return nullptr; }
+
+    /** Hands an edited rig setup to the application (message thread): everything that
+        refers to aliases follows it and the option "rig_setup" is saved. */
+    virtual juce::Result applyRigSetup (const RigManager&)   { return juce::Result::fail ("There is no application to apply the rigs to."); }
 
     /** A program change in setlist mode: true when the current setlist used it. */
     virtual bool handleSetlistProgramChange (int /*program*/)   { return false; }

@@ -3,6 +3,7 @@
 #include "app/GlobalOperations.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/RuntimeFlags.h"
+#include "base/UserFolders.h"
 #include "chordpro/KVChordProWindow.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -267,7 +268,7 @@ TEST_F (GlobalOperations, AnEditedRigIsTakenOverStoredAndRecompiled)
 
     RigManager edited;
     edited.restoreFromXml (*juce::parseXML ("<RIG_SETUP currentRig=\"0\"><RIG name=\"Club\"/></RIG_SETUP>"));
-    applyRigSetup (edited);
+    EXPECT_TRUE (applyRigSetup (edited).wasOk());
 
     auto stored = options.getXmlValue (OptionKeys::rig_setup);
     ASSERT_NE (stored, nullptr);
@@ -278,6 +279,41 @@ TEST_F (GlobalOperations, AnEditedRigIsTakenOverStoredAndRecompiled)
     options.setValue (OptionKeys::recompileafterglobalchanges, false);
     applyRigSetup (edited);
     EXPECT_EQ (getGigScript()->getNumCompiles(), compiles + 1) << "recompiling after global changes is off";
+}
+
+TEST_F (GlobalOperations, TheRigIncludeCompilesTheAppliedRigsScript)
+{
+    ASSERT_NE (start(), nullptr);
+    const auto rigScripts = juce::File (getScriptsFolder()).getChildFile ("AutoLoad").getChildFile ("Rigs");
+    ASSERT_TRUE (rigScripts.createDirectory());
+    ASSERT_TRUE (rigScripts.getChildFile ("Club.kvscript").replaceWithText ("var fromClub : Integer\n"));
+    ASSERT_TRUE (rigScripts.getChildFile ("Home.kvscript").replaceWithText ("var fromHome : Integer\n"));
+
+    auto compileWith = [] (const char* variable)
+    {
+        getGigScript()->setSource ("include \"$rig$\"\nInitialization\n    " + juce::String (variable) + " = 1\nEnd\n");
+        KVScriptManager::CompileResult result;
+        getGigScript()->compile (result, false);
+        return result.succeeded();
+    };
+
+    RigManager edited;
+    edited.addRig ("Club");
+    edited.addRig ("Home");
+    edited.setCurrentRigIndex (1);
+    ASSERT_TRUE (applyRigSetup (edited).wasOk());
+    EXPECT_TRUE (compileWith ("fromHome"));
+    EXPECT_FALSE (compileWith ("fromClub"));
+
+    edited.setCurrentRigIndex (0);
+    ASSERT_TRUE (applyRigSetup (edited).wasOk());
+    EXPECT_TRUE (compileWith ("fromClub")) << "the include follows the applied rig";
+
+    // A rig named to reach outside the rigs folder includes nothing.
+    ASSERT_TRUE (rigScripts.getSiblingFile ("Escape.kvscript").replaceWithText ("var fromOutside : Integer\n"));
+    edited.addRig ("../Escape");
+    ASSERT_TRUE (applyRigSetup (edited).wasOk());
+    EXPECT_FALSE (compileWith ("fromOutside"));
 }
 
 TEST_F (GlobalOperations, PluginsAreFoundByFileOrInTheKnownList)

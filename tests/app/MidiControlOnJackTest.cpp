@@ -13,6 +13,8 @@
 #include "engine/RackSpace.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/MIDINoteTrackerCallback.h"
+#include "midicontrol/RigManager.h"
+#include "app/GlobalOperations.h"
 #include "script/vm/TapTempo.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
@@ -492,6 +494,72 @@ TEST_F (MidiControlOnJack, GlobalActionsActOnEveryValueOrOnlyOnTheFullValueWhenM
         }
     }
     stop();
+}
+
+TEST_F (MidiControlOnJack, AGlobalActionBoundToAControlAliasFollowsTheAppliedRig)
+{
+    startWithRackspaces();
+
+    // "Next" is controller 40 on Keys in the rig "Stage", controller 41 channel 2 on
+    // Pads in "Studio", and unmapped in "Bare".
+    RigManager edited;
+    const auto next = edited.addControlAlias ("Next");
+    auto learn = [&] (RigManager::Rig& rig, const juce::String& device, const juce::MidiMessage& m)
+    {
+        auto* item = rig.controls[0];
+        item->midiDevice = device;
+        item->midiMessage = getMidiEventIdentity (device, m);
+        item->midiData = getMidiMessageKey (m);
+    };
+    edited.getRig (0)->name = "Stage";
+    learn (*edited.getRig (0), "Keys", cc (1, 40, 0));
+    ASSERT_TRUE (edited.addRig ("Studio"));
+    learn (*edited.getRig (1), "Pads", cc (2, 41, 0));
+    ASSERT_TRUE (edited.addRig ("Bare"));
+    edited.setCurrentRigIndex (0);
+    ASSERT_TRUE (applyRigSetup (edited).wasOk());
+
+    auto* action = listener->getGlobalMIDIListener (9);   // next rackspace
+    ASSERT_NE (action, nullptr);
+    action->assignMidiMessage (cc (1, 1, 0), "(not assigned yet)", {}, next, nullptr, nullptr, true);
+    EXPECT_EQ (action->midiSource, getMidiEventIdentity ("Keys", cc (1, 40, 0))) << "the alias resolves at once";
+    EXPECT_EQ (action->getAssignmentText(), "Next");
+
+    ASSERT_TRUE (gig->switchToRackspace (0, 0, false, nullptr));
+    send (cc (1, 40, 127));
+    EXPECT_EQ (rackspace(), 1);
+
+    edited.setCurrentRigIndex (1);
+    ASSERT_TRUE (applyRigSetup (edited).wasOk());
+    send (cc (1, 40, 127));
+    EXPECT_EQ (rackspace(), 1) << "the old rig's controller no longer acts";
+    send (cc (2, 41, 127), "Pads");
+    EXPECT_EQ (rackspace(), 2);
+    EXPECT_EQ (action->midiDevice, "Pads");
+
+    edited.setCurrentRigIndex (2);
+    ASSERT_TRUE (applyRigSetup (edited).wasOk());
+    send (cc (2, 41, 127), "Pads");
+    EXPECT_EQ (rackspace(), 2) << "a rig that leaves the alias unmapped silences the action";
+    EXPECT_FALSE (action->isAssigned());
+    EXPECT_EQ (action->rigId, next) << "but it keeps following the alias";
+
+    edited.setCurrentRigIndex (0);
+    ASSERT_TRUE (applyRigSetup (edited).wasOk());
+    send (cc (1, 40, 127));
+    EXPECT_EQ (rackspace(), 3) << "back on a rig that maps it";
+
+    // A directly learned event that the rig knows as a control is bound to its alias.
+    auto* other = listener->getGlobalMIDIListener (8);
+    other->assignMidiMessage (cc (1, 40, 0), getMidiEventIdentity ("Keys", cc (1, 40, 0)), "Keys", 0, nullptr, nullptr, true);
+    EXPECT_EQ (other->rigId, next);
+    MIDIControlListenerCallback::clearAssignment (*other);
+
+    edited.removeAlias (next, false);
+    ASSERT_TRUE (applyRigSetup (edited).wasOk());
+    EXPECT_EQ (action->rigId, 0u) << "an alias that is gone is dropped";
+    EXPECT_FALSE (action->isAssigned());
+    MIDIControlListenerCallback::clearAssignment (*action);
 }
 
 TEST_F (MidiControlOnJack, DirectAccessAndMasterTrimFollowTheControllerValue)

@@ -97,7 +97,8 @@ TEST_F (OptionsMidiPorts, TheClockColumnFollowsTheCurrentRigForEnabledInputsOnly
     ASSERT_NE (g, nullptr);
     ASSERT_NE (g->getRigManager(), nullptr);
 
-    auto rig = juce::parseXML ("<RIG_SETUP currentRig=\"0\"><RIG name=\"Stage\"><DEVICE>"
+    auto rig = juce::parseXML ("<RIG_SETUP currentRig=\"0\"><DEVICE uid=\"1\" data=\"Clock\"/><DEVICE uid=\"2\" data=\"Keyboard\"/>"
+                               "<RIG name=\"Stage\"><DEVICE>"
                                "<RIG_ITEM type=\"1\" nameUid=\"1\" midiDevice=\"Clock Box\" respondsToMidiClock=\"1\"/>"
                                "<RIG_ITEM type=\"1\" nameUid=\"2\" midiDevice=\"Keys\" respondsToMidiClock=\"0\"/>"
                                "</DEVICE></RIG></RIG_SETUP>");

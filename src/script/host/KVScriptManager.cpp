@@ -17,6 +17,7 @@
 #include "script/host/ScriptLogger.h"
 #include "script/host/ScriptHostServices.h"
 #include "base/AppProperties.h"
+#include "base/UserFolders.h"
 #include "base/OptionReads.h"
 #include "base/KorvaneNotificationSystem.h"
 
@@ -368,6 +369,16 @@ bool KVScriptManager::compileSource()
         request.prelude = getScriptPrelude();
         request.source = getSource();
         request.sourceFiles = &sourceFiles;
+
+        if (sourceFiles.getScriptsFolder() == juce::File())
+            sourceFiles.setScriptsFolder (juce::File (getScriptsFolder()));
+
+        if (auto* services = ScriptHostServices::getInstance())
+        {
+            sourceFiles.setCurrentRigName (services->getCurrentRigName());
+            request.controlAliases = [services] (const juce::String& alias) { return services->lookupRigControlAlias (alias); };
+        }
+
         request.keepSourceLines = RuntimeFlags::kvscriptKeepLineInfoAtRuntime;
         request.warnDoubleUninitialized = RuntimeFlags::kvscriptWarnDoubleUninitialized;
         request.autoloadWarningsDisabled = RuntimeFlags::kvscriptAutoloadWarningsDisabled;

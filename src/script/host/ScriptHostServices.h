@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/compiler/BSCodeGenerator.h"
+
 #include <juce_core/juce_core.h>
 #include <functional>
 
@@ -38,6 +40,13 @@ public:
 
     /** The alias that the current rig gives the MIDI device; empty when none. */
     virtual juce::String getRigAliasForMidiDevice (const juce::String& deviceName) = 0;
+
+    /** The name of the application's current rig, whose auto-load script the include
+        "$rig$" names; empty when there is none or its name cannot name a script. */
+    virtual juce::String getCurrentRigName()   { return {}; }
+
+    /** How the current rig knows a control alias, for MIDI constraints of scripts. */
+    virtual BSCodeGenerator::RigControlAlias lookupRigControlAlias (const juce::String& /*aliasName*/)   { return {}; }
 
     /** Forgets every keyboard macro action. */
     virtual void resetKeyActions() = 0;
