@@ -18,8 +18,16 @@ juce::uint64 takeNextAliasUid() noexcept
     return ++lastAliasUid;
 }
 
+/** Uids read above this do not raise the counter: a file holding the largest uid (or
+    "-1" from a writer that wrote them signed) would otherwise leave no uid for the next
+    alias. No process makes that many aliases, so uniqueness is not at stake. */
+constexpr juce::uint64 largestCountedUid = (juce::uint64) 1 << 62;
+
 void raiseAliasUidTo (juce::uint64 uid) noexcept
 {
+    if (uid > largestCountedUid)
+        return;
+
     auto seen = lastAliasUid.load();
     while (uid > seen && ! lastAliasUid.compare_exchange_weak (seen, uid)) {}
 }
@@ -555,19 +563,16 @@ void RigManager::restoreFromXml (const juce::XmlElement& rigSetup)
     deviceAliases.clear();
     controlAliases.clear();
 
-    juce::uint64 largest = 0;
-
     auto readAliases = [&] (const char* tag, std::map<juce::uint64, juce::String>& table) {
         forEachChildTagged (rigSetup, tag, [&] (const juce::XmlElement& alias) {
             const auto uid = parseRigUid (alias.getStringAttribute ("uid"));
             table[uid] = alias.getStringAttribute ("data");
-            largest = juce::jmax (largest, uid);
+            raiseAliasUidTo (uid);
         });
     };
 
     readAliases ("DEVICE", deviceAliases);
     readAliases ("CONTROL", controlAliases);
-    raiseAliasUidTo (largest);
 
     forEachChildTagged (rigSetup, "RIG", [this] (const juce::XmlElement& xml) {
         auto* rig = rigs.add (new Rig (*this));

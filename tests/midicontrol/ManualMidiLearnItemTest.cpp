@@ -235,6 +235,7 @@ TEST (ManualMidiLearnItem, BankSelectControllersAreRefusedAndTheDialogStays)
         {
             type (item.slider1, controller);
             item.btnOK.triggerClick();
+            kvtest::pump (80);
             EXPECT_TRUE (window.isCurrentlyModal()) << controller << ": the dialog stays open";
             EXPECT_EQ (item.slider1.getText(), juce::String (controller)) << "the fields are kept";
         }

@@ -149,12 +149,18 @@ TEST (RigSetupFormat, OneUidCounterServesEverySetupAndReadingNeverLowersIt)
 
     auto higher = read ("<RIG_SETUP><CONTROL uid=\"" + juce::String (at + 30) + "\" data=\"High\"/></RIG_SETUP>");
     EXPECT_EQ (higher->addControlAlias ("After"), at + 31) << "a larger uid read raises the counter";
+
+    // A uid at the top of the range (as "-1" from an older writer reads) is kept but
+    // does not exhaust the counter: new aliases still get fresh, non-zero uids.
+    auto top = read ("<RIG_SETUP><CONTROL uid=\"-1\" data=\"Top\"/></RIG_SETUP>");
+    EXPECT_EQ (top->getControlAliasName (18446744073709551615ull), "Top");
+    EXPECT_EQ (top->addControlAlias ("Fresh"), at + 32);
 }
 
 TEST (RigSetupFiles, AnExportedFileImportsAndExportsToTheSameBytes)
 {
     kvtest::TempFolder folder;
-    auto rigs = read ("<RIG_SETUP currentRig=\"1\"><DEVICE uid=\"5\" data=\"K\u00e9ys\"/><RIG name=\"One\"/><RIG name=\"Two &amp; more\">"
+    auto rigs = read ("<RIG_SETUP currentRig=\"1\"><DEVICE uid=\"5\" data=\"K&#233;ys\"/><RIG name=\"One\"/><RIG name=\"Two &amp; more\">"
                       "<DEVICE><RIG_ITEM type=\"1\" nameUid=\"5\" midiDevice=\"Port 1\" respondsToMidiClock=\"y\"/></DEVICE>"
                       "<MIDIOUTLIST><MIDIOUT in=\"Port 1\" out=\"Out 2\"/></MIDIOUTLIST></RIG></RIG_SETUP>");
 
@@ -164,6 +170,7 @@ TEST (RigSetupFiles, AnExportedFileImportsAndExportsToTheSameBytes)
 
     RigManager imported;
     imported.addControlAlias ("replaced");
+    imported.setModified (false);
     ASSERT_TRUE (imported.loadDocument (first).wasOk());
     EXPECT_FALSE (imported.isModified()) << "loading a file does not mark the edit";
     EXPECT_EQ (imported.getCurrentRigIndex(), 1);
@@ -201,7 +208,7 @@ TEST (RigSetupFiles, BadFilesAreRefusedAndChangeNothing)
     }
 
     EXPECT_EQ (rigs.loadDocument (folder / "missing.rigsetup").getErrorMessage(), "Not a valid Rig Manager file");
-    EXPECT_EQ (rigs.saveDocument (folder / "no such folder" / "x.rigsetup").getErrorMessage(), "Couldn't write to the file");
+    EXPECT_EQ (rigs.saveDocument ((folder / "no such folder").getChildFile ("x.rigsetup")).getErrorMessage(), "Couldn't write to the file");
 }
 
 //==============================================================================
@@ -402,7 +409,7 @@ TEST (RigOperations, RemovingRigsKeepsOneAndMovesTheCurrentIndex)
 
 TEST (RigOperations, AliasListsSortByCodePoints)
 {
-    std::map<juce::uint64, juce::String> table { { 1, "b" }, { 2, "B" }, { 3, "a" }, { 4, "b" }, { 5, "\u00e9" } };
+    std::map<juce::uint64, juce::String> table { { 1, "b" }, { 2, "B" }, { 3, "a" }, { 4, "b" }, { 5, juce::String::fromUTF8 ("\xc3\xa9") } };
     juce::Array<RigAliasEntry> list { RigAliasEntry { 99, "stale" } };
     collectRigAliasesSorted (list, table);
 

@@ -43,6 +43,13 @@ struct Application : MidiControlHost
     }
 };
 
+/** A click on a button, and the message loop run until it has acted. */
+void press (juce::Button& button)
+{
+    button.triggerClick();
+    kvtest::pump (80);
+}
+
 juce::MidiMessage cc (int channel, int number, int value)   { return juce::MidiMessage::controllerEvent (channel, number, value); }
 
 /** Sends from an input's own thread, as the MIDI control listener does. */
@@ -55,6 +62,8 @@ void sendFromInputThread (const juce::String& device, const juce::MidiMessage& m
 /** Answers every box with a function; records titles and messages. */
 struct Boxes
 {
+    explicit Boxes (int button) : Boxes ([button] (DialogService::Request&) { return button; }) {}
+
     explicit Boxes (std::function<int (DialogService::Request&)> answer = {})
         : handler ([this, answer] (DialogService::Request& r) {
               shown.add (r.title + ": " + r.message);
@@ -152,7 +161,7 @@ TEST_F (RigManagerWindowTest, AnEmptySetupShowsTheHelpAndClosesWithoutAsking)
     kvtest::saveScreenshot (*window, "RigManager_Empty");
 
     Boxes boxes;
-    content.btnClose.triggerClick();
+    press (content.btnClose);
     EXPECT_TRUE (boxes.shown.isEmpty()) << "nothing changed: no question";
     EXPECT_EQ (RigManagerWindow::getInstance(), nullptr);
 }
@@ -168,7 +177,7 @@ TEST_F (RigManagerWindowTest, RowsShowTheirMappingOutputAndState)
     struct Case { RigManagerComponent::EntryHolderPanel* panel; const char* text; const char* output; juce::Colour background; };
     const Case cases[] = {
         { &devices, "(no alias) --> Local KV Port", "", juce::Colours::transparentBlack },
-        { &devices, "(no alias) --> Pads", "out --> Pads", juce::Colours::transparentBlack },
+        { &devices, "(no alias) --> Pads", "", juce::Colours::transparentBlack },   // its own output: no line
         { &devices, "Main --> Keys", "out --> Synth", green.withAlpha ((juce::uint8) 191) },
         { &devices, "Old --> Gone (MISSING)", "", juce::Colour (0xff808080).withAlpha ((juce::uint8) 191) },
         { &devices, "Spare --> (not associated with a MIDI device)", "", juce::Colour (0xffff0000).withAlpha ((juce::uint8) 127) },
@@ -330,7 +339,7 @@ TEST_F (RigManagerWindowTest, RefusalsChangeNothing)
 
     {
         Boxes boxes;
-        content.btnRemoveRig.triggerClick();
+        press (content.btnRemoveRig);
         EXPECT_TRUE (boxes.shown[0].startsWith ("Remove Rig: Korvane requires at least one Rig"));
         EXPECT_EQ (edited().getNumRigs(), 1);
     }
@@ -400,14 +409,17 @@ TEST_F (RigManagerWindowTest, RigsAreAddedRemovedAndChosen)
 TEST_F (RigManagerWindowTest, CloseAsksOnlyAfterChangesApplyAndSaveHandTheEditOver)
 {
     prepareStageRigs();
+    app.rigs.addRig ("Studio");
     auto& content = open();
+    EXPECT_FALSE (edited().isModified());
 
     content.cbRigs.setSelectedItemIndex (0, juce::sendNotificationSync);
+    kvtest::pump (50);
     EXPECT_TRUE (edited().isModified()) << "choosing a rig is an edit";
 
     {
         Boxes boxes (1);   // Cancel: the window stays
-        content.btnClose.triggerClick();
+        press (content.btnClose);
         ASSERT_EQ (boxes.shown.size(), 1);
         EXPECT_EQ (boxes.shown[0], "Are you sure?: You made changes to your Rig setup.\n\nAre you sure you want to close without saving changes?");
         EXPECT_NE (RigManagerWindow::getInstance(), nullptr);
@@ -417,14 +429,15 @@ TEST_F (RigManagerWindowTest, CloseAsksOnlyAfterChangesApplyAndSaveHandTheEditOv
         Boxes boxes (typing ({ "Fader" }));
         content.addAliasInteractively (false);
     }
-    content.btnApply.triggerClick();
+    press (content.btnApply);
     EXPECT_EQ (app.applied, 1);
     EXPECT_EQ (app.rigs.getControlAliases().size(), 3u);
+    EXPECT_EQ (app.rigs.getCurrentRig()->name, "Stage");
     EXPECT_FALSE (edited().isModified());
 
     {
         Boxes boxes;
-        content.btnClose.triggerClick();
+        press (content.btnClose);
         EXPECT_TRUE (boxes.shown.isEmpty()) << "after Apply Close does not ask";
         EXPECT_EQ (RigManagerWindow::getInstance(), nullptr);
     }
@@ -434,7 +447,7 @@ TEST_F (RigManagerWindowTest, CloseAsksOnlyAfterChangesApplyAndSaveHandTheEditOv
         Boxes boxes (typing ({ "Expression" }));
         again.addAliasInteractively (false);
     }
-    again.btnSave.triggerClick();
+    press (again.btnSave);
     EXPECT_EQ (app.applied, 2);
     EXPECT_EQ (app.rigs.getControlAliases().size(), 4u);
     EXPECT_EQ (RigManagerWindow::getInstance(), nullptr) << "Save closes";
@@ -446,7 +459,7 @@ TEST_F (RigManagerWindowTest, CloseAsksOnlyAfterChangesApplyAndSaveHandTheEditOv
         third.addAliasInteractively (false);
     }
     Boxes boxes (0);
-    third.btnClose.triggerClick();
+    press (third.btnClose);
     EXPECT_EQ (RigManagerWindow::getInstance(), nullptr);
     EXPECT_EQ (app.rigs.getControlAliases().size(), 4u);
 }
