@@ -24,6 +24,21 @@ int lengthFromStatus (int s)
     return 1;
 }
 
+/** Takes a callback out of a table it was entered in directly (not through the
+    application's listener), with its consumed key when no other callback keeps it. */
+void leaveOwnTable (MIDIControlListenerCallback* callback, MidiAssignmentTable*& table, ConsumedEventTable*& consumed,
+                    const juce::String& source, const juce::String& device, int key)
+{
+    if (table == nullptr)
+        return;
+
+    table->remove (source, callback);
+    if (! table->contains (source) && consumed != nullptr)
+        consumed->remove (device, key);
+    table = nullptr;
+    consumed = nullptr;
+}
+
 void announceChange (const MIDIControlListenerCallback& callback)
 {
     if (callback.isGlobal)
@@ -84,14 +99,7 @@ void MIDIControlListenerCallback::assignMidiMessage (const juce::MidiMessage& me
                 listener->removeListener (this, table, consumedTable);
 
             // Registered in a table the listener does not know (a listener of its own).
-            if (registeredTable != nullptr)
-            {
-                registeredTable->remove (midiSource, this);
-                if (! registeredTable->contains (midiSource) && registeredConsumedTable != nullptr)
-                    registeredConsumedTable->remove (midiDevice, midiData);
-                registeredTable = nullptr;
-                registeredConsumedTable = nullptr;
-            }
+            leaveOwnTable (this, registeredTable, registeredConsumedTable, midiSource, midiDevice, midiData);
         }
 
         midiSource = identity == "(not assigned yet)" ? juce::String() : identity;
@@ -171,14 +179,7 @@ void MIDIControlListenerCallback::resolveRigAlias (MidiAssignmentTable* table, C
                     if (auto* listener = MIDIControlListener::getApplicationListener())
                         listener->removeListener (this, nullptr, nullptr);
 
-                if (registeredTable != nullptr)
-                {
-                    registeredTable->remove (midiSource, this);
-                    if (! registeredTable->contains (midiSource) && registeredConsumedTable != nullptr)
-                        registeredConsumedTable->remove (midiDevice, midiData);
-                    registeredTable = nullptr;
-                    registeredConsumedTable = nullptr;
-                }
+                leaveOwnTable (this, registeredTable, registeredConsumedTable, midiSource, midiDevice, midiData);
 
                 midiSource = {};
                 midiDevice = {};
