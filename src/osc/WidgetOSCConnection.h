@@ -22,6 +22,7 @@ public:
 
     /** The OSC targets of the options (null: none). */
     void setTargets (OSCTargetManager* targetList) noexcept   { targets = targetList; }
+    OSCTargetManager* getTargets() const noexcept              { return targets; }
 
     /** The one connection of the process, installed as the widgets' output. */
     static WidgetOSCConnection& getInstance();

@@ -13,6 +13,7 @@
 #include "engine/RackSpacePreset.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/PluginParamListenerManager.h"
+#include "script/vm/KVSRTObjectRegistry.h"
 #include "base/FileHelpers.h"
 #include "base/MidiEventIdentity.h"
 #include "engine/GigManager.h"
@@ -166,6 +167,9 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
         temporaryValueTimer->stopTimer();
         showExpandedCaption();
     });
+
+    // Scripts hold widgets by address and check it here before every use.
+    KVSRTObjectRegistry::add (this, KVSRTObjectRegistry::Kind::widget);
 }
 
 VantorWidget::~VantorWidget()
@@ -175,6 +179,8 @@ VantorWidget::~VantorWidget()
     if (auto* listener = MIDIControlListener::getApplicationListener(); listener != nullptr
          && listener->getLearnTarget() == static_cast<MIDIControlListenerCallback*> (this))
         listener->stopLearning();
+
+    KVSRTObjectRegistry::remove (this);
 
     // No MIDI dispatch may be inside the widget once its members start to go: the
     // assignment leaves the dispatch tables under the MIDI-callback lock first.

@@ -1,4 +1,5 @@
 #include "script/system/ScriptWindowAccess.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 
 namespace
@@ -8,3 +9,15 @@ namespace
 
 ScriptWindowAccess* ScriptWindowAccess::getInstance() noexcept                 { return installedAccess.load(); }
 void ScriptWindowAccess::setInstance (ScriptWindowAccess* access) noexcept     { installedAccess = access; }
+
+juce::ResizableWindow* ScriptWindowAccess::getScriptMainWindow()
+{
+    auto* component = dynamic_cast<juce::Component*> (this);
+    return component != nullptr ? component->findParentComponentOfClass<juce::ResizableWindow>() : nullptr;
+}
+
+juce::ResizableWindow* ScriptWindowAccess::findMainWindow()
+{
+    auto* access = getInstance();
+    return access != nullptr ? access->getScriptMainWindow() : nullptr;
+}

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace juce { class ResizableWindow; }
+
 /*
     What the system functions reach of the main window: its status message line and
     the rackspace name label at the top of its right pane. The main window's panel
@@ -21,6 +23,13 @@ public:
 
     /** Sets the text of the rackspace name label. */
     virtual void showScriptWindowTitle (const juce::String& title) = 0;
+
+    /** The application's main window, or nullptr: by default the resizable window that
+        holds the access when the access is a component. */
+    virtual juce::ResizableWindow* getScriptMainWindow();
+
+    /** The installed access's main window, or nullptr. */
+    static juce::ResizableWindow* findMainWindow();
 
     //==============================================================================
     /** The installed access, or nullptr. */

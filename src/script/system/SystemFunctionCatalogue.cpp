@@ -32,6 +32,17 @@ const SystemFunctionCatalogue::Groups& SystemFunctionCatalogue::getGroups()
         SystemFunctionFamilies::addMidiBlockFunctions (implementations);
         SystemFunctionFamilies::addMidiDeviceFunctions (implementations);
         SystemFunctionFamilies::addMidiSequenceFunctions (implementations);
+        SystemFunctionFamilies::addOSCFunctions (implementations);
+        SystemFunctionFamilies::addWidgetFunctions (implementations);
+        SystemFunctionFamilies::addExternalWidgetFunctions (implementations);
+        SystemFunctionFamilies::addRackspaceFunctions (implementations);
+        SystemFunctionFamilies::addTransportFunctions (implementations);
+        SystemFunctionFamilies::addPluginBlockFunctions (implementations);
+        SystemFunctionFamilies::addExternalApplicationFunctions (implementations);
+        SystemFunctionFamilies::addSongFunctions (implementations);
+        SystemFunctionFamilies::addWindowFunctions (implementations);
+        SystemFunctionFamilies::addEditorWindowFunctions (implementations);
+        SystemFunctionFamilies::addMoveAndLookupFunctions (implementations);
 
         Groups g;
 

@@ -2,6 +2,8 @@
 
 #include "script/system/SystemFunctionCatalogue.h"
 
+namespace juce { class OSCArgument; }
+
 /*
     The families of system-function implementations. Each adds its implementations
     to the catalogue's table under their group and name; the catalogue calls every
@@ -41,6 +43,57 @@ struct StringFunctionHelpers
 
     /** The C library's atoi reading limited to the 32-bit range. */
     static std::int32_t stringToInt (const juce::String& text) noexcept;
+};
+
+/** How the OSC functions read an argument of a message as another type: an int32, a
+    float32 (rounded halves away from zero; as text with six significant digits), a
+    string (read as a number from its start); any other type gives -1, -1.0 or "". */
+struct OSCArgumentReading
+{
+    static std::int32_t asInteger (const juce::OSCArgument& argument);
+    static double asDouble (const juce::OSCArgument& argument);
+    static juce::String asString (const juce::OSCArgument& argument);
+};
+
+/** The arithmetic of the widget and colour functions. */
+struct WidgetFunctionMath
+{
+    /** A colour (ARGB bits as a signed 32-bit number) from fractions 0..1, each clamped:
+        red, green and blue rounded from x 255, alpha truncated from x 255.996. */
+    static std::int32_t colourFromRgba (double red, double green, double blue, double alpha) noexcept;
+
+    /** The value at four decimals reduced modulo 1, keeping the sign: 1.25 gives 0.25,
+        -0.25 gives -0.25, 2.0 gives 0. */
+    static double fractionModulo (double value) noexcept;
+};
+
+/** The conversions of the tempo and metronome functions. */
+struct TransportFunctionMath
+{
+    /** The metronome level in whole percent: clamped to 0..1, x 100, truncated. */
+    static int metronomePercent (double volume) noexcept;
+
+    /** A click player's volume parameter as the script reads it: truncated to hundredths. */
+    static double metronomeVolumeFromParameter (float value) noexcept;
+
+    /** The tempo a script sets: clamped to 20..640 as a 32-bit float. */
+    static float clampedTempo (double bpm) noexcept;
+};
+
+/** Where a program that a script starts is found. */
+struct ExternalProgramLookup
+{
+    /** The executable file a program name stands for: a name with a "/" as a path (from
+        the working folder when relative), any other name in the folders of PATH. Empty
+        when there is no such executable. */
+    static juce::String findExecutable (const juce::String& program);
+};
+
+/** The program-change key of the gig's and the setlists' maps. */
+struct ProgramChangeKeys
+{
+    /** program + 256 x bank, with bank = lsb + 128 x msb. */
+    static int keyOf (int program, int msb, int lsb) noexcept;
 };
 
 /** The time helpers of the system functions. */
@@ -122,4 +175,38 @@ namespace SystemFunctionFamilies
 
     /** Log and message output, shell commands, pauses, modifier keys, time and the tempo tap. */
     void addLogAndUtilityFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** OSC targets, sends and the script's OSC message values. */
+    void addOSCFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Widget values, captions, bounds, visibility, curves, mappings and colours. */
+    void addWidgetFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** External widgets and their binding by name. */
+    void addExternalWidgetFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Rackspace tempos, names and counts, and rackspace and variation switches. */
+    void addRackspaceFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Tempo, time signature, play head, transpose, metronome and panic. */
+    void addTransportFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Plug-in blocks: parameters, programs, bypass, captions, user presets, editor
+        windows and replacement. */
+    void addPluginBlockFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Starting and stopping other programs with an argument list. */
+    void addExternalApplicationFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Setlists, songs and song parts: reading, stepping and renaming. */
+    void addSongFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** The main window: visibility, order, minimising, kiosk and full screen, state. */
+    void addWindowFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Closing the plug-in editor windows of the rackspaces. */
+    void addEditorWindowFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** Moving rackspaces and songs, program-change lookups, next and previous. */
+    void addMoveAndLookupFunctions (SystemFunctionCatalogue::ImplementationTable&);
 }

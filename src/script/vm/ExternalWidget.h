@@ -28,6 +28,10 @@ public:
     juce::String rackspaceName, widgetName;
     VantorWidget* widget = nullptr;
 
+    /** The bound widget's id, which the application functions look the widget up by
+        before they use it (0 while unbound). */
+    int widgetId = 0;
+
     KV_DECLARE_POOLED_ALLOCATION (ExternalWidget)
 
 private:

@@ -234,11 +234,11 @@ TEST (SystemFunctionCatalogue, DeprecatedFunctionsWarnWithTheirText)
 
 TEST (SystemFunctionCatalogue, AFunctionNotAvailableYetStopsTheScriptNamingIt)
 {
-    auto run = runInScriptlet ("Print(\"before\")\nb = GetBPM()\nPrint(\"after\")", "var b : Double\n");
+    auto run = runInScriptlet ("Print(\"before\")\nb = IsRecording()\nPrint(\"after\")", "var b : Boolean\n");
     ASSERT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
     EXPECT_TRUE (run.lines.contains ("before"));
     EXPECT_FALSE (run.lines.contains ("after"));
-    EXPECT_TRUE (run.text().contains ("KVScript System Function Exception: System function 'GetBPM' is not available yet")) << run.text();
+    EXPECT_TRUE (run.text().contains ("KVScript System Function Exception: System function 'IsRecording' is not available yet")) << run.text();
 }
 
 TEST (SystemFunctionCatalogue, ExtensionFunctionsJoinTheirScopeOnly)
