@@ -22,6 +22,17 @@ namespace
     using G = SystemFunctionCatalogue::Group;
 
     GigManager* gig()                   { return EngineServices::getInstance().gigManager; }
+
+    /** The first rackspace whose name is exactly the text (letter case counts); -1. */
+    int rackspaceIndexByName (const juce::String& name)
+    {
+        if (auto* g = EngineServices::getInstance().gigManager)
+            for (int i = 0; i < g->getNumRackspaces(); ++i)
+                if (auto* r = g->getRackspace (i); r != nullptr && r->getRackspaceName() == name)
+                    return i;
+
+        return -1;
+    }
     bool inSetlistMode()                { return EngineServices::getInstance().setlistMode.load(); }
     RackSpace* currentRackspace()       { auto* g = gig(); return g != nullptr ? g->getCurrentRackspace (false) : nullptr; }
 
@@ -194,8 +205,7 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
     t[{ G::rackspaces, "GetRackspaceIndex" }] = [] (RuntimeEngine& e)
     {
         const auto name = e.popString();
-        auto* g = gig();
-        e.pushInt (g != nullptr ? g->getRackspaceIndexByName (name) : -1);
+        e.pushInt (rackspaceIndexByName (name));
     };
 
     t[{ G::rackspaces, "GetVariationNameForRackspaceAtIndex" }] = [] (RuntimeEngine& e)
@@ -265,8 +275,7 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
         if (refuseRackspaceSwitch())
             return;
 
-        auto* g = gig();
-        const auto index = g != nullptr ? g->getRackspaceIndexByName (name) : -1;
+        const auto index = rackspaceIndexByName (name);
 
         if (index >= 0)
             postRackspaceSwitch (index, variation);

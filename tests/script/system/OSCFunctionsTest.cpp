@@ -76,9 +76,8 @@ TEST_F (OSCFunctions, EachSendReachesItsDestinationWithItsTypes)
 
     // A double goes out as a 32-bit float ("f"), never as a 64-bit double; a trailing
     // "/" is dropped from the address.
-    EXPECT_EQ (client.nextMessages(), (juce::StringArray { "/d f 0.100000", "/i/ i -7", "/s s \"two words\"", "/c",
-                                                           "/client s \"x\"", "/built ifs 1 0.500000 \"z\"" }));
-    EXPECT_EQ (other.nextMessages(), (juce::StringArray { "/o/d f 2.500000", "/o/i i 3", "/o/c", "/built ifs 1 0.500000 \"z\"" }));
+    EXPECT_EQ (client.nextMessages().joinIntoString ("|"), "/d f 0.100000|/i i -7|/s s \"two words\"|/c|/client s \"x\"|/built ifs 1 0.500000 \"z\"");
+    EXPECT_EQ (other.nextMessages().joinIntoString ("|"), "/o/d f 2.500000|/o/i i 3|/o/c|/built ifs 1 0.500000 \"z\"");
 }
 
 TEST_F (OSCFunctions, NothingLeavesWhileOSCIsOffOrSuspended)

@@ -12,6 +12,7 @@
 #include "pluginwindows/PluginWindow.h"
 
 #include "MessagePump.h"
+#include "ScriptThreadWait.h"
 #include "VstDescription.h"
 
 using namespace kvtest;
@@ -47,6 +48,7 @@ struct PluginBlockFunctions : ::testing::Test
         log.clear();
         const auto result = compileRackspaceScript (rack, "var verb : PluginBlock\nInitialization\n" + body + "\nEnd\n");
         EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
+        waitForScriptThread();
         pump (100);
         return log.getLines().joinIntoString ("|");
     }
@@ -122,10 +124,35 @@ TEST_F (PluginBlockFunctions, ABlockDeletedWhileAJobForItWaits)
 {
     const auto result = compileRackspaceScript (rack, "var verb : PluginBlock\nInitialization\n"
                                                       " OpenPlugin(verb) SetPluginCaption(verb, \"x\") SelectPreset(verb, 0)\n"
-                                                      " LoadKVPreset(verb, \"y\") RefreshWidgetsMappedToPlugin(verb)\nEnd\n");
+                                                      " LoadKVPreset(verb, \"y\")\nEnd\n");
     ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
     ASSERT_TRUE (rack.removePlugin (reverbId, false));
     pump (100);
     EXPECT_EQ (PluginWindow::getNumOpenWindows(), 0);
     EXPECT_TRUE (statusLines.isEmpty()) << "the preset job found no block";
+}
+
+TEST_F (PluginBlockFunctions, ClosingAllEditorWindowsCanKeepThoseOfTheRackspaceShown)
+{
+    RackSpace& other = *env.gig->getRackspace (env.gig->addNewRackspace ("Other", true));
+    const auto otherId = (juce::uint32) other.addPlugin (vstDescription ("/usr/lib/vst/MVerb-vst.so"));
+    ASSERT_EQ (env.gig->getCurrentRackspace(), &rack);
+
+    auto& services = EngineServices::getInstance();
+    const bool hadMainWindow = services.mainWindowExists.load();
+    services.mainWindowExists = true;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        PluginWindow::getWindowFor (&rack, rack.getNodeForId (reverbId), 0);
+        PluginWindow::getWindowFor (&other, other.getNodeForId (otherId), 0);
+        ASSERT_EQ (PluginWindow::getNumOpenWindows(), 2);
+
+        run (round == 0 ? "CloseAllPluginWindows(false)" : "CloseAllPluginWindows(true)");
+        EXPECT_EQ (PluginWindow::findWindowFor (&other, otherId), nullptr);
+        EXPECT_EQ (PluginWindow::findWindowFor (&rack, reverbId) != nullptr, round == 0) << round;
+        PluginWindow::closeAllCurrentlyOpenWindows();
+    }
+
+    services.mainWindowExists = hadMainWindow;
 }

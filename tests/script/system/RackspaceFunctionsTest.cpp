@@ -7,6 +7,7 @@
 #include "engine/RackSpace.h"
 
 #include "MessagePump.h"
+#include "ScriptThreadWait.h"
 
 using namespace kvtest;
 
@@ -40,6 +41,7 @@ struct RackspaceFunctions : ::testing::Test
         log.clear();
         const auto result = gigScript.compileSource ("Initialization\n" + body + "\nEnd\n");
         EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
+        waitForScriptThread();
         pump (50);
         return log.getLines().joinIntoString ("|");
     }
@@ -72,6 +74,8 @@ TEST_F (RackspaceFunctions, ARackspacesOwnTempo)
         const auto result = compileRackspaceScript (rack (0), "Initialization UpdateRackspaceBPM(" + juce::String (c.bpm) + ")"
                                                               " Print(DoubleToString(GetRackspaceBPM(), 1) + GetRackspaceName()) End\n");
         ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
+        waitForScriptThread();
+        pump (20);
         EXPECT_EQ (rack (0).bpm, c.stored) << c.bpm;
         EXPECT_EQ (log.getLines().joinIntoString ("|"), juce::String (c.stored, 1) + "Piano");
     }
@@ -119,4 +123,26 @@ TEST_F (RackspaceFunctions, SetlistModeRefusesTheSwitches)
 
     run ("SwitchToPreset(2)");
     EXPECT_EQ (where(), std::make_pair (0, 2)) << "the old variation switch is not refused";
+}
+
+TEST_F (RackspaceFunctions, MovesLookupsAndStepping)
+{
+    EXPECT_EQ (run ("Print(IntToString(GetRackspaceIndexFromProgramChange(2, 0, 0)))"), "-1")
+        << "only assigned program changes count, though rackspace 2 exists";
+    env.gig->assignProgramChange (1, 0, 5, 1, 2, true);
+    EXPECT_EQ (run ("Print(IntToString(GetRackspaceIndexFromProgramChange(5, 1, 2)) + IntToString(GetRackspaceIndexFromProgramChange(5, 2, 1)))"), "1-1");
+
+    run ("Next()");
+    EXPECT_EQ (where(), std::make_pair (0, 1));
+    run ("Previous()");
+    EXPECT_EQ (where(), std::make_pair (0, 0));
+
+    run ("MoveRackspace(0, 2)");
+    EXPECT_EQ (rack (2).getRackspaceName(), "Piano");
+    EXPECT_EQ (env.gig->getCurrentRackspace()->getRackspaceName(), "Piano") << "the current rackspace stays selected";
+
+    EngineServices::getInstance().setlistMode = true;
+    const auto before = where();
+    run ("Next()");
+    EXPECT_EQ (where(), before) << "setlist mode: songs step, not variations";
 }

@@ -2,11 +2,13 @@
 // reads, stepping through songs and parts, and renames (marked as changes of the gig).
 #include "ScriptOwnerHarness.h"
 #include "../../engine/EngineTestEnvironment.h"
+#include "../../engine/RackSpaceScriptFixture.h"
 #include "base/OptionKeys.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/SongPart.h"
 
 #include "MessagePump.h"
+#include "ScriptThreadWait.h"
 
 using namespace kvtest;
 
@@ -27,8 +29,8 @@ struct SongFunctions : ::testing::Test
         for (auto* name : { "Intro", "Ballad", "Finale" })
         {
             auto* song = collection.getAllSongsList()->addNewSong (name);
-            song->getPart (0)->rackspaceIndex = 0;
-            song->addPart ("Chorus")->rackspaceIndex = 0;
+            for (int p = 0; p < song->getNumParts(); ++p)
+                song->getPart (p)->rackspaceIndex = 0;
         }
 
         auto* ballad = song (1);
@@ -53,6 +55,7 @@ struct SongFunctions : ::testing::Test
         log.clear();
         const auto result = gigScript.compileSource ("Initialization\n" + body + "\nEnd\n");
         EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
+        waitForScriptThread();
         pump (50);
         return log.getLines().joinIntoString ("|");
     }
@@ -84,18 +87,21 @@ TEST_F (SongFunctions, ReadsOfSongsAndParts)
     EXPECT_EQ (run ("Print(IntToString(GetSongCount()) + \" \" + GetSongName(1) + \" \" + GetSongArtistName(1) + \" \" + GetSongArtistName(9))\n"
                     "Print(GetSongKeySignature(1) + \" \" + GetSongKeySignature(-1) + \" \" + DoubleToString(GetSongBPM(1), 1))\n"
                     "Print(IntToString(GetSongIndex(\"FINALE\")) + IntToString(GetSongIndex(\"Nope\")) + \" \" + GetCurrentSetlistName())\n"
-                    "Print(IntToString(GetSongPartCount()) + IntToString(GetCurrentSongPart()) + GetSongPartName(1) + \"[\" + GetSongPartName(2) + \"]\")\n"
+                    "Print(IntToString(GetSongPartCount()) + IntToString(GetCurrentSongPart()) + GetSongPartName(1) + \"[\" + GetSongPartName(GetSongPartCount()) + \"]\")\n"
                     "Print(GetCurrentSongName() + \" \" + GetCurrentSongPartName() + \" \" + IntToString(GetSongPartTimeSigNumerator(0, 5)))"),
-               "3 Ballad The Band (Unknown)|C Major (Unknown) 96.5|2-1 All Songs|20Chorus[]|Intro " + song (0)->getPart (0)->getName() + " 0");
+               "3 Ballad The Band (Unknown)|C Major (Unknown) 96.5|2-1 All Songs|" + juce::String (song (0)->getNumParts()) + "0"
+                   + song (0)->getPart (1)->getName() + "[]|Intro " + song (0)->getPart (0)->getName() + " 0");
 }
 
 TEST_F (SongFunctions, SteppingThroughSongsAndParts)
 {
     env.options.setValue (OptionKeys::songPartSwitchingOnly, true);
+    const auto last = song (0)->getNumParts() - 1;
     run ("SongMoveDown()");
     EXPECT_EQ (where(), std::make_pair (0, 1));
-    run ("SongNextPart()");
-    EXPECT_EQ (where(), std::make_pair (0, 1)) << "part switching only: the song is not left";
+    for (int i = 0; i < last; ++i)
+        run ("SongNextPart()");
+    EXPECT_EQ (where(), std::make_pair (0, last)) << "part switching only: the song is not left";
 
     env.options.setValue (OptionKeys::songPartSwitchingOnly, false);
     run ("SongMoveDown()");

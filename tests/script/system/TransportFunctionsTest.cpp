@@ -46,7 +46,7 @@ TEST_F (TransportFunctions, TimeSignatureTransposeAndMetronome)
                     "SetGlobalTranspose(60)\n"
                     "Print(IntToString(GetGlobalTranspose()))\n"
                     "EnableMetronome(true) Print(BoolToString(IsMetronomeEnabled())) EnableMetronome(false)"),
-               "7/8|" + juce::String (env.gig->getGigTimeSigNumerator()) + "|60|true");
+               "7/8|7|60|true");
     EXPECT_EQ (GigManager::effectiveTranspose.load(), 0) << "60 semitones are stored but not applied";
     run ("SetGlobalTranspose(0)");
 
