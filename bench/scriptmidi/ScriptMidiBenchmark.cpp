@@ -12,6 +12,7 @@
 #include "RackSpaceScriptFixture.h"
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageReceiver.h"
+#include "script/system/SystemFunctionCatalogue.h"
 
 #include "../support/AudioThreadBench.h"
 
@@ -38,6 +39,8 @@ int main (int argc, char** argv)
         }
     }
 
+    // The system functions, as the application offers them to scripts at start-up.
+    SystemFunctionCatalogue::installAsSystemFunctionSource();
     kvtest::EngineTestEnvironment env;
     auto& gig = *env.gig;
     auto* rack = gig.getRackspace (gig.addNewRackspace ("Transposer", true));
