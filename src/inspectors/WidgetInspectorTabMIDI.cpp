@@ -9,6 +9,8 @@
 #include "mididevice/KVAudioDeviceManager.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/ManualMidiLearnItem.h"
+#include "midicontrol/MidiControlHost.h"
+#include "midicontrol/RigManager.h"
 #include "ui/DontShowAgain.h"
 #include "ui/MessageBoxes.h"
 #include "widgets/VantorButton.h"
@@ -33,6 +35,34 @@ GlobalActionMidiAssignment assignmentOf (const VantorWidget& w)
 bool isController (const juce::MidiMessage& m)
 {
     return m.getRawDataSize() >= 2 && (m.getRawData()[0] & 0xf0) == 0xb0;
+}
+
+/** The application's current rig (edited in memory here; the next apply writes it). */
+RigManager::Rig* currentRig()
+{
+    auto* rigs = MidiControlHost::get().getApplicationRigManager();
+    return rigs != nullptr ? rigs->getCurrentRig() : nullptr;
+}
+
+/** The current rig's item of a control alias, or null. */
+const RigManager::Rig::RigItem* currentRigControl (juce::uint64 aliasUid)
+{
+    auto* rig = currentRig();
+    return rig != nullptr && aliasUid != 0 ? rig->findControlItem (aliasUid) : nullptr;
+}
+
+/** The message a rig item stands for: its status byte in the low byte, the first data
+    byte above it; nothing stored gives the empty message. */
+juce::MidiMessage messageOfRigItem (int midiData)
+{
+    if (midiData <= 0)
+        return juce::MidiMessage (0xf0, 0xf7);
+
+    const auto status = (juce::uint8) (midiData & 0xff);
+    const auto data1 = (juce::uint8) ((midiData >> 8) & 0x7f);
+    const juce::uint8 bytes[] = { status, data1, 0 };
+    const int length = juce::jlimit (1, 3, juce::MidiMessage::getMessageLengthFromFirstByte (status));
+    return juce::MidiMessage (bytes, length);
 }
 
 juce::StringArray midiOutputNames()
@@ -152,7 +182,7 @@ void WidgetInspectorTabMIDI::updateFromWidgets (const juce::Array<VantorWidget*>
 
     if (valueOnly)
     {
-        juce::String text = assignment.identity;
+        juce::String text = w.getAssignmentText();
 
         if (text.isNotEmpty())
         {
@@ -171,8 +201,8 @@ void WidgetInspectorTabMIDI::updateFromWidgets (const juce::Array<VantorWidget*>
         return;
     }
 
-    lblMIDIAssignment.setText (assignment.identity.isNotEmpty() ? assignment.identity : juce::String (noAssignmentText),
-                               juce::dontSendNotification);
+    const auto shown = w.getAssignmentText();
+    lblMIDIAssignment.setText (shown.isNotEmpty() ? shown : juce::String (noAssignmentText), juce::dontSendNotification);
     btnInvert.setToggleState (w.invertMIDI.load(), juce::dontSendNotification);
     btnReflect.setToggleState (w.reflectMIDIOn, juce::dontSendNotification);
 
@@ -241,13 +271,21 @@ void WidgetInspectorTabMIDI::refreshControlMode()
     {
         cbCCControlMode.setSelectedItemIndex (w->relativeMode.load(), juce::dontSendNotification);
     }
-    else if (! alias)
+    else if (alias)
+    {
+        // The rig's item decides the mode; an alias the rig leaves unmapped changes nothing.
+        if (auto* item = currentRigControl (w->rigId))
+        {
+            w->relativeMode = item->controlMode;
+            cbCCControlMode.setSelectedItemIndex (item->controlMode, juce::dontSendNotification);
+        }
+    }
+    else
     {
         // Only a controller can be relative.
         cbCCControlMode.setSelectedItemIndex (0, juce::dontSendNotification);
         w->relativeMode = 0;
     }
-    // With an alias the rig's item decides the mode; the widget keeps what it has.
 }
 
 void WidgetInspectorTabMIDI::refreshPolarity()
@@ -256,7 +294,8 @@ void WidgetInspectorTabMIDI::refreshPolarity()
     if (w == nullptr)
         return;
 
-    const bool reversed = w->rigId != 0 && w->rigPolarityInverted.load();
+    auto* item = currentRigControl (w->rigId);
+    const bool reversed = item != nullptr && item->rigItemPolarityOption == 1;
     btnPolarity.setToggleState (reversed, juce::dontSendNotification);
     btnPolarity.setTooltip (juce::String ("Controller polarity is ") + (reversed ? "reversed" : "normal"));
 }
@@ -282,8 +321,20 @@ void WidgetInspectorTabMIDI::clickReflect (VantorWidget* w)
         return;
     }
 
-    // The rig keeps no output for an input yet: the performer picks one.
     const auto outputs = midiOutputNames();
+    auto* rig = currentRig();
+
+    if (rig != nullptr)
+    {
+        const auto associated = rig->getAssociatedMidiOutput (device, {}, outputs);
+        if (associated.isNotEmpty())
+        {
+            setReflect (associated, true);
+            return;
+        }
+    }
+
+    // The rig keeps no output for this input yet: the performer picks one.
     juce::PopupMenu menu;
     for (int i = 0; i < outputs.size(); ++i)
         menu.addItem (i + 1, outputs[i]);
@@ -297,9 +348,57 @@ void WidgetInspectorTabMIDI::clickReflect (VantorWidget* w)
     {
         const auto output = outputs[chosen - 1];
         setReflect (output, true);
+
+        if (rig != nullptr)
+        {
+            rig->setAssociatedMidiOutput (device, output);
+            rig->getOwner().publish();
+        }
+
         showWarningBox ("Info", device + " is now associated with " + output
                                     + " for its output. This can be changed in the Rig Manager.", false);
     }
+}
+
+void WidgetInspectorTabMIDI::chooseControlAlias (VantorWidget& w)
+{
+    auto* rigs = MidiControlHost::get().getApplicationRigManager();
+    juce::Array<RigAliasEntry> aliases;
+    if (rigs != nullptr)
+        collectRigAliasesSorted (aliases, rigs->getControlAliases());
+
+    juce::PopupMenu menu;
+
+    if (aliases.isEmpty())
+    {
+        menu.addItem (1, "No controls defined in the Rig Manager");
+        showMenu (menu, btnSelectMIDIControl);
+        return;
+    }
+
+    // Items are numbered by their place: a uid read from a file may not fit a menu id.
+    for (int i = 0; i < aliases.size(); ++i)
+    {
+        juce::uint64 uid = 0;
+        juce::String name;
+        getRigAliasEntry (aliases, i, uid, name);
+        menu.addItem (i + 1, name);
+    }
+
+    const int chosen = showMenu (menu, btnSelectMIDIControl);
+    if (chosen < 1 || chosen > aliases.size())
+        return;
+
+    juce::uint64 uid = 0;
+    juce::String name;
+    getRigAliasEntry (aliases, chosen - 1, uid, name);
+    auto* item = currentRigControl (uid);
+    if (item == nullptr)
+        return;
+
+    w.assignMidiMessage (messageOfRigItem (item->midiData), item->midiMessage, item->midiDevice, uid,
+                         nullptr, nullptr, false);
+    panel.refreshFromSelection (false);
 }
 
 void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
@@ -385,12 +484,7 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
     else if (button == &btnSelectMIDIControl)
     {
         if (w != nullptr)
-        {
-            // The rig manager keeps device aliases only, so there is no control to offer.
-            juce::PopupMenu menu;
-            menu.addItem (1, "No controls defined in the Rig Manager");
-            showMenu (menu, btnSelectMIDIControl);
-        }
+            chooseControlAlias (*w);
     }
 
     InspectorPageControls::markGigChanged();

@@ -72,6 +72,10 @@ private:
     void refreshPolarity();
     void clickReflect (VantorWidget* w);
 
+    /** The alias button: the rig's control aliases by name; a chosen alias that the
+        current rig maps assigns the widget to that control. */
+    void chooseControlAlias (VantorWidget& w);
+
     /** Plus and minus signs; the bright one tells the controller's polarity (the minus
         while the toggle state, reversed polarity, is on). */
     struct PolarityButton : public juce::Button

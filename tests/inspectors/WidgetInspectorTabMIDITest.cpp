@@ -12,6 +12,8 @@
 #include "engine/EngineServices.h"
 #include "inspectors/WidgetInspectorTabMIDI.h"
 #include "midicontrol/MIDIControlListener.h"
+#include "midicontrol/MidiControlHost.h"
+#include "midicontrol/RigManager.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "widgets/VantorButton.h"
 
@@ -218,6 +220,80 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
     click ("btnInvert");
     EXPECT_TRUE (env.gig->hasChangedSinceSaved());
     EXPECT_TRUE (other->invertMIDI.load());
+}
+
+namespace
+{
+/** The application's rig setup as the page reaches it. */
+struct RigApplication : MidiControlHost
+{
+    RigManager rigs;
+    RigManager* getApplicationRigManager() override   { return &rigs; }
+};
+} // namespace
+
+// The alias button offers the rig's control aliases by name; choosing one that the
+// current rig maps assigns the widget to that control, which then decides the shown
+// name, the control mode and the polarity. Sync uses the output the rig associates
+// with the input, and records one picked from the menu.
+TEST_F (MidiPageFixture, ControlAliasesOfTheCurrentRig)
+{
+    RigApplication app;
+    MidiControlHost::setApplicationHost (&app);
+    struct Restore { ~Restore() { MidiControlHost::setApplicationHost (nullptr); } } restore;
+    select ({ knob });
+
+    menuAnswer = 1;
+    click ("btnSelectMIDIControl");
+    EXPECT_EQ (menuItems, juce::StringArray ({ "No controls defined in the Rig Manager" }));
+    EXPECT_FALSE (knob->isAssigned());
+
+    // Sustain: CC 64 on channel 1 of "Keys" (status in the low byte), signed-bit mode,
+    // reversed polarity. Expression has no control in the current rig.
+    auto xml = juce::parseXML ("<RIG_SETUP currentRig=\"1\"><CONTROL uid=\"9001\" data=\"Sustain\"/>"
+                               "<CONTROL uid=\"9002\" data=\"Expression\"/><RIG name=\"Other\"/><RIG name=\"Stage\"><CONTROL>"
+                               "<RIG_ITEM type=\"2\" nameUid=\"9001\" midiDevice=\"Keys\" midiMessage=\"Keys: Ch 1 CC 64\" "
+                               "midiData=\"16560\" controlMode=\"2\" rigItemPolarityOption=\"1\"/></CONTROL></RIG></RIG_SETUP>");
+    ASSERT_NE (xml, nullptr);
+    app.rigs.restoreFromXml (*xml);
+    app.rigs.markAsApplicationSetup();
+
+    menuAnswer = 0;
+    click ("btnSelectMIDIControl");
+    EXPECT_EQ (menuItems, juce::StringArray ({ "Expression", "Sustain" })) << "sorted by name";
+    EXPECT_FALSE (knob->isAssigned()) << "a dismissed menu changes nothing";
+
+    menuAnswer = 2;
+    click ("btnSelectMIDIControl");
+    EXPECT_EQ (knob->rigId, 9001u);
+    const auto stored = knob->getStoredAssignment();
+    EXPECT_EQ (stored.device, "Keys");
+    EXPECT_EQ (stored.identity, "Keys: Ch 1 CC 64");
+    ASSERT_EQ (stored.message.getRawDataSize(), 3);
+    EXPECT_TRUE (stored.message.isControllerOfType (64));
+    EXPECT_EQ (assignment(), "Sustain") << "an alias shows its name";
+    EXPECT_FALSE (enabled ("cbCCControlMode")) << "the rig's control decides the mode";
+    EXPECT_EQ (find<juce::ComboBox> ("cbCCControlMode")->getSelectedItemIndex(), 2);
+    EXPECT_EQ (knob->relativeMode.load(), 2);
+    EXPECT_TRUE (button ("btnPolarity").getToggleState());
+    EXPECT_EQ (button ("btnPolarity").getTooltip(), "Controller polarity is reversed");
+
+    // Sync: the menu's choice is recorded in the current rig; the next time Sync is
+    // turned on the rig's output is taken at once.
+    menuAnswer = 1;
+    {
+        DialogService::ScopedHandler answers (0);
+        click ("btnReflect");
+    }
+    EXPECT_EQ (knob->reflectMIDI, "Lights");
+    EXPECT_EQ (app.rigs.getCurrentRig()->findAssociatedMidiOutput ("Keys", {}, { "Lights", "Keys Out" }), "Lights");
+    click ("btnReflect");
+    EXPECT_FALSE (knob->reflectMIDIOn);
+    menuItems.clear();
+    click ("btnReflect");
+    EXPECT_TRUE (menuItems.isEmpty()) << "no menu when the rig knows the output";
+    EXPECT_TRUE (knob->reflectMIDIOn);
+    EXPECT_EQ (knob->reflectMIDI, "Lights");
 }
 
 TEST_F (MidiPageFixture, Screenshots)
