@@ -335,6 +335,10 @@ bool MainWindow::runBuiltInCommand (int commandID)
 
         case C::rigManager:
             RigManagerWindow::show();
+
+            // The program's keys work while the Rig Manager has the focus.
+            if (auto* window = RigManagerWindow::getInstance(); window != nullptr && host->getCommandManager() != nullptr)
+                window->addKeyListener (host->getCommandManager()->getKeyMappings());
             return true;
 
         case C::openContentFolders:

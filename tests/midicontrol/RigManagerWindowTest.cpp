@@ -259,6 +259,40 @@ TEST_F (RigManagerWindowTest, TwoDevicesWhileLearningAskWhichOne)
     EXPECT_EQ (edited().getCurrentRig()->findControlItem (202)->midiMessage, getMidiEventIdentity ("Pads", cc (1, 21, 0)));
 }
 
+// The chooser as the performer sees it: both devices offered, the first one taken by OK.
+TEST_F (RigManagerWindowTest, TheDeviceChooserOnScreen)
+{
+    prepareStageRigs();
+    auto& content = open();
+    auto* pedal = row (content.getControlPanel(), "Pedal");
+    ASSERT_NE (pedal, nullptr);
+    doubleClick (*pedal);
+
+    bool shown = false;
+    uitest::whenModalShows ([&] (juce::Component& modal)
+    {
+        auto* ok = uitest::findButton (modal, "OK");
+        if (ok == nullptr)
+            return false;
+
+        kvtest::pump (30);
+        kvtest::saveScreenshot (modal, "rig-manager-device-chooser");
+        shown = true;
+        ok->triggerClick();
+        return true;
+    });
+
+    std::thread both ([] {
+        RigManagerWindow::handleIncomingMidi ("Keys", cc (1, 20, 1));
+        RigManagerWindow::handleIncomingMidi ("Pads", cc (1, 21, 1));
+    });
+    both.join();
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return edited().isModified(); }, 5000));
+    EXPECT_TRUE (shown);
+    EXPECT_EQ (edited().getCurrentRig()->findControlItem (202)->midiMessage, getMidiEventIdentity ("Keys", cc (1, 20, 0)));
+}
+
 TEST_F (RigManagerWindowTest, LearningADeviceMovesTheControlsLearnedOnIt)
 {
     prepareStageRigs();
