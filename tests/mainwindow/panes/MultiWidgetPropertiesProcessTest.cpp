@@ -1,0 +1,123 @@
+// The alignment panel in the running program: in edit mode (Ctrl+E) the performer
+// selects a panel's two knobs (Ctrl+A), the properties area shows the alignment
+// buttons, and a click on "align left" (found on the screen by its icon) moves the
+// lower knob under the upper one. The saved gig has both knobs at one left edge.
+
+#include "../../engine/GigFileBuilder.h"
+
+#include "../../app/KorvaneShowOnJack.h"
+
+#include "widgets/RackUnit.h"
+#include "widgets/RackView.h"
+#include "widgets/VantorWidget.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct MultiWidgetPropertiesProcess : public kvtest::KorvaneShowOnJack
+{
+    MultiWidgetPropertiesProcess() : KorvaneShowOnJack ("Align Show") {}
+
+    void writeShow()
+    {
+        kvtest::GigFileBuilder builder;
+        auto* rack = builder.addRackspace ("Panels");
+        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        view.deleteAllPanels();
+        view.addPanel (10, 0);
+
+        for (auto [x, y] : { std::pair { 0.2, 0.3 }, { 0.6, 0.7 } })
+        {
+            auto* w = view.getPanel (0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
+            w->relativeX = x;
+            w->relativeY = y;
+            w->relativeWidth = 0.1;
+            w->relativeHeight = 0.3;
+        }
+
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    /** The saved knobs' places across the panel (their centres; both are as wide). */
+    std::vector<double> savedLeftEdges() const
+    {
+        std::vector<double> edges;
+        if (auto saved = juce::parseXML (gig))
+            for (auto* rack : saved->getChildWithTagNameIterator ("RACKSPACE"))
+                for (auto* view : rack->getChildWithTagNameIterator ("RACKVIEW"))
+                    for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
+                        for (auto* widget : unit->getChildWithTagNameIterator ("WIDGET"))
+                            edges.push_back (widget->getDoubleAttribute ("x", -1.0));
+        return edges;
+    }
+
+    int key (const juce::String& keys, const kvtest::KorvaneProcess& app)
+    {
+        return kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) }).exitCode;
+    }
+
+    /** Where the "align left" button shows: the topmost pixel of the icons' guide colour
+        is the top of its vertical guide (3 pixels right of the button's left edge, 1.5
+        below its top; the 32-pixel icon is drawn into 24 pixels). */
+    static std::optional<juce::Point<int>> findAlignLeftButton (const juce::File& screenshot)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (screenshot);
+        if (! image.isValid())
+            return std::nullopt;
+
+        const juce::Colour guide (0xff5fa8e8);
+        auto close = [&] (juce::Colour c)
+        {
+            return std::abs (c.getRed() - guide.getRed()) < 24 && std::abs (c.getGreen() - guide.getGreen()) < 24
+                && std::abs (c.getBlue() - guide.getBlue()) < 24;
+        };
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (close (image.getPixelAt (x, y)))
+                    return juce::Point<int> (x - 3 + 12, y - 1 + 12);
+
+        return std::nullopt;
+    }
+};
+} // namespace
+
+TEST_F (MultiWidgetPropertiesProcess, TwoKnobsSelectedInEditModeAreAlignedLeftByTheButton)
+{
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+
+    // Keys reach the window once a save went through; then edit mode and Select all.
+    ASSERT_TRUE (save (*app));
+    ASSERT_EQ (key ("ctrl+e", *app), 0);
+    juce::Thread::sleep (800);
+    ASSERT_EQ (key ("ctrl+a", *app), 0);
+
+    const auto shot = kvtest::getScreenshotFolder().getChildFile ("alignment-process-two-selected.png");
+    std::optional<juce::Point<int>> button;
+    kvtest::waitUntil ([&]
+    {
+        kvtest::rootScreenshot ("alignment-process-two-selected");
+        button = findAlignLeftButton (shot);
+        if (! button)
+            key ("ctrl+a", *app);
+        return button.has_value();
+    }, 30000);
+    ASSERT_TRUE (button.has_value()) << "the alignment buttons never showed";
+
+    ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (button->x), juce::String (button->y), "click", "1" }, 10000);
+    juce::Thread::sleep (800);
+    kvtest::rootScreenshot ("alignment-process-aligned-left");
+
+    ASSERT_TRUE (save (*app));
+    const auto edges = savedLeftEdges();
+    ASSERT_EQ (edges.size(), 2u);
+    EXPECT_NEAR (edges[0], edges[1], 0.005) << "both knobs at one left edge";
+    EXPECT_NEAR (std::min (edges[0], edges[1]), 0.2, 0.03) << "the leftmost knob stays where it was";
+
+    quit (*app);
+}
