@@ -297,15 +297,15 @@ TEST_F (GlobalOperations, TheRigIncludeCompilesTheAppliedRigsScript)
         return result.succeeded();
     };
 
-    RigManager edited;
+    RigManager edited;   // "Default", then "Club" and "Home"
     edited.addRig ("Club");
     edited.addRig ("Home");
-    edited.setCurrentRigIndex (1);
+    edited.setCurrentRigIndex (2);
     ASSERT_TRUE (applyRigSetup (edited).wasOk());
     EXPECT_TRUE (compileWith ("fromHome"));
     EXPECT_FALSE (compileWith ("fromClub"));
 
-    edited.setCurrentRigIndex (0);
+    edited.setCurrentRigIndex (1);
     ASSERT_TRUE (applyRigSetup (edited).wasOk());
     EXPECT_TRUE (compileWith ("fromClub")) << "the include follows the applied rig";
 

@@ -328,9 +328,9 @@ TEST_F (MainWindowFixture, CommandsWaitForBoxesLoadingAndEachOther)
 {
     open();
     int ran = 0;
-    MainWindowCommandTargets::set (C::rigManager, [&] { ++ran; });
+    MainWindowCommandTargets::set (C::pluginManager, [&] { ++ran; });
 
-    EXPECT_TRUE (invoke (C::rigManager));
+    EXPECT_TRUE (invoke (C::pluginManager));
     EXPECT_EQ (ran, 1);
 
     // A modal box open: the command is consumed without effect.
@@ -339,7 +339,7 @@ TEST_F (MainWindowFixture, CommandsWaitForBoxesLoadingAndEachOther)
         box.setSize (100, 100);
         box.addToDesktop (0);
         box.enterModalState (false);
-        EXPECT_TRUE (invoke (C::rigManager));
+        EXPECT_TRUE (invoke (C::pluginManager));
         EXPECT_EQ (ran, 1);
         box.exitModalState (0);
     }
@@ -347,7 +347,7 @@ TEST_F (MainWindowFixture, CommandsWaitForBoxesLoadingAndEachOther)
 
     // A gig loading.
     host.env.gig->loadingGig = true;
-    invoke (C::rigManager);
+    invoke (C::pluginManager);
     host.env.gig->loadingGig = false;
     EXPECT_EQ (ran, 1);
 

@@ -58,25 +58,35 @@ struct MultiWidgetPropertiesProcess : public kvtest::KorvaneShowOnJack
         return kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) }).exitCode;
     }
 
-    /** Where the "align left" button shows: the topmost pixel of the icons' guide colour
-        is the top of its vertical guide (3 pixels right of the button's left edge, 1.5
-        below its top; the 32-pixel icon is drawn into 24 pixels). */
-    static std::optional<juce::Point<int>> findAlignLeftButton (const juce::File& screenshot)
+    /** Where the "align left" button shows: its icon's guide is the topmost vertical line
+        of the guide colour (21 pixels of the 32-pixel icon drawn into 24) below the panels
+        (the properties area is at the bottom of the window), 3 pixels right of the
+        button's left edge and 1.5 below its top (drawn a little darker than the icon).
+        Round blue knobs, in the panels and the palette, hold no such line. */
+    static std::optional<juce::Point<int>> findAlignLeftButton (const juce::File& screenshot, int fromY)
     {
         const auto image = juce::ImageFileFormat::loadFrom (screenshot);
         if (! image.isValid())
             return std::nullopt;
 
         const juce::Colour guide (0xff5fa8e8);
-        auto close = [&] (juce::Colour c)
+        auto close = [&] (int x, int y)
         {
-            return std::abs (c.getRed() - guide.getRed()) < 24 && std::abs (c.getGreen() - guide.getGreen()) < 24
-                && std::abs (c.getBlue() - guide.getBlue()) < 24;
+            const auto c = image.getPixelAt (x, y);
+            return std::abs (c.getRed() - guide.getRed()) < 40 && std::abs (c.getGreen() - guide.getGreen()) < 40
+                && std::abs (c.getBlue() - guide.getBlue()) < 40;
+        };
+        auto startsVerticalLine = [&] (int x, int y)
+        {
+            for (int below = 0; below < 16; ++below)
+                if (y + below >= image.getHeight() || ! close (x, y + below))
+                    return false;
+            return true;
         };
 
-        for (int y = 0; y < image.getHeight(); ++y)
+        for (int y = juce::jmax (0, fromY); y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                if (close (image.getPixelAt (x, y)))
+                if (startsVerticalLine (x, y))
                     return juce::Point<int> (x - 3 + 12, y - 1 + 12);
 
         return std::nullopt;
@@ -97,12 +107,16 @@ TEST_F (MultiWidgetPropertiesProcess, TwoKnobsSelectedInEditModeAreAlignedLeftBy
     juce::Thread::sleep (800);
     ASSERT_EQ (key ("ctrl+a", *app), 0);
 
+    const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", title, juce::String (app->getPid()) }).output.trim(), " ", {});
+    ASSERT_EQ (words.size(), 4);
+    const int lowerHalf = words[1].getIntValue() + words[3].getIntValue() / 2;
+
     const auto shot = kvtest::getScreenshotFolder().getChildFile ("alignment-process-two-selected.png");
     std::optional<juce::Point<int>> button;
     kvtest::waitUntil ([&]
     {
         kvtest::rootScreenshot ("alignment-process-two-selected");
-        button = findAlignLeftButton (shot);
+        button = findAlignLeftButton (shot, lowerHalf);
         if (! button)
             key ("ctrl+a", *app);
         return button.has_value();
