@@ -64,9 +64,11 @@ int main (int argc, char** argv)
         parser.source = source;
         parser.transposition = r % 3;
         parser.parse();
-        juce::String body;
-        parser.tree.toHtml (body, anchors);
-        const auto file = pages.writePage (sheet.toHtml() + "<body oncontextmenu=\"return false\">" + body + "</body>");
+        juce::MemoryOutputStream page;
+        page << sheet.toHtml() << "<body oncontextmenu=\"return false\">";
+        parser.tree.toHtml (page, anchors);
+        page << "</body>";
+        const auto file = pages.writePage (page.toUTF8());
         const auto end = std::chrono::steady_clock::now();
 
         if (file == juce::File())

@@ -1,5 +1,7 @@
 #include "chordpro/ChordProAST.h"
 
+#include <cstring>
+
 void ChordProAST::clear()
 {
     currentLine.reset();
@@ -26,30 +28,105 @@ void ChordProAST::addItem (ChordProItem* item)
 }
 
 //==============================================================================
-juce::String ChordProAST::htmlEscape (const juce::String& text)
+namespace
 {
-    juce::String out;
-    out.preallocateBytes ((size_t) text.length() * 7);
+/** Writes each character as "&#" + code point + ";" (a space as "&nbsp;" when asked),
+    gathering the pieces in a buffer so that the stream sees a few large writes. */
+void writeEscaped (juce::OutputStream& out, const juce::String& text, bool spacesAsNbsp)
+{
+    char buffer[1024];
+    size_t used = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        out << "&#" << (int) p.getAndAdvance() << ";";
+    {
+        if (used > sizeof (buffer) - 16)
+        {
+            out.write (buffer, used);
+            used = 0;
+        }
 
-    return out;
+        const auto c = (juce::int64) p.getAndAdvance();
+
+        if (spacesAsNbsp && c == ' ')
+        {
+            std::memcpy (buffer + used, "&nbsp;", 6);
+            used += 6;
+            continue;
+        }
+
+        buffer[used++] = '&';
+        buffer[used++] = '#';
+
+        if (c < 0)
+            buffer[used++] = '-';
+
+        char digits[12];
+        int count = 0;
+        for (auto v = c < 0 ? -c : c; count == 0 || v != 0; v /= 10)
+            digits[count++] = (char) ('0' + v % 10);
+
+        while (count > 0)
+            buffer[used++] = digits[--count];
+
+        buffer[used++] = ';';
+    }
+
+    out.write (buffer, used);
 }
 
-juce::String ChordProAST::openTag (const juce::String& tag, const juce::String& cls)
+/** Writes the text with each "&#32;" and each space as "&nbsp;", the rest as it is. */
+void writeWithNbsp (juce::OutputStream& out, const juce::String& text)
 {
-    return "<" + tag + (cls.isNotEmpty() ? " class=" + cls : juce::String()) + ">";
+    const char* run = text.toRawUTF8();
+    const char* p = run;
+
+    for (;; ++p)
+    {
+        const auto c = *p;
+        if (c == 0)
+            break;
+
+        const int skip = c == ' ' ? 1 : (c == '&' && std::strncmp (p, "&#32;", 5) == 0 ? 5 : 0);
+        if (skip == 0)
+            continue;
+
+        out.write (run, (size_t) (p - run));
+        out.write ("&nbsp;", 6);
+        p += skip - 1;
+        run = p + 1;
+    }
+
+    out.write (run, (size_t) (p - run));
+}
+} // namespace
+
+juce::String ChordProAST::htmlEscape (const juce::String& text)
+{
+    juce::MemoryOutputStream out ((size_t) text.length() * 7);
+    writeEscaped (out, text, false);
+    return out.toUTF8();
 }
 
-void ChordProAST::appendElement (juce::String& page, const juce::String& tag, const juce::String& text, const juce::String& cls)
+void ChordProAST::appendEscapedElement (juce::OutputStream& page, const char* tag, const juce::String& text, const char* cls)
 {
-    page << openTag (tag, cls) << text.replace ("&#32;", "&nbsp;").replace (" ", "&nbsp;") << "</" << tag << ">";
+    page << "<" << tag << " class=" << cls << ">";
+    writeEscaped (page, text, true);
+    page << "</" << tag << ">";
 }
 
-juce::String ChordProAST::makeAnchor (const juce::String& name)
+void ChordProAST::appendElement (juce::OutputStream& page, const char* tag, const juce::String& text, const juce::String& cls)
 {
-    return "<a name=\"" + name + "\" ></a>";
+    page << "<" << tag;
+    if (cls.isNotEmpty())
+        page << " class=" << cls;
+    page << ">";
+    writeWithNbsp (page, text);
+    page << "</" << tag << ">";
+}
+
+void ChordProAST::appendAnchor (juce::OutputStream& page, const juce::String& name)
+{
+    page << "<a name=\"" << name << "\" ></a>";
 }
 
 juce::String ChordProAST::makeKey (const juce::String& name)
@@ -60,49 +137,59 @@ juce::String ChordProAST::makeKey (const juce::String& name)
 
 void ChordProAST::addLineBreak()
 {
-    pageText << "<br/>";
+    auto& page = *pageText;
     ++anchorCount;
-    pageText << makeAnchor ("Abs_" + juce::String (anchorCount));
+    page << "<br/><a name=\"Abs_" << anchorCount << "\" ></a>";
 
     if (currentPartAnchor.isNotEmpty())
     {
         ++partLineCounter;
-        pageText << makeAnchor (currentPartAnchor + "_" + juce::String (partLineCounter));
+        page << "<a name=\"" << currentPartAnchor << "_" << partLineCounter << "\" ></a>";
     }
 }
 
-void ChordProAST::appendStyleSpan (juce::String& page) const
+void ChordProAST::appendStyleSpan (juce::OutputStream& page) const
 {
-    juce::StringArray entries;
-    for (auto& [name, value] : currentStyleProperties)
-        entries.add (name + ":" + value);
+    page << "<span style=\"";
+    bool first = true;
 
-    page << "<span style=\"" << entries.joinIntoString (";") << "\">";
+    for (auto& [name, value] : currentStyleProperties)
+    {
+        if (! first)
+            page << ";";
+        page << name << ":" << value;
+        first = false;
+    }
+
+    page << "\">";
 }
 
 //==============================================================================
 void ChordProAST::toHtml (juce::String& body, int& count)
 {
-    pageText.reset();
+    juce::MemoryOutputStream out;
+    toHtml (out, count);
+    body = out.toUTF8();
+}
+
+void ChordProAST::toHtml (juce::OutputStream& body, int& count)
+{
+    pageText = &body;
     anchorCount = 0;
     partLineCounter = 0;
     currentPartAnchor.clear();
     currentStyleProperties.clear();
 
-    juce::String heading;
-
     if (title.isNotEmpty())
-        appendElement (heading, "div", htmlEscape (title), "title");
+        appendEscapedElement (body, "div", title, "title");
 
     if (subtitle.isNotEmpty())
-        appendElement (heading, "div", htmlEscape (subtitle), "subtitle");
-
-    pageText << heading;
+        appendEscapedElement (body, "div", subtitle, "subtitle");
 
     for (auto* line : lines)
         renderLine (*line);
 
-    body = pageText.toUTF8();
+    pageText = nullptr;
     count = anchorCount;
 }
 
@@ -114,10 +201,14 @@ void ChordProAST::renderLine (const ChordProLine& line)
         return;
     }
 
-    juce::String chordRow, lyricRow, lyricHtml;
+    // The chord row is padded to the lyric row's width (in characters) before each
+    // lyric item, so a chord stands over the syllable that follows it.
+    juce::String chordRow;
+    int chordColumns = 0, lyricColumns = 0;
     bool lyrics = false;
     int visibleCount = 0;
     const int count = line.items.size();
+    lyricRow.reset();
 
     for (int i = 0; i < count;)
     {
@@ -127,15 +218,24 @@ void ChordProAST::renderLine (const ChordProLine& line)
 
         for (int k = i; k < end - 1; ++k)
         {
+            // Chords side by side: the lyric row keeps their room free.
             const auto text = line.items[k]->toString();
+            const int width = text.length();
             chordRow << text;
-            const auto blanks = juce::String::repeatedString (" ", text.length());
-            lyricRow << blanks;
-            appendElement (lyricHtml, "span", juce::String::repeatedString ("&nbsp;", text.length()), "nbsp");
+            chordColumns += width;
+            lyricColumns += width;
+            lyricRow << "<span class=nbsp>";
+            for (int n = 0; n < width; ++n)
+                lyricRow << "&nbsp;";
+            lyricRow << "</span>";
         }
 
         if (end > i)
-            chordRow << line.items[end - 1]->toString();
+        {
+            const auto text = line.items[end - 1]->toString();
+            chordRow << text;
+            chordColumns += text.length();
+        }
 
         i = end;
 
@@ -143,15 +243,18 @@ void ChordProAST::renderLine (const ChordProLine& line)
         {
             auto* item = line.items[i];
             lyrics = true;
-            lyricRow << item->toString();
+            lyricColumns += item->toString().length();
 
-            item->toHtml (lyricHtml, *this);
+            item->toHtml (lyricRow, *this);
 
             if (item->visible)
                 ++visibleCount;
 
-            if (chordRow.length() < lyricRow.length())
-                chordRow << juce::String::repeatedString (" ", lyricRow.length() - chordRow.length());
+            if (chordColumns < lyricColumns)
+            {
+                chordRow << juce::String::repeatedString (" ", lyricColumns - chordColumns);
+                chordColumns = lyricColumns;
+            }
 
             ++i;
         }
@@ -159,15 +262,13 @@ void ChordProAST::renderLine (const ChordProLine& line)
 
     if (chordRow.trim().isNotEmpty())
     {
-        juce::String chords;
-        appendElement (chords, "span", chordRow, "chord");
-        pageText << chords;
+        appendElement (*pageText, "span", chordRow, "chord");
         addLineBreak();
     }
 
     if (lyrics)
     {
-        pageText << lyricHtml;
+        pageText->write (lyricRow.getData(), lyricRow.getDataSize());
         if (visibleCount >= 1)
             addLineBreak();
     }

@@ -19,6 +19,9 @@ public:
     non-breaking one, anchors after every row ("Abs_" + n), at song-part names (the
     name's key, then key + "_" + k after each row) and at markers ("Marker_" + key).
 
+    The page is written into streams piece by piece (a long String would be measured
+    and copied at every append; a song of a thousand lines gives half a megabyte).
+
     Threads: message thread (one parse and one render at a time).
 */
 class ChordProAST
@@ -33,6 +36,9 @@ public:
     /** Renders the tree: the page body and the number of "Abs_" anchors in it. */
     void toHtml (juce::String& body, int& anchorCount);
 
+    /** The same, appending the body to a stream. */
+    void toHtml (juce::OutputStream& body, int& anchorCount);
+
     juce::String title, subtitle;
     juce::OwnedArray<ChordProLine> lines;
     std::unique_ptr<ChordProLine> currentLine;
@@ -42,25 +48,28 @@ public:
     std::function<juce::String (const juce::String& path)> includeReader;
 
     //==============================================================================
-    // Render state, reset at every render. The page grows in a stream: appending to a
-    // long String measures it each time.
-    juce::MemoryOutputStream pageText;
+    // Render state, reset at every render.
+    juce::OutputStream* pageText = nullptr;   ///< where rows go while rendering
+    juce::MemoryOutputStream lyricRow;        ///< the lyric row of the line being rendered
     int anchorCount = 0;
     juce::String currentPartAnchor;
     int partLineCounter = 0;
     std::map<juce::String, juce::String> currentStyleProperties;
 
     void addLineBreak();
-    void appendStyleSpan (juce::String& page) const;
+    void appendStyleSpan (juce::OutputStream& page) const;
 
     //==============================================================================
     /** Every character as "&#" + code point + ";". */
     static juce::String htmlEscape (const juce::String& text);
-    /** "<" + tag (+ " class=" + cls) + ">". */
-    static juce::String openTag (const juce::String& tag, const juce::String& cls);
-    /** The opening tag, the text (spaces and "&#32;" as "&nbsp;"), the closing tag. */
-    static void appendElement (juce::String& page, const juce::String& tag, const juce::String& text, const juce::String& cls);
-    static juce::String makeAnchor (const juce::String& name);
+    /** "<" + tag + " class=" + cls + ">", the text with every character escaped and
+        every space as "&nbsp;", "</" + tag + ">". */
+    static void appendEscapedElement (juce::OutputStream& page, const char* tag, const juce::String& text, const char* cls);
+    /** "<" + tag (+ " class=" + cls) + ">", the text with each "&#32;" and space as
+        "&nbsp;", "</" + tag + ">". */
+    static void appendElement (juce::OutputStream& page, const char* tag, const juce::String& text, const juce::String& cls);
+    /** "<a name=\"" + name + "\" ></a>". */
+    static void appendAnchor (juce::OutputStream& page, const juce::String& name);
     /** Base64 of the UTF-8 bytes of the lower-cased name: the anchor of a song part or
         marker name (song parts keep the same key). */
     static juce::String makeKey (const juce::String& name);

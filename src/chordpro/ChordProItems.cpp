@@ -2,29 +2,29 @@
 
 #include "chordpro/ChordProAST.h"
 
-void TextChunk::toHtml (juce::String& page, ChordProAST&) const
+void TextChunk::toHtml (juce::OutputStream& page, ChordProAST&) const
 {
-    ChordProAST::appendElement (page, "span", ChordProAST::htmlEscape (text), "lyrics");
+    ChordProAST::appendEscapedElement (page, "span", text, "lyrics");
 }
 
-void ChordChunk::toHtml (juce::String& page, ChordProAST&) const
+void ChordChunk::toHtml (juce::OutputStream& page, ChordProAST&) const
 {
     ChordProAST::appendElement (page, "span", text, "chord");
 }
 
-void MetaChunk::toHtml (juce::String& page, ChordProAST&) const
+void MetaChunk::toHtml (juce::OutputStream& page, ChordProAST&) const
 {
     // The value stands as written; the page forbids scripts (see the viewer).
     ChordProAST::appendElement (page, "span", value, name);
 }
 
-void IncludeChunk::toHtml (juce::String& page, ChordProAST& tree) const
+void IncludeChunk::toHtml (juce::OutputStream& page, ChordProAST& tree) const
 {
     if (tree.includeReader != nullptr)
         page << tree.includeReader (value);
 }
 
-void ImageChunk::toHtml (juce::String& page, ChordProAST&) const
+void ImageChunk::toHtml (juce::OutputStream& page, ChordProAST&) const
 {
     page << "<img src = \"" << file << "\"";
 
@@ -35,39 +35,39 @@ void ImageChunk::toHtml (juce::String& page, ChordProAST&) const
             page << " " << attribute << "=\"" << found->second << "\"";
     }
 
-    page << "<div classname=" << "image" << ">";
+    page << "<div classname=image>";
 }
 
-void StartOfChorus::toHtml (juce::String& page, ChordProAST&) const
+void StartOfChorus::toHtml (juce::OutputStream& page, ChordProAST&) const
 {
-    page << ChordProAST::openTag ("div", "chorus");
+    page << "<div class=chorus>";
 }
 
-void EndOfChorus::toHtml (juce::String& page, ChordProAST&) const
+void EndOfChorus::toHtml (juce::OutputStream& page, ChordProAST&) const
 {
-    page << "</" << "div" << ">";
+    page << "</div>";
 }
 
-void SongPartNameChunk::toHtml (juce::String& page, ChordProAST& tree) const
+void SongPartNameChunk::toHtml (juce::OutputStream& page, ChordProAST& tree) const
 {
     const auto key = ChordProAST::makeKey (name);
-    page << ChordProAST::makeAnchor (key);
+    ChordProAST::appendAnchor (page, key);
     tree.currentPartAnchor = key;
     tree.partLineCounter = 0;
 }
 
-void MarkerChunk::toHtml (juce::String& page, ChordProAST&) const
+void MarkerChunk::toHtml (juce::OutputStream& page, ChordProAST&) const
 {
-    page << ChordProAST::makeAnchor ("Marker_" + ChordProAST::makeKey (name));
+    ChordProAST::appendAnchor (page, "Marker_" + ChordProAST::makeKey (name));
 }
 
-void TextColorChunk::toHtml (juce::String& page, ChordProAST& tree) const
+void TextColorChunk::toHtml (juce::OutputStream& page, ChordProAST& tree) const
 {
     tree.currentStyleProperties["color"] = colour;
     tree.appendStyleSpan (page);
 }
 
-void TextWeightChunk::toHtml (juce::String& page, ChordProAST& tree) const
+void TextWeightChunk::toHtml (juce::OutputStream& page, ChordProAST& tree) const
 {
     tree.currentStyleProperties["font-weight"] = juce::String (weight);
     tree.appendStyleSpan (page);

@@ -19,7 +19,7 @@ public:
 
     virtual bool isChord() const   { return false; }
     virtual juce::String toString() const   { return "ChordProItem: ERROR - should never be seen"; }
-    virtual void toHtml (juce::String& page, ChordProAST& tree) const = 0;
+    virtual void toHtml (juce::OutputStream& page, ChordProAST& tree) const = 0;
 
     /** Whether the item counts as content when a lyric row decides on its line break. */
     const bool visible;
@@ -30,7 +30,7 @@ class TextChunk : public ChordProItem
 public:
     explicit TextChunk (const juce::String& t) : ChordProItem (true), text (t) {}
     juce::String toString() const override   { return text; }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
     const juce::String text;
 };
 
@@ -40,7 +40,7 @@ public:
     explicit ChordChunk (const juce::String& t) : ChordProItem (true), text (t) {}
     bool isChord() const override            { return true; }
     juce::String toString() const override   { return text; }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
     const juce::String text;   ///< the transposed chord and its padding spaces
 };
 
@@ -49,7 +49,7 @@ class MetaChunk : public ChordProItem
 public:
     MetaChunk (const juce::String& n, const juce::String& v) : ChordProItem (true), name (n), value (v) {}
     juce::String toString() const override   { return value; }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
     const juce::String name, value;
 };
 
@@ -60,7 +60,7 @@ class IncludeChunk : public MetaChunk
 public:
     explicit IncludeChunk (const juce::String& path) : MetaChunk ("include", path) {}
     juce::String toString() const override   { return {}; }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
 };
 
 class ImageChunk : public ChordProItem
@@ -68,7 +68,7 @@ class ImageChunk : public ChordProItem
 public:
     ImageChunk (const juce::String& f, std::map<juce::String, juce::String> a) : ChordProItem (false), file (f), attributes (std::move (a)) {}
     juce::String toString() const override   { return {}; }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
     const juce::String file;
     const std::map<juce::String, juce::String> attributes;
 };
@@ -78,7 +78,7 @@ class StartOfChorus : public ChordProItem
 public:
     StartOfChorus() : ChordProItem (false) {}
     juce::String toString() const override   { return {}; }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
 };
 
 class EndOfChorus : public ChordProItem
@@ -86,7 +86,7 @@ class EndOfChorus : public ChordProItem
 public:
     EndOfChorus() : ChordProItem (false) {}
     juce::String toString() const override   { return {}; }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
 };
 
 class SongPartNameChunk : public ChordProItem
@@ -94,7 +94,7 @@ class SongPartNameChunk : public ChordProItem
 public:
     explicit SongPartNameChunk (const juce::String& n) : ChordProItem (true), name (n) {}
     juce::String toString() const override   { return "SongPartName " + name; }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
     const juce::String name;
 };
 
@@ -103,7 +103,7 @@ class MarkerChunk : public ChordProItem
 public:
     explicit MarkerChunk (const juce::String& n) : ChordProItem (true), name (n) {}
     juce::String toString() const override   { return "MarkerName " + name; }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
     const juce::String name;
 };
 
@@ -112,7 +112,7 @@ class TextColorChunk : public ChordProItem
 public:
     explicit TextColorChunk (const juce::String& c) : ChordProItem (false), colour (c) {}
     juce::String toString() const override   { return "TextColor " + colour; }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
     const juce::String colour;
 };
 
@@ -121,6 +121,6 @@ class TextWeightChunk : public ChordProItem
 public:
     explicit TextWeightChunk (int w) : ChordProItem (false), weight (w) {}
     juce::String toString() const override   { return "TextWeight " + juce::String (weight); }
-    void toHtml (juce::String& page, ChordProAST& tree) const override;
+    void toHtml (juce::OutputStream& page, ChordProAST& tree) const override;
     const int weight;
 };

@@ -18,8 +18,9 @@ bool isAsciiLetter (juce::juce_wchar c)   { return (c >= 'a' && c <= 'z') || (c 
 void ChordProParser::parse()
 {
     position = 0;
-    pendingText.clear();
+    pendingStart = pendingEnd = 0;
     characters.clear();
+    characters.reserve ((size_t) source.getNumBytesAsUTF8());
     for (auto p = source.getCharPointer(); ! p.isEmpty();)
         characters.push_back (p.getAndAdvance());
 
@@ -48,6 +49,14 @@ void ChordProParser::nextChar()
         current = 0;
 }
 
+juce::String ChordProParser::textBetween (int start, int end) const
+{
+    if (end <= start)
+        return {};
+
+    return juce::String (juce::CharPointer_UTF32 (characters.data() + start), (size_t) (end - start));
+}
+
 void ChordProParser::skipSpaces()
 {
     while (current == ' ')
@@ -72,10 +81,10 @@ void ChordProParser::lineEnd()
 
 void ChordProParser::flushText()
 {
-    if (pendingText.isNotEmpty())
+    if (pendingEnd > pendingStart)
     {
-        tree.addItem (new TextChunk (pendingText));
-        pendingText.clear();
+        tree.addItem (new TextChunk (textBetween (pendingStart, pendingEnd)));
+        pendingStart = pendingEnd = 0;
     }
 }
 
@@ -110,7 +119,10 @@ void ChordProParser::parseBody()
         }
         else
         {
-            pendingText += juce::String::charToString (current);
+            // Plain text runs on: the run is taken from the source when it ends.
+            if (pendingEnd == pendingStart)
+                pendingStart = position - 1;
+            pendingEnd = position;
             nextChar();
         }
     }

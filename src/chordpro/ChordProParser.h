@@ -58,10 +58,11 @@ public:
 private:
     juce::juce_wchar current = 0;
     int position = 0;
-    juce::String pendingText;
     std::vector<juce::juce_wchar> characters;   ///< the source, one code point each
+    int pendingStart = 0, pendingEnd = 0;       ///< the run of plain text not yet in the tree
 
     void nextChar();
+    juce::String textBetween (int start, int end) const;
     void parseBody();
     void lineEnd();
     void flushText();

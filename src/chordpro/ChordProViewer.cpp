@@ -183,12 +183,14 @@ juce::String ChordProViewer::buildPage()
 
     parser.source = sourceText;
     parser.parse();
-    juce::String body;
-    parser.tree.toHtml (body, anchorCount);
 
     // Directive values and included files reach the page as written: the policy
     // keeps scripts, frames and remote loads out of it.
-    return juce::String (securityPolicy) + styleText + "<body oncontextmenu=\"return false\">" + body + "</body>";
+    juce::MemoryOutputStream page;
+    page << securityPolicy << styleText << "<body oncontextmenu=\"return false\">";
+    parser.tree.toHtml (page, anchorCount);
+    page << "</body>";
+    return page.toUTF8();
 }
 
 void ChordProViewer::renderPage()

@@ -68,23 +68,41 @@ juce::String LyricsFiles::readInclude (const juce::File& folder, const juce::Str
     return file.loadFileAsString();
 }
 
-juce::String LyricsFiles::toCrLf (const juce::String& text)
+namespace
 {
-    juce::MemoryOutputStream out (text.getNumBytesAsUTF8() + 256);
-    char previous = 0;
+/** The text's UTF-8 bytes with a CR put before each LF that does not follow a CR. */
+juce::MemoryBlock crLfBytes (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
 
-    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    size_t added = 0;
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            ++added;
+
+    juce::MemoryBlock block (size + added);
+    auto* out = static_cast<char*> (block.getData());
+
+    for (size_t i = 0; i < size; ++i)
     {
-        if (*p == '\n' && previous != '\r')
-            out.writeByte ('\r');
-        out.writeByte (*p);
-        previous = *p;
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            *out++ = '\r';
+        *out++ = bytes[i];
     }
 
-    return out.toUTF8();
+    return block;
+}
+} // namespace
+
+juce::String LyricsFiles::toCrLf (const juce::String& text)
+{
+    const auto block = crLfBytes (text);
+    const auto* data = static_cast<const char*> (block.getData());
+    return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + block.getSize()));
 }
 
 juce::Result LyricsFiles::writeWithCrLf (const juce::File& target, const juce::String& text)
 {
-    return SafeFileWriter::write (target, toCrLf (text));
+    return SafeFileWriter::write (target, crLfBytes (text));
 }

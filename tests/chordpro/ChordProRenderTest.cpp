@@ -50,10 +50,18 @@ TEST (ChordProRender, LinesGiveChordAndLyricRowsWithAnchors)
         { "{textcolour: red}{textweight: bold}x",
           "<span style=\"color:red\"><span style=\"color:red;font-weight:700\">" + lyric ("x") + a1 },
         { "{marker: Solo}", "<a name=\"Marker_" + ChordProAST::makeKey ("Solo") + "\" ></a>" + juce::String (a1) },
+        // A value's spaces and its own "&#32;" both become "&nbsp;"; other entities stay.
+        { "{c: a&#32;b c&#33;}", "<span class=comment>a&nbsp;b&nbsp;c&#33;</span>" + juce::String (a1) },
     };
 
     for (auto& c : cases)
         EXPECT_EQ (render (c.text), c.body) << c.text;
+
+    // Columns are characters, not bytes: the chord row is padded to the six
+    // characters of the lyric, and every character is escaped by its code point.
+    EXPECT_EQ (render (juce::String::fromUTF8 ("[Am]\xc3\xbc" "ber \xe2\x82\xac")),
+               "<span class=chord>Am&nbsp;&nbsp;&nbsp;&nbsp;</span>" + juce::String (a1)
+                   + "<span class=lyrics>&#252;&#98;&#101;&#114;&nbsp;&#8364;</span>" + a2);
 }
 
 TEST (ChordProRender, SongPartsNumberTheirRowsAndKeysMatchBase64OfTheLowerCasedName)
