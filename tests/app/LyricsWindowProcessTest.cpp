@@ -1,0 +1,133 @@
+// The lyrics window in the running application, on a private JACK server and display:
+// a gig whose song links a lyrics file opens, Ctrl+Shift+L shows the setlist view and
+// Ctrl+H the lyrics window, which writes the song's page (inert, with the expected
+// body) to a page file; a click on another part's button sends the page to that
+// part's anchor; the lyrics file itself is left as it was.
+
+#include "../engine/GigFileBuilder.h"
+#include "chordpro/ChordProAST.h"
+#include "setlist/Setlist.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
+
+#include "JackServer.h"
+#include "KorvaneProcess.h"
+#include "TempFolder.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char* title = "Lyrics Show";
+
+struct LyricsWindowProcess : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TemporaryHome home { false };
+    kvtest::TempFolder folder;
+    kvtest::TempFolder pagesTemp;
+    juce::StringPairArray env = home.getEnvironment();
+    juce::File gig = folder.get().getChildFile (juce::String (title) + ".gig");
+    juce::File lyrics = home.getDocumentsFolder().getChildFile ("Song Lyrics-Chords/opener.pro");
+    const juce::String lyricsText { "{t: Opener}\n{songpartname: Intro}\n[C]la la\n{songpartname: Chorus}\n[G]sing\n" };
+
+    LyricsWindowProcess()
+    {
+        env.set ("KV_DIALOG_ANSWER", "0");
+        env.set ("TMPDIR", pagesTemp.get().getFullPathName());
+        lyrics.getParentDirectory().createDirectory();
+        lyrics.replaceWithText (lyricsText, false, false, "\n");
+    }
+
+    void writeGig()
+    {
+        kvtest::GigFileBuilder builder;
+        for (auto* name : { "Keys", "Pads" })
+            builder.addRackspace (name);
+        builder.placeBlocksAsTheWiringViewDoes();
+
+        auto& all = *builder.getSetlists().getAllSongsList();
+        auto* opener = all.addNewSong ("Opener");
+        while (opener->getNumParts() < 2)
+            opener->addPart ("Part");
+        const char* const names[] = { "Intro", "Chorus" };
+        for (int i = 0; i < 2; ++i)
+        {
+            opener->getPart (i)->setName (names[i]);
+            opener->getPart (i)->rackspaceIndex = i;
+            opener->getPart (i)->variationIndex = 0;
+        }
+        opener->lyricsFile = "\\opener.pro";
+        all.selectSong (0, 0);
+
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
+
+    bool typeUntil (kvtest::KorvaneProcess& app, const juce::String& keys, const std::function<bool()>& done)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (! done() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) });
+            kvtest::waitUntil (done, 3000);
+        }
+        return done();
+    }
+
+    juce::File newestPage() const
+    {
+        auto pages = pagesTemp.get().findChildFiles (juce::File::findFiles, true, "temp_*.html");
+        std::sort (pages.begin(), pages.end(), [] (const juce::File& a, const juce::File& b)
+                   { return a.getLastModificationTime() < b.getLastModificationTime(); });
+        return pages.isEmpty() ? juce::File() : pages.getLast();
+    }
+};
+} // namespace
+
+TEST_F (LyricsWindowProcess, TheWindowShowsTheSongsPageAndFollowsItsParts)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeGig();
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    ASSERT_TRUE (started.isEmpty()) << started;
+    ASSERT_TRUE (typeUntil (app, "ctrl+shift+l", [&] { return kvtest::logOfProcess (logFile(), app).contains ("View: setlist"); }))
+        << kvtest::logOfProcess (logFile(), app);
+    ASSERT_TRUE (typeUntil (app, "ctrl+h", [&] { return kvtest::logOfProcess (logFile(), app).contains ("Lyrics page: file://"); }))
+        << kvtest::logOfProcess (logFile(), app);
+
+    const auto page = newestPage();
+    ASSERT_TRUE (page.existsAsFile());
+    const auto html = page.loadFileAsString();
+    EXPECT_TRUE (html.startsWith ("<meta http-equiv=\"Content-Security-Policy\"")) << html.substring (0, 200);
+    EXPECT_TRUE (html.contains ("<body oncontextmenu=\"return false\"><div class=title>&#79;&#112;&#101;&#110;&#101;&#114;</div>"
+                                "<a name=\"" + ChordProAST::makeKey ("Intro") + "\" ></a>"));
+    juce::Thread::sleep (500);
+    kvtest::rootScreenshot ("lyrics-window-process");
+
+    // The Chorus button of the setlist view sends the page to the part's anchor.
+    const auto window = kvtest::windowGeometry (title, app);
+    ASSERT_FALSE (window.isEmpty());
+    const double buttonWidth = (window.getWidth() - 16 - 4 * 2) / 5.0;
+    const int x = 8 + (int) (buttonWidth + 2) + (int) buttonWidth / 2;
+    const auto anchor = "#" + ChordProAST::makeKey ("Chorus");
+    EXPECT_TRUE (kvtest::waitUntil ([&]
+    {
+        kvtest::windowTool ({ "click", title, juce::String (x), juce::String (24 + 56 + 88 + 32), juce::String (app.getPid()) });
+        return kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), app).contains (anchor); }, 3000);
+    }, 30000)) << kvtest::logOfProcess (logFile(), app);
+
+    // Viewing wrote nothing into the lyrics file.
+    EXPECT_EQ (lyrics.loadFileAsString(), lyricsText);
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}
