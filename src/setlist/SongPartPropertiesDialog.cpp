@@ -9,6 +9,7 @@
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
+#include "ui/DescribedDialog.h"
 #include "ui/KVModalDialogWindow.h"
 #include "ui/MessageBoxes.h"
 
@@ -453,36 +454,21 @@ void showSongPartPropertiesDialog (SongPart* part)
         return;
 
     SongPartPropertiesDialog content (part);
-    int result = 0;
+    const DescribedDialog dialog { [&] { return content.describe(); },
+                                   [&] (const DialogService::Request& answered) { content.takeAnswer (answered); },
+                                   [&]
+                                   {
+                                       if (content.edtName.getText().trim().isEmpty())
+                                       {
+                                           DialogService::showMessage (DialogService::Icon::info, "Error", "Song Part name cannot be empty.");
+                                           return false;
+                                       }
+                                       return content.applyToSongPart();
+                                   } };
 
-    for (int round = 0; round < 8; ++round)
-    {
-        auto request = content.describe();
-        const auto answer = DialogService::answerWithoutScreen (request);
-
-        if (! answer)
-        {
-            result = KVModalDialogWindow::runModally (content, "Song Part Properties", nullptr, 0, false, &content.edtName);
-            break;
-        }
-
-        if (*answer != 0)
-            break;
-
-        content.takeAnswer (request);
-
-        if (content.edtName.getText().trim().isEmpty())
-        {
-            DialogService::showMessage (DialogService::Icon::info, "Error", "Song Part name cannot be empty.");
-            continue;
-        }
-
-        if (content.applyToSongPart())
-        {
-            result = 1;
-            break;
-        }
-    }
+    const auto answered = dialog.answerWithoutScreen();
+    const int result = answered ? (*answered ? 1 : 0)
+                                : KVModalDialogWindow::runModally (content, "Song Part Properties", nullptr, 0, false, &content.edtName);
 
     if (result == 0)
         return;

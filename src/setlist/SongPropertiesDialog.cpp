@@ -6,6 +6,7 @@
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
+#include "ui/DescribedDialog.h"
 #include "ui/KVModalDialogWindow.h"
 
 namespace
@@ -346,27 +347,20 @@ namespace
 /** Runs the dialog on screen, or answers it as a box; 1 when confirmed. */
 int runSongDialog (SongPropertiesDialog& content)
 {
-    for (int round = 0; round < 8; ++round)
-    {
-        auto request = content.describe();
-        const auto answer = DialogService::answerWithoutScreen (request);
+    const DescribedDialog dialog { [&] { return content.describe(); },
+                                   [&] (const DialogService::Request& answered) { content.takeAnswer (answered); },
+                                   [&]
+                                   {
+                                       if (! content.checkName())
+                                           return false;
+                                       content.applyToSong();
+                                       return true;
+                                   } };
 
-        if (! answer)
-            return KVModalDialogWindow::runModally (content, "Song Properties", nullptr, 0, false, &content.edtName);
+    if (const auto answered = dialog.answerWithoutScreen())
+        return *answered ? 1 : 0;
 
-        if (*answer != 0)
-            return 0;
-
-        content.takeAnswer (request);
-
-        if (content.checkName())
-        {
-            content.applyToSong();
-            return 1;
-        }
-    }
-
-    return 0;
+    return KVModalDialogWindow::runModally (content, "Song Properties", nullptr, 0, false, &content.edtName);
 }
 } // namespace
 

@@ -11,10 +11,7 @@
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
 
-#include "JackServer.h"
-#include "KorvaneProcess.h"
-#include "TempFolder.h"
-#include "TemporaryHome.h"
+#include "SetlistShowProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +19,14 @@
 
 namespace
 {
-constexpr const char* title = "Lyrics Show";
-
-struct LyricsWindowProcess : public ::testing::Test
+struct LyricsWindowProcess : public kvtest::SetlistShowProcess
 {
-    kvtest::JackServer jack;
-    kvtest::TemporaryHome home { false };
-    kvtest::TempFolder folder;
     kvtest::TempFolder pagesTemp;
-    juce::StringPairArray env = home.getEnvironment();
-    juce::File gig = folder.get().getChildFile (juce::String (title) + ".gig");
     juce::File lyrics = home.getDocumentsFolder().getChildFile ("Song Lyrics-Chords/opener.pro");
     const juce::String lyricsText { "{t: Opener}\n{songpartname: Intro}\n[C]la la\n{songpartname: Chorus}\n[G]sing\n" };
 
-    LyricsWindowProcess()
+    LyricsWindowProcess() : SetlistShowProcess ("Lyrics Show")
     {
-        env.set ("KV_DIALOG_ANSWER", "0");
         env.set ("TMPDIR", pagesTemp.get().getFullPathName());
         lyrics.getParentDirectory().createDirectory();
         lyrics.replaceWithText (lyricsText, false, false, "\n");
@@ -66,19 +55,6 @@ struct LyricsWindowProcess : public ::testing::Test
 
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
-    }
-
-    juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
-
-    bool typeUntil (kvtest::KorvaneProcess& app, const juce::String& keys, const std::function<bool()>& done)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-        while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        {
-            kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) });
-            kvtest::waitUntil (done, 3000);
-        }
-        return done();
     }
 
     juce::File newestPage() const
@@ -116,12 +92,10 @@ TEST_F (LyricsWindowProcess, TheWindowShowsTheSongsPageAndFollowsItsParts)
     // The Chorus button of the setlist view sends the page to the part's anchor.
     const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());
-    const double buttonWidth = (window.getWidth() - 16 - 4 * 2) / 5.0;
-    const int x = 8 + (int) (buttonWidth + 2) + (int) buttonWidth / 2;
     const auto anchor = "#" + ChordProAST::makeKey ("Chorus");
     EXPECT_TRUE (kvtest::waitUntil ([&]
     {
-        kvtest::windowTool ({ "click", title, juce::String (x), juce::String (24 + 56 + 88 + 32), juce::String (app.getPid()) });
+        clickPartButton (app, window, 1);
         return kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), app).contains (anchor); }, 3000);
     }, 30000)) << kvtest::logOfProcess (logFile(), app);
 

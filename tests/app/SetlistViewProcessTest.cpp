@@ -10,26 +10,15 @@
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
 
-#include "JackServer.h"
-#include "KorvaneProcess.h"
-#include "TempFolder.h"
-#include "TemporaryHome.h"
+#include "SetlistShowProcess.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr const char* title = "Setlist Show";
-
-struct SetlistViewProcess : public ::testing::Test
+struct SetlistViewProcess : public kvtest::SetlistShowProcess
 {
-    kvtest::JackServer jack;
-    kvtest::TemporaryHome home { false };
-    kvtest::TempFolder folder;
-    juce::StringPairArray env = home.getEnvironment();
-    juce::File gig = folder.get().getChildFile (juce::String (title) + ".gig");
-
-    SetlistViewProcess()   { env.set ("KV_DIALOG_ANSWER", "0"); }
+    SetlistViewProcess() : SetlistShowProcess ("Setlist Show") {}
 
     /** Rackspaces Keys, Pads and Lead; the song "Opener" with the parts Intro, Verse
         and Chorus on them in turn, and "Closer" after it, all on Lead. */
@@ -62,19 +51,6 @@ struct SetlistViewProcess : public ::testing::Test
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
     }
-
-    juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
-
-    bool typeUntil (kvtest::KorvaneProcess& app, const juce::String& keys, const std::function<bool()>& done)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-        while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        {
-            kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) });
-            kvtest::waitUntil (done, 3000);
-        }
-        return done();
-    }
 };
 } // namespace
 
@@ -94,15 +70,7 @@ TEST_F (SetlistViewProcess, APartButtonSwitchesToItsRackspace)
     juce::Thread::sleep (500);
     kvtest::rootScreenshot ("setlist-view-process");
 
-    // The grid of five buttons spans the view 8 pixels in from both sides, in the first
-    // row below the song name; the view lies under the menu bar and the top bar.
-    const double buttonWidth = (window.getWidth() - 16 - 4 * 2) / 5.0;
-    const int rowCentreY = 24 + 56 + 88 + 32;
-    auto clickPart = [&] (int index)
-    {
-        const int x = 8 + (int) ((buttonWidth + 2) * index) + (int) buttonWidth / 2;
-        return kvtest::windowTool ({ "click", title, juce::String (x), juce::String (rowCentreY), juce::String (app.getPid()) }).exitCode;
-    };
+    auto clickPart = [&] (int index) { return clickPartButton (app, window, index); };
 
     // The Chorus, then the Verse: each click switches to its part's rackspace.
     for (int part : { 2, 1 })

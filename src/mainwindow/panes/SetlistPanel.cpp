@@ -15,6 +15,7 @@
 #include "setlist/SongPart.h"
 #include "setlist/SongPartPropertiesDialog.h"
 #include "setlist/SongPropertiesDialog.h"
+#include "ui/MessageBoxes.h"
 #include "ui/VantorLookAndFeel.h"
 
 namespace
@@ -59,21 +60,25 @@ bool areYouSure (const juce::String& message)
     return DialogService::show ({ DialogService::Icon::question, "Are you sure?", message, { "OK", "Cancel" } }) == 0;
 }
 
-/** The shared text prompt; false when cancelled or (unless acceptUnchanged) unchanged. */
-bool askText (const juce::String& title, const juce::String& message, juce::String& text, bool acceptUnchanged)
+/** The name prompt of a new, copied or renamed setlist. */
+bool askSetlistName (juce::String& name, bool acceptUnchanged)
 {
-    DialogService::Request request { DialogService::Icon::none, title, message, { "OK", "Cancel" } };
-    request.fields.push_back (DialogService::Field::makeText ({}, text));
+    return askForText ("Setlist Name", "Please enter a name for your setlist", name, acceptUnchanged);
+}
 
-    if (DialogService::showAndEdit (request) != 0)
-        return false;
+/** The current setlist when it is one of the performer's own; otherwise (it is "All
+    Songs", or there is none) null after the error box. */
+Setlist* ownCurrentSetlist (SetlistCollection* c, const char* allSongsRefusal)
+{
+    auto* setlist = c != nullptr ? c->getCurrentSetlist() : nullptr;
 
-    const auto answer = request.fields[0].text;
-    if (answer == text && ! acceptUnchanged)
-        return false;
+    if (setlist == nullptr || setlist->isAllSongsList())
+    {
+        DialogService::showMessage (DialogService::Icon::warning, "Error", allSongsRefusal);
+        return nullptr;
+    }
 
-    text = answer;
-    return true;
+    return setlist;
 }
 
 const int panelCommands[] = {
@@ -247,7 +252,7 @@ void SetlistPanel::registerCommands()
             return;
 
         juce::String name = c->makeUniqueSongName (song->getName());
-        if (! askText ("Song Name", "Please enter a name for the new song:", name, true))
+        if (! askForText ("Song Name", "Please enter a name for the new song:", name, true))
             return;
 
         const SetlistCollection::ModelLock lock (*c);
@@ -613,7 +618,7 @@ void SetlistPanel::addSongPart()
         return;
 
     juce::String name ("<new song part>");
-    if (! askText ("Song Part Name", "Please enter a name for your song part", name, false))
+    if (! askForText ("Song Part Name", "Please enter a name for your song part", name, false))
         return;
 
     const SetlistCollection::ModelLock lock (*c);
@@ -659,7 +664,7 @@ void SetlistPanel::addSetlist()
         return;
 
     juce::String name ("<new setlist>");
-    if (! askText ("Setlist Name", "Please enter a name for your setlist", name, false))
+    if (! askSetlistName (name, false))
         return;
 
     c->addSetlist (name);
@@ -697,16 +702,12 @@ void SetlistPanel::removeSetlist()
 void SetlistPanel::duplicateSetlist()
 {
     auto* c = collection();
-    auto* setlist = c != nullptr ? c->getCurrentSetlist() : nullptr;
-
-    if (setlist == nullptr || setlist->isAllSongsList())
-    {
-        DialogService::showMessage (DialogService::Icon::warning, "Error", "You cannot duplicate the 'All Songs' list!");
+    auto* setlist = ownCurrentSetlist (c, "You cannot duplicate the 'All Songs' list!");
+    if (setlist == nullptr)
         return;
-    }
 
     juce::String name = setlist->getName() + " Copy";
-    if (! askText ("Setlist Name", "Please enter a name for your setlist", name, true))
+    if (! askSetlistName (name, true))
         return;
 
     if (c->getCurrentSetlist() == setlist)
@@ -716,16 +717,12 @@ void SetlistPanel::duplicateSetlist()
 void SetlistPanel::renameSetlist()
 {
     auto* c = collection();
-    auto* setlist = c != nullptr ? c->getCurrentSetlist() : nullptr;
-
-    if (setlist == nullptr || setlist->isAllSongsList())
-    {
-        DialogService::showMessage (DialogService::Icon::warning, "Error", "You cannot rename the 'All Songs' list!");
+    auto* setlist = ownCurrentSetlist (c, "You cannot rename the 'All Songs' list!");
+    if (setlist == nullptr)
         return;
-    }
 
     juce::String name = setlist->getName();
-    if (! askText ("Setlist Name", "Please enter a name for your setlist", name, false))
+    if (! askSetlistName (name, false))
         return;
 
     {
