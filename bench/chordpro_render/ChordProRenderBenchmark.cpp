@@ -55,6 +55,7 @@ int main (int argc, char** argv)
     sheet.build (10, true);
     ChordProPageFolder pages;
 
+    juce::MemoryOutputStream page;   // used again, as the viewer does
     std::vector<double> ms;
     int anchors = 0;
 
@@ -64,11 +65,11 @@ int main (int argc, char** argv)
         parser.source = source;
         parser.transposition = r % 3;
         parser.parse();
-        juce::MemoryOutputStream page;
+        page.reset();
         page << sheet.toHtml() << "<body oncontextmenu=\"return false\">";
         parser.tree.toHtml (page, anchors);
         page << "</body>";
-        const auto file = pages.writePage (page.toUTF8());
+        const auto file = pages.writePage (page.getData(), page.getDataSize());
         const auto end = std::chrono::steady_clock::now();
 
         if (file == juce::File())

@@ -67,14 +67,14 @@ bool followLinks (const juce::File& start, juce::File& result, int& err)
     return false;
 }
 
-/** Writes the bytes to the open file, flushes them to the disk and closes it: 0, or
-    the first error. */
-int writeFlushAndClose (int fd, const void* data, size_t numBytes)
+/** Writes the bytes to the open file, flushes them to the disk (unless told not to)
+    and closes it: 0, or the first error. */
+int writeFlushAndClose (int fd, const void* data, size_t numBytes, bool flush)
 {
     int err = 0;
     if (! writeAll (fd, static_cast<const char*> (data), numBytes))
         err = errno;
-    else if (::fsync (fd) != 0)
+    else if (flush && ::fsync (fd) != 0)
         err = errno;
 
     if (::close (fd) != 0 && err == 0)
@@ -85,18 +85,17 @@ int writeFlushAndClose (int fd, const void* data, size_t numBytes)
 
 /** Copies the finished temporary file's bytes into the target itself, for a target
     with more than one hard link: every name keeps seeing the same, new, file. */
-int overwriteInPlace (const juce::File& target, const void* data, size_t numBytes)
+int overwriteInPlace (const juce::File& target, const void* data, size_t numBytes, bool flush)
 {
     const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
 
     if (fd < 0)
         return errno;
 
-    return writeFlushAndClose (fd, data, numBytes);
+    return writeFlushAndClose (fd, data, numBytes, flush);
 }
-} // namespace
 
-juce::Result SafeFileWriter::write (const juce::File& requested, const void* data, size_t numBytes)
+juce::Result writeWhole (const juce::File& requested, const void* data, size_t numBytes, bool flush)
 {
     if (requested.getFullPathName().isEmpty())
         return juce::Result::fail ("Could not write a file without a name");
@@ -129,7 +128,7 @@ juce::Result SafeFileWriter::write (const juce::File& requested, const void* dat
         ::fchmod (fd, 0666 & ~mask);
     }
 
-    int err = writeFlushAndClose (fd, data, numBytes);
+    int err = writeFlushAndClose (fd, data, numBytes, flush);
 
     if (err != 0)
     {
@@ -142,7 +141,7 @@ juce::Result SafeFileWriter::write (const juce::File& requested, const void* dat
     // Should that write fail, the complete new version stays beside it.
     if (st.st_nlink > 1 && S_ISREG (st.st_mode))
     {
-        err = overwriteInPlace (target, data, numBytes);
+        err = overwriteInPlace (target, data, numBytes, flush);
 
         if (err != 0)
             return failure (target, "cannot overwrite the hard-linked file; the new version is kept as "
@@ -159,14 +158,28 @@ juce::Result SafeFileWriter::write (const juce::File& requested, const void* dat
         return failure (target, "cannot replace the file", err);
     }
 
-    const int dirFd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0)
+    if (flush)
     {
-        ::fsync (dirFd);
-        ::close (dirFd);
+        const int dirFd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        if (dirFd >= 0)
+        {
+            ::fsync (dirFd);
+            ::close (dirFd);
+        }
     }
 
     return juce::Result::ok();
+}
+} // namespace
+
+juce::Result SafeFileWriter::write (const juce::File& target, const void* data, size_t numBytes)
+{
+    return writeWhole (target, data, numBytes, true);
+}
+
+juce::Result SafeFileWriter::writeScratch (const juce::File& target, const void* data, size_t numBytes)
+{
+    return writeWhole (target, data, numBytes, false);
 }
 
 juce::Result SafeFileWriter::write (const juce::File& target, const juce::String& text)

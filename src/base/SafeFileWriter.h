@@ -30,4 +30,10 @@ struct SafeFileWriter
 
     /** Writes the block. */
     static juce::Result write (const juce::File& target, const juce::MemoryBlock& block);
+
+    /** Writes the bytes whole or not at all for every reader, as write() does, but
+        without the flushes to the disk: for scratch files that are worthless after a
+        power cut (a rendered page in the temporary folder), where the flushes would
+        only make the performer wait. */
+    static juce::Result writeScratch (const juce::File& target, const void* data, size_t numBytes);
 };

@@ -1,5 +1,6 @@
 #include "chordpro/ChordProPageFolder.h"
 
+#include "base/SafeFileWriter.h"
 #include "chordpro/LyricsFiles.h"
 
 #include <sys/stat.h>
@@ -62,11 +63,17 @@ juce::File ChordProPageFolder::newPageFile() const
 
 juce::File ChordProPageFolder::writePage (const juce::String& page)
 {
+    return writePage (page.toRawUTF8(), page.getNumBytesAsUTF8());
+}
+
+juce::File ChordProPageFolder::writePage (const void* utf8, size_t numBytes)
+{
     if (folder == juce::File() || ! folder.isDirectory())
         return {};
 
     const auto file = newPageFile();
-    if (LyricsFiles::writeWithCrLf (file, page).failed())
+    const auto size = LyricsFiles::toCrLf (static_cast<const char*> (utf8), numBytes, pageBytes);
+    if (SafeFileWriter::writeScratch (file, pageBytes.getData(), size).failed())
         return {};
 
     written.add (file);

@@ -23,8 +23,14 @@ public:
     /** The folder in use (File() when none could be made). */
     const juce::File& getFolder() const noexcept   { return folder; }
 
-    /** Writes a page to a new file and returns it (File() when it could not be written). */
+    /** Writes a page to a new file, each LF not after a CR as CR LF, and returns it
+        (File() when it could not be written). A page file is scratch: it is written
+        whole or not at all, but not flushed to the disk (no one needs it after a
+        power cut, and the performer would wait for the flush). */
     juce::File writePage (const juce::String& page);
+
+    /** The same for a page given as UTF-8 bytes. */
+    juce::File writePage (const void* utf8, size_t numBytes);
 
     /** True when the shared folder may be used: a real folder owned by this user. */
     static bool isUsableSharedFolder (const juce::File& candidate);
@@ -36,6 +42,7 @@ private:
     juce::File folder;
     bool ownsFolder = false;
     juce::Array<juce::File> written;
+    juce::MemoryBlock pageBytes;   ///< used again for every page (half a megabyte for a long song)
 
     juce::File newPageFile() const;
 

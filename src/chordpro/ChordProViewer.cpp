@@ -167,7 +167,7 @@ void ChordProViewer::updateTransposeLabel()
 }
 
 //==============================================================================
-juce::String ChordProViewer::buildPage()
+void ChordProViewer::buildPage()
 {
     const auto text = document.getAllContent();
 
@@ -186,17 +186,16 @@ juce::String ChordProViewer::buildPage()
 
     // Directive values and included files reach the page as written: the policy
     // keeps scripts, frames and remote loads out of it.
-    juce::MemoryOutputStream page;
-    page << securityPolicy << styleText << "<body oncontextmenu=\"return false\">";
-    parser.tree.toHtml (page, anchorCount);
-    page << "</body>";
-    return page.toUTF8();
+    pageText.reset();
+    pageText << securityPolicy << styleText << "<body oncontextmenu=\"return false\">";
+    parser.tree.toHtml (pageText, anchorCount);
+    pageText << "</body>";
 }
 
 void ChordProViewer::renderPage()
 {
-    const auto page = buildPage();
-    pageFile = pages.writePage (page);
+    buildPage();
+    pageFile = pages.writePage (pageText.getData(), pageText.getDataSize());
     pageUrl = "file://" + pageFile.getFullPathName();
     browser->goToURL (pageUrl);
     tabs.setCurrentTabIndex (0);

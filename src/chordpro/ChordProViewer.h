@@ -66,8 +66,8 @@ public:
 
     void transposeBy (int step);
 
-    /** The page (style, security policy, body) as written to the page file. */
-    juce::String buildPage();
+    /** Puts the page (security policy, style, body) into pageText. */
+    void buildPage();
 
     /** Code points folded as hash x 101 + c in 64 bits; "" gives 0. */
     static juce::uint64 textHash (const juce::String& text);
@@ -112,6 +112,7 @@ public:
     juce::Label lblTransposeAmount { "lblTransposeAmount", "0" };
 
     ChordProPageFolder pages;
+    juce::MemoryOutputStream pageText;   ///< the page being written, used again for each one
 
 private:
     juce::Label lblTranspose { "new label", "Transpose:" }, lblFontSize { "new label", "Font size:" };

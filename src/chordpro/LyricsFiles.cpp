@@ -68,41 +68,37 @@ juce::String LyricsFiles::readInclude (const juce::File& folder, const juce::Str
     return file.loadFileAsString();
 }
 
-namespace
+size_t LyricsFiles::toCrLf (const char* bytes, size_t numBytes, juce::MemoryBlock& block)
 {
-/** The text's UTF-8 bytes with a CR put before each LF that does not follow a CR. */
-juce::MemoryBlock crLfBytes (const juce::String& text)
-{
-    const auto* bytes = text.toRawUTF8();
-    const auto size = text.getNumBytesAsUTF8();
-
     size_t added = 0;
-    for (size_t i = 0; i < size; ++i)
+    for (size_t i = 0; i < numBytes; ++i)
         if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
             ++added;
 
-    juce::MemoryBlock block (size + added);
+    block.ensureSize (numBytes + added + 1);
     auto* out = static_cast<char*> (block.getData());
 
-    for (size_t i = 0; i < size; ++i)
+    for (size_t i = 0; i < numBytes; ++i)
     {
         if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
             *out++ = '\r';
         *out++ = bytes[i];
     }
 
-    return block;
+    return numBytes + added;
 }
-} // namespace
 
 juce::String LyricsFiles::toCrLf (const juce::String& text)
 {
-    const auto block = crLfBytes (text);
+    juce::MemoryBlock block;
+    const auto size = toCrLf (text.toRawUTF8(), text.getNumBytesAsUTF8(), block);
     const auto* data = static_cast<const char*> (block.getData());
-    return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + block.getSize()));
+    return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + size));
 }
 
 juce::Result LyricsFiles::writeWithCrLf (const juce::File& target, const juce::String& text)
 {
-    return SafeFileWriter::write (target, crLfBytes (text));
+    juce::MemoryBlock block;
+    const auto size = toCrLf (text.toRawUTF8(), text.getNumBytesAsUTF8(), block);
+    return SafeFileWriter::write (target, block.getData(), size);
 }

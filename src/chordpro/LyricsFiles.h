@@ -36,5 +36,9 @@ struct LyricsFiles
     /** Each LF that does not follow a CR becomes CR LF. */
     static juce::String toCrLf (const juce::String& text);
 
+    /** The same for UTF-8 bytes, written into the block (grown when too small, never
+        shrunk, so that it can be used again); returns the number of bytes written. */
+    static size_t toCrLf (const char* utf8, size_t numBytes, juce::MemoryBlock& out);
+
     static constexpr juce::int64 maxIncludeBytes = 256 * 1024;
 };
