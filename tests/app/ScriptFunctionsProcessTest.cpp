@@ -1,0 +1,143 @@
+// The application as its own process on a private JACK server with the dummy backend,
+// playing a gig whose rackspace script answers an OSC message "/report" (sent with
+// liblo's oscsend) by calling the application functions of scripts: OSC, plug-in
+// blocks on MVerb, widgets on a panel mapped to 3BandEQ, rackspaces and variations,
+// tempo and transport, songs outside setlist mode. It reports each result with the
+// OSC send functions to oscdump, the remote client; the table below is what it must
+// say. The panel it recoloured, re-captioned and moved and the preset failure in red
+// on the status line are photographed.
+
+#include "../engine/GigFileBuilder.h"
+#include "widgets/RackUnit.h"
+#include "widgets/RackView.h"
+#include "widgets/VantorWidget.h"
+
+#include "KorvaneShowOnJack.h"
+#include "Screenshot.h"
+#include "VstDescription.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const reportingScript =
+    "var eq, verb : PluginBlock\n"
+    "var knob : Widget\n"
+    "var b : Integer Array\n"
+    "var m : OSCMessage\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/report\"\n"
+    "  OSC_SendDouble(\"/r/double\", 0.1)\n"
+    "  OSC_SetAddress(m, \"/r/built\") OSC_AppendIntArg(m, 7) OSC_AppendStringArg(m, \"x\") OSC_Send(m)\n"
+    "  SetParameter(verb, 0, 0.25)\n"
+    "  OSC_SendString(\"/r/plugin\", DoubleToString(GetParameter(verb, 0), 2) + \" \" + GetPluginInfo(verb, 0) + \" \" + GetPluginInfo(verb, 9))\n"
+    "  SetPluginBypassed(verb, true)\n"
+    "  OSC_SendString(\"/r/bypass\", BoolToString(IsPluginBypassed(verb)))\n"
+    "  SetPluginBypassed(verb, false)\n"
+    "  SetPluginCaption(verb, \"Hall\")\n"
+    "  MapWidgetToPlugin(knob, eq, 1)\n"
+    "  SetWidgetValue(knob, 0.75)\n"
+    "  OSC_SendString(\"/r/widget\", DoubleToString(GetWidgetValue(knob), 2) + \" \" + GetWidgetScriptName(knob))\n"
+    "  SetWidgetLabel(knob, \"Scripted\")\n"
+    "  SetLabelColor(knob, RGBToColor(1.0, 0.8, 0.0, 1.0))\n"
+    "  SetWidgetBounds(knob, [300, 20, 160, 150])\n"
+    "  OSC_SendString(\"/r/rack\", GetRackspaceName() + \" \" + IntToString(GetRackspaceCount()) + \" \" + IntToString(GetVariationCount()))\n"
+    "  SetBPM(133.0) SetTimeSignatureNumerator(3)\n"
+    "  OSC_SendString(\"/r/tempo\", DoubleToString(GetBPM(), 1) + \" \" + IntToString(GetTimeSigNumerator()))\n"
+    "  OSC_SendInteger(\"/r/setlist\", GetCurrentSetlistIndex())\n"
+    "  LoadKVPreset(verb, \"No Such Preset\")\n"
+    "  OSC_SendCommand(\"no address\")\n"
+    "  OSC_SendCommand(\"/r/not-reached\")\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/songs\"\n"
+    "  OSC_SendInteger(\"/r/songcount\", GetSongCount())\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/after\"\n"
+    "  OSC_SendString(\"/r/after\", GetPluginCaption(verb) + \" \" + GetWidgetLabel(knob))\n"
+    "End\n";
+
+struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
+{
+    ScriptFunctionsProcess() : KorvaneShowOnJack ("Script Show") {}
+
+    void writeShow()
+    {
+        kvtest::GigFileBuilder builder;
+        auto* rack = builder.addRackspace ("Panels");
+
+        for (auto [file, handle] : { std::pair { "/usr/lib/vst/3BandEQ-vst.so", "eq" }, std::pair { "/usr/lib/vst/MVerb-vst.so", "verb" } })
+        {
+            const int id = rack->addPlugin (kvtest::vstDescription (file));
+            ASSERT_GT (id, 0) << file;
+            ASSERT_TRUE (rack->setNodeHandleName ((juce::uint32) id, handle));
+            rack->setNodeKVScriptEnabled ((juce::uint32) id, true);
+        }
+
+        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        view.deleteAllPanels();
+        view.addPanel (10, 0);
+        auto* knob = view.getPanel (0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
+        knob->relativeX = 0.2;
+        knob->relativeY = 0.5;
+        knob->relativeWidth = 0.1;
+        knob->relativeHeight = 0.8;
+        knob->handle = "knob";
+        knob->setCaption ("Before");
+
+        rack->setSource (reportingScript);
+        builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    void send (const juce::String& address)
+    {
+        const auto result = ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), address }, 10000);
+        EXPECT_TRUE (result.started && result.exitCode == 0) << result.output;
+    }
+};
+} // namespace
+
+TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
+{
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+
+    send ("/report");
+    const auto messages = client.nextMessages (5000);
+    const juce::StringArray expected {
+        "/r/double f 0.100000",
+        "/r/built is 7 \"x\"",
+        "/r/plugin s \"0.25 MVerb Unknown infocode\"",
+        "/r/bypass s \"true\"",
+        "/r/widget s \"0.75 knob\"",
+        "/r/rack s \"Panels 1 1\"",
+        "/r/tempo s \"133.0 3\"",
+        "/r/setlist i -1",
+    };
+
+    // The panel's own messages (a widget's value with its caption) may come between.
+    juce::StringArray reported;
+    for (auto& m : messages)
+        if (m.startsWith ("/r/"))
+            reported.add (m);
+
+    EXPECT_EQ (reported, expected) << messages.joinIntoString ("\n");
+    EXPECT_FALSE (messages.joinIntoString ("\n").contains ("not-reached")) << "an invalid address ends the callback";
+
+    const auto errors = home.getDocumentsFolder().getChildFile ("KVScriptErrors.log");
+    EXPECT_TRUE (kvtest::waitForFileText (errors, "Invalid OSC address found.", 5000)) << "the invalid address is reported";
+
+    // The script still runs after an invalid address; songs outside setlist mode stop it.
+    send ("/after");
+    EXPECT_EQ (client.nextMessages (3000).joinIntoString ("|").fromFirstOccurrenceOf ("/r/after", true, false), "/r/after s \"Hall Scripted\"");
+    kvtest::rootScreenshot ("script-functions-panel-and-preset-failure");
+
+    send ("/songs");
+    EXPECT_FALSE (client.nextMessages (1500).joinIntoString ("|").contains ("/r/songcount"));
+    send ("/after");
+    EXPECT_FALSE (client.nextMessages (1500).joinIntoString ("|").contains ("/r/after")) << "the song error stopped the script";
+
+    quit (*app);
+}
