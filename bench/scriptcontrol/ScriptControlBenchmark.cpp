@@ -9,6 +9,7 @@
 #include "EngineTestEnvironment.h"
 #include "EqualiserRack.h"
 #include "midi/MIDIMessageReceiver.h"
+#include "script/system/SystemFunctionCatalogue.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,23 +41,23 @@ int main (int argc, char** argv)
             count = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
 
     juce::ScopedJuceInitialiser_GUI gui;
+    // The system functions, as the application offers them to scripts at start-up.
+    SystemFunctionCatalogue::installAsSystemFunctionSource();
     kvtest::EngineTestEnvironment env;
     kvtest::EqualiserRack rack (env);
     auto& r = rack.rack;
     r.setNodeHandleName (rack.eqId, "eq");
     r.setNodeKVScriptEnabled (rack.eqId, true);
-    rack.addWidget (1).handle = "knob";
+    rack.addWidget (1).handle = "dial";
 
-    MIDIMessageReceiver* receiver = nullptr;
-    r.forEachPlugin ([&] (juce::AudioProcessor* p, juce::uint32 nodeId)
-    {
-        if (auto* m = dynamic_cast<MIDIMessageReceiver*> (p); m != nullptr && receiver == nullptr)
-        {
-            receiver = m;
-            r.setNodeHandleName (nodeId, "kbd");
-            r.setNodeKVScriptEnabled (nodeId, true);
-        }
-    });
+    auto in = kvtest::internalDescription ("MIDI In");
+    in.name = "MIDI In (OMNI)";
+    in.descriptiveName = "OMNI";
+    const auto inId = (juce::uint32) r.addPlugin (in);
+    r.setNodeHandleName (inId, "kbd");
+    r.setNodeKVScriptEnabled (inId, true);
+    env.gig->switchToRackspace (env.gig->getRackspaceIndexByName ("Widgets"), -1, true, nullptr);
+    auto* receiver = dynamic_cast<MIDIMessageReceiver*> (r.getProcessorForNode (inId));
 
     if (receiver == nullptr)
     {
@@ -65,11 +66,11 @@ int main (int argc, char** argv)
     }
 
     r.setSource (
-        "var kbd : MidiInBlock\nvar eq : PluginBlock\nvar knob : Widget\nvar v : Double\n"
+        "var kbd : MidiInBlock\nvar eq : PluginBlock\nvar dial : Widget\nvar v : Double\n"
         "On ControlChangeEvent(c : ControlChangeMessage) From kbd\n"
         "  v = 1.0 - v\n"
         "  SetParameter(eq, 0, v)\n"
-        "  SetWidgetValue(knob, v)\n"
+        "  SetWidgetValue(dial, v)\n"
         "End\n");
     KVScriptManager::CompileResult result;
     r.compile (result, true);

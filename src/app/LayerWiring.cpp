@@ -80,6 +80,7 @@ void wireLayers()
             panel->addLogMessage (text, true);
     };
     wiring.showReplaceDialog = [] (juce::uint32 nodeId) { showReplacePluginDialog (nodeId); };
+    wiring.showInsertFinder = [] { showQuickPluginFinder(); };
     wiring.autoOpenEditors = []
     {
         auto* options = AppProperties::getInstanceIfCreated();

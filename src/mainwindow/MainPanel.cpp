@@ -657,6 +657,69 @@ void MainPanel::toggleTuner()
     setTunerMode (! isTunerModeOn());
 }
 
+//==============================================================================
+bool MainPanel::isScriptViewShowing (View view) const
+{
+    switch (view)
+    {
+        case View::panels:        return ! isSetlistModeOn() && getRightPaneTab() == 0;
+        case View::wiring:        return ! isSetlistModeOn() && getRightPaneTab() == 1;
+        case View::setlist:       return isSetlistModeOn();
+        case View::globalPanels:  return isGlobalPanelAreaShowing();
+        case View::tuner:         return isTunerModeOn();
+    }
+
+    return false;
+}
+
+void MainPanel::showScriptView (View view, bool show)
+{
+    switch (view)
+    {
+        case View::panels:
+        case View::wiring:
+            sendUndoUnsupported (EngineServices::getInstance().broadcaster);
+            showRightPaneTab (view == View::wiring ? 1 : 0);
+            break;
+
+        case View::setlist:
+            sendUndoUnsupported (EngineServices::getInstance().broadcaster);
+            showRightPaneTab (0);
+            setSetlistMode (true);
+            break;
+
+        case View::globalPanels:
+            sendUndoUnsupported (EngineServices::getInstance().broadcaster);
+
+            if (globalPanelAreaExists && isGlobalPanelAreaShowing() != show
+                && (! show || EngineServices::getInstance().gigManager == nullptr
+                    || EngineServices::getInstance().gigManager->getGlobalRackspace() != nullptr))
+                toggleGlobalRackspacePanels();
+            break;
+
+        case View::tuner:
+            setTunerMode (show);
+            break;
+    }
+}
+
+void MainPanel::scrollScriptFrontPanel (double proportion)
+{
+    auto& viewport = rightPane->getFrontView();
+    auto* content = viewport.getViewedComponent();
+
+    if (content == nullptr)
+        return;
+
+    const auto range = juce::jmax (0, content->getHeight() - viewport.getViewHeight());
+    viewport.setViewPosition (0, juce::jmax (0, juce::roundToInt (range * juce::jlimit (0.0, 1.0, proportion))));
+}
+
+juce::DocumentWindow* MainPanel::getScriptLyricsWindow (bool create)
+{
+    return host->getLyricsWindow (create);
+}
+
 void MainPanel::bringOverlaysToFront()
 {
     if (isDisconnectedNoticeShowing())

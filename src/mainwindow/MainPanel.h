@@ -137,6 +137,13 @@ public:
     void showScriptStatusMessage (const juce::String& text, bool showNow) override  { addLogMessage (text, showNow); }
     void showScriptWindowTitle (const juce::String& title) override                 { setRackspaceNameText (title); }
 
+    /** The views as scripts see and switch them (ScriptWindowAccess). */
+    bool isScriptViewShowing (View view) const override;
+    void showScriptView (View view, bool show) override;
+    void scrollScriptFrontPanel (double proportion) override;
+    juce::DocumentWindow* getScriptLyricsWindow (bool create) override;
+    juce::Component* getScriptWiringView() override   { return &getWiringView(); }
+
     /** The text on display now (without its colour prefix), empty when none. */
     juce::String getDisplayedMessage() const;
 

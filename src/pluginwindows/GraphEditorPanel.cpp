@@ -929,6 +929,52 @@ void GraphEditorPanel::openEditorFor (juce::uint32 nodeId)
     PluginWindow::openPluginWindow (rackSpace, rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)));
 }
 
+void GraphEditorPanel::renameBlock (juce::uint32 nodeId)
+{
+    auto* node = rackSpace != nullptr ? rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+
+    if (node == nullptr)
+        return;
+
+    juce::Component::SafePointer<GraphEditorPanel> self (this);
+    RackSpace* shown = rackSpace;
+    auto text = shown->getNodeName (node);
+
+    // The question runs its own loop: the canvas, its rackspace or the node may go meanwhile.
+    const bool answered = askForText ("Rename", "Please type a new caption for this plugin", text, false);
+
+    if (self == nullptr || self->rackSpace != shown)
+        return;
+
+    node = shown->graph->getNodeForId (RackSpace::NodeID (nodeId));
+
+    if (answered && node != nullptr && text != shown->getNodeName (node))
+        shown->setNodeName (node, text);
+
+    updateComponents();
+}
+
+void GraphEditorPanel::showBusLayoutFor (juce::uint32 nodeId)
+{
+    auto* node = rackSpace != nullptr ? rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+
+    if (node == nullptr)
+        return;
+
+    juce::Component::SafePointer<GraphEditorPanel> self (this);
+    RackSpace* shown = rackSpace;
+
+    if (! showChannelAndBusLayoutDialog (node))
+    {
+        showWarningBox ("Unable to display bus layouts",
+                            "This plugin crashed during a request for its bus layouts.\nThe plugin will be removed from this "
+                            "rackspace to avoid system instability.\n\nYou can reinsert this plugin, but do not change its "
+                            "bus layout.\n\nWe suggest reporting this problem to the plugin developer.", false);
+        if (self != nullptr && self->rackSpace == shown)
+            shown->removePlugin (nodeId, true);
+    }
+}
+
 bool GraphEditorPanel::replaceBlock (juce::uint32 nodeId, const juce::PluginDescription& description)
 {
     if (rackSpace == nullptr || rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)) == nullptr)
@@ -1196,13 +1242,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
             case distributeH: self->distributeSelectedBlocks (true); return;
 
             case rename:
-                if (node != nullptr)
-                {
-                    auto text = r->getNodeName (node);
-                    if (askForText ("Rename", "Please type a new caption for this plugin", text, false) && text != r->getNodeName (node))
-                        r->setNodeName (node, text);
-                    self->updateComponents();
-                }
+                self->renameBlock (nodeId);
                 return;
 
             case visiblePins:
@@ -1257,15 +1297,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
             }
 
             case busLayout:
-                if (node != nullptr && ! showChannelAndBusLayoutDialog (node))
-                {
-                    showWarningBox ("Unable to display bus layouts",
-                                        "This plugin crashed during a request for its bus layouts.\nThe plugin will be removed from this "
-                                        "rackspace to avoid system instability.\n\nYou can reinsert this plugin, but do not change its "
-                                        "bus layout.\n\nWe suggest reporting this problem to the plugin developer.", false);
-                    if (self != nullptr && self->rackSpace == shown)
-                        shown->removePlugin (nodeId, true);
-                }
+                self->showBusLayoutFor (nodeId);
                 return;
 
             default:

@@ -120,6 +120,13 @@ public:
         block's component is made again. False when the rackspace refused. */
     bool replaceBlock (juce::uint32 nodeId, const juce::PluginDescription& description);
 
+    /** Asks for a new caption of the block (as its menu's "Rename..." does). */
+    void renameBlock (juce::uint32 nodeId);
+
+    /** Shows the block's "Channel and Bus Layout" dialog; a plug-in that crashes while
+        asked for its layouts is removed, with a warning. */
+    void showBusLayoutFor (juce::uint32 nodeId);
+
     /** Opens the block menu of the selected block(s). */
     void showBlockMenu (PluginComponent* block);
 

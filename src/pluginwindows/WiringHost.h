@@ -36,6 +36,9 @@ struct WiringHost
     /** The block menu's "Quick Replace...": the finder that replaces the block's plug-in. */
     std::function<void (juce::uint32 nodeId)> showReplaceDialog;
 
+    /** The finder that inserts a plug-in, favourite or preset into the wiring view. */
+    std::function<void()> showInsertFinder;
+
     /** The application's command key mappings, added to tool windows so that keyboard
         commands work while they have the focus; null when there are none. */
     std::function<juce::KeyListener* ()> commandKeys;

@@ -22,7 +22,7 @@ namespace
 {
 const char* const reportingScript =
     "var eq, verb : PluginBlock\n"
-    "var knob : Widget\n"
+    "var dial : Widget\n"
     "var b : Integer Array\n"
     "var m : OSCMessage\n"
     "On OSCMessageReceived(r : OSCMessage) Matching \"/report\"\n"
@@ -34,12 +34,12 @@ const char* const reportingScript =
     "  OSC_SendString(\"/r/bypass\", BoolToString(IsPluginBypassed(verb)))\n"
     "  SetPluginBypassed(verb, false)\n"
     "  SetPluginCaption(verb, \"Hall\")\n"
-    "  MapWidgetToPlugin(knob, eq, 1)\n"
-    "  SetWidgetValue(knob, 0.75)\n"
-    "  OSC_SendString(\"/r/widget\", DoubleToString(GetWidgetValue(knob), 2) + \" \" + GetWidgetScriptName(knob))\n"
-    "  SetWidgetLabel(knob, \"Scripted\")\n"
-    "  SetLabelColor(knob, RGBToColor(1.0, 0.8, 0.0, 1.0))\n"
-    "  SetWidgetBounds(knob, [300, 20, 160, 150])\n"
+    "  MapWidgetToPlugin(dial, eq, 1)\n"
+    "  SetWidgetValue(dial, 0.75)\n"
+    "  OSC_SendString(\"/r/widget\", DoubleToString(GetWidgetValue(dial), 2) + \" \" + GetWidgetScriptName(dial))\n"
+    "  SetWidgetLabel(dial, \"Scripted\")\n"
+    "  SetLabelColor(dial, RGBToColor(1.0, 0.8, 0.0, 1.0))\n"
+    "  SetWidgetBounds(dial, [300, 20, 160, 150])\n"
     "  OSC_SendString(\"/r/rack\", GetRackspaceName() + \" \" + IntToString(GetRackspaceCount()) + \" \" + IntToString(GetVariationCount()))\n"
     "  SetBPM(133.0) SetTimeSignatureNumerator(3)\n"
     "  OSC_SendString(\"/r/tempo\", DoubleToString(GetBPM(), 1) + \" \" + IntToString(GetTimeSigNumerator()))\n"
@@ -52,7 +52,7 @@ const char* const reportingScript =
     "  OSC_SendInteger(\"/r/songcount\", GetSongCount())\n"
     "End\n"
     "On OSCMessageReceived(r : OSCMessage) Matching \"/after\"\n"
-    "  OSC_SendString(\"/r/after\", GetPluginCaption(verb) + \" \" + GetWidgetLabel(knob))\n"
+    "  OSC_SendString(\"/r/after\", GetPluginCaption(verb) + \" \" + GetWidgetLabel(dial))\n"
     "End\n";
 
 struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
@@ -80,7 +80,7 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         knob->relativeY = 0.5;
         knob->relativeWidth = 0.1;
         knob->relativeHeight = 0.8;
-        knob->handle = "knob";
+        knob->handle = "dial";
         knob->setCaption ("Before");
 
         rack->setSource (reportingScript);
@@ -111,7 +111,7 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
         "/r/built is 7 \"x\"",
         "/r/plugin s \"0.25 MVerb Unknown infocode\"",
         "/r/bypass s \"true\"",
-        "/r/widget s \"0.75 knob\"",
+        "/r/widget s \"0.75 dial\"",
         "/r/rack s \"Panels 1 1\"",
         "/r/tempo s \"133.0 3\"",
         "/r/setlist i -1",

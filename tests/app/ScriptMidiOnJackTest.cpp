@@ -11,6 +11,7 @@
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageReceiver.h"
+#include "midi/MIDIMessageSender.h"
 
 #include <chrono>
 #include <thread>
@@ -62,6 +63,11 @@ struct ScriptMidiOnJack : GlobalsOnJack
         inNode = (juce::uint32) rack->addPlugin (in);
         const auto outNode = (juce::uint32) rack->addPlugin (out);
         EXPECT_TRUE (rack->addConnection (inNode, RackSpace::midiChannelIndex, outNode, RackSpace::midiChannelIndex));
+
+        // The block's channels reach the device as they are (a new MIDI Out block forces
+        // its own channel).
+        if (auto* parameter = rack->getProcessorForNode (outNode)->getParameters()[MIDIMessageSender::forceChannelParameter])
+            parameter->setValueNotifyingHost (0.0f);
 
         for (auto [node, handle] : { std::pair { inNode, "kb" }, { outNode, "synth" } })
         {

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace juce { class ResizableWindow; }
+namespace juce { class Component; class DocumentWindow; class ResizableWindow; }
 
 /*
     What the system functions reach of the main window: its status message line and
@@ -30,6 +30,40 @@ public:
 
     /** The installed access's main window, or nullptr. */
     static juce::ResizableWindow* findMainWindow();
+
+    //==============================================================================
+    // The views of the main window, as the view functions of scripts see and switch
+    // them. Without an installed access every view counts as hidden and nothing
+    // changes.
+
+    enum class View
+    {
+        panels,          ///< the right pane's panel tab, setlist view hidden
+        wiring,          ///< the right pane's wiring tab, setlist view hidden
+        setlist,         ///< the setlist view
+        globalPanels,    ///< the global rackspace's panels below the front panels
+        tuner            ///< the tuner view's tuner mode
+    };
+
+    /** True while the view shows. Any thread: it reads the view's flags as they are. */
+    virtual bool isScriptViewShowing (View) const   { return false; }
+
+    /** Shows the view: panels and wiring switch the right pane's tab, setlist enters
+        the setlist view over the panel tab, globalPanels shows or hides the global
+        rackspace's panels (after telling the undo history it cannot follow), tuner sets
+        the tuner mode. Message thread. */
+    virtual void showScriptView (View, bool /*show*/)   {}
+
+    /** Scrolls the front panels to a proportion of their height (0 top, 1 bottom).
+        Message thread. */
+    virtual void scrollScriptFrontPanel (double /*proportion*/)   {}
+
+    /** The wiring view of the main window (a WiringView), or nullptr. Message thread. */
+    virtual juce::Component* getScriptWiringView()   { return nullptr; }
+
+    /** The lyrics-and-chords window, created on first use when asked; nullptr when there
+        is none. Message thread when creating, else any thread. */
+    virtual juce::DocumentWindow* getScriptLyricsWindow (bool /*create*/)   { return nullptr; }
 
     //==============================================================================
     /** The installed access, or nullptr. */

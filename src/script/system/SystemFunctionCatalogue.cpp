@@ -43,6 +43,9 @@ const SystemFunctionCatalogue::Groups& SystemFunctionCatalogue::getGroups()
         SystemFunctionFamilies::addWindowFunctions (implementations);
         SystemFunctionFamilies::addEditorWindowFunctions (implementations);
         SystemFunctionFamilies::addMoveAndLookupFunctions (implementations);
+        SystemFunctionFamilies::addViewFunctions (implementations);
+        SystemFunctionFamilies::addChordProFunctions (implementations);
+        SystemFunctionFamilies::addWiringOperationFunctions (implementations);
 
         Groups g;
 

@@ -209,4 +209,14 @@ namespace SystemFunctionFamilies
 
     /** Moving rackspaces and songs, program-change lookups, next and previous. */
     void addMoveAndLookupFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** The main window's views, song-part snapshots, the tuner, the global rackspace's
+        panels, scrolling the front panels and the rig manager window. */
+    void addViewFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** The wiring view's block operations and inserting a favourite. */
+    void addWiringOperationFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
+    /** The lyrics window: shown or hidden, and moved to a marker, part, line or place. */
+    void addChordProFunctions (SystemFunctionCatalogue::ImplementationTable&);
 }

@@ -5,9 +5,9 @@
 #include <cmath>
 
 /*
-    Tempo, time signature, play head, transpose, metronome and panic: thin bridges to
-    the gig manager's operations, which take their own locks and may be called from the
-    script's thread.
+    Tempo, time signature, play head, transpose, metronome, recording and panic: thin
+    bridges to the gig manager's operations, which take their own locks and may be
+    called from the script's thread (recording excepted: see below).
 */
 namespace
 {
@@ -42,6 +42,37 @@ float TransportFunctionMath::clampedTempo (double bpm) noexcept
 
 void SystemFunctionFamilies::addTransportFunctions (Table& t)
 {
+    // Recording: the background rackspace's recorders start and stop on the message
+    // thread only, so every change is posted there, where the background rackspace is
+    // looked up again; the state is read as it is now.
+    auto postRecording = [] (bool start)
+    {
+        juce::MessageManager::callAsync ([start]
+        {
+            auto* g = gig();
+            auto* background = g != nullptr ? g->getBackgroundRackspace() : nullptr;
+
+            if (background == nullptr || background->isRecording() == start)
+                return;
+
+            if (start)
+                background->startRecording();
+            else
+                background->stopRecording();
+        });
+    };
+
+    t[{ G::system, "IsRecording" }] = [] (RuntimeEngine& e)
+    {
+        auto* g = gig();
+        auto* background = g != nullptr ? g->getBackgroundRackspace() : nullptr;
+        e.pushInt (background != nullptr && background->isRecording() ? 1 : 0);
+    };
+
+    t[{ G::system, "RecordInputs" }] = [postRecording] (RuntimeEngine& e)   { postRecording (e.popInt() > 0); };
+    t[{ G::system, "StartRecording" }] = [postRecording] (RuntimeEngine&)   { postRecording (true); };
+    t[{ G::system, "StopRecording" }] = [postRecording] (RuntimeEngine&)    { postRecording (false); };
+
     t[{ G::system, "SetBPM" }] = [] (RuntimeEngine& e)
     {
         const auto bpm = TransportFunctionMath::clampedTempo (e.popDouble());

@@ -2,6 +2,9 @@
 // of every declaration and hint, and every declaration compiling in its owners'
 // preludes.
 #include "ScriptOwnerHarness.h"
+#include "ScriptThreadWait.h"
+#include "../../engine/EngineTestEnvironment.h"
+#include "../../engine/RackSpaceScriptFixture.h"
 #include "script/system/SystemFunctionCatalogue.h"
 #include "script/host/HostPreludes.h"
 #include "extensions/ExternalAPI.h"
@@ -234,11 +237,23 @@ TEST (SystemFunctionCatalogue, DeprecatedFunctionsWarnWithTheirText)
 
 TEST (SystemFunctionCatalogue, AFunctionNotAvailableYetStopsTheScriptNamingIt)
 {
-    auto run = runInScriptlet ("Print(\"before\")\nb = IsRecording()\nPrint(\"after\")", "var b : Boolean\n");
-    ASSERT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
-    EXPECT_TRUE (run.lines.contains ("before"));
-    EXPECT_FALSE (run.lines.contains ("after"));
-    EXPECT_TRUE (run.text().contains ("KVScript System Function Exception: System function 'IsRecording' is not available yet")) << run.text();
+    // A rackspace script: the audio mixer functions are offered there only.
+    EngineTestEnvironment env;
+    auto& rack = *env.gig->getRackspace (env.gig->addNewRackspace ("Mixing", false));
+    const auto mixer = (juce::uint32) rack.addPlugin (internalDescription ("Audio Mixer (32ch)"));
+    ASSERT_GT (mixer, 0u);
+    rack.setNodeHandleName (mixer, "mixer");
+    rack.setNodeKVScriptEnabled (mixer, true);
+    ScriptLogCapture capture;
+    const auto result = compileRackspaceScript (rack, "var mixer : AudioMixerBlock\nvar n : Integer\nInitialization\n"
+                                                      "Print(\"before\")\nn = AudioMixer_GetNumberOfChannelStrips(mixer)\nPrint(\"after\")\nEnd\n");
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
+    waitForScriptThread();
+    const auto lines = capture.getLines();
+    const auto text = lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains ("before")) << text;
+    EXPECT_FALSE (lines.contains ("after")) << text;
+    EXPECT_TRUE (text.contains ("KVScript System Function Exception: System function 'AudioMixer_GetNumberOfChannelStrips' is not available yet")) << text;
 }
 
 TEST (SystemFunctionCatalogue, ExtensionFunctionsJoinTheirScopeOnly)

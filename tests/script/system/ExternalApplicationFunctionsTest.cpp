@@ -22,7 +22,7 @@ juce::File writeArgumentRecorder (const juce::File& folder)
                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.part\"\n"
                              "echo $$ > \"$(dirname \"$0\")/pid.txt\"\n"
                              "mv \"$out.part\" \"$out\"\n"
-                             "exec sleep 30\n");
+                             "exec sleep 30\n", false, false, "\n");
     program.setExecutePermission (true);
     return program;
 }
@@ -35,22 +35,15 @@ bool processIsAlive (int pid)
 }
 
 juce::String quoted (const juce::String& text)   { return "\"" + text + "\""; }
+
+/** Runs the body as the gig script's initialization with an ExternalApplication object. */
+juce::String runWithApplication (const juce::String& body)
+{
+    return runInGigScript (body, "var ea : ExternalApplication\n");
+}
 } // namespace
 
-/** Runs the body as the gig script's initialization; what it printed and logged. */
-juce::String runInGigScript (const juce::String& body)
-{
-    ScriptLogCapture log;
-    ScriptCallbackScheduler scheduler;
-    TestScriptOwner gig (ScriptOwnerKind::gigScript);
-    const auto result = gig.compileSource ("var ea : ExternalApplication\nInitialization\n" + body + "\nEnd\n");
-    EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
-    waitForScriptThread();
-    pump (20);
-    return log.getLines().joinIntoString ("|");
-}
-
-TEST (ExternalApplicationFunctions, DISABLED_ArgumentsArriveUnchangedAndStopEndsTheProgram)
+TEST (ExternalApplicationFunctions, ArgumentsArriveUnchangedAndStopEndsTheProgram)
 {
     TempFolder folder;
     const auto program = writeArgumentRecorder (folder.get());
@@ -68,7 +61,7 @@ TEST (ExternalApplicationFunctions, DISABLED_ArgumentsArriveUnchangedAndStopEnds
          << "EA_Stop(ea)\n"
          << "Print(\"stopped\")\n";
 
-    EXPECT_TRUE (runInGigScript (body).contains ("stopped"));
+    EXPECT_TRUE (runWithApplication (body).contains ("stopped"));
 
     const auto argsFile = folder.get().getChildFile ("args.txt");
     ASSERT_TRUE (argsFile.existsAsFile());
@@ -91,13 +84,13 @@ TEST (ExternalApplicationFunctions, AProgramThatCannotStartIsAnErrorNamingIt)
 
     for (auto& name : { missing, plainFile.getFullPathName(), juce::String ("kv-no-such-program-on-path") })
     {
-        const auto out = runInGigScript ("EA_SetProgramName(ea, " + quoted (name) + ")\nEA_Start(ea)\nPrint(\"not reached\")");
+        const auto out = runWithApplication ("EA_SetProgramName(ea, " + quoted (name) + ")\nEA_Start(ea)\nPrint(\"not reached\")");
         EXPECT_TRUE (out.contains ("EA_Start: the program '" + name + "' cannot be started")) << out;
         EXPECT_FALSE (out.contains ("not reached"));
     }
 
     // Nothing to start and nothing started: no error.
-    EXPECT_EQ (runInGigScript ("EA_Start(ea)\nEA_Stop(ea)\nEA_AddArgument(ea, \"x\")\nEA_ClearAllArgs(ea)\nEA_Start(ea)\nPrint(\"fine\")"), "fine");
+    EXPECT_EQ (runWithApplication ("EA_Start(ea)\nEA_Stop(ea)\nEA_AddArgument(ea, \"x\")\nEA_ClearAllArgs(ea)\nEA_Start(ea)\nPrint(\"fine\")"), "fine");
 
     // A program on PATH is found by name, its first argument taken from the list.
     EXPECT_TRUE (ExternalProgramLookup::findExecutable ("sh").endsWith ("/sh"));

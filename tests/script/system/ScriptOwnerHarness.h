@@ -1,11 +1,14 @@
 // A script owner of any kind for tests, the log lines a run posts, and running a
-// scriptlet's initialization block (which runs on the calling thread) to collect
-// what it printed.
+// scriptlet's initialization block (which runs on the calling thread) or a gig
+// script's (on the script thread) to collect what it printed.
 #pragma once
 
 #include "script/host/KVScriptManager.h"
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/ScriptRuntimeLog.h"
+#include "MessagePump.h"
+#include "ScriptThreadWait.h"
 #include <gtest/gtest.h>
 
 namespace kvtest
@@ -94,6 +97,20 @@ inline PrintedRun runInScriptlet (const juce::String& body, const juce::String& 
             run.lines.add (line);
 
     return run;
+}
+
+/** Runs the body (after the declarations) as a gig script's initialization on the
+    script thread, then the jobs it posted; the lines it printed and logged. */
+inline juce::String runInGigScript (const juce::String& body, const juce::String& declarations = {})
+{
+    ScriptLogCapture log;
+    ScriptCallbackScheduler scheduler;
+    TestScriptOwner gig (ScriptOwnerKind::gigScript, "Gig");
+    const auto result = gig.compileSource (declarations + "Initialization\n" + body + "\nEnd\n");
+    EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
+    waitForScriptThread();
+    pump (20);
+    return log.getLines().joinIntoString ("|");
 }
 
 /** The lines printed by a body that must compile. */

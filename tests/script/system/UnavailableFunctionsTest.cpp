@@ -19,17 +19,6 @@ TEST (SystemFunctionCatalogue, FunctionsNotAvailableYet)
             "AudioStreamer_getIndexOfFirstTrackStartingWithName AudioStreamer_SwitchToTrack "
             "AudioStreamer_GetTrackName AudioStreamer_GetMarkerkCount AudioStreamer_GetMarkerkName "
             "AudioStreamer_GoToMarkerNumber" },
-        { G::actionsAndWiring,
-            "TakeSongPartSnapshot ClearSongPartSnapshot PushSnapshotToVariation SwitchToPanelView "
-            "InPanelView SwitchToWiringView InWiringView SwitchToSetlistView InSetlistView "
-            "ShowGlobalRackspace GlobalRackspaceVisible ToggleTunerVisible InTunerView "
-            "RemoveSelectedPlugin RenameSelectedPlugin ChangeSelectedPluginBusLayout QuickInsertPlugin "
-            "QuickReplaceSelectedPlugin DuplicateSelectedPlugin ShowEditorForSelectedPlugin "
-            "InsertFavoriteAtMousePosition" },
-        { G::system,
-            "RecordInputs IsRecording StartRecording StopRecording ChordPro_GotoMarker "
-            "ChordPro_GotoSongPart ChordPro_GotoLine ChordPro_GoToFractionOfPage ShowChordProWindow "
-            "ScrollFrontPanel ShowRigManager" },
     };
 
     std::map<G, juce::StringArray> actual;

@@ -233,7 +233,7 @@ TEST_F (WidgetFunctions, AJobForAWidgetDeletedMeanwhileDoesNothing)
     SUCCEED();
 }
 
-TEST_F (WidgetFunctions, DISABLED_ExternalWidgetsFollowTheirBindingAndNeverDangle)
+TEST_F (WidgetFunctions, ExternalWidgetsFollowTheirBindingAndNeverDangle)
 {
     const int otherIndex = env.gig->addNewRackspace ("Other", false);
     RackSpace& other = *env.gig->getRackspace (otherIndex);
@@ -251,7 +251,7 @@ TEST_F (WidgetFunctions, DISABLED_ExternalWidgetsFollowTheirBindingAndNeverDangl
                     "Print(BoolToString(BindExternalWidget(ew, \"dial\", \"   \")) + \" \" + DoubleToString(GetExternalWidgetValue(ew), 2))\n"
                     "Print(BoolToString(BindExternalWidget(ew, \"dial\", \"Other\")) + \"[\" + GetExternalWidgetLabel(ew) + \"]\")",
                     declarations),
-               "true|Far true|false Far|true 0.00|false[]");
+               "true|Far true|false Far|true " + juce::String (knob->currentValue(), 2) + "|false[]");
     EXPECT_NEAR (remote->currentValue(), 0.25f, 1.0e-6f);
     EXPECT_EQ (remote->getShownCaption(), "Renamed");
 

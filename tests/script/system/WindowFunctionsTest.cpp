@@ -10,45 +10,30 @@
 
 using namespace kvtest;
 
-namespace
-{
-juce::String runInGig (const juce::String& body)
-{
-    ScriptLogCapture log;
-    ScriptCallbackScheduler scheduler;
-    TestScriptOwner gig (ScriptOwnerKind::gigScript, "Gig");
-    const auto result = gig.compileSource ("Initialization\n" + body + "\nEnd\n");
-    EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
-    waitForScriptThread();
-    pump (20);
-    return log.getLines().joinIntoString ("|");
-}
-} // namespace
-
 TEST (WindowFunctions, WithoutAMainWindowNothingHappens)
 {
-    EXPECT_EQ (runInGig ("KVWindowVisible(true) KVWindowToFront() SetKVWindowFullScreen(true) SetKVWindowState(\"fs 1 2 3 4\")\n"
+    EXPECT_EQ (runInGigScript ("KVWindowVisible(true) KVWindowToFront() SetKVWindowFullScreen(true) SetKVWindowState(\"fs 1 2 3 4\")\n"
                          "Print(GetKVWindowState() + \"done\")"),
                "done");
     pump (50);
 }
 
-TEST (WindowFunctions, DISABLED_ChangesArriveThroughTheMessageLoop)
+TEST (WindowFunctions, ChangesArriveThroughTheMessageLoop)
 {
     MainWindow window;
     window.setVisible (true);
     pump (50);
 
-    runInGig ("KVWindowVisible(0)");
+    runInGigScript ("KVWindowVisible(false)");
     EXPECT_TRUE (pumpUntil ([&] { return ! window.isVisible(); }, 2000));
-    runInGig ("KVWindowVisible(2)");
+    runInGigScript ("KVWindowVisible(true)");
     EXPECT_TRUE (pumpUntil ([&] { return window.isVisible(); }, 2000));
 
     const auto before = window.getWindowStateAsString();
-    EXPECT_EQ (runInGig ("Print(GetKVWindowState())"), before);
+    EXPECT_EQ (runInGigScript ("Print(GetKVWindowState())"), before);
 
-    runInGig ("SetKVWindowKioskMode(true)");
+    runInGigScript ("SetKVWindowKioskMode(true)");
     EXPECT_TRUE (pumpUntil ([] { return juce::Desktop::getInstance().getKioskModeComponent() != nullptr; }, 2000));
-    runInGig ("SetKVWindowKioskMode(false)");
+    runInGigScript ("SetKVWindowKioskMode(false)");
     EXPECT_TRUE (pumpUntil ([] { return juce::Desktop::getInstance().getKioskModeComponent() == nullptr; }, 2000));
 }

@@ -3,6 +3,7 @@
 
 #include "ScriptSystemDoubles.h"
 #include "script/vm/ExternalApplicationManager.h"
+#include <signal.h>
 #include "script/vm/ExternalWidget.h"
 #include "script/vm/OSCMessageContainer.h"
 #include "script/vm/ThresholdDetector.h"
@@ -74,7 +75,7 @@ TEST (SystemObjects, ExternalApplicationsGetAnArgumentArrayNotAShell)
     app.arguments.add (literal.getFullPathName());
     EXPECT_EQ (app.describe(), "Program:  touch " + literal.getFullPathName());
     ASSERT_TRUE (app.start());
-    app.process->waitForProcessToFinish (5000);
+    EXPECT_TRUE (app.waitForEnd (5000));
 
     EXPECT_TRUE (literal.existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("injected").exists());
@@ -87,9 +88,11 @@ TEST (SystemObjects, ExternalApplicationsGetAnArgumentArrayNotAShell)
     EXPECT_EQ (sleeper.getCommand(), juce::StringArray ({ "sleep", "30" }));
     EXPECT_FALSE (sleeper.stop());
     ASSERT_TRUE (sleeper.start());
-    EXPECT_TRUE (sleeper.process->isRunning());
+    EXPECT_TRUE (sleeper.isRunning());
+    const auto pid = sleeper.getProcessId();
     EXPECT_TRUE (sleeper.stop());
-    EXPECT_TRUE (sleeper.process->waitForProcessToFinish (5000));
+    EXPECT_FALSE (sleeper.isRunning());
+    EXPECT_NE (::kill ((pid_t) pid, 0), 0) << "ended and collected";
 
     ExternalApplicationManager nothing;
     EXPECT_FALSE (nothing.start());

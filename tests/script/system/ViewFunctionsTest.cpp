@@ -1,0 +1,195 @@
+// The main window's views and the lyrics window from a script: reads see the view as
+// it is, switches arrive through the message loop; the lyrics window moves only while
+// it shows, to anchors built from lower-cased names.
+#include "ScriptOwnerHarness.h"
+#include "chordpro/KVChordProWindow.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/MainWindow.h"
+#include "midicontrol/MidiControlHost.h"
+#include "midicontrol/RigManagerWindow.h"
+
+#include "MessagePump.h"
+#include "ScriptThreadWait.h"
+#include "script/vm/ScriptCallbackScheduler.h"
+
+using namespace kvtest;
+
+namespace
+{
+
+/** The application's rig setup, as the rig manager window edits it. */
+struct RigSetupHost : MidiControlHost
+{
+    RigSetupHost()             { MidiControlHost::setApplicationHost (this); }
+    ~RigSetupHost() override   { closeRigManagerWindow(); MidiControlHost::setApplicationHost (nullptr); }
+
+    RigManager* getApplicationRigManager() override   { return &rigs; }
+    juce::Result applyRigSetup (const RigManager& edited) override   { rigs.copyFrom (edited); return juce::Result::ok(); }
+
+    RigManager rigs;
+};
+
+/** The lyrics window as the application keeps it, reached by the functions. */
+struct LyricsWindowAccess : public ScriptWindowAccess
+{
+    LyricsWindowAccess()    { setInstance (this); }
+    ~LyricsWindowAccess() override   { setInstance (nullptr); }
+
+    void showScriptStatusMessage (const juce::String&, bool) override {}
+    void showScriptWindowTitle (const juce::String&) override {}
+
+    juce::DocumentWindow* getScriptLyricsWindow (bool create) override
+    {
+        if (create && window == nullptr)
+            window = std::make_unique<KVChordProWindow>();
+        return window.get();
+    }
+
+    juce::String lastAddress() const
+    {
+        return window != nullptr ? window->getViewer().browser->getLastURL() : juce::String();
+    }
+
+    std::unique_ptr<KVChordProWindow> window;
+};
+} // namespace
+
+TEST (ViewFunctions, WithoutAMainWindowEveryViewIsHiddenAndNothingHappens)
+{
+    EXPECT_EQ (runInGigScript ("SwitchToWiringView() SwitchToSetlistView() ShowGlobalRackspace(true) ScrollFrontPanel(0.5)\n"
+                         "ChordPro_GotoLine(3) ChordPro_GotoMarker(\"x\")\n"
+                         "Print(BoolToString(InPanelView()) + BoolToString(InWiringView()) + BoolToString(InSetlistView())"
+                         " + BoolToString(GlobalRackspaceVisible()) + BoolToString(InTunerView()))"),
+               "falsefalsefalsefalsefalse");
+    pump (50);
+}
+
+TEST (ViewFunctions, SwitchesArriveThroughTheMessageLoopAfterTheScriptsReads)
+{
+    MainWindow window;
+    window.setVisible (true);
+    pump (50);
+    auto* panel = window.getMainPanel();
+    ASSERT_NE (panel, nullptr);
+    panel->showRightPaneTab (0);
+    pump (20);
+
+    // The read right after the switch still sees the panel view.
+    EXPECT_EQ (runInGigScript ("SwitchToWiringView()\nPrint(BoolToString(InPanelView()) + \" \" + BoolToString(InWiringView()))"),
+               "true false");
+    EXPECT_TRUE (pumpUntil ([&] { return panel->getRightPaneTab() == 1; }, 2000));
+    EXPECT_EQ (runInGigScript ("Print(BoolToString(InPanelView()) + \" \" + BoolToString(InWiringView()))"), "false true");
+
+    // The setlist view comes over the panel tab; the panel view then counts as hidden.
+    runInGigScript ("SwitchToSetlistView()");
+    EXPECT_TRUE (pumpUntil ([&] { return panel->isSetlistModeOn(); }, 2000));
+    EXPECT_EQ (panel->getRightPaneTab(), 0);
+    EXPECT_EQ (runInGigScript ("Print(BoolToString(InSetlistView()) + \" \" + BoolToString(InPanelView()))"), "true false");
+
+    runInGigScript ("SwitchToPanelView()");
+    EXPECT_TRUE (pumpUntil ([&] { return ! panel->isSetlistModeOn(); }, 2000));
+    EXPECT_EQ (runInGigScript ("Print(BoolToString(InPanelView()))"), "true");
+}
+
+TEST (ViewFunctions, TheRigManagerWindowOpensOnceAndCloses)
+{
+    RigSetupHost host;
+
+    runInGigScript ("ShowRigManager(false)");
+    pump (50);
+    EXPECT_EQ (RigManagerWindow::getInstance(), nullptr) << "hiding a window never opened does nothing";
+
+    runInGigScript ("ShowRigManager(true) ShowRigManager(true)");
+    pump (100);
+    auto* shown = RigManagerWindow::getInstance();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_TRUE (shown->isVisible());
+    int rigWindows = 0;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        rigWindows += dynamic_cast<RigManagerWindow*> (juce::Desktop::getInstance().getComponent (i)) != nullptr ? 1 : 0;
+    EXPECT_EQ (rigWindows, 1);
+    runInGigScript ("ShowRigManager(false)");
+    EXPECT_TRUE (pumpUntil ([] { return RigManagerWindow::getInstance() == nullptr; }, 2000));
+}
+
+TEST (ChordProFunctions, NavigationMovesTheShownWindowOnlyToAnchorsOfLowerCasedNames)
+{
+    LyricsWindowAccess access;
+
+    // Never made, then hidden: nothing moves and nothing shows.
+    runInGigScript ("ChordPro_GotoLine(12)");
+    EXPECT_EQ (access.window, nullptr);
+    access.getScriptLyricsWindow (true);
+    runInGigScript ("ChordPro_GotoLine(12) ChordPro_GotoMarker(\"Chorus\")");
+    EXPECT_EQ (access.lastAddress(), "");
+    EXPECT_FALSE (access.window->isVisible());
+
+    runInGigScript ("ShowChordProWindow(true)");
+    EXPECT_TRUE (pumpUntil ([&] { return access.window->isVisible(); }, 2000));
+
+    const struct { const char* call; const char* anchor; } cases[] = {
+        { "ChordPro_GotoLine(12)", "#Abs_12" },
+        { "ChordPro_GotoMarker(\"Chorus\")", "#Marker_Y2hvcnVz" },
+        { "ChordPro_GotoMarker(\"CHORUS\")", "#Marker_Y2hvcnVz" },
+        { "ChordPro_GotoSongPart(\"A\")", "#YQ==" },
+        { "ChordPro_GotoSongPart(\"Verse 1\")", "#dmVyc2UgMQ==" },
+    };
+
+    for (auto& c : cases)
+    {
+        runInGigScript ("ChordPro_GotoLine(1)");
+        pump (20);
+        runInGigScript (c.call);
+        pump (20);
+        EXPECT_TRUE (access.lastAddress().endsWith (c.anchor)) << c.call << ": " << access.lastAddress();
+    }
+
+    // Arguments out of range leave the window where it is.
+    runInGigScript ("ChordPro_GotoLine(7)");
+    pump (20);
+    runInGigScript ("ChordPro_GotoLine(0) ChordPro_GotoLine(-3) ChordPro_GotoMarker(\"\") ChordPro_GotoSongPart(\"\")"
+              " ChordPro_GoToFractionOfPage(1.5) ChordPro_GoToFractionOfPage(-0.1)");
+    pump (20);
+    EXPECT_TRUE (access.lastAddress().endsWith ("#Abs_7")) << access.lastAddress();
+
+    runInGigScript ("ShowChordProWindow(false)");
+    EXPECT_TRUE (pumpUntil ([&] { return ! access.window->isVisible(); }, 2000));
+}
+
+TEST (WiringOperations, RefusalsAreSaidInRedOnTheStatusLine)
+{
+    MainWindow window;
+    window.setVisible (true);
+    pump (50);
+    auto* panel = window.getMainPanel();
+    ASSERT_NE (panel, nullptr);
+
+    // Each refusal cuts short a marker put up before it, so no earlier line counts.
+    auto says = [panel] (const juce::String& call, const juce::String& text)
+    {
+        const auto marker = "before " + call;
+        panel->addLogMessage (marker, true);
+        pumpUntil ([&] { return panel->getDisplayedMessage() == marker; }, 2000);
+        runInGigScript (call);
+        return pumpUntil ([&] { return panel->getDisplayedMessage().contains (text); }, 2000);
+    };
+
+    panel->showRightPaneTab (0);
+    pump (20);
+    EXPECT_TRUE (says ("RenameSelectedPlugin()", "You must be in wiring view."));
+
+    panel->showRightPaneTab (1);
+    pump (20);
+    const struct { const char* call; const char* text; } cases[] = {
+        { "RenameSelectedPlugin()", "Please select a single non-I/O plugin." },
+        { "RemoveSelectedPlugin()", "Please select a single non-I/O plugin." },
+        { "DuplicateSelectedPlugin()", "Please select a single non-I/O plugin." },
+        { "ShowEditorForSelectedPlugin()", "Please select a single plugin." },
+        // Only plain names of the favourites folder: nothing from elsewhere is inserted.
+        { "InsertFavoriteAtMousePosition(\"../../etc/passwd\")", "This favorite does not exist: ../../etc/passwd" },
+        { "InsertFavoriteAtMousePosition(\"No Such Favourite\")", "This favorite does not exist: No Such Favourite" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_TRUE (says (c.call, c.text)) << c.call << ": " << panel->getDisplayedMessage();
+}
