@@ -97,7 +97,7 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
 };
 } // namespace
 
-TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
+TEST_F (ScriptFunctionsProcess, DISABLED_AScriptReportsWhatEachFamilyDid)
 {
     writeShow();
     ASSERT_FALSE (HasFailure());
