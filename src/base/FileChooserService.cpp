@@ -67,6 +67,11 @@ juce::Array<juce::File> FileChooserService::chooseMultiple (const Request& reque
         if (chooser.browseForMultipleFilesToOpen())
             chosen = chooser.getResults();
     }
+    else if (request.mode == Mode::openFolder)
+    {
+        if (chooser.browseForDirectory())
+            chosen.add (chooser.getResult());
+    }
     else if (request.mode == Mode::openFile ? chooser.browseForFileToOpen()
                                             : chooser.browseForFileToSave (request.warnAboutOverwriting))
     {

@@ -33,7 +33,8 @@ public:
     {
         openFile,       ///< one existing file
         openFiles,      ///< one or more existing files (chooseMultiple)
-        saveFile        ///< one file to write; asks before overwriting when warnAboutOverwriting
+        saveFile,       ///< one file to write; asks before overwriting when warnAboutOverwriting
+        openFolder      ///< one existing folder
     };
 
     struct Request

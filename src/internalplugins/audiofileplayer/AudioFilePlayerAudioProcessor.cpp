@@ -1,5 +1,7 @@
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 
+#include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessorEditor.h"
+
 #include "base/AudioThreadMark.h"
 #include "base/DialogService.h"
 #include "engine/EngineServices.h"
@@ -576,6 +578,29 @@ void AudioFilePlayerAudioProcessor::setLaneBeatsAndBars (int laneIndex, int beat
         setMasterLane (laneIndex);
 }
 
+bool AudioFilePlayerAudioProcessor::trySetLaneBeatsAndBars (int laneIndex, int beats, int bars)
+{
+    triggerAsyncUpdate();
+
+    if (! juce::isPositiveAndBelow (laneIndex, numLanes) || beats < 1 || bars < 1)
+        return false;
+
+    // The beat length in the file's own frames and rate, as the tempo is worked out.
+    const auto& lane = lanes.lane (laneIndex);
+    const auto total = (juce::int64) beats * bars;
+
+    if (! lane.hasFile || lane.lengthInSamples <= 0 || lane.fileSampleRate <= 0.0)
+        return false;
+
+    const double secondsPerBeat = (double) (lane.lengthInSamples / total) / lane.fileSampleRate;
+
+    if ((juce::uint64) (secondsPerBeat * preparedSampleRate) < minimumSamplesPerBeat)
+        return false;
+
+    setLaneBeatsAndBars (laneIndex, beats, bars);
+    return true;
+}
+
 //==============================================================================
 // Lanes
 
@@ -1045,8 +1070,16 @@ void AudioFilePlayerAudioProcessor::handleAsyncUpdate()
     if (momentary == playFromBeginningParameter || momentary == playFromMarkerParameter || momentary == setMarkerParameter)
         report (momentary, 0.0f);
 
+    if (auto* editor = dynamic_cast<AudioFilePlayerAudioProcessorEditor*> (getActiveEditor()))
+        editor->getMainComponent().refreshFromProcessor();
+
     if (onRefresh != nullptr)
         onRefresh();
+}
+
+juce::AudioProcessorEditor* AudioFilePlayerAudioProcessor::createEditor()
+{
+    return headless ? nullptr : new AudioFilePlayerAudioProcessorEditor (*this);
 }
 
 void AudioFilePlayerAudioProcessor::timerCallback()

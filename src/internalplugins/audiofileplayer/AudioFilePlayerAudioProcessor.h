@@ -69,8 +69,8 @@ public:
     double getTailLengthSeconds() const override   { return 0.0; }
     bool acceptsMidi() const override              { return true; }
     bool producesMidi() const override             { return true; }
-    bool hasEditor() const override                { return false; }
-    juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
+    bool hasEditor() const override                { return ! headless; }
+    juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
@@ -92,6 +92,11 @@ public:
     void setPlayheadPosition (float fraction) noexcept;
     bool isPlaying() const noexcept   { return playing.load(); }
     bool isHeadless() const noexcept  { return headless; }
+    float getPlayheadFraction() const noexcept   { return playheadPosition.load(); }
+
+    /** Whether the block starts and stops with the host's play head (no parameter). */
+    bool isFollowingGlobalPlayhead() const noexcept   { return useGlobalPlayhead.load(); }
+    void setFollowsGlobalPlayhead (bool follow) noexcept   { useGlobalPlayhead = follow; }
 
     //==============================================================================
     // Lanes
@@ -115,6 +120,11 @@ public:
     /** Beats per bar and bars of a lane's file; the tempo follows when it is master.
         Values below 1 count as 1. */
     void setLaneBeatsAndBars (int lane, int beats, int bars);
+
+    /** The same from the editor's pickers: refused (false, nothing stored) for an empty
+        lane, a value below 1, or a beat the click could not divide (under 964 samples
+        at the file's own rate); the editor is refreshed either way. */
+    bool trySetLaneBeatsAndBars (int lane, int beats, int bars);
 
     int getMasterLane() const noexcept                 { return masterLane.load(); }
     float getBpm() const noexcept                      { return bpm.load(); }

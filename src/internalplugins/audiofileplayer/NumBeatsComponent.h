@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class AudioFilePlayerAudioProcessor;
+
+/**
+    A lane's beats-per-bar or bars picker: how many beats and bars the lane's file
+    spans, which sets the tempo when the lane is the master. Arrow buttons and vertical
+    drags step it by one. The block refuses a value for an empty lane or one that would
+    make a beat shorter than the click can divide; the refused number stays shown until
+    the editor's next refresh.
+
+    Threads: message thread.
+*/
+class NumBeatsComponent : public juce::Component,
+                          private juce::Button::Listener
+{
+public:
+    NumBeatsComponent (int lane, bool isBeats);
+    ~NumBeatsComponent() override;
+
+    /** Shows a value only. */
+    void setDisplayedValue (int v);
+
+    /** Shows a value and gives it to the block (which may refuse it). */
+    void setValue (int v);
+
+    int getValue() const noexcept          { return value; }
+    juce::String getText() const           { return label.getText(); }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override   { dragging = false; }
+
+    juce::ImageButton decrement, increment;
+
+private:
+    void buttonClicked (juce::Button*) override;
+    AudioFilePlayerAudioProcessor* findProcessor() const;
+
+    const int lane;
+    const bool isBeats;
+    int value = 0;
+    int dragY = 0;
+    bool dragging = false;
+    juce::Image background;
+    juce::Label label;
+};

@@ -1,0 +1,137 @@
+#include "internalplugins/audiofileplayer/NumWidgetComponent.h"
+
+#include "internalplugins/audiofileplayer/AudioFilePlayerArtwork.h"
+#include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
+#include "internalplugins/audiofileplayer/ClickLaneComponent.h"
+#include "internalplugins/audiofileplayer/MainAudioFilePlayerComponent.h"
+
+NumWidgetComponent::NumWidgetComponent (int k, bool accent)
+    : kind (k), isAccent (accent), background (AudioFilePlayerArtwork::pickerFrame())
+{
+    label.setFont (AudioFilePlayerArtwork::font (kind == lengthKind ? 16.0f : 22.0f));
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::textColourId, juce::Colour (AudioFilePlayerArtwork::accent));
+    label.setEditable (false);
+    label.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (label);
+
+    AudioFilePlayerArtwork::setArrowFaces (decrement, false);
+    AudioFilePlayerArtwork::setArrowFaces (increment, true);
+
+    for (auto* b : { &decrement, &increment })
+    {
+        b->addListener (this);
+        addAndMakeVisible (*b);
+    }
+
+    setSize (48, 43);
+    setValue (value);
+}
+
+NumWidgetComponent::~NumWidgetComponent()
+{
+    decrement.removeListener (this);
+    increment.removeListener (this);
+}
+
+juce::String NumWidgetComponent::lengthText (int length)
+{
+    static const char* const texts[] = { "1 beat", "1/2", "1/3", "1/4", "1/8", "1/16", "1/32", "1/64" };
+    return texts[juce::jlimit (1, 8, length) - 1];
+}
+
+int NumWidgetComponent::limit (int v) const noexcept
+{
+    switch (kind)
+    {
+        case channelKind:  return juce::jlimit (1, 16, v);
+        case lengthKind:   return juce::jlimit (1, 8, v);
+        default:           return juce::jlimit (0, 127, v);
+    }
+}
+
+void NumWidgetComponent::setValue (int v)
+{
+    value = limit (v);
+    label.setText (kind == lengthKind ? lengthText (value) : juce::String (value), juce::dontSendNotification);
+}
+
+AudioFilePlayerAudioProcessor* NumWidgetComponent::findProcessor() const
+{
+    if (auto* panel = dynamic_cast<ClickLaneComponent*> (getParentComponent()))
+        if (auto* editor = dynamic_cast<MainAudioFilePlayerComponent*> (panel->getParentComponent()))
+            return &editor->getProcessor();
+
+    return nullptr;
+}
+
+void NumWidgetComponent::applyValue()
+{
+    value = limit (value);
+
+    if (auto* processor = findProcessor())
+    {
+        auto note = processor->getClickNote (isAccent);
+
+        switch (kind)
+        {
+            case channelKind:
+            {
+                // One channel for both clicks.
+                for (bool accent : { true, false })
+                {
+                    auto c = processor->getClickNote (accent);
+                    c.channel = value;
+                    processor->setClickNote (accent, c);
+                }
+                break;
+            }
+            case noteKind:      note.note = value;      processor->setClickNote (isAccent, note); break;
+            case velocityKind:  note.velocity = value;  processor->setClickNote (isAccent, note); break;
+            case lengthKind:    note.length = value;    processor->setClickNote (isAccent, note); break;
+            default: break;
+        }
+    }
+
+    setValue (value);
+    sendChangeMessage();
+}
+
+void NumWidgetComponent::buttonClicked (juce::Button* b)
+{
+    value += b == &increment ? 1 : -1;
+    applyValue();
+}
+
+void NumWidgetComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! isEnabled())
+        return;
+
+    const int y = juce::roundToInt (e.position.y);
+
+    if (! dragging)
+    {
+        dragging = true;
+        dragY = juce::roundToInt (e.mouseDownPosition.y);
+    }
+
+    if (y == dragY)
+        return;
+
+    value = y < dragY ? value + 1 : juce::jmax (0, value - 1);
+    applyValue();
+    dragY = y;
+}
+
+void NumWidgetComponent::paint (juce::Graphics& g)
+{
+    g.drawImageAt (background, 0, 0);
+}
+
+void NumWidgetComponent::resized()
+{
+    label.setBounds (6, -4, 36, 36);
+    decrement.setBounds (2, 26, 22, 15);
+    increment.setBounds (24, 26, 22, 15);
+}
