@@ -71,19 +71,8 @@ void NumBeatsComponent::mouseDrag (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
-    const int y = juce::roundToInt (e.position.y);
-
-    if (! dragging)
-    {
-        dragging = true;
-        dragY = juce::roundToInt (e.mouseDownPosition.y);
-    }
-
-    if (y == dragY)
-        return;
-
-    setValue (y < dragY ? (isBeats ? juce::jmin (16, value + 1) : value + 1) : juce::jmax (1, value - 1));
-    dragY = y;
+    if (const int step = drag.step (e); step != 0)
+        setValue (step > 0 ? (isBeats ? juce::jmin (16, value + 1) : value + 1) : juce::jmax (1, value - 1));
 }
 
 void NumBeatsComponent::paint (juce::Graphics& g)

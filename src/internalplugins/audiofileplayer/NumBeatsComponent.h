@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "internalplugins/audiofileplayer/PickerDrag.h"
 
 class AudioFilePlayerAudioProcessor;
 
@@ -32,7 +32,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override   { dragging = false; }
+    void mouseUp (const juce::MouseEvent&) override   { drag.end(); }
 
     juce::ImageButton decrement, increment;
 
@@ -43,8 +43,7 @@ private:
     const int lane;
     const bool isBeats;
     int value = 0;
-    int dragY = 0;
-    bool dragging = false;
+    PickerDrag drag;
     juce::Image background;
     juce::Label label;
 };

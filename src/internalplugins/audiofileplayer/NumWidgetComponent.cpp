@@ -108,20 +108,11 @@ void NumWidgetComponent::mouseDrag (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
-    const int y = juce::roundToInt (e.position.y);
-
-    if (! dragging)
+    if (const int step = drag.step (e); step != 0)
     {
-        dragging = true;
-        dragY = juce::roundToInt (e.mouseDownPosition.y);
+        value = step > 0 ? value + 1 : juce::jmax (0, value - 1);
+        applyValue();
     }
-
-    if (y == dragY)
-        return;
-
-    value = y < dragY ? value + 1 : juce::jmax (0, value - 1);
-    applyValue();
-    dragY = y;
 }
 
 void NumWidgetComponent::paint (juce::Graphics& g)

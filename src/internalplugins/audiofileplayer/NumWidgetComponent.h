@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "internalplugins/audiofileplayer/PickerDrag.h"
 
 class AudioFilePlayerAudioProcessor;
 
@@ -37,7 +37,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override   { dragging = false; }
+    void mouseUp (const juce::MouseEvent&) override   { drag.end(); }
 
     juce::ImageButton decrement, increment;
 
@@ -49,8 +49,7 @@ private:
     const int kind;
     const bool isAccent;
     int value = 0;
-    int dragY = 0;
-    bool dragging = false;
+    PickerDrag drag;
     juce::Image background;
     juce::Label label;
 };
