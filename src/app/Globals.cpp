@@ -597,6 +597,12 @@ void Globals::shutdown()
     if (auto* server = OSCServer::getInstanceIfExists())
         server->disconnect();
 
+    // A recording still running is finished first, while everything it records from
+    // and its MIDI recorder still exist: every file of it is complete.
+    if (auto* gig = gigManager.load())
+        if (auto* background = gig->getBackgroundRackspace(); background != nullptr && background->isRecording())
+            background->stopRecording();
+
     deleteService (kvTimers);
     EngineServices::getInstance().gigScript = nullptr;
     g->getDeviceManager().setMidiInputInterceptor (nullptr);   // waits for a message being dispatched

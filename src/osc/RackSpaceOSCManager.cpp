@@ -486,8 +486,13 @@ void RackSpaceOSCManager::registerApplicationCommands()
             if (auto* gig = gigManager())
                 if (auto* background = gig->getBackgroundRackspace())
                 {
+                    // A recording that did not start completely is logged with its reasons.
                     if (args.getInt32 (0) > 0)
-                        background->startRecording();
+                    {
+                        if (! background->isRecording() && ! background->startRecording())
+                            juce::Logger::writeToLog ("Recording did not start completely: "
+                                                      + background->getRecordingProblems().joinIntoString ("\n"));
+                    }
                     else
                         background->stopRecording();
                 }

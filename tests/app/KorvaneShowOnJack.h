@@ -26,9 +26,10 @@ namespace kvtest
 class KorvaneShowOnJack : public ::testing::Test
 {
 protected:
-    /** extraSettings: more VALUE elements for the options file. */
-    explicit KorvaneShowOnJack (const juce::String& gigTitle, const juce::String& extraSettings = {})
-        : title (gigTitle)
+    /** extraSettings: more VALUE elements for the options file; outputs: the number of
+        the JACK device's playback ports. */
+    explicit KorvaneShowOnJack (const juce::String& gigTitle, const juce::String& extraSettings = {}, int outputs = 2)
+        : title (gigTitle), jack (48000, 256, outputs)
     {
         env.set ("KV_DIALOG_ANSWER", "0");
         home.getOptionsFolder().createDirectory();

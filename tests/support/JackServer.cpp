@@ -46,7 +46,7 @@ bool anotherJackdIsRunning()
 }
 } // namespace
 
-JackServer::JackServer (int sampleRate, int blockSize)
+JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
 {
     // Another build tree's tests may hold a server: wait for the machine-wide lock.
     lockFd = open ("/tmp/kvtest-jack.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -68,10 +68,11 @@ JackServer::JackServer (int sampleRate, int blockSize)
     const std::string serverName = name.toStdString();
     const std::string rate = std::to_string (sampleRate);
     const std::string period = std::to_string (blockSize);
+    const std::string playback = std::to_string (playbackChannels);
     // Clients get a long time-out: on a machine loaded by parallel builds and tests a
     // client that answers late would otherwise be dropped, and its device fail to open.
     std::vector<std::string> args { "jackd", "--no-realtime", "-t", "5000", "-n", serverName, "-d", "dummy",
-                                    "-r", rate, "-p", period, "-C", "2", "-P", "2" };
+                                    "-r", rate, "-p", period, "-C", "2", "-P", playback };
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back (a.data());

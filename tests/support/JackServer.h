@@ -23,7 +23,8 @@ namespace kvtest
 class JackServer
 {
 public:
-    JackServer (int sampleRate = 48000, int blockSize = 256);
+    /** The dummy device has two capture ports and `playbackChannels` playback ports. */
+    JackServer (int sampleRate = 48000, int blockSize = 256, int playbackChannels = 2);
     ~JackServer();
 
     /** True when jackd started and accepts clients. */
