@@ -2,6 +2,7 @@
 #include "script/host/ScriptOwnerRegistry.h"
 
 #include "base/XmlFileReader.h"
+#include "plugins/KnownPluginSettings.h"
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
 #include "base/LifecycleTrace.h"
@@ -13,6 +14,7 @@
 #include "engine/EngineServices.h"
 #include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/InternalPlugin.h"
 #include "engine/PanelWidget.h"
 #include "engine/RackSpace.h"
 #include "script/host/GigScript.h"
@@ -44,6 +46,58 @@ namespace
 }
 
 //==============================================================================
+class GigManager::PredictiveLoadingTimer : public juce::Timer,
+                                           private juce::AsyncUpdater
+{
+public:
+    explicit PredictiveLoadingTimer (GigManager& g) : gig (g) {}
+
+    ~PredictiveLoadingTimer() override
+    {
+        cancelPendingUpdate();
+        stopTimer();
+    }
+
+    /** Starts the timer (milliseconds > 0) or stops it (0). A switch on another thread
+        leaves it to the message thread: the last request made wins. */
+    void request (int milliseconds)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            apply (milliseconds);
+            return;
+        }
+
+        pending.store (milliseconds + 1);
+        triggerAsyncUpdate();
+    }
+
+private:
+    void apply (int milliseconds)
+    {
+        if (milliseconds > 0)
+            startTimer (milliseconds);
+        else
+            stopTimer();
+    }
+
+    void handleAsyncUpdate() override
+    {
+        if (const int p = pending.exchange (0); p > 0)
+            apply (p - 1);
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        gig.updatePredictiveLoading();
+    }
+
+    GigManager& gig;
+    std::atomic<int> pending { 0 };   // 0: none, else the milliseconds + 1
+};
+
+//==============================================================================
 GigManager::GigManager()
     : juce::FileBasedDocument (".gig", "*.gig", "Open a Gig", "Save the Gig"),
       playHead (*this)
@@ -52,6 +106,7 @@ GigManager::GigManager()
     gigTimeSigNumerator = playHead.getTimeSigNumerator();
     gigTimeSigDenominator = playHead.getTimeSigDenominator();
     beatCallbackThread = std::make_unique<BeatCallbackThread> (*this);
+    predictiveTimer = std::make_unique<PredictiveLoadingTimer> (*this);
 
     // The weak reference's shared part is made here, on the message thread: a MIDI or
     // OSC thread that takes a weak reference later (markChangedAndBroadcast) only reads it.
@@ -86,6 +141,7 @@ GigManager::GigManager()
 
 GigManager::~GigManager()
 {
+    predictiveTimer.reset();
     beatCallbackThread.reset();
     deleteAllRackspaces (true);
 
@@ -657,6 +713,9 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
     const int old = currentRackspace.load();
     bool result = false;
 
+    // No predictive-loading step runs into the switch; the switch schedules the next.
+    predictiveTimer->request (0);
+
     if (index != old && juce::isPositiveAndBelow (index, getNumRackspaces()))
     {
         if (! loading)
@@ -667,6 +726,11 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
 
         if (auto* newRackspace = getRackspace (index))
         {
+            // Blocks still unloaded, or on their way in or out, are loaded on the
+            // message thread, never here: the switch stays short on any thread.
+            if (newRackspace->getLoadState() != RackSpace::loaded)
+                newRackspace->loadPlugins (true);
+
             currentRackspace = index;
             ++newRackspace->switchesTo;
             newRackspace->switchToVariation (variation, store, true, snapshot);
@@ -679,6 +743,7 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
                 services().broadcast (NotificationNames::rackSpaceModified);
                 services().broadcast (NotificationNames::rackSpaceSwitched);
                 markChangedAndBroadcast ({}, false);
+                schedulePredictiveLoading();
 
                 if (auto* script = services().gigScript)
                     script->fireRackspaceChanged (old, index);
@@ -695,6 +760,10 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
             current->switchToVariation (variation, store, false, snapshot);
             services().broadcast (NotificationNames::variationSwitched);
             result = true;
+
+            // A song part may bring another song's rackspaces near.
+            if (services().setlistMode.load())
+                schedulePredictiveLoading();
         }
     }
 
@@ -1024,31 +1093,185 @@ void GigManager::setLinkStartStopSync (bool on)
     playHead.getLink().enableStartStopSync (on);
 }
 
+//==============================================================================
+// Predictive loading
+//==============================================================================
+void GigManager::schedulePredictiveLoading()
+{
+    if (services().getBoolOption (OptionKeys::dynamicLoading))
+        predictiveTimer->request (predictiveLoadingStartDelay);
+}
+
+int GigManager::getPredictiveLoadingInterval() const
+{
+    return predictiveTimer->isTimerRunning() ? predictiveTimer->getTimerInterval() : 0;
+}
+
+int GigManager::collectSongRackspaces (const std::vector<int>* songParts, juce::Array<int>& list)
+{
+    if (songParts == nullptr)
+        return 0;
+
+    int added = 0;
+
+    for (const int index : *songParts)
+        if (index >= 0 && list.addIfNotAlreadyThere (index))
+            ++added;
+
+    return added;
+}
+
+juce::Array<int> GigManager::getPredictedRackspaces() const
+{
+    auto& s = services();
+    const int max = juce::jmax (1, s.getIntOption (OptionKeys::dynamicMaxRackspaces));
+    juce::Array<int> wanted;
+
+    if (! s.setlistMode.load())
+    {
+        const int half = (max - 1) / 2;
+        const int current = currentRackspace.load();
+        const int count = getNumRackspaces();
+
+        for (int i = current - half; i <= current + half; ++i)
+            if (juce::isPositiveAndBelow (i, count))
+                wanted.add (i);
+
+        return wanted;
+    }
+
+    std::vector<std::vector<int>> songs;
+    int position = -1;
+
+    if (s.setlists == nullptr || ! s.setlists->getCurrentSetlistSongs (songs, position))
+        return wanted;
+
+    auto songAt = [&songs] (int p) -> const std::vector<int>*
+    {
+        return juce::isPositiveAndBelow (p, (int) songs.size()) ? &songs[(size_t) p] : nullptr;
+    };
+
+    // The count is compared after each whole song, so a song is never split.
+    int count = collectSongRackspaces (songAt (position), wanted);
+    int visited = 1;
+
+    if (count < max)
+    {
+        if (auto* next = songAt (position + 1))
+        {
+            count += collectSongRackspaces (next, wanted);
+            visited = 2;
+        }
+
+        if (count < max && position > 0)
+        {
+            count += collectSongRackspaces (songAt (position - 1), wanted);
+            ++visited;
+        }
+    }
+
+    for (int p = position + 2; count < max && visited < 3 * max && p < (int) songs.size(); ++p, ++visited)
+        count += collectSongRackspaces (songAt (p), wanted);
+
+    for (int p = position - 2; count < max && p >= 0 && visited < 3 * max; --p, ++visited)
+        count += collectSongRackspaces (songAt (p), wanted);
+
+    return wanted;
+}
+
 void GigManager::updatePredictiveLoading()
 {
-    if (predictiveLoadingProgress == nullptr)
+    predictiveTimer->stopTimer();
+
+    auto& s = services();
+
+    auto report = [this] (bool on, double fraction)
+    {
+        predictiveLoadingFraction = fraction;
+
+        if (predictiveLoadingProgress != nullptr)
+            predictiveLoadingProgress (on, fraction);
+    };
+
+    // A gig being read builds its rackspaces with their load states itself.
+    if (isLoadInProgress() || loadingGig.load())
         return;
 
-    if (! services().getBoolOption (OptionKeys::dynamicLoading))
+    if (! s.getBoolOption (OptionKeys::dynamicLoading))
     {
-        predictiveLoadingProgress (false, 1.0);
+        // Turned off: every unloaded rackspace comes back, one per step.
+        bool loaded = false;
+
+        for (int i = 0; i < getNumRackspaces(); ++i)
+        {
+            if (auto* r = getRackspace (i); r != nullptr && r->getLoadState() == RackSpace::unloaded)
+            {
+                r->loadPlugins (false);
+                loaded = true;
+                break;
+            }
+        }
+
+        report (false, 1.0);
+
+        if (loaded)
+            predictiveTimer->request (predictiveLoadingLoadInterval);
+
         return;
     }
 
-    const int count = getNumRackspaces();
-    const int current = juce::jmax (0, currentRackspace.load());
-    const int half = juce::jmax (1, services().getIntOption (OptionKeys::dynamicMaxRackspaces)) / 2;
-    int inWindow = 0, loaded = 0;
+    const int max = juce::jmax (1, s.getIntOption (OptionKeys::dynamicMaxRackspaces));
 
-    for (int i = juce::jmax (0, current - half); i <= juce::jmin (count - 1, current + half); ++i)
-        if (auto* r = getRackspace (i))
+    // In setlist mode without a current setlist nothing is loaded or unloaded.
+    std::vector<std::vector<int>> songs;
+    int position = -1;
+    const bool walk = ! s.setlistMode.load()
+                       || (s.setlists != nullptr && s.setlists->getCurrentSetlistSongs (songs, position));
+
+    const auto wanted = getPredictedRackspaces();
+    int pending = 0;
+    bool done = false, unloadedOne = false;
+
+    for (int i = 0; walk && i < getNumRackspaces(); ++i)
+    {
+        auto* r = getRackspace (i);
+
+        if (r == nullptr)
+            continue;
+
+        const int state = r->getLoadState();
+
+        if (wanted.contains (i) && state == RackSpace::unloaded)
         {
-            ++inWindow;
-            if (r->getLoadState() == 0)
-                ++loaded;
-        }
+            ++pending;
 
-    predictiveLoadingProgress (true, inWindow == 0 ? 1.0 : (double) loaded / (double) inWindow);
+            if (! done)
+            {
+                done = true;
+                r->loadPlugins (false);
+            }
+        }
+        else if (! wanted.contains (i) && state == RackSpace::loaded)
+        {
+            ++pending;
+
+            if (! done)
+            {
+                done = unloadedOne = true;
+                r->unloadPlugins();
+            }
+        }
+    }
+
+    int total = 2 * max;
+
+    if (pending > total)
+        total = getNumRackspaces();
+
+    report (true, total > 0 ? juce::jlimit (0.0, 1.0, (double) (total - pending) / (double) total) : 1.0);
+
+    if (done)
+        predictiveTimer->request (unloadedOne ? predictiveLoadingUnloadInterval : predictiveLoadingLoadInterval);
 }
 
 bool GigManager::isLinkEnabled() const
@@ -1498,7 +1721,43 @@ void GigManager::removeAllProgramChanges()
 
 //==============================================================================
 std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (const juce::PluginDescription& description,
-                                                                             bool, juce::String& error)
+                                                                             bool resetToInitialState, juce::String& error)
+{
+    if (KnownPluginSettings::getInstance().isDisabled (description))
+    {
+        error = "The plug-in " + description.name + " is switched off in the plug-in manager.";
+        return nullptr;
+    }
+
+    const auto identifier = description.createIdentifierString();
+
+    // A parked instance that failed its reset is gone: a new one is made below.
+    if (auto cached = instanceCache.take (identifier, resetToInitialState))
+        return cached;
+
+    auto instance = makeNewPluginInstance (description, error);
+
+    if (instance != nullptr && services().getBoolOption (OptionKeys::dynamicLoading)
+         && dynamic_cast<InternalPlugin*> (instance.get()) == nullptr
+         && ! instanceCache.hasInitialState (identifier))
+    {
+        try
+        {
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+            instanceCache.recordInitialState (identifier, state);
+        }
+        catch (...)
+        {
+            // Without a recorded state a reused instance keeps the state it was parked with.
+        }
+    }
+
+    return instance;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> GigManager::makeNewPluginInstance (const juce::PluginDescription& description,
+                                                                              juce::String& error)
 {
     auto& s = services();
 
@@ -1522,17 +1781,56 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (con
         }
     }
 
-    return s.formatManager->createPluginInstance (description, s.getSampleRate(), s.getBlockSize(), error);
+    auto instance = s.formatManager->createPluginInstance (description, s.getSampleRate(), s.getBlockSize(), error);
+
+    // One more try with the device open, when the plug-in is there to be made.
+    if (instance == nullptr && s.getCurrentDevice() != nullptr)
+    {
+        KVPluginDescription known;
+        const bool available = description.pluginFormatName == "VST"
+                                 ? juce::File::isAbsolutePath (description.fileOrIdentifier)
+                                     && juce::File (description.fileOrIdentifier).existsAsFile()
+                                 : KnownPluginSettings::getInstance().findByFileOrIdentifier (description.fileOrIdentifier, known);
+
+        if (available)
+        {
+            juce::String secondError;
+            instance = s.formatManager->createPluginInstance (description, s.getSampleRate(), s.getBlockSize(), secondError);
+
+            if (instance == nullptr && secondError.isNotEmpty())
+                error = secondError;
+        }
+    }
+
+    // Some VST3 plug-ins settle their buses only when they are handed their own layout
+    // again, and then each used bus on its own.
+    if (instance != nullptr && description.pluginFormatName == "VST3")
+    {
+        const auto layout = instance->getBusesLayout();
+        instance->setBusesLayout (layout);
+
+        for (const bool isInput : { true, false })
+            for (int bus = 0; bus < (isInput ? layout.inputBuses.size() : layout.outputBuses.size()); ++bus)
+                if (const auto set = layout.getChannelSet (isInput, bus); set.size() > 0)
+                    instance->setChannelLayoutOfBus (isInput, bus, set);
+    }
+
+    return instance;
 }
 
-void GigManager::parkPluginInstance (juce::AudioProcessorGraph::Node::Ptr node)
+void GigManager::cachePluginInstance (juce::AudioProcessorGraph::Node::Ptr node)
 {
-    instanceCache.park (node);
+    instanceCache.park (std::move (node));
 }
 
 int GigManager::getNumParkedInstances() const
 {
     return instanceCache.size();
+}
+
+int GigManager::getNumParkedInstances (const juce::String& identifier) const
+{
+    return instanceCache.count (identifier);
 }
 
 //==============================================================================

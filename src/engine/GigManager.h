@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace ableton { class Link; }
@@ -382,11 +383,41 @@ public:
     /** Sets whether the Link session shares start and stop with its peers. */
     void setLinkStartStopSync (bool on);
 
-    /** Starts a round of predictive loading anew after its options changed: reports
-        to predictiveLoadingProgress whether it is on ("dynamicLoading") and which
-        share of the rackspaces within "dynamicMaxRackspaces" around the current one
-        has its blocks loaded. Message thread. */
+    //==============================================================================
+    // Predictive loading (message thread)
+
+    /** After a switch: with "dynamicLoading" on, the next predictive-loading step runs
+        predictiveLoadingStartDelay from now (an earlier wait starts over); nothing
+        with it off. From another thread the timer is set on the message thread. */
+    void schedulePredictiveLoading();
+
+    /** One predictive-loading step: loads or unloads at most one rackspace, reports
+        the progress (predictiveLoadingProgress) and, when it changed a rackspace, sets
+        the timer for the next step (predictiveLoadingLoadInterval after a load,
+        predictiveLoadingUnloadInterval after an unload). With "dynamicLoading" off it
+        loads the first unloaded rackspace instead and reports (false, 1.0). The timer
+        runs it; the options window runs it once when it closes. */
     void updatePredictiveLoading();
+
+    /** Adds the rackspace index of each part of a song (given as its parts' rackspace
+        indexes; below 0: none) that the list does not hold yet; returns how many were
+        added. A null song adds none. */
+    static int collectSongRackspaces (const std::vector<int>* songParts, juce::Array<int>& list);
+
+    /** The rackspace indexes predictive loading keeps loaded now (rackspace mode: the
+        current one and (dynamicMaxRackspaces - 1) / 2 on each side; setlist mode: the
+        rackspaces of the current song and of the songs around it). */
+    juce::Array<int> getPredictedRackspaces() const;
+
+    /** The share of the predictive-loading work done at the last step, 0..1. */
+    double getPredictiveLoadingFraction() const noexcept   { return predictiveLoadingFraction; }
+
+    /** The wait before the next predictive-loading step in milliseconds (0: none). */
+    int getPredictiveLoadingInterval() const;
+
+    static constexpr int predictiveLoadingStartDelay = 1000;
+    static constexpr int predictiveLoadingLoadInterval = 500;
+    static constexpr int predictiveLoadingUnloadInterval = 100;
 
     double getGigTempo() const noexcept            { return gigTempo.load(); }
     int getGigTimeSigNumerator() const noexcept    { return gigTimeSigNumerator.load(); }
@@ -580,16 +611,21 @@ public:
     void removeAllProgramChanges();
 
     //==============================================================================
-    /** Creates a plug-in (optionally reset to its initial state); a parked instance of
-        the same plug-in is handed out first. Null with a reason when it fails. */
+    /** Creates a plug-in; a parked instance of the same plug-in is handed out first,
+        with resetToInitialState put back into the state recorded for the plug-in (an
+        instance that cannot take it is dropped and a new one made). With
+        "dynamicLoading" on, the state of the first new external instance of each
+        plug-in is recorded. Null with a reason when it fails, and for a plug-in
+        switched off in the plug-in manager. */
     std::unique_ptr<juce::AudioPluginInstance> createPluginInstance (const juce::PluginDescription& description,
                                                                      bool resetToInitialState, juce::String& error);
 
     /** Keeps a removed block's node (and with it the plug-in) for later reuse. */
-    void parkPluginInstance (juce::AudioProcessorGraph::Node::Ptr node);
+    void cachePluginInstance (juce::AudioProcessorGraph::Node::Ptr node);
 
-    /** The number of parked instances. */
+    /** The number of parked instances (of one plug-in: its identifier text). */
     int getNumParkedInstances() const;
+    int getNumParkedInstances (const juce::String& identifier) const;
 
     /** Rackspace edits arrive here while a rackspace is active. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -671,6 +707,15 @@ private:
 
     ProgramChangeMap programChanges;
     PluginInstanceCache instanceCache;
+
+    /** Runs the predictive-loading steps; set from other threads through the message
+        thread. */
+    class PredictiveLoadingTimer;
+    std::unique_ptr<PredictiveLoadingTimer> predictiveTimer;
+    double predictiveLoadingFraction = 1.0;
+
+    std::unique_ptr<juce::AudioPluginInstance> makeNewPluginInstance (const juce::PluginDescription& description,
+                                                                      juce::String& error);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GigManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GigManager)

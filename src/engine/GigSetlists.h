@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 /**
     The setlists as the gig document reaches them: written into the gig file as its
@@ -31,6 +32,11 @@ public:
 
     /** A rackspace moved in the list: song parts keep pointing at the same rackspaces. */
     virtual void rackspaceMoved (int /*from*/, int /*to*/) {}
+
+    /** The songs of the current setlist, each as the rackspace indexes of its parts in
+        order (-1 for a part without one), and the position of the current song (-1
+        for none); false without a current setlist. */
+    virtual bool getCurrentSetlistSongs (std::vector<std::vector<int>>& /*songs*/, int& /*currentPosition*/) const   { return false; }
 
     /** A variation of a rackspace was deleted: parts on it take the new current one,
         parts on later variations move down by one. */

@@ -3,6 +3,7 @@
 #include "script/host/GigScript.h"
 
 #include <set>
+#include <utility>
 
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
@@ -352,6 +353,284 @@ void RackSpace::setLoadState (int newState)
 
 void RackSpace::handleAsyncUpdate()
 {
+    loadPlugins (false);
+}
+
+//==============================================================================
+// Unloading and reloading
+//==============================================================================
+namespace
+{
+    /** Lets the message loop run (on the message thread only); false when the
+        rackspace was deleted meanwhile. */
+    bool letMessageLoopRun (RackSpace& rackspace, int milliseconds)
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return true;
+
+        juce::WeakReference<RackSpace> self (&rackspace);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        return self != nullptr && ! self->isBeingDestroyed();
+    }
+}
+
+bool RackSpace::isUnloadableBlock (const Node& node) const
+{
+    const auto id = node.nodeID.uid;
+
+    if (id == audioInputNodeId || id == audioOutputNodeId)
+        return false;
+
+    auto* processor = node.getProcessor();
+
+    if (dynamic_cast<juce::AudioPluginInstance*> (processor) == nullptr)
+        return false;
+
+    // Placeholders are internal blocks that are never unloaded.
+    if (auto* internal = dynamic_cast<InternalPlugin*> (processor))
+        return internal->unloadable;
+
+    return true;
+}
+
+std::vector<RackSpace::SavedWidgetState> RackSpace::saveWidgetStates (juce::uint32 nodeId) const
+{
+    std::vector<SavedWidgetState> states;
+
+    if (rackView != nullptr)
+        for (auto& [widget, parameter] : rackView->findWidgetsMappedToNode (nodeId))
+            states.push_back ({ widget, parameter, widget->getValue() });
+
+    return states;
+}
+
+void RackSpace::reconnect (const juce::OwnedArray<Connection>& connections)
+{
+    for (auto* c : connections)
+    {
+        if (graph->canConnect (*c))
+        {
+            graph->addConnection (*c);
+            changed();
+        }
+    }
+}
+
+bool RackSpace::unloadPlugins()
+{
+    {
+        const juce::ScopedLock sl (rackspaceLock);
+
+        // The audio thread must not be running the graph: inactive, no fade-out left.
+        if (loadState != loaded || isActive.load() || isFading() || isPlayerRegistered())
+            return false;
+
+        loadState = unloadingBlocks;
+    }
+
+    services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+
+    if (! letMessageLoopRun (*this, loadStateDisplayMs))
+        return false;
+
+    // Made current while the state showed: it stays loaded.
+    {
+        bool stays = false, deliver = false;
+
+        {
+            const juce::ScopedLock sl (rackspaceLock);
+            stays = isActive.load();
+
+            if (stays)
+            {
+                loadState = loaded;
+                deliver = std::exchange (activationNoticesPending, false);
+            }
+        }
+
+        if (stays)
+        {
+            services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+
+            if (deliver)
+                deliverActivationNotices();
+
+            return false;
+        }
+    }
+
+    std::set<juce::uint32> passed;
+
+    for (;;)
+    {
+        const Node* next = nullptr;
+        const auto nodes = graph->getNodes();
+
+        for (int i = 2; i < nodes.size() && next == nullptr; ++i)
+            if (passed.count (nodes[i]->nodeID.uid) == 0 && isUnloadableBlock (*nodes[i]))
+                next = nodes[i];
+
+        if (next == nullptr)
+            break;
+
+        const auto id = next->nodeID.uid;
+        passed.insert (id);
+
+        const auto widgets = saveWidgetStates (id);
+        auto element = createProcessorXml (*next, false);
+
+        if (element == nullptr)
+            continue;
+
+        juce::OwnedArray<Connection> connections;
+        getConnectionsOfNode (id, connections);
+        removePlugin (id, false);
+
+        restoreProcessorFromXml (*element, true, false, {});
+
+        if (auto* node = graph->getNodeForId (NodeID (id)))
+            if (auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor()))
+                placeholder->loading = 1;
+
+        reconnect (connections);
+
+        for (auto& w : widgets)
+        {
+            w.widget->setMappedNode (id);
+            w.widget->setMappedParameter (w.parameter);
+            w.widget->setWidgetValue (w.value, true);
+        }
+    }
+
+    cachedObjects.rebuild();
+
+    // The graph moves on to a render sequence without the removed plug-ins, so that
+    // the instance cache may hand them out (a graph that does not play renders one
+    // silent block here; one that plays does so by itself).
+    if (! isPlayerRegistered())
+        player->primeGraph();
+
+    bool activeNow = false;
+
+    {
+        const juce::ScopedLock sl (rackspaceLock);
+        loadState = unloaded;
+        activeNow = isActive.load();
+    }
+
+    services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+
+    // Became current while it unloaded: the performer never stays on placeholders.
+    if (activeNow)
+        loadPlugins (false);
+
+    return true;
+}
+
+bool RackSpace::loadPlugins (bool deferred)
+{
+    if (deferred)
+    {
+        triggerAsyncUpdate();
+        return true;
+    }
+
+    {
+        const juce::ScopedLock sl (rackspaceLock);
+
+        if (loadState != unloaded)
+            return false;
+
+        loadState = loadingBlocks;
+    }
+
+    services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+
+    if (! letMessageLoopRun (*this, loadStateDisplayMs))
+        return false;
+
+    std::set<juce::uint32> passed;
+
+    for (;;)
+    {
+        juce::uint32 next = 0;
+        const auto nodes = graph->getNodes();
+
+        for (int i = 2; i < nodes.size() && next == 0; ++i)
+            if (auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (nodes[i]->getProcessor()))
+                if (placeholder->loading != 0 && passed.count (nodes[i]->nodeID.uid) == 0)
+                    next = nodes[i]->nodeID.uid;
+
+        if (next == 0)
+            break;
+
+        passed.insert (next);
+        reloadPlugin (next);
+    }
+
+    cachedObjects.rebuild();
+
+    // A rackspace that plays takes its variation again, now that its blocks are there.
+    if (isActive.load())
+        switchToVariation (activePreset, true, true, nullptr);
+
+    bool deliver = false;
+
+    {
+        const juce::ScopedLock sl (rackspaceLock);
+        loadState = loaded;
+        deliver = std::exchange (activationNoticesPending, false);
+    }
+
+    if (compileEnabled.load() && ! services().scriptingDisabled.load())
+    {
+        try
+        {
+            CompileResult result;
+            compile (result, true);
+        }
+        catch (...)
+        {
+            // A script that cannot run leaves the blocks loaded; its editor shows why.
+        }
+    }
+
+    services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+
+    if (deliver && isActive.load())
+        deliverActivationNotices();
+
+    return true;
+}
+
+void RackSpace::reloadPlugin (juce::uint32 nodeId)
+{
+    auto* node = graph->getNodeForId (NodeID (nodeId));
+
+    if (node == nullptr)
+        return;
+
+    const auto widgets = saveWidgetStates (nodeId);
+    auto element = createProcessorXml (*node, false);
+
+    if (element == nullptr)
+        return;
+
+    juce::OwnedArray<Connection> connections;
+    getConnectionsOfNode (nodeId, connections);
+    removePlugin (nodeId, false);
+
+    restoreProcessorFromXml (*element, false, false, {});
+    reconnect (connections);
+
+    for (auto& w : widgets)
+    {
+        w.widget->setMappedNode (nodeId);
+        w.widget->setMappedParameter (w.parameter);
+
+        if (! w.widget->ignoresVariations)
+            w.widget->setWidgetValue (w.value, true);
+    }
 }
 
 //==============================================================================
@@ -436,21 +715,43 @@ void RackSpace::activate (bool refreshWidgets)
 
     isActive = true;
 
-    if (! services().isLoadingGig() && getLoadState() == 0)
+    if (! services().isLoadingGig())
     {
-        if (auto* extensions = services().extensionEvents.load(); extensions != nullptr && ! isTunerRackspace() && ! isGlobalOrBackgroundRackspace())
-            extensions->rackspaceActivated (*this);
+        // Blocks that are not loaded yet leave the notices to the end of their loading.
+        bool now = false;
 
-        // The address is parked while it is queued, so the callback cannot queue itself.
-        queueCallback (activateCallback, "$activate");
+        {
+            const juce::ScopedLock sl (rackspaceLock);
+            now = loadState == loaded;
+
+            if (! now)
+                activationNoticesPending = true;
+        }
+
+        if (now)
+            deliverActivationNotices();
     }
 
     reopenPluginWindowsOnActivate();
 }
 
+void RackSpace::deliverActivationNotices()
+{
+    if (auto* extensions = services().extensionEvents.load(); extensions != nullptr && ! isTunerRackspace() && ! isGlobalOrBackgroundRackspace())
+        extensions->rackspaceActivated (*this);
+
+    // The address is parked while it is queued, so the callback cannot queue itself.
+    queueCallback (activateCallback, "$activate");
+}
+
 void RackSpace::deactivate (bool immediately, bool stopScriptToo)
 {
     isActive = false;
+
+    {
+        const juce::ScopedLock sl (rackspaceLock);
+        activationNoticesPending = false;
+    }
 
     if (stopScriptToo)
     {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <vector>
 
 class InternalPlugin;
 class IOAudioProcessor;
@@ -391,8 +392,35 @@ public:
 
     /** Predictive-loading state of the blocks: 0 loaded, 1 placeholders waiting,
         2 loading, 3 unloading; read and written under rackspaceLock. */
+    enum LoadState { loaded = 0, unloaded = 1, loadingBlocks = 2, unloadingBlocks = 3 };
     int getLoadState() const;
     void setLoadState (int newState);
+
+    //==============================================================================
+    // Unloading and reloading (predictive loading; message thread)
+
+    /** Replaces every external plug-in, and every internal block that may be unloaded,
+        by a placeholder " (LOADING...)" under the same node id that keeps its element,
+        connections, widget mappings and widget values. Only a loaded rackspace that
+        the audio thread does not play (inactive, any fade-out over) is unloaded; false
+        otherwise.
+        The message loop runs for loadStateDisplayMs first. A rackspace that became
+        active meanwhile is loaded again at once. */
+    bool unloadPlugins();
+
+    /** Brings the placeholders of an unload back to their plug-ins (deferred: from the
+        message loop, later; any thread). Only an unloaded rackspace is loaded; false
+        otherwise. A playing rackspace takes its current variation again; the script is
+        recompiled without error boxes, and the activation notices ("$activate", the
+        extensions) that its activation left out are delivered once. */
+    bool loadPlugins (bool deferred);
+
+    /** One placeholder back to its plug-in (or to a missing-plug-in placeholder), under
+        the same node id, with its connections and widget mappings and values. */
+    void reloadPlugin (juce::uint32 nodeId);
+
+    /** How long unloading and loading let the message loop run, so that the state shows. */
+    static constexpr int loadStateDisplayMs = 100;
 
     /** The rackspace's own notification bus. */
     KorvaneNotificationSystem& getNotificationSystem() noexcept   { return *notifications; }
@@ -427,7 +455,15 @@ private:
     void createAudioBlocks();
     void applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent);
 
+    void deliverActivationNotices();
+    bool isUnloadableBlock (const Node& node) const;
+
+    struct SavedWidgetState { PanelWidget* widget; int parameter; float value; };
+    std::vector<SavedWidgetState> saveWidgetStates (juce::uint32 nodeId) const;
+    void reconnect (const juce::OwnedArray<Connection>& connections);
+
     int loadState = 0;
+    bool activationNoticesPending = false;   // guarded by rackspaceLock
     mutable juce::CriticalSection rackspaceLock;
     Node* lastRestoredNode = nullptr;
 

@@ -51,7 +51,7 @@ bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
     {
         // With predictive loading an external plug-in is kept for reuse.
         if (auto* g = gig())
-            g->parkPluginInstance (removed);
+            g->cachePluginInstance (removed);
     }
 
     return removed != nullptr;

@@ -224,6 +224,31 @@ void SetlistCollection::rackspaceMoved (int from, int to)
     forEachPart ([&] (Song&, SongPart& p) { p.rackspaceMoved (from, to); });
 }
 
+bool SetlistCollection::getCurrentSetlistSongs (std::vector<std::vector<int>>& songs, int& currentPosition) const
+{
+    songs.clear();
+    currentPosition = -1;
+    auto* setlist = getCurrentSetlist();
+
+    if (setlist == nullptr)
+        return false;
+
+    for (int i = 0; i < setlist->getNumSongs(); ++i)
+    {
+        std::vector<int> parts;
+
+        if (auto* song = setlist->getSong (i))
+            for (int p = 0; p < song->getNumParts(); ++p)
+                if (auto* part = song->getPart (p))
+                    parts.push_back (part->rackspaceIndex);
+
+        songs.push_back (std::move (parts));
+    }
+
+    currentPosition = setlist->getCurrentSongIndex();
+    return true;
+}
+
 void SetlistCollection::variationDeleted (int rackspaceIndex, int deletedVariation, int newCurrentVariation)
 {
     const ModelLock lock (*this);

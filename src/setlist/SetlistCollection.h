@@ -56,6 +56,7 @@ public:
     void rackspaceDeleted (int deletedIndex, int newCurrentRackspace, int newCurrentVariation) override;
     void rackspaceMoved (int from, int to) override;
     void variationDeleted (int rackspaceIndex, int deletedVariation, int newCurrentVariation) override;
+    bool getCurrentSetlistSongs (std::vector<std::vector<int>>& songs, int& currentPosition) const override;
 
     /** Like restoreFromXml, with the result of the final setlist selection. */
     bool restoreSetlistsFromXml (const juce::XmlElement& element);

@@ -342,6 +342,84 @@ TEST (AudioThread, SwitchesAndTheirFadesTakeNoLockOfOursOnTheAudioThread)
     gig.deleteBackgroundRackspace();
 }
 
+TEST (AudioThread, PredictiveStepsAndALoadOfTheCurrentRackspaceTakeNoLockOfOursOnTheAudioThread)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    // Four rackspaces of an equaliser with predictive loading keeping one loaded: the
+    // steps unload the others while the current one plays; a switch to an unloaded one
+    // plays its placeholders until the message thread has loaded its plug-in.
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    auto& gig = *env.gig;
+    env.options.setValue (OptionKeys::dynamicLoading, true);
+    env.options.setValue (OptionKeys::dynamicMaxRackspaces, 1);
+    gig.recreateBackgroundRackspace();
+
+    juce::VSTPluginFormat vst;
+    juce::OwnedArray<juce::PluginDescription> found;
+    vst.findAllTypesForFile (found, "/usr/lib/vst/3BandEQ-vst.so");
+    ASSERT_EQ (found.size(), 1);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& rack = *gig.getRackspace (gig.addNewRackspace ("P" + juce::String (i), true));
+        const auto eq = (juce::uint32) rack.addPlugin (*found[0]);
+        ASSERT_GT (eq, 0u);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            rack.addConnection (rack.audioInputNodeId, c, eq, c);
+            rack.addConnection (eq, c, rack.audioOutputNodeId, c);
+        }
+    }
+
+    ASSERT_TRUE (gig.switchToRackspace (0, 0, false, nullptr));
+
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+
+    countInsideTheCallback (env);
+
+    // Every step changes graphs; the blocks of the device play between them, the
+    // processing locks of the blocks there are now allowed before each.
+    auto playBetweenSteps = [&]
+    {
+        allowJuceProcessingLocks (&gig);
+
+        for (int block = 0; block < 8; ++block)
+            ASSERT_TRUE (env.process (256));
+    };
+
+    for (int step = 0; step < 4; ++step)
+    {
+        gig.updatePredictiveLoading();
+        playBetweenSteps();
+    }
+
+    ASSERT_EQ (gig.getRackspace (3)->getLoadState(), RackSpace::unloaded);
+    ASSERT_TRUE (gig.switchToRackspace (3, -1, false, nullptr));
+
+    for (int round = 0; round < 200 && gig.getRackspace (3)->getLoadState() != RackSpace::loaded; ++round)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        playBetweenSteps();
+    }
+
+    ASSERT_EQ (gig.getRackspace (3)->getLoadState(), RackSpace::loaded);
+    playBetweenSteps();
+
+    env.device().callbackObserver = nullptr;
+
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    EXPECT_EQ (kvtest::countedWakeUps.load(), 0);
+    expectNoLockOrWaitOfOurs();
+
+    gig.deleteAllRackspaces (true);
+    gig.deleteBackgroundRackspace();
+}
+
 namespace
 {
     /** A plug-in that moves its own parameters while it plays, as one automating itself
