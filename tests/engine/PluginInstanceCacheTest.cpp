@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace
@@ -93,8 +94,8 @@ TEST (PluginInstanceCache, HandsOutTheOldestInstanceThatNoGraphStillHolds)
     taken = cache.take (identifier(), false);
     EXPECT_EQ (taken.get(), first);
     EXPECT_EQ (cache.size(), 0);
-    EXPECT_EQ (cache.take (identifier(), false), nullptr);
-    EXPECT_EQ (cache.take ("Test-Other-0-0", false), nullptr);
+    EXPECT_TRUE (cache.take (identifier(), false) == nullptr);
+    EXPECT_TRUE (cache.take ("Test-Other-0-0", false) == nullptr);
 }
 
 TEST (PluginInstanceCache, ResetsToTheFirstRecordedStateAndDropsAnInstanceThatCannotTakeIt)
@@ -114,15 +115,15 @@ TEST (PluginInstanceCache, ResetsToTheFirstRecordedStateAndDropsAnInstanceThatCa
     {
         cache.park (removedNode (std::make_unique<StatefulInstance> (0.9f)));
         auto taken = cache.take (identifier(), c.reset);
-        ASSERT_NE (taken, nullptr);
+        ASSERT_TRUE (taken != nullptr);
         EXPECT_FLOAT_EQ (dynamic_cast<StatefulInstance&> (*taken).level, c.expected) << "reset " << c.reset;
     }
 
     cache.park (removedNode (std::make_unique<StatefulInstance> (0.9f, true)));
-    EXPECT_NE (cache.take (identifier(), false), nullptr) << "without a reset nothing is restored";
+    EXPECT_TRUE (cache.take (identifier(), false) != nullptr) << "without a reset nothing is restored";
 
     cache.park (removedNode (std::make_unique<StatefulInstance> (0.9f, true)));
-    EXPECT_EQ (cache.take (identifier(), true), nullptr);
+    EXPECT_TRUE (cache.take (identifier(), true) == nullptr);
     EXPECT_EQ (cache.size(), 0);
     EXPECT_EQ (StatefulInstance::alive, aliveBefore) << "the refusing instance is deleted";
 }

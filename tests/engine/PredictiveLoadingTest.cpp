@@ -189,7 +189,7 @@ TEST (PredictiveLoading, InSetlistModeTheSongsAroundTheCurrentOneAreWanted)
         { "a song larger than the window is wanted whole and alone", 7,
           { { 0, 1, 2, 3, 4, 5, 6, 7 }, { 8 }, { 9 } }, 0, range (0, 7) },
         { "the next song, the previous one, then later and earlier songs", 5,
-          { { 0 }, { 1 }, { 2 }, { 3, 4 }, { 5 }, { 6 } }, 3, range (1, 6) },
+          { { 0 }, { 1 }, { 2 }, { 3, 4 }, { 5 }, { 6 } }, 3, range (2, 6) },
         { "on the last song the earlier songs fill the window", 4,
           { { 0 }, { 1 }, { 2, 3 }, { 4 } }, 3, range (1, 4) },
         { "parts without a rackspace add nothing, a rackspace counts once", 7,
@@ -215,8 +215,9 @@ TEST (PredictiveLoading, InSetlistModeTheSongsAroundTheCurrentOneAreWanted)
             while (song->getNumParts() < (int) c.songs[i].size())
                 song->addPart ("P" + juce::String (song->getNumParts()));
 
-            for (size_t p = 0; p < c.songs[i].size(); ++p)
-                song->getPart ((int) p)->rackspaceIndex = c.songs[i][p];
+            // Parts beyond the case's (a new song's default parts) have no rackspace.
+            for (int p = 0; p < song->getNumParts(); ++p)
+                song->getPart (p)->rackspaceIndex = p < (int) c.songs[i].size() ? c.songs[i][(size_t) p] : -1;
         }
 
         list->selectSong (c.current, 0);

@@ -110,7 +110,7 @@ TEST (RackSpaceUnloading, PlaceholdersKeepWiringMappingsValuesAndStateThroughAnU
     auto& r = stage.rack();
 
     stage.setEqParameter (0, 0.2f);
-    stage.widget->setWidgetValue (0.3f, true);
+    stage.widget->setValue (0.3f);
     const auto wiring = connectionsOf (r, stage.eqId);
     const auto omni = r.omniMidiInNodeId;
     const auto eqName = r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (stage.eqId)));
@@ -208,7 +208,9 @@ TEST (RackSpaceUnloading, ASwitchWhileTheRackspaceUnloadsOrLoadsEndsWithItLoaded
         ASSERT_EQ (kvtest::compileRackspaceScript (r, "On Activate End\n").status, CompileStatus::succeeded);
 
         if (during == During::load)
+        {
             ASSERT_TRUE (r.unloadPlugins());
+        }
 
         env.journal.clear();
 
