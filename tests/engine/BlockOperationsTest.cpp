@@ -116,10 +116,13 @@ TEST (BlockOperations, RemovingABlockUnmapsItsWidgetsAndParksExternalPluginsWith
     EXPECT_TRUE (r.removePlugin (internal, true));
     EXPECT_EQ (env.gig->getNumParkedInstances(), 1);
 
+    // With the option off the parked instance is still handed out, and nothing new is
+    // parked.
     env.options.setValue ("dynamicLoading", false);
     const auto again = (juce::uint32) r.addPlugin (eq);
+    EXPECT_EQ (env.gig->getNumParkedInstances(), 0);
     EXPECT_TRUE (r.removePlugin (again, true));
-    EXPECT_EQ (env.gig->getNumParkedInstances(), 1);
+    EXPECT_EQ (env.gig->getNumParkedInstances(), 0);
 }
 
 TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
