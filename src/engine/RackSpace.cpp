@@ -2,6 +2,7 @@
 #include "ui/ApplicationUndoManager.h"
 #include "script/host/GigScript.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -372,6 +373,41 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
         return self != nullptr && ! self->isBeingDestroyed();
     }
+
+    /** Keeps the audio thread out of a rackspace's graph while the message thread
+        replaces blocks in it. JUCE hands each edit's new render sequence to the next
+        block the graph plays, which would size the sequence's buffers on the audio
+        thread: the graph stays suspended (the player plays silence for it) until the
+        end of the hold has primed the newest sequence with one silent block here. */
+    class GraphHold
+    {
+    public:
+        GraphHold (juce::AudioProcessor& g, std::function<void()> primeFn, std::function<bool()> playsFn)
+            : graph (g), prime (std::move (primeFn)), plays (std::move (playsFn)), wasSuspended (g.isSuspended())
+        {
+            // Taken under the graph's callback lock: no block is inside the graph after it.
+            if (! wasSuspended)
+                graph.suspendProcessing (true);
+        }
+
+        ~GraphHold()
+        {
+            prime();
+
+            // A rackspace activated meanwhile (a switch on another thread) plays on.
+            if (! wasSuspended || plays())
+                graph.suspendProcessing (false);
+        }
+
+        GraphHold (const GraphHold&) = delete;
+        GraphHold& operator= (const GraphHold&) = delete;
+
+    private:
+        juce::AudioProcessor& graph;
+        std::function<void()> prime;
+        std::function<bool()> plays;
+        const bool wasSuspended;
+    };
 }
 
 bool RackSpace::isUnloadableBlock (const Node& node) const
@@ -460,6 +496,8 @@ bool RackSpace::unloadPlugins()
     }
 
     std::set<juce::uint32> passed;
+    std::optional<GraphHold> hold;
+    hold.emplace (*graph, [this] { player->primeGraph(); }, [this] { return isActive.load(); });
 
     for (;;)
     {
@@ -504,11 +542,9 @@ bool RackSpace::unloadPlugins()
 
     cachedObjects.rebuild();
 
-    // The graph moves on to a render sequence without the removed plug-ins, so that
-    // the instance cache may hand them out (a graph that does not play renders one
-    // silent block here; one that plays does so by itself).
-    if (! isPlayerRegistered())
-        player->primeGraph();
+    // The graph moves on to a render sequence without the removed plug-ins (the end of
+    // the hold renders one silent block), so that the instance cache may hand them out.
+    hold.reset();
 
     bool activeNow = false;
 
@@ -618,10 +654,15 @@ void RackSpace::reloadPlugin (juce::uint32 nodeId)
 
     juce::OwnedArray<Connection> connections;
     getConnectionsOfNode (nodeId, connections);
-    removePlugin (nodeId, false);
 
-    restoreProcessorFromXml (*element, false, false, {});
-    reconnect (connections);
+    {
+        // The rackspace may be playing: it stays silent (its placeholder was) until the
+        // block is back with its wires.
+        const GraphHold hold (*graph, [this] { player->primeGraph(); }, [this] { return isActive.load(); });
+        removePlugin (nodeId, false);
+        restoreProcessorFromXml (*element, false, false, {});
+        reconnect (connections);
+    }
 
     for (auto& w : widgets)
     {
