@@ -1,9 +1,12 @@
 // The application as its own process on a private JACK server with the dummy backend,
 // playing a gig of twelve rackspaces of Debian's 3BandEQ and MVerb with predictive
-// loading on and at most three rackspaces loaded. Switches over OSC (on the program's
-// OSC thread) land on neighbours that are already loaded and on far rackspaces that
-// are not: every switch ends with the target's own plug-in answering for its block
-// ("/fx/GetParam" with the value that rackspace stored), never with its placeholder.
+// loading on and at most three rackspaces loaded. A probe plays a sine into the
+// program's inputs and listens to its outputs block by block while switches over OSC
+// (on the program's OSC thread) land on neighbours that are already loaded and on far
+// rackspaces that are not. Every switch must end on the target's own sound: an
+// equaliser rackspace at its own output level, a reverb rackspace sounding, and the
+// target's plug-in answering for its block ("/fx/GetParam" with the value that
+// rackspace stored), never its silent placeholder.
 
 #include "../engine/GigFileBuilder.h"
 
@@ -12,12 +15,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
 namespace
 {
 constexpr int numRackspaces = 12;
 
-/** The value each rackspace's block stores for its first parameter. */
-float storedValue (int rackspace)   { return 0.05f + 0.07f * (float) rackspace; }
+bool isEqualiser (int rackspace)   { return rackspace % 2 == 0; }
+
+/** The equalisers' master gains, 3 dB apart, so that each one's output level names it. */
+float masterDecibels (int rackspace)   { return -18.0f + 3.0f * (float) (rackspace / 2); }
+
+/** The parameter whose stored value tells the rackspaces apart: the equaliser's master
+    gain (-24..24 dB), the reverb's first one. */
+int identityParameter (int rackspace)   { return isEqualiser (rackspace) ? 3 : 0; }
+
+float storedValue (int rackspace)
+{
+    return isEqualiser (rackspace) ? (masterDecibels (rackspace) + 24.0f) / 48.0f
+                                   : 0.05f + 0.07f * (float) rackspace;
+}
+
+/** The probe's sine (0.5) through the equaliser at its master gain. */
+float expectedPeak (int rackspace)   { return 0.5f * std::pow (10.0f, masterDecibels (rackspace) / 20.0f); }
+
+constexpr float silence = 0.005f;
+
+/** True when a block's peak is the target's sound: an equaliser's level within a
+    fifth (neighbouring levels are 41 % apart), or any sound from a reverb. */
+bool soundsLike (int rackspace, float peak)
+{
+    if (isEqualiser (rackspace))
+        return std::abs (peak - expectedPeak (rackspace)) < 0.2f * expectedPeak (rackspace);
+
+    return peak > 0.02f;
+}
 
 struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
 {
@@ -28,7 +62,7 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
     {}
 
     /** Twelve rackspaces, each with one plug-in (handle "fx", OSC on) wired between
-        the audio blocks, its first parameter at a value of its own. */
+        the audio blocks, its identifying parameter at a value of its own. */
     void writeShow()
     {
         kvtest::GigFileBuilder builder;
@@ -36,15 +70,18 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
         for (int i = 0; i < numRackspaces; ++i)
         {
             auto* rack = builder.addRackspace ("Song " + juce::String (i + 1));
-            const auto* file = i % 2 == 0 ? "/usr/lib/vst/3BandEQ-vst.so" : "/usr/lib/vst/MVerb-vst.so";
+            const auto* file = isEqualiser (i) ? "/usr/lib/vst/3BandEQ-vst.so" : "/usr/lib/vst/MVerb-vst.so";
             const auto id = (juce::uint32) rack->addPlugin (kvtest::vstDescription (file));
             ASSERT_GT (id, 0u) << file;
             ASSERT_TRUE (rack->setNodeHandleName (id, "fx"));
             rack->setNodeOSCEnabled (id, "fx", true);
-            rack->getProcessorForNode (id)->getParameters()[0]->setValueNotifyingHost (storedValue (i));
-            rack->addConnection (rack->audioInputNodeId, 0, id, 0);
-            rack->addConnection (id, 0, rack->audioOutputNodeId, 0);
-            rack->addConnection (id, 1, rack->audioOutputNodeId, 1);
+            rack->getProcessorForNode (id)->getParameters()[identityParameter (i)]->setValueNotifyingHost (storedValue (i));
+
+            for (int c = 0; c < 2; ++c)
+            {
+                rack->addConnection (rack->audioInputNodeId, c, id, c);
+                rack->addConnection (id, c, rack->audioOutputNodeId, c);
+            }
         }
 
         builder.placeBlocksAsTheWiringViewDoes();
@@ -62,42 +99,107 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
 
     /** True when the current rackspace's block answers with the rackspace's value
         within the time (a placeholder has no parameter to answer with). */
-    bool plays (int rackspace, int timeoutMs)
+    bool answers (int rackspace, int timeoutMs)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
         do
         {
-            if (std::abs (parameter ("fx", 0) - storedValue (rackspace)) < 0.01f)
+            if (std::abs (parameter ("fx", identityParameter (rackspace)) - storedValue (rackspace)) < 0.01f)
                 return true;
         }
         while (juce::Time::getMillisecondCounter() < deadline);
 
         return false;
     }
+
+    /** The peak of every block the probe heard from the program's outputs while the
+        action ran (started once the probe listens); empty when it could not measure. */
+    std::vector<float> listenAround (int milliseconds, const std::function<void()>& action)
+    {
+        const auto file = folder.get().getChildFile ("blocks.txt");
+        file.deleteFile();
+        ProcessLauncher::Result result;
+
+        std::thread probe ([&]
+        {
+            result = kvtest::runTool ("kvjackprobe", { "JUCEJack", juce::String (milliseconds), "10000",
+                                                       file.getFullPathName() }, milliseconds + 20000);
+        });
+
+        // The probe joins and waits 200 ms before it listens.
+        juce::Thread::sleep (1000);
+        action();
+        probe.join();
+
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        std::vector<float> peaks;
+
+        for (auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+            if (line.isNotEmpty())
+                peaks.push_back (line.getFloatValue());
+
+        return peaks;
+    }
 };
+
+/** True when the silent blocks, if any, follow one another: one gap, no silence once
+    the sound came back. */
+bool silenceIsOneGap (const std::vector<float>& peaks)
+{
+    int first = -1, last = -1, count = 0;
+
+    for (int i = 0; i < (int) peaks.size(); ++i)
+    {
+        if (peaks[(size_t) i] < silence)
+        {
+            first = first < 0 ? i : first;
+            last = i;
+            ++count;
+        }
+    }
+
+    return count == 0 || last - first + 1 == count;
+}
 } // namespace
 
-TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnPlugInNeverOnItsPlaceholder)
+TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbourSwitchHasNoGap)
 {
     writeShow();
     ASSERT_FALSE (HasFailure());
     auto app = start ({ "-nosave" });
     ASSERT_NE (app, nullptr);
 
-    ASSERT_TRUE (plays (0, 10000)) << "the gig opens on its first rackspace";
+    ASSERT_TRUE (answers (0, 10000)) << "the gig opens on its first rackspace";
 
-    // A neighbour is loaded before the switch; a far rackspace is loaded as soon as the
-    // switch has handed it to the message thread.
+    // A neighbour is loaded before the switch; a far rackspace plays its silent
+    // placeholders until the message thread has loaded it, right after the switch.
     struct Step { int target; bool neighbour; };
 
     for (auto step : { Step { 1, true }, Step { 2, true }, Step { 9, false }, Step { 8, true },
                        Step { 3, false }, Step { 11, false }, Step { 0, false } })
     {
         // Predictive loading settles: a second after the switch, then one step each.
-        juce::Thread::sleep (3000);
-        switchTo (step.target);
-        EXPECT_TRUE (plays (step.target, step.neighbour ? 1500 : 8000)) << "rackspace " << step.target;
+        juce::Thread::sleep (2500);
+
+        const auto peaks = listenAround (4000, [&] { switchTo (step.target); });
+        const auto where = "rackspace " + juce::String (step.target).toStdString();
+        ASSERT_GT (peaks.size(), 100u) << where;
+
+        // The end of the recording is the target's own sound, every block of it.
+        const auto blocksPerHalfSecond = peaks.size() / 8;
+        for (auto i = peaks.size() - blocksPerHalfSecond; i < peaks.size(); ++i)
+            ASSERT_TRUE (soundsLike (step.target, peaks[i])) << where << ": block " << i << " peaks at " << peaks[i];
+
+        const auto silentBlocks = std::count_if (peaks.begin(), peaks.end(), [] (float p) { return p < silence; });
+        RecordProperty ("silentBlocksSwitchingTo" + juce::String (step.target).toStdString(), (int) silentBlocks);
+
+        if (step.neighbour)
+            EXPECT_EQ (silentBlocks, 0) << where << ": a loaded neighbour takes over without a gap";
+        else
+            EXPECT_TRUE (silenceIsOneGap (peaks)) << where << ": silence after the target was loaded";
+
+        EXPECT_TRUE (answers (step.target, 3000)) << where;
     }
 
     EXPECT_FALSE (log().contains ("crash")) << log();

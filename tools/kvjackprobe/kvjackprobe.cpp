@@ -1,11 +1,13 @@
-// kvjackprobe <client> <milliseconds> [timeout ms]
+// kvjackprobe <client> <milliseconds> [timeout ms] [blocks file]
 //
 // Joins the JACK server (JACK_DEFAULT_SERVER), waits up to the time-out for the named
 // client to have audio ports, plays a 440 Hz sine at -6 dBFS into every input port of
 // that client, listens to every output port of it for the given time and prints
 // "peak <value> xruns <n>" (the largest absolute sample heard, 0 for silence, and the
-// number of xruns the server reported while listening). Exit code 0 when
-// it measured, 1 when the client or its ports never appeared, 2 on a usage error.
+// number of xruns the server reported while listening). With a blocks file it also
+// writes the loudest sample of every block it listened to, one line per block, in
+// order. Exit code 0 when it measured, 1 when the client or its ports never appeared,
+// 2 on a usage error.
 
 #include <jack/jack.h>
 
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +31,10 @@ struct Probe
     std::atomic<bool> listening { false };
     std::atomic<int> xruns { 0 };
     double phase = 0.0, increment = 0.0;
+
+    // The peak of each block listened to (sized before the client starts).
+    std::vector<float> blockPeaks;
+    std::atomic<size_t> numBlocks { 0 };
 };
 
 int process (jack_nframes_t frames, void* arg)
@@ -43,16 +50,23 @@ int process (jack_nframes_t frames, void* arg)
 
     if (p.listening.load())
     {
-        float peak = p.peak.load();
+        float blockPeak = 0.0f;
 
         for (auto* port : p.ins)
         {
             auto* in = static_cast<const float*> (jack_port_get_buffer (port, frames));
             for (jack_nframes_t i = 0; i < frames; ++i)
-                peak = std::max (peak, std::fabs (in[i]));
+                blockPeak = std::max (blockPeak, std::fabs (in[i]));
         }
 
-        p.peak.store (peak);
+        p.peak.store (std::max (p.peak.load(), blockPeak));
+
+        const auto n = p.numBlocks.load();
+        if (n < p.blockPeaks.size())
+        {
+            p.blockPeaks[n] = blockPeak;
+            p.numBlocks.store (n + 1);
+        }
     }
 
     return 0;
@@ -86,13 +100,14 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: kvjackprobe <client> <milliseconds> [timeout ms]\n");
+        std::fprintf (stderr, "usage: kvjackprobe <client> <milliseconds> [timeout ms] [blocks file]\n");
         return 2;
     }
 
     const std::string target = argv[1];
     const int listenMs = std::atoi (argv[2]);
     const int timeoutMs = argc > 3 ? std::atoi (argv[3]) : 10000;
+    const std::string blocksFile = argc > 4 ? argv[4] : "";
 
     jack_status_t status;
     auto* client = jack_client_open ("kvjackprobe", JackNoStartServer, &status);
@@ -105,6 +120,7 @@ int main (int argc, char** argv)
 
     Probe probe;
     probe.increment = 2.0 * M_PI * 440.0 / (double) jack_get_sample_rate (client);
+    probe.blockPeaks.assign ((size_t) std::max (0, listenMs) * jack_get_sample_rate (client) / 1000 / 16 + 16, 0.0f);
     probe.out = jack_port_register (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
 
     std::vector<std::string> targetIns, targetOuts;
@@ -153,8 +169,16 @@ int main (int argc, char** argv)
     std::this_thread::sleep_for (std::chrono::milliseconds (listenMs));
     probe.listening = false;
 
-    std::printf ("peak %.6f xruns %d\n", (double) probe.peak.load(), probe.xruns.load());
     jack_deactivate (client);
+    std::printf ("peak %.6f xruns %d\n", (double) probe.peak.load(), probe.xruns.load());
+
+    if (! blocksFile.empty())
+    {
+        std::ofstream out (blocksFile);
+        for (size_t i = 0; i < probe.numBlocks.load(); ++i)
+            out << probe.blockPeaks[i] << "\n";
+    }
+
     jack_client_close (client);
     return 0;
 }
