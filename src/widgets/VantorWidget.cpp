@@ -12,12 +12,15 @@
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpacePreset.h"
 #include "midicontrol/MIDIControlListener.h"
+#include "midicontrol/MidiControlHost.h"
+#include "midicontrol/RigManager.h"
 #include "midicontrol/PluginParamListenerManager.h"
 #include "script/vm/KVSRTObjectRegistry.h"
 #include "base/FileHelpers.h"
 #include "base/MidiEventIdentity.h"
 #include "engine/GigManager.h"
 #include "ui/FontPropertiesXml.h"
+#include "ui/MainWindowShortcuts.h"
 #include "ui/TextValidators.h"
 #include "widgets/KVPanelWidget.h"
 #include "widgets/RackUnit.h"
@@ -659,6 +662,9 @@ void VantorWidget::handleAsyncUpdate()
 
     if (assignmentChanged.exchange (false) && editMode)
         EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+
+    if (rigSettingsChanged.exchange (false) && selected)
+        refreshWidgetSelectionPanel();
 }
 
 void VantorWidget::pluginParameterChanged (float x)
@@ -939,6 +945,51 @@ void VantorWidget::assignMidiMessage (const juce::MidiMessage& message, const ju
         assignmentChanged = true;
         requestUpdate();
     }
+}
+
+void VantorWidget::applyRigControlSettings (int controlMode, int polarity)
+{
+    relativeMode = juce::jlimit (0, 4, controlMode);
+
+    if (polarity == 0 || polarity == 1)
+        rigPolarityInverted = polarity == 1;
+
+    // A rig is applied on the message thread, a learn completes on a MIDI input thread:
+    // the inspector follows in the widget's own update, once per widget and only when
+    // it shows this one.
+    if (isOnMessageThread())
+    {
+        if (selected)
+            refreshWidgetSelectionPanel();
+    }
+    else
+    {
+        rigSettingsChanged = true;
+        requestUpdate();
+    }
+}
+
+void VantorWidget::refreshReflectOutputFromRig()
+{
+    if (reflectMIDIOn)
+    {
+        if (midiDevice.isEmpty())
+        {
+            reflectMIDI.clear();
+        }
+        else
+        {
+            // The published snapshot: read without recording an association, so that a
+            // learn on a MIDI input thread never writes the rig setup.
+            const RigManager::SnapshotReader rigs;
+
+            if (const auto* rig = rigs.currentRig())
+                reflectMIDI = rig->findAssociatedMidiOutput (midiDevice, reflectMIDI,
+                                                             MidiControlHost::get().getMidiOutputNames());
+        }
+    }
+
+    lastReflectedValue = -1.0f;
 }
 
 bool VantorWidget::isInGlobalRackspace() const

@@ -233,6 +233,16 @@ public:
     bool isInGlobalRackspace() const override;
     ConsumedEventTable* getOwnConsumedTable() const override;
 
+    /** Takes the mode (0..4, others clamped) and, for a polarity of 0 or 1, the
+        polarity of the rig control the widget's alias resolved to; the inspector
+        follows on the message thread. */
+    void applyRigControlSettings (int controlMode, int polarity) override;
+
+    /** With mirroring on, the mirror goes to the output the current rig associates
+        with the widget's input (the present output when it names none; no output
+        without an input). */
+    void refreshReflectOutputFromRig() override;
+
     /** Takes the queued value and the work handed over by other threads. Message thread. */
     void handleAsyncUpdate();
 
@@ -516,6 +526,7 @@ private:
     std::atomic<float> pendingPropagation { nothingQueued };
     std::atomic<bool> updateRequested { false };
     std::atomic<int> pendingEditorSwitch { -1 };          ///< 1 open, 0 close the bound block's editor
+    std::atomic<bool> rigSettingsChanged { false };       ///< a rig set the mode or polarity, for the inspector
     std::atomic<bool> assignmentChanged { false };        ///< learned on a MIDI thread, to announce
 
     void registerParameterListener (int parameterIndex);

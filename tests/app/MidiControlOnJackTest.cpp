@@ -562,6 +562,103 @@ TEST_F (MidiControlOnJack, AGlobalActionBoundToAControlAliasFollowsTheAppliedRig
     MIDIControlListenerCallback::clearAssignment (*action);
 }
 
+TEST_F (MidiControlOnJack, AWidgetBoundToAControlAliasTakesTheRigsModePolarityAndOutput)
+{
+    midi->setOutputDevices ({ "Synth", "Lights" });
+    startWithRackspaces (1);
+    ASSERT_TRUE (pumpUntil ([this] { return midi->getOpenOutputs().contains ("Lights"); }));
+
+    // "Fader" is controller 20 on Keys in every rig; the rigs differ in the control's
+    // polarity and mode and in the output that mirrors Keys.
+    struct RigRow { const char* name; int mode, polarity; const char* output; };
+    const RigRow rows[] = {
+        { "Plain",    0, 0, "" },
+        { "Reversed", 0, 1, "Lights" },
+        { "Keep",     1, 2, "Synth" },    // a polarity other than 0 or 1 leaves the flag
+        { "Odd",      9, 0, "" },         // a mode out of range is taken as the nearest
+    };
+    RigManager edited;
+    const auto fader = edited.addControlAlias ("Fader");
+    for (int i = 0; i < (int) std::size (rows); ++i)
+    {
+        if (i > 0)
+            ASSERT_TRUE (edited.addRig (rows[i].name));
+        auto* rig = edited.getRig (i);
+        rig->name = rows[i].name;
+        auto* item = rig->controls[0];
+        item->midiDevice = "Keys";
+        item->midiMessage = getMidiEventIdentity ("Keys", cc (1, 20, 0));
+        item->midiData = getMidiMessageKey (cc (1, 20, 0));
+        item->controlMode = rows[i].mode;
+        item->rigItemPolarityOption = rows[i].polarity;
+        if (juce::String (rows[i].output).isNotEmpty())
+            rig->setAssociatedMidiOutput ("Keys", rows[i].output);
+    }
+    edited.setCurrentRigIndex (0);
+    ASSERT_TRUE (applyRigSetup (edited).wasOk());
+
+    auto* rack = gig->getRackspace (0);
+    auto* view = dynamic_cast<RackView*> (rack->rackView.get());
+    ASSERT_NE (view, nullptr);
+    auto* widget = view->getPanel (0)->addWidget (std::make_unique<VantorWidget> (rack, VantorWidget::knob, 0));
+    widget->assignMidiMessage (cc (1, 1, 0), "(not assigned yet)", {}, fader, nullptr, nullptr, false);
+    ASSERT_EQ (widget->midiDevice, "Keys");
+    widget->reflectMIDIOn = true;
+    widget->reflectMIDI = "Synth";
+
+    auto applyRig = [&] (int index)
+    {
+        edited.setCurrentRigIndex (index);
+        EXPECT_TRUE (applyRigSetup (edited).wasOk());
+        settle();
+    };
+
+    send (cc (1, 20, 127));
+    ASSERT_TRUE (pumpUntil ([&] { return widget->getWidgetValue() == 1.0f; }));
+    EXPECT_FALSE (widget->rigPolarityInverted.load());
+    EXPECT_EQ (widget->reflectMIDI, "Synth") << "no association: the present output stays";
+
+    // Reversed: the same controller at the top puts the widget at the bottom, and the
+    // mirror goes to the rig's output for Keys, inverted back.
+    applyRig (1);
+    EXPECT_TRUE (widget->rigPolarityInverted.load());
+    EXPECT_EQ (widget->reflectMIDI, "Lights");
+    send (cc (1, 20, 127));
+    ASSERT_TRUE (pumpUntil ([&] { return widget->getWidgetValue() == 0.0f; })) << widget->getWidgetValue();
+    const auto lastToLights = [this]
+    {
+        const auto sent = midi->getSentMessages ("Lights");
+        return sent.empty() ? juce::String() : juce::String::toHexString (sent.back().getRawData(), sent.back().getRawDataSize());
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return lastToLights() == "b0 14 7f"; })) << lastToLights();
+
+    // Keep: relative offset; the polarity stays reversed.
+    applyRig (2);
+    EXPECT_EQ (widget->relativeMode.load(), 1);
+    EXPECT_TRUE (widget->rigPolarityInverted.load());
+    EXPECT_EQ (widget->reflectMIDI, "Synth");
+    widget->setValue (0.5f);
+    settle();
+    send (cc (1, 20, 54));    // reversed: 127 - 54 = 73, nine steps up
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (widget->getWidgetValue() - (0.5f + 9.0f / 127.0f)) < 1.0e-4f; }))
+        << widget->getWidgetValue();
+
+    applyRig (3);
+    EXPECT_EQ (widget->relativeMode.load(), 4);
+    EXPECT_FALSE (widget->rigPolarityInverted.load());
+    EXPECT_EQ (widget->reflectMIDI, "Synth") << "no association in this rig: the present output stays";
+
+    // The polarity comes from the rig only: it is not written with the widget.
+    applyRig (1);
+    ASSERT_TRUE (widget->rigPolarityInverted.load());
+    auto xml = widget->createXml (false);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("rigPolarityInverted"));
+    EXPECT_FALSE (xml->getBoolAttribute ("invertMIDI"));
+
+    MIDIControlListenerCallback::clearAssignment (*widget);
+}
+
 TEST_F (MidiControlOnJack, DirectAccessAndMasterTrimFollowTheControllerValue)
 {
     startWithRackspaces();
