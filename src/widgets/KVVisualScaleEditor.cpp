@@ -7,6 +7,10 @@
 #include "base/XmlFileReader.h"
 #include "ui/ApplicationUndoManager.h"
 #include "ui/KVUndoSharedState.h"
+#include "ui/DblMidiLabelWithDialpad.h"
+#include "ui/IntLabelWithDialpad.h"
+#include "ui/SingleNumberEntryDialog.h"
+#include "ui/TextValidators.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -78,6 +82,29 @@ namespace
 }
 
 //==============================================================================
+/** The editor's controls, made when the editor first gets a parent. */
+struct KVVisualScaleEditor::Controls
+{
+    Controls() = default;
+
+    juce::Slider rangeSlider { juce::Slider::TwoValueVertical, juce::Slider::NoTextBox };
+    juce::ShapeButton reverse { "btnReverse", {}, {}, {} };
+    juce::ShapeButton invert { "btnInvert", {}, {}, {} };
+    juce::ShapeButton linear { "btnResetLinear", {}, {}, {} };
+    juce::ShapeButton sine { "btnResetSin", {}, {}, {} };
+    juce::ShapeButton log { "btnResetLog", {}, {}, {} };
+    juce::ShapeButton squared { "btnResetSquared", {}, {}, {} };
+    juce::ShapeButton colour { "btnColor", {}, {}, {} };
+    juce::TextButton load { "btnLoad" }, save { "btnSave" }, smooth { "btnSmooth" }, expressions { "btnExpressions" };
+    juce::Label valueLabel { "lblValue" };
+    std::unique_ptr<KVTouchKeypad::LabelWithDialpad> lowLabel, highLabel;
+    juce::Component::SafePointer<juce::ColourSelector> selector;
+
+    juce::ShapeButton* shapeButtons[7] = { &reverse, &invert, &linear, &sine, &log, &squared, &colour };
+    juce::TextButton* textButtons[4] = { &load, &save, &smooth, &expressions };
+};
+
+//==============================================================================
 KVVisualScaleEditor::KVVisualScaleEditor (double minimumValue, double maximumValue, double marker, const juce::String& name)
     : minimum (minimumValue),
       maximum (maximumValue),
@@ -95,7 +122,27 @@ KVVisualScaleEditor::KVVisualScaleEditor (double minimumValue, double maximumVal
     rebuildMapOnly();
 }
 
-KVVisualScaleEditor::~KVVisualScaleEditor() = default;
+KVVisualScaleEditor::~KVVisualScaleEditor()
+{
+    stopTimer();
+
+    if (controls != nullptr)
+    {
+        controls->rangeSlider.removeListener (this);
+
+        if (auto* selector = controls->selector.getComponent())
+            selector->removeChangeListener (this);
+    }
+
+    // The button that showed this curve shows none now.
+    if (auto* button = linkedButton.getComponent())
+    {
+        button->scaleEditor = nullptr;
+        button->repaint();
+    }
+
+    onRepaint = nullptr;
+}
 
 //==============================================================================
 double KVVisualScaleEditor::linearShape (int i, double low, double high)
@@ -531,6 +578,13 @@ void KVVisualScaleEditor::applyColourText (const juce::String& text)
 void KVVisualScaleEditor::setCurveColour (juce::uint32 argb)
 {
     curveColour = argb;
+
+    if (controls != nullptr && onMessageThreadOrWithoutOne())
+    {
+        applyColoursToControls();
+        controls->valueLabel.setColour (juce::Label::textColourId, juce::Colour (0xffc0c0c0));
+    }
+
     repaintAll();
 }
 
@@ -696,6 +750,7 @@ void KVVisualScaleEditor::repaintAll()
     }
 
     repaint();
+    updateRangeControls();
 
     if (onRepaint)
         onRepaint();
@@ -802,79 +857,684 @@ juce::String KVVisualScaleEditor::applyCurveSegments (const std::vector<Designer
 }
 
 //==============================================================================
-void KVVisualScaleEditor::paint (juce::Graphics& g)
+namespace
 {
-    auto area = getLocalBounds().toFloat().reduced (2.0f);
+    /** Two arrows along a line through the middle of a 16-pixel square, with the line
+        across them. */
+    juce::Path twoArrowIcon (bool horizontalArrows)
+    {
+        juce::Path p;
+        const juce::Line<float> across = horizontalArrows ? juce::Line<float> (8.0f, 0.0f, 8.0f, 16.0f)
+                                                          : juce::Line<float> (0.0f, 8.0f, 16.0f, 8.0f);
+        p.addLineSegment (across, 1.0f);
 
-    if (area.isEmpty())
+        const juce::Line<float> along = horizontalArrows ? juce::Line<float> (0.0f, 8.0f, 16.0f, 8.0f)
+                                                         : juce::Line<float> (8.0f, 16.0f, 8.0f, 0.0f);
+        p.addArrow (along, 1.0f, 6.0f, 3.0f);
+        p.addArrow (along.reversed(), 1.0f, 6.0f, 3.0f);
+        return p;
+    }
+
+    juce::Path unitIcon (std::function<void (juce::Path&)> draw)
+    {
+        juce::Path p;
+        draw (p);
+        // Keep the unit square as the icon's bounds, so that every icon scales alike.
+        p.startNewSubPath (0.0f, 0.0f);
+        p.startNewSubPath (1.0f, 1.0f);
+        return p;
+    }
+
+    juce::String twoDecimals (double v)
+    {
+        return juce::String (std::floor (v * 100.0 + 0.5) / 100.0);
+    }
+}
+
+void KVVisualScaleEditor::createControls()
+{
+    if (controls != nullptr)
         return;
 
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.fillRect (area);
+    controls = std::make_unique<Controls>();
+    auto& c = *controls;
 
-    juce::Path curve;
+    c.rangeSlider.setName ("rangeSlider");
+    c.rangeSlider.setRange (minimum, maximum, 0.0);
+    c.rangeSlider.setMinAndMaxValues (outputLow, outputHigh, juce::dontSendNotification);
+    c.rangeSlider.addListener (this);
+    addAndMakeVisible (c.rangeSlider);
+
+    c.reverse.setShape (twoArrowIcon (true), false, true, false);
+    c.invert.setShape (twoArrowIcon (false), false, true, false);
+    c.linear.setShape (unitIcon ([] (juce::Path& p) { p.addTriangle (0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f); }), false, true, false);
+    c.sine.setShape (unitIcon ([] (juce::Path& p)
+                               {
+                                   p.startNewSubPath (0.0f, 1.0f);
+                                   p.quadraticTo (0.5f, 0.0f, 1.0f, 1.0f);
+                                   p.closeSubPath();
+                               }), false, true, false);
+    c.log.setShape (unitIcon ([] (juce::Path& p)
+                              {
+                                  p.startNewSubPath (0.0f, 1.0f);
+                                  p.quadraticTo (0.01f, 0.5f, 1.0f, 0.5f);
+                                  p.lineTo (1.0f, 1.0f);
+                                  p.closeSubPath();
+                              }), false, true, false);
+    c.squared.setShape (unitIcon ([] (juce::Path& p)
+                                  {
+                                      p.startNewSubPath (0.0f, 1.0f);
+                                      p.quadraticTo (0.9f, 1.0f, 1.0f, 0.3f);
+                                      p.lineTo (1.0f, 1.0f);
+                                      p.closeSubPath();
+                                  }), false, true, false);
+    c.colour.setShape (unitIcon ([] (juce::Path& p) { p.addRoundedRectangle (0.2f, 0.2f, 0.6f, 0.6f, 0.1f); }), false, true, false);
+    c.colour.setTriggeredOnMouseDown (true);
+
+    c.reverse.setTooltip ("Reverse");
+    c.invert.setTooltip ("Invert");
+    c.linear.setTooltip ("Reset to linear shape");
+    c.sine.setTooltip ("Reset to sine shape");
+    c.log.setTooltip ("Reset to Log shape");
+    c.squared.setTooltip ("Reset to x^2 shape");
+    c.colour.setTooltip ("Select color");
+
+    c.load.setButtonText ("LOAD");
+    c.load.setTooltip ("Load values from a file");
+    c.save.setButtonText ("SAVE");
+    c.save.setTooltip ("Save values to a file");
+    c.smooth.setButtonText ("SMOOTH");
+    c.smooth.setTooltip ("Smooth the values");
+    c.expressions.setButtonText ("EXP");
+    c.expressions.setTooltip ("Open curve designer");
+    // The curve designer is not part of this program yet.
+    c.expressions.setEnabled (false);
+
+    for (auto* b : c.shapeButtons)
+    {
+        b->addListener (this);
+        addAndMakeVisible (b);
+    }
+
+    for (auto* b : c.textButtons)
+    {
+        b->addListener (this);
+        addAndMakeVisible (b);
+    }
+
+    c.valueLabel.setJustificationType (juce::Justification::centredLeft);
+    c.valueLabel.setBorderSize ({ 0, 0, 0, 0 });
+    c.valueLabel.setColour (juce::Label::backgroundColourId, juce::Colour (backgroundColour));
+    c.valueLabel.setColour (juce::Label::textColourId, juce::Colour (curveColour));
+    c.valueLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (c.valueLabel);
+
+    const bool midiRange = minimum == 1.0 && maximum == 127.0;
+    for (int i = 0; i < 2; ++i)
+    {
+        const bool high = i == 1;
+        std::unique_ptr<KVTouchKeypad::LabelWithDialpad> label;
+
+        if (midiRange)
+            label = std::make_unique<KVTouchKeypad::IntLabelWithDialpad> (high ? "fLblMax" : "fLblMin", juce::String());
+        else
+            label = std::make_unique<KVTouchKeypad::DblMidiLabelWithDialpad> (high ? "fLblMax" : "fLblMin", juce::String());
+
+        label->setRange (minimum, maximum, "1234567890.");
+        label->setJustificationType (juce::Justification::centred);
+        label->setColour (juce::Label::backgroundColourId, juce::Colour (0xff555555).withAlpha ((juce::uint8) 0x7f));
+        label->setColour (juce::Label::textColourId, juce::Colour (0xfff5f5f5));
+        juce::Component::SafePointer<KVVisualScaleEditor> self (this);
+        label->onValueEntered = [self, high] (juce::String text, double)
+        {
+            if (self != nullptr)
+                self->applyTypedRangeValue (high, text);
+        };
+        addAndMakeVisible (*label);
+        (high ? c.highLabel : c.lowLabel) = std::move (label);
+    }
+
+    applyColoursToControls();
+    updateRangeControls();
+    resized();
+}
+
+juce::Component* KVVisualScaleEditor::findControl (const juce::String& name) const
+{
+    for (auto* child : getChildren())
+        if (child->getName() == name || child->getComponentID() == name)
+            return child;
+
+    return nullptr;
+}
+
+void KVVisualScaleEditor::parentHierarchyChanged()
+{
+    if (getParentComponent() != nullptr && onMessageThreadOrWithoutOne())
+        createControls();
+}
+
+void KVVisualScaleEditor::resized()
+{
+    if (controls == nullptr)
+        return;
+
+    auto& c = *controls;
+    const int w = getWidth(), h = getHeight();
+
+    c.rangeSlider.setBounds (w - 20, 16, 20, h - 32);
+    c.reverse.setBounds (2, 24, 16, 16);
+    c.invert.setBounds (2, c.reverse.getBottom() + 4, 16, 16);
+    c.linear.setBounds (2, c.invert.getBottom() + 10, 16, 16);
+    c.sine.setBounds (2, c.linear.getBottom() + 4, 16, 16);
+    c.log.setBounds (2, c.sine.getBottom() + 4, 16, 16);
+    c.squared.setBounds (2, c.log.getBottom() + 4, 16, 16);
+    c.save.setBounds (w - 56, h - 20, 32, 16);
+    c.load.setBounds (c.save.getX() - 36, h - 20, 32, 16);
+    c.smooth.setBounds (c.load.getX() - 60, h - 20, 48, 16);
+    c.colour.setBounds (c.smooth.getX() - 22, h - 20, 16, 16);
+    c.expressions.setBounds (c.colour.getX() - 38, h - 20, 32, 16);
+    c.valueLabel.setBounds (24, h - 16, 96, 12);
+    c.lowLabel->setBounds (w - 100, h - 44, 72, 16);
+    c.highLabel->setBounds (w - 100, 28, 72, 16);
+
+    c.valueLabel.setFont (juce::Font ((float) juce::jmax (1, c.valueLabel.getHeight() - 2)));
+    c.lowLabel->setFont (juce::Font ((float) juce::jmax (1, c.lowLabel->getHeight() - 4)));
+    c.highLabel->setFont (juce::Font ((float) juce::jmax (1, c.highLabel->getHeight() - 4)));
+}
+
+void KVVisualScaleEditor::applyColoursToControls()
+{
+    if (controls == nullptr)
+        return;
+
+    const auto colour = juce::Colour (curveColour);
+    const auto hover = colour.brighter (0.4f), pressed = colour.darker (0.4f);
+
+    for (auto* b : controls->shapeButtons)
+    {
+        b->setColours (colour, hover, pressed);
+        b->setOutline (hover, 1.0f);
+        b->repaint();
+    }
+
+    for (auto* b : controls->textButtons)
+        b->setColour (juce::TextButton::buttonColourId, colour.withAlpha ((juce::uint8) 0x7f));
+
+    controls->rangeSlider.setColour (juce::Slider::thumbColourId, colour);
+}
+
+void KVVisualScaleEditor::updateRangeControls()
+{
+    if (controls == nullptr)
+        return;
+
+    controls->rangeSlider.setMinAndMaxValues (outputLow, outputHigh, juce::dontSendNotification);
+    controls->lowLabel->setText ("Min:" + twoDecimals (outputLow), juce::dontSendNotification);
+    controls->highLabel->setText ("Max:" + twoDecimals (outputHigh), juce::dontSendNotification);
+}
+
+void KVVisualScaleEditor::applyTypedRangeValue (bool high, const juce::String& text)
+{
+    double value = 0.0;
+
+    if (! parseValueOrMidiValue (text.fromLastOccurrenceOf (":", false, false).trim(), value, true, 0.0, minimum, maximum))
+        value = 0.0;
+
+    if (high)
+        setMaximum (value, false);
+    else
+        setMinimum (value, false);
+
+    updateRangeControls();
+}
+
+//==============================================================================
+int KVVisualScaleEditor::indexAtX (float x) const noexcept
+{
+    const auto pw = (float) (getWidth() - 2 * margin);
+
+    if (pw <= 0.0f)
+        return -1;
+
+    return (int) ((x - (float) margin) * 1000.0f / pw);
+}
+
+double KVVisualScaleEditor::valueAtY (float y) const noexcept
+{
+    const auto ph = (double) (getHeight() - 2 * margin);
+
+    if (ph <= 0.0 || maximum == minimum)
+        return minimum;
+
+    return ((double) getHeight() - (double) y - margin) / (ph / (maximum - minimum));
+}
+
+void KVVisualScaleEditor::setDragPoints (int from, int to, double value)
+{
+    for (int i = juce::jmax (0, from); i <= juce::jmin (lastIndex, to); ++i)
+        points[(size_t) i] = value;
+}
+
+void KVVisualScaleEditor::mouseDown (const juce::MouseEvent& e)
+{
+    lastDragIndex = juce::jlimit (0, lastIndex, indexAtX (e.position.x));
+
+    if (e.mods.isAltDown())
+        altValue = (float) valueAtY (e.position.y);
+}
+
+void KVVisualScaleEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    double value = (float) valueAtY (e.position.y);
+
+    if (e.mods.isAltDown())
+        value = altValue;
+
+    value = clampTo (value, outputLow, outputHigh);
+
+    if (markerEnabled && e.mods.isShiftDown())
+        value = markerValue;
+
+    const int index = indexAtX (e.position.x);
+
+    if (index < 0 || index > lastIndex)
+        return;
+
+    // A fast drag skips points: fill from the last position to this one.
+    if (lastDragIndex >= 0)
+        setDragPoints (juce::jmin (lastDragIndex, index), juce::jmax (lastDragIndex, index), value);
+
+    lastDragIndex = index;
+
+    const auto pointsPerPixel = 1000.0 / (double) (getWidth() - 2 * margin);
+
+    if (pointsPerPixel > 1.0)
+    {
+        for (int i = index; (double) i < index + pointsPerPixel && i <= lastIndex; ++i)
+            points[(size_t) i] = value;
+    }
+    else
+    {
+        points[(size_t) index] = value;
+    }
+
+    repaint (juce::roundToInt (e.position.x) - 25, 0, 50, getHeight());
+}
+
+void KVVisualScaleEditor::mouseUp (const juce::MouseEvent&)
+{
+    lastDragIndex = -1;
+    rebuildValueIndexMap();
+}
+
+void KVVisualScaleEditor::mouseMove (const juce::MouseEvent& e)
+{
+    const int index = indexAtX (e.position.x);
+
+    if (index < 0 || index > lastIndex)
+    {
+        if (controls != nullptr)
+            controls->valueLabel.setText ({}, juce::dontSendNotification);
+        return;
+    }
+
+    const auto input = (float) ((maximum - minimum) * ((float) index / 1000.0f) + minimum);
+    const auto output = points[(size_t) index];
+    juce::String text = juce::String (input, 1) + " => ";
+    text << (markerEnabled && output == markerValue ? markerName : juce::String (output, 1));
+
+    if (controls != nullptr)
+        controls->valueLabel.setText (text, juce::dontSendNotification);
+
+    stopTimer();
+    cursorInput = input;
+
+    if (auto* b = linkedButton.getComponent())
+        b->repaint();
+
+    if (cursorHoldMs > 0)
+        startTimer (cursorHoldMs);
+
+    repaint (juce::roundToInt (e.position.x) - 50, 0, 100, getHeight());
+}
+
+void KVVisualScaleEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (controls == nullptr)
+        return;
+
+    auto& slider = controls->rangeSlider;
+    const auto delta = (double) wheel.deltaY;
+
+    // The upper half moves the high thumb, the lower half the low thumb; the slider
+    // tells the editor afterwards, as a drag of the thumb would.
+    if (e.y < getHeight() / 2)
+        slider.setMaxValue (juce::jlimit (slider.getMinValue(), maximum, slider.getMaxValue() + delta), juce::sendNotificationAsync);
+    else
+        slider.setMinValue (juce::jlimit (minimum, slider.getMaxValue(), slider.getMinValue() + delta), juce::sendNotificationAsync);
+}
+
+//==============================================================================
+void KVVisualScaleEditor::showInputPosition (double input)
+{
+    cursorInput = input;
+    juce::Component::SafePointer<KVVisualScaleEditor> self (this);
+
+    auto show = [self]
+    {
+        if (self == nullptr)
+            return;
+
+        self->stopTimer();
+        const auto pw = (double) (self->getWidth() - 2 * margin);
+        const auto c = std::trunc (std::round ((self->cursorInput.load() - self->minimum) * self->inputScale));
+        const int x = (int) (c * pw / 1000.0 + margin);
+        self->repaint (x - 10, 0, 20, self->getHeight());
+
+        if (auto* b = self->linkedButton.getComponent())
+            b->repaint();
+
+        if (self->cursorHoldMs > 0)
+            self->startTimer (self->cursorHoldMs);
+    };
+
+    if (onMessageThreadOrWithoutOne())
+        show();
+    else
+        juce::MessageManager::callAsync (show);
+}
+
+void KVVisualScaleEditor::timerCallback()
+{
+    stopTimer();
+    cursorInput = -1.0;
+
+    if (controls != nullptr)
+        controls->valueLabel.setText ({}, juce::dontSendNotification);
+
+    repaintAll();
+}
+
+//==============================================================================
+void KVVisualScaleEditor::sliderValueChanged (juce::Slider* slider)
+{
+    outputLow = juce::jlimit (minimum, maximum, slider->getMinValue());
+    outputHigh = juce::jlimit (outputLow, maximum, slider->getMaxValue());
+    adjustToOutputRange();
+    updateRangeControls();
+}
+
+void KVVisualScaleEditor::buttonClicked (juce::Button* button)
+{
+    if (controls == nullptr)
+        return;
+
+    auto& c = *controls;
+
+    if (button == &c.invert)
+        invertCurve();
+    else if (button == &c.reverse)
+        reverseCurve();
+    else if (button == &c.linear)
+    {
+        if (juce::ModifierKeys::currentModifiers.isShiftDown() || juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown())
+            askForSteps();
+        else
+            resetToLinear (false);
+    }
+    else if (button == &c.sine)
+        setCurveFromFunction (sineShape, outputLow, outputHigh, false);
+    else if (button == &c.log)
+        setCurveFromFunction (logShape, outputLow, outputHigh, false);
+    else if (button == &c.squared)
+        setCurveFromFunction (squareShape, outputLow, outputHigh, false);
+    else if (button == &c.colour)
+        showColourSelector();
+    else if (button == &c.load)
+    {
+        loadWithDialog();
+        repaint();
+    }
+    else if (button == &c.save)
+        saveWithDialog();
+    else if (button == &c.smooth)
+        smoothCurve();
+
+    updateRangeControls();
+}
+
+void KVVisualScaleEditor::askForSteps()
+{
+    int steps = 6;
+    juce::Component::SafePointer<KVVisualScaleEditor> self (this);
+
+    if (! showSingleNumberEntryDialog (controls != nullptr ? static_cast<juce::Component*> (&controls->linear) : this, "Step Function Generator",
+                                       "Number of steps", steps))
+        return;
+
+    if (self != nullptr)
+        setSteps (steps, false);
+}
+
+void KVVisualScaleEditor::showColourSelector()
+{
+    auto selector = std::make_unique<juce::ColourSelector> (juce::ColourSelector::showColourAtTop
+                                                            | juce::ColourSelector::showSliders
+                                                            | juce::ColourSelector::showColourspace);
+    selector->setName ("Color");
+    selector->setCurrentColour (juce::Colour (curveColour), juce::dontSendNotification);
+    selector->setSize (200, 250);
+    selector->setColour (juce::ColourSelector::backgroundColourId, juce::Colours::transparentBlack);
+    selector->setColour (juce::ColourSelector::labelTextColourId, juce::Colour (0xfff5f5f5));
+    selector->addChangeListener (this);
+    controls->selector = selector.get();
+
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (selector), controls->colour.getScreenBounds(), nullptr);
+    box.setDismissalMouseClicksAreAlwaysConsumed (true);
+}
+
+void KVVisualScaleEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    auto* selector = dynamic_cast<juce::ColourSelector*> (source);
+
+    if (selector == nullptr)
+        return;
+
+    // The selector shows no alpha slider: the curve stays opaque.
+    setCurveColour (selector->getCurrentColour().withAlpha ((juce::uint8) 0xff).getARGB());
+}
+
+//==============================================================================
+void KVVisualScaleEditor::paintCurve (juce::Graphics& g, int w, int h, int m, bool withMarkerHint,
+                                      int cursorTop, int cursorBottom) const
+{
+    const auto colour = juce::Colour (curveColour);
+    const auto pw = (float) (w - 2 * m), ph = (float) (h - 2 * m);
+
+    if (pw <= 0.0f || ph <= 0.0f)
+        return;
+
     const auto span = maximum - minimum;
+    const auto scale = span != 0.0 ? ph / (float) span : 0.0f;
+    const auto bottom = (float) (h - m);
+    const auto heightOf = [scale] (double v) { return (float) v * scale; };
+
+    g.setColour (colour);
+    g.drawRect (m, m, w - 2 * m, h - 2 * m, 1);
+
+    if (withMarkerHint && markerEnabled && controls != nullptr)
+    {
+        g.setFont (controls->valueLabel.getFont());
+        g.drawText ("SHIFT + DRAG TO " + markerName, juce::Rectangle<int> (m, 0, w - m, m), juce::Justification::centred, true);
+    }
+
+    // Bars: one per point, from the plot bottom up to the point; a marker point is a
+    // faint bar over the whole height.
+    const auto barWidth = pw / 1000.0f + 0.5f;
+    juce::RectangleList<float> bars, markerBars;
+    bars.ensureStorageAllocated (numPoints);
+
+    for (int i = 0; i < numPoints; ++i)
+    {
+        const auto p = points[(size_t) i];
+        const auto x = (float) m + (float) i * pw / 1000.0f;
+
+        if (markerEnabled && p == markerValue)
+        {
+            const auto full = heightOf (maximum);
+            markerBars.addWithoutMerging ({ x, bottom - full, barWidth, full });
+        }
+        else if (std::isfinite (p))
+        {
+            const auto height = heightOf (p);
+
+            if (height > 0.0f)
+                bars.addWithoutMerging ({ x, bottom - height, barWidth, height });
+        }
+    }
+
+    g.fillRectList (bars);
+
+    if (! markerBars.isEmpty())
+    {
+        g.setColour (colour.withAlpha ((juce::uint8) 0x26));
+        g.fillRectList (markerBars);
+    }
+
+    // The line through the points.
+    juce::Path line;
+    line.preallocateSpace (3 * numPoints + 3);
 
     for (int i = 0; i < numPoints; ++i)
     {
         auto p = points[(size_t) i];
 
-        if (std::isnan (p) || (markerEnabled && p == markerValue))
+        if (! std::isfinite (p))
             p = minimum;
 
-        const auto x = area.getX() + area.getWidth() * (float) i / (float) lastIndex;
-        const auto y = area.getBottom() - area.getHeight() * (float) (span != 0.0 ? (p - minimum) / span : 0.0);
+        const auto x = (float) m + (float) i * pw / 1000.0f;
+        const auto y = bottom - heightOf (p);
 
         if (i == 0)
-            curve.startNewSubPath (x, y);
+            line.startNewSubPath (x, y);
         else
-            curve.lineTo (x, y);
+            line.lineTo (x, y);
     }
 
-    g.setColour (juce::Colour (curveColour));
-    g.strokePath (curve, juce::PathStrokeType (1.5f));
+    g.setColour (colour.brighter (2.0f));
+    g.strokePath (line, juce::PathStrokeType ((float) lineThickness));
+
+    // The output range, where it is narrower than the whole range: a dashed light line
+    // with a dark one under it.
+    const auto rangeMark = [&] (double v)
+    {
+        const auto y = bottom - heightOf (v);
+        const float dashes[] = { 2.0f, 4.0f };
+        g.setColour (juce::Colour (0x7fffffff));
+        g.drawDashedLine ({ (float) m, y, (float) (w - m), y }, dashes, 2, 1.0f);
+        g.setColour (juce::Colour (0x7f000000));
+        g.drawDashedLine ({ (float) m + 1.0f, y + 1.0f, (float) (w - m) + 1.0f, y + 1.0f }, dashes, 2, 1.0f);
+    };
+
+    if (outputHigh < maximum)
+        rangeMark (outputHigh);
+
+    if (outputLow > minimum)
+        rangeMark (outputLow);
+
+    const auto cursor = cursorInput.load();
+
+    if (cursor > -1.0)
+    {
+        const auto c = std::trunc (std::round ((cursor - minimum) * inputScale));
+        const int x = (int) (c * pw / 1000.0 + m);
+        g.setColour (juce::Colour (0x7fffffff));
+        g.drawVerticalLine (x, (float) cursorTop, (float) cursorBottom);
+        g.setColour (juce::Colour (0x7f000000));
+        g.drawVerticalLine (x + 1, (float) cursorTop, (float) cursorBottom);
+    }
+}
+
+void KVVisualScaleEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (backgroundColour));
+    paintCurve (g, getWidth(), getHeight(), margin, true, margin, getHeight() - margin);
 }
 
 //==============================================================================
 namespace
 {
-/** The window that shows a curve it does not own; it hides itself when closed. */
-struct CurveWindow : public juce::DocumentWindow
+/** Holds a curve editor in a call-out box without owning it. */
+struct CurveHolder : public juce::Component
 {
-    CurveWindow (const juce::String& title, juce::Component& curve)
-        : juce::DocumentWindow (title, juce::Colours::darkgrey, juce::DocumentWindow::closeButton)
+    explicit CurveHolder (KVVisualScaleEditor& e) : editor (&e)
     {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&curve, true);
+        setSize (e.getWidth(), e.getHeight());
+        e.setTopLeftPosition (0, 0);
+        addAndMakeVisible (e);
     }
 
-    ~CurveWindow() override   { clearContentComponent(); }
+    ~CurveHolder() override   { release(); }
 
-    void closeButtonPressed() override   { setVisible (false); }
+    /** Gives the editor back to its owner (it is not deleted with the holder). */
+    void release()
+    {
+        if (auto* e = editor.getComponent())
+            removeChildComponent (e);
+
+        editor = nullptr;
+    }
+
+    /** Closes a box that shows a curve at once: the editor leaves it now, the box
+        itself goes with the modal loop's next turn. */
+    static void close (juce::Component* box)
+    {
+        auto* callOut = dynamic_cast<juce::CallOutBox*> (box);
+
+        if (callOut == nullptr)
+            return;
+
+        for (auto* child : callOut->getChildren())
+            if (auto* holder = dynamic_cast<CurveHolder*> (child))
+                holder->release();
+
+        callOut->setVisible (false);
+        callOut->exitModalState (0);
+    }
+
+    juce::Component::SafePointer<KVVisualScaleEditor> editor;
 };
 } // namespace
 
-KVVisualScaleEditor::VSEButton::VSEButton (const juce::String& name) : juce::Button (name) {}
+KVVisualScaleEditor::VSEButton::VSEButton (const juce::String& name) : juce::Button (name)
+{
+    setTriggeredOnMouseDown (true);
+}
 
 KVVisualScaleEditor::VSEButton::~VSEButton()
 {
-    if (scaleEditor != nullptr)
-        scaleEditor->onRepaint = nullptr;
-
-    if (auto* w = window.getComponent())
-        delete w;
+    setScaleEditor (nullptr);
+    CurveHolder::close (window.getComponent());
 }
 
 void KVVisualScaleEditor::VSEButton::setScaleEditor (KVVisualScaleEditor* editor)
 {
     if (scaleEditor != nullptr)
+    {
         scaleEditor->onRepaint = nullptr;
+        scaleEditor->linkedButton = nullptr;
+    }
 
     scaleEditor = editor;
 
     if (scaleEditor != nullptr)
     {
+        if (auto* previous = scaleEditor->linkedButton.getComponent(); previous != nullptr && previous != this)
+            previous->scaleEditor = nullptr;
+
         juce::Component::SafePointer<VSEButton> self (this);
+        scaleEditor->linkedButton = this;
         scaleEditor->onRepaint = [self] { if (self != nullptr) self->repaint(); };
     }
 
@@ -883,68 +1543,49 @@ void KVVisualScaleEditor::VSEButton::setScaleEditor (KVVisualScaleEditor* editor
 
 void KVVisualScaleEditor::VSEButton::markInput (double input, int holdMs)
 {
-    markedInput = input;
-    markedUntil = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, holdMs);
-    repaint();
-}
-
-void KVVisualScaleEditor::VSEButton::clicked()
-{
     if (scaleEditor == nullptr)
         return;
 
-    if (window == nullptr)
+    scaleEditor->setCursorHoldMs (holdMs);
+    scaleEditor->showInputPosition (input);
+}
+
+
+void KVVisualScaleEditor::VSEButton::clicked (const juce::ModifierKeys& mods)
+{
+    // Without a curve the button has nothing to show.
+    if (scaleEditor == nullptr)
+        return;
+
+    if (mods.isShiftDown() && mods.isCtrlDown())
     {
-        auto* w = new CurveWindow (getButtonText().isNotEmpty() ? getButtonText() : juce::String ("Curve"), *scaleEditor);
-        w->centreAroundComponent (this, w->getWidth(), w->getHeight());
-        window = w;
+        scaleEditor->pasteFromClipboard();
+        return;
     }
 
-    window->setVisible (true);
-    window->toFront (true);
+    if (mods.isShiftDown())
+    {
+        scaleEditor->copyToClipboard();
+        return;
+    }
+
+    CurveHolder::close (window.getComponent());
+
+    scaleEditor->prepareForScaleCurveChange();
+
+    auto holder = std::make_unique<CurveHolder> (*scaleEditor);
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (holder), getScreenBounds(), nullptr);
+    box.setArrowSize ((float) scaleEditor->getWidth() / 2.0f);
+    box.setDismissalMouseClicksAreAlwaysConsumed (true);
+    window = &box;
 }
 
 void KVVisualScaleEditor::VSEButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    auto area = getLocalBounds().toFloat().reduced (1.0f);
-    g.setColour (juce::Colours::black.withAlpha (down ? 0.75f : 0.55f));
-    g.fillRoundedRectangle (area, 4.0f);
-    g.setColour (juce::Colour (0xff2a6fa5).withAlpha (highlighted ? 1.0f : 0.7f));
-    g.drawRoundedRectangle (area, 4.0f, 1.0f);
+    const auto background = findColour (getToggleState() ? juce::TextButton::buttonOnColourId
+                                                          : juce::TextButton::buttonColourId);
+    getLookAndFeel().drawButtonBackground (g, *this, background, highlighted, down);
 
     if (auto* e = scaleEditor)
-    {
-        const auto inner = area.reduced (4.0f);
-        const auto span = e->getMaximum() - e->getMinimum();
-        const auto yOf = [&] (double v)
-        {
-            return inner.getBottom() - inner.getHeight() * (float) (span != 0.0 ? (v - e->getMinimum()) / span : 0.0);
-        };
-
-        juce::Path curve;
-        for (int i = 0; i <= 100; ++i)
-        {
-            auto p = e->getPoint (i * lastIndex / 100);
-            if (std::isnan (p) || (e->isMarkerEnabled() && p == e->getMarkerValue()))
-                p = e->getMinimum();
-            const auto x = inner.getX() + inner.getWidth() * (float) i / 100.0f;
-            if (i == 0)
-                curve.startNewSubPath (x, yOf (p));
-            else
-                curve.lineTo (x, yOf (p));
-        }
-        g.setColour (juce::Colour (e->getCurveColour()));
-        g.strokePath (curve, juce::PathStrokeType (1.5f));
-
-        if (isInputMarked() && span != 0.0)
-        {
-            const auto x = inner.getX() + inner.getWidth() * (float) ((markedInput - e->getMinimum()) / span);
-            g.setColour (juce::Colours::white.withAlpha (0.8f));
-            g.drawVerticalLine (juce::roundToInt (x), inner.getY(), inner.getBottom());
-        }
-    }
-
-    g.setColour (juce::Colours::white.withAlpha (0.85f));
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
-    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred);
+        e->paintCurve (g, getWidth(), getHeight(), 4, false, 2, getHeight() - 2);
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -35,7 +36,11 @@
     they post their work to the message thread). A script's off-screen curve is used by
     the thread that runs the script alone. Nothing locks the points or the map.
 */
-class KVVisualScaleEditor : public juce::Component
+class KVVisualScaleEditor : public juce::Component,
+                            private juce::Slider::Listener,
+                            private juce::Button::Listener,
+                            private juce::ChangeListener,
+                            private juce::Timer
 {
 public:
     static constexpr int numPoints = 1001;
@@ -227,7 +232,51 @@ public:
         "You must define at least two points." (nothing changes). */
     juce::String applyCurveSegments (const std::vector<DesignerPoint>& list);
 
+    //==============================================================================
+    // The editing surface. Its controls (range slider, shape and file buttons, value
+    // and range labels) are made the first time the editor is placed in a parent, so a
+    // curve that is never shown costs none. Message thread.
+
+    /** Pixels around the plot, and the thickness of the curve's line. */
+    static constexpr int margin = 24;
+    static constexpr int lineThickness = 2;
+
+    /** The background: 0xff555555 darkened twice. */
+    static constexpr juce::uint32 backgroundColour = 0xff2a2a2a;
+
+    /** Makes the controls when they do not exist yet (placing the editor in a parent
+        does it). */
+    void createControls();
+    bool hasControls() const noexcept   { return controls != nullptr; }
+
+    /** Shows the input as a vertical cursor on the plot and on the linked button for
+        cursorHoldMs. Any thread (the repaints are posted). */
+    void showInputPosition (double input);
+    double getCursorInput() const noexcept   { return cursorInput.load(); }
+
+    /** How long the input cursor stays (0 or less: until the next one). */
+    void setCursorHoldMs (int ms) noexcept   { cursorHoldMs = ms; }
+
+    /** The point index under a mouse x and the output at a mouse y (the plot's inverse). */
+    int indexAtX (float x) const noexcept;
+    double valueAtY (float y) const noexcept;
+
+    /** Draws the plot (outline, bars, line, range marks, cursor) into the area of the
+        given size with that margin; the marker hint only with withMarkerHint. */
+    void paintCurve (juce::Graphics&, int width, int height, int plotMargin, bool withMarkerHint,
+                     int cursorTop, int cursorBottom) const;
+
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void parentHierarchyChanged() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    /** A child control by its component name ("btnResetLinear", "lblValue", ...), or null. */
+    juce::Component* findControl (const juce::String& name) const;
 
     //==============================================================================
     /**
@@ -247,26 +296,43 @@ public:
         /** The curve to show and open (not owned; it outlives the button). */
         void setScaleEditor (KVVisualScaleEditor* editor);
 
-        /** Marks an input value on the picture for holdMs milliseconds. */
-        void markInput (double input, int holdMs);
-        bool isInputMarked() const noexcept   { return juce::Time::getMillisecondCounter() < markedUntil; }
+        KVVisualScaleEditor* getScaleEditor() const noexcept   { return scaleEditor; }
 
-        /** The window that shows the curve, when open. */
+        /** Marks an input value on the curve (editor and button) for holdMs milliseconds. */
+        void markInput (double input, int holdMs);
+        bool isInputMarked() const noexcept   { return scaleEditor != nullptr && scaleEditor->getCursorInput() > -1.0; }
+
+        /** The call-out box that shows the curve, when open. */
         juce::Component* getCurveWindow() const   { return window.getComponent(); }
 
-        void clicked() override;
+        /** Shift and Ctrl: paste onto the curve; Shift: copy it; otherwise an undo step
+            and the editor in a call-out box (nothing without a curve). */
+        void clicked (const juce::ModifierKeys&) override;
         void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 
     private:
+        friend class KVVisualScaleEditor;
         KVVisualScaleEditor* scaleEditor = nullptr;
-        juce::Component::SafePointer<juce::DocumentWindow> window;
-        double markedInput = 0.0;
-        juce::uint32 markedUntil = 0;
+        juce::Component::SafePointer<juce::Component> window;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VSEButton)
     };
 
 private:
+    struct Controls;
+
+    void sliderValueChanged (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+
+    void updateRangeControls();
+    void applyTypedRangeValue (bool high, const juce::String& text);
+    void applyColoursToControls();
+    void showColourSelector();
+    void askForSteps();
+    void setDragPoints (int from, int to, double value);
+
     void fillPoints (const Shape& shape, double low, double high, bool quiet);
     void rebuildMapOnly();
     void clampIndexRange (double& start, double& end) const noexcept;
@@ -282,6 +348,13 @@ private:
     std::map<int, int> valueIndexMap;
     std::unique_ptr<juce::XmlElement> userCurvePointList;
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    std::unique_ptr<Controls> controls;
+    juce::Component::SafePointer<VSEButton> linkedButton;
+    int lastDragIndex = -1;
+    float altValue = 0.0f;
+    std::atomic<double> cursorInput { -1.0 };
+    int cursorHoldMs = 3000;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVVisualScaleEditor)
 };

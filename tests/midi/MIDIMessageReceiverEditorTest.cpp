@@ -404,14 +404,16 @@ TEST_F (MidiInEditor, AChangeFromOutsideShowsAfterTheEditorsNextLookAndAGoneBloc
     other.join();
     EXPECT_TRUE (kvtest::pumpUntil ([this] { return destinationText (9) == "X"; }));
 
-    // The velocity curve opens in a window of its own, closed with the editor.
+    // The velocity curve opens in a call-out box, closed with the editor (the curve
+    // leaves it at once, the box goes with the next turn of the message loop).
     click ("btnVelocityScale");
     auto* scale = child<KVVisualScaleEditor::VSEButton> ("btnVelocityScale");
     ASSERT_NE (scale, nullptr);
     juce::Component::SafePointer<juce::Component> window (scale->getCurveWindow());
     EXPECT_NE (window.getComponent(), nullptr);
     editor.reset();
-    EXPECT_EQ (window.getComponent(), nullptr);
+    EXPECT_EQ (block->getVelocityCurve().getParentComponent(), nullptr);
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return window.getComponent() == nullptr; }));
     EXPECT_FALSE (block->editorShowing.load());
     play (on (1, 60));   // nothing is shown anywhere
     kvtest::pump (50);
