@@ -7,6 +7,7 @@
 // Prints p50, p99 and max in milliseconds. Options: --count <n> (default 500).
 
 #include "EqualiserRack.h"
+#include "IgnoreXErrors.h"
 #include "WidgetBenchFigures.h"
 
 int main (int argc, char** argv)
@@ -14,6 +15,7 @@ int main (int argc, char** argv)
     using namespace widgetbench;
     const int count = std::max (1, argument (argc, argv, "--count", 500));
     juce::ScopedJuceInitialiser_GUI juce;
+    kvtest::ignoreXErrorsLikeTheApplication();
 
     kvtest::EngineTestEnvironment env;
     kvtest::EqualiserRack r (env);
