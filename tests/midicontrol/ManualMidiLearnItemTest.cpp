@@ -217,6 +217,31 @@ TEST (ManualMidiLearnItem, ConfirmingAssignsTheTypedMessageToTheTarget)
     EXPECT_EQ (bytesOf (target.learnedMessage), (std::vector<int> { 0xc0, 0x05 }));
 }
 
+// The editor as it shows each kind of message (its fields and captions follow the kind);
+// Cancel afterwards leaves the target as it was.
+TEST (ManualMidiLearnItem, EveryKindOnScreen)
+{
+    Inputs host;
+    HostScope scope (host);
+    uitest::SystemLook look;
+    Target target;
+
+    whenEditorShows ([] (ManualMidiLearnItem& item, juce::DialogWindow&) {
+        auto& kinds = ManualMidiLearnItem::getEventKinds();
+        for (int row = 1; row < kinds.size(); ++row)
+        {
+            item.comboMidiEventKind.setSelectedId (row, juce::sendNotificationSync);
+            kvtest::pump (30);
+            kvtest::saveScreenshot (*item.getTopLevelComponent(),
+                                    "MessageEditor_Kind_" + kinds.getReference (row).name.removeCharacters (" "));
+        }
+        item.btnCancel.triggerClick();
+    });
+
+    EXPECT_FALSE (editMidiAssignmentManually (&target));
+    EXPECT_TRUE (target.midiSource.isEmpty());
+}
+
 TEST (ManualMidiLearnItem, BankSelectControllersAreRefusedAndTheDialogStays)
 {
     Inputs host;
