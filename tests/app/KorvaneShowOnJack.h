@@ -92,6 +92,34 @@ protected:
         return -1.0f;
     }
 
+    /** Starts the program with real boxes on screen (no automatic answers) and answers
+        the start-up notice of a home without known plug-ins with Return, as a performer
+        would; null (with a failure added) when either did not happen. */
+    std::unique_ptr<KorvaneProcess> startAnsweringTheNotice()
+    {
+        env.remove ("KV_DIALOG_ANSWER");
+        auto app = start();
+        if (app == nullptr)
+            return nullptr;
+
+        const auto pid = juce::String (app->getPid());
+        const bool answered = waitUntil ([&]
+        {
+            if (countWindows (*app, "No plugins found") == 0)
+                return true;
+            windowTool ({ "key", "No plugins found", "Return", pid });
+            return false;
+        }, 20000);
+
+        if (! answered)
+        {
+            ADD_FAILURE() << "the start-up notice stayed open";
+            return nullptr;
+        }
+
+        return app;
+    }
+
     /** Ctrl+S until the gig file changes. */
     bool save (const KorvaneProcess& app)   { return saveGigWithKeys (gig, title, app); }
 

@@ -41,19 +41,9 @@ TEST_F (RackspaceListProcess, APermanentNumberTypedInTheVariationDialogIsSavedOn
     }
 
     // The dialog and its dial pad are the real windows here, answered by keys and clicks.
-    env.remove ("KV_DIALOG_ANSWER");
-    auto app = start();
+    auto app = startAnsweringTheNotice();
     ASSERT_NE (app, nullptr);
     const auto pid = juce::String (app->getPid());
-
-    // The start-up notice of a home without known plug-ins, answered as a performer would.
-    ASSERT_TRUE (kvtest::waitUntil ([&]
-    {
-        if (kvtest::countWindows (*app, "No plugins found") == 0)
-            return true;
-        window ({ "key", "No plugins found", "Return", pid });
-        return false;
-    }, 20000));
 
     ASSERT_TRUE (kvtest::waitUntil ([&]
     {

@@ -27,18 +27,9 @@ TEST_F (RigManagerProcess, CtrlROpensTheWindowAndAnUnchangedWindowClosesWithoutA
     }
 
     // Real boxes: a question on closing would stay on screen and be seen.
-    env.remove ("KV_DIALOG_ANSWER");
-    auto app = start();
+    auto app = startAnsweringTheNotice();
     ASSERT_NE (app, nullptr);
     const auto pid = juce::String (app->getPid());
-
-    ASSERT_TRUE (kvtest::waitUntil ([&]
-    {
-        if (kvtest::countWindows (*app, "No plugins found") == 0)
-            return true;
-        window ({ "key", "No plugins found", "Return", pid });
-        return false;
-    }, 20000));
 
     ASSERT_TRUE (kvtest::waitUntil ([&]
     {
