@@ -51,6 +51,10 @@ public:
     /** True while an update of the list box is waiting for the message thread. */
     bool isUpdatePending() const noexcept       { return juce::AsyncUpdater::isUpdatePending(); }
 
+    /** True while added lines are not yet in the list box: an update is posted, or the
+        list is polling and its next tick will take them in. */
+    bool isRefreshPending() const noexcept      { return isUpdatePending() || linesWaiting.load(); }
+
     int getNumRows() override                   { return getNumLines(); }
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
 

@@ -99,7 +99,20 @@ public:
 
     int getPid() const noexcept   { return (int) pid; }
     bool started() const noexcept { return pid > 0; }
-    bool isRunning() const noexcept   { return pid > 0 && ! exited; }
+    /** True until the process has ended (a process that ended is reaped here). */
+    bool isRunning() const noexcept
+    {
+        if (pid > 0 && ! exited)
+        {
+            int s = 0;
+            if (waitpid (pid, &s, WNOHANG) == pid)
+            {
+                exited = true;
+                status = s;
+            }
+        }
+        return pid > 0 && ! exited;
+    }
 
     /** Waits for the process to end; false when it still runs after the time limit. */
     bool waitForExit (int timeoutMs)
@@ -144,8 +157,8 @@ public:
 
 private:
     pid_t pid = -1;
-    bool exited = false;
-    int status = 0;
+    mutable bool exited = false;
+    mutable int status = 0;
     juce::File stdoutFile, stderrFile;
 
     JUCE_DECLARE_NON_COPYABLE (KorvaneProcess)
@@ -188,7 +201,10 @@ inline juce::String waitForStartup (KorvaneProcess& app, const juce::File& log, 
         juce::Thread::sleep (25);
     }
 
-    return "no start-up; stderr:\n" + app.getStderr() + "\nlog:\n" + log.loadFileAsString();
+    const juce::String ended = app.isRunning() ? juce::String ("still running")
+                             : app.getTermSignal() != 0 ? "ended by signal " + juce::String (app.getTermSignal())
+                                                        : "exited with " + juce::String (app.getExitCode());
+    return "no start-up (" + ended + "); stderr:\n" + app.getStderr() + "\nlog:\n" + log.loadFileAsString();
 }
 
 /** Waits until the file exists and contains the text. */

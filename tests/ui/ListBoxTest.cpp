@@ -90,7 +90,7 @@ TEST (ListBox, AutoScrollShowsTheFirstLineOfTheLatestAddition)
     for (int i = 0; i < 20; ++i)
         list.addLine (juce::String (i));
     // The update may take longer than a few milliseconds on a slow (sanitized) build.
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return list.getNumRows() == 22 && ! list.isUpdatePending(); }));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return list.getNumRows() == 22 && ! list.isRefreshPending(); }));
     kvtest::pump (20);
     const int rowHeight = list.getRowHeight();
     const int visible = list.getViewport()->getMaximumVisibleHeight();
@@ -109,7 +109,7 @@ TEST (ListBox, AutoScrollShowsTheFirstLineOfTheLatestAddition)
     list.clear();
     kvtest::pump (20);
     list.addLine ("first");
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return list.getNumRows() == 1 && ! list.isUpdatePending(); }));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return list.getNumRows() == 1 && ! list.isRefreshPending(); }));
     kvtest::pump (20);
     EXPECT_EQ (list.getViewport()->getViewPositionY(), 0);
 }
