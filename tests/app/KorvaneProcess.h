@@ -204,7 +204,13 @@ inline juce::String waitForStartup (KorvaneProcess& app, const juce::File& log, 
     const juce::String ended = app.isRunning() ? juce::String ("still running")
                              : app.getTermSignal() != 0 ? "ended by signal " + juce::String (app.getTermSignal())
                                                         : "exited with " + juce::String (app.getExitCode());
-    return "no start-up (" + ended + "); stderr:\n" + app.getStderr() + "\nlog:\n" + log.loadFileAsString();
+    // A crash leaves its report beside the options (the log lives in <home>/.local/state/Korvane).
+    juce::String crashReports;
+    const auto home = log.getParentDirectory().getParentDirectory().getParentDirectory();
+    for (auto& report : home.findChildFiles (juce::File::findFiles, true, "Korvane-crash-*.txt"))
+        crashReports << "\n" << report.getFileName() << ":\n" << report.loadFileAsString();
+
+    return "no start-up (" + ended + "); stderr:\n" + app.getStderr() + "\nlog:\n" + log.loadFileAsString() + crashReports;
 }
 
 /** Waits until the file exists and contains the text. */
