@@ -243,7 +243,8 @@ void BottomPanelControls::bindToRackspace (RackSpace* rackspace)
         {
             auto* slider = sliders[i];
             const bool hasChannel = block != nullptr && i < block->getNumChannels();
-            slider->setDirectProcessor (hasChannel ? block : nullptr);
+            slider->setDirectProcessor (hasChannel ? block : nullptr, rackspace,
+                                        inputs ? rackspace->audioInputNodeId : rackspace->audioOutputNodeId);
             slider->setMappedParameter (hasChannel ? i + 1 : VantorSlider::noParameter);
 
             if (hasChannel)

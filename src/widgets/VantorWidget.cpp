@@ -243,7 +243,7 @@ bool VantorWidget::handlePlayModeMouseDown()
 juce::AudioProcessor* VantorWidget::getBoundProcessor() const
 {
     if (plugin != nullptr)
-        return plugin;
+        return getDirectProcessor();
 
     if (owningRackSpace != nullptr && mappedNodeId != 0)
         return owningRackSpace->getProcessorForNode (mappedNodeId);
@@ -251,10 +251,22 @@ juce::AudioProcessor* VantorWidget::getBoundProcessor() const
     return nullptr;
 }
 
-void VantorWidget::setDirectProcessor (juce::AudioProcessor* processor)
+void VantorWidget::setDirectProcessor (juce::AudioProcessor* processor, RackSpace* owner, juce::uint32 ownerNodeId)
 {
     plugin = processor;
     directProcessorMode = processor != nullptr;
+    directOwner = owner;
+    directOwnerNodeId = ownerNodeId;
+    directOwnerGiven = processor != nullptr && owner != nullptr;
+}
+
+juce::AudioProcessor* VantorWidget::getDirectProcessor() const
+{
+    if (plugin == nullptr || ! directOwnerGiven)
+        return plugin;
+
+    auto* owner = directOwner.get();
+    return owner != nullptr && owner->getProcessorForNode (directOwnerNodeId) == plugin ? plugin : nullptr;
 }
 
 void VantorWidget::registerParameterListener (int parameterIndex)
@@ -2230,10 +2242,11 @@ void VantorWidget::sendUserChange (float newValue)
 
 juce::AudioProcessorParameter* VantorWidget::getDirectParameter() const
 {
-    if (! directProcessorMode || plugin == nullptr || mappedParameter < 0 || mappedParameter >= noParameter)
+    if (! directProcessorMode || mappedParameter < 0 || mappedParameter >= noParameter)
         return nullptr;
 
-    return plugin->getParameters()[mappedParameter];
+    auto* processor = getDirectProcessor();
+    return processor != nullptr ? processor->getParameters()[mappedParameter] : nullptr;
 }
 
 float VantorWidget::opacityForValue (float v) noexcept

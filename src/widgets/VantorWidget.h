@@ -184,8 +184,12 @@ public:
         0 without one. */
     float getMappedParameterValue() const;
 
-    /** Binds the widget to a processor directly (the editors of internal blocks). */
-    void setDirectProcessor (juce::AudioProcessor* processor);
+    /** Binds the widget to a processor directly (the editors of internal blocks, the
+        channel strips). With an owner, the binding holds only while the owner has the
+        processor as that node: once the rackspace is deleted or the block replaced, the
+        widget is unbound, never left pointing at a processor that is gone (a queued
+        update may run before whoever bound it has heard of the deletion). */
+    void setDirectProcessor (juce::AudioProcessor* processor, RackSpace* owner = nullptr, juce::uint32 ownerNodeId = 0);
 
     //==============================================================================
     // Value
@@ -391,6 +395,12 @@ public:
     int style = 0;
     juce::AudioProcessor* plugin = nullptr;    ///< a processor bound directly (block editors)
     bool directProcessorMode = false;
+    juce::WeakReference<RackSpace> directOwner;   ///< who holds plugin, when the binder said so
+    juce::uint32 directOwnerNodeId = 0;
+    bool directOwnerGiven = false;
+
+    /** plugin, unless its owner no longer holds it. */
+    juce::AudioProcessor* getDirectProcessor() const;
 
     juce::String captionText;                  ///< stored as "caption"
     double captionHeight = 0.2;

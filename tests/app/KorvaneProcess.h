@@ -206,8 +206,8 @@ inline juce::String waitForStartup (KorvaneProcess& app, const juce::File& log, 
                                                         : "exited with " + juce::String (app.getExitCode());
     // A crash leaves its report beside the options (the log lives in <home>/.local/state/Korvane).
     juce::String crashReports;
-    const auto home = log.getParentDirectory().getParentDirectory().getParentDirectory();
-    for (auto& report : home.findChildFiles (juce::File::findFiles, true, "Korvane-crash-*.txt"))
+    const auto home = log.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory();
+    for (auto& report : home.getChildFile (".config").findChildFiles (juce::File::findFiles, true, "Korvane-crash-*.txt"))
         crashReports << "\n" << report.getFileName() << ":\n" << report.loadFileAsString();
 
     return "no start-up (" + ended + "); stderr:\n" + app.getStderr() + "\nlog:\n" + log.loadFileAsString() + crashReports;

@@ -322,4 +322,28 @@ TEST_F (Strips, NothingReadsStripsBeingRebuiltOrWritesADeletedRackspace)
     strips().getSlider (outputs, 0)->getSlider().setValue (10.0, juce::sendNotificationSync);
     pump (50);
 }
+
+TEST_F (Strips, ASliderWhoseRackspaceIsDeletedIsUnboundBeforeTheStripsHearOfIt)
+{
+    // A gig load deletes the rackspaces and runs the message loop before the strips'
+    // next tick: an update of a slider queued meanwhile shows the value of its block,
+    // which must not be the deleted one.
+    const int index = gig().addNewRackspace ("Doomed", true);
+    gig().switchToRackspace (index, 0, false, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return strips().getBoundRackspace() == gig().getRackspace (index); }));
+    auto* slider = strips().getSlider (outputs, 0);
+    auto* doomedBlock = (juce::AudioProcessor*) block (gig().getRackspace (index), outputs);
+    ASSERT_EQ (slider->getBoundProcessor(), doomedBlock);
+    ASSERT_TRUE (slider->getParameterValueText().isNotEmpty());
+
+    gig().deleteRackspace (index);
+
+    auto* current = gig().getCurrentRackspace (false);
+    auto* bound = slider->getBoundProcessor();
+    EXPECT_NE (bound, doomedBlock);
+    EXPECT_TRUE (bound == nullptr || (current != nullptr && bound == block (current, outputs)));
+    slider->showParameterValueTemporarily();
+    VantorWidget::deliverPendingUpdates();
+    pump (20);
+}
 } // namespace
