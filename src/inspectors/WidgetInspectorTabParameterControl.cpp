@@ -201,7 +201,19 @@ void WidgetInspectorTabParameterControl::updateFromWidgets (const juce::Array<Va
 
     auto showValues = [&]
     {
-        labelCurrentValue.setText (percent (w.currentValue() * 100.0), juce::dontSendNotification);
+        // A new value of the widget shown is marked on its curve (the input cursor).
+        const auto value = w.currentValue();
+
+        if (shownWidget != &w || value != shownValue)
+        {
+            if (shownWidget == &w)
+                w.getScaleEditor().showInputPosition ((double) value * 100.0);
+
+            shownWidget = &w;
+            shownValue = value;
+        }
+
+        labelCurrentValue.setText (percent (value * 100.0), juce::dontSendNotification);
         labelScaledValue.setText (percent (getScaledValue (w)), juce::dontSendNotification);
         tglIgnoreVariations.setToggleState (w.ignoresVariations, juce::dontSendNotification);
     };

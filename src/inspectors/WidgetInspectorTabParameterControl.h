@@ -67,6 +67,8 @@ private:
     juce::Label lblDefaultValueTitle { "lblDefaultValueTitle", "Default Value" };
     KVTouchKeypad::DblMidiLabelWithDialpad labelDefaultValue { "new label", "0" };
     KVVisualScaleEditor::VSEButton btnScale { "btnScale" };
+    juce::Component::SafePointer<VantorWidget> shownWidget;   ///< whose value was shown last
+    float shownValue = -1.0f;
     juce::Label lblScaledValueTitle { "new label", "Scaled Value" };
     juce::Label labelScaledValue { "labelScaledValue", "0.0" };
     juce::TextButton btnReverse { "Reverse" };

@@ -1,5 +1,6 @@
 #include "widgets/KVVisualScaleEditor.h"
 #include "widgets/CurveExpression.h"
+#include "widgets/ExpressionDesignerToolEditorComponent.h"
 
 #include "base/SafeFileWriter.h"
 #include "base/StatusMessages.h"
@@ -947,8 +948,6 @@ void KVVisualScaleEditor::createControls()
     c.smooth.setTooltip ("Smooth the values");
     c.expressions.setButtonText ("EXP");
     c.expressions.setTooltip ("Open curve designer");
-    // The curve designer is not part of this program yet.
-    c.expressions.setEnabled (false);
 
     for (auto* b : c.shapeButtons)
     {
@@ -1300,6 +1299,14 @@ void KVVisualScaleEditor::buttonClicked (juce::Button* button)
         saveWithDialog();
     else if (button == &c.smooth)
         smoothCurve();
+    else if (button == &c.expressions)
+    {
+        juce::Component::SafePointer<KVVisualScaleEditor> self (this);
+        ExpressionDesignerToolEditorComponent::openCurveDesigner (*this);
+
+        if (self == nullptr)
+            return;
+    }
 
     updateRangeControls();
 }
@@ -1577,6 +1584,7 @@ void KVVisualScaleEditor::VSEButton::clicked (const juce::ModifierKeys& mods)
     auto& box = juce::CallOutBox::launchAsynchronously (std::move (holder), getScreenBounds(), nullptr);
     box.setArrowSize ((float) scaleEditor->getWidth() / 2.0f);
     box.setDismissalMouseClicksAreAlwaysConsumed (true);
+    box.setName ("Scale curve");   // the window's title, which window tools find it by
     window = &box;
 }
 

@@ -672,7 +672,12 @@ void VantorWidget::handleAsyncUpdate()
 
     suppressTemporaryValue = false;
 
-    if (assignmentChanged.exchange (false) && editMode)
+    // The inspector follows the value of the widget it shows (its value field and the
+    // input cursor on the curve).
+    const bool assignmentWasChanged = assignmentChanged.exchange (false);
+    const bool shownValueChanged = q >= 0.0f && selected;
+
+    if (editMode && (assignmentWasChanged || shownValueChanged))
         EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
 
     if (rigSettingsChanged.exchange (false) && selected)

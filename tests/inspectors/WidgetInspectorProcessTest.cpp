@@ -308,3 +308,90 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
 }
+
+TEST_F (WidgetInspectorProcess, TheCurveDesignerOpensFromTheScaleButtonSavesItsPointsAndCancelChangesNothing)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty()) << log();
+    const auto pid = juce::String (app.getPid());
+
+    const auto window = kvtest::windowGeometry (title, app);
+    ASSERT_FALSE (window.isEmpty());
+    const int viewX = 305, viewWidth = window.getWidth() - 306;
+    const int panelHeight = viewWidth / 6;
+    const int inspectorY = window.getHeight() - 24 - 1 - 250;
+
+    ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
+    click (app, viewX + viewWidth - 100, 24 + 56 + 29 + 40 + panelHeight / 2);
+    kvtest::pump (1000);
+    click (app, viewX + 196, inspectorY + 38);   // the "Value" page
+    kvtest::pump (500);
+    ASSERT_TRUE (save (app));
+    const auto before = gig.loadFileAsString();
+
+    const auto windowCount = [&] (const char* name) { return kvtest::windowTool ({ "count", name, pid }).output.trim().getIntValue(); };
+
+    // The Value page's scale button shows the curve in a call-out; its "EXP" opens the designer.
+    const auto openDesigner = [&]
+    {
+        click (app, viewX + 158 + 52, inspectorY + 56 + 29);
+        if (kvtest::windowTool ({ "wait", "Scale curve", "15000", pid }).exitCode != 0)
+            return false;
+        kvtest::pump (300);
+        const auto box = kvtest::windowGeometry ("Scale curve", app);
+        const int left = (box.getWidth() - 480) / 2, top = (box.getHeight() - 300) / 2;
+        kvtest::windowTool ({ "click", "Scale curve", juce::String (left + 284), juce::String (top + 288), pid });
+        return kvtest::windowTool ({ "wait", "Curve Designer", "15000", pid }).exitCode == 0;
+    };
+    const auto clickDesigner = [&] (int x, int y)
+    {
+        kvtest::windowTool ({ "click", "Curve Designer", juce::String (x), juce::String (y), pid });
+        kvtest::pump (300);
+    };
+    const auto closeWith = [&] (const char* name, const char* keys)
+    {
+        for (int attempt = 0; attempt < 5 && windowCount (name) > 0; ++attempt)
+        {
+            kvtest::windowTool ({ "key", name, keys, pid });
+            kvtest::pumpUntil ([&] { return windowCount (name) == 0; }, 3000);
+        }
+        return windowCount (name) == 0;
+    };
+
+    // Cancelled with Escape after two points were added: the gig saves to the same bytes.
+    ASSERT_TRUE (openDesigner()) << log();
+    clickDesigner (70, 66);   // "Add New Point"
+    clickDesigner (70, 66);
+    kvtest::rootScreenshot ("curve-designer-process-three-rows");
+    ASSERT_TRUE (closeWith ("Curve Designer", "Escape"));
+    ASSERT_TRUE (closeWith ("Scale curve", "Escape"));
+    ASSERT_TRUE (save (app));
+    EXPECT_EQ (gig.loadFileAsString(), before) << "Escape leaves the curve and its point list as they were";
+
+    // Saved with one point added: the widget's curve stores both points.
+    ASSERT_TRUE (openDesigner()) << log();
+    clickDesigner (70, 66);
+    clickDesigner (620 - 78 + 35, 66);   // "Save"
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return windowCount ("Curve Designer") == 0; }, 5000));
+    ASSERT_TRUE (closeWith ("Scale curve", "Escape"));
+    ASSERT_TRUE (save (app));
+
+    juce::StringArray points;
+    if (auto xml = juce::parseXML (gig))
+        for (auto* rack : xml->getChildWithTagNameIterator ("RACKSPACE"))
+            for (auto* view : rack->getChildWithTagNameIterator ("RACKVIEW"))
+                for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
+                    for (auto* widget : unit->getChildWithTagNameIterator ("WIDGET"))
+                        if (auto* curve = widget->getChildByName ("KVSCALE"))
+                            if (auto* list = curve->getChildByName ("UserCurvePointList"))
+                                for (auto* e : list->getChildWithTagNameIterator ("UserCurveElement"))
+                                    points.add (e->getStringAttribute ("knobX") + "/" + e->getStringAttribute ("knobY"));
+    EXPECT_EQ (points.joinIntoString (" "), "0.5/0.75 0.5/0.75");
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, pid }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}

@@ -13,6 +13,8 @@
 #include "ui/LabelWithDialpad.h"
 #include "widgets/VantorButton.h"
 
+#include <thread>
+
 using kvtest::InspectorFixture;
 
 namespace
@@ -228,6 +230,31 @@ TEST_F (ValuePageFixture, FollowingHardwareNeedsAControllerAndLocksItsSwitches)
     EXPECT_FALSE (enabled ("cbExplicitValueOnActivate"));
     EXPECT_EQ (midi.getBehaviorLabel().getText(), "Initial\nBehavior");
     EXPECT_EQ (midi.getBehaviorChoice().getTooltip(), "Defines how widget responds before hardware has been seen");
+}
+
+TEST_F (ValuePageFixture, AValueThatArrivesForTheShownWidgetIsMarkedOnItsCurve)
+{
+    auto& view = kvtest::panelsOf (*rack);
+    view.setEditMode (true);
+    view.selectWidget (knob, true);
+    knob->setValue (0.25f);
+    select ({ knob });
+    kvtest::pump (30);
+    EXPECT_EQ (knob->getScaleEditor().getCursorInput(), -1.0) << "showing a widget marks nothing";
+
+    // A controller moves the knob on a MIDI thread; the page hears of it on the message thread.
+    std::thread midi ([this] { knob->handleMidiControlValue (0.6f); });
+    midi.join();
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return text ("labelCurrentValue") == "60.0"; }));
+    EXPECT_NEAR (knob->getScaleEditor().getCursorInput(), 60.0, 1.0e-4);
+
+    // Another widget's value leaves the shown curve alone.
+    knob->getScaleEditor().setCursorHoldMs (0);
+    knob->getScaleEditor().showInputPosition (-1.0);
+    std::thread other ([this] { this->other->handleMidiControlValue (0.9f); });
+    other.join();
+    kvtest::pump (60);
+    EXPECT_EQ (knob->getScaleEditor().getCursorInput(), -1.0);
 }
 
 TEST_F (ValuePageFixture, Screenshots)
