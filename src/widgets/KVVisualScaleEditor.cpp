@@ -14,6 +14,7 @@
 #include "ui/TextValidators.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 
 namespace
@@ -81,6 +82,63 @@ namespace
         return true;
     }
 }
+
+namespace
+{
+/** Adds the outline of a row of bars of one width standing on the bottom line: bar i
+    starts at xs[i] (increasing) and is heights[i] high (0: no bar). Bars closer than
+    their width overlap; the outline follows the highest bar over each stretch. */
+void addBarOutline (juce::Path& path, const float* xs, const float* heights, int n, float width, float bottom)
+{
+    // The bars that cover the stretch being walked are those from firstCovering up to
+    // (not including) nextStart; starts and ends both come in bar order.
+    int nextStart = 0, firstCovering = 0;
+    float lastX = 0.0f, lastHeight = 0.0f;
+    bool started = false;
+
+    while (firstCovering < n)
+    {
+        const float startX = nextStart < n ? xs[nextStart] : std::numeric_limits<float>::max();
+        const float endX = xs[firstCovering] + width;
+        const float x = juce::jmin (startX, endX);
+
+        while (firstCovering < n && xs[firstCovering] + width == x)
+            ++firstCovering;
+
+        while (nextStart < n && xs[nextStart] == x)
+            ++nextStart;
+
+        if (firstCovering > nextStart)
+            firstCovering = nextStart;
+
+        float height = 0.0f;
+
+        for (int i = firstCovering; i < nextStart; ++i)
+            height = juce::jmax (height, heights[i]);
+
+        if (! started)
+        {
+            path.startNewSubPath (x, bottom);
+            started = true;
+        }
+
+        if (height != lastHeight)
+        {
+            path.lineTo (x, bottom - lastHeight);
+            path.lineTo (x, bottom - height);
+            lastHeight = height;
+        }
+
+        lastX = x;
+    }
+
+    if (started)
+    {
+        path.lineTo (lastX, bottom);
+        path.closeSubPath();
+    }
+}
+} // namespace
 
 //==============================================================================
 /** The editor's controls, made when the editor first gets a parent. */
@@ -1377,36 +1435,38 @@ void KVVisualScaleEditor::paintCurve (juce::Graphics& g, int w, int h, int m, bo
     }
 
     // Bars: one per point, from the plot bottom up to the point; a marker point is a
-    // faint bar over the whole height.
+    // faint bar over the whole height. Neighbouring bars overlap, so each kind is filled
+    // as the outline of its bars together: one path instead of a thousand rectangles.
     const auto barWidth = pw / 1000.0f + 0.5f;
-    juce::RectangleList<float> bars, markerBars;
-    bars.ensureStorageAllocated (numPoints);
+    std::array<float, numPoints> xs {}, heights {}, markerHeights {};
+    bool anyMarker = false;
 
     for (int i = 0; i < numPoints; ++i)
     {
         const auto p = points[(size_t) i];
-        const auto x = (float) m + (float) i * pw / 1000.0f;
+        xs[(size_t) i] = (float) m + (float) i * pw / 1000.0f;
 
         if (markerEnabled && p == markerValue)
         {
-            const auto full = heightOf (maximum);
-            markerBars.addWithoutMerging ({ x, bottom - full, barWidth, full });
+            markerHeights[(size_t) i] = heightOf (maximum);
+            anyMarker = true;
         }
         else if (std::isfinite (p))
         {
-            const auto height = heightOf (p);
-
-            if (height > 0.0f)
-                bars.addWithoutMerging ({ x, bottom - height, barWidth, height });
+            heights[(size_t) i] = juce::jmax (0.0f, heightOf (p));
         }
     }
 
-    g.fillRectList (bars);
+    juce::Path bars;
+    addBarOutline (bars, xs.data(), heights.data(), numPoints, barWidth, bottom);
+    g.fillPath (bars);
 
-    if (! markerBars.isEmpty())
+    if (anyMarker)
     {
+        juce::Path markerBars;
+        addBarOutline (markerBars, xs.data(), markerHeights.data(), numPoints, barWidth, bottom);
         g.setColour (colour.withAlpha ((juce::uint8) 0x26));
-        g.fillRectList (markerBars);
+        g.fillPath (markerBars);
     }
 
     // The line through the points.

@@ -412,3 +412,27 @@ TEST (ScaleEditorScreenshots, EachShapeRangeMarksCursorAndMarkerBars)
     EXPECT_NE (faint.getARGB(), background.getARGB()) << "a blocked point is a faint full-height bar";
     EXPECT_LT (faint.getBrightness(), 0.4f);
 }
+
+TEST (ScaleEditorPaint, BarsStandExactlyWhereThePointsAreIncludingLoneOnesAndGaps)
+{
+    // Zero everywhere, one lone point at 100, a plateau at 50 and a gap of zeros after
+    // it: the bars are filled as one outline, which must neither bridge the gap nor
+    // lose the lone bar.
+    ShownCurve s;
+    s.editor.setCurveFromFunction (KVVisualScaleEditor::zeroShape, -1.0, -1.0, true);
+    s.editor.setCurvePoints (20.0, 20.0, 100.0);
+    s.editor.setCurvePoints (50.0, 60.0, 50.0);
+    s.editor.setCurvePoints (80.0, 90.0, 50.0);
+    const auto image = uitest::render (s.editor);
+
+    const auto column = [] (int index) { return (int) ShownCurve::xFor (index); };
+    const auto filled = [&] (int index, double value) { return image.getPixelAt (column (index), (int) s.yFor (value)).getBlue() > 0x80; };
+
+    EXPECT_TRUE (filled (200, 95.0)) << "the lone bar reaches the top";
+    EXPECT_FALSE (filled (215, 10.0)) << "beside the lone bar";
+    EXPECT_TRUE (filled (550, 45.0));
+    EXPECT_FALSE (filled (550, 56.0)) << "not above the plateau";
+    EXPECT_FALSE (filled (700, 10.0)) << "the gap between the plateaus stays empty";
+    EXPECT_TRUE (filled (850, 5.0));
+    EXPECT_FALSE (filled (950, 10.0));
+}
