@@ -9,6 +9,7 @@
 #include "ui/MultiFieldQueryDialog.h"
 #include "ui/WidgetPaletteSource.h"
 #include "ui/WidgetStyle.h"
+#include "widgets/WidgetActions.h"
 #include "widgets/WidgetEditMenu.h"
 #include "widgets/WidgetGroupDialogs.h"
 
@@ -120,4 +121,12 @@ TEST_F (WidgetEditingScreenshots, MenusDialogsRubberBandAndReplace)
     panel().itemDragExit (details);
 
     EXPECT_TRUE (shot (WidgetEditMenu::build (a, view()), { 700, 100 }, "widget-edit-menu-two-selected"));
+
+    // The menu a Shift-click opens on a knob outside edit mode, and the panel's own menu.
+    EXPECT_TRUE (shot (WidgetActions::buildWidgetActionsMenu (b), { 350, 170 }, "widget-actions-menu"));
+    juce::Desktop::setMousePosition (panel().localPointToGlobal (juce::Point<int> (500, 40)));
+    kvtest::pump (50);
+    EXPECT_TRUE (kvtest::saveScreenshotOfNextWindow ([&] { panel().showPanelMenu(); }, "panel-menu").existsAsFile());
+    juce::PopupMenu::dismissAllActiveMenus();
+    kvtest::pump (50);
 }
