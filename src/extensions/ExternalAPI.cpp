@@ -53,11 +53,13 @@ ExternalAPI::ExternalAPI()
     });
 
     EngineServices::getInstance().extensionEvents = this;
+    ExtensionPanelSource::install (this);
 }
 
 ExternalAPI::~ExternalAPI()
 {
     SystemFunctionSources::uninstall (SystemFunctionSources::Slot::extensions);
+    ExtensionPanelSource::uninstall (this);
 
     ExtensionEvents* self = this;
     EngineServices::getInstance().extensionEvents.compare_exchange_strong (self, nullptr);
@@ -80,6 +82,44 @@ void ExternalAPI::forEachLibraryUntil (const std::function<bool (Library&)>& fun
 void ExternalAPI::addLibrary (Library library)
 {
     libraries.push_back (std::move (library));
+}
+
+bool ExternalAPI::addPanelMenuItems (juce::PopupMenu& menu, std::function<bool (Library&, int)> function)
+{
+    bool added = false;
+
+    // Libraries are never unloaded while the program runs, so a menu entry may keep
+    // its library's index.
+    for (size_t i = 0; i < libraries.size(); ++i)
+    {
+        auto& library = libraries[i];
+
+        if (library.panelNames.isEmpty())
+            continue;
+
+        juce::PopupMenu panels;
+
+        for (int p = 0; p < library.panelNames.size(); ++p)
+            panels.addItem (library.panelNames[p], [this, i, p, function]
+            {
+                if (i < libraries.size())
+                    function (libraries[i], p);
+            });
+
+        menu.addSubMenu (library.name, panels);
+        added = true;
+    }
+
+    return added;
+}
+
+bool ExternalAPI::addPanelMenuItems (juce::PopupMenu& menu, PanelAction action)
+{
+    return addPanelMenuItems (menu, [action] (Library& library, int index)
+    {
+        const auto text = library.getPanelXML != nullptr ? library.getPanelXML (index) : juce::String();
+        return action (text);
+    });
 }
 
 void ExternalAPI::notifyHostClosing()

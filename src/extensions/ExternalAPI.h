@@ -2,6 +2,7 @@
 
 #include "engine/ExtensionEvents.h"
 #include "script/host/SystemFunctionInfo.h"
+#include "widgets/ExtensionPanelSource.h"
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <vector>
@@ -15,7 +16,8 @@
     Threads: message thread; the application deletes it at quit under the Globals MIDI
     lock.
 */
-class ExternalAPI : public ExtensionEvents
+class ExternalAPI : public ExtensionEvents,
+                    public ExtensionPanelSource
 {
 public:
     /** One loaded library. */
@@ -26,7 +28,21 @@ public:
         /** The script functions the library adds for a script scope (rackspace 0,
             global rackspace 1, gig script 2, song 3, scriptlet 4); may be empty. */
         std::function<std::vector<SystemFunctionInfo> (int scopeCode)> scriptFunctions;
+
+        /** The names of the panels the library offers, in its order. */
+        juce::StringArray panelNames;
+
+        /** The "RACKUNIT" text of a panel by index; may be empty (no panels). */
+        std::function<juce::String (int index)> getPanelXML;
     };
+
+    /** Adds one sub-menu per library that offers panels, named after the library and
+        listing its panels; choosing one calls the function with the library and the
+        panel's index. True when a sub-menu was added. */
+    bool addPanelMenuItems (juce::PopupMenu& menu, std::function<bool (Library&, int panelIndex)> function);
+
+    /** The add-panel strip's form: the action gets the panel's text. */
+    bool addPanelMenuItems (juce::PopupMenu& menu, PanelAction action) override;
 
     /** The manager, created on first use. */
     static ExternalAPI* getInstance();

@@ -1,6 +1,7 @@
 #include "widgets/AddRackUnitPanel.h"
 
 #include "ui/PanelFileChoosers.h"
+#include "widgets/ExtensionPanelSource.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 
@@ -65,6 +66,7 @@ void AddRackUnitPanel::buttonClicked (juce::Button* clicked)
     menu.addItem (12, "New 3U panel");
     menu.addItem (13, "New 4U panel");
     menu.addItem (loadPanelItem, "Load panel...");
+    ExtensionPanelSource::addExtensionsMenu (menu, *dynamic_cast<RackView*> (getParentComponent()));
 
     juce::Component::SafePointer<AddRackUnitPanel> self (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), [self] (int result)
