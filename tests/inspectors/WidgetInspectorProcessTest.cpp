@@ -10,6 +10,7 @@
 // dragged there binds the knob to it.
 
 #include "../engine/GigFileBuilder.h"
+#include "widgets/KVVisualScaleEditor.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -393,5 +394,49 @@ TEST_F (WidgetInspectorProcess, TheCurveDesignerOpensFromTheScaleButtonSavesItsP
     EXPECT_EQ (points.joinIntoString (" "), "0.5/0.75 0.5/0.75");
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, pid }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}
+
+TEST_F (WidgetInspectorProcess, AShiftClickOnAKnobOpensWidgetActionsAndInvertCurveReachesTheSavedCurve)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty()) << log();
+
+    const auto window = kvtest::windowGeometry (title, app);
+    ASSERT_FALSE (window.isEmpty());
+    const int viewX = 305, viewWidth = window.getWidth() - 306;
+    const int panelHeight = viewWidth / 6;
+    const auto screenX = juce::String (window.getX() + viewX + viewWidth - 100);
+    const auto screenY = juce::String (window.getY() + 56 + 29 + panelHeight / 2);
+
+    // Outside edit mode: Shift and a click on the knob; the fourth entry is "Invert Curve".
+    ProcessLauncher::run ({ "xdotool", "mousemove", screenX, screenY, "keydown", "shift", "click", "1", "keyup", "shift" }, 10000);
+    kvtest::pump (1000);
+    kvtest::rootScreenshot ("widget-actions-process-menu");
+    for (int i = 0; i < 4; ++i)
+        kvtest::windowTool ({ "type", "Down" });
+    kvtest::windowTool ({ "type", "Return" });
+    kvtest::pump (1000);
+
+    ASSERT_TRUE (save (app));
+    std::unique_ptr<juce::XmlElement> curve;
+    if (auto xml = juce::parseXML (gig))
+        for (auto* rack : xml->getChildWithTagNameIterator ("RACKSPACE"))
+            for (auto* view : rack->getChildWithTagNameIterator ("RACKVIEW"))
+                for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
+                    for (auto* widget : unit->getChildWithTagNameIterator ("WIDGET"))
+                        if (auto* scale = widget->getChildByName ("KVSCALE"))
+                            curve = std::make_unique<juce::XmlElement> (*scale);
+    ASSERT_NE (curve, nullptr);
+    KVVisualScaleEditor saved (0.0, 100.0, 0.0, {});
+    ASSERT_TRUE (saved.restoreFromXml (*curve, false).wasOk());
+    EXPECT_NEAR (saved.getPoint (0), 100.0, 1.0e-9) << "the curve was inverted";
+    EXPECT_NEAR (saved.getPoint (1000), 0.0, 1.0e-9);
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
 }
