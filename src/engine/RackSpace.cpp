@@ -1490,6 +1490,43 @@ bool RackSpace::isPluginBypassed (juce::uint32 nodeId) const
     return p != nullptr && p->isSuspended();
 }
 
+namespace
+{
+    /** Where a channel of a block's buses on one side goes when the buses change: the
+        same position in the bus of the same index, counted across the new buses; -1
+        when that bus is gone or is now too narrow for it. */
+    int channelAfterLayoutChange (int channel, const juce::Array<juce::AudioChannelSet>& oldBuses,
+                                  const juce::Array<juce::AudioChannelSet>& newBuses)
+    {
+        int oldStart = 0, newStart = 0;
+
+        for (int bus = 0; bus < oldBuses.size(); ++bus)
+        {
+            const int oldSize = oldBuses.getReference (bus).size();
+
+            if (channel < oldStart + oldSize)
+            {
+                const int position = channel - oldStart;
+
+                if (bus >= newBuses.size() || newBuses.getReference (bus).size() <= position)
+                    return -1;
+
+                return newStart + position;
+            }
+
+            oldStart += oldSize;
+
+            if (bus < newBuses.size())
+                newStart += newBuses.getReference (bus).size();
+        }
+
+        return -1;
+    }
+} // namespace
+
+// A new bus layout, the block and the graph suspended meanwhile; the block's connections
+// are re-wired bus by bus: a channel keeps its place in its bus, one whose bus is gone or
+// now too narrow loses its connections, and MIDI connections stay as they are.
 bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProcessor::BusesLayout& layout)
 {
     auto* processor = getProcessorForNode (nodeId);
@@ -1498,21 +1535,69 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
         return false;
 
     const bool wasSuspended = processor->isSuspended();
-    processor->suspendProcessing (true);
-    processor->releaseResources();
-    const bool ok = processor->setBusesLayout (layout);
-    processor->prepareToPlay (services().getSampleRate(), services().getBlockSize());
-    processor->suspendProcessing (wasSuspended);
 
-    // Connections to channels that are gone are dropped (one by one, so the input
-    // block's counts stay exact); the graph then rebuilds for the new channel map.
-    const auto connections = graph->getConnections();
+    if (! wasSuspended)
+    {
+        processor->suspendProcessing (true);
+        processor->releaseResources();
+    }
 
-    for (int i = (int) connections.size(); --i >= 0;)
-        if (! graph->isConnectionLegal (connections[(size_t) i]))
-            graph->removeConnection (i);
+    bool ok = false;
 
-    graph->removeIllegalConnections();
+    {
+        // The audio thread stays out of the graph until the new channel map is wired
+        // and its render sequence primed.
+        const GraphHold hold (*graph, [this] { player->primeGraph(); }, [this] { return isActive.load(); });
+
+        const auto oldLayout = processor->getBusesLayout();
+        juce::OwnedArray<Connection> connections;
+        getConnectionsOfNode (nodeId, connections);
+
+        for (auto* c : connections)
+            graph->removeConnection (*c);
+
+        ok = processor->setBusesLayout (layout);
+
+        // What the processor took, which is the old layout when it refused the new one.
+        const auto newLayout = processor->getBusesLayout();
+
+        for (auto* c : connections)
+        {
+            auto rewired = *c;
+
+            if (c->source.channelIndex != juce::AudioProcessorGraph::midiChannelIndex
+                && c->destination.channelIndex != juce::AudioProcessorGraph::midiChannelIndex)
+            {
+                if (c->source.nodeID.uid == nodeId)
+                    rewired.source.channelIndex = channelAfterLayoutChange (c->source.channelIndex,
+                                                                            oldLayout.outputBuses, newLayout.outputBuses);
+
+                if (c->destination.nodeID.uid == nodeId)
+                    rewired.destination.channelIndex = channelAfterLayoutChange (c->destination.channelIndex,
+                                                                                 oldLayout.inputBuses, newLayout.inputBuses);
+
+                if (rewired.source.channelIndex < 0 || rewired.destination.channelIndex < 0)
+                    continue;
+            }
+
+            if (graph->canConnect (rewired) && graph->addConnection (rewired))
+                changed();
+        }
+
+        const double rate = processor->getSampleRate() > 0.0 ? processor->getSampleRate() : services().getSampleRate();
+        const int blockSize = processor->getBlockSize() > 0 ? processor->getBlockSize() : services().getBlockSize();
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        processor->prepareToPlay (rate, blockSize);
+
+        if (! wasSuspended)
+            processor->suspendProcessing (false);
+
+        // The render sequence is built again for the block's new channel count, even
+        // when the block had no connections to re-wire.
+        if (graph->getSampleRate() > 0.0 && graph->getBlockSize() > 0)
+            graph->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+    }
+
     changed();
     return ok;
 }

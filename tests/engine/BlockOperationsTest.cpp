@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 namespace
 {
     using kvtest::vstDescription;
@@ -391,4 +394,89 @@ TEST (BlockOperations, ABlockTakingTheIdOfARemovedOneIsPreparedAndPlays)
         env.process (256);
 
     EXPECT_NE (r.graph->getNodeForId (RackSpace::NodeID (eq)), nullptr);
+}
+
+TEST (BlockOperations, ABusMadeMonoDropsItsSecondChannelAndLaterBusesKeepTheirWiring)
+{
+    // Two stereo buses each way, each bus free to be mono; it passes its inputs through.
+    struct TwoBuses : kvtest::QuietProcessor<juce::AudioProcessor>
+    {
+        TwoBuses() : QuietProcessor (BusesProperties().withInput ("A", juce::AudioChannelSet::stereo())
+                                                      .withInput ("B", juce::AudioChannelSet::stereo())
+                                                      .withOutput ("A", juce::AudioChannelSet::stereo())
+                                                      .withOutput ("B", juce::AudioChannelSet::stereo())) {}
+        const juce::String getName() const override   { return "Two buses"; }
+        bool acceptsMidi() const override             { return true; }
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+
+        bool isBusesLayoutSupported (const BusesLayout& l) const override
+        {
+            for (const auto* buses : { &l.inputBuses, &l.outputBuses })
+                for (const auto& set : *buses)
+                    if (set != juce::AudioChannelSet::mono() && set != juce::AudioChannelSet::stereo())
+                        return false;
+            return true;
+        }
+    };
+
+    kvtest::EngineTestEnvironment env (48000.0, 256, 4, 4);
+    RackSpace& r = currentRackspace (env, "Buses");
+    auto* node = r.addProcessorNode (std::make_unique<TwoBuses>());
+    ASSERT_NE (node, nullptr);
+    const auto block = node->nodeID.uid;
+    const int midi = juce::AudioProcessorGraph::midiChannelIndex;
+
+    for (int c = 0; c < 4; ++c)
+    {
+        r.addConnection (r.audioInputNodeId, c, block, c);
+        r.addConnection (block, c, r.audioOutputNodeId, c);
+    }
+
+    ASSERT_TRUE (r.addConnection (r.omniMidiInNodeId, midi, block, midi));
+    r.setPluginBypassed (block, true);
+
+    // Each input channel carries its own level: 0.1, 0.2, 0.3, 0.4.
+    env.device().inputGenerator = [] (int channel, float* data, int n)
+    {
+        juce::FloatVectorOperations::fill (data, 0.1f * (float) (channel + 1), n);
+    };
+
+    r.activate (true);
+    env.process (256);
+
+    auto layout = node->getProcessor()->getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (r.setPluginBusesLayout (block, layout));
+
+    // The first bus's second channel is gone; the second bus now starts at channel 1.
+    using Wire = std::tuple<juce::uint32, int, juce::uint32, int>;
+    std::set<Wire> wires;
+    r.forEachConnectionOfNode (block, [&] (const RackSpace::Connection& c)
+    {
+        wires.insert ({ c.source.nodeID.uid, c.source.channelIndex, c.destination.nodeID.uid, c.destination.channelIndex });
+        return false;
+    }, true, true);
+
+    const std::set<Wire> expected {
+        { r.audioInputNodeId, 0, block, 0 }, { r.audioInputNodeId, 2, block, 1 }, { r.audioInputNodeId, 3, block, 2 },
+        { block, 0, r.audioOutputNodeId, 0 }, { block, 1, r.audioOutputNodeId, 2 }, { block, 2, r.audioOutputNodeId, 3 },
+        { r.omniMidiInNodeId, midi, block, midi }
+    };
+    EXPECT_EQ (wires, expected);
+    EXPECT_TRUE (r.isPluginBypassed (block));   // a bypassed block stays bypassed
+    EXPECT_FALSE (r.graph->isSuspended());      // the graph plays again in any case
+
+    // Played through: each of the later bus's channels still reaches its own output.
+    r.setPluginBypassed (block, false);
+
+    for (int i = 0; i < 4; ++i)
+        env.process (256);
+
+    const auto& out = env.device().getLastOutput();
+    EXPECT_NEAR (out.getSample (0, 100), 0.1f, 1.0e-4f);
+    EXPECT_NEAR (out.getSample (1, 100), 0.0f, 1.0e-4f);
+    EXPECT_NEAR (out.getSample (2, 100), 0.3f, 1.0e-4f);
+    EXPECT_NEAR (out.getSample (3, 100), 0.4f, 1.0e-4f);
+    r.deactivate (true, false);
 }
