@@ -9,6 +9,7 @@
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
 #include "base/UserFolders.h"
+#include "engine/RackspaceFileExport.h"
 #include "engine/RackspaceFileImport.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -306,6 +307,19 @@ bool MainWindow::runBuiltInCommand (int commandID)
             // first; while the global rackspace is selected the file replaces it.
             if (gig != nullptr)
                 RackspaceFileImport::importChosenFile (*gig, mainPanel != nullptr && mainPanel->isGlobalRackspaceToggleOn());
+            return true;
+
+        case C::exportAllRackspaces:
+            if (gig != nullptr)
+                RackspaceFileExport::exportAll (*gig);
+            return true;
+
+        case C::exportRackspace:
+            // The edited rackspace: the global one while it is selected.
+            if (gig != nullptr)
+                RackspaceFileExport::exportOne (mainPanel != nullptr && mainPanel->isGlobalRackspaceToggleOn()
+                                                    ? static_cast<RackSpace*> (gig->getGlobalRackspace())
+                                                    : gig->getCurrentRackspace (false));
             return true;
 
         case C::logWindow:

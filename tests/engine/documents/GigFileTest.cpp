@@ -571,6 +571,17 @@ namespace
         return result;
     }
 
+    /** A saved gig without its RACKSPACE elements: its attributes, global rackspace,
+        setlists, script and the rest, as text. */
+    juce::String savedOtherElements (const juce::File& f)
+    {
+        auto root = juce::parseXML (f);
+        if (root == nullptr)
+            return {};
+        root->deleteAllChildElementsWithTagName ("RACKSPACE");
+        return root->toString();
+    }
+
     int savedVariationCount (const juce::File& f, const juce::String& rackspaceName)
     {
         if (auto root = juce::parseXML (f))
@@ -605,7 +616,9 @@ TEST (GigFile, OneRackspaceIsRevertedFromOrWrittenIntoThisGigsOwnFile)
     const auto oneUid = one->uid;
     one->name = "Renamed";
     one->variations.add (new RackSpacePreset (one, "Extra"));
+    const auto savedBytes = bytesOf (f);
     ASSERT_TRUE (gig.loadRackspaceFromGigFile ("Renamed", oneUid).wasOk());
+    EXPECT_EQ (bytesOf (f), savedBytes);
     one = gig.getRackspaceByUid (oneUid);
     ASSERT_NE (one, nullptr);
     EXPECT_EQ (one->name, "One");
@@ -625,8 +638,11 @@ TEST (GigFile, OneRackspaceIsRevertedFromOrWrittenIntoThisGigsOwnFile)
     two->variations.add (new RackSpacePreset (two, "Second"));
     gig.setChangedFlag (true);
     const auto before = savedRackspaceElements (f);
+    const auto othersBefore = savedOtherElements (f);
+    ASSERT_TRUE (othersBefore.contains ("GLOBAL"));
     ASSERT_TRUE (gig.saveRackspaceToGigFile (two->name, two->uid).wasOk());
     const auto after = savedRackspaceElements (f);
+    EXPECT_EQ (savedOtherElements (f), othersBefore);
     ASSERT_EQ (after.size(), 2);
     EXPECT_EQ (after[0], before[0]);
     EXPECT_NE (after[1], before[1]);
