@@ -1,10 +1,12 @@
 #pragma once
 
 // Counts the mutex locks and the waits a thread makes while it asks for them to be
-// counted: pthread_mutex_lock, pthread_cond_wait, pthread_cond_timedwait, sem_wait and
-// sem_timedwait of the test binary are replaced by counting ones that forward to the
-// C library's own. A std::mutex, a juce::CriticalSection and a juce::WaitableEvent all
-// lock through pthread_mutex_lock; a futex wait of ours shows as one of the waits.
+// counted: the mutex, read-write lock and spin lock functions (plain, timed and by
+// clock), the condition and semaphore waits and the futex waits made through the C
+// library's syscall() (std::atomic<T>::wait, std::counting_semaphore and libstdc++'s
+// other futex users) are replaced by counting ones that forward to the C library's own.
+// A std::mutex, a juce::CriticalSection and a juce::WaitableEvent all lock through
+// pthread_mutex_lock; a futex wait of ours shows as one of the waits.
 // Locks whose address the test allows (JUCE's locks around processing) are counted
 // apart. Include this header in exactly one source file of a test binary. Under a
 // sanitizer (which intercepts these functions itself) nothing is counted and
@@ -21,8 +23,13 @@
 #include <cstdint>
 
 #include <dlfcn.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdarg>
 
 #include <csignal>
 #include <cstdio>
@@ -47,7 +54,7 @@ struct LockCounts
 {
     std::atomic<int> locks { 0 };          // mutex locks outside the allowed set
     std::atomic<int> allowedLocks { 0 };   // mutex locks of allowed addresses
-    std::atomic<int> waits { 0 };          // condition and semaphore waits
+    std::atomic<int> waits { 0 };          // condition, semaphore and futex waits
 
     // The first distinct addresses locked outside the allowed set, for the message.
     static constexpr int maxShown = 16;
@@ -182,6 +189,42 @@ namespace kvtest::detail
     inline std::atomic<CondTimedWait> realCondTimedWait { nullptr };
     inline std::atomic<SemWait> realSemWait { nullptr };
     inline std::atomic<SemTimedWait> realSemTimedWait { nullptr };
+
+    using MutexTimedLock = int (*) (pthread_mutex_t*, const struct timespec*);
+    using MutexClockLock = int (*) (pthread_mutex_t*, clockid_t, const struct timespec*);
+    using RwLock = int (*) (pthread_rwlock_t*);
+    using RwTimedLock = int (*) (pthread_rwlock_t*, const struct timespec*);
+    using RwClockLock = int (*) (pthread_rwlock_t*, clockid_t, const struct timespec*);
+    using SpinLock = int (*) (pthread_spinlock_t*);
+    using CondClockWait = int (*) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const struct timespec*);
+    using SemClockWait = int (*) (sem_t*, clockid_t, const struct timespec*);
+    using Syscall = long (*) (long, ...);
+
+    inline std::atomic<MutexTimedLock> realMutexTimedLock { nullptr };
+    inline std::atomic<MutexClockLock> realMutexClockLock { nullptr };
+    inline std::atomic<RwLock> realRwReadLock { nullptr }, realRwWriteLock { nullptr };
+    inline std::atomic<RwTimedLock> realRwTimedReadLock { nullptr }, realRwTimedWriteLock { nullptr };
+    inline std::atomic<RwClockLock> realRwClockReadLock { nullptr }, realRwClockWriteLock { nullptr };
+    inline std::atomic<SpinLock> realSpinLock { nullptr };
+    inline std::atomic<CondClockWait> realCondClockWait { nullptr };
+    inline std::atomic<SemClockWait> realSemClockWait { nullptr };
+    inline std::atomic<Syscall> realSyscall { nullptr };
+
+    /** True for the futex operations that put the caller to sleep. */
+    inline bool isFutexWait (long operation) noexcept
+    {
+        switch (operation & FUTEX_CMD_MASK)
+        {
+            case FUTEX_WAIT:
+            case FUTEX_WAIT_BITSET:
+            case FUTEX_LOCK_PI:
+            case FUTEX_LOCK_PI2:
+            case FUTEX_WAIT_REQUEUE_PI:
+                return true;
+            default:
+                return false;
+        }
+    }
 } // namespace kvtest::detail
 
 extern "C"
@@ -214,6 +257,89 @@ extern "C"
     {
         kvtest::detail::noteWait();
         return kvtest::detail::realFunction (kvtest::detail::realSemTimedWait, "sem_timedwait", "GLIBC_2.34") (s, t);
+    }
+
+    int pthread_mutex_timedlock (pthread_mutex_t* m, const struct timespec* t)
+    {
+        kvtest::detail::noteLock (m);
+        return kvtest::detail::realFunction (kvtest::detail::realMutexTimedLock, "pthread_mutex_timedlock", "GLIBC_2.34") (m, t);
+    }
+
+    int pthread_mutex_clocklock (pthread_mutex_t* m, clockid_t clock, const struct timespec* t)
+    {
+        kvtest::detail::noteLock (m);
+        return kvtest::detail::realFunction (kvtest::detail::realMutexClockLock, "pthread_mutex_clocklock", "GLIBC_2.34") (m, clock, t);
+    }
+
+    int pthread_rwlock_rdlock (pthread_rwlock_t* l)
+    {
+        kvtest::detail::noteLock (l);
+        return kvtest::detail::realFunction (kvtest::detail::realRwReadLock, "pthread_rwlock_rdlock", "GLIBC_2.34") (l);
+    }
+
+    int pthread_rwlock_wrlock (pthread_rwlock_t* l)
+    {
+        kvtest::detail::noteLock (l);
+        return kvtest::detail::realFunction (kvtest::detail::realRwWriteLock, "pthread_rwlock_wrlock", "GLIBC_2.34") (l);
+    }
+
+    int pthread_rwlock_timedrdlock (pthread_rwlock_t* l, const struct timespec* t)
+    {
+        kvtest::detail::noteLock (l);
+        return kvtest::detail::realFunction (kvtest::detail::realRwTimedReadLock, "pthread_rwlock_timedrdlock", "GLIBC_2.34") (l, t);
+    }
+
+    int pthread_rwlock_timedwrlock (pthread_rwlock_t* l, const struct timespec* t)
+    {
+        kvtest::detail::noteLock (l);
+        return kvtest::detail::realFunction (kvtest::detail::realRwTimedWriteLock, "pthread_rwlock_timedwrlock", "GLIBC_2.34") (l, t);
+    }
+
+    int pthread_rwlock_clockrdlock (pthread_rwlock_t* l, clockid_t clock, const struct timespec* t)
+    {
+        kvtest::detail::noteLock (l);
+        return kvtest::detail::realFunction (kvtest::detail::realRwClockReadLock, "pthread_rwlock_clockrdlock", "GLIBC_2.34") (l, clock, t);
+    }
+
+    int pthread_rwlock_clockwrlock (pthread_rwlock_t* l, clockid_t clock, const struct timespec* t)
+    {
+        kvtest::detail::noteLock (l);
+        return kvtest::detail::realFunction (kvtest::detail::realRwClockWriteLock, "pthread_rwlock_clockwrlock", "GLIBC_2.34") (l, clock, t);
+    }
+
+    int pthread_spin_lock (pthread_spinlock_t* l)
+    {
+        kvtest::detail::noteLock (const_cast<const void*> (static_cast<const volatile void*> (l)));
+        return kvtest::detail::realFunction (kvtest::detail::realSpinLock, "pthread_spin_lock", "GLIBC_2.34") (l);
+    }
+
+    int pthread_cond_clockwait (pthread_cond_t* c, pthread_mutex_t* m, clockid_t clock, const struct timespec* t)
+    {
+        kvtest::detail::noteWait();
+        return kvtest::detail::realFunction (kvtest::detail::realCondClockWait, "pthread_cond_clockwait", "GLIBC_2.34") (c, m, clock, t);
+    }
+
+    int sem_clockwait (sem_t* s, clockid_t clock, const struct timespec* t)
+    {
+        kvtest::detail::noteWait();
+        return kvtest::detail::realFunction (kvtest::detail::realSemClockWait, "sem_clockwait", "GLIBC_2.34") (s, clock, t);
+    }
+
+    // libstdc++ sleeps on a futex through syscall (SYS_futex, ...): atomic waits,
+    // counting semaphores, std::call_once. Every argument is passed on as it came.
+    long syscall (long number, ...) noexcept
+    {
+        va_list arguments;
+        va_start (arguments, number);
+        long a[6];
+        for (auto& argument : a)
+            argument = va_arg (arguments, long);
+        va_end (arguments);
+
+        if (number == SYS_futex && kvtest::detail::isFutexWait (a[1]))
+            kvtest::detail::noteWait();
+
+        return kvtest::detail::realFunction (kvtest::detail::realSyscall, "syscall", "GLIBC_2.2.5") (number, a[0], a[1], a[2], a[3], a[4], a[5]);
     }
 }
 #endif

@@ -24,6 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
 #include <cstdlib>
 
 #include <malloc.h>
@@ -689,4 +695,80 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
     }
 
     OSCServer::deleteInstance();
+}
+
+// The counter itself: every kind of lock and sleep a thread of ours could take on the
+// audio thread is seen, so a "none" above means none.
+TEST (AudioThread, TheLockCounterSeesEveryKindOfLockAndWait)
+{
+    if (! kvtest::locksCanBeCounted)
+        GTEST_SKIP() << "locks are not counted under a sanitizer";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> take;
+        int locks, waits;
+    };
+
+    std::mutex mutex;
+    std::timed_mutex timedMutex;
+    std::shared_mutex sharedMutex;
+    juce::CriticalSection criticalSection;
+    juce::WaitableEvent event;
+    std::condition_variable condition;
+    sem_t semaphore;
+    sem_init (&semaphore, 0, 0);
+    int word = 0;
+
+    const auto deadlineIn1ms = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_REALTIME, &t);
+        t.tv_nsec += 1000000;
+        if (t.tv_nsec >= 1000000000) { t.tv_nsec -= 1000000000; ++t.tv_sec; }
+        return t;
+    };
+
+    const std::vector<Case> cases {
+        { "std::mutex", [&] { const std::lock_guard<std::mutex> l (mutex); }, 1, 0 },
+        { "juce::CriticalSection", [&] { const juce::ScopedLock l (criticalSection); }, 1, 0 },
+        { "std::timed_mutex with a timeout", [&] { if (timedMutex.try_lock_for (std::chrono::milliseconds (1))) timedMutex.unlock(); }, 1, 0 },
+        { "std::shared_mutex shared", [&] { const std::shared_lock<std::shared_mutex> l (sharedMutex); }, 1, 0 },
+        { "std::shared_mutex exclusive", [&] { const std::unique_lock<std::shared_mutex> l (sharedMutex); }, 1, 0 },
+        { "a condition waited on for 1 ms", [&] { std::unique_lock<std::mutex> l (mutex); condition.wait_for (l, std::chrono::milliseconds (1)); }, 1, 1 },
+        { "a juce::WaitableEvent waited on for 1 ms", [&] { event.wait (1); }, 1, 1 },
+        { "a semaphore waited on for 1 ms", [&] { const auto t = deadlineIn1ms(); sem_timedwait (&semaphore, &t); }, 0, 1 },
+        { "a futex waited on for 1 ms, as libstdc++'s atomic waits sleep", [&]
+          {
+              const timespec t { 0, 1000000 };
+              ::syscall (SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, &t, nullptr, 0);
+          }, 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        kvtest::lockCounts.reset();
+        kvtest::allowedLocks.clear();
+        kvtest::countLocksOnThisThread = true;
+        c.take();
+        kvtest::countLocksOnThisThread = false;
+
+        // A wait that slept may have locked its own word more than once.
+        EXPECT_GE (kvtest::lockCounts.locks.load(), c.locks) << c.what;
+        EXPECT_LE (kvtest::lockCounts.locks.load(), c.locks == 0 ? 0 : 3) << c.what;
+        EXPECT_GE (kvtest::lockCounts.waits.load(), c.waits) << c.what;
+        EXPECT_LE (kvtest::lockCounts.waits.load(), c.waits == 0 ? 0 : 3) << c.what;
+    }
+
+    // An allowed address is counted apart.
+    kvtest::lockCounts.reset();
+    kvtest::allowedLocks.add (&criticalSection);
+    kvtest::countLocksOnThisThread = true;
+    { const juce::ScopedLock l (criticalSection); }
+    kvtest::countLocksOnThisThread = false;
+    EXPECT_EQ (kvtest::lockCounts.locks.load(), 0);
+    EXPECT_EQ (kvtest::lockCounts.allowedLocks.load(), 1);
+    kvtest::allowedLocks.clear();
+    sem_destroy (&semaphore);
 }
