@@ -8,6 +8,8 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "widgets/RackView.h"
+#include "widgets/VantorWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +195,11 @@ TEST (InterRackspace, APairCountChangeRebuildsEveryBlockUnderItsIdAndKeepsWhatSt
     const auto send = addBlock (rack, "To Global Rackspace");
     const auto receive = addBlock (rack, "From Global Rackspace");
     rack.setNodeHandleName (send, "sender");
+    rack.setNodeName (rack.graph->getNodeForId (RackSpace::NodeID (send)), "Choir send");
     rack.graph->getNodeForId (RackSpace::NodeID (send))->properties.set ("x", 0.25);
+    auto* widget = kvtest::panelsOf (rack).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&rack));
+    widget->setMappedNode (send);
+    widget->setMappedParameter (2);
 
     for (int c = 0; c < 4; ++c)
         ASSERT_TRUE (rack.addConnection (rack.audioInputNodeId, c, send, c));
@@ -220,6 +226,9 @@ TEST (InterRackspace, APairCountChangeRebuildsEveryBlockUnderItsIdAndKeepsWhatSt
     }
 
     EXPECT_EQ (rack.getNodeHandleName (send), "sender");
+    EXPECT_EQ (rack.getNodeName (rack.graph->getNodeForId (RackSpace::NodeID (send))), "Choir send");
+    EXPECT_EQ (widget->getMappedNodeId(), send);
+    EXPECT_EQ (widget->getMappedParameter(), 2);
     EXPECT_EQ ((double) rack.graph->getNodeForId (RackSpace::NodeID (send))->properties["x"], 0.25);
     juce::OwnedArray<RackSpace::Connection> kept;
     rack.getConnectionsOfNode (send, kept);
