@@ -441,6 +441,56 @@ TEST_F (FileDrops, TheImportCommandChoosesTheFileThenTakesTheSameRoad)
     EXPECT_EQ (gig().getNumRackspaces(), 5);
 }
 
+// The export commands of the window write what the import command reads back.
+TEST_F (FileDrops, TheExportCommandsWriteEveryRackspaceOrTheSelectedOneAndTheImportReadsThemBack)
+{
+    DialogService::ScopedHandler boxes (0);
+    std::optional<juce::File> answer;
+    FileChooserService::ScopedHandler chooser ([&] (const FileChooserService::Request&) { return answer; });
+
+    auto command = [this] (int id)
+    {
+        juce::ApplicationCommandTarget::InvocationInfo info (id);
+        EXPECT_TRUE (window->perform (info));
+        pump (20);
+    };
+
+    const auto all = folder / "all";
+    ASSERT_TRUE (all.createDirectory());
+    answer = all;
+    command (MainWindowCommands::exportAllRackspaces);
+    EXPECT_TRUE (all.getChildFile ("Keys.rackspace").existsAsFile());
+    EXPECT_TRUE (all.getChildFile ("Organ.rackspace").existsAsFile());
+    EXPECT_TRUE (all.getChildFile ("Bass.rackspace").existsAsFile());
+    EXPECT_TRUE (boxes.getRequests().empty());
+
+    // The selected rackspace alone; the global one while it is selected.
+    const auto one = folder / "Selected.rackspace";
+    answer = one;
+    command (MainWindowCommands::exportRackspace);
+    EXPECT_TRUE (one.loadFileAsString().contains ("name=\"Keys\""));
+
+    gig().recreateGlobalRackspace (-1);
+    pump (50);
+    host.env.broadcaster.sendActionMessage ("MSG_SHOW_GLOBAL_RACK_SPACE");
+    pump (50);
+    ASSERT_TRUE (panel().isGlobalRackspaceToggleOn());
+    const auto global = folder / "Global.rackspace";
+    answer = global;
+    command (MainWindowCommands::exportRackspace);
+    EXPECT_TRUE (global.loadFileAsString().contains ("<GLOBALRACKSPACE"));
+    EXPECT_EQ (chooser.getRequests().back().title, "Please specify a file name for this rackspace");
+
+    // Back to the rackspaces: the organ's file comes in as a new rackspace.
+    panel().setGlobalRackspaceToggle (false);
+    pump (50);
+    answer = all.getChildFile ("Organ.rackspace");
+    command (MainWindowCommands::importRackspace);
+    ASSERT_EQ (gig().getNumRackspaces(), 4);
+    EXPECT_TRUE (gig().getRackspace (3)->getName().startsWith ("Organ"));
+    EXPECT_EQ (gig().getRackspace (3)->getNumVariations(), 2);
+}
+
 TEST_F (FileDrops, FavouritesAndPresetsLandWhereTheyWereDroppedInTheWiringView)
 {
     auto& keys = *gig().getRackspace (0);
