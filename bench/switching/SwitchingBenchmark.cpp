@@ -12,6 +12,9 @@
 // bare graphs (the newest with the input signal, the others with silence, as the
 // fading rackspaces get) in the same block period, before the host's callback in one
 // block and after it in the next, so that both meet the same state of the machine.
+// A second reference plays the same graphs through JUCE's own device path (a
+// juce::AudioProcessorPlayer each, mixed as JUCE's device manager mixes its callbacks),
+// so that its ratio compares the host's players, hub and blocks with JUCE's like for like.
 // The ratio to a single bare chain, and the figures of the gig without switching, are
 // printed too, with a control: plain arithmetic on the same schedule, which shows the
 // stalls the machine itself causes.
@@ -344,6 +347,45 @@ int main (int argc, char** argv)
         allTime = microseconds (Clock::now() - start);
     };
 
+    // The same graphs behind JUCE's own device path: a juce::AudioProcessorPlayer each,
+    // handed the device's channel pointers, the first writing into the outputs and the
+    // others into a mix buffer that is added on, as JUCE's device manager mixes its
+    // callbacks. Against these the host's players, hub and blocks compare like with like.
+    juce::OwnedArray<juce::AudioProcessorPlayer> barePlayers;
+
+    for (auto* chain : bare)
+    {
+        auto* player = barePlayers.add (new juce::AudioProcessorPlayer());
+        player->audioDeviceAboutToStart (&env.device());
+        player->setProcessor (&chain->graph);
+    }
+
+    juce::AudioBuffer<float> playerIn (2, blockSize), playerOut (2, blockSize), playerMix (2, blockSize), playerSilence (2, blockSize);
+    playerSilence.clear();
+    const juce::AudioIODeviceCallbackContext noContext {};
+
+    auto playPlayers = [&] (int newest, int count, double& allTime)
+    {
+        const auto start = Clock::now();
+
+        for (int c = 0; c < 2; ++c)
+            fillInput (c, playerIn.getWritePointer (c), blockSize);
+
+        for (int k = 0; k < count; ++k)
+        {
+            auto* player = barePlayers[((newest - k) % numRackspaces + numRackspaces) % numRackspaces];
+            auto& target = k == 0 ? playerOut : playerMix;
+            player->audioDeviceIOCallbackWithContext (k == 0 ? playerIn.getArrayOfReadPointers() : playerSilence.getArrayOfReadPointers(), 2,
+                                                      target.getArrayOfWritePointers(), 2, blockSize, noContext);
+
+            if (k > 0)
+                for (int c = 0; c < 2; ++c)
+                    juce::FloatVectorOperations::add (playerOut.getWritePointer (c), playerMix.getReadPointer (c), blockSize);
+        }
+
+        allTime = microseconds (Clock::now() - start);
+    };
+
     // Warm up: every rackspace once, so graphs have settled their buffers.
     for (int i = 0; i < numRackspaces; ++i)
     {
@@ -357,6 +399,7 @@ int main (int argc, char** argv)
             {
                 double first = 0, all = 0;
                 playBare (i, 1, first, all);
+                playPlayers (i, 1, all);
             }
         }
     }
@@ -390,7 +433,8 @@ int main (int argc, char** argv)
         }
     });
 
-    std::vector<double> times ((size_t) numBlocks), bareTimes ((size_t) numBlocks), singleTimes ((size_t) numBlocks);
+    std::vector<double> times ((size_t) numBlocks), bareTimes ((size_t) numBlocks), singleTimes ((size_t) numBlocks),
+                        playerTimes ((size_t) numBlocks);
     std::vector<int> rackspacesPlaying ((size_t) numBlocks);
     const auto runStart = Clock::now();
 
@@ -407,6 +451,13 @@ int main (int argc, char** argv)
         // the reference take turns at running first.
         const bool referenceFirst = (block % 2) == 1 && ! bare.isEmpty();
 
+        // The players' reference runs first in every other pair of blocks, last otherwise.
+        const bool playersFirst = ((block / 2) % 2) == 0;
+        const int playingBefore = block > 0 ? std::max (1, rackspacesPlaying[(size_t) block - 1]) : 1;
+
+        if (playersFirst && ! bare.isEmpty())
+            playPlayers (block / switchEvery, playingBefore, playerTimes[(size_t) block]);
+
         if (referenceFirst)
             playBare (block / switchEvery, std::max (1, rackspacesPlaying[(size_t) block - 1]),
                       singleTimes[(size_t) block], bareTimes[(size_t) block]);
@@ -420,6 +471,9 @@ int main (int argc, char** argv)
 
         if (! referenceFirst && ! bare.isEmpty())
             playBare (block / switchEvery, std::max (1, playing), singleTimes[(size_t) block], bareTimes[(size_t) block]);
+
+        if (! playersFirst && ! bare.isEmpty())
+            playPlayers (block / switchEvery, playingBefore, playerTimes[(size_t) block]);
     });
 
     const double wall = microseconds (Clock::now() - runStart) / 1.0e6;
@@ -483,6 +537,7 @@ int main (int argc, char** argv)
     const auto control = summarise (controlTimes, deadline);
     const auto steady = summarise (steadyTimes, deadline);
     const auto sameWork = summarise (bareTimes, deadline);
+    const auto throughPlayers = summarise (playerTimes, deadline);
     const auto single = summarise (singleTimes, deadline);
     const auto steadyBare = summarise (steadySingle, deadline);
     auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
@@ -518,14 +573,17 @@ int main (int argc, char** argv)
 
     if (! bare.isEmpty())
     {
-        std::printf ("Bare graphs playing the same chains: mean %.2f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
-                     sameWork.mean, sameWork.p99, sameWork.max, sameWork.over, ratio (host.mean, sameWork.mean));
+        std::printf ("Bare graphs playing the same chains: mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
+                     sameWork.mean, sameWork.p50, sameWork.p99, sameWork.max, sameWork.over, ratio (host.mean, sameWork.mean));
+        std::printf ("The same bare graphs behind JUCE's players, mixed as JUCE's device manager mixes: mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
+                     throughPlayers.mean, throughPlayers.p50, throughPlayers.p99, throughPlayers.max, throughPlayers.over,
+                     ratio (host.mean, throughPlayers.mean));
         std::printf ("One bare chain (the newest): mean %.2f us; ratio of the switching gig to it %.3f\n",
                      single.mean, ratio (host.mean, single.mean));
     }
 
-    std::printf ("Machine control (arithmetic of the same mean duration, same schedule): mean %.2f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
-                 control.mean, control.p99, control.max, control.over);
+    std::printf ("Machine control (arithmetic of the same mean duration, same schedule): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                 control.mean, control.p50, control.p99, control.max, control.over);
     std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",
                  steady.mean, steady.max, steady.over);
 
@@ -533,6 +591,9 @@ int main (int argc, char** argv)
         std::printf ("; one bare chain alongside: mean %.2f us; ratio %.3f", steadyBare.mean, ratio (steady.mean, steadyBare.mean));
 
     std::printf ("\n");
+
+    for (auto* player : barePlayers)
+        player->setProcessor (nullptr);
 
     gig.deleteAllRackspaces (true);
     gig.deleteGlobalRackspace();
