@@ -15,6 +15,8 @@
 // A second reference plays the same graphs through JUCE's own device path (a
 // juce::AudioProcessorPlayer each, mixed as JUCE's device manager mixes its callbacks),
 // so that its ratio compares the host's players, hub and blocks with JUCE's like for like.
+// The two references take turns in pairs of blocks, one per block, and each ratio is
+// taken against the host's callbacks of that reference's turns.
 // The ratio to a single bare chain, and the figures of the gig without switching, are
 // printed too, with a control: plain arithmetic on the same schedule, which shows the
 // stalls the machine itself causes.
@@ -451,16 +453,21 @@ int main (int argc, char** argv)
         // the reference take turns at running first.
         const bool referenceFirst = (block % 2) == 1 && ! bare.isEmpty();
 
-        // The players' reference runs first in every other pair of blocks, last otherwise.
-        const bool playersFirst = ((block / 2) % 2) == 0;
-        const int playingBefore = block > 0 ? std::max (1, rackspacesPlaying[(size_t) block - 1]) : 1;
+        // The two references take turns in pairs of blocks: the bare graphs as they are,
+        // then the same graphs behind JUCE's players. One reference per block, so the
+        // host meets the caches it met when there was one.
+        const bool throughJucePlayers = ((block / 2) % 2) == 1;
 
-        if (playersFirst && ! bare.isEmpty())
-            playPlayers (block / switchEvery, playingBefore, playerTimes[(size_t) block]);
+        auto reference = [&] (int count)
+        {
+            if (throughJucePlayers)
+                playPlayers (block / switchEvery, count, playerTimes[(size_t) block]);
+            else
+                playBare (block / switchEvery, count, singleTimes[(size_t) block], bareTimes[(size_t) block]);
+        };
 
         if (referenceFirst)
-            playBare (block / switchEvery, std::max (1, rackspacesPlaying[(size_t) block - 1]),
-                      singleTimes[(size_t) block], bareTimes[(size_t) block]);
+            reference (std::max (1, rackspacesPlaying[(size_t) block - 1]));
 
         const auto start = Clock::now();
         env.process (blockSize);
@@ -470,10 +477,7 @@ int main (int argc, char** argv)
         rackspacesPlaying[(size_t) block] = playing;
 
         if (! referenceFirst && ! bare.isEmpty())
-            playBare (block / switchEvery, std::max (1, playing), singleTimes[(size_t) block], bareTimes[(size_t) block]);
-
-        if (! playersFirst && ! bare.isEmpty())
-            playPlayers (block / switchEvery, playingBefore, playerTimes[(size_t) block]);
+            reference (std::max (1, playing));
     });
 
     const double wall = microseconds (Clock::now() - runStart) / 1.0e6;
@@ -536,9 +540,23 @@ int main (int argc, char** argv)
 
     const auto control = summarise (controlTimes, deadline);
     const auto steady = summarise (steadyTimes, deadline);
-    const auto sameWork = summarise (bareTimes, deadline);
-    const auto throughPlayers = summarise (playerTimes, deadline);
-    const auto single = summarise (singleTimes, deadline);
+    // The blocks of one reference's turns (phase 0: bare graphs, 1: JUCE's players).
+    auto turnsOf = [numBlocks] (const std::vector<double>& all, int phase)
+    {
+        std::vector<double> taken;
+
+        for (int b = 0; b < numBlocks; ++b)
+            if (((b / 2) % 2) == phase)
+                taken.push_back (all[(size_t) b]);
+
+        return taken;
+    };
+
+    const auto sameWork = summarise (turnsOf (bareTimes, 0), deadline);
+    const auto throughPlayers = summarise (turnsOf (playerTimes, 1), deadline);
+    const auto single = summarise (turnsOf (singleTimes, 0), deadline);
+    const auto hostBesideBare = summarise (turnsOf (times, 0), deadline);
+    const auto hostBesidePlayers = summarise (turnsOf (times, 1), deadline);
     const auto steadyBare = summarise (steadySingle, deadline);
     auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
 
@@ -574,12 +592,12 @@ int main (int argc, char** argv)
     if (! bare.isEmpty())
     {
         std::printf ("Bare graphs playing the same chains: mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
-                     sameWork.mean, sameWork.p50, sameWork.p99, sameWork.max, sameWork.over, ratio (host.mean, sameWork.mean));
+                     sameWork.mean, sameWork.p50, sameWork.p99, sameWork.max, sameWork.over, ratio (hostBesideBare.mean, sameWork.mean));
         std::printf ("The same bare graphs behind JUCE's players, mixed as JUCE's device manager mixes: mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
                      throughPlayers.mean, throughPlayers.p50, throughPlayers.p99, throughPlayers.max, throughPlayers.over,
-                     ratio (host.mean, throughPlayers.mean));
+                     ratio (hostBesidePlayers.mean, throughPlayers.mean));
         std::printf ("One bare chain (the newest): mean %.2f us; ratio of the switching gig to it %.3f\n",
-                     single.mean, ratio (host.mean, single.mean));
+                     single.mean, ratio (hostBesideBare.mean, single.mean));
     }
 
     std::printf ("Machine control (arithmetic of the same mean duration, same schedule): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
