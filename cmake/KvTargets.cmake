@@ -43,6 +43,10 @@ function(kv_add_test name)
     endif()
     set(_others "")
     if(ARG_JACK_SUITES)
+        # These suites find the program's windows, answer its boxes and drive JACK
+        # through the helper programs of tools/: a test binary built without them
+        # finds no window at all.
+        add_dependencies(${name} kvxwin kvjackmidi kvjackprobe)
         list(TRANSFORM ARG_JACK_SUITES APPEND ".*")
         list(JOIN ARG_JACK_SUITES ":" _jack_filter)
         list(APPEND _others ${ARG_JACK_SUITES})

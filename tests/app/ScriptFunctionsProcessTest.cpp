@@ -25,6 +25,9 @@ const char* const reportingScript =
     "var dial : Widget\n"
     "var b : Integer Array\n"
     "var m : OSCMessage\n"
+    "Initialization\n"
+    "  MapWidgetToPlugin(dial, eq, 1)\n"
+    "End\n"
     "On OSCMessageReceived(r : OSCMessage) Matching \"/report\"\n"
     "  OSC_SendDouble(\"/r/double\", 0.1)\n"
     "  OSC_SetAddress(m, \"/r/built\") OSC_AppendIntArg(m, 7) OSC_AppendStringArg(m, \"x\") OSC_Send(m)\n"
@@ -34,7 +37,6 @@ const char* const reportingScript =
     "  OSC_SendString(\"/r/bypass\", BoolToString(IsPluginBypassed(verb)))\n"
     "  SetPluginBypassed(verb, false)\n"
     "  SetPluginCaption(verb, \"Hall\")\n"
-    "  MapWidgetToPlugin(dial, eq, 1)\n"
     "  SetWidgetValue(dial, 0.75)\n"
     "  OSC_SendString(\"/r/widget\", DoubleToString(GetWidgetValue(dial), 2) + \" \" + GetWidgetScriptName(dial))\n"
     "  SetWidgetLabel(dial, \"Scripted\")\n"
@@ -52,7 +54,7 @@ const char* const reportingScript =
     "  OSC_SendInteger(\"/r/songcount\", GetSongCount())\n"
     "End\n"
     "On OSCMessageReceived(r : OSCMessage) Matching \"/after\"\n"
-    "  OSC_SendString(\"/r/after\", GetPluginCaption(verb) + \" \" + GetWidgetLabel(dial))\n"
+    "  OSC_SendString(\"/r/after\", GetPluginCaption(verb) + \" \" + GetWidgetLabel(dial) + \" \" + DoubleToString(GetParameter(eq, 1), 2))\n"
     "End\n";
 
 struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
@@ -89,6 +91,25 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
     }
 
+    /** Sends the address until the script answers with the line (what it last said
+        is added to a failure). */
+    bool answersWith (const juce::String& address, const juce::String& line, int timeoutMs)
+    {
+        juce::String last;
+        const bool answered = kvtest::waitUntil ([&]
+        {
+            send (address);
+            for (auto& m : client.nextMessages (1000))
+                if (m.startsWith (line.upToFirstOccurrenceOf (" ", false, false) + " "))
+                    last = m;
+            return last == line;
+        }, timeoutMs);
+
+        if (! answered)
+            ADD_FAILURE() << address << " answered: " << last << "\nexpected: " << line;
+        return answered;
+    }
+
     void send (const juce::String& address)
     {
         const auto result = ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), address }, 10000);
@@ -97,7 +118,7 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
 };
 } // namespace
 
-TEST_F (ScriptFunctionsProcess, DISABLED_AScriptReportsWhatEachFamilyDid)
+TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
 {
     writeShow();
     ASSERT_FALSE (HasFailure());
@@ -130,8 +151,9 @@ TEST_F (ScriptFunctionsProcess, DISABLED_AScriptReportsWhatEachFamilyDid)
     EXPECT_TRUE (kvtest::waitForFileText (errors, "Invalid OSC address found.", 5000)) << "the invalid address is reported";
 
     // The script still runs after an invalid address; songs outside setlist mode stop it.
-    send ("/after");
-    EXPECT_EQ (client.nextMessages (3000).joinIntoString ("|").fromFirstOccurrenceOf ("/r/after", true, false), "/r/after s \"Hall Scripted\"");
+    // The widget's mapping, caption and colour are posted to the message thread, and
+    // its value reaches the plug-in after the mapping: asked again until they have.
+    EXPECT_TRUE (answersWith ("/after", "/r/after s \"Hall Scripted 0.75\"", 20000));
     kvtest::rootScreenshot ("script-functions-panel-and-preset-failure");
 
     send ("/songs");
