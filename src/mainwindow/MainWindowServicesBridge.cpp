@@ -6,6 +6,9 @@
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
+#include "pluginwindows/GraphEditorPanel.h"
+#include "pluginwindows/PluginComponent.h"
+#include "pluginwindows/WiringView.h"
 
 MainWindowServicesBridge::MainWindowServicesBridge (MainWindow& w)
     : window (w)
@@ -93,7 +96,15 @@ juce::Component* MainWindowServicesBridge::getWidgetInspectorPanel()
 
 juce::Array<juce::Component*> MainWindowServicesBridge::getSelectedWiringBlocks()
 {
-    return {};
+    auto* panel = window.getMainPanel();
+    auto* canvas = panel != nullptr ? panel->getWiringView().getGraphPanel() : nullptr;
+    juce::Array<juce::Component*> selected;
+
+    if (canvas != nullptr)
+        for (auto* block : canvas->getSelectedPluginComponents())
+            selected.add (block);
+
+    return selected;
 }
 
 void MainWindowServicesBridge::triggerMenuUpdate()
