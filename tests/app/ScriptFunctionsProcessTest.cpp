@@ -1,11 +1,13 @@
 // The application as its own process on a private JACK server with the dummy backend,
-// playing a gig whose rackspace script answers an OSC message "/report" (sent with
-// liblo's oscsend) by calling the application functions of scripts: OSC, plug-in
-// blocks on MVerb, widgets on a panel mapped to 3BandEQ, rackspaces and variations,
-// tempo and transport, songs outside setlist mode. It reports each result with the
-// OSC send functions to oscdump, the remote client; the table below is what it must
-// say. The panel it recoloured, re-captioned and moved and the preset failure in red
-// on the status line are photographed.
+// playing a gig whose rackspace scripts answer OSC messages (sent with liblo's oscsend)
+// by calling the application functions of scripts: OSC, plug-in blocks on MVerb,
+// widgets on a panel mapped to 3BandEQ, tempo, time signature and transpose,
+// variations and rackspaces (each switch seen in the gig saved with Ctrl+S), the main
+// window's state (its geometry read with the window tool) and songs outside setlist
+// mode. The scripts report each result with the OSC send functions to oscdump, the
+// remote client; the table below is what they must say. The panel before and after
+// the script recoloured, re-captioned and moved its knob, with the preset failure in
+// red on the status line, is photographed.
 
 #include "../engine/GigFileBuilder.h"
 #include "widgets/RackUnit.h"
@@ -44,17 +46,36 @@ const char* const reportingScript =
     "  SetWidgetBounds(dial, [300, 20, 160, 150])\n"
     "  OSC_SendString(\"/r/rack\", GetRackspaceName() + \" \" + IntToString(GetRackspaceCount()) + \" \" + IntToString(GetVariationCount()))\n"
     "  SetBPM(133.0) SetTimeSignatureNumerator(3)\n"
-    "  OSC_SendString(\"/r/tempo\", DoubleToString(GetBPM(), 1) + \" \" + IntToString(GetTimeSigNumerator()))\n"
+    "  SetGlobalTranspose(-2)\n"
+    "  OSC_SendString(\"/r/tempo\", DoubleToString(GetBPM(), 1) + \" \" + IntToString(GetTimeSigNumerator()) + \" \" + IntToString(GetGlobalTranspose()))\n"
     "  OSC_SendInteger(\"/r/setlist\", GetCurrentSetlistIndex())\n"
     "  LoadKVPreset(verb, \"No Such Preset\")\n"
     "  OSC_SendCommand(\"no address\")\n"
     "  OSC_SendCommand(\"/r/not-reached\")\n"
     "End\n"
-    "On OSCMessageReceived(r : OSCMessage) Matching \"/songs\"\n"
-    "  OSC_SendInteger(\"/r/songcount\", GetSongCount())\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/variation\"\n"
+    "  SetVariation(1)\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/where\"\n"
+    "  OSC_SendString(\"/r/where\", GetRackspaceName() + \" \" + GetVariationName(GetCurrentVariation()))\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/window\"\n"
+    "  SetKVWindowState(\"60 40 1400 900\")\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/rackspace\"\n"
+    "  SwitchToRackspaceByName(\"Second\", 0)\n"
     "End\n"
     "On OSCMessageReceived(r : OSCMessage) Matching \"/after\"\n"
     "  OSC_SendString(\"/r/after\", GetPluginCaption(verb) + \" \" + GetWidgetLabel(dial) + \" \" + DoubleToString(GetParameter(eq, 1), 2))\n"
+    "End\n";
+
+// The second rackspace's script: song functions outside setlist mode stop it.
+const char* const secondScript =
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/alive\"\n"
+    "  OSC_SendString(\"/r/alive\", GetRackspaceName())\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/songs\"\n"
+    "  OSC_SendInteger(\"/r/songcount\", GetSongCount())\n"
     "End\n";
 
 struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
@@ -86,6 +107,8 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         knob->setCaption ("Before");
 
         rack->setSource (reportingScript);
+        rack->addVariation ("Loud");
+        builder.addRackspace ("Second")->setSource (secondScript);
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
@@ -124,6 +147,7 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
     ASSERT_FALSE (HasFailure());
     auto app = start ({ "-nosave" });
     ASSERT_NE (app, nullptr);
+    kvtest::rootScreenshot ("script-functions-panel-before");
 
     send ("/report");
     const auto messages = client.nextMessages (5000);
@@ -133,8 +157,8 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
         "/r/plugin s \"0.25 MVerb Unknown infocode\"",
         "/r/bypass s \"true\"",
         "/r/widget s \"0.75 dial\"",
-        "/r/rack s \"Panels 1 1\"",
-        "/r/tempo s \"133.0 3\"",
+        "/r/rack s \"Panels 2 2\"",
+        "/r/tempo s \"133.0 3 -2\"",
         "/r/setlist i -1",
     };
 
@@ -150,16 +174,34 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
     const auto errors = home.getDocumentsFolder().getChildFile ("KVScriptErrors.log");
     EXPECT_TRUE (kvtest::waitForFileText (errors, "Invalid OSC address found.", 5000)) << "the invalid address is reported";
 
-    // The script still runs after an invalid address; songs outside setlist mode stop it.
+    // The script still runs after an invalid address.
     // The widget's mapping, caption and colour are posted to the message thread, and
     // its value reaches the plug-in after the mapping: asked again until they have.
     EXPECT_TRUE (answersWith ("/after", "/r/after s \"Hall Scripted 0.75\"", 20000));
     kvtest::rootScreenshot ("script-functions-panel-and-preset-failure");
 
+    // A variation and a rackspace switched by the script: the saved gig shows each.
+    send ("/variation");
+    EXPECT_TRUE (answersWith ("/where", "/r/where s \"Panels Loud\"", 10000));
+    ASSERT_TRUE (save (*app));
+    EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "0/1");
+
+    // The main window is moved and sized as the state the script gives.
+    send ("/window");
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowGeometry (title, *app) == juce::Rectangle<int> (60, 40, 1400, 900); }, 10000))
+        << kvtest::windowGeometry (title, *app).toString();
+
+    send ("/rackspace");
+    EXPECT_TRUE (answersWith ("/alive", "/r/alive s \"Second\"", 10000));
+    ASSERT_TRUE (save (*app));
+    EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
+
+    // Songs outside setlist mode: the error is said and stops the script.
     send ("/songs");
     EXPECT_FALSE (client.nextMessages (1500).joinIntoString ("|").contains ("/r/songcount"));
-    send ("/after");
-    EXPECT_FALSE (client.nextMessages (1500).joinIntoString ("|").contains ("/r/after")) << "the song error stopped the script";
+    EXPECT_TRUE (kvtest::waitForFileText (errors, "You must be in setlist mode for song operations", 5000));
+    send ("/alive");
+    EXPECT_FALSE (client.nextMessages (1500).joinIntoString ("|").contains ("/r/alive")) << "the song error stopped the script";
 
     quit (*app);
 }
