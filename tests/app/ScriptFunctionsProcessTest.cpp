@@ -3,8 +3,8 @@
 // by calling the application functions of scripts: OSC, plug-in blocks on MVerb,
 // widgets on a panel mapped to 3BandEQ, tempo, time signature and transpose,
 // variations and rackspaces (each switch seen in the gig saved with Ctrl+S), the main
-// window's state (its geometry read with the window tool) and songs outside setlist
-// mode. The scripts report each result with the OSC send functions to oscdump, the
+// window's state (its geometry read with the window tool), the wiring view and its
+// refusal, and songs outside setlist mode. The scripts report each result with the OSC send functions to oscdump, the
 // remote client; the table below is what they must say. The panel before and after
 // the script recoloured, re-captioned and moved its knob, with the preset failure in
 // red on the status line, is photographed.
@@ -73,6 +73,15 @@ const char* const reportingScript =
 const char* const secondScript =
     "On OSCMessageReceived(r : OSCMessage) Matching \"/alive\"\n"
     "  OSC_SendString(\"/r/alive\", GetRackspaceName())\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/wiring\"\n"
+    "  SwitchToWiringView()\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/view\"\n"
+    "  OSC_SendString(\"/r/view\", BoolToString(InPanelView()) + \" \" + BoolToString(InWiringView()))\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/rename\"\n"
+    "  RenameSelectedPlugin()\n"
     "End\n"
     "On OSCMessageReceived(r : OSCMessage) Matching \"/songs\"\n"
     "  OSC_SendInteger(\"/r/songcount\", GetSongCount())\n"
@@ -195,6 +204,16 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
     EXPECT_TRUE (answersWith ("/alive", "/r/alive s \"Second\"", 10000));
     ASSERT_TRUE (save (*app));
     EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
+
+    // The wiring view shown by the script; with no block selected its rename is
+    // refused in red on the status line.
+    EXPECT_TRUE (answersWith ("/view", "/r/view s \"true false\"", 10000));
+    send ("/wiring");
+    EXPECT_TRUE (answersWith ("/view", "/r/view s \"false true\"", 10000));
+    send ("/rename");
+    juce::Thread::sleep (1000);
+    kvtest::rootScreenshot ("script-functions-wiring-refusal");
+    EXPECT_EQ (countWindows (*app, "Rename"), 0) << "no question without a selected block";
 
     // Songs outside setlist mode: the error is said and stops the script.
     send ("/songs");
