@@ -4,7 +4,9 @@
 // widgets on a panel mapped to 3BandEQ, tempo, time signature and transpose,
 // variations and rackspaces (each switch seen in the gig saved with Ctrl+S), the main
 // window's state (its geometry read with the window tool), the wiring view and its
-// refusal, and songs outside setlist mode. The scripts report each result with the OSC send functions to oscdump, the
+// refusal, and songs outside setlist mode; in a second show, songs in setlist mode
+// (the script switches to it and steps through a song's parts) and the refused
+// variation switch there. The scripts report each result with the OSC send functions to oscdump, the
 // remote client; the table below is what they must say. The panel before and after
 // the script recoloured, re-captioned and moved its knob, with the preset failure in
 // red on the status line, is photographed.
@@ -13,6 +15,10 @@
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
+#include "setlist/Setlist.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
 
 #include "KorvaneShowOnJack.h"
 #include "Screenshot.h"
@@ -87,6 +93,22 @@ const char* const secondScript =
     "  OSC_SendInteger(\"/r/songcount\", GetSongCount())\n"
     "End\n";
 
+// The script of both rackspaces of the setlist show.
+const char* const songScript =
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/setlist\"\n"
+    "  SwitchToSetlistView()\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/song\"\n"
+    "  OSC_SendString(\"/r/song\", GetRackspaceName() + \" \" + BoolToString(InSetlistMode()) + \" \" + GetCurrentSongName()"
+    " + \" \" + GetCurrentSongPartName() + \" \" + IntToString(GetCurrentVariation()))\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/next\"\n"
+    "  SongNextPart()\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/variation\"\n"
+    "  SetVariation(1)\n"
+    "End\n";
+
 struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
 {
     ScriptFunctionsProcess() : KorvaneShowOnJack ("Script Show") {}
@@ -119,6 +141,36 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         rack->addVariation ("Loud");
         builder.addRackspace ("Second")->setSource (secondScript);
         builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    /** Two rackspaces ("Keys", "Pads") with the song script, and the song "Opener"
+        whose parts "Intro" and "Chorus" play them. */
+    void writeSetlistShow()
+    {
+        kvtest::GigFileBuilder builder;
+        for (auto* name : { "Keys", "Pads" })
+        {
+            auto* rack = builder.addRackspace (name);
+            rack->setSource (songScript);
+            rack->addVariation ("Loud");
+        }
+        builder.placeBlocksAsTheWiringViewDoes();
+
+        auto& all = *builder.getSetlists().getAllSongsList();
+        auto* opener = all.addNewSong ("Opener");
+        while (opener->getNumParts() < 2)
+            opener->addPart ("Part");
+        const char* const names[] = { "Intro", "Chorus" };
+        for (int i = 0; i < 2; ++i)
+        {
+            opener->getPart (i)->setName (names[i]);
+            opener->getPart (i)->rackspaceIndex = i;
+            opener->getPart (i)->variationIndex = 0;
+        }
+        all.selectSong (0, 0);
+
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
     }
@@ -221,6 +273,31 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
     EXPECT_TRUE (kvtest::waitForFileText (errors, "You must be in setlist mode for song operations", 5000));
     send ("/alive");
     EXPECT_FALSE (client.nextMessages (1500).joinIntoString ("|").contains ("/r/alive")) << "the song error stopped the script";
+
+    quit (*app);
+}
+
+TEST_F (ScriptFunctionsProcess, SongFunctionsFollowTheSetlistAndVariationsAreRefusedThere)
+{
+    writeSetlistShow();
+    ASSERT_FALSE (HasFailure());
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+
+    // The script puts the program in setlist mode; the song's first part plays Keys.
+    send ("/setlist");
+    EXPECT_TRUE (answersWith ("/song", "/r/song s \"Keys true Opener Intro 0\"", 15000));
+
+    // The next part plays the other rackspace, whose script answers.
+    send ("/next");
+    EXPECT_TRUE (answersWith ("/song", "/r/song s \"Pads true Opener Chorus 0\"", 15000));
+
+    // A variation switch is refused in setlist mode (the refusal, naming the song
+    // part, is in the photographed script messages): the part keeps its variation.
+    send ("/variation");
+    juce::Thread::sleep (1000);
+    EXPECT_TRUE (answersWith ("/song", "/r/song s \"Pads true Opener Chorus 0\"", 5000));
+    kvtest::rootScreenshot ("script-functions-setlist-mode");
 
     quit (*app);
 }
