@@ -6,7 +6,7 @@
 // window's state (its geometry read with the window tool), the wiring view and its
 // refusal, and songs outside setlist mode; in a second show, songs in setlist mode
 // (the script switches to it and steps through a song's parts) and the refused
-// variation switch there. The scripts report each result with the OSC send functions to oscdump, the
+// variation switch there, and the recorder started and stopped by a script. The scripts report each result with the OSC send functions to oscdump, the
 // remote client; the table below is what they must say. The panel before and after
 // the script recoloured, re-captioned and moved its knob, with the preset failure in
 // red on the status line, is photographed.
@@ -107,11 +107,36 @@ const char* const songScript =
     "End\n"
     "On OSCMessageReceived(r : OSCMessage) Matching \"/variation\"\n"
     "  SetVariation(1)\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/record\"\n"
+    "  StartRecording()\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/stop\"\n"
+    "  StopRecording()\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/recording\"\n"
+    "  OSC_SendString(\"/r/recording\", BoolToString(IsRecording()))\n"
     "End\n";
+
+/** Where the program records: the outputs and inputs, each channel on its own. */
+kvtest::TempFolder& recordRoot()
+{
+    static kvtest::TempFolder folder;
+    return folder;
+}
+
+juce::String recordSettings()
+{
+    return "<VALUE name=\"recordFolder\" val=\"" + recordRoot().get().getFullPathName() + "\"/>"
+           "<VALUE name=\"recordChannelsOut\" val=\"11\"/>"
+           "<VALUE name=\"recordStereoOut\" val=\"0\"/>"
+           "<VALUE name=\"recordChannels\" val=\"11\"/>"
+           "<VALUE name=\"recordStereo\" val=\"0\"/>";
+}
 
 struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
 {
-    ScriptFunctionsProcess() : KorvaneShowOnJack ("Script Show") {}
+    ScriptFunctionsProcess() : KorvaneShowOnJack ("Script Show", recordSettings()) {}
 
     void writeShow()
     {
@@ -277,7 +302,7 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
     quit (*app);
 }
 
-TEST_F (ScriptFunctionsProcess, SongFunctionsFollowTheSetlistAndVariationsAreRefusedThere)
+TEST_F (ScriptFunctionsProcess, SongsFollowTheSetlistWhereVariationsAreRefusedAndTheRecorderFollowsTheScript)
 {
     writeSetlistShow();
     ASSERT_FALSE (HasFailure());
@@ -298,6 +323,14 @@ TEST_F (ScriptFunctionsProcess, SongFunctionsFollowTheSetlistAndVariationsAreRef
     juce::Thread::sleep (1000);
     EXPECT_TRUE (answersWith ("/song", "/r/song s \"Pads true Opener Chorus 0\"", 5000));
     kvtest::rootScreenshot ("script-functions-setlist-mode");
+
+    // Recording started and stopped by the script writes files.
+    send ("/record");
+    EXPECT_TRUE (answersWith ("/recording", "/r/recording s \"true\"", 10000));
+    juce::Thread::sleep (500);
+    send ("/stop");
+    EXPECT_TRUE (answersWith ("/recording", "/r/recording s \"false\"", 10000));
+    EXPECT_FALSE (recordRoot().get().findChildFiles (juce::File::findFiles, true, "*.wav").isEmpty());
 
     quit (*app);
 }
