@@ -79,7 +79,9 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
             writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples());
         }
 
-        kvtest::GigFileBuilder builder;
+        // Built on a device of four outputs as the JACK server has: the rackspace's
+        // output block gets four channels, so Kars can be wired to 3 and 4.
+        kvtest::GigFileBuilder builder (4);
         auto* rack = builder.addRackspace ("Loops");
         const auto player = (juce::uint32) rack->addPlugin (kvtest::internalDescription ("Audio File Player"));
         const auto kars = (juce::uint32) rack->addPlugin (kvtest::vstDescription ("/usr/lib/vst/Kars-vst.so"));
@@ -93,11 +95,11 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
         ASSERT_TRUE (p->loadLaneFile (0, loop.getFullPathName(), loop));
         p->setParameter (AudioFilePlayerAudioProcessor::clickParameter, 1.0f);
 
-        rack->addConnection (player, 0, rack->audioOutputNodeId, 0);
-        rack->addConnection (player, 1, rack->audioOutputNodeId, 1);
-        rack->addConnection (player, RackSpace::midiChannelIndex, kars, RackSpace::midiChannelIndex);
-        rack->addConnection (kars, 0, rack->audioOutputNodeId, 2);
-        rack->addConnection (kars, 0, rack->audioOutputNodeId, 3);
+        ASSERT_TRUE (rack->addConnection (player, 0, rack->audioOutputNodeId, 0));
+        ASSERT_TRUE (rack->addConnection (player, 1, rack->audioOutputNodeId, 1));
+        ASSERT_TRUE (rack->addConnection (player, RackSpace::midiChannelIndex, kars, RackSpace::midiChannelIndex));
+        ASSERT_TRUE (rack->addConnection (kars, 0, rack->audioOutputNodeId, 2));
+        ASSERT_TRUE (rack->addConnection (kars, 0, rack->audioOutputNodeId, 3));
 
         for (auto [id, at] : { std::pair { player, playerAt }, std::pair { kars, karsAt } })
         {
@@ -119,6 +121,7 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
         return HasFailure() ? nullptr : start ({ "-nosave" });
     }
 
+    /** oscsend's form: the type tags as one word ("if"), then the values. */
     void send (const juce::String& address, const juce::StringArray& typesAndValues)
     {
         juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port), address };
@@ -229,9 +232,7 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
 };
 } // namespace
 
-// Disabled: the loop, names, both recordings and the editor opened by a double-click hold, but
-// Kars, fed by the player's MIDI click, stays silent on outputs 3 and 4 (not found yet).
-TEST_F (AudioFilePlayerProcess, DISABLED_OpenedFromTheWiringViewItPlaysItsLanesAndKarsToTheOutputsAndTwoRecordingsInOneMinuteAreBothKept)
+TEST_F (AudioFilePlayerProcess, OpenedFromTheWiringViewItPlaysItsLanesAndKarsToTheOutputsAndTwoRecordingsInOneMinuteAreBothKept)
 {
     recordRoot().get().deleteRecursively();
     recordRoot().get().createDirectory();
@@ -304,6 +305,32 @@ TEST_F (AudioFilePlayerProcess, DISABLED_OpenedFromTheWiringViewItPlaysItsLanesA
         }
     }
 
+    quit (*app);
+}
+
+// The player's handle over OSC, as a performer's controller sends it: Play/Stop starts
+// and stops the block, and the playhead moves while it plays.
+TEST_F (AudioFilePlayerProcess, PlayStopOverOSCStartsAndStopsTheBlock)
+{
+    auto app = startShow();
+    ASSERT_NE (app, nullptr);
+
+    // The answers come over UDP from a busy program: each is asked again until it holds.
+    auto reads = [this] (int index, std::function<bool (float)> holds)
+    {
+        float last = -1.0f;
+        const bool held = kvtest::pumpUntil ([&] { last = parameter ("player", index); return holds (last); }, 15000);
+        return held ? juce::String ("held") : "last read " + juce::String (last);
+    };
+
+    EXPECT_EQ (reads (AudioFilePlayerAudioProcessor::playStopParameter, [] (float v) { return v == 0.0f; }), "held");
+
+    send ("/player/SetParam", { "if", "0", "1" });
+    EXPECT_EQ (reads (AudioFilePlayerAudioProcessor::playStopParameter, [] (float v) { return v == 1.0f; }), "held") << log();
+    EXPECT_EQ (reads (AudioFilePlayerAudioProcessor::playheadParameter, [] (float v) { return v > 0.0f; }), "held");
+
+    send ("/player/SetParam", { "if", "0", "0" });
+    EXPECT_EQ (reads (AudioFilePlayerAudioProcessor::playStopParameter, [] (float v) { return v == 0.0f; }), "held");
     quit (*app);
 }
 

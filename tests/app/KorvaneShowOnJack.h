@@ -79,13 +79,14 @@ protected:
         -1 when no answer came. */
     float parameter (const juce::String& handle, int index)
     {
-        client.next (100, 100);   // what came before the question
+        // A block that reports while it plays never falls quiet: each read is bounded.
+        client.next (100, 100, 1000);   // what came before the question
         const auto address = "/" + handle + "/GetParam";
         const juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port), address, "i", juce::String (index) };
         const auto result = ProcessLauncher::run (args, 10000);
         EXPECT_TRUE (result.started && result.exitCode == 0) << args.joinIntoString (" ") << ": " << result.output;
 
-        for (auto& line : client.nextMessages (3000))
+        for (auto& line : client.nextMessages (3000, 3000))
             if (line.startsWith (address))
                 return juce::StringArray::fromTokens (line, " ", "\"").strings.getLast().getFloatValue();
 

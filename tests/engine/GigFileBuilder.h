@@ -26,7 +26,11 @@ namespace kvtest
 class GigFileBuilder
 {
 public:
-    GigFileBuilder()
+    /** outputs: the audio output channels of the device the gig is built on, and so
+        of every rackspace's audio output block (a wire to a channel beyond them is
+        refused). */
+    explicit GigFileBuilder (int outputs = 2)
+        : env (48000.0, 512, 2, outputs)
     {
         auto& services = EngineServices::getInstance();
         services.gigScript = &script;

@@ -64,8 +64,10 @@ public:
     /** The datagrams that arrived since the last call, each as its messages
         ("/Rackspace is 0 \"One\""): oscdump stamps the messages of one bundle with the
         bundle's one time, single messages each with their own. Waits up to waitMs for a
-        first line, then until nothing more came for quietMs. */
-    std::vector<juce::StringArray> next (int waitMs = 3000, int quietMs = 400)
+        first line, then until nothing more came for quietMs, but (when longestMs > 0) no
+        longer than longestMs after the first line: a peer that never falls quiet, such
+        as a block reporting its position while it plays, still gets an answer. */
+    std::vector<juce::StringArray> next (int waitMs = 3000, int quietMs = 400, int longestMs = 0)
     {
         auto lines = newLines();
         for (auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
@@ -74,7 +76,9 @@ public:
             wait (20);
             lines = newLines();
         }
-        for (int quietFor = 0; quietFor < quietMs && ! lines.isEmpty();)
+        const auto stopAt = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, longestMs);
+        for (int quietFor = 0; quietFor < quietMs && ! lines.isEmpty()
+                               && (longestMs <= 0 || juce::Time::getMillisecondCounter() < stopAt);)
         {
             wait (50);
             const auto more = newLines();
@@ -95,11 +99,11 @@ public:
         return datagrams;
     }
 
-    /** All messages of the next datagrams, in order. */
-    juce::StringArray nextMessages (int waitMs = 3000)
+    /** All messages of the next datagrams, in order (longestMs as for next()). */
+    juce::StringArray nextMessages (int waitMs = 3000, int longestMs = 0)
     {
         juce::StringArray all;
-        for (auto& d : next (waitMs))
+        for (auto& d : next (waitMs, 400, longestMs))
             all.addArray (d);
         return all;
     }
