@@ -42,12 +42,13 @@ namespace
 
             case Icon::loop:
             {
-                const auto ring = r.reduced (w * 0.24f, h * 0.3f);
+                // In the lower part: the button's "LOOP" caption lies over its top.
+                const juce::Rectangle<float> ring (x + w * 0.28f, y + h * 0.49f, w * 0.44f, h * 0.27f);
                 g.drawRoundedRectangle (ring, ring.getHeight() * 0.45f, 2.5f);
-                p.addTriangle (ring.getCentreX() + 1.0f, ring.getY() - 4.5f, ring.getCentreX() + 1.0f, ring.getY() + 4.5f,
-                               ring.getCentreX() + 7.0f, ring.getY());
-                p.addTriangle (ring.getCentreX() - 1.0f, ring.getBottom() - 4.5f, ring.getCentreX() - 1.0f, ring.getBottom() + 4.5f,
-                               ring.getCentreX() - 7.0f, ring.getBottom());
+                p.addTriangle (ring.getCentreX() + 1.0f, ring.getY() - 3.5f, ring.getCentreX() + 1.0f, ring.getY() + 3.5f,
+                               ring.getCentreX() + 5.5f, ring.getY());
+                p.addTriangle (ring.getCentreX() - 1.0f, ring.getBottom() - 3.5f, ring.getCentreX() - 1.0f, ring.getBottom() + 3.5f,
+                               ring.getCentreX() - 5.5f, ring.getBottom());
                 g.fillPath (p);
                 break;
             }
