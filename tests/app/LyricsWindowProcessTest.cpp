@@ -39,19 +39,8 @@ struct LyricsWindowProcess : public kvtest::SetlistShowProcess
             builder.addRackspace (name);
         builder.placeBlocksAsTheWiringViewDoes();
 
-        auto& all = *builder.getSetlists().getAllSongsList();
-        auto* opener = all.addNewSong ("Opener");
-        while (opener->getNumParts() < 2)
-            opener->addPart ("Part");
-        const char* const names[] = { "Intro", "Chorus" };
-        for (int i = 0; i < 2; ++i)
-        {
-            opener->getPart (i)->setName (names[i]);
-            opener->getPart (i)->rackspaceIndex = i;
-            opener->getPart (i)->variationIndex = 0;
-        }
-        opener->lyricsFile = "\\opener.pro";
-        all.selectSong (0, 0);
+        builder.addSong ("Opener", { "Intro", "Chorus" })->lyricsFile = "\\opener.pro";
+        builder.getSetlists().getAllSongsList()->selectSong (0, 0);
 
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;

@@ -6,7 +6,10 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "script/host/GigScript.h"
+#include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
 
 namespace kvtest
 {
@@ -51,6 +54,23 @@ public:
 
     /** The gig's setlists ("All Songs" first), saved with it. */
     SetlistCollection& getSetlists()   { return setlists; }
+
+    /** A new song of "All Songs" whose parts, named in order, play the rackspaces of
+        the same index (variation 0); the parts are at least those named (a new song
+        comes with the default parts). */
+    Song* addSong (const juce::String& name, const juce::StringArray& partNames)
+    {
+        auto* song = setlists.getAllSongsList()->addNewSong (name);
+        while (song->getNumParts() < partNames.size())
+            song->addPart ("Part");
+        for (int i = 0; i < partNames.size(); ++i)
+        {
+            song->getPart (i)->setName (partNames[i]);
+            song->getPart (i)->rackspaceIndex = i;
+            song->getPart (i)->variationIndex = 0;
+        }
+        return song;
+    }
 
     /** A new rackspace of that name, not switched to. */
     RackSpace* addRackspace (const juce::String& name)
