@@ -26,7 +26,6 @@
 #include "TemporaryHome.h"
 #include "VstDescription.h"
 
-#include "base/BrowserChildProcess.h"
 #include "base/WindowSystemPreparation.h"
 #include "base/DialogService.h"
 #include "base/ProcessLauncher.h"
@@ -237,10 +236,6 @@ void measureXruns (double seconds)
 
 int main (int argc, char** argv)
 {
-    // A window that shows a web browser starts this binary again as the browser's child.
-    if (isBrowserChildProcess (argc, argv))
-        return runBrowserChildProcess (argc, (const char**) argv);
-
     // As the application does on a server without a window manager (Xvfb): the
     // window-manager atoms exist before the first window opens.
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };

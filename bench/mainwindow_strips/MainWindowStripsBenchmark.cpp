@@ -17,7 +17,6 @@
 #include "../../tests/mainwindow/MainWindowTestHost.h"
 #include "../support/AudioThreadBench.h"
 
-#include "base/BrowserChildProcess.h"
 #include "base/WindowSystemPreparation.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -160,10 +159,6 @@ void measureSwitches (int switches)
 
 int main (int argc, char** argv)
 {
-    // A window that shows a web browser starts this binary again as the browser's child.
-    if (isBrowserChildProcess (argc, argv))
-        return runBrowserChildProcess (argc, (const char**) argv);
-
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     prepareWindowSystemForBareServers();
     juce::ScopedJuceInitialiser_GUI gui;

@@ -9,7 +9,6 @@
 
 #include "EngineTestEnvironment.h"
 
-#include "base/BrowserChildProcess.h"
 #include "base/WindowSystemPreparation.h"
 #include "engine/RackSpaceGraph.h"
 #include "pluginwindows/WiringView.h"
@@ -33,10 +32,6 @@ double percentile (std::vector<double> values, double p)
 
 int main (int argc, char** argv)
 {
-    // A window that shows a web browser starts this binary again as the browser's child.
-    if (isBrowserChildProcess (argc, argv))
-        return runBrowserChildProcess (argc, (const char**) argv);
-
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     prepareWindowSystemForBareServers();
     juce::ScopedJuceInitialiser_GUI gui;
