@@ -7,12 +7,6 @@ find_package(JUCE 7.0.5 CONFIG REQUIRED)
 pkg_check_modules(KV_SYS REQUIRED IMPORTED_TARGET
     flac vorbisfile vorbisenc vorbis ogg libpng libjpeg freetype2 fontconfig alsa jack zlib)
 
-# The lyrics window's web view: JUCE compiles its WebKitGTK browser against these
-# headers and opens the unversioned libwebkit2gtk-4.0.so and libgtk-3.so at run
-# time (only the -dev packages provide those names). Only the JUCE library sees
-# the headers; nothing links them.
-pkg_check_modules(KV_WEBVIEW REQUIRED webkit2gtk-4.0 gtk+-3.0)
-
 # PCRE 8: the regular-expression engine.
 find_path(KV_PCRE_INCLUDE pcre.h REQUIRED)
 find_library(KV_PCRE_LIBRARY pcre REQUIRED)

@@ -81,21 +81,3 @@ target_compile_definitions(kvjuce PUBLIC
 target_include_directories(kvjuce INTERFACE $<TARGET_PROPERTY:kvjuce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(kvjuce INTERFACE $<TARGET_PROPERTY:kvjuce,COMPILE_DEFINITIONS>)
 target_compile_options(kvjuce PRIVATE -w)
-
-# --- The web browser (the lyrics window's page) ------------------------------
-# JUCE's own sources are compiled with the browser (WebKitGTK in a child process
-# that JUCE starts from the program's binary) and see the GTK and WebKit headers.
-# Everything else keeps JUCE_WEB_BROWSER=0 from the list above: only
-# KVChordProBrowser.cpp uses the browser's class and switches it on for itself
-# (kv_use_juce_web_browser), so the program's other sources and their precompiled
-# header stay as they were. Both are options, not definitions or include
-# directories: those are passed on to every target that links kvjuce.
-target_compile_options(kvjuce PRIVATE -UJUCE_WEB_BROWSER -DJUCE_WEB_BROWSER=1 ${KV_WEBVIEW_CFLAGS})
-
-# Makes the browser's class visible to one source file of ours.
-function(kv_use_juce_web_browser source)
-    set_source_files_properties("${source}" PROPERTIES
-        COMPILE_OPTIONS "-UJUCE_WEB_BROWSER;-DJUCE_WEB_BROWSER=1"
-        SKIP_PRECOMPILE_HEADERS ON
-        SKIP_UNITY_BUILD_INCLUSION ON)
-endfunction()

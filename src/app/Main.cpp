@@ -1,7 +1,6 @@
 // The program's entry point: JUCE's standard application start-up, after the window
 // system has been prepared.
 #include "app/TheVantorApplication.h"
-#include "base/BrowserChildProcess.h"
 #include "base/WindowSystemPreparation.h"
 
 #include <csignal>
@@ -10,10 +9,6 @@ JUCE_CREATE_APPLICATION_DEFINE (TheVantorApplication)
 
 int main (int argc, char* argv[])
 {
-    // The lyrics window's web view runs in a child process started from this binary.
-    if (isBrowserChildProcess (argc, argv))
-        return runBrowserChildProcess (argc, (const char**) argv);
-
     // A peer that goes away (a closed socket, pipe or display connection) must show up
     // as a failed write, not end the program in the middle of a performance.
     std::signal (SIGPIPE, SIG_IGN);

@@ -46,19 +46,8 @@ KVChordProBrowser::KVChordProBrowser()
    #if JUCE_WEB_BROWSER
     if (browserLibraryPresent())
     {
-        // The browser starts its child process here and embeds the child's window as
-        // a component of its own; without that window (the child could not start, e.g.
-        // without a display) the tab shows the notice instead of an empty page.
-        auto web = std::make_unique<LoggingBrowser>();
-        if (web->getNumChildComponents() > 0)
-        {
-            browser = std::move (web);
-            addAndMakeVisible (*browser);
-        }
-        else
-        {
-            juce::Logger::writeToLog ("Lyrics page: the web browser could not start");
-        }
+        browser = std::make_unique<LoggingBrowser>();
+        addAndMakeVisible (*browser);
     }
    #endif
 }
@@ -70,32 +59,12 @@ void KVChordProBrowser::goToURL (const juce::String& url)
     lastURL = url;
     juce::Logger::writeToLog ("Lyrics page: " + url);
 
-    sentURL = false;
-    showPendingPage();
-    repaint();
-}
-
-void KVChordProBrowser::showPendingPage()
-{
    #if JUCE_WEB_BROWSER
-    // A hidden browser is not sent anywhere: the browser's child asks whether it may
-    // load each address and JUCE waits for the answer on the message thread, which
-    // can no longer come once the window is being taken down (closing the program
-    // would hang). The address goes to the browser when it is shown again.
     if (auto* web = dynamic_cast<juce::WebBrowserComponent*> (browser.get()))
-    {
-        if (! sentURL && lastURL.isNotEmpty() && isShowing())
-        {
-            sentURL = true;
-            web->goToURL (lastURL);
-        }
-    }
+        web->goToURL (url);
    #endif
-}
 
-void KVChordProBrowser::visibilityChanged()
-{
-    showPendingPage();
+    repaint();
 }
 
 void KVChordProBrowser::resized()

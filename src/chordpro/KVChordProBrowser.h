@@ -9,8 +9,7 @@
     says so instead and the "Edit" tab still works.
 
     Every address the browser is sent to (also a jump to an anchor, "#" + name) is
-    written to the log as "Lyrics page: " + address, and the browser's own report
-    that it is about to load one as "Lyrics page about to load: " + address.
+    written to the log as "Lyrics page: " + address.
 
     Threads: message thread.
 */
@@ -20,13 +19,8 @@ public:
     KVChordProBrowser();
     ~KVChordProBrowser() override;
 
-    /** Sends the browser to the address ("file:///..." with an optional "#" anchor);
-        while the browser is not on screen, as soon as it is shown again. */
+    /** Sends the browser to the address ("file:///..." with an optional "#" anchor). */
     void goToURL (const juce::String& url);
-
-    /** Sends the browser to the address last given if it has not gone there yet and
-        is on screen now (called when the browser or its window is shown). */
-    void showPendingPage();
 
     /** The address last sent. */
     const juce::String& getLastURL() const noexcept   { return lastURL; }
@@ -35,14 +29,12 @@ public:
     bool hasBrowser() const noexcept   { return browser != nullptr; }
 
     void resized() override;
-    void visibilityChanged() override;
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override {}
 
 private:
     std::unique_ptr<juce::Component> browser;
     juce::String lastURL;
-    bool sentURL = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVChordProBrowser)
 };

@@ -91,15 +91,9 @@ void KVChordProWindow::closeButtonPressed()
 void KVChordProWindow::visibilityChanged()
 {
     if (! isVisible() && viewer != nullptr)
-    {
         viewer->renderAndAutoSave();
-    }
     else
-    {
         showCurrentSongLyrics();
-        if (viewer != nullptr)
-            viewer->browser->showPendingPage();
-    }
 
     juce::DocumentWindow::visibilityChanged();
 }

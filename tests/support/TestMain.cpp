@@ -8,7 +8,6 @@
 
 #include "PrivateDisplay.h"
 #include "TestRunner.h"
-#include "base/BrowserChildProcess.h"
 #include "base/WindowSystemPreparation.h"
 
 #if KV_TEST_SYSTEM_FUNCTIONS
@@ -28,10 +27,6 @@
 
 int main (int argc, char** argv)
 {
-    // A test that shows a web browser starts this binary again as the browser's child.
-    if (isBrowserChildProcess (argc, argv))
-        return runBrowserChildProcess (argc, (const char**) argv);
-
     // Tests that drive the program through the X server (keys held, pointer moved) get
     // an X server of their own (see PrivateDisplay); ctest asks for it with this variable.
     // They get one also when no display is set at all, so that they run from a plain shell.
