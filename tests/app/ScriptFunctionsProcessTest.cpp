@@ -12,6 +12,7 @@
 // red on the status line, is photographed.
 
 #include "../engine/GigFileBuilder.h"
+#include "chordpro/ChordProAST.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -25,6 +26,8 @@
 #include "VstDescription.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -116,6 +119,15 @@ const char* const songScript =
     "End\n"
     "On OSCMessageReceived(r : OSCMessage) Matching \"/recording\"\n"
     "  OSC_SendString(\"/r/recording\", BoolToString(IsRecording()))\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/lyrics\"\n"
+    "  ShowChordProWindow(true)\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/intro\"\n"
+    "  ChordPro_GotoSongPart(\"Intro\")\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/half\"\n"
+    "  ChordPro_GoToFractionOfPage(0.5)\n"
     "End\n";
 
 /** Where the program records: the outputs and inputs, each channel on its own. */
@@ -183,11 +195,40 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         }
         builder.placeBlocksAsTheWiringViewDoes();
 
-        builder.addSong ("Opener", { "Intro", "Chorus" });
+        builder.addSong ("Opener", { "Intro", "Chorus" })->lyricsFile = "\\opener.pro";
         builder.getSetlists().getAllSongsList()->selectSong (0, 0);
+
+        auto lyrics = home.getDocumentsFolder().getChildFile ("Song Lyrics-Chords/opener.pro");
+        lyrics.getParentDirectory().createDirectory();
+        lyrics.replaceWithText ("{t: Opener}\n{songpartname: Intro}\n[C]la la\n[F]la\n{songpartname: Chorus}\n[G]sing\n[C]out\n",
+                                false, false, "\n");
 
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    /** True when the lyrics window sent its page to an anchor that the condition accepts
+        (the window logs every address it sends its page to). */
+    bool lyricsPageWentTo (const kvtest::KorvaneProcess& app, const std::function<bool (const juce::String&)>& anchorIsWanted) const
+    {
+        for (auto& line : juce::StringArray::fromLines (kvtest::logOfProcess (logFile(), app)))
+        {
+            const auto address = line.fromFirstOccurrenceOf ("Lyrics page: ", false, false);
+            if (address.contains (".html#") && anchorIsWanted (address.fromFirstOccurrenceOf (".html#", false, false)))
+                return true;
+        }
+        return false;
+    }
+
+    /** Sends the address until the lyrics page goes to an anchor the condition accepts. */
+    bool scriptSendsLyricsTo (const kvtest::KorvaneProcess& app, const juce::String& address,
+                              const std::function<bool (const juce::String&)>& anchorIsWanted)
+    {
+        return kvtest::waitUntil ([&]
+        {
+            send (address);
+            return kvtest::waitUntil ([&] { return lyricsPageWentTo (app, anchorIsWanted); }, 1500);
+        }, 30000);
     }
 
     /** Sends the address until the script answers with the line (what it last said
@@ -313,6 +354,18 @@ TEST_F (ScriptFunctionsProcess, SongsFollowTheSetlistWhereVariationsAreRefusedAn
     juce::Thread::sleep (1000);
     EXPECT_TRUE (answersWith ("/song", "/r/song s \"Pads true Opener Chorus 0\"", 5000));
     kvtest::rootScreenshot ("script-functions-setlist-mode");
+
+    // ChordPro navigation: the script shows the lyrics window and sends its page to the
+    // song's first part, then half-way down the page (to the anchor after a middle row).
+    send ("/lyrics");
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), *app).contains ("Lyrics page: file://"); }, 30000))
+        << kvtest::logOfProcess (logFile(), *app);
+    const auto intro = ChordProAST::makeKey ("Intro");
+    EXPECT_TRUE (scriptSendsLyricsTo (*app, "/intro", [&] (const juce::String& anchor) { return anchor == intro; }))
+        << kvtest::logOfProcess (logFile(), *app);
+    EXPECT_TRUE (scriptSendsLyricsTo (*app, "/half", [] (const juce::String& anchor)
+                                      { return anchor.startsWith ("Abs_") && anchor.fromFirstOccurrenceOf ("_", false, false).getIntValue() >= 2; }))
+        << kvtest::logOfProcess (logFile(), *app);
 
     // Recording started and stopped by the script writes files.
     send ("/record");
