@@ -74,6 +74,13 @@ const char* const reportingScript =
     "On OSCMessageReceived(r : OSCMessage) Matching \"/rackspace\"\n"
     "  SwitchToRackspaceByName(\"Second\", 0)\n"
     "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/program\"\n"
+    "  SelectPreset(verb, GetPresetCount(verb) - 1)\n"
+    "End\n"
+    "On OSCMessageReceived(r : OSCMessage) Matching \"/programs\"\n"
+    "  OSC_SendString(\"/r/programs\", IntToString(GetPresetCount(verb)) + \" \" + IntToString(GetActivePreset(verb))"
+    " + \" \" + GetPresetName(verb, GetActivePreset(verb)))\n"
+    "End\n"
     "On OSCMessageReceived(r : OSCMessage) Matching \"/after\"\n"
     "  OSC_SendString(\"/r/after\", GetPluginCaption(verb) + \" \" + GetWidgetLabel(dial) + \" \" + DoubleToString(GetParameter(eq, 1), 2))\n"
     "End\n";
@@ -150,6 +157,9 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
 {
     ScriptFunctionsProcess() : KorvaneShowOnJack ("Script Show", recordSettings()) {}
 
+    /** The reverb's number of programs and the name of its last one. */
+    std::pair<int, juce::String> verbPrograms;
+
     void writeShow()
     {
         kvtest::GigFileBuilder builder;
@@ -161,6 +171,10 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
             ASSERT_GT (id, 0) << file;
             ASSERT_TRUE (rack->setNodeHandleName ((juce::uint32) id, handle));
             rack->setNodeKVScriptEnabled ((juce::uint32) id, true);
+
+            if (juce::String (handle) == "verb")
+                if (auto* verb = rack->getProcessorForNode ((juce::uint32) id))
+                    verbPrograms = { verb->getNumPrograms(), verb->getProgramName (verb->getNumPrograms() - 1) };
         }
 
         auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
@@ -295,6 +309,13 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
     // The widget's mapping, caption and colour are posted to the message thread, and
     // its value reaches the plug-in after the mapping: asked again until they have.
     EXPECT_TRUE (answersWith ("/after", "/r/after s \"Hall Scripted 0.75\"", 20000));
+
+    // The reverb's programs (Debian's has one): the script selects the last one and
+    // reports their number, the active one and its name.
+    ASSERT_GT (verbPrograms.first, 0);
+    send ("/program");
+    EXPECT_TRUE (answersWith ("/programs", "/r/programs s \"" + juce::String (verbPrograms.first) + " " + juce::String (verbPrograms.first - 1)
+                                               + " " + verbPrograms.second + "\"", 10000));
     kvtest::rootScreenshot ("script-functions-panel-and-preset-failure");
 
     // A variation and a rackspace switched by the script: the saved gig shows each.
