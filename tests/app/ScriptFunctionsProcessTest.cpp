@@ -316,6 +316,11 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
     send ("/program");
     EXPECT_TRUE (answersWith ("/programs", "/r/programs s \"" + juce::String (verbPrograms.first) + " " + juce::String (verbPrograms.first - 1)
                                                + " " + verbPrograms.second + "\"", 10000));
+
+    // The report again, so that the preset failure is photographed while its red line
+    // shows on the status line (it goes after a few seconds).
+    send ("/report");
+    juce::Thread::sleep (1000);
     kvtest::rootScreenshot ("script-functions-panel-and-preset-failure");
 
     // A variation and a rackspace switched by the script: the saved gig shows each.
