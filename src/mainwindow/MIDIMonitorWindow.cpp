@@ -33,6 +33,7 @@ MIDIMonitorWindow::MIDIMonitorWindow()
     setTopLeftPosition (60, 60);
     setUsingNativeTitleBar (true);
     keepWindowOnScreen (this, true);
+    withdrawIfHidden (*this);
     isMonitoring = false;
 }
 

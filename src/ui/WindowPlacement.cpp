@@ -97,6 +97,13 @@ void keepWindowOnScreen (juce::Component* window, bool keepSize)
     placingWindow = false;
 }
 
+void withdrawIfHidden (juce::Component& window)
+{
+    if (! window.isVisible())
+        if (auto* peer = window.getPeer())
+            peer->setVisible (false);
+}
+
 void bringWindowToFront (juce::Component* window)
 {
     if (window == nullptr)

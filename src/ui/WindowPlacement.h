@@ -36,6 +36,13 @@ juce::Rectangle<int> shrinkAreaByFrame (juce::Rectangle<int> userArea, juce::Bor
     ignored. A null window is ignored. */
 void keepWindowOnScreen (juce::Component* window, bool keepSize);
 
+/** Takes a desktop window that is not visible off the screen again. Changing a window's
+    title bar or resizability re-creates it on the desktop and brings it to the front,
+    and on X11 that puts it on the screen even while it is meant to be hidden (the
+    script log and the MIDI monitor used to appear at every start). Call this after such
+    changes in a constructor. */
+void withdrawIfHidden (juce::Component& window);
+
 /** The bounds keepWindowOnScreen gives a window with these screen bounds in this area:
     unchanged when inside; otherwise no larger than the area (unless keepSize) and moved
     in from the edges it crosses. */

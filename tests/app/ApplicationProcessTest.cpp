@@ -70,6 +70,17 @@ TEST_F (ApplicationProcess, StartsWithAWindowWritesItsOptionsAndClosesWithExitCo
     kvtest::KorvaneProcess app ({}, env);
     ASSERT_TRUE (waitUntilRunning (app));
 
+    // Only the main window is on the screen: the script log and the MIDI monitor exist
+    // from the start but stay hidden until asked for.
+    const auto shown = [&app] (const juce::String& title)
+    {
+        return kvtest::windowTool ({ "shown", title, juce::String (app.getPid()) }).output.trim();
+    };
+    EXPECT_EQ (shown ("Untitled"), "1");
+    EXPECT_EQ (kvtest::windowTool ({ "count", "Log", juce::String (app.getPid()) }).output.trim(), "1");
+    EXPECT_EQ (shown ("Log"), "0");
+    EXPECT_EQ (shown ("Global MIDI Monitor"), "0");
+
     EXPECT_EQ (windowTool ({ "close", "Untitled", juce::String (app.getPid()) }), 0);
     ASSERT_TRUE (app.waitForExit (20000)) << "closing the window ends the process";
     EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();

@@ -2,6 +2,8 @@
 // kvxwin close <name> [pid]                sends WM_DELETE_WINDOW to every window titled <name>
 //                                          that accepts it (exit 0 when at least one did)
 // kvxwin count <name> [pid]                prints how many windows are titled <name>
+// kvxwin shown <name> [pid]                prints how many windows titled <name> are on the
+//                                          screen (mapped and viewable), not just created
 // kvxwin key <name> <keys> [pid]           gives the first window titled <name> the keyboard
 //                                          focus and types the keys on the keyboard, e.g.
 //                                          "ctrl+s" (modifiers ctrl, shift, alt joined by "+")
@@ -384,7 +386,7 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid]"
+        std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid] | shown <name> [pid]"
                               " | key <name> <keys> [pid] | type <keys> | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
                               " | drag <name> <x> <y> <to x> <to y> [pid]"
                               " | geometry <name> [pid]"
@@ -610,6 +612,18 @@ int main (int argc, char** argv)
     else if (command == "count")
     {
         std::printf ("%zu\n", findWindows (display, name, pid).size());
+        status = 0;
+    }
+    else if (command == "shown")
+    {
+        size_t shown = 0;
+        for (auto w : findWindows (display, name, pid))
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, w, &attributes) && attributes.map_state == IsViewable)
+                ++shown;
+        }
+        std::printf ("%zu\n", shown);
         status = 0;
     }
 

@@ -80,6 +80,8 @@ ScriptLogger::ScriptLogger()
 
     keepOnScreen (*this);
 
+    withdrawIfHidden (*this);
+
     currentLogger = this;
     ScriptRuntimeLog::addListener (this);
 }
