@@ -184,9 +184,10 @@ struct PanelEditingProcess : public kvtest::KorvaneShowOnJack
 // The panel menu of the first panel converts it (a smaller size asks first: Cancel keeps
 // it, OK shrinks it; a larger size asks nothing), saves it as a panel file through the
 // chooser and loads that file as a new panel from the second panel's menu; the second
-// panel is removed after its question. A save into a folder that cannot be written is
-// reported. After each step the saved gig shows the panels as the step left them, and
-// the program started again on it saves the same bytes.
+// panel is removed after its question. A save into a folder that cannot be written and
+// a load of a file that is no panel are reported. After each step the saved gig shows
+// the panels as the step left them, and the program started again on it saves the
+// same bytes.
 TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanelMenu)
 {
     auto app = startEditing();
@@ -289,6 +290,18 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
     EXPECT_FALSE (refused.exists());
     closed.setReadOnly (false);
     ASSERT_TRUE (app->isRunning()) << describe (*app);
+
+    // A panel file that is not one: "Load panel..." reports it and leaves no panel.
+    const auto broken = panelFile.getSiblingFile ("broken.kvpanel");
+    ASSERT_TRUE (broken.replaceWithText ("<RACKUNIT size=\"13\"><WIDGET type="));
+    choosePanelMenuEntry (bareSpot ({ 13, 13 }, 0), 6, 1);
+    ASSERT_TRUE (waitForWindow (*app, "Load panel")) << describe (*app);
+    typeIntoChooser (*app, "Load panel", broken.getFileName());
+    ASSERT_TRUE (waitForWindow (*app, "File open error")) << describe (*app);
+    kvtest::rootScreenshot ("panel-editing-process-load-failed");
+    ASSERT_TRUE (answer (*app, "File open error", "Return"));
+    ASSERT_TRUE (save (*app));
+    EXPECT_EQ (sizesOf (savedPanels()), (std::vector<int> { 13, 13 })) << "the panel made for it is gone";
 
     // The gig the edits left reopens as it was: saved again, the same bytes.
     ASSERT_TRUE (save (*app));
