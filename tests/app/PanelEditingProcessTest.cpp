@@ -193,6 +193,10 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
     auto app = startEditing();
     ASSERT_NE (app, nullptr);
     ASSERT_FALSE (HasFailure());
+
+    // The pointer below the panels, where no tooltip covers the picture.
+    kvtest::pointerTo (bareSpot ({ 11, 10 }, 1) + juce::Point<int> (0, RackView::getPanelHeight (10, viewWidth())));
+    juce::Thread::sleep (1500);
     kvtest::rootScreenshot ("panel-editing-process-strip-and-placeholder");
 
     auto panels = savedPanels();
