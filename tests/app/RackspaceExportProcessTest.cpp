@@ -1,0 +1,398 @@
+// Exporting and importing rackspaces in the running program as a performer does it:
+// "Export All Rackspaces..." from the File menu into a folder named in the program's
+// own folder chooser, again into the same folder (the "File exists" question, then
+// "Overwrite all"), "Export Selected Rackspace..." (Ctrl+Shift+E) of one, each file
+// imported back with "Import Rackspace..." (Ctrl+Shift+I), and an export into a folder
+// that cannot be written. The program shows its boxes and choosers on screen (no
+// automatic answers); the files it writes and the gig it saves with Ctrl+S are the truth.
+
+#include "../engine/GigFileBuilder.h"
+#include "widgets/RackUnit.h"
+#include "widgets/RackView.h"
+#include "widgets/VantorWidget.h"
+
+#include "KorvaneShowOnJack.h"
+#include "PointerAndKeys.h"
+#include "VstDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+/** What must come back from a rackspace file, told apart from its name and uid: its
+    blocks by handle, its wires and widget bindings by the handles of their blocks, its
+    variations by name. */
+struct RackspaceContent
+{
+    juce::StringArray blocks, wires, bindings, variations;
+
+    bool operator== (const RackspaceContent& other) const
+    {
+        return blocks == other.blocks && wires == other.wires && bindings == other.bindings
+            && variations == other.variations;
+    }
+
+    static RackspaceContent of (const juce::XmlElement& rackspace)
+    {
+        RackspaceContent content;
+        std::map<int, juce::String> handles;
+
+        for (auto* p : rackspace.getChildWithTagNameIterator ("PROCESSOR"))
+        {
+            const auto handle = p->getStringAttribute ("prop_str_nodeHandleName");
+            handles[p->getIntAttribute ("id")] = handle;
+            content.blocks.add (handle);
+        }
+
+        // The audio input and output blocks are not PROCESSOR elements: named by their id.
+        auto name = [&] (int id) { return handles.count (id) != 0 ? handles[id] : "#" + juce::String (id); };
+
+        for (auto* c : rackspace.getChildWithTagNameIterator ("CONNECTION"))
+            content.wires.add (name (c->getIntAttribute ("srcID")) + ":" + c->getStringAttribute ("srcChannel") + ">"
+                               + name (c->getIntAttribute ("dstID")) + ":" + c->getStringAttribute ("dstChannel"));
+
+        for (auto* view : rackspace.getChildWithTagNameIterator ("RACKVIEW"))
+            for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
+                for (auto* w : unit->getChildWithTagNameIterator ("WIDGET"))
+                    if (w->hasAttribute ("nodeId"))
+                        content.bindings.add (name (w->getIntAttribute ("nodeId")) + "/" + w->getStringAttribute ("paramIndex"));
+
+        for (auto* preset : rackspace.getChildWithTagNameIterator ("PRESET"))
+            content.variations.add (preset->getStringAttribute ("name"));
+
+        content.blocks.sort (false);
+        content.wires.sort (false);
+        content.bindings.sort (false);
+        return content;
+    }
+
+    std::string describe() const
+    {
+        return ("blocks " + blocks.joinIntoString (",") + "; wires " + wires.joinIntoString (",") + "; bindings "
+                + bindings.joinIntoString (",") + "; variations " + variations.joinIntoString (",")).toStdString();
+    }
+};
+
+struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
+{
+    RackspaceExportProcess() : KorvaneShowOnJack ("Export Show") {}
+
+    /** Three rackspaces, each a Debian plug-in wired between the audio blocks (the synth
+        also from the MIDI In block), a knob bound to one of its parameters and a second
+        variation. */
+    void writeShow()
+    {
+        kvtest::GigFileBuilder builder;
+
+        struct Rack { const char* name; const char* file; const char* handle; int parameter; const char* variation; };
+        const Rack racks[] { { "Keys", "/usr/lib/vst/Kars-vst.so", "synth", 1, "Solo" },
+                             { "Tone", "/usr/lib/vst/3BandEQ-vst.so", "tone", 3, "Verse" },
+                             { "Room", "/usr/lib/vst/MVerb-vst.so", "room", 0, "Bridge" } };
+
+        for (auto& r : racks)
+        {
+            auto* rack = builder.addRackspace (r.name);
+            const auto id = (juce::uint32) rack->addPlugin (kvtest::vstDescription (r.file));
+            ASSERT_GT (id, 0u) << r.file;
+            ASSERT_TRUE (rack->setNodeHandleName (id, r.handle));
+
+            for (int c = 0; c < 2; ++c)
+            {
+                if (rack->getProcessorForNode (id)->getTotalNumInputChannels() > c)
+                    rack->addConnection (rack->audioInputNodeId, c, id, c);
+                rack->addConnection (id, c, rack->audioOutputNodeId, c);
+            }
+            if (rack->getProcessorForNode (id)->acceptsMidi())
+                rack->addConnection (rack->omniMidiInNodeId, juce::AudioProcessorGraph::midiChannelIndex,
+                                     id, juce::AudioProcessorGraph::midiChannelIndex);
+
+            auto* view = dynamic_cast<RackView*> (rack->rackView.get());
+            ASSERT_NE (view, nullptr);
+            auto* knob = view->addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
+            knob->relativeX = 0.5;
+            knob->relativeY = 0.5;
+            knob->relativeWidth = 0.1;
+            knob->relativeHeight = 0.5;
+            knob->setMappedNode (id);
+            knob->setMappedParameter (r.parameter);
+
+            ASSERT_GE (rack->addVariation (r.variation), 1);
+        }
+
+        builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    /** The saved gig's rackspaces by their order. */
+    std::vector<std::unique_ptr<juce::XmlElement>> savedRackspaces() const
+    {
+        std::vector<std::unique_ptr<juce::XmlElement>> found;
+        if (auto saved = juce::parseXML (gig))
+            for (auto* rack : saved->getChildWithTagNameIterator ("RACKSPACE"))
+                found.push_back (std::make_unique<juce::XmlElement> (*rack));
+        return found;
+    }
+
+    /** Waits for a window of the program titled so; true when it showed. */
+    bool waitForWindow (const kvtest::KorvaneProcess& app, const juce::String& name, int timeoutMs = 10000)
+    {
+        return kvtest::windowTool ({ "wait", name, juce::String (timeoutMs), juce::String (app.getPid()) }).exitCode == 0;
+    }
+
+    /** Types keys into the program's window titled name and waits until it has gone. */
+    bool answer (const kvtest::KorvaneProcess& app, const juce::String& name, const juce::String& keys)
+    {
+        kvtest::windowTool ({ "key", name, keys, juce::String (app.getPid()) });
+        return kvtest::waitUntil ([&] { return kvtest::countWindows (app, name) == 0; }, 10000);
+    }
+
+    int key (const juce::String& keys, const kvtest::KorvaneProcess& app)
+    {
+        return kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) }).exitCode;
+    }
+
+    /** Types a path into the chooser titled name (a click into its file box, 62 pixels
+        above the chooser's bottom edge) and presses Return: a folder is opened, a file's
+        folder opened with its name kept in the box. */
+    void typePath (const kvtest::KorvaneProcess& app, const juce::String& name, const juce::String& path)
+    {
+        const auto chooser = kvtest::windowGeometry (name, app);
+        kvtest::clickAt ({ chooser.getCentreX(), chooser.getBottom() - 62 });
+        juce::Thread::sleep (200);
+        kvtest::typeKey ("ctrl+a");
+        kvtest::typeText (path);
+        kvtest::typeKey ("Return");
+        juce::Thread::sleep (300);
+    }
+
+    /** A file typed into the chooser and chosen (Return again in the file box). */
+    void chooseFile (const kvtest::KorvaneProcess& app, const juce::String& name, const juce::File& file)
+    {
+        typePath (app, name, file.getFullPathName());
+        kvtest::typeKey ("Return");
+    }
+
+    /** The folder chooser's "Open" button (Return in the file box would only open the
+        folder shown), right of "Cancel" at the chooser's bottom edge. */
+    void clickOpen (const kvtest::KorvaneProcess& app)
+    {
+        const auto chooser = kvtest::windowGeometry (folderChooser, app);
+        kvtest::clickAt ({ chooser.getRight() - 53, chooser.getBottom() - 24 });
+    }
+
+    /** The folder typed into the folder chooser and chosen. */
+    void chooseFolder (const kvtest::KorvaneProcess& app, const juce::File& target)
+    {
+        typePath (app, folderChooser, target.getFullPathName() + "/");
+        clickOpen (app);
+    }
+
+    /** Clicks "OK" of the "File exists" question (left of its middle, at the bottom; Return
+        would go to the "Overwrite all" box when it has the keyboard focus). */
+    void clickOk (const kvtest::KorvaneProcess& app)
+    {
+        const auto box = kvtest::windowGeometry ("File exists", app);
+        kvtest::clickAt ({ box.getCentreX() - 41, box.getBottom() - 22 });
+    }
+
+    /** File > "Export All Rackspaces...": a click on "File" in the menu bar, then down
+        the menu with the arrow keys (they pass over greyed entries) to its eighth entry
+        (New, Open..., Open Recent, Save, Save As..., Import Rackspace..., Export Selected
+        Rackspace..., Export All Rackspaces...); tried again until the folder chooser shows. */
+    bool exportAllThroughTheMenu (const kvtest::KorvaneProcess& app, int entriesFromTheTop, const juce::String& picture = {})
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 45000;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            kvtest::windowTool ({ "click", title, "16", "10", juce::String (app.getPid()) });
+            juce::Thread::sleep (800);
+            for (int i = 0; i < entriesFromTheTop; ++i)
+                kvtest::typeKey ("Down");
+            if (picture.isNotEmpty())
+                kvtest::rootScreenshot (picture);
+            kvtest::typeKey ("Return");
+            if (waitForWindow (app, folderChooser, 4000))
+                return true;
+            kvtest::typeKey ("Escape");
+        }
+        return false;
+    }
+
+    juce::String describe (const kvtest::KorvaneProcess& app) const
+    {
+        return "\nwindows: " + kvtest::windowTool ({ "title", "*", juce::String (app.getPid()) }).output
+             + "\nstderr:\n" + app.getStderr() + "\nlog:\n" + kvtest::logOfProcess (logFile(), app);
+    }
+
+    static bool allNewerThan (const juce::Array<juce::File>& files, juce::Time time)
+    {
+        for (auto& f : files)
+            if (! f.existsAsFile() || f.getLastModificationTime() <= time)
+                return false;
+        return true;
+    }
+
+    const juce::String folderChooser = "Please select a folder to save all rackspaces.";
+    const juce::String exportEntryOnTheMenu = "8";
+};
+} // namespace
+
+// Every rackspace exported through the File menu into a folder: one file each, a
+// rackspace file each. Exported again into the same folder, the first existing file
+// asks "File exists" (OK), the second too ("Overwrite all" ticked, OK), and the third
+// is overwritten without a question. Ctrl+Shift+E exports the current rackspace alone.
+// Each file imported back with Ctrl+Shift+I becomes a new rackspace with the blocks,
+// wires, widget bindings and variations of the one it came from (the gig saved with
+// Ctrl+S shows it). An export into a folder that cannot be written reports every
+// rackspace in a box "Rackspace not saved" and writes nothing.
+TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsTheyWere)
+{
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+    auto app = startAnsweringTheNotice();
+    ASSERT_NE (app, nullptr);
+    ASSERT_TRUE (save (*app)) << describe (*app);
+
+    const auto originals = savedRackspaces();
+    ASSERT_EQ (originals.size(), 3u);
+    std::vector<RackspaceContent> contents;
+    for (auto& r : originals)
+        contents.push_back (RackspaceContent::of (*r));
+    ASSERT_TRUE (contents[0].blocks.contains ("synth")) << contents[0].describe();
+    ASSERT_GE (contents[0].wires.size(), 2) << contents[0].describe();
+    ASSERT_EQ (contents[0].bindings.size(), 1) << contents[0].describe();
+    ASSERT_EQ (contents[0].variations.size(), 2) << contents[0].describe();
+
+    // Into a new folder, named in the folder chooser.
+    const auto out = folder.get().getChildFile ("exported");
+    ASSERT_TRUE (out.createDirectory());
+    ASSERT_TRUE (exportAllThroughTheMenu (*app, exportEntryOnTheMenu.getIntValue(), "rackspace-export-process-file-menu"))
+        << describe (*app);
+    juce::Thread::sleep (700);
+    kvtest::rootScreenshot ("rackspace-export-process-folder-chooser");
+    chooseFolder (*app, out);
+
+    const juce::Array<juce::File> files { out.getChildFile ("Keys.rackspace"), out.getChildFile ("Tone.rackspace"),
+                                          out.getChildFile ("Room.rackspace") };
+    for (auto& f : files)
+        ASSERT_TRUE (kvtest::waitForFileText (f, "</RACKSPACE>", 20000)) << f.getFileName() << describe (*app);
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 3) << "one file per rackspace, not the global one";
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto written = juce::parseXML (files[(int) i]);
+        ASSERT_NE (written, nullptr) << files[(int) i].getFileName();
+        ASSERT_TRUE (written->hasTagName ("RACKSPACE"));
+        EXPECT_EQ (written->getStringAttribute ("name"), originals[i]->getStringAttribute ("name"));
+        EXPECT_EQ (RackspaceContent::of (*written), contents[i]) << RackspaceContent::of (*written).describe();
+    }
+
+    // Again into the same folder: the chooser starts there now.
+    const auto before = juce::Time (2020, 0, 1, 0, 0);
+    for (auto& f : files)
+        f.setLastModificationTime (before);
+
+    ASSERT_TRUE (exportAllThroughTheMenu (*app, exportEntryOnTheMenu.getIntValue())) << describe (*app);
+    juce::Thread::sleep (500);
+    clickOpen (*app);   // the folder shown
+
+    ASSERT_TRUE (waitForWindow (*app, "File exists")) << describe (*app);
+    juce::Thread::sleep (500);
+    kvtest::rootScreenshot ("rackspace-export-process-file-exists");
+    clickOk (*app);   // "Overwrite all" left off
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return files[0].getLastModificationTime() > before; }, 10000));
+
+    ASSERT_TRUE (waitForWindow (*app, "File exists")) << "the second file asks too" << describe (*app);
+    EXPECT_EQ (files[1].getLastModificationTime(), before) << "nothing overwritten before its question";
+    EXPECT_EQ (files[2].getLastModificationTime(), before);
+    {
+        // The "Overwrite all" box sits under the message.
+        const auto box = kvtest::windowGeometry ("File exists", *app);
+        kvtest::clickAt ({ box.getX() + 40, box.getBottom() - 68 });
+        juce::Thread::sleep (400);
+        kvtest::rootScreenshot ("rackspace-export-process-overwrite-all");
+    }
+    clickOk (*app);
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return allNewerThan (files, before); }, 10000))
+        << "every file rewritten" << describe (*app);
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (kvtest::countWindows (*app, "File exists"), 0) << "\"Overwrite all\" answers the third";
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 3);
+
+    // The current rackspace alone, under a name of the performer's choosing elsewhere.
+    const auto single = folder.get().getChildFile ("single");
+    ASSERT_TRUE (single.createDirectory());
+    const auto keysAlone = single.getChildFile ("Keys alone.rackspace");
+    ASSERT_EQ (key ("ctrl+shift+e", *app), 0);
+    ASSERT_TRUE (waitForWindow (*app, "Please specify a file name for this rackspace")) << describe (*app);
+    chooseFile (*app, "Please specify a file name for this rackspace", keysAlone);
+    ASSERT_TRUE (kvtest::waitForFileText (keysAlone, "</RACKSPACE>", 10000)) << describe (*app);
+    {
+        const auto written = juce::parseXML (keysAlone);
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (RackspaceContent::of (*written), contents[0]) << RackspaceContent::of (*written).describe();
+    }
+    EXPECT_EQ (single.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    // Imported back, one file at a time: each becomes a new rackspace at the end.
+    const juce::Array<juce::File> imports { files[0], files[1], files[2], keysAlone };
+    for (auto& f : imports)
+    {
+        ASSERT_EQ (key ("ctrl+shift+i", *app), 0);
+        ASSERT_TRUE (waitForWindow (*app, "Select rackspace file to import")) << describe (*app);
+        chooseFile (*app, "Select rackspace file to import", f);
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Select rackspace file to import") == 0; },
+                                        10000));
+        juce::Thread::sleep (1000);
+    }
+
+    ASSERT_TRUE (save (*app));
+    const auto after = savedRackspaces();
+    ASSERT_EQ (after.size(), 7u) << gig.loadFileAsString();
+    const size_t sources[] { 0, 1, 2, 0 };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE (imports[(int) i].getFileName().toStdString());
+        const auto& copy = *after[3 + i];
+        const auto& original = *originals[sources[i]];
+        EXPECT_TRUE (copy.getStringAttribute ("name").startsWith (original.getStringAttribute ("name")));
+        EXPECT_NE (copy.getStringAttribute ("uid"), original.getStringAttribute ("uid"));
+        EXPECT_EQ (RackspaceContent::of (copy), contents[sources[i]]) << RackspaceContent::of (copy).describe();
+    }
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (RackspaceContent::of (*after[i]), contents[i]) << "the rackspaces exported are as they were";
+
+    // A folder the program cannot write into (where the test may write anywhere, as
+    // root, a read-only file system): each rackspace reported in its own box.
+    const auto closed = folder.get().getChildFile ("closed");
+    closed.createDirectory();
+    closed.setReadOnly (true);
+    const bool folderRefuses = closed.getChildFile ("probe").create().failed();
+    const auto refused = folderRefuses ? closed : juce::File ("/sys");
+
+    ASSERT_TRUE (exportAllThroughTheMenu (*app, exportEntryOnTheMenu.getIntValue())) << describe (*app);
+    juce::Thread::sleep (500);
+    chooseFolder (*app, refused);
+
+    int reports = 0;
+    while (waitForWindow (*app, "Rackspace not saved", reports == 0 ? 10000 : 3000))
+    {
+        if (reports == 0)
+            kvtest::rootScreenshot ("rackspace-export-process-not-saved");
+        // The boxes come one after another under the same title: each answered once.
+        kvtest::windowTool ({ "key", "Rackspace not saved", "Return", juce::String (app->getPid()) });
+        juce::Thread::sleep (1000);
+        ++reports;
+        ASSERT_LE (reports, 7) << describe (*app);
+    }
+    EXPECT_EQ (reports, 7) << "one box per rackspace that could not be written";
+    EXPECT_FALSE (refused.getChildFile ("Keys.rackspace").exists());
+    closed.setReadOnly (false);
+    ASSERT_TRUE (app->isRunning()) << describe (*app);
+
+    ASSERT_TRUE (save (*app));
+    quit (*app);
+}
