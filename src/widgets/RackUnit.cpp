@@ -698,8 +698,11 @@ void RackUnit::dropStyle (const WidgetStyle& style, int count, bool vertically, 
     auto* owner = rackView.getOwner();
     std::vector<std::unique_ptr<VantorWidget>> made;
 
-    // Nine drawbars make an organ's set of nine, coloured as the footages are.
-    if (count == 9 && style.name == "Organ Drawbars" && style.styleIndex >= 10 && style.styleIndex <= 12)
+    // Nine drawbars make an organ's set of nine, coloured as the footages are. The palette
+    // names each drawbar by its colour; "Organ Drawbars" is their group.
+    const bool drawbar = style.category == "Organ Drawbars" || style.name == "Organ Drawbars";
+
+    if (count == 9 && drawbar && style.styleIndex >= 10 && style.styleIndex <= 12)
     {
         for (int drawbarStyle : { 11, 11, 12, 12, 10, 12, 10, 10, 12 })
             made.push_back (VantorWidget::createWidget (owner, VantorWidget::knob, drawbarStyle, true));

@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "base/DialogService.h"
 #include "ui/WidgetStyle.h"
+#include "ui/WidgetStyleList.h"
 
 namespace
 {
@@ -210,4 +211,46 @@ TEST_F (RackUnitEditing, ADropOfOneRestylesTheWidgetUnderItsMiddleAndAsksForASav
     panel().dropStyle (knobStyle, 2, false, a.getBounds().getCentre());
     EXPECT_EQ (a.style, 3);
     EXPECT_EQ (panel().getNumWidgets(), 4);
+}
+
+TEST_F (RackUnitEditing, NineDrawbarsFromThePaletteMakeAnOrgansSetInTheirStyleOrder)
+{
+    // The palette's drawbar entries are named by colour ("Black Drawbar" ...) in the
+    // group "Organ Drawbars": any of them dropped nine at a time gives the organ's set.
+    const auto drawbars = WidgetStyleList::getStylesOfCategory ("Organ Drawbars");
+    ASSERT_EQ (drawbars.size(), 3u);
+
+    for (auto* entry : drawbars)
+    {
+        SCOPED_TRACE (entry->name.toStdString());
+        prepare (r.rack);
+        r.rack.setChangedFlag (false);
+        panel().dropStyle (*entry, 9, false, { 200, 200 });
+
+        std::vector<VantorWidget*> made;
+        for (int i = 0; i < panel().getNumWidgets(); ++i)
+            made.push_back (panel().getWidget (i));
+        ASSERT_EQ (made.size(), 9u);
+        std::sort (made.begin(), made.end(), [] (auto* a, auto* b) { return a->getX() < b->getX(); });
+
+        std::vector<int> styles;
+        for (auto* w : made)
+            styles.push_back (w->style);
+        EXPECT_EQ (styles, (std::vector<int> { 11, 11, 12, 12, 10, 12, 10, 10, 12 }));
+
+        // 30 x 169 at 1.5 times the reference width: 45 wide, 2 pixels apart, the first
+        // centred on the pointer before scaling.
+        EXPECT_EQ (made[0]->getX(), 200 - 15);
+        for (size_t i = 1; i < made.size(); ++i)
+            EXPECT_EQ (made[i]->getX() - made[i - 1]->getRight(), 2) << i;
+        EXPECT_EQ (view().getNumSelectedWidgets(), 9);
+        EXPECT_TRUE (r.rack.hasChangedSinceSaved());
+    }
+
+    // Eight drawbars are eight of the dragged style.
+    prepare (r.rack);
+    panel().dropStyle (*drawbars[1], 8, false, { 200, 200 });
+    ASSERT_EQ (panel().getNumWidgets(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (panel().getWidget (i)->style, drawbars[1]->styleIndex);
 }
