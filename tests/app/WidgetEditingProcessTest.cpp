@@ -1,8 +1,10 @@
 // Editing widgets in the running program as a performer does it with the mouse and the
-// keys (xdotool on the X server the test runs under): edit mode (Ctrl+E), a right click
-// on a knob and "Remove" from its edit menu, undo (Ctrl+Z), a knob dragged into the
-// panel below, and Delete. After each step the gig is saved (Ctrl+S) and read back:
-// the program is still there, and the panels hold what the edits left.
+// keys (xdotool and kvxwin on the X server the test runs under): edit mode (Ctrl+E), the
+// edit menu, undo (Ctrl+Z and the Edit menu), drags into another panel, drops from the
+// widget palette with a drop count, the rubber band and the panel's editing keys, and a
+// click on a label outside edit mode. After each step the gig is saved (Ctrl+S) and read
+// back: the saved file, not the program's memory, says what the edits left. Each flow
+// ends with the gig reopened and saved again to the same bytes.
 
 #include "../engine/GigFileBuilder.h"
 #include "widgets/RackUnit.h"
@@ -16,46 +18,72 @@
 
 namespace
 {
+constexpr int midParameter = 1;
+
+/** A widget as the saved gig holds it: its panel (top to bottom from 0), kind, style,
+    id and its place in the panel's usable area (centre and size as parts of it). */
+struct SavedWidget
+{
+    int panel = -1, type = -1, style = -1;
+    juce::String id, nodeId;
+    double x = 0, y = 0, width = 0, height = 0, value = -1;
+
+    bool isBound() const   { return nodeId.isNotEmpty() && nodeId != "0"; }
+};
+
 struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
 {
     WidgetEditingProcess() : KorvaneShowOnJack ("Editing Show") {}
 
-    /** One rackspace with the equaliser and two 1U panels: the first holds a knob bound
-        to the low band on its left half and an unbound knob on its right half, the
-        second a button in its middle. */
-    void writeShow()
+    /** One rackspace with the equaliser (handle "eq", OSC on) and two 1U panels: the
+        first holds a knob bound to the low band on its left half and an unbound knob on
+        its right half, the second a button in its middle. Panels of further sizes
+        (10 to 13), each with the widgets that fill puts there, come below them. */
+    void writeShow (std::vector<int> morePanels = {},
+                    std::function<void (RackSpace&, RackView&, juce::uint32 eq)> fill = {})
     {
         kvtest::GigFileBuilder builder;
         auto* rack = builder.addRackspace ("Editing");
         const auto eq = (juce::uint32) rack->addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
         ASSERT_GT (eq, 0u);
+        ASSERT_TRUE (rack->setNodeHandleName (eq, "eq"));
+        rack->setNodeOSCEnabled (eq, "eq", true);
 
         auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
         view.deleteAllPanels();
-        view.addPanel (10, 0);
-        view.addPanel (10, 0);
+        panelSizes = { 10, 10 };
+        panelSizes.insert (panelSizes.end(), morePanels.begin(), morePanels.end());
+        for (auto size : panelSizes)
+            view.addPanel (size, 0);
 
-        auto place = [&] (int panel, int type, double x, juce::uint32 node) -> VantorWidget*
-        {
-            auto* w = view.getPanel (panel)->addWidget (VantorWidget::createWidget (rack, type, 0, false));
-            w->relativeX = x;
-            w->relativeY = 0.5;
-            w->relativeWidth = 0.1;
-            w->relativeHeight = 0.8;
-            if (node != 0)
-            {
-                w->setMappedNode (node);
-                w->setMappedParameter (0);
-            }
-            return w;
-        };
-        place (0, VantorWidget::knob, 0.25, eq);
-        place (0, VantorWidget::knob, 0.75, 0);
-        place (1, VantorWidget::button, 0.5, 0);
+        place (*rack, view, 0, VantorWidget::knob, 0.25, 0.5, 0.1, 0.8, eq);
+        place (*rack, view, 0, VantorWidget::knob, 0.75, 0.5, 0.1, 0.8, 0);
+        place (*rack, view, 1, VantorWidget::button, 0.5, 0.5, 0.1, 0.8, 0);
+
+        if (fill)
+            fill (*rack, view, eq);
 
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    /** A widget of the kind in the panel; bound to the node's first parameter unless
+        node is 0. x, y: its centre, width, height: its size, as parts of the usable area. */
+    static VantorWidget* place (RackSpace& rack, RackView& view, int panel, int type, double x, double y,
+                                double width, double height, juce::uint32 node, int parameter = 0)
+    {
+        auto* w = view.getPanel (panel)->addWidget (VantorWidget::createWidget (&rack, type, 0, false));
+        w->relativeX = x;
+        w->relativeY = y;
+        w->relativeWidth = width;
+        w->relativeHeight = height;
+        if (node != 0)
+        {
+            w->setMappedNode (node);
+            w->setMappedParameter (parameter);
+        }
+        return w;
     }
 
     static void xdotool (const juce::StringArray& args)
@@ -71,7 +99,18 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         juce::Thread::sleep (150);
     }
 
-    /** A key for an open menu: it goes to the window with the focus. */
+    /** Moves the pointer there in steps, as a hand does (the mouse button may be held). */
+    static void glide (juce::Point<int> from, juce::Point<int> to, int steps = 12)
+    {
+        for (int i = 1; i <= steps; ++i)
+        {
+            const auto p = from + (to - from) * i / steps;
+            xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+            juce::Thread::sleep (50);
+        }
+    }
+
+    /** A key for an open menu or the focused window. */
     static void menuKey (const juce::String& k)
     {
         xdotool ({ "key", k });
@@ -83,25 +122,204 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         return kvtest::windowTool ({ "key", title, keys, juce::String (app.getPid()) }).exitCode;
     }
 
-    /** The saved gig's panels, each with its widgets in their order: "bound" and "free"
-        for the two knobs, "button" for the button (the program numbers widgets anew when
-        it loads a gig or moves one into another panel, so ids do not say which is which). */
-    std::vector<juce::StringArray> savedPanels()
+    /** Where things are on the screen, from the main window's place: the panel view
+        fills the right pane (right of the split at 300 and its 4-pixel bar) under the
+        menu bar (24), the top bar (56), the name strip (28) and the tabs' outline (1); in edit mode the
+        add-panel strip (41) comes first. A panel is a sixth (1U), a quarter, a third or
+        half (4U) of the view's width high. The palette's rows (32 high) start under its
+        category box, in the left pane under the top bar. */
+    struct Screen
     {
-        std::vector<juce::StringArray> panels;
+        juce::Rectangle<int> window;
+        std::vector<int> sizes;
+        static constexpr int menuBar = 24;
+
+        int viewX() const         { return window.getX() + 304; }
+        int viewWidth() const     { return window.getWidth() - 304 - 2; }
+        int usableWidth() const   { return viewWidth() - 2 * VantorWidget::panelMarginX; }
+
+        juce::Rectangle<int> panel (int index) const
+        {
+            int y = window.getY() + menuBar + 56 + 29 + 41;
+            for (int i = 0; i < index; ++i)
+                y += RackView::getPanelHeight (sizes[(size_t) i], viewWidth());
+            return { viewX(), y, viewWidth(), RackView::getPanelHeight (sizes[(size_t) index], viewWidth()) };
+        }
+
+        /** A point of a panel's usable area, as parts of it. */
+        juce::Point<int> in (int index, double x, double y) const
+        {
+            const auto p = panel (index);
+            return { p.getX() + VantorWidget::panelMarginX + juce::roundToInt (x * usableWidth()),
+                     p.getY() + VantorWidget::panelMarginY + juce::roundToInt (y * (p.getHeight() - 2 * VantorWidget::panelMarginY)) };
+        }
+
+        juce::Point<int> paletteRow (int row) const   { return { window.getX() + 100, window.getY() + menuBar + 57 + 32 + 16 + 32 * row }; }
+        juce::Point<int> categoryBox() const          { return { window.getX() + 150, window.getY() + menuBar + 57 + 12 }; }
+
+        /** A saved widget's centre and size in pixels of its panel. */
+        juce::Rectangle<double> pixels (const SavedWidget& w) const
+        {
+            const auto p = panel (w.panel);
+            const double uw = usableWidth(), uh = p.getHeight() - 2 * VantorWidget::panelMarginY;
+            return { w.x * uw + VantorWidget::panelMarginX, w.y * uh + VantorWidget::panelMarginY, w.width * uw, w.height * uh };
+        }
+    };
+
+    Screen screen (const kvtest::KorvaneProcess& app) const
+    {
+        return { kvtest::windowGeometry (title, app), panelSizes };
+    }
+
+    /** Starts the program on the gig, saves once (keys reach the window after that) and
+        turns edit mode on when asked. */
+    std::unique_ptr<kvtest::KorvaneProcess> startEditing (bool editMode = true)
+    {
+        auto app = start ({ "-nosave" });
+        if (app == nullptr)
+            return nullptr;
+        EXPECT_FALSE (kvtest::windowGeometry (title, *app).isEmpty());
+        EXPECT_TRUE (save (*app));
+        if (editMode)
+        {
+            EXPECT_EQ (key ("ctrl+e", *app), 0);
+            juce::Thread::sleep (1000);
+        }
+        return app;
+    }
+
+    /** Drags the palette's row onto the point with the button held; the digits are
+        typed once the drag runs (each sets the drop count, the same again turns the
+        direction). A picture named shotWhileHovering is taken over the drop point. */
+    void dropFromPalette (const Screen& s, int row, juce::Point<int> to, const juce::StringArray& digits = {},
+                          const juce::String& shotWhileHovering = {})
+    {
+        const auto from = s.paletteRow (row);
+        moveTo (from);
+        xdotool ({ "mousedown", "1" });
+        juce::Thread::sleep (200);
+        const auto started = from + juce::Point<int> (40, 0);
+        glide (from, started, 4);
+
+        for (auto& d : digits)
+            menuKey (d);
+
+        if (! digits.isEmpty())
+            kvtest::rootScreenshot ("widget-editing-process-drop-count-" + digits.joinIntoString (""));
+
+        glide (started, to, 16);
+        juce::Thread::sleep (400);
+        if (shotWhileHovering.isNotEmpty())
+            kvtest::rootScreenshot (shotWhileHovering);
+        xdotool ({ "mouseup", "1" });
+        juce::Thread::sleep (700);
+    }
+
+    /** The palette's category, chosen in its box by the keys of its menu (the box lists
+        "<All Widgets>", "Buttons", "Decorations", "Knobs", "Labels", "Meters", "Organ
+        Drawbars", "Pedals", "Sliders"). */
+    void chooseCategory (const Screen& s, int index)
+    {
+        moveTo (s.categoryBox());
+        xdotool ({ "click", "1" });
+        juce::Thread::sleep (700);
+        menuKey ("Home");
+        for (int i = 0; i < index; ++i)
+            menuKey ("Down");
+        menuKey ("Return");
+        juce::Thread::sleep (500);
+    }
+
+    /** A rubber band across the panel, from near its top left corner (inside the rails)
+        to near its bottom right one, with a picture while the button is held. */
+    void rubberBand (const Screen& s, int panel, const juce::String& shot = {})
+    {
+        const auto p = s.panel (panel);
+        const juce::Point<int> from (p.getX() + RackUnit::railWidth + 6, p.getY() + 3);
+        const juce::Point<int> to (p.getRight() - RackUnit::railWidth - 6, p.getBottom() - 3);
+        moveTo (from);
+        xdotool ({ "mousedown", "1" });
+        juce::Thread::sleep (150);
+        glide (from, to, 16);
+        juce::Thread::sleep (300);
+        if (shot.isNotEmpty())
+            kvtest::rootScreenshot (shot);
+        xdotool ({ "mouseup", "1" });
+        juce::Thread::sleep (400);
+    }
+
+    /** The saved gig's widgets, panel by panel, each panel's in child order. */
+    std::vector<SavedWidget> savedWidgets() const
+    {
+        std::vector<SavedWidget> widgets;
         if (auto saved = juce::parseXML (gig))
             for (auto* rack : saved->getChildWithTagNameIterator ("RACKSPACE"))
                 for (auto* view : rack->getChildWithTagNameIterator ("RACKVIEW"))
+                {
+                    int panel = 0;
                     for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
                     {
-                        auto& ids = panels.emplace_back();
-                        for (auto* widget : unit->getChildWithTagNameIterator ("WIDGET"))
-                            ids.add (widget->getIntAttribute ("type") == VantorWidget::button ? "button"
-                                     : widget->getIntAttribute ("nodeId") != 0               ? "bound"
-                                                                                            : "free");
+                        for (auto* e : unit->getChildWithTagNameIterator ("WIDGET"))
+                        {
+                            SavedWidget w;
+                            w.panel = panel;
+                            w.type = e->getIntAttribute ("type");
+                            w.style = e->getIntAttribute ("style");
+                            w.id = e->getStringAttribute ("id");
+                            w.nodeId = e->getStringAttribute ("nodeId");
+                            w.x = e->getDoubleAttribute ("x");
+                            w.y = e->getDoubleAttribute ("y");
+                            w.width = e->getDoubleAttribute ("width");
+                            w.height = e->getDoubleAttribute ("height");
+                            w.value = e->getDoubleAttribute ("widgetValue", -1.0);
+                            widgets.push_back (w);
+                        }
+                        ++panel;
                     }
+                }
+        return widgets;
+    }
+
+    /** The saved widgets of one panel, left to right. */
+    std::vector<SavedWidget> savedInPanel (int panel) const
+    {
+        std::vector<SavedWidget> in;
+        for (auto& w : savedWidgets())
+            if (w.panel == panel)
+                in.push_back (w);
+        std::stable_sort (in.begin(), in.end(), [] (auto& a, auto& b) { return a.x < b.x; });
+        return in;
+    }
+
+    /** The saved gig's panels, each with its widgets in their order: "bound" and "free"
+        for knobs, "button" for the button (the program numbers widgets anew when it
+        loads a gig or moves one into another panel, so ids do not say which is which). */
+    std::vector<juce::StringArray> savedPanels() const
+    {
+        std::vector<juce::StringArray> panels (panelSizes.size());
+        for (auto& w : savedWidgets())
+            if (w.panel >= 0 && w.panel < (int) panels.size())
+                panels[(size_t) w.panel].add (w.type == VantorWidget::button ? "button" : w.isBound() ? "bound" : "free");
         return panels;
     }
+
+    /** Saves, quits, starts the program again on the saved gig and saves it once more:
+        the second file has the same bytes as the first. */
+    void expectTheGigReopensToTheSameBytes (std::unique_ptr<kvtest::KorvaneProcess>& app)
+    {
+        ASSERT_TRUE (save (*app));
+        const auto before = gig.loadFileAsString();
+        quit (*app);
+        app.reset();
+
+        app = start ({ "-nosave" });
+        ASSERT_NE (app, nullptr);
+        ASSERT_TRUE (save (*app));
+        EXPECT_EQ (gig.loadFileAsString(), before) << "the reopened gig saves to other bytes";
+        quit (*app);
+    }
+
+    std::vector<int> panelSizes;
 };
 } // namespace
 
@@ -187,4 +405,125 @@ TEST_F (WidgetEditingProcess, RemoveFromTheEditMenuUndoDragIntoAnotherPanelAndDe
     EXPECT_EQ (panels[1].joinIntoString (","), "button");
 
     quit (*app);
+}
+
+TEST_F (WidgetEditingProcess, ARubberBandSelectionTheEditingKeysDeleteAndUndo)
+{
+    // Three unbound knobs of three sizes at three heights in a 2U panel.
+    writeShow ({ 11 }, [] (RackSpace& rack, RackView& view, juce::uint32)
+    {
+        place (rack, view, 2, VantorWidget::knob, 0.15, 0.40, 0.08, 0.50, 0);
+        place (rack, view, 2, VantorWidget::knob, 0.35, 0.60, 0.10, 0.60, 0);
+        place (rack, view, 2, VantorWidget::knob, 0.70, 0.50, 0.06, 0.40, 0);
+    });
+    ASSERT_FALSE (HasFailure());
+    auto app = startEditing();
+    ASSERT_NE (app, nullptr);
+    const auto s = screen (*app);
+
+    // The knobs in pixels of their panel, left to right, after saving.
+    auto knobs = [&]
+    {
+        std::vector<juce::Rectangle<double>> r;
+        EXPECT_TRUE (save (*app));
+        for (auto& w : savedInPanel (2))
+            r.push_back (s.pixels (w));
+        return r;
+    };
+    const auto original = savedInPanel (2);
+    ASSERT_EQ (original.size(), 3u);
+
+    rubberBand (s, 2, "widget-editing-process-rubber-band");
+
+    // "=": the size of the first selected (the leftmost: the band reached it first).
+    ASSERT_EQ (key ("equal", *app), 0);
+    auto k = knobs();
+    ASSERT_EQ (k.size(), 3u);
+    for (auto& r : k)
+    {
+        EXPECT_NEAR (r.getWidth(), k[0].getWidth(), 0.5);
+        EXPECT_NEAR (r.getHeight(), k[0].getHeight(), 0.5);
+    }
+
+    // "t": the tops in line with the first; "d": the middle one half-way between the others.
+    ASSERT_EQ (key ("t", *app), 0);
+    ASSERT_EQ (key ("d", *app), 0);
+    k = knobs();
+    ASSERT_EQ (k.size(), 3u);
+    EXPECT_NEAR (k[1].getY(), k[0].getY(), 0.5);
+    EXPECT_NEAR (k[2].getY(), k[0].getY(), 0.5);
+    EXPECT_NEAR (k[1].getX(), (k[0].getX() + k[2].getX()) / 2, 1.0);
+
+    // "f": 5 % more room between them; the first stays where it is.
+    const auto beforeSpacing = k;
+    ASSERT_EQ (key ("f", *app), 0);
+    k = knobs();
+    ASSERT_EQ (k.size(), 3u);
+    EXPECT_NEAR (k[0].getX(), beforeSpacing[0].getX(), 0.5);
+    EXPECT_GT (k[1].getX() - k[0].getX(), beforeSpacing[1].getX() - beforeSpacing[0].getX() + 5.0);
+    EXPECT_NEAR (k[2].getX() - k[0].getX(), 2 * (k[1].getX() - k[0].getX()), 1.5) << "evenly along the line";
+
+    // Arrows: 1 pixel, 10 with Shift.
+    const auto beforeArrows = k;
+    ASSERT_EQ (key ("Right", *app), 0);
+    k = knobs();
+    ASSERT_EQ (k.size(), 3u);
+    const auto afterRight = k;
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR (k[i].getX() - beforeArrows[i].getX(), 1.0, 0.01) << i;
+    ASSERT_EQ (key ("shift+Down", *app), 0);
+    k = knobs();
+    ASSERT_EQ (k.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR (k[i].getY() - afterRight[i].getY(), 10.0, 0.01) << i;
+    const auto edited = savedInPanel (2);
+
+    // Delete, and Ctrl+Z brings the three back where they were.
+    ASSERT_EQ (key ("Delete", *app), 0);
+    juce::Thread::sleep (300);
+    EXPECT_TRUE (knobs().empty());
+    ASSERT_EQ (key ("ctrl+z", *app), 0);
+    juce::Thread::sleep (500);
+    k = knobs();
+    ASSERT_EQ (k.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (k[i], s.pixels (edited[i])) << i;
+
+    // Backspace deletes too; Ctrl+Z again brings them back.
+    rubberBand (s, 2);
+    ASSERT_EQ (key ("BackSpace", *app), 0);
+    juce::Thread::sleep (300);
+    EXPECT_TRUE (knobs().empty());
+    ASSERT_EQ (key ("ctrl+z", *app), 0);
+    juce::Thread::sleep (500);
+    k = knobs();
+    ASSERT_EQ (k.size(), 3u);
+
+    // The geometry steps taken with the deletions changed nothing: the next Ctrl+Z passes
+    // over them and takes back the 10-pixel move; four more take back the arrow, the
+    // spacing, the distribution and the alignment; the last the size.
+    ASSERT_EQ (key ("ctrl+z", *app), 0);
+    juce::Thread::sleep (800);
+    k = knobs();
+    ASSERT_EQ (k.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR (k[i].getY(), afterRight[i].getY(), 0.01) << i;
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_EQ (key ("ctrl+z", *app), 0);
+        juce::Thread::sleep (400);
+    }
+    ASSERT_TRUE (save (*app));
+    const auto restored = savedInPanel (2);
+    ASSERT_EQ (restored.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_DOUBLE_EQ (restored[i].x, original[i].x);
+        EXPECT_DOUBLE_EQ (restored[i].y, original[i].y);
+        EXPECT_DOUBLE_EQ (restored[i].width, original[i].width);
+        EXPECT_DOUBLE_EQ (restored[i].height, original[i].height);
+    }
+
+    expectTheGigReopensToTheSameBytes (app);
 }
