@@ -33,6 +33,7 @@ WidgetPanel::WidgetPanel()
 WidgetPanel::~WidgetPanel()
 {
     categoryBox.removeListener (this);
+    stopListeningToTheDrag();
 }
 
 void WidgetPanel::paint (juce::Graphics& g)
@@ -49,6 +50,38 @@ void WidgetPanel::resized()
 {
     categoryBox.setBounds (8, 0, getWidth() - 14, 24);
     list.setBounds (8, 32, getWidth() - 13, getHeight() - 39);
+}
+
+bool WidgetPanel::keyPressed (const juce::KeyPress& key)
+{
+    // A drag of this container lasts only while its mouse button is held.
+    return list.takeDropCountKey (key, isDragAndDropActive());
+}
+
+void WidgetPanel::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&)
+{
+    stopListeningToTheDrag();
+
+    // The drag's image has just taken the focus; outside this page nothing passes its
+    // keys on to the list.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && ! isParentOf (focused))
+    {
+        dragKeysSource = focused;
+        focused->addKeyListener (&dropCountKeys);
+    }
+}
+
+void WidgetPanel::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
+{
+    stopListeningToTheDrag();
+}
+
+void WidgetPanel::stopListeningToTheDrag()
+{
+    if (dragKeysSource != nullptr)
+        dragKeysSource->removeKeyListener (&dropCountKeys);
+
+    dragKeysSource = nullptr;
 }
 
 void WidgetPanel::comboBoxChanged (juce::ComboBox*)

@@ -115,6 +115,49 @@ TEST_F (WidgetPalette, DigitsWhileDraggingSetTheCountAndFlipTheDirection)
     EXPECT_TRUE (static_cast<juce::ListBoxModel&> (list).getDragSourceDescription ({}).isVoid());
 }
 
+TEST_F (WidgetPalette, DigitsTypedWhileARowIsDraggedReachTheDropCount)
+{
+    // A row dragged with the mouse on the page shown on the screen: while the drag
+    // runs, its image holds the keyboard focus and the keys go up from it to the page.
+    WidgetPanel page;
+    page.setSize (300, 600);
+    page.setVisible (true);
+    page.addToDesktop (0);
+    kvtest::pump (100);
+    auto* peer = page.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto& list = page.getList();
+    const auto rowCentre = page.getLocalPoint (&list, list.getRowPosition (5, true).getCentre()).toFloat();
+    auto mouse = [&] (juce::Point<float> at, bool down)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        kvtest::pump (20);
+    };
+    mouse (rowCentre, false);
+    mouse (rowCentre, true);
+    for (int step = 1; step <= 8; ++step)
+        mouse (rowCentre + juce::Point<float> (5.0f * (float) step, 0.0f), true);
+    ASSERT_TRUE (page.isDragAndDropActive()) << "the row's drag started";
+    ASSERT_NE (juce::Component::getCurrentlyFocusedComponent(), &list) << "the drag's image has the focus";
+
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('3', 0, '3')));
+    EXPECT_EQ (list.getDropCount(), 3);
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('3', 0, '3')));
+    EXPECT_TRUE (list.isDropVertical());
+    EXPECT_EQ (status, juce::StringArray ({ "Will drop 3 widget(s) horizontally", "Will drop 3 widget(s) vertically" }));
+
+    mouse (rowCentre + juce::Point<float> (40.0f, 0.0f), false);
+    kvtest::pump (300);
+    EXPECT_FALSE (page.isDragAndDropActive());
+    EXPECT_FALSE (peer->handleKeyPress (juce::KeyPress ('4', 0, '4'))) << "no drag, no count";
+    EXPECT_EQ (list.getDropCount(), 3);
+    page.removeFromDesktop();
+}
+
 TEST_F (WidgetPalette, ADropOnAPanelReplacesAStyleOrMakesWidgetsInARow)
 {
     kvtest::EqualiserRack r { env };
