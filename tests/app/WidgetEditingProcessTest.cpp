@@ -217,18 +217,22 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
 
     /** The palette's category, chosen in its box by the keys of its menu (the box lists
         "<All Widgets>", "Buttons", "Decorations", "Knobs", "Labels", "Meters", "Organ
-        Drawbars", "Pedals", "Sliders"). */
+        Drawbars", "Pedals", "Sliders"; its menu opens on the current one). */
     void chooseCategory (const Screen& s, int index)
     {
         moveTo (s.categoryBox());
         xdotool ({ "click", "1" });
         juce::Thread::sleep (700);
-        menuKey ("Home");
-        for (int i = 0; i < index; ++i)
+        for (int i = category; i < index; ++i)
             menuKey ("Down");
+        for (int i = index; i < category; ++i)
+            menuKey ("Up");
         menuKey ("Return");
         juce::Thread::sleep (500);
+        category = index;
     }
+
+    int category = 0;
 
     /** A rubber band across the panel, from near its top left corner (inside the rails)
         to near its bottom right one, with a picture while the button is held. */
@@ -405,6 +409,68 @@ TEST_F (WidgetEditingProcess, RemoveFromTheEditMenuUndoDragIntoAnotherPanelAndDe
     EXPECT_EQ (panels[1].joinIntoString (","), "button");
 
     quit (*app);
+}
+
+TEST_F (WidgetEditingProcess, PaletteDropsOfOneThreeAndNineWidgetsAndADropThatRestylesAKnob)
+{
+    writeShow ({ 11 });   // an empty 2U panel for the drawbars
+    ASSERT_FALSE (HasFailure());
+    auto app = startEditing();
+    ASSERT_NE (app, nullptr);
+    const auto s = screen (*app);
+    constexpr int greenKnobRow = 5, greyKnobRow = 6;   // rows of "<All Widgets>"
+
+    // One grey knob (no digit typed) left of the button.
+    dropFromPalette (s, greyKnobRow, s.in (1, 0.15, 0.5));
+    ASSERT_TRUE (save (*app));
+    auto second = savedInPanel (1);
+    ASSERT_EQ (second.size(), 2u) << "the button and one new knob";
+    EXPECT_EQ (second[0].type, VantorWidget::knob);
+    EXPECT_EQ (second[0].style, 2);
+    // Centred on the pointer at its natural size, then scaled with the panel (by about 1.2).
+    EXPECT_NEAR (s.pixels (second[0]).getX(), s.in (1, 0.15, 0.5).x - s.panel (1).getX(), 15.0) << "where it was dropped";
+
+    // Three green knobs ("3" typed while dragging) right of the button, in a row.
+    dropFromPalette (s, greenKnobRow, s.in (1, 0.7, 0.5), { "3" });
+    ASSERT_TRUE (save (*app));
+    second = savedInPanel (1);
+    ASSERT_EQ (second.size(), 5u);
+    std::vector<SavedWidget> green;
+    for (auto& w : second)
+        if (w.type == VantorWidget::knob && w.style == 1)
+            green.push_back (w);
+    ASSERT_EQ (green.size(), 3u);
+    for (size_t i = 1; i < green.size(); ++i)
+    {
+        const auto a = s.pixels (green[i - 1]), b = s.pixels (green[i]);
+        EXPECT_NEAR (b.getX() - b.getWidth() / 2 - (a.getX() + a.getWidth() / 2), 2.0, 1.0) << "2 pixels apart";
+        EXPECT_NEAR (a.getY(), b.getY(), 0.5) << "one row";
+    }
+
+    // Nine drawbars ("9") into the 2U panel: the organ's set, left to right.
+    chooseCategory (s, 6);
+    kvtest::rootScreenshot ("widget-editing-process-drawbar-category");
+    dropFromPalette (s, 0, s.in (2, 0.2, 0.5), { "9" });
+    ASSERT_TRUE (save (*app));
+    std::vector<int> styles;
+    for (auto& w : savedInPanel (2))
+        styles.push_back (w.style);
+    EXPECT_EQ (styles, (std::vector<int> { 11, 11, 12, 12, 10, 12, 10, 10, 12 }));
+    kvtest::rootScreenshot ("widget-editing-process-dropped");
+
+    // One green knob onto the middle half of the unbound blue knob (a little below its
+    // centre, so that the dragged row's picture leaves the word readable): "REPLACE"
+    // shows while hovering, and the knob turns green instead of a new one coming.
+    chooseCategory (s, 0);
+    const auto knobMiddle = s.in (0, 0.75, 0.5) + juce::Point<int> (0, s.panel (0).getHeight() / 7);
+    dropFromPalette (s, greenKnobRow, knobMiddle, {}, "widget-editing-process-drop-replace");
+    ASSERT_TRUE (save (*app));
+    const auto first = savedInPanel (0);
+    ASSERT_EQ (first.size(), 2u) << "restyled, not added";
+    EXPECT_EQ (first[0].style, 0) << "the bound knob keeps its style";
+    EXPECT_EQ (first[1].style, 1) << "the unbound knob is green now";
+
+    expectTheGigReopensToTheSameBytes (app);
 }
 
 TEST_F (WidgetEditingProcess, ARubberBandSelectionTheEditingKeysDeleteAndUndo)
