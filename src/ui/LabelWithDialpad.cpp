@@ -168,6 +168,7 @@ void LabelWithDialpad::openKeypad()
     container->setSize (keypad.getWidth(), keypad.getHeight());
 
     auto& box = juce::CallOutBox::launchAsynchronously (std::move (container), getScreenBounds(), nullptr);
+    box.setName ("Keypad");   // the window's title, which window tools find it by
     keypad.callOutBox = &box;
     box.setDismissalMouseClicksAreAlwaysConsumed (true);
     box.setArrowSize ((float) (keypad.getWidth() / 6));

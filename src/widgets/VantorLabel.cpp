@@ -265,5 +265,6 @@ void VantorLabel::showValueEntry()
     };
 
     auto& box = juce::CallOutBox::launchAsynchronously (std::move (entry), getScreenBounds(), nullptr);
+    box.setName ("Set value");   // the window's title, which window tools find it by
     box.setDismissalMouseClicksAreAlwaysConsumed (true);
 }

@@ -96,10 +96,10 @@ protected:
     /** Starts the program with real boxes on screen (no automatic answers) and answers
         the start-up notice of a home without known plug-ins with Return, as a performer
         would; null (with a failure added) when either did not happen. */
-    std::unique_ptr<KorvaneProcess> startAnsweringTheNotice()
+    std::unique_ptr<KorvaneProcess> startAnsweringTheNotice (const juce::StringArray& moreArguments = {})
     {
         env.remove ("KV_DIALOG_ANSWER");
-        auto app = start();
+        auto app = start (moreArguments);
         if (app == nullptr)
             return nullptr;
 

@@ -132,6 +132,7 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
     {
         juce::Rectangle<int> window;
         std::vector<int> sizes;
+        bool editMode = true;
         static constexpr int menuBar = 24;
 
         int viewX() const         { return window.getX() + 304; }
@@ -140,7 +141,7 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
 
         juce::Rectangle<int> panel (int index) const
         {
-            int y = window.getY() + menuBar + 56 + 29 + 41;
+            int y = window.getY() + menuBar + 56 + 29 + (editMode ? 41 : 0);
             for (int i = 0; i < index; ++i)
                 y += RackView::getPanelHeight (sizes[(size_t) i], viewWidth());
             return { viewX(), y, viewWidth(), RackView::getPanelHeight (sizes[(size_t) index], viewWidth()) };
@@ -166,9 +167,9 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         }
     };
 
-    Screen screen (const kvtest::KorvaneProcess& app) const
+    Screen screen (const kvtest::KorvaneProcess& app, bool editMode = true) const
     {
-        return { kvtest::windowGeometry (title, app), panelSizes };
+        return { kvtest::windowGeometry (title, app), panelSizes, editMode };
     }
 
     /** Starts the program on the gig, saves once (keys reach the window after that) and
@@ -316,7 +317,8 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         quit (*app);
         app.reset();
 
-        app = start ({ "-nosave" });
+        // As it was started: with boxes answered automatically, or on the screen.
+        app = env.containsKey ("KV_DIALOG_ANSWER") ? start ({ "-nosave" }) : startAnsweringTheNotice ({ "-nosave" });
         ASSERT_NE (app, nullptr);
         ASSERT_TRUE (save (*app));
         EXPECT_EQ (gig.loadFileAsString(), before) << "the reopened gig saves to other bytes";
@@ -590,6 +592,77 @@ TEST_F (WidgetEditingProcess, ARubberBandSelectionTheEditingKeysDeleteAndUndo)
         EXPECT_DOUBLE_EQ (restored[i].width, original[i].width);
         EXPECT_DOUBLE_EQ (restored[i].height, original[i].height);
     }
+
+    expectTheGigReopensToTheSameBytes (app);
+}
+
+TEST_F (WidgetEditingProcess, AClickOnALabelSetsItsParameterOrWarnsThatItIsNotMapped)
+{
+    // A 1U panel with two unlocked labels: one bound to the equaliser's mid band, one not.
+    writeShow ({ 10 }, [] (RackSpace& rack, RackView& view, juce::uint32 eq)
+    {
+        place (rack, view, 2, VantorWidget::label, 0.3, 0.5, 0.15, 0.3, eq, midParameter)->setIgnoresMouse (false);
+        place (rack, view, 2, VantorWidget::label, 0.7, 0.5, 0.15, 0.3, 0)->setIgnoresMouse (false);
+    });
+    ASSERT_FALSE (HasFailure());
+
+    // Real boxes on the screen, answered with the keys.
+    auto app = startAnsweringTheNotice ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+    ASSERT_TRUE (save (*app));
+    const auto s = screen (*app, false);
+    const auto pid = juce::String (app->getPid());
+    const auto boundLabel = s.in (2, 0.3, 0.5), freeLabel = s.in (2, 0.7, 0.5);
+    auto shows = [&] (const char* window) { return kvtest::windowTool ({ "wait", window, "15000", pid }).exitCode == 0; };
+    auto closeWith = [&] (const char* window, const char* keys)
+    {
+        kvtest::waitUntil ([&]
+        {
+            if (kvtest::countWindows (*app, window) == 0)
+                return true;
+            kvtest::windowTool ({ "key", window, keys, pid });
+            juce::Thread::sleep (300);
+            return false;
+        }, 10000);
+        return kvtest::countWindows (*app, window) == 0;
+    };
+    EXPECT_NEAR (parameter ("eq", midParameter), 0.5f, 0.01f);
+
+    // The unbound label: the warning.
+    moveTo (freeLabel);
+    xdotool ({ "click", "1" });
+    ASSERT_TRUE (shows ("Label not mapped")) << kvtest::windowTool ({ "title", "*", pid }).output;
+    juce::Thread::sleep (300);
+    kvtest::rootScreenshot ("widget-editing-process-label-not-mapped");
+    ASSERT_TRUE (closeWith ("Label not mapped", "Return"));
+
+    // The bound label: its value entry shows the parameter (50.0); a click on it opens the
+    // keypad, 80 and Return set the parameter to 0.8.
+    moveTo (boundLabel);
+    xdotool ({ "click", "1" });
+    ASSERT_TRUE (shows ("Set value")) << kvtest::windowTool ({ "title", "*", pid }).output;
+    juce::Thread::sleep (300);
+    kvtest::rootScreenshot ("widget-editing-process-label-value-entry");
+    const auto entry = kvtest::windowGeometry ("Set value", *app);
+    ASSERT_FALSE (entry.isEmpty());
+    kvtest::windowTool ({ "click", "Set value", juce::String (entry.getWidth() / 2), juce::String (entry.getHeight() / 2), pid });
+    ASSERT_TRUE (shows ("Keypad"));
+    juce::Thread::sleep (500);
+    for (auto* k : { "8", "0", "Return" })
+    {
+        kvtest::windowTool ({ "key", "Keypad", k, pid });
+        juce::Thread::sleep (150);
+    }
+    juce::Thread::sleep (300);
+    kvtest::rootScreenshot ("widget-editing-process-label-keypad");
+    EXPECT_NEAR (parameter ("eq", midParameter), 0.8f, 0.01f) << "the entered 80 reached the mid band";
+
+    ASSERT_TRUE (closeWith ("Keypad", "Escape"));
+    ASSERT_TRUE (closeWith ("Set value", "Escape"));
+    ASSERT_TRUE (save (*app));
+    const auto labels = savedInPanel (2);
+    ASSERT_EQ (labels.size(), 2u);
+    EXPECT_NEAR (labels[0].value, 0.8, 0.01) << "the bound label follows its parameter";
 
     expectTheGigReopensToTheSameBytes (app);
 }
