@@ -557,12 +557,17 @@ TEST_F (WidgetEditingProcess, ARubberBandSelectionTheEditingKeysDeleteAndUndo)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ (k[i], s.pixels (edited[i])) << i;
 
-    // Backspace deletes too; Ctrl+Z again brings them back.
+    // Backspace deletes too; "Undo" in the Edit menu brings them back.
     rubberBand (s, 2);
     ASSERT_EQ (key ("BackSpace", *app), 0);
     juce::Thread::sleep (300);
     EXPECT_TRUE (knobs().empty());
-    ASSERT_EQ (key ("ctrl+z", *app), 0);
+    moveTo ({ s.window.getX() + 67, s.window.getY() + 11 });   // "Edit" in the menu bar
+    xdotool ({ "click", "1" });
+    juce::Thread::sleep (700);
+    kvtest::rootScreenshot ("widget-editing-process-edit-menu-undo");
+    moveTo ({ s.window.getX() + 100, s.window.getY() + 385 });   // "Undo", the 15th entry
+    xdotool ({ "click", "1" });
     juce::Thread::sleep (500);
     k = knobs();
     ASSERT_EQ (k.size(), 3u);
