@@ -333,27 +333,11 @@ TEST_F (WidgetEditingProcess, RemoveFromTheEditMenuUndoDragIntoAnotherPanelAndDe
 {
     writeShow();
     ASSERT_FALSE (HasFailure());
-    auto app = start ({ "-nosave" });
+    auto app = startEditing();
     ASSERT_NE (app, nullptr);
-    const auto window = kvtest::windowGeometry (title, *app);
-    ASSERT_FALSE (window.isEmpty());
-
-    // Keys reach the window once a save went through; then edit mode.
-    ASSERT_TRUE (save (*app));
-    ASSERT_EQ (key ("ctrl+e", *app), 0);
-    juce::Thread::sleep (1000);
-
-    // The panel view fills the right pane (right of the split at 300 and its 4-pixel bar)
-    // under the top bar (56), the name strip (28) and the tabs' outline (1); in edit mode
-    // the add-panel strip (41) comes first. A 1U panel is a sixth of the view's width
-    // high; the knobs are centred at a quarter and three quarters of the usable width.
-    const int viewX = window.getX() + 304;
-    const int viewWidth = window.getWidth() - 304 - 2;
-    const int panelHeight = viewWidth / 6;
-    const int firstPanelY = window.getY() + 56 + 29 + 41;
-    const int usableWidth = viewWidth - 2 * VantorWidget::panelMarginX;
-    const juce::Point<int> boundKnob (viewX + VantorWidget::panelMarginX + usableWidth / 4, firstPanelY + panelHeight / 2);
-    const juce::Point<int> freeKnob (viewX + VantorWidget::panelMarginX + usableWidth * 3 / 4, firstPanelY + panelHeight / 2);
+    const auto s = screen (*app);
+    const int panelHeight = s.panel (0).getHeight();
+    const auto boundKnob = s.in (0, 0.25, 0.5), freeKnob = s.in (0, 0.75, 0.5);
     kvtest::rootScreenshot ("widget-editing-process-edit-mode");
 
     // Right click on the unbound knob: its edit menu; "Remove" is seven entries up from
