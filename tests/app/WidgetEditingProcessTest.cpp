@@ -209,11 +209,17 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
             kvtest::rootScreenshot ("widget-editing-process-drop-count-" + digits.joinIntoString (""));
 
         glide (started, to, 16);
-        juce::Thread::sleep (400);
-        if (shotWhileHovering.isNotEmpty())
-            kvtest::rootScreenshot (shotWhileHovering);
+        release (shotWhileHovering, 700);
+    }
+
+    /** The held button goes up where the pointer is, after a picture when one is named. */
+    static void release (const juce::String& shot, int settleMs)
+    {
+        juce::Thread::sleep (350);
+        if (shot.isNotEmpty())
+            kvtest::rootScreenshot (shot);
         xdotool ({ "mouseup", "1" });
-        juce::Thread::sleep (700);
+        juce::Thread::sleep (settleMs);
     }
 
     /** The palette's category, chosen in its box by the keys of its menu (the box lists
@@ -246,11 +252,7 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         xdotool ({ "mousedown", "1" });
         juce::Thread::sleep (150);
         glide (from, to, 16);
-        juce::Thread::sleep (300);
-        if (shot.isNotEmpty())
-            kvtest::rootScreenshot (shot);
-        xdotool ({ "mouseup", "1" });
-        juce::Thread::sleep (400);
+        release (shot, 400);
     }
 
     /** The saved gig's widgets, panel by panel, each panel's in child order. */
