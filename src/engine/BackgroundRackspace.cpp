@@ -36,6 +36,7 @@ BackgroundRackspace::BackgroundRackspace()
         removePlugin (omniMidiInNodeId, false);
 
     omniMidiInNodeId = 0;
+    graphTopologyChanged();
 }
 
 BackgroundRackspace::~BackgroundRackspace()
@@ -66,6 +67,35 @@ MetronomeClickPlayer* BackgroundRackspace::addPlayer (juce::uint32& nodeId)
 
     nodeId = 0;
     return nullptr;
+}
+
+//==============================================================================
+void BackgroundRackspace::graphTopologyChanged()
+{
+    bool own = true;
+
+    forEachGraphNode ([&] (Node* node)
+    {
+        const auto id = node->nodeID.uid;
+        own = own && (id == audioInputNodeId || id == audioOutputNodeId || id == accentNodeId || id == beatNodeId);
+    });
+
+    onlyOwnBlocks = own;
+}
+
+bool BackgroundRackspace::wouldPlayOnlySilence() const noexcept
+{
+    if (! onlyOwnBlocks.load (std::memory_order_relaxed))
+        return false;
+
+    if (audioInputBlock != nullptr && audioInputBlock->isRecordingInputs())
+        return false;
+
+    for (auto* p : { accentPlayer, beatPlayer })
+        if (p != nullptr && ! p->isClickSilent())
+            return false;
+
+    return true;
 }
 
 //==============================================================================

@@ -30,6 +30,12 @@ public:
     void changed() override {}
     void applyActivationSetting (bool) override {}
 
+    /** True while neither click sounds nor is about to, the inputs are not recorded and
+        the graph holds only its own blocks: the play head still moves on (the player
+        advances it before asking), so beats and clicks come as before. */
+    bool wouldPlayOnlySilence() const noexcept override;
+    void graphTopologyChanged() override;
+
     /** Loads the accent (beat) click from a file; a missing, empty or folder path, or
         a file that fails to load, gives the built-in click. */
     void loadMetronomeAccentSound (const juce::String& path);
@@ -92,6 +98,7 @@ public:
 private:
     juce::File recordingFolder;
     juce::StringArray recordingProblems;
+    std::atomic<bool> onlyOwnBlocks { false };
     bool outputRecording = false;
 
     MetronomeClickPlayer* addPlayer (juce::uint32& nodeId);

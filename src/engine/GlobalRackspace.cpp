@@ -3,6 +3,7 @@
 #include "base/LifecycleTrace.h"
 #include "engine/EngineServices.h"
 #include "engine/FixedBlockKinds.h"
+#include "engine/IOAudioProcessor.h"
 #include "engine/MidiAssignmentTables.h"
 #include "engine/RackPanelView.h"
 #include "plugins/KVPluginDescription.h"
@@ -52,6 +53,7 @@ GlobalRackspace::GlobalRackspace (int pairs)
     if (auto* listener = EngineServices::getInstance().midiControlListener)
         listener->setGlobalRackspaceMaps (&midiAssignments, &consumedMidiEvents);
 
+    graphTopologyChanged();
     setChangedFlag (false);
 }
 
@@ -76,6 +78,25 @@ juce::uint32 GlobalRackspace::addGlobalSideBlock (bool isSender, int pairs, juce
     // Adding the node names it after the block and makes this rackspace its owner.
     auto* node = addProcessorNode (std::move (block), nodeId);
     return node != nullptr ? node->nodeID.uid : 0;
+}
+
+void GlobalRackspace::graphTopologyChanged()
+{
+    bool fixedOnly = graph != nullptr && graph->getConnections().empty();
+
+    forEachGraphNode ([&] (Node* node)
+    {
+        auto* p = node->getProcessor();
+        auto* inter = asInterBlock (p);
+        fixedOnly = fixedOnly && ((inter != nullptr && ! inter->isRackspaceSide()) || dynamic_cast<IOAudioProcessor*> (p) != nullptr);
+    });
+
+    onlyFixedBlocksUnwired = fixedOnly;
+}
+
+void GlobalRackspace::playSilentBlock (int) noexcept
+{
+    InterBlock::clearSharedBuffers();
 }
 
 juce::uint32 GlobalRackspace::getInterRackspaceNodeId (bool isSender) const

@@ -137,6 +137,11 @@ public:
         /** The number of blocks of this class in the process. */
         static int getNumBlocks();
 
+        /** What the global rackspace's two blocks do to the shared buffers when they
+            are not wired: the sum sent to it is dropped, and it hands back silence.
+            Audio thread, under the audio-callback lock. */
+        static void clearSharedBuffers() noexcept;
+
         /** The rackspace-side blocks of a rackspace, from the registry. */
         static juce::Array<LocalGlobalInterAudioMIDIProcessor*> getBlocksOf (const RackSpace* rackspace);
 
@@ -196,6 +201,14 @@ public:
         Rackspaces" or "To Rackspaces" block. Run after every restore. */
     void ensureInterRackspaceBlocks();
 
+    /** True while the graph holds only its fixed blocks (audio in and out, "From
+        Rackspaces", "To Rackspaces") and no wire: it would only make silence. */
+    bool wouldPlayOnlySilence() const noexcept override   { return onlyFixedBlocksUnwired.load (std::memory_order_relaxed); }
+
+    /** Clears the shared buffers as the unwired fixed blocks would. */
+    void playSilentBlock (int numSamples) noexcept override;
+    void graphTopologyChanged() override;
+
     /** Looks "$variation", "$tempochanged" and "$rackspace" up in the compiled
         script. */
     void resolveOwnerCallbacks() override;
@@ -215,6 +228,8 @@ public:
 
 private:
     juce::uint32 addGlobalSideBlock (bool isSender, int pairs, juce::uint32 nodeId);
+
+    std::atomic<bool> onlyFixedBlocksUnwired { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalRackspace)
 };

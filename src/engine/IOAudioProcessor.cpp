@@ -800,6 +800,7 @@ bool IOAudioProcessor::startInputRecording (const juce::File& folder)
 
         inputRecorders.swapWith (old);
         inputRecorders.swapWith (recorders);
+        recordingInputs.store (! inputRecorders.isEmpty());
     }
 
     return success;
@@ -813,6 +814,7 @@ void IOAudioProcessor::stopInputRecording()
         const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
         const juce::ScopedLock sl2 (getCallbackLock());
         inputRecorders.swapWith (old);
+        recordingInputs.store (false);
     }
 
     old.clear (true);

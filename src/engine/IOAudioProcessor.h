@@ -131,6 +131,9 @@ public:
     /** True while input recorders exist. */
     bool hasInputRecorders() const;
 
+    /** The same for the audio thread, without touching the recorders. */
+    bool isRecordingInputs() const noexcept   { return recordingInputs.load (std::memory_order_relaxed); }
+
     /** The recorder of a device input channel, or null. */
     AudioRecorder* getInputRecorder (int channel) const;
 
@@ -183,6 +186,7 @@ private:
     juce::BigInteger activeDeviceChannels;
 
     juce::OwnedArray<AudioRecorder> inputRecorders;
+    std::atomic<bool> recordingInputs { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOAudioProcessor)
 };

@@ -395,6 +395,18 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::processBlock (juce::Au
     }
 }
 
+void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::clearSharedBuffers() noexcept
+{
+    auto& s = shared();
+
+    // A buffer already clear is only flagged so: this costs nothing once it is.
+    if (s.toGlobal != nullptr)
+        s.toGlobal->clear();
+
+    if (s.toRackspaces != nullptr)
+        s.toRackspaces->clear();
+}
+
 //==============================================================================
 void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::allocateInterRackspaceBuffers (int pairs)
 {

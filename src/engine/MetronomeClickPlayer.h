@@ -9,8 +9,8 @@
     (accent and beat) and plays them on the beats. The audio file player implements it
     and registers a factory (InternalPluginRegistry::registerClickPlayer).
 
-    Threads: play, stop and rewindToStart on the audio thread (they only set flags);
-    the rest on the message thread.
+    Threads: play, stop, rewindToStart and isClickSilent on the audio thread (they only
+    set or read flags); the rest on the message thread.
 */
 class MetronomeClickPlayer
 {
@@ -33,4 +33,8 @@ public:
     virtual void playClick() noexcept = 0;
     virtual void stopClick() noexcept = 0;
     virtual void rewindClick() noexcept = 0;
+
+    /** True while no click plays or is about to: not playing, and the last voice
+        stopped (audio thread). */
+    virtual bool isClickSilent() const noexcept = 0;
 };

@@ -1203,6 +1203,7 @@ RackSpace::Node* RackSpace::addProcessorNode (std::unique_ptr<juce::AudioProcess
     if (auto* internal = dynamic_cast<InternalPlugin*> (node->getProcessor()))
         internal->setOwningRackSpace (this);
 
+    graphTopologyChanged();
     changed();
     return node.get();
 }

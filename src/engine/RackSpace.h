@@ -129,6 +129,20 @@ public:
     bool isFading() const   { return isTimerRunning(); }
 
     //==============================================================================
+    // Graphs that would only make silence
+
+    /** True when playing the graph in this block would only make silence, so that the
+        player leaves it out (its outputs silent). Audio thread. */
+    virtual bool wouldPlayOnlySilence() const noexcept   { return false; }
+
+    /** What a block left out still does besides silence. Audio thread. */
+    virtual void playSilentBlock (int /*numSamples*/) noexcept {}
+
+    /** Told after every change of the graph's blocks or wires (message thread), so that
+        wouldPlayOnlySilence can stay a load of a flag. */
+    virtual void graphTopologyChanged() {}
+
+    //==============================================================================
     // Visits (message thread), in graph order
     void forEachPlugin (const std::function<void (juce::AudioProcessor*, juce::uint32)>& function) const;
     void forEachGraphNode (const std::function<void (Node*)>& function) const;

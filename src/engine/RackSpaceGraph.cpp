@@ -54,6 +54,7 @@ bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
             g->cachePluginInstance (removed);
     }
 
+    owner.graphTopologyChanged();
     return removed != nullptr;
 }
 
@@ -65,6 +66,7 @@ bool RackSpace::RackSpaceGraph::addConnection (const Connection& connection)
     if (connection.source.nodeID.uid == owner.audioInputNodeId && owner.audioInputBlock != nullptr)
         owner.audioInputBlock->connectionAdded (connection.source.channelIndex);
 
+    owner.graphTopologyChanged();
     return true;
 }
 
@@ -86,6 +88,7 @@ void RackSpace::RackSpaceGraph::removeConnection (int index)
         owner.audioInputBlock->connectionRemoved (c.source.channelIndex);
 
     juce::AudioProcessorGraph::removeConnection (c);
+    owner.graphTopologyChanged();
 }
 
 bool RackSpace::RackSpaceGraph::removeConnection (const Connection& connection)
@@ -118,14 +121,16 @@ void RackSpace::RackSpaceGraph::prepareToPlay (double sampleRate, int blockSize)
     juce::AudioProcessorGraph::prepareToPlay (sampleRate, blockSize);
 }
 
-void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void RackSpace::RackSpaceGraph::advancePlayHead (int numSamples) noexcept
 {
-    const int numSamples = buffer.getNumSamples();
-
     if (owner.drivesPlayHead)
         if (auto* g = gig())
             g->playHead.advance (numSamples);
+}
 
+void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
     const int capacity = outputMix.getNumSamples();
 
     if (numSamples <= capacity)

@@ -30,6 +30,24 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
                                                                            const juce::AudioIODeviceCallbackContext& context)
 {
     auto& graph = *owner.graph;
+
+    // The play head moves on in every block, whether the graph plays or not; its beats
+    // may start a metronome click that the graph then plays in this very block.
+    if (numSamples > 0)
+        graph.advancePlayHead (numSamples);
+
+    // A graph that would only make silence is left out: its outputs are silent.
+    if (numSamples > 0 && owner.wouldPlayOnlySilence())
+    {
+        owner.playSilentBlock (numSamples);
+
+        for (int c = 0; c < numOutputChannels; ++c)
+            if (outputChannelData[c] != nullptr)
+                juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
+
+        return;
+    }
+
     const int graphIns = graph.getTotalNumInputChannels();
     const int graphOuts = graph.getTotalNumOutputChannels();
     const int total = juce::jmax (graphIns, graphOuts);

@@ -7,6 +7,7 @@
 #include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 #include "script/host/GigScript.h"
@@ -264,6 +265,73 @@ TEST (Metronome, ClicksAnAccentOnTheFirstBeatOfEachBarAndPlainClicksOnTheOthers)
     EXPECT_FALSE (accent->isPlaying() || beat->isPlaying());
     EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 441), 0.0f);
     EXPECT_FALSE (env.options.getBoolValue (OptionKeys::metronomeActive, true));
+}
+
+TEST (Metronome, TheBackgroundGraphIsLeftOutOnlyWhileNothingInItWouldSound)
+{
+    kvtest::EngineTestEnvironment env (44100.0, 441, 2, 4);
+    Background background (env);
+    auto* accent = filePlayer (background.rack->accentPlayer);
+    auto* beat = filePlayer (background.rack->beatPlayer);
+    ASSERT_NE (accent, nullptr);
+    ASSERT_NE (beat, nullptr);
+    setTempo (env, 120.0);
+    EXPECT_TRUE (background.rack->wouldPlayOnlySilence());
+
+    // The play head still moves while the graph is left out, and the click that a beat
+    // starts is heard in the very block that reported the beat.
+    env.gig->setMetronomeActive (true);
+    startTransport (env);
+    int clicksHeard = 0;
+
+    for (int block = 0; block < 50 * 4 + 2; ++block)
+    {
+        const bool wasClicking = accent->isPlaying() || beat->isPlaying();
+        env.process (441);
+
+        if (! wasClicking && (accent->isPlaying() || beat->isPlaying()))
+        {
+            EXPECT_GT (env.device().getLastOutput().getMagnitude (0, 0, 441), 0.01f) << "block " << block;
+            ++clicksHeard;
+        }
+    }
+
+    EXPECT_EQ (clicksHeard, 5);
+    EXPECT_EQ (env.gig->playHead.getBarNumber(), 2);
+
+    // Once the last click has ended, and with the metronome off, it is left out again.
+    env.gig->setMetronomeActive (false);
+
+    for (int block = 0; block < 60; ++block)
+        env.process (441);
+
+    EXPECT_TRUE (background.rack->wouldPlayOnlySilence());
+
+    // Recording the inputs needs its input block to run.
+    const auto folder = juce::File::createTempFile ("rec");
+    ASSERT_TRUE (folder.createDirectory());
+    env.device().inputGenerator = [] (int c, float* d, int n) { juce::FloatVectorOperations::fill (d, 0.1f * (float) (c + 1), n); };
+    ASSERT_TRUE (background.rack->audioInputBlock->startInputRecording (folder));
+    EXPECT_FALSE (background.rack->wouldPlayOnlySilence());
+
+    for (int block = 0; block < 4; ++block)
+        env.process (441);
+
+    background.rack->audioInputBlock->stopInputRecording();
+    EXPECT_TRUE (background.rack->wouldPlayOnlySilence());
+
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (files.size(), 2);
+
+    for (auto& file : files)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 4 * 441) << file.getFileName();
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST (Metronome, ANewBeatCutsTheClickStillSounding)

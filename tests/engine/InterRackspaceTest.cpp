@@ -123,6 +123,52 @@ TEST (InterRackspace, ActiveAndFadingRackspacesReachTheGlobalRackspaceInTheSameC
     EXPECT_EQ (env.device().getLastOutput().getMagnitude (1, 0, 256), 0.0f);
 }
 
+TEST (InterRackspace, AnUnwiredGlobalRackspaceIsLeftOutButDropsWhatIsSentAndHandsBackSilence)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    Stage stage (env);
+    setConstantInputs (env, { 0.25f });
+    EXPECT_TRUE (stage.global->wouldPlayOnlySilence());
+
+    // A rackspace sends its input to the global rackspace and plays what comes back.
+    const int index = env.gig->addNewRackspace ("Loop", true);
+    auto& rack = *env.gig->getRackspace (index);
+    const auto send = addBlock (rack, "To Global Rackspace");
+    const auto receive = addBlock (rack, "From Global Rackspace");
+    ASSERT_TRUE (rack.addConnection (rack.audioInputNodeId, 0, send, 0));
+    ASSERT_TRUE (rack.addConnection (receive, 0, rack.audioOutputNodeId, 0));
+    rack.activate (true);
+
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+
+    EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 256), 0.0f);
+
+    // Wired, it hears this callback's send only, not the sum of the callbacks before,
+    // and hands it back one block later.
+    ASSERT_TRUE (stage.global->addConnection (stage.fromRackspaces, 0, stage.toRackspaces, 0));
+    EXPECT_FALSE (stage.global->wouldPlayOnlySilence());
+    env.process (256);
+    EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 256), 0.0f);
+    env.process (256);
+    EXPECT_NEAR (stage.lastOut (0, 0), 0.25f, 1.0e-6f);
+    EXPECT_NEAR (stage.lastOut (0, 255), 0.25f, 1.0e-6f);
+
+    // Unwired again, it hands back silence, not the last block it handed back.
+    ASSERT_TRUE (stage.global->removeConnection (stage.fromRackspaces, 0, stage.toRackspaces, 0));
+    EXPECT_TRUE (stage.global->wouldPlayOnlySilence());
+    env.process (256);
+    env.process (256);
+    EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 256), 0.0f);
+
+    // Any block of its own, wired or not, makes it play.
+    const auto gain = addBlock (*stage.global, "Gain and Balance Control");
+    ASSERT_NE (gain, 0u);
+    EXPECT_FALSE (stage.global->wouldPlayOnlySilence());
+    stage.global->removePlugin (gain, false);
+    EXPECT_TRUE (stage.global->wouldPlayOnlySilence());
+}
+
 TEST (InterRackspace, WhatTheGlobalRackspaceHandsBackArrivesOneBlockLater)
 {
     kvtest::EngineTestEnvironment env (44100.0, 128);

@@ -236,6 +236,8 @@ double AudioFilePlayerAudioProcessor::pitchRatioFor (const SamplerLaneProcessor&
 
 void AudioFilePlayerAudioProcessor::startAllLanes (juce::int64 position) noexcept
 {
+    voicesStopped.store (false, std::memory_order_relaxed);
+
     for (int i = 0; i < numLanes; ++i)
         if (auto* lane = lanes.getLaneForAudio (i))
             lane->startVoice (position, pitchRatioFor (*lane));
@@ -246,6 +248,8 @@ void AudioFilePlayerAudioProcessor::stopAllVoices() noexcept
     for (int i = 0; i < numLanes; ++i)
         if (auto* lane = lanes.getLaneForAudio (i))
             lane->stopVoice();
+
+    voicesStopped.store (true, std::memory_order_relaxed);
 }
 
 void AudioFilePlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -164,6 +164,7 @@ public:
     void playClick() noexcept override                                                  { play(); }
     void stopClick() noexcept override                                                  { stop(); }
     void rewindClick() noexcept override                                                { rewindToStart(); }
+    bool isClickSilent() const noexcept override                                        { return ! playing.load() && voicesStopped.load(); }
 
     /** Called on the message thread after every change that an editor shows. */
     std::function<void()> onRefresh;
@@ -202,6 +203,9 @@ private:
     SamplerLaneSet lanes;
 
     std::atomic<bool> playing { false }, clickActive { false }, loop { true }, useGlobalPlayhead { false };
+
+    // False from a start of the lanes' voices until they are stopped again (audio thread).
+    std::atomic<bool> voicesStopped { true };
     std::atomic<float> playheadPosition { 0.0f }, markerPosition { 0.0f };
     std::atomic<double> positionSamples { 0.0 };
     std::atomic<int> masterLane { -1 };
