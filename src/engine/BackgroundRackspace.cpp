@@ -21,7 +21,7 @@ BackgroundRackspace::BackgroundRackspace()
     : RackSpace ("Background", "/Background")
 {
     LifecycleTrace::created ("BackgroundRackspace");
-    drivesPlayHead = true;
+    setPlayerDuties (true, true);
 
     accentPlayer = addPlayer (accentNodeId);
     loadMetronomeAccentSound (services().getStringOption (OptionKeys::metronomeAccentFile));

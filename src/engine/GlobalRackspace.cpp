@@ -25,6 +25,7 @@ GlobalRackspace::GlobalRackspace (int pairs)
     LifecycleTrace::created ("GlobalRackspace");
     kindWord = "GlobalRackspace";   // its script errors name it so
     rackspaceCallback = -1;
+    setPlayerDuties (false, true);
 
     const auto toRackspaces = addGlobalSideBlock (true, pairs, 0);
     const auto fromRackspaces = addGlobalSideBlock (false, pairs, 0);

@@ -623,6 +623,10 @@ float IOAudioProcessor::getFadeStep() const noexcept
 
 void IOAudioProcessor::applyFadeRequest() noexcept
 {
+    // Almost every block finds no request: a load costs less than the exchange.
+    if (fadeRequest.load (std::memory_order_acquire) == noFadeRequest)
+        return;
+
     switch (fadeRequest.exchange (noFadeRequest))
     {
         case startFadeRequest:

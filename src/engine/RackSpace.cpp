@@ -164,6 +164,12 @@ RackSpace::RackSpace (const juce::String& rackspaceName, const juce::String& pre
     setChangedFlag (false);
 }
 
+void RackSpace::setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) noexcept
+{
+    player->advancesPlayHead = drivesPlayHead;
+    player->mayBeLeftOut = mayPlayOnlySilence;
+}
+
 void RackSpace::createAudioBlocks()
 {
     auto input = std::make_unique<IOAudioProcessor> (IOAudioProcessor::audioInput, graph.get());

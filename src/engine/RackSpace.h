@@ -391,7 +391,6 @@ public:
 
     /** The script's "$variation" and "$tempochanged" callbacks (-1: none). */
     CallbackSlot variationChangedCallback, tempoChangedCallback;
-    bool drivesPlayHead = false;
 
     std::atomic<bool> isActive { false };
     /** Counts the switches to this rackspace (GigManager::switchToRackspace, before the
@@ -460,6 +459,12 @@ public:
 protected:
     /** Adds the MIDI In block for "OMNI" (the constructor's seventh step). */
     juce::uint32 addMidiInBlock (const juce::String& deviceName);
+
+    /** What the player does besides playing the graph: advance the play head before
+        each block (the background rackspace), and ask wouldPlayOnlySilence whether to
+        leave the graph out. The player keeps both, so an ordinary rackspace's block
+        costs neither. Constructor of the rackspace kinds that need them. */
+    void setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) noexcept;
 
 private:
     void timerCallback() override;

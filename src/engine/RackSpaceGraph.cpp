@@ -123,9 +123,8 @@ void RackSpace::RackSpaceGraph::prepareToPlay (double sampleRate, int blockSize)
 
 void RackSpace::RackSpaceGraph::advancePlayHead (int numSamples) noexcept
 {
-    if (owner.drivesPlayHead)
-        if (auto* g = gig())
-            g->playHead.advance (numSamples);
+    if (auto* g = gig())
+        g->playHead.advance (numSamples);
 }
 
 void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

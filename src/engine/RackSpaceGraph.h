@@ -35,9 +35,9 @@ public:
     bool removeConnection (const Connection& connection);
     bool removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel);
 
-    /** Advances the play head by a block when the rackspace drives it (the background
-        rackspace). The player does it before the graph plays, or in its place when the
-        graph is left out. Audio thread. */
+    /** Advances the play head by a block. The player of the rackspace that drives it
+        (the background rackspace) does it before the graph plays, or in its place when
+        the graph is left out. Audio thread. */
     void advancePlayHead (int numSamples) noexcept;
 
     /** Renders a block (in pieces the buffers hold when it is longer than prepared for). */

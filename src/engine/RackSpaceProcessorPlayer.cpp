@@ -33,11 +33,11 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
 
     // The play head moves on in every block, whether the graph plays or not; its beats
     // may start a metronome click that the graph then plays in this very block.
-    if (numSamples > 0)
+    if (advancesPlayHead && numSamples > 0)
         graph.advancePlayHead (numSamples);
 
     // A graph that would only make silence is left out: its outputs are silent.
-    if (numSamples > 0 && owner.wouldPlayOnlySilence())
+    if (mayBeLeftOut && numSamples > 0 && owner.wouldPlayOnlySilence())
     {
         owner.playSilentBlock (numSamples);
 

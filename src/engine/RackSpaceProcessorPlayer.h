@@ -31,6 +31,12 @@ public:
         starts to play after it was loaded or edited. */
     void primeGraph();
 
+    /** Set by the rackspace's constructor (RackSpace::setPlayerDuties): the player
+        advances the play head before each block, and leaves the graph out while the
+        rackspace says it would only make silence. */
+    bool advancesPlayHead = false;
+    bool mayBeLeftOut = false;
+
     /** The largest block the player was prepared for. */
     int getPreparedBlockSize() const noexcept   { return preparedBlockSize; }
 
