@@ -7,6 +7,10 @@ find_package(JUCE 7.0.5 CONFIG REQUIRED)
 pkg_check_modules(KV_SYS REQUIRED IMPORTED_TARGET
     flac vorbisfile vorbisenc vorbis ogg libpng libjpeg freetype2 fontconfig alsa jack zlib)
 
+# The page host (tools/kvpagehost): the lyrics window's web view, GTK 3 and WebKitGTK
+# in a process of its own. Only that program links them.
+pkg_check_modules(KV_PAGEHOST REQUIRED IMPORTED_TARGET webkit2gtk-4.0 gtk+-3.0)
+
 # PCRE 8: the regular-expression engine.
 find_path(KV_PCRE_INCLUDE pcre.h REQUIRED)
 find_library(KV_PCRE_LIBRARY pcre REQUIRED)

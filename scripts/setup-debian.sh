@@ -14,6 +14,7 @@ PACKAGES=(
   libxcursor-dev libxcomposite-dev libxext-dev
   libgl-dev libpng-dev libjpeg-dev zlib1g-dev
   libflac-dev libvorbis-dev libogg-dev
+  libwebkit2gtk-4.0-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick gdb
   fonts-open-sans fonts-humor-sans

@@ -1,87 +1,172 @@
 #include "chordpro/KVChordProBrowser.h"
 
-#include <dlfcn.h>
+#include "base/PlatformFolders.h"
+
+juce::File KVChordProBrowser::pageHostProgram;
+int KVChordProBrowser::startTimeoutMs = 8000;
 
 namespace
 {
-#if JUCE_WEB_BROWSER
-/** The browser library is loaded by name at run time: without it no browser is made. */
-bool browserLibraryPresent()
+constexpr int pollIntervalMs = 100;
+
+juce::File programToRun()
 {
-    for (auto* name : { "libwebkit2gtk-4.0.so", "libgtk-3.so" })
-    {
-        auto* handle = ::dlopen (name, RTLD_LAZY | RTLD_NOLOAD);
-        if (handle == nullptr)
-            handle = ::dlopen (name, RTLD_LAZY);
-        if (handle == nullptr)
-            return false;
-    }
-    return true;
+    if (KVChordProBrowser::pageHostProgram != juce::File())
+        return KVChordProBrowser::pageHostProgram;
+    return PlatformFolders::getExecutableFolder().getChildFile ("kvpagehost");
 }
 
-class LoggingBrowser : public juce::WebBrowserComponent
+/** The folder of a "file://" address's file (File() for anything else). */
+juce::File folderOf (const juce::String& url)
 {
-public:
-    LoggingBrowser() : juce::WebBrowserComponent (juce::WebBrowserComponent::Options{}) {}
-
-    bool pageAboutToLoad (const juce::String& url) override
-    {
-        juce::Logger::writeToLog ("Lyrics page about to load: " + url);
-        return true;
-    }
-
-    void pageFinishedLoading (const juce::String& url) override
-    {
-        juce::Logger::writeToLog ("Lyrics page loaded: " + url);
-    }
-};
-#endif
+    if (! url.startsWith ("file://"))
+        return {};
+    const auto path = juce::URL::removeEscapeChars (url.fromFirstOccurrenceOf ("file://", false, false).upToFirstOccurrenceOf ("#", false, false));
+    return juce::File::isAbsolutePath (path) ? juce::File (path).getParentDirectory() : juce::File();
+}
 } // namespace
 
 KVChordProBrowser::KVChordProBrowser()
 {
     setName ("KVChordProBrowser");
     setInterceptsMouseClicks (true, true);
-
-   #if JUCE_WEB_BROWSER
-    if (browserLibraryPresent())
-    {
-        browser = std::make_unique<LoggingBrowser>();
-        addAndMakeVisible (*browser);
-    }
-   #endif
 }
 
-KVChordProBrowser::~KVChordProBrowser() = default;
+KVChordProBrowser::~KVChordProBrowser()
+{
+    stopTimer();
+    // The window goes first (back to the page host), then the page host itself.
+    page.reset();
+    host.stop();
+}
 
 void KVChordProBrowser::goToURL (const juce::String& url)
 {
     lastURL = url;
     juce::Logger::writeToLog ("Lyrics page: " + url);
 
-   #if JUCE_WEB_BROWSER
-    if (auto* web = dynamic_cast<juce::WebBrowserComponent*> (browser.get()))
-        web->goToURL (url);
-   #endif
-
+    sentURL = false;
+    showPendingPage();
     repaint();
+}
+
+void KVChordProBrowser::showPendingPage()
+{
+    if (sentURL || lastURL.isEmpty() || ! isShowing())
+        return;
+
+    if (state == State::idle)
+        startHost();
+
+    if (state == State::running)
+    {
+        sentURL = true;
+        if (! host.send ("load " + lastURL))
+            fail ("the page viewer stopped");
+    }
+}
+
+void KVChordProBrowser::startHost()
+{
+    // The page host loads pages of this folder only: the page files' own.
+    const auto folder = folderOf (lastURL);
+    juce::String error;
+    if (folder == juce::File() || ! host.start (programToRun(), { folder.getFullPathName() }, error))
+    {
+        fail (error.isNotEmpty() ? error : "no page file");
+        return;
+    }
+
+    juce::Logger::writeToLog ("Lyrics page: the page viewer runs as process " + juce::String ((int) host.getPid()));
+    state = State::starting;
+    startedAt = juce::Time::getMillisecondCounter();
+    startTimer (pollIntervalMs);
+}
+
+void KVChordProBrowser::fail (const juce::String& reason)
+{
+    stopTimer();
+    page.reset();
+    host.stop();
+    state = State::failed;
+    juce::Logger::writeToLog ("Lyrics page: the page viewer could not be used (" + reason + ")");
+    repaint();
+}
+
+void KVChordProBrowser::handleReport (const juce::String& line)
+{
+    if (line.startsWith ("plug ") && state == State::starting)
+    {
+        const auto id = (unsigned long) line.substring (5).trim().getLargeIntValue();
+        if (id == 0)
+        {
+            fail ("no window");
+            return;
+        }
+
+        state = State::running;
+        page = std::make_unique<juce::XEmbedComponent> (id, true, false);
+        page->setName ("lyricsPage");
+        addAndMakeVisible (*page);
+        resized();
+        showPendingPage();
+    }
+    else if (line.startsWith ("about to load "))
+    {
+        juce::Logger::writeToLog ("Lyrics page about to load: " + line.substring (14));
+    }
+    else if (line.startsWith ("loaded "))
+    {
+        juce::Logger::writeToLog ("Lyrics page loaded: " + line.substring (7));
+    }
+    else if (line.startsWith ("refused "))
+    {
+        juce::Logger::writeToLog ("Lyrics page refused: " + line.substring (8));
+    }
+    else if (line.startsWith ("error "))
+    {
+        fail (line.substring (6));
+    }
+}
+
+void KVChordProBrowser::timerCallback()
+{
+    juce::StringArray lines;
+    const bool open = host.readLines (lines);
+
+    for (auto& line : lines)
+    {
+        handleReport (line);
+        if (state == State::failed)
+            return;
+    }
+
+    if (! open)
+        fail ("the page viewer ended");
+    else if (state == State::starting && juce::Time::getMillisecondCounter() - startedAt > (juce::uint32) startTimeoutMs)
+        fail ("no window after " + juce::String (startTimeoutMs) + " ms");
 }
 
 void KVChordProBrowser::resized()
 {
-    if (browser != nullptr)
-        browser->setBounds (getLocalBounds());
+    if (page != nullptr)
+        page->setBounds (getLocalBounds());
+}
+
+void KVChordProBrowser::visibilityChanged()
+{
+    showPendingPage();
 }
 
 void KVChordProBrowser::paint (juce::Graphics& g)
 {
-    if (browser != nullptr)
+    g.fillAll (juce::Colours::white);
+    if (state != State::failed)
         return;
 
-    g.fillAll (juce::Colours::white);
     g.setColour (juce::Colours::black);
     g.setFont (15.0f);
-    g.drawFittedText ("The lyrics page cannot be shown here: this system has no web browser component "
-                      "(WebKitGTK). The \"Edit\" tab works as usual.\n\n" + lastURL.fromFirstOccurrenceOf ("file://", false, false),
+    g.drawFittedText ("The lyrics page cannot be shown here: the page viewer (kvpagehost with WebKitGTK) could not start. "
+                      "The \"Edit\" tab works as usual.\n\n" + lastURL.fromFirstOccurrenceOf ("file://", false, false),
                       getLocalBounds().reduced (16), juce::Justification::centredTop, 8);
 }

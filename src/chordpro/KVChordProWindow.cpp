@@ -91,9 +91,16 @@ void KVChordProWindow::closeButtonPressed()
 void KVChordProWindow::visibilityChanged()
 {
     if (! isVisible() && viewer != nullptr)
+    {
         viewer->renderAndAutoSave();
+    }
     else
+    {
         showCurrentSongLyrics();
+        // A page given while the window was hidden goes to the page viewer now.
+        if (viewer != nullptr)
+            viewer->browser->showPendingPage();
+    }
 
     juce::DocumentWindow::visibilityChanged();
 }

@@ -1,8 +1,11 @@
 // The lyrics window in the running application, on a private JACK server and display:
 // a gig whose song links a lyrics file opens, Ctrl+Shift+L shows the setlist view and
 // Ctrl+H the lyrics window, which writes the song's page (inert, with the expected
-// body) to a page file; a click on another part's button sends the page to that
-// part's anchor; the lyrics file itself is left as it was.
+// body) to a page file and shows it through the page host (a process of its own whose
+// window is embedded, so the screenshots are of the whole screen); a click on another
+// part's button sends the page to that part's anchor, which the page host itself
+// reports; the lyrics file itself is left as it was, and the program (with its page
+// host) ends on close.
 
 #include "../engine/GigFileBuilder.h"
 #include "chordpro/ChordProAST.h"
@@ -16,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 namespace
 {
@@ -53,6 +58,19 @@ struct LyricsWindowProcess : public kvtest::SetlistShowProcess
                    { return a.getLastModificationTime() < b.getLastModificationTime(); });
         return pages.isEmpty() ? juce::File() : pages.getLast();
     }
+
+    /** True when the page host reported that it is about to load an address that
+        starts with the start given and ends with the end given. */
+    bool pageHostWasAboutToLoad (const kvtest::KorvaneProcess& app, const juce::String& start, const juce::String& end) const
+    {
+        for (auto& line : juce::StringArray::fromLines (kvtest::logOfProcess (logFile(), app)))
+        {
+            const auto url = line.fromFirstOccurrenceOf ("Lyrics page about to load: ", false, false);
+            if (url.startsWith (start) && url.endsWith (end))
+                return true;
+        }
+        return false;
+    }
 };
 } // namespace
 
@@ -75,7 +93,14 @@ TEST_F (LyricsWindowProcess, TheWindowShowsTheSongsPageAndFollowsItsParts)
     EXPECT_TRUE (html.startsWith ("<meta http-equiv=\"Content-Security-Policy\"")) << html.substring (0, 200);
     EXPECT_TRUE (html.contains ("<body oncontextmenu=\"return false\"><div class=title>&#79;&#112;&#101;&#110;&#101;&#114;</div>"
                                 "<a name=\"" + ChordProAST::makeKey ("Intro") + "\" ></a>"));
-    juce::Thread::sleep (500);
+
+    // The page host loads the page file.
+    const auto pageURL = "file://" + page.getFullPathName();
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return pageHostWasAboutToLoad (app, pageURL, {}); }, 30000))
+        << kvtest::logOfProcess (logFile(), app);
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), app).contains ("Lyrics page loaded: " + pageURL); }, 30000))
+        << kvtest::logOfProcess (logFile(), app);
+    juce::Thread::sleep (1000);
     kvtest::rootScreenshot ("lyrics-window-process");
 
     // The Chorus button of the setlist view sends the page to the part's anchor.
@@ -85,12 +110,20 @@ TEST_F (LyricsWindowProcess, TheWindowShowsTheSongsPageAndFollowsItsParts)
     EXPECT_TRUE (kvtest::waitUntil ([&]
     {
         clickPartButton (app, window, 1);
-        return kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), app).contains (anchor); }, 3000);
+        return kvtest::waitUntil ([&] { return pageHostWasAboutToLoad (app, "file://", ".html" + anchor); }, 3000);
     }, 30000)) << kvtest::logOfProcess (logFile(), app);
+    juce::Thread::sleep (500);
+    kvtest::rootScreenshot ("lyrics-window-process-chorus");
 
     // Viewing wrote nothing into the lyrics file.
     EXPECT_EQ (lyrics.loadFileAsString(), lyricsText);
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
-    EXPECT_TRUE (app.waitForExit (30000));
+    EXPECT_TRUE (app.waitForExit (30000)) << kvtest::logOfProcess (logFile(), app);
+
+    // The page host went with it.
+    const auto pageHost = kvtest::logOfProcess (logFile(), app).fromFirstOccurrenceOf ("Lyrics page: the page viewer runs as process ", false, false)
+                                                                 .getIntValue();
+    ASSERT_GT (pageHost, 0);
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return ::kill (pageHost, 0) != 0 && errno == ESRCH; }, 5000));
 }

@@ -148,6 +148,9 @@ TEST_F (SongFinder, AddingTakesSeveralSongsIntoTheSetlistAndStaysOpen)
             finder.confirmSelection();
             stayedOpen = stayedOpen && finder.isShowing();
         }
+        // With the filter cleared every song of the gig shows, those the setlist holds greyed.
+        type (finder, "");
+        EXPECT_EQ (finder.getVisibleTexts().joinIntoString ("|"), "Love Song|Opener|Closer|Ballad (The Groove Band)");
         kvtest::saveScreenshot (finder, "quick-song-finder-adding");
         finder.getFilterField().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     }));

@@ -4,6 +4,8 @@
 #include "../engine/EngineTestEnvironment.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
+#include "TempFolder.h"
+#include "TestPaths.h"
 #include "WidgetLookDoubles.h"
 
 #include "base/KorvaneNotificationSystem.h"
@@ -93,6 +95,21 @@ TEST_F (SongList, TheViewerShowsTheListAndStepsItsWidth)
         ASSERT_TRUE (viewer.songsVisible);
         EXPECT_EQ (viewer.songList->getWidth(), 300);
         kvtest::saveScreenshot (viewer, "lyrics-viewer-view-song-list");
+
+        // The page is the page host's own window, drawn by its process: only a picture
+        // of the screen holds it, so the viewer goes on screen (as its window shows it).
+        KVChordProBrowser::pageHostProgram = juce::File (kvtest::toolsDir()).getChildFile ("kvpagehost");
+        kvtest::CapturingLogger log;
+        viewer.addToDesktop (0);
+        viewer.setTopLeftPosition ({ 20, 20 });
+        viewer.setVisible (true);
+        viewer.browser->showPendingPage();
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return log.contains ("Lyrics page loaded: " + viewer.browser->getLastURL()); }, 30000))
+            << log.getLines().joinIntoString ("\n");
+        pump (500);
+        kvtest::saveScreenshotFromScreen (viewer, "lyrics-viewer-view-song-list-on-screen");
+        KVChordProBrowser::pageHostProgram = juce::File();
+
         viewer.tabs.setCurrentTabIndex (1);
         kvtest::saveScreenshot (viewer, "lyrics-viewer-edit-song-list");
 

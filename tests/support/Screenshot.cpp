@@ -35,6 +35,27 @@ juce::File saveScreenshot (juce::Component& component, const juce::String& name,
     return saveScreenshot (component.createComponentSnapshot (component.getLocalBounds(), true, scale), name);
 }
 
+juce::File saveScreenshotFromScreen (juce::Component& component, const juce::String& name)
+{
+    if (! component.isShowing() || component.getWidth() <= 0 || component.getHeight() <= 0)
+        return {};
+    const auto area = component.getScreenBounds();
+    auto file = getScreenshotFolder().getChildFile (juce::File::createLegalFileName (name) + ".png");
+    file.deleteFile();
+
+    juce::ChildProcess grab;
+    const auto crop = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
+                    + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY());
+    if (! grab.start (juce::StringArray { "import", "-window", "root", "-crop", crop, "+repage", file.getFullPathName() }, 0))
+        return {};
+    if (! grab.waitForProcessToFinish (20000))
+    {
+        grab.kill();
+        return {};
+    }
+    return grab.getExitCode() == 0 ? file : juce::File();
+}
+
 juce::File saveScreenshotOfNextWindow (const std::function<void()>& open, const juce::String& name, int timeoutMs)
 {
     auto& desktop = juce::Desktop::getInstance();

@@ -16,6 +16,13 @@ juce::File getScreenshotFolder();
     with ImageMagick's `import -window root`. */
 juce::File saveScreenshot (juce::Component& component, const juce::String& name, float scale = 1.0f);
 
+/** Writes what the screen shows where the component is (it must be on the desktop) as
+    screenshots/<name>.png, with ImageMagick's `import -window root`: unlike a component
+    snapshot this holds windows embedded by other processes (a web page, a plug-in's
+    editor). Returns the file written, or a non-existent file when the component is not
+    on screen or the grab failed. Message thread. */
+juce::File saveScreenshotFromScreen (juce::Component& component, const juce::String& name);
+
 /** Writes an image already drawn as screenshots/<name>.png. */
 juce::File saveScreenshot (const juce::Image& image, const juce::String& name);
 

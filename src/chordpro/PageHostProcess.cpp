@@ -1,0 +1,167 @@
+#include "chordpro/PageHostProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+PageHostProcess::~PageHostProcess()
+{
+    stop();
+}
+
+bool PageHostProcess::start (const juce::File& program, const juce::StringArray& arguments, juce::String& error)
+{
+    stop();
+
+    if (! program.existsAsFile())
+    {
+        error = "the program " + program.getFullPathName() + " is missing";
+        return false;
+    }
+
+    int ends[2];
+    if (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    {
+        error = "no socket: " + juce::String (std::strerror (errno));
+        return false;
+    }
+
+    std::vector<std::string> strings { program.getFullPathName().toStdString() };
+    for (auto& a : arguments)
+        strings.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& s : strings)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init (&actions);
+    ::posix_spawn_file_actions_adddup2 (&actions, ends[1], STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
+    // Nothing else of ours (audio and MIDI connections, open files) goes to the child.
+    ::posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+
+    // Its own session (a signal to our process group does not reach it), no signal
+    // blocked and every handler back to the default.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init (&attributes);
+    ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t none, all;
+    sigemptyset (&none);
+    sigfillset (&all);
+    ::posix_spawnattr_setsigmask (&attributes, &none);
+    ::posix_spawnattr_setsigdefault (&attributes, &all);
+
+    pid_t child = -1;
+    const int rc = ::posix_spawn (&child, argv[0], &actions, &attributes, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy (&actions);
+    ::posix_spawnattr_destroy (&attributes);
+    ::close (ends[1]);
+
+    if (rc != 0)
+    {
+        ::close (ends[0]);
+        error = "cannot start " + program.getFullPathName() + ": " + juce::String (std::strerror (rc));
+        return false;
+    }
+
+    pid = child;
+    fd = ends[0];
+    ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);
+    partial.clear();
+    return true;
+}
+
+bool PageHostProcess::send (const juce::String& line)
+{
+    if (fd < 0)
+        return false;
+
+    const auto text = (line.removeCharacters ("\r\n") + "\n").toStdString();
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const auto n = ::send (fd, text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += (size_t) n;
+    }
+    return true;
+}
+
+bool PageHostProcess::readLines (juce::StringArray& lines)
+{
+    if (fd < 0)
+        return false;
+
+    char buffer[4096];
+    for (;;)
+    {
+        const auto n = ::recv (fd, buffer, sizeof (buffer), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (n <= 0)
+        {
+            closeStream();
+            return false;
+        }
+
+        partial.append (buffer, (size_t) n);
+        for (auto end = partial.find ('\n'); end != std::string::npos; end = partial.find ('\n'))
+        {
+            lines.add (juce::String::fromUTF8 (partial.data(), (int) end).trimCharactersAtEnd ("\r"));
+            partial.erase (0, end + 1);
+        }
+
+        // A line without end is not a report of the page host: dropped.
+        if (partial.size() > maxLineBytes)
+            partial.clear();
+    }
+}
+
+void PageHostProcess::closeStream()
+{
+    if (fd >= 0)
+    {
+        ::shutdown (fd, SHUT_RDWR);
+        ::close (fd);
+        fd = -1;
+    }
+}
+
+void PageHostProcess::stop()
+{
+    closeStream();
+
+    if (pid <= 0)
+        return;
+
+    const auto child = pid;
+    pid = -1;
+
+    // The closed stream alone ends it; the signal ends it even if it does not read.
+    ::kill (child, SIGTERM);
+
+    int status = 0;
+    for (int waited = 0; waited < stopGraceMs; waited += 5)
+    {
+        const auto r = ::waitpid (child, &status, WNOHANG);
+        if (r == child || (r < 0 && errno == ECHILD))
+            return;
+        ::usleep (5000);
+    }
+
+    ::kill (child, SIGKILL);
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+}
