@@ -36,8 +36,21 @@ KVChordProBrowser::~KVChordProBrowser()
 {
     stopTimer();
     // The window goes first (back to the page host), then the page host itself.
-    page.reset();
+    releasePage();
     host.stop();
+}
+
+void KVChordProBrowser::releasePage()
+{
+    if (page == nullptr)
+        return;
+
+    // The embedding component answers the page window's resizes with messages that
+    // point at itself: it lets the window go (no new ones come) and is deleted only
+    // after the messages already queued, so none of them finds it gone.
+    page->removeClient();
+    removeChildComponent (page.get());
+    juce::MessageManager::callAsync ([embedded = std::shared_ptr<juce::XEmbedComponent> (std::move (page))] {});
 }
 
 void KVChordProBrowser::goToURL (const juce::String& url)
@@ -55,7 +68,9 @@ void KVChordProBrowser::showPendingPage()
     if (sentURL || lastURL.isEmpty() || ! isShowing())
         return;
 
-    if (state == State::idle)
+    // Only a page file starts the page host (it loads that file's folder only); an
+    // anchor alone waits for a page.
+    if (state == State::idle && folderOf (lastURL) != juce::File())
         startHost();
 
     if (state == State::running)
@@ -69,11 +84,10 @@ void KVChordProBrowser::showPendingPage()
 void KVChordProBrowser::startHost()
 {
     // The page host loads pages of this folder only: the page files' own.
-    const auto folder = folderOf (lastURL);
     juce::String error;
-    if (folder == juce::File() || ! host.start (programToRun(), { folder.getFullPathName() }, error))
+    if (! host.start (programToRun(), { folderOf (lastURL).getFullPathName() }, error))
     {
-        fail (error.isNotEmpty() ? error : "no page file");
+        fail (error);
         return;
     }
 
@@ -86,7 +100,7 @@ void KVChordProBrowser::startHost()
 void KVChordProBrowser::fail (const juce::String& reason)
 {
     stopTimer();
-    page.reset();
+    releasePage();
     host.stop();
     state = State::failed;
     juce::Logger::writeToLog ("Lyrics page: the page viewer could not be used (" + reason + ")");

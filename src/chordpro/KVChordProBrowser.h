@@ -73,6 +73,7 @@ private:
     juce::uint32 startedAt = 0;
 
     void startHost();
+    void releasePage();
     void fail (const juce::String& reason);
     void handleReport (const juce::String& line);
     void timerCallback() override;

@@ -150,18 +150,27 @@ void PageHostProcess::stop()
     const auto child = pid;
     pid = -1;
 
-    // The closed stream alone ends it; the signal ends it even if it does not read.
-    ::kill (child, SIGTERM);
+    // The closed stream alone ends it; the signal ends it even if it does not read. It
+    // leads a process group of its own (its session), which holds the web engine's
+    // processes too: the whole group is signalled.
+    if (::kill (-child, SIGTERM) != 0)
+        ::kill (child, SIGTERM);
 
     int status = 0;
-    for (int waited = 0; waited < stopGraceMs; waited += 5)
+    bool reaped = false;
+    for (int waited = 0; waited < stopGraceMs && ! reaped; waited += 5)
     {
         const auto r = ::waitpid (child, &status, WNOHANG);
-        if (r == child || (r < 0 && errno == ECHILD))
-            return;
-        ::usleep (5000);
+        reaped = r == child || (r < 0 && errno == ECHILD);
+        if (! reaped)
+            ::usleep (5000);
     }
 
-    ::kill (child, SIGKILL);
-    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+    // Whatever of the group is left is killed.
+    ::kill (-child, SIGKILL);
+    if (! reaped)
+    {
+        ::kill (child, SIGKILL);
+        while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+    }
 }

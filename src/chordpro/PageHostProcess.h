@@ -33,8 +33,9 @@ public:
         waiting. Returns false once the child has closed its end (it ended). */
     bool readLines (juce::StringArray& lines);
 
-    /** Ends the child: its input is closed, it is sent SIGTERM and given
-        stopGraceMs to end, then killed. Safe to call twice. */
+    /** Ends the child: its input is closed, it (with its process group, where the web
+        engine's processes are) is sent SIGTERM and given stopGraceMs to end, then
+        what is left of the group is killed. Safe to call twice. */
     void stop();
 
     pid_t getPid() const noexcept   { return pid; }

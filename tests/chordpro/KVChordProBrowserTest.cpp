@@ -90,8 +90,14 @@ TEST_F (PageViewer, ThePageHostShowsThePageReportsItsJumpsAndRefusesOtherFolders
 {
     ViewerWindow window;
     window.setVisible (true);
-    window.browser.goToURL (pageURL);
 
+    // An anchor before any page (a script's jump with nothing loaded) waits for a page.
+    window.browser.goToURL ("#Abs_1");
+    pump (200);
+    EXPECT_EQ (window.browser.getPageHostPid(), -1);
+    EXPECT_FALSE (window.browser.hasFailed());
+
+    window.browser.goToURL (pageURL);
     ASSERT_TRUE (logged ("Lyrics page loaded: " + pageURL)) << logText();
     EXPECT_TRUE (log.contains ("Lyrics page about to load: " + pageURL));
     EXPECT_TRUE (window.browser.hasBrowser());

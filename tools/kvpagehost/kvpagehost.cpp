@@ -54,6 +54,11 @@ constexpr size_t maxCommandBytes = 64 * 1024;
 
 void quit()
 {
+    // Before the main loop runs (the application went while this one started) there
+    // is no loop to leave: end at once.
+    if (gtk_main_level() == 0)
+        _exit (0);
+
     if (! quitting)
     {
         quitting = true;

@@ -10,6 +10,8 @@
 
 #include "MessagePump.h"
 #include "ScriptThreadWait.h"
+#include "TempFolder.h"
+#include "TestPaths.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 
 using namespace kvtest;
@@ -114,6 +116,14 @@ TEST (ViewFunctions, TheRigManagerWindowOpensOnceAndCloses)
 
 TEST (ChordProFunctions, NavigationMovesTheShownWindowOnlyToAnchorsOfLowerCasedNames)
 {
+    // The page goes through the real page host, whose own reports are checked too; the
+    // window is taken down at the end while the page host may still be reporting.
+    struct PageHost
+    {
+        PageHost()    { KVChordProBrowser::pageHostProgram = juce::File (kvtest::toolsDir()).getChildFile ("kvpagehost"); }
+        ~PageHost()   { KVChordProBrowser::pageHostProgram = juce::File(); }
+    } pageHost;
+    kvtest::CapturingLogger log;
     LyricsWindowAccess access;
 
     // Never made, then hidden: nothing moves and nothing shows.
@@ -126,6 +136,7 @@ TEST (ChordProFunctions, NavigationMovesTheShownWindowOnlyToAnchorsOfLowerCasedN
 
     runInGigScript ("ShowChordProWindow(true)");
     EXPECT_TRUE (pumpUntil ([&] { return access.window->isVisible(); }, 2000));
+    access.window->getViewer().renderPage();
 
     const struct { const char* call; const char* anchor; } cases[] = {
         { "ChordPro_GotoLine(12)", "#Abs_12" },
@@ -143,6 +154,14 @@ TEST (ChordProFunctions, NavigationMovesTheShownWindowOnlyToAnchorsOfLowerCasedN
         pump (20);
         EXPECT_TRUE (access.lastAddress().endsWith (c.anchor)) << c.call << ": " << access.lastAddress();
     }
+    EXPECT_TRUE (pumpUntil ([&]
+    {
+        for (auto& line : log.getLines())
+            if (line.startsWith ("Lyrics page about to load: file://") && line.endsWith (".html#dmVyc2UgMQ=="))
+                return true;
+        return false;
+    }, 30000))
+        << log.getLines().joinIntoString ("\n");
 
     // Arguments out of range leave the window where it is.
     runInGigScript ("ChordPro_GotoLine(7)");
