@@ -36,7 +36,59 @@ int spawn (pid_t& pid, const juce::StringArray& args, posix_spawn_file_actions_t
     return usePath ? ::posix_spawnp (&pid, argv.pointers[0], actions, attributes, argv.pointers.data(), environ)
                    : ::posix_spawn (&pid, argv.pointers[0], actions, attributes, argv.pointers.data(), environ);
 }
+/** A session of its own (a signal to our process group does not reach the child), no
+    signal blocked and every handler back to the default. */
+struct OwnSession
+{
+    OwnSession()
+    {
+        ::posix_spawnattr_init (&attributes);
+        ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        sigset_t none, all;
+        sigemptyset (&none);
+        sigfillset (&all);
+        ::posix_spawnattr_setsigmask (&attributes, &none);
+        ::posix_spawnattr_setsigdefault (&attributes, &all);
+    }
+
+    ~OwnSession()   { ::posix_spawnattr_destroy (&attributes); }
+
+    posix_spawnattr_t attributes;
+};
 } // namespace
+
+pid_t ProcessLauncher::spawnInOwnSession (const juce::StringArray& args, int standardStreams, juce::String* error)
+{
+    if (args.isEmpty() || args[0].isEmpty())
+    {
+        if (error != nullptr)
+            *error = "No program to start";
+        return -1;
+    }
+
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init (&actions);
+    if (standardStreams >= 0)
+    {
+        ::posix_spawn_file_actions_adddup2 (&actions, standardStreams, STDIN_FILENO);
+        ::posix_spawn_file_actions_adddup2 (&actions, standardStreams, STDOUT_FILENO);
+    }
+    // Nothing else of ours (audio and MIDI connections, open files) goes to the child.
+    ::posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+
+    OwnSession session;
+    pid_t pid = -1;
+    const int rc = spawn (pid, args, &actions, &session.attributes);
+    ::posix_spawn_file_actions_destroy (&actions);
+
+    if (rc != 0)
+    {
+        if (error != nullptr)
+            *error = "Cannot start " + args[0] + ": " + juce::String (std::strerror (rc));
+        return -1;
+    }
+    return pid;
+}
 
 bool ProcessLauncher::launchDetached (const juce::StringArray& args, juce::String* error)
 {
@@ -53,18 +105,9 @@ bool ProcessLauncher::launchDetached (const juce::StringArray& args, juce::Strin
         return false;
     }
 
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init (&attributes);
-    ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    sigset_t none, all;
-    sigemptyset (&none);
-    sigfillset (&all);
-    ::posix_spawnattr_setsigmask (&attributes, &none);
-    ::posix_spawnattr_setsigdefault (&attributes, &all);
-
+    OwnSession session;
     pid_t pid = -1;
-    const int rc = spawn (pid, args, nullptr, &attributes);
-    ::posix_spawnattr_destroy (&attributes);
+    const int rc = spawn (pid, args, nullptr, &session.attributes);
 
     if (rc != 0)
     {

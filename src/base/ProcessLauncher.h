@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <sys/types.h>
 
 /**
     Starts helper processes with an argument array, never through a shell, so that no
@@ -21,6 +22,12 @@ struct ProcessLauncher
         with its exit code (-1 when it did not exit normally). */
     static bool launchDetached (const juce::StringArray& args, juce::String* error,
                                 std::function<void (int exitCode)> onExit);
+
+    /** Starts the program as launchDetached does (its own session, no signal blocked,
+        default handlers), with the descriptor given as its standard input and output
+        (-1: both inherited) and no other descriptor of ours but standard error. The
+        caller collects its exit status. Returns its process id, or -1 (with a reason). */
+    static pid_t spawnInOwnSession (const juce::StringArray& args, int standardStreams, juce::String* error = nullptr);
 
     /** What run() saw. */
     struct Result

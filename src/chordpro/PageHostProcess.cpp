@@ -1,15 +1,14 @@
 #include "chordpro/PageHostProcess.h"
 
+#include "base/ProcessLauncher.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 PageHostProcess::~PageHostProcess()
 {
@@ -33,42 +32,14 @@ bool PageHostProcess::start (const juce::File& program, const juce::StringArray&
         return false;
     }
 
-    std::vector<std::string> strings { program.getFullPathName().toStdString() };
-    for (auto& a : arguments)
-        strings.push_back (a.toStdString());
-    std::vector<char*> argv;
-    for (auto& s : strings)
-        argv.push_back (s.data());
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init (&actions);
-    ::posix_spawn_file_actions_adddup2 (&actions, ends[1], STDIN_FILENO);
-    ::posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
-    // Nothing else of ours (audio and MIDI connections, open files) goes to the child.
-    ::posix_spawn_file_actions_addclosefrom_np (&actions, 3);
-
-    // Its own session (a signal to our process group does not reach it), no signal
-    // blocked and every handler back to the default.
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init (&attributes);
-    ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    sigset_t none, all;
-    sigemptyset (&none);
-    sigfillset (&all);
-    ::posix_spawnattr_setsigmask (&attributes, &none);
-    ::posix_spawnattr_setsigdefault (&attributes, &all);
-
-    pid_t child = -1;
-    const int rc = ::posix_spawn (&child, argv[0], &actions, &attributes, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy (&actions);
-    ::posix_spawnattr_destroy (&attributes);
+    juce::StringArray args (program.getFullPathName());
+    args.addArray (arguments);
+    const auto child = ProcessLauncher::spawnInOwnSession (args, ends[1], &error);
     ::close (ends[1]);
 
-    if (rc != 0)
+    if (child < 0)
     {
         ::close (ends[0]);
-        error = "cannot start " + program.getFullPathName() + ": " + juce::String (std::strerror (rc));
         return false;
     }
 

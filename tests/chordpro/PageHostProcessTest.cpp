@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -51,6 +53,22 @@ TEST_F (PageHost, ReportsAreReadWholeAndCommandsArrive)
     EXPECT_FALSE (host.isRunning());
     EXPECT_FALSE (host.send ("load y"));
     host.stop();
+}
+
+TEST_F (PageHost, TheProgramGetsOnlyItsStreamsOfOurDescriptors)
+{
+    // A descriptor of ours that is inherited by default (no close-on-exec).
+    const int ours = ::open ("/dev/null", O_RDONLY);
+    ASSERT_GE (ours, 3);
+
+    PageHostProcess host;
+    juce::String error;
+    ASSERT_TRUE (host.start (script ("ls /proc/$$/fd | tr '\\n' ' '; echo"), {}, error)) << error;
+    // (The shell keeps its script open on a descriptor of its own, 10.)
+    const auto open = juce::StringArray::fromTokens (readAll (host).joinIntoString (" "), " ", {});
+    EXPECT_TRUE (open.contains ("0") && open.contains ("1") && open.contains ("2")) << open.joinIntoString (" ");
+    EXPECT_FALSE (open.contains (juce::String (ours))) << open.joinIntoString (" ");
+    ::close (ours);
 }
 
 TEST_F (PageHost, AProgramThatIgnoresTheSignalIsKilledAfterTheGraceTime)
