@@ -125,11 +125,13 @@ bool RackspaceFileExport::exportOne (RackSpace* rackspace)
     if (file == juce::File())
         return false;
 
-    rackspace->setFile (file);
     const auto result = rackspace->saveDocument (file);
     rememberExportFolder (file.getParentDirectory());
 
-    if (result.failed())
+    // Only a file that was written becomes the rackspace's file.
+    if (result.wasOk())
+        rackspace->setFile (file);
+    else
         reportNotSaved (rackspace->name, result.getErrorMessage());
 
     return result.wasOk();

@@ -154,6 +154,19 @@ TEST (RackspaceFileExport, EveryRackspaceThatCannotBeWrittenIsReportedAndTheOthe
             reported.add (r.message.upToFirstOccurrenceOf ("\n", false, false));
 
     EXPECT_EQ (reported, juce::StringArray ({ "The rackspace Blocked was not saved", "The rackspace Blocked too was not saved" }));
+
+    // The single export of one that cannot be written: reported, and the rackspace keeps
+    // the file it had (it does not name a file that was never written).
+    auto* blocked = gig.getRackspace (0);
+    const auto kept = folder / "Free.rackspace";
+    blocked->setFile (kept);
+    FileChooserService::ScopedHandler single (answerWith (folder / "Blocked.rackspace"));
+    DialogService::ScopedHandler box;
+    EXPECT_FALSE (RackspaceFileExport::exportOne (blocked));
+    stage.env.deliverMessages();
+    ASSERT_EQ (box.getRequests().size(), 1u);
+    EXPECT_EQ (box.getRequests()[0].title, "Rackspace not saved");
+    EXPECT_EQ (blocked->getFile(), kept);
 }
 
 TEST (RackspaceFileExport, AnExportedRackspaceImportsBackWithItsBlocksWiringAndVariations)
