@@ -5,6 +5,8 @@
 #include "base/StatusMessages.h"
 #include "app/UIStateQueries.h"
 #include "base/DialogService.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
 #include "ui/MultiFieldQueryDialog.h"
 #include "ui/UIToolkitServices.h"
 #include "options/OptionsDialogServices.h"
@@ -32,7 +34,9 @@ void connectUIToolkit()
     OptionsDialogServices::get().manageOSCTargets = []
     {
         if (auto* globals = Globals::getInstanceIfExists())
-            showOSCTargetListDialog (globals->getOSCTargets());
+            if (showOSCTargetListDialog (globals->getOSCTargets()))
+                if (auto* gig = EngineServices::getInstance().gigManager)
+                    gig->refreshOscTargetsInAllRackspaces();
     };
 }
 

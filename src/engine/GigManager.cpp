@@ -15,7 +15,9 @@
 #include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
+#include "engine/MidiDeviceBlock.h"
 #include "engine/PanelWidget.h"
+#include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
 #include "script/host/GigScript.h"
 #include "script/host/KVScriptManager.h"
@@ -1460,6 +1462,25 @@ juce::StringArray GigManager::getRackspacesUsingInterRackspaceChannelsAbove (int
         names.add ("Global Rackspace");
 
     return names;
+}
+
+void GigManager::refreshOscTargetsInAllRackspaces()
+{
+    // The global rackspace's blocks and widgets too: none of them may keep sending to
+    // an address the target list no longer has.
+    forEachRackspace ([] (RackSpace* r)
+    {
+        r->forEachGraphNode ([] (RackSpace::Node* node)
+        {
+            if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
+                block->oscTargetsChanged();
+        });
+
+        if (r->rackView != nullptr)
+            r->rackView->visitWidgets ([] (PanelWidget* w) { w->refreshDirectedOSCTarget(); return false; });
+
+        return false;
+    });
 }
 
 void GigManager::refreshWidgetsMappedToGlobalParameter (int n)

@@ -486,6 +486,11 @@ public:
         rackspace. */
     juce::StringArray getRackspacesUsingInterRackspaceChannelsAbove (int channelCount);
 
+    /** After the OSC target list or the OSC options changed: in every rackspace, in
+        list order, and then in the global rackspace, the MIDI In and MIDI Out blocks
+        and the widgets look their OSC targets up again. Message thread. */
+    void refreshOscTargetsInAllRackspaces();
+
     /** Refreshes the widgets of every rackspace bound to global parameter n. */
     void refreshWidgetsMappedToGlobalParameter (int n);
 

@@ -38,6 +38,11 @@ public:
         a block that sends to it picks the new output up. */
     virtual void outputDeviceAvailable (const juce::String& deviceName)   { juce::ignoreUnused (deviceName); }
 
+    /** The OSC target list or the OSC options changed: the block looks its OSC target
+        up again (a MIDI In block also drops its OSC patchbay when it is no longer
+        allowed). */
+    virtual void oscTargetsChanged() {}
+
     /** The rackspace whose script runs the block's MIDI callbacks. */
     virtual void setScriptOwner (KVScriptManager* owner)   { juce::ignoreUnused (owner); }
 

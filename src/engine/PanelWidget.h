@@ -84,6 +84,10 @@ public:
         widget callbacks carry); null for a widget scripts cannot reach. */
     virtual VantorWidget* asScriptWidget() noexcept     { return nullptr; }
 
+    /** Takes its directed OSC target's address and port again (the target list
+        changed). */
+    virtual void refreshDirectedOSCTarget() {}
+
     //==============================================================================
     /** The live widget with that id, or null. */
     static PanelWidget* findWidgetById (int widgetId);

@@ -33,6 +33,8 @@
 #include "script/vm/SymbolType.h"
 #include "base/OptionKeys.h"
 #include "script/vm/ScriptCallbackScheduler.h"
+#include "script/vm/ScriptRuntimeLog.h"
+#include "ui/MessageBoxes.h"
 
 namespace
 {
@@ -624,18 +626,9 @@ bool RackSpace::loadPlugins (bool deferred)
         deliver = std::exchange (activationNoticesPending, false);
     }
 
+    // A script that cannot run leaves the blocks loaded; its editor shows why.
     if (compileEnabled.load() && ! services().scriptingDisabled.load())
-    {
-        try
-        {
-            CompileResult result;
-            compile (result, true);
-        }
-        catch (...)
-        {
-            // A script that cannot run leaves the blocks loaded; its editor shows why.
-        }
-    }
+        compileScript (false);
 
     services().broadcast (NotificationNames::rackspaceLoadStateChanged);
 
@@ -2260,9 +2253,35 @@ void RackSpace::bindEventSources()
 
 void RackSpace::releaseEventSources()
 {
+    // The internal blocks let go of what the script bound in them first, in node order.
+    forEachInternalPlugin ([] (InternalPlugin* block, juce::uint32) { block->releaseScriptBindings(); });
+
     KVScriptManager::releaseEventSources();
     bindBlockScriptCallbacks (true);
     bindWidgetScriptCallbacks (true);
+}
+
+bool RackSpace::compileScript (bool showErrors)
+{
+    CompileResult result;
+    bool compiled = false;
+
+    try
+    {
+        compiled = compile (result, true).status != CompileStatus::failed;
+    }
+    catch (const std::exception& e)
+    {
+        // A failure outside the compiler (a plug-in throwing while the script binds to
+        // it) is a failed compile as well: the rackspace goes on without its script.
+        ScriptRuntimeLog::postScriptLogLine (getMessagePrefix() + juce::String::fromUTF8 (e.what()), true);
+        stopScript (false);
+    }
+
+    if (! compiled && showErrors)
+        showWarningBox ("Check script", "Compilation failed. Please check your script for errors", false);
+
+    return compiled;
 }
 
 void RackSpace::queueWidgetScriptCallback (PanelWidget& widget, double newValue)

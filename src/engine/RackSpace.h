@@ -311,6 +311,13 @@ public:
     void bindEventSources() override;
     void releaseEventSources() override;
 
+    /** Compiles the rackspace's script again after something it binds to changed
+        (block handles, script switches, a reload) and starts it. A script that does
+        not compile leaves the rackspace without a running script; with showErrors the
+        performer is told in one "Check script" box. True when the script compiled or
+        is empty. Message thread. */
+    bool compileScript (bool showErrors);
+
     /** Registers the OSC commands of a block under its handle. */
     void registerPluginOSCHandle (const Node* node, const juce::String& handle);
 

@@ -622,6 +622,14 @@ void MainPanel::recreateTunerView()
         addChildComponent (tuner);
 
         juce::Component::SafePointer<MainPanel> self (this);
+
+        // The view leaves tuner mode by itself on any key or click.
+        tuner->onTunerModeChanged = [self] (bool on)
+        {
+            if (self != nullptr)
+                self->btnShowTuner.setToggleState (on, juce::dontSendNotification);
+        };
+
         juce::MessageManager::callAsync ([self] { if (self != nullptr) self->resized(); });
     }
 }

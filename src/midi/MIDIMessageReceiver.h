@@ -181,6 +181,7 @@ public:
     void setOSCTargetName (const juce::String& name);
     void resolveOSCTarget();
     void refreshOSCSettings();
+    void oscTargetsChanged() override   { refreshOSCSettings(); }
 
     /** How patchbay messages leave: the message as OSC at the address, to host and port
         (any thread, the audio thread too). Set once at start-up. */

@@ -118,6 +118,9 @@ public:
         changes nothing. */
     void refreshOSCTarget();
 
+    /** Looks the target up again and shows it in the open editor. */
+    void oscTargetsChanged() override   { refreshOSCTarget(); postEditorRefresh(); }
+
     int getControllerValue (int controller) const noexcept   { return juce::isPositiveAndBelow (controller, 128) ? ccValues[controller] : 0; }
 
     //==============================================================================

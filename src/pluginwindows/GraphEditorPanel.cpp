@@ -460,10 +460,7 @@ void GraphEditorPanel::removeSelectedBlocks (bool ask)
     rackSpace->cachedObjects.rebuild();
 
     if (scriptEnabled)
-    {
-        KVScriptManager::CompileResult result;
-        rackSpace->compile (result, true);
-    }
+        rackSpace->compileScript (true);
 
     updateComponents();
     rackSpace->addChangeListener (this);
@@ -1257,6 +1254,11 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
 
             case scriptEnabled:
                 r->setNodeKVScriptEnabled (nodeId, ! r->isNodeKVScriptEnabled (nodeId));
+
+                // The script names its blocks by handle: it binds to them when compiled.
+                if (r->hasScript())
+                    r->compileScript (true);
+
                 self->repaint();
                 return;
 
@@ -1277,6 +1279,9 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                         r->setNodeOSCEnabled (nodeId, r->getNodeHandleName (nodeId), osc);
                     if (script != oldScript)
                         r->setNodeKVScriptEnabled (nodeId, script);
+
+                    if ((handle != old || script != oldScript) && r->hasScript())
+                        r->compileScript (true);
                 }
 
                 self->updateComponents();

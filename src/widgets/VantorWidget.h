@@ -347,7 +347,7 @@ public:
 
     /** Takes the named target's address and port again (a port outside 1024..65535
         switches directed OSC off). */
-    void refreshDirectedOSCTarget();
+    void refreshDirectedOSCTarget() override;
 
     //==============================================================================
     // The caption

@@ -1,0 +1,68 @@
+#include "internalplugins/TunerRackSpace.h"
+
+#include "base/LifecycleTrace.h"
+#include "engine/EngineServices.h"
+#include "engine/IOAudioProcessor.h"
+#include "engine/RackSpaceGraph.h"
+#include "internalplugins/PitchDetectorAudioProcessor.h"
+
+TunerRackSpace::TunerRackSpace()
+    : RackSpace ("Tuner", "/Tuner")
+{
+    LifecycleTrace::created ("TunerRackSpace");
+    kindWord = "Tuner";
+
+    auto detector = std::make_unique<PitchDetectorAudioProcessor>();
+    detector->showOctaveNumbers = false;
+    detector->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
+    detector->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+    pitchDetector = detector.get();
+
+    if (auto* node = addProcessorNode (std::move (detector)))
+        tunerNodeId = node->nodeID.uid;
+    else
+        pitchDetector = nullptr;
+}
+
+TunerRackSpace::~TunerRackSpace()
+{
+    LifecycleTrace::deleted ("TunerRackSpace");
+}
+
+void TunerRackSpace::connectInputChannel (int channel)
+{
+    if (pitchDetector == nullptr || audioInputBlock == nullptr)
+        return;
+
+    const int inputs = EngineServices::getInstance().getNumActiveInputChannels();
+
+    if (channel < 0 || channel > inputs)
+        return;
+
+    if (channel == 0)
+    {
+        for (int i = 0; i < inputs; ++i)
+            addConnection (audioInputNodeId, i, tunerNodeId, 0);
+    }
+    else
+    {
+        removeAllConnectionsOfNode (tunerNodeId);
+        addConnection (audioInputNodeId, channel - 1, tunerNodeId, 0);
+    }
+
+    // The flag is read by the audio thread; the lock keeps it in step with the wiring.
+    const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+    audioInputBlock->loudestChannelOnly = channel == 0;
+}
+
+juce::Array<int> TunerRackSpace::getConnectedInputs() const
+{
+    juce::Array<int> inputs;
+
+    for (auto& c : graph->getConnections())
+        if (c.source.nodeID.uid == audioInputNodeId && c.destination.nodeID.uid == tunerNodeId)
+            inputs.addIfNotAlreadyThere (c.source.channelIndex);
+
+    inputs.sort();
+    return inputs;
+}
