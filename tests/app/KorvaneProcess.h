@@ -178,6 +178,43 @@ inline ProcessLauncher::Result windowTool (const juce::StringArray& args)
     return runTool ("kvxwin", args);
 }
 
+/** How often the text holds the line. */
+inline int occurrences (const juce::String& text, const juce::String& line)
+{
+    int n = 0;
+    for (int at = text.indexOf (line); at >= 0; at = text.indexOf (at + line.length(), line))
+        ++n;
+    return n;
+}
+
+/** Clicks "File" in the menu bar of the window titled title and goes up
+    `entriesFromTheBottom` enabled entries with the arrow keys and Return (greyed
+    entries and empty submenus are passed over); tried again while the process has not
+    written the line (a chooser's or box's own line) to its standard error once more. */
+inline bool chooseFromTheFileMenu (KorvaneProcess& app, const juce::String& title, const juce::String& line, int entriesFromTheBottom)
+{
+    const int before = occurrences (app.getStderr(), line);
+    auto asked = [&] { return occurrences (app.getStderr(), line) > before; };
+
+    juce::StringArray keys { "xdotool", "key", "--delay", "150" };
+    for (int i = 0; i < entriesFromTheBottom; ++i)
+        keys.add ("Up");
+    keys.add ("Return");
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 45000;
+    while (! asked() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        windowTool ({ "click", title, "22", "11", juce::String (app.getPid()) });
+        juce::Thread::sleep (800);
+        ProcessLauncher::run (keys, 10000);
+
+        const auto wait = juce::Time::getMillisecondCounter() + 4000;
+        while (! asked() && juce::Time::getMillisecondCounter() < wait)
+            juce::Thread::sleep (25);
+    }
+    return asked();
+}
+
 /** What the process wrote to the log so far: the log may hold earlier runs, and each
     run begins with a line naming its process. */
 inline juce::String logOfProcess (const juce::File& log, const KorvaneProcess& app)

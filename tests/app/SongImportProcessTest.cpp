@@ -25,14 +25,7 @@ namespace
 const juce::String chooserLine = "FileChooser: Please select one or more .kvsong files to import.";
 const juce::String questionLine = "Dialog: Please confirm: One or more rackspaces used in this song already exist in this gig file (Example: 'B')";
 
-/** How often the text holds the line. */
-int occurrences (const juce::String& text, const juce::String& line)
-{
-    int n = 0;
-    for (int at = text.indexOf (line); at >= 0; at = text.indexOf (at + line.length(), line))
-        ++n;
-    return n;
-}
+using kvtest::occurrences;
 
 /** What a saved gig holds of rackspaces and songs. */
 struct SavedGig
@@ -190,23 +183,7 @@ struct SongImportProcess : public ::testing::Test
         not been asked for. */
     bool chooseFromTheFileMenu (kvtest::KorvaneProcess& app, const juce::String& line, int entriesFromTheBottom)
     {
-        const int before = occurrences (app.getStderr(), line);
-        auto asked = [&] { return occurrences (app.getStderr(), line) > before; };
-
-        juce::StringArray keys { "xdotool", "key", "--delay", "150" };
-        for (int i = 0; i < entriesFromTheBottom; ++i)
-            keys.add ("Up");
-        keys.add ("Return");
-
-        const auto deadline = juce::Time::getMillisecondCounter() + 45000;
-        while (! asked() && juce::Time::getMillisecondCounter() < deadline)
-        {
-            window ({ "click", "Target", "22", "11", juce::String (app.getPid()) });
-            juce::Thread::sleep (800);
-            ProcessLauncher::run (keys, 10000);
-            waitFor (asked, 4000);
-        }
-        return asked();
+        return kvtest::chooseFromTheFileMenu (app, "Target", line, entriesFromTheBottom);
     }
 
     /** Opens the gig and turns the setlist view on. */
