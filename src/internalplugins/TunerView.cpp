@@ -8,6 +8,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "internalplugins/TunerRackSpace.h"
+#include "osc/OSCServer.h"
 
 namespace
 {
@@ -160,6 +161,11 @@ void TunerView::setTunerMode (bool on)
         services.broadcast (NotificationNames::rackSpaceSwitched);
         services.broadcast (NotificationNames::rackSpaceModified);
     }
+
+    // A control surface shows the tuner's state.
+    if (services.getBoolOption (OptionKeys::OSCEnabled) && ! services.isLoadingGig())
+        if (auto* server = OSCServer::getInstanceIfExists())
+            server->sendMessage (juce::OSCMessage ("/TunerView/SetValue", on ? 1.0f : 0.0f));
 
     if (onTunerModeChanged)
         onTunerModeChanged (on);

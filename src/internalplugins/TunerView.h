@@ -27,8 +27,9 @@ public:
     TunerView();
     ~TunerView() override;
 
-    /** Switches the tuner on or off; asking for the mode the view is in changes
-        nothing. */
+    /** Switches the tuner on or off and, with OSC on, tells the remote client
+        ("/TunerView/SetValue" 1 or 0); asking for the mode the view is in changes
+        nothing and sends nothing. */
     void setTunerMode (bool on);
     bool isTunerMode() const noexcept   { return tunerMode; }
 

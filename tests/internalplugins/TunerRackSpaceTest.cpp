@@ -8,6 +8,13 @@
 #include "internalplugins/PitchDetectorAudioProcessor.h"
 #include "internalplugins/TunerRackSpace.h"
 #include "internalplugins/TunerView.h"
+#include "../osc/OSCTestPeer.h"
+#include "base/OptionKeys.h"
+#include "base/RuntimeFlags.h"
+#include "osc/OSCServer.h"
+
+#include "MessagePump.h"
+#include "OscDump.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +135,30 @@ TEST (TunerRackSpace, TunerModeSilencesTheRackspacesAndBringsThemBackWithoutChan
 
     gig.deleteAllRackspaces (true);
     gig.deleteGlobalRackspace();
+}
+
+TEST (TunerRackSpace, AControlSurfaceHearsEachChangeOfTunerModeOnce)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 512, 2, 2);
+    kvtest::OscDump client;
+    client.wait = [] (int ms) { kvtest::pump (ms); };
+    env.options.setValue (OptionKeys::OSCEnabled, true);
+    env.options.setValue (OptionKeys::OSCRackspaceListeningPort, kvtest::OSCTestPeer().getPort());
+    env.options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
+    env.options.setValue (OptionKeys::OSCRemoteClientListeningPort, client.getPort());
+    RuntimeFlags::oscEnabled = true;
+    OSCServer::getInstance()->applySettings();
+    client.nextMessages (600);
+
+    {
+        TunerView view;
+        view.setTunerMode (true);
+        view.setTunerMode (true);
+        view.setTunerMode (false);
+        view.setTunerMode (false);
+        EXPECT_EQ (client.nextMessages().joinIntoString ("|"), "/TunerView/SetValue f 1.000000|/TunerView/SetValue f 0.000000");
+    }
+
+    OSCServer::deleteInstance();
+    RuntimeFlags::oscEnabled = false;
 }
