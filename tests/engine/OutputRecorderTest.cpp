@@ -83,12 +83,16 @@ TEST (OutputRecording, FilesPerOptionsWithAudioAndTwoRecordingsInOneMinuteBothKe
     ASSERT_NE (rig.rack, nullptr);
     const int before = rig.env.messages.count ("MSG_REC");
 
+    // The folder is named after the minute the recording starts in, which may end while
+    // it starts.
+    const auto minuteBefore = juce::Time::getCurrentTime().formatted ("%Y-%m-%d at %H%M");
     ASSERT_TRUE (rig.rack->startRecording()) << rig.rack->getRecordingProblems().joinIntoString ("; ").toStdString();
+    const auto minuteAfter = juce::Time::getCurrentTime().formatted ("%Y-%m-%d at %H%M");
     EXPECT_TRUE (rig.rack->isRecording());
     EXPECT_TRUE (rig.rack->startRecording());   // a second start changes nothing
     const auto first = rig.rack->getRecordingFolder();
     EXPECT_EQ (first.getParentDirectory(), rig.folder.get().getChildFile ("Untitled"));
-    EXPECT_EQ (first.getFileName(), juce::Time::getCurrentTime().formatted ("%Y-%m-%d at %H%M"));
+    EXPECT_TRUE (first.getFileName() == minuteBefore || first.getFileName() == minuteAfter) << first.getFileName();
 
     // The tap's entries follow the output channels; the right half of the pair is empty.
     auto* tap = dynamic_cast<OutputRecorder*> (rig.env.hub->getOutputTap());
