@@ -31,7 +31,7 @@
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
 #include "mainwindow/MainWindow.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "setlist/SetlistCollection.h"
 #include "TestPaths.h"
 

@@ -9,7 +9,7 @@
 #include "EngineTestEnvironment.h"
 #include "EqualiserRack.h"
 #include "midi/MIDIMessageReceiver.h"
-#include "script/system/SystemFunctionCatalogue.h"
+#include "scriptsystem/SystemFunctionCatalogue.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,10 +9,10 @@
 //
 // Options: --keys <n> (default 2000).
 
-#include "script/host/KVCodeEditorComponent.h"
-#include "script/host/KVScriptCodeTokeniser.h"
-#include "script/host/KVScriptManager.h"
-#include "script/host/SystemFunctionInfo.h"
+#include "scripthost/KVCodeEditorComponent.h"
+#include "scripthost/KVScriptCodeTokeniser.h"
+#include "scripthost/KVScriptManager.h"
+#include "scripthost/SystemFunctionInfo.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>

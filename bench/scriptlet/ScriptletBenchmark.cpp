@@ -9,7 +9,7 @@
 // Options: --notes <n> (default 10000).
 
 #include "internalplugins/ScriptletProcessor.h"
-#include "script/system/SystemFunctionCatalogue.h"
+#include "scriptsystem/SystemFunctionCatalogue.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 
 #include "../support/AudioThreadBench.h"

@@ -12,7 +12,7 @@
 #include "RackSpaceScriptFixture.h"
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageReceiver.h"
-#include "script/system/SystemFunctionCatalogue.h"
+#include "scriptsystem/SystemFunctionCatalogue.h"
 
 #include "../support/AudioThreadBench.h"
 

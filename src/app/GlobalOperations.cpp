@@ -1,5 +1,5 @@
 #include "app/GlobalOperations.h"
-#include "script/host/KVScriptManager.h"
+#include "scripthost/KVScriptManager.h"
 #include "ui/ApplicationUndoManager.h"
 
 #include "app/Globals.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/host/ScriptHostServices.h"
+#include "scripthost/ScriptHostServices.h"
 
 /**
     What the script hosts reach of the application, through Globals: the "Globals" bus,

@@ -13,7 +13,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "pluginwindows/WiringHost.h"
-#include "script/system/ScriptMidiDevices.h"
+#include "scriptsystem/ScriptMidiDevices.h"
 #include "midicontrol/RigManager.h"
 #include "options/OptionsDialogServices.h"
 #include "ui/DontShowAgain.h"

@@ -11,9 +11,9 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "mainwindow/MainWindowCommandTargets.h"
-#include "script/host/GigScript.h"
-#include "script/host/ScriptEditorWindow.h"
-#include "script/host/ScriptView.h"
+#include "scripthost/GigScript.h"
+#include "scripthost/ScriptEditorWindow.h"
+#include "scripthost/ScriptView.h"
 #include "setlist/SetlistCollection.h"
 
 namespace

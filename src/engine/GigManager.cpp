@@ -1,5 +1,5 @@
 #include "engine/GigManager.h"
-#include "script/host/ScriptOwnerRegistry.h"
+#include "scripthost/ScriptOwnerRegistry.h"
 
 #include "base/XmlFileReader.h"
 #include "plugins/KnownPluginSettings.h"
@@ -19,9 +19,9 @@
 #include "engine/PanelWidget.h"
 #include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
-#include "script/host/GigScript.h"
-#include "script/host/KVScriptManager.h"
-#include "script/host/ScriptLogger.h"
+#include "scripthost/GigScript.h"
+#include "scripthost/KVScriptManager.h"
+#include "scripthost/ScriptLogger.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 
 #include <ableton/Link.hpp>

@@ -16,7 +16,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/RackspaceFileImport.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "base/OptionKeys.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/host/KVScriptManager.h"
+#include "scripthost/KVScriptManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "engine/RackSpace.h"
 #include "ui/ApplicationUndoManager.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 
 #include <optional>
 #include <set>

@@ -3,7 +3,7 @@
 #include "base/NamedGroupsOfItems.h"
 #include "engine/CachedObjectManager.h"
 #include "engine/MidiAssignmentTables.h"
-#include "script/host/KVScriptManager.h"
+#include "scripthost/KVScriptManager.h"
 #include "script/vm/KVScriptRackspace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

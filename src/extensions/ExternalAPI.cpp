@@ -1,5 +1,5 @@
 #include "extensions/ExternalAPI.h"
-#include "script/host/SystemFunctionSources.h"
+#include "scripthost/SystemFunctionSources.h"
 
 #include "base/LifecycleTrace.h"
 #include "engine/EngineServices.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ExtensionEvents.h"
-#include "script/host/SystemFunctionInfo.h"
+#include "scripthost/SystemFunctionInfo.h"
 #include "widgets/ExtensionPanelSource.h"
 #include <juce_core/juce_core.h>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/host/MidiEventScriptCallbackSystem.h"
+#include "scripthost/MidiEventScriptCallbackSystem.h"
 #include "base/FixedRecordQueue.h"
 
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "internalplugins/ScriptletProcessorParameterManager.h"
 #include "midi/IndexedBlockParameter.h"
 #include "midi/MidiMessagePriorityQueue.h"
-#include "script/host/KVScriptManager.h"
+#include "scripthost/KVScriptManager.h"
 #include "script/vm/KVScriptletBlock.h"
 
 #include <atomic>

@@ -10,7 +10,7 @@
 #include "mainwindow/panes/LeftPane.h"
 #include "mainwindow/panes/RightPane.h"
 #include "pluginwindows/WiringView.h"
-#include "script/system/ScriptWindowAccess.h"
+#include "scriptsystem/ScriptWindowAccess.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -20,7 +20,7 @@
 #include "pluginwindows/PluginWindow.h"
 #include "midicontrol/KVKeyboardMacroManager.h"
 #include "mididevice/KVAudioDeviceManager.h"
-#include "script/host/ScriptLogger.h"
+#include "scripthost/ScriptLogger.h"
 #include "ui/KVTooltipWindow.h"
 #include "ui/WindowPlacement.h"
 

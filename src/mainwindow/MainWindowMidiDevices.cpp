@@ -10,7 +10,7 @@
 #include "mainwindow/MainWindowMessages.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "mididevice/KVAudioDeviceManager.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 
 namespace
 {

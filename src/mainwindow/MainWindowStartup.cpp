@@ -14,7 +14,7 @@
 #include "mainwindow/MainWindowMessages.h"
 #include "midicontrol/KVKeyboardMacroManager.h"
 #include "mididevice/KVAudioDeviceManager.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/ApplicationUndoManager.h"
 

@@ -9,8 +9,8 @@
 #include "midi/ObjectWithMIDIProcessCapability.h"
 #include "midicontrol/MIDINoteTrackerCallback.h"
 #include "midicontrol/MIDINoteTrackerListener.h"
-#include "script/host/KVMidiEventBlockingManager.h"
-#include "script/host/MidiEventScriptCallbackSystem.h"
+#include "scripthost/KVMidiEventBlockingManager.h"
+#include "scripthost/MidiEventScriptCallbackSystem.h"
 
 #include <array>
 #include <atomic>

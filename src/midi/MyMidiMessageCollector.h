@@ -2,7 +2,7 @@
 
 #include "midi/MultiChannelMidiEventTracker.h"
 #include "mididevice/MidiDeviceBackend.h"
-#include "script/host/MidiEventScriptCallbackSystem.h"
+#include "scripthost/MidiEventScriptCallbackSystem.h"
 
 #include <array>
 #include <atomic>

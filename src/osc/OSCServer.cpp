@@ -10,7 +10,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "osc/OSCPacketDecoder.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

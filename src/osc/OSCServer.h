@@ -3,7 +3,7 @@
 #include "osc/OSCInboundQueue.h"
 #include "osc/OSCRealtimeQueue.h"
 #include "osc/OSCSenderPolicy.h"
-#include "script/host/OSCAddressHandler.h"
+#include "scripthost/OSCAddressHandler.h"
 
 #include <juce_osc/juce_osc.h>
 

@@ -6,7 +6,7 @@
 #include "engine/EngineServices.h"
 #include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "script/vm/RuntimeEngine.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"

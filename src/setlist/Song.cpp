@@ -10,9 +10,9 @@
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageSender.h"
 #include "mididevice/MidiDeviceBackend.h"
-#include "script/host/GigScript.h"
-#include "script/host/MidiEventScriptCallbackSystem.h"
-#include "script/host/ScriptHostServices.h"
+#include "scripthost/GigScript.h"
+#include "scripthost/MidiEventScriptCallbackSystem.h"
+#include "scripthost/ScriptHostServices.h"
 #include "script/vm/RuntimeEngine.h"
 #include "setlist/SetlistCollection.h"
 

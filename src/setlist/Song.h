@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/host/KVScriptManager.h"
+#include "scripthost/KVScriptManager.h"
 #include "setlist/SongPart.h"
 
 #include <juce_core/juce_core.h>

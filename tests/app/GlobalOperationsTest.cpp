@@ -11,7 +11,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/RigManager.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "widgets/VantorKnob.h"
 
 #include <cmath>

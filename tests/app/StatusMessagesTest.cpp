@@ -4,7 +4,7 @@
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
-#include "script/host/ScriptLogger.h"
+#include "scripthost/ScriptLogger.h"
 
 #include <thread>
 

@@ -10,7 +10,7 @@
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "MessagePump.h"
 
 #include <gtest/gtest.h>

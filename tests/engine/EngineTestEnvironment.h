@@ -10,7 +10,7 @@
 #include "internalplugins/EngineAttachments.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "pluginwindows/PluginWindow.h"
-#include "script/host/KVScriptManager.h"
+#include "scripthost/KVScriptManager.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "widgets/RackView.h"
 

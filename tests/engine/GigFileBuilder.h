@@ -5,7 +5,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"

@@ -4,7 +4,7 @@
 // (or drops) each of them.
 #include "EngineTestEnvironment.h"
 #include "RackSpaceScriptFixture.h"
-#include "../script/system/ScriptOwnerHarness.h"
+#include "../scriptsystem/ScriptOwnerHarness.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageReceiver.h"

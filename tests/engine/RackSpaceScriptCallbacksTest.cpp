@@ -4,12 +4,12 @@
 // recompile that happens while one of them is being handed over.
 #include "EngineTestEnvironment.h"
 #include "RackSpaceScriptFixture.h"
-#include "../script/system/ScriptOwnerHarness.h"
+#include "../scriptsystem/ScriptOwnerHarness.h"
 #include "base/StatusMessages.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 
 #include <gtest/gtest.h>

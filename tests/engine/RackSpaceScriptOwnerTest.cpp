@@ -13,7 +13,7 @@
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "mididevice/KVAudioDeviceManager.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "script/vm/ScriptRuntimeLog.h"
 #include "setlist/SetlistCollection.h"
 #include "widgets/RackUnit.h"

@@ -8,7 +8,7 @@
 #include "base/DialogService.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "setlist/SetlistCollection.h"
 
 #include "JackServer.h"

@@ -4,8 +4,8 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "engine/ExtensionEvents.h"
-#include "script/host/GigScript.h"
-#include "script/host/ScriptHostServices.h"
+#include "scripthost/GigScript.h"
+#include "scripthost/ScriptHostServices.h"
 #include "setlist/SetlistCollection.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "base/WindowSystemPreparation.h"
 
 #if KV_TEST_SYSTEM_FUNCTIONS
- #include "script/system/SystemFunctionCatalogue.h"
+ #include "scriptsystem/SystemFunctionCatalogue.h"
 #endif
 
 #include <gtest/gtest.h>

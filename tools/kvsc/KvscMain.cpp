@@ -29,8 +29,8 @@
 #include "base/KVOptionsFile.h"
 #include "engine/EngineServices.h"
 #include "osc/OSCServer.h"
-#include "script/host/DevelopmentScriptHost.h"
-#include "script/system/SystemFunctionCatalogue.h"
+#include "scripthost/DevelopmentScriptHost.h"
+#include "scriptsystem/SystemFunctionCatalogue.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/ScriptRuntimeLog.h"
 

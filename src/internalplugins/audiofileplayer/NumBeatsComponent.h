@@ -32,7 +32,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override   { drag.end(); }
+    void mouseUp (const juce::MouseEvent&) override   { drag.endGesture(); }
 
     juce::ImageButton decrement, increment;
 

@@ -16,7 +16,7 @@ public:
     int step (const juce::MouseEvent& e);
 
     /** Ends the gesture (mouse up). */
-    void end() noexcept   { dragging = false; }
+    void endGesture() noexcept   { dragging = false; }
 
 private:
     int lastY = 0;

@@ -9,7 +9,7 @@
 #include "engine/RackSpace.h"
 #include "engine/StateCompression.h"
 #include "plugins/KVPluginDescription.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 
 #include <gtest/gtest.h>
 

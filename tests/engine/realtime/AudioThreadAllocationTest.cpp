@@ -9,7 +9,7 @@
 #include "midi/MIDIMessageReceiver.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "midicontrol/PluginParamListener.h"
 #include "midi/MIDIMessageSender.h"
 #include "base/OptionKeys.h"
@@ -18,7 +18,7 @@
 #include "../../osc/OSCTestPeer.h"
 
 #include "QuietProcessor.h"
-#include "../../script/system/ScriptOwnerHarness.h"
+#include "../../scriptsystem/ScriptOwnerHarness.h"
 #include "../RackSpaceScriptFixture.h"
 
 #include <gtest/gtest.h>

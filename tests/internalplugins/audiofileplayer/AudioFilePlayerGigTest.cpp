@@ -4,7 +4,7 @@
 #include "../../engine/EngineTestEnvironment.h"
 #include "AudioFilePlayerFixture.h"
 #include "engine/GlobalRackspace.h"
-#include "script/host/GigScript.h"
+#include "scripthost/GigScript.h"
 #include "setlist/SetlistCollection.h"
 
 #include <gtest/gtest.h>

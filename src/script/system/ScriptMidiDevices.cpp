@@ -1,6 +1,0 @@
-#include "script/system/ScriptMidiDevices.h"
-
-std::function<juce::StringArray()> ScriptMidiDevices::inputNames;
-std::function<juce::StringArray()> ScriptMidiDevices::outputNames;
-std::function<bool (const juce::String&, const juce::MidiMessage&)> ScriptMidiDevices::sendNow;
-std::function<bool()> ScriptMidiDevices::isSetlistViewShowing;

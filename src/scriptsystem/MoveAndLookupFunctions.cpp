@@ -1,0 +1,99 @@
+#include "scriptsystem/SystemFunctionFamilies.h"
+#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "setlist/SetlistCollection.h"
+
+/*
+    Moving rackspaces and songs, finding them by program change, and stepping through
+    the variations as the performer's next and previous controls do. Moves are posted
+    to the message thread; lookups read the maps on the script's thread; the steps go
+    through the gig manager's switch, which never waits for another thread.
+*/
+namespace
+{
+    using Table = SystemFunctionCatalogue::ImplementationTable;
+    using G = SystemFunctionCatalogue::Group;
+
+    GigManager* gig()       { return EngineServices::getInstance().gigManager; }
+    bool inSetlistMode()    { return EngineServices::getInstance().setlistMode.load(); }
+}
+
+int ProgramChangeKeys::keyOf (int program, int msb, int lsb) noexcept
+{
+    return program + 256 * (lsb + 128 * msb);
+}
+
+void SystemFunctionFamilies::addMoveAndLookupFunctions (Table& t)
+{
+    t[{ G::movesAndProgramChangeLookups, "MoveRackspace" }] = [] (RuntimeEngine& e)
+    {
+        const auto to = e.popInt();
+        const auto from = e.popInt();
+
+        juce::MessageManager::callAsync ([from, to]
+        {
+            if (auto* g = gig())
+                g->moveRackspace (from, to, false);
+        });
+    };
+
+    t[{ G::movesAndProgramChangeLookups, "GetRackspaceIndexFromProgramChange" }] = [] (RuntimeEngine& e)
+    {
+        const auto lsb = e.popInt();
+        const auto msb = e.popInt();
+        const auto program = e.popInt();
+        int rackspace = -1, variation = -1;
+
+        if (auto* g = gig(); g == nullptr || ! g->getProgramChangeMap().find (ProgramChangeKeys::keyOf (program, msb, lsb), rackspace, variation))
+            rackspace = -1;
+
+        e.pushInt (rackspace);
+    };
+
+    t[{ G::movesAndProgramChangeLookups, "MoveSong" }] = [] (RuntimeEngine& e)
+    {
+        const auto to = e.popInt();
+        const auto from = e.popInt();
+
+        juce::MessageManager::callAsync ([from, to]
+        {
+            auto* c = SetlistCollection::getInstance();
+
+            if (inSetlistMode() && c != nullptr)
+                if (auto* setlist = c->getCurrentSetlist())
+                    setlist->moveSong (from, to, false);
+        });
+    };
+
+    t[{ G::movesAndProgramChangeLookups, "GetSongIndexFromProgramChange" }] = [] (RuntimeEngine& e)
+    {
+        const auto lsb = e.popInt();
+        const auto msb = e.popInt();
+        const auto program = e.popInt();
+        int song = -1, part = -1;
+        auto* c = SetlistCollection::getInstance();
+
+        if (c != nullptr)
+        {
+            const SetlistCollection::ModelLock lock (*c);
+            auto* setlist = c->getCurrentSetlist();
+
+            if (setlist == nullptr || ! setlist->lookUpProgramChange (ProgramChangeKeys::keyOf (program, msb, lsb), song, part))
+                song = -1;
+        }
+
+        e.pushInt (song);
+    };
+
+    t[{ G::actionsAndWiring, "Next" }] = [] (RuntimeEngine&)
+    {
+        if (auto* g = gig(); g != nullptr && ! inSetlistMode())
+            g->moveToNextVariation (false);
+    };
+
+    t[{ G::actionsAndWiring, "Previous" }] = [] (RuntimeEngine&)
+    {
+        if (auto* g = gig(); g != nullptr && ! inSetlistMode())
+            g->moveToPreviousVariation (false);
+    };
+}

@@ -1,0 +1,109 @@
+#include "scriptsystem/SystemFunctionFamilies.h"
+#include "scriptsystem/ScriptWindowAccess.h"
+#include "base/KorvaneNotificationSystem.h"
+#include "base/NotificationNames.h"
+#include "midicontrol/GlobalNavigation.h"
+#include "midicontrol/RigManagerWindow.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/*
+    The main window's views as the performer switches them, the song-part snapshots,
+    the tuner, the global rackspace's panels, scrolling the front panels and the rig
+    manager window. The reads look at the views as they are on the script's thread;
+    every change is posted to the message thread, where the main window is looked up
+    again (none by then: nothing happens), so a read right after a switch still sees
+    the view before it.
+*/
+namespace
+{
+    using Table = SystemFunctionCatalogue::ImplementationTable;
+    using G = SystemFunctionCatalogue::Group;
+    using View = ScriptWindowAccess::View;
+
+    bool isShowing (View view)
+    {
+        auto* access = ScriptWindowAccess::getInstance();
+        return access != nullptr && access->isScriptViewShowing (view);
+    }
+
+    /** Posts the job when there is a main window now; it runs with the one there is then. */
+    void postToWindow (std::function<void (ScriptWindowAccess&)> job)
+    {
+        if (ScriptWindowAccess::getInstance() == nullptr)
+            return;
+
+        juce::MessageManager::callAsync ([job = std::move (job)]
+        {
+            if (auto* access = ScriptWindowAccess::getInstance())
+                job (*access);
+        });
+    }
+
+    void addViewSwitch (Table& t, const char* name, View view)
+    {
+        t[{ G::actionsAndWiring, name }] = [view] (RuntimeEngine&)
+        {
+            postToWindow ([view] (ScriptWindowAccess& w) { w.showScriptView (view, true); });
+        };
+    }
+
+    void addViewRead (Table& t, const char* name, View view)
+    {
+        t[{ G::actionsAndWiring, name }] = [view] (RuntimeEngine& e) { e.pushInt (isShowing (view) ? 1 : 0); };
+    }
+
+    void addPosted (Table& t, G group, const char* name, void (*action)())
+    {
+        t[{ group, name }] = [action] (RuntimeEngine&) { juce::MessageManager::callAsync (action); };
+    }
+}
+
+void SystemFunctionFamilies::addViewFunctions (Table& t)
+{
+    // The snapshot operations check the setlist mode themselves.
+    addPosted (t, G::actionsAndWiring, "TakeSongPartSnapshot", [] { takeSongPartSnapshot(); });
+    addPosted (t, G::actionsAndWiring, "ClearSongPartSnapshot", [] { cancelSongPartSnapshot(); });
+    addPosted (t, G::actionsAndWiring, "PushSnapshotToVariation", [] { pushSongPartSnapshot(); });
+
+    addViewSwitch (t, "SwitchToPanelView", View::panels);
+    addViewSwitch (t, "SwitchToWiringView", View::wiring);
+    addViewSwitch (t, "SwitchToSetlistView", View::setlist);
+    addViewRead (t, "InPanelView", View::panels);
+    addViewRead (t, "InWiringView", View::wiring);
+    addViewRead (t, "InSetlistView", View::setlist);
+    addViewRead (t, "GlobalRackspaceVisible", View::globalPanels);
+    addViewRead (t, "InTunerView", View::tuner);
+
+    t[{ G::actionsAndWiring, "ShowGlobalRackspace" }] = [] (RuntimeEngine& e)
+    {
+        const bool show = e.popInt() > 0;
+        postToWindow ([show] (ScriptWindowAccess& w) { w.showScriptView (View::globalPanels, show); });
+    };
+
+    // The main panel hears the toggle on the "Globals" bus, as from its tuner button.
+    t[{ G::actionsAndWiring, "ToggleTunerVisible" }] = [] (RuntimeEngine&)
+    {
+        if (auto* broadcaster = KorvaneNotificationSystem::getGlobalsBroadcaster())
+            broadcaster->sendActionMessage (NotificationNames::toggleTunerView);
+    };
+
+    t[{ G::system, "ScrollFrontPanel" }] = [] (RuntimeEngine& e)
+    {
+        const auto value = e.popDouble();
+        const auto proportion = std::isnan (value) ? 0.0 : juce::jlimit (0.0, 1.0, value);
+        postToWindow ([proportion] (ScriptWindowAccess& w) { w.scrollScriptFrontPanel (proportion); });
+    };
+
+    t[{ G::system, "ShowRigManager" }] = [] (RuntimeEngine& e)
+    {
+        const bool show = e.popInt() > 0;
+
+        juce::MessageManager::callAsync ([show]
+        {
+            if (show)
+                RigManagerWindow::show();
+            else
+                closeRigManagerWindow();
+        });
+    };
+}
