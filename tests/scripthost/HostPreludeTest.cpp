@@ -1,5 +1,5 @@
 // The prelude text of each owner kind.
-#include "../system/ScriptOwnerHarness.h"
+#include "../scriptsystem/ScriptOwnerHarness.h"
 #include "scripthost/HostPreludes.h"
 
 using namespace kvtest;

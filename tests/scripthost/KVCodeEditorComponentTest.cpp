@@ -1,7 +1,7 @@
 // The code editor: indentation on Return, "end" and braces; placeholders and Tab; the
 // word at the caret and suggestions put in its place; the error band; edits marking
 // the owner changed.
-#include "../system/ScriptOwnerHarness.h"
+#include "../scriptsystem/ScriptOwnerHarness.h"
 #include "scripthost/KVCodeEditorComponent.h"
 #include "scripthost/KVScriptCodeTokeniser.h"
 #include "scripthost/ScriptView.h"

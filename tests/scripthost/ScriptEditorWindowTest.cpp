@@ -1,7 +1,7 @@
 // The script editor window: its title and live tab after the owner's name, renames,
 // closing and showing again, a source replaced from outside, uncompiled edits kept
 // in saved documents, and its place remembered.
-#include "../system/ScriptOwnerHarness.h"
+#include "../scriptsystem/ScriptOwnerHarness.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
 #include "WidgetLookDoubles.h"

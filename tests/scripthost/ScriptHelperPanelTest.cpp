@@ -2,7 +2,7 @@
 // forms, the filter by the word at the caret, the keys that show, move and hide it, and
 // the chosen entry put in place of the word with its first placeholder selected; and
 // for the real owner kinds, exactly the functions each kind's scripts may call.
-#include "../system/ScriptOwnerHarness.h"
+#include "../scriptsystem/ScriptOwnerHarness.h"
 #include "scripthost/KVCodeEditorComponent.h"
 #include "scripthost/KVScriptCodeTokeniser.h"
 #include "scripthost/ScriptHelperPanel.h"

@@ -1,7 +1,7 @@
 // The script host base: compile results, the start order, the callback thread's hold
 // and release, the fire guard, timeline and OSC callbacks, and recompiling every
 // script.
-#include "../system/ScriptOwnerHarness.h"
+#include "../scriptsystem/ScriptOwnerHarness.h"
 #include "ScriptCallbackJournal.h"
 #include "script/vm/KVScriptAssembler.h"
 #include "script/vm/ScriptCallbackScheduler.h"

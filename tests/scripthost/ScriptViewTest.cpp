@@ -1,7 +1,7 @@
 // The script view: live and scratch tabs, Compile from the live tab with its log, caret
 // and error band, the unreplaced-template message, script files (CR LF, no BOM, whole
 // or not at all, a failed save reported), the recent list and the shared font.
-#include "../system/ScriptOwnerHarness.h"
+#include "../scriptsystem/ScriptOwnerHarness.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
 #include "WidgetLookDoubles.h"
