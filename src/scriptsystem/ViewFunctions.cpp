@@ -1,5 +1,6 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
 #include "scriptsystem/ScriptWindowAccess.h"
+#include "script/vm/ScriptCallbackScheduler.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "midicontrol/GlobalNavigation.h"
@@ -12,7 +13,10 @@
     manager window. The reads look at the views as they are on the script's thread;
     every change is posted to the message thread, where the main window is looked up
     again (none by then: nothing happens), so a read right after a switch still sees
-    the view before it.
+    the view before it. A switch holds the script callbacks that follow it until the
+    message thread has made it: the next callback (a control surface's next message,
+    say) sees the view it switched to, and so, for instance, a song function there is
+    not refused as outside setlist mode.
 */
 namespace
 {
@@ -26,13 +30,35 @@ namespace
         return access != nullptr && access->isScriptViewShowing (view);
     }
 
-    /** Posts the job when there is a main window now; it runs with the one there is then. */
-    void postToWindow (std::function<void (ScriptWindowAccess&)> job)
+    /** Ends the scheduler's posted-change hold when the posted job has run or has been
+        dropped unrun (a message loop that ends): a held callback never waits for good. */
+    struct PostedChangeHold
+    {
+        PostedChangeHold()
+        {
+            if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+                scheduler->beginPostedChangeHold();
+        }
+
+        ~PostedChangeHold()
+        {
+            if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+                scheduler->endPostedChangeHold();
+        }
+
+        JUCE_DECLARE_NON_COPYABLE (PostedChangeHold)
+    };
+
+    /** Posts the job when there is a main window now; it runs with the one there is then.
+        A view switch holds the callbacks after it until the job has run. */
+    void postToWindow (std::function<void (ScriptWindowAccess&)> job, bool holdLaterCallbacks)
     {
         if (ScriptWindowAccess::getInstance() == nullptr)
             return;
 
-        juce::MessageManager::callAsync ([job = std::move (job)]
+        auto hold = holdLaterCallbacks ? std::make_shared<PostedChangeHold>() : nullptr;
+
+        juce::MessageManager::callAsync ([job = std::move (job), hold]
         {
             if (auto* access = ScriptWindowAccess::getInstance())
                 job (*access);
@@ -43,7 +69,7 @@ namespace
     {
         t[{ G::actionsAndWiring, name }] = [view] (RuntimeEngine&)
         {
-            postToWindow ([view] (ScriptWindowAccess& w) { w.showScriptView (view, true); });
+            postToWindow ([view] (ScriptWindowAccess& w) { w.showScriptView (view, true); }, true);
         };
     }
 
@@ -77,7 +103,7 @@ void SystemFunctionFamilies::addViewFunctions (Table& t)
     t[{ G::actionsAndWiring, "ShowGlobalRackspace" }] = [] (RuntimeEngine& e)
     {
         const bool show = e.popInt() > 0;
-        postToWindow ([show] (ScriptWindowAccess& w) { w.showScriptView (View::globalPanels, show); });
+        postToWindow ([show] (ScriptWindowAccess& w) { w.showScriptView (View::globalPanels, show); }, true);
     };
 
     // The main panel hears the toggle on the "Globals" bus, as from its tuner button.
@@ -91,7 +117,7 @@ void SystemFunctionFamilies::addViewFunctions (Table& t)
     {
         const auto value = e.popDouble();
         const auto proportion = std::isnan (value) ? 0.0 : juce::jlimit (0.0, 1.0, value);
-        postToWindow ([proportion] (ScriptWindowAccess& w) { w.scrollScriptFrontPanel (proportion); });
+        postToWindow ([proportion] (ScriptWindowAccess& w) { w.scrollScriptFrontPanel (proportion); }, false);
     };
 
     t[{ G::system, "ShowRigManager" }] = [] (RuntimeEngine& e)

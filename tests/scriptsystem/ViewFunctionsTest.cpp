@@ -7,6 +7,8 @@
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/MidiControlHost.h"
 #include "midicontrol/RigManagerWindow.h"
+#include "engine/EngineServices.h"
+#include "setlist/SetlistCollection.h"
 
 #include "MessagePump.h"
 #include "ScriptThreadWait.h"
@@ -91,6 +93,70 @@ TEST (ViewFunctions, SwitchesArriveThroughTheMessageLoopAfterTheScriptsReads)
     runInGigScript ("SwitchToPanelView()");
     EXPECT_TRUE (pumpUntil ([&] { return ! panel->isSetlistModeOn(); }, 2000));
     EXPECT_EQ (runInGigScript ("Print(BoolToString(InPanelView()))"), "true");
+}
+
+TEST (ViewFunctions, ACallbackAfterASwitchSeesTheViewItSwitchedTo)
+{
+    // A control surface shows the setlist view with one OSC message and asks for the
+    // song with the next, the second arriving before the message loop has shown the
+    // view (this thread is the message thread). The second callback still runs in
+    // setlist mode: song functions outside it would stop the script, and the surface
+    // would lose every callback of the rackspace.
+    ScriptCallbackScheduler scheduler;
+    ScriptLogCapture log;
+    SetlistCollection collection { "Song", "Setlist" };
+    EngineServices::getInstance().setlists = &collection;
+    collection.getAllSongsList()->addNewSong ("Opener");
+    collection.getAllSongsList()->selectSong (0, 0);
+
+    {
+        MainWindow window;
+        window.setVisible (true);
+        pump (50);
+        auto* panel = window.getMainPanel();
+        ASSERT_NE (panel, nullptr);
+        panel->showRightPaneTab (0);
+        pump (20);
+
+        TestScriptOwner rack (ScriptOwnerKind::rackspace, "Keys");
+        const auto compiled = rack.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/setlist\"\n  SwitchToSetlistView()\nEnd\n"
+                                                  "On OSCMessageReceived(m : OSCMessage) Matching \"/panels\"\n  SwitchToPanelView()\nEnd\n"
+                                                  "On OSCMessageReceived(m : OSCMessage) Matching \"/song\"\n  Print(\"song \" + GetCurrentSongName())\nEnd\n");
+        ASSERT_EQ (compiled.status, CompileStatus::succeeded) << compiled.message;
+
+        // The two messages as the OSC receive thread hands them over, then the script
+        // thread's time to run both before the loop turns.
+        auto receive = [&] (const char* first, const char* second)
+        {
+            log.clear();
+            for (auto* address : { first, second })
+            {
+                auto handler = rack.handleRealtimeMessage (address);
+                ASSERT_NE (handler, nullptr) << address;
+                handler (juce::OSCMessage (address));
+            }
+            auto ran = std::make_shared<juce::WaitableEvent>();
+            scheduleScriptCallback ([ran] { ran->signal(); });
+            ran->wait (1000);
+        };
+
+        receive ("/setlist", "/song");
+        EXPECT_TRUE (pumpUntil ([&] { return log.getLines().contains ("song Opener"); }, 3000)) << log.getLines().joinIntoString ("|");
+        EXPECT_TRUE (panel->isSetlistModeOn());
+        EXPECT_TRUE (rack.isScriptingEnabled());
+        EXPECT_TRUE (rack.hasHandler (OSCAddressHandler::Table::realtime, "/song")) << "the surface keeps its callbacks";
+
+        // Leaving the view is in order as well: the song call right after the switch back
+        // is refused as outside setlist mode.
+        receive ("/panels", "/song");
+        EXPECT_TRUE (pumpUntil ([&] { return log.getLines().joinIntoString ("|").contains ("You must be in setlist mode for song operations"); }, 3000))
+            << log.getLines().joinIntoString ("|");
+        EXPECT_FALSE (log.getLines().contains ("song Opener"));
+        EXPECT_FALSE (panel->isSetlistModeOn());
+    }
+
+    EngineServices::getInstance().setlistMode = false;
+    EngineServices::getInstance().setlists = nullptr;
 }
 
 TEST (ViewFunctions, TheRigManagerWindowOpensOnceAndCloses)

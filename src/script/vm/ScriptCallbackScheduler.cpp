@@ -33,13 +33,19 @@ ScriptCallbackScheduler::~ScriptCallbackScheduler()
     ScriptCallbackScheduler* expected = this;
     processScheduler.compare_exchange_strong (expected, nullptr);
 
-    enqueue ([] { throw ExitRequest(); });
+    {
+        // Never held: a posted change may still be on its way.
+        const juce::ScopedLock sl (lock);
+        stopJobs.push_back ([] { throw ExitRequest(); });
+    }
+
     signalThreadShouldExit();
     notify();
     stopThread (500);
 
     {
         const juce::ScopedLock sl (lock);
+        stopJobs.clear();
         activeJobs.clear();
         heldJobs.clear();
     }
@@ -69,8 +75,9 @@ bool ScriptCallbackScheduler::addJob (Job&& job)
     if (job == nullptr || rejecting)
         return false;
 
-    (holding ? heldJobs : activeJobs).push_back (std::move (job));
-    return ! holding;
+    const bool held = holding || postedChangeHolds > 0;
+    (held ? heldJobs : activeJobs).push_back (std::move (job));
+    return ! held;
 }
 
 void ScriptCallbackScheduler::enqueue (Job job)
@@ -99,7 +106,7 @@ void ScriptCallbackScheduler::enqueueOwnerCallback (Job job, const juce::String*
         // The line and the job are on the same side of a hold that starts meanwhile.
         if (observedLine != nullptr)
             if (auto* observer = getObserver())
-                observer->callbackQueued (*observedLine, holding);
+                observer->callbackQueued (*observedLine, holding || postedChangeHolds > 0);
 
         waitsToRun = addJob (std::move (job));
     }
@@ -112,6 +119,10 @@ void ScriptCallbackScheduler::releaseHeldJobs()
 {
     {
         const juce::ScopedLock sl (lock);
+
+        // A change posted by a script is not made yet: its hold keeps them.
+        if (postedChangeHolds > 0)
+            return;
 
         while (! heldJobs.empty())
         {
@@ -158,6 +169,40 @@ void ScriptCallbackScheduler::setHolding (bool shouldHold)
     holding = shouldHold;
 }
 
+void ScriptCallbackScheduler::beginPostedChangeHold()
+{
+    const juce::ScopedLock sl (lock);
+    ++postedChangeHolds;
+
+    // The jobs waiting go back in front of those held, in their order.
+    while (! activeJobs.empty())
+    {
+        heldJobs.push_front (std::move (activeJobs.back()));
+        activeJobs.pop_back();
+    }
+}
+
+void ScriptCallbackScheduler::endPostedChangeHold()
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (postedChangeHolds == 0)
+            return;
+
+        if (--postedChangeHolds > 0 || holding)
+            return;
+
+        while (! heldJobs.empty())
+        {
+            activeJobs.push_back (std::move (heldJobs.front()));
+            heldJobs.pop_front();
+        }
+    }
+
+    notify();
+}
+
 void ScriptCallbackScheduler::setOwnerCallbacksStopped (bool shouldStop)
 {
     const juce::ScopedLock sl (lock);
@@ -171,8 +216,9 @@ bool ScriptCallbackScheduler::areOwnerCallbacksStopped() const
 }
 
 bool ScriptCallbackScheduler::isHolding() const         { const juce::ScopedLock sl (lock); return holding; }
+int ScriptCallbackScheduler::getNumPostedChangeHolds() const   { const juce::ScopedLock sl (lock); return postedChangeHolds; }
 bool ScriptCallbackScheduler::isRejecting() const       { const juce::ScopedLock sl (lock); return rejecting; }
-int ScriptCallbackScheduler::getNumQueuedJobs() const   { const juce::ScopedLock sl (lock); return (int) activeJobs.size(); }
+int ScriptCallbackScheduler::getNumQueuedJobs() const   { const juce::ScopedLock sl (lock); return (int) (stopJobs.size() + activeJobs.size()); }
 int ScriptCallbackScheduler::getNumHeldJobs() const     { const juce::ScopedLock sl (lock); return (int) heldJobs.size(); }
 
 bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabled)
@@ -210,7 +256,7 @@ bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabl
 
     {
         const juce::ScopedLock sl (lock);
-        activeJobs.push_back ([this, state, ownerLifeline, keepEnabled]
+        stopJobs.push_back ([this, state, ownerLifeline, keepEnabled]
         {
             ownerLifeline->call ([] (ScriptOwner& o)
             {
@@ -258,11 +304,12 @@ void ScriptCallbackScheduler::run()
 
         {
             const juce::ScopedLock sl (lock);
+            auto& queue = stopJobs.empty() ? activeJobs : stopJobs;
 
-            if (! activeJobs.empty())
+            if (! queue.empty())
             {
-                job = std::move (activeJobs.front());
-                activeJobs.pop_front();
+                job = std::move (queue.front());
+                queue.pop_front();
             }
         }
 

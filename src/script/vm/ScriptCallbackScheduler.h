@@ -16,7 +16,10 @@ class ScriptCallbackObserver;
     result) and queues it with enqueue (or scheduleScriptCallback); the owners queue
     their own callbacks with enqueueOwnerCallback. While a rackspace applies a
     variation, new jobs are held back and released afterwards, in order, behind the
-    variation-changed callbacks. While the scheduler rejects (after clearQueues (true),
+    variation-changed callbacks. While a change that a script posted to the message
+    thread (a view switch) is on its way, no further job starts: the jobs waiting and
+    those queued meanwhile are held until it has been made, so that every later
+    callback sees it. While the scheduler rejects (after clearQueues (true),
     until the next stopScriptSync), jobs are dropped. While the owners' callbacks are
     stopped (rackspaces being deleted), the owners' callbacks are dropped. The holding,
     rejecting and stopped states live here and nowhere else.
@@ -83,6 +86,17 @@ public:
         variation's values. Any thread. */
     void setHolding (bool shouldHold);
 
+    /** Holds the jobs waiting to run and every job queued from now on until the matching
+        endPostedChangeHold: a script that posts a change to the message thread calls it
+        first, so that no later callback runs before the change is made. The job running
+        now goes on; the stop job of stopScriptSync is never held. Holds nest, with each
+        other and with a variation switch's. Any thread. */
+    void beginPostedChangeHold();
+
+    /** Ends one such hold; when none is left and no variation switch holds, the held
+        jobs follow the waiting ones, in order. Any thread. */
+    void endPostedChangeHold();
+
     /** The lock that guards the queues and flags: hold it to change several at once. */
     const juce::CriticalSection& getLock() const noexcept     { return lock; }
 
@@ -97,6 +111,7 @@ public:
 
     // State, for tests and diagnostics.
     bool isHolding() const;
+    int getNumPostedChangeHolds() const;
     bool isRejecting() const;
     int getNumQueuedJobs() const;
     int getNumHeldJobs() const;
@@ -111,8 +126,11 @@ private:
     bool addJob (Job&& job);
     void dropHeldJobs (std::deque<Job>& dropped);
 
-    std::deque<Job> activeJobs, heldJobs;
+    // The stop jobs of stopScriptSync run first and are never held: the message thread
+    // waits for them, and it may be the thread that ends a posted-change hold.
+    std::deque<Job> stopJobs, activeJobs, heldJobs;
     bool holding = false, rejecting = false, ownerCallbacksStopped = false;
+    int postedChangeHolds = 0;
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptCallbackScheduler)

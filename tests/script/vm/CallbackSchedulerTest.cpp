@@ -125,6 +125,61 @@ TEST (CallbackScheduler, HeldJobsRunAfterTheJobsWaitingAtTheirRelease)
     EXPECT_EQ (record.getOrder(), juce::StringArray ({ "waiting", "variation changed", "value 1", "value 2" }));
 }
 
+TEST (CallbackScheduler, APostedChangeHoldsTheJobsAfterItUntilItIsMade)
+{
+    ScriptCallbackScheduler scheduler;
+    RunRecord record;
+    Blocker blocker;
+    auto job = [&] (const char* name) { return [&record, name] { record.ran (name); }; };
+
+    // The running callback posts a view switch; a job was already waiting behind it.
+    scheduler.enqueue (blocker.job());
+    ASSERT_TRUE (blocker.started.wait (5000));
+    scheduler.enqueue (job ("waiting"));
+    scheduler.beginPostedChangeHold();
+    scheduler.beginPostedChangeHold();                         // a second switch in the same callback
+    scheduler.enqueue (job ("queued after"));
+    EXPECT_EQ (scheduler.getNumQueuedJobs(), 0);
+    EXPECT_EQ (scheduler.getNumHeldJobs(), 2);
+
+    // A variation switch meanwhile releases nothing of the posted change's.
+    scheduler.setHolding (true);
+    scheduler.enqueue (job ("value"));
+    scheduler.setHolding (false);
+    scheduler.enqueue (job ("variation changed"));
+    scheduler.releaseHeldJobs();
+
+    blocker.release.signal();
+    juce::Thread::sleep (50);
+    EXPECT_TRUE (record.getOrder().isEmpty()) << record.getOrder().joinIntoString (", ");
+
+    // Neither a clear nor a synchronous stop ends the hold; the stop job itself runs.
+    RecordingScriptOwner owner;
+    scheduler.clearQueues (false);
+    EXPECT_TRUE (scheduler.stopScriptSync (owner, true));
+    scheduler.enqueue (job ("after the stop"));
+    scheduler.endPostedChangeHold();
+    juce::Thread::sleep (50);
+    EXPECT_TRUE (record.getOrder().isEmpty()) << "one switch is still on its way";
+
+    scheduler.endPostedChangeHold();
+    ASSERT_TRUE (waitFor ([&] { return record.getOrder().size() == 1; }));
+    EXPECT_EQ (record.getOrder(), juce::StringArray ("after the stop"));
+    EXPECT_EQ (scheduler.getNumPostedChangeHolds(), 0);
+
+    // An end without a hold changes nothing; held order survives a hold ended mid-way.
+    scheduler.endPostedChangeHold();
+    scheduler.enqueue (blocker.job());
+    scheduler.enqueue (job ("a"));
+    scheduler.beginPostedChangeHold();
+    scheduler.enqueue (job ("b"));
+    scheduler.endPostedChangeHold();
+    scheduler.enqueue (job ("c"));
+    blocker.release.signal();
+    ASSERT_TRUE (waitFor ([&] { return record.getOrder().size() == 4; }));
+    EXPECT_EQ (record.getOrder(), juce::StringArray ({ "after the stop", "a", "b", "c" }));
+}
+
 TEST (CallbackScheduler, ClearingWithStopRejectsUntilASynchronousStop)
 {
     ScriptCallbackScheduler scheduler;
