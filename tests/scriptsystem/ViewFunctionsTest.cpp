@@ -56,6 +56,25 @@ struct LyricsWindowAccess : public ScriptWindowAccess
 
     std::unique_ptr<KVChordProWindow> window;
 };
+
+/** The main window, shown on its panel tab. */
+struct ShownMainWindow
+{
+    ShownMainWindow()
+    {
+        window.setVisible (true);
+        pump (50);
+
+        if (auto* p = window.getMainPanel())
+        {
+            p->showRightPaneTab (0);
+            pump (20);
+        }
+    }
+
+    MainWindow window;
+    MainPanel* const panel = window.getMainPanel();
+};
 } // namespace
 
 TEST (ViewFunctions, WithoutAMainWindowEveryViewIsHiddenAndNothingHappens)
@@ -70,13 +89,9 @@ TEST (ViewFunctions, WithoutAMainWindowEveryViewIsHiddenAndNothingHappens)
 
 TEST (ViewFunctions, SwitchesArriveThroughTheMessageLoopAfterTheScriptsReads)
 {
-    MainWindow window;
-    window.setVisible (true);
-    pump (50);
-    auto* panel = window.getMainPanel();
+    ShownMainWindow shown;
+    auto* panel = shown.panel;
     ASSERT_NE (panel, nullptr);
-    panel->showRightPaneTab (0);
-    pump (20);
 
     // The read right after the switch still sees the panel view.
     EXPECT_EQ (runInGigScript ("SwitchToWiringView()\nPrint(BoolToString(InPanelView()) + \" \" + BoolToString(InWiringView()))"),
@@ -110,13 +125,9 @@ TEST (ViewFunctions, ACallbackAfterASwitchSeesTheViewItSwitchedTo)
     collection.getAllSongsList()->selectSong (0, 0);
 
     {
-        MainWindow window;
-        window.setVisible (true);
-        pump (50);
-        auto* panel = window.getMainPanel();
+        ShownMainWindow shown;
+        auto* panel = shown.panel;
         ASSERT_NE (panel, nullptr);
-        panel->showRightPaneTab (0);
-        pump (20);
 
         TestScriptOwner rack (ScriptOwnerKind::rackspace, "Keys");
         const auto compiled = rack.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/setlist\"\n  SwitchToSetlistView()\nEnd\n"

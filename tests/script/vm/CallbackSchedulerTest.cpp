@@ -60,6 +60,25 @@ namespace
 
         juce::WaitableEvent started, release;
     };
+
+    /** A scheduler whose thread is kept busy by a blocker, and named jobs that record
+        their turn. */
+    struct BusyScheduler
+    {
+        BusyScheduler()
+        {
+            scheduler.enqueue (blocker.job());
+            started = blocker.started.wait (5000);
+        }
+
+        ScriptCallbackScheduler::Job job (const char* name)     { return [this, name] { record.ran (name); }; }
+        void enqueue (const char* name)                         { scheduler.enqueue (job (name)); }
+
+        ScriptCallbackScheduler scheduler;
+        RunRecord record;
+        Blocker blocker;
+        bool started = false;
+    };
 }
 
 TEST (CallbackScheduler, JobsFromSeveralThreadsRunOneAtATimeInQueueOrder)
@@ -97,87 +116,81 @@ TEST (CallbackScheduler, JobsFromSeveralThreadsRunOneAtATimeInQueueOrder)
 
 TEST (CallbackScheduler, HeldJobsRunAfterTheJobsWaitingAtTheirRelease)
 {
-    ScriptCallbackScheduler scheduler;
-    RunRecord record;
-    Blocker blocker;
-    auto job = [&] (const char* name) { return [&record, name] { record.ran (name); }; };
+    BusyScheduler busy;
+    ASSERT_TRUE (busy.started);
+    auto& scheduler = busy.scheduler;
 
-    scheduler.enqueue (blocker.job());
-    ASSERT_TRUE (blocker.started.wait (5000));
-
-    scheduler.enqueue (job ("waiting"));
+    busy.enqueue ("waiting");
     {
         // A variation change: hold, apply values (their callbacks are held), stop holding,
         // queue the variation-changed callback, release.
         const juce::ScopedLock sl (scheduler.getLock());
         scheduler.setHolding (true);
     }
-    scheduler.enqueue (job ("value 1"));
-    scheduler.enqueue (job ("value 2"));
+    busy.enqueue ("value 1");
+    busy.enqueue ("value 2");
     EXPECT_EQ (scheduler.getNumHeldJobs(), 2);
     scheduler.setHolding (false);
-    scheduler.enqueue (job ("variation changed"));
+    busy.enqueue ("variation changed");
     scheduler.releaseHeldJobs();
     EXPECT_FALSE (scheduler.isHolding());
 
-    blocker.release.signal();
-    ASSERT_TRUE (waitFor ([&] { return record.getOrder().size() == 4; }));
-    EXPECT_EQ (record.getOrder(), juce::StringArray ({ "waiting", "variation changed", "value 1", "value 2" }));
+    busy.blocker.release.signal();
+    ASSERT_TRUE (waitFor ([&] { return busy.record.getOrder().size() == 4; }));
+    EXPECT_EQ (busy.record.getOrder(), juce::StringArray ({ "waiting", "variation changed", "value 1", "value 2" }));
 }
 
 TEST (CallbackScheduler, APostedChangeHoldsTheJobsAfterItUntilItIsMade)
 {
-    ScriptCallbackScheduler scheduler;
-    RunRecord record;
-    Blocker blocker;
-    auto job = [&] (const char* name) { return [&record, name] { record.ran (name); }; };
+    // The running callback posts a view switch, twice; a job was already waiting.
+    BusyScheduler busy;
+    ASSERT_TRUE (busy.started);
+    auto& held = busy.scheduler;
+    auto ran = [&] { return busy.record.getOrder(); };
 
-    // The running callback posts a view switch; a job was already waiting behind it.
-    scheduler.enqueue (blocker.job());
-    ASSERT_TRUE (blocker.started.wait (5000));
-    scheduler.enqueue (job ("waiting"));
-    scheduler.beginPostedChangeHold();
-    scheduler.beginPostedChangeHold();                         // a second switch in the same callback
-    scheduler.enqueue (job ("queued after"));
-    EXPECT_EQ (scheduler.getNumQueuedJobs(), 0);
-    EXPECT_EQ (scheduler.getNumHeldJobs(), 2);
+    busy.enqueue ("waiting");
+    held.beginPostedChangeHold();
+    held.beginPostedChangeHold();
+    busy.enqueue ("queued after");
+    EXPECT_EQ (held.getNumQueuedJobs(), 0);
+    EXPECT_EQ (held.getNumHeldJobs(), 2);
 
     // A variation switch meanwhile releases nothing of the posted change's.
-    scheduler.setHolding (true);
-    scheduler.enqueue (job ("value"));
-    scheduler.setHolding (false);
-    scheduler.enqueue (job ("variation changed"));
-    scheduler.releaseHeldJobs();
+    held.setHolding (true);
+    busy.enqueue ("value");
+    held.setHolding (false);
+    busy.enqueue ("variation changed");
+    held.releaseHeldJobs();
 
-    blocker.release.signal();
+    busy.blocker.release.signal();
     juce::Thread::sleep (50);
-    EXPECT_TRUE (record.getOrder().isEmpty()) << record.getOrder().joinIntoString (", ");
+    EXPECT_TRUE (ran().isEmpty()) << ran().joinIntoString (", ");
 
     // Neither a clear nor a synchronous stop ends the hold; the stop job itself runs.
     RecordingScriptOwner owner;
-    scheduler.clearQueues (false);
-    EXPECT_TRUE (scheduler.stopScriptSync (owner, true));
-    scheduler.enqueue (job ("after the stop"));
-    scheduler.endPostedChangeHold();
+    held.clearQueues (false);
+    EXPECT_TRUE (held.stopScriptSync (owner, true));
+    busy.enqueue ("after the stop");
+    held.endPostedChangeHold();
     juce::Thread::sleep (50);
-    EXPECT_TRUE (record.getOrder().isEmpty()) << "one switch is still on its way";
+    EXPECT_TRUE (ran().isEmpty()) << "one switch is still on its way";
 
-    scheduler.endPostedChangeHold();
-    ASSERT_TRUE (waitFor ([&] { return record.getOrder().size() == 1; }));
-    EXPECT_EQ (record.getOrder(), juce::StringArray ("after the stop"));
-    EXPECT_EQ (scheduler.getNumPostedChangeHolds(), 0);
+    held.endPostedChangeHold();
+    ASSERT_TRUE (waitFor ([&] { return ran().size() == 1; }));
+    EXPECT_EQ (ran(), juce::StringArray ("after the stop"));
+    EXPECT_EQ (held.getNumPostedChangeHolds(), 0);
 
-    // An end without a hold changes nothing; held order survives a hold ended mid-way.
-    scheduler.endPostedChangeHold();
-    scheduler.enqueue (blocker.job());
-    scheduler.enqueue (job ("a"));
-    scheduler.beginPostedChangeHold();
-    scheduler.enqueue (job ("b"));
-    scheduler.endPostedChangeHold();
-    scheduler.enqueue (job ("c"));
-    blocker.release.signal();
-    ASSERT_TRUE (waitFor ([&] { return record.getOrder().size() == 4; }));
-    EXPECT_EQ (record.getOrder(), juce::StringArray ({ "after the stop", "a", "b", "c" }));
+    // An end without a hold changes nothing; the order survives a hold ended mid-way.
+    held.endPostedChangeHold();
+    held.enqueue (busy.blocker.job());
+    busy.enqueue ("a");
+    held.beginPostedChangeHold();
+    busy.enqueue ("b");
+    held.endPostedChangeHold();
+    busy.enqueue ("c");
+    busy.blocker.release.signal();
+    ASSERT_TRUE (waitFor ([&] { return ran().size() == 4; }));
+    EXPECT_EQ (ran(), juce::StringArray ({ "after the stop", "a", "b", "c" }));
 }
 
 TEST (CallbackScheduler, ClearingWithStopRejectsUntilASynchronousStop)
