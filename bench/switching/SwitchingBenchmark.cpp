@@ -8,7 +8,9 @@
 // number of callbacks over it, and the host's overhead: the mean callback time against
 // bare JUCE graphs holding the same chains. A rackspace that is switched away from
 // keeps sounding while it fades and until its output has been quiet for half a second,
-// so in each callback several rackspaces play. The reference plays the same number of
+// so in each callback several rackspaces play; those whose fade has reached silence
+// rest (their graphs are left out), and the number resting per callback is printed.
+// The reference plays the same number of
 // bare graphs (the newest with the input signal, the others with silence, as the
 // fading rackspaces get) in the same block period, before the host's callback in one
 // block and after it in the next, so that both meet the same state of the machine.
@@ -17,6 +19,8 @@
 // so that its ratio compares the host's players, hub and blocks with JUCE's like for like.
 // The two references take turns in pairs of blocks, one per block, and each ratio is
 // taken against the host's callbacks of that reference's turns.
+// For the cost per graph, the bare run is also timed at the point where it has played
+// only as many chains as the host ran (the playing rackspaces less those resting).
 // The ratio to a single bare chain, and the figures of the gig without switching, are
 // printed too, with a control: plain arithmetic on the same schedule, which shows the
 // stalls the machine itself causes.
@@ -30,6 +34,7 @@
 #include "EngineTestEnvironment.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
 
 #include <algorithm>
@@ -321,12 +326,12 @@ int main (int argc, char** argv)
     juce::MidiBuffer bareMidi;
 
     // Plays `count` bare graphs, the newest (with the input signal) first; returns the
-    // time of the first and of all of them.
-    auto playBare = [&] (int newest, int count, double& firstTime, double& allTime)
+    // time of the first, of the first `ran` and of all of them.
+    auto playBare = [&] (int newest, int count, int ran, double& firstTime, double& ranTime, double& allTime)
     {
         const juce::ScopedNoDenormals noDenormals;   // as every player does
         const auto start = Clock::now();
-        auto firstEnd = start;
+        auto firstEnd = start, ranEnd = start;
 
         for (int k = 0; k < count; ++k)
         {
@@ -343,9 +348,13 @@ int main (int argc, char** argv)
 
             if (k == 0)
                 firstEnd = Clock::now();
+
+            if (k == ran - 1)
+                ranEnd = Clock::now();
         }
 
         firstTime = microseconds (firstEnd - start);
+        ranTime = microseconds (ranEnd - start);
         allTime = microseconds (Clock::now() - start);
     };
 
@@ -399,8 +408,8 @@ int main (int argc, char** argv)
 
             if (! bare.isEmpty())
             {
-                double first = 0, all = 0;
-                playBare (i, 1, first, all);
+                double first = 0, ran = 0, all = 0;
+                playBare (i, 1, 1, first, ran, all);
                 playPlayers (i, 1, all);
             }
         }
@@ -436,8 +445,24 @@ int main (int argc, char** argv)
     });
 
     std::vector<double> times ((size_t) numBlocks), bareTimes ((size_t) numBlocks), singleTimes ((size_t) numBlocks),
-                        playerTimes ((size_t) numBlocks);
-    std::vector<int> rackspacesPlaying ((size_t) numBlocks);
+                        playerTimes ((size_t) numBlocks), ranTimes ((size_t) numBlocks);
+    std::vector<int> rackspacesPlaying ((size_t) numBlocks), rackspacesResting ((size_t) numBlocks);
+
+    // Resting: registered (the output block is not suspended yet) with the graph left out.
+    std::vector<RackSpace*> rackspaces;
+
+    for (int i = 0; i < numRackspaces; ++i)
+        rackspaces.push_back (gig.getRackspace (i));
+
+    auto countResting = [&rackspaces]
+    {
+        int n = 0;
+
+        for (auto* r : rackspaces)
+            n += r->isRestingAfterFade() && ! r->audioOutputBlock->isSuspended() ? 1 : 0;
+
+        return n;
+    };
     const auto runStart = Clock::now();
 
     runPaced (settings, numBlocks, [&] (int block)
@@ -458,16 +483,18 @@ int main (int argc, char** argv)
         // host meets the caches it met when there was one.
         const bool throughJucePlayers = ((block / 2) % 2) == 1;
 
-        auto reference = [&] (int count)
+        auto reference = [&] (int count, int ran)
         {
             if (throughJucePlayers)
                 playPlayers (block / switchEvery, count, playerTimes[(size_t) block]);
             else
-                playBare (block / switchEvery, count, singleTimes[(size_t) block], bareTimes[(size_t) block]);
+                playBare (block / switchEvery, count, ran, singleTimes[(size_t) block], ranTimes[(size_t) block],
+                          bareTimes[(size_t) block]);
         };
 
         if (referenceFirst)
-            reference (std::max (1, rackspacesPlaying[(size_t) block - 1]));
+            reference (std::max (1, rackspacesPlaying[(size_t) block - 1]),
+                       std::max (1, rackspacesPlaying[(size_t) block - 1] - rackspacesResting[(size_t) block - 1]));
 
         const auto start = Clock::now();
         env.process (blockSize);
@@ -475,9 +502,10 @@ int main (int argc, char** argv)
 
         const int playing = counter->lastCount - 2;   // less background and global
         rackspacesPlaying[(size_t) block] = playing;
+        rackspacesResting[(size_t) block] = countResting();
 
         if (! referenceFirst && ! bare.isEmpty())
-            reference (std::max (1, playing));
+            reference (std::max (1, playing), std::max (1, playing - rackspacesResting[(size_t) block]));
     });
 
     const double wall = microseconds (Clock::now() - runStart) / 1.0e6;
@@ -486,13 +514,19 @@ int main (int argc, char** argv)
     switcher.join();
 
     const auto host = summarise (times, deadline);
-    double playingSum = 0.0;
-    int playingMax = 0;
+    double playingSum = 0.0, restingSum = 0.0;
+    int playingMax = 0, restingMax = 0;
 
     for (auto n : rackspacesPlaying)
     {
         playingSum += n;
         playingMax = std::max (playingMax, n);
+    }
+
+    for (auto n : rackspacesResting)
+    {
+        restingSum += n;
+        restingMax = std::max (restingMax, n);
     }
 
     // The same gig without switching, once the fades have ended: the host's own cost
@@ -503,18 +537,18 @@ int main (int argc, char** argv)
 
     runPaced (settings, steadyBlocks, [&] (int block)
     {
-        double all = 0;
+        double ran = 0, all = 0;
         const bool referenceFirst = (block % 2) == 1 && ! bare.isEmpty();
 
         if (referenceFirst)
-            playBare (0, 1, steadySingle[(size_t) block], all);
+            playBare (0, 1, 1, steadySingle[(size_t) block], ran, all);
 
         const auto start = Clock::now();
         env.process (blockSize);
         steadyTimes[(size_t) block] = microseconds (Clock::now() - start);
 
         if (! referenceFirst && ! bare.isEmpty())
-            playBare (0, 1, steadySingle[(size_t) block], all);
+            playBare (0, 1, 1, steadySingle[(size_t) block], ran, all);
     });
 
     env.hub->setOutputTap (nullptr);
@@ -555,6 +589,7 @@ int main (int argc, char** argv)
     const auto sameWork = summarise (turnsOf (bareTimes, 0), deadline);
     const auto throughPlayers = summarise (turnsOf (playerTimes, 1), deadline);
     const auto single = summarise (turnsOf (singleTimes, 0), deadline);
+    const auto sameGraphsRun = summarise (turnsOf (ranTimes, 0), deadline);
     const auto hostBesideBare = summarise (turnsOf (times, 0), deadline);
     const auto hostBesidePlayers = summarise (turnsOf (times, 1), deadline);
     const auto steadyBare = summarise (steadySingle, deadline);
@@ -588,6 +623,8 @@ int main (int argc, char** argv)
     }
     std::printf ("Rackspaces playing per callback (active and fading): mean %.2f, max %d\n",
                  playingSum / (double) numBlocks, playingMax);
+    std::printf ("Of them resting (faded to silence, graph left out): mean %.2f, max %d; graphs run per callback: mean %.2f\n",
+                 restingSum / (double) numBlocks, restingMax, (playingSum - restingSum) / (double) numBlocks);
 
     if (! bare.isEmpty())
     {
@@ -596,6 +633,8 @@ int main (int argc, char** argv)
         std::printf ("The same bare graphs behind JUCE's players, mixed as JUCE's device manager mixes: mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
                      throughPlayers.mean, throughPlayers.p50, throughPlayers.p99, throughPlayers.max, throughPlayers.over,
                      ratio (hostBesidePlayers.mean, throughPlayers.mean));
+        std::printf ("Bare graphs playing only as many chains as the host ran (playing less resting): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us; host overhead ratio %.3f\n",
+                     sameGraphsRun.mean, sameGraphsRun.p50, sameGraphsRun.p99, sameGraphsRun.max, ratio (hostBesideBare.mean, sameGraphsRun.mean));
         std::printf ("One bare chain (the newest): mean %.2f us; ratio of the switching gig to it %.3f\n",
                      single.mean, ratio (hostBesideBare.mean, single.mean));
     }

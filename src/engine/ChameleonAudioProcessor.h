@@ -44,6 +44,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& d) const override   { d = description; }
     void releaseScriptBindings() override {}
+    bool mayRestWhenFaded() const noexcept override   { return true; }   // it is silent
     bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
 
 private:

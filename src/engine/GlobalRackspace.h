@@ -94,6 +94,9 @@ public:
         void fillInPluginDescription (juce::PluginDescription& description) const override;
         void releaseScriptBindings() override {}
 
+        /** A rackspace-side block's audio follows the rackspace's fade. */
+        bool mayRestWhenFaded() const noexcept override   { return true; }
+
         /** A rackspace-side block joins its owner's list in the registry. */
         void setOwningRackSpace (RackSpace* rackspace) override;
 

@@ -225,7 +225,8 @@ void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     if (fading.load (std::memory_order_relaxed))
     {
-        float fg = fadeGain.load (std::memory_order_relaxed) - fadeStep.load (std::memory_order_relaxed);
+        const float before = fadeGain.load (std::memory_order_relaxed);
+        float fg = before - fadeStep.load (std::memory_order_relaxed);
 
         if (fg < 0.0f)
         {
@@ -234,6 +235,10 @@ void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
 
         fadeGain.store (fg, std::memory_order_relaxed);
+
+        // The previous block ended at gain 0, so this whole block is silent.
+        if (before <= 0.0f && ! fadedToSilence.load (std::memory_order_relaxed))
+            fadedToSilence.store (true, std::memory_order_relaxed);
     }
 
     if (ioType == audioOutput)
@@ -626,6 +631,8 @@ void IOAudioProcessor::applyFadeRequest() noexcept
     // Almost every block finds no request: a load costs less than the exchange.
     if (fadeRequest.load (std::memory_order_acquire) == noFadeRequest)
         return;
+
+    fadedToSilence.store (false, std::memory_order_relaxed);
 
     switch (fadeRequest.exchange (noFadeRequest))
     {

@@ -67,6 +67,7 @@ public:
     const juce::String getOutputChannelName (int channelIndex) const override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     void releaseScriptBindings() override {}
+    bool mayRestWhenFaded() const noexcept override   { return true; }
 
     //==============================================================================
     /** Sets a parameter from its normalised value and tells the parameter listeners. */
@@ -117,6 +118,23 @@ public:
     float getFadeGain() const noexcept;
     float getFadeStep() const noexcept;
     float getRampStep() const noexcept    { return rampStep; }
+
+    /** True once a whole block has run at fade gain 0 since the fade-out started (what
+        the graph still carried in that block, such as the releases of held notes, has
+        passed its blocks), while no fade request waits: from the next block on the
+        block would only make silence until a request comes. Audio thread (any thread
+        may ask). */
+    bool hasFadedToSilence() const noexcept
+    {
+        return fadedToSilence.load (std::memory_order_relaxed) && fadeRequest.load (std::memory_order_acquire) == noFadeRequest;
+    }
+
+    /** Measures a block of silence into outputLevel, as a run of the block at fade gain
+        0 would: for a graph left out while it has faded to silence. Audio thread. */
+    void measureSilentBlock() noexcept
+    {
+        outputLevel.store (outputLevel.load (std::memory_order_relaxed) * 0.5f, std::memory_order_relaxed);
+    }
 
     /** The largest of the device's current levels of the block's direction. */
     float getOverallLevel() const;
@@ -172,6 +190,7 @@ private:
     float rampStep = 0.05f;
     std::atomic<float> fadeGain { 1.0f }, fadeStep { 0.005f };
     std::atomic<bool> fading { false };
+    std::atomic<bool> fadedToSilence { false };   // written by the audio thread only
 
     // The request handed to the audio thread (FadeRequest) and the step of a fade-out.
     std::atomic<int> fadeRequest { noFadeRequest };

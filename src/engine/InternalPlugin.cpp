@@ -18,6 +18,7 @@ namespace
 }
 
 bool InternalPlugin::growsGraphBuffers() const noexcept   { return false; }
+bool InternalPlugin::mayRestWhenFaded() const noexcept    { return false; }
 bool InternalPlugin::isPrimingGraph() noexcept            { return primingGraph; }
 
 InternalPlugin::PrimingScope::PrimingScope() noexcept    { primingGraph = true; }

@@ -107,6 +107,16 @@ public:
         processBlock, and while isPrimingGraph() is true they only do that. */
     virtual bool growsGraphBuffers() const noexcept;
 
+    /** True when the block may stop where its rackspace's fade-out reached silence: its
+        whole effect ends in the graph's audio or MIDI, which the fade has silenced, so
+        leaving it unprocessed until the rackspace activates again (or stops) changes
+        nothing that is heard or seen elsewhere. A deactivating rackspace whose blocks
+        all answer true rests from then on (its graph is not run). The default, false,
+        keeps the rackspace running until its player is unregistered: a block that acts
+        outside the graph (sends MIDI to a device, records, runs a script ...) or that
+        is not known to be harmless must say nothing here. */
+    virtual bool mayRestWhenFaded() const noexcept;
+
     /** True on the thread that renders a priming block, for the length of it. */
     static bool isPrimingGraph() noexcept;
 

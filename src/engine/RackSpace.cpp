@@ -151,6 +151,7 @@ RackSpace::RackSpace (const juce::String& rackspaceName, const juce::String& pre
 
     createAudioBlocks();
     omniMidiInNodeId = addMidiInBlock ("OMNI");
+    graphTopologyChanged();
 
     if (audioOutputBlock != nullptr)
         audioOutputBlock->setAllChannelGains (1.0f);
@@ -170,6 +171,27 @@ void RackSpace::setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) n
 {
     player->advancesPlayHead = drivesPlayHead;
     player->mayBeLeftOut = mayPlayOnlySilence;
+    player->restsWhenFaded = false;
+}
+
+void RackSpace::graphTopologyChanged()
+{
+    // External plug-ins stop harmlessly with the faded graph; internal blocks say so.
+    bool mayRest = audioOutputBlock != nullptr;
+
+    forEachGraphNode ([&mayRest] (Node* node)
+    {
+        auto* internal = dynamic_cast<InternalPlugin*> (node->getProcessor());
+        mayRest = mayRest && (internal == nullptr || internal->mayRestWhenFaded());
+    });
+
+    graphMayRest.store (mayRest);
+}
+
+bool RackSpace::isRestingAfterFade() const noexcept
+{
+    return audioOutputBlock != nullptr && audioOutputBlock->hasFadedToSilence()
+            && graphMayRest.load (std::memory_order_relaxed);
 }
 
 void RackSpace::createAudioBlocks()

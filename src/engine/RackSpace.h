@@ -39,6 +39,8 @@ class VantorButton;
     A rackspace sounds only while its player is registered with the callback hub.
     activate() registers it; deactivate() either unregisters it at once or lets it
     fade until its output has stayed below 0.001 for five ticks of a 100 ms timer.
+    Once the fade has reached silence the graph rests for the rest of that countdown
+    (isRestingAfterFade): the player stays registered but leaves the graph out.
     Neither prepares, releases nor rebuilds the graph.
 
     Threads: the message thread, except activate(), deactivate(), switchToVariation()
@@ -139,8 +141,17 @@ public:
     virtual void playSilentBlock (int /*numSamples*/) noexcept {}
 
     /** Told after every change of the graph's blocks or wires (message thread), so that
-        wouldPlayOnlySilence can stay a load of a flag. */
-    virtual void graphTopologyChanged() {}
+        wouldPlayOnlySilence and isRestingAfterFade can stay loads of flags. An ordinary
+        rackspace notes here whether every block of its graph may rest when faded. */
+    virtual void graphTopologyChanged();
+
+    /** True while the rackspace deactivates, its output block's fade-out has reached
+        silence (a whole block at gain 0 has run, no fade request waits) and every block
+        of its graph may stop there (external plug-ins, and internal blocks that say so):
+        the player of an ordinary rackspace then leaves the graph out, its outputs
+        silent, until an activation resets the fade or the fade timer unregisters it.
+        Holdover starts no fade and never rests. Any thread; the audio thread asks. */
+    bool isRestingAfterFade() const noexcept;
 
     //==============================================================================
     // Visits (message thread), in graph order
@@ -470,7 +481,9 @@ protected:
     /** What the player does besides playing the graph: advance the play head before
         each block (the background rackspace), and ask wouldPlayOnlySilence whether to
         leave the graph out. The player keeps both, so an ordinary rackspace's block
-        costs neither. Constructor of the rackspace kinds that need them. */
+        costs neither. A rackspace that sets its duties keeps its own rules and does not
+        rest after a fade. Constructor of the rackspace kinds that need them (the
+        background, global and tuner rackspaces). */
     void setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) noexcept;
 
 private:
@@ -490,6 +503,9 @@ private:
 
     int loadState = 0;
     bool activationNoticesPending = false;   // guarded by rackspaceLock
+
+    // Every block of the graph may rest when faded (graphTopologyChanged).
+    std::atomic<bool> graphMayRest { false };
     mutable juce::CriticalSection rackspaceLock;
     Node* lastRestoredNode = nullptr;
 

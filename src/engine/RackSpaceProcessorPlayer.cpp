@@ -1,5 +1,6 @@
 #include "engine/RackSpaceProcessorPlayer.h"
 
+#include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpaceGraph.h"
 
@@ -40,6 +41,19 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
     if (mayBeLeftOut && numSamples > 0 && owner.wouldPlayOnlySilence())
     {
         owner.playSilentBlock (numSamples);
+
+        for (int c = 0; c < numOutputChannels; ++c)
+            if (outputChannelData[c] != nullptr)
+                juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
+
+        return;
+    }
+
+    // A deactivating graph whose fade has reached silence rests: nobody would hear it.
+    // Its output block measures the silence, so the fade timer stops it on time.
+    if (restsWhenFaded && numSamples > 0 && owner.isRestingAfterFade())
+    {
+        owner.audioOutputBlock->measureSilentBlock();
 
         for (int c = 0; c < numOutputChannels; ++c)
             if (outputChannelData[c] != nullptr)

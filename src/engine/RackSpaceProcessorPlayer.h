@@ -37,6 +37,10 @@ public:
     bool advancesPlayHead = false;
     bool mayBeLeftOut = false;
 
+    /** The graph is left out while the rackspace rests after its fade-out reached
+        silence (RackSpace::isRestingAfterFade); cleared by setPlayerDuties. */
+    bool restsWhenFaded = true;
+
     /** The largest block the player was prepared for. */
     int getPreparedBlockSize() const noexcept   { return preparedBlockSize; }
 

@@ -38,6 +38,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     void releaseScriptBindings() override {}
+    bool mayRestWhenFaded() const noexcept override   { return true; }
     bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
 
 private:

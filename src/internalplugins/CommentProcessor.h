@@ -19,6 +19,8 @@ public:
 
     }
 
+    bool mayRestWhenFaded() const noexcept override   { return true; }
+
 
 private:
     static Kind makeKind()

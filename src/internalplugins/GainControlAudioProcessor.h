@@ -33,6 +33,8 @@ public:
 
     using InternalBlockPlaceholder::processBlock;
 
+    bool mayRestWhenFaded() const noexcept override   { return true; }
+
     int getVariant() const noexcept   { return variant; }
 
 private:

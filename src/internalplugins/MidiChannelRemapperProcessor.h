@@ -27,6 +27,9 @@ public:
     /** Finishes a bypass at the end of its next block, with all notes off. */
     bool deferBypass() override;
 
+    /** Its MIDI goes only into the graph. */
+    bool mayRestWhenFaded() const noexcept override   { return true; }
+
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalBlockPlaceholder::processBlock;
 

@@ -18,6 +18,9 @@ public:
 
     }
 
+    /** Its MIDI goes only into the graph. */
+    bool mayRestWhenFaded() const noexcept override   { return true; }
+
 
 private:
     static Kind makeKind()

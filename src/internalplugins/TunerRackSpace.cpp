@@ -11,6 +11,7 @@ TunerRackSpace::TunerRackSpace()
 {
     LifecycleTrace::created ("TunerRackSpace");
     kindWord = "Tuner";
+    setPlayerDuties (false, false);   // it keeps its own rules: no rest after a fade
 
     auto detector = std::make_unique<PitchDetectorAudioProcessor>();
     detector->showOctaveNumbers = false;

@@ -246,6 +246,9 @@ public:
     /** The block grows the graph MIDI buffer it writes into (see processBlock). */
     bool growsGraphBuffers() const noexcept override   { return true; }
 
+    /** Its MIDI goes only into the graph, and it stopped listening at deactivation. */
+    bool mayRestWhenFaded() const noexcept override   { return true; }
+
     //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int blockSize) override;

@@ -1,4 +1,5 @@
 #include "EngineTestEnvironment.h"
+#include "VstDescription.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
@@ -45,6 +46,31 @@ namespace
     {
         for (int i = 0; i < times; ++i)
             r.fadeOutTimerCallback();
+    }
+
+    // The input block's fade gain moves on only in the blocks its graph runs: with a
+    // long input fade beside a short output fade it shows whether a faded graph still
+    // runs once nobody hears it.
+    float inputFade (const PlayingRackspace& p)   { return p.rack.audioInputBlock->getFadeGain(); }
+
+    // Sets the fade-out times of deactivation and activates the rackspace.
+    void activateWithFades (PlayingRackspace& p, float outputSeconds, float inputSeconds)
+    {
+        p.rack.maxDeactivationTime = outputSeconds;
+        p.rack.maxDeactivationTimeIn = inputSeconds;
+        p.rack.activate (true);
+    }
+
+    // Deactivates with a fade-out, then plays until the output's fade gain is 0 and
+    // one more block.
+    void fadeToSilence (kvtest::EngineTestEnvironment& env, PlayingRackspace& p)
+    {
+        p.rack.deactivate (false, false);
+
+        for (int i = 0; i < 100 && p.rack.audioOutputBlock->getFadeGain() > 0.0f; ++i)
+            env.process (512);
+
+        env.process (512);
     }
 }
 
@@ -218,9 +244,7 @@ TEST (RackSpaceActivation, AZeroInputFadeMutesTheInputAtOnceWhileTheOutputFades)
 {
     kvtest::EngineTestEnvironment env;
     PlayingRackspace p (env);
-    p.rack.maxDeactivationTimeIn = 0.0f;
-    p.rack.maxDeactivationTime = 1.0f;
-    p.rack.activate (true);
+    activateWithFades (p, 1.0f, 0.0f);
 
     for (int i = 0; i < 5; ++i)
         env.process (512);
@@ -325,4 +349,167 @@ TEST (RackSpaceActivation, LeavingTheDeviceCallbacksResetsTheBlocks)
     p.rack.activate (true);
     env.process (512);
     EXPECT_EQ (p.omni()->getNumHeldNotes(), 0);
+}
+
+TEST (RackSpaceActivation, AGraphFadedToSilenceRestsUnlessABlockActsOutsideItAndStopsAfterTheSameTicks)
+{
+    // A block beside the playing chain (not wired): whether the rackspace may rest.
+    struct Case
+    {
+        const char* what;
+        juce::PluginDescription block;
+        bool rests;
+    };
+
+    const Case cases[] = {
+        { "the chain alone", {}, true },
+        { "a VST2 effect", kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"), true },
+        { "a mixer, a MIDI filter and a comment", kvtest::internalDescription ("Audio Mixer (4ch)"), true },
+        { "a MIDI Out block", kvtest::oscBlockDescription ("MIDI Out"), false },
+        { "a scriptlet", kvtest::internalDescription ("Scriptlet"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        kvtest::EngineTestEnvironment env;
+        PlayingRackspace p (env);
+
+        if (c.block.name.isNotEmpty())
+        {
+            ASSERT_GT (p.rack.addPlugin (c.block), 0);
+        }
+
+        if (c.block.name.startsWith ("Audio Mixer"))
+        {
+            for (auto* name : { "MIDI Filter", "Comment" })
+            {
+                ASSERT_GT (p.rack.addPlugin (kvtest::internalDescription (name)), 0);
+            }
+        }
+
+        activateWithFades (p, 0.05f, 10.0f);
+
+        for (int i = 0; i < 5; ++i)
+            env.process (512);
+
+        fadeToSilence (env, p);
+        const float faded = inputFade (p);
+        ASSERT_GT (faded, 0.5f);
+        ASSERT_TRUE (p.rack.isPlayerRegistered());
+
+        // A level left from the last loud block decays as silence is measured.
+        p.rack.audioOutputBlock->outputLevel = 0.5f;
+
+        for (int i = 0; i < 20; ++i)
+            env.process (512);
+
+        EXPECT_EQ (p.outputPeak(), 0.0f);
+        EXPECT_EQ (p.rack.isRestingAfterFade(), c.rests);
+
+        if (c.rests)
+        {
+            EXPECT_EQ (inputFade (p), faded) << "the graph ran while resting";
+        }
+        else
+        {
+            EXPECT_LT (inputFade (p), faded) << "the graph stopped early";
+        }
+
+        // The countdown is the same either way: five quiet ticks, not one fewer.
+        ASSERT_LT (p.rack.audioOutputBlock->outputLevel.load(), RackSpace::silenceThreshold);
+        tick (p.rack, 4);
+        EXPECT_TRUE (p.rack.isPlayerRegistered());
+        tick (p.rack, 1);
+        EXPECT_FALSE (p.rack.isPlayerRegistered());
+    }
+}
+
+TEST (RackSpaceActivation, AGraphRestsOnlyAfterAWholeBlockAtGainZeroHasRun)
+{
+    // A fade time of 0: the first block ramps to silence (the releases of held notes
+    // reach the blocks in it), the second runs silent, the third rests.
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    activateWithFades (p, 0.0f, 10.0f);
+    env.process (512);
+    p.rack.deactivate (false, false);
+
+    float before = inputFade (p);
+
+    for (int block = 1; block <= 4; ++block)
+    {
+        SCOPED_TRACE (block);
+        env.process (512);
+        const float now = inputFade (p);
+
+        if (block <= 2)
+        {
+            EXPECT_LT (now, before) << "the graph did not run";
+        }
+        else
+        {
+            EXPECT_EQ (now, before) << "the graph ran";
+        }
+
+        before = now;
+    }
+
+    EXPECT_EQ (p.outputPeak(), 0.0f);
+}
+
+TEST (RackSpaceActivation, ActivatingARestingRackspacePlaysFromTheNextBlock)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    activateWithFades (p, 0.0f, 10.0f);
+    env.process (512);
+
+    fadeToSilence (env, p);
+    const float faded = inputFade (p);
+    env.process (512);
+    env.process (512);
+    ASSERT_EQ (inputFade (p), faded) << "the faded graph ran";
+    ASSERT_TRUE (p.rack.isRestingAfterFade());
+
+    p.rack.activate (true);
+    EXPECT_FALSE (p.rack.isRestingAfterFade()) << "a waiting reset must end the rest";
+    EXPECT_EQ (env.hub->getNumCallbacks(), 1);
+
+    env.process (512);
+    EXPECT_NEAR (p.outputPeak(), 0.5f, 1.0e-5f);
+    EXPECT_EQ (inputFade (p), 1.0f);
+    EXPECT_NE (faded, 1.0f);
+
+    // Deactivated again, it fades and rests again.
+    fadeToSilence (env, p);
+    env.process (512);
+    EXPECT_TRUE (p.rack.isRestingAfterFade());
+}
+
+TEST (RackSpaceActivation, AddingOrRemovingABlockDuringTheFadeDecidesTheRestAgain)
+{
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    const auto out = (juce::uint32) p.rack.addPlugin (kvtest::oscBlockDescription ("MIDI Out"));
+    ASSERT_GT (out, 0u);
+    activateWithFades (p, 0.0f, 10.0f);
+    env.process (512);
+
+    fadeToSilence (env, p);
+    env.process (512);
+    EXPECT_FALSE (p.rack.isRestingAfterFade());
+
+    p.rack.removePlugin (out, false);
+    EXPECT_TRUE (p.rack.isRestingAfterFade());
+    float faded = inputFade (p);
+    env.process (512);
+    EXPECT_EQ (inputFade (p), faded);
+
+    ASSERT_GT (p.rack.addPlugin (kvtest::internalDescription ("Scriptlet")), 0);
+    EXPECT_FALSE (p.rack.isRestingAfterFade());
+    faded = inputFade (p);
+    env.process (512);
+    EXPECT_LT (inputFade (p), faded);
+    EXPECT_EQ (p.outputPeak(), 0.0f);
 }
