@@ -336,6 +336,21 @@ TEST (AudioThread, SwitchesAndTheirFadesTakeNoLockOfOursOnTheAudioThread)
             }
     }
 
+    // A rackspace left with a fade of no time rests once it is silent, and is taken
+    // back during its rest.
+    auto* left = gig.getRackspace (gig.getCurrentRackspaceIndex());
+    left->maxDeactivationTime = 0.0f;
+    ASSERT_TRUE (gig.switchToRackspace (1 - gig.getCurrentRackspaceIndex(), -1, false, nullptr));
+
+    for (int block = 0; block < 8; ++block)
+        ASSERT_TRUE (env.process (256));
+
+    EXPECT_TRUE (left->isRestingAfterFade());
+    ASSERT_TRUE (gig.switchToRackspace (1 - gig.getCurrentRackspaceIndex(), -1, false, nullptr));
+
+    for (int block = 0; block < 4; ++block)
+        ASSERT_TRUE (env.process (256));
+
     env.device().callbackObserver = nullptr;
 
     EXPECT_GT (fades, 10) << "the rackspaces left faded out while the next one played";
