@@ -641,6 +641,12 @@ int main (int argc, char** argv)
 
     std::printf ("Machine control (arithmetic of the same mean duration, same schedule): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                  control.mean, control.p50, control.p99, control.max, control.over);
+    // Each reference plays in half of the blocks, so its misses are set beside the host's
+    // in those same blocks; the control plays every block, as the host does.
+    if (! bare.isEmpty())
+        std::printf ("Over the deadline in the same blocks: host %d and bare graphs %d (the bare graphs' turns), host %d and JUCE's players %d (the players' turns); whole run: host %d, control %d\n",
+                     hostBesideBare.over, sameWork.over, hostBesidePlayers.over, throughPlayers.over, host.over, control.over);
+
     std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",
                  steady.mean, steady.max, steady.over);
 
