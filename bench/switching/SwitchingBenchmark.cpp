@@ -12,8 +12,11 @@
 // rest (their graphs are left out), and the number resting per callback is printed.
 // The reference plays the same number of
 // bare graphs (the newest with the input signal, the others with silence, as the
-// fading rackspaces get) in the same block period, before the host's callback in one
-// block and after it in the next, so that both meet the same state of the machine.
+// fading rackspaces get) in the same block period, so that both meet the same state
+// of the machine. A control plays in the same blocks too: plain arithmetic as long
+// as the host's mean callback, which shows the stalls the machine itself causes.
+// The three take turns at each place in the block (first after the thread wakes,
+// second, last).
 // A second reference plays the same graphs through JUCE's own device path (a
 // juce::AudioProcessorPlayer each, mixed as JUCE's device manager mixes its callbacks),
 // so that its ratio compares the host's players, hub and blocks with JUCE's like for like.
@@ -22,8 +25,8 @@
 // For the cost per graph, the bare run is also timed at the point where it has played
 // only as many chains as the host ran (the playing rackspaces less those resting).
 // The ratio to a single bare chain, and the figures of the gig without switching, are
-// printed too, with a control: plain arithmetic on the same schedule, which shows the
-// stalls the machine itself causes.
+// printed too. For each late callback the kernel's counts on the audio thread tell
+// whether it waited for a page fault or another thread, or was taken off the processor.
 //
 // Options: --effect <VST2 file> (default a reverb, the kind of effect a performer's
 // rackspace holds; the 3-band EQ shows the host's cost against a nearly free chain),
@@ -38,9 +41,11 @@
 #include "engine/RackSpace.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace
@@ -201,6 +206,52 @@ namespace
 
         AudioCallbackHub& hub;
         int lastCount = 0;
+    };
+
+    /** What the kernel counts for the calling thread: page faults (those that read a
+        page back from disk apart) and the times it was taken off the processor. */
+    struct ThreadCounters
+    {
+        long diskFaults = 0, faults = 0, preempted = 0, waited = 0;
+
+        static ThreadCounters now()
+        {
+            rusage u {};
+            getrusage (RUSAGE_THREAD, &u);
+            return { u.ru_majflt, u.ru_minflt, u.ru_nivcsw, u.ru_nvcsw };
+        }
+
+        ThreadCounters operator- (const ThreadCounters& o) const
+        {
+            return { diskFaults - o.diskFaults, faults - o.faults, preempted - o.preempted, waited - o.waited };
+        }
+    };
+
+    /** Why the callbacks over the deadline were late, as far as the kernel tells. */
+    struct LateCauses
+    {
+        int over = 0, diskFault = 0, fault = 0, preempted = 0, waited = 0, waitedInTime = 0;
+
+        void note (double time, double deadline, const ThreadCounters& during)
+        {
+            if (time <= deadline)
+            {
+                waitedInTime += during.waited > 0 ? 1 : 0;
+                return;
+            }
+
+            ++over;
+            diskFault += during.diskFaults > 0 ? 1 : 0;
+            fault += during.faults > 0 && during.diskFaults == 0 ? 1 : 0;
+            preempted += during.preempted > 0 ? 1 : 0;
+            waited += during.waited > 0 ? 1 : 0;
+        }
+
+        void print (const char* who) const
+        {
+            std::printf ("  %s: %d over; of them %d waited for a page read back from disk, %d for another page fault, %d for another thread (a lock), %d were taken off the processor; %d callbacks in time waited for another thread\n",
+                         who, over, diskFault, fault, waited, preempted, waitedInTime);
+        }
     };
 
     /** Arithmetic that touches no memory, for the machine's own jitter. */
@@ -397,14 +448,21 @@ int main (int argc, char** argv)
         allTime = microseconds (Clock::now() - start);
     };
 
-    // Warm up: every rackspace once, so graphs have settled their buffers.
+    // Warm up: every rackspace once, so graphs have settled their buffers. The host's
+    // callbacks here give the control its first length.
+    double hostTimeSum = 0.0;
+    int hostRuns = 0;
+
     for (int i = 0; i < numRackspaces; ++i)
     {
         gig.switchToRackspace (i, -1, true, nullptr);
 
         for (int b = 0; b < 20; ++b)
         {
+            const auto start = Clock::now();
             env.process (blockSize);
+            hostTimeSum += microseconds (Clock::now() - start);
+            ++hostRuns;
 
             if (! bare.isEmpty())
             {
@@ -425,6 +483,8 @@ int main (int argc, char** argv)
     std::atomic<int> switchesAsked { 0 }, switchesDone { 0 }, switchesRefused { 0 };
     std::atomic<bool> finished { false };
     juce::WaitableEvent switchWanted;
+    std::vector<double> switchTimes;
+    switchTimes.reserve ((size_t) (numBlocks / switchEvery + 1));
 
     std::thread switcher ([&]
     {
@@ -435,7 +495,11 @@ int main (int argc, char** argv)
             if (! switchWanted.wait (100) || finished.load())
                 continue;
 
-            if (gig.switchToRackspace (next, -1, true, nullptr))
+            const auto switchStart = Clock::now();
+            const bool switched = gig.switchToRackspace (next, -1, true, nullptr);
+            switchTimes.push_back (microseconds (Clock::now() - switchStart));
+
+            if (switched)
                 ++switchesDone;
             else
                 ++switchesRefused;
@@ -463,6 +527,29 @@ int main (int argc, char** argv)
 
         return n;
     };
+    // The control: plain arithmetic that touches no memory, as long as the host's mean
+    // callback, in the same blocks. The stalls it suffers are the machine's, not the host's.
+    int iterationsPerMicrosecond = 1;
+    {
+        const auto start = Clock::now();
+        busyWork (10000000);
+        iterationsPerMicrosecond = std::max (1, (int) (10000000.0 / microseconds (Clock::now() - start)));
+    }
+
+    std::vector<double> controlTimes ((size_t) numBlocks);
+
+    // The order of the three in a block, cycling so that each takes every place, and
+    // the host runs before the reference as often as after it.
+    enum class Turn { host, reference, control };
+    using Order = std::array<Turn, 3>;
+    const std::array<Order, 6> turnOrders { Order { Turn::host, Turn::reference, Turn::control },
+                                            Order { Turn::reference, Turn::host, Turn::control },
+                                            Order { Turn::control, Turn::host, Turn::reference },
+                                            Order { Turn::host, Turn::control, Turn::reference },
+                                            Order { Turn::reference, Turn::control, Turn::host },
+                                            Order { Turn::control, Turn::reference, Turn::host } };
+    bool hostHasRun = false;
+    LateCauses hostLate, bareLate, playersLate, controlLate;
     const auto runStart = Clock::now();
 
     runPaced (settings, numBlocks, [&] (int block)
@@ -473,39 +560,67 @@ int main (int argc, char** argv)
             switchWanted.signal();
         }
 
-        // Whoever runs second finds the code and data the first one shares with it
-        // (the effect, the graph's render loop) already in the caches: the host and
-        // the reference take turns at running first.
-        const bool referenceFirst = (block % 2) == 1 && ! bare.isEmpty();
-
+        // Whoever runs later in a block finds the code and data an earlier one shares
+        // with it (the effect, the graph's render loop) already in the caches, and the
+        // machine may treat the first run after the thread wakes differently: the host,
+        // the reference and the control take every place in the block equally often.
         // The two references take turns in pairs of blocks: the bare graphs as they are,
         // then the same graphs behind JUCE's players. One reference per block, so the
         // host meets the caches it met when there was one.
         const bool throughJucePlayers = ((block / 2) % 2) == 1;
+        const auto& order = turnOrders[(size_t) (block % 6)];
 
-        auto reference = [&] (int count, int ran)
+        for (auto turn : order)
         {
-            if (throughJucePlayers)
-                playPlayers (block / switchEvery, count, playerTimes[(size_t) block]);
-            else
-                playBare (block / switchEvery, count, ran, singleTimes[(size_t) block], ranTimes[(size_t) block],
-                          bareTimes[(size_t) block]);
-        };
+            if (turn == Turn::host)
+            {
+                const auto countersBefore = ThreadCounters::now();
+                const auto start = Clock::now();
+                env.process (blockSize);
+                times[(size_t) block] = microseconds (Clock::now() - start);
+                hostLate.note (times[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
+                hostTimeSum += times[(size_t) block];
+                ++hostRuns;
 
-        if (referenceFirst)
-            reference (std::max (1, rackspacesPlaying[(size_t) block - 1]),
-                       std::max (1, rackspacesPlaying[(size_t) block - 1] - rackspacesResting[(size_t) block - 1]));
+                const int playing = counter->lastCount - 2;   // less background and global
+                rackspacesPlaying[(size_t) block] = playing;
+                rackspacesResting[(size_t) block] = countResting();
+                hostHasRun = true;
+            }
+            else if (turn == Turn::control)
+            {
+                // As long as the host's mean callback so far.
+                const auto iterations = (int) (hostTimeSum / (double) hostRuns * iterationsPerMicrosecond);
+                const auto countersBefore = ThreadCounters::now();
+                const auto start = Clock::now();
+                busyWork (iterations);
+                controlTimes[(size_t) block] = microseconds (Clock::now() - start);
+                controlLate.note (controlTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
+            }
+            else if (! bare.isEmpty())
+            {
+                // Before the host's callback the reference plays what the host played in the last block.
+                const auto known = (size_t) (hostHasRun ? block : std::max (0, block - 1));
+                const int count = std::max (1, rackspacesPlaying[known]);
+                const int ran = std::max (1, rackspacesPlaying[known] - rackspacesResting[known]);
+                const auto countersBefore = ThreadCounters::now();
 
-        const auto start = Clock::now();
-        env.process (blockSize);
-        times[(size_t) block] = microseconds (Clock::now() - start);
+                if (throughJucePlayers)
+                    playPlayers (block / switchEvery, count, playerTimes[(size_t) block]);
+                else
+                    playBare (block / switchEvery, count, ran, singleTimes[(size_t) block], ranTimes[(size_t) block],
+                              bareTimes[(size_t) block]);
 
-        const int playing = counter->lastCount - 2;   // less background and global
-        rackspacesPlaying[(size_t) block] = playing;
-        rackspacesResting[(size_t) block] = countResting();
+                const auto during = ThreadCounters::now() - countersBefore;
 
-        if (! referenceFirst && ! bare.isEmpty())
-            reference (std::max (1, playing), std::max (1, playing - rackspacesResting[(size_t) block]));
+                if (throughJucePlayers)
+                    playersLate.note (playerTimes[(size_t) block], deadline, during);
+                else
+                    bareLate.note (bareTimes[(size_t) block], deadline, during);
+            }
+        }
+
+        hostHasRun = false;
     });
 
     const double wall = microseconds (Clock::now() - runStart) / 1.0e6;
@@ -552,25 +667,6 @@ int main (int argc, char** argv)
     });
 
     env.hub->setOutputTap (nullptr);
-
-    // The machine itself: fixed arithmetic lasting as long as the mean callback, on the
-    // same schedule and priority. Callbacks it misses are the machine's, not the host's.
-    int iterationsPerMicrosecond = 1;
-    {
-        const auto start = Clock::now();
-        busyWork (10000000);
-        iterationsPerMicrosecond = std::max (1, (int) (10000000.0 / microseconds (Clock::now() - start)));
-    }
-
-    const int controlIterations = (int) (summarise (times, deadline).mean * iterationsPerMicrosecond);
-    std::vector<double> controlTimes ((size_t) numBlocks);
-
-    runPaced (settings, numBlocks, [&] (int block)
-    {
-        const auto start = Clock::now();
-        busyWork (controlIterations);
-        controlTimes[(size_t) block] = microseconds (Clock::now() - start);
-    });
 
     const auto control = summarise (controlTimes, deadline);
     const auto steady = summarise (steadyTimes, deadline);
@@ -639,13 +735,32 @@ int main (int argc, char** argv)
                      single.mean, ratio (hostBesideBare.mean, single.mean));
     }
 
-    std::printf ("Machine control (arithmetic of the same mean duration, same schedule): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+    std::printf ("Machine control (arithmetic as long as the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                  control.mean, control.p50, control.p99, control.max, control.over);
+
     // Each reference plays in half of the blocks, so its misses are set beside the host's
-    // in those same blocks; the control plays every block, as the host does.
+    // in those same blocks; the control plays in every block, as the host does.
     if (! bare.isEmpty())
-        std::printf ("Over the deadline in the same blocks: host %d and bare graphs %d (the bare graphs' turns), host %d and JUCE's players %d (the players' turns); whole run: host %d, control %d\n",
-                     hostBesideBare.over, sameWork.over, hostBesidePlayers.over, throughPlayers.over, host.over, control.over);
+        std::printf ("Over the deadline in the same blocks: host %d, bare graphs %d (the bare graphs' turns); host %d, JUCE's players %d (the players' turns); "
+                     "whole run: host %d, the bare graphs either way %d, control %d\n",
+                     hostBesideBare.over, sameWork.over, hostBesidePlayers.over, throughPlayers.over,
+                     host.over, sameWork.over + throughPlayers.over, control.over);
+
+    {
+        const auto sw = summarise (switchTimes, deadline);
+        std::printf ("A switch on the switching thread: mean %.1f us, p50 %.1f us, p99 %.1f us, max %.1f us\n",
+                     sw.mean, sw.p50, sw.p99, sw.max);
+    }
+    std::printf ("Why callbacks were late, as the kernel counts on the audio thread:\n");
+    hostLate.print ("host");
+
+    if (! bare.isEmpty())
+    {
+        bareLate.print ("bare graphs");
+        playersLate.print ("JUCE's players");
+    }
+
+    controlLate.print ("control");
 
     std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",
                  steady.mean, steady.max, steady.over);
