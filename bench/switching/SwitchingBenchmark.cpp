@@ -190,24 +190,6 @@ namespace
         Graph graph;
     };
 
-    /** The hub's last act in each device callback: notes how many players ran. */
-    struct PlayerCounter : juce::AudioIODeviceCallback
-    {
-        explicit PlayerCounter (AudioCallbackHub& h) : hub (h) {}
-
-        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
-                                               const juce::AudioIODeviceCallbackContext&) override
-        {
-            lastCount = hub.getNumCallbacks();
-        }
-
-        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
-        void audioDeviceStopped() override {}
-
-        AudioCallbackHub& hub;
-        int lastCount = 0;
-    };
-
     /** What the kernel counts for the calling thread: page faults (those that read a
         page back from disk apart) and the times it was taken off the processor. */
     struct ThreadCounters
@@ -476,9 +458,6 @@ int main (int argc, char** argv)
     gig.switchToRackspace (0, -1, true, nullptr);
     settleFades (env, 3);
 
-    auto* counter = new PlayerCounter (*env.hub);
-    env.hub->setOutputTap (std::unique_ptr<juce::AudioIODeviceCallback> (counter));
-
     // The switching thread: one switch every 50 blocks, asked for by the audio side.
     std::atomic<int> switchesAsked { 0 }, switchesDone { 0 }, switchesRefused { 0 };
     std::atomic<bool> finished { false };
@@ -582,7 +561,10 @@ int main (int argc, char** argv)
                 hostTimeSum += times[(size_t) block];
                 ++hostRuns;
 
-                const int playing = counter->lastCount - 2;   // less background and global
+                // Counted after the timed callback: asking the hub takes the lock the
+                // switching thread holds while it adds or removes a player, and the
+                // application's audio thread never takes it.
+                const int playing = env.hub->getNumCallbacks() - 2;   // less background and global
                 rackspacesPlaying[(size_t) block] = playing;
                 rackspacesResting[(size_t) block] = countResting();
                 hostHasRun = true;
@@ -665,8 +647,6 @@ int main (int argc, char** argv)
         if (! referenceFirst && ! bare.isEmpty())
             playBare (0, 1, 1, steadySingle[(size_t) block], ran, all);
     });
-
-    env.hub->setOutputTap (nullptr);
 
     const auto control = summarise (controlTimes, deadline);
     const auto steady = summarise (steadyTimes, deadline);
