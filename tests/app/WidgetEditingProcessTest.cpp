@@ -184,9 +184,30 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         if (editMode)
         {
             EXPECT_EQ (key ("ctrl+e", *app), 0);
-            juce::Thread::sleep (1000);
+            // The panels move right for the palette when edit mode comes on, and the
+            // toolbar's Edit button turns red with it: wait for that, as a slow start
+            // can take longer than any fixed pause. A press within half a second of
+            // it was not taken here, while "Gig file saved" still faded: pause until
+            // that has gone too.
+            const auto editButton = kvtest::windowGeometry (title, *app).getPosition() + juce::Point<int> (154, 52);
+            EXPECT_TRUE (kvtest::waitUntil ([&]
+            {
+                const auto c = displayPixel (editButton);
+                return c.getRed() > c.getGreen() + 30;
+            }, 20000)) << "edit mode did not show";
+            juce::Thread::sleep (2000);
         }
         return app;
+    }
+
+    /** One pixel of the display, read off the X server. */
+    static juce::Colour displayPixel (juce::Point<int> p)
+    {
+        const auto r = ProcessLauncher::run ({ "import", "-window", "root", "-crop",
+                                               "1x1+" + juce::String (p.x) + "+" + juce::String (p.y), "-depth", "8", "txt:-" }, 20000);
+        // The last line reads like "0,0: (90,38,38)  #5A2626  srgb(90,38,38)".
+        const auto hex = r.output.fromLastOccurrenceOf ("#", false, false).substring (0, 6);
+        return juce::Colour (0xff000000u | (juce::uint32) hex.getHexValue32());
     }
 
     /** Drags the palette's row onto the point with the button held; the digits are
