@@ -186,9 +186,9 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
             EXPECT_EQ (key ("ctrl+e", *app), 0);
             // The panels move right for the palette when edit mode comes on, and the
             // toolbar's Edit button turns red with it: wait for that, as a slow start
-            // can take longer than any fixed pause. A press within half a second of
-            // it was not taken here, while "Gig file saved" still faded: pause until
-            // that has gone too.
+            // can take longer than any fixed pause. Then pause until the save's "Gig
+            // file saved" has faded: while it fades, the keys typed after a rubber band
+            // did not reach the panel here.
             const auto editButton = kvtest::windowGeometry (title, *app).getPosition() + juce::Point<int> (154, 52);
             EXPECT_TRUE (kvtest::waitUntil ([&]
             {
