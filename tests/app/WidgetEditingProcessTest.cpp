@@ -186,16 +186,20 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
             EXPECT_EQ (key ("ctrl+e", *app), 0);
             // The panels move right for the palette when edit mode comes on, and the
             // toolbar's Edit button turns red with it: wait for that, as a slow start
-            // can take longer than any fixed pause. Then pause until the save's "Gig
-            // file saved" has faded: while it fades, the keys typed after a rubber band
-            // did not reach the panel here.
+            // can take longer than any fixed pause. The splash screen stays on top, over
+            // the middle of the window, for three seconds after start-up: presses meant
+            // for the panels there would land on it, so wait until it has gone too.
             const auto editButton = kvtest::windowGeometry (title, *app).getPosition() + juce::Point<int> (154, 52);
             EXPECT_TRUE (kvtest::waitUntil ([&]
             {
                 const auto c = displayPixel (editButton);
                 return c.getRed() > c.getGreen() + 30;
             }, 20000)) << "edit mode did not show";
-            juce::Thread::sleep (2000);
+            EXPECT_TRUE (kvtest::waitUntil ([&]
+            {
+                return kvtest::windowTool ({ "shown", "Korvane", juce::String (app->getPid()) }).output.trim() == "0";
+            }, 20000)) << "the splash screen stayed";
+            juce::Thread::sleep (300);
         }
         return app;
     }
