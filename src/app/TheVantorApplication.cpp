@@ -193,6 +193,17 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
         return;
     }
 
+    // Everything from here on shows windows, boxes included: without a display the first
+    // of them would bring the program down, so say why it cannot start instead.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << "Korvane cannot start: no display could be opened (DISPLAY is \""
+                  << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) << "\")." << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     if (options.namedInstance && ! isValidInstanceName (options.instanceName))
     {
         DialogService::show ({ DialogService::Icon::warning, "Error",

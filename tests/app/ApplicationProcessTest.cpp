@@ -114,6 +114,20 @@ TEST_F (ApplicationProcess, WithoutAnyAudioDeviceItSaysSoAndExitsWithCode1)
     EXPECT_TRUE (app.getStderr().contains ("Dialog: Error: Korvane cannot run without an audio interface.")) << app.getStderr();
 }
 
+TEST_F (ApplicationProcess, WithoutADisplayItSaysSoAndExitsWithCode1)
+{
+    // Unset (empty) and naming a server that is not there: no window can open either way.
+    for (const auto* display : { "", ":9873" })
+    {
+        env.set ("DISPLAY", display);
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_TRUE (app.waitForExit (30000)) << display;
+        EXPECT_EQ (app.getExitCode(), 1) << display << "\n" << app.getStderr();
+        EXPECT_TRUE (app.getStderr().contains ("Korvane cannot start: no display could be opened (DISPLAY is \"" + juce::String (display) + "\")."))
+            << app.getStderr();
+    }
+}
+
 TEST_F (ApplicationProcess, QuittingAtAMissingSavedDeviceEndsWithCode0)
 {
     writeOptions ("settings", "<VALUE name=\"audioDeviceState\"><DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"Gone\"/></VALUE>");
