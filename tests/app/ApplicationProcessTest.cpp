@@ -116,16 +116,13 @@ TEST_F (ApplicationProcess, WithoutAnyAudioDeviceItSaysSoAndExitsWithCode1)
 
 TEST_F (ApplicationProcess, WithoutADisplayItSaysSoAndExitsWithCode1)
 {
-    // Unset (empty) and naming a server that is not there: no window can open either way.
-    for (const auto* display : { "", ":9873" })
-    {
-        env.set ("DISPLAY", display);
-        kvtest::KorvaneProcess app ({}, env);
-        ASSERT_TRUE (app.waitForExit (30000)) << display;
-        EXPECT_EQ (app.getExitCode(), 1) << display << "\n" << app.getStderr();
-        EXPECT_TRUE (app.getStderr().contains ("Korvane cannot start: no display could be opened (DISPLAY is \"" + juce::String (display) + "\")."))
-            << app.getStderr();
-    }
+    // A display that is not there (an empty DISPLAY would try the first server, which
+    // the other tests' private servers may well be).
+    env.set ("DISPLAY", ":9873");
+    kvtest::KorvaneProcess app ({}, env);
+    ASSERT_TRUE (app.waitForExit (30000));
+    EXPECT_EQ (app.getExitCode(), 1) << app.getStderr();
+    EXPECT_TRUE (app.getStderr().contains ("Korvane cannot start: no display could be opened (DISPLAY is \":9873\").")) << app.getStderr();
 }
 
 TEST_F (ApplicationProcess, QuittingAtAMissingSavedDeviceEndsWithCode0)

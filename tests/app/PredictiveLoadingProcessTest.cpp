@@ -114,8 +114,12 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
     }
 
     /** The peak of every block the probe heard from the program's outputs while the
-        action ran (started once the probe listens); empty when it could not measure. */
-    std::vector<float> listenAround (int milliseconds, const std::function<void()>& action)
+        action ran (started once the probe listens); empty when it could not measure.
+        The JACK server of the tests runs without real-time priority, so a busy machine
+        can make it miss cycles: the blocks around an xrun it reported (the report comes
+        late, from another thread) are left out, as their silence is the server's, and
+        counted in setAside. */
+    std::vector<float> listenAround (int milliseconds, const std::function<void()>& action, int& setAside)
     {
         const auto file = folder.get().getChildFile ("blocks.txt");
         file.deleteFile();
@@ -133,11 +137,39 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
         probe.join();
 
         EXPECT_EQ (result.exitCode, 0) << result.output;
-        std::vector<float> peaks;
+        std::vector<float> heard;
+        std::vector<bool> afterXrun;
 
         for (auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+        {
             if (line.isNotEmpty())
-                peaks.push_back (line.getFloatValue());
+            {
+                heard.push_back (line.getFloatValue());
+                afterXrun.push_back (line.endsWith (" xrun"));
+            }
+        }
+
+        // From 50 ms before the block that heard of the xrun to 10 ms after it.
+        const auto n = (int) heard.size();
+        const int before = juce::jmax (2, n * 50 / juce::jmax (1, milliseconds));
+        const int after = juce::jmax (2, n * 10 / juce::jmax (1, milliseconds));
+        std::vector<bool> leftOut ((size_t) n, false);
+
+        for (int i = 0; i < n; ++i)
+            if (afterXrun[(size_t) i])
+                for (int k = juce::jmax (0, i - before); k <= juce::jmin (n - 1, i + after); ++k)
+                    leftOut[(size_t) k] = true;
+
+        std::vector<float> peaks;
+        setAside = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (leftOut[(size_t) i])
+                ++setAside;
+            else
+                peaks.push_back (heard[(size_t) i]);
+        }
 
         return peaks;
     }
@@ -161,6 +193,26 @@ bool silenceIsOneGap (const std::vector<float>& peaks)
 
     return count == 0 || last - first + 1 == count;
 }
+/** The silent stretches as "first-last" block numbers, for a failure's message. */
+std::string silentRuns (const std::vector<float>& peaks)
+{
+    std::string runs;
+
+    for (size_t i = 0; i < peaks.size(); ++i)
+    {
+        if (peaks[i] >= silence)
+            continue;
+
+        auto end = i;
+        while (end + 1 < peaks.size() && peaks[end + 1] < silence)
+            ++end;
+
+        runs += std::to_string (i) + "-" + std::to_string (end) + " ";
+        i = end;
+    }
+
+    return runs;
+}
 } // namespace
 
 TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbourSwitchHasNoGap)
@@ -182,8 +234,11 @@ TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbo
         // Predictive loading settles: a second after the switch, then one step each.
         juce::Thread::sleep (2500);
 
-        const auto peaks = listenAround (4000, [&] { switchTo (step.target); });
-        const auto where = "rackspace " + juce::String (step.target).toStdString();
+        int setAside = 0;
+        const auto peaks = listenAround (4000, [&] { switchTo (step.target); }, setAside);
+        const auto where = "rackspace " + juce::String (step.target).toStdString()
+                         + " (" + std::to_string (setAside) + " blocks left out around the server's xruns)";
+        RecordProperty ("blocksLeftOutForXrunsSwitchingTo" + juce::String (step.target).toStdString(), setAside);
         ASSERT_GT (peaks.size(), 100u) << where;
 
         // The end of the recording is the target's own sound, every block of it.
@@ -197,7 +252,8 @@ TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbo
         if (step.neighbour)
             EXPECT_EQ (silentBlocks, 0) << where << ": a loaded neighbour takes over without a gap";
         else
-            EXPECT_TRUE (silenceIsOneGap (peaks)) << where << ": silence after the target was loaded";
+            EXPECT_TRUE (silenceIsOneGap (peaks)) << where << ": silence after the target was loaded; silent blocks of "
+                                                  << peaks.size() << ": " << silentRuns (peaks);
 
         EXPECT_TRUE (answers (step.target, 3000)) << where;
     }

@@ -6,7 +6,9 @@
 // "peak <value> xruns <n>" (the largest absolute sample heard, 0 for silence, and the
 // number of xruns the server reported while listening). With a blocks file it also
 // writes the loudest sample of every block it listened to, one line per block, in
-// order. Exit code 0 when it measured, 1 when the client or its ports never appeared,
+// order; a block heard after the server reported an xrun (the report comes from
+// another thread, so up to some blocks after the cycles that missed) ends with " xrun".
+// Exit code 0 when it measured, 1 when the client or its ports never appeared,
 // 2 on a usage error.
 
 #include <jack/jack.h>
@@ -30,10 +32,12 @@ struct Probe
     std::atomic<float> peak { 0.0f };
     std::atomic<bool> listening { false };
     std::atomic<int> xruns { 0 };
+    std::atomic<bool> xrunReported { false };
     double phase = 0.0, increment = 0.0;
 
     // The peak of each block listened to (sized before the client starts).
     std::vector<float> blockPeaks;
+    std::vector<char> blockAfterXrun;
     std::atomic<size_t> numBlocks { 0 };
 };
 
@@ -65,6 +69,7 @@ int process (jack_nframes_t frames, void* arg)
         if (n < p.blockPeaks.size())
         {
             p.blockPeaks[n] = blockPeak;
+            p.blockAfterXrun[n] = p.xrunReported.exchange (false) ? 1 : 0;
             p.numBlocks.store (n + 1);
         }
     }
@@ -76,7 +81,10 @@ int countXrun (void* arg)
 {
     auto& p = *static_cast<Probe*> (arg);
     if (p.listening.load())
+    {
         ++p.xruns;
+        p.xrunReported = true;
+    }
     return 0;
 }
 
@@ -121,6 +129,7 @@ int main (int argc, char** argv)
     Probe probe;
     probe.increment = 2.0 * M_PI * 440.0 / (double) jack_get_sample_rate (client);
     probe.blockPeaks.assign ((size_t) std::max (0, listenMs) * jack_get_sample_rate (client) / 1000 / 16 + 16, 0.0f);
+    probe.blockAfterXrun.assign (probe.blockPeaks.size(), 0);
     probe.out = jack_port_register (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
 
     std::vector<std::string> targetIns, targetOuts;
@@ -176,7 +185,7 @@ int main (int argc, char** argv)
     {
         std::ofstream out (blocksFile);
         for (size_t i = 0; i < probe.numBlocks.load(); ++i)
-            out << probe.blockPeaks[i] << "\n";
+            out << probe.blockPeaks[i] << (probe.blockAfterXrun[i] != 0 ? " xrun\n" : "\n");
     }
 
     jack_client_close (client);
