@@ -15,8 +15,10 @@
 // fading rackspaces get) in the same block period, so that both meet the same state
 // of the machine. A control plays in the same blocks too: plain arithmetic as long
 // as the host's mean callback, which shows the stalls the machine itself causes.
-// The three take turns at each place in the block (first after the thread wakes,
-// second, last).
+// A second control of the same length first reads one word in each of a number of
+// pages, which shows whether the machine stalls work that touches memory more often.
+// The four take turns at each place in the block (first after the thread wakes,
+// second, third, last).
 // A second reference plays the same graphs through JUCE's own device path (a
 // juce::AudioProcessorPlayer each, mixed as JUCE's device manager mixes its callbacks),
 // so that its ratio compares the host's players, hub and blocks with JUCE's like for like.
@@ -33,6 +35,7 @@
 // --seconds <audio seconds>,
 // --free-run (no pacing: blocks back to back, as fast as the machine allows),
 // --host-only (no reference runs, for profiling the host).
+// --control-pages <n> (the pages the second control reads, 256 by default).
 
 #include "EngineTestEnvironment.h"
 #include "engine/BackgroundRackspace.h"
@@ -68,6 +71,7 @@ namespace
         double seconds = 60.0;
         bool freeRun = false;
         bool hostOnly = false;
+        int controlPages = 256;
 
         int numBlocks() const   { return (int) (seconds * sampleRate / blockSize); }
     };
@@ -247,6 +251,60 @@ namespace
         return x;
     }
 
+    /** The second control: reads one word in each of a number of pages (resident, in
+        an order that defeats prefetching), then does arithmetic until it has taken
+        as long as asked. Set beside the first control, it shows whether the machine
+        stalls work that touches memory more often than work that does not. */
+    class PageToucher
+    {
+    public:
+        explicit PageToucher (int numPages)
+            : memory ((size_t) std::max (1, numPages) * pageSize, 1)
+        {
+            order.resize ((size_t) std::max (1, numPages));
+
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+
+            juce::Random random (4711);
+
+            for (size_t i = order.size(); i > 1; --i)
+                std::swap (order[i - 1], order[(size_t) random.nextInt ((int) i)]);
+
+            // A different line in each page, so that the reads do not all meet in one cache set.
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = order[i] * pageSize + (i * 64 * 7) % pageSize;
+        }
+
+        int numPages() const    { return (int) order.size(); }
+
+        /** Touches the pages, then works until `microsecondsWanted` have passed in all. */
+        void run (double microsecondsWanted, int iterationsPerMicrosecond)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            unsigned sum = 0;
+
+            for (auto offset : order)
+                sum += memory[offset];
+
+            sink = sum;
+            const auto touching = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+            touchingSum += touching;
+            ++runs;
+            busyWork ((int) (std::max (0.0, microsecondsWanted - touching) * iterationsPerMicrosecond));
+        }
+
+        double meanTouchingTime() const   { return runs > 0 ? touchingSum / (double) runs : 0.0; }
+
+    private:
+        static constexpr size_t pageSize = 4096;
+        std::vector<unsigned char> memory;
+        std::vector<size_t> order;
+        volatile unsigned sink = 0;
+        double touchingSum = 0.0;
+        int runs = 0;
+    };
+
     struct Figures
     {
         double p50 = 0, p99 = 0, max = 0, mean = 0;
@@ -306,9 +364,11 @@ int main (int argc, char** argv)
             settings.freeRun = true;
         else if (arg == "--host-only")
             settings.hostOnly = true;
+        else if (arg == "--control-pages" && i + 1 < argc)
+            settings.controlPages = juce::jlimit (1, 65536, juce::String (argv[++i]).getIntValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>]\n");
             return 2;
         }
     }
@@ -515,20 +575,25 @@ int main (int argc, char** argv)
         iterationsPerMicrosecond = std::max (1, (int) (10000000.0 / microseconds (Clock::now() - start)));
     }
 
-    std::vector<double> controlTimes ((size_t) numBlocks);
+    std::vector<double> controlTimes ((size_t) numBlocks), touchingTimes ((size_t) numBlocks);
+    PageToucher toucher (settings.controlPages);
 
-    // The order of the three in a block, cycling so that each takes every place, and
-    // the host runs before the reference as often as after it.
-    enum class Turn { host, reference, control };
-    using Order = std::array<Turn, 3>;
-    const std::array<Order, 6> turnOrders { Order { Turn::host, Turn::reference, Turn::control },
-                                            Order { Turn::reference, Turn::host, Turn::control },
-                                            Order { Turn::control, Turn::host, Turn::reference },
-                                            Order { Turn::host, Turn::control, Turn::reference },
-                                            Order { Turn::reference, Turn::control, Turn::host },
-                                            Order { Turn::control, Turn::reference, Turn::host } };
+    // The order of the four in a block: the rotations of one sequence and of its
+    // reverse, so that each takes every place equally often and the host runs before
+    // the reference as often as after it. The order index walks all eight in the
+    // turns of each reference (which alternate in pairs of blocks).
+    enum class Turn { host, reference, control, touching };
+    using Order = std::array<Turn, 4>;
+    const std::array<Order, 8> turnOrders { Order { Turn::host, Turn::reference, Turn::control, Turn::touching },
+                                            Order { Turn::reference, Turn::control, Turn::touching, Turn::host },
+                                            Order { Turn::control, Turn::touching, Turn::host, Turn::reference },
+                                            Order { Turn::touching, Turn::host, Turn::reference, Turn::control },
+                                            Order { Turn::touching, Turn::control, Turn::reference, Turn::host },
+                                            Order { Turn::control, Turn::reference, Turn::host, Turn::touching },
+                                            Order { Turn::reference, Turn::host, Turn::touching, Turn::control },
+                                            Order { Turn::host, Turn::touching, Turn::control, Turn::reference } };
     bool hostHasRun = false;
-    LateCauses hostLate, bareLate, playersLate, controlLate;
+    LateCauses hostLate, bareLate, playersLate, controlLate, touchingLate;
     const auto runStart = Clock::now();
 
     runPaced (settings, numBlocks, [&] (int block)
@@ -547,7 +612,7 @@ int main (int argc, char** argv)
         // then the same graphs behind JUCE's players. One reference per block, so the
         // host meets the caches it met when there was one.
         const bool throughJucePlayers = ((block / 2) % 2) == 1;
-        const auto& order = turnOrders[(size_t) (block % 6)];
+        const auto& order = turnOrders[(size_t) ((block + block / 4) % 8)];
 
         for (auto turn : order)
         {
@@ -578,6 +643,14 @@ int main (int argc, char** argv)
                 busyWork (iterations);
                 controlTimes[(size_t) block] = microseconds (Clock::now() - start);
                 controlLate.note (controlTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
+            }
+            else if (turn == Turn::touching)
+            {
+                const auto countersBefore = ThreadCounters::now();
+                const auto start = Clock::now();
+                toucher.run (hostTimeSum / (double) hostRuns, iterationsPerMicrosecond);
+                touchingTimes[(size_t) block] = microseconds (Clock::now() - start);
+                touchingLate.note (touchingTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
             }
             else if (! bare.isEmpty())
             {
@@ -649,6 +722,7 @@ int main (int argc, char** argv)
     });
 
     const auto control = summarise (controlTimes, deadline);
+    const auto touching = summarise (touchingTimes, deadline);
     const auto steady = summarise (steadyTimes, deadline);
     // The blocks of one reference's turns (phase 0: bare graphs, 1: JUCE's players).
     auto turnsOf = [numBlocks] (const std::vector<double>& all, int phase)
@@ -717,14 +791,16 @@ int main (int argc, char** argv)
 
     std::printf ("Machine control (arithmetic as long as the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                  control.mean, control.p50, control.p99, control.max, control.over);
+    std::printf ("Second control (one read in each of %d pages, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                 toucher.numPages(), toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
 
     // Each reference plays in half of the blocks, so its misses are set beside the host's
     // in those same blocks; the control plays in every block, as the host does.
     if (! bare.isEmpty())
         std::printf ("Over the deadline in the same blocks: host %d, bare graphs %d (the bare graphs' turns); host %d, JUCE's players %d (the players' turns); "
-                     "whole run: host %d, the bare graphs either way %d, control %d\n",
+                     "whole run: host %d, the bare graphs either way %d, control %d, control touching pages %d\n",
                      hostBesideBare.over, sameWork.over, hostBesidePlayers.over, throughPlayers.over,
-                     host.over, sameWork.over + throughPlayers.over, control.over);
+                     host.over, sameWork.over + throughPlayers.over, control.over, touching.over);
 
     {
         const auto sw = summarise (switchTimes, deadline);
@@ -741,6 +817,7 @@ int main (int argc, char** argv)
     }
 
     controlLate.print ("control");
+    touchingLate.print ("control touching pages");
 
     std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",
                  steady.mean, steady.max, steady.over);
