@@ -309,6 +309,7 @@ namespace
     {
         double p50 = 0, p99 = 0, max = 0, mean = 0;
         int over = 0;
+        int overHalf = 0;   // over half the deadline: more events, for the shares when few are over
     };
 
     Figures summarise (const std::vector<double>& times, double deadline)
@@ -331,6 +332,7 @@ namespace
         {
             sum += t;
             f.over += t > deadline ? 1 : 0;
+            f.overHalf += t > deadline / 2 ? 1 : 0;
         }
 
         f.mean = sum / (double) times.size();
@@ -801,6 +803,9 @@ int main (int argc, char** argv)
                      "whole run: host %d, the bare graphs either way %d, control %d, control touching pages %d\n",
                      hostBesideBare.over, sameWork.over, hostBesidePlayers.over, throughPlayers.over,
                      host.over, sameWork.over + throughPlayers.over, control.over, touching.over);
+
+    std::printf ("Over half the deadline, whole run: host %d, the bare graphs either way %d, control %d, control touching pages %d\n",
+                 host.overHalf, sameWork.overHalf + throughPlayers.overHalf, control.overHalf, touching.overHalf);
 
     {
         const auto sw = summarise (switchTimes, deadline);
