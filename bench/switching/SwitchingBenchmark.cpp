@@ -35,7 +35,8 @@
 // --seconds <audio seconds>,
 // --free-run (no pacing: blocks back to back, as fast as the machine allows),
 // --host-only (no reference runs, for profiling the host).
-// --control-pages <n> (the pages the second control reads, 256 by default).
+// --control-pages <n> (the pages the second control reads, 256 by default),
+// --control-spread (each of those pages in a 2 MB stretch of its own, not side by side).
 
 #include "EngineTestEnvironment.h"
 #include "engine/BackgroundRackspace.h"
@@ -48,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -72,6 +74,7 @@ namespace
         bool freeRun = false;
         bool hostOnly = false;
         int controlPages = 256;
+        bool controlSpread = false;
 
         int numBlocks() const   { return (int) (seconds * sampleRate / blockSize); }
     };
@@ -254,14 +257,19 @@ namespace
     /** The second control: reads one word in each of a number of pages (resident, in
         an order that defeats prefetching), then does arithmetic until it has taken
         as long as asked. Set beside the first control, it shows whether the machine
-        stalls work that touches memory more often than work that does not. */
+        stalls work that touches memory more often than work that does not. The pages
+        lie next to each other, or each in a 2 MB stretch of its own (`spread`), so that
+        every one needs a page table of its own, as a program's scattered data does. */
     class PageToucher
     {
     public:
-        explicit PageToucher (int numPages)
-            : memory ((size_t) std::max (1, numPages) * pageSize, 1)
+        PageToucher (int numPages, bool spread)
+            : stride (spread ? (size_t) 2 * 1024 * 1024 + pageSize : pageSize),
+              size ((size_t) std::max (1, numPages) * stride)
         {
-            order.resize ((size_t) std::max (1, numPages));
+            void* mapped = mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            memory = mapped == MAP_FAILED ? nullptr : static_cast<unsigned char*> (mapped);
+            order.resize (memory != nullptr ? (size_t) std::max (1, numPages) : 0);
 
             for (size_t i = 0; i < order.size(); ++i)
                 order[i] = i;
@@ -273,10 +281,23 @@ namespace
 
             // A different line in each page, so that the reads do not all meet in one cache set.
             for (size_t i = 0; i < order.size(); ++i)
-                order[i] = order[i] * pageSize + (i * 64 * 7) % pageSize;
+            {
+                order[i] = order[i] * stride + (i * 64 * 7) % pageSize;
+                memory[order[i]] = 1;   // resident from now on
+            }
         }
 
+        ~PageToucher()
+        {
+            if (memory != nullptr)
+                munmap (memory, size);
+        }
+
+        PageToucher (const PageToucher&) = delete;
+        PageToucher& operator= (const PageToucher&) = delete;
+
         int numPages() const    { return (int) order.size(); }
+        bool isSpread() const   { return stride > pageSize; }
 
         /** Touches the pages, then works until `microsecondsWanted` have passed in all. */
         void run (double microsecondsWanted, int iterationsPerMicrosecond)
@@ -298,7 +319,8 @@ namespace
 
     private:
         static constexpr size_t pageSize = 4096;
-        std::vector<unsigned char> memory;
+        const size_t stride, size;
+        unsigned char* memory = nullptr;
         std::vector<size_t> order;
         volatile unsigned sink = 0;
         double touchingSum = 0.0;
@@ -368,9 +390,11 @@ int main (int argc, char** argv)
             settings.hostOnly = true;
         else if (arg == "--control-pages" && i + 1 < argc)
             settings.controlPages = juce::jlimit (1, 65536, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--control-spread")
+            settings.controlSpread = true;
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread]\n");
             return 2;
         }
     }
@@ -578,7 +602,7 @@ int main (int argc, char** argv)
     }
 
     std::vector<double> controlTimes ((size_t) numBlocks), touchingTimes ((size_t) numBlocks);
-    PageToucher toucher (settings.controlPages);
+    PageToucher toucher (settings.controlPages, settings.controlSpread);
 
     // The order of the four in a block: the rotations of one sequence and of its
     // reverse, so that each takes every place equally often and the host runs before
@@ -793,8 +817,8 @@ int main (int argc, char** argv)
 
     std::printf ("Machine control (arithmetic as long as the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                  control.mean, control.p50, control.p99, control.max, control.over);
-    std::printf ("Second control (one read in each of %d pages, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
-                 toucher.numPages(), toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
+    std::printf ("Second control (one read in each of %d pages%s, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                 toucher.numPages(), toucher.isSpread() ? " 2 MB apart" : "", toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
 
     // Each reference plays in half of the blocks, so its misses are set beside the host's
     // in those same blocks; the control plays in every block, as the host does.
