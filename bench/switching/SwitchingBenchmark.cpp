@@ -36,9 +36,12 @@
 // --free-run (no pacing: blocks back to back, as fast as the machine allows),
 // --host-only (no reference runs, for profiling the host).
 // --control-pages <n> (the pages the second control reads, 256 by default),
-// --control-spread (each of those pages in a 2 MB stretch of its own, not side by side).
+// --control-spread (each of those pages in a 2 MB stretch of its own, not side by side),
+// --control-code (the second control calls a return instruction in each page instead of
+// reading it: it fetches code from as many pages).
 
 #include "EngineTestEnvironment.h"
+#include "PageFootprint.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
@@ -48,6 +51,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -75,6 +79,7 @@ namespace
         bool hostOnly = false;
         int controlPages = 256;
         bool controlSpread = false;
+        bool controlCode = false;
 
         int numBlocks() const   { return (int) (seconds * sampleRate / blockSize); }
     };
@@ -259,13 +264,16 @@ namespace
         as long as asked. Set beside the first control, it shows whether the machine
         stalls work that touches memory more often than work that does not. The pages
         lie next to each other, or each in a 2 MB stretch of its own (`spread`), so that
-        every one needs a page table of its own, as a program's scattered data does. */
+        every one needs a page table of its own, as a program's scattered data does.
+        As code (`asCode`) each page holds a return instruction that is called instead
+        of read, so that the control fetches instructions from as many pages. */
     class PageToucher
     {
     public:
-        PageToucher (int numPages, bool spread)
+        PageToucher (int numPages, bool spread, bool asCode)
             : stride (spread ? (size_t) 2 * 1024 * 1024 + pageSize : pageSize),
-              size ((size_t) std::max (1, numPages) * stride)
+              size ((size_t) std::max (1, numPages) * stride),
+              code (asCode)
         {
             void* mapped = mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
             memory = mapped == MAP_FAILED ? nullptr : static_cast<unsigned char*> (mapped);
@@ -283,8 +291,11 @@ namespace
             for (size_t i = 0; i < order.size(); ++i)
             {
                 order[i] = order[i] * stride + (i * 64 * 7) % pageSize;
-                memory[order[i]] = 1;   // resident from now on
+                memory[order[i]] = 0xc3;   // resident from now on; as code, a return
             }
+
+            if (code && memory != nullptr && mprotect (memory, size, PROT_READ | PROT_EXEC) != 0)
+                order.clear();
         }
 
         ~PageToucher()
@@ -298,6 +309,7 @@ namespace
 
         int numPages() const    { return (int) order.size(); }
         bool isSpread() const   { return stride > pageSize; }
+        bool isCode() const     { return code; }
 
         /** Touches the pages, then works until `microsecondsWanted` have passed in all. */
         void run (double microsecondsWanted, int iterationsPerMicrosecond)
@@ -305,8 +317,16 @@ namespace
             const auto start = std::chrono::steady_clock::now();
             unsigned sum = 0;
 
-            for (auto offset : order)
-                sum += memory[offset];
+            if (code)
+            {
+                for (auto offset : order)
+                    reinterpret_cast<void (*)()> (memory + offset)();
+            }
+            else
+            {
+                for (auto offset : order)
+                    sum += memory[offset];
+            }
 
             sink = sum;
             const auto touching = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
@@ -320,6 +340,7 @@ namespace
     private:
         static constexpr size_t pageSize = 4096;
         const size_t stride, size;
+        const bool code;
         unsigned char* memory = nullptr;
         std::vector<size_t> order;
         volatile unsigned sink = 0;
@@ -392,9 +413,11 @@ int main (int argc, char** argv)
             settings.controlPages = juce::jlimit (1, 65536, juce::String (argv[++i]).getIntValue());
         else if (arg == "--control-spread")
             settings.controlSpread = true;
+        else if (arg == "--control-code")
+            settings.controlCode = true;
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code]\n");
             return 2;
         }
     }
@@ -602,7 +625,7 @@ int main (int argc, char** argv)
     }
 
     std::vector<double> controlTimes ((size_t) numBlocks), touchingTimes ((size_t) numBlocks);
-    PageToucher toucher (settings.controlPages, settings.controlSpread);
+    PageToucher toucher (settings.controlPages, settings.controlSpread, settings.controlCode);
 
     // The order of the four in a block: the rotations of one sequence and of its
     // reverse, so that each takes every place equally often and the host runs before
@@ -708,6 +731,25 @@ int main (int argc, char** argv)
     finished = true;
     switchWanted.signal();
     switcher.join();
+
+    // What one callback of each touches, counted once in a child process, while the
+    // rackspaces of the last switches still play and fade.
+    std::vector<PageFootprint::Result> footprints;
+    {
+        const auto last = (size_t) (numBlocks - 1);
+        const int count = std::max (1, rackspacesPlaying[last]);
+        const int ran = std::max (1, rackspacesPlaying[last] - rackspacesResting[last]);
+        const double length = hostTimeSum / (double) std::max (1, hostRuns);
+        double first = 0.0, ranTime = 0.0, allTime = 0.0;
+        std::vector<std::function<void()>> work { [&] { env.process (blockSize); },
+                                                  [&] { busyWork ((int) (length * iterationsPerMicrosecond)); },
+                                                  [&] { toucher.run (length, iterationsPerMicrosecond); } };
+
+        if (! bare.isEmpty())
+            work.push_back ([&] { playBare ((numBlocks - 1) / switchEvery, count, ran, first, ranTime, allTime); });
+
+        footprints = PageFootprint::measure (work);
+    }
 
     const auto host = summarise (times, deadline);
     double playingSum = 0.0, restingSum = 0.0;
@@ -817,8 +859,8 @@ int main (int argc, char** argv)
 
     std::printf ("Machine control (arithmetic as long as the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                  control.mean, control.p50, control.p99, control.max, control.over);
-    std::printf ("Second control (one read in each of %d pages%s, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
-                 toucher.numPages(), toucher.isSpread() ? " 2 MB apart" : "", toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
+    std::printf ("Second control (one %s in each of %d pages%s, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                 toucher.isCode() ? "call" : "read", toucher.numPages(), toucher.isSpread() ? " 2 MB apart" : "", toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
 
     // Each reference plays in half of the blocks, so its misses are set beside the host's
     // in those same blocks; the control plays in every block, as the host does.
@@ -827,6 +869,22 @@ int main (int argc, char** argv)
                      "whole run: host %d, the bare graphs either way %d, control %d, control touching pages %d\n",
                      hostBesideBare.over, sameWork.over, hostBesidePlayers.over, throughPlayers.over,
                      host.over, sameWork.over + throughPlayers.over, control.over, touching.over);
+
+    if (footprints.size() >= 3 && footprints[0].pages >= 0)
+    {
+        auto describe = [] (const PageFootprint::Result& r)
+        {
+            return juce::String (r.pages) + " pages (" + juce::String (r.codePages) + " of code) under " + juce::String (r.pageTables) + " page tables";
+        };
+
+        std::printf ("Memory one callback touches (counted once, beside the C library): host %s; control %s; control touching pages %s",
+                     describe (footprints[0]).toRawUTF8(), describe (footprints[1]).toRawUTF8(), describe (footprints[2]).toRawUTF8());
+
+        if (footprints.size() > 3)
+            std::printf ("; the bare graphs %s", describe (footprints[3]).toRawUTF8());
+
+        std::printf ("\n");
+    }
 
     std::printf ("Over half the deadline, whole run: host %d, the bare graphs either way %d, control %d, control touching pages %d\n",
                  host.overHalf, sameWork.overHalf + throughPlayers.overHalf, control.overHalf, touching.overHalf);
