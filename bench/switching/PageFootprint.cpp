@@ -46,9 +46,14 @@ namespace
 
     KV_FOOTPRINT_CODE long rawSyscall3 (long number, long a, long b, long c)
     {
+#if defined (__x86_64__)
         long result;
         asm volatile ("syscall" : "=a"(result) : "a"(number), "D"(a), "S"(b), "d"(c) : "rcx", "r11", "memory");
         return result;
+#else
+        (void) number; (void) a; (void) b; (void) c;
+        return -1;
+#endif
     }
 
     KV_FOOTPRINT_CODE void onFault (int, siginfo_t* info, void* context)
@@ -73,9 +78,14 @@ namespace
         // Not a page we protected: a real fault. Say where on standard error (address,
         // instruction, stack, kind), and leave with a code the parent recognises. The
         // message waits in the state: constants would lie in protected pages.
+       #if defined (__x86_64__)
         const auto* registers = static_cast<ucontext_t*> (context)->uc_mcontext.gregs;
         const uintptr_t values[4] { reinterpret_cast<uintptr_t> (info->si_addr), (uintptr_t) registers[REG_RIP],
                                     (uintptr_t) registers[REG_RSP], (uintptr_t) info->si_code };
+       #else
+        (void) context;
+        const uintptr_t values[4] { reinterpret_cast<uintptr_t> (info->si_addr), 0, 0, (uintptr_t) info->si_code };
+       #endif
 
         for (int v = 0; v < 4; ++v)
         {
@@ -165,6 +175,10 @@ std::vector<PageFootprint::Result> PageFootprint::measure (const std::vector<std
 {
     std::vector<Result> results (work.size());
     int fds[2];
+
+   #if ! defined (__x86_64__)
+    return results;   // the fault handler speaks to the kernel in x86-64's own words
+   #endif
 
     if (work.empty() || pipe (fds) != 0)
         return results;

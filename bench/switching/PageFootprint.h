@@ -9,7 +9,8 @@
     accessed bits and has no performance counters).
 
     In a child process (forked, so the benchmark itself is left alone) every mapping
-    but the stack, the C library and the vDSO is made inaccessible; each first touch
+    but the stack, the C library, the kernel's own mappings and the thread's control
+    block (the kernel writes there on every signal) is made inaccessible; each first touch
     of a page raises a fault, which is noted and lets the page through with its old
     protection. The child runs each piece of work once, after protecting again.
 
@@ -18,6 +19,7 @@
     the C library and the pages of the std::function itself are not counted, and one
     or two pages of the caller's code may be; the work must make no system call that
     reads or writes memory of its own (the kernel would refuse it instead of faulting).
+    x86-64 only; elsewhere every result says it could not be measured.
 */
 class PageFootprint
 {
