@@ -312,7 +312,7 @@ namespace
         bool isCode() const     { return code; }
 
         /** Touches the pages, then works until `microsecondsWanted` have passed in all. */
-        void run (double microsecondsWanted, int iterationsPerMicrosecond)
+        void run (double microsecondsWanted, double iterationsPerMicrosecond)
         {
             const auto start = std::chrono::steady_clock::now();
             unsigned sum = 0;
@@ -617,11 +617,13 @@ int main (int argc, char** argv)
     };
     // The control: plain arithmetic that touches no memory, as long as the host's mean
     // callback, in the same blocks. The stalls it suffers are the machine's, not the host's.
-    int iterationsPerMicrosecond = 1;
+    // Its pace is measured once here and then followed as the run goes on (the machine's
+    // speed drifts), leaving out runs that a stall made long, so that it keeps the host's length.
+    double iterationsPerMicrosecond = 1.0;
     {
         const auto start = Clock::now();
         busyWork (10000000);
-        iterationsPerMicrosecond = std::max (1, (int) (10000000.0 / microseconds (Clock::now() - start)));
+        iterationsPerMicrosecond = std::max (1.0, 10000000.0 / microseconds (Clock::now() - start));
     }
 
     std::vector<double> controlTimes ((size_t) numBlocks), touchingTimes ((size_t) numBlocks);
@@ -686,11 +688,16 @@ int main (int argc, char** argv)
             else if (turn == Turn::control)
             {
                 // As long as the host's mean callback so far.
-                const auto iterations = (int) (hostTimeSum / (double) hostRuns * iterationsPerMicrosecond);
+                const auto wanted = hostTimeSum / (double) hostRuns;
+                const auto iterations = (int) (wanted * iterationsPerMicrosecond);
                 const auto countersBefore = ThreadCounters::now();
                 const auto start = Clock::now();
                 busyWork (iterations);
-                controlTimes[(size_t) block] = microseconds (Clock::now() - start);
+                const auto taken = microseconds (Clock::now() - start);
+                controlTimes[(size_t) block] = taken;
+
+                if (iterations > 0 && taken > 0.0 && taken < 3.0 * wanted)
+                    iterationsPerMicrosecond += 0.01 * ((double) iterations / taken - iterationsPerMicrosecond);
                 controlLate.note (controlTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
             }
             else if (turn == Turn::touching)
