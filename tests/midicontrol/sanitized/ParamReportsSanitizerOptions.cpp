@@ -13,8 +13,13 @@ extern "C" const char* __tsan_default_options()  { return "halt_on_error=1:secon
 
 // JUCE is linked uninstrumented, so its timer thread's stop and join at shut-down
 // are invisible to the sanitizer, which then takes the deletion of the stopped
-// thread's objects for a race.
-extern "C" const char* __tsan_default_suppressions()  { return "race:juce::DeletedAtShutdown::deleteAll\n"; }
+// thread's objects for a race (reported at deleteAll, or at the thread's own
+// destructor destroying the event the stopped thread last waited on).
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:juce::DeletedAtShutdown::deleteAll\n"
+           "race:juce::Thread::~Thread\n";
+}
 
 TEST (ParamReportsSanitizerSelfTest, VariantIsInstrumented)
 {

@@ -15,7 +15,12 @@ extern "C" const char* __tsan_default_options()  { return "halt_on_error=1:secon
 // threads (the timer thread at shut-down, the gig's beat-callback thread when the gig
 // goes) are invisible to the sanitizer, which then takes the deletion of the stopped
 // thread's objects for a race.
-extern "C" const char* __tsan_default_suppressions()  { return "race:juce::DeletedAtShutdown::deleteAll\nrace:GigManager::~GigManager\n"; }
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:juce::DeletedAtShutdown::deleteAll\n"
+           "race:juce::Thread::~Thread\n"
+           "race:GigManager::~GigManager\n";
+}
 
 TEST (SetlistSanitizerSelfTest, VariantIsInstrumented)
 {

@@ -18,6 +18,7 @@ extern "C" const char* __tsan_default_options()  { return "halt_on_error=1:secon
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:juce::DeletedAtShutdown::deleteAll\n"
+           "race:juce::Thread::~Thread\n"
            "race:GigManager::~GigManager\n"
            "race:*_Test::~*\n";
 }
