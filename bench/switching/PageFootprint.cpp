@@ -33,7 +33,6 @@ namespace
         uintptr_t touched[65536];
         int numTouched;
         bool overflow;
-        int failedFault;
         char message[160];
         int messageLength, firstDigit;
     };
@@ -99,7 +98,6 @@ namespace
         }
 
         rawSyscall3 (SYS_write, 2, (long) state.message, state.messageLength);
-        state.failedFault = 1;
         rawSyscall3 (SYS_exit_group, 97, 0, 0);
     }
 
@@ -126,8 +124,6 @@ namespace
             if (from < end)
                 rawSyscall3 (SYS_mprotect, (long) from, (long) (end - from), PROT_NONE);
         }
-
-        state.numTouched = 0;
     }
 
     KV_FOOTPRINT_CODE void restartCount()

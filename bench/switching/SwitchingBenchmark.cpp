@@ -38,7 +38,10 @@
 // --control-pages <n> (the pages the second control reads, 256 by default),
 // --control-spread (each of those pages in a 2 MB stretch of its own, not side by side),
 // --control-code (the second control calls a return instruction in each page instead of
-// reading it: it fetches code from as many pages).
+// reading it: it fetches code from as many pages),
+// --control-audio (the second control does the arithmetic of audio instead: copies,
+// clears, vector multiplies and adds and a recursive filter on two channels of one
+// block, in memory that stays in the caches, until it has taken the host's length).
 
 #include "EngineTestEnvironment.h"
 #include "PageFootprint.h"
@@ -51,6 +54,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -80,6 +84,7 @@ namespace
         int controlPages = 256;
         bool controlSpread = false;
         bool controlCode = false;
+        bool controlAudio = false;
 
         int numBlocks() const   { return (int) (seconds * sampleRate / blockSize); }
     };
@@ -348,6 +353,62 @@ namespace
         int runs = 0;
     };
 
+    /** The second control as audio arithmetic: what a chain of effects does to one
+        block of two channels (copies, clears, vector multiplies and adds, a recursive
+        filter in single precision), on buffers that stay in the caches, touching no
+        other memory, repeated until it has taken as long as asked. Set beside the
+        plain control, it shows whether the machine stalls the floating-point and vector
+        work audio needs more often than scalar arithmetic of the same length. */
+    class AudioArithmetic
+    {
+    public:
+        AudioArithmetic()
+        {
+            for (int c = 0; c < 2; ++c)
+                fillInput (c, input.getWritePointer (c), blockSize);
+        }
+
+        void run (double microsecondsWanted)
+        {
+            const auto start = Clock::now();
+
+            do
+            {
+                for (int c = 0; c < 2; ++c)
+                {
+                    auto* out = output.getWritePointer (c);
+                    auto* mix = scratch.getWritePointer (c);
+                    std::memcpy (out, input.getReadPointer (c), sizeof (float) * (size_t) blockSize);
+                    std::memset (mix, 0, sizeof (float) * (size_t) blockSize);
+                    juce::FloatVectorOperations::multiply (out, 0.7f, blockSize);
+                    juce::FloatVectorOperations::addWithMultiply (mix, out, 0.5f, blockSize);
+
+                    // A one-pole low-pass and a feedback comb, sample by sample.
+                    float y = state[c];
+
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        y += 0.2f * (mix[i] - y);
+                        const float delayed = comb[c][(size_t) combIndex[c]];
+                        comb[c][(size_t) combIndex[c]] = y + 0.6f * delayed;
+                        combIndex[c] = (combIndex[c] + 1) % (int) comb[c].size();
+                        mix[i] = y + delayed;
+                    }
+
+                    state[c] = y;
+                    juce::FloatVectorOperations::add (out, mix, blockSize);
+                }
+            }
+            while (microseconds (Clock::now() - start) < microsecondsWanted);
+        }
+
+    private:
+        juce::AudioBuffer<float> input { 2, blockSize }, output { 2, blockSize }, scratch { 2, blockSize };
+        std::array<std::array<float, 113>, 2> comb {};
+        std::array<int, 2> combIndex {};
+        std::array<float, 2> state {};
+    };
+
     struct Figures
     {
         double p50 = 0, p99 = 0, max = 0, mean = 0;
@@ -415,9 +476,11 @@ int main (int argc, char** argv)
             settings.controlSpread = true;
         else if (arg == "--control-code")
             settings.controlCode = true;
+        else if (arg == "--control-audio")
+            settings.controlAudio = true;
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio]\n");
             return 2;
         }
     }
@@ -628,6 +691,15 @@ int main (int argc, char** argv)
 
     std::vector<double> controlTimes ((size_t) numBlocks), touchingTimes ((size_t) numBlocks);
     PageToucher toucher (settings.controlPages, settings.controlSpread, settings.controlCode);
+    AudioArithmetic audioArithmetic;
+    auto runSecondControl = [&] (double length)
+    {
+        if (settings.controlAudio)
+            audioArithmetic.run (length);
+        else
+            toucher.run (length, iterationsPerMicrosecond);
+    };
+    const char* secondControlName = settings.controlAudio ? "control doing audio arithmetic" : "control touching pages";
 
     // The order of the four in a block: the rotations of one sequence and of its
     // reverse, so that each takes every place equally often and the host runs before
@@ -704,7 +776,7 @@ int main (int argc, char** argv)
             {
                 const auto countersBefore = ThreadCounters::now();
                 const auto start = Clock::now();
-                toucher.run (hostTimeSum / (double) hostRuns, iterationsPerMicrosecond);
+                runSecondControl (hostTimeSum / (double) hostRuns);
                 touchingTimes[(size_t) block] = microseconds (Clock::now() - start);
                 touchingLate.note (touchingTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
             }
@@ -750,7 +822,7 @@ int main (int argc, char** argv)
         double first = 0.0, ranTime = 0.0, allTime = 0.0;
         std::vector<std::function<void()>> work { [&] { env.process (blockSize); },
                                                   [&] { busyWork ((int) (length * iterationsPerMicrosecond)); },
-                                                  [&] { toucher.run (length, iterationsPerMicrosecond); } };
+                                                  [&] { runSecondControl (length); } };
 
         if (! bare.isEmpty())
             work.push_back ([&] { playBare ((numBlocks - 1) / switchEvery, count, ran, first, ranTime, allTime); });
@@ -866,16 +938,20 @@ int main (int argc, char** argv)
 
     std::printf ("Machine control (arithmetic as long as the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                  control.mean, control.p50, control.p99, control.max, control.over);
-    std::printf ("Second control (one %s in each of %d pages%s, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
-                 toucher.isCode() ? "call" : "read", toucher.numPages(), toucher.isSpread() ? " 2 MB apart" : "", toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
+    if (settings.controlAudio)
+        std::printf ("Second control (audio arithmetic on one block of two channels, repeated to the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                     touching.mean, touching.p50, touching.p99, touching.max, touching.over);
+    else
+        std::printf ("Second control (one %s in each of %d pages%s, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                     toucher.isCode() ? "call" : "read", toucher.numPages(), toucher.isSpread() ? " 2 MB apart" : "", toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
 
     // Each reference plays in half of the blocks, so its misses are set beside the host's
     // in those same blocks; the control plays in every block, as the host does.
     if (! bare.isEmpty())
         std::printf ("Over the deadline in the same blocks: host %d, bare graphs %d (the bare graphs' turns); host %d, JUCE's players %d (the players' turns); "
-                     "whole run: host %d, the bare graphs either way %d, control %d, control touching pages %d\n",
+                     "whole run: host %d, the bare graphs either way %d, control %d, %s %d\n",
                      hostBesideBare.over, sameWork.over, hostBesidePlayers.over, throughPlayers.over,
-                     host.over, sameWork.over + throughPlayers.over, control.over, touching.over);
+                     host.over, sameWork.over + throughPlayers.over, control.over, secondControlName, touching.over);
 
     if (footprints.size() >= 3 && footprints[0].pages >= 0)
     {
@@ -884,8 +960,8 @@ int main (int argc, char** argv)
             return juce::String (r.pages) + " pages (" + juce::String (r.codePages) + " of code) under " + juce::String (r.pageTables) + " page tables";
         };
 
-        std::printf ("Memory one callback touches (counted once, beside the C library): host %s; control %s; control touching pages %s",
-                     describe (footprints[0]).toRawUTF8(), describe (footprints[1]).toRawUTF8(), describe (footprints[2]).toRawUTF8());
+        std::printf ("Memory one callback touches (counted once, beside the C library): host %s; control %s; %s %s",
+                     describe (footprints[0]).toRawUTF8(), describe (footprints[1]).toRawUTF8(), secondControlName, describe (footprints[2]).toRawUTF8());
 
         if (footprints.size() > 3)
             std::printf ("; the bare graphs %s", describe (footprints[3]).toRawUTF8());
@@ -893,8 +969,8 @@ int main (int argc, char** argv)
         std::printf ("\n");
     }
 
-    std::printf ("Over half the deadline, whole run: host %d, the bare graphs either way %d, control %d, control touching pages %d\n",
-                 host.overHalf, sameWork.overHalf + throughPlayers.overHalf, control.overHalf, touching.overHalf);
+    std::printf ("Over half the deadline, whole run: host %d, the bare graphs either way %d, control %d, %s %d\n",
+                 host.overHalf, sameWork.overHalf + throughPlayers.overHalf, control.overHalf, secondControlName, touching.overHalf);
 
     {
         const auto sw = summarise (switchTimes, deadline);
@@ -911,7 +987,7 @@ int main (int argc, char** argv)
     }
 
     controlLate.print ("control");
-    touchingLate.print ("control touching pages");
+    touchingLate.print (secondControlName);
 
     std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",
                  steady.mean, steady.max, steady.over);
