@@ -28,7 +28,8 @@
 // only as many chains as the host ran (the playing rackspaces less those resting).
 // The ratio to a single bare chain, and the figures of the gig without switching, are
 // printed too. For each late callback the kernel's counts on the audio thread tell
-// whether it waited for a page fault or another thread, or was taken off the processor.
+// whether it waited for a page fault or another thread, or was taken off the processor,
+// and the benchmark whether the switching thread was in a switch meanwhile.
 //
 // Options: --effect <VST2 file> (default a reverb, the kind of effect a performer's
 // rackspace holds; the 3-band EQ shows the host's cost against a nearly free chain),
@@ -41,10 +42,13 @@
 // reading it: it fetches code from as many pages),
 // --control-audio (the second control does the arithmetic of audio instead: copies,
 // clears, vector multiplies and adds and a recursive filter on two channels of one
-// block, in memory that stays in the caches, until it has taken the host's length).
+// block, in memory that stays in the caches, until it has taken the host's length),
+// --stall-samples <us> (a watchdog notes where the audio thread was when a turn has run
+// longer than that: the places where stalls fell, per participant).
 
 #include "EngineTestEnvironment.h"
 #include "PageFootprint.h"
+#include "StallSampler.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
@@ -56,6 +60,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -85,6 +90,7 @@ namespace
         bool controlSpread = false;
         bool controlCode = false;
         bool controlAudio = false;
+        double stallSampleAfter = 0.0;   // microseconds; 0: no sampling
 
         int numBlocks() const   { return (int) (seconds * sampleRate / blockSize); }
     };
@@ -207,32 +213,46 @@ namespace
         Graph graph;
     };
 
+    /** Raised by the switching thread before and after each switch: odd while one runs. */
+    std::atomic<long> switchSequence { 0 };
+
     /** What the kernel counts for the calling thread: page faults (those that read a
-        page back from disk apart) and the times it was taken off the processor. */
+        page back from disk apart) and the times it was taken off the processor; beside
+        them, whether the switching thread was in a switch. */
     struct ThreadCounters
     {
-        long diskFaults = 0, faults = 0, preempted = 0, waited = 0;
+        long diskFaults = 0, faults = 0, preempted = 0, waited = 0, switchSteps = 0;
+        bool startedInSwitch = false;
 
         static ThreadCounters now()
         {
             rusage u {};
             getrusage (RUSAGE_THREAD, &u);
-            return { u.ru_majflt, u.ru_minflt, u.ru_nivcsw, u.ru_nvcsw };
+            const long steps = switchSequence.load();
+            return { u.ru_majflt, u.ru_minflt, u.ru_nivcsw, u.ru_nvcsw, steps, (steps & 1) != 0 };
         }
 
         ThreadCounters operator- (const ThreadCounters& o) const
         {
-            return { diskFaults - o.diskFaults, faults - o.faults, preempted - o.preempted, waited - o.waited };
+            return { diskFaults - o.diskFaults, faults - o.faults, preempted - o.preempted, waited - o.waited,
+                     switchSteps - o.switchSteps, o.startedInSwitch };
         }
+
+        /** Whether a switch ran at any moment between the two counts. */
+        bool switchRan() const   { return startedInSwitch || switchSteps != 0; }
     };
 
     /** Why the callbacks over the deadline were late, as far as the kernel tells. */
     struct LateCauses
     {
         int over = 0, diskFault = 0, fault = 0, preempted = 0, waited = 0, waitedInTime = 0;
+        int callbacks = 0, beside = 0, overBeside = 0;
 
         void note (double time, double deadline, const ThreadCounters& during)
         {
+            ++callbacks;
+            beside += during.switchRan() ? 1 : 0;
+
             if (time <= deadline)
             {
                 waitedInTime += during.waited > 0 ? 1 : 0;
@@ -240,6 +260,7 @@ namespace
             }
 
             ++over;
+            overBeside += during.switchRan() ? 1 : 0;
             diskFault += during.diskFaults > 0 ? 1 : 0;
             fault += during.faults > 0 && during.diskFaults == 0 ? 1 : 0;
             preempted += during.preempted > 0 ? 1 : 0;
@@ -248,8 +269,10 @@ namespace
 
         void print (const char* who) const
         {
-            std::printf ("  %s: %d over; of them %d waited for a page read back from disk, %d for another page fault, %d for another thread (a lock), %d were taken off the processor; %d callbacks in time waited for another thread\n",
-                         who, over, diskFault, fault, waited, preempted, waitedInTime);
+            std::printf ("  %s: %d over; of them %d waited for a page read back from disk, %d for another page fault, %d for another thread (a lock), %d were taken off the processor; %d callbacks in time waited for another thread; "
+                         "%d of the late and %.2f%% of all callbacks ran while the switching thread was in a switch\n",
+                         who, over, diskFault, fault, waited, preempted, waitedInTime, overBeside,
+                         callbacks > 0 ? 100.0 * beside / callbacks : 0.0);
         }
     };
 
@@ -478,9 +501,11 @@ int main (int argc, char** argv)
             settings.controlCode = true;
         else if (arg == "--control-audio")
             settings.controlAudio = true;
+        else if (arg == "--stall-samples" && i + 1 < argc)
+            settings.stallSampleAfter = juce::jlimit (100.0, 100000.0, juce::String (argv[++i]).getDoubleValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--stall-samples <us>]\n");
             return 2;
         }
     }
@@ -647,7 +672,9 @@ int main (int argc, char** argv)
                 continue;
 
             const auto switchStart = Clock::now();
+            ++switchSequence;
             const bool switched = gig.switchToRackspace (next, -1, true, nullptr);
+            ++switchSequence;
             switchTimes.push_back (microseconds (Clock::now() - switchStart));
 
             if (switched)
@@ -715,6 +742,15 @@ int main (int argc, char** argv)
                                             Order { Turn::control, Turn::reference, Turn::host, Turn::touching },
                                             Order { Turn::reference, Turn::host, Turn::touching, Turn::control },
                                             Order { Turn::host, Turn::touching, Turn::control, Turn::reference } };
+    // Who runs a turn, for the stall sampler.
+    enum Who { whoHost, whoBare, whoPlayers, whoControl, whoSecond };
+    std::unique_ptr<StallSampler> sampler;
+
+    if (settings.stallSampleAfter > 0.0)
+        sampler = std::make_unique<StallSampler> (settings.stallSampleAfter);
+
+    auto beginTurn = [&sampler] (int who) { if (sampler != nullptr) sampler->begin (who); };
+    auto endTurn = [&sampler] { if (sampler != nullptr) sampler->end(); };
     bool hostHasRun = false;
     LateCauses hostLate, bareLate, playersLate, controlLate, touchingLate;
     const auto runStart = Clock::now();
@@ -742,9 +778,11 @@ int main (int argc, char** argv)
             if (turn == Turn::host)
             {
                 const auto countersBefore = ThreadCounters::now();
+                beginTurn (whoHost);
                 const auto start = Clock::now();
                 env.process (blockSize);
                 times[(size_t) block] = microseconds (Clock::now() - start);
+                endTurn();
                 hostLate.note (times[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
                 hostTimeSum += times[(size_t) block];
                 ++hostRuns;
@@ -763,9 +801,11 @@ int main (int argc, char** argv)
                 const auto wanted = hostTimeSum / (double) hostRuns;
                 const auto iterations = (int) (wanted * iterationsPerMicrosecond);
                 const auto countersBefore = ThreadCounters::now();
+                beginTurn (whoControl);
                 const auto start = Clock::now();
                 busyWork (iterations);
                 const auto taken = microseconds (Clock::now() - start);
+                endTurn();
                 controlTimes[(size_t) block] = taken;
 
                 if (iterations > 0 && taken > 0.0 && taken < 3.0 * wanted)
@@ -775,9 +815,11 @@ int main (int argc, char** argv)
             else if (turn == Turn::touching)
             {
                 const auto countersBefore = ThreadCounters::now();
+                beginTurn (whoSecond);
                 const auto start = Clock::now();
                 runSecondControl (hostTimeSum / (double) hostRuns);
                 touchingTimes[(size_t) block] = microseconds (Clock::now() - start);
+                endTurn();
                 touchingLate.note (touchingTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
             }
             else if (! bare.isEmpty())
@@ -787,12 +829,15 @@ int main (int argc, char** argv)
                 const int count = std::max (1, rackspacesPlaying[known]);
                 const int ran = std::max (1, rackspacesPlaying[known] - rackspacesResting[known]);
                 const auto countersBefore = ThreadCounters::now();
+                beginTurn (throughJucePlayers ? whoPlayers : whoBare);
 
                 if (throughJucePlayers)
                     playPlayers (block / switchEvery, count, playerTimes[(size_t) block]);
                 else
                     playBare (block / switchEvery, count, ran, singleTimes[(size_t) block], ranTimes[(size_t) block],
                               bareTimes[(size_t) block]);
+
+                endTurn();
 
                 const auto during = ThreadCounters::now() - countersBefore;
 
@@ -808,6 +853,10 @@ int main (int argc, char** argv)
 
     const double wall = microseconds (Clock::now() - runStart) / 1.0e6;
     finished = true;
+
+    if (sampler != nullptr)
+        sampler->stop();
+
     switchWanted.signal();
     switcher.join();
 
@@ -988,6 +1037,12 @@ int main (int argc, char** argv)
 
     controlLate.print ("control");
     touchingLate.print (secondControlName);
+
+    if (sampler != nullptr)
+    {
+        const char* names[] { "host", "bare graphs", "JUCE's players", "control", secondControlName };
+        std::printf ("%s", sampler->report (names, 5).c_str());
+    }
 
     std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",
                  steady.mean, steady.max, steady.over);
