@@ -466,6 +466,31 @@ namespace
         return f;
     }
 
+    /** How long the callbacks over half the deadline took, in bins around the deadline:
+        a stall of the machine adds its length to the callback's own, so where the
+        stalls' lengths gather just below the deadline, a longer callback crosses it
+        where a shorter one stays in time. */
+    void printLongCallbacks (const char* who, const std::vector<double>& times, double deadline)
+    {
+        const std::array<double, 10> edges { 0.5, 0.75, 0.9, 0.95, 1.0, 1.05, 1.2, 1.5, 2.25, 3.75 };
+        std::array<int, 10> counts {};
+
+        for (auto t : times)
+            for (size_t i = edges.size(); i-- > 0;)
+                if (t > edges[i] * deadline)
+                {
+                    ++counts[i];
+                    break;
+                }
+
+        std::printf ("  %s:", who);
+
+        for (size_t i = 0; i < edges.size(); ++i)
+            std::printf (" %d", counts[i]);
+
+        std::printf ("\n");
+    }
+
     void settleFades (kvtest::EngineTestEnvironment& env, int players)
     {
         for (int i = 0; i < 400 && env.hub->getNumCallbacks() > players; ++i)
@@ -1020,6 +1045,45 @@ int main (int argc, char** argv)
 
     std::printf ("Over half the deadline, whole run: host %d, the bare graphs either way %d, control %d, %s %d\n",
                  host.overHalf, sameWork.overHalf + throughPlayers.overHalf, control.overHalf, secondControlName, touching.overHalf);
+    std::printf ("Callbacks over half the deadline by length (us): %.0f-%.0f, -%.0f, -%.0f, -%.0f (the deadline), -%.0f, -%.0f, -%.0f, -%.0f, -%.0f, over %.0f\n",
+                 deadline * 0.5, deadline * 0.75, deadline * 0.9, deadline * 0.95, deadline, deadline * 1.05, deadline * 1.2, deadline * 1.5,
+                 deadline * 2.25, deadline * 3.75, deadline * 3.75);
+    printLongCallbacks ("host", times, deadline);
+
+    if (! bare.isEmpty())
+    {
+        printLongCallbacks ("bare graphs", turnsOf (bareTimes, 0), deadline);
+        printLongCallbacks ("JUCE's players", turnsOf (playerTimes, 1), deadline);
+    }
+
+    printLongCallbacks ("control", controlTimes, deadline);
+    printLongCallbacks (secondControlName, touchingTimes, deadline);
+
+    // Every callback over half the deadline, in the order they came: whether the
+    // stalls come alone or in bursts, and whom a burst meets first.
+    std::printf ("Callbacks over half the deadline (block, who, place in the block from 0, us):");
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        const auto& order = turnOrders[(size_t) ((b + b / 4) % 8)];
+        const bool players = ((b / 2) % 2) == 1;
+
+        for (size_t place = 0; place < order.size(); ++place)
+        {
+            const auto turn = order[place];
+            const double t = turn == Turn::host ? times[(size_t) b]
+                           : turn == Turn::control ? controlTimes[(size_t) b]
+                           : turn == Turn::touching ? touchingTimes[(size_t) b]
+                           : players ? playerTimes[(size_t) b] : bareTimes[(size_t) b];
+            const char* who = turn == Turn::host ? "host" : turn == Turn::control ? "control"
+                            : turn == Turn::touching ? "second" : players ? "players" : "bare";
+
+            if (t > deadline / 2)
+                std::printf (" %d %s %d %.0f;", b, who, (int) place, t);
+        }
+    }
+
+    std::printf ("\n");
 
     {
         const auto sw = summarise (switchTimes, deadline);
