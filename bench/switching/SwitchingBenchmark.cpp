@@ -18,11 +18,11 @@
 // A second control of the same length first reads one word in each of a number of
 // pages, which shows whether the machine stalls work that touches memory more often.
 // The four take turns at each place in the block (first after the thread wakes,
-// second, third, last).
+// second, third, last), in an order drawn afresh for each block.
 // A second reference plays the same graphs through JUCE's own device path (a
 // juce::AudioProcessorPlayer each, mixed as JUCE's device manager mixes its callbacks),
 // so that its ratio compares the host's players, hub and blocks with JUCE's like for like.
-// The two references take turns in pairs of blocks, one per block, and each ratio is
+// The two references take turns in pairs of blocks (drawn for each pair), one per block, and each ratio is
 // taken against the host's callbacks of that reference's turns.
 // For the cost per graph, the bare run is also timed at the point where it has played
 // only as many chains as the host ran (the playing rackspaces less those resting).
@@ -38,13 +38,20 @@
 // --host-only (no reference runs, for profiling the host).
 // --control-pages <n> (the pages the second control reads, 256 by default),
 // --control-spread (each of those pages in a 2 MB stretch of its own, not side by side),
+// --control-sets <n> (the second control holds n sets of those pages and reads the next
+// set after each switch, as the host plays the next rackspace: each page is read again only
+// after n switches),
 // --control-code (the second control calls a return instruction in each page instead of
 // reading it: it fetches code from as many pages),
 // --control-audio (the second control does the arithmetic of audio instead: copies,
 // clears, vector multiplies and adds and a recursive filter on two channels of one
 // block, in memory that stays in the caches, until it has taken the host's length),
 // --stall-samples <us> (a watchdog notes where the audio thread was when a turn has run
-// longer than that: the places where stalls fell, per participant).
+// longer than that: the places where stalls fell, per participant),
+// --audio-cpu <n> (the audio thread keeps to processor n and every other thread of the
+// benchmark keeps off it),
+// --turn-log <file> (each turn's block, participant, start and end on the monotonic clock,
+// to set beside the kernel's trace events).
 
 #include "EngineTestEnvironment.h"
 #include "PageFootprint.h"
@@ -91,6 +98,9 @@ namespace
         bool controlCode = false;
         bool controlAudio = false;
         double stallSampleAfter = 0.0;   // microseconds; 0: no sampling
+        int controlSets = 1;             // page sets the second control takes in turn, one per switch
+        int audioCpu = -1;               // the processor the audio thread keeps to; -1: any
+        juce::String turnLog;            // where each turn's block, participant, start and end go
 
         int numBlocks() const   { return (int) (seconds * sampleRate / blockSize); }
     };
@@ -121,11 +131,27 @@ namespace
     /** Runs blocks on a thread of its own, one per block period unless free-running. */
     std::atomic<bool> realtimeGranted { false };
 
+    /** Keeps the calling thread to one processor, or to every processor but that one. */
+    bool keepThisThreadTo (int cpu, bool only)
+    {
+        cpu_set_t set;
+        CPU_ZERO (&set);
+
+        for (int c = 0; c < CPU_SETSIZE && c < (int) std::thread::hardware_concurrency(); ++c)
+            if ((c == cpu) == only)
+                CPU_SET (c, &set);
+
+        return pthread_setaffinity_np (pthread_self(), sizeof (set), &set) == 0;
+    }
+
     template <typename BlockFunction>
     void runPaced (const Settings& settings, int numBlocks, BlockFunction&& block)
     {
         std::thread audio ([&]
         {
+            if (settings.audioCpu >= 0 && ! keepThisThreadTo (settings.audioCpu, true))
+                std::printf ("The audio thread could not be kept to processor %d.\n", settings.audioCpu);
+
             realtimeGranted = makeThisThreadRealtime();
             const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
             const auto start = Clock::now();
@@ -298,9 +324,11 @@ namespace
     class PageToucher
     {
     public:
-        PageToucher (int numPages, bool spread, bool asCode)
+        PageToucher (int numPages, bool spread, bool asCode, int sets)
             : stride (spread ? (size_t) 2 * 1024 * 1024 + pageSize : pageSize),
-              size ((size_t) std::max (1, numPages) * stride),
+              numSets ((size_t) std::max (1, sets)),
+              setSize ((size_t) std::max (1, numPages) * stride),
+              size (setSize * numSets),
               code (asCode)
         {
             void* mapped = mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -319,7 +347,9 @@ namespace
             for (size_t i = 0; i < order.size(); ++i)
             {
                 order[i] = order[i] * stride + (i * 64 * 7) % pageSize;
-                memory[order[i]] = 0xc3;   // resident from now on; as code, a return
+
+                for (size_t set = 0; set < numSets; ++set)
+                    memory[set * setSize + order[i]] = 0xc3;   // resident from now on; as code, a return
             }
 
             if (code && memory != nullptr && mprotect (memory, size, PROT_READ | PROT_EXEC) != 0)
@@ -339,21 +369,25 @@ namespace
         bool isSpread() const   { return stride > pageSize; }
         bool isCode() const     { return code; }
 
-        /** Touches the pages, then works until `microsecondsWanted` have passed in all. */
-        void run (double microsecondsWanted, double iterationsPerMicrosecond)
+        int numPageSets() const { return (int) numSets; }
+
+        /** Touches the pages of one set (the sets take turns, as rackspaces do), then
+            works until `microsecondsWanted` have passed in all. */
+        void run (double microsecondsWanted, double iterationsPerMicrosecond, int set)
         {
             const auto start = std::chrono::steady_clock::now();
             unsigned sum = 0;
+            auto* base = memory + ((size_t) set % numSets) * setSize;
 
             if (code)
             {
                 for (auto offset : order)
-                    reinterpret_cast<void (*)()> (memory + offset)();
+                    reinterpret_cast<void (*)()> (base + offset)();
             }
             else
             {
                 for (auto offset : order)
-                    sum += memory[offset];
+                    sum += base[offset];
             }
 
             sink = sum;
@@ -367,7 +401,7 @@ namespace
 
     private:
         static constexpr size_t pageSize = 4096;
-        const size_t stride, size;
+        const size_t stride, numSets, setSize, size;
         const bool code;
         unsigned char* memory = nullptr;
         std::vector<size_t> order;
@@ -528,12 +562,26 @@ int main (int argc, char** argv)
             settings.controlAudio = true;
         else if (arg == "--stall-samples" && i + 1 < argc)
             settings.stallSampleAfter = juce::jlimit (100.0, 100000.0, juce::String (argv[++i]).getDoubleValue());
+        else if (arg == "--control-sets" && i + 1 < argc)
+            settings.controlSets = juce::jlimit (1, 256, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--turn-log" && i + 1 < argc)
+            settings.turnLog = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]).getFullPathName();
+        else if (arg == "--audio-cpu" && i + 1 < argc)
+            settings.audioCpu = juce::jlimit (0, (int) std::thread::hardware_concurrency() - 1, juce::String (argv[++i]).getIntValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--stall-samples <us>]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-sets <n>] [--stall-samples <us>] [--audio-cpu <n>] [--turn-log <file>]\n");
             return 2;
         }
     }
+
+    // Every thread started from here on (the engine's, the switching thread) inherits
+    // this: none of them shares the audio thread's processor.
+    if (settings.audioCpu >= 0)
+        keepThisThreadTo (settings.audioCpu, false);
+
+    // The second control's page sets are written once to make them resident: at most 1 GB.
+    settings.controlSets = std::min (settings.controlSets, std::max (1, 262144 / settings.controlPages));
 
     const auto effect = findEffect (settings.effectPath);
 
@@ -742,31 +790,50 @@ int main (int argc, char** argv)
     }
 
     std::vector<double> controlTimes ((size_t) numBlocks), touchingTimes ((size_t) numBlocks);
-    PageToucher toucher (settings.controlPages, settings.controlSpread, settings.controlCode);
+    PageToucher toucher (settings.controlPages, settings.controlSpread, settings.controlCode, settings.controlSets);
     AudioArithmetic audioArithmetic;
-    auto runSecondControl = [&] (double length)
+    auto runSecondControl = [&] (double length, int block)
     {
         if (settings.controlAudio)
             audioArithmetic.run (length);
         else
-            toucher.run (length, iterationsPerMicrosecond);
+            toucher.run (length, iterationsPerMicrosecond, block / switchEvery);
     };
     const char* secondControlName = settings.controlAudio ? "control doing audio arithmetic" : "control touching pages";
 
-    // The order of the four in a block: the rotations of one sequence and of its
-    // reverse, so that each takes every place equally often and the host runs before
-    // the reference as often as after it. The order index walks all eight in the
-    // turns of each reference (which alternate in pairs of blocks).
+    // The order of the four in each block and which reference plays in it, drawn before
+    // the run from a fixed seed: every order of the four equally likely, so that each takes
+    // every place in the block as often and the host runs before the reference as often as
+    // after it. Drawn, not walked in a cycle: the kernel's timers come round at multiples
+    // of its tick (every third block here, and its timer wheel's 8 and 64 ticks), and a
+    // cycle of orders that shares a factor with those periods hands each recurring timer to
+    // the same participant for the whole run (a cycle of 8 orders, with the references in
+    // alternate pairs of blocks, set the bare graphs beside every 24th block's timers and
+    // JUCE's players beside none of them).
     enum class Turn { host, reference, control, touching };
     using Order = std::array<Turn, 4>;
-    const std::array<Order, 8> turnOrders { Order { Turn::host, Turn::reference, Turn::control, Turn::touching },
-                                            Order { Turn::reference, Turn::control, Turn::touching, Turn::host },
-                                            Order { Turn::control, Turn::touching, Turn::host, Turn::reference },
-                                            Order { Turn::touching, Turn::host, Turn::reference, Turn::control },
-                                            Order { Turn::touching, Turn::control, Turn::reference, Turn::host },
-                                            Order { Turn::control, Turn::reference, Turn::host, Turn::touching },
-                                            Order { Turn::reference, Turn::host, Turn::touching, Turn::control },
-                                            Order { Turn::host, Turn::touching, Turn::control, Turn::reference } };
+    std::vector<Order> turnOrders;
+    {
+        Order order { Turn::host, Turn::reference, Turn::control, Turn::touching };
+
+        do
+            turnOrders.push_back (order);
+        while (std::next_permutation (order.begin(), order.end()));
+    }
+
+    // The references take turns in pairs of blocks: one reference per block, so the host
+    // meets the caches it met when there was one; each pair draws its reference.
+    std::vector<unsigned char> orderOfBlock ((size_t) numBlocks), playersInBlock ((size_t) numBlocks);
+    {
+        juce::Random schedule (20261217);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            orderOfBlock[(size_t) b] = (unsigned char) schedule.nextInt ((int) turnOrders.size());
+            playersInBlock[(size_t) b] = b % 2 == 1 ? playersInBlock[(size_t) b - 1] : (unsigned char) (schedule.nextBool() ? 1 : 0);
+        }
+    }
+
     // Who runs a turn, for the stall sampler.
     enum Who { whoHost, whoBare, whoPlayers, whoControl, whoSecond };
     std::unique_ptr<StallSampler> sampler;
@@ -774,14 +841,42 @@ int main (int argc, char** argv)
     if (settings.stallSampleAfter > 0.0)
         sampler = std::make_unique<StallSampler> (settings.stallSampleAfter);
 
-    auto beginTurn = [&sampler] (int who) { if (sampler != nullptr) sampler->begin (who); };
-    auto endTurn = [&sampler] { if (sampler != nullptr) sampler->end(); };
+    // Each turn's place in time, for --turn-log: which of them a kernel event fell into.
+    struct TurnRecord { int block, who; double begin, end; };
+    std::vector<TurnRecord> turnRecords;
+    turnRecords.reserve (settings.turnLog.isNotEmpty() ? (size_t) numBlocks * 4 : 0);
+    int currentBlock = 0;
+    auto monotonicSeconds = [] { return std::chrono::duration<double> (Clock::now().time_since_epoch()).count(); };
+
+    auto beginTurn = [&] (int who)
+    {
+        if (settings.turnLog.isNotEmpty())
+            turnRecords.push_back ({ currentBlock, who, monotonicSeconds(), 0.0 });
+
+        if (sampler != nullptr)
+            sampler->begin (who);
+    };
+    auto endTurn = [&]
+    {
+        if (sampler != nullptr)
+            sampler->end();
+
+        if (settings.turnLog.isNotEmpty())
+            turnRecords.back().end = monotonicSeconds();
+    };
     bool hostHasRun = false;
     LateCauses hostLate, bareLate, playersLate, controlLate, touchingLate;
     const auto runStart = Clock::now();
 
+    // When each block began on the monotonic clock, so that a late callback can be found
+    // among the kernel's trace events (perf record -k CLOCK_MONOTONIC).
+    std::vector<double> blockStarts ((size_t) numBlocks);
+
     runPaced (settings, numBlocks, [&] (int block)
     {
+        blockStarts[(size_t) block] = monotonicSeconds();
+        currentBlock = block;
+
         if (block > 0 && block % switchEvery == 0)
         {
             ++switchesAsked;
@@ -792,11 +887,9 @@ int main (int argc, char** argv)
         // with it (the effect, the graph's render loop) already in the caches, and the
         // machine may treat the first run after the thread wakes differently: the host,
         // the reference and the control take every place in the block equally often.
-        // The two references take turns in pairs of blocks: the bare graphs as they are,
-        // then the same graphs behind JUCE's players. One reference per block, so the
-        // host meets the caches it met when there was one.
-        const bool throughJucePlayers = ((block / 2) % 2) == 1;
-        const auto& order = turnOrders[(size_t) ((block + block / 4) % 8)];
+        // The reference is the bare graphs as they are or the same graphs behind JUCE's players.
+        const bool throughJucePlayers = playersInBlock[(size_t) block] != 0;
+        const auto& order = turnOrders[orderOfBlock[(size_t) block]];
 
         for (auto turn : order)
         {
@@ -842,7 +935,7 @@ int main (int argc, char** argv)
                 const auto countersBefore = ThreadCounters::now();
                 beginTurn (whoSecond);
                 const auto start = Clock::now();
-                runSecondControl (hostTimeSum / (double) hostRuns);
+                runSecondControl (hostTimeSum / (double) hostRuns, block);
                 touchingTimes[(size_t) block] = microseconds (Clock::now() - start);
                 endTurn();
                 touchingLate.note (touchingTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
@@ -885,6 +978,26 @@ int main (int argc, char** argv)
     switchWanted.signal();
     switcher.join();
 
+    if (settings.turnLog.isNotEmpty())
+    {
+        // Written whole or not at all: through a temporary file, renamed over the target.
+        const char* names[] = { "host", "bare", "players", "control", "second" };
+        const auto target = juce::File (settings.turnLog);
+        juce::TemporaryFile temporary (target);
+        bool written = false;
+
+        if (auto* f = std::fopen (temporary.getFile().getFullPathName().toRawUTF8(), "w"))
+        {
+            for (const auto& t : turnRecords)
+                std::fprintf (f, "%d %s %.6f %.6f\n", t.block, names[t.who], t.begin, t.end);
+
+            written = std::fclose (f) == 0 && temporary.overwriteTargetFileWithTemporary();
+        }
+
+        if (! written)
+            std::printf ("The turns could not be written to %s.\n", settings.turnLog.toRawUTF8());
+    }
+
     // What one callback of each touches, counted once in a child process, while the
     // rackspaces of the last switches still play and fade.
     std::vector<PageFootprint::Result> footprints;
@@ -896,7 +1009,7 @@ int main (int argc, char** argv)
         double first = 0.0, ranTime = 0.0, allTime = 0.0;
         std::vector<std::function<void()>> work { [&] { env.process (blockSize); },
                                                   [&] { busyWork ((int) (length * iterationsPerMicrosecond)); },
-                                                  [&] { runSecondControl (length); } };
+                                                  [&] { runSecondControl (length, numBlocks - 1); } };
 
         if (! bare.isEmpty())
             work.push_back ([&] { playBare ((numBlocks - 1) / switchEvery, count, ran, first, ranTime, allTime); });
@@ -946,12 +1059,12 @@ int main (int argc, char** argv)
     const auto touching = summarise (touchingTimes, deadline);
     const auto steady = summarise (steadyTimes, deadline);
     // The blocks of one reference's turns (phase 0: bare graphs, 1: JUCE's players).
-    auto turnsOf = [numBlocks] (const std::vector<double>& all, int phase)
+    auto turnsOf = [numBlocks, &playersInBlock] (const std::vector<double>& all, int phase)
     {
         std::vector<double> taken;
 
         for (int b = 0; b < numBlocks; ++b)
-            if (((b / 2) % 2) == phase)
+            if ((int) playersInBlock[(size_t) b] == phase)
                 taken.push_back (all[(size_t) b]);
 
         return taken;
@@ -1016,8 +1129,8 @@ int main (int argc, char** argv)
         std::printf ("Second control (audio arithmetic on one block of two channels, repeated to the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                      touching.mean, touching.p50, touching.p99, touching.max, touching.over);
     else
-        std::printf ("Second control (one %s in each of %d pages%s, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
-                     toucher.isCode() ? "call" : "read", toucher.numPages(), toucher.isSpread() ? " 2 MB apart" : "", toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
+        std::printf ("Second control (one %s in each of %d pages%s, of %d sets that take turns at each switch, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                     toucher.isCode() ? "call" : "read", toucher.numPages(), toucher.isSpread() ? " 2 MB apart" : "", toucher.numPageSets(), toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
 
     // Each reference plays in half of the blocks, so its misses are set beside the host's
     // in those same blocks; the control plays in every block, as the host does.
@@ -1061,12 +1174,12 @@ int main (int argc, char** argv)
 
     // Every callback over half the deadline, in the order they came: whether the
     // stalls come alone or in bursts, and whom a burst meets first.
-    std::printf ("Callbacks over half the deadline (block, who, place in the block from 0, us):");
+    std::printf ("Callbacks over half the deadline (block, who, place in the block from 0, us, when the block began on the monotonic clock in s):");
 
     for (int b = 0; b < numBlocks; ++b)
     {
-        const auto& order = turnOrders[(size_t) ((b + b / 4) % 8)];
-        const bool players = ((b / 2) % 2) == 1;
+        const auto& order = turnOrders[orderOfBlock[(size_t) b]];
+        const bool players = playersInBlock[(size_t) b] != 0;
 
         for (size_t place = 0; place < order.size(); ++place)
         {
@@ -1079,7 +1192,7 @@ int main (int argc, char** argv)
                             : turn == Turn::touching ? "second" : players ? "players" : "bare";
 
             if (t > deadline / 2)
-                std::printf (" %d %s %d %.0f;", b, who, (int) place, t);
+                std::printf (" %d %s %d %.0f %.6f;", b, who, (int) place, t, blockStarts[(size_t) b]);
         }
     }
 
