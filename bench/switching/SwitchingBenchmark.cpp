@@ -41,6 +41,7 @@
 // --control-sets <n> (the second control holds n sets of those pages and reads the next
 // set after each switch, as the host plays the next rackspace: each page is read again only
 // after n switches),
+// --control-write (the second control writes a byte in each of its pages instead of reading it),
 // --control-code (the second control calls a return instruction in each page instead of
 // reading it: it fetches code from as many pages),
 // --control-audio (the second control does the arithmetic of audio instead: copies,
@@ -98,6 +99,7 @@ namespace
         bool controlCode = false;
         bool controlAudio = false;
         double stallSampleAfter = 0.0;   // microseconds; 0: no sampling
+        bool controlWrite = false;       // the second control writes its pages instead of reading them
         int controlSets = 1;             // page sets the second control takes in turn, one per switch
         int audioCpu = -1;               // the processor the audio thread keeps to; -1: any
         juce::String turnLog;            // where each turn's block, participant, start and end go
@@ -324,12 +326,13 @@ namespace
     class PageToucher
     {
     public:
-        PageToucher (int numPages, bool spread, bool asCode, int sets)
+        PageToucher (int numPages, bool spread, bool asCode, int sets, bool writing)
             : stride (spread ? (size_t) 2 * 1024 * 1024 + pageSize : pageSize),
               numSets ((size_t) std::max (1, sets)),
               setSize ((size_t) std::max (1, numPages) * stride),
               size (setSize * numSets),
-              code (asCode)
+              code (asCode),
+              write (writing && ! asCode)
         {
             void* mapped = mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
             memory = mapped == MAP_FAILED ? nullptr : static_cast<unsigned char*> (mapped);
@@ -368,6 +371,7 @@ namespace
         int numPages() const    { return (int) order.size(); }
         bool isSpread() const   { return stride > pageSize; }
         bool isCode() const     { return code; }
+        bool isWriting() const  { return write; }
 
         int numPageSets() const { return (int) numSets; }
 
@@ -383,6 +387,11 @@ namespace
             {
                 for (auto offset : order)
                     reinterpret_cast<void (*)()> (base + offset)();
+            }
+            else if (write)
+            {
+                for (auto offset : order)
+                    base[offset] = (unsigned char) (base[offset] + 1);
             }
             else
             {
@@ -402,7 +411,7 @@ namespace
     private:
         static constexpr size_t pageSize = 4096;
         const size_t stride, numSets, setSize, size;
-        const bool code;
+        const bool code, write;
         unsigned char* memory = nullptr;
         std::vector<size_t> order;
         volatile unsigned sink = 0;
@@ -562,6 +571,8 @@ int main (int argc, char** argv)
             settings.controlAudio = true;
         else if (arg == "--stall-samples" && i + 1 < argc)
             settings.stallSampleAfter = juce::jlimit (100.0, 100000.0, juce::String (argv[++i]).getDoubleValue());
+        else if (arg == "--control-write")
+            settings.controlWrite = true;
         else if (arg == "--control-sets" && i + 1 < argc)
             settings.controlSets = juce::jlimit (1, 256, juce::String (argv[++i]).getIntValue());
         else if (arg == "--turn-log" && i + 1 < argc)
@@ -570,7 +581,7 @@ int main (int argc, char** argv)
             settings.audioCpu = juce::jlimit (0, (int) std::thread::hardware_concurrency() - 1, juce::String (argv[++i]).getIntValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-sets <n>] [--stall-samples <us>] [--audio-cpu <n>] [--turn-log <file>]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--stall-samples <us>] [--audio-cpu <n>] [--turn-log <file>]\n");
             return 2;
         }
     }
@@ -790,7 +801,7 @@ int main (int argc, char** argv)
     }
 
     std::vector<double> controlTimes ((size_t) numBlocks), touchingTimes ((size_t) numBlocks);
-    PageToucher toucher (settings.controlPages, settings.controlSpread, settings.controlCode, settings.controlSets);
+    PageToucher toucher (settings.controlPages, settings.controlSpread, settings.controlCode, settings.controlSets, settings.controlWrite);
     AudioArithmetic audioArithmetic;
     auto runSecondControl = [&] (double length, int block)
     {
@@ -1129,8 +1140,10 @@ int main (int argc, char** argv)
         std::printf ("Second control (audio arithmetic on one block of two channels, repeated to the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                      touching.mean, touching.p50, touching.p99, touching.max, touching.over);
     else
-        std::printf ("Second control (one %s in each of %d pages%s, of %d sets that take turns at each switch, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
-                     toucher.isCode() ? "call" : "read", toucher.numPages(), toucher.isSpread() ? " 2 MB apart" : "", toucher.numPageSets(), toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
+        std::printf ("Second control (one %s in each of %d pages%s%s, %.1f us on average, then arithmetic to the same length, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                     toucher.isCode() ? "call" : toucher.isWriting() ? "write" : "read", toucher.numPages(), toucher.isSpread() ? " 2 MB apart" : "",
+                     toucher.numPageSets() > 1 ? (", of " + juce::String (toucher.numPageSets()) + " sets that take turns at each switch").toRawUTF8() : "",
+                     toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
 
     // Each reference plays in half of the blocks, so its misses are set beside the host's
     // in those same blocks; the control plays in every block, as the host does.
