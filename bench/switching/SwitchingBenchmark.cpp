@@ -47,6 +47,9 @@
 // --control-audio (the second control does the arithmetic of audio instead: copies,
 // clears, vector multiplies and adds and a recursive filter on two channels of one
 // block, in memory that stays in the caches, until it has taken the host's length),
+// --control-follow (the second control is plain arithmetic as long as the host's own turn in
+// the same block, or in the last block when the host has not played yet: the host's spread of
+// lengths, its long turns after a switch too, without its code),
 // --stall-samples <us> (a watchdog notes where the audio thread was when a turn has run
 // longer than that: the places where stalls fell, per participant),
 // --audio-cpu <n> (the audio thread keeps to processor n and every other thread of the
@@ -101,6 +104,7 @@ namespace
         double stallSampleAfter = 0.0;   // microseconds; 0: no sampling
         bool controlWrite = false;       // the second control writes its pages instead of reading them
         int controlSets = 1;             // page sets the second control takes in turn, one per switch
+        bool controlFollow = false;      // the second control lasts as long as the host's latest turn
         int audioCpu = -1;               // the processor the audio thread keeps to; -1: any
         juce::String turnLog;            // where each turn's block, participant, start and end go
 
@@ -571,6 +575,8 @@ int main (int argc, char** argv)
             settings.controlAudio = true;
         else if (arg == "--stall-samples" && i + 1 < argc)
             settings.stallSampleAfter = juce::jlimit (100.0, 100000.0, juce::String (argv[++i]).getDoubleValue());
+        else if (arg == "--control-follow")
+            settings.controlFollow = true;
         else if (arg == "--control-write")
             settings.controlWrite = true;
         else if (arg == "--control-sets" && i + 1 < argc)
@@ -581,7 +587,7 @@ int main (int argc, char** argv)
             settings.audioCpu = juce::jlimit (0, (int) std::thread::hardware_concurrency() - 1, juce::String (argv[++i]).getIntValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--stall-samples <us>] [--audio-cpu <n>] [--turn-log <file>]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--stall-samples <us>] [--audio-cpu <n>] [--turn-log <file>]\n");
             return 2;
         }
     }
@@ -805,12 +811,18 @@ int main (int argc, char** argv)
     AudioArithmetic audioArithmetic;
     auto runSecondControl = [&] (double length, int block)
     {
-        if (settings.controlAudio)
+        if (settings.controlFollow)
+            busyWork ((int) (length * iterationsPerMicrosecond));
+        else if (settings.controlAudio)
             audioArithmetic.run (length);
         else
             toucher.run (length, iterationsPerMicrosecond, block / switchEvery);
     };
-    const char* secondControlName = settings.controlAudio ? "control doing audio arithmetic" : "control touching pages";
+    const char* secondControlName = settings.controlFollow ? "control following the host's turns"
+                                  : settings.controlAudio ? "control doing audio arithmetic" : "control touching pages";
+    // The host's latest turn, for --control-follow; a turn the machine stalled (over half
+    // the deadline) is not followed: the host's mean stands for it.
+    double latestHostTurn = 0.0;
 
     // The order of the four in each block and which reference plays in it, drawn before
     // the run from a fixed seed: every order of the four equally likely, so that each takes
@@ -915,6 +927,7 @@ int main (int argc, char** argv)
                 hostLate.note (times[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
                 hostTimeSum += times[(size_t) block];
                 ++hostRuns;
+                latestHostTurn = times[(size_t) block] < 0.5 * deadline ? times[(size_t) block] : hostTimeSum / (double) hostRuns;
 
                 // Counted after the timed callback: asking the hub takes the lock the
                 // switching thread holds while it adds or removes a player, and the
@@ -946,7 +959,7 @@ int main (int argc, char** argv)
                 const auto countersBefore = ThreadCounters::now();
                 beginTurn (whoSecond);
                 const auto start = Clock::now();
-                runSecondControl (hostTimeSum / (double) hostRuns, block);
+                runSecondControl (settings.controlFollow && latestHostTurn > 0.0 ? latestHostTurn : hostTimeSum / (double) hostRuns, block);
                 touchingTimes[(size_t) block] = microseconds (Clock::now() - start);
                 endTurn();
                 touchingLate.note (touchingTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
@@ -1136,7 +1149,10 @@ int main (int argc, char** argv)
 
     std::printf ("Machine control (arithmetic as long as the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                  control.mean, control.p50, control.p99, control.max, control.over);
-    if (settings.controlAudio)
+    if (settings.controlFollow)
+        std::printf ("Second control (arithmetic as long as the host's turn in the same block, or in the last one when the host has not played yet): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                     touching.mean, touching.p50, touching.p99, touching.max, touching.over);
+    else if (settings.controlAudio)
         std::printf ("Second control (audio arithmetic on one block of two channels, repeated to the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                      touching.mean, touching.p50, touching.p99, touching.max, touching.over);
     else
