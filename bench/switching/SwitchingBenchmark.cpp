@@ -50,6 +50,9 @@
 // --control-follow (the second control is plain arithmetic as long as the host's own turn in
 // the same block, or in the last block when the host has not played yet: the host's spread of
 // lengths, its long turns after a switch too, without its code),
+// --control-follow-shuffled (as --control-follow, but each length is that of a host turn drawn
+// at random from the run so far: the same spread of lengths, no longer set in the blocks where
+// the host's turns ran long),
 // --stall-samples <us> (a watchdog notes where the audio thread was when a turn has run
 // longer than that: the places where stalls fell, per participant),
 // --audio-cpu <n> (the audio thread keeps to processor n and every other thread of the
@@ -105,6 +108,7 @@ namespace
         bool controlWrite = false;       // the second control writes its pages instead of reading them
         int controlSets = 1;             // page sets the second control takes in turn, one per switch
         bool controlFollow = false;      // the second control lasts as long as the host's latest turn
+        bool followShuffled = false;     // ... or as a host turn drawn at random from the run so far
         int audioCpu = -1;               // the processor the audio thread keeps to; -1: any
         juce::String turnLog;            // where each turn's block, participant, start and end go
 
@@ -577,6 +581,8 @@ int main (int argc, char** argv)
             settings.stallSampleAfter = juce::jlimit (100.0, 100000.0, juce::String (argv[++i]).getDoubleValue());
         else if (arg == "--control-follow")
             settings.controlFollow = true;
+        else if (arg == "--control-follow-shuffled")
+            settings.controlFollow = settings.followShuffled = true;
         else if (arg == "--control-write")
             settings.controlWrite = true;
         else if (arg == "--control-sets" && i + 1 < argc)
@@ -587,7 +593,7 @@ int main (int argc, char** argv)
             settings.audioCpu = juce::jlimit (0, (int) std::thread::hardware_concurrency() - 1, juce::String (argv[++i]).getIntValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--stall-samples <us>] [--audio-cpu <n>] [--turn-log <file>]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--stall-samples <us>] [--audio-cpu <n>] [--turn-log <file>]\n");
             return 2;
         }
     }
@@ -818,11 +824,17 @@ int main (int argc, char** argv)
         else
             toucher.run (length, iterationsPerMicrosecond, block / switchEvery);
     };
-    const char* secondControlName = settings.controlFollow ? "control following the host's turns"
+    const char* secondControlName = settings.followShuffled ? "control following the host's turns shuffled"
+                                  : settings.controlFollow ? "control following the host's turns"
                                   : settings.controlAudio ? "control doing audio arithmetic" : "control touching pages";
     // The host's latest turn, for --control-follow; a turn the machine stalled (over half
     // the deadline) is not followed: the host's mean stands for it.
     double latestHostTurn = 0.0;
+    // For --control-follow-shuffled: the host's turns so far that the machine did not stall,
+    // and the draws, from a seed of their own so that the schedule's draws stay the same.
+    std::vector<double> followable;
+    followable.reserve ((size_t) numBlocks);
+    juce::Random followDraws (20261218);
 
     // The order of the four in each block and which reference plays in it, drawn before
     // the run from a fixed seed: every order of the four equally likely, so that each takes
@@ -929,6 +941,9 @@ int main (int argc, char** argv)
                 ++hostRuns;
                 latestHostTurn = times[(size_t) block] < 0.5 * deadline ? times[(size_t) block] : hostTimeSum / (double) hostRuns;
 
+                if (times[(size_t) block] < 0.5 * deadline)
+                    followable.push_back (times[(size_t) block]);
+
                 // Counted after the timed callback: asking the hub takes the lock the
                 // switching thread holds while it adds or removes a player, and the
                 // application's audio thread never takes it.
@@ -959,7 +974,14 @@ int main (int argc, char** argv)
                 const auto countersBefore = ThreadCounters::now();
                 beginTurn (whoSecond);
                 const auto start = Clock::now();
-                runSecondControl (settings.controlFollow && latestHostTurn > 0.0 ? latestHostTurn : hostTimeSum / (double) hostRuns, block);
+                auto length = hostTimeSum / (double) hostRuns;
+
+                if (settings.followShuffled && ! followable.empty())
+                    length = followable[(size_t) followDraws.nextInt ((int) followable.size())];
+                else if (settings.controlFollow && latestHostTurn > 0.0)
+                    length = latestHostTurn;
+
+                runSecondControl (length, block);
                 touchingTimes[(size_t) block] = microseconds (Clock::now() - start);
                 endTurn();
                 touchingLate.note (touchingTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
@@ -1149,7 +1171,10 @@ int main (int argc, char** argv)
 
     std::printf ("Machine control (arithmetic as long as the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                  control.mean, control.p50, control.p99, control.max, control.over);
-    if (settings.controlFollow)
+    if (settings.followShuffled)
+        std::printf ("Second control (arithmetic as long as a host turn drawn at random from the run so far): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                     touching.mean, touching.p50, touching.p99, touching.max, touching.over);
+    else if (settings.controlFollow)
         std::printf ("Second control (arithmetic as long as the host's turn in the same block, or in the last one when the host has not played yet): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                      touching.mean, touching.p50, touching.p99, touching.max, touching.over);
     else if (settings.controlAudio)
