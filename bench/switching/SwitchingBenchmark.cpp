@@ -53,6 +53,8 @@
 // --control-follow-shuffled (as --control-follow, but each length is that of a host turn drawn
 // at random from the run so far: the same spread of lengths, no longer set in the blocks where
 // the host's turns ran long),
+// --wake-spin <us> (each block begins with that long of plain arithmetic before the first
+// turn, so that no participant plays right after the audio thread wakes),
 // --stall-samples <us> (a watchdog notes where the audio thread was when a turn has run
 // longer than that: the places where stalls fell, per participant),
 // --audio-cpu <n> (the audio thread keeps to processor n and every other thread of the
@@ -109,6 +111,7 @@ namespace
         int controlSets = 1;             // page sets the second control takes in turn, one per switch
         bool controlFollow = false;      // the second control lasts as long as the host's latest turn
         bool followShuffled = false;     // ... or as a host turn drawn at random from the run so far
+        double wakeSpin = 0.0;           // microseconds of arithmetic before each block's first turn
         int audioCpu = -1;               // the processor the audio thread keeps to; -1: any
         juce::String turnLog;            // where each turn's block, participant, start and end go
 
@@ -581,6 +584,8 @@ int main (int argc, char** argv)
             settings.stallSampleAfter = juce::jlimit (100.0, 100000.0, juce::String (argv[++i]).getDoubleValue());
         else if (arg == "--control-follow")
             settings.controlFollow = true;
+        else if (arg == "--wake-spin" && i + 1 < argc)
+            settings.wakeSpin = juce::jlimit (0.0, 500.0, juce::String (argv[++i]).getDoubleValue());
         else if (arg == "--control-follow-shuffled")
             settings.controlFollow = settings.followShuffled = true;
         else if (arg == "--control-write")
@@ -593,7 +598,7 @@ int main (int argc, char** argv)
             settings.audioCpu = juce::jlimit (0, (int) std::thread::hardware_concurrency() - 1, juce::String (argv[++i]).getIntValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--stall-samples <us>] [--audio-cpu <n>] [--turn-log <file>]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--wake-spin <us>] [--stall-samples <us>] [--audio-cpu <n>] [--turn-log <file>]\n");
             return 2;
         }
     }
@@ -638,6 +643,9 @@ int main (int argc, char** argv)
     }
 
     std::printf ("Effect: %s\n", effect.name.toRawUTF8());
+
+    if (settings.wakeSpin > 0.0)
+        std::printf ("Each block begins with %.0f us of plain arithmetic before its first turn.\n", settings.wakeSpin);
     std::printf ("Loaded %d rackspaces in %.1f s\n", numRackspaces, microseconds (Clock::now() - loadStart) / 1.0e6);
 
     // The reference: one bare graph per rackspace, holding the same chain.
@@ -917,6 +925,9 @@ int main (int argc, char** argv)
             ++switchesAsked;
             switchWanted.signal();
         }
+
+        if (settings.wakeSpin > 0.0)
+            busyWork ((int) (settings.wakeSpin * iterationsPerMicrosecond));
 
         // Whoever runs later in a block finds the code and data an earlier one shares
         // with it (the effect, the graph's render loop) already in the caches, and the
