@@ -950,10 +950,15 @@ int main (int argc, char** argv)
                 hostLate.note (times[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
                 hostTimeSum += times[(size_t) block];
                 ++hostRuns;
-                latestHostTurn = times[(size_t) block] < 0.5 * deadline ? times[(size_t) block] : hostTimeSum / (double) hostRuns;
-
                 if (times[(size_t) block] < 0.5 * deadline)
-                    followable.push_back (times[(size_t) block]);
+                {
+                    latestHostTurn = times[(size_t) block];
+                    followable.push_back (latestHostTurn);
+                }
+                else
+                {
+                    latestHostTurn = hostTimeSum / (double) hostRuns;
+                }
 
                 // Counted after the timed callback: asking the hub takes the lock the
                 // switching thread holds while it adds or removes a player, and the
@@ -1182,11 +1187,10 @@ int main (int argc, char** argv)
 
     std::printf ("Machine control (arithmetic as long as the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
                  control.mean, control.p50, control.p99, control.max, control.over);
-    if (settings.followShuffled)
-        std::printf ("Second control (arithmetic as long as a host turn drawn at random from the run so far): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
-                     touching.mean, touching.p50, touching.p99, touching.max, touching.over);
-    else if (settings.controlFollow)
-        std::printf ("Second control (arithmetic as long as the host's turn in the same block, or in the last one when the host has not played yet): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+    if (settings.controlFollow)
+        std::printf ("Second control (arithmetic as long as %s): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
+                     settings.followShuffled ? "a host turn drawn at random from the run so far"
+                                             : "the host's turn in the same block, or in the last one when the host has not played yet",
                      touching.mean, touching.p50, touching.p99, touching.max, touching.over);
     else if (settings.controlAudio)
         std::printf ("Second control (audio arithmetic on one block of two channels, repeated to the host's mean callback, in the same blocks): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline\n",
