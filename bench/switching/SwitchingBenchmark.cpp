@@ -26,6 +26,8 @@
 // taken against the host's callbacks of that reference's turns.
 // For the cost per graph, the bare run is also timed at the point where it has played
 // only as many chains as the host ran (the playing rackspaces less those resting).
+// Its misses are counted too, beside the host's and the control's in the same blocks: the
+// plug-ins' own work, with the host's spread of lengths, run without the host around it.
 // The ratio to a single bare chain, and the figures of the gig without switching, are
 // printed too. For each late callback the kernel's counts on the audio thread tell
 // whether it waited for a page fault or another thread, or was taken off the processor,
@@ -1181,6 +1183,13 @@ int main (int argc, char** argv)
                      ratio (hostBesidePlayers.mean, throughPlayers.mean));
         std::printf ("Bare graphs playing only as many chains as the host ran (playing less resting): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us; host overhead ratio %.3f\n",
                      sameGraphsRun.mean, sameGraphsRun.p50, sameGraphsRun.p99, sameGraphsRun.max, ratio (hostBesideBare.mean, sameGraphsRun.mean));
+        // The same plug-ins' work as the host's, with its spread and its memory, but run by
+        // bare JUCE graphs: if these miss as often as the host, what the machine stalls is
+        // the plug-ins' work, not the host around it.
+        const auto controlBesideBare = summarise (turnsOf (controlTimes, 0), deadline);
+        std::printf ("In the bare graphs' turns, over the deadline (over half of it): host %d (%d), bare graphs up to as many chains as the host ran %d (%d), control %d (%d)\n",
+                     hostBesideBare.over, hostBesideBare.overHalf, sameGraphsRun.over, sameGraphsRun.overHalf,
+                     controlBesideBare.over, controlBesideBare.overHalf);
         std::printf ("One bare chain (the newest): mean %.2f us; ratio of the switching gig to it %.3f\n",
                      single.mean, ratio (hostBesideBare.mean, single.mean));
     }
