@@ -61,6 +61,8 @@
 // longer than that: the places where stalls fell, per participant),
 // --audio-cpu <n> (the audio thread keeps to processor n and every other thread of the
 // benchmark keeps off it),
+// --bare-first (the bare graphs are made before the gig's rackspaces instead of after them:
+// whether the misses follow where each side's memory lies rather than the host's code),
 // --turn-log <file> (each turn's block, participant, start and end on the monotonic clock,
 // to set beside the kernel's trace events).
 
@@ -115,6 +117,7 @@ namespace
         bool followShuffled = false;     // ... or as a host turn drawn at random from the run so far
         double wakeSpin = 0.0;           // microseconds of arithmetic before each block's first turn
         int audioCpu = -1;               // the processor the audio thread keeps to; -1: any
+        bool bareFirst = false;          // the bare graphs are made before the gig's rackspaces
         juce::String turnLog;            // where each turn's block, participant, start and end go
 
         int numBlocks() const   { return (int) (seconds * sampleRate / blockSize); }
@@ -596,11 +599,13 @@ int main (int argc, char** argv)
             settings.controlSets = juce::jlimit (1, 256, juce::String (argv[++i]).getIntValue());
         else if (arg == "--turn-log" && i + 1 < argc)
             settings.turnLog = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]).getFullPathName();
+        else if (arg == "--bare-first")
+            settings.bareFirst = true;
         else if (arg == "--audio-cpu" && i + 1 < argc)
             settings.audioCpu = juce::jlimit (0, (int) std::thread::hardware_concurrency() - 1, juce::String (argv[++i]).getIntValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--wake-spin <us>] [--stall-samples <us>] [--audio-cpu <n>] [--turn-log <file>]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--wake-spin <us>] [--stall-samples <us>] [--audio-cpu <n>] [--bare-first] [--turn-log <file>]\n");
             return 2;
         }
     }
@@ -627,6 +632,24 @@ int main (int argc, char** argv)
     kvtest::EngineTestEnvironment env (sampleRate, blockSize, 2, 2);
     env.device().inputGenerator = fillInput;
 
+    // The reference: one bare graph per rackspace, holding the same chain; made before
+    // the gig's rackspaces with --bare-first, so that each side's memory lies where the
+    // other's lies otherwise.
+    juce::OwnedArray<BareChain> bare;
+
+    auto buildBare = [&]
+    {
+        if (! settings.hostOnly)
+            for (int i = 0; i < numRackspaces; ++i)
+                if (! bare.add (new BareChain())->build (env, effect))
+                    return false;
+
+        return true;
+    };
+
+    if (settings.bareFirst && ! buildBare())
+        return 1;
+
     auto& gig = *env.gig;
     gig.recreateBackgroundRackspace();
     gig.recreateGlobalRackspace (-1);
@@ -650,13 +673,11 @@ int main (int argc, char** argv)
         std::printf ("Each block begins with %.0f us of plain arithmetic before its first turn.\n", settings.wakeSpin);
     std::printf ("Loaded %d rackspaces in %.1f s\n", numRackspaces, microseconds (Clock::now() - loadStart) / 1.0e6);
 
-    // The reference: one bare graph per rackspace, holding the same chain.
-    juce::OwnedArray<BareChain> bare;
+    if (! settings.bareFirst && ! buildBare())
+        return 1;
 
-    if (! settings.hostOnly)
-        for (int i = 0; i < numRackspaces; ++i)
-            if (! bare.add (new BareChain())->build (env, effect))
-                return 1;
+    if (settings.bareFirst)
+        std::printf ("The bare graphs were made before the gig's rackspaces.\n");
 
     juce::AudioBuffer<float> bareBuffer (2, blockSize);
     juce::MidiBuffer bareMidi;
