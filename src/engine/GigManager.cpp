@@ -723,8 +723,17 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
         if (! loading)
             services().broadcast (NotificationNames::rackSpaceAboutToChange);
 
-        if (auto* oldRackspace = getRackspace (old))
-            oldRackspace->deactivate (loading, false);
+        // The old rackspace fades only once the new one plays: a device block that runs
+        // while this thread is held up between the two still hears the old one.
+        auto* oldRackspace = getRackspace (old);
+
+        if (oldRackspace != nullptr)
+        {
+            if (loading)
+                oldRackspace->deactivate (true, false);
+            else
+                oldRackspace->deactivateBeforeFade (false);
+        }
 
         if (auto* newRackspace = getRackspace (index))
         {
@@ -740,6 +749,11 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
             newRackspace->activate (true);
             result = true;
 
+            // (A switch nested on this thread, through a MIDI loop-back, may have made it
+            // current again meanwhile: then it plays on.)
+            if (oldRackspace != nullptr && ! loading && ! oldRackspace->isActive.load())
+                oldRackspace->startDeactivationFade();
+
             if (! loading)
             {
                 services().broadcast (NotificationNames::rackSpaceModified);
@@ -753,6 +767,10 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
                 if (auto* global = globalRackspace.get())
                     global->runRackspaceChangedCallback (old, index);
             }
+        }
+        else if (oldRackspace != nullptr && ! loading)
+        {
+            oldRackspace->startDeactivationFade();
         }
     }
     else if (index == old && index >= 0)

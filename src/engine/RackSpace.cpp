@@ -808,6 +808,21 @@ void RackSpace::deliverActivationNotices()
 
 void RackSpace::deactivate (bool immediately, bool stopScriptToo)
 {
+    deactivateBeforeFade (stopScriptToo);
+
+    if (immediately)
+    {
+        stopTimer();
+        stopProcessingNow();
+    }
+    else
+    {
+        startDeactivationFade();
+    }
+}
+
+void RackSpace::deactivateBeforeFade (bool stopScriptToo)
+{
     isActive = false;
 
     {
@@ -863,28 +878,22 @@ void RackSpace::deactivate (bool immediately, bool stopScriptToo)
     });
 
     resetBlocksAndWidgets();
-
-    if (immediately)
-    {
-        stopTimer();
-        stopProcessingNow();
-    }
-    else
-    {
-        if (! (useHoldover && blocksStillActive))
-        {
-            if (audioInputBlock != nullptr)
-                audioInputBlock->startFadeOut (maxDeactivationTimeIn);
-
-            if (audioOutputBlock != nullptr)
-                audioOutputBlock->startFadeOut (maxDeactivationTime);
-        }
-
-        silenceCountdown = silenceCountdownStart;
-        startTimer (fadeOutTimerIntervalMs);
-    }
-
     closePluginWindowsOnDeactivate();
+}
+
+void RackSpace::startDeactivationFade()
+{
+    if (! (useHoldover && blocksStillActive))
+    {
+        if (audioInputBlock != nullptr)
+            audioInputBlock->startFadeOut (maxDeactivationTimeIn);
+
+        if (audioOutputBlock != nullptr)
+            audioOutputBlock->startFadeOut (maxDeactivationTime);
+    }
+
+    silenceCountdown = silenceCountdownStart;
+    startTimer (fadeOutTimerIntervalMs);
 }
 
 void RackSpace::stopProcessingNow()

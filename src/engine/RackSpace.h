@@ -105,6 +105,13 @@ public:
         quiet for five timer ticks; with stopScript the script is stopped and unloaded. */
     virtual void deactivate (bool immediately, bool stopScript);
 
+    /** A switch's deactivation in two steps: the rackspace stops reacting at once but
+        sounds on until the switch has made the next one play, then starts its fade. A
+        device block that runs in between hears the old rackspace, never neither.
+        Both on the switching thread. */
+    void deactivateBeforeFade (bool stopScript);
+    void startDeactivationFade();
+
     /** One tick of the fade-out timer. */
     void fadeOutTimerCallback();
 

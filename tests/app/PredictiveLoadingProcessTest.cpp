@@ -250,7 +250,8 @@ TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbo
         RecordProperty ("silentBlocksSwitchingTo" + juce::String (step.target).toStdString(), (int) silentBlocks);
 
         if (step.neighbour)
-            EXPECT_EQ (silentBlocks, 0) << where << ": a loaded neighbour takes over without a gap";
+            EXPECT_EQ (silentBlocks, 0) << where << ": a loaded neighbour takes over without a gap; silent blocks of "
+                                        << peaks.size() << ": " << silentRuns (peaks);
         else
             EXPECT_TRUE (silenceIsOneGap (peaks)) << where << ": silence after the target was loaded; silent blocks of "
                                                   << peaks.size() << ": " << silentRuns (peaks);

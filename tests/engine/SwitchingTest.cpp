@@ -9,6 +9,7 @@
 #include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
@@ -162,6 +163,65 @@ TEST (Switching, SwitchesAskedForWhileAnotherRunsReturnAtOnceAndTheLastOneAskedF
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (stage.rack (i).isActive.load(), i == 3) << "rackspace " << i;
 
+    env.deliverMessages();
+}
+
+TEST (Switching, ABlockPlayedWhileTheSwitchingThreadIsHeldUpHearsTheOldRackspace)
+{
+    kvtest::EngineTestEnvironment env;
+    Stage stage (env, 2);
+    auto& gig = *env.gig;
+
+    // Both rackspaces pass the input straight through; as a new rackspace does, each
+    // cuts its input within one block when it starts to fade out.
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_TRUE (stage.rack (r).addConnection (stage.rack (r).audioInputNodeId, c, stage.rack (r).audioOutputNodeId, c));
+
+    env.device().inputGenerator = [] (int, float* data, int n) { juce::FloatVectorOperations::fill (data, 0.5f, n); };
+    auto peak = [&env]
+    {
+        const auto& out = env.device().getLastOutput();
+        return out.getMagnitude (0, 0, out.getNumSamples());
+    };
+
+    ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
+
+    for (int i = 0; i < 30; ++i)
+        env.process (256);
+
+    ASSERT_NEAR (peak(), 0.5f, 0.01f);
+
+    // The switching thread (a MIDI or OSC thread on a busy machine) is held up after it
+    // left R0 and before R1 plays, while the device runs blocks.
+    auto* gate = &armGate (stage.rack (1));
+    std::thread switcher ([&] { gig.switchToRackspace (1, -1, true, nullptr); });
+    ASSERT_TRUE (gate->entered.wait (10000));
+    EXPECT_FALSE (stage.rack (0).isActive.load());
+
+    for (int i = 0; i < 3; ++i)
+    {
+        env.process (256);
+        EXPECT_NEAR (peak(), 0.5f, 0.01f) << "R0 sounds on until R1 plays; block " << i;
+    }
+
+    gate->release.signal();
+    switcher.join();
+
+    // Then R0 fades (its input at once) while R1 comes in from silence, with no block
+    // of neither, and R1 ends at its own level.
+    float quietest = 1.0f;
+
+    for (int i = 0; i < 30; ++i)
+    {
+        env.process (256);
+        quietest = juce::jmin (quietest, peak());
+    }
+
+    EXPECT_GT (quietest, 0.001f);
+    EXPECT_NEAR (peak(), 0.5f, 0.01f);
+    EXPECT_EQ (stage.rack (0).audioInputBlock->getFadeGain(), 0.0f) << "R0's fade started";
+    EXPECT_TRUE (stage.rack (0).isFading());
     env.deliverMessages();
 }
 
