@@ -1,5 +1,6 @@
 #include "base/SafeFileWriter.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -16,15 +17,30 @@ juce::Result failure (const juce::File& target, const juce::String& what, int er
                                + juce::String (std::strerror (err)) + ")");
 }
 
+std::atomic<SafeFileWriter::WriteFunction> writeFunction { nullptr };
+
+ssize_t writeSome (int fd, const void* data, size_t numBytes)
+{
+    if (auto* f = writeFunction.load())
+        return f (fd, data, numBytes);
+
+    return ::write (fd, data, numBytes);
+}
+
 bool writeAll (int fd, const char* data, size_t numBytes)
 {
     while (numBytes > 0)
     {
-        const auto n = ::write (fd, data, numBytes);
+        const auto n = writeSome (fd, data, numBytes);
         if (n < 0)
         {
             if (errno == EINTR)
                 continue;
+            return false;
+        }
+        if (n == 0)
+        {
+            errno = EIO;
             return false;
         }
         data += n;
@@ -32,6 +48,30 @@ bool writeAll (int fd, const char* data, size_t numBytes)
     }
     return true;
 }
+
+bool readAllAt (int fd, char* data, size_t numBytes, off_t offset)
+{
+    while (numBytes > 0)
+    {
+        const auto n = ::pread (fd, data, numBytes, offset);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+        {
+            errno = EIO;   // the file became shorter while it was read
+            return false;
+        }
+        data += n;
+        offset += n;
+        numBytes -= (size_t) n;
+    }
+    return true;
+}
+
 /** The file a path finally names, following symbolic links (also one whose end does
     not exist yet); false when the links go round in circles or nest too deep. */
 bool followLinks (const juce::File& start, juce::File& result, int& err)
@@ -83,16 +123,90 @@ int writeFlushAndClose (int fd, const void* data, size_t numBytes, bool flush)
     return err;
 }
 
-/** Copies the finished temporary file's bytes into the target itself, for a target
-    with more than one hard link: every name keeps seeing the same, new, file. */
-int overwriteInPlace (const juce::File& target, const void* data, size_t numBytes, bool flush)
+/** What an overwrite in place left in the target. */
+enum class InPlace { written, untouched, restored, mayBeIncomplete };
+
+struct InPlaceOutcome
 {
-    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    InPlace state = InPlace::written;
+    int err = 0;
+};
+
+/** Copies the finished temporary file's bytes into the target itself, for a target
+    with more than one hard link: every name keeps seeing the same, new, file.
+    Nothing of the old file is overwritten before the room for the whole new version
+    is reserved, so a full disk leaves it untouched. The old bytes are held meanwhile:
+    should a write fail all the same (a failing device), they are put back. */
+InPlaceOutcome overwriteInPlace (const juce::File& target, const void* data, size_t numBytes, bool flush)
+{
+    const auto* path = target.getFullPathName().toRawUTF8();
+    bool canRestore = true;
+    int fd = ::open (path, O_RDWR | O_CLOEXEC);
+
+    if (fd < 0 && errno == EACCES)
+    {
+        // A file we may write but not read: overwritten without a way back.
+        canRestore = false;
+        fd = ::open (path, O_WRONLY | O_CLOEXEC);
+    }
 
     if (fd < 0)
-        return errno;
+        return { InPlace::untouched, errno };
 
-    return writeFlushAndClose (fd, data, numBytes, flush);
+    const auto giveUp = [fd] (InPlace state, int err) -> InPlaceOutcome
+    {
+        ::close (fd);
+        return { state, err };
+    };
+
+    struct stat st {};
+    if (::fstat (fd, &st) != 0)
+        return giveUp (InPlace::untouched, errno);
+
+    const auto oldSize = st.st_size;
+    std::vector<char> old;
+
+    if (canRestore)
+    {
+        old.resize ((size_t) oldSize);
+        if (! readAllAt (fd, old.data(), old.size(), 0))
+            return giveUp (InPlace::untouched, errno);
+    }
+
+    if (numBytes > 0)
+    {
+        if (const int err = ::posix_fallocate (fd, 0, (off_t) numBytes); err != 0)
+        {
+            // A reservation that failed part-way may have made the file longer.
+            ::ftruncate (fd, oldSize);
+            return giveUp (InPlace::untouched, err);
+        }
+    }
+
+    int err = 0;
+
+    if (::lseek (fd, 0, SEEK_SET) != 0 || ! writeAll (fd, static_cast<const char*> (data), numBytes))
+        err = errno;
+    else if ((off_t) numBytes < oldSize && ::ftruncate (fd, (off_t) numBytes) != 0)
+        err = errno;
+    else if (flush && ::fsync (fd) != 0)
+        err = errno;
+
+    if (err == 0)
+    {
+        if (::close (fd) != 0)
+            return { InPlace::mayBeIncomplete, errno };
+
+        return { InPlace::written, 0 };
+    }
+
+    const bool restored = canRestore
+                          && ::lseek (fd, 0, SEEK_SET) == 0
+                          && writeAll (fd, old.data(), old.size())
+                          && ::ftruncate (fd, oldSize) == 0
+                          && (! flush || ::fsync (fd) == 0);
+
+    return giveUp (restored ? InPlace::restored : InPlace::mayBeIncomplete, err);
 }
 
 juce::Result writeWhole (const juce::File& requested, const void* data, size_t numBytes, bool flush)
@@ -138,14 +252,20 @@ juce::Result writeWhole (const juce::File& requested, const void* data, size_t n
 
     // A file with other hard links is overwritten in place once the complete new
     // version is safely on disk (a rename would leave the other names on the old file).
-    // Should that write fail, the complete new version stays beside it.
+    // Should that fail, the old file stays as it was (or is put back) and the complete
+    // new version stays beside it.
     if (st.st_nlink > 1 && S_ISREG (st.st_mode))
     {
-        err = overwriteInPlace (target, data, numBytes, flush);
+        const auto outcome = overwriteInPlace (target, data, numBytes, flush);
 
-        if (err != 0)
-            return failure (target, "cannot overwrite the hard-linked file; the new version is kept as "
-                                      + juce::String (pattern), err);
+        if (outcome.state != InPlace::written)
+        {
+            const auto kept = juce::String (pattern);
+            const auto what = outcome.state == InPlace::untouched ? "cannot overwrite the hard-linked file, which is left as it was; the new version is kept as "
+                            : outcome.state == InPlace::restored  ? "cannot overwrite the hard-linked file; its old contents were put back and the new version is kept as "
+                                                                  : "cannot overwrite the hard-linked file, which may now be incomplete; the new version is kept as ";
+            return failure (target, what + kept, outcome.err);
+        }
 
         ::unlink (pattern.c_str());
         return juce::Result::ok();
@@ -180,6 +300,11 @@ juce::Result SafeFileWriter::write (const juce::File& target, const void* data, 
 juce::Result SafeFileWriter::writeScratch (const juce::File& target, const void* data, size_t numBytes)
 {
     return writeWhole (target, data, numBytes, false);
+}
+
+void SafeFileWriter::setWriteFunction (WriteFunction f)
+{
+    writeFunction = f;
 }
 
 juce::Result SafeFileWriter::write (const juce::File& target, const juce::String& text)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/types.h>
+
 /**
     Writes a file whole or not at all.
 
@@ -14,8 +16,9 @@
     A target that is a symbolic link stays one: the file at the end of the link(s) is
     the one replaced. A target with more than one hard link is overwritten in place
     once the complete new version is on disk (a rename would part it from its other
-    names); should that last step fail, the new version is kept beside it and the
-    failure says where.
+    names). The old bytes are overwritten only once the room for the whole new
+    version is reserved, and are put back should a write fail all the same; the
+    new version is then kept beside the file and the failure says where.
 
     The target's folder must exist (it is not created). Any thread may call these; two
     writers of the same target race only for which complete version ends up on disk.
@@ -36,4 +39,10 @@ struct SafeFileWriter
         power cut (a rendered page in the temporary folder), where the flushes would
         only make the performer wait. */
     static juce::Result writeScratch (const juce::File& target, const void* data, size_t numBytes);
+
+    /** The call through which every byte is written (::write unless set): tests hand
+        over one that fails part-way, as a failing or full disk does; nullptr puts
+        ::write back. Set it only while no other thread writes files. */
+    using WriteFunction = ssize_t (*) (int fd, const void* data, size_t numBytes);
+    static void setWriteFunction (WriteFunction);
 };

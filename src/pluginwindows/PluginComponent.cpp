@@ -288,7 +288,7 @@ void PluginComponent::rebuildPins()
 {
     builtInputPins = inputPinCount;
     builtOutputPins = outputPinCount;
-    deleteAllChildren();
+    pins.clear();
 
     auto* rackspace = canvas->getRackSpace();
     auto* processor = rackspace->getProcessorForNode (nodeId);
@@ -302,17 +302,23 @@ void PluginComponent::rebuildPins()
     const int shownIns = all ? ins : juce::jmin (ins, getVisibleInputPinCount());
     const int shownOuts = all ? outs : juce::jmin (outs, getVisibleOutputPinCount());
 
+    const auto addPin = [this] (int channel, bool input, const juce::String& label)
+    {
+        pins.push_back (std::make_unique<PinComponent> (canvas, nodeId, channel, input, false, label));
+        addAndMakeVisible (*pins.back());
+    };
+
     for (int ch = 0; ch < shownIns; ++ch)
-        addAndMakeVisible (new PinComponent (canvas, nodeId, ch, true, false, "Input " + juce::String (ch + 1)));
+        addPin (ch, true, "Input " + juce::String (ch + 1));
 
     if (processor->acceptsMidi())
-        addAndMakeVisible (new PinComponent (canvas, nodeId, RackSpace::midiChannelIndex, true, false, "MIDI Input"));
+        addPin (RackSpace::midiChannelIndex, true, "MIDI Input");
 
     for (int ch = 0; ch < shownOuts; ++ch)
-        addAndMakeVisible (new PinComponent (canvas, nodeId, ch, false, false, "Output " + juce::String (ch + 1)));
+        addPin (ch, false, "Output " + juce::String (ch + 1));
 
     if (processor->producesMidi())
-        addAndMakeVisible (new PinComponent (canvas, nodeId, RackSpace::midiChannelIndex, false, false, "MIDI Output"));
+        addPin (RackSpace::midiChannelIndex, false, "MIDI Output");
 
     resized();
 }

@@ -2,9 +2,12 @@
 
 #include "pluginwindows/BaseGraphPanelComponent.h"
 
+#include <memory>
 #include <set>
+#include <vector>
 
 class ConnectorComponent;
+class PinComponent;
 
 /**
     One block of the wiring canvas: a node of the rackspace graph with its caption,
@@ -107,6 +110,7 @@ private:
     double savedX = 0, savedY = 0;
     int maxInputPins = maxPins, maxOutputPins = maxPins;
     std::set<ConnectorComponent*> crossingConnectors;
+    std::vector<std::unique_ptr<PinComponent>> pins;   // owned: they go with the block
 
     bool showsAllChannels() const;
     int highestConnectedChannel (bool inputs) const;

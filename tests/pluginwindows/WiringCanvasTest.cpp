@@ -29,6 +29,7 @@
 #include "WidgetLookDoubles.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace
 {
@@ -1022,6 +1023,59 @@ TEST (WiringMidiBlocks, ADeviceChangeReachesThisBlockOrEverySimilarOne)
     w.canvas().changeMidiDevice (w.r().omniMidiInNodeId, "Drums", false);
     EXPECT_TRUE (titles.isEmpty());
     EXPECT_EQ (deviceOf (w.r()), "Pads");
+}
+
+//==============================================================================
+TEST (WiringCanvas, PinsGoWithTheirBlock)
+{
+    using Pins = std::vector<juce::Component::SafePointer<juce::Component>>;
+
+    const auto pinsOf = [] (PluginComponent& block)
+    {
+        Pins pins;
+        for (auto* child : block.getChildren())
+            if (dynamic_cast<PinComponent*> (child) != nullptr)
+                pins.emplace_back (child);
+        return pins;
+    };
+
+    const auto alive = [] (const Pins& pins)
+    {
+        return (int) std::count_if (pins.begin(), pins.end(), [] (const auto& p) { return p != nullptr; });
+    };
+
+    Wiring w;
+    const auto synthId = w.add (synth(), 0.3, 0.3);
+    const auto eqId = w.add (stereo(), 0.3, 0.5);
+
+    // A block made and destroyed on its own.
+    {
+        auto block = std::make_unique<PluginComponent> (&w.canvas(), synthId);
+        ASSERT_TRUE (block->update (true));
+        const auto pins = pinsOf (*block);
+        ASSERT_EQ ((int) pins.size(), block->getInputPinCount() + block->getOutputPinCount());
+        ASSERT_GT (pins.size(), 2u);
+        block.reset();
+        EXPECT_EQ (alive (pins), 0) << "the destroyed block's pins are deleted with it";
+    }
+
+    // A block whose plug-in is removed, and the blocks a switch to another rackspace drops.
+    auto* eq = w.canvas().getComponentForPlugin (eqId);
+    auto* synthBlock = w.canvas().getComponentForPlugin (synthId);
+    ASSERT_NE (eq, nullptr);
+    ASSERT_NE (synthBlock, nullptr);
+    const auto eqPins = pinsOf (*eq);
+    const auto synthPins = pinsOf (*synthBlock);
+    ASSERT_FALSE (eqPins.empty());
+
+    ASSERT_TRUE (w.r().removePlugin (eqId, true));
+    w.canvas().updateComponents();
+    EXPECT_EQ (alive (eqPins), 0) << "a removed block's pins go with it";
+    EXPECT_EQ (alive (synthPins), (int) synthPins.size());
+
+    const int other = w.env.gig->addNewRackspace ("Other", true);
+    w.canvas().setRackSpace (w.env.gig->getRackspace (other));
+    EXPECT_EQ (alive (synthPins), 0) << "switching the view away deletes the old blocks' pins";
 }
 
 //==============================================================================
