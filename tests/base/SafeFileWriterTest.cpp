@@ -189,8 +189,8 @@ TEST (SafeFileWriter, AHardLinkedGigSavedOnAFullDiskKeepsItsOldBytes)
     const auto disk = temp / "disk";
     ASSERT_TRUE (disk.createDirectory().wasOk());
 
-    const auto gig = disk / "show.gig";
-    const auto other = disk / "show-backup.gig";
+    const auto gig = disk.getChildFile ("show.gig");
+    const auto other = disk.getChildFile ("show-backup.gig");
     const auto oldBytes = bytes (3000, 'o');
     const auto newBytes = bytes (6 * 4096, 'n');
     juce::Result full = juce::Result::ok(), later = juce::Result::ok();
@@ -208,7 +208,7 @@ TEST (SafeFileWriter, AHardLinkedGigSavedOnAFullDiskKeepsItsOldBytes)
         struct statvfs fs {};
         ASSERT_EQ (::statvfs (disk.getFullPathName().toRawUTF8(), &fs), 0);
         ASSERT_GT (fs.f_bavail, 8u);
-        const auto filler = disk / "filler";
+        const auto filler = disk.getChildFile ("filler");
         const auto fill = bytes ((fs.f_bavail - 8) * fs.f_bsize, 'f');
         ASSERT_TRUE (filler.replaceWithData (fill.getData(), fill.getSize()));
 
