@@ -1054,7 +1054,7 @@ TEST (WiringCanvas, PinsGoWithTheirBlock)
         ASSERT_TRUE (block->update (true));
         const auto pins = pinsOf (*block);
         ASSERT_EQ ((int) pins.size(), block->getInputPinCount() + block->getOutputPinCount());
-        ASSERT_GT (pins.size(), 2u);
+        ASSERT_GE (pins.size(), 2u) << "an audio output and the MIDI input at least";
         block.reset();
         EXPECT_EQ (alive (pins), 0) << "the destroyed block's pins are deleted with it";
     }
