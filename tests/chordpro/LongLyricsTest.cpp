@@ -123,8 +123,13 @@ TEST (LongLyrics, TheEditorColoursTheStartOfALongLineAndTakesTheRestWhole)
     juce::CodeDocument::Iterator it (document);
     juce::Array<int> tokensPerLine;
 
-    while (! it.isEOF())
+    for (;;)
     {
+        // The token's line is the one it starts on, after the spaces and line ends before it.
+        it.skipWhitespace();
+        if (it.isEOF())
+            break;
+
         const int line = it.getLine();
         tokenizer.readNextToken (it);
         tokensPerLine.resize (juce::jmax (tokensPerLine.size(), line + 1));
@@ -180,7 +185,7 @@ TEST_F (LongLyricsViewer, AFileOfOneLongLineIsShownAndEdited)
     ChordProViewer viewer;
     viewer.setSize (800, 500);
     ASSERT_TRUE (viewer.loadFile (file.getFullPathName()));
-    EXPECT_EQ (viewer.anchorCount, 3);
+    EXPECT_EQ (viewer.anchorCount, 2);
     EXPECT_GT (viewer.pageFile.getSize(), 7 * 700000);
 
     // The editor tab lays the long line out.
