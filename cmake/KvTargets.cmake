@@ -19,8 +19,11 @@ endif()
 # after the client alone, so two processes opening clients of the same name ("JUCEJack",
 # "JuceJackDummy") on two servers at once take over each other's sockets, and the
 # clients fail to open.
+# QUICK_SUITES: suites that take a second or two and whose fault is a hang (work that
+# grows with the square of its input): they get a 60 s timeout, so that such a fault
+# fails the test soon.
 function(kv_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT;SUPPORT;PCH_FROM" "SOURCES;LIBS;LABELS;JACK_SUITES;OWN_DISPLAY_SUITES" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;SUPPORT;PCH_FROM" "SOURCES;LIBS;LABELS;JACK_SUITES;OWN_DISPLAY_SUITES;QUICK_SUITES" ${ARGN})
     if(NOT ARG_SUPPORT)
         set(ARG_SUPPORT kv_testmain)
     endif()
@@ -37,11 +40,18 @@ function(kv_add_test name)
     endif()
     set(_discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     set(_properties TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
-    if(NOT ARG_JACK_SUITES AND NOT ARG_OWN_DISPLAY_SUITES)
+    if(NOT ARG_JACK_SUITES AND NOT ARG_OWN_DISPLAY_SUITES AND NOT ARG_QUICK_SUITES)
         gtest_discover_tests(${name} ${_discovery} PROPERTIES ${_properties})
         return()
     endif()
     set(_others "")
+    if(ARG_QUICK_SUITES)
+        list(TRANSFORM ARG_QUICK_SUITES APPEND ".*")
+        list(JOIN ARG_QUICK_SUITES ":" _quick_filter)
+        list(APPEND _others ${ARG_QUICK_SUITES})
+        gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_quick_filter}"
+                             PROPERTIES TIMEOUT 60 LABELS "${ARG_LABELS}")
+    endif()
     if(ARG_JACK_SUITES)
         # These suites find the program's windows, answer its boxes and drive JACK
         # through the helper programs of tools/: a test binary built without them

@@ -139,6 +139,7 @@ const std::vector<Info>& getCatalogue()
         { tapTempoAlgorithm, T::integer, "0", "D" },
         { tapTempoResetSensitivity, T::real, "0.15", "D" },
         { syncStartStopLink, T::boolean, "0", "G" },
+        { audioFilePlayerMemoryMB, T::integer, "2048", "D" },
 
         // Scripting
         { KVScript_IgnoreScriptErrorsWhenLoading, T::boolean, "0", "D" },

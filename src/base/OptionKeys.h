@@ -148,6 +148,8 @@ constexpr const char* tunerInputChannel = "tunerInputChannel";
 constexpr const char* tapTempoAlgorithm = "tapTempoAlgorithm";
 constexpr const char* tapTempoResetSensitivity = "tapTempoResetSensitivity";
 constexpr const char* syncStartStopLink = "syncStartStopLink";
+/** Megabytes the decoded lanes of all Audio File Players may hold together. */
+constexpr const char* audioFilePlayerMemoryMB = "audioFilePlayerMemoryMB";
 
 // Scripting
 constexpr const char* KVScript_IgnoreScriptErrorsWhenLoading = "KVScript_IgnoreScriptErrorsWhenLoading";

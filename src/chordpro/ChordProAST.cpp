@@ -202,8 +202,9 @@ void ChordProAST::renderLine (const ChordProLine& line)
     }
 
     // The chord row is padded to the lyric row's width (in characters) before each
-    // lyric item, so a chord stands over the syllable that follows it.
-    juce::String chordRow;
+    // lyric item, so a chord stands over the syllable that follows it. Both rows are
+    // written into streams: a line of a million chords is laid out in one pass.
+    juce::MemoryOutputStream chordRow;
     int chordColumns = 0, lyricColumns = 0;
     bool lyrics = false;
     int visibleCount = 0;
@@ -252,7 +253,7 @@ void ChordProAST::renderLine (const ChordProLine& line)
 
             if (chordColumns < lyricColumns)
             {
-                chordRow << juce::String::repeatedString (" ", lyricColumns - chordColumns);
+                chordRow.writeRepeatedByte (' ', (size_t) (lyricColumns - chordColumns));
                 chordColumns = lyricColumns;
             }
 
@@ -260,9 +261,11 @@ void ChordProAST::renderLine (const ChordProLine& line)
         }
     }
 
-    if (chordRow.trim().isNotEmpty())
+    const auto chords = chordRow.toUTF8();
+
+    if (chords.trim().isNotEmpty())
     {
-        appendElement (*pageText, "span", chordRow, "chord");
+        appendElement (*pageText, "span", chords, "chord");
         addLineBreak();
     }
 

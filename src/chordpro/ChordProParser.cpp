@@ -2,6 +2,7 @@
 
 #include "base/MusicalText.h"
 
+#include <cstring>
 #include <iostream>
 
 ChordProParseException::ChordProParseException (const juce::String& message)
@@ -47,6 +48,11 @@ void ChordProParser::nextChar()
         current = characters[(size_t) position++];
     else
         current = 0;
+}
+
+int ChordProParser::currentIndex() const noexcept
+{
+    return current != 0 ? position - 1 : position;
 }
 
 juce::String ChordProParser::textBetween (int start, int end) const
@@ -136,29 +142,32 @@ juce::String ChordProParser::parseValue()
     skipSpaces();
     juce::String value;
 
+    // Values are taken from the source in one piece when they end.
     if (current == '"' || current == '\'')
     {
         const auto quote = current;
         nextChar();
+        const int start = currentIndex();
 
         while (current != quote)
         {
             if (current == '\n' || current == '\r' || current == 0)
                 throw ChordProParseException ("Unterminated string");
 
-            value += juce::String::charToString (current);
             nextChar();
         }
 
+        value = textBetween (start, currentIndex());
         nextChar();
     }
     else
     {
+        const int start = currentIndex();
+
         while (current != '}' && current != 0)
-        {
-            value += juce::String::charToString (current);
             nextChar();
-        }
+
+        value = textBetween (start, currentIndex());
     }
 
     return value.trim();
@@ -184,15 +193,12 @@ juce::String ChordProParser::parseTextColour (const juce::String& value)
 void ChordProParser::parseDirective()
 {
     skipSpaces();
-    juce::String name;
+    const int nameStart = currentIndex();
 
     while (isAsciiLetter (current) || current == '_' || current == '-')
-    {
-        name += juce::String::charToString (current);
         nextChar();
-    }
 
-    name = normaliseDirectiveName (name);
+    const auto name = normaliseDirectiveName (textBetween (nameStart, currentIndex()));
     skipSpaces();
 
     juce::String value;
@@ -232,12 +238,11 @@ void ChordProParser::parseImage (const juce::String& file)
 
     while (isAsciiLetter (current))
     {
-        juce::String attribute;
+        const int attributeStart = currentIndex();
         while (isAsciiLetter (current))
-        {
-            attribute += juce::String::charToString (current);
             nextChar();
-        }
+
+        const auto attribute = textBetween (attributeStart, currentIndex());
 
         skipSpaces();
         juce::String value;
@@ -258,17 +263,17 @@ void ChordProParser::parseImage (const juce::String& file)
 void ChordProParser::parseChord()
 {
     skipSpaces();
-    juce::String chord;
+    const int chordStart = currentIndex();
 
     while (current != ']')
     {
         if (current == 0)
             throw ChordProParseException ("Unterminated chord");
 
-        chord += juce::String::charToString (current);
         nextChar();
     }
 
+    auto chord = textBetween (chordStart, currentIndex());
     expect (']');
 
     juce::String padding;
@@ -315,20 +320,26 @@ void ChordProParser::expect (juce::juce_wchar c)
 //==============================================================================
 juce::String ChordProParser::transposeBracketedChords (const juce::String& text, int semitones, bool useSharps)
 {
-    juce::String output, rest = text;
+    // Brackets are ASCII, so they are found in the UTF-8 bytes directly; the text is
+    // walked once, however many chords a line holds.
+    juce::MemoryOutputStream output;
+    const char* rest = text.toRawUTF8();
 
     for (;;)
     {
-        const int open = rest.indexOfChar ('[');
-        const int close = open >= 0 ? rest.indexOfChar (open, ']') : -1;
+        const char* open = std::strchr (rest, '[');
+        const char* close = open != nullptr ? std::strchr (open, ']') : nullptr;
 
-        if (open < 0 || close < 0)
-            return output + rest;
+        if (open == nullptr || close == nullptr)
+        {
+            output << rest;
+            return output.toUTF8();
+        }
 
-        output << rest.substring (0, open);
-        const auto chord = rest.substring (open, close + 1).trim().removeCharacters ("[]");
+        output.write (rest, (size_t) (open - rest));
+        const auto chord = juce::String::fromUTF8 (open, (int) (close + 1 - open)).trim().removeCharacters ("[]");
         // A whole octave keeps the pitch and respells it: no steps still respells.
         output << "[" << transposeChordSymbol (chord, semitones != 0 ? semitones : 12, useSharps) << "]";
-        rest = rest.substring (close + 1);
+        rest = close + 1;
     }
 }

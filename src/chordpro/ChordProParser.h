@@ -38,6 +38,11 @@ private:
 class ChordProParser
 {
 public:
+    /** The largest source the viewer parses (UTF-8 bytes); a longer file or text is
+        refused with a message before it is parsed. Songs are a few kilobytes; a 16 MB
+        text still parses and renders in about a second. */
+    static constexpr juce::int64 maxSourceBytes = (juce::int64) 16 << 20;
+
     /** Parses `source` into `tree`, replacing what it held. Never throws. */
     void parse();
 
@@ -62,6 +67,7 @@ private:
     int pendingStart = 0, pendingEnd = 0;       ///< the run of plain text not yet in the tree
 
     void nextChar();
+    int currentIndex() const noexcept;   ///< where `current` stands in the source (its end after the last)
     juce::String textBetween (int start, int end) const;
     void parseBody();
     void lineEnd();

@@ -5,6 +5,7 @@
 #include "base/FileChooserService.h"
 #include "base/OptionKeys.h"
 #include "base/StatusMessages.h"
+#include "base/XmlFileReader.h"
 #include "chordpro/LyricsFiles.h"
 
 ChordProViewer::SongLink ChordProViewer::songLink;
@@ -181,6 +182,16 @@ void ChordProViewer::buildPage()
         sourceText = placeholderSource;
     }
 
+    const auto size = (juce::int64) sourceText.getNumBytesAsUTF8();
+
+    if (size > ChordProParser::maxSourceBytes)
+    {
+        buildNotice ("The text is too large to show",
+                     juce::File::descriptionOfSizeInBytes (size) + "; at most "
+                         + juce::File::descriptionOfSizeInBytes (ChordProParser::maxSourceBytes) + " can be shown");
+        return;
+    }
+
     parser.source = sourceText;
     parser.parse();
 
@@ -192,13 +203,28 @@ void ChordProViewer::buildPage()
     pageText << "</body>";
 }
 
-void ChordProViewer::renderPage()
+void ChordProViewer::buildNotice (const juce::String& title, const juce::String& text)
 {
-    buildPage();
+    anchorCount = 0;
+    pageText.reset();
+    pageText << securityPolicy << styleText << "<body oncontextmenu=\"return false\">";
+    ChordProAST::appendEscapedElement (pageText, "div", title, "title");
+    ChordProAST::appendEscapedElement (pageText, "div", text, "subtitle");
+    pageText << "</body>";
+}
+
+void ChordProViewer::showPage()
+{
     pageFile = pages.writePage (pageText.getData(), pageText.getDataSize());
     pageUrl = "file://" + pageFile.getFullPathName();
     browser->goToURL (pageUrl);
     tabs.setCurrentTabIndex (0);
+}
+
+void ChordProViewer::renderPage()
+{
+    buildPage();
+    showPage();
 }
 
 bool ChordProViewer::writeSource (const juce::File& file)
@@ -238,7 +264,21 @@ bool ChordProViewer::loadFile (const juce::String& path)
     if (path.isEmpty() || ! file.existsAsFile())
         return false;
 
-    sourceText = file.loadFileAsString();
+    // Read whole before anything is parsed: only a regular file, and no more than the
+    // parser takes (a pipe would block the window, a huge file freeze it).
+    juce::MemoryBlock bytes;
+    juce::String problem;
+
+    if (! readRegularFile (file, ChordProParser::maxSourceBytes, bytes, &problem))
+    {
+        clear();
+        showStatusError ("Lyrics file not loaded: " + file.getFullPathName() + ": " + problem);
+        buildNotice ("Lyrics file not loaded", file.getFullPathName() + ": " + problem);
+        showPage();
+        return false;
+    }
+
+    sourceText = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
     transposeAmount = 0;
     updateTransposeLabel();
     lastSavedPath = path;

@@ -66,8 +66,12 @@ public:
 
     void transposeBy (int step);
 
-    /** Puts the page (security policy, style, body) into pageText. */
+    /** Puts the page (security policy, style, body) into pageText; a text larger than
+        the parser takes gives a notice page that says so. */
     void buildPage();
+
+    /** Puts a page with a title and a line of text into pageText. */
+    void buildNotice (const juce::String& title, const juce::String& text);
 
     /** Code points folded as hash x 101 + c in 64 bits; "" gives 0. */
     static juce::uint64 textHash (const juce::String& text);
@@ -87,7 +91,7 @@ public:
     static constexpr const char* filePatterns = "*.kvchord;*.cpro;*.chopro;*.pro;*.crd;*.cho;*.txt";
 
     juce::CodeDocument document;
-    KVChordProTokenizer tokenizer;
+    KVChordProTokenizer tokenizer { document };
     juce::CodeEditorComponent codeEditor { document, &tokenizer };
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     KVChordProBrowser* browser = nullptr;   ///< owned by the tabs
@@ -119,6 +123,7 @@ private:
     juce::Component pnlControls;
     juce::LookAndFeel_V1 tabLook;
 
+    void showPage();
     void updateTransposeLabel();
     void takeStyleText();
     bool writeSource (const juce::File& file);

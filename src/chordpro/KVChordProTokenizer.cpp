@@ -13,6 +13,8 @@ void readGroup (juce::CodeDocument::Iterator& source)
 }
 } // namespace
 
+KVChordProTokenizer::KVChordProTokenizer (const juce::CodeDocument& d) : document (d) {}
+
 int KVChordProTokenizer::readNextToken (juce::CodeDocument::Iterator& source)
 {
     source.skipWhitespace();
@@ -20,6 +22,15 @@ int KVChordProTokenizer::readNextToken (juce::CodeDocument::Iterator& source)
 
     if (c == 0)
         return identifier;
+
+    // The start of the iterator's line is known to the document without a walk.
+    const auto lineStart = juce::CodeDocument::Position (document, source.getLine(), 0).getPosition();
+
+    if (source.getPosition() - lineStart >= maxColouredColumns)
+    {
+        source.skipToEndOfLine();
+        return identifier;
+    }
 
     source.skip();
 

@@ -70,8 +70,11 @@ void KVChordProWindow::showCurrentSongLyrics()
         return;
     }
 
-    if (file == juce::File() || ! file.existsAsFile() || ! viewer->loadFile (path))
+    // A file the viewer refuses leaves its notice on the page.
+    if (file == juce::File() || ! file.existsAsFile())
         viewer->clear();
+    else
+        viewer->loadFile (path);
 }
 
 void KVChordProWindow::scrollToPosition (double fraction)

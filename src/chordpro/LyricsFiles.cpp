@@ -1,6 +1,7 @@
 #include "chordpro/LyricsFiles.h"
 
 #include "base/SafeFileWriter.h"
+#include "base/XmlFileReader.h"
 
 #include <climits>
 #include <cstdlib>
@@ -62,10 +63,13 @@ juce::String LyricsFiles::readInclude (const juce::File& folder, const juce::Str
 {
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : folder.getChildFile (path);
 
-    if (! isInside (folder, file) || ! file.existsAsFile() || file.getSize() > maxIncludeBytes)
+    juce::MemoryBlock bytes;
+
+    // Only a regular file: a pipe would block the page.
+    if (! isInside (folder, file) || ! readRegularFile (file, maxIncludeBytes, bytes))
         return {};
 
-    return file.loadFileAsString();
+    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
 }
 
 size_t LyricsFiles::toCrLf (const char* bytes, size_t numBytes, juce::MemoryBlock& block)

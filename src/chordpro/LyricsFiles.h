@@ -27,7 +27,8 @@ struct LyricsFiles
     static juce::String storedNameFor (const juce::File& folder, const juce::File& file);
 
     /** The text an "include" directive puts into the page: the file's text when it is
-        an existing file inside the folder of at most maxIncludeBytes, else nothing. */
+        an existing regular file inside the folder of at most maxIncludeBytes, else
+        nothing (a pipe or device is never opened). */
     static juce::String readInclude (const juce::File& folder, const juce::String& path);
 
     /** Writes the text whole or not at all, each LF not after a CR as CR LF. */

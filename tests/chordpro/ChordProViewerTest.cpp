@@ -207,7 +207,7 @@ TEST (KVChordProTokenizer, GroupsAreOneTokenAndOtherCharactersOneEach)
 {
     juce::CodeDocument document;
     document.replaceAllContent ("[C]{soc}Hi] [Am\nx");
-    KVChordProTokenizer tokenizer;
+    KVChordProTokenizer tokenizer { document };
     juce::CodeDocument::Iterator it (document);
     juce::StringArray tokens;
 

@@ -686,7 +686,9 @@ bool AudioFilePlayerAudioProcessor::loadLaneFile (int laneIndex, const juce::Str
     {
         // Decoded into a new lane while the old one keeps playing; only the swap is shared.
         auto lane = std::make_unique<SamplerLaneProcessor>();
+        lane->sharesBudget = ! headless;   // the metronome's clicks are not the gig's lanes
         loaded = lane->loadFromFile (path, file, formatManager());
+        const auto refusal = lane->refusal;
         lanes.replaceLane (laneIndex, std::move (lane));
 
         if (loaded)
@@ -699,7 +701,7 @@ bool AudioFilePlayerAudioProcessor::loadLaneFile (int laneIndex, const juce::Str
         }
         else
         {
-            showLoadAlert ("Could not load file: " + fullPath);
+            showLoadAlert ("Could not load file: " + fullPath + (refusal.isNotEmpty() ? "\n" + refusal : juce::String()));
         }
     }
 
@@ -720,6 +722,7 @@ bool AudioFilePlayerAudioProcessor::loadFirstLaneFromStream (std::unique_ptr<juc
         return false;
 
     auto lane = std::make_unique<SamplerLaneProcessor>();
+    lane->sharesBudget = ! headless;
     const bool loaded = lane->loadFromStream (std::move (wavData));
     lanes.replaceLane (0, std::move (lane));
 

@@ -1,10 +1,22 @@
 #include "internalplugins/audiofileplayer/SamplerLaneProcessor.h"
 
+#include "internalplugins/audiofileplayer/SamplerMemoryBudget.h"
+#include "base/OptionKeys.h"
+
 #include <limits>
 #include <new>
 
 SamplerLaneProcessor::SamplerLaneProcessor() = default;
-SamplerLaneProcessor::~SamplerLaneProcessor() = default;
+SamplerLaneProcessor::~SamplerLaneProcessor()
+{
+    giveBackShare();
+}
+
+void SamplerLaneProcessor::giveBackShare() noexcept
+{
+    SamplerMemoryBudget::giveBack (budgetShare);
+    budgetShare = 0;
+}
 
 juce::String SamplerLaneProcessor::fileNameOf (const juce::String& path)
 {
@@ -14,6 +26,7 @@ juce::String SamplerLaneProcessor::fileNameOf (const juce::String& path)
 void SamplerLaneProcessor::clear()
 {
     sound.setSize (0, 0);
+    giveBackShare();
     displayName.clear();
     filePath.clear();
     hasFile = false;
@@ -36,6 +49,21 @@ bool SamplerLaneProcessor::decode (juce::AudioFormatReader& reader, juce::int64 
 
     const int frames = (int) length + 4;
 
+    // The share of the budget is taken before the samples are allocated.
+    const auto bytes = (juce::int64) frames * channels * (juce::int64) sizeof (float);
+    const auto limit = SamplerMemoryBudget::getLimitBytes();
+
+    if (sharesBudget && ! SamplerMemoryBudget::take (bytes, limit))
+    {
+        const auto size = [] (juce::int64 n) { return juce::File::descriptionOfSizeInBytes (n); };
+        refusal = "Its samples need " + size (bytes) + ", but the audio file players may hold " + size (limit)
+                  + " together and " + size (SamplerMemoryBudget::getBytesInUse()) + " are in use. Unload other lanes, "
+                  + "or raise the budget (option \"" + OptionKeys::audioFilePlayerMemoryMB + "\", in MB).";
+        return false;
+    }
+
+    budgetShare = sharesBudget ? bytes : 0;
+
     try
     {
         sound.setSize (channels, frames, false, true, false);
@@ -43,6 +71,7 @@ bool SamplerLaneProcessor::decode (juce::AudioFormatReader& reader, juce::int64 
     catch (const std::bad_alloc&)
     {
         sound.setSize (0, 0);
+        giveBackShare();
         return false;
     }
 

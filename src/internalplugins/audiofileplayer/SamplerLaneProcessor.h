@@ -14,8 +14,11 @@
     (active, volume, one-shot, output, master) belong to the slot, so they survive.
 
     Decoding refuses what cannot be held: more frames than a buffer can index, more
-    than maxBytes of samples, or an uncompressed file whose header claims more frames
-    than the file holds.
+    than maxBytes of samples, an uncompressed file whose header claims more frames
+    than the file holds, or samples that would take the lanes of all players past
+    their memory budget (SamplerMemoryBudget, unless sharesBudget is off). The sizes are worked out from the
+    header before anything is allocated; a lane holds its share of the budget until
+    it is emptied or deleted.
 
     Threads: the loading calls on the message thread before the lane is published;
     startVoice, stopVoice and render on the audio thread only; the published position
@@ -44,6 +47,13 @@ public:
     /** The file name after the last separator of a path. */
     static juce::String fileNameOf (const juce::String& path);
 
+    /** Whether the lane's samples count against SamplerMemoryBudget (set before
+        loading; the metronome's own click lanes do not). */
+    bool sharesBudget = true;
+
+    /** Why the last load was refused when the budget was the reason (empty otherwise). */
+    juce::String refusal;
+
     juce::String displayName, filePath;
     bool hasFile = false;
     juce::int64 lengthInSamples = 0;
@@ -68,8 +78,10 @@ public:
 private:
     bool decode (juce::AudioFormatReader& reader, juce::int64 frameLimit);
     void clear();
+    void giveBackShare() noexcept;
 
     juce::AudioBuffer<float> sound;
+    juce::int64 budgetShare = 0;   ///< bytes taken from SamplerMemoryBudget for the sound
 
     // The voice (audio thread).
     double position = 0.0, ratio = 1.0;
