@@ -178,7 +178,7 @@ TEST (HostileScripts, TheLimitsThemselvesAreAccepted)
 TEST (HostileScripts, TextPastTheSizeLimitIsRefusedBeforeItIsParsed)
 {
     const int limit = KVScriptCompiler::maxSourceBytes;
-    const auto refusal = prefixOf (ScriptOwnerKind::gigScript) + " - " + KVScriptCompiler::describeSourceTooLarge();
+    const auto refusal = prefixOf (ScriptOwnerKind::gigScript) + KVScriptCompiler::describeSourceTooLarge();
 
     // A declaration and a comment of the filler, to the number of UTF-8 bytes.
     auto sized = [] (int bytes, const char* filler)
