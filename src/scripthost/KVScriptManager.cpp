@@ -7,13 +7,13 @@
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/ScriptRuntimeLog.h"
+#include "script/vm/ScriptRunWatchdog.h"
 #include "script/vm/KVPluginBlockRuntimeException.h"
 #include "script/compiler/KVScriptCompiler.h"
 #include "script/compiler/KVScriptException.h"
 #include "script/compiler/TypesNotCompatibleException.h"
 #include "script/compiler/KVScriptLanguageException.h"
 #include "scripthost/ScriptEditorWindow.h"
-#include "scripthost/SynchronousRunWatchdog.h"
 #include "scripthost/ScriptLogger.h"
 #include "scripthost/ScriptHostServices.h"
 #include "base/AppProperties.h"
@@ -228,11 +228,12 @@ void KVScriptManager::runSynchronously (int index)
         bool expired = false;
 
         {
-            // It runs on the message thread: a script that never ends there is stopped.
-            auto* e = engine.get();
-            const SynchronousRunWatchdog watchdog (synchronousRunLimitMs.load(), [e] { e->requestStop(); });
+            // It runs on the message thread: a script that never ends there is stopped
+            // by a watchdog of its own, and the run says so in the log.
+            ScriptRunWatchdog watchdog;
+            const ScriptRunWatchdog::ThreadAttachment watched (watchdog);
             engine->execute (address);
-            expired = watchdog.hasExpired();
+            expired = watchdog.getNumStoppedRuns() > 0;
         }
 
         systemCallbacks[index].restore (token);
@@ -240,17 +241,10 @@ void KVScriptManager::runSynchronously (int index)
         if (index != syscleanCallbackIndex)
             synchronousRunExpiredOnThisThread = expired;
 
-        if (expired)
-        {
-            ScriptRuntimeLog::postScriptLogLine (getMessagePrefix() + "Script stopped: " + getSystemCallbackName (index)
-                                                   + " ran longer than " + juce::String (synchronousRunLimitMs.load())
-                                                   + " ms", true);
-
-            // The clean-up runs before the old program is torn down anyway; a script
-            // stopped while it starts stays stopped until it is compiled again.
-            if (index != syscleanCallbackIndex)
-                stopScript (false);
-        }
+        // The clean-up runs before the old program is torn down anyway; a script
+        // stopped while it starts stays stopped until it is compiled again.
+        if (expired && index != syscleanCallbackIndex)
+            stopScript (false);
     }
 }
 
@@ -307,7 +301,7 @@ KVScriptManager::CompileResult& KVScriptManager::compile (CompileResult& result,
                     if (synchronousRunExpiredOnThisThread)
                     {
                         result.message << "\nThe script was stopped: its initialization ran longer than "
-                                       << synchronousRunLimitMs.load() << " ms.";
+                                       << ScriptRunWatchdog::getLimitMs() << " ms.";
                         result.status = CompileStatus::failed;
                     }
                 }

@@ -209,10 +209,6 @@ public:
         empty. */
     juce::String getCompiledScript() const;
 
-    /** The longest a callback that a compile runs on the calling thread ("$sysinit",
-        "$timelineInit", "$sysclean") may run before it is stopped. */
-    static inline std::atomic<int> synchronousRunLimitMs { 5000 };
-
     /** While false, compile never runs the compiler (an owner being restored from a
         file sets it false until its source is in place). */
     std::atomic<bool> compileEnabled { true };

@@ -1,10 +1,12 @@
 // The script host base: compile results, the start order, the callback thread's hold
-// and release, the fire guard, timeline and OSC callbacks, and recompiling every
-// script.
+// and release, the fire guard, timeline and OSC callbacks, a callback that never ends,
+// and recompiling every script.
 #include "../scriptsystem/ScriptOwnerHarness.h"
 #include "ScriptCallbackJournal.h"
 #include "script/vm/KVScriptAssembler.h"
 #include "script/vm/ScriptCallbackScheduler.h"
+#include "script/vm/ScriptRunWatchdog.h"
+#include "base/StatusMessages.h"
 #include <thread>
 
 using namespace kvtest;
@@ -301,6 +303,54 @@ TEST (ScriptHost, OSCCallbacksAreRegisteredAndRemoved)
     }
     drain (scheduler);
     EXPECT_FALSE (log.getLines().contains ("gone"));
+}
+
+TEST (ScriptHost, ACallbackThatNeverEndsIsStoppedAndTheOtherScriptsGoOn)
+{
+    struct ShortLimit
+    {
+        ShortLimit()    { ScriptRunWatchdog::setLimitMs (300); }
+        ~ShortLimit()   { ScriptRunWatchdog::setLimitMs (before); setStatusLine (nullptr); }
+        const int before = ScriptRunWatchdog::getLimitMs();
+    } shortLimit;
+
+    juce::StringArray status;
+    setStatusLine ([&status] (const juce::String& text, bool) { status.add (text); });
+
+    ScriptCallbackScheduler scheduler;
+    ScriptLogCapture log;
+    TestScriptOwner piano (ScriptOwnerKind::rackspace, "Piano"), gig (ScriptOwnerKind::gigScript, "Gig");
+    ASSERT_TRUE (piano.compileSource ("var n : Integer\nOn Activate While true Do n = n + 1 End End\n").succeeded());
+    ASSERT_TRUE (gig.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/ping\" Print(\"pong\") End\n").succeeded());
+    ASSERT_TRUE (waitForScriptThread());
+    auto ping = gig.handleRealtimeMessage ("/ping");
+    ASSERT_TRUE (ping != nullptr);
+
+    // The rackspace's activation loops for ever on the script thread; the gig script's
+    // OSC callback waits behind it, and answers once the loop is stopped.
+    piano.queueCallback (piano.activateCallback, "$activate");
+    ping (juce::OSCMessage ("/ping"));
+    ASSERT_TRUE (waitForScriptThread (5000)) << "the script thread is still stuck in the loop";
+
+    const juce::String stopped ("Piano (Rackspace) - Script stopped: $activate ran longer than 300 ms");
+    EXPECT_EQ (log.getLines(), (juce::StringArray { stopped, "pong" }));
+    EXPECT_TRUE (pumpUntil ([&status] { return ! status.isEmpty(); }, 2000));
+    EXPECT_EQ (status, juce::StringArray (statusErrorPrefix + stopped));
+
+    // The stopped script stays stopped until it is compiled again: activating it runs
+    // nothing, and the other script keeps answering at once.
+    EXPECT_FALSE (piano.getRuntimeEngine().isRunnable());
+    EXPECT_TRUE (gig.getRuntimeEngine().isRunnable());
+    piano.queueCallback (piano.activateCallback, "$activate");
+    ping (juce::OSCMessage ("/ping"));
+    ASSERT_TRUE (waitForScriptThread (5000));
+    EXPECT_EQ (log.getLines(), (juce::StringArray { stopped, "pong", "pong" }));
+    EXPECT_EQ (scheduler.getWatchdog().getNumStoppedRuns(), 1);
+
+    ASSERT_TRUE (piano.compileSource ("On Activate Print(\"piano\") End\n").succeeded());
+    piano.queueCallback (piano.activateCallback, "$activate");
+    ASSERT_TRUE (waitForScriptThread());
+    EXPECT_EQ (log.getLines()[log.getLines().size() - 1], "piano");
 }
 
 TEST (ScriptHost, SourceLocationsOfRunTimeErrors)

@@ -17,6 +17,7 @@
 #include "scripthost/ScriptView.h"
 #include "script/vm/KVScriptAssembler.h"
 #include "script/vm/ScriptCallbackScheduler.h"
+#include "script/vm/ScriptRunWatchdog.h"
 
 using namespace kvtest;
 
@@ -215,8 +216,8 @@ TEST_F (ScriptViewCompile, UnreplacedTemplateIsNamed)
 TEST_F (ScriptViewCompile, ACleanUpThatNeverEndsIsStoppedAndCompileGoesOn)
 {
     // The loaded program's "$sysclean" loops for ever; Compile runs it on this thread.
-    const auto limitBefore = KVScriptManager::synchronousRunLimitMs.load();
-    KVScriptManager::synchronousRunLimitMs = 300;
+    const auto limitBefore = ScriptRunWatchdog::getLimitMs();
+    ScriptRunWatchdog::setLimitMs (300);
 
     KVScriptAssembler a;
     a.setCallbackHere ("$sysinit");
@@ -238,7 +239,7 @@ TEST_F (ScriptViewCompile, ACleanUpThatNeverEndsIsStoppedAndCompileGoesOn)
     EXPECT_TRUE (view().getLog().getText().contains ("Compilation successful.")) << view().getLog().getText();
     EXPECT_TRUE (owner.getRuntimeEngine().hasProgram());
     EXPECT_TRUE (owner.isScriptingEnabled());
-    KVScriptManager::synchronousRunLimitMs = limitBefore;
+    ScriptRunWatchdog::setLimitMs (limitBefore);
 }
 
 TEST_F (ScriptViewFiles, SavedScriptsAreCrLfWithoutBomAndLoadBack)

@@ -22,8 +22,12 @@
 // interface (0: any free port) while it runs, and hands each to the script's OSC
 // callbacks; it prints "osc port: <port>" once it listens.
 //
-// Exit status: 0 when the script compiled (or was empty), 1 on a compile error,
-// 2 on a usage error or an unreadable file.
+// A compile that runs out of memory is reported as a compile error with the message
+// "Not enough memory to compile the script"; running out later ends the tool with
+// "kvsc: not enough memory" on standard error.
+//
+// Exit status: 0 when the script compiled (or was empty), 1 on a compile error or
+// when memory ran out, 2 on a usage error or an unreadable file.
 #include "app/GlobalsScriptSystemServices.h"
 #include "base/KVApplicationProperties.h"
 #include "base/KVOptionsFile.h"
@@ -75,6 +79,23 @@ namespace
         DevelopmentScriptHost& host;
     };
 
+    // The compile of a script too large for the memory left ends in a compile error,
+    // not in an abort.
+    KVScriptCompiler::Result compileOrReportMemory (DevelopmentScriptHost& host, const juce::File& file)
+    {
+        try
+        {
+            return host.compile (file.loadFileAsString());
+        }
+        catch (const std::bad_alloc&)
+        {
+            KVScriptCompiler::Result result;
+            result.status = CompileStatus::failed;
+            result.message = "Not enough memory to compile the script";
+            return result;
+        }
+    }
+
     int usage (const juce::String& problem)
     {
         std::cerr << problem << "\n"
@@ -84,7 +105,7 @@ namespace
     }
 }
 
-int main (int argc, char* argv[])
+static int runTool (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -151,7 +172,7 @@ int main (int argc, char* argv[])
                                                         ? juce::File::getCurrentWorkingDirectory().getChildFile (scriptsFolder)
                                                         : file.getParentDirectory());
 
-        const auto result = host.compile (file.loadFileAsString());
+        const auto result = compileOrReportMemory (host, file);
         printer.print ("status: " + juce::String ((int) result.status) + "\n"
                        "message: " + result.message + "\n"
                        "line: " + juce::String (result.line) + "\n"
@@ -200,4 +221,17 @@ int main (int argc, char* argv[])
     EngineServices::getInstance().options = nullptr;
     ScriptRuntimeLog::removeListener (&printer);
     return exitCode;
+}
+
+int main (int argc, char* argv[])
+{
+    try
+    {
+        return runTool (argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::cerr << "kvsc: not enough memory" << std::endl;
+        return 1;
+    }
 }

@@ -261,11 +261,30 @@ KVScriptCompiler::Result KVScriptCompiler::compileSource (const Request& request
     return result;
 }
 
+juce::String KVScriptCompiler::describeSourceTooLarge()
+{
+    return "The script is too large (its text, with its includes, may take at most "
+             + juce::String (maxSourceBytes) + " bytes)";
+}
+
 KVScriptCompiler::Result KVScriptCompiler::compileOnThisThread (const Request& request)
 {
     auto& sourceFiles = *request.sourceFiles;
     const int preludeLines = countLineEnds (request.prelude);
     const auto& prefix = request.messagePrefix;
+
+    // Sizes first: the lines, tokens and tree of a huge text would take gigabytes
+    // before any other limit is met.
+    const auto refuseIfTooLarge = [&] (const juce::String& text)
+    {
+        if (text.getNumBytesAsUTF8() > (size_t) maxSourceBytes)
+        {
+            sourceFiles.clear();
+            throw KVSemanticError (prefix + describeSourceTooLarge(), -1, -1);
+        }
+    };
+
+    refuseIfTooLarge (request.source);
 
     sourceFiles.setAutoloadWarningsDisabled (request.autoloadWarningsDisabled);
     sourceFiles.processSource (request.source);
@@ -279,7 +298,10 @@ KVScriptCompiler::Result KVScriptCompiler::compileOnThisThread (const Request& r
                                refused->line, refused->column);
     }
 
-    const auto text = (request.prelude + sourceFiles.getExpandedText()).toStdString();
+    const auto expanded = sourceFiles.getExpandedText();
+    refuseIfTooLarge (expanded);
+
+    const auto text = (request.prelude + expanded).toStdString();
 
     Result result;
 

@@ -78,8 +78,18 @@ public:
         Only the pages a compile touches are ever mapped. */
     static constexpr size_t compileThreadStackSize = 256 * 1024 * 1024;
 
+    /** The most text a script may hold, with its includes, in UTF-8 bytes (the owner's
+        prelude not counted). A longer one is refused before it is lexed: its parse
+        would take hundreds of bytes of memory per byte of text, and no script that
+        fits the code limit (Compiler::maxCodeSize) needs as much. */
+    static constexpr int maxSourceBytes = 2 * 1024 * 1024;
+
+    /** The message of a script past maxSourceBytes, after the owner's prefix. */
+    static juce::String describeSourceTooLarge();
+
     /** Compiles the request's source into a successful result. Throws KVSyntaxError or
-        KVSemanticError for the first error (and whatever else escapes the compile).
+        KVSemanticError for the first error (a source past maxSourceBytes among them,
+        before it is parsed) and whatever else escapes the compile.
         The compile runs on a thread of its own with a stack of compileThreadStackSize;
         the caller waits for it. */
     static Result compileSource (const Request& request);

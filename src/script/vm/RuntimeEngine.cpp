@@ -1,4 +1,6 @@
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptRunWatchdog.h"
+#include "base/StatusMessages.h"
 #include "script/vm/ScriptOwner.h"
 #include "script/vm/ScriptRuntimeLog.h"
 #include "script/vm/SysexMessageManager.h"
@@ -452,6 +454,10 @@ void RuntimeEngine::runFrom (int address)
 {
     codePosition = address;
 
+    // On a thread with a watchdog (the script callback thread, a compile's start-up
+    // runs) a run past the limit is stopped through the halt flag.
+    ScriptRunWatchdog::ScopedRunWatch watch (*this);
+
     try
     {
         runLoop();
@@ -494,7 +500,30 @@ void RuntimeEngine::runFrom (int address)
         throw;
     }
 
+    if (watch.end())
+        reportStoppedByWatchdog (address);
+
     deleteObjects (temporaryObjects);
+}
+
+void RuntimeEngine::reportStoppedByWatchdog (int address)
+{
+    // The callback's name as the program's table has it ("$activate" ...); the table
+    // cannot change while this run holds the engine.
+    juce::String name ("a callback");
+
+    for (juce::HashMap<juce::String, CallbackEntry>::Iterator i (callbackTable); i.next();)
+        if (i.getValue().address == address)
+            name = i.getKey();
+
+    const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
+                           + ScriptRunWatchdog::describeStop (name);
+
+    // The engine refuses further runs until the script is compiled again; the other
+    // scripts' callbacks go on.
+    ScriptRuntimeLog::postScriptLogLine (message, true);
+    ScriptRuntimeLog::appendScriptErrorLog (message);
+    showStatusError (message);
 }
 
 void RuntimeEngine::execute (int address)

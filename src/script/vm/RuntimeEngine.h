@@ -56,6 +56,10 @@ class FunctionGenerator;
     serialised by the engine itself; loading waits for a run in progress. requestStop
     may be called from any thread and ends a run in progress at its next jump, call,
     return, system function call or seldom-run opcode (so a loop always sees it).
+    A run on a thread attached to a ScriptRunWatchdog ("KVScriptRT", a compile's
+    start-up runs) that passes the watchdog's limit is stopped that way; it then names
+    its owner and callback in the script log, the script error log and on the status
+    line ("Script stopped: $activate ran longer than 5000 ms").
 */
 class RuntimeEngine : public VirtualMachine
 {
@@ -417,6 +421,7 @@ private:
     bool bindExternalFunctions (const CompiledProgram& program, juce::String& missingName);
     [[noreturn]] void failMissingExternalFunction (const juce::String& name);
     void runFrom (int address);
+    void reportStoppedByWatchdog (int address);
     static void runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 generation, int address,
                                 const std::vector<CallbackArgument>& arguments);
     void clearUnlocked();

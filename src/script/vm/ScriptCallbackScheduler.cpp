@@ -298,6 +298,8 @@ bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabl
 
 void ScriptCallbackScheduler::run()
 {
+    const ScriptRunWatchdog::ThreadAttachment watched (watchdog);
+
     while (! threadShouldExit())
     {
         Job job;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/vm/ScriptRunWatchdog.h"
 #include <juce_core/juce_core.h>
 #include <deque>
 #include <functional>
@@ -23,6 +24,12 @@ class ScriptCallbackObserver;
     until the next stopScriptSync), jobs are dropped. While the owners' callbacks are
     stopped (rackspaces being deleted), the owners' callbacks are dropped. The holding,
     rejecting and stopped states live here and nowhere else.
+
+    A callback that runs longer than the watchdog's limit (ScriptRunWatchdog, the same
+    limit as a compile's start-up runs) is stopped there, so that one script stuck in a
+    loop never keeps every other script's callbacks from running: its engine refuses
+    further runs until it is compiled again, the script log and the status line name
+    it, and the jobs after it run as usual.
 
     An observer (tests only) sees every owner callback queued, held, released, dropped
     or run at once, each as one line.
@@ -105,6 +112,9 @@ public:
     static void setObserver (ScriptCallbackObserver* observer) noexcept;
     static ScriptCallbackObserver* getObserver() noexcept;
 
+    /** The watchdog of the callbacks' runs. */
+    const ScriptRunWatchdog& getWatchdog() const noexcept     { return watchdog; }
+
     /** How long stopScriptSync waits for its stop job (2000 ms unless changed). */
     static int getStopWaitLimitMs() noexcept;
     static void setStopWaitLimitMs (int milliseconds) noexcept;
@@ -129,6 +139,7 @@ private:
     // The stop jobs of stopScriptSync run first and are never held: the message thread
     // waits for them, and it may be the thread that ends a posted-change hold.
     std::deque<Job> stopJobs, activeJobs, heldJobs;
+    ScriptRunWatchdog watchdog;     // watches the runs of "KVScriptRT"
     bool holding = false, rejecting = false, ownerCallbacksStopped = false;
     int postedChangeHolds = 0;
     juce::CriticalSection lock;

@@ -2,6 +2,7 @@
 // text must end in a compile error or a run-time error, never in a crash, a hang or a
 // process that grows until the machine kills it. The sources are generated here.
 #include "CompilerTestSupport.h"
+#include "TempFolder.h"
 #include "script/compiler/ParseDepthGuard.h"
 #include "script/vm/RuntimeEngine.h"
 
@@ -171,6 +172,60 @@ TEST (HostileScripts, TheLimitsThemselvesAreAccepted)
 
         auto refused = compileScript (ScriptOwnerKind::gigScript, c.pastLimit);
         EXPECT_TRUE (refused.result.message.contains (c.message)) << refused.result.message;
+    }
+}
+
+TEST (HostileScripts, TextPastTheSizeLimitIsRefusedBeforeItIsParsed)
+{
+    const int limit = KVScriptCompiler::maxSourceBytes;
+    const auto refusal = prefixOf (ScriptOwnerKind::gigScript) + KVScriptCompiler::describeSourceTooLarge();
+
+    // A declaration and a comment of the filler, to the number of UTF-8 bytes.
+    auto sized = [] (int bytes, const char* filler)
+    {
+        std::string text ("var x : Integer\n// ");
+        const std::string piece (filler);
+
+        while ((int) (text.size() + piece.size()) <= bytes)
+            text += piece;
+
+        text.append ((size_t) (bytes - (int) text.size()), 'c');
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    };
+
+    kvtest::TempFolder temp;
+    auto scripts = temp.get().getChildFile ("Scripts");
+    scripts.createDirectory();
+    scripts.getChildFile ("big.kvscript").replaceWithText (sized (limit - 100, "c"));
+    SourceFileManager includes;
+    includes.setScriptsFolder (scripts);
+
+    const struct { const char* name; juce::String source; SourceFileManager* files; bool refused; } cases[] = {
+        { "at the limit", sized (limit, "c"), nullptr, false },
+        { "one byte past", sized (limit + 1, "c"), nullptr, true },
+        { "fewer characters than the limit, more UTF-8 bytes", sized (limit + 1, "\xc3\xa4"), nullptr, true },
+        { "21 MB of statements", inInitialization ("var x : Integer", repeated (" x = x + 1\n", 2000000)), nullptr, true },
+        { "small, but past the limit with its include", "include \"big\"\n" + sized (200, "c"), &includes, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto started = std::chrono::steady_clock::now();
+        auto compiled = compileScript (ScriptOwnerKind::gigScript, c.source, c.files);
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+
+        if (c.refused)
+        {
+            EXPECT_EQ (compiled.result.message, refusal);
+            EXPECT_EQ (compiled.result.status, CompileStatus::failed);
+        }
+        else
+        {
+            EXPECT_TRUE (compiled.ok()) << compiled.result.message;
+        }
+
+        std::cout << c.name << ": " << seconds << " s" << std::endl;
     }
 }
 

@@ -1,8 +1,9 @@
 // "KVScriptRT": queue order, holding during a variation change, rejection, errors in
-// jobs, and the synchronous stop of a script.
+// jobs, the synchronous stop of a script, and the watchdog of callbacks that never end.
 
 #include "ScriptTestHarness.h"
 #include "script/vm/ScriptCallbackScheduler.h"
+#include "script/vm/ScriptRunWatchdog.h"
 
 #include <thread>
 
@@ -302,6 +303,57 @@ TEST (CallbackScheduler, SynchronousStopEndsALongCallbackAndResetsTheEngine)
     scheduler.enqueue ([&] { record.ran ("next"); });
     ASSERT_TRUE (waitFor ([&] { return record.getOrder().contains ("next"); }));
     EXPECT_EQ (record.getOrder(), juce::StringArray ({ "completion of the endless callback", "old program's job", "next" }));
+}
+
+TEST (CallbackScheduler, TheWatchdogStopsACallbackPastTheLimitAndTheNextJobsRun)
+{
+    struct ShortLimit
+    {
+        ShortLimit()    { ScriptRunWatchdog::setLimitMs (200); }
+        ~ShortLimit()   { ScriptRunWatchdog::setLimitMs (before); }
+        const int before = ScriptRunWatchdog::getLimitMs();
+    } shortLimit;
+
+    ScriptCallbackScheduler scheduler;
+    RuntimeLogCapture log;
+    RecordingScriptOwner stuck (ScriptOwnerKind::rackspace, "Piano"), other (ScriptOwnerKind::gigScript, "Gig");
+    RunRecord record;
+
+    KVScriptAssembler endless;
+    endless.setCallbackHere ("$activate");
+    auto loop = endless.newLabel();
+    endless.place (loop);
+    endless.emitJump (KVOpcode::Jump, loop);
+    endless.finish();
+    stuck.getRuntimeEngine().loadProgram (endless, {});
+
+    KVScriptAssembler quick;
+    quick.emit (KVOpcode::Stop);
+    quick.finish();
+    other.getRuntimeEngine().loadProgram (quick, {});
+
+    // The other script's callback waits behind the endless one, and runs once the
+    // watchdog has stopped it.
+    stuck.getRuntimeEngine().executeAsync (0, [&] { record.ran ("endless callback ended"); });
+    other.getRuntimeEngine().executeAsync (0, [&] { record.ran ("other callback"); });
+    ASSERT_TRUE (waitFor ([&] { return record.getOrder().contains ("other callback"); }))
+        << "the endless callback still holds the thread";
+    EXPECT_EQ (record.getOrder(), juce::StringArray ({ "endless callback ended", "other callback" }));
+
+    const juce::String stopped ("Piano (Rackspace) - Script stopped: $activate ran longer than 200 ms");
+    EXPECT_EQ (log.posted, juce::StringArray (stopped));
+    EXPECT_EQ (log.postedShowWindow, juce::Array<bool> (true));
+    EXPECT_EQ (log.errorLog, juce::StringArray (stopped));
+    EXPECT_EQ (scheduler.getWatchdog().getNumStoppedRuns(), 1);
+
+    // The stopped script refuses further runs until it is loaded again; nothing else
+    // was stopped or dropped.
+    EXPECT_FALSE (stuck.getRuntimeEngine().isRunnable());
+    EXPECT_TRUE (other.getRuntimeEngine().isRunnable());
+    EXPECT_TRUE (stuck.stopCalls.isEmpty());
+    other.getRuntimeEngine().executeAsync (0, [&] { record.ran ("other again"); });
+    ASSERT_TRUE (waitFor ([&] { return record.getOrder().contains ("other again"); }));
+    EXPECT_EQ (scheduler.getWatchdog().getNumStoppedRuns(), 1);
 }
 
 TEST (CallbackScheduler, SynchronousStopGivesUpAfterABoundedWait)

@@ -75,6 +75,17 @@ TEST (KvscTool, CompileErrorGivesMessageLineAndColumn)
                "|line: 3|column: 7");
 }
 
+TEST (KvscTool, AScriptPastTheSizeLimitIsRefusedBeforeItIsParsed)
+{
+    // 3 MB: a declaration and a comment, which the tool would otherwise compile.
+    ScriptFile script ("var a : Integer\n// " + juce::String::repeatedString ("c", 3 * 1024 * 1024) + "\n");
+    auto run = runKvsc ({ script.file.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (linesOf (run.output).joinIntoString ("|"),
+               "status: 1|message: Gig (GigScript) - The script is too large (its text, with its includes, may take at most 2097152 bytes)"
+               "|line: -1|column: -1");
+}
+
 TEST (KvscTool, OwnerDecidesWhatCompiles)
 {
     ScriptFile script ("On Song(a : Integer, b : Integer) End\n");

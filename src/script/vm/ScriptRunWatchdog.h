@@ -1,0 +1,111 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class RuntimeEngine;
+
+/**
+    Bounds the script runs made on the threads attached to it: a thread of its own
+    looks at the run in progress a few times per limit; a run older than the limit is
+    asked to stop through its engine's stop request (the halt flag the interpreter
+    already polls at every jump, call and return, so watching costs the interpreter
+    nothing). The engine then refuses further runs until a program is loaded again,
+    and the run reports itself as it ends (see RuntimeEngine).
+
+    The threads that run scripts attach themselves: the script callback thread
+    ("KVScriptRT") for as long as it runs, and the message thread while a compile
+    runs a script's "$sysinit", "$timelineInit" or "$sysclean". A run on a thread that
+    is not attached is not watched.
+
+    The limit is process-wide, the same for start-up runs and callbacks
+    (defaultLimitMs unless changed).
+
+    Threads: the watched runs begin and end on the attached threads; the watchdog's
+    thread makes the stop requests. The watch lock is taken around a run's beginning
+    and end and by the watchdog's look; the stop request takes the engine's run gate
+    inside it (the runs never hold the gate while they take the watch lock).
+*/
+class ScriptRunWatchdog
+{
+public:
+    /** Starts the watchdog's thread. */
+    ScriptRunWatchdog();
+
+    /** Ends the watchdog's thread. No thread may be attached any more. */
+    ~ScriptRunWatchdog();
+
+    /** The longest a watched run may take before it is stopped. Any thread. */
+    static constexpr int defaultLimitMs = 5000;
+    static int getLimitMs() noexcept;
+    static void setLimitMs (int milliseconds) noexcept;
+
+    /** The text that names a stopped run: "Script stopped: <what> ran longer than
+        <limit> ms". */
+    static juce::String describeStop (const juce::String& what);
+
+    /** Attaches the calling thread to a watchdog while it exists (the previous one,
+        if any, again afterwards). */
+    class ThreadAttachment
+    {
+    public:
+        explicit ThreadAttachment (ScriptRunWatchdog& watchdog) noexcept;
+        ~ThreadAttachment();
+
+    private:
+        ScriptRunWatchdog* previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ThreadAttachment)
+    };
+
+    /**
+        One run of an engine on the calling thread, watched while it exists when the
+        thread is attached to a watchdog (nothing otherwise). Runs nested on one thread
+        count from the outermost one's start; the innermost is the one stopped first.
+        The calling thread must not hold the engine's run gate.
+    */
+    class ScopedRunWatch
+    {
+    public:
+        explicit ScopedRunWatch (RuntimeEngine& engine);
+        ~ScopedRunWatch();
+
+        /** Ends the watch; true when the watchdog stopped this run. */
+        bool end();
+
+    private:
+        ScriptRunWatchdog* const watchdog;
+        RuntimeEngine& engine;
+        RuntimeEngine* outer = nullptr;
+        bool ended = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedRunWatch)
+    };
+
+    /** The runs this watchdog has stopped. Any thread. */
+    int getNumStoppedRuns() const noexcept      { return numStopped.load(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void watch();
+
+    std::mutex lock;
+    std::condition_variable wake;
+    bool exiting = false;
+
+    // The runs on the attached thread (under the lock).
+    RuntimeEngine* current = nullptr;       // the innermost run's engine
+    RuntimeEngine* stopped = nullptr;       // the last engine stopped in this outermost run
+    int depth = 0;
+    Clock::time_point started;
+
+    std::atomic<int> numStopped { 0 };
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (ScriptRunWatchdog)
+};
