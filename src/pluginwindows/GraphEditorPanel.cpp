@@ -1120,6 +1120,20 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
 
         menu.addSeparator();
 
+        // A plug-in the scan listed as failed stands as a placeholder until the
+        // performer loads it anyway.
+        if (auto* stand = dynamic_cast<ChameleonAudioProcessor*> (processor);
+            stand != nullptr && GigManager::isFailedByScan (stand->getStoodForDescription()))
+        {
+            juce::Component::SafePointer<GraphEditorPanel> self (this);
+            menu.addItem ("Load Plugin Anyway", [self, nodeId]
+            {
+                if (self != nullptr && self->rackSpace != nullptr)
+                    self->rackSpace->loadFailedPluginOnPurpose (nodeId);
+            });
+            menu.addSeparator();
+        }
+
         if (! placeholder)
         {
             menu.addItem (busLayout, "Bus Layout...", supportsBusLayout (processor) && ! block->isBypassed());
