@@ -379,7 +379,7 @@ void Globals::initialise()
         engine.deviceManager = &deviceManager;
         engine.callbackHub = callbackHub.get();
         engine.formatManager = &formatManager;
-        engine.knownPlugins = &knownPluginList;
+        KnownPluginSettings::getInstance().setScannedList (&knownPluginList);
         engine.broadcaster = &actionBroadcaster;
         engine.midiControlListener = &midiControlListener;
         MidiControlHost::setApplicationHost (&midiControlHost);
@@ -659,7 +659,7 @@ void Globals::shutdown()
         engine.callbackHub = nullptr;
         engine.deviceManager = nullptr;
         engine.formatManager = nullptr;
-        engine.knownPlugins = nullptr;
+        KnownPluginSettings::getInstance().setScannedList (nullptr);
         engine.broadcaster = nullptr;
         engine.midiControlListener = nullptr;
         MidiControlHost::setApplicationHost (nullptr);

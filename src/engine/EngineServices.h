@@ -47,7 +47,6 @@ public:
     juce::AudioDeviceManager* deviceManager = nullptr;       ///< the audio and MIDI devices
     AudioCallbackHub* callbackHub = nullptr;                 ///< the one device callback
     juce::AudioPluginFormatManager* formatManager = nullptr; ///< every block is created through it
-    juce::KnownPluginList* knownPlugins = nullptr;           ///< the scan's results: its failed files are not loaded
     juce::ActionBroadcaster* broadcaster = nullptr;          ///< behind the "Globals" bus
     MidiAssignmentTables* midiControlListener = nullptr;     ///< MIDI learn's rackspace tables
     GigManager* gigManager = nullptr;                        ///< the gig document

@@ -1770,7 +1770,7 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (con
 
     // A plug-in that crashed or hung the scan program would do the same to the show:
     // its block keeps its place as a placeholder until the performer loads it on purpose.
-    if (! loadFailedOnPurpose && isFailedByScan (description))
+    if (KnownPluginSettings::getInstance().isHeldBack (description))
     {
         error = "The plug-in " + description.name + " (" + description.fileOrIdentifier
                 + ") crashed or did not answer when it was scanned and was not loaded."
@@ -1805,13 +1805,6 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (con
     }
 
     return instance;
-}
-
-bool GigManager::isFailedByScan (const juce::PluginDescription& description)
-{
-    auto* known = services().knownPlugins;
-    return known != nullptr && description.pluginFormatName != InternalPlugin::formatName
-            && known->getBlacklistedFiles().contains (description.fileOrIdentifier);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> GigManager::makeNewPluginInstance (const juce::PluginDescription& description,

@@ -620,26 +620,10 @@ public:
         with resetToInitialState put back into the state recorded for the plug-in (an
         instance that cannot take it is dropped and a new one made). With
         "dynamicLoading" on, the state of the first new external instance of each
-        plug-in is recorded. Null with a reason when it fails, for a plug-in
-        switched off in the plug-in manager, and for one whose file the plug-in scan
-        put on its failed list (it crashed or hung while examined): that one is not
-        loaded into this process unless the performer asks for it on purpose (see
-        ScopedLoadOnPurpose); the log and the status line name it. */
+        plug-in is recorded. Null with a reason when it fails, and for a plug-in
+        switched off in the plug-in manager. */
     std::unique_ptr<juce::AudioPluginInstance> createPluginInstance (const juce::PluginDescription& description,
                                                                      bool resetToInitialState, juce::String& error);
-
-    /** True when the plug-in scan lists the plug-in's file as failed. */
-    static bool isFailedByScan (const juce::PluginDescription& description);
-
-    /** While one exists, createPluginInstance loads plug-ins the scan listed as failed
-        (the performer chose to load one). Message thread. */
-    struct ScopedLoadOnPurpose
-    {
-        explicit ScopedLoadOnPurpose (GigManager& g) : gig (g), previous (std::exchange (g.loadFailedOnPurpose, true)) {}
-        ~ScopedLoadOnPurpose()   { gig.loadFailedOnPurpose = previous; }
-        GigManager& gig;
-        const bool previous;
-    };
 
     /** Keeps a removed block's node (and with it the plug-in) for later reuse. */
     void cachePluginInstance (juce::AudioProcessorGraph::Node::Ptr node);
@@ -728,7 +712,6 @@ private:
 
     ProgramChangeMap programChanges;
     PluginInstanceCache instanceCache;
-    bool loadFailedOnPurpose = false;   // see ScopedLoadOnPurpose
 
     /** Runs the predictive-loading steps; set from other threads through the message
         thread. */

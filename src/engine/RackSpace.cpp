@@ -695,24 +695,6 @@ void RackSpace::reloadPlugin (juce::uint32 nodeId)
     }
 }
 
-bool RackSpace::loadFailedPluginOnPurpose (juce::uint32 nodeId)
-{
-    auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (getProcessorForNode (nodeId));
-    auto* g = gig();
-
-    if (placeholder == nullptr || g == nullptr)
-        return false;
-
-    juce::Logger::writeToLog ("Loading on purpose: " + placeholder->getStoodForDescription().fileOrIdentifier);
-
-    {
-        const GigManager::ScopedLoadOnPurpose onPurpose (*g);
-        reloadPlugin (nodeId);
-    }
-
-    return dynamic_cast<ChameleonAudioProcessor*> (getProcessorForNode (nodeId)) == nullptr;
-}
-
 //==============================================================================
 // Activation
 //==============================================================================

@@ -457,11 +457,6 @@ public:
         the same node id, with its connections and widget mappings and values. */
     void reloadPlugin (juce::uint32 nodeId);
 
-    /** The placeholder of a plug-in the scan listed as failed, loaded because the
-        performer asked for it (reloadPlugin, letting the failed plug-in in). True
-        when the block holds the plug-in afterwards. */
-    bool loadFailedPluginOnPurpose (juce::uint32 nodeId);
-
     /** How long unloading and loading let the message loop run, so that the state shows. */
     static constexpr int loadStateDisplayMs = 100;
 

@@ -23,9 +23,7 @@ class LatencyTesterWindow;
     the command-line gig file and sends "MSG_PERFORM_SYSTEM_STARTUP"; the window then
     runs the start-up choices and the plug-in scan (or sends
     "MSG_PLUGIN_SCAN_FINISHED" itself) and, on that message, completeStartup(), which
-    ends by starting the timer. The window takes commands while the start-up scan
-    runs (its progress goes to the status line); a gig the performer opens or makes
-    meanwhile is kept by completeStartup instead of the start-up's gig. At quit, saveWindowState() stores the placement, the
+    ends by starting the timer. At quit, saveWindowState() stores the placement, the
     split and the renderer and releases the panes; the window is deleted last.
 
     The application above this layer is reached through the MainWindowHost given at
@@ -293,7 +291,6 @@ private:
     bool startupComplete = false;
     bool closeWaitingForLoad = false;
     bool startupCompleting = false;
-    bool gigChangedBeforeStartup = false;   // a gig opened or made by the performer during the start-up scan
     std::unique_ptr<MainWindowHost::StartupChoices> startupChoices;
     juce::StringPairArray startupBoxes;   // title -> text, shown once start-up has completed
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;

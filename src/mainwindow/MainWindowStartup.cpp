@@ -41,6 +41,10 @@ const char* const noPluginsMessage =
     "please open the Plugin Manager (Windows->Plugin Manager), then click on the Manage button and set the VST "
     "folders.Once done - click on the Scan for new or updated plugins button.";
 
+// The window takes commands while the start-up scan runs: a gig the performer opens
+// or makes meanwhile is marked with this property and kept by start-up completion.
+const juce::Identifier gigChangedBeforeStartup ("gigChangedBeforeStartup");
+
 // Shows an information box once the message loop gets to it; the caller goes on.
 void showMessageLater (const juce::String& title, const juce::String& message)
 {
@@ -186,7 +190,7 @@ void MainWindow::completeStartup()
     const bool fromTemplate = AppProperties::getInstanceIfCreated() == nullptr
                                   || AppProperties::getInstanceIfCreated()->getOpenTemplateDialog();
 
-    if (gigChangedBeforeStartup)
+    if (getProperties().contains (gigChangedBeforeStartup))
     {
         // The performer opened or made a gig while the scan ran: it stays.
         commandLineGigFile = {};
@@ -257,7 +261,7 @@ void MainWindow::completeStartup()
 void MainWindow::loadGigFile (const juce::File& file)
 {
     if (! startupComplete && ! startupCompleting)
-        gigChangedBeforeStartup = true;
+        getProperties().set (gigChangedBeforeStartup, true);
 
     auto* gig = gigManager();
     if (gig == nullptr)
@@ -291,7 +295,7 @@ void MainWindow::leaveEditMode()
 void MainWindow::createNewGig (bool fromTemplate)
 {
     if (! startupComplete && ! startupCompleting)
-        gigChangedBeforeStartup = true;
+        getProperties().set (gigChangedBeforeStartup, true);
 
     auto& services = EngineServices::getInstance();
     auto* gig = gigManager();

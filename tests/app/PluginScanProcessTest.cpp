@@ -259,13 +259,15 @@ TEST_F (PluginScanProcess, TheWindowAnswersWhileAPluginHangsAndAGigNamingFailedP
 
     // Within 5 s of the start the window takes a performer's shortcut (Ctrl+Shift+P:
     // the plug-in manager), while the scan still waits for the hanging plug-in.
+    // Before a gig is shown the main window is titled "Korvane4" or "Untitled".
+    const juce::String mainWindow ("[KU]*[4d]");
     const auto remaining = [&] { return juce::String (juce::jmax (1, 5000 - (int) (juce::Time::getMillisecondCounter() - started))); };
-    ASSERT_EQ (kvtest::windowTool ({ "wait", "Untitled", remaining(), juce::String (app.getPid()) }).exitCode, 0)
+    ASSERT_EQ (kvtest::windowTool ({ "wait", mainWindow, remaining(), juce::String (app.getPid()) }).exitCode, 0)
         << kvtest::logOfProcess (logFile(), app) << "\nstderr:\n" << app.getStderr();
     bool managerShown = false;
     while (! managerShown && juce::Time::getMillisecondCounter() - started < 5000)
     {
-        kvtest::windowTool ({ "key", "Untitled", "ctrl+shift+p", juce::String (app.getPid()) });
+        kvtest::windowTool ({ "key", mainWindow, "ctrl+shift+p", juce::String (app.getPid()) });
         managerShown = kvtest::windowTool ({ "wait", "Plugin Manager", "300", juce::String (app.getPid()) }).exitCode == 0;
     }
     EXPECT_TRUE (managerShown) << "no plug-in manager within 5 s; log:\n" << kvtest::logOfProcess (logFile(), app);
