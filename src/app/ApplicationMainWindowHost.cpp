@@ -392,6 +392,10 @@ bool ApplicationMainWindowHost::startPluginScan (std::function<void (const juce:
 
 bool ApplicationMainWindowHost::isPluginScanInProgress() const
 {
+    // The start-up scan runs beside the window and does not hold its commands back.
+    auto* g = globals();
+    if (g != nullptr && g->getPluginManager() != nullptr && g->getPluginManager()->isStartupScan())
+        return false;
     return PluginManager::isScanInProgress();
 }
 

@@ -379,6 +379,7 @@ void Globals::initialise()
         engine.deviceManager = &deviceManager;
         engine.callbackHub = callbackHub.get();
         engine.formatManager = &formatManager;
+        KnownPluginSettings::getInstance().setScannedList (&knownPluginList);
         engine.broadcaster = &actionBroadcaster;
         engine.midiControlListener = &midiControlListener;
         MidiControlHost::setApplicationHost (&midiControlHost);
@@ -658,6 +659,7 @@ void Globals::shutdown()
         engine.callbackHub = nullptr;
         engine.deviceManager = nullptr;
         engine.formatManager = nullptr;
+        KnownPluginSettings::getInstance().setScannedList (nullptr);
         engine.broadcaster = nullptr;
         engine.midiControlListener = nullptr;
         MidiControlHost::setApplicationHost (nullptr);

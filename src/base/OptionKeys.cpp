@@ -70,7 +70,7 @@ const std::vector<Info>& getCatalogue()
         { autoAssignPC, T::boolean, "0", "G" },
         { restrictMoveToVariations, T::boolean, "0", "S" },
         { pluginSortMethod, T::integer, "3", "D" },
-        { pluginScannerTimeoutSec, T::integer, "59", "D" },
+        { pluginScannerTimeoutSec, T::integer, "15", "D" },
         { maxPluginStateMB, T::integer, "64", "G" },
         { pluginList, T::xml, nullptr, "D" },
 

@@ -1768,6 +1768,18 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (con
         return nullptr;
     }
 
+    // A plug-in that crashed or hung the scan program would do the same to the show:
+    // its block keeps its place as a placeholder until the performer loads it on purpose.
+    if (KnownPluginSettings::getInstance().isHeldBack (description))
+    {
+        error = "The plug-in " + description.name + " (" + description.fileOrIdentifier
+                + ") crashed or did not answer when it was scanned and was not loaded."
+                  " Choose \"Load Plugin Anyway\" in its block menu to load it.";
+        juce::Logger::writeToLog ("Plug-in not loaded: " + error);
+        showStatusError (error);
+        return nullptr;
+    }
+
     const auto identifier = description.createIdentifierString();
 
     // A parked instance that failed its reset is gone: a new one is made below.

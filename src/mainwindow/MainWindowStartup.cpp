@@ -41,6 +41,10 @@ const char* const noPluginsMessage =
     "please open the Plugin Manager (Windows->Plugin Manager), then click on the Manage button and set the VST "
     "folders.Once done - click on the Scan for new or updated plugins button.";
 
+// The window takes commands while the start-up scan runs: a gig the performer opens
+// or makes meanwhile is marked with this property and kept by start-up completion.
+const juce::Identifier gigChangedBeforeStartup ("gigChangedBeforeStartup");
+
 // Shows an information box once the message loop gets to it; the caller goes on.
 void showMessageLater (const juce::String& title, const juce::String& message)
 {
@@ -102,17 +106,26 @@ void MainWindow::performSystemStartup()
         return;
     }
 
-    // 5. The scan sends the message itself when it is done.
+    // 5. The scan sends the message itself when it is done. It runs beside the
+    // window: a plug-in that hangs while it is examined holds back only the gig,
+    // which opens when the scan is done, never the performer.
     host->updateSplashScreenProgress ("Scanning for new or updated plugins.\nPlease wait...", 0.0, 0.0);
 
-    auto* h = host;
-    const bool started = host->startPluginScan ([h] (const juce::String& message, double progress)
+    juce::WeakReference<MainWindow> self (this);
+    const bool started = host->startPluginScan ([self] (const juce::String& message, double)
     {
-        h->updateSplashScreenProgress (message, progress, 0.0);
+        if (auto* w = self.get(); w != nullptr && w->mainPanel != nullptr && ! w->startupComplete)
+            w->mainPanel->addLogMessage (message.replace ("\n", " "), true);
     });
 
     if (! started)
+    {
         services.broadcast (MainWindowMessages::pluginScanFinished);
+        return;
+    }
+
+    host->updateSplashScreenProgress ("Scanning for new or updated plugins.\nThe gig opens when the scan is done.", 0.0, 1.0);
+    juce::Logger::writeToLog ("Main window usable while the plug-in scan runs");
 }
 
 void MainWindow::completeStartup()
@@ -177,7 +190,12 @@ void MainWindow::completeStartup()
     const bool fromTemplate = AppProperties::getInstanceIfCreated() == nullptr
                                   || AppProperties::getInstanceIfCreated()->getOpenTemplateDialog();
 
-    if (commandLineGigFile.isNotEmpty())
+    if (getProperties().contains (gigChangedBeforeStartup))
+    {
+        // The performer opened or made a gig while the scan ran: it stays.
+        commandLineGigFile = {};
+    }
+    else if (commandLineGigFile.isNotEmpty())
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (commandLineGigFile);
         commandLineGigFile = {};
@@ -242,6 +260,9 @@ void MainWindow::completeStartup()
 //==============================================================================
 void MainWindow::loadGigFile (const juce::File& file)
 {
+    if (! startupComplete && ! startupCompleting)
+        getProperties().set (gigChangedBeforeStartup, true);
+
     auto* gig = gigManager();
     if (gig == nullptr)
         return;
@@ -273,6 +294,9 @@ void MainWindow::leaveEditMode()
 
 void MainWindow::createNewGig (bool fromTemplate)
 {
+    if (! startupComplete && ! startupCompleting)
+        getProperties().set (gigChangedBeforeStartup, true);
+
     auto& services = EngineServices::getInstance();
     auto* gig = gigManager();
     if (gig == nullptr)

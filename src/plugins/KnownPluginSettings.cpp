@@ -62,6 +62,13 @@ bool KnownPluginSettings::isDisabled (const juce::PluginDescription& description
     return it != settings.end() && ! it->second.isEnabled;
 }
 
+bool KnownPluginSettings::isHeldBack (const juce::PluginDescription& description) const
+{
+    const auto* list = scannedList.load();
+    return list != nullptr && loadOnPurposeDepth.load() == 0 && description.pluginFormatName != "Internal"
+            && list->getBlacklistedFiles().contains (description.fileOrIdentifier);
+}
+
 void KnownPluginSettings::clear()
 {
     const juce::ScopedLock sl (lock);

@@ -2,6 +2,8 @@
 
 #include "plugins/KVPluginDescription.h"
 
+#include <atomic>
+
 /**
     The performer's settings of the known plug-ins (enabled, delayed loading, user
     keywords), which JUCE's known plug-in list cannot hold: they are kept here, keyed
@@ -28,6 +30,25 @@ public:
 
     /** True when the plug-in is known and switched off by the performer. */
     bool isDisabled (const juce::PluginDescription& description) const;
+
+    /** The list whose failed files (plug-ins that crashed or hung while the scan
+        examined them) are held back; null for none. Set by the application at
+        start-up, cleared before the list goes. */
+    void setScannedList (const juce::KnownPluginList* list) noexcept   { scannedList = list; }
+
+    /** True when the scan listed the plug-in's file as failed and the performer has not
+        asked for it on purpose (ScopedLoadOnPurpose): a gig then leaves its block a
+        placeholder instead of loading it into the application. */
+    bool isHeldBack (const juce::PluginDescription& description) const;
+
+    /** While one exists, isHeldBack is false: the performer chose to load a plug-in
+        the scan listed as failed. Message thread. */
+    struct ScopedLoadOnPurpose
+    {
+        ScopedLoadOnPurpose()    { ++getInstance().loadOnPurposeDepth; }
+        ~ScopedLoadOnPurpose()   { --getInstance().loadOnPurposeDepth; }
+        JUCE_DECLARE_NON_COPYABLE (ScopedLoadOnPurpose)
+    };
 
     /** Forgets every setting. */
     void clear();
@@ -61,6 +82,8 @@ private:
         juce::String fileOrIdentifier;
     };
 
+    std::atomic<const juce::KnownPluginList*> scannedList { nullptr };   // read without the lock: the list locks itself
+    std::atomic<int> loadOnPurposeDepth { 0 };
     mutable juce::CriticalSection lock;
     std::map<juce::String, Settings> settings;   // by identifier string, in insertion-independent order
     juce::StringArray insertionOrder;

@@ -76,6 +76,8 @@ public:
         startThread();
     }
 
+    bool hasProgressCallback() const noexcept   { return progressCallback != nullptr; }
+
     PluginKeywordMap savedKeywords;
     std::unique_ptr<juce::AlertWindow> progressWindow;
     juce::String progressText;
@@ -201,6 +203,11 @@ void PluginManager::scanForNewPlugins (ProgressCallback progress)
     keywordsToKeep.clear();
 
     currentScan->startPluginScanThread();
+}
+
+bool PluginManager::isStartupScan() const noexcept
+{
+    return currentScan != nullptr && currentScan->hasProgressCallback();
 }
 
 void PluginManager::showWindow()

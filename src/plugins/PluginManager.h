@@ -118,6 +118,10 @@ public:
     /** True while this manager's scan runs. */
     bool isScanning() const noexcept                            { return currentScan != nullptr; }
 
+    /** True while the start-up scan (the one with a progress callback) runs: it
+        shows no window of its own and the application stays usable meanwhile. */
+    bool isStartupScan() const noexcept;
+
     /** True from the start of any scan until it has finished (commands are ignored). */
     static bool isScanInProgress() noexcept                     { return pluginScanInProgress.load(); }
 

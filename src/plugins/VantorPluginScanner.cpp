@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <set>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,7 +214,7 @@ int VantorPluginScanner::readSilenceLimitSeconds() const
     if (auto* store = AppProperties::getInstanceIfCreated())
         if (auto* file = store->getPropertiesFile())
             return juce::jmax (0, OptionKeys::readInt (*file, OptionKeys::pluginScannerTimeoutSec));
-    return 59;
+    return 15;
 }
 
 bool VantorPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
@@ -244,6 +245,8 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
 
     ScanTemporaryFile temporary (temporaryFolder);
     const auto silenceLimitMs = (juce::int64) readSilenceLimitSeconds() * 1000;
+    const auto totalLimitMs = this->totalLimitMs >= 0 ? (juce::int64) this->totalLimitMs
+                                                      : juce::jmax ((juce::int64) 10000, silenceLimitMs * 4);
 
     ScanChild child;
     if (! child.start ({ scanProgram.getFullPathName(), accessToken, formatName,
@@ -314,7 +317,7 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
     child.reap();
 
     const auto text = juce::String::createStringFromData (output.getData(), (int) output.getSize());
-    auto lines = juce::StringArray::fromLines (text);
+    auto lines = selectProgramLines (juce::StringArray::fromLines (text));
 
     if (temporary.file != juce::File() && ! text.contains (successMarker) && ! aborted)
     {
@@ -324,7 +327,69 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
     }
     temporary.remove();
 
-    return parseOutputLines (lines, result) ? Outcome::found : Outcome::nothingFound;
+    juce::Array<KVPluginDescription> described;
+    parseOutputLines (lines, described);
+
+    if (const auto dropped = keepOwnDescriptions (formatName, fileOrIdentifier, described); dropped > 0)
+        juce::Logger::writeToLog ("Plug-in scan: " + juce::String (dropped) + " descriptions reported for "
+                                  + fileOrIdentifier + " were not its own or over the limit of "
+                                  + juce::String (maxDescriptionsPerFile) + " and were left out");
+
+    if (described.isEmpty())
+        return Outcome::nothingFound;
+
+    result.addArray (described);
+    return Outcome::found;
+}
+
+juce::StringArray VantorPluginScanner::selectProgramLines (const juce::StringArray& lines)
+{
+    int marker = -1;
+    for (int i = lines.size(); --i >= 0;)
+    {
+        if (lines[i].trim() == successMarker)
+        {
+            marker = i;
+            break;
+        }
+    }
+
+    if (marker < 0)
+        return lines;
+
+    for (int i = marker; --i >= 0;)
+        if (lines[i].startsWithIgnoreCase ("<?xml"))
+            return juce::StringArray (lines[i]);
+    return {};
+}
+
+int VantorPluginScanner::keepOwnDescriptions (const juce::String& formatName, const juce::String& fileOrIdentifier,
+                                              juce::Array<KVPluginDescription>& descriptions)
+{
+    const auto isOwn = [&] (const KVPluginDescription& d)
+    {
+        if (d.pluginFormatName != formatName)
+            return false;
+        if (d.fileOrIdentifier == fileOrIdentifier)
+            return true;
+        // A bundle folder may be reported with or without its trailing separator.
+        return juce::File::isAbsolutePath (fileOrIdentifier) && juce::File::isAbsolutePath (d.fileOrIdentifier)
+                && juce::File (d.fileOrIdentifier) == juce::File (fileOrIdentifier);
+    };
+
+    // From the last reported backwards, so that a later report of a type wins.
+    const int before = descriptions.size();
+    juce::Array<KVPluginDescription> kept;
+    std::set<juce::String> types;
+    for (int i = descriptions.size(); --i >= 0 && kept.size() < maxDescriptionsPerFile;)
+    {
+        auto& d = descriptions.getReference (i);
+        if (isOwn (d) && types.insert (d.createIdentifierString()).second)
+            kept.insert (0, d);
+    }
+
+    descriptions.swapWith (kept);
+    return before - descriptions.size();
 }
 
 bool VantorPluginScanner::parseOutputLines (const juce::StringArray& lines, juce::Array<KVPluginDescription>& result)

@@ -14,11 +14,16 @@
     argument), with its standard output and error on one pipe, and is killed when the
     calling process dies. A silence watchdog, polling every 100 ms, kills it when it
     has written nothing for "pluginScannerTimeoutSec" seconds (read afresh on every
-    call); a total time cap and an output byte cap end a program that never stops
-    writing. The program may also write its DESCRIPTIONS line into a temporary file
+    call; 15 by default, long enough for a real plug-in to load); a total time cap of
+    four times that (at least 10 seconds) and an output byte cap end a program that
+    never stops writing. The program may also write its DESCRIPTIONS line into a temporary file
     ("temp_<random hex>.kvscn" in the temporary folder, created exclusively, mode 0600,
     no link followed), which is read only when the marker is missing from the output
     and is always removed before the call returns.
+
+    The output is not trusted: the plug-in runs inside the program and may print
+    anything. Only the program's own DESCRIPTIONS line is read, and of it only the
+    descriptions of the file examined, at most maxDescriptionsPerFile.
 
     Threads: any (the scan thread, or the message thread for dropped files); each call
     has its own child process and temporary file and touches nothing shared except one
@@ -63,6 +68,22 @@ public:
         text); true when a DESCRIPTIONS line gave at least one record. */
     static bool parseOutputLines (const juce::StringArray& lines, juce::Array<KVPluginDescription>& result);
 
+    /** The most plug-in types one file may bring into the list. The largest shell
+        files a performer meets hold a few hundred; more than this is output the
+        plug-in forged, and only the last ones reported are kept. */
+    static constexpr int maxDescriptionsPerFile = 1000;
+
+    /** The lines of the output that the scan program wrote itself: when the success
+        marker is there, the last DESCRIPTIONS line before the last marker (whatever
+        the plug-in printed while it was loaded comes before it); otherwise all lines. */
+    static juce::StringArray selectProgramLines (const juce::StringArray& lines);
+
+    /** Keeps only the descriptions of the file or identifier examined, in the format
+        examined, each type once (the last one reported wins) and at most
+        maxDescriptionsPerFile of them; returns how many were dropped. */
+    static int keepOwnDescriptions (const juce::String& formatName, const juce::String& fileOrIdentifier,
+                                    juce::Array<KVPluginDescription>& descriptions);
+
     /** The program run; the default is "vnplscn" beside the running executable. */
     void setProgram (const juce::File& program)                 { scanProgram = program; }
     const juce::File& getProgram() const noexcept               { return scanProgram; }
@@ -70,7 +91,8 @@ public:
     /** The silence limit in seconds; negative (the default) reads the option. */
     void setSilenceLimitSeconds (int seconds)                   { silenceLimitOverride = seconds; }
 
-    /** The total time one program may run, however much it writes. */
+    /** The total time one program may run, however much it writes; negative (the
+        default) is four times the silence limit, at least 10 seconds. */
     void setTotalLimitMs (int ms)                               { totalLimitMs = ms; }
 
     /** The most output bytes read from one program before it is ended. */
@@ -97,7 +119,7 @@ private:
     juce::File scanProgram;
     juce::File temporaryFolder;
     int silenceLimitOverride = -1;
-    int totalLimitMs = 15 * 60 * 1000;
+    int totalLimitMs = -1;
     size_t outputLimitBytes = 16 * 1024 * 1024;
     int fallbackWaitMs = 1000;
     std::atomic<int> programsStarted { 0 };

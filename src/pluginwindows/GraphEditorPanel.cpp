@@ -18,6 +18,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "mididevice/KVAudioDeviceManager.h"
+#include "plugins/KnownPluginSettings.h"
 #include "pluginwindows/BusArrangementComponent.h"
 #include "pluginwindows/ConnectorComponent.h"
 #include "pluginwindows/PinComponent.h"
@@ -1119,6 +1120,22 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
         }
 
         menu.addSeparator();
+
+        // A plug-in the scan listed as failed stands as a placeholder until the
+        // performer loads it anyway.
+        if (auto* stand = dynamic_cast<ChameleonAudioProcessor*> (processor);
+            stand != nullptr && KnownPluginSettings::getInstance().isHeldBack (stand->getStoodForDescription()))
+        {
+            juce::Component::SafePointer<GraphEditorPanel> self (this);
+            menu.addItem ("Load Plugin Anyway", [self, nodeId]
+            {
+                if (self == nullptr || self->rackSpace == nullptr)
+                    return;
+                const KnownPluginSettings::ScopedLoadOnPurpose onPurpose;
+                self->rackSpace->reloadPlugin (nodeId);
+            });
+            menu.addSeparator();
+        }
 
         if (! placeholder)
         {

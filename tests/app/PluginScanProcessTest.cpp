@@ -4,11 +4,13 @@
 
 #include "plugins/CrashedPluginsFile.h"
 
+#include "../engine/GigFileBuilder.h"
 #include "JackServer.h"
 #include "KorvaneProcess.h"
 #include "TempFolder.h"
 #include "TemporaryHome.h"
 #include "TestPaths.h"
+#include "VstDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +227,93 @@ TEST_F (PluginScanProcess, KilledWhileAPluginHangsTheRestartListsItFailedUnexami
     ASSERT_NE (list, nullptr);
     EXPECT_EQ (failedFiles (*list), juce::StringArray (hanging.getFullPathName()));
     EXPECT_FALSE (crashFile().exists());
+}
+
+TEST_F (PluginScanProcess, TheWindowAnswersWhileAPluginHangsAndAGigNamingFailedPluginsOpensWithPlaceholders)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    const auto hanging = addPlugin (faultyPlugins.getChildFile ("KVHangOnDescribe.so"));
+    const auto crashing = addPlugin (faultyPlugins.getChildFile ("KVCrashOnDescribe.so"));
+    // Long enough to tell "usable during the scan" from "usable after it".
+    writeOptions ("<VALUE name=\"pluginScannerTimeoutSec\" val=\"8\"/>");
+
+    // A gig of two Debian plug-ins, then pointed at the faulty ones (a gig cannot be
+    // built with a plug-in that never loads).
+    kvtest::TempFolder gigs;
+    const auto gig = gigs / "Faulty Show.gig";
+    {
+        kvtest::GigFileBuilder builder;
+        auto* rack = builder.addRackspace ("Faulty");
+        ASSERT_GT (rack->addPlugin (kvtest::vstDescription ("/usr/lib/vst/MVerb-vst.so")), 0);
+        ASSERT_GT (rack->addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so")), 0);
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+    auto text = gig.loadFileAsString();
+    ASSERT_TRUE (text.contains ("/usr/lib/vst/MVerb-vst.so") && text.contains ("/usr/lib/vst/3BandEQ-vst.so"));
+    gig.replaceWithText (text.replace ("/usr/lib/vst/MVerb-vst.so", hanging.getFullPathName())
+                             .replace ("/usr/lib/vst/3BandEQ-vst.so", crashing.getFullPathName()));
+
+    const auto started = juce::Time::getMillisecondCounter();
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+
+    // Within 5 s of the start the window takes a performer's shortcut (Ctrl+Shift+P:
+    // the plug-in manager), while the scan still waits for the hanging plug-in.
+    // Before a gig is shown the main window is titled "Korvane4" or "Untitled".
+    const juce::String mainWindow ("[KU]*[4d]");
+    const auto remaining = [&] { return juce::String (juce::jmax (1, 5000 - (int) (juce::Time::getMillisecondCounter() - started))); };
+    ASSERT_EQ (kvtest::windowTool ({ "wait", mainWindow, remaining(), juce::String (app.getPid()) }).exitCode, 0)
+        << kvtest::logOfProcess (logFile(), app) << "\nstderr:\n" << app.getStderr();
+    bool managerShown = false;
+    while (! managerShown && juce::Time::getMillisecondCounter() - started < 5000)
+    {
+        kvtest::windowTool ({ "key", mainWindow, "ctrl+shift+p", juce::String (app.getPid()) });
+        managerShown = kvtest::windowTool ({ "wait", "Plugin Manager", "300", juce::String (app.getPid()) }).exitCode == 0;
+    }
+    EXPECT_TRUE (managerShown) << "no plug-in manager within 5 s; log:\n" << kvtest::logOfProcess (logFile(), app);
+    EXPECT_FALSE (kvtest::logOfProcess (logFile(), app).contains ("Start-up complete"));
+
+    // The scan ends, the gig opens: neither faulty plug-in is loaded into the
+    // application, each stands as a placeholder and the performer is told.
+    ASSERT_EQ (kvtest::waitForStartup (app, logFile(), "Faulty Show", 60000), "");
+    const auto log = kvtest::logOfProcess (logFile(), app);
+    EXPECT_TRUE (log.contains ("Gig file opened: " + gig.getFullPathName())) << log;
+    for (auto& file : { hanging, crashing })
+        EXPECT_TRUE (log.contains ("Plug-in not loaded: The plug-in ") && log.contains ("(" + file.getFullPathName() + ") crashed or did not answer"))
+            << log;
+    EXPECT_TRUE (app.isRunning());
+
+    ASSERT_EQ (kvtest::windowTool ({ "close", "Faulty Show", juce::String (app.getPid()) }).exitCode, 0);
+    ASSERT_TRUE (app.waitForExit (20000));
+    EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
+
+    // The placeholders kept what the gig says of the plug-ins.
+    EXPECT_TRUE (gig.loadFileAsString().contains (hanging.getFullPathName()));
+}
+
+TEST_F (PluginScanProcess, APluginsForgedDescriptionsStayOutOfTheList)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    const auto forger = addPlugin (faultyPlugins.getChildFile ("KVForgedDescriptions.so"));
+    const auto kars = addPlugin (juce::File ("/usr/lib/vst/Kars-vst.so"));
+
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_EQ (runOnce (app), "");
+    }
+
+    auto list = savedPluginList();
+    ASSERT_NE (list, nullptr) << optionsFile().loadFileAsString().substring (0, 2000);
+    juce::StringArray files, names;
+    for (auto* plugin : list->getChildWithTagNameIterator ("PLUGIN"))
+    {
+        files.add (plugin->getStringAttribute ("file"));
+        names.add (plugin->getStringAttribute ("name"));
+    }
+    EXPECT_EQ (files.size(), 2) << files.joinIntoString ("\n").substring (0, 2000);
+    EXPECT_TRUE (files.contains (kars.getFullPathName()));
+    const auto own = files.indexOf (forger.getFullPathName());
+    ASSERT_GE (own, 0) << files.joinIntoString ("\n").substring (0, 2000);
+    EXPECT_EQ (names[own], "KVForgedDescriptions");
+    EXPECT_TRUE (failedFiles (*list).isEmpty());
 }

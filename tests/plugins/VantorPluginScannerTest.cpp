@@ -211,3 +211,64 @@ TEST_F (ScannerClient, APathWithSpacesAndQuotesIsOneArgument)
     EXPECT_EQ (path.replace ("\"", "'"), found[0].fileOrIdentifier);
     EXPECT_FALSE (juce::File ("/tmp/kvpwned").exists());
 }
+
+TEST_F (ScannerClient, OnlyTheProgramsOwnLineAndTheExaminedFilesDescriptionsAreKept)
+{
+    const auto own = pluginElement ("Own", "1");
+    const auto foreign = juce::String (pluginElement ("Foreign", "2")).replace ("@FILE@", "/plugins/Other.so");
+    const auto otherFormat = juce::String (pluginElement ("Vst3", "3")).replace ("format=\"VST\"", "format=\"VST3\"");
+    const auto forgedOwn = pluginElement ("Forged", "4");
+    const juce::String marker ("echo vnplscn_true\n");
+
+    struct Case { const char* what; juce::String body; Outcome outcome; juce::StringArray names; };
+    const Case cases[] =
+    {
+        // What the plug-in printed while it was loaded, fake marker and all, comes before
+        // the program's own line and is not read.
+        { "forged line and marker before the program's line",
+          "out '" + descriptionsLine ({ foreign, forgedOwn }) + "'\n" + marker + "out '" + descriptionsLine ({ own }) + "'\n" + marker,
+          Outcome::found, { "Own" } },
+        { "other files and formats in the program's line",
+          "out '" + descriptionsLine ({ foreign, own, otherFormat }) + "'\n" + marker, Outcome::found, { "Own" } },
+        { "only other files: nothing found",
+          "out '" + descriptionsLine ({ foreign }) + "'\n" + marker, Outcome::nothingFound, {} },
+        { "a type reported twice counts once",
+          "out '" + descriptionsLine ({ pluginElement ("Own", "1", "descriptiveName=\"Earlier\""), own }) + "'\n" + marker,
+          Outcome::found, { "Own" } },
+        { "noise after the marker is not read",
+          "out '" + descriptionsLine ({ own }) + "'\n" + marker + "out '" + descriptionsLine ({ forgedOwn }) + "'",
+          Outcome::found, { "Own" } },
+        { "without the marker the temporary file is read, through the same filter",
+          "out '" + descriptionsLine ({ foreign, own }) + "' > \"$3\"", Outcome::found, { "Own" } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        program (c.body);
+        EXPECT_EQ (c.outcome, examine());
+        juce::StringArray names;
+        for (auto& record : found)
+        {
+            names.add (record.name);
+            EXPECT_EQ (juce::String ("/plugins/Some.so"), record.fileOrIdentifier);
+            EXPECT_EQ (juce::String ("VST"), record.pluginFormatName);
+        }
+        EXPECT_EQ (c.names, names);
+    }
+}
+
+TEST_F (ScannerClient, AFileReportingMoreTypesThanAnyRealOneIsCapped)
+{
+    // Thousands of types in the examined file: the last reported ones up to the cap.
+    const int reported = VantorPluginScanner::maxDescriptionsPerFile + 500;
+    program ("printf '<?xml version=\"1.0\"?><DESCRIPTIONS>'\n"
+             "for ((i = 0; i < " + juce::String (reported) + "; ++i)); do\n"
+             "  printf '<PLUGIN name=\"T%d\" format=\"VST\" file=\"%s\" uid=\"%x\" numInputs=\"2\" numOutputs=\"2\"/>' $i \"$F\" $((i + 1))\n"
+             "done\n"
+             "printf '</DESCRIPTIONS>\\nvnplscn_true\\n'");
+    EXPECT_EQ (Outcome::found, examine());
+    ASSERT_EQ (VantorPluginScanner::maxDescriptionsPerFile, found.size());
+    EXPECT_EQ (juce::String ("T500"), found.getFirst().name);
+    EXPECT_EQ ("T" + juce::String (reported - 1), found.getLast().name);
+}
