@@ -412,13 +412,16 @@ void MainWindow::closeButtonPressed()
     auto* gig = EngineServices::getInstance().gigManager;
 
     // A gig still loading runs the message loop between its rackspaces: closing now
-    // would delete them under the load. The window closes once the load has ended.
+    // would delete them under the load. The load stops at its next rackspace and the
+    // window closes once it has ended; what it read is not saved.
     if (gig != nullptr && gig->isLoadInProgress())
     {
+        gig->stopLoadForClosing();
+
         if (! closeWaitingForLoad)
         {
             closeWaitingForLoad = true;
-            juce::Logger::writeToLog ("Closing waits until the gig has loaded");
+            juce::Logger::writeToLog ("Closing waits until the gig load has stopped");
             gig->runWhenLoadFinished ([self = juce::Component::SafePointer<MainWindow> (this)]
             {
                 if (self != nullptr)
