@@ -433,18 +433,15 @@ void TheVantorApplication::systemRequestedQuit()
 
     // Quitting while a gig loads, or while a command (a song import) runs the message
     // loop working on the gig, would delete the gig under it: the request is answered
-    // once that has ended. A load stops at its next rackspace.
+    // once that has ended.
     const bool loading = gig != nullptr && gig->isLoadInProgress();
-
-    if (loading)
-        gig->stopLoadForClosing();
 
     if (loading || (mainWindow != nullptr && mainWindow->isCommandRunning()))
     {
         if (! quitWaitingForLoad)
         {
             quitWaitingForLoad = true;
-            juce::Logger::writeToLog (loading ? "Quitting waits until the gig load has stopped" : "Quitting waits until the running command has ended");
+            juce::Logger::writeToLog (loading ? "Quitting waits until the gig has loaded" : "Quitting waits until the running command has ended");
             auto again = [this]
             {
                 quitWaitingForLoad = false;

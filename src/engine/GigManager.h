@@ -198,16 +198,6 @@ public:
         object the load uses is deleted under it. Message thread. */
     void runWhenLoadFinished (std::function<void()> action);
 
-    /** Closing or quitting while a gig loads: the load stops before its next rackspace
-        instead of reading the rest of the gig, and ends with
-        gigLoadStoppedForClosingError. The half-read gig is then dropped (no file, no
-        changes to save), so nothing of it can overwrite a file; the files on disk stay
-        as they are. Nothing happens when no load is in progress. Message thread. */
-    void stopLoadForClosing();
-
-    /** True from stopLoadForClosing() until the load in progress has ended. Message thread. */
-    bool isLoadStopRequested() const noexcept   { return loadStopRequested; }
-
     /** The document version being read. */
     float readingVersion = 4.2f;
 
@@ -671,11 +661,7 @@ private:
         GigManager& gig;
     };
 
-    /** loadFrom() for a gig file; a load stopped for closing leaves no file and no changes. */
-    juce::Result loadGigDocument (const juce::File& gigFile);
-
     int loadDepth = 0;
-    bool loadStopRequested = false;
     int oscSuspensionDepth = 0;
     juce::String lastSaveError;
     std::vector<std::function<void()>> afterLoadActions;

@@ -118,12 +118,7 @@ GigManager::LoadScope::LoadScope (GigManager& g) : gig (g)
 
 GigManager::LoadScope::~LoadScope()
 {
-    if (--gig.loadDepth > 0)
-        return;
-
-    gig.loadStopRequested = false;
-
-    if (gig.afterLoadActions.empty())
+    if (--gig.loadDepth > 0 || gig.afterLoadActions.empty())
         return;
 
     auto actions = std::move (gig.afterLoadActions);
@@ -145,15 +140,6 @@ void GigManager::runWhenLoadFinished (std::function<void()> action)
         action();
     else
         afterLoadActions.push_back (std::move (action));
-}
-
-void GigManager::stopLoadForClosing()
-{
-    if (! isLoadInProgress() || loadStopRequested)
-        return;
-
-    loadStopRequested = true;
-    juce::Logger::writeToLog ("The gig load stops: Korvane is closing");
 }
 
 juce::Result GigManager::loadDocument (const juce::File& file)
@@ -200,7 +186,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
         }
         else
         {
-            result = juce::Result::fail (loadStopRequested ? gigLoadStoppedForClosingError : gigLoadCancelledError);
+            result = juce::Result::fail ("Gigfile loading was canceled by the user");
         }
     }
     catch (...)
@@ -223,22 +209,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
 
 juce::Result GigManager::openGigFile (const juce::File& gigFile)
 {
-    return loadGigDocument (gigFile);
-}
-
-juce::Result GigManager::loadGigDocument (const juce::File& gigFile)
-{
-    auto result = loadFrom (gigFile, false, false);
-
-    // The rackspaces read so far are a part of the gig under the name of the gig open
-    // before: saving them would overwrite that file. They go unsaved.
-    if (result.getErrorMessage() == gigLoadStoppedForClosingError)
-    {
-        setFile ({});
-        setChangedFlag (false);
-    }
-
-    return result;
+    return loadFrom (gigFile, false, false);
 }
 
 int GigManager::importRackspaceFiles (const juce::String& path)
@@ -449,13 +420,6 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
     {
         if (! child->hasTagName ("RACKSPACE"))
             continue;
-
-        // Closing while the gig loads: the rest of the gig is not read.
-        if (loadStopRequested)
-        {
-            cancelled = true;
-            break;
-        }
 
         if (juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown()
              && DialogService::show ({ DialogService::Icon::question, "Cancel Gig File Loading?",
@@ -693,7 +657,7 @@ bool GigManager::loadGigFileByIndex (int index)
         const auto fileName = entry.getFile().getFileName();
 
         if (fileName.substring (0, prefix.length()) == prefix)
-            return loadGigDocument (entry.getFile()).wasOk();
+            return loadFrom (entry.getFile(), false, false).wasOk();
     }
 
     return false;

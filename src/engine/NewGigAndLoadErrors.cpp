@@ -54,7 +54,7 @@ juce::String makeGigLoadErrorMessage (const juce::String& fileName, const juce::
 
 void reportGigLoadError (const juce::String& fileName, const juce::String& error)
 {
-    if (error.isEmpty() || error == "User cancelled" || error == gigLoadStoppedForClosingError)
+    if (error.isEmpty() || error == "User cancelled")
         return;
 
     if (error == gigLoadCancelledError)

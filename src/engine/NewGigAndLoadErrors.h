@@ -15,10 +15,6 @@
 /** The error text of a gig load that the performer cancelled from its progress box. */
 constexpr const char* gigLoadCancelledError = "Gigfile loading was canceled by the user";
 
-/** The error text of a gig load stopped because the program is closing
-    (GigManager::stopLoadForClosing). */
-constexpr const char* gigLoadStoppedForClosingError = "Gig loading stopped: Korvane is closing";
-
 /** Closes every plug-in editor window (letting the message loop run for 500 ms so that
     it happens at once), asks whether to save the current gig unless skipSavePrompt
     (a cancelled or failed save stops here, with the gig untouched), then has the main
@@ -27,8 +23,8 @@ constexpr const char* gigLoadStoppedForClosingError = "Gig loading stopped: Korv
 void newGigFromTemplate (bool fromTemplate, bool skipSavePrompt);
 
 /** Shows a gig load error in a warning box without waiting for it: "Loading failed"
-    naming the file (when given) and the error. Nothing for an empty error,
-    "User cancelled" or a load stopped because the program is closing. For a load cancelled by the user the box says "File loading
+    naming the file (when given) and the error. Nothing for an empty error or
+    "User cancelled". For a load cancelled by the user the box says "File loading
     canceled", the plug-in windows are closed and an empty gig starts. */
 void reportGigLoadError (const juce::String& fileName, const juce::String& error);
 

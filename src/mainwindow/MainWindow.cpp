@@ -412,16 +412,13 @@ void MainWindow::closeButtonPressed()
     auto* gig = EngineServices::getInstance().gigManager;
 
     // A gig still loading runs the message loop between its rackspaces: closing now
-    // would delete them under the load. The load stops at its next rackspace and the
-    // window closes once it has ended; what it read is not saved.
+    // would delete them under the load. The window closes once the load has ended.
     if (gig != nullptr && gig->isLoadInProgress())
     {
-        gig->stopLoadForClosing();
-
         if (! closeWaitingForLoad)
         {
             closeWaitingForLoad = true;
-            juce::Logger::writeToLog ("Closing waits until the gig load has stopped");
+            juce::Logger::writeToLog ("Closing waits until the gig has loaded");
             gig->runWhenLoadFinished ([self = juce::Component::SafePointer<MainWindow> (this)]
             {
                 if (self != nullptr)

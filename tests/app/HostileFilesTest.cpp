@@ -202,7 +202,7 @@ TEST_F (HostileFiles, ClosingWhileAGigLoadsWaitsForTheLoadAndExitsCleanly)
     closeAndExpectCleanExit (app, "*", 180000);
 
     const auto log = kvtest::logOfProcess (logFile(), app);
-    EXPECT_TRUE (log.contains ("Closing waits until the gig load has stopped")) << log;
+    EXPECT_TRUE (log.contains ("Closing waits until the gig has loaded")) << log;
     EXPECT_TRUE (log.contains ("Korvane shut down")) << log;
 }
 
