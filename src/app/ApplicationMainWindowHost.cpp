@@ -128,7 +128,7 @@ void ApplicationMainWindowHost::quitApplication()
         }
 
         app->prepareForQuit();
-        app->quit();
+        app->endMessageLoop();
     }
 }
 

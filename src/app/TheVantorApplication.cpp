@@ -29,6 +29,7 @@
 #include "ui/KVTemplateCategory.h"
 #include "ui/XEventQueueWatch.h"
 
+#include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -75,32 +76,34 @@ TheVantorApplication::CommandLineOptions TheVantorApplication::CommandLineOption
 
     o.instanceName = "settings";
 
-    if (args.size() > 0 && ! args[0].startsWithChar ('-'))
+    if (args.size() > 0 && ! args[0].startsWithChar ('-') && args[0].unquoted().isNotEmpty())
     {
-        const auto file = resolvePath (args[0].unquoted());
+        o.gigArgument = args[0].unquoted();
+        const auto file = resolvePath (o.gigArgument);
+        o.gigPath = file.getFullPathName();
+
         // Only a regular file opens as a gig: a folder, pipe or device is refused with
         // the reason, as is a path that leads nowhere.
         if (checkRegularFile (file, o.unopenableReason))
-            o.startupGigFile = file.getFullPathName();
+            o.startupGigFile = o.gigPath;
         else
-            o.unopenableGigFile = args[0].unquoted();
+            o.unopenableGigFile = o.gigArgument;
     }
 
     return o;
 }
 
-juce::String TheVantorApplication::makeForwardableCommandLine (const juce::String& commandLine)
+juce::String TheVantorApplication::CommandLineOptions::toHandOverCommandLine() const
 {
-    const auto path = commandLine.trim().unquoted();
-    if (path.isEmpty() || path.startsWithChar ('-') || juce::File::isAbsolutePath (path))
-        return commandLine;
+    juce::StringArray args;
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    if (! file.existsAsFile())
-        return commandLine;
+    if (gigPath.isNotEmpty())
+        args.add (gigPath.containsAnyOf (" \t\r\n") ? gigPath.quoted() : gigPath);
 
-    const auto absolute = file.getFullPathName();
-    return absolute.containsChar (' ') ? absolute.quoted() : absolute;
+    if (noSave)
+        args.add ("-nosave");
+
+    return args.joinIntoString (" ");
 }
 
 //==============================================================================
@@ -147,7 +150,7 @@ bool TheVantorApplication::handOverToRunningInstance (const juce::String& comman
     instanceChannel = std::make_unique<SingleInstanceChannel>();
     juce::String error;
 
-    const auto outcome = instanceChannel->start (makeForwardableCommandLine (commandLine),
+    const auto outcome = instanceChannel->start (commandLine,
                                                  [this] (const juce::String& other) { anotherInstanceStarted (other); },
                                                  error);
 
@@ -185,7 +188,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     options = CommandLineOptions::parse (commandLine);
 
     // A second start of the default instance hands its command line over and ends.
-    if (! isNamedInstanceStart (commandLine) && handOverToRunningInstance (commandLine))
+    if (! options.namedInstance && handOverToRunningInstance (options.toHandOverCommandLine()))
     {
         std::cout << "Korvane is already running; the command line was handed to it." << std::endl;
         setApplicationReturnValue (0);
@@ -352,21 +355,31 @@ void TheVantorApplication::applyFirstTimeReset()
 //==============================================================================
 void TheVantorApplication::anotherInstanceStarted (const juce::String& otherCommandLine)
 {
-    if (otherCommandLine.startsWithChar ('-') || options.namedInstance)
+    if (options.namedInstance)
         return;
 
-    const auto path = otherCommandLine.trim().unquoted();
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    // Read by the parser of the first start: the gig path and the switches, never the
+    // whole line taken for a path.
+    const auto other = CommandLineOptions::parse (otherCommandLine);
+
+    if (other.namedInstance || other.gigArgument.isEmpty())
         return;
 
-    const juce::File file (path);
-    juce::String problem;
+    // A second start hands its path over made absolute; a relative one would be read
+    // against this instance's folder, which is not where that start ran.
+    if (! juce::File::isAbsolutePath (other.gigArgument))
+    {
+        juce::Logger::writeToLog ("Another start's gig path is not absolute, not opened: " + other.gigArgument.quoted());
+        return;
+    }
 
+    const juce::File file (other.gigPath);
     juce::Logger::writeToLog ("Another start asked to open " + file.getFullPathName());
 
-    if (! checkRegularFile (file, problem))
+    if (other.startupGigFile.isEmpty())
     {
-        juce::Logger::writeToLog ("Gig file not opened: " + file.getFullPathName() + ": " + problem);
+        juce::Logger::writeToLog ("Gig file not opened: " + other.unopenableGigFile.quoted() + ": " + other.unopenableReason);
+        reportGigLoadError (other.unopenableGigFile, other.unopenableReason);
         return;
     }
 
@@ -450,7 +463,27 @@ void TheVantorApplication::systemRequestedQuit()
         return;
 
     prepareForQuit();
+    endMessageLoop();
+}
+
+void TheVantorApplication::endMessageLoop()
+{
     quit();
+
+    if (loopWakePipe[0] < 0)
+    {
+        if (::pipe2 (loopWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+
+        juce::LinuxEventLoop::registerFdCallback (loopWakePipe[0], [] (int fd)
+        {
+            char bytes[16];
+            while (::read (fd, bytes, sizeof (bytes)) > 0) {}
+        });
+    }
+
+    const char wake = 1;
+    [[maybe_unused]] const auto written = ::write (loopWakePipe[1], &wake, 1);
 }
 
 void TheVantorApplication::prepareForQuit()
@@ -493,6 +526,16 @@ void TheVantorApplication::prepareForQuit()
 
 void TheVantorApplication::shutdown()
 {
+    if (loopWakePipe[0] >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (loopWakePipe[0]);
+        for (auto& fd : loopWakePipe)
+        {
+            ::close (fd);
+            fd = -1;
+        }
+    }
+
     commandManager->setFirstCommandTarget (nullptr);
     MainWindowCommandTargets::clear();
     xEventQueueWatch.reset();

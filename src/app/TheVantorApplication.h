@@ -29,8 +29,13 @@ class XEventQueueWatch;
     - for the default instance, a first argument that does not start with "-" and
       names an existing file is the gig opened when start-up completes.
 
-    A start of the default instance while another runs hands its command line to the
-    running one over a private local socket (SingleInstanceChannel) and ends.
+    A start of the default instance while another runs reads its command line as the
+    first start does and hands what it read to the running one over a private local
+    socket (SingleInstanceChannel), as a command line in the same form with the gig path
+    made absolute, and ends. The running instance reads that line with the same parser:
+    it opens the gig (after its own save question), or shows the "Loading failed" box
+    for a path that is no regular file. A second start's "-nosave" does not change the
+    running instance's save questions: they guard the gig it has open.
 
     On Linux the application also writes a log file (PlatformFolders::getLogFolder():
     "Korvane.log", or "Korvane.<name>.log" for a named instance).
@@ -68,11 +73,22 @@ public:
         shuts Globals down and removes the crash reporter. Runs once. */
     void prepareForQuit();
 
+    /** Ends the message loop (JUCE's quit()) so that it surely ends: JUCE's Linux loop
+        checks for the quit only after a pass it counts as having dispatched something,
+        and a pass whose callbacks ran nested loops (a gig load, the waits of the
+        shut-down) can count as empty although the quit message was handled inside it;
+        the loop would then sleep until some other event came, with the program shut
+        down but its process still there. A pipe of the application's own, written
+        after the quit message, wakes it once more. */
+    void endMessageLoop();
+
     /** The command line as the application reads it. */
     struct CommandLineOptions
     {
         bool namedInstance = false;       ///< the command line starts with "-in="
         juce::String instanceName;        ///< the "-in=" name, or "settings"
+        juce::String gigArgument;         ///< the gig path as given (the first argument), or empty
+        juce::String gigPath;             ///< that path made absolute against the current folder, or empty
         juce::String startupGigFile;      ///< the gig to open at start-up, or empty
         juce::String unopenableGigFile;   ///< a gig path given that is no regular file, or empty
         juce::String unopenableReason;    ///< why it cannot be opened
@@ -82,6 +98,12 @@ public:
         /** Reads a command line (arguments separated by spaces, quoted when they hold
             spaces); relative gig paths are resolved against the current folder. */
         static CommandLineOptions parse (const juce::String& commandLine);
+
+        /** The command line a second start of the default instance hands to the running
+            one: the gig path absolute (quoted when it holds a space) and "-nosave" when
+            given; parse() reads it back to the same gig path and switches, whatever
+            folder the running instance is in. */
+        juce::String toHandOverCommandLine() const;
     };
 
     /** The running application object, or null. */
@@ -101,10 +123,6 @@ public:
 
     /** True while the crash reporter is installed by this application. */
     bool isCrashReporterInstalled() const noexcept   { return crashReporterInstalled; }
-
-    /** Turns a second start's command line into the one handed to the running
-        instance: a relative path to an existing file becomes absolute. */
-    static juce::String makeForwardableCommandLine (const juce::String& commandLine);
 
 private:
     bool handOverToRunningInstance (const juce::String& commandLine);
@@ -126,6 +144,7 @@ private:
     CommandLineOptions options;
     std::unique_ptr<SingleInstanceChannel> instanceChannel;
     std::unique_ptr<juce::FileLogger> logger;
+    int loopWakePipe[2] = { -1, -1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TheVantorApplication)
 };

@@ -78,17 +78,54 @@ TEST (CommandLine, AGigPathThatIsNoRegularFileIsKeptWithTheReason)
     }
 }
 
-TEST (CommandLine, RelativeGigPathsAreResolvedForTheRunningInstance)
+TEST (CommandLine, ASecondStartHandsOverWhatItReadReadBackTheSameAnywhere)
 {
-    kvtest::TempFolder temp;
+    kvtest::TempFolder temp, elsewhere;
     (temp / "song.gig").replaceWithText ("<VANTOR/>");
+    (temp / "Friday set.gig").replaceWithText ("<VANTOR/>");
     const auto previous = juce::File::getCurrentWorkingDirectory();
     temp.get().setAsCurrentWorkingDirectory();
 
-    EXPECT_EQ (Options::parse ("song.gig").startupGigFile, (temp / "song.gig").getFullPathName());
-    EXPECT_EQ (TheVantorApplication::makeForwardableCommandLine ("song.gig"), (temp / "song.gig").getFullPathName());
-    EXPECT_EQ (TheVantorApplication::makeForwardableCommandLine ("-nosave"), "-nosave");
-    EXPECT_EQ (TheVantorApplication::makeForwardableCommandLine ("nothere.gig"), "nothere.gig");
+    struct Case
+    {
+        juce::String commandLine, gigPath;
+        bool opens, noSave;
+    };
+
+    // As a second start's shell gives them, run in the folder of the gigs.
+    const Case cases[] = {
+        { "song.gig", (temp / "song.gig").getFullPathName(), true, false },
+        { "song.gig -nosave", (temp / "song.gig").getFullPathName(), true, true },
+        { "\"Friday set.gig\" -nosave", (temp / "Friday set.gig").getFullPathName(), true, true },
+        { (temp / "song.gig").getFullPathName() + " -nosave", (temp / "song.gig").getFullPathName(), true, true },
+        { "nothere.gig -nosave", (temp / "nothere.gig").getFullPathName(), false, true },   // refused where it is read
+        { "-nosave", {}, false, true },
+        { "", {}, false, false },
+    };
+
+    std::vector<juce::String> handedOver;
+    for (auto& c : cases)
+    {
+        const auto read = Options::parse (c.commandLine);
+        EXPECT_EQ (read.gigPath, c.gigPath) << c.commandLine;
+        handedOver.push_back (read.toHandOverCommandLine());
+    }
+
+    // The running instance runs in another folder and reads each with the same parser.
+    elsewhere.get().setAsCurrentWorkingDirectory();
+    for (size_t i = 0; i < handedOver.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const auto received = Options::parse (handedOver[i]);
+        SCOPED_TRACE ((c.commandLine + " -> " + handedOver[i]).toStdString());
+        EXPECT_FALSE (received.namedInstance);
+        EXPECT_EQ (received.gigPath, c.gigPath);
+        EXPECT_EQ (received.startupGigFile, c.opens ? c.gigPath : juce::String());
+        EXPECT_EQ (received.noSave, c.noSave);
+        EXPECT_TRUE (received.gigArgument.isEmpty() || juce::File::isAbsolutePath (received.gigArgument));
+        if (c.gigPath.isNotEmpty() && ! c.opens)
+            EXPECT_EQ (received.unopenableReason, juce::String (std::strerror (ENOENT)));
+    }
 
     previous.setAsCurrentWorkingDirectory();
 }
