@@ -136,7 +136,7 @@ struct OSCPacketDecoderCorpus
             { "bundle ending in part of a length", join ({ bundle ({ good }), raw ("\0\0", 2) }), 2 },
             { "bundle element whose string ends past it", join ({ bundle ({}), int32 (8), raw ("/abcdefg", 8), string (",") }) },
             { "malformed message after a good one in a bundle", bundle ({ good, withString ("\xed\xa0\x80") }), 2 },
-            { "malformed element in a nested bundle", bundle ({ good, bundle ({ good, raw ("/x\0\0,q", 6) }) }), 3 },
+            { "malformed message in a nested bundle", bundle ({ good, bundle ({ good, withString ("\xc0\xaf") }) }), 3 },
         };
     }
 

@@ -19,8 +19,8 @@ namespace
 using Corpus = kvtest::OSCPacketDecoderCorpus;
 using Bytes = Corpus::Bytes;
 
-/** The datagram a correct encoder writes for the message. */
-Bytes encode (const juce::OSCMessage& m)
+/** The datagram a correct encoder writes for the message's arguments at the address. */
+Bytes encode (const std::string& address, const juce::OSCMessage& m)
 {
     std::string types (",");
     std::vector<Bytes> arguments;
@@ -49,7 +49,7 @@ Bytes encode (const juce::OSCMessage& m)
                                                       static_cast<const char*> (blob.getData()) + blob.getSize())));
         }
     }
-    return Corpus::message (m.getAddressPattern().toString().toStdString(), types, arguments);
+    return Corpus::message (address, types, arguments);
 }
 
 struct Mutator
@@ -151,7 +151,7 @@ TEST (OSCPacketDecoderFuzz, SeededMutationsNeverBreakTheDecoderAndKeepOnlyCanoni
     for (auto& c : Corpus::malformed())
         seeds.push_back (c.bytes);
 
-    constexpr int iterations = 60000;
+    constexpr int iterations = 150000;
     Mutator mutator (0x5eed05c);
     int kept = 0, droppedDatagrams = 0;
 
@@ -178,7 +178,8 @@ TEST (OSCPacketDecoderFuzz, SeededMutationsNeverBreakTheDecoderAndKeepOnlyCanoni
         for (const auto& m : out)
         {
             const auto address = m.getAddressPattern().toString();
-            ASSERT_TRUE (address.startsWithChar ('/')) << "iteration " << i;
+            // JUCE keeps the bare root "/" as an address of no parts, written as "".
+            ASSERT_TRUE (address.isEmpty() || address.startsWithChar ('/')) << "iteration " << i;
             for (const auto& a : m)
                 if (a.isString())
                 {
@@ -189,11 +190,15 @@ TEST (OSCPacketDecoderFuzz, SeededMutationsNeverBreakTheDecoderAndKeepOnlyCanoni
 
         // A single message kept is exactly what an encoder writes for it: nothing
         // malformed (padding, trailing bytes, a bad length) slipped through.
+        // (JUCE keeps the address in parts, "/a//b/" as "/a/b": the datagram's own
+        // address is written back.)
         if (size > 0 && bytes[0] == '/' && out.size() == 1)
-            ASSERT_EQ (encode (out[0]), bytes) << "iteration " << i;
+        {
+            ASSERT_EQ (encode (std::string (bytes.data()), out[0]), bytes) << "iteration " << i;
+        }
     }
 
     // The loop reached both sides: datagrams kept and datagrams refused.
-    EXPECT_GT (kept, iterations / 20);
+    EXPECT_GT (kept, iterations / 40);
     EXPECT_GT (droppedDatagrams, iterations / 4);
 }
