@@ -45,5 +45,5 @@ if(KV_BUILD_BENCHMARKS)
     find_package(benchmark REQUIRED)
 endif()
 
-# liblo: decodes the OSC datagrams the server receives (it keeps the sender's address).
+# liblo: the OSC tests' peers encode their datagrams with it (the program decodes its own).
 pkg_check_modules(KV_LIBLO REQUIRED IMPORTED_TARGET liblo)

@@ -9,9 +9,20 @@
     handler must see them: a message alone, or the messages of a bundle depth first in
     element order (nested bundles to any sane depth). Time tags are not looked at.
 
-    Each message is decoded by liblo; arguments of kinds int32, float32, string and blob
-    are kept. A message with another kind of argument, an address that is no valid OSC
-    address, or a malformed element is dropped; the rest of the datagram still counts.
+    Nothing in the datagram is trusted. Every string (address, type tags, string
+    arguments) is checked before anything uses it: terminated inside its element,
+    padded with zero bytes to a multiple of four, and strict UTF-8 (no overlong forms,
+    no surrogates, nothing above U+10FFFF). Arguments must fill their element exactly.
+
+    - A malformed datagram (a bad string, a truncated argument or element, a bundle
+      element whose length does not fit, bytes left over) is dropped whole and never
+      parsed further: none of its messages are handed out, not even those decoded
+      before the fault.
+    - A well-formed message the handlers cannot use is dropped alone and the rest of
+      the datagram still counts: an argument of a kind other than int32, float32,
+      string and blob, an address JUCE does not take as an OSC address, or a bundle
+      nested deeper than maxBundleDepth.
+    Either way the dropped messages are counted in the result.
 
     Threads: any (no shared state).
 */
@@ -25,6 +36,13 @@ public:
     static int decode (const void* data, size_t size, std::vector<juce::OSCMessage>& out);
 
 private:
-    static int decodeElement (const char* data, size_t size, std::vector<juce::OSCMessage>& out, int depth);
-    static bool decodeMessage (const char* data, size_t size, std::vector<juce::OSCMessage>& out);
+    struct Walk
+    {
+        std::vector<juce::OSCMessage> messages;
+        int dropped = 0;
+    };
+
+    /** False when the element is malformed; otherwise its usable messages are in walk. */
+    static bool decodeElement (const char* data, size_t size, Walk& walk, int depth);
+    static bool decodeMessage (const char* data, size_t size, Walk& walk);
 };

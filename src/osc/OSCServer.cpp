@@ -300,7 +300,7 @@ bool OSCServer::connect()
         return true;
 
     receiver = std::make_unique<Receiver> (*this);
-    loggedRefusedSenders.clear();
+    refusedSenderLog.reset();
 
     if (! receiver->bindTo (listeningPort.load()))
         return false;
@@ -317,6 +317,11 @@ bool OSCServer::disconnect()
 
     receiver->stop();
     connected = false;
+
+    // The receive thread has stopped: the log of refused hosts is this thread's now.
+    const auto summary = refusedSenderLog.takeSummary();
+    if (summary.isNotEmpty())
+        juce::Logger::writeToLog (summary);
     return false;
 }
 
@@ -397,9 +402,9 @@ void OSCServer::receivedDatagram (const char* data, size_t size, const juce::Str
     if (! getSenderPolicy().isAllowed (senderAddress))
     {
         ++refusedSenders;
-        if (loggedRefusedSenders.insert (senderAddress).second)
-            juce::Logger::writeToLog ("OSC: ignored messages from " + senderAddress
-                                      + " (not listed in the allowed OSC senders)");
+        const auto line = refusedSenderLog.noteRefused (senderAddress);
+        if (line.isNotEmpty())
+            juce::Logger::writeToLog (line);
         return;
     }
 

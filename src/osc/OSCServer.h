@@ -2,6 +2,7 @@
 
 #include "osc/OSCInboundQueue.h"
 #include "osc/OSCRealtimeQueue.h"
+#include "osc/OSCRefusedSenderLog.h"
 #include "osc/OSCSenderPolicy.h"
 #include "scripthost/OSCAddressHandler.h"
 
@@ -11,7 +12,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <semaphore.h>
 
 /**
@@ -23,7 +23,9 @@
     is off or while the server is suspended (a gig file being read or written).
 
     Receiving. The receive thread "OSC" reads each datagram and serves it only when its
-    sender passes the OSCSenderPolicy; a refused host is logged once. The datagram's
+    sender passes the OSCSenderPolicy; a refused host is logged once, a few hosts at
+    most (OSCRefusedSenderLog), with a count of the rest when listening stops. A
+    malformed datagram is dropped and counted (undecodable). The datagram's
     messages (bundles walked depth first, time tags ignored, see OSCPacketDecoder) are
     dispatched on the receive thread against the receive-thread tables, then queued for
     the message thread (OSCInboundQueue, at most maxInboundMessages; more are dropped and
@@ -127,7 +129,7 @@ public:
         juce::int64 droppedRealtime = 0;   ///< realtime records refused: the queue was full
         juce::int64 refusedOnAudioThread = 0;  ///< sends attempted on the audio thread
         juce::int64 refusedSenders = 0;    ///< datagrams from hosts not allowed
-        juce::int64 undecodable = 0;       ///< messages dropped as malformed
+        juce::int64 undecodable = 0;       ///< messages dropped undecoded: malformed datagrams, unusable messages
         juce::int64 ignoredWhileSuspended = 0; ///< datagrams and messages not handled: a gig file was read or written
         juce::int64 realtimeWakeUps = 0;   ///< realtime pushes that had to wake the sleeping sender
         juce::int64 droppedInbound = 0;    ///< received messages refused: the message thread had too many waiting
@@ -190,7 +192,7 @@ private:
     std::mutex socketLock;
     juce::OSCSender sendSocket;
 
-    std::set<juce::String> loggedRefusedSenders;   // receive thread only
+    OSCRefusedSenderLog refusedSenderLog;   // receive thread while it runs
     OSCInboundQueue inbound { maxInboundMessages };
     std::vector<juce::OSCMessage> inboundBatch;    // message thread only
 

@@ -5,6 +5,7 @@
 // and logged once; a port another program holds is reported and OSC switched off.
 
 #include "../engine/GigFileBuilder.h"
+#include "../osc/OSCPacketDecoderCorpus.h"
 #include "../osc/OSCTestPeer.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
@@ -260,6 +261,41 @@ TEST_F (OSCProcess, NothingIsAnsweredWhileOSCIsOff)
     send ({ "/GetCurrentBPM" });
     EXPECT_TRUE (client.next (1500).empty());
     closeAndWait (app, "Osc Show");
+}
+
+TEST_F (OSCProcess, MalformedDatagramsFromThisMachineAreDroppedAndTheProgramStillAnswers)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeOptions (port);
+    const auto gig = writeGig();
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    startAndWait (app, "Osc Show");
+    ASSERT_FALSE (HasFailure());
+
+    // The first of the corpus is the 24-byte message whose address is no UTF-8;
+    // this machine is always served, over IPv4 and IPv6.
+    const auto corpus = kvtest::OSCPacketDecoderCorpus::malformed();
+    kvtest::OSCTestPeer local ("127.0.0.1");
+    for (const auto& c : corpus)
+        EXPECT_TRUE (local.sendBytes (port, c.bytes.data(), c.bytes.size())) << c.name;
+
+    const int v6 = socket (AF_INET6, SOCK_DGRAM, 0);
+    if (v6 >= 0)
+    {
+        sockaddr_in6 to {};
+        to.sin6_family = AF_INET6;
+        to.sin6_port = htons ((uint16_t) port);
+        to.sin6_addr = in6addr_loopback;
+        const auto& first = corpus.front().bytes;
+        sendto (v6, first.data(), first.size(), 0, reinterpret_cast<sockaddr*> (&to), sizeof (to));
+        close (v6);
+    }
+
+    EXPECT_EQ (currentVariations(), variationsOf ("One"));
+    EXPECT_TRUE (app.isRunning());
+    closeAndWait (app, "Osc Show");
+    EXPECT_EQ (app.getExitCode(), 0);
 }
 
 TEST_F (OSCProcess, APortAnotherProgramHoldsIsReportedAndOSCSwitchedOff)

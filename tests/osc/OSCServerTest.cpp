@@ -1,6 +1,7 @@
 // The OSC server in this process on loopback: real UDP datagrams from peers with
 // chosen source addresses, replies caught by a peer standing in for the remote client.
 
+#include "OSCPacketDecoderCorpus.h"
 #include "OSCTestPeer.h"
 
 #include "base/AudioThreadMark.h"
@@ -276,6 +277,60 @@ TEST_F (OSCServerOnLoopback, ServesOtherHostsOnlyWhenAllowedAndLogsARefusedHostO
         EXPECT_EQ (logger.count ("127.0.0.2"), c.served ? 0 : 1) << logger.lines.joinIntoString ("\n");
         logger.lines.clear();
     }
+}
+
+TEST_F (OSCServerOnLoopback, MalformedDatagramsAreDroppedAndCountedAndTheServerStillAnswers)
+{
+    // The first is the 24-byte message whose address is no UTF-8; the bundles among
+    // them hold well-formed messages to "/A" before their fault, which must not run.
+    kvtest::OSCTestPeer sender;
+    juce::int64 dropped = 0;
+    for (const auto& c : kvtest::OSCPacketDecoderCorpus::malformed())
+    {
+        ASSERT_TRUE (sender.sendBytes (port, c.bytes.data(), c.bytes.size())) << c.name;
+        dropped += c.dropped;
+    }
+
+    ASSERT_TRUE (sender.send (port, "/Ping", lo_message_new()));
+    EXPECT_EQ (waitForLines (2), juce::StringArray ({ "R:/Ping", "M:/Ping" }));
+    pump (100);
+    EXPECT_EQ (waitForLines (3, 200).size(), 2);
+    EXPECT_EQ (server()->getCounters().undecodable, dropped);
+}
+
+TEST_F (OSCServerOnLoopback, RefusedHostsAreNamedUpToACapAndTheRestCountedOnce)
+{
+    // Every address of 127.0.0.0/8 is this machine's: forty hosts that are not allowed
+    // each send twice. The log names the first few, says once that it stops naming
+    // them, and counts the rest's datagrams when listening stops.
+    constexpr int hosts = 40;
+    std::vector<std::unique_ptr<kvtest::OSCTestPeer>> strangers;
+    for (int i = 1; i <= hosts; ++i)
+    {
+        strangers.push_back (std::make_unique<kvtest::OSCTestPeer> (("127.0.1." + juce::String (i)).toRawUTF8()));
+        ASSERT_TRUE (strangers.back()->isBound());
+    }
+
+    for (int round = 0; round < 2; ++round)
+        for (auto& stranger : strangers)
+            ASSERT_TRUE (stranger->send (port, "/A", lo_message_new()));
+
+    for (auto deadline = juce::Time::getMillisecondCounter() + 3000;
+         server()->getCounters().refusedSenders < 2 * hosts && juce::Time::getMillisecondCounter() < deadline;)
+        juce::Thread::sleep (5);
+    ASSERT_EQ (server()->getCounters().refusedSenders, 2 * hosts);
+
+    constexpr int named = (int) OSCRefusedSenderLog::maxNamedHosts;
+    EXPECT_EQ (logger.count ("127.0.1."), named) << logger.lines.joinIntoString ("\n");
+    EXPECT_EQ (logger.count ("without a line each"), 1);
+    EXPECT_EQ (logger.count ("OSC: "), named + 1);
+
+    options.setValue (OptionKeys::OSCEnabled, false);
+    server()->applySettings();
+    EXPECT_EQ (logger.count ("OSC: ignored " + juce::String (2 * (hosts - named)) + " more datagrams from hosts not listed"), 1)
+        << logger.lines.joinIntoString ("\n");
+    EXPECT_EQ (logger.count ("OSC: "), named + 2);
+    EXPECT_TRUE (waitForLines (1, 200).isEmpty());
 }
 
 TEST_F (OSCServerOnLoopback, SendsNothingWhileOffOrSuspendedAndDropsWhatWasQueued)

@@ -19,8 +19,9 @@
 // the application's OSC server while OSC is on there, and rig aliases and rackspaces
 // are looked up as in an application without a gig.
 // With --osc-port the tool receives OSC datagrams on that UDP port of the loopback
-// interface (0: any free port) while it runs, and hands each to the script's OSC
-// callbacks; it prints "osc port: <port>" once it listens.
+// interface (0: any free port) while it runs, and hands each message to the script's
+// OSC callbacks (a malformed datagram is dropped whole, as in the application); it
+// prints "osc port: <port>" once it listens.
 //
 // A compile that runs out of memory is reported as a compile error with the message
 // "Not enough memory to compile the script"; running out later ends the tool with
@@ -32,6 +33,7 @@
 #include "base/KVApplicationProperties.h"
 #include "base/KVOptionsFile.h"
 #include "engine/EngineServices.h"
+#include "osc/OSCPacketDecoder.h"
 #include "osc/OSCServer.h"
 #include "scripthost/DevelopmentScriptHost.h"
 #include "scriptsystem/SystemFunctionCatalogue.h"
@@ -40,6 +42,7 @@
 
 #include <iostream>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -58,24 +61,39 @@ namespace
         std::mutex mutex;
     };
 
-    // Hands every OSC message received to the script's OSC handler table.
-    struct OSCForwarder : public juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+    // Receives OSC datagrams on the socket on a thread of its own and hands every message
+    // to the script's OSC handler table. The datagrams go through the application's own
+    // decoder, which checks every string before use and drops a malformed datagram.
+    class OSCForwarder : public juce::Thread
     {
-        explicit OSCForwarder (DevelopmentScriptHost& h) : host (h) {}
+    public:
+        OSCForwarder (juce::DatagramSocket& s, DevelopmentScriptHost& h) : juce::Thread ("kvsc OSC"), socket (s), host (h) {}
 
-        void oscMessageReceived (const juce::OSCMessage& message) override      { host.handleOSCMessage (message); }
+        ~OSCForwarder() override   { stopThread (2000); }
 
-        void oscBundleReceived (const juce::OSCBundle& bundle) override
+        void run() override
         {
-            for (auto& element : bundle)
+            std::vector<char> buffer (65536);
+            std::vector<juce::OSCMessage> messages;
+
+            while (! threadShouldExit())
             {
-                if (element.isMessage())
-                    oscMessageReceived (element.getMessage());
-                else if (element.isBundle())
-                    oscBundleReceived (element.getBundle());
+                if (socket.waitUntilReady (true, 100) <= 0)
+                    continue;
+
+                const int n = socket.read (buffer.data(), (int) buffer.size(), false);
+                if (n <= 0)
+                    continue;
+
+                messages.clear();
+                OSCPacketDecoder::decode (buffer.data(), (size_t) n, messages);
+                for (auto& m : messages)
+                    host.handleOSCMessage (m);
             }
         }
 
+    private:
+        juce::DatagramSocket& socket;
         DevelopmentScriptHost& host;
     };
 
@@ -183,22 +201,20 @@ static int runTool (int argc, char* argv[])
             const auto started = juce::Time::getMillisecondCounter();
             host.start (runMs > 0 ? runMs : 10000);
 
-            OSCForwarder forwarder (host);
-            auto socket = std::make_unique<juce::DatagramSocket> (false);
-            juce::OSCReceiver receiver ("kvsc OSC receiver");
+            juce::DatagramSocket socket (false);
+            OSCForwarder forwarder (socket, host);
 
             if (oscPort >= 0)
             {
-                if (! socket->bindToPort (oscPort, "127.0.0.1"))
+                if (! socket.bindToPort (oscPort, "127.0.0.1"))
                 {
                     std::cerr << "cannot listen on OSC port " << oscPort << "\n";
                     exitCode = 2;
                 }
                 else
                 {
-                    printer.print ("osc port: " + juce::String (socket->getBoundPort()));
-                    receiver.addListener (&forwarder);
-                    receiver.connectToSocket (*socket);
+                    printer.print ("osc port: " + juce::String (socket.getBoundPort()));
+                    forwarder.startThread();
                 }
             }
 
@@ -207,8 +223,7 @@ static int runTool (int argc, char* argv[])
             if (remainingMs > 0 && exitCode == 0)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (remainingMs);
 
-            receiver.disconnect();
-            receiver.removeListener (&forwarder);
+            forwarder.stopThread (2000);
             host.stop();
         }
         else if (result.status == CompileStatus::failed)

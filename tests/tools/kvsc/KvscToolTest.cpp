@@ -119,49 +119,98 @@ TEST (KvscTool, UsageErrors)
     EXPECT_EQ (runKvsc ({ "/nonexistent/file.kvscript" }).exitCode, 2);
 }
 
-TEST (KvscTool, OscCallbackReceivesARealDatagramWithTheMatchingAddressIndex)
+/** kvsc running a script with OSC on a free port of its choice. */
+struct ListeningKvsc
 {
-    ScriptFile script ("On OSCMessageReceived(index : Integer, m : OSCMessage) Matching \"/kv/first\", \"/kv/second\"\n"
-                       "  Print(\"matched \" + index)\n"
-                       "End\n");
-
-    juce::ChildProcess kvsc;
-    ASSERT_TRUE (kvsc.start (juce::StringArray { juce::String (kvtest::toolsDir()) + "/kvsc", "--osc-port", "0", "--run-ms", "3000",
-                                                 script.file.getFullPathName() },
-                             juce::ChildProcess::wantStdOut));
-
-    // Reads the tool's output up to the line that gives the port it listens on.
-    juce::String output;
-    int port = 0;
-
-    while (port == 0)
+    explicit ListeningKvsc (const juce::String& source) : script (source)
     {
-        char c = 0;
+        if (! process.start (juce::StringArray { juce::String (kvtest::toolsDir()) + "/kvsc", "--osc-port", "0", "--run-ms", "3000",
+                                                 script.file.getFullPathName() },
+                             juce::ChildProcess::wantStdOut))
+            return;
 
-        if (kvsc.readProcessOutput (&c, 1) != 1)
-            break;
+        // Reads the tool's output up to the line that gives the port it listens on.
+        while (port == 0)
+        {
+            char c = 0;
 
-        output += juce::String::charToString ((juce::juce_wchar) (unsigned char) c);
+            if (process.readProcessOutput (&c, 1) != 1)
+                break;
 
-        if (c == '\n' && output.trimEnd().fromLastOccurrenceOf ("\n", false, false).startsWith ("osc port: "))
-            port = output.trimEnd().fromLastOccurrenceOf ("osc port: ", false, false).getIntValue();
+            output += juce::String::charToString ((juce::juce_wchar) (unsigned char) c);
+
+            if (c == '\n' && output.trimEnd().fromLastOccurrenceOf ("\n", false, false).startsWith ("osc port: "))
+                port = output.trimEnd().fromLastOccurrenceOf ("osc port: ", false, false).getIntValue();
+        }
     }
 
-    ASSERT_GT (port, 0) << output;
+    /** The rest of the output once the tool has ended. */
+    juce::String finish()
+    {
+        output += process.readAllProcessOutput();
+        process.waitForProcessToFinish (30000);
+        return output;
+    }
 
-    juce::ChildProcess oscsend;
-    ASSERT_TRUE (oscsend.start (juce::StringArray { "oscsend", "127.0.0.1", juce::String (port), "/kv/second", "i", "42" }));
-    EXPECT_TRUE (oscsend.waitForProcessToFinish (10000));
-    EXPECT_EQ (oscsend.getExitCode(), 0u);
+    ScriptFile script;
+    juce::ChildProcess process;
+    juce::String output;
+    int port = 0;
+};
 
-    output += kvsc.readAllProcessOutput();
-    kvsc.waitForProcessToFinish (30000);
-    EXPECT_EQ (kvsc.getExitCode(), 0u);
+void oscsend (int port, const juce::StringArray& addressTypesAndValues)
+{
+    juce::StringArray command { "oscsend", "127.0.0.1", juce::String (port) };
+    command.addArray (addressTypesAndValues);
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (command));
+    EXPECT_TRUE (process.waitForProcessToFinish (10000));
+    EXPECT_EQ (process.getExitCode(), 0u);
+}
+
+TEST (KvscTool, OscCallbackReceivesARealDatagramWithTheMatchingAddressIndex)
+{
+    ListeningKvsc kvsc ("On OSCMessageReceived(index : Integer, m : OSCMessage) Matching \"/kv/first\", \"/kv/second\"\n"
+                        "  Print(\"matched \" + index)\n"
+                        "End\n");
+    ASSERT_GT (kvsc.port, 0) << kvsc.output;
+
+    oscsend (kvsc.port, { "/kv/second", "i", "42" });
+
+    const auto output = kvsc.finish();
+    EXPECT_EQ (kvsc.process.getExitCode(), 0u);
 
     auto lines = linesOf (output);
     EXPECT_EQ (lines[0], "status: 2") << output;
     EXPECT_TRUE (lines.contains ("matched 1")) << output;
     EXPECT_FALSE (lines.contains ("matched 0")) << output;
+}
+
+TEST (KvscTool, AMalformedDatagramIsDroppedAndTheNextOneStillHandled)
+{
+    ListeningKvsc kvsc ("On OSCMessageReceived(index : Integer, m : OSCMessage) Matching \"/kv/first\", \"/kv/second\"\n"
+                        "  Print(\"matched \" + index + \" \" + OSC_GetArgAsString(m, 0))\n"
+                        "End\n");
+    ASSERT_GT (kvsc.port, 0) << kvsc.output;
+
+    // An address with two bytes no UTF-8 has, then a string argument of an overlong
+    // form and one of a surrogate, each at an address the script listens to.
+    const std::vector<std::vector<unsigned char>> datagrams {
+        { '/', 'E', 'Q', '4', '/', 'S', 'e', 't', 'P', 0xaf, 'r', 'a', 'm', 0xf1, 0, 0, ',', 'f', 0, 0, 0x3f, 0, 0, 0 },
+        { '/', 'k', 'v', '/', 'f', 'i', 'r', 's', 't', 0, 0, 0, ',', 's', 0, 0, 'a', 0xc0, 0xaf, 0 },
+        { '/', 'k', 'v', '/', 'f', 'i', 'r', 's', 't', 0, 0, 0, ',', 's', 0, 0, 0xed, 0xa0, 0x80, 0 },
+    };
+    juce::DatagramSocket socket (false);
+    for (auto& d : datagrams)
+        ASSERT_EQ (socket.write ("127.0.0.1", kvsc.port, d.data(), (int) d.size()), (int) d.size());
+
+    oscsend (kvsc.port, { "/kv/second", "s", "still here" });
+
+    const auto output = kvsc.finish();
+    EXPECT_EQ (kvsc.process.getExitCode(), 0u) << output;
+    auto lines = linesOf (output);
+    EXPECT_TRUE (lines.contains ("matched 1 still here")) << output;
+    EXPECT_FALSE (output.contains ("matched 0")) << output;
 }
 
 TEST (KvscTool, OwnersCompileWithTheirRealPreludes)
