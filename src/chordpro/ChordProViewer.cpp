@@ -5,6 +5,7 @@
 #include "base/FileChooserService.h"
 #include "base/OptionKeys.h"
 #include "base/StatusMessages.h"
+#include "base/XmlFileReader.h"
 #include "chordpro/LyricsFiles.h"
 
 ChordProViewer::SongLink ChordProViewer::songLink;
@@ -30,7 +31,7 @@ void setIcon (KVButton& button, const char* svg, const char* tooltip)
 {
     button.setButtonText ({});
     button.setTooltip (tooltip);
-    if (auto xml = juce::parseXML (svg))
+    if (auto xml = parseXmlText (svg))
         button.setImage (juce::Drawable::createFromSVG (*xml).release());
     button.imageSizeReduction = 2;
 }
@@ -238,7 +239,15 @@ bool ChordProViewer::loadFile (const juce::String& path)
     if (path.isEmpty() || ! file.existsAsFile())
         return false;
 
-    sourceText = file.loadFileAsString();
+    // Only a regular file of sensible size: a pipe would block the window for good.
+    juce::String text, problem;
+    if (! readRegularTextFile (file, XmlReadLimits::maxTextFileBytes, text, &problem))
+    {
+        juce::Logger::writeToLog ("Lyrics file not opened: " + path + ": " + problem);
+        return false;
+    }
+
+    sourceText = text;
     transposeAmount = 0;
     updateTransposeLabel();
     lastSavedPath = path;

@@ -1,6 +1,7 @@
 #include "chordpro/LyricsFiles.h"
 
 #include "base/SafeFileWriter.h"
+#include "base/XmlFileReader.h"
 
 #include <climits>
 #include <cstdlib>
@@ -62,10 +63,11 @@ juce::String LyricsFiles::readInclude (const juce::File& folder, const juce::Str
 {
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : folder.getChildFile (path);
 
-    if (! isInside (folder, file) || ! file.existsAsFile() || file.getSize() > maxIncludeBytes)
+    juce::String text;
+    if (! isInside (folder, file) || ! readRegularTextFile (file, maxIncludeBytes, text))
         return {};
 
-    return file.loadFileAsString();
+    return text;
 }
 
 size_t LyricsFiles::toCrLf (const char* bytes, size_t numBytes, juce::MemoryBlock& block)

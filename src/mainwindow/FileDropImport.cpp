@@ -1,5 +1,6 @@
 #include "mainwindow/FileDropImport.h"
 
+#include "base/DialogService.h"
 #include "base/FileChooserService.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -249,5 +250,10 @@ void FileDropImport::insertBlocks (const juce::StringArray& files, int x, int y)
         return;
 
     const auto point = canvas->getLocalPoint (&panel, juce::Point<int> (x, y));
-    view.insertFilesAt (files, point.x, point.y);
+    const auto problems = view.insertFilesAt (files, point.x, point.y);
+
+    // Only the files of these kinds were meant: a dropped rackspace or song file is
+    // never among them here.
+    if (! problems.isEmpty())
+        DialogService::showMessage (DialogService::Icon::info, "Import issues", problems.joinIntoString ("\n"));
 }

@@ -1,5 +1,7 @@
 #include "internalplugins/audiofileplayer/SamplerLaneProcessor.h"
 
+#include "base/XmlFileReader.h"
+
 #include <limits>
 #include <new>
 
@@ -61,7 +63,8 @@ bool SamplerLaneProcessor::loadFromFile (const juce::String& path, const juce::F
     clear();
     const auto fullPath = file.getFullPathName();
 
-    if (fullPath.isEmpty() || file.isDirectory())
+    // Only a regular file is opened (a pipe would block here for good).
+    if (fullPath.isEmpty() || ! isRegularFile (file))
         return false;
 
     // The extension is what follows the last full stop of the file's own name.
