@@ -4,8 +4,9 @@
 
 /*
     Reads XML documents from outside the program (gig, rackspace, options, panel,
-    preset, song and keyword files, and the XML inside stored plug-in states) without
-    trusting them:
+    preset, favourite, song and keyword files, the XML inside stored plug-in and block
+    states, pasted text, the scanner's output) and the plain text files from outside
+    (scripts, lyrics pages, MIDI and patch files) without trusting them:
     - only a regular file is read (a folder, FIFO or device is refused before it is
       opened, so /dev/zero or a pipe cannot hang or exhaust the program), and never
       more than the size limit;

@@ -249,11 +249,18 @@ void FileDropImport::insertBlocks (const juce::StringArray& files, int x, int y)
     if (canvas == nullptr)
         return;
 
-    const auto point = canvas->getLocalPoint (&panel, juce::Point<int> (x, y));
-    const auto problems = view.insertFilesAt (files, point.x, point.y);
+    // Only the favourites and presets among the files are read.
+    juce::StringArray blockFiles;
+    for (auto& path : files)
+    {
+        const auto kind = classifyDroppedFiles ({ path });
+        if (kind.favorites + kind.presets > 0)
+            blockFiles.add (path);
+    }
 
-    // Only the files of these kinds were meant: a dropped rackspace or song file is
-    // never among them here.
+    const auto point = canvas->getLocalPoint (&panel, juce::Point<int> (x, y));
+    const auto problems = view.insertFilesAt (blockFiles, point.x, point.y);
+
     if (! problems.isEmpty())
         DialogService::showMessage (DialogService::Icon::info, "Import issues", problems.joinIntoString ("\n"));
 }

@@ -142,8 +142,8 @@ def corpus(folder):
         gig(rackspace("Deep", mixer_block(4, "<PROCESSORSTATE>%s</PROCESSORSTATE>" % state_text(xml_state_block(deep(20000, "M")))))),
         "load")
     add("deep-audio-in-state.gig", gig(rackspace("Deep", audio_in_state=state_text(xml_state_block(deep(20000, "IO"))))), "load")
-    add("deep-player-state.gig", gig(rackspace("Deep", player_block(4, xml_state(deep(20000, "PLUGINSTATE"))))), "load")
-    add("deep-scriptlet-state.gig", gig(rackspace("Deep", scriptlet_block(4, xml_state(deep(20000, "PLUGINSTATE"))))), "load")
+    add("deep-player-state.gig", gig(rackspace("Deep", player_block(4, xml_state(deep(100000, "P"))))), "load")
+    add("deep-scriptlet-state.gig", gig(rackspace("Deep", scriptlet_block(4, xml_state(deep(100000, "P"))))), "load")
 
     # States whose sizes lie, and a compression bomb.
     add("state-claims-2gb.gig", gig(through_eq(eq_block(4, "<PROCESSORSTATE>2147483647.ABCDEFGH</PROCESSORSTATE>"))), "load")
