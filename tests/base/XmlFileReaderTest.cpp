@@ -135,7 +135,7 @@ TEST (XmlFileReader, TextFilesAreReadInTheirEncodingOrRefusedWithTheReason)
         juce::MemoryBlock block;
         for (auto b : bytes)
             block.append (&b, 1);   // little-endian: the low byte
-        EXPECT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+        EXPECT_TRUE (block.isEmpty() ? file.create().wasOk() : file.replaceWithData (block.getData(), block.getSize()));
         return file;
     };
 
