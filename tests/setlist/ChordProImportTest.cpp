@@ -68,8 +68,8 @@ TEST_F (LyricsImport, PipesAreReportedAndNeverOpened)
     const auto problems = ChordProImport::importFiles (collection, { lyrics.getChildFile ("inside.pro"), outside.getChildFile ("away.cho") }, lyrics);
 
     const juce::String reason = " (This is not a regular file (a pipe, device or socket))";
-    EXPECT_EQ (problems, juce::StringArray ({ "inside.pro: the file could not be read" + reason,
-                                              "away.cho: the file could not be read" + reason }))
+    EXPECT_EQ (problems, juce::StringArray ({ juce::String ("inside.pro: the file could not be read") + reason,
+                                              juce::String ("away.cho: the file could not be read") + reason }))
         << problems.joinIntoString ("\n");
     EXPECT_EQ (collection.getAllSongsList()->getNumSongs(), 0);
     EXPECT_FALSE (lyrics.getChildFile ("away.cho").exists());
