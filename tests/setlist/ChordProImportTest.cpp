@@ -68,8 +68,10 @@ TEST_F (LyricsImport, PipesAreReportedAndNeverOpened)
     const auto problems = ChordProImport::importFiles (collection, { lyrics.getChildFile ("inside.pro"), outside.getChildFile ("away.cho") }, lyrics);
 
     const juce::String reason = " (This is not a regular file (a pipe, device or socket))";
-    EXPECT_EQ (problems, juce::StringArray ({ juce::String ("inside.pro: the file could not be read") + reason,
-                                              juce::String ("away.cho: the file could not be read") + reason }))
+    juce::StringArray expected;
+    for (auto* name : { "inside.pro", "away.cho" })
+        expected.add (juce::String (name) + ": the file could not be read" + reason);
+    EXPECT_EQ (problems, expected)
         << problems.joinIntoString ("\n");
     EXPECT_EQ (collection.getAllSongsList()->getNumSongs(), 0);
     EXPECT_FALSE (lyrics.getChildFile ("away.cho").exists());
