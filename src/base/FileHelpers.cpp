@@ -2,6 +2,7 @@
 
 #include "base/PlatformFolders.h"
 #include "base/ProcessLauncher.h"
+#include "base/XmlFileReader.h"
 
 #include <fcntl.h>
 #include <mutex>
@@ -111,11 +112,13 @@ bool loadTextFileIfExists (const juce::String& path, juce::String& contents)
     if (path.isEmpty())
         return false;
 
+    // Only a regular file of sensible size: a pipe would block the caller for good.
     const auto file = fileFromPath (path);
-    if (! file.existsAsFile())
+    juce::String text;
+    if (! file.existsAsFile() || ! readRegularTextFile (file, XmlReadLimits::maxTextFileBytes, text))
         return false;
 
-    contents = file.loadFileAsString();
+    contents = text;
     return true;
 }
 

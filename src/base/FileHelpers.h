@@ -39,8 +39,9 @@ std::unique_ptr<juce::XmlElement> createParameterListXml (const juce::AudioProce
     attribute sets 0); false, changing nothing, when state has no such child. */
 bool restoreParameterListXml (juce::AudioProcessor& processor, const juce::XmlElement& state);
 
-/** Reads a whole text file when the path names an existing file; otherwise returns
-    false and leaves contents alone. */
+/** Reads a whole text file when the path names an existing regular file of at most
+    XmlReadLimits::maxTextFileBytes (never a pipe or device); otherwise returns false
+    and leaves contents alone. */
 bool loadTextFileIfExists (const juce::String& path, juce::String& contents);
 
 /** Decodes standard base-64 into text (UTF-16 or UTF-8 by byte order mark, else

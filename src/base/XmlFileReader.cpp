@@ -223,6 +223,62 @@ bool readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::Memory
     return true;
 }
 
+bool readRegularTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text, juce::String* problem)
+{
+    juce::MemoryBlock bytes;
+
+    if (! readRegularFile (file, maxBytes, bytes, problem))
+        return false;
+
+    auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    // UTF-16 only by its byte-order mark, in whole code units.
+    if (size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
+    {
+        const bool bigEndian = data[0] == 0xfe;
+        auto unit = [&] (size_t i) { return (juce::uint32) (bigEndian ? (data[i] << 8) | data[i + 1] : (data[i + 1] << 8) | data[i]); };
+
+        juce::Array<juce::juce_wchar> characters;
+        characters.ensureStorageAllocated ((int) (size / 2));
+        bool valid = size % 2 == 0 && size / 2 < (size_t) std::numeric_limits<int>::max();
+
+        for (size_t i = 2; valid && i < size; i += 2)
+        {
+            auto c = unit (i);
+
+            if (c >= 0xd800 && c < 0xdc00 && i + 3 < size && unit (i + 2) >= 0xdc00 && unit (i + 2) < 0xe000)
+            {
+                c = 0x10000 + ((c - 0xd800) << 10) + (unit (i + 2) - 0xdc00);
+                i += 2;
+            }
+            else if ((c >= 0xd800 && c < 0xe000) || c == 0)
+            {
+                valid = false;
+            }
+
+            characters.add ((juce::juce_wchar) c);
+        }
+
+        if (! valid)
+        {
+            setProblem (problem, "The file is damaged (not UTF-16 text)");
+            return false;
+        }
+
+        characters.add (0);
+        text = juce::String (juce::CharPointer_UTF32 (characters.getRawDataPointer()));
+        return true;
+    }
+
+    // Text that is not UTF-8 was written in the old Windows code page (every byte is a
+    // character there), as pages from older editors are.
+    if (! textFromUtf8Bytes (data, size, text))
+        text = juce::String::createStringFromData (data, (int) size);
+
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t numBytes, juce::String* problem)
 {
     juce::String text;

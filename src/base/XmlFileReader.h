@@ -4,8 +4,9 @@
 
 /*
     Reads XML documents from outside the program (gig, rackspace, options, panel,
-    preset, song and keyword files, and the XML inside stored plug-in states) without
-    trusting them:
+    preset, favourite, song and keyword files, the XML inside stored plug-in and block
+    states, pasted text, the scanner's output) and the plain text files from outside
+    (scripts, lyrics pages, MIDI and patch files) without trusting them:
     - only a regular file is read (a folder, FIFO or device is refused before it is
       opened, so /dev/zero or a pipe cannot hang or exhaust the program), and never
       more than the size limit;
@@ -26,6 +27,10 @@ namespace XmlReadLimits
 
     /** The largest document file read when the caller names no other limit. */
     constexpr juce::int64 maxDocumentBytes = (juce::int64) 1 << 30;
+
+    /** The largest plain text file read (a script, its included files, a lyrics or
+        chord page): far above any page a performer writes. */
+    constexpr juce::int64 maxTextFileBytes = (juce::int64) 64 << 20;
 }
 
 /** The bytes as text when they are valid UTF-8; false otherwise. */
@@ -49,6 +54,12 @@ bool checkRegularFile (const juce::File& file, juce::String& problem);
 /** Reads a whole regular file of at most maxBytes into the block; false, with the
     reason, otherwise. */
 bool readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes, juce::String* problem = nullptr);
+
+/** Reads a whole regular file of at most maxBytes as text: UTF-16 by its byte-order
+    mark, else UTF-8 (a byte-order mark is skipped), else the Windows-1252 code page
+    (bytes that are not UTF-8 are read one character each). False, with the reason,
+    when the file cannot be read as readRegularFile says or its UTF-16 is damaged. */
+bool readRegularTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text, juce::String* problem = nullptr);
 
 /** The root element of the file's XML document; null, with the reason, when the file
     is not a regular file, cannot be read, is larger than maxBytes, is not UTF-8,

@@ -31,7 +31,7 @@ void setIcon (KVButton& button, const char* svg, const char* tooltip)
 {
     button.setButtonText ({});
     button.setTooltip (tooltip);
-    if (auto xml = juce::parseXML (svg))
+    if (auto xml = parseXmlText (svg))
         button.setImage (juce::Drawable::createFromSVG (*xml).release());
     button.imageSizeReduction = 2;
 }
@@ -266,10 +266,9 @@ bool ChordProViewer::loadFile (const juce::String& path)
 
     // Read whole before anything is parsed: only a regular file, and no more than the
     // parser takes (a pipe would block the window, a huge file freeze it).
-    juce::MemoryBlock bytes;
-    juce::String problem;
+    juce::String text, problem;
 
-    if (! readRegularFile (file, ChordProParser::maxSourceBytes, bytes, &problem))
+    if (! readRegularTextFile (file, ChordProParser::maxSourceBytes, text, &problem))
     {
         clear();
         showStatusError ("Lyrics file not loaded: " + file.getFullPathName() + ": " + problem);
@@ -278,7 +277,7 @@ bool ChordProViewer::loadFile (const juce::String& path)
         return false;
     }
 
-    sourceText = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    sourceText = text;
     transposeAmount = 0;
     updateTransposeLabel();
     lastSavedPath = path;

@@ -63,13 +63,11 @@ juce::String LyricsFiles::readInclude (const juce::File& folder, const juce::Str
 {
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : folder.getChildFile (path);
 
-    juce::MemoryBlock bytes;
-
-    // Only a regular file: a pipe would block the page.
-    if (! isInside (folder, file) || ! readRegularFile (file, maxIncludeBytes, bytes))
+    juce::String text;
+    if (! isInside (folder, file) || ! readRegularTextFile (file, maxIncludeBytes, text))
         return {};
 
-    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    return text;
 }
 
 size_t LyricsFiles::toCrLf (const char* bytes, size_t numBytes, juce::MemoryBlock& block)

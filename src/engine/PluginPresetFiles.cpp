@@ -14,9 +14,6 @@
 
 namespace
 {
-/** The largest preset file read (a plug-in state of several hundred megabytes is no preset). */
-constexpr juce::int64 maxPresetFileBytes = (juce::int64) 256 << 20;
-
 bool isMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();

@@ -29,6 +29,10 @@
 /** The root element of presets and one-plug-in favourites. */
 constexpr const char* presetRootTag = "KVP_PRESET";
 
+/** The largest preset or favourite file read (a plug-in state of several hundred
+    megabytes is no preset). */
+constexpr juce::int64 maxPresetFileBytes = (juce::int64) 256 << 20;
+
 /** The extension of the plug-in's presets: ".kvp_" + the lower-cased format name. */
 juce::String getPluginPresetExtension (const juce::AudioPluginInstance& plugin);
 

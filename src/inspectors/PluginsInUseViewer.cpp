@@ -5,6 +5,7 @@
 #include "base/KVOptionsFile.h"
 #include "base/OptionKeys.h"
 #include "base/OptionReads.h"
+#include "base/XmlFileReader.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -221,7 +222,7 @@ PluginsInUseViewer::PluginsInUseViewer()
         else if (gig != nullptr && gig->getFile().existsAsFile())
         {
             // This gig's own file, as it was last opened or saved.
-            if (auto xml = juce::parseXML (gig->getFile()); xml != nullptr && xml->hasTagName ("VANTOR"))
+            if (auto xml = parseXmlFile (gig->getFile()); xml != nullptr && xml->hasTagName ("VANTOR"))
             {
                 auto& host = WiringHost::get();
                 usage.addSavedGig (*xml, host.knownPlugins != nullptr ? host.knownPlugins() : nullptr);

@@ -3,6 +3,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "base/XmlFileReader.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -50,7 +51,7 @@ RackSpacesTreeView::RackSpacesTreeView (bool chooser)
     setOpenCloseButtonsVisible (false);
     setDefaultOpenness (false);
 
-    if (auto xml = juce::parseXML (emptyTreeSvg))
+    if (auto xml = parseXmlText (emptyTreeSvg))
         emptyTreePicture = juce::Drawable::createFromSVG (*xml);
 
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())

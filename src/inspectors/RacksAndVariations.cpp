@@ -3,6 +3,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "base/XmlFileReader.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -33,7 +34,7 @@ const char* const moreSvg =
 
 std::unique_ptr<juce::Drawable> makeIcon (const char* svg)
 {
-    if (auto xml = juce::parseXML (svg))
+    if (auto xml = parseXmlText (svg))
         return juce::Drawable::createFromSVG (*xml);
 
     return {};

@@ -1,4 +1,6 @@
 #include "internalplugins/MidiFileManager.h"
+
+#include "base/XmlFileReader.h"
 #include "engine/GigManager.h"
 
 namespace
@@ -163,14 +165,25 @@ int MidiFileManager::loadMidiFile (const juce::String& newPath, const juce::Memo
 
     std::unique_ptr<juce::InputStream> stream;
     const juce::File file (juce::File::isAbsolutePath (newPath) ? juce::File (newPath) : juce::File());
+    const bool named = newPath.isNotEmpty() && file.existsAsFile();
 
-    if (newPath.isNotEmpty() && file.existsAsFile())
-        stream = file.createInputStream();
+    // Only a regular file of sensible size is read: a pipe would block here for good.
+    juce::MemoryBlock bytes;
+    juce::String problem;
+
+    if (named && readRegularFile (file, maxMidiFileBytes, bytes, &problem))
+        stream = std::make_unique<juce::MemoryInputStream> (std::move (bytes));
     else if (storedData != nullptr)
         stream = std::make_unique<juce::MemoryInputStream> (*storedData, false);
 
     if (stream == nullptr)
-        return -1;
+    {
+        if (! named)
+            return -1;
+
+        juce::Logger::writeToLog ("MIDI file not read: " + newPath + ": " + problem);
+        return 0;
+    }
 
     juce::MidiFile read;
 

@@ -89,9 +89,14 @@ public:
     };
 
     //==============================================================================
-    /** Reads the file at the path (or, when there is none, the stored data): -1 without
-        a source, else the number of tracks read (0 for data that is no metrical standard
-        MIDI file). The previous file is gone either way. */
+    /** The largest MIDI file read. */
+    static constexpr juce::int64 maxMidiFileBytes = (juce::int64) 64 << 20;
+
+    /** Reads the file at the path (or, when there is none or it cannot be read, the
+        stored data): -1 without a source, else the number of tracks read (0 for data
+        that is no metrical standard MIDI file, and for a path that names no regular
+        file of at most maxMidiFileBytes, such as a pipe, with the reason in the log).
+        The previous file is gone either way. */
     int loadMidiFile (const juce::String& path, const juce::MemoryBlock* storedData = nullptr);
 
     /** Forgets the file. */

@@ -1,4 +1,5 @@
 #include "internalplugins/ScriptletPanel.h"
+#include "base/XmlFileReader.h"
 #include "internalplugins/ScriptletProcessor.h"
 #include "internalplugins/ScriptletVariablesComponent.h"
 #include "base/DialogService.h"
@@ -29,7 +30,7 @@ namespace
 
     juce::Drawable* makeIcon (const char* svg)
     {
-        const auto xml = juce::parseXML (juce::String (svg));
+        const auto xml = parseXmlText (juce::String (svg));
         return xml != nullptr ? juce::Drawable::createFromSVG (*xml).release() : nullptr;
     }
 }

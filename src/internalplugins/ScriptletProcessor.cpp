@@ -1,4 +1,5 @@
 #include "internalplugins/ScriptletProcessor.h"
+#include "base/XmlFileReader.h"
 #include "internalplugins/ScriptletProcessorEditor.h"
 #include "midi/MyMidiMessageCollector.h"
 #include "engine/EngineServices.h"
@@ -554,7 +555,7 @@ void ScriptletProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ScriptletProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
     if (xml == nullptr)
         return;

@@ -1,5 +1,6 @@
 #include "mainwindow/FileDropImport.h"
 
+#include "base/DialogService.h"
 #include "base/FileChooserService.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -248,6 +249,18 @@ void FileDropImport::insertBlocks (const juce::StringArray& files, int x, int y)
     if (canvas == nullptr)
         return;
 
+    // Only the favourites and presets among the files are read.
+    juce::StringArray blockFiles;
+    for (auto& path : files)
+    {
+        const auto kind = classifyDroppedFiles ({ path });
+        if (kind.favorites + kind.presets > 0)
+            blockFiles.add (path);
+    }
+
     const auto point = canvas->getLocalPoint (&panel, juce::Point<int> (x, y));
-    view.insertFilesAt (files, point.x, point.y);
+    const auto problems = view.insertFilesAt (blockFiles, point.x, point.y);
+
+    if (! problems.isEmpty())
+        DialogService::showMessage (DialogService::Icon::info, "Import issues", problems.joinIntoString ("\n"));
 }

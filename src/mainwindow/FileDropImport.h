@@ -19,7 +19,9 @@ class MainWindowHost;
     question; otherwise the first of these that applies is done: rackspace files are
     imported as new rackspaces under a progress window, song files are imported into
     the current setlist (setlist mode comes on), favourites and presets become blocks
-    in the wiring view at the drop point.
+    in the wiring view at the drop point. Files that cannot be taken (damaged, too
+    large, too deep, a pipe or device) are listed with the reason in an "Import
+    issues" box.
 
     While files are dragged over the panel an overlay (FileDropIndicator, at most one)
     says what a drop would do.

@@ -1,5 +1,7 @@
 #include "midi/PatchBankManager.h"
 
+#include "base/XmlFileReader.h"
+
 PatchBankManager::PatchBankManager()
     : patchLinePattern ("^\\s*([0-9]+)\\s*=\\s*(.*)$")
 {
@@ -7,14 +9,12 @@ PatchBankManager::PatchBankManager()
 
 bool PatchBankManager::loadFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    // Only a regular file of sensible size: a pipe would block the caller for good.
+    juce::String text;
+    if (file == juce::File() || ! file.existsAsFile() || ! readRegularTextFile (file, XmlReadLimits::maxTextFileBytes, text))
         return false;
 
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
-        return false;
-
-    loadText (in.readEntireStreamAsString());
+    loadText (text);
     return true;
 }
 

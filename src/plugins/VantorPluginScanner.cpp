@@ -4,6 +4,7 @@
 #include "base/LifecycleTrace.h"
 #include "base/OptionKeys.h"
 #include "base/OptionReads.h"
+#include "base/XmlFileReader.h"
 #include "plugins/KnownPluginSettings.h"
 
 #include <cerrno>
@@ -400,7 +401,7 @@ bool VantorPluginScanner::parseOutputLines (const juce::StringArray& lines, juce
         if (! line.startsWithIgnoreCase ("<?xml"))
             continue;
 
-        const auto document = juce::parseXML (line);
+        const auto document = parseXmlText (line);
         if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("DESCRIPTIONS"))
             continue;
 

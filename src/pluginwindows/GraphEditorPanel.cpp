@@ -1,4 +1,5 @@
 #include "pluginwindows/GraphEditorPanel.h"
+#include "base/XmlFileReader.h"
 #include "pluginwindows/BaseGraphPanelComponent.h"
 
 #include "base/DialogService.h"
@@ -1473,7 +1474,7 @@ juce::Array<juce::uint32> GraphEditorPanel::pasteFromText (const juce::String& t
     if (rackSpace == nullptr || text.isEmpty())
         return {};
 
-    auto root = juce::parseXML (text);
+    auto root = parseXmlText (text);
 
     if (root == nullptr || root->getTagName() != "ROZIDAVEDAR")
         return {};

@@ -7,6 +7,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "engine/PluginPresetFiles.h"
+#include "base/XmlFileReader.h"
 #include "pluginwindows/PluginComponent.h"
 #include "pluginwindows/WiringHost.h"
 
@@ -459,42 +460,63 @@ bool WiringView::isOverviewShowing() const noexcept
 //==============================================================================
 namespace
 {
-    /** The document of a preset or favourite file; null for anything else. */
-    std::unique_ptr<juce::XmlElement> readBlockFile (const juce::String& path)
+    /** The document of a preset or favourite file; null, with the reason (also written
+        to the wiring log), for anything else. */
+    std::unique_ptr<juce::XmlElement> readBlockFile (const juce::String& path, juce::String& problem)
     {
-        if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        {
+            problem = "Not a file path";
             return {};
+        }
 
-        auto root = juce::parseXML (juce::File (path));
+        const juce::File file (path);
+        auto root = parseXmlFile (file, maxPresetFileBytes, &problem);
 
-        if (root == nullptr || ! (root->hasTagName (presetRootTag) || root->hasTagName ("ROZIDAVEDAR")))
-            return {};
+        if (root != nullptr && ! (root->hasTagName (presetRootTag) || root->hasTagName ("ROZIDAVEDAR")))
+        {
+            root.reset();
+            problem = "Neither a preset nor a favorite file";
+        }
+
+        if (root == nullptr)
+            if (auto& log = WiringHost::get().addLogMessage)
+                log (file.getFileName() + " not inserted: " + problem);
 
         return root;
     }
 }
 
-void WiringView::insertPresetOrFavorite (const juce::String& path)
+juce::String WiringView::insertPresetOrFavorite (const juce::String& path)
 {
-    if (auto root = readBlockFile (path))
+    juce::String problem;
+
+    if (auto root = readBlockFile (path, problem))
     {
         if (root->hasTagName (presetRootTag))
             insertPresetAt (root.get(), juce::File (path).getFileNameWithoutExtension(), -1, -1);
         else
             insertFavoriteAt (root.get(), -1, -1);
     }
+
+    return problem;
 }
 
-void WiringView::insertFilesAt (const juce::StringArray& paths, int x, int y)
+juce::StringArray WiringView::insertFilesAt (const juce::StringArray& paths, int x, int y)
 {
     int px = x, py = y;
+    juce::StringArray problems;
 
     for (const auto& path : paths)
     {
-        auto root = readBlockFile (path);
+        juce::String problem;
+        auto root = readBlockFile (path, problem);
 
         if (root == nullptr)
+        {
+            problems.add (juce::File::createFileWithoutCheckingPath (path).getFileName() + " : " + problem);
             continue;
+        }
 
         if (root->hasTagName (presetRootTag))
         {
@@ -509,6 +531,8 @@ void WiringView::insertFilesAt (const juce::StringArray& paths, int x, int y)
             insertFavoriteAt (root.get(), x, y);
         }
     }
+
+    return problems;
 }
 
 juce::uint32 WiringView::insertPresetAt (const juce::XmlElement* root, const juce::String& blockName, int x, int y)

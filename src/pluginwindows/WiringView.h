@@ -59,16 +59,19 @@ public:
     //==============================================================================
     // Preset and favourite files as blocks. A preset ("KVP_PRESET") becomes one block
     // named after its file; a favourite ("ROZIDAVEDAR") is pasted as blocks text, with
-    // new ids. Files that cannot be read or are neither are skipped without a message.
-    // A point of (-1, -1) lets the blocks choose their own places.
+    // new ids. A file that cannot be read (not a regular file, too large, damaged, too
+    // deep) or is neither is skipped; the reason goes to the wiring log and back to the
+    // caller. A point of (-1, -1) lets the blocks choose their own places.
 
-    /** Inserts the blocks of one preset or favourite file, without a position. */
-    void insertPresetOrFavorite (const juce::String& path);
+    /** Inserts the blocks of one preset or favourite file, without a position; the
+        reason when nothing could be taken from the file, else empty. */
+    juce::String insertPresetOrFavorite (const juce::String& path);
 
     /** Inserts the blocks of every preset or favourite file among the paths at the
         canvas point: each further preset 75 pixels right of and 70 below the previous
-        one, every favourite at the point itself. */
-    void insertFilesAt (const juce::StringArray& paths, int x, int y);
+        one, every favourite at the point itself. Returns a "file name : reason" line
+        for each path that was skipped. */
+    juce::StringArray insertFilesAt (const juce::StringArray& paths, int x, int y);
 
     /** One block from a preset document (nothing without its PLUGIN child); its node
         id, or 0 when nothing was inserted. */

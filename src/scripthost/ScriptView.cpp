@@ -12,6 +12,7 @@
 #include "base/OptionKeys.h"
 #include "base/SafeFileWriter.h"
 #include "base/UserFolders.h"
+#include "base/XmlFileReader.h"
 #include "ui/KVFontProperties.h"
 #include "ui/VantorLookAndFeel.h"
 
@@ -103,6 +104,18 @@ juce::RecentlyOpenedFilesList readRecentScripts()
     if (auto* file = options())
         recent.restoreFromString (file->getValue (OptionKeys::recentScriptFiles));
     return recent;
+}
+
+/** The text of a script file; empty, after a box that says why, when it is not a
+    regular text file of sensible size (a pipe would block the window for good). */
+juce::String readScriptFile (const juce::File& file)
+{
+    juce::String text, problem;
+
+    if (! readRegularTextFile (file, XmlReadLimits::maxTextFileBytes, text, &problem))
+        DialogService::showMessage (DialogService::Icon::warning, "Script not loaded", file.getFullPathName() + "\n\n" + problem);
+
+    return text;
 }
 
 bool fontSettingsRead = false;
@@ -471,7 +484,7 @@ void ScriptView::loadScriptFile (const juce::File& given)
     {
         renameCurrentTabForFile (given);
         if (given.existsAsFile())
-            text = given.loadFileAsString();
+            text = readScriptFile (given);
     }
     else
     {
@@ -492,7 +505,7 @@ void ScriptView::loadScriptFile (const juce::File& given)
             if (auto* file = options())
                 file->setValue (OptionKeys::recentScriptFiles, recent.toString());
             renameCurrentTabForFile (chosen);
-            text = chosen.loadFileAsString();
+            text = readScriptFile (chosen);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "base/MusicalText.h"
 #include "base/SafeFileWriter.h"
 #include "base/UserFolders.h"
+#include "base/XmlFileReader.h"
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -251,8 +252,9 @@ void SystemFunctionFamilies::addStringFunctions (Table& t)
             {
                 const auto file = fileFromScript (name);
 
-                if (file.existsAsFile())
-                    text = file.loadFileAsString();
+                // Only a regular text file: a pipe would hold the script for good.
+                if (file.existsAsFile() && ! readRegularTextFile (file, XmlReadLimits::maxTextFileBytes, text))
+                    text = {};
             }
         }
         catch (...)

@@ -4,6 +4,7 @@
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
 #include "base/SafeFileWriter.h"
+#include "base/XmlFileReader.h"
 #include "chordpro/ChordProParser.h"
 #include "chordpro/LyricsFiles.h"
 #include "setlist/SetlistCollection.h"
@@ -26,16 +27,17 @@ juce::File copyIntoFolder (const juce::File& source, const juce::File& folder, j
         return destination;
 
     juce::MemoryBlock data;
-    if (! source.existsAsFile() || ! source.loadFileAsData (data))
+    juce::String problem;
+    if (! readRegularFile (source, XmlReadLimits::maxTextFileBytes, data, &problem))
     {
-        problems.add (source.getFileName() + ": the file could not be read");
+        problems.add (source.getFileName() + ": the file could not be read (" + problem + ")");
         return {};
     }
 
     if (destination.exists())
     {
         juce::MemoryBlock existing;
-        destination.loadFileAsData (existing);
+        readRegularFile (destination, XmlReadLimits::maxTextFileBytes, existing);
 
         if (existing != data
             && DialogService::show ({ DialogService::Icon::question, "Replace lyrics file?",
@@ -84,8 +86,15 @@ juce::StringArray ChordProImport::importFiles (SetlistCollection& collection, co
         if (! file.existsAsFile())
             continue;
 
+        // Only a regular file of sensible size: a pipe would block the import for good.
         ChordProParser parser;
-        parser.source = file.loadFileAsString();
+        juce::String problem;
+        if (! readRegularTextFile (file, XmlReadLimits::maxTextFileBytes, parser.source, &problem))
+        {
+            problems.add (file.getFileName() + ": the file could not be read (" + problem + ")");
+            continue;
+        }
+
         parser.parse();
         const auto title = parser.tree.title, subtitle = parser.tree.subtitle;
 

@@ -4,6 +4,7 @@
 #include "base/NotificationNames.h"
 #include "base/SafeFileWriter.h"
 #include "base/StatusMessages.h"
+#include "base/XmlFileReader.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -264,8 +265,13 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
     if (file == juce::File() || file.isDirectory())
         return "Invalid song file.";
 
-    auto root = juce::parseXML (file);
-    if (root == nullptr || ! root->hasTagName ("SONGFILE") || root->getChildByName ("SONG") == nullptr)
+    // Only a regular file is opened: a pipe would block here for good.
+    juce::String problem;
+    auto root = parseXmlFile (file, XmlReadLimits::maxDocumentBytes, &problem);
+    if (root == nullptr)
+        return "Invalid song file. " + problem + ".";
+
+    if (! root->hasTagName ("SONGFILE") || root->getChildByName ("SONG") == nullptr)
         return "Invalid song file.";
 
     auto* firstSong = root->getChildByName ("SONG");

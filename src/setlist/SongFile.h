@@ -33,7 +33,9 @@ struct SongFile
     static juce::Result exportSong (const Song& song, const juce::File& file);
 
     /** Imports one song file into the current setlist; empty on success, else
-        "Invalid song file." or "Song already exists.". batch: one of several files (the
+        "Invalid song file." (followed by the reason when the file could not be read as
+        XML: not a regular file, too large, not UTF-8, nested too deep, not
+        well-formed) or "Song already exists.". batch: one of several files (the
         caller keeps the collection loading across them and clears it); else the loading
         flag is cleared here on every way out. decision is shared across a batch. */
     static juce::String importSong (SetlistCollection& collection, const juce::File& file, int& decision, bool batch);

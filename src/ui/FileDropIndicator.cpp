@@ -1,4 +1,5 @@
 #include "ui/FileDropIndicator.h"
+#include "base/XmlFileReader.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ FileDropIndicator::FileDropIndicator()
     addAndMakeVisible (imagePanel);
 
     for (int i = 0; i < 3; ++i)
-        if (auto svg = juce::XmlDocument::parse (getFrameSvg (i)))
+        if (auto svg = parseXmlText (getFrameSvg (i)))
             if (auto drawable = juce::Drawable::createFromSVG (*svg))
                 frames.add (drawable.release());
 

@@ -1,5 +1,6 @@
 #include "ui/Hints.h"
 
+#include "base/XmlFileReader.h"
 #include "ui/DontShowAgain.h"
 #include "ui/UIToolkitServices.h"
 
@@ -145,7 +146,7 @@ const char* const hintIconSvg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" wi
 
 std::unique_ptr<juce::Drawable> createHintIcon()
 {
-    if (auto svg = juce::XmlDocument::parse (hintIconSvg))
+    if (auto svg = parseXmlText (hintIconSvg))
         return juce::Drawable::createFromSVG (*svg);
 
     return {};

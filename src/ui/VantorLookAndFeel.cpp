@@ -1,5 +1,6 @@
 #include "ui/VantorLookAndFeel.h"
 
+#include "base/XmlFileReader.h"
 #include "ui/KVButton.h"
 #include "ui/KVEditableLabel.h"
 #include "ui/KVToggleSwitch.h"
@@ -52,7 +53,7 @@ VantorLookAndFeel::VantorLookAndFeel()
     for (int i = 0; i < WidgetArtwork::numIcons; ++i)
     {
         std::unique_ptr<juce::Drawable> icon;
-        if (auto svg = juce::parseXML (WidgetArtwork::getIconSvg (i)))
+        if (auto svg = parseXmlText (WidgetArtwork::getIconSvg (i)))
             icon = juce::Drawable::createFromSVG (*svg);
         icons.add (icon.release());
     }

@@ -1,5 +1,6 @@
 #include "widgets/AddRackUnitPanel.h"
 
+#include "base/XmlFileReader.h"
 #include "ui/PanelFileChoosers.h"
 #include "widgets/ExtensionPanelSource.h"
 #include "widgets/RackUnit.h"
@@ -13,7 +14,7 @@ namespace
         const char* svgText = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
                               "<path d=\"M6.846 3.905 L6.846 28.267 L27.231 16.085 Z\" fill=\"#ffffff\" stroke=\"#ffffff\" stroke-width=\"1\"/>"
                               "</svg>";
-        auto svg = juce::parseXML (svgText);
+        auto svg = parseXmlText (svgText);
 
         if (svg == nullptr)
             return nullptr;

@@ -2,6 +2,7 @@
 
 #include "base/DialogService.h"
 #include "base/SafeFileWriter.h"
+#include "base/XmlFileReader.h"
 #include "engine/RackSpace.h"
 #include "ui/DefaultLookAndFeel.h"
 #include "ui/MainWindowShortcuts.h"
@@ -537,11 +538,14 @@ void RackUnit::restoreFromXml (const juce::XmlElement& element, MidiAssignmentTa
 
 juce::Result RackUnit::loadFromXmlText (const juce::String& text)
 {
-    const auto failure = juce::Result::fail ("Not a valid KV Panel file");
-    auto root = juce::parseXML (text);
+    const auto root = parseXmlText (text);
+    return loadFromXml (root.get());
+}
 
+juce::Result RackUnit::loadFromXml (const juce::XmlElement* root)
+{
     if (root == nullptr || ! root->hasTagName ("RACKUNIT"))
-        return failure;
+        return juce::Result::fail ("Not a valid KV Panel file");
 
     setSizeInUnits (root->getStringAttribute ("size").getIntValue());
     styleCode = root->getStringAttribute ("style").getIntValue();
@@ -558,7 +562,14 @@ juce::Result RackUnit::loadDocument (const juce::File& file)
     if (! file.existsAsFile())
         return juce::Result::fail ("Not a valid KV Panel file");
 
-    return loadFromXmlText (file.loadFileAsString());
+    // Only a regular file of sensible size is opened (a pipe would never end).
+    juce::String problem;
+    const auto root = parseXmlFile (file, XmlReadLimits::maxDocumentBytes, &problem);
+
+    if (root == nullptr)
+        return juce::Result::fail ("Not a valid KV Panel file: " + problem);
+
+    return loadFromXml (root.get());
 }
 
 juce::Result RackUnit::saveDocument (const juce::File& file) const

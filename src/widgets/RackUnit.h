@@ -78,6 +78,9 @@ public:
     /** Reads a panel file's text: its size, style and widgets. Fails with "Not a valid
         KV Panel file" (the panel unchanged) unless the root is "RACKUNIT". */
     juce::Result loadFromXmlText (const juce::String& text);
+
+    /** The same from a file; a file that cannot be read as XML (not a regular file,
+        too large, damaged, nested too deep) fails with the reason after that text. */
     juce::Result loadDocument (const juce::File& file);
 
     /** Writes the panel as a panel file (widgets as copies); "Couldn't write to the
@@ -167,6 +170,8 @@ public:
     static constexpr double referenceWidth = 800.0;
 
 private:
+    juce::Result loadFromXml (const juce::XmlElement* root);
+
     /** The widget whose style a drop of one widget would replace, or null. */
     VantorWidget* findReplaceTarget (const WidgetStyle& style, int count, juce::Point<int> at) const;
 

@@ -3,6 +3,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/RuntimeFlags.h"
+#include "base/XmlFileReader.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -936,7 +937,7 @@ void RackView::pasteText (const juce::String& text)
     if (! editMode || text.isEmpty())
         return;
 
-    const auto root = juce::parseXML (text);
+    const auto root = parseXmlText (text);
 
     if (root != nullptr && root->hasTagName ("ROZIDAVEDAR") && owner != nullptr)
     {

@@ -1,5 +1,6 @@
 #include "widgets/WidgetAttributePaste.h"
 
+#include "base/XmlFileReader.h"
 #include "engine/RackSpace.h"
 #include "ui/FontPropertiesXml.h"
 #include "ui/MainWindowShortcuts.h"
@@ -59,7 +60,7 @@ void WidgetAttributePaste::pasteFromClipboard (VantorWidget& menuWidget, const j
 bool WidgetAttributePaste::pasteText (const juce::String& clipboardText, VantorWidget& menuWidget,
                                       const juce::Array<VantorWidget*>& targets, bool pasteFont, bool pasteColours)
 {
-    const auto root = juce::parseXML (clipboardText);
+    const auto root = parseXmlText (clipboardText);
 
     if (root == nullptr || ! root->hasTagName ("ROZIDAVEDAR"))
         return false;

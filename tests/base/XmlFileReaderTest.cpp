@@ -125,3 +125,56 @@ TEST (XmlFileReader, StoredXmlStatesAreCheckedLikeFiles)
     }
     EXPECT_EQ (parseXmlStateBlock (deepBlock.getData(), deepBlock.getSize()), nullptr);
 }
+
+TEST (XmlFileReader, TextFilesAreReadInTheirEncodingOrRefusedWithTheReason)
+{
+    kvtest::TempFolder temp;
+    const auto write = [&] (const char* name, std::initializer_list<int> bytes)
+    {
+        const auto file = temp / name;
+        juce::MemoryBlock block;
+        for (auto b : bytes)
+            block.append (&b, 1);   // little-endian: the low byte
+        EXPECT_TRUE (block.isEmpty() ? file.create().wasOk() : file.replaceWithData (block.getData(), block.getSize()));
+        return file;
+    };
+
+    // "é" and the clef (a character outside the first plane) in each encoding.
+    const juce::String text = juce::String::fromUTF8 ("\xc3\xa9\xf0\x9d\x84\x9e");
+    struct Read { juce::File file; juce::String text; };
+    const Read read[] = {
+        { write ("utf8.txt", { 0xc3, 0xa9, 0xf0, 0x9d, 0x84, 0x9e }), text },
+        { write ("utf8-bom.txt", { 0xef, 0xbb, 0xbf, 0xc3, 0xa9, 0xf0, 0x9d, 0x84, 0x9e }), text },
+        { write ("utf16le.txt", { 0xff, 0xfe, 0xe9, 0x00, 0x34, 0xd8, 0x1e, 0xdd }), text },
+        { write ("utf16be.txt", { 0xfe, 0xff, 0x00, 0xe9, 0xd8, 0x34, 0xdd, 0x1e }), text },
+        { write ("cp1252.txt", { 0x63, 0x61, 0x66, 0xe9, 0x80 }), juce::String::fromUTF8 ("caf\xc3\xa9\xe2\x82\xac") },
+        { write ("empty.txt", {}), {} },
+    };
+
+    for (auto& r : read)
+    {
+        juce::String got, problem;
+        EXPECT_TRUE (readRegularTextFile (r.file, 1 << 20, got, &problem)) << r.file.getFileName() << ": " << problem;
+        EXPECT_EQ (got, r.text) << r.file.getFileName();
+    }
+
+    const auto fifo = temp / "pipe.txt";
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Refused { juce::File file; juce::int64 maxBytes; const char* reason; };
+    const Refused refused[] = {
+        { fifo, 1 << 20, "not a regular file" },
+        { juce::File ("/dev/zero"), 1 << 20, "not a regular file" },
+        { read[0].file, 5, "too large" },
+        { write ("odd-utf16.txt", { 0xff, 0xfe, 0x41, 0x00, 0x42 }), 1 << 20, "not UTF-16" },
+        { write ("lone-surrogate.txt", { 0xff, 0xfe, 0x34, 0xd8, 0x41, 0x00 }), 1 << 20, "not UTF-16" },
+    };
+
+    for (auto& r : refused)
+    {
+        juce::String got = "untouched", problem;
+        EXPECT_FALSE (readRegularTextFile (r.file, r.maxBytes, got, &problem)) << r.file.getFileName();
+        EXPECT_TRUE (problem.contains (r.reason)) << r.file.getFileName() << ": " << problem;
+        EXPECT_EQ (got, "untouched") << r.file.getFileName();
+    }
+}

@@ -2,6 +2,7 @@
 // traversal and symbolic links out of the folder, letter case, the include reader's
 // limits, CR LF writing, and the private folder of the page files.
 
+#include "PipeReleaser.h"
 #include "TempFolder.h"
 
 #include "chordpro/ChordProPageFolder.h"
@@ -79,6 +80,12 @@ TEST_F (LyricsFolder, IncludesReadSmallFilesInsideTheFolderOnly)
     juce::MemoryBlock big ((size_t) LyricsFiles::maxIncludeBytes + 1, true);
     (lyrics / "big.txt").replaceWithData (big.getData(), big.getSize());
     EXPECT_EQ (LyricsFiles::readInclude (lyrics, "big.txt"), "");
+
+    // A pipe inside the folder is never opened (it would block the page for good).
+    kvtest::PipeReleaser pipes;
+    ASSERT_TRUE (pipes.make (lyrics / "pipe.pro"));
+    EXPECT_EQ (LyricsFiles::readInclude (lyrics, "pipe.pro"), "");
+    EXPECT_EQ (pipes.getReleases(), 0);
 }
 
 TEST_F (LyricsFolder, TextIsWrittenWithCrLfAndAFailureIsReported)

@@ -1,6 +1,9 @@
 // The MIDI file model on standard MIDI files this test writes: the bar map across a
 // signature change, stepping with and without a grid, transposition, the song length,
 // track names and channels, the hand-stepped sequence over it, and crafted bad files.
+#include "PipeReleaser.h"
+#include "TempFolder.h"
+
 #include "internalplugins/ManualMidiSequenceHelper.h"
 #include "internalplugins/MidiFileManager.h"
 #include "engine/GigManager.h"
@@ -252,4 +255,32 @@ TEST (MidiFileManager, BadFilesLoadQuicklyOrNotAtAll)
     MidiFileManager model;
     EXPECT_EQ (model.loadMidiFile ("/nonexistent/file.mid"), -1);
     EXPECT_FALSE (model.isLoaded());
+}
+
+TEST (MidiFileManager, APipeOrDeviceIsNeverOpenedAndTheStoredCopyStandsIn)
+{
+    // A pipe named like a MIDI file would block the load in open() for good; a reader
+    // stuck on it is let go (so a fault fails here rather than hanging) and counted.
+    kvtest::TempFolder folder;
+    kvtest::PipeReleaser pipes;
+    const auto pipe = folder / "pipe.mid";
+    ASSERT_TRUE (pipes.make (pipe));
+
+    juce::MemoryBlock stored;
+    {
+        SmfFixture smf (96, { { { 0.0, noteOn (1, 60) }, { 96.0, juce::MidiMessage::noteOff (1, 60) } } });
+        ASSERT_TRUE (juce::File (smf.path()).loadFileAsData (stored));
+    }
+
+    for (auto& path : { pipe.getFullPathName(), juce::String ("/dev/zero") })
+    {
+        MidiFileManager model;
+        EXPECT_EQ (model.loadMidiFile (path), 0) << path;
+        EXPECT_FALSE (model.isLoaded()) << path;
+
+        EXPECT_EQ (model.loadMidiFile (path, &stored), 1) << path << ": the copy kept in the gig";
+        EXPECT_TRUE (model.isLoaded()) << path;
+    }
+
+    EXPECT_EQ (pipes.getReleases(), 0) << "the pipe was opened";
 }

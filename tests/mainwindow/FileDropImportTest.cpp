@@ -5,11 +5,13 @@
 
 #include "MainWindowTestHost.h"
 #include "MessagePump.h"
+#include "PipeReleaser.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
 #include "VstDescription.h"
 
 #include "base/DialogService.h"
+#include "base/XmlFileReader.h"
 #include "base/FileChooserService.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/PluginPresetFiles.h"
@@ -363,6 +365,116 @@ TEST_F (FileDrops, SongFilesImportIntoTheSetlistsAndReportTheDamagedOnes)
     EXPECT_TRUE (boxes.getRequests().back().message.contains ("Encore : Song already exists."));
 }
 
+TEST_F (FileDrops, DamagedHugeDeepAndPipeFilesAreReportedWithTheReasonAndAddNothing)
+{
+    // Each kind of file a drop reads, spoiled the ways a download or a mistake can spoil
+    // it. A pipe would block the drop in open() for good; a reader stuck on one is let go
+    // (so a fault fails here instead of hanging) and counted.
+    kvtest::PipeReleaser pipes;
+    const auto song = writeSongFile ("Ballad").loadFileAsString();
+    const juce::String favourite = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROZIDAVEDAR><PROCESSOR id=\"9\"/></ROZIDAVEDAR>\n";
+    const juce::String preset = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KVP_PRESET><PROCESSORSTATE>8.AAAAAAAAAAA</PROCESSORSTATE></KVP_PRESET>\n";
+
+    const auto deep = [] (const char* root)
+    {
+        juce::String text ("<" + juce::String (root) + ">");
+        for (int i = 0; i < 100000; ++i)
+            text << "<a>";
+        return text;
+    };
+
+    const auto withBadBytes = [] (const juce::String& text)
+    {
+        juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        bytes.insert ("\xff\xfe", 2, 40);
+        return bytes;
+    };
+
+    enum Kind { text, bytes, sparse, pipe };
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        juce::String content;
+        juce::MemoryBlock data;
+        juce::int64 size;
+        const char* reason;
+    };
+
+    const juce::int64 tooLargeSong = XmlReadLimits::maxDocumentBytes + 1, tooLargePreset = maxPresetFileBytes + 1;
+    const std::vector<Case> songs {
+        { "Deep.kvsong",      text,   deep ("SONGFILE"),                      {}, 0, "nests deeper than 256 levels" },
+        { "Huge.kvsong",      sparse, {},                                     {}, tooLargeSong, "too large" },
+        { "Latin.kvsong",     bytes,  {}, withBadBytes (song),                    0, "not UTF-8" },
+        { "Cut.kvsong",       text,   song.substring (0, song.length() / 2),  {}, 0, "not well-formed" },
+        { "Pipe.kvsong",      pipe,   {},                                     {}, 0, "not a regular file" },
+    };
+    const std::vector<Case> blocks {
+        { "Deep.kvfav",       text,   deep ("ROZIDAVEDAR"),                   {}, 0, "nests deeper than 256 levels" },
+        { "Huge.kvfav",       sparse, {},                                     {}, tooLargePreset, "too large" },
+        { "Latin.kvfav",      bytes,  {}, withBadBytes (favourite),               0, "not UTF-8" },
+        { "Cut.kvfav",        text,   favourite.substring (0, 50),            {}, 0, "not well-formed" },
+        { "Pipe.kvfav",       pipe,   {},                                     {}, 0, "not a regular file" },
+        { "Deep.kvp_VST",     text,   deep ("KVP_PRESET"),                    {}, 0, "nests deeper than 256 levels" },
+        { "Latin.kvp_VST3",   bytes,  {}, withBadBytes (preset),                  0, "not UTF-8" },
+        { "Pipe.kvp_VST",     pipe,   {},                                     {}, 0, "not a regular file" },
+    };
+
+    const auto make = [&] (const Case& c)
+    {
+        const auto file = folder / c.name;
+        switch (c.kind)
+        {
+            case text:   EXPECT_TRUE (file.replaceWithText (c.content)); break;
+            case bytes:  EXPECT_TRUE (file.replaceWithData (c.data.getData(), c.data.getSize())); break;
+            case sparse: EXPECT_TRUE (file.create().wasOk() && ::truncate (file.getFullPathName().toRawUTF8(), (off_t) c.size) == 0); break;
+            case pipe:   EXPECT_TRUE (pipes.make (file)); break;
+        }
+        return file.getFullPathName();
+    };
+
+    const auto report = [] (DialogService::ScopedHandler& boxes)
+    {
+        for (auto& r : boxes.getRequests())
+            if (r.title == "Import issues")
+                return r.message;
+        return juce::String();
+    };
+
+    auto& keys = *gig().getRackspace (0);
+    const int nodesBefore = keys.graph->getNumNodes();
+
+    for (auto* table : { &songs, &blocks })
+    {
+        DialogService::ScopedHandler boxes (0);
+        juce::StringArray files;
+        for (auto& c : *table)
+            files.add (make (c));
+
+        drop (files);
+
+        // One line per file: "name : reason" (a song's name without its ending).
+        const auto lines = juce::StringArray::fromLines (report (boxes).trimEnd());
+        EXPECT_EQ (lines.size(), (int) table->size()) << lines.joinIntoString ("|");
+
+        for (auto& c : *table)
+        {
+            const auto prefix = table == &songs ? (folder / c.name).getFileNameWithoutExtension() + " : Invalid song file. "
+                                                : juce::String (c.name) + " : ";
+            bool found = false;
+            for (auto& line : lines)
+                found = found || (line.startsWith (prefix) && line.containsIgnoreCase (c.reason));
+            EXPECT_TRUE (found) << c.name << " is not reported with \"" << c.reason << "\" in: " << lines.joinIntoString ("|");
+        }
+    }
+
+    EXPECT_EQ (collection.getAllSongsList()->getNumSongs(), 0);
+    EXPECT_EQ (rackspaceNames(), juce::StringArray ({ "Keys", "Organ", "Bass" }));
+    EXPECT_EQ (keys.graph->getNumNodes(), nodesBefore);
+    EXPECT_EQ (pipes.getReleases(), 0) << "a dropped pipe was opened";
+    EXPECT_FALSE (window->isCommandRunning());
+}
+
 TEST_F (FileDrops, TheImportCommandChoosesTheFileThenTakesTheSameRoad)
 {
     const auto pads = writeRackspaceFile ("Pads");
@@ -524,7 +636,14 @@ TEST_F (FileDrops, FavouritesAndPresetsLandWhereTheyWereDroppedInTheWiringView)
 
     const int before = keys.graph->getNumNodes();
     const juce::Point<int> dropPoint (500, 400);
+    DialogService::ScopedHandler boxes (0);
     drop ({ preset.getFullPathName(), damaged.getFullPathName(), favourite.getFullPathName() }, dropPoint.x, dropPoint.y);
+
+    // The damaged file is named with its reason; the others are taken.
+    ASSERT_EQ (boxes.getRequests().size(), 1u);
+    EXPECT_EQ (boxes.getRequests()[0].title, "Import issues");
+    EXPECT_TRUE (boxes.getRequests()[0].message.startsWith ("Junk.kvfav : The document is not well-formed XML"))
+        << boxes.getRequests()[0].message;
 
     EXPECT_EQ (panel().getRightPaneTabIndex(), 1) << "the drop shows the wiring view";
     ASSERT_EQ (keys.graph->getNumNodes(), before + 2) << "the preset's block and the favourite's block";

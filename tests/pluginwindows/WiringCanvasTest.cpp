@@ -822,9 +822,11 @@ TEST (WiringFiles, PresetsAndFavouritesBecomeBlocksAtThePoint)
     junk.replaceWithText ("<SOMETHING/>");
     const int before = w.r().graph->getNumNodes();
 
-    w.view.insertFilesAt ({ first.getFullPathName(), junk.getFullPathName(), chain.getFullPathName(),
-                            "/no/such/file.kvfav", second.getFullPathName() }, 100, 200);
+    const auto skipped = w.view.insertFilesAt ({ first.getFullPathName(), junk.getFullPathName(), chain.getFullPathName(),
+                                                 "/no/such/file.kvfav", second.getFullPathName() }, 100, 200);
     ASSERT_EQ (w.r().graph->getNumNodes(), before + 3) << "two presets and one favourite block";
+    EXPECT_EQ (skipped, juce::StringArray ({ "junk.kvfav : Neither a preset nor a favorite file",
+                                             "file.kvfav : No such file or directory" }));
 
     struct Expected { const char* name; int x, y; };
     for (const auto& e : { Expected { "Bright", 100, 200 }, Expected { "Dark", 175, 270 } })

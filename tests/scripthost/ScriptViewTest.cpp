@@ -3,6 +3,7 @@
 // or not at all, a failed save reported), the recent list and the shared font.
 #include "../scriptsystem/ScriptOwnerHarness.h"
 #include "MessagePump.h"
+#include "PipeReleaser.h"
 #include "Screenshot.h"
 #include "WidgetLookDoubles.h"
 #include "TempFolder.h"
@@ -292,6 +293,32 @@ TEST_F (ScriptViewFiles, AFailedSaveIsReportedAndTheTabKeepsItsName)
     EXPECT_EQ (tabNames()[1], "New Script");
     EXPECT_FALSE (target.exists());
     EXPECT_EQ (text (1), "var kept : Integer");
+}
+
+TEST_F (ScriptViewFiles, APipeOrDeviceIsNeverOpenedAndTheBoxSaysWhy)
+{
+    // A pipe named like a script would block the window in open() for good; a reader
+    // stuck on it is let go (so a fault fails here rather than hanging) and counted.
+    TempFolder folder;
+    kvtest::PipeReleaser pipes;
+    const auto pipe = folder / "Pipe.kvscript";
+    ASSERT_TRUE (pipes.make (pipe));
+
+    view().addEditorTab();
+    type (1, "var kept : Integer");
+
+    for (auto& file : { pipe, juce::File ("/dev/zero") })
+    {
+        DialogService::ScopedHandler boxes (0);
+        view().loadScriptFile (file);
+
+        ASSERT_EQ (boxes.getRequests().size(), 1u) << file.getFullPathName();
+        EXPECT_EQ (boxes.getRequests()[0].title, "Script not loaded");
+        EXPECT_EQ (boxes.getRequests()[0].message, file.getFullPathName() + "\n\nThis is not a regular file (a pipe, device or socket)");
+        EXPECT_EQ (text (1), "var kept : Integer") << "the tab keeps its text";
+    }
+
+    EXPECT_EQ (pipes.getReleases(), 0) << "the pipe was opened";
 }
 
 TEST_F (ScriptViewFiles, RecentListKeepsTenNewestFirst)

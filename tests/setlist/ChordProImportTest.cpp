@@ -3,6 +3,7 @@
 // the performer's consent; what could not be copied is reported and not linked.
 
 #include "../engine/EngineTestEnvironment.h"
+#include "PipeReleaser.h"
 #include "TempFolder.h"
 
 #include "base/DialogService.h"
@@ -53,6 +54,28 @@ TEST_F (LyricsImport, FilesBecomeSongsLinkedInsideTheFolder)
     EXPECT_EQ ((lyrics.getChildFile ("away.cho")).loadFileAsString(), "{title: Away}\nla");
     EXPECT_EQ (answers.getRequests().size(), 1u);   // the one question about outside files
     EXPECT_EQ (collection.getAllSongsList()->getNumSongs(), 2);
+}
+
+TEST_F (LyricsImport, PipesAreReportedAndNeverOpened)
+{
+    // A pipe inside the folder or outside it would block the import for good; a reader
+    // stuck on one is let go (so a fault fails here rather than hanging) and counted.
+    kvtest::PipeReleaser pipes;
+    ASSERT_TRUE (pipes.make (lyrics.getChildFile ("inside.pro")));
+    ASSERT_TRUE (pipes.make (outside.getChildFile ("away.cho")));
+
+    DialogService::ScopedHandler answers (0);
+    const auto problems = ChordProImport::importFiles (collection, { lyrics.getChildFile ("inside.pro"), outside.getChildFile ("away.cho") }, lyrics);
+
+    const juce::String reason = " (This is not a regular file (a pipe, device or socket))";
+    juce::StringArray expected;
+    for (auto* name : { "inside.pro", "away.cho" })
+        expected.add (juce::String (name) + ": the file could not be read" + reason);
+    EXPECT_EQ (problems, expected)
+        << problems.joinIntoString ("\n");
+    EXPECT_EQ (collection.getAllSongsList()->getNumSongs(), 0);
+    EXPECT_FALSE (lyrics.getChildFile ("away.cho").exists());
+    EXPECT_EQ (pipes.getReleases(), 0);
 }
 
 TEST_F (LyricsImport, AnExistingDifferentFileIsKeptUnlessReplacingIsAllowed)

@@ -127,19 +127,23 @@ TEST_F (SongFileFixture, ImportReusesOrReimportsRackspaces)
 
 TEST_F (SongFileFixture, MalformedSongFilesAddNothing)
 {
-    const std::pair<const char*, const char*> files[] = {
-        { "garbage.kvsong", "this is not xml <" },
-        { "root.kvsong", "<VANTOR><SONG songName=\"x\"/></VANTOR>" },
-        { "nosong.kvsong", "<SONGFILE><RACKSPACE name=\"r\"/></SONGFILE>" },
-        { "empty.kvsong", "" },
+    // A file the reader refuses says why after "Invalid song file."; XML that is no
+    // song file says no more.
+    const std::tuple<const char*, const char*, const char*> files[] = {
+        { "garbage.kvsong", "this is not xml <", "Invalid song file. The document is not well-formed XML" },
+        { "root.kvsong", "<VANTOR><SONG songName=\"x\"/></VANTOR>", "Invalid song file." },
+        { "nosong.kvsong", "<SONGFILE><RACKSPACE name=\"r\"/></SONGFILE>", "Invalid song file." },
+        { "empty.kvsong", "", "Invalid song file. The file is empty." },
     };
 
-    for (auto& [name, text] : files)
+    for (auto& [name, text, message] : files)
     {
         const auto file = temp / name;
         file.replaceWithText (text);
         int decision = SongFile::ask;
-        EXPECT_EQ (SongFile::importSong (collection, file, decision, false), "Invalid song file.") << name;
+        const auto answer = SongFile::importSong (collection, file, decision, false);
+        EXPECT_TRUE (answer == message || (answer.startsWith (message) && juce::String (message).endsWith ("XML")))
+            << name << ": " << answer;
         EXPECT_FALSE (collection.isLoading()) << name;
     }
 
@@ -149,7 +153,8 @@ TEST_F (SongFileFixture, MalformedSongFilesAddNothing)
     EXPECT_EQ (env.gig->getNumRackspaces(), 3);
 
     const auto report = SongFile::importSongsWithReport (collection, { temp / "garbage.kvsong", temp / "missing.kvsong", temp / "x.txt" });
-    EXPECT_EQ (report, "garbage : Invalid song file.\n");
+    EXPECT_TRUE (report.startsWith ("garbage : Invalid song file. The document is not well-formed XML")) << report;
+    EXPECT_EQ (juce::StringArray::fromLines (report.trimEnd()).size(), 1) << report;
     EXPECT_FALSE (collection.isLoading());
 }
 

@@ -9,8 +9,8 @@ repository, so the corpus stays a few lines of code.
 
 Usage: make-hostile-corpus.py FOLDER
 
-Writes FOLDER/NAME.gig and FOLDER/NAME.rackspace files, and FOLDER/pipe.so (a FIFO
-used as a plug-in path). Prints one line per file: its name and what the program
+Writes FOLDER/NAME.gig and FOLDER/NAME.rackspace files, FOLDER/pipe.so (a FIFO
+used as a plug-in path) and FOLDER/pipe.wav (a FIFO named as an audio file). Prints one line per file: its name and what the program
 must do with it ("refuse" or "load").
 """
 
@@ -60,9 +60,25 @@ def eq_block(node_id, state_element="", layout=True, path=VST_EQ, cmp=0):
             % (node_id, cmp, plugin("3BandEQ-vst", "VST", path, "44334551", 2, 2), state_element, lay))
 
 
+def internal_block(node_id, name, description, state_element):
+    return ('<PROCESSOR id="%d" bypass="0" prop_str_nodeName="%s" cmp="0">%s%s</PROCESSOR>'
+            % (node_id, name, description, state_element))
+
+
 def mixer_block(node_id, state_element):
-    return ('<PROCESSOR id="%d" bypass="0" prop_str_nodeName="Mixer" cmp="0">%s%s</PROCESSOR>'
-            % (node_id, plugin("Audio Mixer (4ch)", "Internal", "424210", "1092", 4, 4), state_element))
+    return internal_block(node_id, "Mixer", plugin("Audio Mixer (4ch)", "Internal", "424210", "1092", 4, 4), state_element)
+
+
+def player_block(node_id, state_element):
+    return internal_block(node_id, "Player", plugin("Audio File Player", "Internal", "424270", "424270", 0, 8), state_element)
+
+
+def scriptlet_block(node_id, state_element):
+    return internal_block(node_id, "Scriptlet", plugin("Scriptlet", "Internal", "424272", "424252", 0, 1), state_element)
+
+
+def xml_state(xml):
+    return "<PROCESSORSTATE>%s</PROCESSORSTATE>" % state_text(xml_state_block(xml))
 
 
 def rackspace(name, blocks="", connections="", audio_in_state=None, tag="RACKSPACE", extra=""):
@@ -114,8 +130,10 @@ def corpus(folder):
         files.append((name, expect))
 
     pipe = os.path.join(folder, "pipe.so")
-    if not os.path.exists(pipe):
-        os.mkfifo(pipe)
+    lane_pipe = os.path.join(folder, "pipe.wav")
+    for fifo in (pipe, lane_pipe):
+        if not os.path.exists(fifo):
+            os.mkfifo(fifo)
 
     # Nesting: the document itself, a block's stored XML, the audio input's stored XML.
     add("deep-document.gig", gig(rackspace("Deep", deep(100000))), "refuse")
@@ -124,6 +142,8 @@ def corpus(folder):
         gig(rackspace("Deep", mixer_block(4, "<PROCESSORSTATE>%s</PROCESSORSTATE>" % state_text(xml_state_block(deep(20000, "M")))))),
         "load")
     add("deep-audio-in-state.gig", gig(rackspace("Deep", audio_in_state=state_text(xml_state_block(deep(20000, "IO"))))), "load")
+    add("deep-player-state.gig", gig(rackspace("Deep", player_block(4, xml_state(deep(100000, "P"))))), "load")
+    add("deep-scriptlet-state.gig", gig(rackspace("Deep", scriptlet_block(4, xml_state(deep(100000, "P"))))), "load")
 
     # States whose sizes lie, and a compression bomb.
     add("state-claims-2gb.gig", gig(through_eq(eq_block(4, "<PROCESSORSTATE>2147483647.ABCDEFGH</PROCESSORSTATE>"))), "load")
@@ -147,6 +167,8 @@ def corpus(folder):
     # A plug-in block without its bus layout, and one whose plug-in path is a pipe.
     add("vst2-without-layout.gig", gig(through_eq(eq_block(4, layout=False))), "load")
     add("plugin-path-is-a-pipe.gig", gig(through_eq(eq_block(4, path=pipe))), "load")
+    add("player-lane-is-a-pipe.gig",
+        gig(rackspace("Lanes", player_block(4, xml_state('<PLUGINSTATE lanefile1="%s" laneactive1="1"/>' % lane_pipe)))), "load")
 
     # Plain damage.
     good = gig(through_eq(eq_block(4)))

@@ -3,6 +3,7 @@
 // same bytes or fail with their message, the layout of the panel view by size code,
 // and a rackspace whose panels and widgets write, read back and write the same bytes.
 #include "EqualiserRack.h"
+#include "PipeReleaser.h"
 #include "TempFolder.h"
 #include "WidgetLookDoubles.h"
 
@@ -134,6 +135,30 @@ TEST_F (Panels, PanelFilesSaveAndReopenToTheSameBytes)
         EXPECT_EQ (result.getErrorMessage(), "Not a valid KV Panel file") << bad;
         EXPECT_EQ (target.getSizeCode(), 10) << "the panel is unchanged";
     }
+
+    // Files that would hang (a pipe) or crash (deep nesting) the reader are refused
+    // with the reason; a reader stuck on the pipe is let go and counted.
+    kvtest::PipeReleaser pipes;
+    const auto pipe = folder.get().getChildFile ("Pipe.kvpanel");
+    ASSERT_TRUE (pipes.make (pipe));
+    const auto deep = folder.get().getChildFile ("Deep.kvpanel");
+    ASSERT_TRUE (deep.replaceWithText ("<RACKUNIT size=\"10\">" + juce::String::repeatedString ("<WIDGET>", 100000)));
+    const auto latin = folder.get().getChildFile ("Latin.kvpanel");
+    ASSERT_TRUE (latin.replaceWithData ("<RACKUNIT name=\"caf\xe9\"/>", 23));
+
+    const std::pair<juce::File, const char*> refusedFiles[] = {
+        { pipe,  "Not a valid KV Panel file: This is not a regular file (a pipe, device or socket)" },
+        { deep,  "Not a valid KV Panel file: The document nests deeper than 256 levels" },
+        { latin, "Not a valid KV Panel file: The file is damaged (not UTF-8 text)" },
+    };
+
+    for (auto& [file, message] : refusedFiles)
+    {
+        auto& target = newPanel (10, 0);
+        EXPECT_EQ (target.loadDocument (file).getErrorMessage(), message) << file.getFileName();
+        EXPECT_EQ (target.getSizeCode(), 10) << "the panel is unchanged";
+    }
+    EXPECT_EQ (pipes.getReleases(), 0) << "the pipe was opened";
 
     const auto notAFolder = folder.get().getChildFile ("plain.txt");
     ASSERT_TRUE (notAFolder.replaceWithText ("x"));

@@ -1,5 +1,6 @@
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 
+#include "base/XmlFileReader.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessorEditor.h"
 
 #include "base/AudioThreadMark.h"
@@ -677,10 +678,16 @@ bool AudioFilePlayerAudioProcessor::loadLaneFile (int laneIndex, const juce::Str
 
     const auto fullPath = file.getFullPathName();
     bool loaded = false;
+    juce::String problem;
 
     if (fullPath.isEmpty() || file.isDirectory())
     {
         showLoadAlert ("File: " + fullPath + "\nDoes not exist!");
+    }
+    else if (file.exists() && ! checkRegularFile (file, problem))
+    {
+        // A pipe or device is never opened: it could block the load for good.
+        showLoadAlert ("Could not load file: " + fullPath + "\n" + problem);
     }
     else
     {
@@ -1148,7 +1155,7 @@ void AudioFilePlayerAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 
 void AudioFilePlayerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
     if (xml == nullptr || ! xml->hasTagName ("PLUGINSTATE"))
         return;

@@ -2,6 +2,7 @@
 
 #include "internalplugins/audiofileplayer/SamplerMemoryBudget.h"
 #include "base/OptionKeys.h"
+#include "base/XmlFileReader.h"
 
 #include <limits>
 #include <new>
@@ -90,7 +91,8 @@ bool SamplerLaneProcessor::loadFromFile (const juce::String& path, const juce::F
     clear();
     const auto fullPath = file.getFullPathName();
 
-    if (fullPath.isEmpty() || file.isDirectory())
+    // Only a regular file is opened (a pipe would block here for good).
+    if (fullPath.isEmpty() || ! isRegularFile (file))
         return false;
 
     // The extension is what follows the last full stop of the file's own name.

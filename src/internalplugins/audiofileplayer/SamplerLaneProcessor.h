@@ -34,7 +34,7 @@ public:
     static constexpr juce::int64 maxBytes = (juce::int64) 3 << 30;
 
     /** Decodes the file with the manager's format for its extension. False (and the
-        lane stays empty) when the path is empty or a folder, no format claims the
+        lane stays empty) when the path is empty or not a regular file, no format claims the
         extension, the file cannot be opened or decoded, or it is too long. */
     bool loadFromFile (const juce::String& path, const juce::File& file, juce::AudioFormatManager& formats);
 

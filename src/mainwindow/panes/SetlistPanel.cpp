@@ -5,6 +5,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/StatusMessages.h"
+#include "base/XmlFileReader.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainWindowCommands.h"
@@ -46,7 +47,7 @@ const char* const closedLockSvg =
 
 std::unique_ptr<juce::Drawable> makeIcon (const char* svg)
 {
-    if (auto xml = juce::parseXML (svg))
+    if (auto xml = parseXmlText (svg))
         return juce::Drawable::createFromSVG (*xml);
     return {};
 }

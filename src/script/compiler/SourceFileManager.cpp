@@ -1,5 +1,6 @@
 #include "script/compiler/SourceFileManager.h"
 #include "base/RegularExpressionManager.h"
+#include "base/XmlFileReader.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
 #include <filesystem>
@@ -201,7 +202,15 @@ juce::StringArray SourceFileManager::resolveInclude (const juce::String& include
     if (file.isDirectory())
         return {};
 
-    return expandIncludes (splitLines (file.loadFileAsString()), path);
+    // Only a regular text file of sensible size: a pipe would hold the compiler for good.
+    juce::String text, problem;
+    if (! readRegularTextFile (file, XmlReadLimits::maxTextFileBytes, text, &problem))
+    {
+        ScriptRuntimeLog::postScriptLogLine ("Error: include file not read: " + path + ": " + problem, true);
+        return {};
+    }
+
+    return expandIncludes (splitLines (text), path);
 }
 
 bool SourceFileManager::getLineOrigin (int lineIndex, juce::String& sourceName, int& line) const

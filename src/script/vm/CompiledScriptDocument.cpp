@@ -1,4 +1,5 @@
 #include "script/vm/CompiledScriptDocument.h"
+#include "base/XmlFileReader.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
 #include <climits>
@@ -206,7 +207,8 @@ std::vector<CompiledProgram::Callback> CompiledScriptDocument::readCallbackFunct
 
 bool CompiledScriptDocument::read (const juce::String& xmlText, CompiledProgram& program)
 {
-    auto root = juce::parseXML (xmlText);
+    // Through the reader that limits nesting: the parser recurses once per level.
+    auto root = parseXmlText (xmlText);
 
     if (root == nullptr || ! root->hasTagName ("KVScript"))
     {

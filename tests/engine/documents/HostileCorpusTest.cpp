@@ -1,9 +1,11 @@
 // The reader loop over the hostile corpus (tests/support/make-hostile-corpus.py), in
 // process: every file is refused with a reason, leaving the open gig as it was, or
-// loads. The same loop runs again with the readers built under AddressSanitizer.
+// loads, and the corpus's pipes (a plug-in path, an audio file player lane) are never
+// opened. The same loop runs again with the readers built under AddressSanitizer.
 
 #include "../GigFileBuilder.h"
 #include "HostileCorpus.h"
+#include "PipeReleaser.h"
 #include "TempFolder.h"
 #include "engine/RackSpace.h"
 
@@ -14,6 +16,11 @@ TEST (HostileCorpus, EveryFileIsRefusedWithAReasonOrLoads)
     kvtest::HostileCorpus corpus;
     ASSERT_TRUE (corpus.getError().isEmpty()) << corpus.getError();
     ASSERT_GE (corpus.getEntries().size(), 15u);
+
+    // A reader stuck on a pipe is let go (so a fault fails here rather than hanging) and counted.
+    kvtest::PipeReleaser pipes;
+    for (auto* name : { "pipe.so", "pipe.wav" })
+        pipes.watch (corpus.getFolder() / name);
 
     kvtest::GigFileBuilder builder;
     auto& gig = builder.gig();
@@ -64,5 +71,6 @@ TEST (HostileCorpus, EveryFileIsRefusedWithAReasonOrLoads)
 
         EXPECT_FALSE (gig.isLoadInProgress());
         EXPECT_FALSE (gig.loadingGig.load());
+        EXPECT_EQ (pipes.getReleases(), 0) << "a pipe of the corpus was opened";
     }
 }

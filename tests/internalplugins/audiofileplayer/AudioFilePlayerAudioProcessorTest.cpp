@@ -2,6 +2,7 @@
 // sound files written by the tests (MP3 made with lame when it is installed).
 
 #include "AudioFilePlayerFixture.h"
+#include "PipeReleaser.h"
 
 #include <gtest/gtest.h>
 
@@ -541,6 +542,12 @@ TEST (AudioFilePlayerLoading, FailuresShowTheirAlertsAndLeaveTheLaneEmpty)
         ASSERT_TRUE (liar.replaceWithData (m.getData(), m.getDataSize()));
     }
 
+    // A pipe named like a sound file would block the load in open() for good; a reader
+    // stuck on it is let go (the fault then fails here rather than hanging) and counted.
+    kvtest::PipeReleaser pipes;
+    const auto pipe = folder / "pipe.wav";
+    ASSERT_TRUE (pipes.make (pipe));
+
     struct Row { juce::File file; juce::String message; };
     const Row rows[] = {
         { folder.get(),             "File: " + folder.get().getFullPathName() + "\nDoes not exist!" },
@@ -549,6 +556,8 @@ TEST (AudioFilePlayerLoading, FailuresShowTheirAlertsAndLeaveTheLaneEmpty)
         { bare,                     "Could not load file: " + bare.getFullPathName() },
         { folder / "gone.wav",      "Could not load file: " + (folder / "gone.wav").getFullPathName() },
         { liar,                     "Could not load file: " + liar.getFullPathName() },
+        { pipe,                     "Could not load file: " + pipe.getFullPathName() + "\nThis is not a regular file (a pipe, device or socket)" },
+        { juce::File ("/dev/zero"), "Could not load file: /dev/zero\nThis is not a regular file (a pipe, device or socket)" },
     };
 
     for (const auto& row : rows)
@@ -574,6 +583,8 @@ TEST (AudioFilePlayerLoading, FailuresShowTheirAlertsAndLeaveTheLaneEmpty)
         EXPECT_EQ (p.getMasterLane(), -1);
         EXPECT_EQ (p.getParameterText (43 - 1), "(Empty)");
     }
+
+    EXPECT_EQ (pipes.getReleases(), 0) << "the pipe was opened";
 
     // Data that is not WAV leaves lane 1 empty without a box.
     DialogService::ScopedHandler boxes (0);

@@ -1,6 +1,7 @@
 // Source files and includes: expansion order, line origins, include-once, missing and
 // auto-loadable files, and includes refused outside the Scripts folder.
 #include "CompilerTestSupport.h"
+#include "PipeReleaser.h"
 #include "TempFolder.h"
 
 using namespace kvtest;
@@ -105,6 +106,22 @@ TEST (Includes, MissingFilesAreReportedAndTheCompileGoesOn)
 
     auto c = compileScript (ScriptOwnerKind::rackspace, "include \"missing\"\nvar a : Integer\n", &folder.files);
     EXPECT_TRUE (c.ok()) << c.result.message;
+}
+
+TEST (Includes, APipeIsReportedAndNeverOpened)
+{
+    // A pipe would hold the compiler in open() for good; a reader stuck on it is let go
+    // (so a fault fails here rather than hanging) and counted.
+    ScriptsFolder folder;
+    PipeReleaser pipes;
+    ASSERT_TRUE (pipes.make (folder.scripts.getChildFile ("pipe.kvscript")));
+    LogCapture log;
+
+    folder.files.processSource ("include \"pipe\"\nvar a : Integer");
+    ASSERT_EQ (log.getPosted().size(), 1);
+    EXPECT_EQ (log.getPosted()[0], "Error: include file not read: " + folder.pathOf ("pipe.kvscript")
+                                       + ": This is not a regular file (a pipe, device or socket)");
+    EXPECT_EQ (pipes.getReleases(), 0);
 }
 
 TEST (Includes, AutoLoadableScripts)
