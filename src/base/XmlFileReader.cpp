@@ -279,6 +279,26 @@ bool readRegularTextFile (const juce::File& file, juce::int64 maxBytes, juce::St
     return true;
 }
 
+namespace
+{
+
+/** A well-formed document ends with markup (its root's end tag, then perhaps comments or
+    processing instructions): the last character other than white space or a trailing
+    zero is '>'. The parser itself takes a document cut inside a start tag ("<Gig na")
+    for a whole element, so a cut file would pass as a document with another root. */
+bool endsWithMarkup (const char* utf8, size_t numBytes) noexcept
+{
+    while (numBytes > 0)
+    {
+        const char c = utf8[numBytes - 1];
+        if (c != 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return c == '>';
+        --numBytes;
+    }
+    return false;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t numBytes, juce::String* problem)
 {
     juce::String text;
@@ -301,6 +321,12 @@ std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t numByt
         return {};
     }
 
+    if (! endsWithMarkup (static_cast<const char*> (data), numBytes))
+    {
+        setProblem (problem, "The document is not well-formed XML (it ends before its last element is closed)");
+        return {};
+    }
+
     juce::XmlDocument document (text);
     auto root = document.getDocumentElement();
 
@@ -319,6 +345,12 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::
     if (! xmlNestingWithin (utf8.getAddress(), numBytes))
     {
         setProblem (problem, "The document nests deeper than " + juce::String (XmlReadLimits::maxDepth) + " levels");
+        return {};
+    }
+
+    if (! endsWithMarkup (utf8.getAddress(), numBytes))
+    {
+        setProblem (problem, "The document is not well-formed XML (it ends before its last element is closed)");
         return {};
     }
 

@@ -178,10 +178,23 @@ TEST_F (ApplicationObject, FilesFromLaterStartsWaitForStartUpAndRespectTheSaveQu
     app->anotherInstanceStarted (early.getFullPathName().quoted());
     EXPECT_EQ (app->getMainWindow()->getPendingStartupGigFile(), early.getFullPathName()) << "kept until start-up completes";
     app->anotherInstanceStarted ("-nosave");
+
+    // A path that names no file says so, as on a first start, and takes nothing away.
+    std::vector<DialogService::Request> failed;
+    answer = [&failed] (const DialogService::Request& r)
+    {
+        if (r.title == "Loading failed")
+            failed.push_back (r);
+        else if (r.title != "No plugins found")
+            ADD_FAILURE() << "unexpected box: " << r.title << ": " << r.message;
+        return 0;
+    };
     app->anotherInstanceStarted ((temp / "missing.gig").getFullPathName());
 
     ASSERT_TRUE (waitForStartup());
     EXPECT_EQ (getGigManager()->getFile(), early);
+    ASSERT_EQ (failed.size(), 1u);
+    EXPECT_TRUE (failed[0].message.contains ((temp / "missing.gig").getFullPathName())) << failed[0].message;
 
     app->anotherInstanceStarted (later.getFullPathName());
     EXPECT_EQ (getGigManager()->getFile(), later);

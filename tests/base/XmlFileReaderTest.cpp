@@ -178,3 +178,21 @@ TEST (XmlFileReader, TextFilesAreReadInTheirEncodingOrRefusedWithTheReason)
         EXPECT_EQ (got, "untouched") << r.file.getFileName();
     }
 }
+
+TEST (XmlFileReader, ADocumentCutShortIsRefusedWhereverItEnds)
+{
+    const juce::String whole ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT a=\"1\"><CHILD b=\"2\"/></ROOT>\n<!-- end -->\n");
+    ASSERT_NE (parseXmlText (whole), nullptr);
+
+    // The parser alone takes a text cut inside a start tag for a whole element of
+    // another name; every cut short of the root's end tag must be refused.
+    const int rootClosed = whole.indexOf ("</ROOT>") + 7;
+    for (int cut = 1; cut < rootClosed; ++cut)
+    {
+        const auto text = whole.substring (0, cut);
+        juce::String problem;
+        EXPECT_EQ (parseXmlText (text, &problem), nullptr) << cut << ": " << text;
+        EXPECT_EQ (parseXmlBytes (text.toRawUTF8(), text.getNumBytesAsUTF8(), &problem), nullptr) << cut;
+        EXPECT_TRUE (problem.startsWith ("The document is not well-formed XML")) << cut << ": " << problem;
+    }
+}

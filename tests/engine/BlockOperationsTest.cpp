@@ -6,6 +6,7 @@
 #include "internalplugins/AudioMixerProcessor.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "osc/RackSpaceOSCManager.h"
+#include "plugins/KnownPluginSettings.h"
 #include "widgets/RackView.h"
 
 #include "QuietProcessor.h"
@@ -479,4 +480,51 @@ TEST (BlockOperations, ABusMadeMonoDropsItsSecondChannelAndLaterBusesKeepTheirWi
     EXPECT_NEAR (out.getSample (2, 100), 0.3f, 1.0e-4f);
     EXPECT_NEAR (out.getSample (3, 100), 0.4f, 1.0e-4f);
     r.deactivate (true, false);
+}
+
+TEST (BlockOperations, APluginTheScanListedAsFailedIsAPlaceholderUntilLoadedOnPurpose)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace& r = currentRackspace (env, "Failed");
+    const auto eq = vstDescription (eqFile);
+    ASSERT_TRUE (eq.name.isNotEmpty());
+    const auto id = (juce::uint32) r.addPlugin (eq);
+    ASSERT_GT (id, 0u);
+
+    juce::KnownPluginList known;
+    known.addToBlacklist (eqFile);
+    auto& settings = KnownPluginSettings::getInstance();
+    settings.setScannedList (&known);
+    struct Unset { ~Unset() { KnownPluginSettings::getInstance().setScannedList (nullptr); } } unset;
+
+    // The gig's way of making a block refuses it and says why ...
+    juce::String error;
+    EXPECT_EQ (env.gig->createPluginInstance (eq, false, error), nullptr);
+    EXPECT_TRUE (error.contains (eqFile) && error.contains ("Load Plugin Anyway")) << error;
+
+    // ... so the block becomes a placeholder that keeps its plug-in's description ...
+    r.reloadPlugin (id);
+    auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (r.getProcessorForNode (id));
+    ASSERT_NE (placeholder, nullptr);
+    EXPECT_EQ (placeholder->getStoodForDescription().fileOrIdentifier, juce::String (eqFile));
+    EXPECT_TRUE (settings.isHeldBack (placeholder->getStoodForDescription()));
+    r.reloadPlugin (id);
+    EXPECT_NE (dynamic_cast<ChameleonAudioProcessor*> (r.getProcessorForNode (id)), nullptr);
+
+    // ... until the performer loads it on purpose (the block menu's way), same id.
+    {
+        const KnownPluginSettings::ScopedLoadOnPurpose onPurpose;
+        r.reloadPlugin (id);
+    }
+    auto* loaded = dynamic_cast<juce::AudioPluginInstance*> (r.getProcessorForNode (id));
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (loaded->getPluginDescription().fileOrIdentifier, juce::String (eqFile));
+    EXPECT_TRUE (settings.isHeldBack (eq));   // only while the performer asks
+
+    // Off the failed list it loads as any plug-in.
+    r.reloadPlugin (id);
+    EXPECT_NE (dynamic_cast<ChameleonAudioProcessor*> (r.getProcessorForNode (id)), nullptr);
+    known.removeFromBlacklist (eqFile);
+    r.reloadPlugin (id);
+    EXPECT_EQ (dynamic_cast<ChameleonAudioProcessor*> (r.getProcessorForNode (id)), nullptr);
 }
