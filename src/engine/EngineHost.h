@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class KVScriptManager;
+
+/**
+    What the engine asks of the application and its windows: the status line, the audio
+    system, the master volume control, the script log, OSC, the main window's editor area
+    and the current song's script. Implemented once by the application layer and handed to
+    the engine context at start-up; every call is made on the message thread.
+*/
+class EngineHost
+{
+public:
+    virtual ~EngineHost() = default;
+
+    /** Shows a text on the main window's status line (a "###" colour prefix colours it). */
+    virtual void showStatusMessage (const juce::String& text) = 0;
+
+    /** Closes and reopens the audio device with the same set-up. */
+    virtual void restartAudioSystem() = 0;
+
+    /** Sets the master volume control's position (0..1) and the gain it gives. */
+    virtual void setMasterVolume (float position) = 0;
+
+    /** Empties the script log window. */
+    virtual void clearScriptLog() = 0;
+
+    /** Suspends OSC while a gig file is read or written (true) and resumes it (false). */
+    virtual void setOSCSuspended (bool suspended) = 0;
+
+    /** Empties the main window's area that shows a block editor (nothing without a main window). */
+    virtual void emptyMainWindowEditorArea() = 0;
+
+    /** The current song's script in setlist mode, or null when the song has none. */
+    virtual KVScriptManager* getCurrentSongScript() = 0;
+};
