@@ -11,6 +11,7 @@
 #include "base/AppProperties.h"
 #include "base/ApplicationFrame.h"
 #include "base/DialogService.h"
+#include "base/ProgramChangeKey.h"
 #include "base/SafeFileWriter.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
@@ -959,8 +960,8 @@ void Globals::programBankChanged (int bank)
 {
     if (auto* gig = getGigManager())
     {
-        gig->setBankSelectMSB ((bank >> 7) & 0x7f);
-        gig->setBankSelectLSB (bank & 0x7f);
+        gig->setBankSelectMSB (ProgramChangeKey::msbOfBank (bank));
+        gig->setBankSelectLSB (ProgramChangeKey::lsbOfBank (bank));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "base/FileChooserService.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "base/ProgramChangeKey.h"
 #include "base/StatusMessages.h"
 #include "chordpro/KVChordProWindow.h"
 #include "engine/EngineServices.h"
@@ -59,7 +60,7 @@ bool askFirstNumber (const juce::String& message, int& program, int& bank)
         return false;
 
     program = (! zeroBased() && typed > 0) ? typed - 1 : typed;
-    bank = msb * 128 + lsb;
+    bank = ProgramChangeKey::bankFromBankSelect (msb, lsb);
     return true;
 }
 
@@ -85,7 +86,7 @@ void resetWithBanks()
     const bool ok = askBankSelect ("Reset Program Change numbers?",
                                    "Are you sure you want to reset all Program Change numbers? This will remove all current assignments and assign new bank number to each song and new Program Change numbers to every part of each song starting with the bank number you type in below.",
                                    msb, lsb);
-    editCurrentSetlist ([=] (SetlistCollection&, Setlist& s) { if (ok) s.numberWithBanks (msb * 128 + lsb); });
+    editCurrentSetlist ([=] (SetlistCollection&, Setlist& s) { if (ok) s.numberWithBanks (ProgramChangeKey::bankFromBankSelect (msb, lsb)); });
 }
 
 void clearAssignments()

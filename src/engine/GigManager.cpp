@@ -8,6 +8,7 @@
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "base/ProgramChangeKey.h"
 #include "base/StatusMessages.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/BeatCallbackThread.h"
@@ -249,7 +250,10 @@ int GigManager::addNewRackspace (const juce::String& proposedName, bool dontSwit
             const int key = getNextFreeProgramChange();
 
             if (key >= 0)
-                assignProgramChange (n, 0, key & 255, key >> 8, false);
+            {
+                const auto pc = ProgramChangeKey::fromPacked (key);
+                assignProgramChange (n, 0, pc.getProgram(), pc.getBank(), false);
+            }
         }
 
         if (! dontSwitch)
@@ -293,7 +297,10 @@ int GigManager::duplicateRackspace (int index)
         const int key = getNextFreeProgramChange();
 
         if (key >= 0)
-            assignProgramChange (copy, 0, key & 255, key >> 8, false);
+        {
+            const auto pc = ProgramChangeKey::fromPacked (key);
+            assignProgramChange (copy, 0, pc.getProgram(), pc.getBank(), false);
+        }
     }
 
     makeCurrentAgain (copy);
@@ -1538,13 +1545,13 @@ void GigManager::refreshWidgetsMappedToGlobalParameter (int n)
 void GigManager::setBankSelectMSB (int msb)
 {
     const juce::ScopedLock sl (services().getMidiCallbackLock());
-    currentBank = (msb & 0x7f) * 128 + (currentBank.load() & 0x7f);
+    currentBank = ProgramChangeKey::bankFromBankSelect (msb, currentBank.load());
 }
 
 void GigManager::setBankSelectLSB (int lsb)
 {
     const juce::ScopedLock sl (services().getMidiCallbackLock());
-    currentBank = (currentBank.load() / 128) * 128 + (lsb & 0x7f);
+    currentBank = ProgramChangeKey::bankFromBankSelect (ProgramChangeKey::msbOfBank (currentBank.load()), lsb);
 }
 
 bool GigManager::handleProgramChange (int program)
@@ -1552,7 +1559,7 @@ bool GigManager::handleProgramChange (int program)
     if (loadingGig.load() || program < 0)
         return false;
 
-    const int key = program + 256 * currentBank.load();
+    const int key = ProgramChangeKey (program, currentBank.load()).getPacked();
     int rackspaceIndex = -1, variationIndex = -1;
 
     // Read under the map's lock, switched after it was released.
@@ -1571,7 +1578,7 @@ bool GigManager::handleProgramChange (int program)
 bool GigManager::findProgramChange (int program, int bank, int& rackspaceIndex, int& variationIndex, bool& found) const
 {
     rackspaceIndex = variationIndex = -1;
-    found = programChanges.find (program + 256 * bank, rackspaceIndex, variationIndex);
+    found = programChanges.find (ProgramChangeKey (program, bank).getPacked(), rackspaceIndex, variationIndex);
 
     if (found)
         return true;
@@ -1596,13 +1603,13 @@ void GigManager::assignProgramChange (int r, int v, int program, int bank, bool 
         return;
     }
 
-    programChanges.assign (r, v, (program & 255) + 256 * juce::jlimit (0, maxBank, bank));
+    programChanges.assign (r, v, ProgramChangeKey (program & 255, juce::jlimit (0, maxBank, bank)).getPacked());
     markChangedAndBroadcast (NotificationNames::presetChanged, quiet);
 }
 
 void GigManager::assignProgramChange (int r, int v, int program, int bankMsb, int bankLsb, bool quiet)
 {
-    assignProgramChange (r, v, program, (bankMsb & 127) * 128 + (bankLsb & 127), quiet);
+    assignProgramChange (r, v, program, ProgramChangeKey::bankFromBankSelect (bankMsb, bankLsb), quiet);
 }
 
 void GigManager::removeProgramChangesOfRackspace (int r)
@@ -1645,7 +1652,10 @@ void GigManager::moveVariationProgramChanges (RackSpace* rackspace, int from, in
     });
 
     if (saved >= 0)
-        assignProgramChange (r, to, saved % 256, saved / 256, false);
+    {
+        const auto pc = ProgramChangeKey::fromPacked (saved);
+        assignProgramChange (r, to, pc.getProgram(), pc.getBank(), false);
+    }
 }
 
 void GigManager::sortRackspacesByName()

@@ -4,6 +4,7 @@
 
 #include "base/DialogService.h"
 #include "base/NotificationNames.h"
+#include "base/ProgramChangeKey.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
@@ -239,7 +240,10 @@ int GigManager::importRackspaceFiles (const juce::String& path)
         else
         {
             if (program >= 0)
-                assignProgramChange (index, 0, program & 255, program >> 8, false);
+            {
+                const auto pc = ProgramChangeKey::fromPacked (program);
+                assignProgramChange (index, 0, pc.getProgram(), pc.getBank(), false);
+            }
 
             if (getCurrentRackspace (false) != nullptr)
                 makeCurrentAgain (getCurrentRackspaceIndex());

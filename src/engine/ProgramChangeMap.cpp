@@ -194,13 +194,14 @@ int ProgramChangeMap::getNextFreeKey() const
         return 0;
 
     const int highest = owners.rbegin()->first;
-    const int program = highest % 256, bank = highest / 256;
+    const auto key = ProgramChangeKey::fromPacked (highest);
+    const int program = key.getProgram(), bank = key.getBank();
 
     if (program < 127)
-        return bank * 256 + program + 1;
+        return ProgramChangeKey (program + 1, bank).getPacked();
 
     if (bank < maxBank)
-        return (bank + 1) * 256;
+        return ProgramChangeKey (0, bank + 1).getPacked();
 
     return -1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ProgramChangeKey.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -20,7 +22,7 @@ class ProgramChangeMap
 {
 public:
     /** The highest bank (MSB 127, LSB 127). */
-    static constexpr int maxBank = 16383;
+    static constexpr int maxBank = ProgramChangeKey::maxBank;
 
     /** The rackspace and variation of an assigned key; false when it has none. */
     bool find (int key, int& rackspaceIndex, int& variationIndex) const;

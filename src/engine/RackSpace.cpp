@@ -32,6 +32,7 @@
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/SymbolType.h"
 #include "base/OptionKeys.h"
+#include "base/ProgramChangeKey.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/ScriptRuntimeLog.h"
 #include "ui/MessageBoxes.h"
@@ -2511,8 +2512,8 @@ bool RackSpace::deleteCurrentVariation()
             if (key >= 0)
             {
                 g->assignProgramChange (rackspaceIndex, i, -1, 0, 0, true);
-                const int bank = key >> 8;
-                g->assignProgramChange (rackspaceIndex, i - 1, key & 0xff, bank / 128, bank % 128, true);
+                const auto pc = ProgramChangeKey::fromPacked (key);
+                g->assignProgramChange (rackspaceIndex, i - 1, pc.getProgram(), pc.getBankMsb(), pc.getBankLsb(), true);
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include "base/DialogService.h"
 #include "base/NotificationNames.h"
+#include "base/ProgramChangeKey.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
@@ -634,8 +635,8 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
             {
                 if (pcNumber >= 0)
                 {
-                    const int bank = (pcNumber >> 8) & 0xFFFF;
-                    g->assignProgramChange (ownIndex, variationIndex, pcNumber & 0xFF, (bank >> 7) & 127, bank & 127, true);
+                    const auto pc = ProgramChangeKey::fromPacked (pcNumber);
+                    g->assignProgramChange (ownIndex, variationIndex, pc.getProgram(), pc.getBankMsb(), pc.getBankLsb(), true);
                 }
                 else
                 {

@@ -1,6 +1,7 @@
 #include "inspectors/PresetProperties.h"
 
 #include "base/OptionKeys.h"
+#include "base/ProgramChangeKey.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -81,9 +82,10 @@ PresetProperties::PresetProperties (int variation, int rackspace)
         if (number >= 0)
         {
             toggleUsePC.setToggleState (true, juce::dontSendNotification);
-            sliderPCNumber.setText (juce::String ((number & 0xff) + (zero ? 0 : 1)), juce::dontSendNotification);
-            sliderBankNumberMSB.setText (juce::String ((number >> 15) & 0x7f), juce::dontSendNotification);
-            sliderBankNumberLSB.setText (juce::String ((number >> 8) & 0x7f), juce::dontSendNotification);
+            const auto pc = ProgramChangeKey::fromPacked (number);
+            sliderPCNumber.setText (juce::String (pc.getProgram() + (zero ? 0 : 1)), juce::dontSendNotification);
+            sliderBankNumberMSB.setText (juce::String (pc.getBankMsb()), juce::dontSendNotification);
+            sliderBankNumberLSB.setText (juce::String (pc.getBankLsb()), juce::dontSendNotification);
         }
 
         updateNumberEnablement();
@@ -173,7 +175,8 @@ bool PresetProperties::applyValues()
 
     const bool zero = zeroBased();
     const int program = sliderPCNumber.getText().getIntValue() - (zero ? 0 : 1);
-    const int bank = sliderBankNumberMSB.getText().getIntValue() * 128 + sliderBankNumberLSB.getText().getIntValue();
+    const int bank = ProgramChangeKey::bankFromBankSelect (sliderBankNumberMSB.getText().getIntValue(),
+                                                          sliderBankNumberLSB.getText().getIntValue());
 
     warnIfBankSelectRemapped (bank, "variation");
 

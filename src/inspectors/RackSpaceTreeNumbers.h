@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ProgramChangeKey.h"
+
 #include <juce_core/juce_core.h>
 
 class ProgramChangeMap;
@@ -45,6 +47,6 @@ public:
         between shift by one place). */
     static int indexAfterMove (int index, int from, int to) noexcept;
 
-    static int programOfKey (int key) noexcept   { return key & 0xff; }
-    static int bankOfKey (int key) noexcept      { return (key >> 8) & 0xffff; }
+    static int programOfKey (int key) noexcept   { return ProgramChangeKey::fromPacked (key).getProgram(); }
+    static int bankOfKey (int key) noexcept      { return ProgramChangeKey::fromPacked (key).getBank(); }
 };

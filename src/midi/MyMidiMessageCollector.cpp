@@ -1,6 +1,7 @@
 #include "midi/MyMidiMessageCollector.h"
 
 #include "base/OptionKeys.h"
+#include "base/ProgramChangeKey.h"
 #include "base/RuntimeFlags.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -287,7 +288,7 @@ bool MyMidiMessageCollector::programChangeUsedByGig (const juce::MidiMessage& me
 
     const int program = message.getProgramChangeNumber();
     int rackspaceIndex = -1, variationIndex = -1;
-    bool used = gig->getProgramChangeMap().find (program + 256 * gig->getCurrentBank(), rackspaceIndex, variationIndex);
+    bool used = gig->getProgramChangeMap().find (ProgramChangeKey (program, gig->getCurrentBank()).getPacked(), rackspaceIndex, variationIndex);
 
     if (! used && program < 128 && ! gig->getProgramChangeMap().ownsKeys (program))
         used = program < gig->getNumRackspaces();

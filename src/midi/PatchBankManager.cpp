@@ -1,5 +1,6 @@
 #include "midi/PatchBankManager.h"
 
+#include "base/ProgramChangeKey.h"
 #include "base/XmlFileReader.h"
 
 PatchBankManager::PatchBankManager()
@@ -107,7 +108,7 @@ void PatchBankManager::parseInstrumentLine (const juce::String& line)
         bank->hasBankSelect = true;
         switch (bankSelMethod)
         {
-            case 0:  bank->bankMSB = (number / 128) & 127; bank->bankLSB = number & 127; break;
+            case 0:  bank->bankMSB = ProgramChangeKey::msbOfBank (number); bank->bankLSB = ProgramChangeKey::lsbOfBank (number); break;
             case 1:  bank->bankMSB = number & 127;         bank->bankLSB = 0;            break;
             case 2:  bank->bankMSB = 0;                    bank->bankLSB = number & 127; break;
             case 3:  bank->hasBankSelect = false;                                        break;

@@ -8,6 +8,7 @@
 #include "base/LifecycleTrace.h"
 #include "base/MidiEventIdentity.h"
 #include "base/NotificationNames.h"
+#include "base/ProgramChangeKey.h"
 #include "base/RuntimeFlags.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -402,9 +403,9 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
                 const int bank = RuntimeFlags::programBankNumber.load();
 
                 if (raw[1] == 0)
-                    gig->setBankSelectMSB (ignore ? (bank >> 7) & 0x7f : raw[2]);
+                    gig->setBankSelectMSB (ignore ? ProgramChangeKey::msbOfBank (bank) : raw[2]);
                 else
-                    gig->setBankSelectLSB (ignore ? bank & 0x7f : raw[2]);
+                    gig->setBankSelectLSB (ignore ? ProgramChangeKey::lsbOfBank (bank) : raw[2]);
             }
         return;
     }

@@ -1,6 +1,7 @@
 #include "osc/RackSpaceOSCManager.h"
 
 #include "base/OptionKeys.h"
+#include "base/ProgramChangeKey.h"
 #include "base/RuntimeFlags.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/EngineServices.h"
@@ -384,8 +385,8 @@ void RackSpaceOSCManager::registerApplicationCommands()
             case 2:
             {
                 const int bank = args.getInt32 (0);
-                gig->setBankSelectMSB (bank / 128);
-                gig->setBankSelectLSB (bank % 128);
+                gig->setBankSelectMSB (ProgramChangeKey::msbOfBank (bank));
+                gig->setBankSelectLSB (ProgramChangeKey::lsbOfBank (bank));
                 gig->handleProgramChange (args.getInt32 (1));
                 break;
             }

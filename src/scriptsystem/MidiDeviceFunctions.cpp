@@ -1,4 +1,5 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
+#include "base/ProgramChangeKey.h"
 #include "scriptsystem/ScriptMidiDevices.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -107,8 +108,8 @@ namespace
             if (bank >= 0)
                 if (auto* gig = EngineServices::getInstance().gigManager)
                 {
-                    gig->setBankSelectMSB (bank / 128);
-                    gig->setBankSelectLSB (bank % 128);
+                    gig->setBankSelectMSB (ProgramChangeKey::msbOfBank (bank));
+                    gig->setBankSelectLSB (ProgramChangeKey::lsbOfBank (bank));
                 }
 
             dispatchProgramChange (program);
@@ -144,8 +145,8 @@ namespace
                 return;
             }
 
-            const auto bank = (key >> 8) & 0xffff;
-            e.pushInt (item == 0 ? (key & 0xff) : item == 1 ? (bank >> 7) : (bank & 0x7f));
+            const auto pc = ProgramChangeKey::fromPacked (key);
+            e.pushInt (item == 0 ? pc.getProgram() : item == 1 ? pc.getBankMsb() : pc.getBankLsb());
         };
     }
 

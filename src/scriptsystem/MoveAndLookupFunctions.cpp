@@ -1,4 +1,5 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
+#include "base/ProgramChangeKey.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "setlist/SetlistCollection.h"
@@ -20,7 +21,7 @@ namespace
 
 int ProgramChangeKeys::keyOf (int program, int msb, int lsb) noexcept
 {
-    return program + 256 * (lsb + 128 * msb);
+    return ProgramChangeKey (program, lsb + 128 * msb).getPacked();
 }
 
 void SystemFunctionFamilies::addMoveAndLookupFunctions (Table& t)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ProgramChangeKey.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -85,9 +87,9 @@ public:
     const std::map<int, std::pair<int, int>>& getProgramChangeMap() const noexcept   { return pcMap; }
     const std::map<int, std::vector<std::pair<int, int>>>& getPartAssignmentMap() const noexcept   { return partMap; }
 
-    static int combine (int program, int bank) noexcept   { return program + 256 * bank; }
-    static int programOf (int value) noexcept             { return value & 0xff; }
-    static int bankOf (int value) noexcept                { return (value >> 8) & 0xffff; }
+    static int combine (int program, int bank) noexcept   { return ProgramChangeKey (program, bank).getPacked(); }
+    static int programOf (int value) noexcept             { return ProgramChangeKey::fromPacked (value).getProgram(); }
+    static int bankOf (int value) noexcept                { return ProgramChangeKey::fromPacked (value).getBank(); }
 
 private:
     friend class SetlistCollection;

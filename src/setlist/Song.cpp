@@ -4,6 +4,7 @@
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "base/ProgramChangeKey.h"
 #include "engine/EngineServices.h"
 #include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
@@ -329,8 +330,8 @@ juce::Array<juce::MidiMessage> Song::makeSongMidiOutMessages (int channelIndex, 
 {
     const int c = juce::isPositiveAndBelow (channelIndex, 16) ? channelIndex : 0;
     juce::Array<juce::MidiMessage> messages;
-    messages.add (juce::MidiMessage (0xb0 | c, 0, (bank / 128) & 0x7f));
-    messages.add (juce::MidiMessage (0xb0 | c, 32, (bank % 128) & 0x7f));
+    messages.add (juce::MidiMessage (0xb0 | c, 0, ProgramChangeKey::msbOfBank (bank)));
+    messages.add (juce::MidiMessage (0xb0 | c, 32, ProgramChangeKey::lsbOfBank (bank)));
     messages.add (juce::MidiMessage (0xc0 | c, program & 0x7f));
     return messages;
 }

@@ -3,6 +3,7 @@
 #include "base/MidiMessageDescription.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "base/ProgramChangeKey.h"
 #include "engine/EngineServices.h"
 #include "midi/MidiHelperToolEditorComponent.h"
 #include "setlist/Setlist.h"
@@ -129,11 +130,12 @@ SongPartPropertiesDialog::SongPartPropertiesDialog (SongPart* p) : part (p)
 
             if (key >= 0)
             {
-                const int program = key & 0xff, bank = (key >> 8) & 0xffff;
+                const auto pc = ProgramChangeKey::fromPacked (key);
+                const int program = pc.getProgram(), bank = pc.getBank();
                 toggleUsePC.setToggleState (true, juce::dontSendNotification);
                 sliderPCNumber.setValue (program + (zero ? 0 : 1), juce::dontSendNotification);
-                sliderBankNumberMSB.setValue ((bank >> 7) & 0x7f, juce::dontSendNotification);
-                sliderBankNumberLSB.setValue (bank & 0x7f, juce::dontSendNotification);
+                sliderBankNumberMSB.setValue (ProgramChangeKey::msbOfBank (bank), juce::dontSendNotification);
+                sliderBankNumberLSB.setValue (ProgramChangeKey::lsbOfBank (bank), juce::dontSendNotification);
                 hadProgramChange = true;
                 initialProgram = program;
                 initialBank = bank;
@@ -260,7 +262,7 @@ bool SongPartPropertiesDialog::applyToSongPart()
     else if (hasPlace)
     {
         program = sliderPCNumber.getText().getIntValue() - (zero ? 0 : 1);
-        bank = (sliderBankNumberMSB.getText().getIntValue() & 0xff) * 128 + (sliderBankNumberLSB.getText().getIntValue() & 0xff);
+        bank = ProgramChangeKey::bankFromBankSelect (sliderBankNumberMSB.getText().getIntValue(), sliderBankNumberLSB.getText().getIntValue());
         warnIfBankSelectRemapped (bank, "songpart");
 
         const int shown = program + (zero ? 0 : 1);

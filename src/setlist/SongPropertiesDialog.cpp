@@ -2,6 +2,7 @@
 
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "base/ProgramChangeKey.h"
 #include "engine/EngineServices.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
@@ -144,8 +145,8 @@ SongPropertiesDialog::SongPropertiesDialog (Song* s) : song (s)
         if (zero)
             sliderPCNumber.setRange (0.0, 127.0, valueCharacters);
         sliderPCNumber.setValue (song->pcToSend + (zero ? 0 : 1), juce::dontSendNotification);
-        sliderBankNumberMSB.setValue ((song->bankToSend >> 7) & 0x7f, juce::dontSendNotification);
-        sliderBankNumberLSB.setValue (song->bankToSend & 0x7f, juce::dontSendNotification);
+        sliderBankNumberMSB.setValue (ProgramChangeKey::msbOfBank (song->bankToSend), juce::dontSendNotification);
+        sliderBankNumberLSB.setValue (ProgramChangeKey::lsbOfBank (song->bankToSend), juce::dontSendNotification);
     }
 
     setProgramChangeControlsEnabled (toggleSendPC.getToggleState());
@@ -254,8 +255,8 @@ void SongPropertiesDialog::applyToSong()
 
         song->sendPC = toggleSendPC.getToggleState();                       changed();
         song->pcToSend = leadingInteger (sliderPCNumber.getText()) - (zero ? 0 : 1);   changed();
-        song->bankToSend = (leadingInteger (sliderBankNumberMSB.getText()) % 256) * 128
-                         + (leadingInteger (sliderBankNumberLSB.getText()) % 256);     changed();
+        song->bankToSend = ProgramChangeKey::bankFromBankSelect (leadingInteger (sliderBankNumberMSB.getText()),
+                                                                 leadingInteger (sliderBankNumberLSB.getText()));     changed();
     }
 
     SetlistCollection::broadcast (NotificationNames::songChanged);

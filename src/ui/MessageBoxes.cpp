@@ -4,6 +4,7 @@
 #include "base/DialogService.h"
 #include "ui/DontShowAgain.h"
 #include "base/OptionReads.h"
+#include "base/ProgramChangeKey.h"
 
 void showWarningBox (const juce::String& title, const juce::String& message, bool async)
 {
@@ -112,7 +113,7 @@ void showBypassIsNotBlockingNote()
 
 juce::String getBankSelectText (int bank)
 {
-    return "MSB " + juce::String ((bank >> 7) & 127) + " LSB " + juce::String (bank & 127);
+    return "MSB " + juce::String (ProgramChangeKey::msbOfBank (bank)) + " LSB " + juce::String (ProgramChangeKey::lsbOfBank (bank));
 }
 
 void warnIfBankSelectRemapped (int expectedBank, const juce::String& itemKind)

@@ -2,6 +2,7 @@
 
 #include "base/AppProperties.h"
 #include "base/FileChooserService.h"
+#include "base/ProgramChangeKey.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MultiFieldQueryDialog.h"
 #include "ui/UIToolkitServices.h"
@@ -132,6 +133,7 @@ void splitProgramAndBank (int packed, int& program, int& bank)
         return;
     }
 
-    program = packed & 0xff;
-    bank = (packed >> 8) & 0xffff;
+    const auto key = ProgramChangeKey::fromPacked (packed);
+    program = key.getProgram();
+    bank = key.getBank();
 }
