@@ -3,6 +3,17 @@
 # listed after its own (cmake/KvLayers.txt), and that every folder under src/ is
 # in a layer. Prints each offending include with its file and line.
 #
+# With KV_LAYER_STRICT=1 it also fails on what the structure checks below find
+# (without it they are only listed):
+# - a public data member of RackSpace (src/engine/RackSpace.h) or VantorWidget
+#   (src/widgets/VantorWidget.h);
+# - a static std::function hook under src/: a static data member or function-local
+#   static of type std::function, or a static function returning a reference to one
+#   (a static function returning a std::function by value makes one, it is no hook);
+# - a .cpp file that holds a class it is not named after: it defines members of
+#   classes only (no functions of a namespace), none of them of its own name, and
+#   neither it nor its .h defines a class, struct or namespace of that name.
+#
 # Usage: tools/layers/check-layers.sh [source root]   (exit status 0: clean)
 set -euo pipefail
 
@@ -10,6 +21,7 @@ root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 cd "$root"
 
 layers_file="cmake/KvLayers.txt"
+layer_status=0
 [ -f "$layers_file" ] || { echo "layer check: $layers_file is missing" >&2; exit 2; }
 
 {
@@ -111,4 +123,161 @@ END {
     printf "layer check: %d includes between folders, %d errors\n", checked, errors
     exit errors > 0 ? 1 : 0
 }
-'
+' || layer_status=$?
+
+#==============================================================================
+# Structure checks (failing only with KV_LAYER_STRICT=1).
+
+# Prints "file: line: text" of every public data member of the class defined in the
+# header. Comments, strings and nested types are skipped; a declaration is a data
+# member when, with its template arguments removed, it has no parenthesis before an
+# initialiser (so "std::function<void()> f;" is one, "void f();" is not).
+public_data_members() {
+    LC_ALL=C awk -v cls="$2" '
+    { text = text $0 "\n" }
+    END {
+        n = length(text); out = ""; line = 1
+        # 1. Comments and literals out, newlines kept.
+        for (i = 1; i <= n; i++) {
+            c = substr(text, i, 1); d = substr(text, i + 1, 1)
+            if (c == "/" && d == "/") { while (i <= n && substr(text, i, 1) != "\n") i++; out = out "\n"; continue }
+            if (c == "/" && d == "*") { i += 2; while (i <= n && substr(text, i, 2) != "*/") { if (substr(text, i, 1) == "\n") out = out "\n"; i++ } i++; continue }
+            if (c == "\"" || c == "\047") { q = c; out = out q; i++; while (i <= n && substr(text, i, 1) != q) { if (substr(text, i, 1) == "\\") i++; i++ } out = out q; continue }
+            out = out c
+        }
+        text = out; n = length(text)
+        # 2. The class body.
+        if (! match(text, "(class|struct)[ \t\n]+" cls "[ \t\n]*(final[ \t\n]*)?(:[^;{]*)?[{]")) { print FILENAME ": class " cls " not found"; exit 1 }
+        access = (substr(text, RSTART, 6) == "struct") ? "public" : "private"
+        for (i = 1; i < RSTART; i++) if (substr(text, i, 1) == "\n") line++
+        for (i = RSTART; i < RSTART + RLENGTH; i++) if (substr(text, i, 1) == "\n") line++
+        depth = 1; stmt = ""; stmtLine = line; opened = ""; paren = 0
+        for (i = RSTART + RLENGTH; i <= n && depth > 0; i++) {
+            c = substr(text, i, 1)
+            if (c == "\n") { line++; c = " " }
+            if (depth > 1) {
+                if (c == "{") depth++
+                else if (c == "}") { depth--; if (depth == 1 && opened != "init") { stmt = ""; opened = "" } else if (opened == "init") stmt = stmt c }
+                else if (opened == "init") stmt = stmt c
+                continue
+            }
+            if (c == "(") paren++
+            else if (c == ")") paren--
+            if (paren > 0 || c == ")") { if (stmt ~ /^[ \t]*$/) stmtLine = line; stmt = stmt c; continue }
+            if (c == "{") {
+                plain = stmt; while (gsub(/<[^<>]*>/, "", plain)) {}
+                if (plain ~ /\(/ || plain ~ /(^|[^A-Za-z0-9_])(class|struct|union|enum|namespace)([^A-Za-z0-9_]|$)/) opened = "body"
+                else { opened = "init"; stmt = stmt c }
+                depth++; continue
+            }
+            if (c == "}") { depth--; continue }
+            if (c == ":" && substr(text, i + 1, 1) != ":" && substr(text, i - 1, 1) != ":") {
+                t = stmt; gsub(/^[ \t]+|[ \t]+$/, "", t)
+                if (t == "public" || t == "private" || t == "protected") { access = t; stmt = ""; continue }
+            }
+            if (c == ";") {
+                t = stmt; gsub(/^[ \t]+|[ \t]+$/, "", t); gsub(/[ \t]+/, " ", t)
+                plain = t; while (gsub(/<[^<>]*>/, "", plain)) {}
+                sub(/[={].*$/, "", plain)
+                if (access == "public" && t != "" && plain !~ /\(/ \
+                    && plain !~ /^(using|typedef|friend|template|static_assert|enum|class|struct|union)([^A-Za-z0-9_]|$)/ \
+                    && plain !~ /(^|[^A-Za-z0-9_])(constexpr|const)[ ]+[^*&]*$/ \
+                    && plain !~ /^JUCE_/)
+                    printf "%s:%d: %s\n", FILENAME, stmtLine, t
+                stmt = ""; opened = ""; paren = 0; continue
+            }
+            if (stmt ~ /^[ \t]*$/ && c != " ") stmtLine = line
+            stmt = stmt c
+        }
+    }' "$1"
+}
+
+# Prints "file:line: text" of every static std::function hook under src/.
+static_function_hooks() {
+    grep -rnE 'static[^;]*std::function' src --include='*.h' --include='*.hpp' --include='*.cpp' | LC_ALL=C sort -t: -k1,1 -k2,2n |
+    LC_ALL=C awk '
+    {
+        file = $0; sub(/:.*/, "", file); rest = substr($0, length(file) + 2)
+        lineno = rest; sub(/:.*/, "", lineno); text = substr(rest, length(lineno) + 2)
+        code = text; sub(/\/\/.*$/, "", code)
+        hook = 0
+        while ((p = index(code, "std::function")) > 0) {
+            before = substr(code, 1, p - 1); after = substr(code, p + 13)
+            # The words back to the start of the declaration.
+            prefix = before; sub(/^.*[;{}(),<>=]/, "", prefix)
+            if (prefix ~ /(^|[^A-Za-z0-9_])static([^A-Za-z0-9_]|$)/ && prefix !~ /(^|[^A-Za-z0-9_])(const|constexpr)([^A-Za-z0-9_]|$)/) {
+                # Skip the template arguments.
+                rest2 = after; sub(/^[ \t]*/, "", rest2); level = 0; k = 0
+                if (substr(rest2, 1, 1) == "<")
+                    for (k = 1; k <= length(rest2); k++) {
+                        ch = substr(rest2, k, 1)
+                        if (ch == "<") level++
+                        else if (ch == ">" && substr(rest2, k - 1, 1) != "-") { level--; if (level == 0) break }
+                    }
+                tail = substr(rest2, k + 1); sub(/^[ \t]*/, "", tail)
+                ref = (substr(tail, 1, 1) == "&"); sub(/^[&* \t]*/, "", tail)
+                sub(/^[A-Za-z_][A-Za-z0-9_:]*[ \t]*/, "", tail)
+                if (ref || substr(tail, 1, 1) != "(") hook = 1
+            }
+            code = after
+        }
+        if (hook) { t = text; sub(/^[ \t]+/, "", t); printf "%s:%s: %s\n", file, lineno, t }
+    }'
+}
+
+# Prints every .cpp under src/ that holds a class it is not named after.
+misnamed_sources() {
+    find src -type f \( -name '*.h' -o -name '*.cpp' \) -print | LC_ALL=C sort | xargs env LC_ALL=C awk '
+    FNR == 1 { f = FILENAME; files[f] = 1 }
+    {
+        line = $0
+        if (match(line, /^[ \t]*namespace[ \t]+[A-Za-z_][A-Za-z0-9_]*/)) {
+            w = substr(line, RSTART, RLENGTH); sub(/^[ \t]*namespace[ \t]+/, "", w); namespaces[w] = 1; declared[f, w] = 1
+        }
+        if (match(line, /^[ \t]*(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*(final)?[ \t]*([:{]|$)/)) {
+            w = substr(line, RSTART, RLENGTH); sub(/^[ \t]*(class|struct)[ \t]+/, "", w); sub(/[^A-Za-z0-9_].*$/, "", w); declared[f, w] = 1
+        }
+        if (f ~ /\.cpp$/ && match(line, /^([A-Za-z_][A-Za-z0-9_:<>*&, ]*[ *&])?[A-Za-z_][A-Za-z0-9_]*::~?[A-Za-z_][A-Za-z0-9_]*[ \t]*\(/)) {
+            w = substr(line, RSTART, RLENGTH); sub(/::~?[A-Za-z_][A-Za-z0-9_]*[ \t]*\($/, "", w); sub(/^.*[^A-Za-z0-9_]/, "", w)
+            if (w != "" && w != "std" && w != "juce") { owners[f] = owners[f] " " w; defines[f, w] = 1 }
+        }
+    }
+    END {
+        for (f in files) {
+            if (f !~ /\.cpp$/ || !(f in owners)) continue
+            name = f; sub(/^.*\//, "", name); sub(/\.cpp$/, "", name)
+            h = f; sub(/\.cpp$/, ".h", h)
+            if (((f, name) in defines) || ((f, name) in declared) || ((h, name) in declared)) continue
+            n = split(owners[f], o, " "); classes = ""; holdsNamespace = 0; delete seen
+            for (i = 1; i <= n; i++) {
+                if (o[i] == "" || (o[i] in seen)) continue
+                seen[o[i]] = 1
+                if (o[i] in namespaces) holdsNamespace = 1; else classes = classes (classes == "" ? "" : ", ") o[i]
+            }
+            if (! holdsNamespace && classes != "") print f ": holds " classes
+        }
+    }' | LC_ALL=C sort
+}
+
+strict_findings=0
+report_structure() {
+    local title="$1" findings="$2"
+    [ -n "$findings" ] || return 0
+    strict_findings=$((strict_findings + $(printf '%s\n' "$findings" | wc -l)))
+    printf '%s\n' "$title"
+    printf '%s\n' "$findings" | sed 's/^/    /'
+}
+
+report_structure "public data members (RackSpace):" "$(public_data_members src/engine/RackSpace.h RackSpace)"
+report_structure "public data members (VantorWidget):" "$(public_data_members src/widgets/VantorWidget.h VantorWidget)"
+report_structure "static std::function hooks:" "$(static_function_hooks)"
+report_structure "source files not named after the class they hold:" "$(misnamed_sources)"
+
+if [ "${KV_LAYER_STRICT:-0}" = 1 ]; then
+    printf 'structure check: %d findings\n' "$strict_findings"
+    [ "$strict_findings" -eq 0 ] || layer_status=1
+else
+    printf 'structure check: %d findings (listed only; KV_LAYER_STRICT=1 makes them errors)\n' "$strict_findings"
+fi
+
+exit "$layer_status"
