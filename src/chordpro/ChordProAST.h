@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chordpro/ChordProItems.h"
+#include "chordpro/ChordProItem.h"
 
 #include <functional>
 #include <map>

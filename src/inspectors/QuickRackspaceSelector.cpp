@@ -2,7 +2,7 @@
 
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
-#include "inspectors/RackSpaceTreeItems.h"
+#include "inspectors/BaseRackSpaceTreeItem.h"
 #include "ui/KVModalDialogWindow.h"
 
 QuickRackspaceSelector::QuickRackspaceSelector()

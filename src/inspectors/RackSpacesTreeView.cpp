@@ -8,7 +8,7 @@
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
-#include "inspectors/RackSpaceTreeItems.h"
+#include "inspectors/BaseRackSpaceTreeItem.h"
 #include "inspectors/RackSpaceTreeNumbers.h"
 #include "inspectors/RacksAndVariations.h"
 #include "mididevice/KVAudioDeviceManager.h"

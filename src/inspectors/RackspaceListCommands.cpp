@@ -10,7 +10,7 @@
 #include "base/StatusMessages.h"
 #include "inspectors/PresetProperties.h"
 #include "inspectors/QuickRackspaceSelector.h"
-#include "inspectors/RackSpaceTreeItems.h"
+#include "inspectors/BaseRackSpaceTreeItem.h"
 #include "inspectors/RackspaceProperties.h"
 #include "inspectors/RacksAndVariations.h"
 #include "setlist/SetlistCollection.h"

@@ -7,7 +7,7 @@
 #include "mididevice/KVAudioDeviceManager.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
-#include "setlist/SetlistTreeItems.h"
+#include "setlist/BaseSetlistTreeItem.h"
 #include "setlist/Song.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
-#include "inspectors/RackSpaceTreeItems.h"
+#include "inspectors/BaseRackSpaceTreeItem.h"
 #include "inspectors/RackSpacesTreeView.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
 #include "inspectors/PresetProperties.h"
-#include "inspectors/RackSpaceTreeItems.h"
+#include "inspectors/BaseRackSpaceTreeItem.h"
 #include "inspectors/RackSpaceTreeNumbers.h"
 #include "inspectors/RackSpacesTreeView.h"
 #include "inspectors/RackspaceListCommands.h"

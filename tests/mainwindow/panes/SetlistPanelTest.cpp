@@ -13,7 +13,7 @@
 #include "mainwindow/panes/SetlistPanel.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
-#include "setlist/SetlistTreeItems.h"
+#include "setlist/BaseSetlistTreeItem.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
 

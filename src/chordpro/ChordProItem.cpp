@@ -1,4 +1,4 @@
-#include "chordpro/ChordProItems.h"
+#include "chordpro/ChordProItem.h"
 
 #include "chordpro/ChordProAST.h"
 

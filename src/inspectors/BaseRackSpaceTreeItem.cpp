@@ -1,4 +1,4 @@
-#include "inspectors/RackSpaceTreeItems.h"
+#include "inspectors/BaseRackSpaceTreeItem.h"
 
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"

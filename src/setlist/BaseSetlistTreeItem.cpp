@@ -1,4 +1,4 @@
-#include "setlist/SetlistTreeItems.h"
+#include "setlist/BaseSetlistTreeItem.h"
 
 #include "base/MusicalText.h"
 #include "base/OptionKeys.h"
