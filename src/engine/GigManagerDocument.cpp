@@ -3,6 +3,7 @@
 #include "engine/GigManager.h"
 
 #include "base/DialogService.h"
+#include "base/DocumentNames.h"
 #include "base/NotificationNames.h"
 #include "base/ProgramChangeKey.h"
 #include "base/SafeFileWriter.h"
@@ -33,7 +34,7 @@ namespace
 //==============================================================================
 std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
 {
-    auto root = std::make_unique<juce::XmlElement> ("VANTOR");
+    auto root = std::make_unique<juce::XmlElement> (DocumentNames::gig);
     root->setAttribute ("activeRackSpace", currentRackspace.load());
     root->setAttribute ("gbpm", getCurrentTempo());
     root->setAttribute ("gtimeNum", getCurrentTimeSigNumerator());
@@ -42,7 +43,7 @@ std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
     root->setAttribute ("version", (double) RackSpace::documentVersion);
 
     auto* script = services().gigScript;
-    root->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (script != nullptr ? script->getSourceForDocument() : juce::String());
+    root->createNewChildElement (DocumentNames::scriptContent)->addTextElement (script != nullptr ? script->getSourceForDocument() : juce::String());
 
     if (auto* global = getGlobalRackspace())
     {
@@ -160,7 +161,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
     if (root == nullptr)
         return juce::Result::fail ("Not a valid Gig file: " + problem);
 
-    if (! root->hasTagName ("VANTOR"))
+    if (! root->hasTagName (DocumentNames::gig))
         return juce::Result::fail ("Not a valid Gig file");
 
     auto result = juce::Result::ok();
@@ -407,7 +408,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
 
     for (auto* child : root.getChildIterator())
     {
-        if (! child->hasTagName ("GLOBALRACKSPACE"))
+        if (! child->hasTagName (DocumentNames::globalRackspace))
             continue;
 
         getGlobalRackspace()->restoreFromXml (*child, ins, outs, false, false, progress);
@@ -422,7 +423,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
 
     for (auto* child : root.getChildIterator())
     {
-        if (! child->hasTagName ("RACKSPACE"))
+        if (! child->hasTagName (DocumentNames::rackspace))
             continue;
 
         if (juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown()
@@ -478,7 +479,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
     if (cancelled)
         return false;
 
-    if (auto* setlistsXml = root.getChildByName ("SETLISTS"))
+    if (auto* setlistsXml = root.getChildByName (DocumentNames::setlists))
     {
         if (progressWindow != nullptr && ! applyingChanges)
             progressWindow->setMessage ("Loading songs and setlists...");
@@ -496,7 +497,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
     {
         script->compileEnabled = true;
 
-        if (auto* scriptXml = root.getChildByName ("SCRIPT_CONTENT"))
+        if (auto* scriptXml = root.getChildByName (DocumentNames::scriptContent))
         {
             script->setSource (scriptXml->getAllSubText());
 

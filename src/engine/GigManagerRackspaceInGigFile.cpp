@@ -1,5 +1,6 @@
 #include "engine/GigManager.h"
 #include "base/DialogService.h"
+#include "base/DocumentNames.h"
 #include "base/NotificationNames.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
@@ -41,7 +42,7 @@ std::unique_ptr<juce::XmlElement> parseOwnGigFile (const juce::File& file, juce:
 
     auto root = parseXmlFile (file, XmlReadLimits::maxDocumentBytes, &problem);
 
-    if (root == nullptr || ! root->hasTagName ("VANTOR"))
+    if (root == nullptr || ! root->hasTagName (DocumentNames::gig))
     {
         problem = "Not a valid Gig file";
         return nullptr;
@@ -103,7 +104,7 @@ juce::Result GigManager::loadRackspaceFromGigFile (const juce::String& name, con
         loadingGig = true;
         readingVersion = (float) root->getDoubleAttribute ("version", 0.0);
 
-        for (auto* child : root->getChildWithTagNameIterator ("RACKSPACE"))
+        for (auto* child : root->getChildWithTagNameIterator (DocumentNames::rackspace))
         {
             auto* r = correspondingRackspace (*this, *child, name, uid);
 
@@ -177,7 +178,7 @@ juce::Result GigManager::saveRackspaceToGigFile (const juce::String& name, const
 
     const OSCSuspension quiet (*this);
 
-    for (auto* child : root->getChildWithTagNameIterator ("RACKSPACE"))
+    for (auto* child : root->getChildWithTagNameIterator (DocumentNames::rackspace))
     {
         if (auto* r = correspondingRackspace (*this, *child, name, uid))
         {

@@ -1,4 +1,5 @@
 #include "engine/IOAudioProcessor.h"
+#include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
 
 #include "base/NotificationNames.h"
@@ -678,7 +679,7 @@ float IOAudioProcessor::getOverallLevel() const
 //==============================================================================
 void IOAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement xml ("PLUGINSTATE");
+    juce::XmlElement xml (DocumentNames::internalBlockState);
 
     for (int i = 0; i < numChannels; ++i)
     {
@@ -693,7 +694,7 @@ void IOAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PLUGINSTATE") || numChannels < 1)
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (DocumentNames::internalBlockState) || numChannels < 1)
         return;
 
     const bool loading = EngineServices::getInstance().isLoadingGig();

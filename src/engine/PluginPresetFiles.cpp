@@ -1,5 +1,6 @@
 #include "engine/PluginPresetFiles.h"
 
+#include "base/DocumentNames.h"
 #include "base/FileChooserService.h"
 #include "base/SafeFileWriter.h"
 #include "base/UserFolders.h"
@@ -64,7 +65,7 @@ juce::Result createPluginPresetXml (juce::AudioPluginInstance& plugin, const juc
     if (caption != nullptr)
         root->setAttribute ("caption", *caption);
 
-    root->createNewChildElement ("PROCESSORSTATE")->addTextElement (state.toBase64Encoding());
+    root->createNewChildElement (DocumentNames::blockState)->addTextElement (state.toBase64Encoding());
     addProcessorLayoutXml (plugin, *root);
     root->addChildElement (KnownPluginSettings::getInstance().describe (plugin.getPluginDescription()).createXml().release());
 
@@ -95,7 +96,7 @@ juce::Result restorePluginPresetFile (juce::AudioPluginInstance& plugin, const j
     if (root == nullptr || ! root->hasTagName (presetRootTag))
         return juce::Result::fail (fileName + " is not a plug-in preset file.");
 
-    if (auto* pluginElement = root->getChildByName ("PLUGIN"))
+    if (auto* pluginElement = root->getChildByName (DocumentNames::plugin))
     {
         const auto target = plugin.getPluginDescription();
 
@@ -104,7 +105,7 @@ juce::Result restorePluginPresetFile (juce::AudioPluginInstance& plugin, const j
                                        + pluginElement->getStringAttribute ("name") + ", not from " + target.name + ".");
     }
 
-    auto* stateElement = root->getChildByName ("PROCESSORSTATE");
+    auto* stateElement = root->getChildByName (DocumentNames::blockState);
     juce::MemoryBlock state;
     juce::String problem;
 

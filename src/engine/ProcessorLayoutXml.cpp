@@ -1,4 +1,5 @@
 #include "engine/ProcessorLayoutXml.h"
+#include "base/DocumentNames.h"
 #include "base/RegularExpressionManager.h"
 #include "engine/InternalPlugin.h"
 
@@ -8,7 +9,7 @@ void writeBusLayoutXml (juce::XmlElement& parent, const juce::String& tag, const
 
     for (int i = 0; i < buses.size(); ++i)
     {
-        auto* bus = e->createNewChildElement ("PROCESSORBUS");
+        auto* bus = e->createNewChildElement (DocumentNames::bus);
         bus->setAttribute ("index", i);
         bus->setAttribute ("layout", buses[i].size() == 0 ? juce::String ("disabled")
                                                            : buses[i].getSpeakerArrangementAsString());
@@ -20,7 +21,7 @@ void readBusLayoutXml (const juce::XmlElement* e, juce::Array<juce::AudioChannel
     if (e == nullptr)
         return;
 
-    for (auto* bus : e->getChildWithTagNameIterator ("PROCESSORBUS"))
+    for (auto* bus : e->getChildWithTagNameIterator (DocumentNames::bus))
     {
         const auto text = bus->getStringAttribute ("layout");
 
@@ -54,17 +55,17 @@ void addProcessorLayoutXml (const juce::AudioProcessor& processor, juce::XmlElem
     if (! isBusLayoutStored (processor))
         return;
 
-    auto layoutXml = std::make_unique<juce::XmlElement> ("PROCESSORLAYOUT");
+    auto layoutXml = std::make_unique<juce::XmlElement> (DocumentNames::blockLayout);
     const auto layout = processor.getBusesLayout();
-    writeBusLayoutXml (*layoutXml, "BUSINPUTS", layout.inputBuses);
-    writeBusLayoutXml (*layoutXml, "BUSOUTPUTS", layout.outputBuses);
+    writeBusLayoutXml (*layoutXml, DocumentNames::inputBuses, layout.inputBuses);
+    writeBusLayoutXml (*layoutXml, DocumentNames::outputBuses, layout.outputBuses);
     element.addChildElement (layoutXml.release());
 }
 
 void readProcessorLayoutXml (const juce::XmlElement& layoutElement, juce::AudioProcessor::BusesLayout& layout)
 {
-    readBusLayoutXml (layoutElement.getChildByName ("BUSINPUTS"), layout.inputBuses);
-    readBusLayoutXml (layoutElement.getChildByName ("BUSOUTPUTS"), layout.outputBuses);
+    readBusLayoutXml (layoutElement.getChildByName (DocumentNames::inputBuses), layout.inputBuses);
+    readBusLayoutXml (layoutElement.getChildByName (DocumentNames::outputBuses), layout.outputBuses);
 }
 
 void findUsedAudioChannels (const juce::String& text, int& inputs, int& outputs)

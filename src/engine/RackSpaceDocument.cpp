@@ -5,6 +5,7 @@
 #include "engine/RackSpace.h"
 
 #include "base/DialogService.h"
+#include "base/DocumentNames.h"
 #include "base/NotificationNames.h"
 #include "base/ProgramChangeKey.h"
 #include "base/SafeFileWriter.h"
@@ -91,7 +92,7 @@ std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& nod
     auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (processor);
     const auto* stored = placeholder != nullptr ? placeholder->getProcessorElement() : nullptr;
 
-    auto xml = std::make_unique<juce::XmlElement> ("PROCESSOR");
+    auto xml = std::make_unique<juce::XmlElement> (DocumentNames::block);
     xml->setAttribute ("id", (int) node.nodeID.uid);
     xml->setAttribute ("bypass", processor->isSuspended() ? 1 : 0);
 
@@ -120,7 +121,7 @@ std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& nod
 
     if (stored != nullptr)
         for (auto* child : stored->getChildIterator())
-            if (child->hasTagName ("PLUGIN"))
+            if (child->hasTagName (DocumentNames::plugin))
             {
                 storedPlugin = child;
                 break;
@@ -155,14 +156,14 @@ std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& nod
     processor->getStateInformation (state);
 
     if (uncompressedState)
-        xml->createNewChildElement ("PROCESSORSTATE")->addTextElement (state.toBase64Encoding());
+        xml->createNewChildElement (DocumentNames::blockState)->addTextElement (state.toBase64Encoding());
     else
-        xml->createNewChildElement ("PROCESSORSTATEZ")->addTextElement (deflateState (state).toBase64Encoding());
+        xml->createNewChildElement (DocumentNames::blockStateCompressed)->addTextElement (deflateState (state).toBase64Encoding());
 
     if (placeholder != nullptr)
     {
         if (stored != nullptr)
-            if (auto* layout = stored->getChildByName ("PROCESSORLAYOUT"))
+            if (auto* layout = stored->getChildByName (DocumentNames::blockLayout))
                 xml->addChildElement (new juce::XmlElement (*layout));
     }
     else
@@ -216,7 +217,7 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
                 processor.reset();
     }
 
-    const auto* layoutXml = element.getChildByName ("PROCESSORLAYOUT");
+    const auto* layoutXml = element.getChildByName (DocumentNames::blockLayout);
 
     if (processor == nullptr)
     {
@@ -300,10 +301,10 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
     node->properties.remove ("nodeObjectScriptingName");
 
     const bool compressed = element.getBoolAttribute ("cmp", false);
-    const juce::XmlElement* stateXml = compressed ? element.getChildByName ("PROCESSORSTATEZ") : nullptr;
+    const juce::XmlElement* stateXml = compressed ? element.getChildByName (DocumentNames::blockStateCompressed) : nullptr;
 
     if (stateXml == nullptr)
-        stateXml = element.getChildByName ("PROCESSORSTATE");
+        stateXml = element.getChildByName (DocumentNames::blockState);
 
     if (stateXml != nullptr)
     {
@@ -385,7 +386,7 @@ std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
         if (auto* current = variations[activePreset])
             current->captureWidgetValues();
 
-    auto xml = std::make_unique<juce::XmlElement> (isGlobalRackspace() ? "GLOBALRACKSPACE" : "RACKSPACE");
+    auto xml = std::make_unique<juce::XmlElement> (isGlobalRackspace() ? DocumentNames::globalRackspace : DocumentNames::rackspace);
 
     xml->setAttribute ("name", name);
     xml->setAttribute ("uid", uid);
@@ -402,8 +403,8 @@ std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
     xml->setAttribute ("viewX", viewX);
     xml->setAttribute ("viewY", viewY);
 
-    writeAudioBlockXml (*xml, "PROCESSORSTATE_IN", audioInputBlock, graph->getNodeForId (NodeID (audioInputNodeId)));
-    writeAudioBlockXml (*xml, "PROCESSORSTATE_OUT", audioOutputBlock, graph->getNodeForId (NodeID (audioOutputNodeId)));
+    writeAudioBlockXml (*xml, DocumentNames::audioInputState, audioInputBlock, graph->getNodeForId (NodeID (audioInputNodeId)));
+    writeAudioBlockXml (*xml, DocumentNames::audioOutputState, audioOutputBlock, graph->getNodeForId (NodeID (audioOutputNodeId)));
 
     const auto nodes = graph->getNodes();
 
@@ -413,14 +414,14 @@ std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
 
     for (auto& c : graph->getConnections())
     {
-        auto* e = xml->createNewChildElement ("CONNECTION");
+        auto* e = xml->createNewChildElement (DocumentNames::connection);
         e->setAttribute ("srcID", (int) c.source.nodeID.uid);
         e->setAttribute ("srcChannel", c.source.channelIndex);
         e->setAttribute ("dstID", (int) c.destination.nodeID.uid);
         e->setAttribute ("dstChannel", c.destination.channelIndex);
     }
 
-    auto* rackViewXml = xml->createNewChildElement ("RACKVIEW");
+    auto* rackViewXml = xml->createNewChildElement (DocumentNames::rackView);
 
     if (rackView != nullptr)
         for (int i = 0; i < rackView->getNumberOfPanels(); ++i)
@@ -432,7 +433,7 @@ std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
 
     xml->setAttribute ("activePreset", activePreset);
 
-    xml->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (getSourceForDocument());
+    xml->createNewChildElement (DocumentNames::scriptContent)->addTextElement (getSourceForDocument());
 
     return xml;
 }
@@ -519,14 +520,14 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         }
     };
 
-    restoreAudioBlock (element.getChildByName ("PROCESSORSTATE_IN"), audioInputBlock, audioInputNodeId);
-    restoreAudioBlock (element.getChildByName ("PROCESSORSTATE_OUT"), audioOutputBlock, audioOutputNodeId);
+    restoreAudioBlock (element.getChildByName (DocumentNames::audioInputState), audioInputBlock, audioInputNodeId);
+    restoreAudioBlock (element.getChildByName (DocumentNames::audioOutputState), audioOutputBlock, audioOutputNodeId);
 
     // 9: the blocks.
     bool anyDelayed = false;
     int numProcessors = 0;
 
-    for (auto* child : element.getChildWithTagNameIterator ("PROCESSOR"))
+    for (auto* child : element.getChildWithTagNameIterator (DocumentNames::block))
     {
         if (++numProcessors > maxProcessorElements)
             break;
@@ -550,7 +551,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     // graph refuses them.
     const int channelLimit = AudioCallbackHub::maxChannels;
 
-    for (auto* c : element.getChildWithTagNameIterator ("CONNECTION"))
+    for (auto* c : element.getChildWithTagNameIterator (DocumentNames::connection))
     {
         const int srcID = c->getIntAttribute ("srcID", 0);
         const int srcChannel = c->getIntAttribute ("srcChannel", 0);
@@ -600,9 +601,9 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     // 14: the panels.
     if (rackView != nullptr)
     {
-        for (auto* view : element.getChildWithTagNameIterator ("RACKVIEW"))
+        for (auto* view : element.getChildWithTagNameIterator (DocumentNames::rackView))
         {
-            for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
+            for (auto* unit : view->getChildWithTagNameIterator (DocumentNames::panel))
             {
                 rackView->appendPanelFromXml (*unit, midiAssignments, consumedMidiEvents);
             }
@@ -620,7 +621,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         const int ownIndex = g != nullptr ? g->getRackspaceIndex (this) : -1;
         const bool registerProgramChanges = ! asCopy && ! importRunning.load() && ownIndex >= 0;
 
-        for (auto* presetXml : element.getChildWithTagNameIterator ("PRESET"))
+        for (auto* presetXml : element.getChildWithTagNameIterator (DocumentNames::variation))
         {
             int pcNumber = -1;
             auto preset = RackSpacePreset::restoreFromXml (*presetXml, this, pcNumber);
@@ -660,7 +661,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     // 18-19: the script.
     juce::String source;
 
-    for (auto* scriptXml : element.getChildWithTagNameIterator ("SCRIPT_CONTENT"))
+    for (auto* scriptXml : element.getChildWithTagNameIterator (DocumentNames::scriptContent))
         source += scriptXml->getAllSubText();
 
     setSource (source);
@@ -704,7 +705,7 @@ juce::Result RackSpace::loadDocument (const juce::File& file)
     if (root == nullptr)
         return juce::Result::fail ("Not a valid Rack Space file: " + problem);
 
-    if (! (root->hasTagName ("RACKSPACE") || root->hasTagName ("GLOBALRACKSPACE")))
+    if (! (root->hasTagName (DocumentNames::rackspace) || root->hasTagName (DocumentNames::globalRackspace)))
         return juce::Result::fail ("Not a valid Rack Space file");
 
     const double version = root->getDoubleAttribute ("version", 0.0);

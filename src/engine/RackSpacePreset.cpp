@@ -1,5 +1,6 @@
 #include "engine/RackSpacePreset.h"
 
+#include "base/DocumentNames.h"
 #include "base/NotificationNames.h"
 
 #include "engine/EngineServices.h"
@@ -125,7 +126,7 @@ void RackSpacePreset::removeWidget (const PanelWidget* widget)
 
 std::unique_ptr<juce::XmlElement> RackSpacePreset::createXml() const
 {
-    auto xml = std::make_unique<juce::XmlElement> ("PRESET");
+    auto xml = std::make_unique<juce::XmlElement> (DocumentNames::variation);
     xml->setAttribute ("name", name);
 
     if (owner != nullptr)
@@ -146,7 +147,7 @@ std::unique_ptr<juce::XmlElement> RackSpacePreset::createXml() const
         if (e.widget == nullptr)
             continue;
 
-        auto* param = xml->createNewChildElement ("PARAM");
+        auto* param = xml->createNewChildElement (DocumentNames::variationParameter);
         param->setAttribute ("widgetId", e.widget->id);
         param->setAttribute ("value", (double) e.value);
         param->setAttribute ("onLoadValue", (double) e.onLoadValue);
@@ -168,7 +169,7 @@ void RackSpacePreset::restoreParamsFromXml (const juce::XmlElement& element)
 {
     entries.clearQuick();
 
-    for (auto* param : element.getChildWithTagNameIterator ("PARAM"))
+    for (auto* param : element.getChildWithTagNameIterator (DocumentNames::variationParameter))
     {
         const int widgetId = param->getIntAttribute ("widgetId", 0);
 

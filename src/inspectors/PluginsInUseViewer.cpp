@@ -2,6 +2,7 @@
 
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
+#include "base/DocumentNames.h"
 #include "base/KVOptionsFile.h"
 #include "base/OptionKeys.h"
 #include "base/OptionReads.h"
@@ -93,15 +94,15 @@ void PluginsInUseViewer::Usage::addSavedGig (const juce::XmlElement& gig, const 
     // A copy taken under the list's own lock: a scan may change the list meanwhile.
     const auto knownTypes = known != nullptr ? known->getTypes() : juce::Array<juce::PluginDescription>();
 
-    for (const char* tag : { "RACKSPACE", "GLOBALRACKSPACE" })
+    for (const char* tag : { DocumentNames::rackspace, DocumentNames::globalRackspace })
     {
         for (auto* rackspace : gig.getChildWithTagNameIterator (tag))
         {
             const auto name = rackspace->getStringAttribute ("name");
 
-            for (auto* processor : rackspace->getChildWithTagNameIterator ("PROCESSOR"))
+            for (auto* processor : rackspace->getChildWithTagNameIterator (DocumentNames::block))
             {
-                auto* pluginXml = processor->getChildByName ("PLUGIN");
+                auto* pluginXml = processor->getChildByName (DocumentNames::plugin);
 
                 if (pluginXml == nullptr)
                     continue;   // nothing says which plug-in it was
@@ -222,7 +223,7 @@ PluginsInUseViewer::PluginsInUseViewer()
         else if (gig != nullptr && gig->getFile().existsAsFile())
         {
             // This gig's own file, as it was last opened or saved.
-            if (auto xml = parseXmlFile (gig->getFile()); xml != nullptr && xml->hasTagName ("VANTOR"))
+            if (auto xml = parseXmlFile (gig->getFile()); xml != nullptr && xml->hasTagName (DocumentNames::gig))
             {
                 auto& host = WiringHost::get();
                 usage.addSavedGig (*xml, host.knownPlugins != nullptr ? host.knownPlugins() : nullptr);

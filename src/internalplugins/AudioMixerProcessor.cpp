@@ -1,4 +1,5 @@
 #include "internalplugins/AudioMixerProcessor.h"
+#include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
 
 #include "engine/InternalPluginRegistry.h"
@@ -52,7 +53,7 @@ void AudioMixerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
 void AudioMixerProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement xml ("MIXER");
+    juce::XmlElement xml (DocumentNames::mixer);
     const auto& params = getParameters();
 
     for (int i = 0; i < params.size(); ++i)
@@ -65,7 +66,7 @@ void AudioMixerProcessor::setStateInformation (const void* data, int sizeInBytes
 {
     auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
-    if (xml == nullptr || ! xml->hasTagName ("MIXER"))
+    if (xml == nullptr || ! xml->hasTagName (DocumentNames::mixer))
         return;
 
     const auto& params = getParameters();

@@ -1,4 +1,5 @@
 #include "internalplugins/ScriptletProcessor.h"
+#include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
 #include "internalplugins/ScriptletProcessorEditor.h"
 #include "midi/MyMidiMessageCollector.h"
@@ -533,7 +534,7 @@ bool ScriptletProcessor::compileOnLoad()
 
 void ScriptletProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement state ("PLUGINSTATE");
+    juce::XmlElement state (DocumentNames::internalBlockState);
     state.setAttribute ("BlockUnhandledEvents", blockUnhandledEvents.load() ? 1 : 0);
 
     for (int i = 0; i < parameters.getNumSlots(); ++i)
@@ -542,9 +543,9 @@ void ScriptletProcessor::getStateInformation (juce::MemoryBlock& destData)
         state.setAttribute ("ParamName" + juce::String (i), parameters.getParameterName (i));
     }
 
-    state.createNewChildElement ("SCRIPT_CONTENT")->addTextElement (getSourceForDocument());
+    state.createNewChildElement (DocumentNames::scriptContent)->addTextElement (getSourceForDocument());
 
-    auto* variables = state.createNewChildElement ("SCRIPT_USER_VARIABLES");
+    auto* variables = state.createNewChildElement (DocumentNames::scriptUserVariables);
 
     for (auto& [name, value] : getUserVariables())
         if (juce::XmlElement::isValidXmlName (name))
@@ -560,15 +561,15 @@ void ScriptletProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    if (xml->hasTagName ("PLUGINSTATE"))
+    if (xml->hasTagName (DocumentNames::internalBlockState))
         blockUnhandledEvents = xml->getBoolAttribute ("BlockUnhandledEvents", false);
 
-    if (auto* content = xml->getChildByName ("SCRIPT_CONTENT"))
+    if (auto* content = xml->getChildByName (DocumentNames::scriptContent))
         setSource (content->getAllSubText());
 
     std::map<juce::String, juce::String> variables;
 
-    if (auto* element = xml->getChildByName ("SCRIPT_USER_VARIABLES"))
+    if (auto* element = xml->getChildByName (DocumentNames::scriptUserVariables))
         for (int i = 0; i < element->getNumAttributes(); ++i)
             variables[element->getAttributeName (i)] = element->getAttributeValue (i);
 

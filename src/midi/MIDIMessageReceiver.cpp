@@ -1,5 +1,6 @@
 #include "midi/MIDIMessageReceiver.h"
 
+#include "base/DocumentNames.h"
 #include "base/FileHelpers.h"
 #include "base/MusicalText.h"
 #include "base/MidiEventIdentity.h"
@@ -1015,7 +1016,7 @@ bool MIDIMessageReceiver::registerOSCHandlers (const juce::String& handle)
 //==============================================================================
 void MIDIMessageReceiver::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement xml ("PLUGINSTATE");
+    juce::XmlElement xml (DocumentNames::internalBlockState);
 
     for (int i = 0; i < numParameters; ++i)
         xml.setAttribute (getParameterName (i), (double) getParameter (i));
@@ -1042,7 +1043,7 @@ void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes
     auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
     bool resetChannelMap = false;
 
-    if (xml != nullptr && xml->hasTagName ("PLUGINSTATE"))
+    if (xml != nullptr && xml->hasTagName (DocumentNames::internalBlockState))
     {
         const int version = xml->getIntAttribute ("VERSION_NUMBER", 0);
 
@@ -1059,7 +1060,7 @@ void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes
         }
 
         bool curveRead = false;
-        if (auto* scale = xml->getChildByName ("KVSCALE"))
+        if (auto* scale = xml->getChildByName (DocumentNames::scaleCurve))
             curveRead = velocityCurve->restoreFromXml (*scale, true).wasOk();
 
         if (! curveRead)
@@ -1073,7 +1074,7 @@ void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes
             restoring = true;
         }
     }
-    else if (xml != nullptr && xml->hasTagName ("MIDIIN") && xml->hasAttribute ("device"))
+    else if (xml != nullptr && xml->hasTagName (DocumentNames::midiInBlock) && xml->hasAttribute ("device"))
     {
         // The form earlier builds wrote: the device alone.
         deviceName = xml->getStringAttribute ("device");

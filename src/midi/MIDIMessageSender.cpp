@@ -1,4 +1,5 @@
 #include "midi/MIDIMessageSender.h"
+#include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
 
 #include "base/AudioThreadMark.h"
@@ -493,7 +494,7 @@ bool MIDIMessageSender::resetBlockState (bool)
 //==============================================================================
 void MIDIMessageSender::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement xml ("PLUGINSTATE");
+    juce::XmlElement xml (DocumentNames::internalBlockState);
     xml.addChildElement (createParameterListXml (*this).release());
 
     for (int n = 0; n < 128; ++n)
@@ -532,7 +533,7 @@ void MIDIMessageSender::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    if (xml->getTagName().equalsIgnoreCase ("PLUGINSTATE"))
+    if (xml->getTagName().equalsIgnoreCase (DocumentNames::internalBlockState))
     {
         if (! restoreParameterListXml (*this, *xml))
         {
@@ -583,7 +584,7 @@ void MIDIMessageSender::setStateInformation (const void* data, int sizeInBytes)
 
         TargetedMidiMessage::parseList (xml->getStringAttribute ("MidiOutExtraMessages"), extraMessages, ",;");
     }
-    else if (xml->hasTagName ("MIDIOUT") && xml->hasAttribute ("device"))
+    else if (xml->hasTagName (DocumentNames::midiOutBlock) && xml->hasAttribute ("device"))
     {
         // The short state of earlier builds: the device name alone.
         deviceName = xml->getStringAttribute ("device");

@@ -1,4 +1,5 @@
 #include "plugins/KVPluginDescription.h"
+#include "base/DocumentNames.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 
@@ -6,7 +7,7 @@
 
 std::unique_ptr<juce::XmlElement> KVPluginDescription::createXml() const
 {
-    auto e = std::make_unique<juce::XmlElement> ("PLUGIN");
+    auto e = std::make_unique<juce::XmlElement> (DocumentNames::plugin);
 
     e->setAttribute ("name", name);
 
@@ -34,7 +35,7 @@ std::unique_ptr<juce::XmlElement> KVPluginDescription::createXml() const
 
 bool KVPluginDescription::loadFromXml (const juce::XmlElement& xml)
 {
-    if (! xml.hasTagName ("PLUGIN"))
+    if (! xml.hasTagName (DocumentNames::plugin))
         return false;
 
     name               = xml.getStringAttribute ("name");

@@ -1,4 +1,5 @@
 #include "pluginwindows/GraphEditorPanel.h"
+#include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
 #include "pluginwindows/BaseGraphPanelComponent.h"
 
@@ -1423,7 +1424,7 @@ int GraphEditorPanel::copyBlocksAsXmlText (juce::String& text)
     if (rackSpace == nullptr || blocks.isEmpty())
         return blocks.size();
 
-    juce::XmlElement root ("ROZIDAVEDAR");
+    juce::XmlElement root (DocumentNames::clipboard);
     std::set<juce::uint32> ids;
 
     for (auto* block : blocks)
@@ -1439,7 +1440,7 @@ int GraphEditorPanel::copyBlocksAsXmlText (juce::String& text)
         if (ids.count (c.source.nodeID.uid) == 0 && ids.count (c.destination.nodeID.uid) == 0)
             continue;
 
-        auto* e = root.createNewChildElement ("CONNECTION");
+        auto* e = root.createNewChildElement (DocumentNames::connection);
         e->setAttribute ("srcID", (int) c.source.nodeID.uid);
         e->setAttribute ("srcChannel", c.source.channelIndex);
         e->setAttribute ("dstID", (int) c.destination.nodeID.uid);
@@ -1476,7 +1477,7 @@ juce::Array<juce::uint32> GraphEditorPanel::pasteFromText (const juce::String& t
 
     auto root = parseXmlText (text);
 
-    if (root == nullptr || root->getTagName() != "ROZIDAVEDAR")
+    if (root == nullptr || root->getTagName() != DocumentNames::clipboard)
         return {};
 
     const auto mouse = getMouseXYRelative();
@@ -1492,10 +1493,10 @@ juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::Xml
     if (auto* view = findParentComponentOfClass<WiringView>())
         atPoint = view->getVisibleCanvasArea().contains (x, y);
 
-    if (rackSpace == nullptr || root == nullptr || root->getTagName() != "ROZIDAVEDAR")
+    if (rackSpace == nullptr || root == nullptr || root->getTagName() != DocumentNames::clipboard)
         return created;
 
-    if (root->getChildByName ("PROCESSOR") == nullptr)
+    if (root->getChildByName (DocumentNames::block) == nullptr)
     {
         updateComponents();
         return created;
@@ -1507,7 +1508,7 @@ juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::Xml
     std::set<juce::uint32> newIds;
     double sumX = 0, sumY = 0, minX = 1, minY = 1, maxX = 0, maxY = 0;
 
-    for (auto* element : root->getChildWithTagNameIterator ("PROCESSOR"))
+    for (auto* element : root->getChildWithTagNameIterator (DocumentNames::block))
     {
         const int oldId = element->getIntAttribute ("id", 0);
         const int before = rackSpace->graph->getNumNodes();
@@ -1601,7 +1602,7 @@ juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::Xml
         }
     }
 
-    for (auto* element : root->getChildWithTagNameIterator ("CONNECTION"))
+    for (auto* element : root->getChildWithTagNameIterator (DocumentNames::connection))
     {
         const int srcChannel = element->getIntAttribute ("srcChannel", 0);
         const int dstChannel = element->getIntAttribute ("dstChannel", 0);

@@ -1,6 +1,7 @@
 #include "pluginwindows/ParameterRandomizerEditorComponent.h"
 
 #include "base/DialogService.h"
+#include "base/DocumentNames.h"
 #include "base/FileChooserService.h"
 #include "base/SafeFileWriter.h"
 #include "base/UserFolders.h"
@@ -226,8 +227,8 @@ juce::String ParameterRandomizerEditorComponent::getFileExtension() const
 
 std::unique_ptr<juce::XmlElement> ParameterRandomizerEditorComponent::createRandomizerXml() const
 {
-    auto xml = std::make_unique<juce::XmlElement> ("RANDOMIZER");
-    auto* items = xml->createNewChildElement ("PARAMETERITEMS");
+    auto xml = std::make_unique<juce::XmlElement> (DocumentNames::randomizer);
+    auto* items = xml->createNewChildElement (DocumentNames::randomizerItems);
 
     for (int i = 0; i < list.getNumItems(); ++i)
         if (auto* item = list.getItem (i))
@@ -237,7 +238,7 @@ std::unique_ptr<juce::XmlElement> ParameterRandomizerEditorComponent::createRand
     {
         juce::MemoryBlock state;
         plugin->getStateInformation (state);
-        xml->createNewChildElement ("PROCESSORSTATE")->addTextElement (state.toBase64Encoding());
+        xml->createNewChildElement (DocumentNames::blockState)->addTextElement (state.toBase64Encoding());
 
         juce::PluginDescription description;
         plugin->fillInPluginDescription (description);
@@ -307,13 +308,13 @@ void ParameterRandomizerEditorComponent::loadFile (const juce::File& file)
 
     auto xml = parseXmlFile (file);
 
-    if (xml == nullptr || ! xml->hasTagName ("RANDOMIZER"))
+    if (xml == nullptr || ! xml->hasTagName (DocumentNames::randomizer))
     {
         showWarningBox (title, "Not a plugin randomizer file", false);
         return;
     }
 
-    auto* items = xml->getChildByName ("PARAMETERITEMS");
+    auto* items = xml->getChildByName (DocumentNames::randomizerItems);
 
     if (items == nullptr)
     {
@@ -341,7 +342,7 @@ void ParameterRandomizerEditorComponent::loadFile (const juce::File& file)
         list.addItem (item);
     }
 
-    if (auto* stateElement = xml->getChildByName ("PROCESSORSTATE"))
+    if (auto* stateElement = xml->getChildByName (DocumentNames::blockState))
         if (DialogService::show ({ DialogService::Icon::question, "Question",
                                    "Do you also want to restore the associated plugin state?", { "Yes", "No" } }) == 0)
             restorePluginState (*stateElement);

@@ -1,4 +1,5 @@
 #include "pluginwindows/ParameterRandomizerItem.h"
+#include "base/DocumentNames.h"
 
 #include "pluginwindows/ParameterRandomizerEditorComponent.h"
 #include "ui/DrawingHelpers.h"
@@ -169,7 +170,7 @@ void ParameterRandomizerItem::followParameter()
 
 std::unique_ptr<juce::XmlElement> ParameterRandomizerItem::createXml() const
 {
-    auto xml = std::make_unique<juce::XmlElement> ("PARAMETERITEM");
+    auto xml = std::make_unique<juce::XmlElement> (DocumentNames::randomizerItem);
     xml->setAttribute ("ParameterIndex", parameterIndex);
     xml->setAttribute ("Hold", isHeld() ? "1" : "0");
     xml->addChildElement (curve.createXml().release());

@@ -7,6 +7,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "engine/PluginPresetFiles.h"
+#include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
 #include "pluginwindows/PluginComponent.h"
 #include "pluginwindows/WiringHost.h"
@@ -473,7 +474,7 @@ namespace
         const juce::File file (path);
         auto root = parseXmlFile (file, maxPresetFileBytes, &problem);
 
-        if (root != nullptr && ! (root->hasTagName (presetRootTag) || root->hasTagName ("ROZIDAVEDAR")))
+        if (root != nullptr && ! (root->hasTagName (presetRootTag) || root->hasTagName (DocumentNames::clipboard)))
         {
             root.reset();
             problem = "Neither a preset nor a favorite file";
@@ -540,7 +541,7 @@ juce::uint32 WiringView::insertPresetAt (const juce::XmlElement* root, const juc
     if (root == nullptr || ! root->hasTagName (presetRootTag))
         return 0;
 
-    auto* pluginXml = root->getChildByName ("PLUGIN");
+    auto* pluginXml = root->getChildByName (DocumentNames::plugin);
 
     if (pluginXml == nullptr)
         return 0;
@@ -587,7 +588,7 @@ juce::uint32 WiringView::insertPresetAt (const juce::XmlElement* root, const juc
 
 juce::Array<juce::uint32> WiringView::insertFavoriteAt (const juce::XmlElement* root, int x, int y)
 {
-    if (root == nullptr || ! root->hasTagName ("ROZIDAVEDAR"))
+    if (root == nullptr || ! root->hasTagName (DocumentNames::clipboard))
         return {};
 
     return canvas->insertBlocksFromXml (root, x, y);

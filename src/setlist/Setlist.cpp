@@ -1,5 +1,6 @@
 #include "setlist/Setlist.h"
 
+#include "base/DocumentNames.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
@@ -513,13 +514,13 @@ void Setlist::sortSongsByName()
 //==============================================================================
 std::unique_ptr<juce::XmlElement> Setlist::createXml() const
 {
-    auto e = std::make_unique<juce::XmlElement> ("SETLIST");
+    auto e = std::make_unique<juce::XmlElement> (DocumentNames::setlist);
     e->setAttribute ("name", name);
     e->setAttribute ("activeSong", currentSong);
 
     for (int i = 0; i < (int) songs.size(); ++i)
     {
-        auto* s = e->createNewChildElement ("SONG");
+        auto* s = e->createNewChildElement (DocumentNames::song);
         s->setAttribute ("uid", songs[(size_t) i]->getUid());
 
         for (int j = 0; j < songs[(size_t) i]->getNumParts(); ++j)
@@ -528,7 +529,7 @@ std::unique_ptr<juce::XmlElement> Setlist::createXml() const
 
             if (v >= 0)
             {
-                auto* p = s->createNewChildElement ("SONG_PART");
+                auto* p = s->createNewChildElement (DocumentNames::songPart);
                 p->setAttribute ("partIndex", j);
                 p->setAttribute ("partPC", v);
             }
@@ -545,7 +546,7 @@ std::unique_ptr<Setlist> Setlist::restoreFromXml (SetlistCollection* collection,
 
     for (auto* songXml : element.getChildIterator())
     {
-        if (! songXml->getTagName().equalsIgnoreCase ("SONG"))
+        if (! songXml->getTagName().equalsIgnoreCase (DocumentNames::song))
             continue;
 
         auto* song = all != nullptr ? all->findSongByUid (songXml->getStringAttribute ("uid")) : nullptr;
@@ -557,7 +558,7 @@ std::unique_ptr<Setlist> Setlist::restoreFromXml (SetlistCollection* collection,
 
         for (auto* partXml : songXml->getChildIterator())
         {
-            if (! partXml->getTagName().equalsIgnoreCase ("SONG_PART"))
+            if (! partXml->getTagName().equalsIgnoreCase (DocumentNames::songPart))
                 continue;
 
             const int part = partXml->getIntAttribute ("partIndex", -1);

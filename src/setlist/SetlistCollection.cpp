@@ -1,5 +1,6 @@
 #include "setlist/SetlistCollection.h"
 
+#include "base/DocumentNames.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "engine/EngineServices.h"
@@ -108,7 +109,7 @@ Setlist* SetlistCollection::findSetlistByName (const juce::String& name) const
 std::unique_ptr<juce::XmlElement> SetlistCollection::createXml() const
 {
     const ModelLock lock (*this);
-    auto e = std::make_unique<juce::XmlElement> ("SETLISTS");
+    auto e = std::make_unique<juce::XmlElement> (DocumentNames::setlists);
     e->setAttribute ("activeSetlist", currentSetlist);
 
     if (auto* all = getAllSongsList())
@@ -143,7 +144,7 @@ bool SetlistCollection::restoreSetlistsFromXml (const juce::XmlElement& element)
 
     for (auto* songXml : element.getChildIterator())
     {
-        if (! songXml->getTagName().equalsIgnoreCase ("SONG"))
+        if (! songXml->getTagName().equalsIgnoreCase (DocumentNames::song))
             continue;
 
         auto song = Song::restoreFromXml (this, *songXml, false, nullptr);
@@ -157,7 +158,7 @@ bool SetlistCollection::restoreSetlistsFromXml (const juce::XmlElement& element)
 
         for (auto* partXml : songXml->getChildIterator())
         {
-            if (! partXml->getTagName().equalsIgnoreCase ("SONG_PART"))
+            if (! partXml->getTagName().equalsIgnoreCase (DocumentNames::songPart))
                 continue;
 
             const int value = partXml->getIntAttribute ("partPC", -1);
@@ -176,7 +177,7 @@ bool SetlistCollection::restoreSetlistsFromXml (const juce::XmlElement& element)
             all->selectSong (0, 0);
 
         for (auto* setlistXml : element.getChildIterator())
-            if (setlistXml->getTagName().equalsIgnoreCase ("SETLIST"))
+            if (setlistXml->getTagName().equalsIgnoreCase (DocumentNames::setlist))
                 setlists.add (Setlist::restoreFromXml (this, *setlistXml).release());
 
         loading = false;

@@ -1,6 +1,7 @@
 #include "setlist/Song.h"
 
 #include "base/DialogService.h"
+#include "base/DocumentNames.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
@@ -94,7 +95,7 @@ juce::String Song::getKeyName (int root)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> Song::createXml() const
 {
-    auto e = std::make_unique<juce::XmlElement> ("SONG");
+    auto e = std::make_unique<juce::XmlElement> (DocumentNames::song);
     e->setAttribute ("songName", name);
     e->setAttribute ("songArtist", artist);
     e->setAttribute ("overrideTime", overrideTime ? 1 : 0);
@@ -115,7 +116,7 @@ std::unique_ptr<juce::XmlElement> Song::createXml() const
     for (auto* p : parts)
         e->addChildElement (p->createXml().release());
 
-    auto* script = e->createNewChildElement ("SCRIPT_CONTENT");
+    auto* script = e->createNewChildElement (DocumentNames::scriptContent);
     script->addTextElement (getSourceForDocument());
     return e;
 }
@@ -153,11 +154,11 @@ std::unique_ptr<Song> Song::restoreFromXml (SetlistCollection* collection, const
 
     for (auto* child : element.getChildIterator())
     {
-        if (child->hasTagName ("SONG_PART"))
+        if (child->hasTagName (DocumentNames::songPart))
         {
             song->parts.add (SongPart::restoreFromXml (song.get(), *child, importing, uidMap).release());
         }
-        else if (child->hasTagName ("SCRIPT_CONTENT"))
+        else if (child->hasTagName (DocumentNames::scriptContent))
         {
             script += child->getAllSubText();
             hasScript = true;

@@ -1,6 +1,7 @@
 #include "setlist/SongFile.h"
 
 #include "base/DialogService.h"
+#include "base/DocumentNames.h"
 #include "base/NotificationNames.h"
 #include "base/SafeFileWriter.h"
 #include "base/StatusMessages.h"
@@ -26,7 +27,7 @@ juce::Result SongFile::writeXml (const juce::XmlElement& element, const juce::Fi
 //==============================================================================
 std::unique_ptr<juce::XmlElement> SongFile::createXml (const Song& song)
 {
-    auto root = std::make_unique<juce::XmlElement> ("SONGFILE");
+    auto root = std::make_unique<juce::XmlElement> (DocumentNames::songFile);
     juce::Array<int> used;
     song.collectUsedRackspaces (used);
 
@@ -147,7 +148,7 @@ SongFile::GigForSetlist SongFile::collectGigForSetlist (const Setlist& setlist)
         setlist.getSong (i)->collectUsedRackspaces (used);
 
     juce::Array<juce::XmlElement*> oldRackspaces;
-    for (auto* child : root->getChildWithTagNameIterator ("RACKSPACE"))
+    for (auto* child : root->getChildWithTagNameIterator (DocumentNames::rackspace))
         oldRackspaces.add (child);
 
     juce::OwnedArray<juce::XmlElement> kept;
@@ -165,7 +166,7 @@ SongFile::GigForSetlist SongFile::collectGigForSetlist (const Setlist& setlist)
     for (auto* old : oldRackspaces)
         root->removeChildElement (old, true);
 
-    if (auto* oldSetlists = root->getChildByName ("SETLISTS"))
+    if (auto* oldSetlists = root->getChildByName (DocumentNames::setlists))
         root->removeChildElement (oldSetlists, true);
 
     for (auto* r : kept)
@@ -180,7 +181,7 @@ SongFile::GigForSetlist SongFile::collectGigForSetlist (const Setlist& setlist)
         auto* song = setlist.getSong (i);
         auto songXml = song->createXml();
 
-        for (auto* part : songXml->getChildWithTagNameIterator ("SONG_PART"))
+        for (auto* part : songXml->getChildWithTagNameIterator (DocumentNames::songPart))
         {
             const int r = part->getIntAttribute ("rackspace", -1);
             if (r >= 0)
@@ -202,7 +203,7 @@ std::unique_ptr<juce::XmlElement> SongFile::assembleGig (GigForSetlist pieces, S
     if (pieces.root == nullptr)
         return {};
 
-    auto* setlists = pieces.root->createNewChildElement ("SETLISTS");
+    auto* setlists = pieces.root->createNewChildElement (DocumentNames::setlists);
     setlists->setAttribute ("activeSetlist", 0);
 
     for (auto& song : pieces.songs)
@@ -271,10 +272,10 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
     if (root == nullptr)
         return "Invalid song file. " + problem + ".";
 
-    if (! root->hasTagName ("SONGFILE") || root->getChildByName ("SONG") == nullptr)
+    if (! root->hasTagName (DocumentNames::songFile) || root->getChildByName (DocumentNames::song) == nullptr)
         return "Invalid song file.";
 
-    auto* firstSong = root->getChildByName ("SONG");
+    auto* firstSong = root->getChildByName (DocumentNames::song);
 
     {
         const SetlistCollection::ModelLock lock (collection);
@@ -286,7 +287,7 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
     std::map<juce::String, juce::String> uidMap;
     auto* g = gig();
 
-    for (auto* rackspaceXml : root->getChildWithTagNameIterator ("RACKSPACE"))
+    for (auto* rackspaceXml : root->getChildWithTagNameIterator (DocumentNames::rackspace))
     {
         if (g == nullptr)
             break;
@@ -335,7 +336,7 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
     const SetlistCollection::ModelLock lock (collection);
     auto* setlist = collection.getCurrentSetlist();
 
-    for (auto* songXml : root->getChildWithTagNameIterator ("SONG"))
+    for (auto* songXml : root->getChildWithTagNameIterator (DocumentNames::song))
         if (auto song = Song::restoreFromXml (&collection, *songXml, true, &uidMap))
             if (setlist != nullptr)
                 setlist->adoptSong (std::move (song), false);

@@ -1,5 +1,6 @@
 #include "setlist/SongPart.h"
 
+#include "base/DocumentNames.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/StatusMessages.h"
@@ -75,7 +76,7 @@ void SongPart::setName (const juce::String& newName)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> SongPart::createXml() const
 {
-    auto e = std::make_unique<juce::XmlElement> ("SONG_PART");
+    auto e = std::make_unique<juce::XmlElement> (DocumentNames::songPart);
     e->setAttribute ("songPartName", name);
     e->setAttribute ("overrideTime", overrideTime ? 1 : 0);
     e->setAttribute ("bpm", (double) bpm);
@@ -124,7 +125,7 @@ std::unique_ptr<SongPart> SongPart::restoreFromXml (Song* song, const juce::XmlE
     auto uid = element.getStringAttribute ("rackspaceID");
 
     auto* g = gig();
-    auto* presetXml = element.getChildByName ("PRESET");
+    auto* presetXml = element.getChildByName (DocumentNames::variation);
     RackSpace* snapshotOwner = nullptr;
 
     if (importing && uid.isNotEmpty())

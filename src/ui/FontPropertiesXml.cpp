@@ -1,8 +1,9 @@
 #include "ui/FontPropertiesXml.h"
+#include "base/DocumentNames.h"
 
 namespace
 {
-constexpr const char* tagName = "FONTPROPERTIES";
+constexpr const char* tagName = DocumentNames::fontProperties;
 }
 
 std::unique_ptr<juce::XmlElement> makeFontPropertiesXml (const juce::String& typefaceName, int height,

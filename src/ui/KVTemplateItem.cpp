@@ -1,5 +1,6 @@
 #include "ui/KVTemplateItem.h"
 
+#include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
 
 namespace
@@ -44,7 +45,7 @@ std::unique_ptr<juce::XmlElement> KVTemplateItem::parseGig (juce::String& error)
 
     auto root = parseXmlText (gigText);
 
-    if (root == nullptr || ! root->hasTagName ("VANTOR"))
+    if (root == nullptr || ! root->hasTagName (DocumentNames::gig))
     {
         error = "The template \"" + title + "\" does not hold a valid gig.";
         return {};

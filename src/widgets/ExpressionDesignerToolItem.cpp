@@ -1,5 +1,6 @@
 #include "widgets/ExpressionDesignerToolItem.h"
 
+#include "base/DocumentNames.h"
 #include "base/FileHelpers.h"
 #include "ui/DblLabelWithDialpad.h"
 #include "ui/DblMidiLabelWithDialpad.h"
@@ -235,7 +236,7 @@ void ExpressionDesignerToolItem::fillPoint (KVVisualScaleEditor::DesignerPoint& 
 
 std::unique_ptr<juce::XmlElement> ExpressionDesignerToolItem::createXml() const
 {
-    auto e = std::make_unique<juce::XmlElement> ("UserCurveElement");
+    auto e = std::make_unique<juce::XmlElement> (DocumentNames::userCurveElement);
     e->setAttribute ("knobX", (double) getKnobValue (knobX));
     e->setAttribute ("knobY", (double) getKnobValue (knobY));
 

@@ -1,5 +1,6 @@
 #include "widgets/ExpressionDesignerToolListPanel.h"
 
+#include "base/DocumentNames.h"
 #include "base/FileHelpers.h"
 #include "ui/EmbeddedFonts.h"
 #include "widgets/ExpressionDesignerToolEditorComponent.h"
@@ -46,13 +47,13 @@ ExpressionDesignerToolItem& ExpressionDesignerToolListPanel::appendItem()
 
 void ExpressionDesignerToolListPanel::loadFromXml (const juce::XmlElement& list)
 {
-    if (! list.hasTagName ("UserCurvePointList"))
+    if (! list.hasTagName (DocumentNames::userCurvePointList))
     {
         addNewItem();
         return;
     }
 
-    for (auto* e : list.getChildWithTagNameIterator ("UserCurveElement"))
+    for (auto* e : list.getChildWithTagNameIterator (DocumentNames::userCurveElement))
     {
         auto& item = appendItem();
         item.setValues (e->getDoubleAttribute ("knobX"), e->getDoubleAttribute ("knobY"),
@@ -146,7 +147,7 @@ void ExpressionDesignerToolListPanel::moveItem (ExpressionDesignerToolItem& item
 
 std::unique_ptr<juce::XmlElement> ExpressionDesignerToolListPanel::createXml() const
 {
-    auto list = std::make_unique<juce::XmlElement> ("UserCurvePointList");
+    auto list = std::make_unique<juce::XmlElement> (DocumentNames::userCurvePointList);
 
     for (auto& item : items)
         list->addChildElement (item->createXml().release());

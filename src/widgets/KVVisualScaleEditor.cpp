@@ -2,6 +2,7 @@
 #include "widgets/CurveExpression.h"
 #include "widgets/ExpressionDesignerToolEditorComponent.h"
 
+#include "base/DocumentNames.h"
 #include "base/SafeFileWriter.h"
 #include "base/StatusMessages.h"
 #include "base/UserFolders.h"
@@ -53,7 +54,7 @@ namespace
     bool readEarlierForm (const juce::XmlElement& element, double minimum, double maximum,
                           std::array<double, KVVisualScaleEditor::numPoints>& out)
     {
-        auto* values = element.getChildByName ("VALUES");
+        auto* values = element.getChildByName (DocumentNames::scaleCurveValues);
 
         if (values == nullptr)
             return false;
@@ -173,7 +174,7 @@ KVVisualScaleEditor::KVVisualScaleEditor (double minimumValue, double maximumVal
       markerEnabled (name.isNotEmpty() && (marker < minimumValue || marker > maximumValue)),
       outputLow (minimumValue),
       outputHigh (maximumValue),
-      userCurvePointList (std::make_unique<juce::XmlElement> ("UserCurves"))
+      userCurvePointList (std::make_unique<juce::XmlElement> (DocumentNames::userCurves))
 {
     for (int i = 0; i < numPoints; ++i)
         points[(size_t) i] = linearShape (i, minimum, maximum);
@@ -496,7 +497,7 @@ std::unique_ptr<juce::XmlElement> KVVisualScaleEditor::createXml() const
         std::memcpy (bytes + i * 8, &bits, sizeof (bits));
     }
 
-    auto xml = std::make_unique<juce::XmlElement> ("KVSCALE");
+    auto xml = std::make_unique<juce::XmlElement> (DocumentNames::scaleCurve);
     xml->addTextElement (block.toBase64Encoding());
     xml->setAttribute ("color", juce::String::toHexString ((int) curveColour));
     xml->setAttribute ("min", outputLow);
@@ -513,12 +514,12 @@ juce::String KVVisualScaleEditor::createDocumentText() const
 
 juce::Result KVVisualScaleEditor::restoreFromXml (const juce::XmlElement& element, bool restoreColour)
 {
-    if (! element.hasTagName ("KVSCALE"))
+    if (! element.hasTagName (DocumentNames::scaleCurve))
         return juce::Result::ok();
 
     juce::StringArray repairs;
     std::array<double, numPoints> newPoints {};
-    const bool earlierForm = ! element.hasAttribute ("v") && element.getChildByName ("VALUES") != nullptr;
+    const bool earlierForm = ! element.hasAttribute ("v") && element.getChildByName (DocumentNames::scaleCurveValues) != nullptr;
     int version = 2;
 
     auto low = element.getDoubleAttribute ("min", minimum);
@@ -593,7 +594,7 @@ juce::Result KVVisualScaleEditor::restoreFromXml (const juce::XmlElement& elemen
     points = newPoints;
     rebuildValueIndexMap();
 
-    if (auto* list = element.getChildByName ("UserCurvePointList"))
+    if (auto* list = element.getChildByName (DocumentNames::userCurvePointList))
         setUserCurvePointList (*list);
 
     if (restoreColour)
@@ -684,7 +685,7 @@ bool KVVisualScaleEditor::loadFromFile (const juce::String& path, juce::String* 
     if (xml == nullptr)
         return fail (file.getFileName() + ": " + readProblem);
 
-    if (! xml->hasTagName ("KVSCALE"))
+    if (! xml->hasTagName (DocumentNames::scaleCurve))
         return fail (file.getFileName() + " holds no scale curve");
 
     const auto result = restoreFromXml (*xml, true);

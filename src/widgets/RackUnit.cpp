@@ -1,6 +1,7 @@
 #include "widgets/RackUnit.h"
 
 #include "base/DialogService.h"
+#include "base/DocumentNames.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "engine/RackSpace.h"
@@ -485,7 +486,7 @@ void RackUnit::setEditMode (bool editing)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> RackUnit::createXml (bool forCopy) const
 {
-    auto e = std::make_unique<juce::XmlElement> ("RACKUNIT");
+    auto e = std::make_unique<juce::XmlElement> (DocumentNames::panel);
     e->setAttribute ("size", sizeCode);
     e->setAttribute ("style", styleCode);
     e->setAttribute ("color", juce::String::toHexString ((juce::int64) colour));
@@ -508,7 +509,7 @@ void RackUnit::restoreFromXml (const juce::XmlElement& element, MidiAssignmentTa
     // Before version 4 the geometry was relative to the whole panel.
     const auto reference = version < 4.0 ? getLocalBounds().toDouble() : getUsableArea().toDouble();
 
-    for (auto* child : element.getChildWithTagNameIterator ("WIDGET"))
+    for (auto* child : element.getChildWithTagNameIterator (DocumentNames::widget))
     {
         auto widget = VantorWidget::restoreFromXml (rackView.getOwner(), *child, assignments, consumedEvents);
 
@@ -544,7 +545,7 @@ juce::Result RackUnit::loadFromXmlText (const juce::String& text)
 
 juce::Result RackUnit::loadFromXml (const juce::XmlElement* root)
 {
-    if (root == nullptr || ! root->hasTagName ("RACKUNIT"))
+    if (root == nullptr || ! root->hasTagName (DocumentNames::panel))
         return juce::Result::fail ("Not a valid KV Panel file");
 
     setSizeInUnits (root->getStringAttribute ("size").getIntValue());

@@ -1,5 +1,6 @@
 #include "widgets/RackView.h"
 
+#include "base/DocumentNames.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/RuntimeFlags.h"
@@ -890,7 +891,7 @@ void RackView::sortSelectionInChildOrder()
 
 juce::String RackView::createClipboardText (juce::String& whatWasCopied)
 {
-    juce::XmlElement root ("ROZIDAVEDAR");
+    juce::XmlElement root (DocumentNames::clipboard);
 
     if (! selection.isEmpty())
     {
@@ -939,11 +940,11 @@ void RackView::pasteText (const juce::String& text)
 
     const auto root = parseXmlText (text);
 
-    if (root != nullptr && root->hasTagName ("ROZIDAVEDAR") && owner != nullptr)
+    if (root != nullptr && root->hasTagName (DocumentNames::clipboard) && owner != nullptr)
     {
-        if (root->getChildByName ("RACKUNIT") != nullptr)
+        if (root->getChildByName (DocumentNames::panel) != nullptr)
         {
-            for (auto* element : root->getChildWithTagNameIterator ("RACKUNIT"))
+            for (auto* element : root->getChildWithTagNameIterator (DocumentNames::panel))
             {
                 auto* panel = addPanel (element->getIntAttribute ("size", 0), element->getIntAttribute ("style", 0));
                 panel->restoreFromXml (*element, &owner->midiAssignments, &owner->consumedMidiEvents);
@@ -953,12 +954,12 @@ void RackView::pasteText (const juce::String& text)
                     panel->grabKeyboardFocus();
             }
         }
-        else if (root->getChildByName ("WIDGET") != nullptr && currentPanel != nullptr)
+        else if (root->getChildByName (DocumentNames::widget) != nullptr && currentPanel != nullptr)
         {
             auto& panel = *currentPanel;
             selectWidget (nullptr, true);
 
-            for (auto* element : root->getChildWithTagNameIterator ("WIDGET"))
+            for (auto* element : root->getChildWithTagNameIterator (DocumentNames::widget))
                 pasteWidget (panel, *element);
 
             panel.repaint();

@@ -1,5 +1,6 @@
 #include "widgets/VantorWidget.h"
 
+#include "base/DocumentNames.h"
 #include "base/FixedRecordQueue.h"
 #include "base/NotificationNames.h"
 #include "base/RuntimeFlags.h"
@@ -1861,7 +1862,7 @@ namespace
 
 std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
 {
-    auto e = std::make_unique<juce::XmlElement> ("WIDGET");
+    auto e = std::make_unique<juce::XmlElement> (DocumentNames::widget);
     const auto b = [] (bool flag) { return flag ? "1" : "0"; };
 
     e->setAttribute ("type", type);
@@ -1971,7 +1972,7 @@ void VantorWidget::writeFontXml (juce::XmlElement& e) const
 
 void VantorWidget::readFontXml (const juce::XmlElement& e)
 {
-    if (e.getChildByName ("FONTPROPERTIES") != nullptr)
+    if (e.getChildByName (DocumentNames::fontProperties) != nullptr)
         setWidgetFont (readFontPropertiesXml (&e, getWidgetFont()));
 }
 
@@ -2035,7 +2036,7 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
     w->reflectMIDIOn = e.getBoolAttribute ("reflectMIDIOn", false);
 
     // 9. The scale curve, or the range of elements that had none.
-    if (auto* scale = e.getChildByName ("KVSCALE"))
+    if (auto* scale = e.getChildByName (DocumentNames::scaleCurve))
     {
         w->scaleEditor->restoreFromXml (*scale, true);
     }

@@ -1,5 +1,6 @@
 #include "widgets/WidgetAttributePaste.h"
 
+#include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
 #include "engine/RackSpace.h"
 #include "ui/FontPropertiesXml.h"
@@ -62,12 +63,12 @@ bool WidgetAttributePaste::pasteText (const juce::String& clipboardText, VantorW
 {
     const auto root = parseXmlText (clipboardText);
 
-    if (root == nullptr || ! root->hasTagName ("ROZIDAVEDAR"))
+    if (root == nullptr || ! root->hasTagName (DocumentNames::clipboard))
         return false;
 
     int count = 0;
 
-    for (auto* child : root->getChildWithTagNameIterator ("WIDGET"))
+    for (auto* child : root->getChildWithTagNameIterator (DocumentNames::widget))
     {
         juce::ignoreUnused (child);
         ++count;
@@ -79,12 +80,12 @@ bool WidgetAttributePaste::pasteText (const juce::String& clipboardText, VantorW
         return false;
     }
 
-    const auto& source = *root->getChildByName ("WIDGET");
+    const auto& source = *root->getChildByName (DocumentNames::widget);
     StateForOneWidget pasted;
     pasted.textColour = colourAttribute (source, "textColor", getTextColour (menuWidget));
     pasted.outlineColour = colourAttribute (source, "outlineColor", menuWidget.outlineColor);
     pasted.backgroundColour = colourAttribute (source, "bckgColor", menuWidget.bckgColor);
-    pasted.font = readFontPropertiesXml (source.getChildByName ("FONTPROPERTIES"), menuWidget.getWidgetFont());
+    pasted.font = readFontPropertiesXml (source.getChildByName (DocumentNames::fontProperties), menuWidget.getWidgetFont());
     pasted.pasteFont = pasteFont;
     pasted.pasteColours = pasteColours;
 

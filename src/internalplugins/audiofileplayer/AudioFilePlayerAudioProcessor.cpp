@@ -1,5 +1,6 @@
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 
+#include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessorEditor.h"
 
@@ -1121,7 +1122,7 @@ void AudioFilePlayerAudioProcessor::timerCallback()
 
 void AudioFilePlayerAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement xml ("PLUGINSTATE");
+    juce::XmlElement xml (DocumentNames::internalBlockState);
     xml.setAttribute ("globalplaymode", lanes.playMode.load());
     xml.setAttribute ("useglobalplayhead", useGlobalPlayhead.load() ? 1 : 0);
     xml.setAttribute ("EX_CURRENT_PLAYHEAD_POSITION", (double) playheadPosition.load());
@@ -1157,7 +1158,7 @@ void AudioFilePlayerAudioProcessor::setStateInformation (const void* data, int s
 {
     const auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
-    if (xml == nullptr || ! xml->hasTagName ("PLUGINSTATE"))
+    if (xml == nullptr || ! xml->hasTagName (DocumentNames::internalBlockState))
         return;
 
     auto flag = [&] (const juce::String& name, bool fallback) { return xml->getBoolAttribute (name, fallback) ? 1.0f : 0.0f; };
