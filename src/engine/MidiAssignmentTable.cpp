@@ -26,11 +26,22 @@ bool MidiAssignmentTable::add (const juce::String& key, MIDIControlListenerCallb
     if (key.isEmpty() || callback == nullptr)
         return false;
 
+    const bool isNew = entries.find (key) == entries.end();
     auto& list = entries[key];
     if (list.contains (callback))
         return false;
 
     list.add (callback);
+
+    if (isNew)
+    {
+        juce::String inputName;
+        const auto event = MidiEventKey::fromIdentity (key, inputName);
+
+        if (event.isValid() && inputName.isNotEmpty())
+            byEvent[InputEvent { inputName, event.getValue() }] = &list;
+    }
+
     return true;
 }
 
@@ -46,7 +57,18 @@ bool MidiAssignmentTable::remove (const juce::String& key, MIDIControlListenerCa
 
     it->second.remove (index);
     if (it->second.isEmpty())
+    {
+        for (auto e = byEvent.begin(); e != byEvent.end(); ++e)
+        {
+            if (e->second == &it->second)
+            {
+                byEvent.erase (e);
+                break;
+            }
+        }
+
         entries.erase (it);
+    }
     return true;
 }
 
@@ -85,4 +107,22 @@ juce::StringArray MidiAssignmentTable::getKeys() const
     for (auto& e : entries)
         keys.add (e.first);
     return keys;
+}
+
+const MidiAssignmentTable::List* MidiAssignmentTable::findEvent (const juce::String& inputName, MidiEventKey event) const noexcept
+{
+    auto it = byEvent.find (InputEventRef { inputName, event.getValue() });
+    return it != byEvent.end() ? it->second : nullptr;
+}
+
+int MidiAssignmentTable::getNumCallbacks (const juce::String& inputName, MidiEventKey event) const noexcept
+{
+    auto* list = findEvent (inputName, event);
+    return list != nullptr ? list->size() : 0;
+}
+
+MIDIControlListenerCallback* MidiAssignmentTable::getCallback (const juce::String& inputName, MidiEventKey event, int index) const noexcept
+{
+    auto* list = findEvent (inputName, event);
+    return list != nullptr ? (*list)[index] : nullptr;
 }

@@ -254,7 +254,7 @@ void MIDIControlListener::startLearning (MIDIControlListenerCallback* target)
                                      0, nullptr, nullptr, previous->momentary);
 
     learnTarget = target;
-    learnedIdentity = target != nullptr ? target->midiSource : juce::String();
+    setLearnedIdentity (target != nullptr ? target->midiSource : juce::String());
     learning = true;
 }
 
@@ -289,8 +289,14 @@ bool MIDIControlListener::stopLearning()
 
     learnTarget = nullptr;
     learning = false;
-    learnedIdentity = {};
+    setLearnedIdentity ({});
     return result;
+}
+
+void MIDIControlListener::setLearnedIdentity (const juce::String& identity)
+{
+    learnedIdentity = identity;
+    learnedEvent = MidiEventKey::fromIdentity (identity, learnedInput);
 }
 
 bool MIDIControlListener::isLearning() const
@@ -327,7 +333,8 @@ void MIDIControlListener::addNoteTrackerCallback (MIDINoteTrackerCallback* recor
         return;
 
     const juce::ScopedLock sl (midiLock());
-    noteTrackerTable[record->getIdentity()].addIfNotAlreadyThere (record);
+    noteTrackerTable[MidiAssignmentTable::InputEvent { record->deviceName, MidiEventKey::of (record->message).getValue() }]
+        .addIfNotAlreadyThere (record);
 }
 
 void MIDIControlListener::removeNoteTrackerCallback (MIDINoteTrackerCallback* record)
@@ -336,7 +343,7 @@ void MIDIControlListener::removeNoteTrackerCallback (MIDINoteTrackerCallback* re
         return;
 
     const juce::ScopedLock sl (midiLock());
-    auto it = noteTrackerTable.find (record->getIdentity());
+    auto it = noteTrackerTable.find (MidiAssignmentTable::InputEventRef { record->deviceName, MidiEventKey::of (record->message).getValue() });
 
     if (it != noteTrackerTable.end())
     {
@@ -374,8 +381,10 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
     if (size <= 0)
         return;
 
+    static const juce::String unknownDevice ("Unknown");
+
     const juce::ScopedLock sl (midiLock());
-    const juce::String deviceName = device.isEmpty() ? juce::String ("Unknown") : device;
+    const juce::String& deviceName = device.isEmpty() ? unknownDevice : device;
     auto& host = MidiControlHost::get();
 
     // 1. Lamp, monitor, Rig Manager, recorder: they see everything.
@@ -415,8 +424,8 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
     if (status >= 0xf0 || (isProgramChange && ! passesProgramChangeChannelTest (status)))
         return;
 
-    // 3. Learning, program changes, dispatch.
-    const auto identity = getMidiEventIdentity (deviceName, message);
+    // 3. Learning, program changes, dispatch: by the event's integer key, no text.
+    const auto event = MidiEventKey::of (message);
     const float value = valueOf (raw, size);
 
     if (learning)
@@ -429,11 +438,14 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
         {
             learnTarget->handleMidiControlValue (value);
 
-            // The target may have stopped learning from inside its action.
-            if (learnTarget != nullptr && identity != learnedIdentity)
+            // The target may have stopped learning from inside its action. Its identity
+            // text is made only when the event learned changes.
+            if (learnTarget != nullptr && (event != learnedEvent || deviceName != learnedInput))
             {
-                learnedIdentity = identity;
-                learnTarget->assignMidiMessage (juce::MidiMessage (message), identity, deviceName, 0,
+                learnedEvent = event;
+                learnedInput = deviceName;
+                learnedIdentity = getMidiEventIdentity (deviceName, message);
+                learnTarget->assignMidiMessage (juce::MidiMessage (message), learnedIdentity, deviceName, 0,
                                                 nullptr, nullptr, learnTarget->momentary);
             }
         }
@@ -458,11 +470,11 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
         services.broadcast (NotificationNames::programOrBankReceived);
 
         if (! handled)
-            dispatch (identity, value);
+            dispatch (deviceName, event, value);
     }
     else
     {
-        dispatch (identity, value);
+        dispatch (deviceName, event, value);
     }
 
     // Releases awaited by MIDI In blocks, also while learning.
@@ -471,19 +483,19 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
         const bool release = kind == 0x80 || (kind == 0x90 && size > 2 && raw[2] == 0)
                           || (kind == 0xb0 && size > 2 && raw[1] == 64 && raw[2] < 64);
         if (release)
-            handleNoteTrackers (identity, deviceName, message);
+            handleNoteTrackers (event, deviceName, message);
     }
 }
 
-void MIDIControlListener::dispatch (const juce::String& identity, float value)
+void MIDIControlListener::dispatch (const juce::String& deviceName, MidiEventKey event, float value)
 {
     MidiAssignmentTable* table = nullptr;
 
-    if (activeWidgetTable != nullptr && activeWidgetTable->contains (identity))
+    if (activeWidgetTable != nullptr && activeWidgetTable->getNumCallbacks (deviceName, event) > 0)
         table = activeWidgetTable;
-    else if (globalTable.contains (identity))
+    else if (globalTable.getNumCallbacks (deviceName, event) > 0)
         table = &globalTable;
-    else if (globalRackspaceWidgetTable != nullptr && globalRackspaceWidgetTable->contains (identity))
+    else if (globalRackspaceWidgetTable != nullptr && globalRackspaceWidgetTable->getNumCallbacks (deviceName, event) > 0)
         table = globalRackspaceWidgetTable;
 
     if (table == nullptr)
@@ -491,15 +503,15 @@ void MIDIControlListener::dispatch (const juce::String& identity, float value)
 
     // The list is read again before each call: a callback may change it (and a
     // change takes effect at once).
-    for (int i = 0; i < table->getNumCallbacks (identity); ++i)
-        if (auto* callback = table->getCallback (identity, i))
+    for (int i = 0; i < table->getNumCallbacks (deviceName, event); ++i)
+        if (auto* callback = table->getCallback (deviceName, event, i))
             callback->handleMidiControlValue (value);
 }
 
-void MIDIControlListener::handleNoteTrackers (const juce::String& identity, const juce::String& deviceName,
+void MIDIControlListener::handleNoteTrackers (MidiEventKey event, const juce::String& deviceName,
                                               const juce::MidiMessage& message)
 {
-    auto it = noteTrackerTable.find (identity);
+    auto it = noteTrackerTable.find (MidiAssignmentTable::InputEventRef { deviceName, event.getValue() });
     if (it == noteTrackerTable.end())
         return;
 

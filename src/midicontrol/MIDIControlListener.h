@@ -181,18 +181,22 @@ private:
     MidiAssignmentTable* globalRackspaceWidgetTable = nullptr;
     ConsumedEventTable* globalRackspaceConsumedTable = nullptr;
 
-    std::map<juce::String, juce::Array<MIDINoteTrackerCallback*>, MidiAssignmentTable::CodePointOrder> noteTrackerTable;
+    std::map<MidiAssignmentTable::InputEvent, juce::Array<MIDINoteTrackerCallback*>, MidiAssignmentTable::InputEventOrder> noteTrackerTable;
 
     MIDIControlListenerCallback* learnTarget = nullptr;
     bool learning = false;
-    juce::String learnedIdentity;
+    juce::String learnedIdentity;       // what the target was given (message thread and learning)
+    juce::String learnedInput;          // the input and event key of the last event learned
+    MidiEventKey learnedEvent;
+
+    void setLearnedIdentity (const juce::String& identity);
 
     juce::OwnedArray<GlobalMIDIListener> globalActions;
     juce::OwnedArray<GlobalMIDIListener> songPartActions;
     std::unique_ptr<MidiRecorderSink> midiRecorder;
 
-    void dispatch (const juce::String& identity, float value);
-    void handleNoteTrackers (const juce::String& identity, const juce::String& deviceName, const juce::MidiMessage& message);
+    void dispatch (const juce::String& deviceName, MidiEventKey event, float value);
+    void handleNoteTrackers (MidiEventKey event, const juce::String& deviceName, const juce::MidiMessage& message);
     void defaultTables (const MIDIControlListenerCallback& callback, MidiAssignmentTable*& table, ConsumedEventTable*& consumed) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIControlListener)

@@ -5,8 +5,8 @@
 /**
     The record with which a MIDI In block waits for the release of a held note: the
     input the note came from, the release event awaited and the block to tell. It is
-    filed under the event identity text of its input and message
-    (MIDIControlListener::addNoteTrackerCallback); the block keeps and deletes it.
+    filed under its input and the event key of its message (MidiEventKey;
+    MIDIControlListener::addNoteTrackerCallback); the block keeps and deletes it.
     Its destructor takes it out of the application listener's table.
 
     Threads: made and deleted under the MIDI-callback lock (MIDI input thread or the
