@@ -333,7 +333,7 @@ void MIDIControlListener::addNoteTrackerCallback (MIDINoteTrackerCallback* recor
         return;
 
     const juce::ScopedLock sl (midiLock());
-    noteTrackerTable[MidiAssignmentTable::InputEvent { record->deviceName, MidiEventKey::of (record->message).getValue() }]
+    noteTrackerTable[MidiAssignmentTable::InputEvent { record->deviceName, record->getEventKey().getValue() }]
         .addIfNotAlreadyThere (record);
 }
 
@@ -343,7 +343,7 @@ void MIDIControlListener::removeNoteTrackerCallback (MIDINoteTrackerCallback* re
         return;
 
     const juce::ScopedLock sl (midiLock());
-    auto it = noteTrackerTable.find (MidiAssignmentTable::InputEventRef { record->deviceName, MidiEventKey::of (record->message).getValue() });
+    auto it = noteTrackerTable.find (MidiAssignmentTable::InputEventRef { record->deviceName, record->getEventKey().getValue() });
 
     if (it != noteTrackerTable.end())
     {

@@ -1,7 +1,7 @@
 #include "midicontrol/MIDINoteTrackerCallback.h"
 #include "midicontrol/MIDIControlListener.h"
 
-#include "base/MidiEventIdentity.h"
+#include "base/MidiEventKey.h"
 
 MIDINoteTrackerCallback::MIDINoteTrackerCallback (const juce::String& name, const juce::MidiMessage& m,
                                                   MIDINoteTrackerListener* t)
@@ -15,7 +15,7 @@ MIDINoteTrackerCallback::~MIDINoteTrackerCallback()
         listener->removeNoteTrackerCallback (this);
 }
 
-juce::String MIDINoteTrackerCallback::getIdentity() const
+MidiEventKey MIDINoteTrackerCallback::getEventKey() const noexcept
 {
-    return getMidiEventIdentity (deviceName, message);
+    return MidiEventKey::of (message);
 }

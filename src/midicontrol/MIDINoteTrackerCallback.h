@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/MidiEventKey.h"
 #include "midicontrol/MIDINoteTrackerListener.h"
 
 /**
@@ -19,8 +20,8 @@ public:
                              MIDINoteTrackerListener* target);
     virtual ~MIDINoteTrackerCallback();
 
-    /** The identity text the record is filed under. */
-    juce::String getIdentity() const;
+    /** The event key the record is filed under, with its input's name. */
+    MidiEventKey getEventKey() const noexcept;
 
     const juce::String deviceName;
     const juce::MidiMessage message;
