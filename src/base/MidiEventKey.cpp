@@ -73,8 +73,15 @@ MidiEventKey MidiEventKey::fromIdentity (const juce::String& identity, juce::Str
 
     // Every key of the channel whose text could be this one; the first whose identity
     // text is the whole text wins (so the answer is exact, whatever the wording).
-    auto tryKind = [&] (int kind, bool firstByte) -> MidiEventKey
+    auto tryKind = [&] (int kind, bool firstByte, int likely = -1) -> MidiEventKey
     {
+        if (likely >= 0 && likely < 256)
+        {
+            const MidiEventKey key ((kind | c) | (likely << 8));
+            if (key.describe (device) == identity)
+                return key;
+        }
+
         for (int d1 = 0; d1 < (firstByte ? 128 : 1); ++d1)
         {
             const MidiEventKey key ((kind | c) | (d1 << 8));
@@ -86,13 +93,13 @@ MidiEventKey MidiEventKey::fromIdentity (const juce::String& identity, juce::Str
 
     MidiEventKey found;
 
-    if (kindText.startsWith ("Controller "))      found = tryKind (0xb0, true);
+    if (kindText.startsWith ("Controller "))      found = tryKind (0xb0, true, kindText.substring (11).getIntValue());
     else if (kindText.startsWith ("Note ON "))    found = tryKind (0x90, true);
     else if (kindText.startsWith ("Note OFF "))   found = tryKind (0x80, true);
     else if (kindText.startsWith ("Polytouch "))  found = tryKind (0xa0, true);
     else if (kindText == "Pitch Wheel")           found = tryKind (0xe0, false);
     else if (kindText == "Aftertouch")            found = tryKind (0xd0, false);
-    else if (kindText.startsWithIgnoreCase ("c")) found = tryKind (0xc0, true);
+    else if (kindText.startsWithIgnoreCase ("c")) found = tryKind (0xc0, true, kindText.substring (3).getHexValue32());
 
     if (found.isValid())
         deviceName = device;

@@ -5,6 +5,8 @@
 #include "engine/MidiAssignmentTable.h"
 #include "midicontrol/MIDIControlListener.h"
 
+#include "CountingAllocator.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -103,6 +105,51 @@ TEST (MIDIControlListener, AStoredAssignmentIsFoundByItsEvent)
     listener.handleIncomingMidiMessage ("Keys", cc);
     EXPECT_EQ (target.values.size(), 1u);
     EXPECT_TRUE (table.isEmpty());
+
+    listener.setActiveRackspaceMaps (nullptr, nullptr);
+}
+
+// The MIDI input thread finds the learned callbacks without building a text: passing
+// events of learned and unlearned controls on makes no allocation.
+TEST (MIDIControlListener, DispatchOnTheMidiThreadMakesNoAllocation)
+{
+    if (! kvtest::allocationsCanBeCounted)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+
+    MidiAssignmentTable table;
+    ConsumedEventTable consumed;
+    MIDIControlListener listener;
+    Target cc, note;
+    listener.setActiveRackspaceMaps (&table, &consumed);
+
+    for (auto [target, message] : { std::pair { &cc, bytes ({ 0xb0, 7, 1 }) }, std::pair { &note, bytes ({ 0x95, 60, 1 }) } })
+    {
+        listener.startLearning (target);
+        listener.handleIncomingMidiMessage ("Keys", message);
+        listener.stopLearning();
+        listener.addListener (target, &table, &consumed);
+        target->values.clear();
+        target->values.reserve (16);
+    }
+
+    const juce::String keys ("Keys"), pads ("Pads");
+    const juce::MidiMessage events[] = { bytes ({ 0xb0, 7, 100 }), bytes ({ 0x95, 60, 90 }), bytes ({ 0x85, 60, 0 }),
+                                         bytes ({ 0xb0, 8, 100 }), bytes ({ 0xe0, 0, 64 }), bytes ({ 0xd3, 9 }) };
+
+    kvtest::countedAllocations = 0;
+    kvtest::countAllocationsOnThisThread = true;
+
+    for (auto& e : events)
+    {
+        listener.handleIncomingMidiMessage (keys, e);
+        listener.handleIncomingMidiMessage (pads, e);
+    }
+
+    kvtest::countAllocationsOnThisThread = false;
+
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    EXPECT_EQ (cc.values.size(), 1u);
+    EXPECT_EQ (note.values.size(), 1u);
 
     listener.setActiveRackspaceMaps (nullptr, nullptr);
 }
