@@ -14,16 +14,15 @@ endif()
 # SUPPORT: the test support library with the entry point (kv_testmain unless given); PCH_FROM: the
 # target whose precompiled header the tests reuse (the lowest layer's unless given).
 # JACK_SUITES: the test suites of the executable that start a private JACK server (the
-# suites that run the program as a performer would).
-# They never run at the same time as one another: a JACK client's socket is named
-# after the client alone, so two processes opening clients of the same name ("JUCEJack",
-# "JuceJackDummy") on two servers at once take over each other's sockets, and the
-# clients fail to open.
+# suites that run the program as a performer would). They run side by side: each server
+# has a name of its own and its clients' sockets a folder of their own (tests/support/
+# JackServer.h). MACHINE_SUITES: those of them that measure real-time behaviour and need
+# the machine to themselves (RUN_SERIAL; tests/CMakeLists.txt says which and why).
 # QUICK_SUITES: suites that take a second or two and whose fault is a hang (work that
 # grows with the square of its input): they get a 60 s timeout, so that such a fault
 # fails the test soon.
 function(kv_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT;SUPPORT;PCH_FROM" "SOURCES;LIBS;LABELS;JACK_SUITES;OWN_DISPLAY_SUITES;QUICK_SUITES" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;SUPPORT;PCH_FROM" "SOURCES;LIBS;LABELS;JACK_SUITES;MACHINE_SUITES;OWN_DISPLAY_SUITES;QUICK_SUITES" ${ARGN})
     if(NOT ARG_SUPPORT)
         set(ARG_SUPPORT kv_testmain)
     endif()
@@ -56,14 +55,22 @@ function(kv_add_test name)
         # These suites find the program's windows, answer its boxes and drive JACK
         # through the helper programs of tools/: a test binary built without them
         # finds no window at all.
-        add_dependencies(${name} kvxwin kvjackmidi kvjackprobe)
+        add_dependencies(${name} kvxwin kvjackmidi kvjackprobe kvjacksockets)
+        if(ARG_MACHINE_SUITES)
+            list(REMOVE_ITEM ARG_JACK_SUITES ${ARG_MACHINE_SUITES})
+            list(TRANSFORM ARG_MACHINE_SUITES APPEND ".*")
+            list(JOIN ARG_MACHINE_SUITES ":" _machine_filter)
+            list(APPEND _others ${ARG_MACHINE_SUITES})
+            gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_machine_filter}"
+                                 PROPERTIES ${_properties} RUN_SERIAL TRUE ENVIRONMENT KV_PRIVATE_DISPLAY=1)
+        endif()
         list(TRANSFORM ARG_JACK_SUITES APPEND ".*")
         list(JOIN ARG_JACK_SUITES ":" _jack_filter)
         list(APPEND _others ${ARG_JACK_SUITES})
         # They also get an X server each (KV_PRIVATE_DISPLAY): they press and hold keys and
         # move the pointer, which on the shared display would reach every other test.
         gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_jack_filter}"
-                             PROPERTIES ${_properties} RESOURCE_LOCK jack ENVIRONMENT KV_PRIVATE_DISPLAY=1)
+                             PROPERTIES ${_properties} ENVIRONMENT KV_PRIVATE_DISPLAY=1)
     endif()
     if(ARG_OWN_DISPLAY_SUITES)
         # Suites that assert who holds the keyboard focus: on the shared display any other

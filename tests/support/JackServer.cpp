@@ -1,5 +1,8 @@
 #include "JackServer.h"
 
+#include "JackSocketRedirect.h"
+#include "TestPaths.h"
+
 #include <jack/jack.h>
 
 #include <csignal>
@@ -48,21 +51,60 @@ bool anotherJackdIsRunning()
 
 JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
 {
-    // Another build tree's tests may hold a server: wait for the machine-wide lock.
-    lockFd = open ("/tmp/kvtest-jack.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lockFd >= 0)
-        while (flock (lockFd, LOCK_EX) != 0 && errno == EINTR) {}
-
-    // One name for every test server of this user: the lock above keeps them one at a
-    // time, and JACK reclaims the registry entry of a server of the same name that died
-    // without unregistering. Unique names would leak one of the registry's eight
-    // entries for every server killed on the way out, until no server could start.
-    name = "kvtest" + juce::String ((int) getuid());
-
     if (const char* old = std::getenv ("JACK_DEFAULT_SERVER"))
     {
         hadPreviousDefaultServer = true;
         previousDefaultServer = old;
+    }
+
+    // A server name from a small pool, held with a lock file while the server runs: tests
+    // of this and other build trees on the machine run side by side, each with a server
+    // of its own name. JACK's registry of servers holds eight entries and an entry of a
+    // server that was killed is only reclaimed by a server of the same name, so the names
+    // are reused rather than made anew for every test (which would fill the registry).
+    const auto uid = juce::String ((int) getuid());
+    while (lockFd < 0)
+    {
+        for (int slot = 0; slot < serverSlots && lockFd < 0; ++slot)
+        {
+            const auto lockPath = "/tmp/kvtest-jack-" + uid + "-" + juce::String (slot) + ".lock";
+            const int fd = open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0)
+                continue;
+            if (flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                lockFd = fd;
+                name = "kvtest" + uid + "s" + juce::String (slot);
+                socketFolder = juce::File ("/tmp/kvtest-jack-" + uid + "-" + juce::String (slot));
+            }
+            else
+            {
+                close (fd);
+            }
+        }
+        if (lockFd < 0)
+            juce::Thread::sleep (100);   // every name is taken: wait for a neighbour to finish
+    }
+
+    // The sockets of this server and its clients go to a folder of the name's own (see
+    // JackSocketRedirect), in this process and in every process it starts.
+    socketFolder.createDirectory();
+    for (auto* variable : { jackSocketFolderVariable, "LD_PRELOAD" })
+        if (const char* old = std::getenv (variable))
+            previousEnvironment.set (variable, old);
+    setenv (jackSocketFolderVariable, socketFolder.getFullPathName().toRawUTF8(), 1);
+    const auto library = juce::File (kvtest::toolsDir()).getChildFile ("libkvjacksockets.so");
+    if (library.existsAsFile())
+    {
+        auto preload = library.getFullPathName();
+        if (previousEnvironment.containsKey ("LD_PRELOAD") && previousEnvironment["LD_PRELOAD"].isNotEmpty())
+            preload << " " << previousEnvironment["LD_PRELOAD"];
+        setenv ("LD_PRELOAD", preload.toRawUTF8(), 1);
+    }
+    else
+    {
+        error = "the JACK socket library was not built: " + library.getFullPathName();
+        return;
     }
 
     const std::string serverName = name.toStdString();
@@ -153,11 +195,9 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
 
             // jackd creates its server socket "jack_<name>_<uid>_0" once it accepts clients;
             // it is ready when a client can connect and see its playback ports.
-            const juce::String socketName = "jack_" + name + "_" + juce::String ((int) getuid()) + "_0";
-            bool socketExists = false;
-            for (auto folder : { juce::File ("/dev/shm"), juce::File ("/tmp") })
-                if (folder.getChildFile (socketName).exists())
-                    socketExists = true;
+            const juce::String socketPath = "/dev/shm/jack_" + name + "_" + juce::String ((int) getuid()) + "_0";
+            char moved[256];
+            const bool socketExists = juce::File (redirectedJackSocketPath (socketPath.toRawUTF8(), moved, sizeof (moved))).exists();
 
             if (socketExists)
                 running = clientCanConnect (serverName);
@@ -209,8 +249,16 @@ JackServer::~JackServer()
     else
         unsetenv ("JACK_DEFAULT_SERVER");
 
+    for (auto* variable : { jackSocketFolderVariable, "LD_PRELOAD" })
+    {
+        if (previousEnvironment.containsKey (variable))
+            setenv (variable, previousEnvironment[variable].toRawUTF8(), 1);
+        else
+            unsetenv (variable);
+    }
+
     if (lockFd >= 0)
-        close (lockFd);   // releases the machine-wide lock
+        close (lockFd);   // gives the name back
 }
 
 } // namespace kvtest

@@ -9,15 +9,16 @@ namespace kvtest
     A private JACK server with the dummy backend, for tests that need a real
     audio device on a machine without a sound card.
 
-    The server gets the user's test server name, and JACK_DEFAULT_SERVER is pointed at it for
-    the lifetime of this object, so JUCE's "JACK" device type connects to it.
+    The server gets a name of its own among the test servers running on the machine
+    (from a pool of a few, each held with a lock file while its server runs), and
+    JACK_DEFAULT_SERVER is pointed at it for the lifetime of this object, so JUCE's "JACK"
+    device type connects to it. The sockets of the server and of every client of this
+    process and of the processes it starts go to a folder of that name's own (see
+    JackSocketRedirect), so tests with servers run side by side.
     The server is stopped by its process id when the object is destroyed.
 
-    A suite that starts one must be listed in tests/CMakeLists.txt among the JACK
-    suites of its executable, so that it never runs beside another such suite.
-    Test runs of other build trees on the same machine are kept apart too: the server
-    holds a machine-wide lock file (/tmp/kvtest-jack.lock) from before it starts until
-    it has been stopped, since JACK names a client's socket after the client alone.
+    A suite that starts one is listed in tests/CMakeLists.txt among the JACK suites of
+    its executable (which get the helper programs and an X server of their own).
     One test process holds at most one server at a time.
 */
 class JackServer
@@ -30,14 +31,19 @@ public:
     /** True when jackd started and accepts clients. */
     bool isRunning() const noexcept   { return running; }
 
-    /** The server's name (one per user: test servers run one at a time). */
+    /** The server's name (no other test server running on the machine has it). */
     const juce::String& getName() const noexcept   { return name; }
 
     /** Why the server could not start, when it did not. */
     const juce::String& getError() const noexcept   { return error; }
 
 private:
+    // Test servers running at once on the machine, at most: JACK's registry holds eight.
+    static constexpr int serverSlots = 6;
+
     juce::String name, error;
+    juce::File socketFolder;
+    juce::StringPairArray previousEnvironment;
     juce::String previousDefaultServer;
     bool hadPreviousDefaultServer = false;
     int pid = -1;

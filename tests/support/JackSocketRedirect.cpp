@@ -1,0 +1,103 @@
+#include "JackSocketRedirect.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace kvtest
+{
+
+namespace
+{
+constexpr char socketPrefix[] = "/dev/shm/jack_";
+
+// JACK's semaphores and metadata also live under this prefix but are not sockets: they
+// are shared by name with the server, which keys them by its own name already.
+bool isJackSocket (const char* path)
+{
+    if (path == nullptr || std::strncmp (path, socketPrefix, sizeof (socketPrefix) - 1) != 0)
+        return false;
+    const char* rest = path + sizeof (socketPrefix) - 1;
+    return std::strncmp (rest, "sem.", 4) != 0 && std::strncmp (rest, "db-", 3) != 0;
+}
+
+template <typename Function>
+Function next (const char* name)
+{
+    return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+}
+
+// A local socket address with its path moved; false when it stays as it is.
+bool redirectAddress (const sockaddr* address, socklen_t length, sockaddr_un& moved, socklen_t& movedLength)
+{
+    if (address == nullptr || address->sa_family != AF_UNIX || length <= offsetof (sockaddr_un, sun_path)
+         || length > sizeof (sockaddr_un))
+        return false;
+
+    char path[sizeof (moved.sun_path) + 1] {};
+    std::memcpy (path, reinterpret_cast<const sockaddr_un*> (address)->sun_path, length - offsetof (sockaddr_un, sun_path));
+
+    char buffer[sizeof (moved.sun_path)];
+    const char* target = redirectedJackSocketPath (path, buffer, sizeof (buffer));
+    if (target == path)
+        return false;
+
+    std::memset (&moved, 0, sizeof (moved));
+    moved.sun_family = AF_UNIX;
+    std::strncpy (moved.sun_path, target, sizeof (moved.sun_path) - 1);
+    movedLength = (socklen_t) (offsetof (sockaddr_un, sun_path) + std::strlen (moved.sun_path) + 1);
+    return true;
+}
+} // namespace
+
+const char* redirectedJackSocketPath (const char* path, char* buffer, unsigned long size)
+{
+    if (! isJackSocket (path))
+        return path;
+
+    const char* folder = std::getenv (jackSocketFolderVariable);
+    if (folder == nullptr || folder[0] == 0)
+        return path;
+
+    const int written = std::snprintf (buffer, size, "%s/%s", folder, path + sizeof ("/dev/shm/") - 1);
+    return written > 0 && (unsigned long) written < size ? buffer : path;
+}
+
+} // namespace kvtest
+
+extern "C"
+{
+
+int bind (int socket, const sockaddr* address, socklen_t length)
+{
+    static const auto real = kvtest::next<int (*) (int, const sockaddr*, socklen_t)> ("bind");
+    sockaddr_un moved;
+    socklen_t movedLength = 0;
+    if (kvtest::redirectAddress (address, length, moved, movedLength))
+        return real (socket, reinterpret_cast<const sockaddr*> (&moved), movedLength);
+    return real (socket, address, length);
+}
+
+int connect (int socket, const sockaddr* address, socklen_t length)
+{
+    static const auto real = kvtest::next<int (*) (int, const sockaddr*, socklen_t)> ("connect");
+    sockaddr_un moved;
+    socklen_t movedLength = 0;
+    if (kvtest::redirectAddress (address, length, moved, movedLength))
+        return real (socket, reinterpret_cast<const sockaddr*> (&moved), movedLength);
+    return real (socket, address, length);
+}
+
+int unlink (const char* path)
+{
+    static const auto real = kvtest::next<int (*) (const char*)> ("unlink");
+    char buffer[sizeof (sockaddr_un::sun_path)];
+    return real (kvtest::redirectedJackSocketPath (path, buffer, sizeof (buffer)));
+}
+
+} // extern "C"
