@@ -17,5 +17,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --output-on-failure -j "$KV_JOBS" --timeout 600 "$@" || status=$?
 done_at=$(date +%s)
 
+bash "$KV_ROOT/scripts/slowest-tests.sh" 20 "$KV_BUILD_DIR" || true
+
 echo "build: $((built - start)) s, tests: $((done_at - built)) s"
 exit $status
