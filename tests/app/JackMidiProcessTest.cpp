@@ -179,7 +179,7 @@ TEST_F (JackMidiProcess, TheGlobalMonitorListsIncomingMidiAndCopiesItToTheClipbo
     const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", monitor, pid }).output.trim(), " ", {});
     ASSERT_EQ (words.size(), 4);
     const juce::Point<int> firstRow (words[0].getIntValue() + 40, words[1].getIntValue() + 14);
-    ProcessLauncher::run ({ "import", "-window", "root", kvtest::getScreenshotFolder().getChildFile ("midi-monitor-process.png").getFullPathName() }, 20000);
+    kvtest::rootScreenshot ("midi-monitor-process");
 
     // A double click on a row with Shift copies every row (again until all three have
     // arrived and the clipboard holds them).

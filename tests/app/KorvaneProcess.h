@@ -314,9 +314,11 @@ inline bool saveGigWithKeys (const juce::File& gig, const juce::String& title, c
 }
 
 /** A picture of the whole display as screenshots/<name>.png (the program's windows
-    are in another process). */
+    are in another process), when the run asks for screenshots. */
 inline void rootScreenshot (const juce::String& name)
 {
+    if (! screenshotsWanted())
+        return;
     const auto file = getScreenshotFolder().getChildFile (name + ".png");
     ProcessLauncher::run ({ "import", "-window", "root", file.getFullPathName() }, 20000);
 }

@@ -134,7 +134,7 @@ TEST_F (ScriptEditorProcess, TypedScriptCompilesRunsAndSurvivesTheGig)
         EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Script editor compiled A: ", 20000)) << logOf (app);
         EXPECT_TRUE (logOf (app).contains ("Syntax Error")) << logOf (app);
         EXPECT_TRUE (logOf (app).contains ("Line 2")) << logOf (app);
-        ProcessLauncher::run ({ "import", "-window", "root", kvtest::getScreenshotFolder().getChildFile ("script-editor-process-error.png").getFullPathName() }, 20000);
+        kvtest::rootScreenshot ("script-editor-process-error");
 
         // Mended: everything selected and typed again.
         window ({ "key", editorTitle, "ctrl+a", juce::String (app.getPid()) });
@@ -142,7 +142,7 @@ TEST_F (ScriptEditorProcess, TypedScriptCompilesRunsAndSurvivesTheGig)
         clickCompile (app);
         EXPECT_TRUE (kvtest::waitForFileText (marker, "ran", 20000)) << logOf (app);
         EXPECT_TRUE (logOf (app).contains ("Compilation successful")) << logOf (app);
-        ProcessLauncher::run ({ "import", "-window", "root", kvtest::getScreenshotFolder().getChildFile ("script-editor-process-compiled.png").getFullPathName() }, 20000);
+        kvtest::rootScreenshot ("script-editor-process-compiled");
 
         // The application's Ctrl+S works in the editor.
         gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));

@@ -389,14 +389,21 @@ TEST (PluginPresetFiles, NonStandardLocationWarningOnScreen)
         return std::optional<juce::File> (juce::File (getFavoritesFolder()).getChildFile ("Quiet.kvp_internal"));
     });
 
-    uitest::whenModalShows ([] (juce::Component& modal)
+    bool warned = false;
+    uitest::whenModalShows ([&warned] (juce::Component& modal)
     {
         kvtest::pump (50);
+        warned = true;
+        EXPECT_TRUE (kvtest::showsDetail (kvtest::snapshotOf (modal)));
         kvtest::saveScreenshot (modal, "non-standard-preset-location");
-        uitest::findButton (modal, "OK")->triggerClick();
+        auto* ok = uitest::findButton (modal, "OK");
+        EXPECT_NE (ok, nullptr) << "the warning is answered with OK";
+        if (ok != nullptr)
+            ok->triggerClick();
         return true;
     });
 
     savePluginPreset (&mixer);
     DialogService::setPresenter (nullptr);
+    EXPECT_TRUE (warned) << "a preset saved outside the presets folder is warned about on screen";
 }

@@ -176,15 +176,21 @@ TEST_F (ParametersListFixture, Screenshots)
     list.setSize (220, 300);
     list.setWidget (widget);
     kvtest::pump (30);
-    kvtest::saveScreenshot (list, "parameter-list");
+    const auto all = kvtest::snapshotOf (list);
+    EXPECT_TRUE (kvtest::showsDetail (all));
+    kvtest::saveScreenshot (all, "parameter-list");
     list.setFilter ("lfo");
     kvtest::pump (30);
-    kvtest::saveScreenshot (list, "parameter-list-filtered");
+    const auto filtered = kvtest::snapshotOf (list);
+    EXPECT_TRUE (kvtest::picturesDiffer (all, filtered)) << "the filter leaves fewer rows";
+    kvtest::saveScreenshot (filtered, "parameter-list-filtered");
 
     VantorWidget unbound (&rack);
     list.setWidget (&unbound);
     kvtest::pump (30);
-    kvtest::saveScreenshot (list, "parameter-list-no-parameters");
+    const auto none = kvtest::snapshotOf (list);
+    EXPECT_TRUE (kvtest::picturesDiffer (filtered, none));
+    kvtest::saveScreenshot (none, "parameter-list-no-parameters");
     list.setWidget (nullptr);
 }
 

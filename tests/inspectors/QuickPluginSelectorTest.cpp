@@ -228,19 +228,30 @@ TEST (QuickPluginSelector, Screenshots)
     QuickPluginSelector finder (0, someSources());
     finder.setSize (480, 420);
     kvtest::pump (30);
-    kvtest::saveScreenshot (finder, "quick-plugin-selector");
+    const auto full = kvtest::snapshotOf (finder);
+    EXPECT_TRUE (kvtest::showsDetail (full));
+    kvtest::saveScreenshot (full, "quick-plugin-selector");
 
     finder.getAbbreviationSwitch().setToggleState (true, juce::dontSendNotification);
-    kvtest::saveScreenshot (finder, "quick-plugin-selector-abbreviated");
+    const auto abbreviated = kvtest::snapshotOf (finder);
+    EXPECT_TRUE (kvtest::picturesDiffer (full, abbreviated)) << "the names show abbreviated";
+    kvtest::saveScreenshot (abbreviated, "quick-plugin-selector-abbreviated");
 
     finder.getFilterField().setText ("acme", false);
     finder.applyFilter ("acme");
-    kvtest::saveScreenshot (finder, "quick-plugin-selector-filtered");
+    EXPECT_EQ (finder.getFilterField().getText(), "acme");
+    const auto filtered = kvtest::snapshotOf (finder);
+    EXPECT_TRUE (kvtest::picturesDiffer (abbreviated, filtered)) << "the filter leaves fewer rows";
+    kvtest::saveScreenshot (filtered, "quick-plugin-selector-filtered");
 
     finder.getAbbreviationSwitch().setToggleState (false, juce::dontSendNotification);
-    kvtest::saveScreenshot (finder, "quick-plugin-selector-filtered-full");
+    const auto filteredFull = kvtest::snapshotOf (finder);
+    EXPECT_TRUE (kvtest::picturesDiffer (filtered, filteredFull));
+    kvtest::saveScreenshot (filteredFull, "quick-plugin-selector-filtered-full");
 
     QuickPluginSelector replace (42, someSources());
     replace.setSize (480, 420);
-    kvtest::saveScreenshot (replace, "quick-plugin-selector-replace");
+    const auto replacing = kvtest::snapshotOf (replace);
+    EXPECT_TRUE (kvtest::showsDetail (replacing));
+    kvtest::saveScreenshot (replacing, "quick-plugin-selector-replace");
 }

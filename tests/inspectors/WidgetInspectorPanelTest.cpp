@@ -179,10 +179,15 @@ TEST_F (InspectorFixture, AWidgetDeletedWhileShownIsForgotten)
 TEST_F (InspectorFixture, Screenshots)
 {
     select ({ knob });
-    kvtest::saveScreenshot (panel, "widget-inspector-mapping");
+    const auto mapping = kvtest::snapshotOf (panel);
+    EXPECT_TRUE (kvtest::showsDetail (mapping));
+    kvtest::saveScreenshot (mapping, "widget-inspector-mapping");
 
     type (panel.getParameterFilter(), "P1");
     panel.getLearnButton().triggerClick();
     kvtest::pump (10);
-    kvtest::saveScreenshot (panel, "widget-inspector-mapping-filtered-learning");
+    EXPECT_EQ (panel.getParameterFilter().getText(), "P1");
+    const auto learning = kvtest::snapshotOf (panel);
+    EXPECT_TRUE (kvtest::picturesDiffer (mapping, learning)) << "the filter and the learning button show";
+    kvtest::saveScreenshot (learning, "widget-inspector-mapping-filtered-learning");
 }

@@ -305,15 +305,22 @@ TEST_F (MidiPageFixture, Screenshots)
     select ({ knob });
     click ("btnLearnMidi");
     play (juce::MidiMessage::controllerEvent (1, 74, 64));
-    kvtest::pumpUntil ([&] { return knob->isAssigned(); }, 3000);
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return knob->isAssigned(); }, 3000)) << "the knob learnt the controller";
     kvtest::pump (30);
+    EXPECT_TRUE (kvtest::showsDetail (kvtest::snapshotOf (panel)));
     kvtest::saveScreenshot (panel, "widget-inspector-midi-knob-learning");
     click ("btnLearnMidi");
 
+    std::vector<juce::Image> pictures;
     for (auto [w, name] : { std::pair { knob, "knob" }, { pad, "button" }, { label, "label" } })
     {
         select ({ w });
         kvtest::pump (30);
-        kvtest::saveScreenshot (panel, juce::String ("widget-inspector-midi-") + name);
+        const auto picture = kvtest::snapshotOf (panel);
+        EXPECT_TRUE (kvtest::showsDetail (picture)) << name;
+        for (auto& other : pictures)
+            EXPECT_TRUE (kvtest::picturesDiffer (picture, other)) << name << ": each kind of widget has a page of its own";
+        pictures.push_back (picture);
+        EXPECT_TRUE (kvtest::saveScreenshot (picture, juce::String ("widget-inspector-midi-") + name).existsAsFile());
     }
 }

@@ -75,9 +75,11 @@ bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem, cons
 }
 
 /** The whole screen, with open menus (which belong to no window of ours), as
-    screenshots/<name>.png. */
+    screenshots/<name>.png, when the run asks for screenshots. */
 void rootScreenshot (const juce::String& name)
 {
+    if (! kvtest::screenshotsWanted())
+        return;
     ProcessLauncher::run ({ "import", "-window", "root", kvtest::getScreenshotFolder().getChildFile (name + ".png").getFullPathName() }, 20000);
 }
 

@@ -59,6 +59,7 @@ public:
 
     void save (const juce::String& name)
     {
+        EXPECT_TRUE (kvtest::showsDetail (image)) << name;
         const auto file = kvtest::saveScreenshot (image, name);
         EXPECT_TRUE (file.existsAsFile()) << name;
     }

@@ -302,12 +302,17 @@ TEST_F (PanesFixture, Screenshots)
     panel.showRightPaneTab (2);
     panel.getRightPane().getLogView().getLogText().setText ("Notes for tonight: capo 2 on the second song.");
     pump (50);
-    kvtest::saveScreenshot (panel, "panes-log-tab");
+    EXPECT_EQ (panel.getRightPane().getLogView().getLogText().getText(), "Notes for tonight: capo 2 on the second song.");
+    const auto logTab = kvtest::snapshotOf (panel);
+    EXPECT_TRUE (kvtest::showsDetail (logTab));
+    kvtest::saveScreenshot (logTab, "panes-log-tab");
 
     panel.showRightPaneTab (0);
     panel.setSetlistMode (true);
     pump (50);
-    kvtest::saveScreenshot (panel, "panes-setlist-override-unlit");
+    const auto setlist = kvtest::snapshotOf (panel);
+    EXPECT_TRUE (kvtest::picturesDiffer (logTab, setlist)) << "the first tab shows in place of the log";
+    kvtest::saveScreenshot (setlist, "panes-setlist-override-unlit");
     panel.setSetlistMode (false);
 
     // The status line on screen: the message fades as an image over the strip.
@@ -317,10 +322,16 @@ TEST_F (PanesFixture, Screenshots)
     const std::pair<const char*, const char*> texts[] = { { "###ff600000Could not save the gig", "error" },
                                                           { "###ff006000Gig saved", "confirm" },
                                                           { "Rackspace copied", "plain" } };
+    std::vector<juce::Image> pictures;
     for (auto& [text, name] : texts)
     {
         panel.getRightPane().queueStatusMessage (text, true);
-        kvtest::saveScreenshot (panel.getRightPane(), juce::String ("panes-status-") + name);
+        const auto picture = kvtest::snapshotOf (panel.getRightPane());
+        EXPECT_TRUE (kvtest::showsDetail (picture)) << name;
+        for (auto& other : pictures)
+            EXPECT_TRUE (kvtest::picturesDiffer (picture, other)) << name << ": each message shows";
+        pictures.push_back (picture);
+        kvtest::saveScreenshot (picture, juce::String ("panes-status-") + name);
     }
     panel.removeFromDesktop();
 }
