@@ -186,9 +186,11 @@ TEST_F (HostileFiles, ClosingWhileAGigLoadsWaitsForTheLoadAndExitsCleanly)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
 
-    // 300 empty rackspaces: the load runs the message loop between them for seconds.
+    // 40 empty rackspaces: the load runs the message loop between them for some seconds
+    // (about 130 ms each), time enough for the close to arrive while it runs, and the
+    // close then waits for all of it.
     juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VANTOR activeRackSpace=\"0\" version=\"4.2\"><SCRIPT_CONTENT/>";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 40; ++i)
         text << "<RACKSPACE name=\"R" << i << "\"><PRESET name=\"Default\"/></RACKSPACE>";
     text << "</VANTOR>\n";
     const auto gig = folder / "Many.gig";

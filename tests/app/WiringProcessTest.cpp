@@ -569,7 +569,7 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     // Copy MVerb: the clipboard holds its blocks text, one block and its four wires.
     clickAt (mverb.centre);
     ASSERT_EQ (key ("ctrl+c", app), 0);
-    juce::Thread::sleep (500);
+    kvtest::waitUntil ([] { return readClipboard().contains ("<ROZIDAVEDAR"); }, 10000);
     const auto copied = readClipboard();
     EXPECT_TRUE (copied.contains ("<ROZIDAVEDAR")) << copied.substring (0, 300);
     auto copiedXml = juce::parseXML (copied);

@@ -209,8 +209,8 @@ TEST_F (MainWindowProcess, AGigOnTheCommandLineOpensUnderItsNamePlaysAndSavesWit
         ASSERT_TRUE (waitUntilRunning (app, "Three Racks"));
 
         // The load's progress window is gone once loading ends.
-        juce::Thread::sleep (500);
-        EXPECT_EQ (window ({ "count", "Opening Gig...", juce::String (app.getPid()) }).output.trim(), "0");
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return window ({ "count", "Opening Gig...", juce::String (app.getPid()) }).output.trim() == "0"; }, 10000))
+            << "the progress window stayed";
 
         // It plays: a sine at 0.5 comes out of 3BandEQ at -12 dB at about 0.125.
         EXPECT_TRUE (playsThroughTheEQ());
