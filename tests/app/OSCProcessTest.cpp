@@ -535,11 +535,12 @@ TEST_F (OSCProcess, WhatArrivesWhileTheGigIsSavedIsNeitherHandledNorAnswered)
     kvtest::OSCTestPeer replies;
     writeOptions (port, true, {}, replies.getPort());
 
-    // Enough rackspaces that writing the gig takes a moment.
+    // Enough rackspaces that writing the gig takes some milliseconds, many requests' worth
+    // (each one loads in about 130 ms at start-up: no more than that).
     const auto gig = folder.get().getChildFile ("Big Show.gig");
     {
         kvtest::GigFileBuilder builder;
-        for (int r = 0; r < 200; ++r)
+        for (int r = 0; r < 40; ++r)
         {
             auto* rack = builder.addRackspace ("Rack " + juce::String (r));
             for (int v = 0; v < 4; ++v)
