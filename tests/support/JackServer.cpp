@@ -89,7 +89,7 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
     // The sockets of this server and its clients go to a folder of the name's own (see
     // JackSocketRedirect), in this process and in every process it starts.
     socketFolder.createDirectory();
-    for (auto* variable : { jackSocketFolderVariable, "LD_PRELOAD" })
+    for (auto* variable : { jackSocketFolderVariable, "LD_PRELOAD", "ASAN_OPTIONS" })
         if (const char* old = std::getenv (variable))
             previousEnvironment.set (variable, old);
     setenv (jackSocketFolderVariable, socketFolder.getFullPathName().toRawUTF8(), 1);
@@ -100,6 +100,11 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
         if (previousEnvironment.containsKey ("LD_PRELOAD") && previousEnvironment["LD_PRELOAD"].isNotEmpty())
             preload << " " << previousEnvironment["LD_PRELOAD"];
         setenv ("LD_PRELOAD", preload.toRawUTF8(), 1);
+        // A program built with the address sanitizer (KV_SANITIZE) would refuse to start
+        // with a library loaded ahead of the sanitizer's.
+        auto asan = previousEnvironment["ASAN_OPTIONS"];
+        asan << (asan.isEmpty() ? "" : ":") << "verify_asan_link_order=0";
+        setenv ("ASAN_OPTIONS", asan.toRawUTF8(), 1);
     }
     else
     {
@@ -249,7 +254,7 @@ JackServer::~JackServer()
     else
         unsetenv ("JACK_DEFAULT_SERVER");
 
-    for (auto* variable : { jackSocketFolderVariable, "LD_PRELOAD" })
+    for (auto* variable : { jackSocketFolderVariable, "LD_PRELOAD", "ASAN_OPTIONS" })
     {
         if (previousEnvironment.containsKey (variable))
             setenv (variable, previousEnvironment[variable].toRawUTF8(), 1);
