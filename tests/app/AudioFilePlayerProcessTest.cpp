@@ -241,8 +241,11 @@ TEST_F (AudioFilePlayerProcess, OpenedFromTheWiringViewItPlaysItsLanesAndKarsToT
 
     openEditorAndPlay (*app);
     ASSERT_FALSE (HasFailure());
-    juce::Thread::sleep (1000);
-    kvtest::rootScreenshot ("audiofileplayer-process-editor-playing");
+    if (kvtest::screenshotsWanted())
+    {
+        juce::Thread::sleep (1000);   // the lanes drawn as they play
+        kvtest::rootScreenshot ("audiofileplayer-process-editor-playing");
+    }
 
     // Both recordings within one minute of the clock.
     if (const int second = juce::Time::getCurrentTime().getSeconds(); second > 48)

@@ -319,9 +319,12 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
 
     // The report again, so that the preset failure is photographed while its red line
     // shows on the status line (it goes after a few seconds).
-    send ("/report");
-    juce::Thread::sleep (1000);
-    kvtest::rootScreenshot ("script-functions-panel-and-preset-failure");
+    if (kvtest::screenshotsWanted())
+    {
+        send ("/report");
+        juce::Thread::sleep (1000);
+        kvtest::rootScreenshot ("script-functions-panel-and-preset-failure");
+    }
 
     // A variation and a rackspace switched by the script: the saved gig shows each.
     send ("/variation");
