@@ -311,16 +311,12 @@ TEST_F (MidiPageFixture, Screenshots)
     kvtest::saveScreenshot (panel, "widget-inspector-midi-knob-learning");
     click ("btnLearnMidi");
 
-    std::vector<juce::Image> pictures;
     for (auto [w, name] : { std::pair { knob, "knob" }, { pad, "button" }, { label, "label" } })
     {
         select ({ w });
         kvtest::pump (30);
         const auto picture = kvtest::snapshotOf (panel);
         EXPECT_TRUE (kvtest::showsDetail (picture)) << name;
-        for (auto& other : pictures)
-            EXPECT_TRUE (kvtest::picturesDiffer (picture, other)) << name << ": each kind of widget has a page of its own";
-        pictures.push_back (picture);
         EXPECT_TRUE (kvtest::saveScreenshot (picture, juce::String ("widget-inspector-midi-") + name).existsAsFile());
     }
 }

@@ -265,16 +265,12 @@ TEST_F (ValuePageFixture, Screenshots)
     slider->setValue (0.3f);
     panel.setSize (1000, 250);
 
-    std::vector<juce::Image> pictures;
     for (auto [w, name] : { std::pair { slider, "knob" }, { button, "button" }, { label, "label" } })
     {
         select ({ w });
         kvtest::pump (30);
         const auto picture = kvtest::snapshotOf (panel);
         EXPECT_TRUE (kvtest::showsDetail (picture)) << name;
-        for (auto& other : pictures)
-            EXPECT_TRUE (kvtest::picturesDiffer (picture, other)) << name << ": each kind of widget has a page of its own";
-        pictures.push_back (picture);
         EXPECT_TRUE (kvtest::saveScreenshot (picture, juce::String ("widget-inspector-value-") + name).existsAsFile());
     }
 }

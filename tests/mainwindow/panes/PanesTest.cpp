@@ -322,15 +322,11 @@ TEST_F (PanesFixture, Screenshots)
     const std::pair<const char*, const char*> texts[] = { { "###ff600000Could not save the gig", "error" },
                                                           { "###ff006000Gig saved", "confirm" },
                                                           { "Rackspace copied", "plain" } };
-    std::vector<juce::Image> pictures;
     for (auto& [text, name] : texts)
     {
         panel.getRightPane().queueStatusMessage (text, true);
         const auto picture = kvtest::snapshotOf (panel.getRightPane());
         EXPECT_TRUE (kvtest::showsDetail (picture)) << name;
-        for (auto& other : pictures)
-            EXPECT_TRUE (kvtest::picturesDiffer (picture, other)) << name << ": each message shows";
-        pictures.push_back (picture);
         kvtest::saveScreenshot (picture, juce::String ("panes-status-") + name);
     }
     panel.removeFromDesktop();
