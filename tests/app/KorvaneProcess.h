@@ -314,13 +314,20 @@ inline bool saveGigWithKeys (const juce::File& gig, const juce::String& title, c
 }
 
 /** A picture of the whole display as screenshots/<name>.png (the program's windows
-    are in another process), when the run asks for screenshots. */
-inline void rootScreenshot (const juce::String& name)
+    are in another process), taken whether or not the run asks for screenshots: for a
+    test that reads the picture back. Returns the file. */
+inline juce::File rootGrab (const juce::String& name)
 {
-    if (! screenshotsWanted())
-        return;
     const auto file = getScreenshotFolder().getChildFile (name + ".png");
     ProcessLauncher::run ({ "import", "-window", "root", file.getFullPathName() }, 20000);
+    return file;
+}
+
+/** The same, only when the run asks for screenshots. */
+inline void rootScreenshot (const juce::String& name)
+{
+    if (screenshotsWanted())
+        rootGrab (name);
 }
 
 } // namespace kvtest

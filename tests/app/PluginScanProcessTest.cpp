@@ -201,7 +201,8 @@ TEST_F (PluginScanProcess, KilledWhileAPluginHangsTheRestartListsItFailedUnexami
 
         // The scan program examines the hanging plug-in ...
         const auto programDeadline = juce::Time::getMillisecondCounter() + 10000;
-        while (processesWith ("vnplscn").isEmpty() && juce::Time::getMillisecondCounter() < programDeadline)
+        // (waits on this test's own plug-in file: other tests' scans may run beside it)
+        while (processesWith (hanging.getFullPathName()).isEmpty() && juce::Time::getMillisecondCounter() < programDeadline)
             juce::Thread::sleep (25);
         ASSERT_FALSE (processesWith (hanging.getFullPathName()).isEmpty())
             << kvtest::logOfProcess (logFile(), app) << "\nstderr:\n" << app.getStderr();

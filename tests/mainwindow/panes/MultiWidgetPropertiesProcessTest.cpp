@@ -115,7 +115,7 @@ TEST_F (MultiWidgetPropertiesProcess, TwoKnobsSelectedInEditModeAreAlignedLeftBy
     std::optional<juce::Point<int>> button;
     kvtest::waitUntil ([&]
     {
-        kvtest::rootScreenshot ("alignment-process-two-selected");
+        kvtest::rootGrab ("alignment-process-two-selected");
         button = findAlignLeftButton (shot, lowerHalf);
         if (! button)
             key ("ctrl+a", *app);
