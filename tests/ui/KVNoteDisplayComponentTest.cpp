@@ -119,9 +119,10 @@ TEST (KVNoteDisplayComponent, NotesFromAnotherThreadArriveWhole)
         if (elapsed >= 10000 || (elapsed >= 300 && checked > 0))
             break;
 
+        // One read of the shown word: the timer calls below may clear the display between
+        // two reads, so the velocity is not read apart from the message.
         const auto message = display.getOutputMessage();
-        const int input = display.getInputVelocity();
-        if (input > 0)
+        if (message.isNoteOn())
         {
             ++checked;
             EXPECT_EQ (message.getNoteNumber(), message.getVelocity());
