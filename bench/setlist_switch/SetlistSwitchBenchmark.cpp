@@ -78,7 +78,7 @@ int main (int argc, char** argv)
     gig.switchToRackspace (0, 0, false, nullptr);
 
     SetlistCollection setlists ("Song", "Setlist");
-    EngineServices::getInstance().setlists = &setlists;
+    env.attachGigParts (&setlists, nullptr);
     env.options.setValue ("defaultParts", "A,B,C,D");
     auto* all = setlists.getAllSongsList();
 
@@ -93,7 +93,7 @@ int main (int argc, char** argv)
     }
 
     all->numberEveryPart (0, 0);
-    EngineServices::getInstance().setlistMode = true;
+    env.context().setSetlistMode (true);
 
     const int numBlocks = (int) (seconds * sampleRate / blockSize);
     const auto period = std::chrono::duration<double> (blockSize / sampleRate);
@@ -166,7 +166,7 @@ int main (int argc, char** argv)
     std::printf ("program changes not used: %d\n", unused);
     printFigures ("audio callback", callbackTimes, deadline);
 
-    EngineServices::getInstance().setlistMode = false;
-    EngineServices::getInstance().setlists = nullptr;
+    env.context().setSetlistMode (false);
+    env.attachGigParts (nullptr, nullptr);
     return 0;
 }

@@ -23,7 +23,6 @@
 #include "engine/IOAudioProcessor.h"
 #include "internalplugins/TunerView.h"
 #include "mainwindow/MIDIMonitorWindow.h"
-#include "midi/MidiRecorder.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowMessages.h"
 #include "chordpro/KVChordProWindow.h"
@@ -40,25 +39,8 @@ Globals* globals()
 
 BackgroundRackspace* recordingBackground()
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = getGigManager();
     return gig != nullptr ? gig->getBackgroundRackspace() : nullptr;
-}
-
-/** The MIDI beside a recording's audio: its file is written when recording stops. */
-void installMidiRecording()
-{
-    BackgroundRackspace::startMidiRecording = [] (const juce::File& folder)
-    {
-        auto* gig = EngineServices::getInstance().gigManager;
-        if (auto* g = globals())
-            g->getMidiControlListener().setMidiRecorder (new MidiRecorder (folder, gig != nullptr ? gig->getCurrentTempo() : 120.0));
-    };
-
-    BackgroundRackspace::stopMidiRecording = []
-    {
-        if (auto* g = globals())
-            g->getMidiControlListener().setMidiRecorder (nullptr);
-    };
 }
 
 int countSelected (const juce::BigInteger& selected, int channels)
@@ -72,10 +54,7 @@ int countSelected (const juce::BigInteger& selected, int channels)
 } // namespace
 
 //==============================================================================
-ApplicationMainWindowHost::ApplicationMainWindowHost()
-{
-    installMidiRecording();
-}
+ApplicationMainWindowHost::ApplicationMainWindowHost() = default;
 
 juce::String ApplicationMainWindowHost::getInstanceName() const
 {
@@ -121,7 +100,7 @@ void ApplicationMainWindowHost::quitApplication()
     if (auto* app = TheVantorApplication::getInstance())
     {
         // Never while a gig loads: the application's own quit request waits for it.
-        if (auto* gig = EngineServices::getInstance().gigManager; gig != nullptr && gig->isLoadInProgress())
+        if (auto* gig = getGigManager(); gig != nullptr && gig->isLoadInProgress())
         {
             app->systemRequestedQuit();
             return;
@@ -325,7 +304,11 @@ int ApplicationMainWindowHost::getNumRecordedChannels() const
     if (store == nullptr)
         return 0;
 
-    auto& services = EngineServices::getInstance();
+    auto* g = globals();
+    if (g == nullptr)
+        return 0;
+
+    auto& services = g->getEngineContext();
     return countSelected (store->getRecordChannels (false), services.getNumActiveInputChannels())
          + countSelected (store->getRecordChannels (true), services.getNumActiveOutputChannels());
 }
@@ -417,13 +400,22 @@ void ApplicationMainWindowHost::applyStartupChoices (const StartupChoices& choic
 {
     // Neither flag is cleared again during this run. Scripts that load are not
     // compiled automatically; the system-actions blocks do nothing.
-    auto& services = EngineServices::getInstance();
+    auto& services = EngineServices::getInstance();   // still read there by the layers that do not reach the context yet
+    auto* g = globals();
 
     if (! choices.runScripts)
+    {
         services.scriptingDisabled = true;
+        if (g != nullptr)
+            g->getEngineContext().state().scriptingDisabled = true;
+    }
 
     if (choices.disableSystemActions)
+    {
         services.systemActionsDisabled = true;
+        if (g != nullptr)
+            g->getEngineContext().state().systemActionsDisabled = true;
+    }
 }
 
 MainWindowHost::TemplateChoice ApplicationMainWindowHost::chooseGigTemplate (std::unique_ptr<juce::XmlElement>& gigXml)

@@ -172,8 +172,7 @@ void showSetlistView (int program)
     if (g == nullptr || getMainWindow() == nullptr)
         return;
 
-    g->setSetlistMode (true);
-
+    // The main panel's switch sets setlist mode (through its host); nothing else does.
     juce::MessageManager::callAsync ([program]
                                      {
                                          auto* panel = getMainPanel();

@@ -112,7 +112,7 @@ TunerView* getTunerView() noexcept                                 { return tune
 TunerView* createTunerView()
 {
     if (tunerView.load() == nullptr)
-        tunerView = new TunerView();
+        tunerView = new TunerView (Globals::getInstance()->getEngineContext());
     tunerView.load()->setTunerMode (false);
     return tunerView.load();
 }
@@ -399,9 +399,43 @@ void Globals::initialise()
         engine.setMasterVolume = [] (float position) { setMasterVolume (position, false); };
     }
 
-    auto* gig = new GigManager();
+    {
+        // The engine context: built once, here, from the pieces above; a piece left out
+        // stops start-up with a message naming it.
+        EngineContext::Pieces pieces;
+        pieces.deviceManager = &deviceManager;
+        pieces.callbackHub = callbackHub.get();
+        pieces.formatManager = &formatManager;
+        pieces.broadcaster = &actionBroadcaster;
+        pieces.midiControl = &midiControlListener;
+        pieces.options = file;
+        pieces.blockWindows = &PluginWindow::getBlockWindows();
+        pieces.host = &engineHost;
+        pieces.midiPorts = &midiPortDirectory;
+        pieces.attachments = &rackspaceAttachments;
+        pieces.parameterFeedback = &SubsystemRackspaceAttachments::sendParameterFeedback;
+
+        engineContext = assembleEngineContext (pieces);
+        if (engineContext == nullptr)
+            endProcess (1);
+
+        engineHost.attach (*engineContext);
+        engineContext->state().initialising = true;
+        engineContext->state().masterGain = 1.0f;
+    }
+
+    // The gig's parts, built with the context and attached to it before the first
+    // rackspace exists.
+    setlistCollection = new SetlistCollection ("Song", "Setlist");
+    EngineServices::getInstance().setlists = setlistCollection.load();
+
+    auto* gig = new GigManager (*engineContext);
     gigManager = gig;
     EngineServices::getInstance().gigManager = gig;
+    engineContext->attachGig (*gig, *setlistCollection.load(), *script);
+    if (! checkEngineContextComplete (*engineContext))
+        endProcess (1);
+
     gig->recreateBackgroundRackspace();
     gig->setMetronomeActive (options.getMetronomeActive());
 
@@ -446,12 +480,10 @@ void Globals::initialise()
         deviceManager.acceptAnyProgramChange = OptionKeys::readBool (*file, OptionKeys::acceptAnyPCMessages);
     }
 
-    setlistCollection = new SetlistCollection ("Song", "Setlist");
-    EngineServices::getInstance().setlists = setlistCollection.load();
-
     createTunerView();
 
     globalsInitialising = false;
+    engineContext->state().initialising = false;
 
     OSCServer::getInstance();
     if (oscNotificationSender.load() == nullptr)
@@ -589,6 +621,8 @@ void Globals::shutdown()
         return;
 
     shuttingDown = true;
+    if (g->engineContext != nullptr)
+        g->engineContext->state().shuttingDown = true;
     EngineServices::getInstance().restartAudioSystem = nullptr;
     EngineServices::getInstance().setMasterVolume = nullptr;
 
@@ -823,16 +857,20 @@ float Globals::gainToTrimPosition (float gain) noexcept
 float Globals::getMasterGain() noexcept
 {
     auto* g = globalsInstance.load();
-    return g != nullptr ? EngineServices::getInstance().masterGain.load (std::memory_order_relaxed) : 1.0f;
+    return g != nullptr && g->engineContext != nullptr ? g->engineContext->state().masterGain.load (std::memory_order_relaxed) : 1.0f;
 }
 
 bool Globals::isSetlistMode() const noexcept
 {
-    return EngineServices::getInstance().setlistMode.load();
+    return engineContext != nullptr && engineContext->isSetlistMode();
 }
 
 void Globals::setSetlistMode (bool on) noexcept
 {
+    if (engineContext != nullptr)
+        engineContext->setSetlistMode (on);
+
+    // Read there by the layers that do not reach the context yet.
     EngineServices::getInstance().setlistMode = on;
 }
 
@@ -857,6 +895,14 @@ void Globals::setVirtualChannels (int inputs, int outputs, bool routeOutputs) no
     engine.virtualInputChannels = inputs;
     engine.virtualOutputChannels = outputs;
     engine.routeVirtualOutputs = routeOutputs;
+
+    if (engineContext != nullptr)
+    {
+        auto& state = engineContext->state();
+        state.virtualInputChannels = inputs;
+        state.virtualOutputChannels = outputs;
+        state.routeVirtualOutputs = routeOutputs;
+    }
 }
 
 void setMasterVolume (float position, bool silent)
@@ -872,7 +918,8 @@ void setMasterVolume (float position, bool silent)
         g->getTrimKnob()->setWidgetValue (position, true);
 
     // Stored between two audio callbacks; the output blocks read it without a lock.
-    EngineServices::getInstance().setMasterGain (gain);
+    g->getEngineContext().setMasterGain (gain);
+    EngineServices::getInstance().masterGain = gain;
 
     if (! silent)
     {
@@ -886,7 +933,7 @@ void setMasterVolume (float position, bool silent)
 float getMasterVolumeDb()
 {
     auto* g = Globals::getInstance();
-    const float gain = g != nullptr ? EngineServices::getInstance().masterGain.load() : 1.0f;
+    const float gain = Globals::getMasterGain();
 
     if (gain <= 0.0f)
         return -100.0f;

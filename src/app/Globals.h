@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/ApplicationEngineHost.h"
+#include "app/ApplicationMidiPortDirectory.h"
+#include "engine/EngineContext.h"
+#include "internalplugins/SubsystemRackspaceAttachments.h"
 #include "base/FileChooserService.h"   // fileChooserShowing
 #include "base/OptionEffects.h"
 #include "midicontrol/MIDIControlListener.h"
@@ -211,6 +215,11 @@ public:
     // The services and state Globals owns
     KVAudioDeviceManager& getDeviceManager() noexcept                       { return deviceManager; }
     AudioCallbackHub* getCallbackHub() const noexcept                       { return callbackHub.get(); }
+    /** The engine context, built while Globals starts (initialise) and kept until it is
+        deleted; the engine's parts and the layers above reach it from here or from the
+        GigManager and rackspaces it is handed to. */
+    EngineContext& getEngineContext() const noexcept                        { jassert (engineContext != nullptr); return *engineContext; }
+    EngineContext* getEngineContextIfBuilt() const noexcept                 { return engineContext.get(); }
     juce::AudioPluginFormatManager& getFormatManager() noexcept            { return formatManager; }
     /** The last device set-up chosen explicitly (tests may change it). */
     juce::AudioDeviceManager::AudioDeviceSetup& getLastDeviceSetup() noexcept { return lastDeviceSetup; }
@@ -261,6 +270,10 @@ private:
     juce::AudioDeviceManager::AudioDeviceSetup lastDeviceSetup;
     bool deviceConnected = false;
     MIDIControlListener midiControlListener;
+    ApplicationEngineHost engineHost;
+    ApplicationMidiPortDirectory midiPortDirectory;
+    SubsystemRackspaceAttachments rackspaceAttachments;
+    std::unique_ptr<EngineContext> engineContext;
     juce::AudioDeviceManager::LevelMeter::Ptr outputLevelMeter, inputLevelMeter;
     juce::OwnedArray<juce::PluginDescription> internalPluginTypes;
     juce::KnownPluginList knownPluginList;

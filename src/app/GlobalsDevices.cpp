@@ -418,7 +418,7 @@ void Globals::applyAudioSettings (const juce::XmlElement* deviceSetupXml)
         oldGlobal->deactivate (true, false);
         gig->deleteGlobalRackspace();
     }
-    gig->setGlobalRackspace (std::make_unique<GlobalRackspace> (-1));
+    gig->setGlobalRackspace (std::make_unique<GlobalRackspace> (gig->getContext(), -1));
     gig->getGlobalRackspace()->activate (true);
 
     // 8. The gig itself. Should it not come back, it must not be lost.

@@ -19,6 +19,8 @@
 #include "ui/DontShowAgain.h"
 #include "widgets/VantorWidget.h"
 
+#include <iostream>
+
 void wireLayers()
 {
     // Warnings the performer may silence ask the UI toolkit's question.
@@ -142,4 +144,41 @@ void wireLayers()
         return globals != nullptr && globals->getRigManager() != nullptr
                    ? globals->getRigManager()->getInputsRespondingToMidiClock() : juce::StringArray();
     };
+}
+
+namespace
+{
+void reportIncompleteEngine (const juce::String& message)
+{
+    juce::Logger::writeToLog (message);
+    std::cerr << message << std::endl;
+    DialogService::showMessage (DialogService::Icon::warning, "Korvane cannot start", message);
+}
+} // namespace
+
+std::unique_ptr<EngineContext> assembleEngineContext (const EngineContext::Pieces& pieces)
+{
+    try
+    {
+        return std::make_unique<EngineContext> (pieces);
+    }
+    catch (const EngineContext::MissingPiece& missing)
+    {
+        reportIncompleteEngine (missing.what());
+        return nullptr;
+    }
+}
+
+bool checkEngineContextComplete (const EngineContext& context)
+{
+    try
+    {
+        context.checkComplete();
+        return true;
+    }
+    catch (const EngineContext::MissingPiece& missing)
+    {
+        reportIncompleteEngine (missing.what());
+        return false;
+    }
 }

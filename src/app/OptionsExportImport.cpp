@@ -35,6 +35,10 @@ KVOptionsFile* reopen (const OptionsImportTargets& t)
     auto* file = t.files.getUserSettings();
     t.store.setPropertiesFile (file);
     EngineServices::getInstance().options = file;
+
+    if (auto* globals = Globals::getInstanceIfExists(); globals != nullptr && file != nullptr)
+        if (auto* engine = globals->getEngineContextIfBuilt())
+            engine->setOptions (*file);
     return file;
 }
 } // namespace

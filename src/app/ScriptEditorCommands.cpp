@@ -20,7 +20,7 @@ namespace
 {
 using C = MainWindowCommands;
 
-GigManager* gig()   { return EngineServices::getInstance().gigManager; }
+GigManager* gig()   { return getGigManager(); }
 
 /** The global rackspace while it is selected, else the current rackspace. */
 KVScriptManager* rackspaceOwner()
@@ -50,10 +50,10 @@ std::vector<KVScriptManager*> contextOwners()
     std::vector<KVScriptManager*> owners;
     if (auto* r = rackspaceOwner())
         owners.push_back (r);
-    if (EngineServices::getInstance().setlistMode.load())
+    if (auto* globals = Globals::getInstanceIfExists(); globals != nullptr && globals->isSetlistMode())
         if (auto* song = currentSong())
             owners.push_back (song);
-    if (auto* script = EngineServices::getInstance().gigScript)
+    if (auto* script = getGigScript())
         owners.push_back (script);
     return owners;
 }
@@ -105,7 +105,7 @@ void registerScriptEditorCommands()
 
     T::set (C::gigScriptEditor, []
     {
-        if (auto* script = EngineServices::getInstance().gigScript)
+        if (auto* script = getGigScript())
             script->showScriptEditor();
     });
 

@@ -49,7 +49,12 @@ void editCurrentSetlist (Fn&& fn)
     SetlistCollection::broadcast (NotificationNames::setlistChanged);
 }
 
-bool zeroBased()   { return EngineServices::getInstance().getBoolOption (OptionKeys::zeroBasedPC); }
+bool zeroBased()
+{
+    auto* globals = Globals::getInstanceIfExists();
+    auto* engine = globals != nullptr ? globals->getEngineContextIfBuilt() : nullptr;
+    return engine != nullptr ? engine->getBoolOption (OptionKeys::zeroBasedPC) : EngineServices::getInstance().getBoolOption (OptionKeys::zeroBasedPC);
+}
 
 /** The first program and bank for a renumbering; false when cancelled. */
 bool askFirstNumber (const juce::String& message, int& program, int& bank)
@@ -320,7 +325,11 @@ void linkLyricsToSongs()
             SetlistCollection::broadcast (NotificationNames::songChanged);
         }
     };
-    ChordProViewer::songLink.setlistMode = [] { return EngineServices::getInstance().setlistMode.load(); };
+    ChordProViewer::songLink.setlistMode = []
+    {
+        auto* globals = Globals::getInstanceIfExists();
+        return globals != nullptr && globals->isSetlistMode();
+    };
     ChordProViewer::makeSongList = [] { return std::unique_ptr<juce::Component> (new SongListPanel()); };
 }
 

@@ -1,5 +1,6 @@
 #include "app/UIStateQueries.h"
 
+#include "app/Globals.h"
 #include "app/TheVantorApplication.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -15,9 +16,11 @@ namespace
 bool isLabelEditor (const juce::Component& c)   { return dynamic_cast<const juce::Label*> (&c) != nullptr; }
 bool isCallOutBox (const juce::Component& c)    { return dynamic_cast<const juce::CallOutBox*> (&c) != nullptr; }
 
-bool isSetlistViewVisible (MainPanel& panel)
+// The setlist view shows exactly while setlist mode is on: the flag is the one truth.
+bool isSetlistViewVisible (MainPanel&)
 {
-    return panel.getSetlistView().isVisible();
+    auto* globals = Globals::getInstanceIfExists();
+    return globals != nullptr && globals->isSetlistMode();
 }
 } // namespace
 

@@ -35,7 +35,7 @@ void connectUIToolkit()
     {
         if (auto* globals = Globals::getInstanceIfExists())
             if (showOSCTargetListDialog (globals->getOSCTargets()))
-                if (auto* gig = EngineServices::getInstance().gigManager)
+                if (auto* gig = getGigManager())
                     gig->refreshOscTargetsInAllRackspaces();
     };
 }

@@ -3,7 +3,10 @@
 #include "KvResources.h"
 #include "base/LifecycleTrace.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "engine/EngineHost.h"
+#include "engine/MidiPortDirectory.h"
+#include "engine/RackspaceAttachments.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/MetronomeClickPlayer.h"
 #include "engine/AudioCallbackHub.h"
@@ -12,24 +15,19 @@
 #include "engine/OutputRecorder.h"
 #include "base/NotificationNames.h"
 
-namespace
-{
-    EngineServices& services()   { return EngineServices::getInstance(); }
-}
-
-BackgroundRackspace::BackgroundRackspace()
-    : RackSpace ("Background", "/Background")
+BackgroundRackspace::BackgroundRackspace (EngineContext& engineContext)
+    : RackSpace (engineContext, "Background", "/Background")
 {
     LifecycleTrace::created ("BackgroundRackspace");
     setPlayerDuties (true, true);
 
     accentPlayer = addPlayer (accentNodeId);
-    loadMetronomeAccentSound (services().getStringOption (OptionKeys::metronomeAccentFile));
+    loadMetronomeAccentSound (context.getStringOption (OptionKeys::metronomeAccentFile));
 
     beatPlayer = addPlayer (beatNodeId);
-    loadMetronomeBeatSound (services().getStringOption (OptionKeys::metronomeBeatFile));
+    loadMetronomeBeatSound (context.getStringOption (OptionKeys::metronomeBeatFile));
 
-    setMetronomeLevel (services().getIntOption (OptionKeys::metronomeVolume));
+    setMetronomeLevel (context.getIntOption (OptionKeys::metronomeVolume));
     routeMetronomeToOutputs();
 
     if (omniMidiInNodeId != 0)
@@ -152,7 +150,7 @@ void BackgroundRackspace::routeMetronomeToOutputs()
             removeAllConnectionsOfNode (id);
 
     juce::BigInteger channels;
-    channels.parseString (services().getStringOption (OptionKeys::metronomeChannels).retainCharacters ("01"), 2);
+    channels.parseString (context.getStringOption (OptionKeys::metronomeChannels).retainCharacters ("01"), 2);
 
     for (int i = channels.findNextSetBit (0); i >= 0; i = channels.findNextSetBit (i + 1))
     {
@@ -197,18 +195,16 @@ void BackgroundRackspace::playClick (bool accent) noexcept
 }
 
 //==============================================================================
-std::function<void (const juce::File&)> BackgroundRackspace::startMidiRecording;
-std::function<void()> BackgroundRackspace::stopMidiRecording;
 
-juce::File BackgroundRackspace::makeRecordingFolder()
+juce::File BackgroundRackspace::makeRecordingFolder() const
 {
-    auto& s = services();
+    auto& s = context;
     juce::File base (s.getStringOption (OptionKeys::recordFolder));
 
     if (s.getStringOption (OptionKeys::recordFolder).isEmpty() || ! juce::File::isAbsolutePath (base.getFullPathName()) || ! base.isDirectory())
         base = juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("Korvane Recordings");
 
-    auto* gig = s.gigManager;
+    auto* gig = s.findGig();
     const auto title = gig != nullptr ? gig->getDocumentTitle() : juce::String ("Untitled");
 
     return base.getChildFile (juce::File::createLegalFileName (title.isNotEmpty() ? title : juce::String ("Untitled")))
@@ -252,13 +248,13 @@ bool BackgroundRackspace::startRecording()
 
     outputRecording = outputOk;
 
-    if (auto* hub = services().callbackHub)
+    if (auto* hub = (&context.getCallbackHub()))
         hub->setOutputTap (outputOk ? std::move (recorder) : nullptr);
 
-    if (inputOk && services().getBoolOption (OptionKeys::recordMIDI) && startMidiRecording != nullptr)
-        startMidiRecording (folder);
+    if (inputOk && context.getBoolOption (OptionKeys::recordMIDI))
+        context.getHost().startMidiRecording (folder);
 
-    services().broadcast (NotificationNames::rec);
+    context.broadcast (NotificationNames::rec);
     return inputOk && outputOk;
 }
 
@@ -271,13 +267,12 @@ void BackgroundRackspace::stopRecording()
         audioInputBlock->stopInputRecording();
 
     // The hub deletes the tap outside its lock; the recorders complete their files.
-    if (auto* hub = services().callbackHub)
+    if (auto* hub = (&context.getCallbackHub()))
         hub->setOutputTap (nullptr);
 
     outputRecording = false;
 
-    if (stopMidiRecording != nullptr)
-        stopMidiRecording();
+    context.getHost().stopMidiRecording();
 
-    services().broadcast (NotificationNames::rec);
+    context.broadcast (NotificationNames::rec);
 }

@@ -21,7 +21,7 @@ class BackgroundRackspace : public RackSpace
 public:
     /** Builds the rackspace, its two click players with their sounds and level, and
         their routing; the MIDI In block every rackspace gets is removed. */
-    BackgroundRackspace();
+    explicit BackgroundRackspace (EngineContext& context);
     ~BackgroundRackspace() override;
 
     bool isGlobalOrBackgroundRackspace() const override   { return true; }
@@ -84,13 +84,8 @@ public:
     /** What failed when the last recording started. */
     juce::StringArray getRecordingProblems() const   { return recordingProblems; }
 
-    /** Start and stop recording the incoming MIDI into a recording's folder (set by the
-        application, which owns the MIDI recorder). */
-    static std::function<void (const juce::File& folder)> startMidiRecording;
-    static std::function<void()> stopMidiRecording;
-
     /** The folder a recording starting now would use (before it is made unique). */
-    static juce::File makeRecordingFolder();
+    juce::File makeRecordingFolder() const;
 
     /** The built-in click sounds, complete WAV files kept in the program. */
     static std::unique_ptr<juce::InputStream> createBuiltInClickStream (bool accent);

@@ -9,7 +9,7 @@ class RackSpace;
     them: a rackspace closes the windows of a block it removes and all of its windows
     when it goes, and with the option "closePluginsAutomatically" hides them on
     deactivation and shows them again on activation. The plug-in windows implement it;
-    while EngineServices::blockWindows is null there are no such windows.
+    the engine context holds them (EngineContext::getBlockWindows).
 
     Threads: message thread.
 */

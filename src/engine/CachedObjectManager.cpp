@@ -1,6 +1,6 @@
 #include "engine/CachedObjectManager.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/RackSpace.h"
 
 CachedObjectManager::CachedObjectManager (RackSpace& o)
@@ -24,7 +24,7 @@ void CachedObjectManager::rebuild()
 {
     clear();
 
-    if (EngineServices::getInstance().isLoadingGig() || owner.graph == nullptr)
+    if (owner.getContext().isLoadingGig() || owner.graph == nullptr)
         return;
 
     for (auto* node : owner.graph->getNodes())

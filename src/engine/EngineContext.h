@@ -101,6 +101,7 @@ public:
     juce::AudioDeviceManager& getDeviceManager() const noexcept        { return *pieces.deviceManager; }
     AudioCallbackHub& getCallbackHub() const noexcept                   { return *pieces.callbackHub; }
     juce::AudioPluginFormatManager& getFormatManager() const noexcept   { return *pieces.formatManager; }
+    juce::ActionBroadcaster& getBroadcaster() const noexcept            { return *pieces.broadcaster; }
     MidiAssignmentTables& getMidiControl() const noexcept               { return *pieces.midiControl; }
     BlockWindows& getBlockWindows() const noexcept                      { return *pieces.blockWindows; }
     EngineHost& getHost() const noexcept                                { return *pieces.host; }
@@ -120,6 +121,12 @@ public:
     GigManager& getGig() const;
     GigSetlists& getSetlists() const;
     GigScript& getGigScript() const;
+
+    /** The gig's parts, or null before attachGig (a rackspace built outside a gig, as
+        tests do; the application attaches them before it builds the first rackspace). */
+    GigManager* findGig() const noexcept                { return gig; }
+    GigSetlists* findSetlists() const noexcept          { return setlists; }
+    GigScript* findGigScript() const noexcept           { return gigScript; }
 
     /** Throws MissingPiece naming what start-up has not attached yet. */
     void checkComplete() const;

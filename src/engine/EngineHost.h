@@ -6,8 +6,8 @@ class KVScriptManager;
 
 /**
     What the engine asks of the application and its windows: the status line, the audio
-    system, the master volume control, the script log, OSC, the main window's editor area
-    and the current song's script. Implemented once by the application layer and handed to
+    system, the master volume control, the script log, OSC, the main window's editor area,
+    the current song's script and the MIDI recorder. Implemented once by the application layer and handed to
     the engine context at start-up; every call is made on the message thread.
 */
 class EngineHost
@@ -35,4 +35,11 @@ public:
 
     /** The current song's script in setlist mode, or null when the song has none. */
     virtual KVScriptManager* getCurrentSongScript() = 0;
+
+    /** Starts recording the incoming MIDI into a recording's folder (the background
+        rackspace's recording; the application owns the MIDI recorder). */
+    virtual void startMidiRecording (const juce::File& folder) = 0;
+
+    /** Stops it: the MIDI file is written. Nothing when none runs. */
+    virtual void stopMidiRecording() = 0;
 };

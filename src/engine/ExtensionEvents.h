@@ -7,7 +7,7 @@ class RackSpace;
 /**
     The engine's events that the native extensions hear of. The extension manager
     implements it and registers itself while it exists
-    (EngineServices::extensionEvents; null: no extensions).
+    (EngineContext::State::extensionEvents; null: no extensions).
 
     Threads: the thread that switches rackspaces and variations (the message thread or
     a MIDI input thread).

@@ -12,7 +12,10 @@
 #include "base/StatusMessages.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/BeatCallbackThread.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "engine/EngineHost.h"
+#include "engine/MidiPortDirectory.h"
+#include "engine/RackspaceAttachments.h"
 #include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
@@ -34,12 +37,10 @@ std::atomic<int> GigManager::effectiveTranspose { 0 };
 
 namespace
 {
-    EngineServices& services()   { return EngineServices::getInstance(); }
-
     /** Waits until no device callback that began before this call is still running. */
-    void passAudioCallbackLock()
+    void passAudioCallbackLock (EngineContext& context)
     {
-        const juce::ScopedLock sl (services().getAudioCallbackLock());
+        const juce::ScopedLock sl (context.getAudioCallbackLock());
     }
 
     /** The millisecond counter at the end of the last panic (0: none yet). */
@@ -101,8 +102,9 @@ private:
 };
 
 //==============================================================================
-GigManager::GigManager()
+GigManager::GigManager (EngineContext& engineContext)
     : juce::FileBasedDocument (".gig", "*.gig", "Open a Gig", "Save the Gig"),
+      context (engineContext),
       playHead (*this)
 {
     gigTempo = playHead.getBpm();
@@ -117,12 +119,11 @@ GigManager::GigManager()
 
     // Script log lines from any layer reach the script logger window of the gig that
     // exists then (none during shut-down).
-    setScriptLog ([] (const juce::String& text, bool showWindow, bool clear)
+    setScriptLog ([self = juce::WeakReference<GigManager> (this)] (const juce::String& text, bool showWindow, bool clear)
     {
-        auto& services = EngineServices::getInstance();
-        auto* gig = services.gigManager;
+        auto* gig = self.get();
 
-        if (services.shuttingDown.load() || gig == nullptr || gig->scriptLoggerWindow == nullptr)
+        if (gig == nullptr || gig->context.state().shuttingDown.load() || gig->scriptLoggerWindow == nullptr)
             return;
 
         auto* logger = gig->scriptLoggerWindow;
@@ -200,7 +201,7 @@ void GigManager::markChangedAndBroadcast (const juce::String& message, bool quie
     }
 
     if (message.isNotEmpty())
-        services().broadcast (message);
+        context.broadcast (message);
 }
 
 //==============================================================================
@@ -240,12 +241,12 @@ juce::String GigManager::makeUniqueRackspaceName (const juce::String& proposed, 
 
 int GigManager::addNewRackspace (const juce::String& proposedName, bool dontSwitch)
 {
-    auto rackspace = std::make_unique<RackSpace> (makeUniqueRackspaceName (proposedName));
+    auto rackspace = std::make_unique<RackSpace> (context, makeUniqueRackspaceName (proposedName));
     const int n = addRackspace (std::move (rackspace));
 
     if (n >= 0)
     {
-        if (services().getBoolOption (OptionKeys::autoAssignPC))
+        if (context.getBoolOption (OptionKeys::autoAssignPC))
         {
             const int key = getNextFreeProgramChange();
 
@@ -292,7 +293,7 @@ int GigManager::duplicateRackspace (int index)
     int ins = 0, outs = 0;
     target->restoreFromXml (*element, ins, outs, true, false, nullptr);
 
-    if (services().getBoolOption (OptionKeys::autoAssignPC))
+    if (context.getBoolOption (OptionKeys::autoAssignPC))
     {
         const int key = getNextFreeProgramChange();
 
@@ -374,7 +375,7 @@ void GigManager::exitSwitchLock()
 
 bool GigManager::deleteRackspace (int index)
 {
-    services().broadcast (NotificationNames::rackSpaceAboutToChange);
+    context.broadcast (NotificationNames::rackSpaceAboutToChange);
     bool result = false;
 
     if (juce::isPositiveAndBelow (index, getNumRackspaces()) && enterSwitchLockWaiting())
@@ -400,7 +401,7 @@ bool GigManager::deleteRackspace (int index)
 
         // No device callback that could still see the rackspace (the beat handler reads
         // the current one) is running once the lock has been passed.
-        passAudioCallbackLock();
+        passAudioCallbackLock (context);
 
         if (victim != nullptr)
         {
@@ -423,11 +424,11 @@ bool GigManager::deleteRackspace (int index)
         exitSwitchLock();
         result = true;
 
-        if (auto* setlists = services().setlists)
+        if (auto* setlists = context.findSetlists())
             setlists->rackspaceDeleted (index, currentRackspace.load(), getCurrentVariationIndex());
     }
 
-    services().broadcast (NotificationNames::rackSpaceModified);
+    context.broadcast (NotificationNames::rackSpaceModified);
     markChangedAndBroadcast ({}, false);
     return result;
 }
@@ -445,7 +446,7 @@ void GigManager::deleteAllRackspaces (bool quiet)
     }
 
     if (! quiet)
-        services().broadcast (NotificationNames::rackSpaceAboutToChange);
+        context.broadcast (NotificationNames::rackSpaceAboutToChange);
 
     clearProgramChangeMaps();
 
@@ -461,7 +462,7 @@ void GigManager::deleteAllRackspaces (bool quiet)
         if (i == old || victims[i]->isPlayerRegistered())
             victims[i]->deactivate (true, false);
 
-    passAudioCallbackLock();
+    passAudioCallbackLock (context);
 
     for (auto* r : victims)
         delete r;
@@ -474,7 +475,7 @@ void GigManager::deleteAllRackspaces (bool quiet)
         scheduler->setOwnerCallbacksStopped (false);
 
     if (! quiet)
-        services().broadcast (NotificationNames::rackSpaceModified);
+        context.broadcast (NotificationNames::rackSpaceModified);
 }
 
 void GigManager::moveRackspace (int from, int to, bool quiet)
@@ -483,7 +484,7 @@ void GigManager::moveRackspace (int from, int to, bool quiet)
         return;
 
     if (! quiet)
-        services().broadcast (NotificationNames::rackSpaceAboutToChange);
+        context.broadcast (NotificationNames::rackSpaceAboutToChange);
 
     auto* current = getCurrentRackspace (false);
     int destination = to;
@@ -509,13 +510,13 @@ void GigManager::moveRackspace (int from, int to, bool quiet)
     {
         programChanges.moveRackspace (from, destination);
 
-        if (auto* setlists = services().setlists)
+        if (auto* setlists = context.findSetlists())
             setlists->rackspaceMoved (from, destination);
     }
 
     if (! quiet)
     {
-        services().broadcast (NotificationNames::rackSpaceModified);
+        context.broadcast (NotificationNames::rackSpaceModified);
         markChangedAndBroadcast ({}, false);
     }
 }
@@ -596,7 +597,7 @@ void GigManager::deleteGlobalRackspace()
     if (globalRackspace != nullptr)
     {
         globalRackspace->deactivate (true, false);
-        passAudioCallbackLock();
+        passAudioCallbackLock (context);
         globalRackspace.reset();
     }
 }
@@ -604,7 +605,7 @@ void GigManager::deleteGlobalRackspace()
 void GigManager::recreateBackgroundRackspace()
 {
     deleteBackgroundRackspace();
-    backgroundRackspace = std::make_unique<BackgroundRackspace>();
+    backgroundRackspace = std::make_unique<BackgroundRackspace> (context);
     backgroundRackspace->activate (true);
 }
 
@@ -613,7 +614,7 @@ void GigManager::deleteBackgroundRackspace()
     if (backgroundRackspace != nullptr)
     {
         backgroundRackspace->deactivate (true, false);
-        passAudioCallbackLock();
+        passAudioCallbackLock (context);
         backgroundRackspace.reset();
     }
 }
@@ -668,7 +669,7 @@ bool GigManager::trySwitchToRackspace (int index, int variation, bool store, Rac
 
 bool GigManager::requestSwitch (int index, int variation, bool store, RackSpacePreset* snapshot, bool keepWhileBusy)
 {
-    if (services().getCurrentDevice() == nullptr)
+    if (context.getCurrentDevice() == nullptr)
         return false;
 
     if (tryEnterSwitchLock())
@@ -714,7 +715,7 @@ void GigManager::runDeferredSwitch()
 
 bool GigManager::performSwitch (int index, int variation, bool store, RackSpacePreset* snapshot)
 {
-    if (services().getCurrentDevice() == nullptr)
+    if (context.getCurrentDevice() == nullptr)
         return false;
 
     const bool outerSwitch = ! switching.exchange (true);
@@ -728,7 +729,7 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
     if (index != old && juce::isPositiveAndBelow (index, getNumRackspaces()))
     {
         if (! loading)
-            services().broadcast (NotificationNames::rackSpaceAboutToChange);
+            context.broadcast (NotificationNames::rackSpaceAboutToChange);
 
         // The old rackspace fades only once the new one plays: a device block that runs
         // while this thread is held up between the two still hears the old one.
@@ -763,12 +764,12 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
 
             if (! loading)
             {
-                services().broadcast (NotificationNames::rackSpaceModified);
-                services().broadcast (NotificationNames::rackSpaceSwitched);
+                context.broadcast (NotificationNames::rackSpaceModified);
+                context.broadcast (NotificationNames::rackSpaceSwitched);
                 markChangedAndBroadcast ({}, false);
                 schedulePredictiveLoading();
 
-                if (auto* script = services().gigScript)
+                if (auto* script = context.findGigScript())
                     script->fireRackspaceChanged (old, index);
 
                 if (auto* global = globalRackspace.get())
@@ -785,11 +786,11 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
         if (auto* current = getRackspace (index))
         {
             current->switchToVariation (variation, store, false, snapshot);
-            services().broadcast (NotificationNames::variationSwitched);
+            context.broadcast (NotificationNames::variationSwitched);
             result = true;
 
             // A song part may bring another song's rackspaces near.
-            if (services().setlistMode.load())
+            if (context.isSetlistMode())
                 schedulePredictiveLoading();
         }
     }
@@ -810,11 +811,11 @@ void GigManager::moveToNextVariation (bool ignoreRestriction)
     if (r->activePreset < r->getNumVariations() - 1)
     {
         r->switchToVariation (r->activePreset + 1, true, false, nullptr);
-        services().broadcast (NotificationNames::variationSwitched);
+        context.broadcast (NotificationNames::variationSwitched);
         return;
     }
 
-    if (! ignoreRestriction && services().getBoolOption (OptionKeys::restrictMoveToVariations))
+    if (! ignoreRestriction && context.getBoolOption (OptionKeys::restrictMoveToVariations))
         return;
 
     switchToRackspace (currentRackspace.load() + 1, 0, true, nullptr);
@@ -830,11 +831,11 @@ void GigManager::moveToPreviousVariation (bool ignoreRestriction)
     if (r->activePreset > 0)
     {
         r->switchToVariation (r->activePreset - 1, true, false, nullptr);
-        services().broadcast (NotificationNames::variationSwitched);
+        context.broadcast (NotificationNames::variationSwitched);
         return;
     }
 
-    if (! ignoreRestriction && services().getBoolOption (OptionKeys::restrictMoveToVariations))
+    if (! ignoreRestriction && context.getBoolOption (OptionKeys::restrictMoveToVariations))
         return;
 
     const int current = currentRackspace.load();
@@ -865,7 +866,7 @@ void GigManager::applyRackspaceTempo (int index)
     syncLinkTempo();
 
     if (! loadingGig.load())
-        services().broadcast (NotificationNames::timePropertiesChanged);
+        context.broadcast (NotificationNames::timePropertiesChanged);
 }
 
 void GigManager::panic()
@@ -873,21 +874,21 @@ void GigManager::panic()
     const auto now = juce::Time::getMillisecondCounter();
     const auto last = lastPanicTime.load();
 
-    auto post = [] (const juce::String& text)
+    auto post = [self = juce::WeakReference<GigManager> (this)] (const juce::String& text)
     {
-        juce::MessageManager::callAsync ([text]
+        juce::MessageManager::callAsync ([self, text]
         {
-            if (services().showStatusMessage != nullptr)
-                services().showStatusMessage ("###ff600000" + text);
+            if (auto* gig = self.get())
+                gig->context.getHost().showStatusMessage ("###ff600000" + text);
         });
     };
 
     if (last != 0 && now - last <= 500)
     {
-        juce::MessageManager::callAsync ([]
+        juce::MessageManager::callAsync ([self = juce::WeakReference<GigManager> (this)]
         {
-            if (services().restartAudioSystem != nullptr)
-                services().restartAudioSystem();
+            if (auto* gig = self.get())
+                gig->context.getHost().restartAudioSystem();
         });
 
         post ("Restarting audio system");
@@ -920,7 +921,7 @@ void GigManager::setTempo (float newBpm, bool temporary)
         return;
 
     const double value = newBpm == -1.0f ? (double) (float) gigTempo.load() : (double) newBpm;
-    passAudioCallbackLock();
+    passAudioCallbackLock (context);
     const bool changed = playHead.getBpm() != value;
 
     if (changed)
@@ -936,7 +937,7 @@ void GigManager::setTempo (float newBpm, bool temporary)
         return;
 
     if (! loadingGig.load())
-        services().broadcast (NotificationNames::timePropertiesChanged);
+        context.broadcast (NotificationNames::timePropertiesChanged);
 
     auto runTempoCallback = [value] (RackSpace* r)
     {
@@ -957,7 +958,7 @@ void GigManager::setTimeSignatureNumerator (int beats, bool temporary)
     if (beats <= 0)
         beats = gigTimeSigNumerator.load();
 
-    passAudioCallbackLock();
+    passAudioCallbackLock (context);
     const bool changed = playHead.getTimeSigNumerator() != beats;
 
     if (changed)
@@ -967,7 +968,7 @@ void GigManager::setTimeSignatureNumerator (int beats, bool temporary)
         gigTimeSigNumerator = beats;
 
     if (changed && ! loadingGig.load())
-        services().broadcast (NotificationNames::timePropertiesChanged);
+        context.broadcast (NotificationNames::timePropertiesChanged);
 }
 
 void GigManager::setTimeSignatureDenominator (int unit, bool temporary)
@@ -978,7 +979,7 @@ void GigManager::setTimeSignatureDenominator (int unit, bool temporary)
     if (unit < 0)
         unit = gigTimeSigDenominator.load();
 
-    passAudioCallbackLock();
+    passAudioCallbackLock (context);
     const bool changed = playHead.getTimeSigDenominator() != unit;
 
     if (changed)
@@ -988,15 +989,15 @@ void GigManager::setTimeSignatureDenominator (int unit, bool temporary)
         gigTimeSigDenominator = unit;
 
     if (changed && ! loadingGig.load())
-        services().broadcast (NotificationNames::timePropertiesChanged);
+        context.broadcast (NotificationNames::timePropertiesChanged);
 }
 
 void GigManager::setPlaying (bool play, bool fromSyncOrScript)
 {
-    if (services().getCurrentDevice() == nullptr)
+    if (context.getCurrentDevice() == nullptr)
         return;
 
-    passAudioCallbackLock();
+    passAudioCallbackLock (context);
     const bool wasPlaying = playHead.isPlaying();
 
     if (! play)
@@ -1023,8 +1024,8 @@ void GigManager::setPlaying (bool play, bool fromSyncOrScript)
     if (play == wasPlaying)
         return;
 
-    services().broadcast (NotificationNames::timePropertiesChanged);
-    services().broadcast (NotificationNames::playheadStateChanged);
+    context.broadcast (NotificationNames::timePropertiesChanged);
+    context.broadcast (NotificationNames::playheadStateChanged);
 
     const double value = ! play ? 0.0 : (fromSyncOrScript ? 0.5 : 1.0);
     auto fire = [value] (KVScriptManager& owner) { owner.firePlayheadEvent (value); };
@@ -1037,19 +1038,18 @@ void GigManager::updateTranspose()
 
     if (sum < -48 || sum > 48)
     {
-        if (services().showStatusMessage != nullptr)
-            services().showStatusMessage ("###ff600000Actual transpose is out of range: " + juce::String (sum));
+        context.getHost().showStatusMessage ("###ff600000Actual transpose is out of range: " + juce::String (sum));
 
         return;
     }
 
     {
-        const juce::ScopedLock sl (services().getMidiCallbackLock());
+        const juce::ScopedLock sl (context.getMidiCallbackLock());
         effectiveTranspose = sum;
     }
 
     sendPanicToAllRackspaces();
-    services().broadcast (NotificationNames::globalTransposeChanged);
+    context.broadcast (NotificationNames::globalTransposeChanged);
 
     const int value = globalTranspose.load();
     auto fire = [value] (KVScriptManager& owner) { owner.fireGlobalTransposeEvent (value); };
@@ -1067,19 +1067,16 @@ void GigManager::setSongTranspose (int semitones)
 
 void GigManager::resetTimeAndTransport()
 {
-    const float startupVolume = (float) services().getStringOption (OptionKeys::startupVol).getDoubleValue();
+    const float startupVolume = (float) context.getStringOption (OptionKeys::startupVol).getDoubleValue();
     const float maxGain = std::pow (10.0f, 0.3f);
     const float position = std::pow (juce::jmax (0.0f, startupVolume) / maxGain, 1.0f / maxGain);
 
-    if (services().setMasterVolume != nullptr)
-        services().setMasterVolume (position);
-    else
-        services().setMasterGain (juce::jmax (0.0f, startupVolume));
+    context.getHost().setMasterVolume (position);
 
     setPlaying (false, false);
     setTempo (120.0f, false);
 
-    passAudioCallbackLock();
+    passAudioCallbackLock (context);
     gigTimeSigNumerator = 4;
 
     if (playHead.getTimeSigNumerator() != 4)
@@ -1087,7 +1084,7 @@ void GigManager::resetTimeAndTransport()
         playHead.timeSigNumerator = 4;
 
         if (! loadingGig.load())
-            services().broadcast (NotificationNames::timePropertiesChanged);
+            context.broadcast (NotificationNames::timePropertiesChanged);
     }
 
     setTimeSignatureDenominator (4, false);
@@ -1098,8 +1095,7 @@ void GigManager::resetTimeAndTransport()
         updateTranspose();
     }
 
-    if (services().clearScriptLog != nullptr)
-        services().clearScriptLog();
+    context.getHost().clearScriptLog();
 }
 
 void GigManager::setLinkEnabled (bool on)
@@ -1112,7 +1108,7 @@ void GigManager::setLinkEnabled (bool on)
         syncLinkTempo();
     }
 
-    services().broadcast (NotificationNames::timePropertiesChanged);
+    context.broadcast (NotificationNames::timePropertiesChanged);
 }
 
 void GigManager::setLinkStartStopSync (bool on)
@@ -1125,7 +1121,7 @@ void GigManager::setLinkStartStopSync (bool on)
 //==============================================================================
 void GigManager::schedulePredictiveLoading()
 {
-    if (services().getBoolOption (OptionKeys::dynamicLoading))
+    if (context.getBoolOption (OptionKeys::dynamicLoading))
         predictiveTimer->request (predictiveLoadingStartDelay);
 }
 
@@ -1150,11 +1146,11 @@ int GigManager::collectSongRackspaces (const std::vector<int>* songParts, juce::
 
 juce::Array<int> GigManager::getPredictedRackspaces() const
 {
-    auto& s = services();
+    auto& s = context;
     const int max = juce::jmax (1, s.getIntOption (OptionKeys::dynamicMaxRackspaces));
     juce::Array<int> wanted;
 
-    if (! s.setlistMode.load())
+    if (! s.isSetlistMode())
     {
         const int half = (max - 1) / 2;
         const int current = currentRackspace.load();
@@ -1170,7 +1166,7 @@ juce::Array<int> GigManager::getPredictedRackspaces() const
     std::vector<std::vector<int>> songs;
     int position = -1;
 
-    if (s.setlists == nullptr || ! s.setlists->getCurrentSetlistSongs (songs, position))
+    if (s.findSetlists() == nullptr || ! s.findSetlists()->getCurrentSetlistSongs (songs, position))
         return wanted;
 
     auto songAt = [&songs] (int p) -> const std::vector<int>*
@@ -1210,7 +1206,7 @@ void GigManager::updatePredictiveLoading()
 {
     predictiveTimer->stopTimer();
 
-    auto& s = services();
+    auto& s = context;
 
     auto report = [this] (bool on, double fraction)
     {
@@ -1252,8 +1248,8 @@ void GigManager::updatePredictiveLoading()
     // In setlist mode without a current setlist nothing is loaded or unloaded.
     std::vector<std::vector<int>> songs;
     int position = -1;
-    const bool walk = ! s.setlistMode.load()
-                       || (s.setlists != nullptr && s.setlists->getCurrentSetlistSongs (songs, position));
+    const bool walk = ! s.isSetlistMode()
+                       || (s.findSetlists() != nullptr && s.findSetlists()->getCurrentSetlistSongs (songs, position));
 
     const auto wanted = getPredictedRackspaces();
     int pending = 0;
@@ -1329,13 +1325,13 @@ bool GigManager::waitForBeatCallbacks (int timeoutMs)
 //==============================================================================
 void GigManager::setMetronomeActive (bool active)
 {
-    passAudioCallbackLock();
+    passAudioCallbackLock (context);
     metronomeActive = active;
 
-    if (auto* options = services().options)
+    if (auto* options = (&context.getOptions()))
         options->setValue (OptionKeys::metronomeActive, active);
 
-    services().broadcast (NotificationNames::metronomeChanged);
+    context.broadcast (NotificationNames::metronomeChanged);
 }
 
 void GigManager::setMetronomeVolume (int percent)
@@ -1346,7 +1342,7 @@ void GigManager::setMetronomeVolume (int percent)
     const int level = juce::jlimit (0, 100, percent);
     backgroundRackspace->setMetronomeLevel (level);
 
-    if (auto* options = services().options)
+    if (auto* options = (&context.getOptions()))
         options->setValue (OptionKeys::metronomeVolume, level);
 }
 
@@ -1369,7 +1365,7 @@ void GigManager::queueBeatCallbacks (int bar, int beat)
     // The owners are read and their callbacks queued under the audio-callback lock, as
     // inside a device callback: whoever deletes a rackspace, the global rackspace or a
     // script passes that lock first.
-    const juce::ScopedLock sl (services().getAudioCallbackLock());
+    const juce::ScopedLock sl (context.getAudioCallbackLock());
 
     if (backgroundRackspace == nullptr)
         return;
@@ -1388,13 +1384,13 @@ void GigManager::queueBeatCallbacks (int bar, int beat)
     if (auto* global = globalRackspace.get())
         fire (*global);
 
-    auto& s = services();
+    auto& s = context;
 
-    if (auto* script = s.gigScript)
+    if (auto* script = s.findGigScript())
         fire (*script);
 
-    if (s.setlistMode.load() && s.getCurrentSongScript != nullptr)
-        if (auto* song = s.getCurrentSongScript())
+    if (s.isSetlistMode())
+        if (auto* song = s.getHost().getCurrentSongScript())
             fire (*song);
 }
 
@@ -1414,14 +1410,14 @@ void GigManager::notifyScriptOwners (const std::function<void (KVScriptManager&)
         if (auto* global = globalRackspace.get())
             globalFn (*global);
 
-    auto& s = services();
+    auto& s = context;
 
     if (gigScriptFn != nullptr)
-        if (auto* script = s.gigScript)
+        if (auto* script = s.findGigScript())
             gigScriptFn (*script);
 
-    if (songFn != nullptr && s.setlistMode.load() && s.getCurrentSongScript != nullptr)
-        if (auto* song = s.getCurrentSongScript())
+    if (songFn != nullptr && s.isSetlistMode())
+        if (auto* song = s.getHost().getCurrentSongScript())
             songFn (*song);
 }
 
@@ -1443,7 +1439,7 @@ void GigManager::recreateGlobalRackspace (int stereoPairs)
     const int pairs = stereoPairs < 0 ? InterBlock::getPairCountInForce()
                                       : juce::jlimit (1, InterBlock::maxPairs, stereoPairs);
     deleteGlobalRackspace();
-    globalRackspace = std::make_unique<GlobalRackspace> (pairs);
+    globalRackspace = std::make_unique<GlobalRackspace> (context, pairs);
     globalRackspace->activate (true);
 }
 
@@ -1461,7 +1457,7 @@ void GigManager::setInterRackspacePairCount (int pairs)
     const int count = juce::jlimit (1, GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::maxPairs, pairs);
 
     // No device callback runs in between, so no block ever sees buffers of another size.
-    const juce::ScopedLock sl (services().getAudioCallbackLock());
+    const juce::ScopedLock sl (context.getAudioCallbackLock());
     GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::allocateInterRackspaceBuffers (count);
 
     for (int i = 0; i < getNumRackspaces(); ++i)
@@ -1544,13 +1540,13 @@ void GigManager::refreshWidgetsMappedToGlobalParameter (int n)
 //==============================================================================
 void GigManager::setBankSelectMSB (int msb)
 {
-    const juce::ScopedLock sl (services().getMidiCallbackLock());
+    const juce::ScopedLock sl (context.getMidiCallbackLock());
     currentBank = ProgramChangeKey::bankFromBankSelect (msb, currentBank.load());
 }
 
 void GigManager::setBankSelectLSB (int lsb)
 {
-    const juce::ScopedLock sl (services().getMidiCallbackLock());
+    const juce::ScopedLock sl (context.getMidiCallbackLock());
     currentBank = ProgramChangeKey::bankFromBankSelect (ProgramChangeKey::msbOfBank (currentBank.load()), lsb);
 }
 
@@ -1660,7 +1656,7 @@ void GigManager::moveVariationProgramChanges (RackSpace* rackspace, int from, in
 
 void GigManager::sortRackspacesByName()
 {
-    services().broadcast (NotificationNames::hideGlobalRackSpace);
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
 
     for (bool moved = true; moved;)
     {
@@ -1684,7 +1680,7 @@ void GigManager::sortRackspacesByName()
 
 void GigManager::sortRackspacesByProgramChange()
 {
-    services().broadcast (NotificationNames::hideGlobalRackSpace);
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
 
     for (bool restart = true; restart;)
     {
@@ -1733,19 +1729,19 @@ void GigManager::numberVariations (int program, int bank, bool everyVariation)
 
 void GigManager::resetProgramChangesFirstVariation (int program, int bank)
 {
-    services().broadcast (NotificationNames::hideGlobalRackSpace);
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
     numberVariations (juce::jlimit (0, 127, program), juce::jlimit (0, maxBank, bank), false);
 }
 
 void GigManager::resetProgramChangesEveryVariation (int program, int bank)
 {
-    services().broadcast (NotificationNames::hideGlobalRackSpace);
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
     numberVariations (juce::jlimit (0, 127, program), juce::jlimit (0, maxBank, bank), true);
 }
 
 void GigManager::resetProgramChangesWithBanks (int firstBank)
 {
-    services().broadcast (NotificationNames::hideGlobalRackSpace);
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
     clearProgramChangeMaps();
 
     for (int r = 0; r < getNumRackspaces(); ++r)
@@ -1763,7 +1759,7 @@ void GigManager::resetProgramChangesWithBanks (int firstBank)
 
 void GigManager::removeAllProgramChanges()
 {
-    services().broadcast (NotificationNames::hideGlobalRackSpace);
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
     clearProgramChangeMaps();
     markChangedAndBroadcast (NotificationNames::presetChanged, false);
 }
@@ -1798,7 +1794,7 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (con
 
     auto instance = makeNewPluginInstance (description, error);
 
-    if (instance != nullptr && services().getBoolOption (OptionKeys::dynamicLoading)
+    if (instance != nullptr && context.getBoolOption (OptionKeys::dynamicLoading)
          && dynamic_cast<InternalPlugin*> (instance.get()) == nullptr
          && ! instanceCache.hasInitialState (identifier))
     {
@@ -1820,9 +1816,9 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (con
 std::unique_ptr<juce::AudioPluginInstance> GigManager::makeNewPluginInstance (const juce::PluginDescription& description,
                                                                               juce::String& error)
 {
-    auto& s = services();
+    auto& s = context;
 
-    if (s.formatManager == nullptr)
+    if ((&s.getFormatManager()) == nullptr)
     {
         error = "No plug-in formats are available.";
         return nullptr;
@@ -1842,7 +1838,7 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::makeNewPluginInstance (co
         }
     }
 
-    auto instance = s.formatManager->createPluginInstance (description, s.getSampleRate(), s.getBlockSize(), error);
+    auto instance = (&s.getFormatManager())->createPluginInstance (description, s.getSampleRate(), s.getBlockSize(), error);
 
     // One more try with the device open, when the plug-in is there to be made.
     if (instance == nullptr && s.getCurrentDevice() != nullptr)
@@ -1856,7 +1852,7 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::makeNewPluginInstance (co
         if (available)
         {
             juce::String secondError;
-            instance = s.formatManager->createPluginInstance (description, s.getSampleRate(), s.getBlockSize(), secondError);
+            instance = (&s.getFormatManager())->createPluginInstance (description, s.getSampleRate(), s.getBlockSize(), secondError);
 
             if (instance == nullptr && secondError.isNotEmpty())
                 error = secondError;

@@ -16,6 +16,7 @@
 namespace ableton { class Link; }
 
 class BackgroundRackspace;
+class EngineContext;
 class GlobalRackspace;
 class KVScriptManager;
 class RackSpace;
@@ -45,8 +46,16 @@ class GigManager : public juce::FileBasedDocument,
                    public juce::ChangeListener
 {
 public:
-    GigManager();
+    explicit GigManager (EngineContext& context);
     ~GigManager() override;
+
+    /** What the engine reaches of the application (handed over by whoever builds it). */
+    EngineContext& getContext() const noexcept   { return context; }
+
+private:
+    EngineContext& context;   // first: the members below use it while they are built
+
+public:
 
     //==============================================================================
     /**

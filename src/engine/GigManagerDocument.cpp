@@ -9,6 +9,10 @@
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
+#include "engine/EngineContext.h"
+#include "engine/EngineHost.h"
+#include "engine/MidiPortDirectory.h"
+#include "engine/RackspaceAttachments.h"
 #include "engine/EngineServices.h"
 #include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
@@ -23,7 +27,6 @@
 
 namespace
 {
-    EngineServices& services()   { return EngineServices::getInstance(); }
 
     constexpr int maxInterRackspacePairs = 32;
     constexpr int maxRecentGigs = 10;
@@ -42,7 +45,7 @@ std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
     root->setAttribute ("gTranspose", globalTranspose.load());
     root->setAttribute ("version", (double) RackSpace::documentVersion);
 
-    auto* script = services().gigScript;
+    auto* script = context.findGigScript();
     root->createNewChildElement (DocumentNames::scriptContent)->addTextElement (script != nullptr ? script->getSourceForDocument() : juce::String());
 
     if (auto* global = getGlobalRackspace())
@@ -56,7 +59,7 @@ std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
         if (auto* r = getRackspace (i))
             root->addChildElement (r->createXml (uncompressedState).release());
 
-    if (auto* setlists = services().setlists)
+    if (auto* setlists = context.findSetlists())
         if (auto e = setlists->createXml())
             root->addChildElement (e.release());
 
@@ -93,7 +96,7 @@ juce::Result GigManager::saveDocument (const juce::File& file)
     if (result.wasOk())
     {
         loadedFileVersion = RackSpace::documentVersion;
-        services().broadcast (NotificationNames::gigNameChanged);
+        context.broadcast (NotificationNames::gigNameChanged);
     }
 
     return result;
@@ -102,15 +105,13 @@ juce::Result GigManager::saveDocument (const juce::File& file)
 GigManager::OSCSuspension::OSCSuspension (GigManager& g) : gig (g)
 {
     if (gig.oscSuspensionDepth++ == 0)
-        if (auto& suspend = services().setOSCSuspended)
-            suspend (true);
+        gig.context.getHost().setOSCSuspended (true);
 }
 
 GigManager::OSCSuspension::~OSCSuspension()
 {
     if (--gig.oscSuspensionDepth == 0)
-        if (auto& suspend = services().setOSCSuspended)
-            suspend (false);
+        gig.context.getHost().setOSCSuspended (false);
 }
 
 GigManager::LoadScope::LoadScope (GigManager& g) : gig (g)
@@ -165,7 +166,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
         return juce::Result::fail ("Not a valid Gig file");
 
     auto result = juce::Result::ok();
-    auto* script = services().gigScript;
+    auto* script = context.findGigScript();
 
     try
     {
@@ -179,7 +180,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
 
         if (loadFromXml (*root, false))
         {
-            services().broadcast (NotificationNames::gigNameChanged);
+            context.broadcast (NotificationNames::gigNameChanged);
 
             if (script != nullptr)
                 script->fireGigLoaded();
@@ -257,10 +258,10 @@ int GigManager::importRackspaceFiles (const juce::String& path)
         current->changed();
     }
 
-    services().broadcast (NotificationNames::timePropertiesChanged);
-    services().broadcast (NotificationNames::rackSpaceSwitched);
-    services().broadcast (NotificationNames::rackSpaceModified);
-    services().broadcast (NotificationNames::songChanged);
+    context.broadcast (NotificationNames::timePropertiesChanged);
+    context.broadcast (NotificationNames::rackSpaceSwitched);
+    context.broadcast (NotificationNames::rackSpaceModified);
+    context.broadcast (NotificationNames::songChanged);
     return index;
 }
 
@@ -301,7 +302,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
 {
     const LoadScope scope (*this);
     const OSCSuspension quiet (*this);
-    auto& s = services();
+    auto& s = context;
 
     // Whatever way the load ends (finished, cancelled, or an exception), the master
     // volume, the loading flag and the progress window are put back.
@@ -313,14 +314,14 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
         {
             gig.loadingGig = false;
             gig.progressWindow.reset();
-            EngineServices::getInstance().setMasterGain (volume);
+            gig.context.setMasterGain (volume);
         }
     };
 
     if (! applyingChanges)
         resetTimeAndTransport();
 
-    RestoreOnExit restore { *this, s.masterGain.load() };
+    RestoreOnExit restore { *this, s.state().masterGain.load() };
     s.setMasterGain (0.0f);
 
     if (globalRackspaceSelected)
@@ -328,7 +329,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
 
     loadingGig = true;
 
-    auto* script = s.gigScript;
+    auto* script = s.findGigScript();
 
     if (script != nullptr)
     {
@@ -380,9 +381,9 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
                                                           "This will allow you to hear sound routed to virtual output channels.\n\n"
                                                           "Do you want to route virtual outputs to physical ones?", { "Yes", "No" } }) == 0;
 
-                s.virtualInputChannels = juce::jmax (0, inputs - activeInputs) + s.virtualInputChannels;
-                s.virtualOutputChannels = juce::jmax (0, outputs - activeOutputs) + s.virtualOutputChannels;
-                s.routeVirtualOutputs = route;
+                s.state().virtualInputChannels = juce::jmax (0, inputs - activeInputs) + s.state().virtualInputChannels;
+                s.state().virtualOutputChannels = juce::jmax (0, outputs - activeOutputs) + s.state().virtualOutputChannels;
+                s.state().routeVirtualOutputs = route;
             }
         }
     }
@@ -443,7 +444,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
         bool placeholders = false;
 
         if (s.getBoolOption (OptionKeys::dynamicLoading))
-            placeholders = s.setlistMode.load() ? true
+            placeholders = s.isSetlistMode() ? true
                                                 : std::abs (active - i) > s.getIntOption (OptionKeys::dynamicMaxRackspaces) / 2;
 
         if (auto* r = getRackspace (i))
@@ -473,7 +474,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
 
     active = juce::jlimit (0, juce::jmax (0, getNumRackspaces() - 1), active);
 
-    if (! s.setlistMode.load())
+    if (! s.isSetlistMode())
         switchToRackspace (active, -1, true, nullptr);
 
     if (cancelled)
@@ -486,7 +487,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
 
         runMessageLoopFor (50);
 
-        if (auto* setlists = s.setlists)
+        if (auto* setlists = s.findSetlists())
             setlists->restoreFromXml (*setlistsXml);
     }
 
@@ -501,7 +502,7 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
         {
             script->setSource (scriptXml->getAllSubText());
 
-            if (! s.scriptingDisabled.load())
+            if (! s.state().scriptingDisabled.load())
                 script->compileAfterGigLoad (s.getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading));
         }
     }
@@ -520,13 +521,13 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
 //==============================================================================
 juce::FileBasedDocument::SaveResult GigManager::save (bool askUserForFileIfNotSpecified, bool showMessageOnFailure)
 {
-    services().broadcast (NotificationNames::saveRequest);
+    context.broadcast (NotificationNames::saveRequest);
     return saveAs (getFile(), false, askUserForFileIfNotSpecified, showMessageOnFailure);
 }
 
 juce::FileBasedDocument::SaveResult GigManager::saveIfNeededAndUserAgrees()
 {
-    if (! hasChangedSinceSaved() || services().getBoolOption (OptionKeys::noPrompts))
+    if (! hasChangedSinceSaved() || context.getBoolOption (OptionKeys::noPrompts))
         return savedOk;
 
     const int answer = DialogService::show ({ DialogService::Icon::question, juce::translate ("Closing..."),
@@ -564,17 +565,18 @@ juce::String GigManager::getDocumentTitle()
 
 namespace
 {
-void readRecentGigs (juce::RecentlyOpenedFilesList& recent)
+template <typename Services>
+void readRecentGigs (juce::RecentlyOpenedFilesList& recent, const Services& context)
 {
     recent.setMaxNumberOfItems (maxRecentGigs);
-    recent.restoreFromString (services().getStringOption (OptionKeys::recentVantorFiles));
+    recent.restoreFromString (context.getStringOption (OptionKeys::recentVantorFiles));
 }
 } // namespace
 
 juce::StringArray getRecentGigFiles()
 {
     juce::RecentlyOpenedFilesList recent;
-    readRecentGigs (recent);
+    readRecentGigs (recent, EngineServices::getInstance());
 
     juce::StringArray files;
     for (int i = 0; i < recent.getNumFiles(); ++i)
@@ -585,7 +587,7 @@ juce::StringArray getRecentGigFiles()
 juce::File GigManager::getLastDocumentOpened()
 {
     juce::RecentlyOpenedFilesList recent;
-    readRecentGigs (recent);
+    readRecentGigs (recent, context);
 
     if (recent.getNumFiles() > 0)
         return recent.getFile (0);
@@ -596,12 +598,12 @@ juce::File GigManager::getLastDocumentOpened()
 void GigManager::setLastDocumentOpened (const juce::File& file)
 {
     juce::RecentlyOpenedFilesList recent;
-    readRecentGigs (recent);
+    readRecentGigs (recent, context);
     recent.addFile (file);
 
     const auto text = recent.toString();
 
-    if (auto* options = services().options)
+    if (auto* options = (&context.getOptions()))
         if (options->getValue (OptionKeys::recentVantorFiles) != text)
             options->setValue (OptionKeys::recentVantorFiles, text);
 }
@@ -614,13 +616,13 @@ void GigManager::newEmptyGig()
         return;
     }
 
-    auto& s = services();
+    auto& s = context;
     resetTimeAndTransport();
 
-    if (auto* script = s.gigScript)
+    if (auto* script = s.findGigScript())
         script->stopScript (true);
 
-    if (auto* setlists = s.setlists)
+    if (auto* setlists = s.findSetlists())
         setlists->reset();
 
     deleteAllRackspaces (false);
@@ -639,12 +641,12 @@ void GigManager::newEmptyGig()
     s.broadcast (NotificationNames::rackSpaceModified);
     s.broadcast (NotificationNames::gigNameChanged);
 
-    if (auto* script = s.gigScript)
+    if (auto* script = s.findGigScript())
         script->fireGigLoaded();
 
     // A new gig ends whatever suspension a failed load might have left behind.
-    if (oscSuspensionDepth == 0 && s.setOSCSuspended != nullptr)
-        s.setOSCSuspended (false);
+    if (oscSuspensionDepth == 0)
+        s.getHost().setOSCSuspended (false);
 }
 
 bool GigManager::loadGigFileByIndex (int index)

@@ -4,7 +4,7 @@
 #include "base/NotificationNames.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/RackSpace.h"
 
 // One rackspace against the saved gig file: reverting it to its saved version and
@@ -13,7 +13,6 @@
 
 namespace
 {
-EngineServices& services()   { return EngineServices::getInstance(); }
 
 /** The rackspace a RACKSPACE element of the file stands for when the performer wants
     the rackspace (name, uid): the element's uid when the gig holds a rackspace with it,
@@ -132,9 +131,9 @@ juce::Result GigManager::loadRackspaceFromGigFile (const juce::String& name, con
         if (auto* current = getCurrentRackspace (false))
             current->activate (true);
 
-        services().broadcast (NotificationNames::rackspaceLoadStateChanged);
-        services().broadcast (NotificationNames::rackSpaceSwitched);
-        services().broadcast (NotificationNames::rackSpaceModified);
+        context.broadcast (NotificationNames::rackspaceLoadStateChanged);
+        context.broadcast (NotificationNames::rackSpaceSwitched);
+        context.broadcast (NotificationNames::rackSpaceModified);
     }
     catch (...)
     {

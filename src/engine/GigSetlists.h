@@ -8,7 +8,7 @@
 /**
     The setlists as the gig document reaches them: written into the gig file as its
     "SETLISTS" element, read back from it, and emptied for a new gig. The setlist
-    collection implements it (EngineServices::setlists).
+    collection implements it (EngineContext::getSetlists).
 
     Threads: message thread (the rackspace hooks run after the switch lock is released).
 */

@@ -1,7 +1,7 @@
 #include "engine/GlobalRackspace.h"
 
 #include "base/LifecycleTrace.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/FixedBlockKinds.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/MidiAssignmentTables.h"
@@ -19,8 +19,8 @@ namespace
     }
 }
 
-GlobalRackspace::GlobalRackspace (int pairs)
-    : RackSpace ("GLOBAL RACKSPACE", "/GlobalRackspace")
+GlobalRackspace::GlobalRackspace (EngineContext& engineContext, int pairs)
+    : RackSpace (engineContext, "GLOBAL RACKSPACE", "/GlobalRackspace")
 {
     LifecycleTrace::created ("GlobalRackspace");
     kindWord = "GlobalRackspace";   // its script errors name it so
@@ -51,7 +51,7 @@ GlobalRackspace::GlobalRackspace (int pairs)
     }
 
     // Widgets learned in the global rackspace answer MIDI whatever rackspace is active.
-    if (auto* listener = EngineServices::getInstance().midiControlListener)
+    if (auto* listener = (&context.getMidiControl()))
         listener->setGlobalRackspaceMaps (&midiAssignments, &consumedMidiEvents);
 
     graphTopologyChanged();
@@ -63,7 +63,7 @@ GlobalRackspace::~GlobalRackspace()
     // A stop job on the script thread calls this owner's overrides: none reaches it now.
     detachLifeline();
 
-    if (auto* listener = EngineServices::getInstance().midiControlListener)
+    if (auto* listener = (&context.getMidiControl()))
         if (listener->getGlobalAssignments() == &midiAssignments)
             listener->setGlobalRackspaceMaps (nullptr, nullptr);
 

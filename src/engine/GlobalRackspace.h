@@ -185,7 +185,7 @@ public:
     /** Builds the global rackspace with its two inter-rackspace blocks (pairs -1: the
         count in force) and hands its MIDI assignments to the MIDI control listener as
         the global ones. */
-    explicit GlobalRackspace (int pairs = -1);
+    explicit GlobalRackspace (EngineContext& context, int pairs = -1);
     ~GlobalRackspace() override;
 
     bool isGlobalOrBackgroundRackspace() const override   { return true; }

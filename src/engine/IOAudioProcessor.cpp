@@ -6,16 +6,18 @@
 
 #include "engine/AudioBlockEditor.h"
 #include "engine/AudioCallbackHub.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "engine/EngineHost.h"
+#include "engine/MidiPortDirectory.h"
+#include "engine/RackspaceAttachments.h"
 #include "base/OptionKeys.h"
 
 #include <cmath>
 
 namespace
 {
-    int activeChannelsFor (int ioType)
+    int activeChannelsFor (EngineContext& services, int ioType)
     {
-        auto& services = EngineServices::getInstance();
         return ioType == IOAudioProcessor::audioInput ? services.getNumActiveInputChannels()
                                                       : services.getNumActiveOutputChannels();
     }
@@ -69,19 +71,20 @@ private:
 };
 
 //==============================================================================
-IOAudioProcessor::IOAudioProcessor (int type, RackSpace::RackSpaceGraph* g)
-    : InternalPlugin (makeBuses (type, activeChannelsFor (type))),
+IOAudioProcessor::IOAudioProcessor (EngineContext& engineContext, int type, RackSpace::RackSpaceGraph* g)
+    : InternalPlugin (makeBuses (type, activeChannelsFor (engineContext, type))),
+      context (engineContext),
       ioType (type),
       graph (g),
-      numChannels (activeChannelsFor (type)),
-      routeVirtualOutputs (EngineServices::getInstance().routeVirtualOutputs)
+      numChannels (activeChannelsFor (engineContext, type)),
+      routeVirtualOutputs (engineContext.state().routeVirtualOutputs)
 {
     bypassable = false;
     refreshWidgetsOnActivation = false;
     unloadable = false;
     busLayoutEditable = false;
 
-    auto& services = EngineServices::getInstance();
+    auto& services = context;
 
     if (graph != nullptr)
     {
@@ -125,7 +128,7 @@ const juce::String IOAudioProcessor::getName() const
 {
     juce::String deviceName;
 
-    if (auto* dm = EngineServices::getInstance().deviceManager)
+    if (auto* dm = (&context.getDeviceManager()))
     {
         const auto setup = dm->getAudioDeviceSetup();
         deviceName = ioType == audioInput ? setup.inputDeviceName : setup.outputDeviceName;
@@ -153,8 +156,8 @@ void IOAudioProcessor::fillInPluginDescription (juce::PluginDescription& d) cons
     d.version = "1.0";
     d.manufacturerName = manufacturerName;
     d.isInstrument = false;
-    d.numInputChannels = EngineServices::getInstance().getNumActiveInputChannels();
-    d.numOutputChannels = EngineServices::getInstance().getNumActiveOutputChannels();
+    d.numInputChannels = context.getNumActiveInputChannels();
+    d.numOutputChannels = context.getNumActiveOutputChannels();
     d.fileOrIdentifier = {};
     d.lastFileModTime = {};
     d.lastInfoUpdateTime = {};
@@ -163,8 +166,7 @@ void IOAudioProcessor::fillInPluginDescription (juce::PluginDescription& d) cons
 
 juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
 {
-    auto& factory = EngineServices::getInstance().createAudioBlockEditor;
-    auto* editor = factory != nullptr ? factory (*this) : nullptr;
+    auto* editor = context.getAttachments().createAudioBlockEditor (*this);
     openEditor = editor;
     return editor;
 }
@@ -244,7 +246,7 @@ void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     if (ioType == audioOutput)
     {
-        const float master = EngineServices::getInstance().masterGain.load (std::memory_order_relaxed);
+        const float master = context.state().masterGain.load (std::memory_order_relaxed);
         auto* out = graph != nullptr ? graph->getCurrentOutput() : nullptr;
         const int outChannels = out != nullptr ? out->getNumChannels() : 0;
         const int bufferChannels = buffer.getNumChannels();
@@ -385,11 +387,11 @@ juce::String IOAudioProcessor::getParameterNameFor (int index) const
 float IOAudioProcessor::getParameterValue (int index) const
 {
     const int n = numChannels;
-    auto* hub = EngineServices::getInstance().callbackHub;
+    auto* hub = (&context.getCallbackHub());
     const bool in = ioType == audioInput;
 
     if (index == 0)
-        return (float) activeChannelsFor (ioType);
+        return (float) activeChannelsFor (context, ioType);
 
     if (index >= 1 && index <= n)
         return gainToParameterValue (ioType, channelGains[(size_t) index - 1].load());
@@ -527,7 +529,7 @@ void IOAudioProcessor::setChannelGain (int channelIndex, float gain)
 
 void IOAudioProcessor::announceMuting()
 {
-    EngineServices::getInstance().broadcast (NotificationNames::channelMutingChanged);
+    context.broadcast (NotificationNames::channelMutingChanged);
 }
 
 void IOAudioProcessor::updateEditorFader (int channelIndex)
@@ -639,7 +641,7 @@ void IOAudioProcessor::applyFadeRequest() noexcept
     {
         case startFadeRequest:
         {
-            const float master = ioType == audioOutput ? EngineServices::getInstance().masterGain.load() : 1.0f;
+            const float master = ioType == audioOutput ? context.state().masterGain.load() : 1.0f;
             fadeStep = requestedFadeStep.load();
             fadeGain = 1.0f;
 
@@ -670,7 +672,7 @@ void IOAudioProcessor::applyFadeRequest() noexcept
 
 float IOAudioProcessor::getOverallLevel() const
 {
-    if (auto* hub = EngineServices::getInstance().callbackHub)
+    if (auto* hub = (&context.getCallbackHub()))
         return hub->getOverallLevel (ioType == audioInput);
 
     return 0.0f;
@@ -697,7 +699,7 @@ void IOAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (DocumentNames::internalBlockState) || numChannels < 1)
         return;
 
-    const bool loading = EngineServices::getInstance().isLoadingGig();
+    const bool loading = context.isLoadingGig();
 
     for (int i = 0; i < numChannels; ++i)
     {
@@ -747,7 +749,7 @@ bool IOAudioProcessor::startInputRecording (const juce::File& folder)
     if (! folder.isDirectory() && ! folder.createDirectory())
         return false;
 
-    auto& services = EngineServices::getInstance();
+    auto& services = context;
     const auto names = services.getActiveChannelNames (true);
     const auto record = parseChannelSet (services.getStringOption (OptionKeys::recordChannels, defaultRecordChannels()));
     const auto stereoPairs = parseChannelSet (services.getStringOption (OptionKeys::recordStereo, "0"));
@@ -823,7 +825,7 @@ void IOAudioProcessor::stopInputRecording()
     juce::OwnedArray<AudioRecorder> old;
 
     {
-        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+        const juce::ScopedLock sl (context.getAudioCallbackLock());
         const juce::ScopedLock sl2 (getCallbackLock());
         inputRecorders.swapWith (old);
         recordingInputs.store (false);

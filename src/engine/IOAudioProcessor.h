@@ -42,7 +42,7 @@ public:
 
     /** A block of the type for a graph (null: not in a graph, as when only a
         description is wanted). */
-    IOAudioProcessor (int ioType, RackSpace::RackSpaceGraph* graph);
+    IOAudioProcessor (EngineContext& context, int ioType, RackSpace::RackSpaceGraph* graph);
     ~IOAudioProcessor() override;
 
     //==============================================================================
@@ -182,6 +182,7 @@ private:
     void updateEditorFader (int channelIndex);
     void announceMuting();
 
+    EngineContext& context;
     const int ioType;
     RackSpace::RackSpaceGraph* graph;
     const int numChannels;

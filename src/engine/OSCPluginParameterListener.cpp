@@ -1,10 +1,10 @@
 #include "engine/OSCPluginParameterListener.h"
-#include "engine/EngineServices.h"
 
 #include <cstring>
 
-OSCPluginParameterListener::OSCPluginParameterListener (juce::AudioProcessor& p, const juce::String& handleName)
-    : processor (p)
+OSCPluginParameterListener::OSCPluginParameterListener (juce::AudioProcessor& p, const juce::String& handleName,
+                                                        EngineContext::ParameterFeedbackSender sender)
+    : processor (p), send (sender)
 {
     const auto utf8 = handleName.toStdString();
     if (! utf8.empty() && utf8.size() <= (size_t) maxHandleLength)
@@ -24,6 +24,5 @@ void OSCPluginParameterListener::processorParameterChanged (int parameterIndex, 
     if (handle[0] == 0)
         return;
 
-    if (auto* send = EngineServices::getInstance().sendParameterFeedback.load (std::memory_order_acquire))
-        send (handle, parameterIndex, newValue);
+    send (handle, parameterIndex, newValue);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineContext.h"
 #include "plugins/ProcessorParameterListener.h"
 
 /**
@@ -9,9 +10,8 @@
 
     Plug-ins report on the thread that changes the parameter, mostly the audio thread,
     so the report only hands the handle, index and value to the OSC sender through
-    EngineServices::sendParameterFeedback (which queues a fixed record without
-    allocating or locking); nothing is sent while OSC is off or suspended, or when no
-    sender is attached. The handle is kept as a fixed character array for that reason.
+    the engine context's parameter feedback sender (which queues a fixed record without
+    allocating or locking); nothing is sent while OSC is off or suspended. The handle is kept as a fixed character array for that reason.
 
     Threads: made and deleted on the message thread (the rackspace owns it; it listens
     to the processor from construction to destruction); parameter reports on any.
@@ -21,7 +21,8 @@ class OSCPluginParameterListener : private ProcessorParameterListener
 public:
     /** Starts listening to the processor, which must outlive the listener. A handle
         longer than maxHandleLength is not echoed. */
-    OSCPluginParameterListener (juce::AudioProcessor& processor, const juce::String& handle);
+    OSCPluginParameterListener (juce::AudioProcessor& processor, const juce::String& handle,
+                                EngineContext::ParameterFeedbackSender send);
     ~OSCPluginParameterListener() override;
 
     juce::AudioProcessor& getProcessor() const noexcept   { return processor; }
@@ -34,6 +35,7 @@ public:
 
 private:
     juce::AudioProcessor& processor;
+    const EngineContext::ParameterFeedbackSender send;
     char handle[maxHandleLength + 1] = {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCPluginParameterListener)

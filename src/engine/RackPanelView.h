@@ -17,7 +17,7 @@ class PanelWidget;
     visits the widgets for its variations, activation and block operations, and
     clears the selection and the current panel when it stops. The widgets layer
     implements it (RackView) and hands the engine a factory for it
-    (EngineServices::createPanelView); without one a rackspace has no panels.
+    (RackspaceAttachments::createPanelView); a null view: the rackspace has no panels.
 
     Threads: message thread (the visits also run on the thread that switches
     rackspaces and variations).

@@ -12,7 +12,10 @@
 #include "engine/AudioCallbackHub.h"
 #include "engine/BlockWindows.h"
 #include "engine/ChameleonAudioProcessor.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "engine/EngineHost.h"
+#include "engine/MidiPortDirectory.h"
+#include "engine/RackspaceAttachments.h"
 #include "engine/OSCPluginParameterListener.h"
 #include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
@@ -46,9 +49,7 @@ namespace
             && internal->getPluginDescription().fileOrIdentifier == InternalPluginRegistry::audioMixerIdentifier;
     }
 
-    EngineServices& services()   { return EngineServices::getInstance(); }
 
-    GigManager* gig()   { return services().gigManager; }
 
     bool isInterRackspaceBlock (juce::AudioProcessor* p)
     {
@@ -105,14 +106,15 @@ juce::ReadWriteLock& RackSpace::getOSCDispatchLock() noexcept
 //==============================================================================
 // Construction and destruction
 //==============================================================================
-RackSpace::RackSpace (const juce::String& rackspaceName, const juce::String& prefix)
+RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspaceName, const juce::String& prefix)
     : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
       KVScriptManager (rackspaceName, "Rackspace"),
       name (rackspaceName),
       uid (juce::Uuid().toString()),
       oscPrefix (prefix),
       notifications (std::make_unique<KorvaneNotificationSystem> ("Rackspace:" + rackspaceName)),
-      cachedObjects (*this)
+      cachedObjects (*this),
+      context (engineContext)
 {
     LifecycleTrace::created ("RackSpace");
     cachedObjects.clear();
@@ -123,28 +125,26 @@ RackSpace::RackSpace (const juce::String& rackspaceName, const juce::String& pre
         live.all.insert (this);
     }
 
-    if (! services().initialising.load() && services().createOSCCommands != nullptr)
-        oscManager = services().createOSCCommands (*this);
+    if (! context.state().initialising.load())
+        oscManager = context.getAttachments().createOSCCommands (*this);
 
-    if (services().createPanelView != nullptr)
-        rackView = services().createPanelView (*this);
+    rackView = context.getAttachments().createPanelView (*this);
 
     graph = std::make_unique<RackSpaceGraph> (*this);
     player = std::make_unique<RackSpaceProcessorPlayer> (*this);
 
-    if (services().createParameterListeners != nullptr)
-        paramListeners = services().createParameterListeners (*this);
+    paramListeners = context.getAttachments().createParameterListeners (*this);
 
-    auto* device = services().getCurrentDevice();
+    auto* device = context.getCurrentDevice();
     const int ins = device != nullptr ? device->getActiveInputChannels().countNumberOfSetBits() : 0;
     const int outs = device != nullptr ? device->getActiveOutputChannels().countNumberOfSetBits() : 2;
-    const double sampleRate = services().getSampleRate();
-    const int blockSize = services().getBlockSize();
+    const double sampleRate = context.getSampleRate();
+    const int blockSize = context.getBlockSize();
 
     graph->setPlayConfigDetails (ins, outs, sampleRate, blockSize);
     graph->prepareToPlay (sampleRate, blockSize);
 
-    if (auto* g = gig())
+    if (auto* g = context.findGig())
         graph->setPlayHead (&g->playHead);
 
     player->prepareForDevice (device);
@@ -197,8 +197,8 @@ bool RackSpace::isRestingAfterFade() const noexcept
 
 void RackSpace::createAudioBlocks()
 {
-    auto input = std::make_unique<IOAudioProcessor> (IOAudioProcessor::audioInput, graph.get());
-    auto output = std::make_unique<IOAudioProcessor> (IOAudioProcessor::audioOutput, graph.get());
+    auto input = std::make_unique<IOAudioProcessor> (context, IOAudioProcessor::audioInput, graph.get());
+    auto output = std::make_unique<IOAudioProcessor> (context, IOAudioProcessor::audioOutput, graph.get());
     auto* in = input.get();
     auto* out = output.get();
 
@@ -273,7 +273,7 @@ RackSpace::~RackSpace()
         stopTimer();
         cancelPendingUpdate();
 
-        if (auto* g = gig())
+        if (auto* g = context.findGig())
         {
             const int index = g->getRackspaceIndex (this);
 
@@ -290,10 +290,10 @@ RackSpace::~RackSpace()
 
         // A rackspace deleted while active must leave nothing pointing at it.
         if (notifications != nullptr)
-            if (auto* broadcaster = services().broadcaster)
+            if (auto* broadcaster = (&context.getBroadcaster()))
                 broadcaster->removeActionListener (notifications.get());
 
-        if (auto* listener = services().midiControlListener)
+        if (auto* listener = (&context.getMidiControl()))
             if (listener->getActiveAssignments() == &midiAssignments)
                 listener->setActiveRackspaceMaps (nullptr, nullptr);
 
@@ -303,19 +303,19 @@ RackSpace::~RackSpace()
         if (audioInputBlock != nullptr)
             audioInputBlock->suspendProcessing (true);
 
-        if (services().mainWindowExists.load())
+        if (context.state().mainWindowExists.load())
         {
             clearUndoHistoryNow();
-            services().broadcast (NotificationNames::undoUnsupported);
+            context.broadcast (NotificationNames::undoUnsupported);
 
             if (rackView != nullptr)
                 rackView->leaveEditMode();
         }
 
-        if (auto* hub = services().callbackHub)
+        if (auto* hub = (&context.getCallbackHub()))
             hub->removeAudioCallback (player.get());
 
-        if (auto* windows = services().blockWindows)
+        if (auto* windows = (&context.getBlockWindows()))
             windows->closeAllWindows (*this);
 
         rackView.reset();
@@ -353,7 +353,7 @@ void RackSpace::changed()
 {
     juce::FileBasedDocument::changed();
 
-    if (auto* g = gig())
+    if (auto* g = context.findGig())
         if (! g->hasChangedSinceSaved())
             g->setChangedFlag (true);
 }
@@ -380,7 +380,7 @@ void RackSpace::setLoadState (int newState)
         loadState = newState;
     }
 
-    services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+    context.broadcast (NotificationNames::rackspaceLoadStateChanged);
 }
 
 void RackSpace::handleAsyncUpdate()
@@ -495,7 +495,7 @@ bool RackSpace::unloadPlugins()
         loadState = unloadingBlocks;
     }
 
-    services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+    context.broadcast (NotificationNames::rackspaceLoadStateChanged);
 
     if (! letMessageLoopRun (*this, loadStateDisplayMs))
         return false;
@@ -517,7 +517,7 @@ bool RackSpace::unloadPlugins()
 
         if (stays)
         {
-            services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+            context.broadcast (NotificationNames::rackspaceLoadStateChanged);
 
             if (deliver)
                 deliverActivationNotices();
@@ -585,7 +585,7 @@ bool RackSpace::unloadPlugins()
         activeNow = isActive.load();
     }
 
-    services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+    context.broadcast (NotificationNames::rackspaceLoadStateChanged);
 
     // Became current while it unloaded: the performer never stays on placeholders.
     if (activeNow)
@@ -611,7 +611,7 @@ bool RackSpace::loadPlugins (bool deferred)
         loadState = loadingBlocks;
     }
 
-    services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+    context.broadcast (NotificationNames::rackspaceLoadStateChanged);
 
     if (! letMessageLoopRun (*this, loadStateDisplayMs))
         return false;
@@ -650,10 +650,10 @@ bool RackSpace::loadPlugins (bool deferred)
     }
 
     // A script that cannot run leaves the blocks loaded; its editor shows why.
-    if (compileEnabled.load() && ! services().scriptingDisabled.load())
+    if (compileEnabled.load() && ! context.state().scriptingDisabled.load())
         compileScript (false);
 
-    services().broadcast (NotificationNames::rackspaceLoadStateChanged);
+    context.broadcast (NotificationNames::rackspaceLoadStateChanged);
 
     if (deliver && isActive.load())
         deliverActivationNotices();
@@ -716,7 +716,7 @@ void RackSpace::activate (bool refreshWidgets)
     if (audioInputBlock != nullptr)
         audioInputBlock->resetFade();
 
-    if (auto* hub = services().callbackHub)
+    if (auto* hub = (&context.getCallbackHub()))
     {
         if (! hub->isRegistered (player.get()))
             player->primeGraph();
@@ -748,10 +748,10 @@ void RackSpace::activate (bool refreshWidgets)
     }
 
     if (! isGlobalOrBackgroundRackspace())
-        if (auto* listener = services().midiControlListener)
+        if (auto* listener = (&context.getMidiControl()))
             listener->setActiveRackspaceMaps (&midiAssignments, &consumedMidiEvents);
 
-    if (auto* broadcaster = services().broadcaster)
+    if (auto* broadcaster = (&context.getBroadcaster()))
         broadcaster->addActionListener (notifications.get());
 
     // A switch on a MIDI input thread (which may hold the MIDI-callback lock) never
@@ -759,7 +759,7 @@ void RackSpace::activate (bool refreshWidgets)
     runOnMessageThread (*this, [this] (RackSpace&)
     {
         if (isActive)
-            if (auto* g = gig())
+            if (auto* g = context.findGig())
                 addChangeListener (g);
     });
 
@@ -778,7 +778,7 @@ void RackSpace::activate (bool refreshWidgets)
 
     isActive = true;
 
-    if (! services().isLoadingGig())
+    if (! context.isLoadingGig())
     {
         // Blocks that are not loaded yet leave the notices to the end of their loading.
         bool now = false;
@@ -800,7 +800,7 @@ void RackSpace::activate (bool refreshWidgets)
 
 void RackSpace::deliverActivationNotices()
 {
-    if (auto* extensions = services().extensionEvents.load(); extensions != nullptr && ! isTunerRackspace() && ! isGlobalOrBackgroundRackspace())
+    if (auto* extensions = context.state().extensionEvents.load(); extensions != nullptr && ! isTunerRackspace() && ! isGlobalOrBackgroundRackspace())
         extensions->rackspaceActivated (*this);
 
     // The address is parked while it is queued, so the callback cannot queue itself.
@@ -846,7 +846,7 @@ void RackSpace::deactivateBeforeFade (bool stopScriptToo)
         resetVirtualMachine();
     }
 
-    if (! services().isLoadingGig())
+    if (! context.isLoadingGig())
     {
         stopGeneratorTimer();
 
@@ -854,14 +854,14 @@ void RackSpace::deactivateBeforeFade (bool stopScriptToo)
     }
 
     if (! isGlobalOrBackgroundRackspace())
-        if (auto* listener = services().midiControlListener)
+        if (auto* listener = (&context.getMidiControl()))
             listener->setActiveRackspaceMaps (nullptr, nullptr);
 
-    if (! services().setlistMode.load())
+    if (! context.isSetlistMode())
         if (auto* current = variations[activePreset])
             current->captureWidgetValues();
 
-    if (auto* broadcaster = services().broadcaster)
+    if (auto* broadcaster = (&context.getBroadcaster()))
         broadcaster->removeActionListener (notifications.get());
 
     // As in activate: off the message thread its parts are posted, never waited for.
@@ -907,7 +907,7 @@ void RackSpace::stopProcessingNow()
 
     graph->suspendProcessing (true);
 
-    if (auto* hub = services().callbackHub)
+    if (auto* hub = (&context.getCallbackHub()))
         hub->removeAudioCallback (player.get());
 
     forEachInternalPlugin ([] (InternalPlugin* p, juce::uint32) { p->rackspaceDeactivated(); });
@@ -940,7 +940,7 @@ void RackSpace::fadeOutTimerCallback()
 
     graph->suspendProcessing (true);
 
-    if (auto* hub = services().callbackHub)
+    if (auto* hub = (&context.getCallbackHub()))
         hub->removeAudioCallback (player.get());
 
     forEachInternalPlugin ([] (InternalPlugin* p, juce::uint32) { p->rackspaceDeactivated(); });
@@ -976,12 +976,12 @@ void RackSpace::applyActivationSetting (bool followMidiClock)
 {
     // An atomic the audio thread reads: stored without the audio-callback lock, so an
     // activation on a MIDI thread never holds a lock the audio thread waits for.
-    if (auto* g = gig())
+    if (auto* g = context.findGig())
         g->playHead.midiClockSync = followMidiClock && ! g->isLinkEnabled();
 
     // The next tempo from MIDI clock applies to this rackspace even when it equals the
     // last one reported.
-    if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (services().deviceManager))
+    if (auto* devices = dynamic_cast<KVAudioDeviceManager*> ((&context.getDeviceManager())))
         devices->forgetMidiClockTempo();
 }
 
@@ -989,16 +989,16 @@ void RackSpace::closePluginWindowsOnDeactivate()
 {
     const auto id = uid;
 
-    juce::MessageManager::callAsync ([id]
+    juce::MessageManager::callAsync ([id, gig = juce::WeakReference<GigManager> (context.findGig())]
     {
-        auto* g = gig();
+        auto* g = gig.get();
 
-        if (g == nullptr || ! services().getBoolOption (OptionKeys::closePluginsAutomatically))
+        if (g == nullptr || ! g->getContext().getBoolOption (OptionKeys::closePluginsAutomatically))
             return;
 
         if (auto* r = g->getRackspaceByUid (id))
         {
-            auto* windows = services().blockWindows;
+            auto* windows = &g->getContext().getBlockWindows();
 
             r->forEachGraphNode ([r, windows] (Node* node)
             {
@@ -1015,16 +1015,16 @@ void RackSpace::reopenPluginWindowsOnActivate()
 {
     const auto id = uid;
 
-    juce::MessageManager::callAsync ([id]
+    juce::MessageManager::callAsync ([id, gig = juce::WeakReference<GigManager> (context.findGig())]
     {
-        auto* g = gig();
+        auto* g = gig.get();
 
-        if (g == nullptr || ! services().getBoolOption (OptionKeys::closePluginsAutomatically))
+        if (g == nullptr || ! g->getContext().getBoolOption (OptionKeys::closePluginsAutomatically))
             return;
 
         if (auto* r = g->getRackspaceByUid (id))
         {
-            auto* windows = services().blockWindows;
+            auto* windows = &g->getContext().getBlockWindows();
 
             r->forEachGraphNode ([r, windows] (Node* node)
             {
@@ -1042,7 +1042,7 @@ void RackSpace::reopenPluginWindowsOnActivate()
 
 bool RackSpace::isPlayerRegistered() const
 {
-    auto* hub = services().callbackHub;
+    auto* hub = (&context.getCallbackHub());
     return hub != nullptr && player != nullptr && hub->isRegistered (player.get());
 }
 
@@ -1154,7 +1154,7 @@ namespace
 {
     bool isEditedRackspace (const RackSpace* r)
     {
-        auto* g = gig();
+        auto* g = r->getContext().findGig();
         return g == nullptr || g->getEditedRackspace() == r;
     }
 }
@@ -1164,10 +1164,10 @@ int RackSpace::addPlugin (const juce::PluginDescription& description, juce::uint
     juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 
-    if (auto* g = gig())
+    if (auto* g = context.findGig())
         instance = g->createPluginInstance (description, true, error);
-    else if (auto* fm = services().formatManager)
-        instance = fm->createPluginInstance (description, services().getSampleRate(), services().getBlockSize(), error);
+    else if (auto* fm = (&context.getFormatManager()))
+        instance = fm->createPluginInstance (description, context.getSampleRate(), context.getBlockSize(), error);
 
     if (instance == nullptr)
         return -1;
@@ -1196,10 +1196,10 @@ int RackSpace::addPlugin (const juce::PluginDescription& description, juce::uint
     }
 
     changed();
-    services().broadcast (NotificationNames::rackSpaceModified);
+    context.broadcast (NotificationNames::rackSpaceModified);
 
-    if (auto* g = gig(); g != nullptr && g->globalRackspaceSelected)
-        services().broadcast (NotificationNames::showGlobalRackSpace);
+    if (auto* g = context.findGig(); g != nullptr && g->globalRackspaceSelected)
+        context.broadcast (NotificationNames::showGlobalRackSpace);
 
     return (int) id;
 }
@@ -1312,7 +1312,7 @@ bool RackSpace::removePlugin (juce::uint32 nodeId, bool rebuildCache)
     if (node == nullptr)
         return false;
 
-    if (auto* windows = services().blockWindows)
+    if (auto* windows = (&context.getBlockWindows()))
         windows->closeWindows (*this, nodeId);
     unregisterBlockOSCHandle (node, getNodeHandleName (nodeId));
 
@@ -1408,10 +1408,10 @@ bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescriptio
             juce::String error;
             std::unique_ptr<juce::AudioPluginInstance> instance;
 
-            if (auto* g = gig())
+            if (auto* g = context.findGig())
                 instance = g->createPluginInstance (description, true, error);
-            else if (auto* fm = services().formatManager)
-                instance = fm->createPluginInstance (description, services().getSampleRate(), services().getBlockSize(), error);
+            else if (auto* fm = (&context.getFormatManager()))
+                instance = fm->createPluginInstance (description, context.getSampleRate(), context.getBlockSize(), error);
 
             if (instance != nullptr)
             {
@@ -1511,7 +1511,7 @@ void RackSpace::setPluginBypassed (juce::uint32 nodeId, bool bypass)
     processor->suspendProcessing (bypass);
 
     if (! applyingVariation.load())
-        services().broadcast (NotificationNames::pluginBypassChanged);
+        context.broadcast (NotificationNames::pluginBypassChanged);
 
     changed();
 }
@@ -1616,8 +1616,8 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
                 changed();
         }
 
-        const double rate = processor->getSampleRate() > 0.0 ? processor->getSampleRate() : services().getSampleRate();
-        const int blockSize = processor->getBlockSize() > 0 ? processor->getBlockSize() : services().getBlockSize();
+        const double rate = processor->getSampleRate() > 0.0 ? processor->getSampleRate() : context.getSampleRate();
+        const int blockSize = processor->getBlockSize() > 0 ? processor->getBlockSize() : context.getBlockSize();
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
 
@@ -1695,10 +1695,10 @@ void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
     }
 
     cachedObjects.rebuild();
-    services().broadcast (NotificationNames::rackSpaceModified);
+    context.broadcast (NotificationNames::rackSpaceModified);
 
-    if (auto* g = gig(); g != nullptr && g->globalRackspaceSelected)
-        services().broadcast (NotificationNames::showGlobalRackSpace);
+    if (auto* g = context.findGig(); g != nullptr && g->globalRackspaceSelected)
+        context.broadcast (NotificationNames::showGlobalRackSpace);
 }
 
 bool RackSpace::usesInterRackspaceChannelAbove (int channelCount) const
@@ -1747,8 +1747,8 @@ void RackSpace::setMidiBlockDevice (juce::uint32 nodeId, const juce::String& dev
         {
             // A name that is not listed now would leave the block without an output;
             // the block stays on its device (and its caption on that device).
-            auto& s = services();
-            switched = deviceName == "OSC" || s.isMidiOutputAvailable == nullptr || s.isMidiOutputAvailable (deviceName);
+            auto& s = context;
+            switched = deviceName == "OSC" || s.getMidiPorts().isMidiOutputAvailable (deviceName);
             if (switched)
                 block->setMidiDeviceName (deviceName);
             oldShown = oldDevice;
@@ -1768,11 +1768,11 @@ void RackSpace::setMidiBlockDevice (juce::uint32 nodeId, const juce::String& dev
     changed();
 }
 
-juce::String RackSpace::shownMidiInputName (const juce::String& deviceName)
+juce::String RackSpace::shownMidiInputName (const juce::String& deviceName) const
 {
-    auto& s = EngineServices::getInstance();
-    const auto alias = s.getRigAliasForMidiDevice != nullptr && deviceName.isNotEmpty()
-                           ? s.getRigAliasForMidiDevice (deviceName) : juce::String();
+    auto& s = context;
+    const auto alias = deviceName.isNotEmpty()
+                           ? s.getMidiPorts().getRigAliasForMidiDevice (deviceName) : juce::String();
     return alias.isNotEmpty() ? alias : deviceName;
 }
 
@@ -1832,8 +1832,8 @@ void RackSpace::setNodeName (Node* node, const juce::String& wanted)
 
     node->properties.set ("nodeName", makeUniqueNodeName (wanted, node->nodeID.uid));
 
-    if (! services().isLoadingGig())
-        services().broadcast (NotificationNames::pluginBlockCaptionChanged);
+    if (! context.isLoadingGig())
+        context.broadcast (NotificationNames::pluginBlockCaptionChanged);
 
     changed();
 }
@@ -2119,7 +2119,7 @@ juce::AttributedString RackSpace::getPluginInfoText (juce::uint32 nodeId) const
     text.append ("Type:\t " + description.category + "\n");
     text.append ("Format: " + description.pluginFormatName);
 
-    if (auto* device = services().getCurrentDevice(); device != nullptr && device->getCurrentSampleRate() > 0)
+    if (auto* device = context.getCurrentDevice(); device != nullptr && device->getCurrentSampleRate() > 0)
     {
         const int latency = instance->getLatencySamples();
         const float ms = (float) latency / (float) device->getCurrentSampleRate() * 1000.0f;
@@ -2139,7 +2139,7 @@ bool RackSpace::isPluginMissing (juce::uint32 nodeId) const
 
 bool RackSpace::isSyncedToMidiClock() const
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     return syncClock && ! (g != nullptr && g->isLinkEnabled());
 }
 
@@ -2151,7 +2151,7 @@ void RackSpace::registerBlockOSCHandle (const Node* node, const juce::String& ha
         auto* processor = node->getProcessor();
         oscParameterListeners.erase (processor);
         if (handle.trim().isNotEmpty())
-            oscParameterListeners[processor] = std::make_unique<OSCPluginParameterListener> (*processor, handle);
+            oscParameterListeners[processor] = std::make_unique<OSCPluginParameterListener> (*processor, handle, context.getParameterFeedback());
     }
 
     if (oscManager == nullptr)
@@ -2189,7 +2189,7 @@ void RackSpace::convertLegacyBlockPositions()
 {
     // The conversion needs the wiring view's visible area; without a main window the
     // positions are left as they are.
-    if (! services().mainWindowExists.load())
+    if (! context.state().mainWindowExists.load())
         return;
 
     forEachGraphNode ([this] (Node* node)
@@ -2479,8 +2479,8 @@ void RackSpace::renameVariation (int index, const juce::String& newName)
         return;
 
     v->name = makeUniqueVariationName (newName).trim();
-    services().broadcast (NotificationNames::presetChanged);
-    services().broadcast (NotificationNames::variationSwitched);
+    context.broadcast (NotificationNames::presetChanged);
+    context.broadcast (NotificationNames::variationSwitched);
     changed();
 }
 
@@ -2498,7 +2498,7 @@ bool RackSpace::deleteCurrentVariation()
     if (current < 0 || current >= variations.size() || variations.size() <= 1)
         return false;
 
-    auto* g = gig();
+    auto* g = context.findGig();
     const int rackspaceIndex = g != nullptr ? g->getRackspaceIndex (this) : -1;
 
     if (g != nullptr && rackspaceIndex >= 0)
@@ -2529,7 +2529,7 @@ bool RackSpace::deleteCurrentVariation()
     if (auto* v = variations[current])
         v->apply (false);
 
-    services().broadcast (NotificationNames::presetChanged);
+    context.broadcast (NotificationNames::presetChanged);
     changed();
 
     applyVariationToSongParts (rackspaceIndex, deleted, current);
@@ -2538,13 +2538,13 @@ bool RackSpace::deleteCurrentVariation()
 
 void RackSpace::applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent)
 {
-    if (auto* setlists = services().setlists)
+    if (auto* setlists = context.findSetlists())
         setlists->variationDeleted (rackspaceIndex, deletedIndex, newCurrent);
 }
 
 void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceActivation, RackSpacePreset* snapshot)
 {
-    if (services().getCurrentDevice() == nullptr)
+    if (context.getCurrentDevice() == nullptr)
         return;
 
     const bool currentValid = juce::isPositiveAndBelow (activePreset, variations.size());
@@ -2578,10 +2578,10 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
     else
         variations[index]->apply (rackspaceActivation);
 
-    if (! services().isLoadingGig())
+    if (! context.isLoadingGig())
     {
-        services().broadcast (NotificationNames::presetChanged);
-        services().broadcast (NotificationNames::variationSwitched);
+        context.broadcast (NotificationNames::presetChanged);
+        context.broadcast (NotificationNames::variationSwitched);
     }
 
     // Callbacks queued while the variation was applied stay held until the variation
@@ -2589,17 +2589,17 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
     if (scheduler != nullptr)
         scheduler->setHolding (false);
 
-    if (auto* script = services().gigScript)
+    if (auto* script = context.findGigScript())
         script->fireVariationChanged (old, index);
 
-    if (auto* g = gig())
+    if (auto* g = context.findGig())
         if (auto* global = g->getGlobalRackspace())
             if (global != this)
                 global->runVariationChangedCallback (old, index);
 
     runVariationChangedCallback (old, index);
 
-    if (auto* extensions = services().extensionEvents.load())
+    if (auto* extensions = context.state().extensionEvents.load())
         extensions->variationChanged (*this, old, index);
 
     if (scheduler != nullptr)

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+class EngineContext;
 class InternalPlugin;
 class IOAudioProcessor;
 class KorvaneNotificationSystem;
@@ -70,8 +71,11 @@ public:
     static constexpr int midiChannelIndex = juce::AudioProcessorGraph::midiChannelIndex;
 
     //==============================================================================
-    RackSpace (const juce::String& name, const juce::String& oscPrefix = {});
+    RackSpace (EngineContext& context, const juce::String& name, const juce::String& oscPrefix = {});
     ~RackSpace() override;
+
+    /** What the engine reaches of the application (handed over by whoever builds it). */
+    EngineContext& getContext() const noexcept   { return context; }
 
     //==============================================================================
     // Kinds of rackspace
@@ -187,7 +191,7 @@ public:
     void setMidiOutDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName);
 
     /** How a MIDI input is shown: the current rig's alias of it, else its own name. */
-    static juce::String shownMidiInputName (const juce::String& deviceName);
+    juce::String shownMidiInputName (const juce::String& deviceName) const;
 
     /** Removes every block but the audio input and output blocks. */
     void removeAllPlugins (bool keepInterRackspaceBlocks);
@@ -482,6 +486,8 @@ public:
     static constexpr float silenceThreshold = 0.001f;
 
 protected:
+    EngineContext& context;
+
     /** Adds the MIDI In block for "OMNI" (the constructor's seventh step). */
     juce::uint32 addMidiInBlock (const juce::String& deviceName);
 

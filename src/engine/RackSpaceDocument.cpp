@@ -12,7 +12,7 @@
 #include "base/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/ChameleonAudioProcessor.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/FixedBlockKinds.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -40,8 +40,6 @@ const char* const RackSpace::newerVersionMessage =
 
 namespace
 {
-    EngineServices& services()   { return EngineServices::getInstance(); }
-    GigManager* gig()            { return services().gigManager; }
 
     /** The most blocks a rackspace element may hold. */
     constexpr int maxProcessorElements = 9999999;
@@ -207,10 +205,10 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
     {
         juce::String error;
 
-        if (auto* g = gig())
+        if (auto* g = context.findGig())
             processor = g->createPluginInstance (description, false, error);
-        else if (auto* fm = services().formatManager)
-            processor = fm->createPluginInstance (description, services().getSampleRate(), services().getBlockSize(), error);
+        else if (auto* fm = (&context.getFormatManager()))
+            processor = fm->createPluginInstance (description, context.getSampleRate(), context.getBlockSize(), error);
 
         if (placeholders)
             if (auto* internal = dynamic_cast<InternalPlugin*> (processor.get()); internal != nullptr && internal->unloadable)
@@ -232,7 +230,7 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
         processor->suspendProcessing (true);
         processor->releaseResources();
         processor->setBusesLayout (layout);
-        processor->prepareToPlay (services().getSampleRate(), services().getBlockSize());
+        processor->prepareToPlay (context.getSampleRate(), context.getBlockSize());
         processor->suspendProcessing (false);
     }
 
@@ -382,7 +380,7 @@ namespace
 
 std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
 {
-    if (! services().setlistMode.load())
+    if (! context.isSetlistMode())
         if (auto* current = variations[activePreset])
             current->captureWidgetValues();
 
@@ -442,7 +440,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
                                 bool asCopy, bool placeholders,
                                 const std::function<void (const juce::String&)>& progress)
 {
-    auto* g = gig();
+    auto* g = context.findGig();
 
     // 1-4: the script stops, the panels go, the rackspace stops at once and loses
     // every block but its audio blocks (and the global rackspace's own blocks).
@@ -667,12 +665,12 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     setSource (source);
     compileEnabled = true;
 
-    if (! services().scriptingDisabled.load())
+    if (! context.state().scriptingDisabled.load())
     {
         CompileResult result;
         compile (result, true);
 
-        if (result.status == CompileStatus::failed && ! services().getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading))
+        if (result.status == CompileStatus::failed && ! context.getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading))
         {
             DialogService::showMessage (DialogService::Icon::warning, "Script error in rackspace: " + name,
                                         "The script associated with this rackspace has errors and cannot be compiled.\n\n"
@@ -682,8 +680,8 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     }
 
     // 20-23.
-    if (! services().isLoadingGig())
-        services().broadcast (NotificationNames::presetChanged);
+    if (! context.isLoadingGig())
+        context.broadcast (NotificationNames::presetChanged);
 
     if (g != nullptr && g->readingVersion <= 4.0f)
         convertLegacyBlockPositions();
@@ -709,7 +707,7 @@ juce::Result RackSpace::loadDocument (const juce::File& file)
         return juce::Result::fail ("Not a valid Rack Space file");
 
     const double version = root->getDoubleAttribute ("version", 0.0);
-    auto* g = gig();
+    auto* g = context.findGig();
 
     const int pairsInForce = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce();
     const int pairs = juce::jlimit (1, maxInterRackspacePairs, root->getIntAttribute ("globalStereoCount", pairsInForce));

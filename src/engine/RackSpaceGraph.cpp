@@ -1,17 +1,10 @@
 #include "engine/RackSpaceGraph.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
 #include "base/OptionKeys.h"
-
-namespace
-{
-    EngineServices& services()   { return EngineServices::getInstance(); }
-
-    GigManager* gig()   { return services().gigManager; }
-}
 
 RackSpace::RackSpaceGraph::RackSpaceGraph (RackSpace& o)
     : owner (o)
@@ -45,12 +38,12 @@ bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
     auto* processor = node->getProcessor();
     juce::AudioProcessorGraph::Node::Ptr removed = juce::AudioProcessorGraph::removeNode (nodeId);
 
-    if (removed != nullptr && services().getBoolOption (OptionKeys::dynamicLoading)
+    if (removed != nullptr && owner.getContext().getBoolOption (OptionKeys::dynamicLoading)
          && dynamic_cast<juce::AudioPluginInstance*> (processor) != nullptr
          && dynamic_cast<InternalPlugin*> (processor) == nullptr)
     {
         // With predictive loading an external plug-in is kept for reuse.
-        if (auto* g = gig())
+        if (auto* g = owner.getContext().findGig())
             g->cachePluginInstance (removed);
     }
 
@@ -123,7 +116,7 @@ void RackSpace::RackSpaceGraph::prepareToPlay (double sampleRate, int blockSize)
 
 void RackSpace::RackSpaceGraph::advancePlayHead (int numSamples) noexcept
 {
-    if (auto* g = gig())
+    if (auto* g = owner.getContext().findGig())
         g->playHead.advance (numSamples);
 }
 

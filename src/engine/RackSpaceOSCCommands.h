@@ -8,7 +8,7 @@ class PanelWidget;
     The OSC commands of one rackspace, as the engine reaches them: the rackspace
     registers the generic commands of a block under its handle, a widget its own
     commands under its handle, and removes what a handle had when the handle changes or goes. The OSC layer implements it and hands
-    the engine a factory for it (EngineServices::createOSCCommands); without one a
+    the engine a factory for it (RackspaceAttachments::createOSCCommands); a null one: the
     rackspace has no OSC commands.
 
     Threads: message thread.

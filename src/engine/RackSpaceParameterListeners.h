@@ -4,7 +4,7 @@
     What carries the parameter changes of a rackspace's blocks to its widgets (queued
     on the audio thread, delivered on the message thread). The rackspace only owns it;
     the MIDI control layer implements it and hands the engine a factory for it
-    (EngineServices::createParameterListeners).
+    (RackspaceAttachments::createParameterListeners).
 
     Threads: created and deleted on the message thread.
 */

@@ -2,14 +2,14 @@
 
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 
 #include <ableton/Link.hpp>
 
 GigManager::RackSpacePlayHead::RackSpacePlayHead (GigManager& o)
     : owner (o)
 {
-    auto& services = EngineServices::getInstance();
+    auto& services = owner.getContext();
     sampleRate = services.getCurrentDevice() != nullptr ? services.getSampleRate() : 44100.0;
     beatsPerMillisecond = bpm.load() / 60.0 / 1000.0;
 
@@ -59,7 +59,7 @@ void GigManager::RackSpacePlayHead::noteTimePropertiesChanged() noexcept
 
 void GigManager::RackSpacePlayHead::handleAsyncUpdate()
 {
-    auto& services = EngineServices::getInstance();
+    auto& services = owner.getContext();
 
     if (pendingAboutToStartMessages.exchange (0) > 0)
         services.broadcast (NotificationNames::aboutToStart);
@@ -88,7 +88,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> GigManager::RackSpacePlayHead:
 //==============================================================================
 void GigManager::RackSpacePlayHead::updateTempoDerivedValues()
 {
-    auto* device = EngineServices::getInstance().getCurrentDevice();
+    auto* device = owner.getContext().getCurrentDevice();
 
     if (device == nullptr)
         return;

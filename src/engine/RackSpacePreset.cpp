@@ -3,7 +3,7 @@
 #include "base/DocumentNames.h"
 #include "base/NotificationNames.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/PanelWidget.h"
 #include "engine/RackPanelView.h"
@@ -54,7 +54,8 @@ void RackSpacePreset::captureWidgetValues()
 
 void RackSpacePreset::apply (bool rackspaceActivation)
 {
-    auto& services = EngineServices::getInstance();
+    jassert (owner != nullptr);   // a variation is applied to the rackspace it belongs to
+    auto& services = owner->getContext();
     const bool loading = services.isLoadingGig();
 
     if (owner != nullptr)
@@ -131,7 +132,7 @@ std::unique_ptr<juce::XmlElement> RackSpacePreset::createXml() const
 
     if (owner != nullptr)
     {
-        if (auto* gig = EngineServices::getInstance().gigManager)
+        if (auto* gig = owner->getContext().findGig())
         {
             const int variationIndex = owner->variations.indexOf (const_cast<RackSpacePreset*> (this));
             const int rackspaceIndex = gig->getRackspaceIndex (owner);

@@ -4,7 +4,7 @@
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -29,7 +29,7 @@ juce::File chooseRackspaceFile (const juce::String& title)
 // element when one is given.
 GlobalRackspace& replaceGlobalRackspace (GigManager& gig, const juce::XmlElement* restoredFrom)
 {
-    gig.setGlobalRackspace (std::make_unique<GlobalRackspace> (-1));
+    gig.setGlobalRackspace (std::make_unique<GlobalRackspace> (gig.getContext(), -1));
     auto& global = *gig.getGlobalRackspace();
     global.activate (true);
 
@@ -66,7 +66,7 @@ int importIntoGlobalRackspace (GigManager& gig)
         current->cachedObjects.rebuild();
 
     gig.getGlobalRackspace()->changed();
-    EngineServices::getInstance().broadcast (NotificationNames::showGlobalRackSpace);
+    gig.getContext().broadcast (NotificationNames::showGlobalRackSpace);
     return 0;
 }
 } // namespace
@@ -109,7 +109,7 @@ int RackspaceFileImport::importChosenFile (GigManager& gig, bool intoGlobalRacks
 
     // Cancelled: the new rackspace the import made first stays, empty.
     const int index = gig.addNewRackspace ({}, false);
-    auto& services = EngineServices::getInstance();
+    auto& services = gig.getContext();
     services.broadcast (NotificationNames::rackSpaceSwitched);
     services.broadcast (NotificationNames::rackSpaceModified);
     services.broadcast (NotificationNames::songChanged);

@@ -1,17 +1,12 @@
 #include "internalplugins/EngineAttachments.h"
 
-#include "engine/EngineServices.h"
-
 #include "internalplugins/InternalPluginKinds.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
 #include "midi/MidiBlockKinds.h"
-#include "midicontrol/PluginParamListenerManager.h"
-#include "osc/OSCServer.h"
 #include "osc/OSCUtils.h"
-#include "osc/RackSpaceOSCManager.h"
-#include "widgets/IOAudioProcessorEditor.h"
-#include "widgets/RackView.h"
+#include "osc/WidgetOSCConnection.h"
+#include "widgets/WidgetOSCOutput.h"
 
 void attachSubsystemsToEngine()
 {
@@ -19,16 +14,10 @@ void attachSubsystemsToEngine()
     registerMidiBlockKinds();
     registerInternalPluginKinds();
 
-    // What every rackspace carries of the layers above the engine.
-    RackView::attachToEngine();
-    IOAudioProcessorEditor::attachToEngine();
-    RackSpaceOSCManager::attachToEngine();
-    EngineServices::getInstance().sendParameterFeedback = [] (const char* handle, int index, float value) noexcept
-    {
-        auto* server = OSCServer::getInstanceIfExists();
-        return server != nullptr && server->pushParameterFeedback (handle, index, value);
-    };
-    PluginParamListenerManager::attachToEngine();
+    // What every rackspace carries of the layers above the engine is made by
+    // SubsystemRackspaceAttachments, which the engine context holds. Widgets send
+    // their values through the OSC connection.
+    WidgetOSCOutput::set (&WidgetOSCConnection::getInstance());
 
     // MIDI Out (OSC) blocks send through the OSC server's queue and its kept socket.
     MIDIMessageSender::setOSCMidiSender (&OSCUtils::sendMidiMessage);

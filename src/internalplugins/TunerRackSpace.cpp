@@ -6,8 +6,8 @@
 #include "engine/RackSpaceGraph.h"
 #include "internalplugins/PitchDetectorAudioProcessor.h"
 
-TunerRackSpace::TunerRackSpace()
-    : RackSpace ("Tuner", "/Tuner")
+TunerRackSpace::TunerRackSpace (EngineContext& engineContext)
+    : RackSpace (engineContext, "Tuner", "/Tuner")
 {
     LifecycleTrace::created ("TunerRackSpace");
     kindWord = "Tuner";

@@ -16,7 +16,7 @@ class TunerRackSpace : public RackSpace
 public:
     /** Builds the rackspace "Tuner" ("/Tuner") with its detector (note names without
         the octave); no input is connected yet. */
-    TunerRackSpace();
+    explicit TunerRackSpace (EngineContext& context);
     ~TunerRackSpace() override;
 
     bool isTunerRackspace() const override                 { return true; }

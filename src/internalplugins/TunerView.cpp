@@ -17,7 +17,8 @@ namespace
     const juce::Colour faint (0x20ffffff);
 }
 
-TunerView::TunerView()
+TunerView::TunerView (EngineContext& engineContext)
+    : context (engineContext)
 {
     LifecycleTrace::created ("TunerView");
     setOpaque (true);
@@ -65,7 +66,7 @@ TunerRackSpace& TunerView::getTunerRackSpace()
         auto* gig = EngineServices::getInstance().gigManager;
         const bool gigChanged = gig != nullptr && gig->hasChangedSinceSaved();
 
-        tuner = std::make_unique<TunerRackSpace>();
+        tuner = std::make_unique<TunerRackSpace> (context);
         refreshInputChoices();
 
         if (gig != nullptr && ! gigChanged && gig->hasChangedSinceSaved())

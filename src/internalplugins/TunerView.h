@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class EngineContext;
 class TunerRackSpace;
 
 /**
@@ -24,7 +25,7 @@ class TunerView : public juce::Component,
                   private juce::ComboBox::Listener
 {
 public:
-    TunerView();
+    explicit TunerView (EngineContext& context);
     ~TunerView() override;
 
     /** Switches the tuner on or off and, with OSC on, tells the remote client
@@ -54,6 +55,7 @@ private:
     void comboBoxChanged (juce::ComboBox* box) override;
 
     bool tunerMode = false;
+    EngineContext& context;
     std::unique_ptr<TunerRackSpace> tuner;
     juce::ComboBox inputSelection { "cbInputSelection" };
     juce::Label note { "lblNote", {} }, cents { "lblCents", "cents" }, exitHint { "new label", "PRESS ANY KEY OR MOUSE BUTTON TO EXIT" };

@@ -1104,7 +1104,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                     inputs.addItem (midiInputBase, "OMNI");
 
                 for (int i = 0; i < midiInputs.size(); ++i)
-                    inputs.addItem (midiInputBase + 1 + i, RackSpace::shownMidiInputName (midiInputs[i]), midiInputs[i] != current);
+                    inputs.addItem (midiInputBase + 1 + i, rackSpace->shownMidiInputName (midiInputs[i]), midiInputs[i] != current);
 
                 menu.addSubMenu ("Change MIDI Input Device", inputs);
             }

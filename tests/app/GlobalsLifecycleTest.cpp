@@ -177,7 +177,7 @@ TEST_F (GlobalsRun, WithACustomisationFileNoFirstRackspaceIsMade)
 TEST_F (GlobalsRun, ARackspaceBusHearsNotificationsOnlyWhileActive)
 {
     ASSERT_NE (start(), nullptr);
-    RackSpace rackspace ("Strings");
+    RackSpace rackspace (Globals::getInstance()->getEngineContext(), "Strings");
     EXPECT_EQ (rackspace.getNotificationSystem().getName(), "Rackspace:Strings");
 
     int heard = 0;

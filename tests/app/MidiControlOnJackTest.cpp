@@ -48,7 +48,7 @@ struct CachedOptions
         RuntimeFlags::useSpecificMidiChannelForPCMessages = false;
         RuntimeFlags::specificPCMidiChannelNumber = 0;
         RuntimeFlags::setlistAlwaysMidi = false;
-        EngineServices::getInstance().setlistMode = false;
+        if (auto* globals = Globals::getInstanceIfExists()) globals->setSetlistMode (false);
     }
 };
 
@@ -70,7 +70,7 @@ struct MidiControlOnJack : GlobalsOnJack
         midi->setInputDevices ({ "Keys", "Pads" });
         g = start();
         ASSERT_NE (g, nullptr);
-        gig = EngineServices::getInstance().gigManager;
+        gig = getGigManager();
         ASSERT_NE (gig, nullptr);
         listener = &g->getMidiControlListener();
 
@@ -213,12 +213,12 @@ TEST_F (MidiControlOnJack, ProgramChangesTakeTheirRouteAndAreAnnounced)
 
     // Setlist mode: the setlists answer (none is mapped yet), so the program change is
     // offered to the learned callbacks and the rackspace stays.
-    EngineServices::getInstance().setlistMode = true;
+    if (auto* globals = Globals::getInstanceIfExists()) globals->setSetlistMode (true);
     learnedHandled.values.clear();
     send (pc (1, 3));
     EXPECT_EQ (rackspace(), 1);
     EXPECT_EQ (learnedHandled.values, juce::Array<float> ({ 1.0f }));
-    EngineServices::getInstance().setlistMode = false;
+    if (auto* globals = Globals::getInstanceIfExists()) globals->setSetlistMode (false);
 
     // "setlistAlwaysMidi": the setlist view takes it; nothing switches, nothing is dispatched.
     RuntimeFlags::setlistAlwaysMidi = true;

@@ -45,7 +45,7 @@ struct ScriptMidiOnJack : GlobalsOnJack
         script is the source. */
     RackSpace* buildRack (const juce::String& source)
     {
-        auto* gig = EngineServices::getInstance().gigManager;
+        auto* gig = getGigManager();
         const int index = gig->addNewRackspace ("Scripted", true);
         settle();
         auto* rack = gig->getRackspace (index);
@@ -185,7 +185,7 @@ TEST_F (ScriptMidiOnJack, InjectedMidiReachesTheBlockOfItsDeviceAndProgramChange
     midi->setOutputDevices ({ "Synth" });
     ASSERT_NE (start(), nullptr);
 
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = getGigManager();
     auto* rack = buildRack ("var kb : MidiInBlock\n"
                             "On ControlChangeEvent(c : ControlChangeMessage) From kb\n"
                             "    If GetCCNumber(c) == 1 Then InjectMidiEvent(\"Keys\", MakeNoteMessage(62, 70)) End\n"

@@ -57,7 +57,7 @@ struct ScriptletOnJack : GlobalsOnJack
     ScriptletProcessor* buildRack (const juce::String& script)
     {
         // Built in a rackspace of its own, which the performer then switches to.
-        auto* gig = EngineServices::getInstance().gigManager;
+        auto* gig = getGigManager();
         const int index = gig->addNewRackspace ("Scriptlet", true);
         settle();
         auto* rack = gig->getRackspace (index);
@@ -166,7 +166,7 @@ TEST_F (ScriptletOnJack, ItsEditorOpensAndItsScriptEditorCompilesANewScript)
     sent = midi->getSentMessages ("Synth").size();
 
     // What a double click on the block in the wiring view opens.
-    auto* rack = EngineServices::getInstance().gigManager->getCurrentRackspace();
+    auto* rack = getGigManager()->getCurrentRackspace();
     auto* window = PluginWindow::openPluginWindow (rack, rack->graph->getNodeForId (RackSpace::NodeID (scriptletNodeId)));
     ASSERT_NE (window, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<ScriptletProcessorEditor*> (scriptlet->getActiveEditor()) != nullptr; }));
@@ -242,7 +242,7 @@ TEST_F (ScriptletOnJack, ScriptsReachTheApplicationsServices)
 
     const auto target = "\"127.0.0.1\" : " + juce::String (listener.getPort());
 
-    auto* gigScript = EngineServices::getInstance().gigScript;
+    auto* gigScript = getGigScript();
     ASSERT_NE (gigScript, nullptr);
     gigScript->setSource ("Initialization\n    SendOSCMessage {/gig/hello, 42, \"there\"} To " + target + "\nEnd\n");
     KVScriptManager::CompileResult result;
@@ -286,7 +286,7 @@ TEST_F (ScriptletOnJack, AWidgetBoundToADiscreteParameterShowsItsChoice)
                                  "End\n");
     ASSERT_NE (scriptlet, nullptr);
 
-    auto* rack = EngineServices::getInstance().gigManager->getCurrentRackspace();
+    auto* rack = getGigManager()->getCurrentRackspace();
     auto* view = dynamic_cast<RackView*> (rack->rackView.get());
     ASSERT_NE (view, nullptr);
     auto* panel = view->addPanel (10, 0);
@@ -328,7 +328,7 @@ TEST_F (ScriptletOnJack, ARackspaceScriptsSustainerAndTrackerPlayIntoItsMidiInBl
 
     // What the rackspace's script plays leaves its MIDI In block and goes on through
     // the scriptlet, which transposes it.
-    auto* rack = EngineServices::getInstance().gigManager->getCurrentRackspace();
+    auto* rack = getGigManager()->getCurrentRackspace();
     ASSERT_TRUE (rack->setNodeHandleName (midiInNodeId, "keys"));
     rack->setNodeKVScriptEnabled (midiInNodeId, true);
     rack->setSource ("var keys : MidiInBlock\nvar sus : AutoSustainer\nvar nt : NoteTracker\n"

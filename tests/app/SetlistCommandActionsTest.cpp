@@ -65,7 +65,7 @@ struct SetlistCommandActions : public ::testing::Test
             app.reset();
         }
         Globals::resetAfterShutdownForTesting();
-        EngineServices::getInstance().setlistMode = false;
+        if (auto* globals = Globals::getInstanceIfExists()) globals->setSetlistMode (false);
     }
 
     /** The application with a gig of three rackspaces ("Pads" with two variations,
@@ -107,7 +107,7 @@ struct SetlistCommandActions : public ::testing::Test
         return invoke (C::setlistView) && EngineServices::getInstance().setlistMode.load();
     }
 
-    GigManager& gig()                 { return *EngineServices::getInstance().gigManager; }
+    GigManager& gig()                 { return *getGigManager(); }
     SetlistCollection& setlists()     { return *SetlistCollection::getInstance(); }
     Setlist& allSongs()               { return *setlists().getAllSongsList(); }
 

@@ -17,7 +17,7 @@ using namespace kvtest;
 
 struct SetlistOnJack : GlobalsOnJack
 {
-    ~SetlistOnJack() override   { EngineServices::getInstance().setlistMode = false; }
+    ~SetlistOnJack() override   { if (auto* globals = Globals::getInstanceIfExists()) globals->setSetlistMode (false); }
 
     void send (const juce::MidiMessage& m)
     {
@@ -32,7 +32,7 @@ TEST_F (SetlistOnJack, AProgramChangeSelectsASongPartThatSwitchesAndSends)
     midi->setOutputDevices ({ "Synth", "Lights" });
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = getGigManager();
     auto* setlists = SetlistCollection::getInstance();
     ASSERT_NE (setlists, nullptr);
 
@@ -76,7 +76,7 @@ TEST_F (SetlistOnJack, AProgramChangeSelectsASongPartThatSwitchesAndSends)
         all->setProgramChange (0, 1, 9, 0, true);
     }
 
-    EngineServices::getInstance().setlistMode = true;
+    if (auto* globals = Globals::getInstanceIfExists()) globals->setSetlistMode (true);
     send (juce::MidiMessage::programChange (1, 9));
 
     EXPECT_TRUE (pumpUntil ([&] { return gig->getCurrentRackspaceIndex() == 2; }));
@@ -115,4 +115,64 @@ TEST_F (SetlistOnJack, AProgramChangeSelectsASongPartThatSwitchesAndSends)
     EXPECT_TRUE (pumpUntil ([&] { return setlists->getAllSongsList()->getCurrentSongIndex() == 0; }));
     settle();
     EXPECT_EQ (g->getDeviceManager().getNumDroppedLoopBacks(), droppedBefore);
+}
+
+TEST_F (SetlistOnJack, TheCurrentSongsScriptHearsBeatsThePlayHeadAndTransposeInSetlistMode)
+{
+    auto* g = start();
+    ASSERT_NE (g, nullptr);
+    auto* gig = &g->getEngineContext().getGig();
+    auto* setlists = SetlistCollection::getInstance();
+    ASSERT_NE (setlists, nullptr);
+    ScriptCallbackJournal journal;
+
+    Song* song = nullptr;
+    {
+        const SetlistCollection::ModelLock lock (*setlists);
+        song = setlists->getCurrentSetlist()->addNewSong ("Opener");
+        song->beatChangedCallback = 1;
+        song->playheadCallback = 2;
+        song->globalTransposeCallback = 3;
+    }
+    ASSERT_TRUE (setlists->getCurrentSetlist()->selectSong (0, 0));
+    g->setSetlistMode (true);
+    settle();
+
+    auto songLines = [&journal]
+    {
+        juce::StringArray lines;
+        for (auto& line : journal.getQueued())
+            if (line.startsWith ("Opener: "))
+                lines.add (line);
+        return lines;
+    };
+    auto heard = [&songLines] (const juce::String& what)
+    {
+        for (auto& line : songLines())
+            if (line.contains (what))
+                return true;
+        return false;
+    };
+
+    gig->setPlaying (true, false);
+    gig->globalTranspose = 2;
+    gig->updateTranspose();
+
+    EXPECT_TRUE (pumpUntil ([&] { gig->waitForBeatCallbacks (100); return heard ("beatchanged"); }));
+    EXPECT_TRUE (heard ("Playhead")) << songLines().joinIntoString ("\n");
+    EXPECT_TRUE (heard ("GlobalTranspose")) << songLines().joinIntoString ("\n");
+
+    // Out of setlist mode the song hears nothing more.
+    gig->setPlaying (false, false);
+    g->setSetlistMode (false);
+    journal.clear();
+    gig->setPlaying (true, false);
+    gig->updateTranspose();
+    settle();
+    gig->waitForBeatCallbacks (1000);
+    EXPECT_TRUE (songLines().isEmpty()) << songLines().joinIntoString ("\n");
+
+    gig->setPlaying (false, false);
+    gig->globalTranspose = 0;
+    gig->updateTranspose();
 }

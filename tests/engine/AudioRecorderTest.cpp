@@ -185,7 +185,7 @@ TEST (AudioRecorder, TheInputBlockRecordsTheChosenChannelsAndPairs)
     env.options.setValue ("recordStereo", "100");      // channel 2 starts a pair
     env.options.setValue ("recordBitDepth", 24);
 
-    RackSpace r ("Recording");
+    RackSpace r (env.context(), "Recording");
     env.device().inputGenerator = [] (int c, float* d, int n) { juce::FloatVectorOperations::fill (d, 0.1f * (float) (c + 1), n); };
     r.activate (true);
 

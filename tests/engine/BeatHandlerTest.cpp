@@ -187,9 +187,8 @@ TEST (BeatHandler, TheScriptOwnersGetTheirBeatCallbacksInOrderAndSongsOnlyInSetl
         owner->setTimeline (true, {});     // the timeline callback on every beat
     }
 
-    auto& services = EngineServices::getInstance();
-    services.gigScript = &gigScript;
-    services.getCurrentSongScript = [&song] { return &song; };
+    env.attachGigParts (nullptr, &gigScript);
+    env.engine.host.currentSongScript = &song;
 
     startTransport (env);
     env.process (480);
@@ -204,7 +203,7 @@ TEST (BeatHandler, TheScriptOwnersGetTheirBeatCallbacksInOrderAndSongsOnlyInSetl
 
     // In setlist mode the current song follows.
     env.journal.clear();
-    services.setlistMode = true;
+    env.context().setSetlistMode (true);
 
     for (int i = 0; i < 50; ++i)
         env.process (480);
@@ -213,9 +212,9 @@ TEST (BeatHandler, TheScriptOwnersGetTheirBeatCallbacksInOrderAndSongsOnlyInSetl
     EXPECT_TRUE (env.journal.getQueued().contains ("Song: $beatchanged 1 2"));
     EXPECT_EQ (env.journal.getQueued().size(), 12);
 
-    services.setlistMode = false;
-    services.gigScript = nullptr;
-    services.getCurrentSongScript = nullptr;
+    env.context().setSetlistMode (false);
+    env.attachGigParts (nullptr, nullptr);
+    env.engine.host.currentSongScript = nullptr;
     env.gig->deleteAllRackspaces (true);
     env.gig->deleteGlobalRackspace();
 }

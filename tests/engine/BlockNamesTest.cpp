@@ -63,7 +63,7 @@ TEST (BlockNames, CaptionsAreUniqueIgnoringCase)
 TEST (BlockNames, PlaceholdersShowWhetherTheyLoadOrAreMissing)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Placeholders");
+    RackSpace r (env.context(), "Placeholders");
     juce::PluginDescription d;
     d.name = "Synth";
 
@@ -151,9 +151,9 @@ TEST (BlockNames, LegacyPositionsAreConvertedOnlyWithAMainWindow)
     n.r.convertLegacyBlockPositions();
     EXPECT_EQ ((double) n.node (n.a)->properties["x"], 1.7);
 
-    EngineServices::getInstance().mainWindowExists = true;
+    env.context().state().mainWindowExists = true;
     n.r.convertLegacyBlockPositions();
-    EngineServices::getInstance().mainWindowExists = false;
+    env.context().state().mainWindowExists = false;
 
     EXPECT_EQ ((double) n.node (n.a)->properties["x"], 1.0);
     EXPECT_EQ ((double) n.node (n.a)->properties["y"], 0.3);

@@ -110,7 +110,7 @@ const juce::OSCArgument str (const char* s)   { return juce::OSCArgument (juce::
 
 TEST_F (BlockCommands, ParametersPresetsAndBypassOnlyWithinTheBlock)
 {
-    RackSpace rack ("Commands");
+    RackSpace rack (env.context(), "Commands");
     auto* node = rack.addProcessorNode (std::make_unique<ParameterBlock>());
     ASSERT_NE (node, nullptr);
     auto& block = *dynamic_cast<ParameterBlock*> (node->getProcessor());
@@ -160,7 +160,7 @@ TEST_F (BlockCommands, ParametersPresetsAndBypassOnlyWithinTheBlock)
 
 TEST_F (BlockCommands, HandlesFollowRenamesRemovalsAndThePrefix)
 {
-    RackSpace rack ("Handles");
+    RackSpace rack (env.context(), "Handles");
     auto* node = rack.addProcessorNode (std::make_unique<ParameterBlock>());
     auto& block = *dynamic_cast<ParameterBlock*> (node->getProcessor());
     const auto id = node->nodeID.uid;
@@ -194,7 +194,7 @@ TEST_F (BlockCommands, HandlesFollowRenamesRemovalsAndThePrefix)
     rack.setNodeHandleName (second->nodeID.uid, "two words");
     rack.setNodeOSCEnabled (second->nodeID.uid, rack.getNodeHandleName (second->nodeID.uid), true);
     EXPECT_EQ (rack.getNumHandlers (OSCAddressHandler::Table::realtime) + rack.getNumHandlers (OSCAddressHandler::Table::messageThread),
-               [&] { RackSpace plain ("Plain"); return plain.getNumHandlers (OSCAddressHandler::Table::realtime)
+               [&] { RackSpace plain (env.context(), "Plain"); return plain.getNumHandlers (OSCAddressHandler::Table::realtime)
                                                        + plain.getNumHandlers (OSCAddressHandler::Table::messageThread); }());
 }
 

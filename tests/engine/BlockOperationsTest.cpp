@@ -320,7 +320,7 @@ TEST (BlockOperations, TheProcessorElementRoundTripsCompressedAndPlain)
         EXPECT_NE (xml->getChildByName (plain ? "PROCESSORSTATE" : "PROCESSORSTATEZ"), nullptr);
         EXPECT_FALSE (xml->hasAttribute ("prop_bool_WasClosedAutomatically"));
 
-        RackSpace other ("Other");
+        RackSpace other (env.context(), "Other");
         other.restoreProcessorFromXml (*xml, false, false, {});
         auto* restored = other.getLastRestoredNode();
         ASSERT_NE (restored, nullptr);
@@ -332,7 +332,7 @@ TEST (BlockOperations, TheProcessorElementRoundTripsCompressedAndPlain)
     auto legacy = r.createProcessorXml (*node, true);
     legacy->setAttribute ("prop_str_nodeOSCHandle", "synth");
     legacy->removeAttribute ("prop_str_nodeHandleName");
-    RackSpace other ("Legacy");
+    RackSpace other (env.context(), "Legacy");
     other.restoreProcessorFromXml (*legacy, false, true, {});
     auto* restored = other.getLastRestoredNode();
     ASSERT_NE (restored, nullptr);

@@ -3,11 +3,15 @@
 #include "ManualAudioDevice.h"
 #include "ScriptCallbackJournal.h"
 #include "engine/AudioCallbackHub.h"
+#include "TestEngineContext.h"
 #include "engine/EngineServices.h"
+#include "engine/GigSetlists.h"
 #include "engine/GigManager.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
 #include "internalplugins/EngineAttachments.h"
+#include "internalplugins/SubsystemRackspaceAttachments.h"
+#include "scripthost/GigScript.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "pluginwindows/PluginWindow.h"
 #include "scripthost/KVScriptManager.h"
@@ -39,32 +43,35 @@ private:
 
 /**
     Everything the engine reaches of the application, built for one test: a manual
-    audio device on a device manager of its own, the callback hub, the plug-in formats
-    (VST, VST3 and Internal), a gig manager, the broadcaster and the MIDI control
-    listener, the plug-in windows; the script callback thread with a journal of the owners' callbacks. The
-    engine's service registry points at them until the environment goes.
+    audio device on a device manager of its own, the engine context (TestEngineContext)
+    with the callback hub, the plug-in formats (VST, VST3 and Internal), the broadcaster,
+    the MIDI control listener, the plug-in windows and the panels, OSC commands and
+    parameter listeners the application attaches to every rackspace; a gig manager built
+    with the context and attached to it; the script callback thread with a journal of
+    the owners' callbacks.
 */
 class EngineTestEnvironment
 {
 public:
     EngineTestEnvironment (double sampleRate = 48000.0, int blockSize = 512, int numInputs = 2, int numOutputs = 2)
-        : audio (sampleRate, blockSize, numInputs, numOutputs)
+        : audio (sampleRate, blockSize, numInputs, numOutputs),
+          engine (makePieces())
     {
         auto& s = EngineServices::getInstance();
         previousOptions = s.options;
 
-        // The internal blocks, panels, OSC commands and parameter listeners of the
-        // application.
+        // The internal blocks of the application.
         attachSubsystemsToEngine();
 
         formatManager.addDefaultFormats();
         formatManager.addFormat (new InternalPluginFormat());
 
-        hub = std::make_unique<AudioCallbackHub> (audio.deviceManager);
         broadcaster.addActionListener (&messages);
 
+        // The parts of the engine that do not reach the context yet read the same
+        // pieces from the process-wide services.
         s.deviceManager = &audio.deviceManager;
-        s.callbackHub = hub.get();
+        s.callbackHub = hub;
         s.formatManager = &formatManager;
         s.broadcaster = &broadcaster;
         s.midiControlListener = &midiControlListener;
@@ -77,7 +84,8 @@ public:
         s.virtualOutputChannels = 0;
         s.routeVirtualOutputs = false;
 
-        gig = std::make_unique<GigManager>();
+        gig = std::make_unique<GigManager> (context());
+        context().attachGig (*gig, setlists, gigScript);
         s.gigManager = gig.get();
     }
 
@@ -86,7 +94,6 @@ public:
         auto& s = EngineServices::getInstance();
         gig.reset();
         s.gigManager = nullptr;
-        hub.reset();
         s.callbackHub = nullptr;
         s.deviceManager = nullptr;
         s.formatManager = nullptr;
@@ -101,6 +108,17 @@ public:
         broadcaster.removeActionListener (&messages);
     }
 
+    /** The engine context of the test. */
+    EngineContext& context()   { return engine.context(); }
+
+    /** Attaches the gig with other setlists or another gig script (null: the
+        environment's own). */
+    void attachGigParts (GigSetlists* otherSetlists, GigScript* otherScript)
+    {
+        context().attachGig (*gig, otherSetlists != nullptr ? *otherSetlists : setlists,
+                             otherScript != nullptr ? *otherScript : gigScript);
+    }
+
     /** Runs one device block. */
     bool process (int numSamples)   { return audio.process (numSamples); }
 
@@ -109,18 +127,41 @@ public:
     /** Delivers the named messages sent so far. */
     void deliverMessages()   { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
+    /** The setlists of the gig: none. */
+    struct NoSetlists : GigSetlists
+    {
+        std::unique_ptr<juce::XmlElement> createXml() const override   { return {}; }
+        void restoreFromXml (const juce::XmlElement&) override          {}
+        void reset() override                                           {}
+    };
+
     ScriptCallbackScheduler scheduler;
     ScriptCallbackJournal journal;
     ManualAudioSetup audio;
-    juce::AudioPluginFormatManager formatManager;
-    std::unique_ptr<AudioCallbackHub> hub;
-    juce::ActionBroadcaster broadcaster;
-    MessageCounter messages;
     MIDIControlListener midiControlListener;
-    juce::PropertySet options;
+    SubsystemRackspaceAttachments attachments;
+    TestEngineContext engine;
+    juce::AudioPluginFormatManager& formatManager = engine.formatManager;
+    AudioCallbackHub* hub = &engine.callbackHub();
+    juce::ActionBroadcaster& broadcaster = engine.broadcaster;
+    MessageCounter messages;
+    juce::PropertySet& options = engine.options;
+    NoSetlists setlists;
+    GigScript gigScript;
     std::unique_ptr<GigManager> gig;
 
 private:
+    TestEngineContext::Pieces makePieces()
+    {
+        TestEngineContext::Pieces p;
+        p.deviceManager = &audio.deviceManager;
+        p.midiControl = &midiControlListener;
+        p.blockWindows = &PluginWindow::getBlockWindows();
+        p.attachments = &attachments;
+        p.parameterFeedback = &SubsystemRackspaceAttachments::sendParameterFeedback;
+        return p;
+    }
+
     juce::PropertySet* previousOptions = nullptr;
 };
 

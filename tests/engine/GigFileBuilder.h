@@ -36,8 +36,7 @@ public:
         : env (48000.0, 512, 2, outputs)
     {
         auto& services = EngineServices::getInstance();
-        services.gigScript = &script;
-        services.setlists = &setlists;
+        env.attachGigParts (&setlists, &script);
         env.gig->recreateGlobalRackspace (2);
     }
 
@@ -46,8 +45,7 @@ public:
         env.gig->deleteAllRackspaces (true);
         env.gig->deleteGlobalRackspace();
         auto& services = EngineServices::getInstance();
-        services.gigScript = nullptr;
-        services.setlists = nullptr;
+        env.attachGigParts (nullptr, nullptr);
     }
 
     GigManager& gig()   { return *env.gig; }

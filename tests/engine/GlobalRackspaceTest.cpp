@@ -50,7 +50,7 @@ namespace
 TEST (GlobalRackspace, HoldsItsTwoBlocksAtTheOriginOnePanelAndNoMidiIn)
 {
     kvtest::EngineTestEnvironment env;
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
 
     EXPECT_EQ (global.getName(), "GLOBAL RACKSPACE");
     EXPECT_EQ (global.oscPrefix, "/GlobalRackspace");
@@ -79,7 +79,7 @@ TEST (GlobalRackspace, LeavesTheListenerWithoutGlobalMapsWhenDeleted)
 {
     kvtest::EngineTestEnvironment env;
     {
-        GlobalRackspace global;
+        GlobalRackspace global (env.context());
     }
     EXPECT_EQ (env.midiControlListener.getGlobalAssignments(), nullptr);
 }
@@ -87,7 +87,7 @@ TEST (GlobalRackspace, LeavesTheListenerWithoutGlobalMapsWhenDeleted)
 TEST (GlobalRackspace, RestoresItsInterRackspaceBlocksUnderTheStoredIdAndDropsRackspaceSideOnes)
 {
     kvtest::EngineTestEnvironment env;
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
 
     InterBlock from (-1, false, false), toGlobal (-1, true, true);
     auto element = processorElement (from, 12);
@@ -121,7 +121,7 @@ TEST (GlobalRackspace, RestoresItsInterRackspaceBlocksUnderTheStoredIdAndDropsRa
 TEST (GlobalRackspace, ItsRackspaceCallbackIsQueuedWithTheIndexesAndCleared)
 {
     kvtest::EngineTestEnvironment env;
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
     global.rackspaceCallback = 7;
     global.variationChangedCallback = 3;
     global.runRackspaceChangedCallback (-1, 2);

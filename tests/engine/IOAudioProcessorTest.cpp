@@ -136,7 +136,7 @@ TEST (IOAudioProcessor, GainsMoveByTheRampStepPerBlock)
 TEST (IOAudioProcessor, ASmallInputGainChangeTakesFullEffectInTheNextBlock)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Input");
+    RackSpace r (env.context(), "Input");
     r.addConnection (r.audioInputNodeId, 0, r.audioOutputNodeId, 0);
     env.device().inputGenerator = [] (int, float* d, int n) { juce::FloatVectorOperations::fill (d, 1.0f, n); };
     r.activate (true);
@@ -157,11 +157,11 @@ TEST (IOAudioProcessor, VirtualOutputsAreMixedIntoThePhysicalOnesOnlyWhenRouted)
     {
         SCOPED_TRACE (route ? "routed" : "not routed");
         kvtest::EngineTestEnvironment env (48000.0, 256, 2, 4);
-        EngineServices::getInstance().virtualOutputChannels = 2;
-        EngineServices::getInstance().routeVirtualOutputs = route;
+        env.context().state().virtualOutputChannels = 2;
+        env.context().state().routeVirtualOutputs = route;
         env.device().inputGenerator = [] (int c, float* d, int n) { juce::FloatVectorOperations::fill (d, c == 0 ? 0.25f : 0.5f, n); };
 
-        RackSpace r ("Virtual");
+        RackSpace r (env.context(), "Virtual");
         ASSERT_EQ (r.audioOutputBlock->getNumChannels(), 6);
         ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 0, r.audioOutputNodeId, 4));
         ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 1, r.audioOutputNodeId, 5));
@@ -181,7 +181,7 @@ TEST (IOAudioProcessor, VirtualOutputsAreMixedIntoThePhysicalOnesOnlyWhenRouted)
 TEST (IOAudioProcessor, AMutedOutputChannelIsMeteredButNotHeard)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Muted");
+    RackSpace r (env.context(), "Muted");
     r.addConnection (r.audioInputNodeId, 0, r.audioOutputNodeId, 0);
     env.device().inputGenerator = [] (int, float* d, int n) { juce::FloatVectorOperations::fill (d, 0.5f, n); };
     r.audioOutputBlock->setChannelMuted (1, true);
@@ -206,7 +206,7 @@ TEST (IOAudioProcessor, AMutedOutputChannelIsMeteredButNotHeard)
 TEST (IOAudioProcessor, LoudestChannelModePassesOnlyTheLoudestInput)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Loudest");
+    RackSpace r (env.context(), "Loudest");
 
     for (int c = 0; c < 2; ++c)
         r.addConnection (r.audioInputNodeId, c, r.audioOutputNodeId, c);

@@ -1,3 +1,4 @@
+#include "TestEngineContext.h"
 #include "JackServer.h"
 #include "OutputTapRecorder.h"
 #include "engine/AudioCallbackHub.h"
@@ -49,7 +50,13 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
     services.callbackHub = &hub;
     services.formatManager = &formats;
     services.midiControlListener = &midiControlListener;
-    auto gig = std::make_unique<GigManager>();
+    kvtest::TestEngineContext::Pieces pieces;
+    pieces.deviceManager = &deviceManager;
+    pieces.midiControl = &midiControlListener;
+    kvtest::TestEngineContext engine (pieces);
+    engine.formatManager.addDefaultFormats();
+    engine.formatManager.addFormat (new InternalPluginFormat());
+    auto gig = std::make_unique<GigManager> (engine.context());
     services.gigManager = gig.get();
 
     const auto folder = juce::File::createTempFile ("jack");
@@ -57,7 +64,7 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
     const auto wavFile = folder.getChildFile ("O_Out 1-Out 2.wav");
 
     {
-        RackSpace rack ("Synth");
+        RackSpace rack (engine.context(), "Synth");
 
         juce::VSTPluginFormat vst;
         juce::OwnedArray<juce::PluginDescription> found;

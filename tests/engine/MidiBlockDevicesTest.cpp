@@ -18,20 +18,9 @@ struct MidiBlockDevices : public ::testing::Test
 {
     MidiBlockDevices()
     {
-        auto& s = EngineServices::getInstance();
-        s.getRigAliasForMidiDevice = [this] (const juce::String& device)
-        {
-            auto found = aliases.find (device);
-            return found != aliases.end() ? found->second : juce::String();
-        };
-        s.isMidiOutputAvailable = [this] (const juce::String& device) { return outputs.contains (device); };
-    }
-
-    ~MidiBlockDevices() override
-    {
-        auto& s = EngineServices::getInstance();
-        s.getRigAliasForMidiDevice = nullptr;
-        s.isMidiOutputAvailable = nullptr;
+        aliases = { { "USB Keys", "Keys" }, { "USB Pads", "Pads" } };
+        outputs = { "Synth", "Lights" };
+        env.engine.midiPorts.everyOutputListed = false;
     }
 
     juce::uint32 add (const juce::String& kind, const juce::String& device, const juce::String& caption = {})
@@ -53,9 +42,9 @@ struct MidiBlockDevices : public ::testing::Test
     }
 
     kvtest::EngineTestEnvironment env;
-    std::map<juce::String, juce::String> aliases { { "USB Keys", "Keys" }, { "USB Pads", "Pads" } };
-    juce::StringArray outputs { "Synth", "Lights" };
-    RackSpace r { "Devices" };
+    std::map<juce::String, juce::String>& aliases = env.engine.midiPorts.aliases;
+    juce::StringArray& outputs = env.engine.midiPorts.listedOutputs;
+    RackSpace r { env.context(), "Devices" };
 };
 } // namespace
 

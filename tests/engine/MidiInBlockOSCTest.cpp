@@ -14,7 +14,7 @@
 TEST (MidiInBlockOSC, TheGlobalRackspaceRemovesWhatItsBlockRegistered)
 {
     kvtest::EngineTestEnvironment env;
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
     const auto id = kvtest::addOSCMidiIn (global, "gin");
     ASSERT_NE (id, 0u);
 

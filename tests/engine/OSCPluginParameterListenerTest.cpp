@@ -71,7 +71,7 @@ TEST (OSCPluginParameterListener, ChangesOfABlockWithAnOSCHandleAreEchoedInOrder
     OSCServer::getInstance()->applySettings();
 
     {
-        RackSpace rack ("Echo");
+        RackSpace rack (env.context(), "Echo");
         auto* node = rack.addProcessorNode (std::make_unique<ParameterProcessor>());
         ASSERT_NE (node, nullptr);
         auto& plugin = *dynamic_cast<ParameterProcessor*> (node->getProcessor());

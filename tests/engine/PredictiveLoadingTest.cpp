@@ -202,8 +202,8 @@ TEST (PredictiveLoading, InSetlistModeTheSongsAroundTheCurrentOneAreWanted)
         Stage stage (env, 10, c.maxLoaded);
         SetlistCollection setlists ("Song", "Setlist");
         auto& s = EngineServices::getInstance();
-        s.setlists = &setlists;
-        s.setlistMode = true;
+        env.attachGigParts (&setlists, nullptr);
+        env.context().setSetlistMode (true);
 
         auto* list = setlists.getCurrentSetlist();
         ASSERT_NE (list, nullptr);
@@ -225,8 +225,8 @@ TEST (PredictiveLoading, InSetlistModeTheSongsAroundTheCurrentOneAreWanted)
         wanted.sort();
         EXPECT_EQ (wanted, c.wanted) << c.what;
 
-        s.setlistMode = false;
-        s.setlists = nullptr;
+        env.context().setSetlistMode (false);
+        env.attachGigParts (nullptr, nullptr);
     }
 }
 
@@ -235,7 +235,7 @@ TEST (PredictiveLoading, InSetlistModeWithoutSetlistsNothingIsLoadedOrUnloaded)
     kvtest::EngineTestEnvironment env;
     Stage stage (env, 3, 1);
     auto& s = EngineServices::getInstance();
-    s.setlistMode = true;
+    env.context().setSetlistMode (true);
 
     env.gig->updatePredictiveLoading();
     EXPECT_EQ (stage.loaded(), range (0, 2));
@@ -244,7 +244,7 @@ TEST (PredictiveLoading, InSetlistModeWithoutSetlistsNothingIsLoadedOrUnloaded)
     EXPECT_DOUBLE_EQ (stage.reports[0].fraction, 1.0);
     EXPECT_EQ (env.gig->getPredictiveLoadingInterval(), 0);
 
-    s.setlistMode = false;
+    env.context().setSetlistMode (false);
 }
 
 TEST (PredictiveLoading, ARemovedPlugInGoesToTheNextRackspaceThatAsksForItInItsFirstState)

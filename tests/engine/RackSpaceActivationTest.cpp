@@ -261,7 +261,7 @@ TEST (RackSpaceActivation, AZeroInputFadeMutesTheInputAtOnceWhileTheOutputFades)
 TEST (RackSpaceActivation, ScriptCallbacksFollowTheLoadingStateAndSetlistMode)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Scripted");
+    RackSpace r (env.context(), "Scripted");
     r.activateCallback = 10;
     r.deactivateCallback = 20;
     r.sysCleanCallback = 30;
@@ -299,15 +299,15 @@ TEST (RackSpaceActivation, ScriptCallbacksFollowTheLoadingStateAndSetlistMode)
 TEST (RackSpaceActivation, DeactivationCapturesTheVariationExceptInSetlistMode)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Variations");
+    RackSpace r (env.context(), "Variations");
     auto* w = kvtest::panelsOf (r).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
     r.variations[0]->captureWidgetValues();
 
     r.activate (true);
     w->setValue (0.3f);
-    EngineServices::getInstance().setlistMode = true;
+    env.context().setSetlistMode (true);
     r.deactivate (true, false);
-    EngineServices::getInstance().setlistMode = false;
+    env.context().setSetlistMode (false);
     EXPECT_EQ (r.variations[0]->entries[0].value, 0.0f);
 
     r.activate (true);

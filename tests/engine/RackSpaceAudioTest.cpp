@@ -52,7 +52,7 @@ TEST (RackSpace, ANewRackspaceHasItsAudioBlocksAnOmniMidiInOnePanelAndTheDefault
     kvtest::EngineTestEnvironment env;
     env.gig->setChangedFlag (false);
 
-    RackSpace a ("A"), b ("B");
+    RackSpace a (env.context(), "A"), b (env.context(), "B");
 
     ASSERT_EQ (a.graph->getNumNodes(), 3);
     EXPECT_EQ (a.graph->getNode (0)->nodeID.uid, a.audioInputNodeId);
@@ -93,9 +93,9 @@ TEST (RackSpace, AudioPassesThroughAChainWithChannelGainsAndMasterGainAtAnyRateA
 
         kvtest::EngineTestEnvironment env (setup.rate, setup.block);
         feedSines (env, setup.rate);
-        EngineServices::getInstance().setMasterGain (0.8f);
+        env.context().setMasterGain (0.8f);
 
-        RackSpace r ("Chain");
+        RackSpace r (env.context(), "Chain");
         buildChain (r);
         r.audioInputBlock->setChannelGain (0, 0.5f);
         r.audioInputBlock->setChannelGain (1, 1.25f);
@@ -135,7 +135,7 @@ TEST (RackSpace, AnInputChannelWithoutConnectionsIsSilent)
     kvtest::EngineTestEnvironment env;
     feedSines (env, 48000.0);
 
-    RackSpace r ("Half");
+    RackSpace r (env.context(), "Half");
     const auto gain = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
     ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 0, gain, 0));
     ASSERT_TRUE (r.addConnection (gain, 0, r.audioOutputNodeId, 0));
@@ -155,7 +155,7 @@ TEST (RackSpace, OnlyTheBackgroundGraphAdvancesThePlayHeadAndItRunsFirst)
     kvtest::EngineTestEnvironment env;
 
     {
-        RackSpace alone ("Alone");
+        RackSpace alone (env.context(), "Alone");
         alone.activate (true);
         env.process (512);
         EXPECT_EQ (env.gig->playHead.getAdvanceCount(), 0u);
@@ -163,7 +163,7 @@ TEST (RackSpace, OnlyTheBackgroundGraphAdvancesThePlayHeadAndItRunsFirst)
     }
 
     env.gig->recreateBackgroundRackspace();
-    RackSpace older ("Older"), newer ("Newer");
+    RackSpace older (env.context(), "Older"), newer (env.context(), "Newer");
     older.activate (true);
     newer.activate (true);
 
@@ -190,7 +190,7 @@ TEST (RackSpace, StoppingTheDeviceResetsTheBlocksWithoutPreparingAgain)
     };
 
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Device");
+    RackSpace r (env.context(), "Device");
     auto* block = new CountingBlock();
     ASSERT_NE (r.addProcessorNode (std::unique_ptr<juce::AudioProcessor> (block)), nullptr);
     r.activate (true);

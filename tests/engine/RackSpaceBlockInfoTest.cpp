@@ -30,7 +30,7 @@ namespace
 TEST (RackSpaceBlockInfo, CategoriesFollowTheDescription)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Blocks");
+    RackSpace r (env.context(), "Blocks");
 
     struct Case { const char* category; bool instrument; int code; };
     const Case cases[] = {
@@ -63,7 +63,7 @@ TEST (RackSpaceBlockInfo, CategoriesFollowTheDescription)
 TEST (RackSpaceBlockInfo, TheInformationTextGivesTheLatencyInBoldOnlyWhenThereIsSome)
 {
     kvtest::EngineTestEnvironment env (48000.0, 256);
-    RackSpace r ("Info");
+    RackSpace r (env.context(), "Info");
 
     const auto none = r.getPluginInfoText (addBlock (r, "Effect"));
     EXPECT_EQ (none.getText(), "Name:\t Block Effect\nType:\t Effect\nFormat: Internal\nLatency: 0 samples [0.0ms]\n");
@@ -83,7 +83,7 @@ TEST (RackSpaceBlockInfo, TheInformationTextGivesTheLatencyInBoldOnlyWhenThereIs
 TEST (RackSpaceBlockInfo, MidiClockIsFollowedOnlyWhenTheRackspaceAsksForIt)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Clock");
+    RackSpace r (env.context(), "Clock");
     EXPECT_FALSE (r.isSyncedToMidiClock());
     r.syncClock = true;
     EXPECT_TRUE (r.isSyncedToMidiClock());

@@ -66,7 +66,7 @@ TEST (RackSpaceScriptBindings, WidgetAndBlockCallbacksRunAndSurviveARecompile)
 {
     kvtest::EngineTestEnvironment env;
     kvtest::ScriptLogCapture log;
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
     const int index = env.gig->addNewRackspace ("Scripted", false);
     RackSpace& r = *env.gig->getRackspace (index);
     ScriptedRackspace s (env, r);
@@ -120,7 +120,7 @@ TEST (RackSpaceScriptBindings, BlocksAreCheckedByHandleFlagAndKind)
 {
     kvtest::EngineTestEnvironment env;
     kvtest::ScriptLogCapture log;
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
     const int index = env.gig->addNewRackspace ("Kinds", false);
     RackSpace& r = *env.gig->getRackspace (index);
     ScriptedRackspace s (env, r);

@@ -62,8 +62,8 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
 {
     kvtest::EngineTestEnvironment env;
     auto& scheduler = env.scheduler;
-    RackSpace rack ("Stage");
-    GlobalRackspace global;
+    RackSpace rack (env.context(), "Stage");
+    GlobalRackspace global (env.context());
 
     struct Case
     {
@@ -152,8 +152,8 @@ TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
     kvtest::EngineTestEnvironment env;
     auto& scheduler = env.scheduler;
     kvtest::ScriptLogCapture log;
-    GlobalRackspace global;
-    RackSpace r ("Stage");
+    GlobalRackspace global (env.context());
+    RackSpace r (env.context(), "Stage");
 
     ASSERT_EQ (compile (r, "On Variation(oldV : Integer, newV : Integer) Print(\"variation \" + IntToString(oldV) + \" \" + IntToString(newV)) End\n"
                            "On TempoChanged(bpm : Double) Print(\"tempo \" + DoubleToString(bpm, 1)) End\n"
@@ -212,7 +212,7 @@ TEST (RackSpaceScriptCallbacks, TheGigScriptHearsRackspaceAndVariationSwitchesBe
     ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
     ASSERT_EQ (compile (*gig.getGlobalRackspace(),
                         "On Rackspace(oldR : Integer, newR : Integer) Print(\"global rackspace \" + IntToString(newR)) End\n").status, CompileStatus::succeeded);
-    EngineServices::getInstance().gigScript = &gigScript;
+    env.attachGigParts (nullptr, &gigScript);
     drain();
     log.clear();
 
@@ -225,7 +225,7 @@ TEST (RackSpaceScriptCallbacks, TheGigScriptHearsRackspaceAndVariationSwitchesBe
                                                     "gig variation 0 1", "gig rackspace 0 1", "global rackspace 1",
                                                     "gig variation 1 0" }));
 
-    EngineServices::getInstance().gigScript = nullptr;
+    env.attachGigParts (nullptr, nullptr);
     gig.deleteAllRackspaces (true);
     gig.deleteGlobalRackspace();
     gig.deleteBackgroundRackspace();

@@ -131,8 +131,7 @@ namespace
 
             auto& s = EngineServices::getInstance();
             s.deviceManager = &devices;
-            s.gigScript = &gigScript;
-            s.setlists = &setlists;
+            env.attachGigParts (&setlists, &gigScript);
             env.gig->recreateGlobalRackspace (2);
         }
 
@@ -142,8 +141,7 @@ namespace
             env.gig->deleteAllRackspaces (true);
             env.gig->deleteGlobalRackspace();
             s.deviceManager = &env.audio.deviceManager;
-            s.gigScript = nullptr;
-            s.setlists = nullptr;
+            env.attachGigParts (nullptr, nullptr);
             devices.closeAudioDevice();
         }
 

@@ -436,11 +436,8 @@ TEST (Switching, ASecondPanicWithinHalfASecondRestartsTheAudioSystem)
 {
     kvtest::EngineTestEnvironment env;
     Stage stage (env, 1);
-    auto& services = EngineServices::getInstance();
-    juce::StringArray status;
-    int restarts = 0;
-    services.showStatusMessage = [&] (const juce::String& s) { status.add (s); };
-    services.restartAudioSystem = [&] { ++restarts; };
+    auto& status = env.engine.host.statusMessages;
+    int& restarts = env.engine.host.audioRestarts;
 
     env.gig->panic();
     env.gig->panic();
@@ -453,7 +450,4 @@ TEST (Switching, ASecondPanicWithinHalfASecondRestartsTheAudioSystem)
     env.deliverMessages();
     EXPECT_EQ (status[2], "###ff600000MIDI Panic triggered");
     EXPECT_EQ (restarts, 1);
-
-    services.showStatusMessage = nullptr;
-    services.restartAudioSystem = nullptr;
 }

@@ -154,8 +154,7 @@ TEST (Transpose, TheSumStaysWithinFourOctaves)
     kvtest::EngineTestEnvironment env;
     Stage stage (env);
     auto& gig = *env.gig;
-    juce::StringArray status;
-    EngineServices::getInstance().showStatusMessage = [&] (const juce::String& s) { status.add (s); };
+    auto& status = env.engine.host.statusMessages;
 
     struct Case { int global, song, effective; };
 
@@ -168,7 +167,6 @@ TEST (Transpose, TheSumStaysWithinFourOctaves)
     }
 
     EXPECT_TRUE (status.contains ("###ff600000Actual transpose is out of range: 50"));
-    EngineServices::getInstance().showStatusMessage = nullptr;
     gig.globalTranspose = 0;
     gig.setSongTranspose (0);
 }

@@ -26,7 +26,7 @@ namespace
 TEST (Variations, CaptureRecordsEveryWidgetInPanelOrderAndKeepsLoadValues)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Capture");
+    RackSpace r (env.context(), "Capture");
     auto* a = addWidget (r, 0);
     auto* b = addWidget (r, 1);
     auto* c = addWidget (r, 0);
@@ -58,7 +58,7 @@ TEST (Variations, CaptureRecordsEveryWidgetInPanelOrderAndKeepsLoadValues)
 TEST (Variations, InTheGlobalRackspaceTheLoadValueIsAlwaysTheValue)
 {
     kvtest::EngineTestEnvironment env;
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
     auto* w = addWidget (global);
     w->setValue (0.4f);
 
@@ -72,7 +72,7 @@ TEST (Variations, InTheGlobalRackspaceTheLoadValueIsAlwaysTheValue)
 TEST (Variations, ApplyFollowsTheRuleTable)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Apply");
+    RackSpace r (env.context(), "Apply");
 
     auto* plain = addWidget (r);
     auto* ignoring = addWidget (r);
@@ -142,7 +142,7 @@ TEST (Variations, ApplyFollowsTheRuleTable)
 TEST (Variations, ApplyingMovesTheBoundParameter)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Bound");
+    RackSpace r (env.context(), "Bound");
     auto* w = addWidget (r);
     w->setMappedNode (r.audioOutputNodeId);
     w->setMappedParameter (1);
@@ -156,8 +156,8 @@ TEST (Variations, ApplyingMovesTheBoundParameter)
 TEST (Variations, ThePresetElementRoundTripsAndReadsItsDefaults)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Xml");
-    env.gig->addRackspace (std::unique_ptr<RackSpace> (new RackSpace ("Other")));
+    RackSpace r (env.context(), "Xml");
+    env.gig->addRackspace (std::unique_ptr<RackSpace> (new RackSpace (env.context(), "Other")));
     auto* a = addWidget (r);
     auto* b = addWidget (r);
     a->setValue (0.5f);
@@ -218,7 +218,7 @@ TEST (Variations, ThePresetElementCarriesTheProgramChangeOfTheVariation)
 TEST (VariationList, NamesAreMadeUnique)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Names");
+    RackSpace r (env.context(), "Names");
     r.addVariation ("Verse");
     r.addVariation ("Chorus");
 
@@ -276,7 +276,7 @@ TEST (VariationList, DeletingTheCurrentVariationMovesProgramChangesAndKeepsOne)
 TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Switch");
+    RackSpace r (env.context(), "Switch");
     auto* w = addWidget (r);
     r.variations[0]->captureWidgetValues();
     r.addVariation ("Loud");
@@ -317,7 +317,7 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
 TEST (VariationList, SwitchingWithoutAnAudioDeviceDoesNothing)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("NoDevice");
+    RackSpace r (env.context(), "NoDevice");
     r.addVariation ("Two");
     env.audio.deviceManager.closeAudioDevice();
 
@@ -330,7 +330,7 @@ TEST (VariationList, SwitchingWithoutAnAudioDeviceDoesNothing)
 TEST (VariationList, ADestroyedWidgetLeavesEveryVariationAndLinkGroupsTakeWidgetsOnce)
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace r ("Widgets");
+    RackSpace r (env.context(), "Widgets");
     auto* w = addWidget (r);
     r.variations[0]->captureWidgetValues();
     r.addVariation ("Two");

@@ -37,7 +37,7 @@ struct NamedParametersBlock : public kvtest::QuietProcessor<juce::AudioProcessor
 struct ParametersListFixture : public ::testing::Test
 {
     kvtest::EngineTestEnvironment env;
-    RackSpace rack { "R" };
+    RackSpace rack { env.context(), "R" };
     VantorWidget* widget = nullptr;
     juce::uint32 blockId = 0;
     ParametersListBox list;

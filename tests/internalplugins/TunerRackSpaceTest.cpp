@@ -49,7 +49,7 @@ namespace
 TEST (TunerRackSpace, OneInputFeedsTheDetectorAloneAndAutoDetectHearsOnlyTheLoudest)
 {
     kvtest::EngineTestEnvironment env (48000.0, 512, 4, 2);
-    TunerRackSpace tuner;
+    TunerRackSpace tuner (env.context());
     ASSERT_NE (tuner.pitchDetector, nullptr);
     EXPECT_FALSE (tuner.pitchDetector->showOctaveNumbers);
     EXPECT_TRUE (tuner.isTunerRackspace());
@@ -93,7 +93,7 @@ TEST (TunerRackSpace, TunerModeSilencesTheRackspacesAndBringsThemBackWithoutChan
     auto& global = *gig.getGlobalRackspace();
     ASSERT_TRUE (piano.isActive.load() && global.isActive.load());
 
-    TunerView view;
+    TunerView view (env.context());
     bool announced = false;
     view.onTunerModeChanged = [&announced] (bool on) { announced = on; };
     env.deliverMessages();
@@ -151,7 +151,7 @@ TEST (TunerRackSpace, AControlSurfaceHearsEachChangeOfTunerModeOnce)
     client.nextMessages (600);
 
     {
-        TunerView view;
+        TunerView view (env.context());
         view.setTunerMode (true);
         view.setTunerMode (true);
         view.setTunerMode (false);

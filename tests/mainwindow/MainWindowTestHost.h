@@ -59,7 +59,7 @@ public:
     TunerView* getTunerView (bool create) override
     {
         if (tuner == nullptr && create)
-            tuner = std::make_unique<TunerView>();
+            tuner = std::make_unique<TunerView> (env.context());
         return tuner.get();
     }
 

@@ -81,7 +81,7 @@ namespace
         }
 
         kvtest::EngineTestEnvironment env;
-        RackSpace r { "Blocks" };
+        RackSpace r { env.context(), "Blocks" };
         juce::uint32 inId = 0, outId = 0;
 
     private:

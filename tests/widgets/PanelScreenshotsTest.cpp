@@ -116,7 +116,7 @@ TEST_F (PanelScreenshots, PanelSizesAndStylesAndTheGlobalRackspace)
     kvtest::saveScreenshot (image, "panel-view-sizes");
     EXPECT_EQ (view().getPanel (3)->getHeight(), 700);
 
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
     auto& globalView = kvtest::panelsOf (global);
     globalView.setSize (1400, 400);
     globalView.resized();

@@ -188,7 +188,7 @@ TEST_F (RackViewClipboard, TextsThatAreNotWidgetsOrPanelsPasteNothing)
 
 TEST_F (RackViewClipboard, AGlobalWidgetsCopyIsBoundToTheToGlobalBlockOfAnotherRackspace)
 {
-    GlobalRackspace globalRack;
+    GlobalRackspace globalRack (env.context());
     auto* global = &globalRack;
     auto& globalView = prepare (globalRack);
     auto& source = knobAt (100, 100, "master", &globalView);

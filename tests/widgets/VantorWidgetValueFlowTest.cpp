@@ -15,7 +15,7 @@ namespace
     struct WidgetValueFlow : ::testing::Test
     {
         kvtest::EngineTestEnvironment env;
-        GlobalRackspace global;
+        GlobalRackspace global (env.context());
         kvtest::EqualiserRack r { env };
 
         void SetUp() override
@@ -292,7 +292,7 @@ TEST (VantorWidgetBase, TypeNamesAndGeometryInsideThePanel)
     EXPECT_EQ (VantorWidget::getTypeName (6), "Unknown");
 
     kvtest::EngineTestEnvironment env;
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
     kvtest::EqualiserRack r (env);
     auto& panel = *kvtest::panelsOf (r.rack).getPanel (0);
     panel.setSize (1230, 200);

@@ -140,7 +140,7 @@ TEST_F (WidgetOSC, HandlesAreMadeUniqueAndTheAddressesFollowThem)
     EXPECT_EQ (second.getOSCValueAddress(), "");
 
     // In the global rackspace the addresses carry its prefix.
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
     auto* panel = kvtest::panelsOf (global).getPanel (0);
     ASSERT_NE (panel, nullptr);
     auto* g = panel->addWidget (std::make_unique<VantorWidget> (&global, VantorWidget::knob, 0));

@@ -118,14 +118,14 @@ TEST (DocumentReaderFuzz, DamagedDocumentsNeverCrashTheReaders)
     kvtest::EngineTestEnvironment env;
     kvtest::TempFolder folder;
     GigScript script;
-    EngineServices::getInstance().gigScript = &script;
+    env.attachGigParts (nullptr, &script);
     DialogService::ScopedHandler boxes (1);   // "No" to every question
 
     const juce::String seeds[] = { makeSeedRackspace (env, false), makeSeedRackspace (env, true) };
     juce::Random random (20240611);   // deterministic: a failure reproduces
 
     // Block elements, descriptions, layouts and the connection scan: many quick rounds.
-    RackSpace target ("Target");   // outside the gig's list, which the gig loads replace
+    RackSpace target (env.context(), "Target");   // outside the gig's list, which the gig loads replace
     const auto deadline = juce::Time::getMillisecondCounter() + 2500;
     int rounds = 0;
 
@@ -180,10 +180,10 @@ TEST (DocumentReaderFuzz, DamagedDocumentsNeverCrashTheReaders)
         const auto gigResult = env.gig->openGigFile (gigFile);
         EXPECT_TRUE (gigResult.wasOk() || gigResult.getErrorMessage().startsWith ("Not a valid Gig file")) << gigResult.getErrorMessage();
         EXPECT_FALSE (env.gig->loadingGig.load());
-        EXPECT_FLOAT_EQ (EngineServices::getInstance().masterGain.load(), 1.0f);
+        EXPECT_FLOAT_EQ (env.context().state().masterGain.load(), 1.0f);
     }
 
     env.gig->deleteAllRackspaces (true);
     env.gig->deleteGlobalRackspace();
-    EngineServices::getInstance().gigScript = nullptr;
+    env.attachGigParts (nullptr, nullptr);
 }

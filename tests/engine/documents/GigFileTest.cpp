@@ -28,8 +28,7 @@ namespace
         GigEnvironment (int ins = 2, int outs = 2) : env (48000.0, 512, ins, outs)
         {
             auto& s = EngineServices::getInstance();
-            s.gigScript = &script;
-            s.setlists = &setlists;
+            env.attachGigParts (&setlists, &script);
             env.gig->recreateGlobalRackspace (2);
         }
 
@@ -38,8 +37,7 @@ namespace
             auto& s = EngineServices::getInstance();
             env.gig->deleteAllRackspaces (true);
             env.gig->deleteGlobalRackspace();
-            s.gigScript = nullptr;
-            s.setlists = nullptr;
+            env.attachGigParts (nullptr, nullptr);
         }
 
         juce::Result open (const juce::File& f)
@@ -185,7 +183,7 @@ TEST (GigFile, AShowSavesReloadsAndSavesAgainToTheSameBytes)
     EXPECT_EQ (pianoCount.rackspaceSenders, 1);
     EXPECT_EQ (pianoCount.rackspaceReceivers, 1);
     EXPECT_EQ (countConnections (*e.gig().getRackspace (0)), pianoConnections);
-    EXPECT_FLOAT_EQ (EngineServices::getInstance().masterGain.load(), 1.0f);
+    EXPECT_FLOAT_EQ (e.gig().getContext().state().masterGain.load(), 1.0f);
     EXPECT_FALSE (e.gig().loadingGig.load());
 
     int placeholders = 0;
@@ -304,8 +302,8 @@ TEST (GigFile, NewerFilesInformAndVirtualChannelsAreOffered)
         EXPECT_EQ (boxes.getRequests()[0].title, "Enable virtual audio channels?");
         EXPECT_TRUE (boxes.getRequests()[0].message.contains ("with 1 input and 8 output channel(s) while your current audio interface has 2 input and 4 output"));
         EXPECT_EQ (boxes.getRequests()[1].title, "Route virtual outputs to physical?");
-        EXPECT_EQ (EngineServices::getInstance().virtualOutputChannels, 4);
-        EXPECT_TRUE (EngineServices::getInstance().routeVirtualOutputs);
+        EXPECT_EQ (e.gig().getContext().state().virtualOutputChannels, 4);
+        EXPECT_TRUE (e.gig().getContext().state().routeVirtualOutputs);
     }
 }
 

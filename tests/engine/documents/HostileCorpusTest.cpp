@@ -48,7 +48,7 @@ TEST (HostileCorpus, EveryFileIsRefusedWithAReasonOrLoads)
 
         if (entry.file.hasFileExtension ("rackspace"))
         {
-            RackSpace target ("Target");
+            RackSpace target (gig.getContext(), "Target");
             result = target.loadDocument (entry.file);
         }
         else

@@ -178,7 +178,7 @@ TEST (ProcessorElement, StateFormsAndDamagedStates)
     const auto m = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
     auto* node = r.graph->getNodeForId (RackSpace::NodeID (m));
     node->getProcessor()->getParameters()[0]->setValueNotifyingHost (0.25f);
-    const float defaultValue = [&] { RackSpace t ("t"); auto id = (juce::uint32) t.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
+    const float defaultValue = [&] { RackSpace t (env.context(), "t"); auto id = (juce::uint32) t.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
                                      return t.getProcessorForNode (id)->getParameters()[0]->getValue(); }();
 
     juce::MemoryBlock state;
@@ -216,7 +216,7 @@ TEST (ProcessorElement, StateFormsAndDamagedStates)
         e->deleteAllChildElementsWithTagName ("PROCESSORSTATE");
         e->createNewChildElement (c.tag)->addTextElement (c.text);
 
-        RackSpace other ("Other");
+        RackSpace other (env.context(), "Other");
         other.restoreProcessorFromXml (*e, false, false, {});
         auto* restored = other.getLastRestoredNode();
         ASSERT_NE (restored, nullptr) << c.what;
@@ -266,7 +266,7 @@ TEST (ProcessorElement, AMissingPlugInBecomesAPlaceholderThatWritesBackWhatItRea
     }
 
     // With placeholders requested an external plug-in waits to load.
-    RackSpace deferred ("Deferred");
+    RackSpace deferred (env.context(), "Deferred");
     deferred.restoreProcessorFromXml (*xml, true, false, {});
     auto* waiting = dynamic_cast<ChameleonAudioProcessor*> (deferred.getLastRestoredNode()->getProcessor());
     ASSERT_NE (waiting, nullptr);
@@ -304,7 +304,7 @@ TEST (ProcessorElement, PastingKeepsHandlesUniqueAndAVstRoundTrips)
     EXPECT_EQ (dynamic_cast<ChameleonAudioProcessor*> (pasted->getProcessor()), nullptr);
 
     // The same element read again writes the same element.
-    RackSpace other ("Other");
+    RackSpace other (env.context(), "Other");
     other.restoreProcessorFromXml (*xml, false, false, {});
     EXPECT_TRUE (other.createProcessorXml (*other.getLastRestoredNode(), false)->isEquivalentTo (xml.get(), false));
 }

@@ -169,7 +169,7 @@ TEST (Vst2StateCheck, ARealPlugInKeepsItsDefaultStateWhenTheStoredOneIsHostile)
 
     kvtest::EngineTestEnvironment env;
     kvtest::CapturingLogger log;
-    RackSpace r ("Hostile");
+    RackSpace r (env.context(), "Hostile");
 
     const juce::MemoryBlock states[] = { juce::MemoryBlock (program (3, 3).getData(), 28), bank (5, {}),
                                          chunk ("FBCh", 1 << 30, 16), program (100000, 3) };

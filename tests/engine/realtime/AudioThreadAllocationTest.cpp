@@ -132,7 +132,7 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
             data[i] = 0.1f * (float) ((i + c) % 7) - 0.3f;
     };
 
-    RackSpace rack ("Realtime");
+    RackSpace rack (env.context(), "Realtime");
 
     juce::VSTPluginFormat vst;
     juce::OwnedArray<juce::PluginDescription> found;
@@ -205,7 +205,7 @@ TEST (AudioThread, BeatsOfARunningTransportNeitherAllocateNorSignalAnEventOnTheA
     gig.recreateGlobalRackspace (-1);
     auto* current = gig.getRackspace (gig.addNewRackspace ("Current", false));
     GigScript gigScript;
-    EngineServices::getInstance().gigScript = &gigScript;
+    env.attachGigParts (nullptr, &gigScript);
     gig.setMetronomeActive (true);
 
     for (auto* owner : std::initializer_list<KVScriptManager*> { current, &gigScript })
@@ -250,7 +250,7 @@ TEST (AudioThread, BeatsOfARunningTransportNeitherAllocateNorSignalAnEventOnTheA
     EXPECT_TRUE (journal.contains ("Current: $beatchanged 5 1"));
     EXPECT_TRUE (journal.contains ("Gig: $timeline 5 1"));
 
-    EngineServices::getInstance().gigScript = nullptr;
+    env.attachGigParts (nullptr, nullptr);
     gig.deleteAllRackspaces (true);
     gig.deleteGlobalRackspace();
     gig.deleteBackgroundRackspace();
@@ -500,7 +500,7 @@ TEST (AudioThread, ParameterReportsOfAPlugInAllocateNothingAndAllArriveInOrder)
 #endif
 
     kvtest::EngineTestEnvironment env (48000.0, 256);
-    RackSpace rack ("Reports");
+    RackSpace rack (env.context(), "Reports");
     auto* node = rack.addProcessorNode (std::make_unique<SelfAutomatingProcessor>());
     ASSERT_NE (node, nullptr);
     auto& plugin = *dynamic_cast<SelfAutomatingProcessor*> (node->getProcessor());
@@ -558,7 +558,7 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
 
     kvtest::EngineTestEnvironment env (48000.0, 256);
     kvtest::ScriptLogCapture log;
-    GlobalRackspace global;
+    GlobalRackspace global (env.context());
     RackSpace& rack = *env.gig->getRackspace (env.gig->addNewRackspace ("Scripted reports", false));
 
     auto* node = rack.addProcessorNode (std::make_unique<SelfAutomatingProcessor>());
@@ -638,7 +638,7 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
     OSCServer::getInstance()->applySettings();
 
     {
-        RackSpace rack ("OSC on the audio thread");
+        RackSpace rack (env.context(), "OSC on the audio thread");
 
         // A plug-in that moves its parameters while it plays, echoed under its handle.
         auto* node = rack.addProcessorNode (std::make_unique<SelfAutomatingProcessor>());

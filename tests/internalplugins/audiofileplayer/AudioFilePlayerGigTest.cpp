@@ -16,8 +16,7 @@ namespace
         PlayerGig() : env (48000.0, 512, 2, 2)
         {
             auto& s = EngineServices::getInstance();
-            s.gigScript = &script;
-            s.setlists = &setlists;
+            env.attachGigParts (&setlists, &script);
             env.gig->recreateGlobalRackspace (2);
         }
 
@@ -26,8 +25,7 @@ namespace
             auto& s = EngineServices::getInstance();
             env.gig->deleteAllRackspaces (true);
             env.gig->deleteGlobalRackspace();
-            s.gigScript = nullptr;
-            s.setlists = nullptr;
+            env.attachGigParts (nullptr, nullptr);
         }
 
         /** The first Audio File Player of a rackspace. */

@@ -1,0 +1,66 @@
+#include "app/ApplicationEngineHost.h"
+
+#include "app/Globals.h"
+#include "base/StatusMessages.h"
+#include "engine/EngineContext.h"
+#include "engine/GigManager.h"
+#include "midi/MidiRecorder.h"
+#include "osc/OSCServer.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+
+void ApplicationEngineHost::showStatusMessage (const juce::String& text)
+{
+    ::showStatusMessage (text, false);
+}
+
+void ApplicationEngineHost::restartAudioSystem()
+{
+    if (auto* globals = Globals::getInstanceIfExists())
+        globals->restartAudioSystem();
+}
+
+void ApplicationEngineHost::setMasterVolume (float position)
+{
+    ::setMasterVolume (position, false);
+}
+
+void ApplicationEngineHost::clearScriptLog()
+{
+    ::clearScriptLog();
+}
+
+void ApplicationEngineHost::setOSCSuspended (bool suspended)
+{
+    if (auto* server = OSCServer::getInstanceIfExists())
+        server->setSuspended (suspended);
+}
+
+void ApplicationEngineHost::emptyMainWindowEditorArea()
+{
+    // The main window shows block editors in windows of their own (BlockWindows): it
+    // has no editor area to empty.
+}
+
+KVScriptManager* ApplicationEngineHost::getCurrentSongScript()
+{
+    if (engine == nullptr || ! engine->isSetlistMode())
+        return nullptr;
+
+    auto* setlists = getSetlistCollection();
+    return setlists != nullptr ? setlists->getCurrentSong() : nullptr;
+}
+
+void ApplicationEngineHost::startMidiRecording (const juce::File& folder)
+{
+    auto* gig = engine != nullptr ? engine->findGig() : nullptr;
+
+    if (auto* globals = Globals::getInstanceIfExists())
+        globals->getMidiControlListener().setMidiRecorder (new MidiRecorder (folder, gig != nullptr ? gig->getCurrentTempo() : 120.0));
+}
+
+void ApplicationEngineHost::stopMidiRecording()
+{
+    if (auto* globals = Globals::getInstanceIfExists())
+        globals->getMidiControlListener().setMidiRecorder (nullptr);
+}
