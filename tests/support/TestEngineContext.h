@@ -6,6 +6,9 @@
 #include "engine/EngineHost.h"
 #include "engine/MidiAssignmentTables.h"
 #include "engine/MidiPortDirectory.h"
+#include "engine/RackPanelView.h"
+#include "engine/RackSpaceOSCCommands.h"
+#include "engine/RackSpaceParameterListeners.h"
 #include "engine/RackspaceAttachments.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
