@@ -121,6 +121,11 @@ public:
     GigSetlists& getSetlists() const;
     GigScript& getGigScript() const;
 
+    /** The same, null before attachGig (while the application starts or shuts down). */
+    GigManager* findGig() const noexcept                { return gig; }
+    GigSetlists* findSetlists() const noexcept          { return setlists; }
+    GigScript* findGigScript() const noexcept           { return gigScript; }
+
     /** Throws MissingPiece naming what start-up has not attached yet. */
     void checkComplete() const;
 
