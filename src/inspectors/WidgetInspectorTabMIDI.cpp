@@ -16,11 +16,10 @@
 #include "widgets/VantorButton.h"
 #include "widgets/VantorWidget.h"
 
-std::function<int (juce::PopupMenu&, juce::Component&)> WidgetInspectorTabMIDI::showMenu =
-    [] (juce::PopupMenu& menu, juce::Component& target)
+int WidgetInspectorTabMIDI::runPopupMenu (juce::PopupMenu& menu, juce::Component& target)
 {
     return menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&target));
-};
+}
 
 namespace
 {

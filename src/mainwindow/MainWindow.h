@@ -93,13 +93,6 @@ public:
         rackspace before it goes on with the next one. */
     static constexpr int templateRackspaceWaitMs = 2000;
 
-    /** Set by the wiring view: true once it shows the rackspace (createNewGig waits for
-        it, within templateRackspaceWaitMs); null: nothing to wait for. */
-    static std::function<bool (RackSpace*)> wiringViewShowsRackspace;
-
-    /** Set by the wiring view: spreads the shown rackspace's blocks over the view. */
-    static std::function<void()> fitWiringBlocksToView;
-
     //==============================================================================
     // Window state
 

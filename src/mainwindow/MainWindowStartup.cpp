@@ -18,8 +18,6 @@
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/ApplicationUndoManager.h"
 
-std::function<bool (RackSpace*)> MainWindow::wiringViewShowsRackspace;
-std::function<void()> MainWindow::fitWiringBlocksToView;
 
 namespace
 {
@@ -354,15 +352,16 @@ void MainWindow::createNewGig (bool fromTemplate)
                 gig->switchToRackspace (i, -1, true, nullptr);
                 auto* rackspace = gig->getRackspace (i);
 
-                if (wiringViewShowsRackspace)
+                if (mainPanel != nullptr)
                 {
                     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) templateRackspaceWaitMs;
-                    while (! wiringViewShowsRackspace (rackspace) && juce::Time::getMillisecondCounter() < deadline)
+                    while (mainPanel != nullptr && ! mainPanel->getRightPane().wiringViewShows (rackspace)
+                           && juce::Time::getMillisecondCounter() < deadline)
                         runMessageLoopFor (10);
-                }
 
-                if (fitWiringBlocksToView)
-                    fitWiringBlocksToView();
+                    if (mainPanel != nullptr)
+                        mainPanel->getRightPane().fitWiringBlocksToView();
+                }
             }
 
             gig->switchToRackspace (0, -1, true, nullptr);

@@ -90,11 +90,6 @@ RightPane::RightPane()
     if (auto* g = gig())
         wiringView.getGraphPanel()->setRackSpace (g->getCurrentRackspace (false));
 
-    MainWindow::wiringViewShowsRackspace = [this] (RackSpace* r)
-    {
-        return wiringView.getGraphPanel()->getRackSpace() == r;
-    };
-    MainWindow::fitWiringBlocksToView = [this] { wiringView.fitBlocksToView(); };
     tabs.setColour (juce::TabbedComponent::outlineColourId, juce::Colour (0xff3c3c3c));
     addAndMakeVisible (tabs);
 
@@ -130,11 +125,14 @@ RightPane::RightPane()
     setSize (600, 400);
 }
 
+bool RightPane::wiringViewShows (const RackSpace* rackspace) const
+{
+    return wiringView.getGraphPanel()->getRackSpace() == rackspace;
+}
+
 RightPane::~RightPane()
 {
     stopTimer();
-    MainWindow::wiringViewShowsRackspace = nullptr;
-    MainWindow::fitWiringBlocksToView = nullptr;
     // The views are members: take them out of the tabs before they go.
     tabs.clearTabs();
 }

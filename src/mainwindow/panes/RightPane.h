@@ -94,6 +94,12 @@ public:
     PanelViewport& getFrontView() noexcept     { return frontView.getFrontViewport(); }
     FrontView& getFrontViewTab() noexcept      { return frontView; }
     WiringView& getWiringView() noexcept       { return wiringView; }
+
+    /** True once the wiring view shows the rackspace (a new gig waits for it). */
+    bool wiringViewShows (const RackSpace* rackspace) const;
+
+    /** Spreads the shown rackspace's blocks over the wiring view. */
+    void fitWiringBlocksToView()               { wiringView.fitBlocksToView(); }
     LogView& getLogView() noexcept             { return logView; }
 
     /** Finds a control of the top strip by its component name. */
