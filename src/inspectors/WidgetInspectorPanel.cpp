@@ -3,7 +3,7 @@
 #include "base/DialogService.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -66,7 +66,8 @@ void showPluginEditor (VantorWidget& widget)
 }
 } // namespace
 
-WidgetInspectorPanel::WidgetInspectorPanel()
+WidgetInspectorPanel::WidgetInspectorPanel (EngineContext& engineContext)
+    : context (engineContext)
 {
     setName ("WidgetInspectorPanel");
 
@@ -172,7 +173,7 @@ WidgetInspectorPanel::~WidgetInspectorPanel()
 //==============================================================================
 RackSpace* WidgetInspectorPanel::getEditedRackspace()
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
 
     if (gig == nullptr)
         return nullptr;

@@ -90,6 +90,7 @@ private:
 
     MainPanel& panel;
     MainWindowHost& host;
+    EngineContext& context;   // the host's
     MainWindow* window;
     std::unique_ptr<FileDropIndicator> indicator;
 

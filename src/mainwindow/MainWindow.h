@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class EngineContext;
 class MainPanel;
 class RackSpace;
 class MainWindowServicesBridge;
@@ -28,7 +29,8 @@ class LatencyTesterWindow;
 
     The application above this layer is reached through the MainWindowHost given at
     construction (a window made without one, in tests and tools, uses a host whose
-    every answer is the harmless default).
+    every answer is the harmless default); the engine through the host's engine
+    context, which the window hands on to its panels.
 
     Commands: the 110 commands of MainWindowCommands. perform() runs the pre-steps
     (dismiss the template chooser, slide hints out) and the gating (nothing while a
@@ -50,8 +52,8 @@ class MainWindow : public juce::DocumentWindow,
                    private juce::Timer
 {
 public:
-    /** A window without an application (tests and tools). */
-    MainWindow();
+    /** A window without an application (tests and tools), on that engine. */
+    explicit MainWindow (EngineContext& context);
 
     /** The application's window; the host outlives the window. */
     explicit MainWindow (MainWindowHost& host);
@@ -176,6 +178,9 @@ public:
 
     MainWindowHost& getHost() const noexcept   { return *host; }
 
+    /** The engine context (the host's). */
+    EngineContext& getContext() const noexcept   { return context; }
+
     /** The main window that exists now, or null. */
     static MainWindow* getCurrent() noexcept;
 
@@ -278,7 +283,9 @@ private:
         MainWindow& window;
     };
 
+    std::unique_ptr<MainWindowHost> ownHost;   // a window without an application
     MainWindowHost* host = nullptr;
+    EngineContext& context;
     MainPanel* mainPanel = nullptr;   // owned as the content component
     juce::String commandLineGigFile;
     bool startupComplete = false;

@@ -2,14 +2,18 @@
 
 #include "ManualAudioDevice.h"
 #include "ScriptCallbackJournal.h"
+#include "TestEngineContext.h"
 #include "engine/AudioCallbackHub.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineServices.h"
+#include "engine/GigSetlists.h"
 #include "engine/GigManager.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
 #include "internalplugins/EngineAttachments.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "pluginwindows/PluginWindow.h"
+#include "scripthost/GigScript.h"
 #include "scripthost/KVScriptManager.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "widgets/RackView.h"
@@ -84,6 +88,8 @@ public:
     ~EngineTestEnvironment()
     {
         auto& s = EngineServices::getInstance();
+        engineContext.reset();
+        gigScript.reset();
         gig.reset();
         s.gigManager = nullptr;
         hub.reset();
@@ -99,6 +105,40 @@ public:
         s.virtualOutputChannels = 0;
         s.routeVirtualOutputs = false;
         broadcaster.removeActionListener (&messages);
+    }
+
+    /** The engine context of these pieces (made on first use), the gig attached with
+        no setlists until a test attaches its own; devices, when given at the first use,
+        are the context's device manager instead of the manual device's. */
+    EngineContext& context (juce::AudioDeviceManager* devices = nullptr)
+    {
+        if (engineContext == nullptr)
+        {
+            EngineContext::Pieces pieces;
+            pieces.deviceManager = devices != nullptr ? devices : &audio.deviceManager;
+            pieces.callbackHub = hub.get();
+            pieces.formatManager = &formatManager;
+            pieces.broadcaster = &broadcaster;
+            pieces.midiControl = &midiControlListener;
+            pieces.options = &options;
+            pieces.blockWindows = &PluginWindow::getBlockWindows();
+            pieces.host = &host;
+            pieces.midiPorts = &midiPorts;
+            pieces.attachments = &attachments;
+            pieces.parameterFeedback = [] (const char*, int, float) noexcept { return false; };
+            engineContext = std::make_unique<EngineContext> (pieces);
+            gigScript = std::make_unique<GigScript>();
+            engineContext->attachGig (*gig, noSetlists, *gigScript);
+        }
+
+        return *engineContext;
+    }
+
+    /** Attaches these setlists to the context (null: none). */
+    void attachSetlists (GigSetlists* setlists)
+    {
+        auto& c = context();
+        c.attachGig (*gig, setlists != nullptr ? *setlists : noSetlists, *gigScript);
     }
 
     /** Runs one device block. */
@@ -119,8 +159,21 @@ public:
     MIDIControlListener midiControlListener;
     juce::PropertySet options;
     std::unique_ptr<GigManager> gig;
+    RecordingEngineHost host;
+    RecordingMidiPortDirectory midiPorts;
+    RecordingRackspaceAttachments attachments;
+    std::unique_ptr<GigScript> gigScript;
 
 private:
+    struct NoSetlists : public GigSetlists
+    {
+        std::unique_ptr<juce::XmlElement> createXml() const override   { return {}; }
+        void restoreFromXml (const juce::XmlElement&) override        {}
+        void reset() override                                           {}
+    };
+
+    NoSetlists noSetlists;
+    std::unique_ptr<EngineContext> engineContext;
     juce::PropertySet* previousOptions = nullptr;
 };
 

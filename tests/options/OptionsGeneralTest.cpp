@@ -1,6 +1,6 @@
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "options/OptionsDialog.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsGeneral.h"
@@ -8,6 +8,7 @@
 #include "OptionsPageTestSupport.h"
 #include "Screenshot.h"
 #include "../ui/UiTestSupport.h"
+#include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,9 @@ namespace
 /** Pretends the open device has this many active outputs while it lives. */
 struct Outputs
 {
-    explicit Outputs (int n)   { EngineServices::getInstance().virtualOutputChannels = n; }
-    ~Outputs()                 { EngineServices::getInstance().virtualOutputChannels = 0; }
+    Outputs (EngineContext& c, int n) : context (c)   { context.state().virtualOutputChannels = n; }
+    ~Outputs()                                       { context.state().virtualOutputChannels = 0; }
+    EngineContext& context;
 };
 } // namespace
 
@@ -44,11 +46,12 @@ TEST (OptionsGeneral, TrimLabelLimitStepsAndLimitEntries)
 
 TEST (OptionsGeneral, TheLastGigRowsAndTheLimitRowFollowTheirSwitches)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     DialogService::ScopedHandler answer (0);
 
     {
-        OptionsGeneral page;
+        OptionsGeneral page (engine.context());
         auto* reload = find<juce::Button> (page, "chkAutoLoadLastGIG");
         auto* toLast = find (page, "chkAutoSwitchRackspace");
         auto* templateDialog = find (page, "chkOpenTemplateDialog");
@@ -83,6 +86,7 @@ TEST (OptionsGeneral, TheLastGigRowsAndTheLimitRowFollowTheirSwitches)
 
 TEST (OptionsGeneral, SoundLabelsShowTheBuiltInSoundMissingFilesAndChosenFiles)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     juce::TemporaryFile wav (".wav");
     ASSERT_TRUE (wav.getFile().replaceWithText ("RIFF"));
@@ -91,7 +95,7 @@ TEST (OptionsGeneral, SoundLabelsShowTheBuiltInSoundMissingFilesAndChosenFiles)
 
     options().setValue ("metronomeAccentFile", "/no/such/click.wav");
 
-    OptionsGeneral page;
+    OptionsGeneral page (engine.context());
     auto* beat = find<juce::Label> (page, "lblBeatSound");
     auto* accent = find<juce::Label> (page, "lblAccentSound");
 
@@ -128,16 +132,17 @@ TEST (OptionsGeneral, SoundLabelsShowTheBuiltInSoundMissingFilesAndChosenFiles)
 
 TEST (OptionsGeneral, CustomisedAndNamedInstancesHideTheUpdateControls)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     OptionsDialogServices::get().isDefaultInstance = [] { return false; };
     {
-        OptionsGeneral page;
+        OptionsGeneral page (engine.context());
         EXPECT_FALSE (find (page, "chkAutoUpdate")->isVisible());
         EXPECT_FALSE (find (page, "btnCheckForUpdates")->isVisible());
         EXPECT_TRUE (find (page, "labelCheckForUpdates")->isVisible());
     }
     OptionsDialogServices::get().isDefaultInstance = nullptr;
-    OptionsGeneral page;
+    OptionsGeneral page (engine.context());
     EXPECT_TRUE (find (page, "chkAutoUpdate")->isVisible());
     EXPECT_TRUE (find (page, "btnCheckForUpdates")->isVisible());
 }
@@ -145,11 +150,12 @@ TEST (OptionsGeneral, CustomisedAndNamedInstancesHideTheUpdateControls)
 //==============================================================================
 TEST (MetronomeOutputs, EntriesFollowTheDeviceAndTheStoredChoice)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
 
     {
-        Outputs outputs (8);
-        ChannelSelectorListBox list;
+        Outputs outputs (engine.context(), 8);
+        ChannelSelectorListBox list (engine.context());
         EXPECT_EQ (list.getEntries().size(), 8);
         EXPECT_EQ (list.getNumRows(), 4);
         EXPECT_TRUE (ChannelSelectorListBox::isChannelEnabled (0));
@@ -161,8 +167,8 @@ TEST (MetronomeOutputs, EntriesFollowTheDeviceAndTheStoredChoice)
     // Output 6 chosen on a larger device stays listed so it can be switched off.
     options().setValue ("metronomeChannels", "100000");
     {
-        Outputs outputs (2);
-        ChannelSelectorListBox list;
+        Outputs outputs (engine.context(), 2);
+        ChannelSelectorListBox list (engine.context());
         juce::StringArray expected { "Audio out 1", "Audio out 2", "Audio out 3 (not present)", "Audio out 4 (not present)",
                                      "Audio out 5 (not present)", "Audio out 6 (not present)" };
         EXPECT_EQ (list.getEntries(), expected);
@@ -183,22 +189,23 @@ TEST (MetronomeOutputs, EntriesFollowTheDeviceAndTheStoredChoice)
     // Three outputs: the last row's right half is empty; nothing at all shows "no channels".
     options().clear();
     {
-        Outputs outputs (3);
-        ChannelSelectorListBox list;
+        Outputs outputs (engine.context(), 3);
+        ChannelSelectorListBox list (engine.context());
         EXPECT_EQ (list.getNumRows(), 2);
         list.flipEnablement (1, true);
         EXPECT_EQ (options().getValue ("metronomeChannels", "11"), "11");
     }
     options().setValue ("metronomeChannels", "0");
-    ChannelSelectorListBox none;
+    ChannelSelectorListBox none (engine.context());
     EXPECT_EQ (none.getNumRows(), 0);
 }
 
 TEST (MetronomeOutputs, ClicksFlipOnlyOnTheTickBoxes)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
-    Outputs outputs (4);
-    ChannelSelectorListBox list;
+    Outputs outputs (engine.context(), 4);
+    ChannelSelectorListBox list (engine.context());
     list.setBounds (0, 0, 400, 120);
     const int rowHeight = list.getRowHeight();
     const float t = (float) rowHeight * 0.75f;
@@ -224,15 +231,16 @@ TEST (MetronomeOutputs, ClicksFlipOnlyOnTheTickBoxes)
 
 TEST (OptionsGeneral, Screenshots)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
-    Outputs outputs (6);
+    Outputs outputs (engine.context(), 6);
     options().setValue ("dynamicLoading", true);
     options().setValue ("metronomeBeatFile", "/no/such/beat.wav");
     options().setValue ("metronomeChannels", "101");
 
     {
         uitest::SystemLook look;
-        OptionsDialog d;
+        OptionsDialog d (engine.context());
         d.setSize (680, OptionsDialog::openHeight);
         d.showPage (0);
         EXPECT_TRUE (kvtest::saveScreenshot (d, "options-general-predictive-on").existsAsFile());

@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
 class RackSpace;
 class SongPart;
 
@@ -36,7 +37,7 @@ class RightPane : public juce::Component,
                   private juce::Timer
 {
 public:
-    RightPane();
+    explicit RightPane (EngineContext& context);
     ~RightPane() override;
 
     //==============================================================================
@@ -116,7 +117,7 @@ private:
 
     /** The current song part (current setlist, its current song, that song's current
         part), null when any link is missing; hasSnapshot tells whether it has one. */
-    static SongPart* getCurrentSongPart (bool& hasSnapshot);
+    SongPart* getCurrentSongPart (bool& hasSnapshot) const;
 
     juce::Component pnlTop;
     juce::ImageButton btnOverriden { "btnOverriden" };
@@ -126,7 +127,8 @@ private:
     KVClickableLabel lblCompare { "lblCompare", "COMPARE" };
     KVClickableLabel lblRackspaceName { "lblRackspaceName", "Untitled" };
 
-    FrontView frontView;
+    EngineContext& context;
+    FrontView frontView { context };
     WiringView wiringView;
     LogView logView;
 
