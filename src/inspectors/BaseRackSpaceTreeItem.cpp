@@ -17,7 +17,6 @@
 
 namespace
 {
-
 int rowHeightOption (EngineContext& context, const char* key)
 {
     return juce::jlimit (12, 48, context.getIntOption (key));

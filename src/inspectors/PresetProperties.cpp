@@ -9,7 +9,6 @@
 
 namespace
 {
-
 const char* const nameField = "Name";
 const char* const useField = "Assign a permanent program change number";
 const char* const programField = "PC #";

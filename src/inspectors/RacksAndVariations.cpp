@@ -15,7 +15,6 @@
 
 namespace
 {
-
 // Icons of our own, drawn on a 32 x 32 grid.
 const char* const globeSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/><g fill=\"none\" stroke=\"#e0e0e0\" stroke-width=\"2\">"

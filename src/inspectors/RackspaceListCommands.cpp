@@ -21,7 +21,6 @@
 
 namespace
 {
-
 /** A rackspace as a question named it: found again only while it is still in the gig
     (by its object and its uid, so a rackspace made later at the same address is not it). */
 struct RackspaceIdentity

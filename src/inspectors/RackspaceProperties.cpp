@@ -7,7 +7,6 @@
 
 namespace
 {
-
 const char* const denominators[] = { "1", "2", "4", "8", "16" };
 
 juce::String seconds (double value)   { return juce::String (value, 1) + "s"; }

@@ -18,7 +18,6 @@ const char* const presetEndings[] = { ".kvp_AUDIOUNIT", ".kvp_VST3", ".kvp_VST",
 
 bool isRackspaceFile (const juce::String& path)   { return path.endsWith (".rackspace"); }
 
-
 /** The dropped paths a file can be made of (the system hands over absolute paths). */
 juce::Array<juce::File> toFiles (const juce::StringArray& paths)
 {

@@ -16,7 +16,6 @@ constexpr int miniViewHeight = MainInfoPanel::collapsedHeight;
 constexpr double minimumTempo = 20.0, maximumTempo = 640.0;
 const juce::Colour dimText (0x80ffffff);
 
-
 void styleLabel (juce::Label& label, float fontHeight, juce::Justification justification, bool editable)
 {
     label.setFont (juce::Font (fontHeight, juce::Font::plain));

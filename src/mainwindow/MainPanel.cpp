@@ -52,7 +52,6 @@ juce::Colour brightenedBy (juce::Colour c, float a)
 const juce::Colour scheduledColour = darkenedBy (juce::Colour (0xffffff00), 0.4f);   // 0xffb6b600
 const juce::Colour recordingColour = brightenedBy (juce::Colour (0xffff0000), 0.4f);
 
-
 void styleSmallLabel (juce::Label& label, float height, juce::Justification justification)
 {
     label.setFont (juce::Font (height));

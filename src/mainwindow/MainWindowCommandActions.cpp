@@ -270,7 +270,7 @@ bool runPanelEditCommand (MainPanel* panel, int commandID)
 bool MainWindow::runBuiltInCommand (int commandID)
 {
     auto* gig = context.findGig();
-    
+
     switch (commandID)
     {
         case C::openGig:

@@ -21,7 +21,6 @@
 
 namespace
 {
-
 const char* const newInstanceMessage =
     "You just created a new instance of Korvane.\n"
     "You can open this instance from the main application File menu.\n\n"
@@ -91,7 +90,7 @@ void MainWindow::performSystemStartup()
     host->chooseStartupOptions (*startupChoices);
     host->applyStartupChoices (*startupChoices);
 
-    
+
     // 4.
     if (! startupChoices->scanPlugins)
     {

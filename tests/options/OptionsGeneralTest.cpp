@@ -4,6 +4,7 @@
 #include "options/OptionsDialog.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsGeneral.h"
+#include "options/OptionsMidiPortManager.h"
 
 #include "OptionsPageTestSupport.h"
 #include "Screenshot.h"
@@ -246,4 +247,62 @@ TEST (OptionsGeneral, Screenshots)
         EXPECT_TRUE (kvtest::saveScreenshot (d, "options-general-predictive-on").existsAsFile());
     }
     kvtest::pump();
+}
+
+//==============================================================================
+namespace
+{
+/** A page that owns MIDI port lists: ports ticked unless listed as off, and the inputs
+    whose clock the rig follows. */
+struct PortPage : public IMidiDeviceSelector,
+                  public ISupportsMidiClock
+{
+    bool isMidiDeviceEnabled (const juce::String& name, bool) override   { return ! off.contains (name); }
+    void setMidiDeviceEnabled (const juce::String& name, bool) override  { flipped.add (name); }
+    juce::StringArray getInputsRespondingToMidiClock() override          { return clockInputs; }
+
+    juce::StringArray off, clockInputs, flipped;
+};
+} // namespace
+
+TEST (MidiPortLists, ShowThePortsTheOwnerHandsOverAndAskItForTicksAndClock)
+{
+    PortPage page;
+    page.off = { "Pads" };
+    page.clockInputs = { "Keys", "Pads" };
+
+    // Inputs end with the local port (once); outputs are shown as handed over.
+    MidiSelectorListBox inputs (&page, true, { "Keys", "Pads", "Drums" });
+    MidiSelectorListBox withLocal (&page, true, { "Keys", "Local KV Port" });
+    MidiSelectorListBox outputs (&page, false, { "Lights" });
+    EXPECT_EQ (inputs.getDeviceNames(), juce::StringArray ({ "Keys", "Pads", "Drums", "Local KV Port" }));
+    EXPECT_EQ (withLocal.getDeviceNames(), juce::StringArray ({ "Keys", "Local KV Port" }));
+    EXPECT_EQ (outputs.getDeviceNames(), juce::StringArray ({ "Lights" }));
+
+    // The clock lamp: only for an enabled input the owner names, never the local port.
+    ASSERT_TRUE (inputs.hasClockColumn());
+    EXPECT_FALSE (outputs.hasClockColumn());
+    const bool lit[] = { true, false, false, false };   // Keys, Pads (off), Drums, Local KV Port
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ (inputs.isClockLit (row), lit[row]) << inputs.getDeviceNames()[row];
+
+    inputs.toggleRow (2);
+    EXPECT_EQ (page.flipped, juce::StringArray ({ "Drums" }));
+}
+
+TEST (MidiPortLists, ThePortsPageReadsTheEnginesExcludedPorts)
+{
+    kvtest::TestEngineContext engine;
+    engine.midiPorts.disabledInputs = { "Keys" };
+    engine.midiPorts.disabledOutputs = { "Lights" };
+
+    OptionsMidiPortManager page (engine.context());
+    EXPECT_FALSE (page.isMidiDeviceEnabled ("Keys", true));
+    EXPECT_TRUE (page.isMidiDeviceEnabled ("Keys", false));
+    EXPECT_FALSE (page.isMidiDeviceEnabled ("Lights", false));
+    EXPECT_TRUE (page.isMidiDeviceEnabled ("Pads", true));
+
+    // Without a device layer of ports the input list holds the local port alone.
+    EXPECT_EQ (page.getInputList().getDeviceNames(), juce::StringArray ({ "Local KV Port" }));
+    EXPECT_TRUE (page.getOutputList().getDeviceNames().isEmpty());
 }

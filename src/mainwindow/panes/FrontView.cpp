@@ -16,7 +16,6 @@
 
 namespace
 {
-
 /** The customisation's logo when it has one, else ours drawn on a 128 x 128 image. */
 std::unique_ptr<juce::Drawable> makeLogo()
 {

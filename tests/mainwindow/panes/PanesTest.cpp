@@ -245,6 +245,29 @@ TEST_F (PanesFixture, OverrideControlsLightWhileTheCurrentPartHasASnapshot)
     useSetlists (nullptr, false);
 }
 
+TEST_F (PanesFixture, SetlistModeIsTheContextsAndTheViewsVisibilityDoesNotChangeIt)
+{
+    addRackspace ("Pads");
+    MainPanel panel (context);
+    auto& view = panel.getSetlistView();
+
+    panel.setSetlistMode (true);
+    EXPECT_TRUE (context.isSetlistMode());
+    EXPECT_TRUE (panel.isSetlistModeOn());
+
+    // The view shown or hidden by itself is no switch of the mode.
+    view.setVisible (false);
+    EXPECT_TRUE (context.isSetlistMode());
+    view.setVisible (true);
+
+    panel.setSetlistMode (false);
+    EXPECT_FALSE (context.isSetlistMode());
+    view.setVisible (true);
+    EXPECT_FALSE (context.isSetlistMode());
+    view.setVisible (false);
+    pump (30);
+}
+
 TEST_F (PanesFixture, RackspaceNameAndLayout)
 {
     auto* r = addRackspace ("Grand Piano");
