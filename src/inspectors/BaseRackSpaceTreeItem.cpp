@@ -215,13 +215,13 @@ void RackSpaceTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
 
     // The dialog runs its own loop: it is opened once this click is over.
     const int index = rackspaceIndex;
-    afterThisClick ([pane, index]
+    afterThisClick ([pane, index, &engine = context]
     {
-        auto* g = context.findGig();
+        auto* g = engine.findGig();
 
         if (pane != nullptr && g != nullptr)
             if (auto* r = g->getRackspace (index))
-                RackspaceListCommands::showRackspacePropertiesDialog (context, pane, r);
+                RackspaceListCommands::showRackspacePropertiesDialog (engine, pane, r);
     });
 }
 
@@ -252,14 +252,14 @@ void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
     // The switch is made after the click: it announces itself, and the tree is built
     // again from that announcement.
     const int index = rackspaceIndex;
-    afterThisClick ([index]
+    afterThisClick ([index, &engine = context]
     {
-        if (auto* g = context.findGig())
+        if (auto* g = engine.findGig())
         {
             g->switchToRackspace (index, -1, true, nullptr);
 
             if (auto* r = g->getRackspace (index))
-                assignToCurrentSongPart (context, index, r->activePreset);
+                assignToCurrentSongPart (engine, index, r->activePreset);
         }
     });
 }
@@ -396,16 +396,16 @@ void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
 
     const bool setlistMode = context.isSetlistMode();
     const int r = rackspaceIndex, v = variationIndex;
-    afterThisClick ([r, v, setlistMode]
+    afterThisClick ([r, v, setlistMode, &engine = context]
     {
-        if (auto* g = context.findGig())
+        if (auto* g = engine.findGig())
             if (auto* target = g->getRackspace (r))
                 if (juce::isPositiveAndBelow (v, target->getNumVariations()))
                 {
                     target->switchToVariation (v, ! setlistMode, false, nullptr);
 
                     if (setlistMode)
-                        assignToCurrentSongPart (context, r, v);
+                        assignToCurrentSongPart (engine, r, v);
                 }
     });
 }
