@@ -360,10 +360,10 @@ void PresetTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
         return;
 
     const int r = rackspaceIndex, v = variationIndex;
-    afterThisClick ([pane, r, v]
+    afterThisClick ([pane, r, v, &engine = context]
     {
         if (pane != nullptr)
-            RackspaceListCommands::showVariationPropertiesDialog (context, pane, r, v);
+            RackspaceListCommands::showVariationPropertiesDialog (engine, pane, r, v);
     });
 }
 

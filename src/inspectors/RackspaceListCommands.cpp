@@ -122,7 +122,7 @@ void quickJump (EngineContext& context, juce::Component* pane)
 
     int rackspace = -1, variation = -1;
 
-    if (! showQuickRackspaceSelector (rackspace, variation))
+    if (! showQuickRackspaceSelector (context, rackspace, variation))
         return;
 
     // The selector ran a modal loop: the gig may have changed under it.
@@ -169,7 +169,7 @@ void bulkResetSongParts (EngineContext& context)
 
     int toRackspace = -1, toVariation = -1;
 
-    if (! showQuickRackspaceSelector (toRackspace, toVariation))
+    if (! showQuickRackspaceSelector (context, toRackspace, toVariation))
         return;
 
     g = context.findGig();

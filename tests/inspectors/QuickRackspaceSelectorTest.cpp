@@ -77,7 +77,7 @@ TEST_F (RackspaceListFixture, QuickSelectorOpensOnTheFirstVariationAndFiltersByR
     pump (30);
 
     kvtest::catalogueLookAndFeel();
-    QuickRackspaceSelector selector;
+    QuickRackspaceSelector selector (context);
     auto& tree = selector.getTree();
     EXPECT_EQ (selector.getFilterField().hintText, "rackspace name");
     EXPECT_EQ (rowTexts (tree), juce::StringArray ({ "0 open [0*] [1]", "1 [0]", "2 [0]", "3 [0]" })) << "the first, not the current";
@@ -115,7 +115,7 @@ TEST_F (RackspaceListFixture, QuickSelectorOpensOnTheFirstVariationAndFiltersByR
 TEST_F (RackspaceListFixture, QuickSelectorArrowsInTheFilterMoveTheChosenRow)
 {
     makeGig ({ { "Soft", "Loud" }, { "One" } });
-    QuickRackspaceSelector selector;
+    QuickRackspaceSelector selector (context);
     juce::DialogWindow window ("quick", juce::Colours::black, true, false);
     window.setContentNonOwned (&selector, true);
     window.addToDesktop (0);
@@ -158,7 +158,7 @@ TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
             s.getFilterField().setText ("str", true);
             juce::Timer::callAfterDelay (50, [&s] { pressInFilter (s, juce::KeyPress::returnKey); });
         });
-        EXPECT_TRUE (QuickRackspaceSelector::show (r, v));
+        EXPECT_TRUE (QuickRackspaceSelector::show (context, r, v));
     }
     EXPECT_EQ (r, 1);
     EXPECT_EQ (v, 0);
@@ -166,7 +166,7 @@ TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
     // Escape in the field, and Cancel: nothing chosen.
     {
         WhenTheSelectorShows escape ([] (QuickRackspaceSelector& s) { pressInFilter (s, juce::KeyPress::escapeKey); });
-        EXPECT_FALSE (QuickRackspaceSelector::show (r, v));
+        EXPECT_FALSE (QuickRackspaceSelector::show (context, r, v));
     }
     EXPECT_EQ (r, -1);
     EXPECT_EQ (v, -1);
@@ -178,7 +178,7 @@ TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
                 if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Cancel")
                     button->triggerClick();
         });
-        EXPECT_FALSE (showQuickRackspaceSelector (r, v));
+        EXPECT_FALSE (showQuickRackspaceSelector (context, r, v));
     }
     EXPECT_EQ (r, -1);
 }
