@@ -171,7 +171,7 @@ WidgetInspectorPanel::~WidgetInspectorPanel()
 }
 
 //==============================================================================
-RackSpace* WidgetInspectorPanel::getEditedRackspace()
+RackSpace* WidgetInspectorPanel::getEditedRackspace() const
 {
     auto* gig = context.findGig();
 
@@ -340,7 +340,7 @@ void WidgetInspectorPanel::startParameterLearn()
     // The listener is told of the block's parameters on any thread; the block may go
     // while the learn runs, so each reading asks whether it is still there.
     learnListener = std::make_unique<PluginParamListener> ((int) nodeId, processor);
-    learnListener->setProcessorCheck ([nodeId] (juce::AudioProcessor* p) { return processorOf (getEditedRackspace(), nodeId) == p; });
+    learnListener->setProcessorCheck ([this, nodeId] (juce::AudioProcessor* p) { return processorOf (getEditedRackspace(), nodeId) == p; });
     btnLearnParam.setToggleState (true, juce::dontSendNotification);
 
     if (processor == nullptr)

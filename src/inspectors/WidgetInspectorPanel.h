@@ -75,7 +75,7 @@ public:
     VantorWidget* getSingleWidget();
 
     /** The global rackspace while it is selected in the main window, else the current. */
-    static RackSpace* getEditedRackspace();
+    RackSpace* getEditedRackspace() const;
 
     ParametersListBox& getParameterList() noexcept   { return lbParameter; }
     juce::ComboBox& getPluginCombo() noexcept         { return cbxPlugin; }
