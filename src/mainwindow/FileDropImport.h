@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class EngineContext;
 class FileDropIndicator;
 class MainPanel;
 class MainWindow;

@@ -1058,6 +1058,6 @@ void switchToRightPaneTab (int tab)
         return;
     }
 
-    clearUndoHistoryNow();
-    context.broadcast (undoUnsupportedMessage);
+    // Without a main window there is no engine context to hand it to: the Globals bus.
+    sendUndoUnsupported (KorvaneNotificationSystem::getGlobalsBroadcaster());
 }
