@@ -29,7 +29,7 @@ void addNewRackspaceInteractive (EngineContext& context, RacksAndVariations* pan
 
 /** Asks, then removes the current rackspace (refused for the last rackspace, and while
     predictive loading loads or unloads its plug-ins). */
-void removeRackspaceWithConfirmation();
+void removeRackspaceWithConfirmation (EngineContext& context);
 
 /** Adds a variation holding the current widget values to the current rackspace, makes
     it current and opens its properties; Cancel there removes it again. */
@@ -37,7 +37,7 @@ void addNewVariationInteractive (EngineContext& context, RacksAndVariations* pan
 
 /** Asks, then removes the current variation of the current rackspace (refused, after
     the question, for a rackspace's only variation). */
-void removeVariationWithConfirmation();
+void removeVariationWithConfirmation (EngineContext& context);
 
 /** The variation properties; true when confirmed (OK, or the window closed). */
 bool showVariationPropertiesDialog (EngineContext& context, juce::Component* pane, int rackspaceIndex, int variationIndex);
@@ -54,7 +54,7 @@ void quickJump (EngineContext& context, juce::Component* pane);
 /** Bulk reset: the quick rackspace selector asks for a replacement of the current
     rackspace and variation; when it differs and the performer confirms, every song part
     that uses the current pair uses the choice instead. */
-void bulkResetSongParts();
+void bulkResetSongParts (EngineContext& context);
 
 /** The confirmation text of the bulk reset. */
 juce::String makeBulkResetQuestion (const juce::String& fromRackspace, const juce::String& fromVariation,
