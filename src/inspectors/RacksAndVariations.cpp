@@ -180,9 +180,9 @@ void RacksAndVariations::buttonClicked (juce::Button* button)
         const int result = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&btnDeleteRackSpace));
 
         if (result == deleteRackspaceItem)
-            RackspaceListCommands::removeRackspaceWithConfirmation();
+            RackspaceListCommands::removeRackspaceWithConfirmation (context);
         else if (result == deleteVariationItem)
-            RackspaceListCommands::removeVariationWithConfirmation();
+            RackspaceListCommands::removeVariationWithConfirmation (context);
     }
     else if (button == &btnShowGlobalRackspace)
     {
