@@ -54,7 +54,10 @@ int countSelected (const juce::BigInteger& selected, int channels)
 } // namespace
 
 //==============================================================================
-ApplicationMainWindowHost::ApplicationMainWindowHost() = default;
+ApplicationMainWindowHost::ApplicationMainWindowHost (EngineContext& engineContext)
+    : MainWindowHost (engineContext)
+{
+}
 
 juce::String ApplicationMainWindowHost::getInstanceName() const
 {
@@ -316,7 +319,7 @@ int ApplicationMainWindowHost::getNumRecordedChannels() const
 void ApplicationMainWindowHost::showOptionsDialog()
 {
     // Shift-click on the metronome: the General page, where the metronome is set up.
-    ::showOptionsDialog (juce::TopLevelWindow::getActiveTopLevelWindow(), 0);
+    ::showOptionsDialog (context, juce::TopLevelWindow::getActiveTopLevelWindow(), 0);
 }
 
 int ApplicationMainWindowHost::runRecordingOptions (int& hour, int& minute)
@@ -421,7 +424,7 @@ void ApplicationMainWindowHost::applyStartupChoices (const StartupChoices& choic
 MainWindowHost::TemplateChoice ApplicationMainWindowHost::chooseGigTemplate (std::unique_ptr<juce::XmlElement>& gigXml)
 {
     bool openFile = false, emptyGig = false;
-    gigXml = ::chooseGigTemplate (getMainWindow(), openFile, emptyGig);
+    gigXml = ::chooseGigTemplate (context, getMainWindow(), openFile, emptyGig);
 
     if (gigXml != nullptr)
         return TemplateChoice::templateGig;

@@ -12,7 +12,7 @@ class ApplicationMainWindowHost : public MainWindowHost
 {
 public:
     /** Lets a recording started anywhere (record button, OSC, scripts) record MIDI too. */
-    ApplicationMainWindowHost();
+    explicit ApplicationMainWindowHost (EngineContext& context);
 
     juce::String getInstanceName() const override;
     bool isFirstStartOfInstance() const override;

@@ -81,8 +81,16 @@ void wireLayers()
         if (auto* panel = getMainPanel())
             panel->addLogMessage (text, true);
     };
-    wiring.showReplaceDialog = [] (juce::uint32 nodeId) { showReplacePluginDialog (nodeId); };
-    wiring.showInsertFinder = [] { showQuickPluginFinder(); };
+    wiring.showReplaceDialog = [] (juce::uint32 nodeId)
+    {
+        if (auto* window = getMainWindow())
+            showReplacePluginDialog (window->getContext(), nodeId);
+    };
+    wiring.showInsertFinder = []
+    {
+        if (auto* window = getMainWindow())
+            showQuickPluginFinder (window->getContext());
+    };
     wiring.autoOpenEditors = []
     {
         auto* options = AppProperties::getInstanceIfCreated();

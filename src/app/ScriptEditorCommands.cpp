@@ -130,10 +130,4 @@ void registerScriptEditorCommands()
     {
         words.scriptEditor = contextEditor() != nullptr;
     });
-
-    ScriptEditorWindow::commandKeys = []() -> juce::KeyListener*
-    {
-        auto* app = TheVantorApplication::getInstance();
-        return app != nullptr ? app->getCommandManager().getKeyMappings() : nullptr;
-    };
 }

@@ -5,6 +5,7 @@
 #include "plugins/PluginManager.h"
 #include "plugins/PluginManagerWindow.h"
 
+#include "app/EngineServicesContext.h"
 #include "app/Globals.h"
 #include "app/NamedInstances.h"
 #include "app/SingleInstanceChannel.h"
@@ -264,7 +265,8 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     }
 
     commandManager->registerAllCommandsForTarget (this);
-    mainWindowHost = std::make_unique<ApplicationMainWindowHost>();
+    engineContext = std::make_unique<EngineServicesContext>();
+    mainWindowHost = std::make_unique<ApplicationMainWindowHost> (engineContext->get());
     mainWindow = std::make_unique<MainWindow> (*mainWindowHost);
     mainWindow->triggerAsyncUpdate();
     xEventQueueWatch = std::make_unique<XEventQueueWatch>();
@@ -283,7 +285,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     });
 
     // Window > Plugins in Use.
-    MainWindowCommandTargets::set (MainWindowCommands::pluginsInUse, [this] { PluginsInUseViewer::show (mainWindow.get()); });
+    MainWindowCommandTargets::set (MainWindowCommands::pluginsInUse, [this] { PluginsInUseViewer::show (mainWindow->getContext(), mainWindow.get()); });
 
     // Window > MIDI Assignments.
     MainWindowCommandTargets::set (MainWindowCommands::midiAssignments, [this] { MidiAssignmentViewer::show (mainWindow.get()); });
@@ -308,7 +310,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
         { MainWindowCommands::locationsOptions, 10 }, { MainWindowCommands::tapTempoOptions, 11 },
     };
     for (auto [command, page] : optionPages)
-        MainWindowCommandTargets::set (command, [this, page = page] { showOptionsDialog (mainWindow.get(), page); });
+        MainWindowCommandTargets::set (command, [this, page = page] { showOptionsDialog (mainWindow->getContext(), mainWindow.get(), page); });
 
     mainWindow->setPendingStartupGigFile (options.startupGigFile);
 

@@ -3,7 +3,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/StatusMessages.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
@@ -17,14 +17,12 @@
 
 namespace
 {
-EngineServices& services()   { return EngineServices::getInstance(); }
-
-int rowHeightOption (const char* key)
+int rowHeightOption (EngineContext& context, const char* key)
 {
-    return juce::jlimit (12, 48, services().getIntOption (key));
+    return juce::jlimit (12, 48, context.getIntOption (key));
 }
 
-bool zeroBased()   { return services().getBoolOption (OptionKeys::zeroBasedPC); }
+bool zeroBased (EngineContext& context)   { return context.getBoolOption (OptionKeys::zeroBasedPC); }
 
 const juce::Colour highlightGreen (0xff006400);
 
@@ -42,9 +40,9 @@ juce::Colour loadStateColour (int state)
 }
 
 /** The current song while the setlist view shows, else null. */
-Song* songInSetlistMode()
+Song* songInSetlistMode (EngineContext& context)
 {
-    if (! services().setlistMode.load())
+    if (! context.isSetlistMode())
         return nullptr;
 
     auto* setlists = SetlistCollection::getInstance();
@@ -53,9 +51,9 @@ Song* songInSetlistMode()
 
 /** In setlist mode, the current part of the current song takes the rackspace and
     variation that were chosen. */
-void assignToCurrentSongPart (int rackspace, int variation)
+void assignToCurrentSongPart (EngineContext& context, int rackspace, int variation)
 {
-    if (auto* song = songInSetlistMode(); song != nullptr && ! song->locked)
+    if (auto* song = songInSetlistMode (context); song != nullptr && ! song->locked)
         if (auto* part = song->getCurrentSongPart())
             part->setRackspaceAndVariation (rackspace, variation, false);
 }
@@ -71,7 +69,7 @@ void afterThisClick (std::function<void()> action)
 //==============================================================================
 RackSpace* BaseRackSpaceTreeItem::getRackspace() const
 {
-    auto* g = RackSpacesTreeView::gig();
+    auto* g = context.findGig();
     return g != nullptr ? g->getRackspace (rackspaceIndex) : nullptr;
 }
 
@@ -82,7 +80,7 @@ RackSpacesTreeView* BaseRackSpaceTreeItem::getTree() const
 
 bool BaseRackSpaceTreeItem::refusedByLockedSong()
 {
-    auto* song = songInSetlistMode();
+    auto* song = songInSetlistMode (context);
 
     if (song == nullptr || ! song->locked)
         return false;
@@ -93,7 +91,7 @@ bool BaseRackSpaceTreeItem::refusedByLockedSong()
 
     // The announcement reaches the views later, on the message loop, so this row is
     // still there to be deselected.
-    services().broadcast (NotificationNames::rackSpaceSwitched);
+    context.broadcast (NotificationNames::rackSpaceSwitched);
     setSelected (false, false, juce::sendNotification);
     repaintItem();
     return true;
@@ -102,18 +100,18 @@ bool BaseRackSpaceTreeItem::refusedByLockedSong()
 void BaseRackSpaceTreeItem::itemClicked (const juce::MouseEvent& e)
 {
     auto* tree = getTree();
-    auto* g = RackSpacesTreeView::gig();
+    auto* g = context.findGig();
 
     if (tree == nullptr || tree->chooserMode)
         return;
 
     if (g != nullptr && g->globalRackspaceSelected)
     {
-        services().broadcast (NotificationNames::rackSpaceModified);
-        services().broadcast (NotificationNames::rackSpaceSwitched);
+        context.broadcast (NotificationNames::rackSpaceModified);
+        context.broadcast (NotificationNames::rackSpaceSwitched);
     }
 
-    if (e.mods.isRightButtonDown() && ! services().setlistMode)
+    if (e.mods.isRightButtonDown() && ! context.isSetlistMode())
     {
         juce::Component::SafePointer<RacksAndVariations> pane (tree->findParentComponentOfClass<RacksAndVariations>());
         afterThisClick ([pane] { if (pane != nullptr) pane->showMoreMenu (nullptr); });
@@ -123,7 +121,7 @@ void BaseRackSpaceTreeItem::itemClicked (const juce::MouseEvent& e)
 //==============================================================================
 int RackSpaceTreeViewItem::getItemHeight() const
 {
-    return rowHeightOption (OptionKeys::rackspaceTreeHeight);
+    return rowHeightOption (context, OptionKeys::rackspaceTreeHeight);
 }
 
 bool RackSpaceTreeViewItem::isHighlighted() const
@@ -139,7 +137,7 @@ bool RackSpaceTreeViewItem::isHighlighted() const
         return false;
     }
 
-    auto* g = RackSpacesTreeView::gig();
+    auto* g = context.findGig();
     return g != nullptr && g->getCurrentRackspaceIndex() == rackspaceIndex;
 }
 
@@ -147,7 +145,7 @@ void RackSpaceTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
 {
     auto* rackspace = getRackspace();
     auto* tree = getTree();
-    auto* gig = RackSpacesTreeView::gig();
+    auto* gig = context.findGig();
 
     if (rackspace == nullptr || tree == nullptr || gig == nullptr)
         return;
@@ -165,7 +163,7 @@ void RackSpaceTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
         g.fillRect (w - 4, 0, 4, h);
         factor = 0.7f;
     }
-    else if (services().getBoolOption (OptionKeys::dynamicLoading))
+    else if (context.getBoolOption (OptionKeys::dynamicLoading))
     {
         g.setColour (loadStateColour (rackspace->getLoadState()).withAlpha ((juce::uint8) 0x59));
         g.fillRect (0, 0, 4, h);
@@ -182,7 +180,7 @@ void RackSpaceTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
     if (faint)
         text = text.withAlpha ((juce::uint8) 0x33);
 
-    const auto number = RackSpaceTreeNumbers::forRackspace (gig->getProgramChangeMap(), rackspaceIndex, zeroBased());
+    const auto number = RackSpaceTreeNumbers::forRackspace (gig->getProgramChangeMap(), rackspaceIndex, zeroBased (context));
     const juce::Font nameFont ((float) h * factor);
 
     if (number.bank != 0)
@@ -206,7 +204,7 @@ void RackSpaceTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
 {
     auto* tree = getTree();
 
-    if (tree == nullptr || tree->chooserMode || services().setlistMode)
+    if (tree == nullptr || tree->chooserMode || context.isSetlistMode())
         return;
 
     juce::Component::SafePointer<RacksAndVariations> pane (tree->findParentComponentOfClass<RacksAndVariations>());
@@ -217,13 +215,13 @@ void RackSpaceTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
 
     // The dialog runs its own loop: it is opened once this click is over.
     const int index = rackspaceIndex;
-    afterThisClick ([pane, index]
+    afterThisClick ([pane, index, &engine = context]
     {
-        auto* g = RackSpacesTreeView::gig();
+        auto* g = engine.findGig();
 
         if (pane != nullptr && g != nullptr)
             if (auto* r = g->getRackspace (index))
-                RackspaceListCommands::showRackspacePropertiesDialog (pane, r);
+                RackspaceListCommands::showRackspacePropertiesDialog (engine, pane, r);
     });
 }
 
@@ -254,14 +252,14 @@ void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
     // The switch is made after the click: it announces itself, and the tree is built
     // again from that announcement.
     const int index = rackspaceIndex;
-    afterThisClick ([index]
+    afterThisClick ([index, &engine = context]
     {
-        if (auto* g = RackSpacesTreeView::gig())
+        if (auto* g = engine.findGig())
         {
             g->switchToRackspace (index, -1, true, nullptr);
 
             if (auto* r = g->getRackspace (index))
-                assignToCurrentSongPart (index, r->activePreset);
+                assignToCurrentSongPart (engine, index, r->activePreset);
         }
     });
 }
@@ -269,7 +267,7 @@ void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
 //==============================================================================
 int PresetTreeViewItem::getItemHeight() const
 {
-    return rowHeightOption (OptionKeys::variationTreeHeight);
+    return rowHeightOption (context, OptionKeys::variationTreeHeight);
 }
 
 bool PresetTreeViewItem::isHighlighted() const
@@ -279,7 +277,7 @@ bool PresetTreeViewItem::isHighlighted() const
     if (tree != nullptr && tree->chooserMode)
         return isSelected();
 
-    auto* g = RackSpacesTreeView::gig();
+    auto* g = context.findGig();
     auto* rackspace = getRackspace();
     return g != nullptr && rackspace != nullptr && g->getCurrentRackspaceIndex() == rackspaceIndex
            && rackspace->activePreset == variationIndex;
@@ -319,7 +317,7 @@ void PresetTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
 
     if (programNumber != -1)
     {
-        const auto number = RackSpaceTreeNumbers::forVariation (programNumber, bankNumber, zeroBased());
+        const auto number = RackSpaceTreeNumbers::forVariation (programNumber, bankNumber, zeroBased (context));
         g.setColour (tree->programChangesAccepted ? text : text.withAlpha ((juce::uint8) 0x33));
         g.drawText (number.number, 0, 0, nameLeft - 10, h, juce::Justification::centredRight, true);
 
@@ -353,7 +351,7 @@ void PresetTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
         return;
     }
 
-    if (services().setlistMode)
+    if (context.isSetlistMode())
         return;
 
     juce::Component::SafePointer<RacksAndVariations> pane (tree->findParentComponentOfClass<RacksAndVariations>());
@@ -362,10 +360,10 @@ void PresetTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
         return;
 
     const int r = rackspaceIndex, v = variationIndex;
-    afterThisClick ([pane, r, v]
+    afterThisClick ([pane, r, v, &engine = context]
     {
         if (pane != nullptr)
-            RackspaceListCommands::showVariationPropertiesDialog (pane, r, v);
+            RackspaceListCommands::showVariationPropertiesDialog (engine, pane, r, v);
     });
 }
 
@@ -396,18 +394,18 @@ void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
     if (refusedByLockedSong())
         return;
 
-    const bool setlistMode = services().setlistMode;
+    const bool setlistMode = context.isSetlistMode();
     const int r = rackspaceIndex, v = variationIndex;
-    afterThisClick ([r, v, setlistMode]
+    afterThisClick ([r, v, setlistMode, &engine = context]
     {
-        if (auto* g = RackSpacesTreeView::gig())
+        if (auto* g = engine.findGig())
             if (auto* target = g->getRackspace (r))
                 if (juce::isPositiveAndBelow (v, target->getNumVariations()))
                 {
                     target->switchToVariation (v, ! setlistMode, false, nullptr);
 
                     if (setlistMode)
-                        assignToCurrentSongPart (r, v);
+                        assignToCurrentSongPart (engine, r, v);
                 }
     });
 }

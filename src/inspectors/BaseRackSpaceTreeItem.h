@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
 class RackSpace;
 class RackSpacesTreeView;
 
@@ -16,7 +17,8 @@ class RackSpacesTreeView;
 class BaseRackSpaceTreeItem : public juce::TreeViewItem
 {
 public:
-    explicit BaseRackSpaceTreeItem (int rackspaceIndexToUse) : rackspaceIndex (rackspaceIndexToUse) {}
+    BaseRackSpaceTreeItem (EngineContext& engineContext, int rackspaceIndexToUse)
+        : context (engineContext), rackspaceIndex (rackspaceIndexToUse) {}
 
     bool mightContainSubItems() override   { return true; }
     bool canBeSelected() const override    { return true; }
@@ -31,6 +33,7 @@ public:
     /** The text laid over the tree when a locked song refuses a choice. */
     static constexpr const char* lockedNotice = "RACKSPACE SELECTION\nLOCKED";
 
+    EngineContext& context;
     const int rackspaceIndex;
 
 protected:
@@ -64,8 +67,8 @@ public:
 class PresetTreeViewItem : public BaseRackSpaceTreeItem
 {
 public:
-    PresetTreeViewItem (int rackspaceIndexToUse, int variationIndexToUse, int program, int bank)
-        : BaseRackSpaceTreeItem (rackspaceIndexToUse), variationIndex (variationIndexToUse),
+    PresetTreeViewItem (EngineContext& engineContext, int rackspaceIndexToUse, int variationIndexToUse, int program, int bank)
+        : BaseRackSpaceTreeItem (engineContext, rackspaceIndexToUse), variationIndex (variationIndexToUse),
           programNumber (program), bankNumber (bank) {}
 
     int getItemHeight() const override;

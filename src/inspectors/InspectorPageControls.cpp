@@ -1,6 +1,6 @@
 #include "inspectors/InspectorPageControls.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "ui/KVToggleSwitch.h"
 
@@ -29,8 +29,8 @@ void InspectorPageControls::place (juce::Component& page, std::initializer_list<
     }
 }
 
-void InspectorPageControls::markGigChanged()
+void InspectorPageControls::markGigChanged (EngineContext& context)
 {
-    if (auto* gig = EngineServices::getInstance().gigManager)
+    if (auto* gig = context.findGig())
         gig->markDocumentChanged();
 }

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+class EngineContext;
+
 /**
     What the widget inspector's pages share in building their controls and in reporting
     their edits.
@@ -27,5 +29,5 @@ public:
     static void place (juce::Component& page, std::initializer_list<Placed> controls, juce::Justification labelJustification);
 
     /** Marks the gig as changed, as every click on a page does. */
-    static void markGigChanged();
+    static void markGigChanged (EngineContext&);
 };

@@ -1,7 +1,7 @@
 #include "inspectors/NewGigComponent.h"
 
 #include "base/DialogService.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/NewGigAndLoadErrors.h"
 #include "ui/KVModalDialogWindow.h"
@@ -159,8 +159,8 @@ void NewGigComponent::KVTemplateCategoryListBox::selectedRowsChanged (int)
 }
 
 //==============================================================================
-NewGigComponent::NewGigComponent (const juce::OwnedArray<KVTemplateCategory>& list)
-    : categories (list), lvCategories (list, lvItems)
+NewGigComponent::NewGigComponent (EngineContext& engineContext, const juce::OwnedArray<KVTemplateCategory>& list)
+    : context (engineContext), categories (list), lvCategories (list, lvItems)
 {
     struct ButtonLook { juce::TextButton& button; const char* text; const char* tip; juce::uint32 colour; };
     const ButtonLook looks[] = {
@@ -319,7 +319,7 @@ void NewGigComponent::chooseRecentGig()
 
     endDialog (recentGigLoaded);
 
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
     if (gig == nullptr)
         return;
 
@@ -393,7 +393,7 @@ bool blockingModalDialogShows()
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> chooseGigTemplate (juce::Component* centre, bool& openFile, bool& emptyGig,
+std::unique_ptr<juce::XmlElement> chooseGigTemplate (EngineContext& context, juce::Component* centre, bool& openFile, bool& emptyGig,
                                                      const juce::String& cataloguePath)
 {
     openFile = false;
@@ -423,7 +423,7 @@ std::unique_ptr<juce::XmlElement> chooseGigTemplate (juce::Component* centre, bo
     }
     else
     {
-        NewGigComponent content (categories);
+        NewGigComponent content (context, categories);
         content.setSize (720, 480);
         openNewGigComponent = &content;
         result = KVModalDialogWindow::runModally (content, "New Gig", centre, NewGigComponent::closed, true,

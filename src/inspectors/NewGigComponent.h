@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     The "New Gig" dialog's content: the template categories on the left, the templates
     of the selected category on the right (picture, title, description), and the four
@@ -32,7 +34,7 @@ public:
     static constexpr int minimumWidth = 640, minimumHeight = 480;
 
     /** The categories stay the caller's and must outlive the component. */
-    explicit NewGigComponent (const juce::OwnedArray<KVTemplateCategory>& categories);
+    NewGigComponent (EngineContext& context, const juce::OwnedArray<KVTemplateCategory>& categories);
     ~NewGigComponent() override;
 
     /** The template selected in the list of the category shown, or null. */
@@ -100,6 +102,7 @@ private:
     void buttonClicked (juce::Button*) override;
     void chooseRecentGig();
 
+    EngineContext& context;
     const juce::OwnedArray<KVTemplateCategory>& categories;
 
     KVTemplateItemsListBox lvItems;
@@ -128,5 +131,5 @@ extern NewGigComponent* openNewGigComponent;
     KV_DIALOG_ANSWER answers it without a window: the buttons "New Empty Gig", "New Gig
     From Selection", "Open File" and a drop-down list "Template" of "Category: Title".
 */
-std::unique_ptr<juce::XmlElement> chooseGigTemplate (juce::Component* centre, bool& openFile, bool& emptyGig,
+std::unique_ptr<juce::XmlElement> chooseGigTemplate (EngineContext& context, juce::Component* centre, bool& openFile, bool& emptyGig,
                                                      const juce::String& cataloguePath = getTemplateCatalogueFile());

@@ -2,7 +2,7 @@
 
 #include "base/OptionKeys.h"
 #include "base/SpecialParameters.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
@@ -13,7 +13,7 @@ namespace
 {
 /** Whether a block of the gig still holds the processor (a block removed in the
     wiring view takes its processor with it, and the list must not reach it then). */
-bool isLiveProcessor (juce::AudioProcessor* p, const VantorWidget* shownWidget)
+bool isLiveProcessor (EngineContext& context, juce::AudioProcessor* p, const VantorWidget* shownWidget)
 {
     bool found = false;
     auto look = [&] (const RackSpace* r)
@@ -26,7 +26,7 @@ bool isLiveProcessor (juce::AudioProcessor* p, const VantorWidget* shownWidget)
     if (shownWidget != nullptr)
         look (shownWidget->owningRackSpace);
 
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
 
     if (found || gig == nullptr)
         return found;
@@ -38,7 +38,7 @@ bool isLiveProcessor (juce::AudioProcessor* p, const VantorWidget* shownWidget)
     return found;
 }
 
-bool showNumbers()   { return EngineServices::getInstance().getBoolOption (OptionKeys::showParameterNumbers); }
+bool showNumbers (EngineContext& context)   { return context.getBoolOption (OptionKeys::showParameterNumbers); }
 
 juce::uint8 scaledAlpha (juce::uint8 alpha, float factor)
 {
@@ -46,8 +46,9 @@ juce::uint8 scaledAlpha (juce::uint8 alpha, float factor)
 }
 } // namespace
 
-ParametersListBox::ParametersListBox()
-    : juce::ListBox ("lbParameter", nullptr)
+ParametersListBox::ParametersListBox (EngineContext& engineContext)
+    : juce::ListBox ("lbParameter", nullptr),
+      context (engineContext)
 {
     setModel (this);
     setMultipleSelectionEnabled (false);
@@ -95,7 +96,7 @@ void ParametersListBox::setWidget (VantorWidget* w)
 
     if (listenedTo != nullptr)
     {
-        if (isLiveProcessor (listenedTo, widget))
+        if (isLiveProcessor (context, listenedTo, widget))
             listenedTo->removeListener (this);
         listenedTo = nullptr;
     }
@@ -129,7 +130,7 @@ void ParametersListBox::widgetBeingDeleted (VantorWidget* w)
 
     if (listenedTo != nullptr)
     {
-        if (isLiveProcessor (listenedTo, widget))
+        if (isLiveProcessor (context, listenedTo, widget))
             listenedTo->removeListener (this);
         listenedTo = nullptr;
     }
@@ -144,7 +145,7 @@ void ParametersListBox::loadParameterNames (juce::AudioProcessor* processor)
     if (processor != nullptr)
     {
         for (auto [number, entry] : getSpecialParameterEntries())
-            rowTexts.add (showNumbers() ? juce::String (number == bypassPluginParameter ? -2 : -1) + " - " + entry.name
+            rowTexts.add (showNumbers (context) ? juce::String (number == bypassPluginParameter ? -2 : -1) + " - " + entry.name
                                         : entry.name);
 
         // The count is read again for every row: a plug-in may change it meanwhile.
@@ -159,7 +160,7 @@ void ParametersListBox::loadParameterNames (juce::AudioProcessor* processor)
             if (name.isEmpty())
                 name = "Param " + juce::String (i);
 
-            rowTexts.add (showNumbers() ? juce::String (i) + " - " + name : name);
+            rowTexts.add (showNumbers (context) ? juce::String (i) + " - " + name : name);
         }
     }
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
 class VantorWidget;
 
 /**
@@ -26,7 +27,7 @@ class ParametersListBox : public juce::ListBox,
                           private juce::AudioProcessorListener
 {
 public:
-    ParametersListBox();
+    explicit ParametersListBox (EngineContext& context);
     ~ParametersListBox() override;
 
     /** Shows the widget's block (null: none). */
@@ -62,6 +63,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
 
 private:
+    EngineContext& context;
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;

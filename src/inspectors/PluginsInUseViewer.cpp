@@ -8,7 +8,7 @@
 #include "base/OptionReads.h"
 #include "base/XmlFileReader.h"
 #include "engine/ChameleonAudioProcessor.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
@@ -124,13 +124,9 @@ void PluginsInUseViewer::Usage::addSavedGig (const juce::XmlElement& gig, const 
     }
 }
 
-void PluginsInUseViewer::Usage::addLiveGig()
+void PluginsInUseViewer::Usage::addLiveGig (GigManager& liveGig)
 {
-    auto* gig = EngineServices::getInstance().gigManager;
-
-    if (gig == nullptr)
-        return;
-
+    auto* gig = &liveGig;
     juce::Array<RackSpace*> rackspaces;
 
     for (int i = 0; i < gig->getNumRackspaces(); ++i)
@@ -205,11 +201,11 @@ void PluginsInUseViewer::makeRowsAndLines (const Usage& usage, juce::Array<Plugi
 }
 
 //==============================================================================
-PluginsInUseViewer::PluginsInUseViewer()
+PluginsInUseViewer::PluginsInUseViewer (EngineContext& context)
 {
     Usage usage;
     bool gathered = true;
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
     auto* opts = options();
 
     if (opts != nullptr && OptionKeys::readBool (*opts, OptionKeys::dynamicLoading))
@@ -230,9 +226,9 @@ PluginsInUseViewer::PluginsInUseViewer()
             }
         }
     }
-    else
+    else if (gig != nullptr)
     {
-        usage.addLiveGig();
+        usage.addLiveGig (*gig);
     }
 
     makeRowsAndLines (gathered ? usage : Usage(), rows, textLines);
@@ -336,10 +332,10 @@ void PluginsInUseViewer::restoreWindowState()
         table.getHeader().restoreFromString (headerState);
 }
 
-void PluginsInUseViewer::show (juce::Component* centreAround)
+void PluginsInUseViewer::show (EngineContext& context, juce::Component* centreAround)
 {
     juce::DialogWindow::LaunchOptions launch;
-    launch.content.setOwned (new PluginsInUseViewer());
+    launch.content.setOwned (new PluginsInUseViewer (context));
     launch.dialogTitle = "Plugins In Use";
     launch.componentToCentreAround = centreAround;
     launch.escapeKeyTriggersCloseButton = true;

@@ -6,6 +6,9 @@
 #include <map>
 #include <set>
 
+class EngineContext;
+class GigManager;
+
 /**
     Every plug-in the gig uses: one row per plug-in and rackspace (name, maker, format,
     version, file or identifier, rackspace), the plug-ins that are not installed here in
@@ -47,7 +50,7 @@ public:
         void addSavedGig (const juce::XmlElement& gig, const juce::KnownPluginList* known);
 
         /** The plug-ins of the rackspaces and then the global rackspace of the gig. */
-        void addLiveGig();
+        void addLiveGig (GigManager& gig);
     };
 
     static constexpr const char* missingMarker = " (---missing)";
@@ -60,7 +63,7 @@ public:
     static void makeRowsAndLines (const Usage& usage, juce::Array<PluginRow>& rows, juce::StringArray& lines);
 
     /** Builds the viewer with the list of the running gig. */
-    PluginsInUseViewer();
+    explicit PluginsInUseViewer (EngineContext& context);
 
     /** Builds the viewer with a list gathered elsewhere (tests, and the gig's own). */
     explicit PluginsInUseViewer (const Usage& usage);
@@ -77,8 +80,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Shows a new viewer in its own window, centred on the component. */
-    static void show (juce::Component* centreAround);
+    /** Shows a new viewer of the running gig in its own window, centred on the component. */
+    static void show (EngineContext& context, juce::Component* centreAround);
 
     class UsedPluginsTableModel;
 

@@ -2,17 +2,13 @@
 
 #include "base/OptionKeys.h"
 #include "base/ProgramChangeKey.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "ui/MessageBoxes.h"
 
 namespace
 {
-EngineServices& services()   { return EngineServices::getInstance(); }
-
-bool zeroBased()   { return services().getBoolOption (OptionKeys::zeroBasedPC); }
-
 const char* const nameField = "Name";
 const char* const useField = "Assign a permanent program change number";
 const char* const programField = "PC #";
@@ -33,8 +29,8 @@ void takeNumber (const DialogService::Request& answered, const char* label, KVTo
 }
 } // namespace
 
-PresetProperties::PresetProperties (int variation, int rackspace)
-    : variationIndex (variation), rackspaceIndex (rackspace)
+PresetProperties::PresetProperties (EngineContext& engineContext, int variation, int rackspace)
+    : context (engineContext), variationIndex (variation), rackspaceIndex (rackspace)
 {
     toggleUsePC.setButtonText ({});
     toggleUsePC.setTooltip ("Assign a permanent PC number that will not change if you move this rackspace/variation");
@@ -66,12 +62,12 @@ PresetProperties::PresetProperties (int variation, int rackspace)
     linkLabelToToggle (toggleUsePC, labelAssignProgamChange);
     addAndMakeVisible (labelAssignProgamChange);
 
-    const bool zero = zeroBased();
+    const bool zero = context.getBoolOption (OptionKeys::zeroBasedPC);
     sliderPCNumber.setRange (zero ? 0.0 : 1.0, zero ? 127.0 : 128.0, "-1234567890.:");
     sliderBankNumberMSB.setRange (0.0, 127.0, "-1234567890.:");
     sliderBankNumberLSB.setRange (0.0, 127.0, "-1234567890.:");
 
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
 
     if (auto* r = g != nullptr ? g->getRackspace (rackspaceIndex) : nullptr)
     {
@@ -117,9 +113,9 @@ void PresetProperties::otherButtonClicked (juce::Button* button)
 }
 
 PresetProperties::Decision PresetProperties::decide (int rackspaceIdx, int variationIdx, int program, int bank,
-                                                     int& ownerRackspace, int& ownerVariation)
+                                                     int& ownerRackspace, int& ownerVariation) const
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
     bool explicitOwner = false;
     ownerRackspace = ownerVariation = -1;
 
@@ -159,7 +155,7 @@ juce::String PresetProperties::makeOverrideText (int program, const juce::String
 
 bool PresetProperties::applyValues()
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
     auto* rackspace = g != nullptr ? g->getRackspace (rackspaceIndex) : nullptr;
 
     if (rackspace == nullptr)
@@ -173,7 +169,7 @@ bool PresetProperties::applyValues()
         return true;
     }
 
-    const bool zero = zeroBased();
+    const bool zero = context.getBoolOption (OptionKeys::zeroBasedPC);
     const int program = sliderPCNumber.getText().getIntValue() - (zero ? 0 : 1);
     const int bank = ProgramChangeKey::bankFromBankSelect (sliderBankNumberMSB.getText().getIntValue(),
                                                           sliderBankNumberLSB.getText().getIntValue());

@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     The content of the modal "Variation Properties" dialog: a variation's name and its
     permanent program-change number (a program with a bank select MSB and LSB; number =
@@ -25,7 +27,7 @@
 class PresetProperties : public NamedPropertiesDialog
 {
 public:
-    PresetProperties (int variationIndex, int rackspaceIndex);
+    PresetProperties (EngineContext& context, int variationIndex, int rackspaceIndex);
 
     void paint (juce::Graphics&) override;
 
@@ -43,8 +45,8 @@ public:
     };
 
     /** The decision for a number, with the owner found (-1 when none). */
-    static Decision decide (int rackspaceIndex, int variationIndex, int program, int bank,
-                            int& ownerRackspace, int& ownerVariation);
+    Decision decide (int rackspaceIndex, int variationIndex, int program, int bank,
+                     int& ownerRackspace, int& ownerVariation) const;
 
     /** The text of the conflict box. */
     static juce::String makeConflictText (int program, bool zeroBased, const juce::String& rackspaceName,
@@ -56,6 +58,7 @@ public:
     DialogService::Request describe() const override;
     void takeAnswer (const DialogService::Request& answered) override;
 
+    EngineContext& context;
     const int variationIndex, rackspaceIndex;
 
     KVToggleSwitch toggleUsePC { "toggleUsePC" };

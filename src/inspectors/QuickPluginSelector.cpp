@@ -5,7 +5,7 @@
 #include "base/OptionKeys.h"
 #include "base/OptionReads.h"
 #include "base/UserFolders.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/PresetMenus.h"
@@ -189,8 +189,8 @@ QuickPluginSelector::Sources QuickPluginSelector::Sources::fromApplication (bool
 }
 
 //==============================================================================
-QuickPluginSelector::QuickPluginSelector (juce::uint32 nodeToReplace, const Sources& sources)
-    : replaceNodeId (nodeToReplace)
+QuickPluginSelector::QuickPluginSelector (EngineContext& engineContext, juce::uint32 nodeToReplace, const Sources& sources)
+    : context (engineContext), replaceNodeId (nodeToReplace)
 {
     btnInsert.setButtonText (TRANS ("Insert"));
     btnCancel.setButtonText (TRANS ("Cancel"));
@@ -463,7 +463,7 @@ void QuickPluginSelector::insertSelectedEntry()
     }
 
     const auto entry = entries.getReference (index);
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
     auto& host = WiringHost::get();
     const bool global = host.isGlobalRackspaceSelected != nullptr && host.isGlobalRackspaceSelected();
 
@@ -522,29 +522,29 @@ void QuickPluginSelector::insertSelectedEntry()
 //==============================================================================
 namespace
 {
-void runSelector (juce::uint32 replaceNodeId, const juce::String& title)
+void runSelector (EngineContext& context, juce::uint32 replaceNodeId, const juce::String& title)
 {
-    QuickPluginSelector selector (replaceNodeId, QuickPluginSelector::Sources::fromApplication (replaceNodeId == 0));
+    QuickPluginSelector selector (context, replaceNodeId, QuickPluginSelector::Sources::fromApplication (replaceNodeId == 0));
     KVModalDialogWindow::runModally (selector, title, findWiringView(), 0, true, &selector.getFilterField());
 }
 } // namespace
 
-void QuickPluginSelector::showFinder()
+void QuickPluginSelector::showFinder (EngineContext& context)
 {
-    runSelector (0, "Plugin, Favorite or Preset Finder");
+    runSelector (context, 0, "Plugin, Favorite or Preset Finder");
 }
 
-void QuickPluginSelector::showReplaceDialog (juce::uint32 nodeId)
+void QuickPluginSelector::showReplaceDialog (EngineContext& context, juce::uint32 nodeId)
 {
-    runSelector (nodeId, "Replace Plugin");
+    runSelector (context, nodeId, "Replace Plugin");
 }
 
-void showQuickPluginFinder()
+void showQuickPluginFinder (EngineContext& context)
 {
-    QuickPluginSelector::showFinder();
+    QuickPluginSelector::showFinder (context);
 }
 
-void showReplacePluginDialog (juce::uint32 nodeId)
+void showReplacePluginDialog (EngineContext& context, juce::uint32 nodeId)
 {
-    QuickPluginSelector::showReplaceDialog (nodeId);
+    QuickPluginSelector::showReplaceDialog (context, nodeId);
 }

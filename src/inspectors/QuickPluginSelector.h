@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     A small modal finder in which the performer types a few letters to find a plug-in,
     a favourite or a user preset and inserts it into the rackspace being edited, or (in
@@ -77,7 +79,7 @@ public:
     static constexpr int internalIndexOffset = 100000;
 
     /** Finder mode with 0, else replace mode for that block. */
-    QuickPluginSelector (juce::uint32 replaceNodeId, const Sources& sources);
+    QuickPluginSelector (EngineContext& context, juce::uint32 replaceNodeId, const Sources& sources);
     ~QuickPluginSelector() override;
 
     /** Shows only the entries that match the words of the text. */
@@ -105,10 +107,10 @@ public:
     void resized() override;
 
     /** "Plugin, Favorite or Preset Finder": finds and inserts. */
-    static void showFinder();
+    static void showFinder (EngineContext& context);
 
     /** "Replace Plugin": replaces the block's plug-in with the choice. */
-    static void showReplaceDialog (juce::uint32 nodeId);
+    static void showReplaceDialog (EngineContext& context, juce::uint32 nodeId);
 
 private:
     void fillEntries (const Sources& sources);
@@ -125,6 +127,7 @@ private:
 
     void buttonClicked (juce::Button*) override;
 
+    EngineContext& context;
     const juce::uint32 replaceNodeId;
     juce::Array<Entry> entries;
     juce::Array<int> visibleRows;
@@ -143,7 +146,7 @@ private:
 };
 
 /** The finder (QuickPluginSelector::showFinder). */
-void showQuickPluginFinder();
+void showQuickPluginFinder (EngineContext& context);
 
 /** The replace dialog (QuickPluginSelector::showReplaceDialog). */
-void showReplacePluginDialog (juce::uint32 nodeId);
+void showReplacePluginDialog (EngineContext& context, juce::uint32 nodeId);

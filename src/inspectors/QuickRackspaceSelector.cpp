@@ -5,7 +5,8 @@
 #include "inspectors/BaseRackSpaceTreeItem.h"
 #include "ui/KVModalDialogWindow.h"
 
-QuickRackspaceSelector::QuickRackspaceSelector()
+QuickRackspaceSelector::QuickRackspaceSelector (EngineContext& engineContext)
+    : context (engineContext)
 {
     pnlRackSpaces.setName ("pnlRackSpaces");
     addAndMakeVisible (pnlRackSpaces);
@@ -115,11 +116,11 @@ void QuickRackspaceSelector::endDialog (int result)
         dialog->exitModalState (result);
 }
 
-bool QuickRackspaceSelector::show (int& rackspace, int& variation)
+bool QuickRackspaceSelector::show (EngineContext& context, int& rackspace, int& variation)
 {
     rackspace = variation = -1;
 
-    QuickRackspaceSelector selector;
+    QuickRackspaceSelector selector (context);
     const int result = KVModalDialogWindow::runModally (selector, "Select a rackspace/variation", nullptr, 0, true,
                                                         &selector.getFilterField());
 
@@ -137,7 +138,7 @@ bool QuickRackspaceSelector::show (int& rackspace, int& variation)
     return true;
 }
 
-bool showQuickRackspaceSelector (int& rackspace, int& variation)
+bool showQuickRackspaceSelector (EngineContext& context, int& rackspace, int& variation)
 {
-    return QuickRackspaceSelector::show (rackspace, variation);
+    return QuickRackspaceSelector::show (context, rackspace, variation);
 }

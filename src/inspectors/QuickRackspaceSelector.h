@@ -21,7 +21,7 @@ class QuickRackspaceSelector : public juce::Component,
                                private juce::Button::Listener
 {
 public:
-    QuickRackspaceSelector();
+    explicit QuickRackspaceSelector (EngineContext& context);
     ~QuickRackspaceSelector() override;
 
     /** The chosen variation row: false unless exactly one row is selected and it is a
@@ -41,7 +41,7 @@ public:
     /** Runs the picker in a modal window titled "Select a rackspace/variation"; true with
         the chosen rackspace and variation indexes (both -1 otherwise). A choice made
         announces that the global rackspace view is left. */
-    static bool show (int& rackspace, int& variation);
+    static bool show (EngineContext& context, int& rackspace, int& variation);
 
 private:
     void textEditorTextChanged (juce::TextEditor&) override;
@@ -51,7 +51,8 @@ private:
 
     void endDialog (int result);
 
-    RackSpacesTreeView pnlRackSpaces { true };
+    EngineContext& context;
+    RackSpacesTreeView pnlRackSpaces { context, true };
     juce::TextButton btnCancel { "Cancel" };
     juce::TextButton btnOk { "OK" };
     KVTextEditor teFilter { "teFilter" };
@@ -61,4 +62,4 @@ private:
 };
 
 /** The quick rackspace selector's dialog (QuickRackspaceSelector::show). */
-bool showQuickRackspaceSelector (int& rackspace, int& variation);
+bool showQuickRackspaceSelector (EngineContext& context, int& rackspace, int& variation);

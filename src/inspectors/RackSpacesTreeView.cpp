@@ -4,7 +4,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/XmlFileReader.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
@@ -24,24 +24,24 @@ const char* const emptyTreeSvg =
     "<circle cx=\"8\" cy=\"6.5\" r=\"1.5\" fill=\"#ffffff\"/><circle cx=\"8\" cy=\"18.5\" r=\"1.5\" fill=\"#ffffff\"/>"
     "<circle cx=\"8\" cy=\"30\" r=\"1.5\" fill=\"#ffffff\"/></svg>";
 
-bool readProgramChangesAccepted()
+bool readProgramChangesAccepted (EngineContext& context)
 {
     // Written on the message thread only (options and device changes), so this read
     // on the message thread needs no lock.
-    if (auto* manager = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager))
+    if (auto* manager = dynamic_cast<KVAudioDeviceManager*> (&context.getDeviceManager()))
         return manager->acceptAnyProgramChange || ! manager->allowedProgramChangeDevices.isEmpty();
 
     return true;
 }
 } // namespace
 
-GigManager* RackSpacesTreeView::gig()
+GigManager* RackSpacesTreeView::gig() const
 {
-    return EngineServices::getInstance().gigManager;
+    return context.findGig();
 }
 
-RackSpacesTreeView::RackSpacesTreeView (bool chooser)
-    : juce::TreeView ("Rack Spaces Tree"), chooserMode (chooser)
+RackSpacesTreeView::RackSpacesTreeView (EngineContext& engineContext, bool chooser)
+    : juce::TreeView ("Rack Spaces Tree"), chooserMode (chooser), context (engineContext)
 {
     getViewport()->setScrollBarThickness (6);
     setColour (juce::TreeView::selectedItemBackgroundColourId, juce::Colours::transparentBlack);
@@ -83,7 +83,7 @@ void RackSpacesTreeView::refreshTree (const juce::String& nameFilter)
 
     dropTargetItem = nullptr;
     rootItem.clearSubItems();
-    programChangesAccepted = readProgramChangesAccepted();
+    programChangesAccepted = readProgramChangesAccepted (context);
 
     auto* g = gig();
 
@@ -102,7 +102,7 @@ void RackSpacesTreeView::refreshTree (const juce::String& nameFilter)
             if (nameFilter.isNotEmpty() && ! rackspace->name.containsIgnoreCase (nameFilter))
                 continue;
 
-            auto* row = new RackSpaceTreeViewItem (i);
+            auto* row = new RackSpaceTreeViewItem (context, i);
             rootItem.addSubItem (row);
 
             const bool chosen = chooserMode ? rootItem.getNumSubItems() == 1 : i == current;
@@ -119,7 +119,7 @@ void RackSpacesTreeView::refreshTree (const juce::String& nameFilter)
             {
                 int program = -1, bank = 0;
                 RackSpaceTreeNumbers::findVariationNumber (entries, j, program, bank);
-                auto* variationRow = new PresetTreeViewItem (i, j, program, bank);
+                auto* variationRow = new PresetTreeViewItem (context, i, j, program, bank);
                 row->addSubItem (variationRow);
 
                 const bool select = chooserMode ? (chosen && j == 0) : (i == current && j == rackspace->activePreset);
@@ -154,7 +154,7 @@ void RackSpacesTreeView::refreshTree (const juce::String& nameFilter)
 //==============================================================================
 void RackSpacesTreeView::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() && ! EngineServices::getInstance().setlistMode)
+    if (e.mods.isRightButtonDown() && ! context.isSetlistMode())
         if (auto* pane = findParentComponentOfClass<RacksAndVariations>())
             pane->showMoreMenu (nullptr);
 }
@@ -234,7 +234,7 @@ bool RackSpacesTreeView::updateDropTarget (const SourceDetails& details)
 {
     dropTargetItem = nullptr;
 
-    if (chooserMode || EngineServices::getInstance().setlistMode)
+    if (chooserMode || context.isSetlistMode())
         return false;
 
     if (details.sourceComponent.get() == this)
@@ -282,7 +282,7 @@ void RackSpacesTreeView::itemDragExit (const SourceDetails&)
 
 void RackSpacesTreeView::itemDropped (const SourceDetails& details)
 {
-    if (chooserMode || EngineServices::getInstance().setlistMode || details.sourceComponent.get() != this)
+    if (chooserMode || context.isSetlistMode() || details.sourceComponent.get() != this)
         return;
 
     updateDropTarget (details);

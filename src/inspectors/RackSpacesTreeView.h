@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
 class GigManager;
 
 /**
@@ -30,7 +31,7 @@ class RackSpacesTreeView : public juce::TreeView,   // also a file and item drop
                            private juce::Timer
 {
 public:
-    explicit RackSpacesTreeView (bool chooserMode);
+    RackSpacesTreeView (EngineContext& context, bool chooserMode);
     ~RackSpacesTreeView() override;
 
     /** Builds every row again; rows of rackspaces whose name does not contain the filter
@@ -62,7 +63,9 @@ public:
     juce::TreeViewItem* getDropTargetItem() const noexcept   { return dropTargetItem; }
 
     /** The gig the rows show (null without one). */
-    static GigManager* gig();
+    GigManager* gig() const;
+
+    EngineContext& getContext() const noexcept   { return context; }
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
@@ -83,6 +86,8 @@ public:
     bool dropOnto (juce::TreeViewItem* dragged, juce::TreeViewItem* target);
 
 private:
+    EngineContext& context;
+
     void timerCallback() override;
     bool updateDropTarget (const SourceDetails&);
     bool autoScrollStep();

@@ -4,7 +4,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/XmlFileReader.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/PanelWidget.h"
@@ -15,8 +15,6 @@
 
 namespace
 {
-EngineServices& services()   { return EngineServices::getInstance(); }
-
 // Icons of our own, drawn on a 32 x 32 grid.
 const char* const globeSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/><g fill=\"none\" stroke=\"#e0e0e0\" stroke-width=\"2\">"
@@ -52,8 +50,9 @@ void setUpButton (KVButton& button, const char* tooltip, int connectedEdges, con
 
 const juce::Colour RacksAndVariations::globalRackspaceAccentColour (0xff8a5a18);
 
-RacksAndVariations::RacksAndVariations()
-    : statusBar (juce::Colour (0xff006400), juce::Colour (0xff8b0000), juce::Colour (0xfff5f5f5))
+RacksAndVariations::RacksAndVariations (EngineContext& engineContext)
+    : context (engineContext),
+      statusBar (juce::Colour (0xff006400), juce::Colour (0xff8b0000), juce::Colour (0xfff5f5f5))
 {
     setName ("racksAndVariations");
 
@@ -111,7 +110,7 @@ RacksAndVariations::~RacksAndVariations()
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->unsubscribeAll (this);
 
-    if (auto* g = services().gigManager)
+    if (auto* g = context.findGig())
         g->predictiveLoadingProgress = nullptr;
 }
 
@@ -155,7 +154,7 @@ void RacksAndVariations::resized()
 
 void RacksAndVariations::buttonClicked (juce::Button* button)
 {
-    const bool hasCurrent = services().gigManager != nullptr && services().gigManager->getCurrentRackspaceIndex() >= 0;
+    const bool hasCurrent = context.findGig() != nullptr && context.findGig()->getCurrentRackspaceIndex() >= 0;
 
     if (button == &btnAddRackSpace)
     {
@@ -165,9 +164,9 @@ void RacksAndVariations::buttonClicked (juce::Button* button)
         const int result = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&btnAddRackSpace));
 
         if (result == addRackspaceItem)
-            RackspaceListCommands::addNewRackspaceInteractive (this);
+            RackspaceListCommands::addNewRackspaceInteractive (context, this);
         else if (result == addVariationItem)
-            RackspaceListCommands::addNewVariationInteractive (this);
+            RackspaceListCommands::addNewVariationInteractive (context, this);
     }
     else if (button == &btnMore)
     {
@@ -181,9 +180,9 @@ void RacksAndVariations::buttonClicked (juce::Button* button)
         const int result = menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&btnDeleteRackSpace));
 
         if (result == deleteRackspaceItem)
-            RackspaceListCommands::removeRackspaceWithConfirmation();
+            RackspaceListCommands::removeRackspaceWithConfirmation (context);
         else if (result == deleteVariationItem)
-            RackspaceListCommands::removeVariationWithConfirmation();
+            RackspaceListCommands::removeVariationWithConfirmation (context);
     }
     else if (button == &btnShowGlobalRackspace)
     {
@@ -193,7 +192,7 @@ void RacksAndVariations::buttonClicked (juce::Button* button)
 
 RackSpace* RacksAndVariations::getMoreMenuTarget() const
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
 
     if (g == nullptr)
         return nullptr;
@@ -208,7 +207,7 @@ void RacksAndVariations::showMoreMenu (juce::Component* attachTo)
 {
     const bool hasTarget = getMoreMenuTarget() != nullptr;
     // Reverting to, and updating in, the saved gig file: for an ordinary rackspace.
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
     const bool revertable = g != nullptr && g->getCurrentRackspace (false) != nullptr
                             && ! btnShowGlobalRackspace.getToggleState();
     auto* commands = commandManager;
@@ -252,7 +251,7 @@ void RacksAndVariations::showMoreMenu (juce::Component* attachTo)
 
 void RacksAndVariations::performMoreMenuItem (int itemId)
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
 
     if (g == nullptr)
         return;
@@ -295,7 +294,7 @@ void RacksAndVariations::toggleGlobalRackspaceView()
 {
     const bool on = ! btnShowGlobalRackspace.getToggleState();
     btnShowGlobalRackspace.setToggleState (on, juce::dontSendNotification);
-    services().broadcast (on ? NotificationNames::showGlobalRackSpace : NotificationNames::hideGlobalRackSpace);
+    context.broadcast (on ? NotificationNames::showGlobalRackSpace : NotificationNames::hideGlobalRackSpace);
 }
 
 void RacksAndVariations::subscribeToGlobalMessages()
@@ -312,7 +311,7 @@ void RacksAndVariations::enterGlobalRackspaceView()
 {
     btnShowGlobalRackspace.setToggleState (true, juce::dontSendNotification);
 
-    if (auto* g = services().gigManager)
+    if (auto* g = context.findGig())
         g->globalRackspaceSelected = true;
 
     for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
@@ -328,7 +327,7 @@ void RacksAndVariations::leaveGlobalRackspaceView()
 {
     btnShowGlobalRackspace.setToggleState (false, juce::dontSendNotification);
 
-    if (auto* g = services().gigManager)
+    if (auto* g = context.findGig())
         g->globalRackspaceSelected = false;
 
     for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
@@ -343,11 +342,11 @@ void RacksAndVariations::leaveGlobalRackspaceView()
 //==============================================================================
 void RacksAndVariations::updatePredictiveLoadingStatus (bool installCallback)
 {
-    statusBar.setVisible (services().getBoolOption (OptionKeys::dynamicLoading));
+    statusBar.setVisible (context.getBoolOption (OptionKeys::dynamicLoading));
 
     if (installCallback)
     {
-        if (auto* g = services().gigManager)
+        if (auto* g = context.findGig())
         {
             juce::Component::SafePointer<RacksAndVariations> pane (this);
             g->predictiveLoadingProgress = [pane] (bool on, double fraction)

@@ -25,7 +25,7 @@ class RacksAndVariations : public juce::Component,
                            public juce::Button::Listener
 {
 public:
-    RacksAndVariations();
+    explicit RacksAndVariations (EngineContext& context);
     ~RacksAndVariations() override;
 
     void paint (juce::Graphics&) override;
@@ -72,13 +72,15 @@ public:
     static const juce::Colour globalRackspaceAccentColour;
 
 private:
+    EngineContext& context;
+
     void subscribeToGlobalMessages();
     void enterGlobalRackspaceView();
     void leaveGlobalRackspaceView();
     RackSpace* getMoreMenuTarget() const;
 
     juce::Label lblRackspaces { "lblRackspaces", "RACKSPACES" };
-    RackSpacesTreeView tree { false };
+    RackSpacesTreeView tree { context, false };
     juce::DrawableButton btnShowGlobalRackspace { "btnShowGlobalRackspace", juce::DrawableButton::ImageOnButtonBackground };
     KVButton btnAddRackSpace { "btnAddRackSpace" };
     KVButton btnMore { "btnMore" };

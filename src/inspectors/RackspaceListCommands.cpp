@@ -3,7 +3,7 @@
 #include "base/DialogService.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
@@ -21,17 +21,15 @@
 
 namespace
 {
-EngineServices& services()   { return EngineServices::getInstance(); }
-
 /** A rackspace as a question named it: found again only while it is still in the gig
     (by its object and its uid, so a rackspace made later at the same address is not it). */
 struct RackspaceIdentity
 {
-    explicit RackspaceIdentity (RackSpace* r) : rackspace (r), uid (r != nullptr ? r->uid : juce::String()) {}
+    RackspaceIdentity (EngineContext& c, RackSpace* r) : context (c), rackspace (r), uid (r != nullptr ? r->uid : juce::String()) {}
 
     int findIndex() const
     {
-        auto* g = services().gigManager;
+        auto* g = context.findGig();
 
         if (g == nullptr || rackspace == nullptr)
             return -1;
@@ -43,9 +41,10 @@ struct RackspaceIdentity
     RackSpace* find() const
     {
         const int index = findIndex();
-        return index >= 0 ? services().gigManager->getRackspace (index) : nullptr;
+        return index >= 0 ? context.findGig()->getRackspace (index) : nullptr;
     }
 
+    EngineContext& context;
     RackSpace* rackspace;
     juce::String uid;
 };
@@ -100,16 +99,16 @@ int runPropertiesDialog (NamedPropertiesDialog& content, const juce::String& tit
 
 namespace RackspaceListCommands
 {
-void quickJump (juce::Component* pane)
+void quickJump (EngineContext& context, juce::Component* pane)
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
 
     if (g == nullptr || g->getNumRackspaces() == 0)
         return;
 
     Song* song = nullptr;
 
-    if (services().setlistMode.load())
+    if (context.isSetlistMode())
         if (auto* setlists = SetlistCollection::getInstance())
             song = setlists->getCurrentSong();
 
@@ -123,16 +122,16 @@ void quickJump (juce::Component* pane)
 
     int rackspace = -1, variation = -1;
 
-    if (! showQuickRackspaceSelector (rackspace, variation))
+    if (! showQuickRackspaceSelector (context, rackspace, variation))
         return;
 
     // The selector ran a modal loop: the gig may have changed under it.
-    g = services().gigManager;
+    g = context.findGig();
 
     if (g == nullptr || g->getRackspace (rackspace) == nullptr)
         return;
 
-    const bool setlistMode = services().setlistMode.load();
+    const bool setlistMode = context.isSetlistMode();
     g->switchToRackspace (rackspace, variation, ! setlistMode, nullptr);
 
     if (setlistMode)
@@ -149,9 +148,9 @@ juce::String makeBulkResetQuestion (const juce::String& fromRackspace, const juc
            + toRackspace + ":" + toVariation + "'";
 }
 
-void bulkResetSongParts()
+void bulkResetSongParts (EngineContext& context)
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
 
     if (g == nullptr)
         return;
@@ -163,17 +162,17 @@ void bulkResetSongParts()
     if (from == nullptr)
         return;
 
-    const RackspaceIdentity fromIdentity (from);
+    const RackspaceIdentity fromIdentity (context, from);
     auto* fromPreset = from->getVariation (fromVariation);
     const auto fromRackspaceName = from->name;
     const auto fromVariationName = fromPreset != nullptr ? fromPreset->name : juce::String();
 
     int toRackspace = -1, toVariation = -1;
 
-    if (! showQuickRackspaceSelector (toRackspace, toVariation))
+    if (! showQuickRackspaceSelector (context, toRackspace, toVariation))
         return;
 
-    g = services().gigManager;
+    g = context.findGig();
     auto* to = g != nullptr ? g->getRackspace (toRackspace) : nullptr;
 
     // The rackspace asked about must still be where it was.
@@ -199,9 +198,9 @@ juce::String makeRemoveQuestion (const juce::String& name)
     return "Are you sure you want to remove '" + name + "' ?";
 }
 
-void addNewRackspaceInteractive (RacksAndVariations* pane)
+void addNewRackspaceInteractive (EngineContext& context, RacksAndVariations* pane)
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
 
     if (g == nullptr)
         return;
@@ -211,9 +210,9 @@ void addNewRackspaceInteractive (RacksAndVariations* pane)
     if (index < 0)
         return;
 
-    const RackspaceIdentity added (g->getRackspace (index));
+    const RackspaceIdentity added (context, g->getRackspace (index));
 
-    if (! showRackspacePropertiesDialog (pane, added.rackspace))
+    if (! showRackspacePropertiesDialog (context, pane, added.rackspace))
     {
         const int now = added.findIndex();
 
@@ -222,9 +221,9 @@ void addNewRackspaceInteractive (RacksAndVariations* pane)
     }
 }
 
-void removeRackspaceWithConfirmation()
+void removeRackspaceWithConfirmation (EngineContext& context)
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
     auto* current = g != nullptr ? g->getCurrentRackspace (false) : nullptr;
 
     if (current == nullptr)
@@ -237,7 +236,7 @@ void removeRackspaceWithConfirmation()
         return;
     }
 
-    const RackspaceIdentity named (current);
+    const RackspaceIdentity named (context, current);
     const DialogService::Request question (DialogService::Icon::question, "Delete rackspace?",
                                            makeRemoveQuestion (current->name), { "Yes", "No" });
 
@@ -249,7 +248,7 @@ void removeRackspaceWithConfirmation()
     if (rackspace == nullptr)
         return;
 
-    if (services().getBoolOption (OptionKeys::dynamicLoading))
+    if (context.getBoolOption (OptionKeys::dynamicLoading))
     {
         const int state = rackspace->getLoadState();
 
@@ -265,15 +264,15 @@ void removeRackspaceWithConfirmation()
     g->deleteRackspace (named.findIndex());
 }
 
-void addNewVariationInteractive (RacksAndVariations* pane)
+void addNewVariationInteractive (EngineContext& context, RacksAndVariations* pane)
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
     auto* rackspace = g != nullptr ? g->getCurrentRackspace (false) : nullptr;
 
     if (rackspace == nullptr || g->getCurrentRackspaceIndex() < 0)
         return;
 
-    const RackspaceIdentity owner (rackspace);
+    const RackspaceIdentity owner (context, rackspace);
     auto* variation = new RackSpacePreset (rackspace, rackspace->makeUniqueVariationName ("Variation"));
     rackspace->variations.add (variation);
     rackspace->switchToVariation (rackspace->variations.size() - 1, true, false, nullptr);
@@ -282,7 +281,7 @@ void addNewVariationInteractive (RacksAndVariations* pane)
     if (rackspace->activePreset < 0)
         return;
 
-    const bool confirmed = showVariationPropertiesDialog (pane, owner.findIndex(), rackspace->variations.indexOf (variation));
+    const bool confirmed = showVariationPropertiesDialog (context, pane, owner.findIndex(), rackspace->variations.indexOf (variation));
 
     auto* stillThere = owner.find();
 
@@ -291,8 +290,8 @@ void addNewVariationInteractive (RacksAndVariations* pane)
 
     if (confirmed)
     {
-        services().broadcast (NotificationNames::rackSpaceModified);
-        services().broadcast (NotificationNames::variationSwitched);
+        context.broadcast (NotificationNames::rackSpaceModified);
+        context.broadcast (NotificationNames::variationSwitched);
     }
     else
     {
@@ -300,15 +299,15 @@ void addNewVariationInteractive (RacksAndVariations* pane)
     }
 }
 
-void removeVariationWithConfirmation()
+void removeVariationWithConfirmation (EngineContext& context)
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
     auto* rackspace = g != nullptr ? g->getCurrentRackspace (false) : nullptr;
 
     if (rackspace == nullptr)
         return;
 
-    const RackspaceIdentity owner (rackspace);
+    const RackspaceIdentity owner (context, rackspace);
     auto* variation = rackspace->getVariation (rackspace->activePreset);
     const DialogService::Request question (DialogService::Icon::question, "Delete variation?",
                                            makeRemoveQuestion (variation != nullptr ? variation->name : juce::String()),
@@ -323,34 +322,34 @@ void removeVariationWithConfirmation()
         return;
 
     if (removeVariation (*stillThere, variation))
-        services().broadcast (NotificationNames::rackSpaceModified);
+        context.broadcast (NotificationNames::rackSpaceModified);
     else if (stillThere->variations.contains (variation))
         DialogService::showMessage (DialogService::Icon::info, "Cannot delete the selected variation",
                                     "You must have at least one variation in a rackspace.");
 }
 
-bool showVariationPropertiesDialog (juce::Component* pane, int rackspaceIndex, int variationIndex)
+bool showVariationPropertiesDialog (EngineContext& context, juce::Component* pane, int rackspaceIndex, int variationIndex)
 {
     if (rackspaceIndex < 0)
         return false;
 
-    PresetProperties content (variationIndex, rackspaceIndex);
+    PresetProperties content (context, variationIndex, rackspaceIndex);
     return runPropertiesDialog (content, "Variation Properties", pane) == 0;
 }
 
-bool showRackspacePropertiesDialog (juce::Component* pane, RackSpace* rackspace)
+bool showRackspacePropertiesDialog (EngineContext& context, juce::Component* pane, RackSpace* rackspace)
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
 
     if (rackspace == nullptr || g == nullptr)
         return false;
 
-    RackspaceProperties content (g->getRackspaceIndex (rackspace));
+    RackspaceProperties content (context, g->getRackspaceIndex (rackspace));
 
     if (runPropertiesDialog (content, "Rackspace Properties", pane) != 0)
         return false;
 
-    services().broadcast (NotificationNames::rackSpaceModified);
+    context.broadcast (NotificationNames::rackSpaceModified);
     return true;
 }
 } // namespace RackspaceListCommands

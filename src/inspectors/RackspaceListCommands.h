@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
 class RackSpace;
 class RacksAndVariations;
 
@@ -15,7 +16,8 @@ class RacksAndVariations;
     variation (by its object) it is about, and afterwards acts on that one, never on
     whatever is current by then; one that has gone meanwhile is left alone.
 
-    The pane given is the component the dialogs are centred on (null: the screen).
+    The pane given is the component the dialogs are centred on (null: the screen); the
+    context is the engine's the list works on.
 
     Threads: message thread; all of them modal.
 */
@@ -23,36 +25,36 @@ namespace RackspaceListCommands
 {
 /** Adds a rackspace (named by the gig: "Rackspace", made unique), makes it current and
     opens its properties; Cancel there removes it again. */
-void addNewRackspaceInteractive (RacksAndVariations* pane);
+void addNewRackspaceInteractive (EngineContext& context, RacksAndVariations* pane);
 
 /** Asks, then removes the current rackspace (refused for the last rackspace, and while
     predictive loading loads or unloads its plug-ins). */
-void removeRackspaceWithConfirmation();
+void removeRackspaceWithConfirmation (EngineContext& context);
 
 /** Adds a variation holding the current widget values to the current rackspace, makes
     it current and opens its properties; Cancel there removes it again. */
-void addNewVariationInteractive (RacksAndVariations* pane);
+void addNewVariationInteractive (EngineContext& context, RacksAndVariations* pane);
 
 /** Asks, then removes the current variation of the current rackspace (refused, after
     the question, for a rackspace's only variation). */
-void removeVariationWithConfirmation();
+void removeVariationWithConfirmation (EngineContext& context);
 
 /** The variation properties; true when confirmed (OK, or the window closed). */
-bool showVariationPropertiesDialog (juce::Component* pane, int rackspaceIndex, int variationIndex);
+bool showVariationPropertiesDialog (EngineContext& context, juce::Component* pane, int rackspaceIndex, int variationIndex);
 
 /** The rackspace properties; true when confirmed (then "MSG_RACK_SPACE_MODIFIED" is sent). */
-bool showRackspacePropertiesDialog (juce::Component* pane, RackSpace* rackspace);
+bool showRackspacePropertiesDialog (EngineContext& context, juce::Component* pane, RackSpace* rackspace);
 
 /** Quick Jump: the quick rackspace selector asks for a rackspace and variation and the
     gig switches to them (keeping the current variation only outside setlist mode); in
     setlist mode the current part of an unlocked song takes the choice. With the current
     song locked nothing is asked: the locked notice shows over the pane. */
-void quickJump (juce::Component* pane);
+void quickJump (EngineContext& context, juce::Component* pane);
 
 /** Bulk reset: the quick rackspace selector asks for a replacement of the current
     rackspace and variation; when it differs and the performer confirms, every song part
     that uses the current pair uses the choice instead. */
-void bulkResetSongParts();
+void bulkResetSongParts (EngineContext& context);
 
 /** The confirmation text of the bulk reset. */
 juce::String makeBulkResetQuestion (const juce::String& fromRackspace, const juce::String& fromVariation,

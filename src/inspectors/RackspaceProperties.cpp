@@ -1,14 +1,12 @@
 #include "inspectors/RackspaceProperties.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "ui/LabelWithDialpad.h"
 
 namespace
 {
-EngineServices& services()   { return EngineServices::getInstance(); }
-
 const char* const denominators[] = { "1", "2", "4", "8", "16" };
 
 juce::String seconds (double value)   { return juce::String (value, 1) + "s"; }
@@ -33,8 +31,8 @@ const char* const inputMuteField = "Input Muting";
 const char* const holdoverField = "MIDI Holdover";
 } // namespace
 
-RackspaceProperties::RackspaceProperties (int index)
-    : rackspaceIndex (index)
+RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int index)
+    : context (engineContext), rackspaceIndex (index)
 {
     setUpLabel (lblSlash, juce::Justification::centredLeft);
     lblSlash.setBounds (213, 90, 22, 20);
@@ -120,7 +118,7 @@ RackspaceProperties::RackspaceProperties (int index)
         addAndMakeVisible (l);
     }
 
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
 
     if (auto* rackspace = g != nullptr ? g->getRackspace (rackspaceIndex) : nullptr)
     {
@@ -184,7 +182,7 @@ void RackspaceProperties::sliderValueChanged (juce::Slider* slider)
 
 bool RackspaceProperties::applyValues()
 {
-    auto* g = services().gigManager;
+    auto* g = context.findGig();
     auto* rackspace = g != nullptr ? g->getRackspace (rackspaceIndex) : nullptr;
 
     if (rackspace == nullptr)
@@ -201,7 +199,7 @@ bool RackspaceProperties::applyValues()
     rackspace->syncClock = tglExternalClock.getToggleState();
 
     {
-        const juce::ScopedLock sl (services().getAudioCallbackLock());
+        const juce::ScopedLock sl (context.getAudioCallbackLock());
         g->playHead.midiClockSync = tglExternalClock.getToggleState() && ! g->isLinkEnabled();
     }
 

@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     The content of the modal "Rackspace Properties" dialog: a rackspace's name, its own
     tempo and time signature (and whether switching to it applies them instead of the
@@ -28,7 +30,7 @@ class RackspaceProperties : public NamedPropertiesDialog,
                             public juce::Slider::Listener
 {
 public:
-    explicit RackspaceProperties (int rackspaceIndex);
+    RackspaceProperties (EngineContext& context, int rackspaceIndex);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -44,6 +46,7 @@ public:
     DialogService::Request describe() const override;
     void takeAnswer (const DialogService::Request& answered) override;
 
+    EngineContext& context;
     const int rackspaceIndex;
 
     juce::Label lblSlash { {}, "/" };

@@ -3,7 +3,7 @@
 #include "base/DialogService.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -66,7 +66,8 @@ void showPluginEditor (VantorWidget& widget)
 }
 } // namespace
 
-WidgetInspectorPanel::WidgetInspectorPanel()
+WidgetInspectorPanel::WidgetInspectorPanel (EngineContext& engineContext)
+    : context (engineContext)
 {
     setName ("WidgetInspectorPanel");
 
@@ -170,9 +171,9 @@ WidgetInspectorPanel::~WidgetInspectorPanel()
 }
 
 //==============================================================================
-RackSpace* WidgetInspectorPanel::getEditedRackspace()
+RackSpace* WidgetInspectorPanel::getEditedRackspace() const
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
 
     if (gig == nullptr)
         return nullptr;
@@ -339,7 +340,7 @@ void WidgetInspectorPanel::startParameterLearn()
     // The listener is told of the block's parameters on any thread; the block may go
     // while the learn runs, so each reading asks whether it is still there.
     learnListener = std::make_unique<PluginParamListener> ((int) nodeId, processor);
-    learnListener->setProcessorCheck ([nodeId] (juce::AudioProcessor* p) { return processorOf (getEditedRackspace(), nodeId) == p; });
+    learnListener->setProcessorCheck ([this, nodeId] (juce::AudioProcessor* p) { return processorOf (getEditedRackspace(), nodeId) == p; });
     btnLearnParam.setToggleState (true, juce::dontSendNotification);
 
     if (processor == nullptr)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class EngineContext;
 class PluginParamListener;
 class RackSpace;
 class RackView;
@@ -42,7 +43,7 @@ class WidgetInspectorPanel : public juce::Component,
                              private juce::Button::Listener
 {
 public:
-    WidgetInspectorPanel();
+    explicit WidgetInspectorPanel (EngineContext& context);
     ~WidgetInspectorPanel() override;
 
     /** Takes a new selection of the view (null or empty: none) and refreshes. */
@@ -74,7 +75,7 @@ public:
     VantorWidget* getSingleWidget();
 
     /** The global rackspace while it is selected in the main window, else the current. */
-    static RackSpace* getEditedRackspace();
+    RackSpace* getEditedRackspace() const;
 
     ParametersListBox& getParameterList() noexcept   { return lbParameter; }
     juce::ComboBox& getPluginCombo() noexcept         { return cbxPlugin; }
@@ -94,7 +95,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    EngineContext& getContext() const noexcept   { return context; }
+
 private:
+    EngineContext& context;
+
     void comboBoxChanged (juce::ComboBox*) override;
     void buttonClicked (juce::Button*) override;
     void textEditorTextChanged (juce::TextEditor&) override;
@@ -122,7 +127,7 @@ private:
     juce::ComboBox cbxPlugin { "cbxPlugin" };
     juce::Label lblParameter { "label", "Parameter" };
     juce::Label lblProcessor { "lblProcessor", {} };
-    ParametersListBox lbParameter;
+    ParametersListBox lbParameter { context };
     KVTextEditor edtParameterFilter { "edtParameterFilter" };
     juce::TextButton btnLearnParam { "Learn Parameter" };
     juce::TextButton btnGeneral { "General" };

@@ -5,7 +5,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -134,7 +134,7 @@ VantorWidget* WidgetInspectorTabAdvanced::single() const
 
 void WidgetInspectorTabAdvanced::markGigChanged()
 {
-    InspectorPageControls::markGigChanged();
+    InspectorPageControls::markGigChanged (panel.getContext());
 }
 
 void WidgetInspectorTabAdvanced::announcePropertiesChanged()
@@ -197,7 +197,7 @@ void WidgetInspectorTabAdvanced::updateFromWidgets (const juce::Array<VantorWidg
         btnInvertOSC.setEnabled (w.isOSCEnabled());
         lblOSCAddress.setVisible (w.isOSCEnabled());
 
-        const bool direct = EngineServices::getInstance().getBoolOption (OptionKeys::WidgetDirectOSCAllowed);
+        const bool direct = panel.getContext().getBoolOption (OptionKeys::WidgetDirectOSCAllowed);
         for (juce::Component* c : { (juce::Component*) &lblAdvanced, (juce::Component*) &cbSendDirectAddressOSC,
                                     (juce::Component*) &lblSendOSC, (juce::Component*) &labelOSCAddress,
                                     (juce::Component*) &labelTargetOSC, (juce::Component*) &edtLabelTargetIP,
@@ -227,7 +227,7 @@ void WidgetInspectorTabAdvanced::updateFromWidgets (const juce::Array<VantorWidg
 
     btnInvertOSC.setToggleState (w.invertOSC.load(), juce::dontSendNotification);
 
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = panel.getContext().findGig();
     if (gig != nullptr && w.owningRackSpace != nullptr && w.owningRackSpace == gig->getGlobalRackspace())
     {
         lblGlobalParam.setVisible (true);
@@ -475,7 +475,7 @@ void WidgetInspectorTabAdvanced::comboBoxChanged (juce::ComboBox* box)
         if (current >= 0)
         {
             Inter::assignWidgetToGlobalParameter (nullptr, current);
-            if (auto* gig = EngineServices::getInstance().gigManager)
+            if (auto* gig = panel.getContext().findGig())
                 gig->refreshWidgetsMappedToGlobalParameter (current);
         }
 

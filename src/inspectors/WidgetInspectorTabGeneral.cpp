@@ -1,7 +1,7 @@
 #include "inspectors/WidgetInspectorTabGeneral.h"
 
 #include "base/DialogService.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "inspectors/InspectorPageControls.h"
 #include "inspectors/WidgetInspectorPanel.h"
@@ -187,7 +187,7 @@ VantorWidget* WidgetInspectorTabGeneral::single() const
 
 void WidgetInspectorTabGeneral::markGigChanged()
 {
-    InspectorPageControls::markGigChanged();
+    InspectorPageControls::markGigChanged (panel.getContext());
 }
 
 //==============================================================================

@@ -1,7 +1,7 @@
 #include "inspectors/WidgetInspectorTabMIDI.h"
 
 #include "base/AppProperties.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "inspectors/InspectorPageControls.h"
 #include "inspectors/WidgetInspectorPanel.h"
@@ -16,11 +16,10 @@
 #include "widgets/VantorButton.h"
 #include "widgets/VantorWidget.h"
 
-std::function<int (juce::PopupMenu&, juce::Component&)> WidgetInspectorTabMIDI::showMenu =
-    [] (juce::PopupMenu& menu, juce::Component& target)
+int WidgetInspectorTabMIDI::runPopupMenu (juce::PopupMenu& menu, juce::Component& target)
 {
     return menu.showMenu (juce::PopupMenu::Options().withTargetComponent (&target));
-};
+}
 
 namespace
 {
@@ -65,9 +64,9 @@ juce::MidiMessage messageOfRigItem (int midiData)
     return juce::MidiMessage (bytes, length);
 }
 
-juce::StringArray midiOutputNames()
+juce::StringArray midiOutputNames (EngineContext& context)
 {
-    if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager))
+    if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (&context.getDeviceManager()))
         return devices->getMidiOutputDeviceNames();
     return {};
 }
@@ -321,7 +320,7 @@ void WidgetInspectorTabMIDI::clickReflect (VantorWidget* w)
         return;
     }
 
-    const auto outputs = midiOutputNames();
+    const auto outputs = midiOutputNames (panel.getContext());
     auto* rig = currentRig();
 
     if (rig != nullptr)
@@ -487,7 +486,7 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
             chooseControlAlias (*w);
     }
 
-    InspectorPageControls::markGigChanged();
+    InspectorPageControls::markGigChanged (panel.getContext());
 }
 
 void WidgetInspectorTabMIDI::comboBoxChanged (juce::ComboBox* box)
@@ -502,7 +501,7 @@ void WidgetInspectorTabMIDI::comboBoxChanged (juce::ComboBox* box)
             w->relativeMode = index;
     }
 
-    InspectorPageControls::markGigChanged();
+    InspectorPageControls::markGigChanged (panel.getContext());
 }
 
 void WidgetInspectorTabMIDI::mouseDoubleClick (const juce::MouseEvent& e)

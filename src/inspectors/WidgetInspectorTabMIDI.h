@@ -57,8 +57,13 @@ public:
     static constexpr const char* noAssignmentText = "(no MIDI In assignment yet)";
 
     /** Shows a pop-up menu at the component and returns the chosen item id (0 or -1:
-        none). The menus of "Sync" and the alias button go through it. */
-    static std::function<int (juce::PopupMenu&, juce::Component&)> showMenu;
+        none). The menus of "Sync" and the alias button go through it; this page's own
+        (a test may put another in its place). */
+    using MenuRunner = std::function<int (juce::PopupMenu&, juce::Component&)>;
+    MenuRunner showMenu = runPopupMenu;
+
+    /** The ordinary menu runner: the menu pops up at the component. */
+    static int runPopupMenu (juce::PopupMenu&, juce::Component&);
 
     void paint (juce::Graphics&) override;
     void resized() override;

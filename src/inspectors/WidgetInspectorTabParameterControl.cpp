@@ -3,7 +3,7 @@
 #include "base/DialogService.h"
 #include "base/NotificationNames.h"
 #include "base/StatusMessages.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
@@ -383,7 +383,7 @@ void WidgetInspectorTabParameterControl::buttonClicked (juce::Button* button)
         if (w != nullptr)
         {
             w->getScaleEditor().reverseCurve();
-            EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+            panel.getContext().broadcast (NotificationNames::widgetPropertiesChanged);
 
             // Through another value and back, so that the parameter takes the new curve.
             const float v = w->currentValue();
@@ -426,7 +426,7 @@ void WidgetInspectorTabParameterControl::buttonClicked (juce::Button* button)
         }
     }
 
-    InspectorPageControls::markGigChanged();
+    InspectorPageControls::markGigChanged (panel.getContext());
 }
 
 void WidgetInspectorTabParameterControl::valueEntered (double value)

@@ -4,7 +4,7 @@
 #include "base/OptionKeys.h"
 #include "base/OptionReads.h"
 #include "engine/AudioCallbackHub.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
 #include "ui/ActivityIndicatorComponent.h"
@@ -30,11 +30,10 @@ juce::Colour darkened (juce::Colour c, float a)
 const double inputUnity = 1.0 / std::pow (10.0, 0.3);
 const double outputUnity = std::pow (inputUnity, inputUnity);
 
-int activeChannels (bool inputs)
+int activeChannels (EngineContext& context, bool inputs)
 {
-    auto& services = EngineServices::getInstance();
     return juce::jmin (AudioCallbackHub::maxChannels,
-                       inputs ? services.getNumActiveInputChannels() : services.getNumActiveOutputChannels());
+                       inputs ? context.getNumActiveInputChannels() : context.getNumActiveOutputChannels());
 }
 } // namespace
 
@@ -95,7 +94,8 @@ juce::Colour BottomPanelControls::getLabelColour()
     return darkened (juce::Colour (0xff555555), 0.4f);
 }
 
-BottomPanelControls::BottomPanelControls()
+BottomPanelControls::BottomPanelControls (EngineContext& engineContext)
+    : context (engineContext)
 {
     setName ("BottomPanelControls");
 
@@ -171,7 +171,7 @@ void BottomPanelControls::rebuildChannelStrips()
 void BottomPanelControls::buildSide (bool inputs)
 {
     (inputs ? firstInput : firstOutput) = 0;
-    const int count = activeChannels (inputs);
+    const int count = activeChannels (context, inputs);
 
     for (int n = 1; n <= count; ++n)
     {

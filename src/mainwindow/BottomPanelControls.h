@@ -7,6 +7,7 @@
 #include <functional>
 
 class ActivityIndicatorComponent;
+class EngineContext;
 class IOAudioProcessor;
 class MeterComponent;
 class RackSpace;
@@ -41,7 +42,7 @@ class BottomPanelControls : public juce::Component,
                             private juce::Button::Listener
 {
 public:
-    BottomPanelControls();
+    explicit BottomPanelControls (EngineContext& context);
     ~BottomPanelControls() override;
 
     /** The rackspace the strips work on; the main panel sets it. */
@@ -101,6 +102,8 @@ public:
     class IOLabel;
 
 private:
+    EngineContext& context;
+
     void buttonClicked (juce::Button*) override;
     void buildSide (bool inputs);
     void layoutSide (bool inputs);

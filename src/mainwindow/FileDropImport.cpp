@@ -2,7 +2,7 @@
 
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -17,11 +17,6 @@ namespace
 const char* const presetEndings[] = { ".kvp_AUDIOUNIT", ".kvp_VST3", ".kvp_VST", ".kvp_INTERNAL" };
 
 bool isRackspaceFile (const juce::String& path)   { return path.endsWith (".rackspace"); }
-
-GigManager* gig()
-{
-    return EngineServices::getInstance().gigManager;
-}
 
 /** The dropped paths a file can be made of (the system hands over absolute paths). */
 juce::Array<juce::File> toFiles (const juce::StringArray& paths)
@@ -101,7 +96,7 @@ juce::Colour FileDropImport::getIndicatorColour()
 
 //==============================================================================
 FileDropImport::FileDropImport (MainPanel& p, MainWindowHost& h, MainWindow* w)
-    : panel (p), host (h), window (w)
+    : panel (p), host (h), context (h.getContext()), window (w)
 {
 }
 
@@ -114,10 +109,10 @@ bool FileDropImport::isRefused() const
 
     // An import of ours, a command or a gig load runs the message loop: a drop then
     // would change the gig under it.
-    if (EngineServices::getInstance().isLoadingGig() || (window != nullptr && window->isCommandRunning()))
+    if (context.isLoadingGig() || (window != nullptr && window->isCommandRunning()))
         return true;
 
-    auto* g = gig();
+    auto* g = context.findGig();
     return g != nullptr && g->isLoadInProgress();
 }
 
@@ -198,7 +193,7 @@ void FileDropImport::openGig (const juce::File& file)
 
 void FileDropImport::importRackspaces (const juce::StringArray& files)
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     if (g == nullptr)
         return;
 
@@ -226,7 +221,7 @@ void FileDropImport::importRackspaces (const juce::StringArray& files)
 
 void FileDropImport::importSongs (const juce::StringArray& files)
 {
-    auto* collection = dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
+    auto* collection = dynamic_cast<SetlistCollection*> (context.findSetlists());
     if (collection == nullptr)
         return;
 

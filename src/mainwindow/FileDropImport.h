@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class EngineContext;
 class FileDropIndicator;
 class MainPanel;
 class MainWindow;
@@ -90,6 +91,7 @@ private:
 
     MainPanel& panel;
     MainWindowHost& host;
+    EngineContext& context;   // the host's
     MainWindow* window;
     std::unique_ptr<FileDropIndicator> indicator;
 

@@ -2,7 +2,7 @@
 
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "script/vm/TapTempoDetector.h"
 #include "ui/DrawingHelpers.h"
@@ -15,11 +15,6 @@ namespace
 constexpr int miniViewHeight = MainInfoPanel::collapsedHeight;
 constexpr double minimumTempo = 20.0, maximumTempo = 640.0;
 const juce::Colour dimText (0x80ffffff);
-
-GigManager* gig()
-{
-    return EngineServices::getInstance().gigManager;
-}
 
 void styleLabel (juce::Label& label, float fontHeight, juce::Justification justification, bool editable)
 {
@@ -38,8 +33,8 @@ void styleConnectedButton (juce::TextButton& button, const juce::String& text, i
 } // namespace
 
 //==============================================================================
-MainInfoPanel::MainInfoPanel (KorvaneNotificationSystem* b)
-    : bus (b)
+MainInfoPanel::MainInfoPanel (EngineContext& engineContext, KorvaneNotificationSystem* b)
+    : context (engineContext), bus (b)
 {
     setName ("MainInfoPanel");
 
@@ -164,9 +159,9 @@ MainInfoPanel::MainInfoPanel (KorvaneNotificationSystem* b)
         label->focusParentAfterEdit = true;
     }
 
-    mlblBPM.onValueEntered = [] (juce::String, double value)
+    mlblBPM.onValueEntered = [this] (juce::String, double value)
     {
-        if (auto* g = gig())
+        if (auto* g = context.findGig())
             g->setTempo ((float) value, false);
     };
 
@@ -210,7 +205,7 @@ juce::Component* MainInfoPanel::findControl (const juce::String& name) const
 //==============================================================================
 void MainInfoPanel::refreshTimeProperties()
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     if (g == nullptr)
         return;
 
@@ -232,7 +227,7 @@ void MainInfoPanel::refreshTimeProperties()
 
 void MainInfoPanel::refreshTranspose()
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     if (g == nullptr)
         return;
 
@@ -244,7 +239,7 @@ void MainInfoPanel::refreshTranspose()
 
 void MainInfoPanel::setGlobalTranspose (int value)
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     if (g == nullptr || value == g->globalTranspose.load())
         return;
 
@@ -256,7 +251,7 @@ void MainInfoPanel::setGlobalTranspose (int value)
 //==============================================================================
 void MainInfoPanel::buttonClicked (juce::Button* button)
 {
-    auto* g = gig();
+    auto* g = context.findGig();
 
     if (button == &btnExpand || button == &btnCollapse)
     {
@@ -301,7 +296,7 @@ void MainInfoPanel::buttonClicked (juce::Button* button)
 
 void MainInfoPanel::stepDenominator (int direction)
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     constexpr int count = (int) std::size (allowedDenominators);
     const int current = g->getCurrentTimeSigDenominator();
 
@@ -345,7 +340,7 @@ void MainInfoPanel::labelTextChanged (juce::Label* label)
 
 void MainInfoPanel::typedTempo()
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     if (g == nullptr)
         return;
 
@@ -360,7 +355,7 @@ void MainInfoPanel::typedTempo()
 
 void MainInfoPanel::typedNumerator()
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     if (g == nullptr)
         return;
 
@@ -372,7 +367,7 @@ void MainInfoPanel::typedNumerator()
 
 void MainInfoPanel::typedDenominator()
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     if (g == nullptr)
         return;
 
@@ -386,7 +381,7 @@ void MainInfoPanel::typedDenominator()
 
 void MainInfoPanel::typedTranspose (const juce::String& text)
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     if (g == nullptr)
         return;
 

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
 class KorvaneNotificationSystem;
 
 /**
@@ -36,7 +37,7 @@ class MainInfoPanel : public juce::Component,
 {
 public:
     /** Subscribes to the bus when there is one. */
-    explicit MainInfoPanel (KorvaneNotificationSystem* bus);
+    MainInfoPanel (EngineContext& context, KorvaneNotificationSystem* bus);
     ~MainInfoPanel() override;
 
     /** Shows the engine's tempo, time signature and Link state. */
@@ -67,6 +68,8 @@ public:
     using juce::Component::keyPressed;
 
 private:
+    EngineContext& context;
+
     void buttonClicked (juce::Button*) override;
     void labelTextChanged (juce::Label*) override;
     void editorShown (juce::Label*, juce::TextEditor&) override;

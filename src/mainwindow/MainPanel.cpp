@@ -7,7 +7,7 @@
 #include "base/AppProperties.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/StatusMessages.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -52,11 +52,6 @@ juce::Colour brightenedBy (juce::Colour c, float a)
 const juce::Colour scheduledColour = darkenedBy (juce::Colour (0xffffff00), 0.4f);   // 0xffb6b600
 const juce::Colour recordingColour = brightenedBy (juce::Colour (0xffff0000), 0.4f);
 
-GigManager* gig()
-{
-    return EngineServices::getInstance().gigManager;
-}
-
 void styleSmallLabel (juce::Label& label, float height, juce::Justification justification)
 {
     label.setFont (juce::Font (height));
@@ -67,15 +62,16 @@ void styleSmallLabel (juce::Label& label, float height, juce::Justification just
 } // namespace
 
 //==============================================================================
-MainPanel::MainPanel()
-    : ownHost (std::make_unique<MainWindowHost>())
+MainPanel::MainPanel (EngineContext& engineContext)
+    : ownHost (std::make_unique<MainWindowHost> (engineContext)),
+      context (engineContext)
 {
     host = ownHost.get();
     build();
 }
 
 MainPanel::MainPanel (MainWindow& o)
-    : owner (&o), host (&o.getHost())
+    : owner (&o), host (&o.getHost()), context (o.getContext())
 {
     build();
 
@@ -146,7 +142,7 @@ void MainPanel::build()
 
     addAndMakeVisible (pnlBottom);
     pnlBottom.setName ("pnlBottom");
-    bottomControls = std::make_unique<BottomPanelControls>();
+    bottomControls = std::make_unique<BottomPanelControls> (context);
     bottomControls->targetRackspace = [this] { return getTargetRackspace(); };
     pnlBottom.addAndMakeVisible (*bottomControls);
     addAndMakeVisible (pnlMain);
@@ -199,7 +195,7 @@ void MainPanel::build()
     styleSmallLabel (lblRecodInfo, 12.0f, juce::Justification::centred);
     addAndMakeVisible (lblRecodInfo);
 
-    pnlMainInfo = std::make_unique<MainInfoPanel> (host->getGlobalsBus());
+    pnlMainInfo = std::make_unique<MainInfoPanel> (context, host->getGlobalsBus());
     pnlMainInfo->setName ("pnlMainInfo");
     addAndMakeVisible (*pnlMainInfo);
 
@@ -242,10 +238,10 @@ void MainPanel::build()
     }
 
     // The panes, side by side in the split.
-    leftPane = std::make_unique<LeftPane>();
+    leftPane = std::make_unique<LeftPane> (context);
     leftPane->getRacksAndVariations().commandManager = host->getCommandManager();
     leftPane->getSetlistPanel().commandManager = host->getCommandManager();
-    rightPane = std::make_unique<RightPane>();
+    rightPane = std::make_unique<RightPane> (context);
     rightPane->isGlobalRackspaceSelected = [this] { return globalRackspaceToggle; };
     rightPane->onEditModeChanged = [this] (bool on)
     {
@@ -261,7 +257,7 @@ void MainPanel::build()
     recreateTunerView();
 
     btnFrontView.setToggleState (true, juce::dontSendNotification);
-    if (auto* g = gig())
+    if (auto* g = context.findGig())
         btnMetronomeOn.setToggleState (g->isMetronomeActive(), juce::dontSendNotification);
 
     pnlMidiIn.setVisible (false);
@@ -269,7 +265,7 @@ void MainPanel::build()
     ledRecord->setVisible (false);
     lblRecodInfo.setVisible (false);
 
-    setlistView = std::make_unique<SongDisplayComponent> (host->getGlobalsBus(), [this]
+    setlistView = std::make_unique<SongDisplayComponent> (context, host->getGlobalsBus(), [this]
     {
         if (auto* commands = host->getCommandManager())
             commands->invokeDirectly (MainWindowCommands::findSong, true);
@@ -343,7 +339,7 @@ void MainPanel::subscribeToBus()
     bus->subscribe (M::timePropertiesChanged, this, [this] { btnPlay.setToggleState (isPlayingOrStarting(), juce::dontSendNotification); });
     bus->subscribe (M::metronomeChanged, this, [this]
     {
-        if (auto* g = gig())
+        if (auto* g = context.findGig())
             btnMetronomeOn.setToggleState (g->isMetronomeActive(), juce::dontSendNotification);
     });
     bus->subscribe (M::toggleTunerView, this, [this] { toggleTuner(); });
@@ -548,14 +544,13 @@ void MainPanel::setSetlistMode (bool enabled)
     if (enabled == setlistView->isVisible())
         return;
 
-    auto& services = EngineServices::getInstance();
-    auto* g = gig();
+    auto* g = context.findGig();
 
     if (! enabled && g != nullptr)
         g->setSongTranspose (0);
 
     setlistView->setVisible (enabled);
-    services.setlistMode = enabled;
+    context.setSetlistMode (enabled);
     leftPane->setCurrentPage (enabled ? LeftPane::setlist : LeftPane::racksAndVariations);
 
     // Predictive loading reports to the page shown.
@@ -580,19 +575,19 @@ void MainPanel::setSetlistMode (bool enabled)
                 if (auto* variation = r->getVariation (r->activePreset))
                     variation->captureWidgetValues();
 
-        services.broadcast (MainWindowMessages::switchToSetlistView);
+        context.broadcast (MainWindowMessages::switchToSetlistView);
         setLastMode (4);
 
         if (globalRackspaceToggle)
         {
-            services.broadcast (MainWindowMessages::hideGlobalRackSpace);
-            services.broadcast (MainWindowMessages::rackSpaceModified);
-            services.broadcast (MainWindowMessages::rackSpaceSwitched);
+            context.broadcast (MainWindowMessages::hideGlobalRackSpace);
+            context.broadcast (MainWindowMessages::rackSpaceModified);
+            context.broadcast (MainWindowMessages::rackSpaceSwitched);
         }
     }
     else
     {
-        services.broadcast (MainWindowMessages::switchToRackspaceView);
+        context.broadcast (MainWindowMessages::switchToRackspaceView);
         setLastMode (2);
     }
 
@@ -686,22 +681,25 @@ void MainPanel::showScriptView (View view, bool show)
     {
         case View::panels:
         case View::wiring:
-            sendUndoUnsupported (EngineServices::getInstance().broadcaster);
+            clearUndoHistoryNow();
+            context.broadcast (undoUnsupportedMessage);
             showRightPaneTab (view == View::wiring ? 1 : 0);
             break;
 
         case View::setlist:
-            sendUndoUnsupported (EngineServices::getInstance().broadcaster);
+            clearUndoHistoryNow();
+            context.broadcast (undoUnsupportedMessage);
             showRightPaneTab (0);
             setSetlistMode (true);
             break;
 
         case View::globalPanels:
-            sendUndoUnsupported (EngineServices::getInstance().broadcaster);
+            clearUndoHistoryNow();
+            context.broadcast (undoUnsupportedMessage);
 
             if (globalPanelAreaExists && isGlobalPanelAreaShowing() != show
-                && (! show || EngineServices::getInstance().gigManager == nullptr
-                    || EngineServices::getInstance().gigManager->getGlobalRackspace() != nullptr))
+                && (! show || context.findGig() == nullptr
+                    || context.findGig()->getGlobalRackspace() != nullptr))
                 toggleGlobalRackspacePanels();
             break;
 
@@ -739,7 +737,7 @@ void MainPanel::bringOverlaysToFront()
 
 bool MainPanel::isPlayingOrStarting() const
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     return g != nullptr && (g->playHead.isPlaying() || g->playHead.isStartPending());
 }
 
@@ -774,7 +772,7 @@ void MainPanel::buttonClicked (juce::Button* button)
     {
         const bool play = ! isPlayingOrStarting();
         btnPlay.setToggleState (play, juce::dontSendNotification);
-        if (auto* g = gig())
+        if (auto* g = context.findGig())
             g->setPlaying (play, false);
     }
     else if (button == &btnMetronomeOn)
@@ -783,7 +781,7 @@ void MainPanel::buttonClicked (juce::Button* button)
         {
             host->showOptionsDialog();
         }
-        else if (auto* g = gig())
+        else if (auto* g = context.findGig())
         {
             g->setMetronomeActive (! g->isMetronomeActive());
             btnMetronomeOn.setToggleState (g->isMetronomeActive(), juce::dontSendNotification);
@@ -791,7 +789,7 @@ void MainPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &btnExecutePanic)
     {
-        if (auto* g = gig())
+        if (auto* g = context.findGig())
             g->panic();
     }
     else if (button == &btnShowTuner)
@@ -819,7 +817,7 @@ void MainPanel::updateMeters (const juce::Array<float>& outputLevels, const juce
 
 RackSpace* MainPanel::getTargetRackspace() const
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     if (g == nullptr)
         return nullptr;
 
@@ -953,7 +951,7 @@ void MainPanel::recordButtonPressed()
     {
         stopTimer();
         recordingScheduled = false;
-        EngineServices::getInstance().broadcast (MainWindowMessages::rec);
+        context.broadcast (MainWindowMessages::rec);
         updateRecorderDisplay();
         return;
     }
@@ -977,7 +975,7 @@ void MainPanel::scheduleRecording (int hour, int minute)
     recordingStartTime = getScheduledStart (hour, minute, juce::Time::getCurrentTime()).toMilliseconds();
     recordingScheduled = true;
     juce::Logger::writeToLog ("Recording scheduled for " + juce::Time (recordingStartTime).formatted ("%H:%M"));
-    EngineServices::getInstance().broadcast (MainWindowMessages::rec);
+    context.broadcast (MainWindowMessages::rec);
     updateRecorderDisplay();
 }
 
@@ -1060,5 +1058,6 @@ void switchToRightPaneTab (int tab)
         return;
     }
 
-    sendUndoUnsupported (EngineServices::getInstance().broadcaster);
+    // Without a main window there is no engine context to hand it to: the Globals bus.
+    sendUndoUnsupported (KorvaneNotificationSystem::getGlobalsBroadcaster());
 }

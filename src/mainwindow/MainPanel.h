@@ -18,6 +18,7 @@
 #include <memory>
 
 class ActivityIndicatorComponent;
+class EngineContext;
 class MainWindow;
 class MainWindowHost;
 
@@ -56,8 +57,9 @@ class MainPanel : public juce::Component,
                   private juce::Button::Listener
 {
 public:
-    /** A panel without a window (tests and tools): no lamps, no knob, no devices. */
-    MainPanel();
+    /** A panel without a window (tests and tools), on that engine: no lamps, no knob,
+        no devices. */
+    explicit MainPanel (EngineContext& context);
 
     /** The panel of a main window. */
     explicit MainPanel (MainWindow& owner);
@@ -286,6 +288,7 @@ private:
     MainWindow* owner = nullptr;
     MainWindowHost* host = nullptr;
     std::unique_ptr<MainWindowHost> ownHost;
+    EngineContext& context;
     std::unique_ptr<FileDropImport> fileDrops;
 
     int recorderTimerPeriod = 1000;

@@ -11,7 +11,7 @@
 #include "base/AppProperties.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
 #include <typeinfo>
@@ -27,13 +27,6 @@
 namespace
 {
 std::atomic<MainWindow*> currentMainWindow { nullptr };
-
-// The window used without an application answers every question with its default.
-MainWindowHost& defaultHost()
-{
-    static MainWindowHost host;
-    return host;
-}
 
 KVOptionsFile* optionsFile()
 {
@@ -62,14 +55,21 @@ MainWindow* MainWindow::getCurrent() noexcept
 }
 
 //==============================================================================
-MainWindow::MainWindow()
-    : MainWindow (defaultHost())
+// The window used without an application answers every question with its default.
+MainWindow::MainWindow (EngineContext& engineContext)
+    : juce::DocumentWindow (applicationTitle, juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons),
+      ownHost (std::make_unique<MainWindowHost> (engineContext)),
+      host (ownHost.get()),
+      context (engineContext)
 {
+    LifecycleTrace::created ("MainWindow");
+    construct();
 }
 
 MainWindow::MainWindow (MainWindowHost& h)
     : juce::DocumentWindow (applicationTitle, juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons),
-      host (&h)
+      host (&h),
+      context (h.getContext())
 {
     LifecycleTrace::created ("MainWindow");
     construct();
@@ -91,7 +91,7 @@ void MainWindow::construct()
     // 3. The main panel, reachable through the window from everywhere.
     mainPanel = new MainPanel (*this);
     currentMainWindow = this;
-    EngineServices::getInstance().mainWindowExists = true;
+    context.state().mainWindowExists = true;
     setContentOwned (mainPanel, true);
     startupComplete = false;
     setResizeLimits (1024, 600, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
@@ -113,7 +113,7 @@ void MainWindow::construct()
 
     // 7. The script log window, also the gig's log.
     if (ScriptLogger::getCurrent() == nullptr)
-        if (auto* gig = EngineServices::getInstance().gigManager)
+        if (auto* gig = context.findGig())
             gig->scriptLoggerWindow = new ScriptLogger();
 
     // 8. The device lists, without announcements.
@@ -197,7 +197,7 @@ MainWindow::~MainWindow()
     removeKeyListener (&KVKeyboardMacroManager::getInstance());
     juce::Desktop::setScreenSaverEnabled (true);
 
-    if (auto* gig = EngineServices::getInstance().gigManager; gig != nullptr && gig->scriptLoggerWindow != nullptr)
+    if (auto* gig = context.findGig(); gig != nullptr && gig->scriptLoggerWindow != nullptr)
     {
         auto* logger = gig->scriptLoggerWindow;
         gig->scriptLoggerWindow = nullptr;
@@ -206,7 +206,7 @@ MainWindow::~MainWindow()
 
     MainWindow* self = this;
     currentMainWindow.compare_exchange_strong (self, nullptr);
-    EngineServices::getInstance().mainWindowExists = false;
+    context.state().mainWindowExists = false;
     mainPanel = nullptr;
     clearContentComponent();
     startupChoices.reset();
@@ -256,7 +256,7 @@ void MainWindow::setInitialTitle()
 void MainWindow::updateTitle()
 {
     juce::String base = "Untitled";
-    if (auto* gig = EngineServices::getInstance().gigManager)
+    if (auto* gig = context.findGig())
         base = gig->getDocumentTitle();
 
     setName (composeTitle (base, {}, host->getInstanceName()));
@@ -290,7 +290,7 @@ void MainWindow::saveWindowState()
 
     closeAllPluginWindows (nullptr);
 
-    if (auto* gig = EngineServices::getInstance().gigManager; gig != nullptr && gig->scriptLoggerWindow != nullptr)
+    if (auto* gig = context.findGig(); gig != nullptr && gig->scriptLoggerWindow != nullptr)
     {
         auto* logger = gig->scriptLoggerWindow;
         gig->scriptLoggerWindow = nullptr;
@@ -409,7 +409,7 @@ void MainWindow::closeButtonPressed()
         return;
     }
 
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
 
     // A gig still loading runs the message loop between its rackspaces: closing now
     // would delete them under the load. The window closes once the load has ended.
@@ -516,7 +516,7 @@ void MainWindow::refreshMenusAndCommands()
 
 void MainWindow::closeAllPluginWindows (const void* keptRackspace)
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
     if (gig == nullptr)
         return;
 
@@ -530,7 +530,7 @@ void MainWindow::closeAllPluginWindows (const void* keptRackspace)
 
 bool MainWindow::isGigLoading() const
 {
-    return EngineServices::getInstance().isLoadingGig();
+    return context.isLoadingGig();
 }
 
 void MainWindow::runMessageLoopFor (int milliseconds)

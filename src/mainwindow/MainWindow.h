@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class EngineContext;
 class MainPanel;
 class RackSpace;
 class MainWindowServicesBridge;
@@ -28,7 +29,8 @@ class LatencyTesterWindow;
 
     The application above this layer is reached through the MainWindowHost given at
     construction (a window made without one, in tests and tools, uses a host whose
-    every answer is the harmless default).
+    every answer is the harmless default); the engine through the host's engine
+    context, which the window hands on to its panels.
 
     Commands: the 110 commands of MainWindowCommands. perform() runs the pre-steps
     (dismiss the template chooser, slide hints out) and the gating (nothing while a
@@ -50,8 +52,8 @@ class MainWindow : public juce::DocumentWindow,
                    private juce::Timer
 {
 public:
-    /** A window without an application (tests and tools). */
-    MainWindow();
+    /** A window without an application (tests and tools), on that engine. */
+    explicit MainWindow (EngineContext& context);
 
     /** The application's window; the host outlives the window. */
     explicit MainWindow (MainWindowHost& host);
@@ -92,13 +94,6 @@ public:
     /** The longest time createNewGig waits for the wiring view to show a template's
         rackspace before it goes on with the next one. */
     static constexpr int templateRackspaceWaitMs = 2000;
-
-    /** Set by the wiring view: true once it shows the rackspace (createNewGig waits for
-        it, within templateRackspaceWaitMs); null: nothing to wait for. */
-    static std::function<bool (RackSpace*)> wiringViewShowsRackspace;
-
-    /** Set by the wiring view: spreads the shown rackspace's blocks over the view. */
-    static std::function<void()> fitWiringBlocksToView;
 
     //==============================================================================
     // Window state
@@ -182,6 +177,9 @@ public:
     MainPanel* getMainPanel() const noexcept   { return mainPanel; }
 
     MainWindowHost& getHost() const noexcept   { return *host; }
+
+    /** The engine context (the host's). */
+    EngineContext& getContext() const noexcept   { return context; }
 
     /** The main window that exists now, or null. */
     static MainWindow* getCurrent() noexcept;
@@ -285,7 +283,9 @@ private:
         MainWindow& window;
     };
 
+    std::unique_ptr<MainWindowHost> ownHost;   // a window without an application
     MainWindowHost* host = nullptr;
+    EngineContext& context;
     MainPanel* mainPanel = nullptr;   // owned as the content component
     juce::String commandLineGigFile;
     bool startupComplete = false;

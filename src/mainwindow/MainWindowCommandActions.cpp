@@ -11,7 +11,7 @@
 #include "base/UserFolders.h"
 #include "engine/RackspaceFileExport.h"
 #include "engine/RackspaceFileImport.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/NewGigAndLoadErrors.h"
@@ -40,10 +40,6 @@ namespace
 {
 using C = MainWindowCommands;
 
-GigManager* gigManager()
-{
-    return EngineServices::getInstance().gigManager;
-}
 
 const char* const instanceQuestion =
     "Are you sure you want to delete this instance?\n\n"
@@ -61,7 +57,7 @@ const char* const instanceNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij
 MainWindowCommands::StateWords MainWindow::getCommandStateWords() const
 {
     MainWindowCommands::StateWords w;
-    auto* gig = gigManager();
+    auto* gig = context.findGig();
 
     if (gig != nullptr)
     {
@@ -78,7 +74,7 @@ MainWindowCommands::StateWords MainWindow::getCommandStateWords() const
         w.wiringShowing = ! w.setlistMode && mainPanel->getRightPaneTabIndex() == 1;
     }
 
-    if (auto* setlists = dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists))
+    if (auto* setlists = dynamic_cast<SetlistCollection*> (context.findSetlists()))
     {
         auto* current = setlists->getSetlist (setlists->getCurrentSetlistIndex());
         w.setlist = current != nullptr;
@@ -120,7 +116,7 @@ void MainWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
 void MainWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
     // Undescribed while shutting down or without a main panel.
-    if (host->isShuttingDown() || EngineServices::getInstance().shuttingDown.load() || mainPanel == nullptr)
+    if (host->isShuttingDown() || context.state().shuttingDown.load() || mainPanel == nullptr)
         return;
 
     MainWindowCommands::fillInfo (commandID, getCommandStateWords(), result);
@@ -273,8 +269,7 @@ bool runPanelEditCommand (MainPanel* panel, int commandID)
 
 bool MainWindow::runBuiltInCommand (int commandID)
 {
-    auto* gig = gigManager();
-    auto& services = EngineServices::getInstance();
+    auto* gig = context.findGig();
 
     switch (commandID)
     {
@@ -418,7 +413,8 @@ bool MainWindow::runBuiltInCommand (int commandID)
             return true;
 
         case C::toggleWidgetEditMode:
-            sendUndoUnsupported (services.broadcaster);
+            clearUndoHistoryNow();
+            context.broadcast (undoUnsupportedMessage);
             if (mainPanel != nullptr)
             {
                 if (mainPanel->getRightPaneTabIndex() != 0 || mainPanel->isSetlistModeOn())
@@ -433,7 +429,7 @@ bool MainWindow::runBuiltInCommand (int commandID)
 
         case C::insertPlugin:
             switchToRightPaneTab (1);
-            showQuickPluginFinder();
+            showQuickPluginFinder (context);
             return true;
 
         case C::undo:
@@ -460,7 +456,7 @@ bool MainWindow::runBuiltInCommand (int commandID)
 
 void MainWindow::saveGig()
 {
-    auto* gig = gigManager();
+    auto* gig = context.findGig();
     if (gig == nullptr)
         return;
 
@@ -497,7 +493,7 @@ void MainWindow::saveGig()
 
 void MainWindow::openGig()
 {
-    auto* gig = gigManager();
+    auto* gig = context.findGig();
     if (gig == nullptr)
         return;
 
@@ -516,7 +512,7 @@ void MainWindow::openGig()
     if (chosen != juce::File())
         loadGigFile (chosen);
 
-    EngineServices::getInstance().broadcast (MainWindowMessages::rackSpaceModified);
+    context.broadcast (MainWindowMessages::rackSpaceModified);
 }
 
 void MainWindow::openRecentGig (int index)
@@ -528,7 +524,7 @@ void MainWindow::openRecentGig (int index)
 
 void MainWindow::openGigFile (const juce::File& file)
 {
-    auto* gig = gigManager();
+    auto* gig = context.findGig();
     if (gig == nullptr)
         return;
 
@@ -605,7 +601,7 @@ void MainWindow::closeActiveWindow()
 juce::StringArray MainWindow::getMenuBarNames()
 {
     bool hasActions = false;
-    if (auto* script = EngineServices::getInstance().gigScript)
+    if (auto* script = context.findGigScript())
         hasActions = script->markedKeystrokes.size() > 0;
 
     return MainWindowMenus::getMenuBarNames (MainWindowCommandTargets::getExtensionMenuItems().size() > 0, hasActions,
@@ -642,7 +638,7 @@ juce::PopupMenu MainWindow::getMenuForIndex (int, const juce::String& menuName)
     context.wiringShowing = words.wiringShowing;
     context.extensionItems = MainWindowCommandTargets::getExtensionMenuItems();
 
-    if (auto* script = EngineServices::getInstance().gigScript)
+    if (auto* script = this->context.findGigScript())
     {
         // The gig script's menu actions, in the order of their code addresses.
         juce::Array<int> addresses;
@@ -652,9 +648,9 @@ juce::PopupMenu MainWindow::getMenuForIndex (int, const juce::String& menuName)
 
         for (int address : addresses)
         {
-            context.actionItems.push_back ({ script->markedKeystrokes[address], [address]
+            context.actionItems.push_back ({ script->markedKeystrokes[address], [engine = &this->context, address]
             {
-                if (auto* s = EngineServices::getInstance().gigScript)
+                if (auto* s = engine->findGigScript())
                     s->getRuntimeEngine().executeAsync (address);
             } });
         }
@@ -702,7 +698,7 @@ void MainWindow::showLatencyTester()
         auto* commands = host->getCommandManager();
         juce::Component::SafePointer<MainWindow> self (this);
         latencyTesterWindow = std::make_unique<LatencyTesterWindow> (
-            EngineServices::getInstance().deviceManager, commands != nullptr ? commands->getKeyMappings() : nullptr,
+            &context.getDeviceManager(), commands != nullptr ? commands->getKeyMappings() : nullptr,
             [self]
             {
                 // The window's own button: it is deleted once its click has returned.

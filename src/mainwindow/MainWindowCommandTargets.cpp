@@ -4,29 +4,26 @@
 
 namespace
 {
-std::map<int, MainWindowCommandTargets::Action>& actions()
+/** What the subsystems have registered: the commands' actions, the state-word and
+    menu-item sources and the recent-script action. */
+struct Registry
 {
-    static std::map<int, MainWindowCommandTargets::Action> table;
-    return table;
+    std::map<int, MainWindowCommandTargets::Action> actions;
+    std::vector<MainWindowCommandTargets::StateWordsSource> stateWordsSources;
+    MainWindowCommandTargets::MenuItemsSource extensionItems;
+    MainWindowCommandTargets::RecentScriptAction recentScriptAction;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
 }
 
-std::vector<MainWindowCommandTargets::StateWordsSource>& stateWordsSources()
-{
-    static std::vector<MainWindowCommandTargets::StateWordsSource> sources;
-    return sources;
-}
-
-MainWindowCommandTargets::MenuItemsSource& extensionItems()
-{
-    static MainWindowCommandTargets::MenuItemsSource source;
-    return source;
-}
-
-std::function<void (int)>& recentScriptAction()
-{
-    static std::function<void (int)> action;
-    return action;
-}
+std::map<int, MainWindowCommandTargets::Action>& actions()                      { return registry().actions; }
+std::vector<MainWindowCommandTargets::StateWordsSource>& stateWordsSources()   { return registry().stateWordsSources; }
+MainWindowCommandTargets::MenuItemsSource& extensionItems()                     { return registry().extensionItems; }
+MainWindowCommandTargets::RecentScriptAction& recentScriptAction()             { return registry().recentScriptAction; }
 } // namespace
 
 void MainWindowCommandTargets::set (int commandID, Action action)
@@ -76,7 +73,7 @@ std::vector<MainWindowMenus::ActionItem> MainWindowCommandTargets::getExtensionM
     return extensionItems() ? extensionItems()() : std::vector<MainWindowMenus::ActionItem>();
 }
 
-void MainWindowCommandTargets::setRecentScriptAction (std::function<void (int)> action)
+void MainWindowCommandTargets::setRecentScriptAction (RecentScriptAction action)
 {
     recentScriptAction() = std::move (action);
 }

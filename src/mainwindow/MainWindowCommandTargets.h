@@ -75,7 +75,8 @@ public:
     static std::vector<MainWindowMenus::ActionItem> getExtensionMenuItems();
 
     /** What opening the recent script file at a position does (the script editor). */
-    static void setRecentScriptAction (std::function<void (int position)> action);
+    using RecentScriptAction = std::function<void (int position)>;
+    static void setRecentScriptAction (RecentScriptAction action);
     static void runRecentScript (int position);
 
     /** Removes every action and source (tests). */

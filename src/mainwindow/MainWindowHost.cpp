@@ -3,7 +3,7 @@
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
 #include "engine/AudioCallbackHub.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "mididevice/KVAudioDeviceManager.h"
 
 void MainWindowHost::chooseStartupOptions (StartupChoices& choices)
@@ -36,34 +36,31 @@ void MainWindowHost::reportGigLoadError (const juce::String& fileName, const juc
 
 KVAudioDeviceManager* MainWindowHost::getDeviceManager()
 {
-    return dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager);
+    return dynamic_cast<KVAudioDeviceManager*> (&context.getDeviceManager());
 }
 
 void MainWindowHost::getChannelLevels (bool outputs, juce::Array<float>& levels)
 {
-    auto& services = EngineServices::getInstance();
-    auto* hub = services.callbackHub;
-    const int channels = hub == nullptr ? 0 : juce::jmin (AudioCallbackHub::maxChannels,
-                                                           outputs ? services.getNumActiveOutputChannels()
-                                                                   : services.getNumActiveInputChannels());
+    auto& hub = context.getCallbackHub();
+    const int channels = juce::jmin (AudioCallbackHub::maxChannels,
+                                     outputs ? context.getNumActiveOutputChannels() : context.getNumActiveInputChannels());
     // The array keeps its storage from tick to tick.
     levels.clearQuick();
     for (int i = 0; i < channels; ++i)
-        levels.add (outputs ? hub->getOutputLevel (i) : hub->getInputLevel (i));
+        levels.add (outputs ? hub.getOutputLevel (i) : hub.getInputLevel (i));
 }
 
 double MainWindowHost::getCpuUsage() const
 {
-    auto* devices = EngineServices::getInstance().deviceManager;
-    return devices != nullptr ? devices->getCpuUsage() : 0.0;
+    return context.getDeviceManager().getCpuUsage();
 }
 
 bool MainWindowHost::isAudioDeviceOpen() const
 {
-    return EngineServices::getInstance().getCurrentDevice() != nullptr;
+    return context.getCurrentDevice() != nullptr;
 }
 
 float MainWindowHost::getMasterGain() const
 {
-    return EngineServices::getInstance().masterGain.load();
+    return context.state().masterGain.load();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class ActivityIndicatorComponent;
+class EngineContext;
 class KorvaneNotificationSystem;
 class KVAudioDeviceManager;
 class KVMidiInputCallback;
@@ -18,15 +19,19 @@ class TunerView;
 
     Every operation has a harmless default, so a window made without an application
     (tests, tools) works with a plain MainWindowHost: no instance name, no lamps,
-    nothing to scan; the devices, levels and master gain are read from the engine's
-    services when they are set.
+    nothing to scan; the devices, levels and master gain are read from the engine
+    context the host is built with.
 
     Threads: message thread, except where an operation says otherwise.
 */
 class MainWindowHost
 {
 public:
+    explicit MainWindowHost (EngineContext& engineContext) : context (engineContext) {}
     virtual ~MainWindowHost() = default;
+
+    /** The engine context the window and its panels work with. */
+    EngineContext& getContext() const noexcept                  { return context; }
 
     //==============================================================================
     // The application
@@ -241,4 +246,7 @@ public:
 
     /** Rebuilds the main window's channel strips after a template or gig load. */
     virtual void rebuildChannelStrips()                         {}
+
+protected:
+    EngineContext& context;
 };

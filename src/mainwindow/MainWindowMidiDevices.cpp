@@ -2,7 +2,7 @@
 
 #include "mainwindow/MainWindow.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -41,9 +41,8 @@ void reattachMidiInBlocks (RackSpace* rackspace, const juce::String& deviceName)
 
 void MainWindow::refreshMidiDevices (bool announce)
 {
-    auto& services = EngineServices::getInstance();
     auto* devices = host->getDeviceManager();
-    auto* gig = services.gigManager;
+    auto* gig = context.findGig();
 
     auto status = [this] (const juce::String& text)
     {
@@ -79,7 +78,7 @@ void MainWindow::refreshMidiDevices (bool announce)
                 if (announce && ! announced.contains (name))
                 {
                     status ("Connected: " + name);
-                    if (auto* script = services.gigScript)
+                    if (auto* script = context.findGigScript())
                         script->fireDeviceStatusChanged (name, 1);
                     announced.add (name);
                 }
@@ -95,7 +94,7 @@ void MainWindow::refreshMidiDevices (bool announce)
             if (announce && ! announced.contains (name) && ! excluded.contains (name))
             {
                 status ("Disconnected: " + name);
-                if (auto* script = services.gigScript)
+                if (auto* script = context.findGigScript())
                     script->fireDeviceStatusChanged (name, 0);
                 announced.add (name);
             }
@@ -162,6 +161,6 @@ void MainWindow::refreshMidiDevices (bool announce)
     }
 
     // 9. The MIDI blocks are offered per device.
-    services.broadcast (MainWindowMessages::midiDeviceListChanged);
+    context.broadcast (MainWindowMessages::midiDeviceListChanged);
     host->refreshInternalPluginTypes();
 }

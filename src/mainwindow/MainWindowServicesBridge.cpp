@@ -2,7 +2,7 @@
 
 #include "inspectors/WidgetInspectorPanel.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"

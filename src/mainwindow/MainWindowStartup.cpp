@@ -7,7 +7,7 @@
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
 #include "base/UpdateChecker.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "mainwindow/MainPanel.h"
@@ -18,16 +18,9 @@
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/ApplicationUndoManager.h"
 
-std::function<bool (RackSpace*)> MainWindow::wiringViewShowsRackspace;
-std::function<void()> MainWindow::fitWiringBlocksToView;
 
 namespace
 {
-GigManager* gigManager()
-{
-    return EngineServices::getInstance().gigManager;
-}
-
 const char* const newInstanceMessage =
     "You just created a new instance of Korvane.\n"
     "You can open this instance from the main application File menu.\n\n"
@@ -97,12 +90,11 @@ void MainWindow::performSystemStartup()
     host->chooseStartupOptions (*startupChoices);
     host->applyStartupChoices (*startupChoices);
 
-    auto& services = EngineServices::getInstance();
 
     // 4.
     if (! startupChoices->scanPlugins)
     {
-        services.broadcast (MainWindowMessages::pluginScanFinished);
+        context.broadcast (MainWindowMessages::pluginScanFinished);
         return;
     }
 
@@ -120,7 +112,7 @@ void MainWindow::performSystemStartup()
 
     if (! started)
     {
-        services.broadcast (MainWindowMessages::pluginScanFinished);
+        context.broadcast (MainWindowMessages::pluginScanFinished);
         return;
     }
 
@@ -134,8 +126,7 @@ void MainWindow::completeStartup()
         return;
 
     const juce::ScopedValueSetter<bool> completing (startupCompleting, true);
-    auto& services = EngineServices::getInstance();
-    auto* gig = gigManager();
+    auto* gig = context.findGig();
 
     if (startupChoices == nullptr)
     {
@@ -252,7 +243,7 @@ void MainWindow::completeStartup()
     // 15.
     host->checkOscServer();
 
-    services.broadcast (MainWindowMessages::rackSpaceSwitched);
+    context.broadcast (MainWindowMessages::rackSpaceSwitched);
     juce::Logger::writeToLog ("Start-up complete");
     postStartupBoxes (startupBoxes);
 }
@@ -263,7 +254,7 @@ void MainWindow::loadGigFile (const juce::File& file)
     if (! startupComplete && ! startupCompleting)
         getProperties().set (gigChangedBeforeStartup, true);
 
-    auto* gig = gigManager();
+    auto* gig = context.findGig();
     if (gig == nullptr)
         return;
 
@@ -297,8 +288,7 @@ void MainWindow::createNewGig (bool fromTemplate)
     if (! startupComplete && ! startupCompleting)
         getProperties().set (gigChangedBeforeStartup, true);
 
-    auto& services = EngineServices::getInstance();
-    auto* gig = gigManager();
+    auto* gig = context.findGig();
     if (gig == nullptr)
         return;
 
@@ -307,7 +297,7 @@ void MainWindow::createNewGig (bool fromTemplate)
 
     auto emptyGig = [&]
     {
-        if (auto* script = services.gigScript)
+        if (auto* script = context.findGigScript())
             script->clearScript();
         gig->newEmptyGig();
     };
@@ -325,7 +315,7 @@ void MainWindow::createNewGig (bool fromTemplate)
 
         if (choice == MainWindowHost::TemplateChoice::templateGig && templateGig != nullptr)
         {
-            if (auto* script = services.gigScript)
+            if (auto* script = context.findGigScript())
                 script->clearScript();
             host->rebuildChannelStrips();
 
@@ -343,7 +333,7 @@ void MainWindow::createNewGig (bool fromTemplate)
 
             gig->loadFromXml (*templateGig, false);
             host->checkOscServer();
-            services.broadcast (MainWindowMessages::gigNameChanged);
+            context.broadcast (MainWindowMessages::gigNameChanged);
             gig->setFile ({});
 
             // Each rackspace is shown once in the wiring view and fitted to it; the wait
@@ -354,15 +344,16 @@ void MainWindow::createNewGig (bool fromTemplate)
                 gig->switchToRackspace (i, -1, true, nullptr);
                 auto* rackspace = gig->getRackspace (i);
 
-                if (wiringViewShowsRackspace)
+                if (mainPanel != nullptr)
                 {
                     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) templateRackspaceWaitMs;
-                    while (! wiringViewShowsRackspace (rackspace) && juce::Time::getMillisecondCounter() < deadline)
+                    while (mainPanel != nullptr && ! mainPanel->getRightPane().wiringViewShows (rackspace)
+                           && juce::Time::getMillisecondCounter() < deadline)
                         runMessageLoopFor (10);
-                }
 
-                if (fitWiringBlocksToView)
-                    fitWiringBlocksToView();
+                    if (mainPanel != nullptr)
+                        mainPanel->getRightPane().fitWiringBlocksToView();
+                }
             }
 
             gig->switchToRackspace (0, -1, true, nullptr);
@@ -378,13 +369,13 @@ void MainWindow::createNewGig (bool fromTemplate)
         }
         else if (choice == MainWindowHost::TemplateChoice::openExisting)
         {
-            if (auto* script = services.gigScript)
+            if (auto* script = context.findGigScript())
                 script->clearScript();
             openGig();
         }
         else if (choice == MainWindowHost::TemplateChoice::nothing)
         {
-            services.broadcast (MainWindowMessages::rackSpaceModified);
+            context.broadcast (MainWindowMessages::rackSpaceModified);
         }
         else
         {
@@ -404,7 +395,8 @@ void MainWindow::createNewGig (bool fromTemplate)
 //==============================================================================
 void MainWindow::switchToRightPaneTab (int tab)
 {
-    sendUndoUnsupported (EngineServices::getInstance().broadcaster);
+    clearUndoHistoryNow();
+    context.broadcast (undoUnsupportedMessage);
 
     if (mainPanel != nullptr)
         mainPanel->showRightPaneTab (tab);
@@ -412,7 +404,8 @@ void MainWindow::switchToRightPaneTab (int tab)
 
 void MainWindow::cycleViews()
 {
-    sendUndoUnsupported (EngineServices::getInstance().broadcaster);
+    clearUndoHistoryNow();
+    context.broadcast (undoUnsupportedMessage);
 
     if (mainPanel == nullptr)
         return;
@@ -432,13 +425,16 @@ void MainWindow::installMidiClockActions()
     if (devices == nullptr)
         return;
 
+    // The context outlives the window and the device layer's actions.
+    auto* engine = &context;
+
     // Tempo and transport reach the gig on the message thread: the MIDI thread holds
     // the MIDI-callback lock and must not wait for anything the message thread holds.
-    auto tempo = [] (float bpm)
+    auto tempo = [engine] (float bpm)
     {
-        juce::MessageManager::callAsync ([bpm]
+        juce::MessageManager::callAsync ([engine, bpm]
         {
-            auto* gig = gigManager();
+            auto* gig = engine->findGig();
             if (gig == nullptr)
                 return;
 
@@ -452,11 +448,11 @@ void MainWindow::installMidiClockActions()
         });
     };
 
-    auto transport = [] (bool playing)
+    auto transport = [engine] (bool playing)
     {
-        juce::MessageManager::callAsync ([playing]
+        juce::MessageManager::callAsync ([engine, playing]
         {
-            if (auto* gig = gigManager())
+            if (auto* gig = engine->findGig())
                 gig->setPlaying (playing, false);
         });
     };
@@ -465,16 +461,15 @@ void MainWindow::installMidiClockActions()
     // clock-following flag (the device layer already holds it when it calls; the lock
     // is recursive). Once a beat the clock lamp lights through its asynchronous update.
     auto* lamp = host->getActivityLamp (0);
-    auto tick = [lamp]
+    auto tick = [engine, lamp]
     {
-        auto& services = EngineServices::getInstance();
-        auto* gig = services.gigManager;
+        auto* gig = engine->findGig();
         if (gig == nullptr || ! gig->playHead.midiClockSync.load())
             return;
 
         juce::uint64 ticks = 0;
         {
-            const juce::ScopedLock sl (services.getMidiCallbackLock());
+            const juce::ScopedLock sl (engine->getMidiCallbackLock());
             gig->playHead.midiClockTick();
             ticks = gig->playHead.getMidiClockTicks();
         }

@@ -3,7 +3,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
@@ -16,8 +16,9 @@ namespace
     SetlistCollection* collection()   { return SetlistCollection::getInstance(); }
 }
 
-SongDisplayComponent::SongDisplayComponent (KorvaneNotificationSystem* globalsBus, std::function<void()> findSong)
-    : bus (globalsBus), findSongCommand (std::move (findSong))
+SongDisplayComponent::SongDisplayComponent (EngineContext& engineContext, KorvaneNotificationSystem* globalsBus,
+                                            std::function<void()> findSong)
+    : context (engineContext), bus (globalsBus), findSongCommand (std::move (findSong))
 {
     setName ("setlistView");
 
@@ -100,11 +101,10 @@ void SongDisplayComponent::rebuildPartButtons()
     partButtons.clear();
     partRows.clear();
 
-    auto& services = EngineServices::getInstance();
-    const int perRow = services.getIntOption (OptionKeys::songPartsPerRow);
+    const int perRow = context.getIntOption (OptionKeys::songPartsPerRow);
     partsPerRow = perRow >= 3 && perRow <= 8 ? perRow : 5;
 
-    int rows = services.getIntOption (OptionKeys::songPartRows);
+    int rows = context.getIntOption (OptionKeys::songPartRows);
     if (rows < 0 || rows > 3)
         rows = 1;
 
@@ -124,7 +124,7 @@ void SongDisplayComponent::rebuildPartButtons()
     }
 
     // Inverted, the row holding the first parts is laid out last, at the bottom.
-    if (services.getBoolOption (OptionKeys::songPartsInverted))
+    if (context.getBoolOption (OptionKeys::songPartsInverted))
         for (int i = 0, j = partRows.size() - 1; i < j; ++i, --j)
             partRows.swap (i, j);
 }
@@ -204,7 +204,7 @@ void SongDisplayComponent::highlightPart (int index)
 
 void SongDisplayComponent::updateTransposeLabel()
 {
-    if (! EngineServices::getInstance().setlistMode)
+    if (! context.isSetlistMode())
         return;
 
     auto* c = collection();
@@ -268,11 +268,6 @@ void SongDisplayComponent::resized()
         const int column = i % perRow;
         partButtons[i]->setBounds ((int) ((width + 2) * column), 0, (int) width, pnlParts.getHeight());
     }
-}
-
-void SongDisplayComponent::visibilityChanged()
-{
-    EngineServices::getInstance().setlistMode = isVisible();
 }
 
 void SongDisplayComponent::buttonClicked (juce::Button* button)

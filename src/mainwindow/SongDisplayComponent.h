@@ -7,14 +7,16 @@
 
 #include <functional>
 
+class EngineContext;
 class KorvaneNotificationSystem;
 class Song;
 
 /**
     The setlist view: the current song's name, the previous and next songs of the
     current setlist as buttons, the song's transpose, and a grid of part buttons with
-    the current part lit. Its visibility is the setlist-mode flag. It follows the
-    setlist collection's current song through the named messages of the Globals bus.
+    the current part lit. It shows while setlist mode is on (the main panel shows and
+    hides it as it switches the mode; the flag itself is the engine context's). It
+    follows the setlist collection's current song through the named messages of the Globals bus.
 
     The grid's shape comes from the options "songPartsPerRow" (3..8, else 5),
     "songPartRows" (0 none, 1..3, else 1) and "songPartsInverted" (the first parts in
@@ -27,7 +29,7 @@ class SongDisplayComponent : public juce::Component,
 {
 public:
     /** findSong runs when the song name is clicked (the "Find Song..." command). */
-    SongDisplayComponent (KorvaneNotificationSystem* globalsBus, std::function<void()> findSong);
+    SongDisplayComponent (EngineContext& context, KorvaneNotificationSystem* globalsBus, std::function<void()> findSong);
     ~SongDisplayComponent() override;
 
     /** Shows a song (its parts, current part, neighbours in the current setlist), or
@@ -55,13 +57,13 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void visibilityChanged() override;
     void buttonClicked (juce::Button*) override;
 
     /** Runs after a rebuild of the grid changed the height the view needs. */
     std::function<void()> onLayoutChanged;
 
 private:
+    EngineContext& context;
     KorvaneNotificationSystem* bus = nullptr;
     std::function<void()> findSongCommand;
 

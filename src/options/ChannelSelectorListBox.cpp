@@ -2,13 +2,14 @@
 
 #include "base/AppProperties.h"
 #include "engine/BackgroundRackspace.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "ui/ColourHelpers.h"
 #include "ui/KVColoredCheckbox.h"
 
-ChannelSelectorListBox::ChannelSelectorListBox()
-    : juce::ListBox ({}, nullptr)
+ChannelSelectorListBox::ChannelSelectorListBox (EngineContext& engineContext)
+    : juce::ListBox ({}, nullptr),
+      context (engineContext)
 {
     refresh();
     setModel (this);
@@ -24,9 +25,8 @@ void ChannelSelectorListBox::refresh()
 {
     entries.clear();
 
-    auto& engine = EngineServices::getInstance();
-    const auto names = engine.getActiveChannelNames (false);
-    const int outputs = engine.getNumActiveOutputChannels();
+    const auto names = context.getActiveChannelNames (false);
+    const int outputs = context.getNumActiveOutputChannels();
 
     for (int i = 0; i < outputs; ++i)
         entries.add (i < names.size() && names[i].isNotEmpty() ? names[i] : "Audio out " + juce::String (i + 1));
@@ -56,7 +56,7 @@ void ChannelSelectorListBox::flipEnablement (int row, bool secondOfPair)
     channels.setBit (channel, ! channels[channel]);
     store.setMetronomeChannels (channels);
 
-    if (auto* gig = EngineServices::getInstance().gigManager)
+    if (auto* gig = context.findGig())
         if (auto* background = gig->getBackgroundRackspace())
             background->routeMetronomeToOutputs();
 

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     The General page's "Metronome Outputs" list: the audio outputs two per row, each
     with a tick box. A tick is stored at once in "metronomeChannels" (base-2 text,
@@ -18,7 +20,7 @@ class ChannelSelectorListBox : public juce::ListBox,
                                private juce::ListBoxModel
 {
 public:
-    ChannelSelectorListBox();
+    explicit ChannelSelectorListBox (EngineContext& context);
     ~ChannelSelectorListBox() override;
 
     /** Rebuilds the entries from the current device and the stored choice. */
@@ -45,6 +47,7 @@ public:
     static constexpr const char* emptyText = "no channels";
 
 private:
+    EngineContext& context;
     juce::StringArray entries;
 
     float tickSize() const   { return (float) getRowHeight() * 0.75f; }

@@ -16,10 +16,13 @@ public:
     virtual ~IMidiDeviceSelector() = default;
 };
 
-/** Marks an owner whose input lists show whether the current rig follows each port's
-    MIDI clock ("Rx Clock"). */
+/** An owner whose input lists show whether the current rig follows each port's MIDI
+    clock ("Rx Clock"). */
 class ISupportsMidiClock
 {
 public:
     virtual ~ISupportsMidiClock() = default;
+
+    /** The MIDI inputs whose clock the current rig follows. */
+    virtual juce::StringArray getInputsRespondingToMidiClock() = 0;
 };

@@ -1,9 +1,7 @@
 #include "options/MidiSelectorListBox.h"
 
 #include "base/AppProperties.h"
-#include "engine/EngineServices.h"
 #include "mididevice/KVAudioDeviceManager.h"
-#include "options/OptionsDialogServices.h"
 #include "ui/ColourHelpers.h"
 #include "ui/DontShowAgain.h"
 #include "ui/KVColoredCheckbox.h"
@@ -11,37 +9,18 @@
 namespace
 {
 bool isLocalPort (const juce::String& name)   { return name == KVAudioDeviceManager::localPortName; }
-}
 
-std::function<juce::StringArray (bool)>& MidiSelectorListBox::portNameSource()
+juce::StringArray withLocalPort (juce::StringArray names, bool inputs)
 {
-    static std::function<juce::StringArray (bool)> source = [] (bool inputs)
-    {
-        juce::StringArray names;
-
-        if (auto* manager = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager))
-            names = inputs ? manager->getMidiInputDeviceNames() : manager->getMidiOutputDeviceNames();
-
-        if (inputs && ! names.contains (KVAudioDeviceManager::localPortName))
-            names.add (KVAudioDeviceManager::localPortName);
-        return names;
-    };
-    return source;
+    if (inputs && ! names.contains (KVAudioDeviceManager::localPortName))
+        names.add (KVAudioDeviceManager::localPortName);
+    return names;
+}
 }
 
-std::function<juce::StringArray()>& MidiSelectorListBox::clockInputSource()
-{
-    static std::function<juce::StringArray()> source = []
-    {
-        auto& get = OptionsDialogServices::get().getInputsRespondingToMidiClock;
-        return get ? get() : juce::StringArray();
-    };
-    return source;
-}
-
-MidiSelectorListBox::MidiSelectorListBox (IMidiDeviceSelector* o, bool inputs)
+MidiSelectorListBox::MidiSelectorListBox (IMidiDeviceSelector* o, bool inputs, const juce::StringArray& portNames)
     : juce::ListBox ({}, nullptr),
-      deviceNames (portNameSource() (inputs)),
+      deviceNames (withLocalPort (portNames, inputs)),
       isInput (inputs),
       owner (o),
       clockSupport (inputs ? dynamic_cast<ISupportsMidiClock*> (o) : nullptr)
@@ -61,7 +40,7 @@ bool MidiSelectorListBox::isClockLit (int row)
     if (clockSupport == nullptr || isLocalPort (name) || ! owner->isMidiDeviceEnabled (name, isInput))
         return false;
 
-    return clockInputSource()().contains (name);
+    return clockSupport->getInputsRespondingToMidiClock().contains (name);
 }
 
 void MidiSelectorListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)

@@ -6,8 +6,8 @@
 
 /**
     The MIDI ports of one direction, a tick box per port. What a tick means and what a
-    flip does is up to the owner (IMidiDeviceSelector), asked at every paint. The port
-    names are read once, when the list is built: inputs end with "Local KV Port". An
+    flip does is up to the owner (IMidiDeviceSelector), asked at every paint. The owner
+    hands the port names over when the list is built: inputs end with "Local KV Port". An
     input list of an owner that is also an ISupportsMidiClock shows an "Rx Clock"
     indicator at the right of each port, lit while the port is enabled and the current
     rig follows its MIDI clock.
@@ -18,7 +18,7 @@ class MidiSelectorListBox : public juce::ListBox,
                             private juce::ListBoxModel
 {
 public:
-    MidiSelectorListBox (IMidiDeviceSelector* owner, bool isInput);
+    MidiSelectorListBox (IMidiDeviceSelector* owner, bool isInput, const juce::StringArray& portNames);
     ~MidiSelectorListBox() override;
 
     int getNumRows() override;
@@ -39,11 +39,6 @@ public:
     bool hasClockColumn() const noexcept   { return clockSupport != nullptr; }
 
     const juce::StringArray& getDeviceNames() const noexcept   { return deviceNames; }
-
-    /** Where the port names and the clock-following inputs come from; replaceable for
-        tests. The default reads the engine's device manager and the rig. */
-    static std::function<juce::StringArray (bool isInput)>& portNameSource();
-    static std::function<juce::StringArray()>& clockInputSource();
 
     static constexpr int clockColumnWidth = 72;
 

@@ -1,7 +1,7 @@
 #include "options/OptionsAudio.h"
 
 #include "base/AppProperties.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
@@ -13,17 +13,6 @@
 
 namespace
 {
-juce::AudioDeviceManager& liveManager (juce::AudioDeviceManager* given)
-{
-    if (given != nullptr)
-        return *given;
-
-    // Without a live manager the page works on one that belongs to nobody else.
-    static juce::AudioDeviceManager detached;
-    auto* engine = EngineServices::getInstance().deviceManager;
-    return engine != nullptr ? *engine : detached;
-}
-
 bool isDeviceSetup (const juce::XmlElement* xml)
 {
     return xml != nullptr && xml->hasTagName ("DEVICESETUP");
@@ -31,17 +20,16 @@ bool isDeviceSetup (const juce::XmlElement* xml)
 
 /** The rackspaces that play: the current one, the background and the global one. */
 template <typename Fn>
-void forEachPlayingRackspace (Fn&& fn)
+void forEachPlayingRackspace (EngineContext& context, Fn&& fn)
 {
-    if (auto* gig = EngineServices::getInstance().gigManager)
-    {
-        if (auto* current = gig->getCurrentRackspace (false))
-            fn (*current);
-        if (auto* background = gig->getBackgroundRackspace())
-            fn (*background);
-        if (auto* global = gig->getGlobalRackspace())
-            fn (*global);
-    }
+    auto& gig = context.getGig();
+
+    if (auto* current = gig.getCurrentRackspace (false))
+        fn (*current);
+    if (auto* background = gig.getBackgroundRackspace())
+        fn (*background);
+    if (auto* global = gig.getGlobalRackspace())
+        fn (*global);
 }
 
 void warn (const juce::String& message)
@@ -50,8 +38,9 @@ void warn (const juce::String& message)
 }
 } // namespace
 
-OptionsAudio::OptionsAudio (juce::AudioDeviceManager* liveDeviceManager)
-    : live (liveManager (liveDeviceManager))
+OptionsAudio::OptionsAudio (EngineContext& engineContext)
+    : context (engineContext),
+      live (engineContext.getDeviceManager())
 {
     setName ("Audio");
     applyButton.setName ("btnApply");
@@ -70,12 +59,12 @@ OptionsAudio::~OptionsAudio()
     devicePanel.reset();
     pageDeviceManager.closeAudioDevice();
 
-    if (! EngineServices::getInstance().shuttingDown.load())
+    if (! context.state().shuttingDown.load())
     {
         if (live.getCurrentAudioDevice() == nullptr)
             live.restartLastAudioDevice();
 
-        forEachPlayingRackspace ([] (RackSpace& r) { r.activate (false); });
+        forEachPlayingRackspace (context, [] (RackSpace& r) { r.activate (false); });
     }
 }
 
@@ -93,7 +82,7 @@ void OptionsAudio::takeOverDevice()
     tookOver = true;
     startState = live.createStateXml();
 
-    forEachPlayingRackspace ([] (RackSpace& r) { r.deactivate (true, false); });
+    forEachPlayingRackspace (context, [] (RackSpace& r) { r.deactivate (true, false); });
     live.closeAudioDevice();
 
     pageDeviceManager.initialise (256, 256, isDeviceSetup (startState.get()) ? startState.get() : nullptr, true);

@@ -6,6 +6,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     The "Audio" page of the options window: the device type, and through the device
     panel below it the devices, channels, sample rate and buffer size; "Apply Settings"
@@ -31,8 +33,8 @@ class OptionsAudio : public juce::Component,
                      public juce::Button::Listener
 {
 public:
-    /** liveDeviceManager: the system's device manager (null: the engine's). */
-    explicit OptionsAudio (juce::AudioDeviceManager* liveDeviceManager = nullptr);
+    /** The live device is the engine's device manager. */
+    explicit OptionsAudio (EngineContext& context);
     ~OptionsAudio() override;
 
     /** Shows "Apply Settings" when the pending set-up has an active output channel. */
@@ -73,6 +75,7 @@ public:
     static constexpr const char* applyErrorTitle = "Error trying to apply settings!";
 
 private:
+    EngineContext& context;
     juce::AudioDeviceManager& live;
     JackAwareAudioDeviceManager pageDeviceManager;
     juce::AudioDeviceManager::AudioDeviceSetup pendingSetup;

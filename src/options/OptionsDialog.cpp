@@ -154,12 +154,6 @@ void sendOnGlobalsBus (const char* message)
     if (auto* broadcaster = KorvaneNotificationSystem::getGlobalsBroadcaster())
         broadcaster->sendActionMessage (message);
 }
-
-void reportClosingStep (const juce::String& step)
-{
-    if (auto& observer = OptionsDialog::closingStepObserver())
-        observer (step);
-}
 } // namespace
 
 //==============================================================================
@@ -171,13 +165,8 @@ const juce::StringArray& OptionsDialog::getTabNames()
     return names;
 }
 
-std::function<void (const juce::String&)>& OptionsDialog::closingStepObserver()
-{
-    static std::function<void (const juce::String&)> observer;
-    return observer;
-}
-
-OptionsDialog::OptionsDialog()
+OptionsDialog::OptionsDialog (EngineContext& context, ClosingStepObserver observer)
+    : closingStepObserver (std::move (observer))
 {
     tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
     addAndMakeVisible (*tabs);
@@ -189,13 +178,13 @@ OptionsDialog::OptionsDialog()
     };
 
     // Added in this order; the Audio page moves to index 2 below.
-    addPage ("General", new OptionsGeneral());
-    addPage ("Display", new OptionsDisplay());
+    addPage ("General", new OptionsGeneral (context));
+    addPage ("Display", new OptionsDisplay (context));
     addPage ("Global MIDI Mappings", new OptionsPlaceholderPage ("Global MIDI Mappings"));
     addPage ("Setlist Control", new OptionsPlaceholderPage ("Setlist Control"));
     addPage ("Gig Recording", new OptionsPlaceholderPage ("Gig Recording"));
-    addPage ("Audio", new OptionsAudio());
-    addPage ("MIDI Ports", new OptionsMidiPortManager());
+    addPage ("Audio", new OptionsAudio (context));
+    addPage ("MIDI Ports", new OptionsMidiPortManager (context));
     auto* oscPage = new OptionsPlaceholderPage ("OSC");
     if (auto& manage = OptionsDialogServices::get().manageOSCTargets)
         oscPage->addButton (TRANS ("Manage OSC Targets..."), TRANS ("Edit the list of OSC targets"), [manage] { manage(); });
@@ -248,6 +237,12 @@ OptionsDialog::OptionsDialog()
 
 OptionsDialog::~OptionsDialog()
 {
+    auto reportClosingStep = [this] (const juce::String& step)
+    {
+        if (closingStepObserver)
+            closingStepObserver (step);
+    };
+
     // The Audio page goes first: it hands the device back (or restarts the live one)
     // before the device state is stored.
     tabs->removeTab (audioPageIndex);
@@ -329,7 +324,8 @@ bool isOptionsWindowOpen() noexcept
     return optionsWindowOpen;
 }
 
-void showOptionsDialog (juce::Component* componentToCentreAround, int pageIndex)
+void showOptionsDialog (EngineContext& context, juce::Component* componentToCentreAround, int pageIndex,
+                        OptionsDialog::ClosingStepObserver closingStepObserver)
 {
     if (auto& blocking = UIToolkitServices::get().isBlockingModalComponentActive; blocking && blocking())
         return;
@@ -340,7 +336,7 @@ void showOptionsDialog (juce::Component* componentToCentreAround, int pageIndex)
     optionsWindowOpen = true;
 
     {
-        OptionsDialog dialog;
+        OptionsDialog dialog (context, std::move (closingStepObserver));
         dialog.setSize (dialog.getWidth(), OptionsDialog::openHeight);
         dialog.showPage (pageIndex);
         KVModalDialogWindow::runModally (dialog, "Options", componentToCentreAround, 0);

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
+class EngineContext;
+
 /**
     The options window: twelve option pages in a tabbed component whose tab bar is
     hidden, and a scrolling strip of twelve icon buttons across the top that selects
@@ -26,7 +30,11 @@ class OptionsDialog : public juce::Component,
                       public juce::Button::Listener
 {
 public:
-    OptionsDialog();
+    /** Called at each step of the closing sequence with its name ("audio page",
+        "audioDeviceState", "pages", "MSG_RACK_SPACE_SWITCHED", ...). */
+    using ClosingStepObserver = std::function<void (const juce::String& step)>;
+
+    explicit OptionsDialog (EngineContext& context, ClosingStepObserver closingStepObserver = {});
     ~OptionsDialog() override;
 
     /** Shows the page of that index and turns its button on; an index outside 0..11
@@ -51,11 +59,8 @@ public:
     juce::TabbedComponent& getTabs() const noexcept   { return *tabs; }
     juce::Viewport& getViewport() const noexcept      { return *viewport; }
 
-    /** Called at each step of the closing sequence with its name ("audio page",
-        "audioDeviceState", "pages", "MSG_RACK_SPACE_SWITCHED", ...); for tests. */
-    static std::function<void (const juce::String& step)>& closingStepObserver();
-
 private:
+    ClosingStepObserver closingStepObserver;
     juce::OwnedArray<juce::DrawableButton> buttons;
     std::unique_ptr<juce::TabbedComponent> tabs;
     std::unique_ptr<juce::Viewport> viewport;
@@ -67,7 +72,8 @@ private:
 /** Opens the options window modally on a page, centred around the component, and
     returns when it has been closed and destroyed. Does nothing while another blocking
     modal component runs or while the window is already open. */
-void showOptionsDialog (juce::Component* componentToCentreAround, int pageIndex);
+void showOptionsDialog (EngineContext& context, juce::Component* componentToCentreAround, int pageIndex,
+                        OptionsDialog::ClosingStepObserver closingStepObserver = {});
 
 /** True while showOptionsDialog runs. */
 bool isOptionsWindowOpen() noexcept;

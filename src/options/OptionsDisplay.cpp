@@ -5,7 +5,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/StatusMessages.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/PanelWidget.h"
 #include "engine/RackSpace.h"
@@ -98,8 +98,9 @@ struct OptionsDisplay::Controls
 };
 
 //==============================================================================
-OptionsDisplay::OptionsDisplay()
-    : controls (std::make_unique<Controls>())
+OptionsDisplay::OptionsDisplay (EngineContext& engineContext)
+    : context (engineContext),
+      controls (std::make_unique<Controls>())
 {
     auto& c = *controls;
     auto& store = getAppProperties();
@@ -286,7 +287,7 @@ void OptionsDisplay::updateTooltipDelayVisibility()
 
 void OptionsDisplay::resetAllWidgetFonts()
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
     if (gig == nullptr)
         return;
 

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     The Display page of the options window: plug-in editor windows, channels drawn on
     blocks, touch keypad, full screen, tooltips, hints, name sizes, widget indications,
@@ -21,7 +23,7 @@ class OptionsDisplay : public juce::Component,
                        public juce::ComboBox::Listener
 {
 public:
-    OptionsDisplay();
+    explicit OptionsDisplay (EngineContext& context);
     ~OptionsDisplay() override;
 
     void buttonClicked (juce::Button*) override;
@@ -34,9 +36,10 @@ public:
 
     /** Gives every widget of every rackspace, then of the global rackspace, the
         default sans-serif font at its current height. */
-    static void resetAllWidgetFonts();
+    void resetAllWidgetFonts();
 
 private:
+    EngineContext& context;
     struct Controls;
     std::unique_ptr<Controls> controls;
 

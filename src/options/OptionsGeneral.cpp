@@ -4,7 +4,7 @@
 #include "base/FileChooserService.h"
 #include "base/UpdateChecker.h"
 #include "engine/BackgroundRackspace.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsPageLook.h"
@@ -35,13 +35,13 @@ void storeVar (const char* key, const juce::var& value)
     getAppProperties().getPropertiesFile()->setValue (key, value);
     getAppProperties().saveSettingsIfNeeded();
 }
-
-GigManager* gig()   { return EngineServices::getInstance().gigManager; }
 } // namespace
 
 //==============================================================================
 struct OptionsGeneral::Controls
 {
+    explicit Controls (EngineContext& context) : outputs (context) {}
+
     juce::Label startupHeading { "startupHeading", "Startup" };
     juce::Label advancedHeading { "advancedHeading", "Advanced" };
     juce::Label metronomeHeading { "metronomeHeading", "Metronome" };
@@ -132,8 +132,9 @@ int OptionsGeneral::stepLimit (int value, int step)
 }
 
 //==============================================================================
-OptionsGeneral::OptionsGeneral()
-    : controls (std::make_unique<Controls>())
+OptionsGeneral::OptionsGeneral (EngineContext& engineContext)
+    : context (engineContext),
+      controls (std::make_unique<Controls> (engineContext))
 {
     auto& c = *controls;
     auto& store = getAppProperties();
@@ -283,7 +284,7 @@ OptionsGeneral::~OptionsGeneral()
     auto& c = *controls;
     auto& store = getAppProperties();
 
-    if (! EngineServices::getInstance().shuttingDown.load())
+    if (! context.state().shuttingDown.load())
         storeAtClose();
 
     // Always, also while shutting down.
@@ -302,7 +303,7 @@ OptionsGeneral::~OptionsGeneral()
     controls.reset();
 
     if (changed)
-        if (auto* g = gig())
+        if (auto* g = context.findGig())
             g->updatePredictiveLoading();
 }
 
@@ -321,7 +322,7 @@ void OptionsGeneral::storeAtClose()
     storeVar (OptionKeys::startupVol, c.trim.getValue() / c.trim.getMaximum());
     storeVar (OptionKeys::openMode, c.openMode.getSelectedId());
 
-    auto* g = gig();
+    auto* g = context.findGig();
     auto* background = g != nullptr ? g->getBackgroundRackspace() : nullptr;
 
     if (background != nullptr)

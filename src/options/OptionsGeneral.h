@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     The General page of the options window: start-up, advanced and metronome options.
 
@@ -26,7 +28,7 @@ class OptionsGeneral : public juce::Component,
 public:
     using ChannelSelectorListBox = ::ChannelSelectorListBox;
 
-    OptionsGeneral();
+    explicit OptionsGeneral (EngineContext& context);
     ~OptionsGeneral() override;
 
     void buttonClicked (juce::Button*) override;
@@ -50,6 +52,7 @@ public:
     static constexpr const char* missingSoundTooltip = "This file is missing. Default sound will be used instead.";
 
 private:
+    EngineContext& context;
     struct Controls;
     std::unique_ptr<Controls> controls;
 

@@ -1,13 +1,25 @@
 #include "options/OptionsMidiPortManager.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "engine/MidiPortDirectory.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsPageLook.h"
 #include "ui/MessageBoxes.h"
 
-OptionsMidiPortManager::OptionsMidiPortManager()
-    : inputHeading ("new label", "MIDI Input Ports"),
+namespace
+{
+juce::StringArray portNamesOf (EngineContext& context, bool inputs)
+{
+    if (auto* manager = dynamic_cast<KVAudioDeviceManager*> (&context.getDeviceManager()))
+        return inputs ? manager->getMidiInputDeviceNames() : manager->getMidiOutputDeviceNames();
+    return {};
+}
+} // namespace
+
+OptionsMidiPortManager::OptionsMidiPortManager (EngineContext& engineContext)
+    : context (engineContext),
+      inputHeading ("new label", "MIDI Input Ports"),
       outputHeading ("new label", "MIDI Output Ports")
 {
     inputHeading.setTooltip ("Korvane will open only MIDI input ports that are checked");
@@ -20,11 +32,11 @@ OptionsMidiPortManager::OptionsMidiPortManager()
         addAndMakeVisible (*heading);
     }
 
-    inputList = std::make_unique<MidiSelectorListBox> (this, true);
+    inputList = std::make_unique<MidiSelectorListBox> (this, true, portNamesOf (context, true));
     inputList->setName ("lbMidiInputDeviceSelector");
     addAndMakeVisible (*inputList);
 
-    outputList = std::make_unique<MidiSelectorListBox> (this, false);
+    outputList = std::make_unique<MidiSelectorListBox> (this, false, portNamesOf (context, false));
     outputList->setName ("lbMidiOutputDeviceSelector");
     addAndMakeVisible (*outputList);
 
@@ -35,8 +47,13 @@ OptionsMidiPortManager::~OptionsMidiPortManager() = default;
 
 bool OptionsMidiPortManager::isMidiDeviceEnabled (const juce::String& deviceName, bool isInput)
 {
-    auto& disabled = EngineServices::getInstance().isMidiPortDisabled;
-    return ! (disabled && disabled (deviceName, isInput));
+    return ! context.getMidiPorts().isMidiPortDisabled (deviceName, isInput);
+}
+
+juce::StringArray OptionsMidiPortManager::getInputsRespondingToMidiClock()
+{
+    auto& get = OptionsDialogServices::get().getInputsRespondingToMidiClock;
+    return get ? get() : juce::StringArray();
 }
 
 void OptionsMidiPortManager::setMidiDeviceEnabled (const juce::String& deviceName, bool isInput)

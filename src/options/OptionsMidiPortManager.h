@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     The "MIDI Ports" page of the options window: every MIDI input and output port with
     a tick; an unticked port is excluded at once (closed, and not opened again, also at
@@ -20,11 +22,12 @@ class OptionsMidiPortManager : public juce::Component,
                                public IMidiDeviceSelector
 {
 public:
-    OptionsMidiPortManager();
+    explicit OptionsMidiPortManager (EngineContext& context);
     ~OptionsMidiPortManager() override;
 
     bool isMidiDeviceEnabled (const juce::String& deviceName, bool isInput) override;
     void setMidiDeviceEnabled (const juce::String& deviceName, bool isInput) override;
+    juce::StringArray getInputsRespondingToMidiClock() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -33,6 +36,7 @@ public:
     MidiSelectorListBox& getOutputList() noexcept   { return *outputList; }
 
 private:
+    EngineContext& context;
     juce::Label inputHeading, outputHeading;
     std::unique_ptr<MidiSelectorListBox> inputList, outputList;
 

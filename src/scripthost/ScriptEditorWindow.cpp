@@ -7,10 +7,9 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
+#include "ui/MainWindowServices.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WindowStateClamp.h"
-
-std::function<juce::KeyListener*()> ScriptEditorWindow::commandKeys;
 
 ScriptEditorWindow::ScriptEditorWindow (KVScriptManager& owner)
     : juce::DocumentWindow ("Script Editor", juce::Colour (0xffd3d3d3), juce::DocumentWindow::closeButton, true),
@@ -31,9 +30,10 @@ ScriptEditorWindow::ScriptEditorWindow (KVScriptManager& owner)
 
     keepWindowOnScreen (this, true);
 
-    if (commandKeys)
-        if ((keyListener = commandKeys()) != nullptr)
-            addKeyListener (keyListener);
+    if (auto* mainWindow = MainWindowServices::getCurrent())
+        if (auto* commands = mainWindow->getCommandManager())
+            if ((keyListener = commands->getKeyMappings()) != nullptr)
+                addKeyListener (keyListener);
 
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->subscribe (NotificationNames::rackSpaceModified, this, [this] { updateTitles(); });

@@ -14,7 +14,8 @@ class ScriptView;
     and only hides and shows it, so the tabs and their texts survive closing. The
     window follows renames of the owner ("MSG_RACK_SPACE_MODIFIED"), keeps its place in
     the owner's scriptWindowState, and lets the application's shortcuts work while it
-    has the focus.
+    has the focus (the key mappings of the main window's command manager, when a main
+    window exists as it is built).
 
     Threads: message thread.
 */
@@ -51,9 +52,6 @@ public:
     void visibilityChanged() override;
     void moved() override;
     void resized() override;
-
-    /** Where the application's command key mappings come from (null: none). */
-    static std::function<juce::KeyListener*()> commandKeys;
 
 private:
     void storeWindowState();

@@ -1,5 +1,6 @@
 #include "GlobalsOnJack.h"
 
+#include "app/EngineServicesContext.h"
 #include "app/GlobalOperations.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/RuntimeFlags.h"
@@ -71,7 +72,8 @@ TEST_F (GlobalOperations, MasterVolumeSetsTheGainTheLevelTextAndTheNotification)
 {
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    MainWindow window;
+    EngineServicesContext engine;
+    MainWindow window (engine.get());
     auto& panel = *getMainPanel();
     Counter trimChanged ("MSG_MASTER_TRIM_CHANGED");
 
@@ -181,7 +183,8 @@ TEST_F (GlobalOperations, ViewStateNeedsTheMainWindow)
     EXPECT_FALSE (isGlobalPanelVisible());
     EXPECT_FALSE (isGlobalRackspaceSelected());
 
-    MainWindow window;
+    EngineServicesContext engine;
+    MainWindow window (engine.get());
     auto& panel = *getMainPanel();
     panel.setRightPaneTab (1);
 
@@ -226,7 +229,8 @@ TEST_F (GlobalOperations, SetlistModeAndVirtualChannelsAreHeldOnceForTheEngineAn
     auto& engine = EngineServices::getInstance();
 
     // The setlist view turns setlist mode on where the engine reads it.
-    MainWindow window;
+    EngineServicesContext engine;
+    MainWindow window (engine.get());
     EXPECT_FALSE (engine.setlistMode.load());
     showSetlistView (1);
     EXPECT_TRUE (isSetlistModeActive());

@@ -1,5 +1,6 @@
 #include "GlobalsOnJack.h"
 
+#include "app/EngineServicesContext.h"
 #include "base/LifecycleTrace.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -101,7 +102,8 @@ TEST_F (MidiPorts, ExcludingAnOutputClosesItAndIncludingReopensItByIndex)
     midi->setOutputDevices ({ "Synth", "Lights" });
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    MainWindow window;
+    EngineServicesContext engine;
+    MainWindow window (engine.get());
     auto& panel = *getMainPanel();
 
     LifecycleTrace::Recorder trace;

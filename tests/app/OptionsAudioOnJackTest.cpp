@@ -1,5 +1,6 @@
 #include "GlobalsOnJack.h"
 
+#include "app/EngineServicesContext.h"
 #include "base/FileChooserService.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/BackgroundRackspace.h"
@@ -101,7 +102,8 @@ TEST_F (OptionsAudioOnJack, AnotherPageLeavesTheShowPlayingAndTheAudioPageTakesT
     ASSERT_TRUE (synthSounds());
 
     {
-        OptionsDialog d;
+        EngineServicesContext engine;
+        OptionsDialog d (engine.get());
         d.showPage (8);
         EXPECT_NE (liveDevice(), nullptr);
         EXPECT_TRUE (rack->isActive);
@@ -113,7 +115,8 @@ TEST_F (OptionsAudioOnJack, AnotherPageLeavesTheShowPlayingAndTheAudioPageTakesT
     EXPECT_TRUE (rack->isActive);
 
     {
-        OptionsDialog d;
+        EngineServicesContext engine;
+        OptionsDialog d (engine.get());
         d.showPage (OptionsDialog::audioPageIndex);
         EXPECT_TRUE (audioPage (d).hasTakenOverDevice());
         EXPECT_EQ (liveDevice(), nullptr);
@@ -141,7 +144,8 @@ TEST_F (OptionsAudioOnJack, ApplyRunsServerAndDeviceAtTheNewSizeWithTheSameRacks
     ASSERT_NE (g, nullptr);
     const int current = getGigManager()->getCurrentRackspaceIndex();
     {
-        OptionsDialog d;
+        EngineServicesContext engine;
+        OptionsDialog d (engine.get());
         d.showPage (OptionsDialog::audioPageIndex);
         auto& page = audioPage (d);
         ASSERT_NE (page.getDevicePanel(), nullptr);
@@ -191,7 +195,8 @@ TEST_F (OptionsAudioOnJack, SaveAndLoadAudioConfigurationRoundTrip)
     answer = [&] (const DialogService::Request&) { ++infoBoxes; return 0; };
 
     {
-        OptionsDialog d;
+        EngineServicesContext engine;
+        OptionsDialog d (engine.get());
         d.showPage (OptionsDialog::audioPageIndex);
         auto& page = audioPage (d);
 
@@ -234,7 +239,8 @@ TEST_F (OptionsAudioOnJack, ScreenshotsOfTheAudioAndGeneralPagesOnJack)
     uitest::SystemLook look;
 
     {
-        OptionsDialog d;
+        EngineServicesContext engine;
+        OptionsDialog d (engine.get());
         d.setSize (680, OptionsDialog::openHeight);
         d.showPage (0);
         pump (50);

@@ -1,5 +1,6 @@
 #include "GlobalsOnJack.h"
 
+#include "app/EngineServicesContext.h"
 #include "midicontrol/RigManager.h"
 #include "options/OptionsDialog.h"
 #include "options/OptionsMidiPortManager.h"
@@ -39,7 +40,8 @@ TEST_F (OptionsMidiPorts, TicksExcludeAndIncludeAtOnceAndTheExclusionOutlivesARe
     ASSERT_NE (g, nullptr);
 
     {
-        OptionsDialog d;
+        EngineServicesContext engine;
+        OptionsDialog d (engine.get());
         auto& page = portsPage (d);
         auto& inputs = page.getInputList();
         auto& outputs = page.getOutputList();
@@ -82,7 +84,8 @@ TEST_F (OptionsMidiPorts, TicksExcludeAndIncludeAtOnceAndTheExclusionOutlivesARe
     EXPECT_TRUE (g->isMidiPortDisabled ("Lights", false));
     EXPECT_EQ (midi->getOpenOutputs(), juce::StringArray ({ "Synth" }));
     {
-        OptionsDialog d;
+        EngineServicesContext engine;
+        OptionsDialog d (engine.get());
         auto& page = portsPage (d);
         EXPECT_FALSE (page.isMidiDeviceEnabled ("Lights", false));
         EXPECT_TRUE (page.isMidiDeviceEnabled ("Keys", true));
@@ -104,7 +107,8 @@ TEST_F (OptionsMidiPorts, TheClockColumnFollowsTheCurrentRigForEnabledInputsOnly
                                "</DEVICE></RIG></RIG_SETUP>");
     g->getRigManager()->restoreFromXml (*rig);
 
-    OptionsDialog d;
+    EngineServicesContext engine;
+    OptionsDialog d (engine.get());
     d.setSize (680, OptionsDialog::openHeight);
     d.showPage (6);
     auto& page = portsPage (d);

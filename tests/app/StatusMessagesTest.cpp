@@ -1,5 +1,6 @@
 #include "GlobalsOnJack.h"
 
+#include "app/EngineServicesContext.h"
 #include "base/StatusMessages.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
@@ -38,7 +39,8 @@ TEST (StatusMessages, MessagesQueueOnTheMainWindowsLineWithTheirColours)
     showStatusMessage ("lost", true);
     kvtest::GlobalsOnJack::settle();
 
-    MainWindow window;
+    EngineServicesContext engine;
+    MainWindow window (engine.get());
     auto& panel = *getMainPanel();
     EXPECT_EQ (panel.getDisplayedMessage(), "");
 

@@ -11,6 +11,7 @@
 #include "widgets/VantorSlider.h"
 
 #include "MessagePump.h"
+#include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +67,13 @@ struct EditableLabel : public juce::Label
 
 TEST (UIStateQueries, ViewsNeedAMainWindowAndFollowItsPanel)
 {
+    kvtest::TestEngineContext engine;
     ASSERT_EQ (getMainWindow(), nullptr);
     EXPECT_FALSE (isWiringViewShowing());
     EXPECT_FALSE (isPanelViewShowing());
     EXPECT_FALSE (isSetlistViewShowing());
 
-    MainWindow window;
+    MainWindow window (engine.context());
     auto* panel = getMainPanel();
     ASSERT_NE (panel, nullptr);
 

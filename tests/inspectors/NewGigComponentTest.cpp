@@ -7,6 +7,7 @@
 #include "MessagePump.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
+#include "TestEngineContext.h"
 
 #include "base/DialogService.h"
 
@@ -80,8 +81,9 @@ struct Chosen
 
 Chosen choose (const juce::String& cataloguePath)
 {
+    kvtest::TestEngineContext engine;
     Chosen chosen;
-    auto gig = chooseGigTemplate (nullptr, chosen.openFile, chosen.emptyGig, cataloguePath);
+    auto gig = chooseGigTemplate (engine.context(), nullptr, chosen.openFile, chosen.emptyGig, cataloguePath);
     if (gig != nullptr)
         chosen.gigName = gig->getStringAttribute ("name");
     return chosen;
@@ -126,11 +128,12 @@ private:
 
 TEST (NewGigComponent, OpensOnTheFirstCategoryAndTemplateAndFollowsTheCategoryChosen)
 {
+    kvtest::TestEngineContext engine;
     kvtest::TempFolder folder;
     const auto categories = readCatalogue (folder);
     ASSERT_EQ (categories.size(), 3);
 
-    NewGigComponent dialog (categories);
+    NewGigComponent dialog (engine.context(), categories);
     EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (0, 0, 640, 480)) << "600 x 400 snaps to the minimum";
     EXPECT_EQ (dialog.getCategoryList().getSelectedRow(), 0);
     ASSERT_NE (dialog.getSelectedTemplate(), nullptr);

@@ -40,7 +40,7 @@ struct ParametersListFixture : public ::testing::Test
     RackSpace rack { env.context(), "R" };
     VantorWidget* widget = nullptr;
     juce::uint32 blockId = 0;
-    ParametersListBox list;
+    ParametersListBox list { env.context() };
 
     ParametersListFixture()
     {

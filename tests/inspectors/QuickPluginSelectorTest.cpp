@@ -15,6 +15,7 @@
 #include "inspectors/QuickPluginSelector.h"
 #include "plugins/KnownPluginSettings.h"
 #include "pluginwindows/WiringHost.h"
+#include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +122,9 @@ TEST (QuickPluginSelector, PluginRowsCarryFormatCategoryMakerAndKeywords)
 
 TEST (QuickPluginSelector, ListsEnabledPluginsThenPresetsFavouritesAndBlocks)
 {
+    kvtest::TestEngineContext engine;
     auto sources = someSources();
-    QuickPluginSelector finder (0, sources);
+    QuickPluginSelector finder (engine.context(), 0, sources);
     EXPECT_EQ (rowNames (finder), juce::StringArray ({ "Warm Synth", "Room", "Warm_Pad.kvp_VST3", "Big_Lead.kvfav",
                                                        "Gain Control", "To Rackspaces" }));
     EXPECT_EQ (finder.getListBox().getSelectedRow(), 0);
@@ -135,16 +137,17 @@ TEST (QuickPluginSelector, ListsEnabledPluginsThenPresetsFavouritesAndBlocks)
     EXPECT_EQ (entries[5].sourceIndex, 1 - QuickPluginSelector::internalIndexOffset);
 
     sources.globalRackspaceSelected = true;
-    QuickPluginSelector global (0, sources);
+    QuickPluginSelector global (engine.context(), 0, sources);
     EXPECT_FALSE (rowNames (global).contains ("To Rackspaces")) << "no global block while the global rackspace is edited";
 
-    QuickPluginSelector replace (42, someSources());
+    QuickPluginSelector replace (engine.context(), 42, someSources());
     EXPECT_EQ (rowNames (replace), juce::StringArray ({ "Warm Synth", "Room", "Gain Control", "To Rackspaces" }));
 }
 
 TEST (QuickPluginSelector, FilterWordsMatchInAnyOrderIgnoringCase)
 {
-    QuickPluginSelector finder (0, someSources());
+    kvtest::TestEngineContext engine;
+    QuickPluginSelector finder (engine.context(), 0, someSources());
     finder.getAbbreviationSwitch().setToggleState (true, juce::dontSendNotification);
 
     struct Case { const char* filter; juce::StringArray rows; const char* what; };
@@ -173,7 +176,8 @@ TEST (QuickPluginSelector, FilterWordsMatchInAnyOrderIgnoringCase)
 
 TEST (QuickPluginSelector, ArrowsInTheFilterStopAtTheEnds)
 {
-    QuickPluginSelector finder (0, someSources());
+    kvtest::TestEngineContext engine;
+    QuickPluginSelector finder (engine.context(), 0, someSources());
     auto& field = finder.getFilterField();
     finder.applyFilter ("acme");
     ASSERT_EQ (finder.getVisibleRows().size(), 2);
@@ -200,7 +204,7 @@ TEST (QuickPluginSelector, InsertsItsOwnCopyEvenAfterTheKnownListChanged)
     WiringHost::get().knownPlugins = [&known] { return &known; };
     struct Restore { ~Restore() { WiringHost::get().knownPlugins = nullptr; } } restore;
 
-    QuickPluginSelector finder (0, QuickPluginSelector::Sources::fromApplication (false));
+    QuickPluginSelector finder (env.context(), 0, QuickPluginSelector::Sources::fromApplication (false));
     finder.applyFilter ("kars");
     ASSERT_EQ (finder.getVisibleRows().size(), 1);
 
@@ -224,8 +228,9 @@ TEST (QuickPluginSelector, InsertsItsOwnCopyEvenAfterTheKnownListChanged)
 
 TEST (QuickPluginSelector, Screenshots)
 {
+    kvtest::TestEngineContext engine;
     kvtest::catalogueLookAndFeel();
-    QuickPluginSelector finder (0, someSources());
+    QuickPluginSelector finder (engine.context(), 0, someSources());
     finder.setSize (480, 420);
     kvtest::pump (30);
     const auto full = kvtest::snapshotOf (finder);
@@ -249,7 +254,7 @@ TEST (QuickPluginSelector, Screenshots)
     EXPECT_TRUE (kvtest::picturesDiffer (filtered, filteredFull));
     kvtest::saveScreenshot (filteredFull, "quick-plugin-selector-filtered-full");
 
-    QuickPluginSelector replace (42, someSources());
+    QuickPluginSelector replace (engine.context(), 42, someSources());
     replace.setSize (480, 420);
     const auto replacing = kvtest::snapshotOf (replace);
     EXPECT_TRUE (kvtest::showsDetail (replacing));

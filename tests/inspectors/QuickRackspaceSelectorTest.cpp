@@ -6,7 +6,6 @@
 #include "WidgetLookDoubles.h"
 
 #include "base/DialogService.h"
-#include "engine/EngineServices.h"
 #include "inspectors/QuickRackspaceSelector.h"
 #include "inspectors/RackspaceListCommands.h"
 #include "setlist/SetlistCollection.h"
@@ -78,7 +77,7 @@ TEST_F (RackspaceListFixture, QuickSelectorOpensOnTheFirstVariationAndFiltersByR
     pump (30);
 
     kvtest::catalogueLookAndFeel();
-    QuickRackspaceSelector selector;
+    QuickRackspaceSelector selector (context);
     auto& tree = selector.getTree();
     EXPECT_EQ (selector.getFilterField().hintText, "rackspace name");
     EXPECT_EQ (rowTexts (tree), juce::StringArray ({ "0 open [0*] [1]", "1 [0]", "2 [0]", "3 [0]" })) << "the first, not the current";
@@ -116,7 +115,7 @@ TEST_F (RackspaceListFixture, QuickSelectorOpensOnTheFirstVariationAndFiltersByR
 TEST_F (RackspaceListFixture, QuickSelectorArrowsInTheFilterMoveTheChosenRow)
 {
     makeGig ({ { "Soft", "Loud" }, { "One" } });
-    QuickRackspaceSelector selector;
+    QuickRackspaceSelector selector (context);
     juce::DialogWindow window ("quick", juce::Colours::black, true, false);
     window.setContentNonOwned (&selector, true);
     window.addToDesktop (0);
@@ -159,7 +158,7 @@ TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
             s.getFilterField().setText ("str", true);
             juce::Timer::callAfterDelay (50, [&s] { pressInFilter (s, juce::KeyPress::returnKey); });
         });
-        EXPECT_TRUE (QuickRackspaceSelector::show (r, v));
+        EXPECT_TRUE (QuickRackspaceSelector::show (context, r, v));
     }
     EXPECT_EQ (r, 1);
     EXPECT_EQ (v, 0);
@@ -167,7 +166,7 @@ TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
     // Escape in the field, and Cancel: nothing chosen.
     {
         WhenTheSelectorShows escape ([] (QuickRackspaceSelector& s) { pressInFilter (s, juce::KeyPress::escapeKey); });
-        EXPECT_FALSE (QuickRackspaceSelector::show (r, v));
+        EXPECT_FALSE (QuickRackspaceSelector::show (context, r, v));
     }
     EXPECT_EQ (r, -1);
     EXPECT_EQ (v, -1);
@@ -179,7 +178,7 @@ TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
                 if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Cancel")
                     button->triggerClick();
         });
-        EXPECT_FALSE (showQuickRackspaceSelector (r, v));
+        EXPECT_FALSE (showQuickRackspaceSelector (context, r, v));
     }
     EXPECT_EQ (r, -1);
 }
@@ -199,29 +198,22 @@ TEST_F (RackspaceListFixture, QuickJumpSwitchesAndInSetlistModeSetsThePartUnless
                 pressInFilter (s, juce::KeyPress::returnKey);
             });
         });
-        RackspaceListCommands::quickJump (nullptr);
+        RackspaceListCommands::quickJump (context, nullptr);
     }
     ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 1; }));
     EXPECT_EQ (rack (1)->activePreset, 1);
 
     // Setlist mode: the current part takes the choice; a locked song asks nothing.
     SetlistCollection setlists { "Song", "Setlist" };
-    auto& services = EngineServices::getInstance();
-    services.setlists = &setlists;
     auto* song = setlists.getAllSongsList()->addNewSong ("Opener");
     setlists.getAllSongsList()->selectSong (0, 0);
     auto* part = song->getCurrentSongPart();
     ASSERT_NE (part, nullptr);
-    services.setlistMode = true;
-
-    struct Restore
-    {
-        ~Restore()   { EngineServices::getInstance().setlistMode = false; EngineServices::getInstance().setlists = nullptr; }
-    } restore;
+    useSetlists (&setlists, true);
 
     {
         WhenTheSelectorShows first ([] (QuickRackspaceSelector& s) { pressInFilter (s, juce::KeyPress::returnKey); });
-        RackspaceListCommands::quickJump (nullptr);
+        RackspaceListCommands::quickJump (context, nullptr);
     }
     ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 0; }));
     EXPECT_EQ (part->rackspaceIndex, 0);
@@ -229,7 +221,7 @@ TEST_F (RackspaceListFixture, QuickJumpSwitchesAndInSetlistModeSetsThePartUnless
 
     song->setLocked (true);
     WhenTheSelectorShows locked ([] (QuickRackspaceSelector& s) { pressInFilter (s, juce::KeyPress::escapeKey); });
-    RackspaceListCommands::quickJump (nullptr);
+    RackspaceListCommands::quickJump (context, nullptr);
     pump (100);
     EXPECT_FALSE (locked.shown) << "a locked song refuses before asking";
 }
@@ -240,13 +232,7 @@ TEST_F (RackspaceListFixture, BulkResetMovesThePartsOfTheCurrentPairAfterAskingO
     rack (0)->name = "Piano";
     rack (1)->name = "Organ";
     SetlistCollection setlists { "Song", "Setlist" };
-    EngineServices::getInstance().setlists = &setlists;
-    EngineServices::getInstance().setlistMode = true;   // the command of the setlist view
-
-    struct Restore
-    {
-        ~Restore()   { EngineServices::getInstance().setlistMode = false; EngineServices::getInstance().setlists = nullptr; }
-    } restore;
+    useSetlists (&setlists, true);   // the command of the setlist view
 
     auto* song = setlists.getAllSongsList()->addNewSong ("Opener");
     song->addPart ("Verse");
@@ -259,7 +245,7 @@ TEST_F (RackspaceListFixture, BulkResetMovesThePartsOfTheCurrentPairAfterAskingO
     DialogService::ScopedHandler answers (0);
     {
         WhenTheSelectorShows same ([] (QuickRackspaceSelector& s) { pressInFilter (s, juce::KeyPress::returnKey); });
-        RackspaceListCommands::bulkResetSongParts();
+        RackspaceListCommands::bulkResetSongParts (context);
     }
     EXPECT_TRUE (answers.getRequests().empty());
 
@@ -268,7 +254,7 @@ TEST_F (RackspaceListFixture, BulkResetMovesThePartsOfTheCurrentPairAfterAskingO
         s.getFilterField().setText ("organ", true);
         juce::Timer::callAfterDelay (50, [&s] { pressInFilter (s, juce::KeyPress::returnKey); });
     });
-    RackspaceListCommands::bulkResetSongParts();
+    RackspaceListCommands::bulkResetSongParts (context);
     ASSERT_EQ (answers.getRequests().size(), 1u);
     EXPECT_EQ (answers.getRequests()[0].title, "Are you sure?");
     EXPECT_EQ (answers.getRequests()[0].message, "All song parts currently using '\n   Piano:V1'\nwill be changed to use\n   'Organ:W1'");

@@ -7,7 +7,6 @@
 #include "WidgetLookDoubles.h"
 
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
 #include "inspectors/QuickSongSelector.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
@@ -24,7 +23,7 @@ struct SongFinder : public RackspaceListFixture
     SongFinder()
     {
         makeGig ({ { "Only" } });
-        EngineServices::getInstance().setlists = &collection;
+        useSetlists (&collection, false);
         auto& all = *collection.getAllSongsList();
         for (auto name : { "Love Song", "Opener", "Closer", "Ballad" })
             all.addNewSong (name);
@@ -32,8 +31,6 @@ struct SongFinder : public RackspaceListFixture
         all.selectSong (1, 2);
         kvtest::catalogueLookAndFeel();
     }
-
-    ~SongFinder() override   { EngineServices::getInstance().setlists = nullptr; }
 
     static void type (QuickSongSelector& finder, const juce::String& text)
     {

@@ -18,9 +18,12 @@
 struct RackspaceListFixture : public ::testing::Test
 {
     kvtest::EngineTestEnvironment env { 48000.0, 256, 2, 2 };
+    EngineContext& context;
     KorvaneNotificationSystem* bus = nullptr;
 
-    RackspaceListFixture()
+    /** devices: the context's device manager (null: the manual device's). */
+    explicit RackspaceListFixture (juce::AudioDeviceManager* devices = nullptr)
+        : context (env.context (devices))
     {
         KorvaneNotificationSystem::setGlobalsBroadcaster (&env.broadcaster);
         bus = new KorvaneNotificationSystem ("Globals");
@@ -30,6 +33,7 @@ struct RackspaceListFixture : public ::testing::Test
 
     ~RackspaceListFixture() override
     {
+        useSetlists (nullptr, false);
         KorvaneNotificationSystem::setGlobalsBus (nullptr);
         delete bus;
         KorvaneNotificationSystem::setGlobalsBroadcaster (nullptr);
@@ -62,6 +66,16 @@ struct RackspaceListFixture : public ::testing::Test
     }
 
     RackSpace* rack (int i) { return env.gig->getRackspace (i); }
+
+    /** The gig's setlists (null: none) and setlist mode, until the test ends. The engine
+        still reads them from its services too. */
+    void useSetlists (GigSetlists* setlists, bool setlistMode)
+    {
+        env.attachSetlists (setlists);
+        context.setSetlistMode (setlistMode);
+        EngineServices::getInstance().setlists = setlists;
+        EngineServices::getInstance().setlistMode = setlistMode;
+    }
 
     static juce::StringArray rowTexts (RackSpacesTreeView& tree)
     {

@@ -121,7 +121,7 @@ TEST (RackSpaceTreeNumbers, IndexAfterAMove)
 //==============================================================================
 TEST_F (RackspaceListFixture, TheTreeFollowsTheGigAndItsRowHeights)
 {
-    RackSpacesTreeView tree (false);
+    RackSpacesTreeView tree (context, false);
     tree.setSize (300, 400);
     EXPECT_EQ (tree.getRootItem()->getNumSubItems(), 0);   // empty until told
 
@@ -150,7 +150,7 @@ TEST_F (RackspaceListFixture, TheTreeFollowsTheGigAndItsRowHeights)
     EXPECT_EQ (dynamic_cast<PresetTreeViewItem*> (tree.getRootItem()->getSubItem (2)->getSubItem (0))->bankNumber, 130);
 
     // A chooser with a filter lists the matching rackspaces, the first one chosen.
-    RackSpacesTreeView chooser (true);
+    RackSpacesTreeView chooser (context, true);
     rack (2)->name = "My RACKspace";
     chooser.refreshTree ("rack");
     EXPECT_EQ (rowTexts (chooser).joinIntoString ("|"), "2 open [0*]");
@@ -161,7 +161,7 @@ TEST_F (RackspaceListFixture, TheTreeFollowsTheGigAndItsRowHeights)
 TEST_F (RackspaceListFixture, ClickingRowsSwitches)
 {
     makeGig ({ { "V1", "V2" }, { "W1", "W2" } });
-    RackSpacesTreeView tree (false);
+    RackSpacesTreeView tree (context, false);
     tree.setSize (300, 400);
     tree.refreshTree ({});
 
@@ -187,8 +187,6 @@ TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongI
 {
     makeGig ({ { "V1", "V2" }, { "W1", "W2" }, { "X1" } });
     SetlistCollection setlists { "Song", "Setlist" };
-    auto& services = EngineServices::getInstance();
-    services.setlists = &setlists;
     auto* song = setlists.getAllSongsList()->addNewSong ("Opener");
     song->addPart ("Verse");
     setlists.getAllSongsList()->selectSong (0, 0);
@@ -196,15 +194,10 @@ TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongI
     ASSERT_NE (part, nullptr);
     part->rackspaceIndex = 0;
     part->variationIndex = 0;
-    services.setlistMode = true;
-
-    struct Restore
-    {
-        ~Restore()   { EngineServices::getInstance().setlistMode = false; EngineServices::getInstance().setlists = nullptr; }
-    } restore;
+    useSetlists (&setlists, true);
 
     kvtest::catalogueLookAndFeel();
-    RacksAndVariations pane;
+    RacksAndVariations pane (context);
     uitest::DesktopHost host (pane, 300, 400);
     pane.setSize (300, 400);
     auto& tree = pane.getTree();
@@ -267,7 +260,7 @@ TEST_F (RackspaceListFixture, DropsMoveRackspacesAndVariationsWithTheirNumbers)
     env.gig->switchToRackspace (2, 1, false, nullptr);
     pump (30);
 
-    RackSpacesTreeView tree (false);
+    RackSpacesTreeView tree (context, false);
     tree.setSize (300, 400);
     tree.refreshTree ({});
     auto* root = tree.getRootItem();
@@ -310,7 +303,7 @@ TEST_F (RackspaceListFixture, RemovalActsOnWhatTheQuestionNamed)
             env.gig->switchToRackspace (2, -1, false, nullptr);
             return r.title == "Delete rackspace?" ? 0 : 1;
         });
-        RackspaceListCommands::removeRackspaceWithConfirmation();
+        RackspaceListCommands::removeRackspaceWithConfirmation (context);
         ASSERT_EQ (answers.getRequests().size(), 1u);
         EXPECT_EQ (answers.getRequests()[0].message, "Are you sure you want to remove 'B' ?");
         EXPECT_EQ (answers.getRequests()[0].buttons.joinIntoString ("|"), "Yes|No");
@@ -327,7 +320,7 @@ TEST_F (RackspaceListFixture, RemovalActsOnWhatTheQuestionNamed)
             rack (0)->switchToVariation (0, false, false, nullptr);
             return 0;
         });
-        RackspaceListCommands::removeVariationWithConfirmation();
+        RackspaceListCommands::removeVariationWithConfirmation (context);
         EXPECT_EQ (answers.getRequests()[0].message, "Are you sure you want to remove 'V2' ?");
     }
     ASSERT_EQ (rack (0)->getNumVariations(), 1);
@@ -336,7 +329,7 @@ TEST_F (RackspaceListFixture, RemovalActsOnWhatTheQuestionNamed)
     // The only variation: refused after "Yes".
     {
         DialogService::ScopedHandler answers (0);
-        RackspaceListCommands::removeVariationWithConfirmation();
+        RackspaceListCommands::removeVariationWithConfirmation (context);
         ASSERT_EQ (answers.getRequests().size(), 2u);
         EXPECT_EQ (answers.getRequests()[1].title, "Cannot delete the selected variation");
         EXPECT_EQ (answers.getRequests()[1].message, "You must have at least one variation in a rackspace.");
@@ -345,13 +338,13 @@ TEST_F (RackspaceListFixture, RemovalActsOnWhatTheQuestionNamed)
     // "No" removes nothing; the last rackspace is never removed.
     {
         DialogService::ScopedHandler answers (1);
-        RackspaceListCommands::removeRackspaceWithConfirmation();
+        RackspaceListCommands::removeRackspaceWithConfirmation (context);
     }
     EXPECT_EQ (env.gig->getNumRackspaces(), 2);
     env.gig->deleteRackspace (1);
     {
         DialogService::ScopedHandler answers (0);
-        RackspaceListCommands::removeRackspaceWithConfirmation();
+        RackspaceListCommands::removeRackspaceWithConfirmation (context);
         ASSERT_EQ (answers.getRequests().size(), 1u);
         EXPECT_EQ (answers.getRequests()[0].title, "Unable to remove rackspace");
     }
@@ -369,7 +362,7 @@ TEST_F (RackspaceListFixture, AddedThingsGoAgainWhenTheirDialogIsCancelled)
             env.gig->switchToRackspace (0, -1, false, nullptr);
             return 1;
         });
-        RackspaceListCommands::addNewRackspaceInteractive (nullptr);
+        RackspaceListCommands::addNewRackspaceInteractive (context, nullptr);
         EXPECT_EQ (answers.getRequests()[0].title, "Rackspace Properties");
         EXPECT_EQ (field (const_cast<DialogService::Request&> (answers.getRequests()[0]), "Name")->text, "Rackspace");
     }
@@ -379,7 +372,7 @@ TEST_F (RackspaceListFixture, AddedThingsGoAgainWhenTheirDialogIsCancelled)
     // Confirmed (the window closed), it stays under the gig's name.
     {
         DialogService::ScopedHandler answers (DialogService::dismissed);
-        RackspaceListCommands::addNewRackspaceInteractive (nullptr);
+        RackspaceListCommands::addNewRackspaceInteractive (context, nullptr);
     }
     ASSERT_EQ (env.gig->getNumRackspaces(), 3);
     EXPECT_EQ (rack (2)->name, "Rackspace");
@@ -389,7 +382,7 @@ TEST_F (RackspaceListFixture, AddedThingsGoAgainWhenTheirDialogIsCancelled)
     env.gig->switchToRackspace (0, 0, false, nullptr);
     {
         DialogService::ScopedHandler answers (1);
-        RackspaceListCommands::addNewVariationInteractive (nullptr);
+        RackspaceListCommands::addNewVariationInteractive (context, nullptr);
         EXPECT_EQ (field (const_cast<DialogService::Request&> (answers.getRequests()[0]), "Name")->text, "Variation 2");
     }
     EXPECT_EQ (rack (0)->getNumVariations(), 2);
@@ -407,7 +400,7 @@ TEST_F (RackspaceListFixture, AddedThingsGoAgainWhenTheirDialogIsCancelled)
             field (r, "PC #")->text = "12";
             return 0;
         });
-        RackspaceListCommands::addNewVariationInteractive (nullptr);
+        RackspaceListCommands::addNewVariationInteractive (context, nullptr);
     }
     ASSERT_EQ (rack (0)->getNumVariations(), 3);
     EXPECT_EQ (rack (0)->getVariationName (2), "Solo");
@@ -431,7 +424,7 @@ TEST_F (RackspaceListFixture, RackspacePropertiesNameRulesAndValues)
 
     for (auto& c : cases)
     {
-        RackspaceProperties dialog (2);
+        RackspaceProperties dialog (context, 2);
         dialog.edtName.setText (c.typed, false);
         ASSERT_TRUE (dialog.applyValues());
         EXPECT_EQ (rack (2)->name, c.stored) << c.typed;
@@ -452,7 +445,7 @@ TEST_F (RackspaceListFixture, RackspacePropertiesNameRulesAndValues)
             return 0;
         });
         rack (0)->bpm = 99.0f;
-        EXPECT_TRUE (RackspaceListCommands::showRackspacePropertiesDialog (nullptr, rack (0)));
+        EXPECT_TRUE (RackspaceListCommands::showRackspacePropertiesDialog (context, nullptr, rack (0)));
     }
     auto* r = rack (0);
     EXPECT_FLOAT_EQ (r->bpm, 99.0f);
@@ -468,18 +461,18 @@ TEST_F (RackspaceListFixture, RackspacePropertiesNameRulesAndValues)
     EXPECT_EQ (env.gig->playHead.getTimeSigDenominator(), 8);
 
     // The dialog shows the seconds with one decimal; Cancel writes nothing.
-    RackspaceProperties dialog (0);
+    RackspaceProperties dialog (context, 0);
     EXPECT_EQ (dialog.lblDeactivationTimeoutText.getText(), "4.2s");
     dialog.sliderRackspaceDeactivationTimeoutIn.setValue (10.0, juce::sendNotificationSync);
     EXPECT_EQ (dialog.lblDeactivationTimeoutTextIn.getText(), "10.0s");
     {
         DialogService::ScopedHandler answers (1);
-        EXPECT_FALSE (RackspaceListCommands::showRackspacePropertiesDialog (nullptr, rack (0)));
+        EXPECT_FALSE (RackspaceListCommands::showRackspacePropertiesDialog (context, nullptr, rack (0)));
     }
     EXPECT_NEAR (rack (0)->maxDeactivationTimeIn, 0.5f, 1e-5);
 
     // OK with the rackspace gone leaves the dialog open.
-    RackspaceProperties orphan (7);
+    RackspaceProperties orphan (context, 7);
     EXPECT_FALSE (orphan.applyValues());
 }
 
@@ -506,16 +499,16 @@ TEST_F (RackspaceListFixture, VariationPropertiesNumberDecisions)
     // Free number with a bank: assigned, number = program + 256 x (MSB x 128 + LSB).
     {
         DialogService::ScopedHandler answers (answerNumber ("5", "1", "2"));
-        EXPECT_TRUE (RackspaceListCommands::showVariationPropertiesDialog (nullptr, 0, 1));
+        EXPECT_TRUE (RackspaceListCommands::showVariationPropertiesDialog (context, nullptr, 0, 1));
     }
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 1), 4 + 256 * 130);
 
     // The dialog shows it again as it was typed.
     {
-        PresetProperties shown (1, 0);
+        PresetProperties shown (context, 1, 0);
         EXPECT_TRUE (shown.toggleUsePC.getToggleState());
         EXPECT_EQ (shown.sliderPCNumber.getText() + " " + shown.sliderBankNumberMSB.getText() + " " + shown.sliderBankNumberLSB.getText(), "5 1 2");
-        PresetProperties none (0, 0);
+        PresetProperties none (context, 0, 0);
         EXPECT_FALSE (none.toggleUsePC.getToggleState());
         EXPECT_FALSE (none.sliderPCNumber.isEnabled());
         EXPECT_EQ (none.sliderPCNumber.getText(), "1");
@@ -535,7 +528,7 @@ TEST_F (RackspaceListFixture, VariationPropertiesNumberDecisions)
             field (r, "PC #")->text = "41";
             return ++rounds == 1 ? 0 : 1;
         });
-        EXPECT_FALSE (RackspaceListCommands::showVariationPropertiesDialog (nullptr, 0, 0));
+        EXPECT_FALSE (RackspaceListCommands::showVariationPropertiesDialog (context, nullptr, 0, 0));
         ASSERT_EQ (answers.getRequests().size(), 3u);
         EXPECT_EQ (answers.getRequests()[1].title, "Assignment conflict");
         EXPECT_EQ (answers.getRequests()[1].message,
@@ -561,7 +554,7 @@ TEST_F (RackspaceListFixture, VariationPropertiesNumberDecisions)
             field (r, "LSB")->text = "0";
             return ++rounds == 1 ? 0 : 1;
         });
-        const bool confirmed = RackspaceListCommands::showVariationPropertiesDialog (nullptr, 0, 0);
+        const bool confirmed = RackspaceListCommands::showVariationPropertiesDialog (context, nullptr, 0, 0);
         EXPECT_EQ (answers.getRequests()[1].title, "Please confirm?");
         EXPECT_EQ (answers.getRequests()[1].message,
                    "Program number 3 is automatically assigned to:\n\"C\"\n\n"
@@ -581,7 +574,7 @@ TEST_F (RackspaceListFixture, VariationPropertiesNumberDecisions)
     for (auto& c : cases)
     {
         DialogService::ScopedHandler answers (answerNumber (c.program, "0", "0"));
-        EXPECT_TRUE (RackspaceListCommands::showVariationPropertiesDialog (nullptr, c.rackspace, c.variation));
+        EXPECT_TRUE (RackspaceListCommands::showVariationPropertiesDialog (context, nullptr, c.rackspace, c.variation));
         EXPECT_EQ (answers.getRequests().size(), 1u) << c.program;
         EXPECT_EQ (env.gig->getProgramChangeForVariation (c.rackspace, c.variation), c.expected);
     }
@@ -596,12 +589,12 @@ TEST_F (RackspaceListFixture, VariationPropertiesNumberDecisions)
             field (r, "Assign a permanent program change number")->state = false;
             return 0;
         });
-        EXPECT_TRUE (RackspaceListCommands::showVariationPropertiesDialog (nullptr, 0, 0));
+        EXPECT_TRUE (RackspaceListCommands::showVariationPropertiesDialog (context, nullptr, 0, 0));
     }
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 0), -1);
 
     env.options.setValue (OptionKeys::zeroBasedPC, true);
-    PresetProperties zero (1, 0);
+    PresetProperties zero (context, 1, 0);
     EXPECT_EQ (zero.sliderPCNumber.getText(), "4");
     auto request = zero.describe();
     field (request, "PC #")->text = "128";
@@ -628,7 +621,7 @@ TEST_F (RackspaceListFixture, AfterTheEditsTheGigSavesReopensAndSavesTheSameByte
             field (r, "LSB")->text = "3";
             return 0;
         });
-        RackspaceListCommands::showVariationPropertiesDialog (nullptr, 1, 0);
+        RackspaceListCommands::showVariationPropertiesDialog (context, nullptr, 1, 0);
     }
     {
         DialogService::ScopedHandler answers ([] (DialogService::Request& r)
@@ -637,10 +630,10 @@ TEST_F (RackspaceListFixture, AfterTheEditsTheGigSavesReopensAndSavesTheSameByte
             field (r, "Tempo")->text = "96.5";
             return 0;
         });
-        RackspaceListCommands::showRackspacePropertiesDialog (nullptr, rack (0));
+        RackspaceListCommands::showRackspacePropertiesDialog (context, nullptr, rack (0));
     }
 
-    RackSpacesTreeView tree (false);
+    RackSpacesTreeView tree (context, false);
     tree.refreshTree ({});
     tree.dropOnto (tree.getRootItem()->getSubItem (1), tree.getRootItem()->getSubItem (0));
 
@@ -673,7 +666,7 @@ TEST_F (RackspaceListFixture, ThePaneLayoutGlobalViewAndStatusBar)
     kvtest::catalogueLookAndFeel();
     makeGig ({ { "Verse", "Chorus" }, { "Pad" }, { "Lead" } });
     env.gig->assignProgramChange (1, 0, 9, 130, true);
-    RacksAndVariations pane;
+    RacksAndVariations pane (context);
     pane.getTree().refreshTree ({});
     juce::Component& tree = pane.getTree();
 
@@ -716,14 +709,14 @@ TEST_F (RackspaceListFixture, PropertiesDialogScreenshots)
     makeGig ({ { "Verse", "Chorus" } });
     env.gig->assignProgramChange (0, 1, 4, 130, true);
     rack (0)->resetTimeInfo = true;
-    RackspaceProperties rackspaceDialog (0);
+    RackspaceProperties rackspaceDialog (context, 0);
     saveDialogScreenshot (rackspaceDialog, "rackspace-properties");
-    PresetProperties variationDialog (1, 0);
+    PresetProperties variationDialog (context, 1, 0);
     saveDialogScreenshot (variationDialog, "variation-properties");
 
     // The conflict box, as OK shows it on screen for a number another variation owns.
     makeGig ({ { "Pad" } });
-    PresetProperties conflicting (0, 0);
+    PresetProperties conflicting (context, 0, 0);
     auto request = conflicting.describe();
     field (request, "Assign a permanent program change number")->state = true;
     field (request, "PC #")->text = "5";

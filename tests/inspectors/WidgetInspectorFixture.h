@@ -36,13 +36,15 @@ struct TwelveParameterBlock : public kvtest::QuietProcessor<juce::AudioProcessor
 
 struct InspectorFixture : public RackspaceListFixture
 {
-    WidgetInspectorPanel panel;
+    WidgetInspectorPanel panel { context };
     RackSpace* rack = nullptr;
     juce::uint32 synthId = 0, organId = 0;
     VantorWidget* knob = nullptr;
     VantorWidget* other = nullptr;
 
-    InspectorFixture()
+    /** devices: the context's device manager (null: the manual device's). */
+    explicit InspectorFixture (juce::AudioDeviceManager* devices = nullptr)
+        : RackspaceListFixture (devices)
     {
         makeGig ({ { "V" } });
         rack = env.gig->getRackspace (0);

@@ -9,7 +9,6 @@
 #include "WidgetInspectorFixture.h"
 
 #include "base/DialogService.h"
-#include "engine/EngineServices.h"
 #include "inspectors/WidgetInspectorTabMIDI.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/MidiControlHost.h"
@@ -23,26 +22,30 @@ using kvtest::InspectorFixture;
 
 namespace
 {
-struct MidiPageFixture : public InspectorFixture
+/** A MIDI device layer with injected ports, built before the inspector that uses it. */
+struct InjectedMidiDevices
 {
     std::shared_ptr<kvtest::InjectedMidiBackend> midi = std::make_shared<kvtest::InjectedMidiBackend>();
     KVAudioDeviceManager devices;
-    juce::AudioDeviceManager* previousDevices = EngineServices::getInstance().deviceManager;
+};
+
+struct MidiPageFixture : public InjectedMidiDevices,
+                         public InspectorFixture
+{
     MIDIControlListener& listener = env.midiControlListener;
-    std::function<int (juce::PopupMenu&, juce::Component&)> previousMenu = WidgetInspectorTabMIDI::showMenu;
     juce::StringArray menuItems;
     int menuAnswer = 0;
 
     MidiPageFixture()
+        : InspectorFixture (&devices)
     {
         midi->setInputDevices ({ "Keys" });
         midi->setOutputDevices ({ "Lights", "Keys Out" });
         devices.setMidiBackend (midi);
         devices.setMidiInputEnabled ("Keys", true);
         devices.addMidiInputDeviceCallback ({}, &listener);
-        EngineServices::getInstance().deviceManager = &devices;
 
-        WidgetInspectorTabMIDI::showMenu = [this] (juce::PopupMenu& menu, juce::Component&)
+        panel.getMidiPage().showMenu = [this] (juce::PopupMenu& menu, juce::Component&)
         {
             menuItems.clear();
             for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
@@ -63,9 +66,7 @@ struct MidiPageFixture : public InspectorFixture
     {
         if (listener.isLearning())
             listener.stopLearning();
-        WidgetInspectorTabMIDI::showMenu = previousMenu;
         devices.removeMidiInputDeviceCallback ({}, &listener);
-        EngineServices::getInstance().deviceManager = previousDevices;
     }
 
     juce::Button& button (const char* name) const { return *find<juce::Button> (name); }

@@ -107,7 +107,7 @@ struct FileDrops : public ::testing::Test
         for (auto* name : { "Keys", "Organ", "Bass" })
             gig.getRackspace (gig.addNewRackspace (name, true))->addVariation ("Loud");
         gig.switchToRackspace (0, 0, false, nullptr);
-        EngineServices::getInstance().setlists = &collection;
+        host.useSetlists (&collection, false);
 
         window = std::make_unique<MainWindow> (host);
         window->setSize (1280, 800);
@@ -118,8 +118,7 @@ struct FileDrops : public ::testing::Test
     {
         window.reset();
         MainWindowCommandTargets::clear();
-        EngineServices::getInstance().setlists = nullptr;
-        EngineServices::getInstance().setlistMode = false;
+        host.useSetlists (nullptr, false);
     }
 
     GigManager& gig()     { return *host.env.gig; }
@@ -341,7 +340,7 @@ TEST_F (FileDrops, SongFilesImportIntoTheSetlistsAndReportTheDamagedOnes)
     drop (files);
 
     EXPECT_TRUE (panel().isSetlistModeOn()) << "a song drop enters setlist mode";
-    EXPECT_TRUE (EngineServices::getInstance().setlistMode);
+    EXPECT_TRUE (host.env.context().isSetlistMode());
     auto* songs = collection.getAllSongsList();
     ASSERT_EQ (songs->getNumSongs(), 2);
     EXPECT_EQ (songs->getSong (0)->getName(), "Ballad");

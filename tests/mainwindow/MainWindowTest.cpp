@@ -390,7 +390,7 @@ TEST_F (MainWindowFixture, ViewsSwitchAndRecordTheMode)
     invoke (C::setlistView);
     p.setSetlistMode (true);
     EXPECT_TRUE (p.isSetlistModeOn());
-    EXPECT_TRUE (EngineServices::getInstance().setlistMode.load());
+    EXPECT_TRUE (host.env.context().isSetlistMode());
     EXPECT_EQ (count ("MSG_SWITCH_TO_SETLIST_VIEW"), 1);
     EXPECT_EQ (p.getRightPaneTabIndex(), 0);
     kvtest::saveScreenshot (*window, "mainwindow-view-setlist");

@@ -17,11 +17,21 @@ namespace kvtest
     ports, the excluded-port lists and the refresh flag Globals would hold, the shared
     lamps and tuner view, and a record of what the window asked of the application.
 */
-class MainWindowTestHost : public MainWindowHost
+/** The engine of a MainWindowTestHost, built before the host that hands its context on. */
+struct MainWindowTestEngine
+{
+    MainWindowTestEngine (int numInputs, int numOutputs) : env (48000.0, 256, numInputs, numOutputs) {}
+
+    EngineTestEnvironment env;
+};
+
+class MainWindowTestHost : public MainWindowTestEngine,
+                           public MainWindowHost
 {
 public:
     explicit MainWindowTestHost (int numInputs = 2, int numOutputs = 2)
-        : env (48000.0, 256, numInputs, numOutputs)
+        : MainWindowTestEngine (numInputs, numOutputs),
+          MainWindowHost (env.context())
     {
         env.broadcaster.addActionListener (&bus);
         devices.setMidiBackend (midi);
@@ -31,6 +41,16 @@ public:
     {
         devices.setMidiClockActions ({}, {}, {});
         env.broadcaster.removeActionListener (&bus);
+    }
+
+    /** The gig's setlists (null: none) and setlist mode. The engine still reads them
+        from its services too. */
+    void useSetlists (GigSetlists* setlists, bool setlistMode)
+    {
+        env.attachSetlists (setlists);
+        env.context().setSetlistMode (setlistMode);
+        EngineServices::getInstance().setlists = setlists;
+        EngineServices::getInstance().setlistMode = setlistMode;
     }
 
     // The application
@@ -68,7 +88,6 @@ public:
     void stopRecording() override       { recording = false; env.broadcaster.sendActionMessage ("MSG_REC"); }
     int getNumRecordedChannels() const override   { return 4; }
 
-    EngineTestEnvironment env;
     KorvaneNotificationSystem bus { "Globals" };
     juce::ApplicationCommandManager commands;
     KVAudioDeviceManager devices;

@@ -40,20 +40,35 @@ struct SetlistView : public ::testing::Test
         for (auto name : { "Keys", "Pads", "Lead" })
             env.gig->addNewRackspace (name, true);
         env.gig->switchToRackspace (0, 0, false, nullptr);
-        EngineServices::getInstance().setlists = &collection;
+        useSetlists (&collection);
     }
 
     ~SetlistView() override
     {
-        EngineServices::getInstance().setlists = nullptr;
-        EngineServices::getInstance().setlistMode = false;
+        useSetlists (nullptr);
+        setSetlistMode (false);
         env.broadcaster.removeActionListener (&bus);
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
+    /** The gig's setlists (null: none); the engine still reads them from its services too. */
+    void useSetlists (GigSetlists* setlists)
+    {
+        env.attachSetlists (setlists);
+        EngineServices::getInstance().setlists = setlists;
+    }
+
+    /** Setlist mode, as the setlist switching sets it; the engine still reads it from its
+        services too. */
+    void setSetlistMode (bool on)
+    {
+        env.context().setSetlistMode (on);
+        EngineServices::getInstance().setlistMode = on;
+    }
+
     std::unique_ptr<SongDisplayComponent> makeView()
     {
-        auto view = std::make_unique<SongDisplayComponent> (&bus, [this] { ++findSongCalls; });
+        auto view = std::make_unique<SongDisplayComponent> (env.context(), &bus, [this] { ++findSongCalls; });
         view->setSize (1200, 300);
         return view;
     }
@@ -195,7 +210,7 @@ TEST_F (SetlistView, ButtonsSelectSongsAndPartsAndTheSongNameFindsASong)
     addSong ("Closer", { "Solo", "Outro" });
     auto& all = *collection.getAllSongsList();
     all.selectSong (0, 0);
-    EngineServices::getInstance().setlistMode = true;
+    setSetlistMode (true);
     auto view = makeView();
     pump (40);
 
@@ -259,7 +274,7 @@ TEST_F (SetlistView, TheTransposeLabelShowsTheSongsTranspose)
     view->updateTransposeLabel();
     EXPECT_FALSE (label->isVisible());
 
-    EngineServices::getInstance().setlistMode = true;
+    setSetlistMode (true);
     for (const auto& c : cases)
     {
         collection.getAllSongsList()->getCurrentSong()->transpose = c.transpose;

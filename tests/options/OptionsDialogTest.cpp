@@ -10,6 +10,7 @@
 #include "MessagePump.h"
 #include "Screenshot.h"
 #include "../ui/UiTestSupport.h"
+#include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,11 @@ struct FreshOptions
     ~FreshOptions()   { options().clear(); }
 };
 
-/** Records the steps of every closing sequence while it lives. */
+/** Records the steps of the closing sequences of the windows it is handed to. */
 struct ClosingSteps
 {
     juce::StringArray steps;
-    ClosingSteps()    { OptionsDialog::closingStepObserver() = [this] (const juce::String& s) { steps.add (s); }; }
-    ~ClosingSteps()   { OptionsDialog::closingStepObserver() = nullptr; }
+    OptionsDialog::ClosingStepObserver observer()   { return [this] (const juce::String& s) { steps.add (s); }; }
 };
 
 int onButtonIndex (OptionsDialog& d)
@@ -60,8 +60,9 @@ int onButtonIndex (OptionsDialog& d)
 
 TEST (OptionsDialog, EachIndexShowsItsTabAndTurnsOnItsButtonOnly)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
-    OptionsDialog d;
+    OptionsDialog d (engine.context());
     d.setSize (680, OptionsDialog::openHeight);
 
     const char* buttonNames[] { "btnGeneral", "btnDisplay", "btnAudioMidi", "btnGlobalMIDI", "btnSetlist", "btnRecording",
@@ -97,8 +98,9 @@ TEST (OptionsDialog, EachIndexShowsItsTabAndTurnsOnItsButtonOnly)
 
 TEST (OptionsDialog, TheButtonStripScrollsOnlyForTheLastTwoPages)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
-    OptionsDialog d;
+    OptionsDialog d (engine.context());
     d.setSize (680, OptionsDialog::openHeight);
 
     auto& strip = *d.getViewport().getViewedComponent();
@@ -128,6 +130,7 @@ TEST (OptionsDialog, TheButtonStripScrollsOnlyForTheLastTwoPages)
 
 TEST (OptionsDialog, ClosingTakesTheAudioPageFirstAndTellsTheSystemToRefresh)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
 
     for (bool globalShown : { false, true })
@@ -136,7 +139,7 @@ TEST (OptionsDialog, ClosingTakesTheAudioPageFirstAndTellsTheSystemToRefresh)
         OptionsDialogServices::get().isGlobalRackspaceSelected = [globalShown] { return globalShown; };
         ClosingSteps closing;
         {
-            OptionsDialog d;
+            OptionsDialog d (engine.context(), closing.observer());
             d.showPage (5);
         }
 
@@ -153,12 +156,13 @@ TEST (OptionsDialog, ClosingTakesTheAudioPageFirstAndTellsTheSystemToRefresh)
 
 TEST (OptionsDialog, OpeningIsRefusedWhileTheWindowIsOpenOrAModalBoxBlocks)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     ClosingSteps closing;
 
     // A blocking modal component: nothing opens, nothing is stored.
     UIToolkitServices::get().isBlockingModalComponentActive = [] { return true; };
-    showOptionsDialog (nullptr, 0);
+    showOptionsDialog (engine.context(), nullptr, 0, closing.observer());
     UIToolkitServices::get().isBlockingModalComponentActive = nullptr;
     EXPECT_TRUE (closing.steps.isEmpty());
     EXPECT_FALSE (options().containsKey (OptionKeys::audioDeviceState));
@@ -169,7 +173,7 @@ TEST (OptionsDialog, OpeningIsRefusedWhileTheWindowIsOpenOrAModalBoxBlocks)
     juce::MessageManager::callAsync ([&]
     {
         sawOpen = isOptionsWindowOpen();
-        showOptionsDialog (nullptr, 3);
+        showOptionsDialog (engine.context(), nullptr, 3, closing.observer());
         secondReturned = true;
 
         for (int i = juce::ModalComponentManager::getInstance()->getNumModalComponents(); --i >= 0;)
@@ -183,7 +187,7 @@ TEST (OptionsDialog, OpeningIsRefusedWhileTheWindowIsOpenOrAModalBoxBlocks)
                 }
     });
 
-    showOptionsDialog (nullptr, 10);
+    showOptionsDialog (engine.context(), nullptr, 10, closing.observer());
 
     EXPECT_TRUE (sawOpen);
     EXPECT_TRUE (secondReturned);
@@ -195,12 +199,13 @@ TEST (OptionsDialog, OpeningIsRefusedWhileTheWindowIsOpenOrAModalBoxBlocks)
 
 TEST (OptionsDialog, OpeningAndClosingUntouchedWritesOnlyTheKeysAlwaysStoredAtClose)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     options().setValue ("someOtherOption", 7);
     const auto before = snapshotOptions();
 
     {
-        OptionsDialog d;
+        OptionsDialog d (engine.context());
         for (int i = 0; i < 12; ++i)
             d.showPage (i);
     }
@@ -234,7 +239,7 @@ TEST (OptionsDialog, OpeningAndClosingUntouchedWritesOnlyTheKeysAlwaysStoredAtCl
 
     // Once they are stored, opening and closing again changes nothing at all.
     {
-        OptionsDialog d;
+        OptionsDialog d (engine.context());
         for (int i = 0; i < 12; ++i)
             d.showPage (i);
     }
@@ -359,9 +364,10 @@ TEST (OptionsLocations, FoldersAreStoredExplicitlyAtCloseAndChangesAskFirst)
 //==============================================================================
 TEST (OptionsDialog, ScreenshotsOfEveryPage)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     uitest::SystemLook look;
-    OptionsDialog d;
+    OptionsDialog d (engine.context());
     d.setSize (680, OptionsDialog::openHeight);
 
     for (int i = 0; i < OptionsDialog::numPages; ++i)
@@ -380,11 +386,12 @@ TEST (OptionsDialog, ScreenshotsOfEveryPage)
 
 TEST (OptionsDialog, TheOSCPageOffersTheTargetListWhenTheApplicationDoes)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     uitest::SystemLook look;
 
     {
-        OptionsDialog d;
+        OptionsDialog d (engine.context());
         d.showPage (7);
         EXPECT_EQ (uitest::findButton (d, "Manage OSC Targets..."), nullptr) << "nothing to edit without the application";
     }
@@ -392,7 +399,7 @@ TEST (OptionsDialog, TheOSCPageOffersTheTargetListWhenTheApplicationDoes)
     int runs = 0;
     OptionsDialogServices::get().manageOSCTargets = [&runs] { ++runs; };
     {
-        OptionsDialog d;
+        OptionsDialog d (engine.context());
         d.setSize (680, OptionsDialog::openHeight);
         d.showPage (7);
         pump (5);

@@ -8,6 +8,7 @@
 #include "OptionsPageTestSupport.h"
 #include "Screenshot.h"
 #include "../ui/UiTestSupport.h"
+#include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,13 @@ using namespace optionstest;
 
 TEST (OptionsDisplay, HidingTooltipsActsAtOnceAndHidesTheDelayLine)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     int delayGiven = -1;
     OptionsDialogServices::get().setTooltipDelay = [&] (int ms) { delayGiven = ms; };
 
     {
-        OptionsDisplay page;
+        OptionsDisplay page (engine.context());
         auto* delay = find<KVTouchKeypad::IntLabelWithDialpad> (page, "sliderTooltipDelay");
         EXPECT_TRUE (delay->isVisible());
 
@@ -37,7 +39,7 @@ TEST (OptionsDisplay, HidingTooltipsActsAtOnceAndHidesTheDelayLine)
     EXPECT_EQ (options().getIntValue ("tooltipDelay"), 1200) << "the hidden field's value is stored on close";
 
     {
-        OptionsDisplay page;
+        OptionsDisplay page (engine.context());
         editControl (*find (page, "cbHideAllTooltips"), "0");
         EXPECT_FALSE (RuntimeFlags::tooltipsDisabled.load());
         EXPECT_TRUE (find (page, "sliderTooltipDelay")->isVisible());
@@ -47,12 +49,13 @@ TEST (OptionsDisplay, HidingTooltipsActsAtOnceAndHidesTheDelayLine)
 
 TEST (OptionsDisplay, NameSizesAndChannelsBroadcastAndResetToDefault)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     GlobalsBusRecorder bus;
     bool globalShown = false;
     OptionsDialogServices::get().isGlobalRackspaceSelected = [&] { return globalShown; };
 
-    OptionsDisplay page;
+    OptionsDisplay page (engine.context());
     editControl (*find (page, "sliderRackspaceTreeItemHeight"), "30");
     editControl (*find (page, "sliderSongPartTreeItemHeight"), "40");
     EXPECT_EQ (bus.messages, juce::StringArray ({ NotificationNames::rackSpaceModified, NotificationNames::setlistChanged }));
@@ -82,6 +85,7 @@ TEST (OptionsDisplay, NameSizesAndChannelsBroadcastAndResetToDefault)
 
 TEST (OptionsDisplay, ConfirmationsLeaveEverythingAsItWasOnCancel)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     int engineInUse = 1;
     juce::Array<int> switchedTo;
@@ -92,7 +96,7 @@ TEST (OptionsDisplay, ConfirmationsLeaveEverythingAsItWasOnCancel)
 
     {
         DialogService::ScopedHandler cancel (1);
-        OptionsDisplay page;
+        OptionsDisplay page (engine.context());
 
         auto* engines = find<juce::ComboBox> (page, "cbGraphicEngines");
         EXPECT_EQ (engines->getNumItems(), 2);
@@ -112,7 +116,7 @@ TEST (OptionsDisplay, ConfirmationsLeaveEverythingAsItWasOnCancel)
 
     {
         DialogService::ScopedHandler ok (0);
-        OptionsDisplay page;
+        OptionsDisplay page (engine.context());
         find<juce::ComboBox> (page, "cbGraphicEngines")->setSelectedItemIndex (0, juce::sendNotificationSync);
         EXPECT_EQ (switchedTo, juce::Array<int> { 0 });
     }
@@ -124,13 +128,14 @@ TEST (OptionsDisplay, ConfirmationsLeaveEverythingAsItWasOnCancel)
 
 TEST (OptionsDisplay, HiddenExcludeLabelsIsStillWrittenAndWarningsAndHintsReset)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     options().setValue ("alwaysShowLockedWidgets", true);
     options().setValue ("DontShowWarningAgain_Something", true);
     options().setValue ("DontShowHintAgain_Other", true);
 
     {
-        OptionsDisplay page;
+        OptionsDisplay page (engine.context());
         EXPECT_TRUE (find (page, "tglExcludeLabels")->isVisible());
         editControl (*find (page, "tglExcludeLabels"), "0");
         editControl (*find (page, "tglAlwaysShowLockedWidgets"), "0");
@@ -152,12 +157,13 @@ TEST (OptionsDisplay, HiddenExcludeLabelsIsStillWrittenAndWarningsAndHintsReset)
 
 TEST (OptionsDisplay, ScreenshotWithTooltipsHidden)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     options().setValue ("disableAllTooktips", true);
     options().setValue ("alwaysShowLockedWidgets", true);
     {
         uitest::SystemLook look;
-        OptionsDialog d;
+        OptionsDialog d (engine.context());
         d.setSize (680, OptionsDialog::openHeight);
         d.showPage (1);
         EXPECT_TRUE (kvtest::saveScreenshot (d, "options-display-tooltips-hidden").existsAsFile());

@@ -1,13 +1,15 @@
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "options/OptionsDialog.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsGeneral.h"
+#include "options/OptionsMidiPortManager.h"
 
 #include "OptionsPageTestSupport.h"
 #include "Screenshot.h"
 #include "../ui/UiTestSupport.h"
+#include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,9 @@ namespace
 /** Pretends the open device has this many active outputs while it lives. */
 struct Outputs
 {
-    explicit Outputs (int n)   { EngineServices::getInstance().virtualOutputChannels = n; }
-    ~Outputs()                 { EngineServices::getInstance().virtualOutputChannels = 0; }
+    Outputs (EngineContext& c, int n) : context (c)   { context.state().virtualOutputChannels = n; }
+    ~Outputs()                                       { context.state().virtualOutputChannels = 0; }
+    EngineContext& context;
 };
 } // namespace
 
@@ -44,11 +47,12 @@ TEST (OptionsGeneral, TrimLabelLimitStepsAndLimitEntries)
 
 TEST (OptionsGeneral, TheLastGigRowsAndTheLimitRowFollowTheirSwitches)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     DialogService::ScopedHandler answer (0);
 
     {
-        OptionsGeneral page;
+        OptionsGeneral page (engine.context());
         auto* reload = find<juce::Button> (page, "chkAutoLoadLastGIG");
         auto* toLast = find (page, "chkAutoSwitchRackspace");
         auto* templateDialog = find (page, "chkOpenTemplateDialog");
@@ -83,6 +87,7 @@ TEST (OptionsGeneral, TheLastGigRowsAndTheLimitRowFollowTheirSwitches)
 
 TEST (OptionsGeneral, SoundLabelsShowTheBuiltInSoundMissingFilesAndChosenFiles)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     juce::TemporaryFile wav (".wav");
     ASSERT_TRUE (wav.getFile().replaceWithText ("RIFF"));
@@ -91,7 +96,7 @@ TEST (OptionsGeneral, SoundLabelsShowTheBuiltInSoundMissingFilesAndChosenFiles)
 
     options().setValue ("metronomeAccentFile", "/no/such/click.wav");
 
-    OptionsGeneral page;
+    OptionsGeneral page (engine.context());
     auto* beat = find<juce::Label> (page, "lblBeatSound");
     auto* accent = find<juce::Label> (page, "lblAccentSound");
 
@@ -128,16 +133,17 @@ TEST (OptionsGeneral, SoundLabelsShowTheBuiltInSoundMissingFilesAndChosenFiles)
 
 TEST (OptionsGeneral, CustomisedAndNamedInstancesHideTheUpdateControls)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     OptionsDialogServices::get().isDefaultInstance = [] { return false; };
     {
-        OptionsGeneral page;
+        OptionsGeneral page (engine.context());
         EXPECT_FALSE (find (page, "chkAutoUpdate")->isVisible());
         EXPECT_FALSE (find (page, "btnCheckForUpdates")->isVisible());
         EXPECT_TRUE (find (page, "labelCheckForUpdates")->isVisible());
     }
     OptionsDialogServices::get().isDefaultInstance = nullptr;
-    OptionsGeneral page;
+    OptionsGeneral page (engine.context());
     EXPECT_TRUE (find (page, "chkAutoUpdate")->isVisible());
     EXPECT_TRUE (find (page, "btnCheckForUpdates")->isVisible());
 }
@@ -145,11 +151,12 @@ TEST (OptionsGeneral, CustomisedAndNamedInstancesHideTheUpdateControls)
 //==============================================================================
 TEST (MetronomeOutputs, EntriesFollowTheDeviceAndTheStoredChoice)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
 
     {
-        Outputs outputs (8);
-        ChannelSelectorListBox list;
+        Outputs outputs (engine.context(), 8);
+        ChannelSelectorListBox list (engine.context());
         EXPECT_EQ (list.getEntries().size(), 8);
         EXPECT_EQ (list.getNumRows(), 4);
         EXPECT_TRUE (ChannelSelectorListBox::isChannelEnabled (0));
@@ -161,8 +168,8 @@ TEST (MetronomeOutputs, EntriesFollowTheDeviceAndTheStoredChoice)
     // Output 6 chosen on a larger device stays listed so it can be switched off.
     options().setValue ("metronomeChannels", "100000");
     {
-        Outputs outputs (2);
-        ChannelSelectorListBox list;
+        Outputs outputs (engine.context(), 2);
+        ChannelSelectorListBox list (engine.context());
         juce::StringArray expected { "Audio out 1", "Audio out 2", "Audio out 3 (not present)", "Audio out 4 (not present)",
                                      "Audio out 5 (not present)", "Audio out 6 (not present)" };
         EXPECT_EQ (list.getEntries(), expected);
@@ -183,22 +190,23 @@ TEST (MetronomeOutputs, EntriesFollowTheDeviceAndTheStoredChoice)
     // Three outputs: the last row's right half is empty; nothing at all shows "no channels".
     options().clear();
     {
-        Outputs outputs (3);
-        ChannelSelectorListBox list;
+        Outputs outputs (engine.context(), 3);
+        ChannelSelectorListBox list (engine.context());
         EXPECT_EQ (list.getNumRows(), 2);
         list.flipEnablement (1, true);
         EXPECT_EQ (options().getValue ("metronomeChannels", "11"), "11");
     }
     options().setValue ("metronomeChannels", "0");
-    ChannelSelectorListBox none;
+    ChannelSelectorListBox none (engine.context());
     EXPECT_EQ (none.getNumRows(), 0);
 }
 
 TEST (MetronomeOutputs, ClicksFlipOnlyOnTheTickBoxes)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
-    Outputs outputs (4);
-    ChannelSelectorListBox list;
+    Outputs outputs (engine.context(), 4);
+    ChannelSelectorListBox list (engine.context());
     list.setBounds (0, 0, 400, 120);
     const int rowHeight = list.getRowHeight();
     const float t = (float) rowHeight * 0.75f;
@@ -224,18 +232,77 @@ TEST (MetronomeOutputs, ClicksFlipOnlyOnTheTickBoxes)
 
 TEST (OptionsGeneral, Screenshots)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
-    Outputs outputs (6);
+    Outputs outputs (engine.context(), 6);
     options().setValue ("dynamicLoading", true);
     options().setValue ("metronomeBeatFile", "/no/such/beat.wav");
     options().setValue ("metronomeChannels", "101");
 
     {
         uitest::SystemLook look;
-        OptionsDialog d;
+        OptionsDialog d (engine.context());
         d.setSize (680, OptionsDialog::openHeight);
         d.showPage (0);
         EXPECT_TRUE (kvtest::saveScreenshot (d, "options-general-predictive-on").existsAsFile());
     }
     kvtest::pump();
+}
+
+//==============================================================================
+namespace
+{
+/** A page that owns MIDI port lists: ports ticked unless listed as off, and the inputs
+    whose clock the rig follows. */
+struct PortPage : public IMidiDeviceSelector,
+                  public ISupportsMidiClock
+{
+    bool isMidiDeviceEnabled (const juce::String& name, bool) override   { return ! off.contains (name); }
+    void setMidiDeviceEnabled (const juce::String& name, bool) override  { flipped.add (name); }
+    juce::StringArray getInputsRespondingToMidiClock() override          { return clockInputs; }
+
+    juce::StringArray off, clockInputs, flipped;
+};
+} // namespace
+
+TEST (MidiPortLists, ShowThePortsTheOwnerHandsOverAndAskItForTicksAndClock)
+{
+    PortPage page;
+    page.off = { "Pads" };
+    page.clockInputs = { "Keys", "Pads" };
+
+    // Inputs end with the local port (once); outputs are shown as handed over.
+    MidiSelectorListBox inputs (&page, true, { "Keys", "Pads", "Drums" });
+    MidiSelectorListBox withLocal (&page, true, { "Keys", "Local KV Port" });
+    MidiSelectorListBox outputs (&page, false, { "Lights" });
+    EXPECT_EQ (inputs.getDeviceNames(), juce::StringArray ({ "Keys", "Pads", "Drums", "Local KV Port" }));
+    EXPECT_EQ (withLocal.getDeviceNames(), juce::StringArray ({ "Keys", "Local KV Port" }));
+    EXPECT_EQ (outputs.getDeviceNames(), juce::StringArray ({ "Lights" }));
+
+    // The clock lamp: only for an enabled input the owner names, never the local port.
+    ASSERT_TRUE (inputs.hasClockColumn());
+    EXPECT_FALSE (outputs.hasClockColumn());
+    const bool lit[] = { true, false, false, false };   // Keys, Pads (off), Drums, Local KV Port
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ (inputs.isClockLit (row), lit[row]) << inputs.getDeviceNames()[row];
+
+    inputs.toggleRow (2);
+    EXPECT_EQ (page.flipped, juce::StringArray ({ "Drums" }));
+}
+
+TEST (MidiPortLists, ThePortsPageReadsTheEnginesExcludedPorts)
+{
+    kvtest::TestEngineContext engine;
+    engine.midiPorts.disabledInputs = { "Keys" };
+    engine.midiPorts.disabledOutputs = { "Lights" };
+
+    OptionsMidiPortManager page (engine.context());
+    EXPECT_FALSE (page.isMidiDeviceEnabled ("Keys", true));
+    EXPECT_TRUE (page.isMidiDeviceEnabled ("Keys", false));
+    EXPECT_FALSE (page.isMidiDeviceEnabled ("Lights", false));
+    EXPECT_TRUE (page.isMidiDeviceEnabled ("Pads", true));
+
+    // Without a device layer of ports the input list holds the local port alone.
+    EXPECT_EQ (page.getInputList().getDeviceNames(), juce::StringArray ({ "Local KV Port" }));
+    EXPECT_TRUE (page.getOutputList().getDeviceNames().isEmpty());
 }

@@ -6,11 +6,12 @@
 #include "base/DialogService.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/RuntimeFlags.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "options/OptionsDisplay.h"
 #include "options/OptionsGeneral.h"
 
 #include "OptionsPageTestSupport.h"
+#include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -76,22 +77,24 @@ const KeyCase keyCases[]
     { 1, "hippyMode", "cbHippyMode", "0", "1", "1", "1", "1", Written::atOnce },
 };
 
-std::unique_ptr<juce::Component> makePage (int page)
+std::unique_ptr<juce::Component> makePage (EngineContext& context, int page)
 {
     if (page == 0)
-        return std::make_unique<OptionsGeneral>();
-    return std::make_unique<OptionsDisplay>();
+        return std::make_unique<OptionsGeneral> (context);
+    return std::make_unique<OptionsDisplay> (context);
 }
 
 struct ShuttingDown
 {
-    ShuttingDown()    { EngineServices::getInstance().shuttingDown = true; }
-    ~ShuttingDown()   { EngineServices::getInstance().shuttingDown = false; }
+    explicit ShuttingDown (EngineContext& c) : context (c)   { context.state().shuttingDown = true; }
+    ~ShuttingDown()                                         { context.state().shuttingDown = false; }
+    EngineContext& context;
 };
 } // namespace
 
 TEST (OptionsPageKeys, EachKeyReadsItsDefaultClampsAndIsWrittenWhenItsPageSays)
 {
+    kvtest::TestEngineContext engine;
     DialogService::ScopedHandler answerOK (0);   // the confirmations and warnings some switches raise
     GlobalsBusRecorder bus;
 
@@ -101,7 +104,7 @@ TEST (OptionsPageKeys, EachKeyReadsItsDefaultClampsAndIsWrittenWhenItsPageSays)
         FreshOptions fresh;
 
         {
-            auto page = makePage (k.page);
+            auto page = makePage (engine.context(), k.page);
             auto* control = find (*page, k.control);
             ASSERT_NE (control, nullptr) << k.control;
             EXPECT_EQ (readControl (*control), k.shownByDefault) << "default";
@@ -110,14 +113,14 @@ TEST (OptionsPageKeys, EachKeyReadsItsDefaultClampsAndIsWrittenWhenItsPageSays)
         options().clear();
         options().setValue (k.key, k.stored);
         {
-            auto page = makePage (k.page);
+            auto page = makePage (engine.context(), k.page);
             EXPECT_EQ (readControl (*find (*page, k.control)), k.shownForStored) << "stored value shown";
         }
 
         // An edit: at once, or only when the page goes.
         options().clear();
         {
-            auto page = makePage (k.page);
+            auto page = makePage (engine.context(), k.page);
             editControl (*find (*page, k.control), k.editTo);
 
             if (k.written == Written::atOnce)
@@ -131,9 +134,9 @@ TEST (OptionsPageKeys, EachKeyReadsItsDefaultClampsAndIsWrittenWhenItsPageSays)
         if (k.written != Written::atOnce)
         {
             options().clear();
-            ShuttingDown shuttingDown;
+            ShuttingDown shuttingDown (engine.context());
             {
-                auto page = makePage (k.page);
+                auto page = makePage (engine.context(), k.page);
                 editControl (*find (*page, k.control), k.editTo);
             }
             const bool alsoInShutdown = k.written == Written::atCloseAlsoInShutdown || k.page == 1;
@@ -146,11 +149,12 @@ TEST (OptionsPageKeys, EachKeyReadsItsDefaultClampsAndIsWrittenWhenItsPageSays)
 
 TEST (OptionsPageKeys, NumberEntriesOutsideTheirRangesAreRefusedOrClamped)
 {
+    kvtest::TestEngineContext engine;
     FreshOptions fresh;
     GlobalsBusRecorder bus;
 
     {
-        OptionsDisplay page;
+        OptionsDisplay page (engine.context());
         auto* delay = find<KVTouchKeypad::IntLabelWithDialpad> (page, "sliderTooltipDelay");
         auto* heights = find<KVTouchKeypad::IntLabelWithDialpad> (page, "sliderRackspaceTreeItemHeight");
         auto* channels = find<KVTouchKeypad::IntLabelWithDialpad> (page, "sliderMaxChannels");
@@ -175,7 +179,7 @@ TEST (OptionsPageKeys, NumberEntriesOutsideTheirRangesAreRefusedOrClamped)
 
     // The General page's limit takes odd numbers from 1 to 49 only.
     {
-        OptionsGeneral page;
+        OptionsGeneral page (engine.context());
         auto* limit = find<KVTouchKeypad::IntLabelWithDialpad> (page, "sliderMaxDynamicRackspaces");
         for (auto* entry : { "8", "0", "51", "-3", "x" })
         {

@@ -5,6 +5,7 @@
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/TapTempoDetector.h"
 #include "MessagePump.h"
+#include "TestEngineContext.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 
@@ -131,7 +132,8 @@ TEST (LogAndUtilityFunctions, StatusLineAndTitleFunctionsWithoutAMainWindowGoToT
 
 TEST (LogAndUtilityFunctions, StatusLineAndTitleFunctionsReachTheMainWindow)
 {
-    MainWindow window;
+    kvtest::TestEngineContext engine;
+    MainWindow window (engine.context());
     auto* panel = getMainPanel();
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getRackspaceNameText(), "Untitled");

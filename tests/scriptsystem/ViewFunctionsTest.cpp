@@ -11,6 +11,7 @@
 #include "setlist/SetlistCollection.h"
 
 #include "MessagePump.h"
+#include "TestEngineContext.h"
 #include "ScriptThreadWait.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
@@ -72,7 +73,8 @@ struct ShownMainWindow
         }
     }
 
-    MainWindow window;
+    kvtest::TestEngineContext engine;
+    MainWindow window { engine.context() };
     MainPanel* const panel = window.getMainPanel();
 };
 } // namespace
@@ -254,7 +256,8 @@ TEST (ChordProFunctions, NavigationMovesTheShownWindowOnlyToAnchorsOfLowerCasedN
 
 TEST (WiringOperations, RefusalsAreSaidInRedOnTheStatusLine)
 {
-    MainWindow window;
+    kvtest::TestEngineContext engine;
+    MainWindow window (engine.context());
     window.setVisible (true);
     pump (50);
     auto* panel = window.getMainPanel();

@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "MessagePump.h"
+#include "TestEngineContext.h"
 #include "ScriptThreadWait.h"
 #include "../../engine/RackSpaceScriptFixture.h"
 #include "script/vm/ScriptCallbackScheduler.h"
@@ -20,7 +21,8 @@ TEST (WindowFunctions, WithoutAMainWindowNothingHappens)
 
 TEST (WindowFunctions, ChangesArriveThroughTheMessageLoop)
 {
-    MainWindow window;
+    kvtest::TestEngineContext engine;
+    MainWindow window (engine.context());
     window.setVisible (true);
     pump (50);
 

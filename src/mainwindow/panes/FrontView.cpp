@@ -1,6 +1,6 @@
 #include "mainwindow/panes/FrontView.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "base/AppProperties.h"
@@ -16,11 +16,6 @@
 
 namespace
 {
-GigManager* gig()
-{
-    return EngineServices::getInstance().gigManager;
-}
-
 /** The customisation's logo when it has one, else ours drawn on a 128 x 128 image. */
 std::unique_ptr<juce::Drawable> makeLogo()
 {
@@ -44,7 +39,8 @@ std::unique_ptr<juce::Drawable> makeLogo()
 }
 } // namespace
 
-FrontView::FrontView()
+FrontView::FrontView (EngineContext& engineContext)
+    : context (engineContext)
 {
     setName ("FrontView");
 
@@ -72,7 +68,7 @@ FrontView::FrontView()
     properties.setTabBarDepth (0);
     properties.setColour (juce::TabbedComponent::backgroundColourId, juce::Colour (0x00ffffff));
     rackspaceInspector = new RackspaceInspectorPanel();
-    widgetInspector = new WidgetInspectorPanel();
+    widgetInspector = new WidgetInspectorPanel (context);
     multiWidgetPanel = new MultiWidgetPropertiesPanel();
     const juce::Colour tabColour (0x00000000);
     properties.addTab ("Rackspace Properties", tabColour, rackspaceInspector, true);
@@ -105,7 +101,7 @@ FrontView::~FrontView()
 
 RackView* FrontView::getGlobalRackView() const
 {
-    auto* g = gig();
+    auto* g = context.findGig();
     auto* global = g != nullptr ? g->getGlobalRackspace() : nullptr;
     return global != nullptr ? dynamic_cast<RackView*> (global->rackView.get()) : nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class EngineContext;
 class MultiWidgetPropertiesPanel;
 class RackView;
 class RackUnitInspectorPanel;
@@ -51,7 +52,7 @@ class FrontView : public juce::Component,
                   private juce::Button::Listener
 {
 public:
-    FrontView();
+    explicit FrontView (EngineContext& context);
     ~FrontView() override;
 
     /** Shows or hides the global rackspace's panels below the front panels. */
@@ -105,7 +106,8 @@ private:
     bool frontShowsGlobalRackspace() const;
     void syncGlobalViewport();
 
-    PanelViewport frontViewport;
+    EngineContext& context;
+    PanelViewport frontViewport { context };
     juce::TextButton globalButton { "btnShowGlobalFrontPanel" };
     juce::Viewport globalViewport { "viewportGlobal" };
     KVTriangleDisplay arrow;

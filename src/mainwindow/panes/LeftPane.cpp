@@ -1,6 +1,6 @@
 #include "mainwindow/panes/LeftPane.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "inspectors/RackspaceListCommands.h"
 #include "inspectors/RacksAndVariations.h"
@@ -17,34 +17,34 @@ const int rackspaceListCommands[] = {
     MainWindowCommands::quickJump, MainWindowCommands::bulkResetSongParts
 };
 
-void registerRackspaceListCommands (RacksAndVariations& list)
+void registerRackspaceListCommands (EngineContext& context, RacksAndVariations& list)
 {
     using C = MainWindowCommands;
     namespace R = RackspaceListCommands;
     juce::Component::SafePointer<RacksAndVariations> pane (&list);
-    auto gig = [] { return EngineServices::getInstance().gigManager; };
+    auto gig = [&context] { return context.findGig(); };
 
-    MainWindowCommandTargets::set (C::newRackspace, [pane] { R::addNewRackspaceInteractive (pane); });
-    MainWindowCommandTargets::set (C::deleteRackspace, [] { R::removeRackspaceWithConfirmation(); });
-    MainWindowCommandTargets::set (C::newVariation, [pane] { R::addNewVariationInteractive (pane); });
-    MainWindowCommandTargets::set (C::deleteVariation, [] { R::removeVariationWithConfirmation(); });
-    MainWindowCommandTargets::set (C::rackspaceProperties, [pane, gig]
+    MainWindowCommandTargets::set (C::newRackspace, [pane, &context] { R::addNewRackspaceInteractive (context, pane); });
+    MainWindowCommandTargets::set (C::deleteRackspace, [&context] { R::removeRackspaceWithConfirmation (context); });
+    MainWindowCommandTargets::set (C::newVariation, [pane, &context] { R::addNewVariationInteractive (context, pane); });
+    MainWindowCommandTargets::set (C::deleteVariation, [&context] { R::removeVariationWithConfirmation (context); });
+    MainWindowCommandTargets::set (C::rackspaceProperties, [pane, gig, &context]
     {
         if (auto* g = gig())
-            R::showRackspacePropertiesDialog (pane, g->getCurrentRackspace (false));
+            R::showRackspacePropertiesDialog (context, pane, g->getCurrentRackspace (false));
     });
-    MainWindowCommandTargets::set (C::variationProperties, [pane, gig]
+    MainWindowCommandTargets::set (C::variationProperties, [pane, gig, &context]
     {
         if (auto* g = gig())
-            R::showVariationPropertiesDialog (pane, g->getCurrentRackspaceIndex(), g->getCurrentVariationIndex());
+            R::showVariationPropertiesDialog (context, pane, g->getCurrentRackspaceIndex(), g->getCurrentVariationIndex());
     });
     MainWindowCommandTargets::set (C::duplicateRackspace, [gig]
     {
         if (auto* g = gig())
             g->duplicateRackspace (g->getCurrentRackspaceIndex());
     });
-    MainWindowCommandTargets::set (C::quickJump, [pane] { R::quickJump (pane); });
-    MainWindowCommandTargets::set (C::bulkResetSongParts, [] { R::bulkResetSongParts(); });
+    MainWindowCommandTargets::set (C::quickJump, [pane, &context] { R::quickJump (context, pane); });
+    MainWindowCommandTargets::set (C::bulkResetSongParts, [&context] { R::bulkResetSongParts (context); });
     MainWindowCommandTargets::set (C::showHideGlobalRackspace, [pane]
     {
         if (pane != nullptr)
@@ -53,7 +53,7 @@ void registerRackspaceListCommands (RacksAndVariations& list)
 }
 } // namespace
 
-LeftPane::LeftPane()
+LeftPane::LeftPane (EngineContext& context)
 {
     setName ("leftPane");
     tabs.setName ("tabs");
@@ -62,13 +62,13 @@ LeftPane::LeftPane()
     const juce::Colour tabColour (0xffd3d3d3);
     const char* const names[] = { "Racks/Variations", "Widgets", "Setlist" };
 
-    auto* list = new RacksAndVariations();
+    auto* list = new RacksAndVariations (context);
     tabs.addTab (names[0], tabColour, list, true);
 
     tabs.addTab (names[1], tabColour, new WidgetPanel(), true);
-    tabs.addTab (names[2], tabColour, new SetlistPanel(), true);
+    tabs.addTab (names[2], tabColour, new SetlistPanel (context), true);
 
-    registerRackspaceListCommands (*list);
+    registerRackspaceListCommands (context, *list);
 
     tabs.setCurrentTabIndex (0);
     tabs.setTabBarDepth (0);

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
 class RacksAndVariations;
 class SetlistPanel;
 
@@ -20,7 +21,7 @@ class SetlistPanel;
 class LeftPane : public juce::Component
 {
 public:
-    LeftPane();
+    explicit LeftPane (EngineContext& context);
     ~LeftPane() override;
 
     enum Page { racksAndVariations = 0, widgets = 1, setlist = 2 };

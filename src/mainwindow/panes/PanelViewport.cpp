@@ -1,13 +1,14 @@
 #include "mainwindow/panes/PanelViewport.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "widgets/RackView.h"
 #include "widgets/SliderWithExtraControl.h"
 
-PanelViewport::PanelViewport()
+PanelViewport::PanelViewport (EngineContext& engineContext)
+    : context (engineContext)
 {
     setName ("frontView");
     setScrollBarsShown (true, false);
@@ -28,7 +29,7 @@ PanelViewport::~PanelViewport()
 
 RackSpace* PanelViewport::wantedRackspace() const
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
 
     if (gig == nullptr || gig->isLoadInProgress())
         return nullptr;
@@ -46,7 +47,7 @@ RackView* PanelViewport::getShownView() const
 
 void PanelViewport::refreshShownView()
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
 
     // A gig being loaded keeps what is shown: its rackspaces are half built.
     if (gig != nullptr && gig->isLoadInProgress())

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class EngineContext;
 class RackSpace;
 class RackView;
 
@@ -27,7 +28,7 @@ class PanelViewport : public juce::Viewport,
                       private juce::Timer
 {
 public:
-    PanelViewport();
+    explicit PanelViewport (EngineContext& context);
     ~PanelViewport() override;
 
     /** Whether the global rackspace's panels are wanted; the main panel sets it. */
@@ -57,6 +58,7 @@ public:
     static constexpr int wheelTimeoutMs = 1000;
 
 private:
+    EngineContext& context;
     bool editMode = false;
 
     /** Ends the wheel scroll a while after its last turn. */

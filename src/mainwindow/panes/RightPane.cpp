@@ -1,7 +1,7 @@
 #include "mainwindow/panes/RightPane.h"
 #include "base/DialogService.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -59,10 +59,10 @@ std::unique_ptr<juce::Drawable> makeIcon (bool floppy)
     return drawable;
 }
 
-GigManager* gig()   { return EngineServices::getInstance().gigManager; }
 } // namespace
 
-RightPane::RightPane()
+RightPane::RightPane (EngineContext& engineContext)
+    : context (engineContext)
 {
     setName ("rightPane");
 
@@ -87,14 +87,9 @@ RightPane::RightPane()
 
     // The wiring view shows the current rackspace from the start; a new gig waits for it
     // and fits each rackspace's blocks to it.
-    if (auto* g = gig())
+    if (auto* g = context.findGig())
         wiringView.getGraphPanel()->setRackSpace (g->getCurrentRackspace (false));
 
-    MainWindow::wiringViewShowsRackspace = [this] (RackSpace* r)
-    {
-        return wiringView.getGraphPanel()->getRackSpace() == r;
-    };
-    MainWindow::fitWiringBlocksToView = [this] { wiringView.fitBlocksToView(); };
     tabs.setColour (juce::TabbedComponent::outlineColourId, juce::Colour (0xff3c3c3c));
     addAndMakeVisible (tabs);
 
@@ -130,11 +125,14 @@ RightPane::RightPane()
     setSize (600, 400);
 }
 
+bool RightPane::wiringViewShows (const RackSpace* rackspace) const
+{
+    return wiringView.getGraphPanel()->getRackSpace() == rackspace;
+}
+
 RightPane::~RightPane()
 {
     stopTimer();
-    MainWindow::wiringViewShowsRackspace = nullptr;
-    MainWindow::fitWiringBlocksToView = nullptr;
     // The views are members: take them out of the tabs before they go.
     tabs.clearTabs();
 }
@@ -142,10 +140,11 @@ RightPane::~RightPane()
 //==============================================================================
 void RightPane::toggleEditMode()
 {
-    sendUndoUnsupported (EngineServices::getInstance().broadcaster);
+    clearUndoHistoryNow();
+    context.broadcast (undoUnsupportedMessage);
 
     RackSpace* target = nullptr;
-    if (auto* g = gig())
+    if (auto* g = context.findGig())
     {
         if (isGlobalRackspaceSelected && isGlobalRackspaceSelected())
             target = g->getGlobalRackspace();
@@ -179,10 +178,10 @@ void RightPane::setOverrideControlsVisible (bool visible)
         updateOverrideControls();
 }
 
-SongPart* RightPane::getCurrentSongPart (bool& hasSnapshot)
+SongPart* RightPane::getCurrentSongPart (bool& hasSnapshot) const
 {
     hasSnapshot = false;
-    auto* collection = dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
+    auto* collection = dynamic_cast<SetlistCollection*> (context.findSetlists());
     if (collection == nullptr)
         return nullptr;
 
@@ -206,7 +205,7 @@ void RightPane::updateOverrideControls()
     const bool snapshot = currentPartHasSnapshot();
     btnOverriden.setToggleState (snapshot, juce::dontSendNotification);
 
-    const bool revert = EngineServices::getInstance().setlistMode && snapshot;
+    const bool revert = context.isSetlistMode() && snapshot;
     btnClearOverride.setVisible (revert);
     lblCompare.setVisible (revert);
 }
@@ -250,7 +249,7 @@ void RightPane::comparePressed (bool down)
     // Held down: the underlying variation; let go: the part's captured values again.
     if (down)
     {
-        if (auto* g = gig())
+        if (auto* g = context.findGig())
             if (auto* r = g->getCurrentRackspace (false))
                 r->switchToVariation (r->activePreset, false, false, nullptr);
     }
@@ -281,7 +280,7 @@ juce::String RightPane::describeRackspace (const RackSpace* rackspace, bool isGl
 void RightPane::updateRackspaceName (bool showGlobal)
 {
     const RackSpace* rackspace = nullptr;
-    if (auto* g = gig())
+    if (auto* g = context.findGig())
         rackspace = showGlobal ? static_cast<const RackSpace*> (g->getGlobalRackspace()) : g->getCurrentRackspace (false);
 
     setRackspaceNameText (describeRackspace (rackspace, showGlobal));

@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
 class RackSpace;
 class SongPart;
 
@@ -36,7 +37,7 @@ class RightPane : public juce::Component,
                   private juce::Timer
 {
 public:
-    RightPane();
+    explicit RightPane (EngineContext& context);
     ~RightPane() override;
 
     //==============================================================================
@@ -94,6 +95,12 @@ public:
     PanelViewport& getFrontView() noexcept     { return frontView.getFrontViewport(); }
     FrontView& getFrontViewTab() noexcept      { return frontView; }
     WiringView& getWiringView() noexcept       { return wiringView; }
+
+    /** True once the wiring view shows the rackspace (a new gig waits for it). */
+    bool wiringViewShows (const RackSpace* rackspace) const;
+
+    /** Spreads the shown rackspace's blocks over the wiring view. */
+    void fitWiringBlocksToView()               { wiringView.fitBlocksToView(); }
     LogView& getLogView() noexcept             { return logView; }
 
     /** Finds a control of the top strip by its component name. */
@@ -110,7 +117,7 @@ private:
 
     /** The current song part (current setlist, its current song, that song's current
         part), null when any link is missing; hasSnapshot tells whether it has one. */
-    static SongPart* getCurrentSongPart (bool& hasSnapshot);
+    SongPart* getCurrentSongPart (bool& hasSnapshot) const;
 
     juce::Component pnlTop;
     juce::ImageButton btnOverriden { "btnOverriden" };
@@ -120,7 +127,8 @@ private:
     KVClickableLabel lblCompare { "lblCompare", "COMPARE" };
     KVClickableLabel lblRackspaceName { "lblRackspaceName", "Untitled" };
 
-    FrontView frontView;
+    EngineContext& context;
+    FrontView frontView { context };
     WiringView wiringView;
     LogView logView;
 

@@ -6,7 +6,7 @@
 #include "base/OptionKeys.h"
 #include "base/StatusMessages.h"
 #include "base/XmlFileReader.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainWindowCommands.h"
 #include "mainwindow/MainWindowCommandTargets.h"
@@ -23,11 +23,10 @@ namespace
 {
 using C = MainWindowCommands;
 
-EngineServices& services()   { return EngineServices::getInstance(); }
 
-SetlistCollection* collection()
+SetlistCollection* collection (EngineContext& context)
 {
-    return dynamic_cast<SetlistCollection*> (services().setlists);
+    return dynamic_cast<SetlistCollection*> (context.findSetlists());
 }
 
 juce::Colour accentWithAlpha (juce::uint8 alpha)   { return juce::Colour (0xffd2691e).withAlpha (alpha); }
@@ -88,8 +87,9 @@ const int panelCommands[] = {
 };
 } // namespace
 
-SetlistPanel::SetlistPanel()
-    : loadingBar (juce::Colour (0xff006400), juce::Colour (0xff8b0000), juce::Colour (0xfff5f5f5))
+SetlistPanel::SetlistPanel (EngineContext& engineContext)
+    : context (engineContext),
+      loadingBar (juce::Colour (0xff006400), juce::Colour (0xff8b0000), juce::Colour (0xfff5f5f5))
 {
     setName ("setlistPanel");
 
@@ -152,14 +152,14 @@ SetlistPanel::SetlistPanel()
 
     refreshSetlistList();
 
-    rackspacesMinimized = services().getBoolOption (OptionKeys::setlistRackspacesMinimized);
+    rackspacesMinimized = context.getBoolOption (OptionKeys::setlistRackspacesMinimized);
     if (rackspacesMinimized)
         btnShowHideRackspaces.setDirection (0.75f);
 
     loadingBar.setTooltip ("Predictive loading status");
     addChildComponent (loadingBar);
     setPredictiveLoadingProgress (1.0);
-    loadingBar.setVisible (services().getBoolOption (OptionKeys::dynamicLoading));
+    loadingBar.setVisible (context.getBoolOption (OptionKeys::dynamicLoading));
 
     setSize (600, 400);
 
@@ -183,7 +183,7 @@ SetlistPanel::~SetlistPanel()
     for (int id : panelCommands)
         MainWindowCommandTargets::set (id, nullptr);
 
-    if (auto* g = services().gigManager)
+    if (auto* g = context.findGig())
         g->predictiveLoadingProgress = nullptr;
 }
 
@@ -191,6 +191,7 @@ void SetlistPanel::registerCommands()
 {
     using T = MainWindowCommandTargets;
     juce::Component::SafePointer<SetlistPanel> self (this);
+    auto& context = this->context;
     auto on = [self] (void (SetlistPanel::*fn)()) { return [self, fn] { if (self != nullptr) (self.getComponent()->*fn)(); }; };
 
     T::set (C::newSetlist, on (&SetlistPanel::addSetlist));
@@ -201,36 +202,36 @@ void SetlistPanel::registerCommands()
     T::set (C::newSongPart, on (&SetlistPanel::addSongPart));
     T::set (C::removeSongPart, on (&SetlistPanel::removeSongPart));
 
-    T::set (C::removeSong, [self]
+    T::set (C::removeSong, [self, &context]
     {
-        if (auto* c = collection(); c != nullptr && self != nullptr)
+        if (auto* c = collection (context); c != nullptr && self != nullptr)
             self->removeSong (c->getCurrentSong(), false);
     });
 
-    T::set (C::lockUnlockSong, []
+    T::set (C::lockUnlockSong, [&context]
     {
-        if (auto* c = collection())
+        if (auto* c = collection (context))
             if (auto* song = c->getCurrentSong())
                 song->setLocked (! song->locked);
     });
 
-    T::set (C::songProperties, []
+    T::set (C::songProperties, [&context]
     {
-        if (auto* c = collection())
+        if (auto* c = collection (context))
             showSongPropertiesDialog (c->getCurrentSong(), false);
     });
 
-    T::set (C::songPartProperties, []
+    T::set (C::songPartProperties, [&context]
     {
-        if (auto* c = collection())
+        if (auto* c = collection (context))
             if (auto* song = c->getCurrentSong())
                 showSongPartPropertiesDialog (song->getCurrentSongPart());
     });
 
-    T::set (C::duplicateSongPart, []
+    T::set (C::duplicateSongPart, [&context]
     {
-        auto* c = collection();
-        if (c == nullptr || ! services().setlistMode.load())
+        auto* c = collection (context);
+        if (c == nullptr || ! context.isSetlistMode())
             return;
 
         const SetlistCollection::ModelLock lock (*c);
@@ -245,9 +246,9 @@ void SetlistPanel::registerCommands()
         setlist->selectSong (setlist->getCurrentSongIndex(), song->getCurrentPartIndex());
     });
 
-    T::set (C::duplicateSong, []
+    T::set (C::duplicateSong, [&context]
     {
-        auto* c = collection();
+        auto* c = collection (context);
         auto* song = c != nullptr ? c->getCurrentSong() : nullptr;
         if (song == nullptr)
             return;
@@ -325,7 +326,7 @@ void SetlistPanel::resized()
 void SetlistPanel::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == &cbSetlists)
-        if (auto* c = collection())
+        if (auto* c = collection (context))
             c->selectSetlist (cbSetlists.getSelectedId() - 1);
 }
 
@@ -341,7 +342,7 @@ void SetlistPanel::buttonClicked (juce::Button* button)
 
 void SetlistPanel::toggleLock (bool allSongs)
 {
-    auto* c = collection();
+    auto* c = collection (context);
     auto* setlist = c != nullptr ? c->getCurrentSetlist() : nullptr;
     auto* song = setlist != nullptr ? setlist->getCurrentSong() : nullptr;
 
@@ -387,7 +388,7 @@ void SetlistPanel::toggleRackspaceList()
 void SetlistPanel::refreshSetlistList()
 {
     cbSetlists.clear (juce::dontSendNotification);
-    auto* c = collection();
+    auto* c = collection (context);
     if (c == nullptr)
         return;
 
@@ -400,7 +401,7 @@ void SetlistPanel::refreshSetlistList()
 
 void SetlistPanel::updateLockDisplay()
 {
-    auto* c = collection();
+    auto* c = collection (context);
     auto* song = c != nullptr ? c->getCurrentSong() : nullptr;
     const bool locked = song != nullptr && song->locked;
 
@@ -423,11 +424,11 @@ void SetlistPanel::setPredictiveLoadingProgress (double fraction)
 
 void SetlistPanel::updatePredictiveLoadingStatus (bool registerForProgress)
 {
-    loadingBar.setVisible (services().getBoolOption (OptionKeys::dynamicLoading));
+    loadingBar.setVisible (context.getBoolOption (OptionKeys::dynamicLoading));
 
     if (registerForProgress)
     {
-        if (auto* g = services().gigManager)
+        if (auto* g = context.findGig())
         {
             juce::Component::SafePointer<SetlistPanel> self (this);
             g->predictiveLoadingProgress = [self] (bool show, double fraction)
@@ -452,7 +453,7 @@ void SetlistPanel::updatePredictiveLoadingStatus (bool registerForProgress)
 //==============================================================================
 juce::PopupMenu SetlistPanel::buildMenu()
 {
-    auto* c = collection();
+    auto* c = collection (context);
     auto* commands = commandManager;
     juce::PopupMenu menu;
 
@@ -530,7 +531,7 @@ void SetlistPanel::showMenu (juce::Component* anchor)
 
 void SetlistPanel::performMenuResult (int result)
 {
-    auto* c = collection();
+    auto* c = collection (context);
 
     if (result >= firstAddToSetlistItem && result <= 10005 && c != nullptr)
     {
@@ -556,7 +557,7 @@ void SetlistPanel::performMenuResult (int result)
 //==============================================================================
 void SetlistPanel::removeSong (Song* song, bool permanently)
 {
-    auto* c = collection();
+    auto* c = collection (context);
     if (song == nullptr || c == nullptr)
         return;
 
@@ -579,7 +580,7 @@ void SetlistPanel::removeSong (Song* song, bool permanently)
 
 void SetlistPanel::createNewSong()
 {
-    auto* c = collection();
+    auto* c = collection (context);
     if (c == nullptr || c->getCurrentSetlist() == nullptr)
         return;
 
@@ -614,7 +615,7 @@ void SetlistPanel::createNewSong()
 
 void SetlistPanel::addSongPart()
 {
-    auto* c = collection();
+    auto* c = collection (context);
     if (c == nullptr || c->getCurrentSong() == nullptr)
         return;
 
@@ -636,7 +637,7 @@ void SetlistPanel::addSongPart()
 
 void SetlistPanel::removeSongPart()
 {
-    auto* c = collection();
+    auto* c = collection (context);
     auto* song = c != nullptr ? c->getCurrentSong() : nullptr;
     if (song == nullptr)
         return;
@@ -660,7 +661,7 @@ void SetlistPanel::removeSongPart()
 
 void SetlistPanel::addSetlist()
 {
-    auto* c = collection();
+    auto* c = collection (context);
     if (c == nullptr)
         return;
 
@@ -673,7 +674,7 @@ void SetlistPanel::addSetlist()
 
 void SetlistPanel::removeSetlist()
 {
-    auto* c = collection();
+    auto* c = collection (context);
     const int index = cbSetlists.getSelectedId() - 1;
 
     if (index <= 0)
@@ -702,7 +703,7 @@ void SetlistPanel::removeSetlist()
 
 void SetlistPanel::duplicateSetlist()
 {
-    auto* c = collection();
+    auto* c = collection (context);
     auto* setlist = ownCurrentSetlist (c, "You cannot duplicate the 'All Songs' list!");
     if (setlist == nullptr)
         return;
@@ -717,7 +718,7 @@ void SetlistPanel::duplicateSetlist()
 
 void SetlistPanel::renameSetlist()
 {
-    auto* c = collection();
+    auto* c = collection (context);
     auto* setlist = ownCurrentSetlist (c, "You cannot rename the 'All Songs' list!");
     if (setlist == nullptr)
         return;

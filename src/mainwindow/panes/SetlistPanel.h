@@ -30,7 +30,7 @@ class SetlistPanel : public juce::Component,
                      public juce::Button::Listener
 {
 public:
-    SetlistPanel();
+    explicit SetlistPanel (EngineContext& context);
     ~SetlistPanel() override;
 
     /** The menu of the "More..." button, built for the current state. */
@@ -72,7 +72,11 @@ public:
     static constexpr int removePermanentlyItem = 5;
     static constexpr int firstAddToSetlistItem = 6;
 
-    RackSpacesTreeView rackspaces { false };
+private:
+    EngineContext& context;   // declared before the views that take it
+
+public:
+    RackSpacesTreeView rackspaces { context, false };
     SetlistTreeView songs;
     juce::ComboBox cbSetlists { "cbSetlists" };
     juce::Label caption { "new label", "Setlist:" };

@@ -57,7 +57,7 @@ struct FrontViewFixture : public ::testing::Test
         g.recreateGlobalRackspace (-1);
         addKnob (*g.getGlobalRackspace());
 
-        panel = std::make_unique<MainPanel>();
+        panel = std::make_unique<MainPanel> (env.context());
         panel->setSize (1280, 800);
         front().refresh();
         pump (30);

@@ -4,6 +4,7 @@
 
 #include "../../engine/EngineTestEnvironment.h"
 #include "MessagePump.h"
+#include "TestEngineContext.h"
 #include "Screenshot.h"
 
 #include "base/DialogService.h"
@@ -30,6 +31,19 @@ using kvtest::pumpUntil;
 struct PanesFixture : public ::testing::Test
 {
     kvtest::EngineTestEnvironment env { 48000.0, 256, 2, 2 };
+    EngineContext& context = env.context();
+
+    ~PanesFixture() override   { useSetlists (nullptr, false); }
+
+    /** The gig's setlists (null: none) and setlist mode; the engine still reads them
+        from its services too. */
+    void useSetlists (GigSetlists* setlists, bool setlistMode)
+    {
+        env.attachSetlists (setlists);
+        context.setSetlistMode (setlistMode);
+        EngineServices::getInstance().setlists = setlists;
+        EngineServices::getInstance().setlistMode = setlistMode;
+    }
 
     RackSpace* addRackspace (const juce::String& name)
     {
@@ -64,7 +78,8 @@ TEST (RightPaneStatusLine, MessagesFollowOneAnotherAndShowNowGoesFirst)
 {
     juce::Component holder;
     holder.setSize (900, 600);
-    RightPane pane;
+    kvtest::TestEngineContext engine;
+    RightPane pane (engine.context());
     holder.addAndMakeVisible (pane);
     pane.setBounds (0, 0, 900, 600);
     auto* name = pane.findControl ("lblRackspaceName");
@@ -98,7 +113,7 @@ TEST (RightPaneStatusLine, MessagesFollowOneAnotherAndShowNowGoesFirst)
 
 TEST_F (PanesFixture, EditModeNeedsARackspaceAndTheLeftPaneFollows)
 {
-    MainPanel panel;
+    MainPanel panel (context);
     auto& right = panel.getRightPane();
     auto& left = panel.getLeftPane();
     auto* edit = dynamic_cast<juce::Button*> (panel.findControl ("btnEdit"));
@@ -145,7 +160,7 @@ TEST_F (PanesFixture, EditModeNeedsARackspaceAndTheLeftPaneFollows)
 
 TEST_F (PanesFixture, SetlistModeShowsThePagesAndOverrideControls)
 {
-    MainPanel panel;
+    MainPanel panel (context);
     auto& right = panel.getRightPane();
     auto& left = panel.getLeftPane();
 
@@ -172,13 +187,13 @@ TEST_F (PanesFixture, OverrideControlsLightWhileTheCurrentPartHasASnapshot)
 {
     addRackspace ("Pads");
     SetlistCollection collection { "Song", "Setlist" };
-    EngineServices::getInstance().setlists = &collection;
+    useSetlists (&collection, false);
     auto* song = collection.getAllSongsList()->addNewSong ("Ballad");
     song->getPart (0)->rackspaceIndex = 0;
     collection.getAllSongsList()->selectSong (0, 0);
 
     {
-        MainPanel panel;
+        MainPanel panel (context);
         panel.setSize (1280, 800);
         auto& right = panel.getRightPane();
         auto* lamp = dynamic_cast<juce::Button*> (right.findControl ("btnOverriden"));
@@ -227,8 +242,30 @@ TEST_F (PanesFixture, OverrideControlsLightWhileTheCurrentPartHasASnapshot)
         panel.setSetlistMode (false);
     }
 
-    EngineServices::getInstance().setlists = nullptr;
-    EngineServices::getInstance().setlistMode = false;
+    useSetlists (nullptr, false);
+}
+
+TEST_F (PanesFixture, SetlistModeIsTheContextsAndTheViewsVisibilityDoesNotChangeIt)
+{
+    addRackspace ("Pads");
+    MainPanel panel (context);
+    auto& view = panel.getSetlistView();
+
+    panel.setSetlistMode (true);
+    EXPECT_TRUE (context.isSetlistMode());
+    EXPECT_TRUE (panel.isSetlistModeOn());
+
+    // The view shown or hidden by itself is no switch of the mode.
+    view.setVisible (false);
+    EXPECT_TRUE (context.isSetlistMode());
+    view.setVisible (true);
+
+    panel.setSetlistMode (false);
+    EXPECT_FALSE (context.isSetlistMode());
+    view.setVisible (true);
+    EXPECT_FALSE (context.isSetlistMode());
+    view.setVisible (false);
+    pump (30);
 }
 
 TEST_F (PanesFixture, RackspaceNameAndLayout)
@@ -245,7 +282,7 @@ TEST_F (PanesFixture, RackspaceNameAndLayout)
     EXPECT_EQ (RightPane::describeRackspace (r, false), "Grand Piano : ");
     r->activePreset = kept;
 
-    RightPane pane;
+    RightPane pane (context);
     pane.updateRackspaceName (false);
     EXPECT_TRUE (pane.getRackspaceNameText().startsWith ("Grand Piano : "));
 
@@ -295,7 +332,7 @@ TEST (LogView, ClearEmptiesTheText)
 TEST_F (PanesFixture, Screenshots)
 {
     addRackspace ("Strings");
-    MainPanel panel;
+    MainPanel panel (context);
     panel.setSize (1280, 800);
     panel.getRightPane().updateRackspaceName (false);
 

@@ -9,7 +9,6 @@
 
 #include "base/DialogService.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
 #include "mainwindow/panes/SetlistPanel.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
@@ -30,15 +29,8 @@ struct SetlistPanelFixture : public RackspaceListFixture
         env.options.setValue (OptionKeys::zeroBasedPC, false);
         env.options.setValue ("defaultParts", "Intro,Verse,Chorus");
         makeGig ({ { "Clean", "Drive" }, { "Pad" } });
-        EngineServices::getInstance().setlists = &collection;
-        EngineServices::getInstance().setlistMode = true;
+        useSetlists (&collection, true);
         kvtest::catalogueLookAndFeel();
-    }
-
-    ~SetlistPanelFixture() override
-    {
-        EngineServices::getInstance().setlists = nullptr;
-        EngineServices::getInstance().setlistMode = false;
     }
 
     Setlist& all()   { return *collection.getAllSongsList(); }
@@ -91,7 +83,7 @@ TEST_F (SetlistPanelFixture, TheTreeShowsProgramNumbersBanksAndTheCurrentPart)
     all().setProgramChange (3, 1, 0, 0, false);          // Encore: program 0 takes song 0's number
     all().selectSong (2, 2);
 
-    SetlistPanel panel;
+    SetlistPanel panel (context);
     panel.setSize (360, 640);
     pump (50);
 
@@ -115,7 +107,7 @@ TEST_F (SetlistPanelFixture, TheTreeShowsProgramNumbersBanksAndTheCurrentPart)
 
 TEST_F (SetlistPanelFixture, AnEmptySetlistSaysNoSongsAndTheListCollapses)
 {
-    SetlistPanel panel;
+    SetlistPanel panel (context);
     panel.setSize (360, 600);
     pump (30);
     EXPECT_EQ (panel.songs.getRootItem()->getNumSubItems(), 0);
@@ -152,7 +144,7 @@ TEST_F (SetlistPanelFixture, TheChooserSortsByCodePointsAndSelectsAtOnce)
     collection.addSetlist ("Empty")->setName ({});
     collection.selectSetlist (1);
 
-    SetlistPanel panel;
+    SetlistPanel panel (context);
     juce::StringArray items;
     for (int i = 0; i < panel.cbSetlists.getNumItems(); ++i)
         items.add (panel.cbSetlists.getItemText (i) + "=" + juce::String (panel.cbSetlists.getItemId (i)));
@@ -169,7 +161,7 @@ TEST_F (SetlistPanelFixture, ShiftClickingTheLockLocksAndUnlocksEverySong)
     addSongs ({ "One", "Two", "Three" });
     all().selectSong (0, 0);
 
-    SetlistPanel panel;
+    SetlistPanel panel (context);
     panel.toggleLock (false);
     EXPECT_TRUE (all().getSong (0)->locked);
     pump (30);
@@ -200,7 +192,7 @@ TEST_F (SetlistPanelFixture, DraggingSongsAndPartsReordersThemAndTheSetlistsSurv
     collection.selectSetlist (1);
     gigList->selectSong (0, 0);
 
-    SetlistPanel panel;
+    SetlistPanel panel (context);
     panel.setSize (360, 800);
     juce::Component::SafePointer<SetlistPanel> keep (&panel);
     pump (50);
@@ -259,7 +251,7 @@ TEST_F (SetlistPanelFixture, TheMenuAddsTheSongToTheFirstSetlistOfThatName)
     all().selectSong (0, 0);
 
     {
-        SetlistPanel panel;
+        SetlistPanel panel (context);
         auto menu = panel.buildMenu();
         bool found = false;
         for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
@@ -276,7 +268,7 @@ TEST_F (SetlistPanelFixture, TheMenuAddsTheSongToTheFirstSetlistOfThatName)
     lower->setName ("live");
     collection.selectSetlist (0);
 
-    SetlistPanel panel;
+    SetlistPanel panel (context);
     panel.buildMenu();
     panel.performMenuResult (SetlistPanel::firstAddToSetlistItem + 1);   // "live"
     EXPECT_EQ (upper->getNumSongs(), 1);
@@ -304,7 +296,7 @@ TEST_F (SetlistPanelFixture, RemovingTheCurrentSetlistSelectsItsNeighbour)
             collection.addSetlist (name);
         collection.selectSetlist (c.removed);
 
-        SetlistPanel panel;
+        SetlistPanel panel (context);
         collection.selectSetlist (c.current);
         panel.cbSetlists.setSelectedId (c.removed + 1, juce::dontSendNotification);
 
@@ -319,7 +311,7 @@ TEST_F (SetlistPanelFixture, RemovingTheCurrentSetlistSelectsItsNeighbour)
     }
 
     // "All Songs" (or nothing chosen) is refused; Cancel keeps the setlist.
-    SetlistPanel panel;
+    SetlistPanel panel (context);
     panel.cbSetlists.setSelectedId (1, juce::dontSendNotification);
     {
         DialogService::ScopedHandler answers (0);
@@ -338,7 +330,7 @@ TEST_F (SetlistPanelFixture, RemovingTheCurrentSetlistSelectsItsNeighbour)
 
 TEST_F (SetlistPanelFixture, SetlistPromptsRefuseUnchangedTextsExceptTheDuplicate)
 {
-    SetlistPanel panel;
+    SetlistPanel panel (context);
     auto typed = [] (const char* text)
     {
         return [text] (DialogService::Request& r)
@@ -380,7 +372,7 @@ TEST_F (SetlistPanelFixture, SongAndPartCommandsAskAndRefuse)
     addSongs ({ "Solo" });
     auto* gigList = collection.addSetlist ("Gig");
     gigList->addSong (all().getSong (0), false);
-    SetlistPanel panel;
+    SetlistPanel panel (context);
 
     // Parts: an unchanged name adds nothing, an emptied one adds a nameless part.
     auto* song = all().getSong (0);
@@ -426,7 +418,7 @@ TEST_F (SetlistPanelFixture, SongAndPartCommandsAskAndRefuse)
 TEST_F (SetlistPanelFixture, ANewSongWithoutAValidNameLeavesNoTrace)
 {
     auto* gigList = collection.addSetlist ("Gig");
-    SetlistPanel panel;
+    SetlistPanel panel (context);
 
     struct Case { const char* typed; int button; bool kept; const char* missingNameBox; };
     const Case cases[] = {
