@@ -20,15 +20,14 @@ void attachSubsystemsToEngine()
     registerInternalPluginKinds();
 
     // What every rackspace carries of the layers above the engine.
-    RackView::attachToEngine();
-    IOAudioProcessorEditor::attachToEngine();
-    RackSpaceOSCManager::attachToEngine();
-    EngineServices::getInstance().sendParameterFeedback = [] (const char* handle, int index, float value) noexcept
-    {
-        auto* server = OSCServer::getInstanceIfExists();
-        return server != nullptr && server->pushParameterFeedback (handle, index, value);
-    };
-    PluginParamListenerManager::attachToEngine();
+    auto& services = EngineServices::getInstance();
+    services.createPanelView = &RackView::createFor;
+    services.createAudioBlockEditor = &IOAudioProcessorEditor::createFor;
+    services.createOSCCommands = &RackSpaceOSCManager::createFor;
+    services.setOSCSuspended = &RackSpaceOSCManager::setSuspended;
+    RackSpaceOSCManager::attachToWidgets();
+    services.sendParameterFeedback = &RackSpaceOSCManager::sendParameterFeedback;
+    services.createParameterListeners = &PluginParamListenerManager::createFor;
 
     // MIDI Out (OSC) blocks send through the OSC server's queue and its kept socket.
     MIDIMessageSender::setOSCMidiSender (&OSCUtils::sendMidiMessage);
