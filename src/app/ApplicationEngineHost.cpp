@@ -5,7 +5,7 @@
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "midi/MidiRecorder.h"
-#include "osc/OSCServer.h"
+#include "osc/RackSpaceOSCManager.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
 
@@ -32,8 +32,7 @@ void ApplicationEngineHost::clearScriptLog()
 
 void ApplicationEngineHost::setOSCSuspended (bool suspended)
 {
-    if (auto* server = OSCServer::getInstanceIfExists())
-        server->setSuspended (suspended);
+    RackSpaceOSCManager::setSuspended (suspended);
 }
 
 void ApplicationEngineHost::emptyMainWindowEditorArea()

@@ -11,7 +11,7 @@
 class ApplicationMainWindowHost : public MainWindowHost
 {
 public:
-    /** Lets a recording started anywhere (record button, OSC, scripts) record MIDI too. */
+    /** The main window's side of the application, on the engine context it is given. */
     explicit ApplicationMainWindowHost (EngineContext& context);
 
     juce::String getInstanceName() const override;

@@ -4,6 +4,7 @@
 #include "app/GlobalsMidiControlHost.h"
 #include "app/GlobalsScriptHostServices.h"
 #include "app/GlobalsScriptSystemServices.h"
+#include "app/SetlistLyricsSongLink.h"
 #include "app/KVSplashScreen.h"
 #include "app/LayerWiring.h"
 #include "app/TheVantorApplication.h"
@@ -1043,7 +1044,10 @@ std::unique_ptr<juce::XmlElement> Globals::createAudioDeviceState()
 KVChordProWindow* Globals::findChordProWindow (bool create)
 {
     if (chordProWindow == nullptr && create)
-        chordProWindow = std::make_unique<KVChordProWindow>();
+    {
+        static SetlistLyricsSongLink lyricsSongLink;
+        chordProWindow = std::make_unique<KVChordProWindow> (lyricsSongLink);
+    }
 
     return chordProWindow.get();
 }

@@ -5,6 +5,7 @@
 #include "base/DialogService.h"
 #include "app/GlobalOperations.h"
 #include "app/Globals.h"
+#include "app/GlobalsScriptMidiDevices.h"
 #include "base/AppProperties.h"
 #include "inspectors/QuickPluginSelector.h"
 #include "internalplugins/EngineAttachments.h"
@@ -13,7 +14,6 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "pluginwindows/WiringHost.h"
-#include "scriptsystem/ScriptMidiDevices.h"
 #include "midicontrol/RigManager.h"
 #include "options/OptionsDialogServices.h"
 #include "ui/DontShowAgain.h"
@@ -47,20 +47,10 @@ void wireLayers()
         return true;
     };
 
-    // The MIDI device functions of scripts: the physical ports in use, sending straight
-    // out of one (shown in the global MIDI monitor), and the setlist view.
-    ScriptMidiDevices::inputNames = []
-    {
-        auto* globals = Globals::getInstanceIfExists();
-        return globals != nullptr ? globals->getMidiInputNames() : juce::StringArray();
-    };
-    ScriptMidiDevices::outputNames = []
-    {
-        auto* globals = Globals::getInstanceIfExists();
-        return globals != nullptr ? globals->getMidiOutputNames() : juce::StringArray();
-    };
-    ScriptMidiDevices::sendNow = VantorWidget::reflectedMidiSender;
-    ScriptMidiDevices::isSetlistViewShowing = [] { return isSetlistViewShowing(); };
+    // The MIDI device functions of scripts: the physical ports in use and sending
+    // straight out of one (shown in the global MIDI monitor).
+    static GlobalsScriptMidiDevices scriptMidiDevices;
+    ScriptMidiDevices::install (&scriptMidiDevices);
 
     // What the wiring view offers and where it reports.
     auto& wiring = WiringHost::get();

@@ -17,7 +17,6 @@
 #include "setlist/SetlistCollection.h"
 #include "setlist/SetlistProgressWindow.h"
 #include "setlist/SongFile.h"
-#include "setlist/SongListPanel.h"
 #include "setlist/SongPart.h"
 #include "ui/ProgramAndTargetQuestions.h"
 
@@ -289,50 +288,6 @@ void createGigFromSetlist()
                                     "could not write to file: '" + file.getFullPathName() + "'\n\n" + result.getErrorMessage());
 }
 
-/** The lyrics window reaches the current song through these. */
-void linkLyricsToSongs()
-{
-    KVChordProWindow::currentSong = []
-    {
-        KVChordProWindow::CurrentSong current;
-        if (auto* c = collection())
-        {
-            const SetlistCollection::ModelLock lock (*c);
-            if (auto* song = c->getCurrentSong())
-            {
-                current.exists = true;
-                current.lyricsFile = song->lyricsFile;
-                if (auto* part = song->getCurrentSongPart())
-                    current.partKey = part->getNameKey();
-            }
-        }
-        return current;
-    };
-
-    ChordProViewer::songLink.hasCurrentSong = [] { auto* c = collection(); return c != nullptr && c->getCurrentSong() != nullptr; };
-    ChordProViewer::songLink.currentSongName = []
-    {
-        auto* c = collection();
-        auto* song = c != nullptr ? c->getCurrentSong() : nullptr;
-        return song != nullptr ? song->getName() : juce::String();
-    };
-    ChordProViewer::songLink.setCurrentSongLyricsFile = [] (const juce::String& name)
-    {
-        auto* c = collection();
-        if (auto* song = c != nullptr ? c->getCurrentSong() : nullptr)
-        {
-            song->setLyricsFile (name);
-            SetlistCollection::broadcast (NotificationNames::songChanged);
-        }
-    };
-    ChordProViewer::songLink.setlistMode = []
-    {
-        auto* globals = Globals::getInstanceIfExists();
-        return globals != nullptr && globals->isSetlistMode();
-    };
-    ChordProViewer::makeSongList = [] { return std::unique_ptr<juce::Component> (new SongListPanel()); };
-}
-
 void showLyricsWindow()
 {
     if (auto* window = getChordProWindow())
@@ -372,7 +327,6 @@ void registerSetlistCommandActions()
 
     T::set (C::importChordProFiles, [] { if (auto* c = collection()) ChordProImport::importInteractive (*c); });
 
-    linkLyricsToSongs();
     T::set (C::songLyricsChords, showLyricsWindow);
     T::set (C::loadLyricsChords, [] { if (auto* w = getChordProWindow()) w->getViewer().openFile(); });
     T::set (C::saveLyricsChords, [] { if (auto* w = getChordProWindow()) w->getViewer().saveFile (false); });

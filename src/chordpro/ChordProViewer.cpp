@@ -8,9 +8,6 @@
 #include "base/XmlFileReader.h"
 #include "chordpro/LyricsFiles.h"
 
-ChordProViewer::SongLink ChordProViewer::songLink;
-std::function<std::unique_ptr<juce::Component>()> ChordProViewer::makeSongList;
-
 namespace
 {
 juce::PropertiesFile* options()
@@ -56,7 +53,8 @@ void setUpLabel (juce::Label& label)
 } // namespace
 
 //==============================================================================
-ChordProViewer::ChordProViewer()
+ChordProViewer::ChordProViewer (LyricsSongLink& link)
+    : songLink (link)
 {
     setName ("ChordProViewer");
 
@@ -122,8 +120,7 @@ ChordProViewer::ChordProViewer()
 
     parser.tree.includeReader = [] (const juce::String& path) { return LyricsFiles::readInclude (lyricsFolder(), path); };
 
-    if (makeSongList != nullptr)
-        songList = makeSongList();
+    songList = songLink.createSongList();
     if (songList != nullptr)
         addChildComponent (*songList);
     splitterPosition = juce::jlimit (128, 2048, file->getIntValue (OptionKeys::cpSplitterPos, 300));
@@ -324,8 +321,7 @@ void ChordProViewer::openFile()
 
     if (loadFile (chosen.getFullPathName()))
     {
-        const bool follow = (songLink.setlistMode != nullptr && songLink.setlistMode());
-        if (follow && songLink.hasCurrentSong != nullptr && songLink.hasCurrentSong() && songLink.setCurrentSongLyricsFile != nullptr)
+        if (songLink.isSetlistMode() && songLink.getCurrentSong().exists)
             songLink.setCurrentSongLyricsFile (LyricsFiles::storedNameFor (root, chosen));
     }
 }
@@ -336,14 +332,15 @@ bool ChordProViewer::saveFile (bool saveWithoutAsking)
     if (! root.isDirectory())
         root.createDirectory();
 
-    const bool hasSong = songLink.hasCurrentSong != nullptr && songLink.hasCurrentSong();
+    const auto song = songLink.getCurrentSong();
+    const bool hasSong = song.exists;
     juce::File target;
     bool hasTarget = true;
 
     if (currentFile.isNotEmpty())
         target = juce::File (currentFile);
-    else if (hasSong && songLink.currentSongName != nullptr)
-        target = root.getChildFile (juce::File::createLegalFileName (songLink.currentSongName()) + ".pro");
+    else if (hasSong)
+        target = root.getChildFile (juce::File::createLegalFileName (song.name) + ".pro");
     else
     {
         target = root.getChildFile ("Unknown.pro");
@@ -379,7 +376,7 @@ bool ChordProViewer::saveFile (bool saveWithoutAsking)
                                     "The file you selected is not within your selected root folder for song lyrics/chords files. "
                                     "You can assign files within that root folder only. This helps for better portability and "
                                     "organization of your files.\n\nYour file is saved, but the song will not be able to load it automatically.");
-    else if (hasSong && songLink.setCurrentSongLyricsFile != nullptr)
+    else if (hasSong)
         songLink.setCurrentSongLyricsFile (LyricsFiles::storedNameFor (root, target));
 
     savedTextHash = textHash (document.getAllContent());

@@ -5,6 +5,7 @@
 #include "chordpro/KVChordProBrowser.h"
 #include "chordpro/KVChordProStyleSheet.h"
 #include "chordpro/KVChordProTokenizer.h"
+#include "chordpro/LyricsSongLink.h"
 #include "ui/KVButton.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -22,7 +23,7 @@
     it as written. Files are read and written only inside the lyrics folder
     (LyricsFiles); writes go through SafeFileWriter and a failed one is reported.
 
-    The viewer reaches the current song through `songLink`, which the application sets.
+    The viewer reaches the current song through the LyricsSongLink it is built with.
 
     Threads: message thread.
 */
@@ -31,21 +32,8 @@ class ChordProViewer : public juce::Component,
                        public juce::Button::Listener
 {
 public:
-    ChordProViewer();
+    explicit ChordProViewer (LyricsSongLink& songLink);
     ~ChordProViewer() override;
-
-    /** What the viewer needs of the current song (set by the application). */
-    struct SongLink
-    {
-        std::function<bool()> hasCurrentSong;
-        std::function<juce::String()> currentSongName;
-        std::function<void (const juce::String& storedName)> setCurrentSongLyricsFile;
-        std::function<bool()> setlistMode;
-    };
-    static SongLink songLink;
-
-    /** Makes the song list beside the page (set by the application; none: no list). */
-    static std::function<std::unique_ptr<juce::Component>()> makeSongList;
 
     /** "SONGS": opens or closes the song list; the width buttons step it by 16. */
     void showSongList (bool show);
@@ -119,6 +107,7 @@ public:
     juce::MemoryOutputStream pageText;   ///< the page being written, used again for each one
 
 private:
+    LyricsSongLink& songLink;   ///< the current song; it also makes the song list
     juce::Label lblTranspose { "new label", "Transpose:" }, lblFontSize { "new label", "Font size:" };
     juce::Component pnlControls;
     juce::LookAndFeel_V1 tabLook;

@@ -7,13 +7,12 @@
 #include "chordpro/LyricsFiles.h"
 #include "ui/WindowPlacement.h"
 
-std::function<KVChordProWindow::CurrentSong()> KVChordProWindow::currentSong;
-
-KVChordProWindow::KVChordProWindow()
-    : juce::DocumentWindow ("Song Lyrics/Chords Editor", juce::Colour (0xffd3d3d3), juce::DocumentWindow::closeButton)
+KVChordProWindow::KVChordProWindow (LyricsSongLink& link)
+    : juce::DocumentWindow ("Song Lyrics/Chords Editor", juce::Colour (0xffd3d3d3), juce::DocumentWindow::closeButton),
+      songLink (link)
 {
     setName ("Song Lyrics/Chords Editor");
-    viewer = new ChordProViewer();
+    viewer = new ChordProViewer (songLink);
     setContentOwned (viewer, true);
     setResizable (true, true);
     setTopLeftPosition (10, 10);
@@ -47,10 +46,10 @@ KVChordProWindow::~KVChordProWindow()
 
 void KVChordProWindow::showCurrentSongLyrics()
 {
-    if (currentSong == nullptr || viewer == nullptr)
+    if (viewer == nullptr)
         return;
 
-    const auto song = currentSong();
+    const auto song = songLink.getCurrentSong();
     if (! song.exists)
         return;
 

@@ -12,25 +12,18 @@
     part's anchor when the file is already shown. Hiding or closing it writes pending
     edits back to the loaded file.
 
-    What it needs of the current song comes through `currentSong`, which the application
-    sets (the setlists are above this folder).
+    What it needs of the current song comes through the LyricsSongLink the application
+    hands over (the setlists are above this folder).
 
     Threads: message thread.
 */
 class KVChordProWindow : public juce::DocumentWindow
 {
 public:
-    KVChordProWindow();
+    explicit KVChordProWindow (LyricsSongLink& songLink);
     ~KVChordProWindow() override;
 
-    /** The current song as the window follows it. */
-    struct CurrentSong
-    {
-        bool exists = false;
-        juce::String lyricsFile;   ///< the stored name ("\Sub\song.pro"), empty for none
-        juce::String partKey;      ///< the current part's anchor key
-    };
-    static std::function<CurrentSong()> currentSong;
+    using CurrentSong = LyricsSongLink::CurrentSong;
 
     ChordProViewer& getViewer() noexcept   { return *viewer; }
 
@@ -45,6 +38,7 @@ public:
     void resized() override;
 
 private:
+    LyricsSongLink& songLink;
     ChordProViewer* viewer = nullptr;   ///< owned as the content
     void storePosition();
 

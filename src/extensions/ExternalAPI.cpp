@@ -2,7 +2,7 @@
 #include "scripthost/SystemFunctionSources.h"
 
 #include "base/LifecycleTrace.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 
 namespace
 {
@@ -52,7 +52,6 @@ ExternalAPI::ExternalAPI()
         });
     });
 
-    EngineServices::getInstance().extensionEvents = this;
     ExtensionPanelSource::install (this);
 }
 
@@ -61,9 +60,19 @@ ExternalAPI::~ExternalAPI()
     SystemFunctionSources::uninstall (SystemFunctionSources::Slot::extensions);
     ExtensionPanelSource::uninstall (this);
 
-    ExtensionEvents* self = this;
-    EngineServices::getInstance().extensionEvents.compare_exchange_strong (self, nullptr);
+    if (attachedEngine != nullptr)
+    {
+        ExtensionEvents* self = this;
+        attachedEngine->state().extensionEvents.compare_exchange_strong (self, nullptr);
+    }
+
     LifecycleTrace::deleted ("ExternalAPI");
+}
+
+void ExternalAPI::attachToEngine (EngineContext& context)
+{
+    attachedEngine = &context;
+    context.state().extensionEvents = this;
 }
 
 void ExternalAPI::forEachLibrary (const std::function<void (Library&)>& function)

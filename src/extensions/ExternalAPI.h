@@ -16,6 +16,8 @@
     Threads: message thread; the application deletes it at quit under the Globals MIDI
     lock.
 */
+class EngineContext;
+
 class ExternalAPI : public ExtensionEvents,
                     public ExtensionPanelSource
 {
@@ -66,6 +68,10 @@ public:
     /** Tells every loaded library that the host is closing. */
     void notifyHostClosing();
 
+    /** Makes the engine tell the libraries of its events (once, by whoever loads the
+        extensions); they stop when the extensions go. */
+    void attachToEngine (EngineContext& context);
+
     /** The engine's events, passed on to the libraries. */
     void rackspaceActivated (RackSpace& rackspace) override;
     void variationChanged (RackSpace& rackspace, int oldIndex, int newIndex) override;
@@ -75,6 +81,7 @@ private:
     ~ExternalAPI() override;
 
     std::vector<Library> libraries;
+    EngineContext* attachedEngine = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalAPI)
 };

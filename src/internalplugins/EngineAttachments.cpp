@@ -5,8 +5,7 @@
 #include "midi/MIDIMessageSender.h"
 #include "midi/MidiBlockKinds.h"
 #include "osc/OSCUtils.h"
-#include "osc/WidgetOSCConnection.h"
-#include "widgets/WidgetOSCOutput.h"
+#include "osc/RackSpaceOSCManager.h"
 
 void attachSubsystemsToEngine()
 {
@@ -17,7 +16,7 @@ void attachSubsystemsToEngine()
     // What every rackspace carries of the layers above the engine is made by
     // SubsystemRackspaceAttachments, which the engine context holds. Widgets send
     // their values through the OSC connection.
-    WidgetOSCOutput::set (&WidgetOSCConnection::getInstance());
+    RackSpaceOSCManager::attachToWidgets();
 
     // MIDI Out (OSC) blocks send through the OSC server's queue and its kept socket.
     MIDIMessageSender::setOSCMidiSender (&OSCUtils::sendMidiMessage);

@@ -1,6 +1,5 @@
 #include "midicontrol/PluginParamListenerManager.h"
 
-#include "engine/EngineServices.h"
 #include "engine/RackSpace.h"
 
 PluginParamListenerManager::PluginParamListenerManager (RackSpace* o) : owner (o) {}
@@ -10,12 +9,9 @@ PluginParamListenerManager::~PluginParamListenerManager()
     nodeListeners.clear();
 }
 
-void PluginParamListenerManager::attachToEngine()
+std::unique_ptr<RackSpaceParameterListeners> PluginParamListenerManager::createFor (RackSpace& rackspace)
 {
-    EngineServices::getInstance().createParameterListeners = [] (RackSpace& rackspace) -> std::unique_ptr<RackSpaceParameterListeners>
-    {
-        return std::make_unique<PluginParamListenerManager> (&rackspace);
-    };
+    return std::make_unique<PluginParamListenerManager> (&rackspace);
 }
 
 juce::AudioProcessor* PluginParamListenerManager::findProcessor (int nodeId) const

@@ -20,9 +20,9 @@ public:
     explicit PluginParamListenerManager (RackSpace* owner);
     ~PluginParamListenerManager() override;
 
-    /** Makes every new rackspace build its parameter listeners as a
-        PluginParamListenerManager (EngineServices::createParameterListeners). */
-    static void attachToEngine();
+    /** A rackspace's parameter listeners (what the application's
+        RackspaceAttachments::createParameterListeners builds). */
+    static std::unique_ptr<RackSpaceParameterListeners> createFor (RackSpace& rackspace);
 
     /** Binds a callback to a parameter of the block (nothing for the widgets' special
         bindings above 0x3FFFFFFF, or for a node the rackspace does not have). */

@@ -104,18 +104,26 @@ RackSpaceOSCManager::RackSpaceOSCManager (RackSpace& r) : owner (r)
 
 RackSpaceOSCManager::~RackSpaceOSCManager() = default;
 
-void RackSpaceOSCManager::attachToEngine()
+std::unique_ptr<RackSpaceOSCCommands> RackSpaceOSCManager::createFor (RackSpace& rackspace)
 {
-    EngineServices::getInstance().createOSCCommands = [] (RackSpace& rackspace) -> std::unique_ptr<RackSpaceOSCCommands>
-    {
-        return std::make_unique<RackSpaceOSCManager> (rackspace);
-    };
+    return std::make_unique<RackSpaceOSCManager> (rackspace);
+}
+
+void RackSpaceOSCManager::attachToWidgets()
+{
     WidgetOSCOutput::set (&WidgetOSCConnection::getInstance());
-    EngineServices::getInstance().setOSCSuspended = [] (bool suspended)
-    {
-        if (auto* server = OSCServer::getInstanceIfExists())
-            server->setSuspended (suspended);
-    };
+}
+
+void RackSpaceOSCManager::setSuspended (bool suspended)
+{
+    if (auto* server = OSCServer::getInstanceIfExists())
+        server->setSuspended (suspended);
+}
+
+bool RackSpaceOSCManager::sendParameterFeedback (const char* handle, int parameterIndex, float value) noexcept
+{
+    auto* server = OSCServer::getInstanceIfExists();
+    return server != nullptr && server->pushParameterFeedback (handle, parameterIndex, value);
 }
 
 bool RackSpaceOSCManager::isValidHandle (const juce::String& handle)

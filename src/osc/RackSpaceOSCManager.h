@@ -31,9 +31,20 @@ public:
     explicit RackSpaceOSCManager (RackSpace& owner);
     ~RackSpaceOSCManager() override;
 
-    /** Makes every new rackspace build its OSC commands as a RackSpaceOSCManager
-        (EngineServices::createOSCCommands). */
-    static void attachToEngine();
+    /** A rackspace's OSC commands (what the application's
+        RackspaceAttachments::createOSCCommands builds). */
+    static std::unique_ptr<RackSpaceOSCCommands> createFor (RackSpace& rackspace);
+
+    /** Makes the widgets send their values through the OSC server (once at start-up). */
+    static void attachToWidgets();
+
+    /** Suspends the OSC server while a gig file is read or written (true) and resumes
+        it (EngineHost::setOSCSuspended); nothing without a server. */
+    static void setSuspended (bool suspended);
+
+    /** Queues a block's parameter change for the OSC remote client (the engine
+        context's ParameterFeedbackSender): no allocation, no lock. */
+    static bool sendParameterFeedback (const char* handle, int parameterIndex, float value) noexcept;
 
     /** Registers the block commands under a handle: "/Bypass", "/SetParam" (receive
         thread), "/SetPreset", "/GetParamCount", "/GetParam" (message thread), each

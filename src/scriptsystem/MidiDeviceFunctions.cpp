@@ -27,18 +27,22 @@ namespace
     using Table = SystemFunctionCatalogue::ImplementationTable;
     using G = SystemFunctionCatalogue::Group;
 
-    juce::StringArray namesOf (const std::function<juce::StringArray()>& list)
+    /** The physical inputs (outputs) in use; empty, and reported, without the application's devices. */
+    juce::StringArray namesOf (bool inputs)
     {
-        return list != nullptr ? list() : juce::StringArray();
+        auto* devices = ScriptMidiDevices::getOrReportMissing();
+
+        if (devices == nullptr)
+            return {};
+
+        return inputs ? devices->getInputNames() : devices->getOutputNames();
     }
 
-    /** A program change from a script: to the setlists while their view shows, else to
-        the rackspaces. */
+    /** A program change from a script: to the setlists in setlist mode, else to the
+        rackspaces. */
     void dispatchProgramChange (int program)
     {
-        const bool setlistView = ScriptMidiDevices::isSetlistViewShowing != nullptr && ScriptMidiDevices::isSetlistViewShowing();
-
-        if (setlistView)
+        if (EngineServices::getInstance().setlistMode.load())
         {
             if (auto* setlists = SetlistCollection::getInstance())
                 setlists->handleProgramChange (program);
@@ -90,7 +94,9 @@ namespace
     {
         message.setTimeStamp (juce::Time::getMillisecondCounterHiRes());
 
-        if (ScriptMidiDevices::sendNow != nullptr && ScriptMidiDevices::sendNow (deviceName, message))
+        auto* devices = ScriptMidiDevices::getOrReportMissing();
+
+        if (devices == nullptr || devices->sendNow (deviceName, message))
             return;
 
         auto* owner = e.getOwner();
@@ -186,36 +192,36 @@ namespace
             e.pushString (device);
         };
 
-        auto count = [] (const std::function<juce::StringArray()>& list)
+        auto count = [] (bool inputs)
         {
-            return [&list] (RuntimeEngine& e) { e.pushInt (namesOf (list).size()); };
+            return [inputs] (RuntimeEngine& e) { e.pushInt (namesOf (inputs).size()); };
         };
 
-        auto nameAt = [] (const std::function<juce::StringArray()>& list)
+        auto nameAt = [] (bool inputs)
         {
-            return [&list] (RuntimeEngine& e)
+            return [inputs] (RuntimeEngine& e)
             {
                 const auto index = e.popInt();
-                const auto names = namesOf (list);
+                const auto names = namesOf (inputs);
                 e.pushString (index >= 0 && index < names.size() ? names[index] : juce::String());
             };
         };
 
-        auto exists = [] (const std::function<juce::StringArray()>& list)
+        auto exists = [] (bool inputs)
         {
-            return [&list] (RuntimeEngine& e)
+            return [inputs] (RuntimeEngine& e)
             {
                 const auto name = e.popString();
-                e.pushInt (namesOf (list).contains (name, false) ? 1 : 0);
+                e.pushInt (namesOf (inputs).contains (name, false) ? 1 : 0);
             };
         };
 
-        t[{ G::system, "GetMidiInDeviceCount" }] = count (ScriptMidiDevices::inputNames);
-        t[{ G::system, "GetMidiInDeviceName" }] = nameAt (ScriptMidiDevices::inputNames);
-        t[{ G::system, "MidiInDeviceExists" }] = exists (ScriptMidiDevices::inputNames);
-        t[{ G::system, "GetMidiOutDeviceCount" }] = count (ScriptMidiDevices::outputNames);
-        t[{ G::system, "GetMidiOutDeviceName" }] = nameAt (ScriptMidiDevices::outputNames);
-        t[{ G::system, "MidiOutDeviceExists" }] = exists (ScriptMidiDevices::outputNames);
+        t[{ G::system, "GetMidiInDeviceCount" }] = count (true);
+        t[{ G::system, "GetMidiInDeviceName" }] = nameAt (true);
+        t[{ G::system, "MidiInDeviceExists" }] = exists (true);
+        t[{ G::system, "GetMidiOutDeviceCount" }] = count (false);
+        t[{ G::system, "GetMidiOutDeviceName" }] = nameAt (false);
+        t[{ G::system, "MidiOutDeviceExists" }] = exists (false);
 
         t[{ G::system, "SendNowToMidiOutDevice" }] = [] (RuntimeEngine& e)
         {

@@ -1,6 +1,30 @@
 #include "scriptsystem/ScriptMidiDevices.h"
 
-std::function<juce::StringArray()> ScriptMidiDevices::inputNames;
-std::function<juce::StringArray()> ScriptMidiDevices::outputNames;
-std::function<bool (const juce::String&, const juce::MidiMessage&)> ScriptMidiDevices::sendNow;
-std::function<bool()> ScriptMidiDevices::isSetlistViewShowing;
+#include "script/vm/ScriptRuntimeLog.h"
+
+#include <atomic>
+
+namespace
+{
+    std::atomic<ScriptMidiDevices*> installed { nullptr };
+}
+
+void ScriptMidiDevices::install (ScriptMidiDevices* devices) noexcept
+{
+    installed = devices;
+}
+
+ScriptMidiDevices* ScriptMidiDevices::getOrReportMissing()
+{
+    auto* devices = installed.load();
+
+    if (devices == nullptr)
+        ScriptRuntimeLog::postScriptLogLine (getMissingMessage(), true);
+
+    return devices;
+}
+
+juce::String ScriptMidiDevices::getMissingMessage()
+{
+    return "The MIDI devices are not connected to scripts (ScriptMidiDevices was not installed at start-up)";
+}

@@ -11,12 +11,9 @@ namespace
     constexpr int editorHeight = 180;
 }
 
-void IOAudioProcessorEditor::attachToEngine()
+juce::AudioProcessorEditor* IOAudioProcessorEditor::createFor (IOAudioProcessor& block)
 {
-    EngineServices::getInstance().createAudioBlockEditor = [] (IOAudioProcessor& block) -> juce::AudioProcessorEditor*
-    {
-        return new IOAudioProcessorEditor (block);
-    };
+    return new IOAudioProcessorEditor (block);
 }
 
 void IOAudioProcessorEditor::getWidths (int n, int& fader, int& meter)

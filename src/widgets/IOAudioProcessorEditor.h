@@ -23,9 +23,9 @@ public:
     explicit IOAudioProcessorEditor (IOAudioProcessor& block);
     ~IOAudioProcessorEditor() override;
 
-    /** Makes the audio input and output blocks open this editor
-        (EngineServices::createAudioBlockEditor). */
-    static void attachToEngine();
+    /** The editor of an audio input or output block (what the application's
+        RackspaceAttachments::createAudioBlockEditor builds); the caller owns it. */
+    static juce::AudioProcessorEditor* createFor (IOAudioProcessor& block);
 
     /** Shows a gain parameter value on a channel's fader without sending it back. */
     void showFaderValue (int channelIndex, float parameterValue) override;

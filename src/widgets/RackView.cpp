@@ -273,12 +273,9 @@ void RackView::getWidgetStatesForNode (juce::uint32 nodeId, std::vector<WidgetSt
 }
 
 //==============================================================================
-void RackView::attachToEngine()
+std::unique_ptr<RackPanelView> RackView::createFor (RackSpace& rackspace)
 {
-    EngineServices::getInstance().createPanelView = [] (RackSpace& rackspace) -> std::unique_ptr<RackPanelView>
-    {
-        return std::make_unique<RackView> (&rackspace);
-    };
+    return std::make_unique<RackView> (&rackspace);
 }
 
 void RackView::appendPanel (int sizeCode, int styleCode)

@@ -211,9 +211,9 @@ public:
         rackspace. */
     bool sendsPanelStateOnSwitches() const;
 
-    /** Makes every new rackspace build its panel view as a RackView
-        (EngineServices::createPanelView). */
-    static void attachToEngine();
+    /** A rackspace's panel view (what the application's
+        RackspaceAttachments::createPanelView builds). */
+    static std::unique_ptr<RackPanelView> createFor (RackSpace& rackspace);
 
     //==============================================================================
     // The panel view as the engine reaches it

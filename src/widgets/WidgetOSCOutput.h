@@ -8,7 +8,7 @@
     Where widgets and panel views send their OSC: the remote client of the options, a
     directed widget's own address, and the show's state that a panel state carries
     besides the widgets (song parts, global transpose, tempo). The OSC layer implements
-    it and installs it at start-up (RackSpaceOSCManager::attachToEngine); without one
+    it and installs it at start-up (RackSpaceOSCManager::attachToWidgets); without one
     nothing is sent.
 
     Every send only queues for the OSC sender thread; the server drops what is queued

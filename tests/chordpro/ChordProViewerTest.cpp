@@ -6,6 +6,7 @@
 #include "MessagePump.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
+#include "TestLyricsSongLink.h"
 #include "WidgetLookDoubles.h"
 
 #include "base/AppProperties.h"
@@ -27,6 +28,7 @@ struct LyricsViewer : public ::testing::Test
     kvtest::TempFolder temp;
     juce::File lyrics = temp / "Lyrics";
     juce::File song = lyrics.getChildFile ("Sub/song.pro");
+    kvtest::TestLyricsSongLink link;
     const juce::String text { "{t: Song}\n{songpartname: Verse}\n[C]Hello [Bb]world\n{c: <script>alert(1)</script>}\n" };
 
     LyricsViewer()
@@ -35,11 +37,6 @@ struct LyricsViewer : public ::testing::Test
         song.getParentDirectory().createDirectory();
         song.replaceWithText (text, false, false, "\n");
         getAppProperties().setChordFolder (lyrics.getFullPathName());
-    }
-
-    ~LyricsViewer() override
-    {
-        KVChordProWindow::currentSong = nullptr;
     }
 
     static juce::String bytesOf (const juce::File& f)
@@ -53,7 +50,7 @@ struct LyricsViewer : public ::testing::Test
 
 TEST_F (LyricsViewer, ViewingWritesAnInertPageAndLeavesTheFileAlone)
 {
-    ChordProViewer viewer;
+    ChordProViewer viewer (link);
     viewer.setSize (800, 500);
     ASSERT_TRUE (viewer.loadFile (song.getFullPathName()));
 
@@ -87,7 +84,7 @@ TEST_F (LyricsViewer, ViewingWritesAnInertPageAndLeavesTheFileAlone)
 
 TEST_F (LyricsViewer, EditsAreWrittenBackWithCrLfAndTransposeStepsWrap)
 {
-    ChordProViewer viewer;
+    ChordProViewer viewer (link);
     ASSERT_TRUE (viewer.loadFile (song.getFullPathName()));
 
     juce::StringArray labels;
@@ -131,11 +128,9 @@ TEST_F (LyricsViewer, EditsAreWrittenBackWithCrLfAndTransposeStepsWrap)
 
 TEST_F (LyricsViewer, AFailedSaveIsReportedAndNothingIsRecorded)
 {
-    ChordProViewer viewer;
-    juce::String recorded ("unchanged");
-    ChordProViewer::songLink.hasCurrentSong = [] { return true; };
-    ChordProViewer::songLink.currentSongName = [] { return juce::String ("My/Song"); };
-    ChordProViewer::songLink.setCurrentSongLyricsFile = [&recorded] (const juce::String& name) { recorded = name; };
+    ChordProViewer viewer (link);
+    link.current.exists = true;
+    link.current.name = "My/Song";
 
     viewer.document.replaceAllContent ("[C]new");
     {
@@ -146,7 +141,7 @@ TEST_F (LyricsViewer, AFailedSaveIsReportedAndNothingIsRecorded)
         ASSERT_EQ (boxes.getRequests().size(), 1u);
         EXPECT_EQ (boxes.getRequests()[0].title, "ChordPro file was not saved");
     }
-    EXPECT_EQ (recorded, "unchanged");
+    EXPECT_TRUE (link.storedLyricsFiles.isEmpty());
     EXPECT_TRUE (viewer.currentFile.isEmpty());
 
     // Saving without asking takes the song's name inside the folder and records it.
@@ -157,16 +152,15 @@ TEST_F (LyricsViewer, AFailedSaveIsReportedAndNothingIsRecorded)
     }
     const auto saved = lyrics.getChildFile (juce::File::createLegalFileName ("My/Song") + ".pro");
     EXPECT_EQ (bytesOf (saved), "[C]new");
-    EXPECT_EQ (recorded, "\\" + saved.getFileName());
-    ChordProViewer::songLink = {};
+    EXPECT_EQ (link.storedLyricsFiles.joinIntoString ("|"), "\\" + saved.getFileName());
 }
 
 TEST_F (LyricsViewer, TheWindowFollowsTheSongInsideTheLyricsFolderOnly)
 {
-    KVChordProWindow::CurrentSong current { true, "\\Sub\\song.pro", "dmVyc2U=" };
-    KVChordProWindow::currentSong = [&current] { return current; };
+    auto& current = link.current;
+    current = { true, "\\Sub\\song.pro", "dmVyc2U=" };
 
-    KVChordProWindow window;
+    KVChordProWindow window (link);
     auto& viewer = window.getViewer();
     window.showCurrentSongLyrics();
     EXPECT_EQ (viewer.currentFile, song.getFullPathName());

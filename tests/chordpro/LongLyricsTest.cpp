@@ -11,6 +11,7 @@
 
 #include "base/AppProperties.h"
 #include "chordpro/ChordProParser.h"
+#include "TestLyricsSongLink.h"
 #include "chordpro/ChordProViewer.h"
 #include "chordpro/KVChordProTokenizer.h"
 
@@ -182,7 +183,8 @@ TEST_F (LongLyricsViewer, AFileOfOneLongLineIsShownAndEdited)
     const auto file = lyrics.getChildFile ("long.pro");
     ASSERT_TRUE (file.replaceWithText ("{t: Long}\n" + chordLine (700000), false, false, "\n"));
 
-    ChordProViewer viewer;
+    kvtest::TestLyricsSongLink link;
+    ChordProViewer viewer (link);
     viewer.setSize (800, 500);
     ASSERT_TRUE (viewer.loadFile (file.getFullPathName()));
     EXPECT_EQ (viewer.anchorCount, 2);
@@ -211,7 +213,8 @@ TEST_F (LongLyricsViewer, TooLargeAndIrregularFilesAreRefusedWithANotice)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.file.getFileName());
-        ChordProViewer viewer;
+        kvtest::TestLyricsSongLink link;
+        ChordProViewer viewer (link);
         viewer.setSize (800, 500);
         EXPECT_FALSE (viewer.loadFile (c.file.getFullPathName()));
 
@@ -226,7 +229,8 @@ TEST_F (LongLyricsViewer, TooLargeAndIrregularFilesAreRefusedWithANotice)
 
 TEST_F (LongLyricsViewer, AnEditedTextOverTheLimitShowsANoticeInsteadOfThePage)
 {
-    ChordProViewer viewer;
+    kvtest::TestLyricsSongLink link;
+    ChordProViewer viewer (link);
     viewer.setSize (800, 500);
     const auto line = repeated ("x", 1023) + "\n";
     viewer.document.replaceAllContent (repeated (line.toRawUTF8(), (int) (ChordProParser::maxSourceBytes / 1024) + 1));

@@ -20,28 +20,22 @@ namespace
         return juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0);
     }
 
-    /** The device hooks of the application, standing in for it while the test runs. */
-    struct Devices
+    /** The application's MIDI devices, standing in for them while the test runs. */
+    struct Devices : ScriptMidiDevices
     {
-        Devices()
-        {
-            ScriptMidiDevices::inputNames = [] { return juce::StringArray { "Keys", "Pads" }; };
-            ScriptMidiDevices::outputNames = [] { return juce::StringArray { "Synth" }; };
-            ScriptMidiDevices::sendNow = [this] (const juce::String& name, const juce::MidiMessage& m)
-            {
-                if (name != "Synth")
-                    return false;
+        Devices()    { ScriptMidiDevices::install (this); }
+        ~Devices() override   { ScriptMidiDevices::install (nullptr); }
 
-                sent.add (name + ":" + hexOf (m));
-                return true;
-            };
-        }
+        juce::StringArray getInputNames() override    { return { "Keys", "Pads" }; }
+        juce::StringArray getOutputNames() override   { return { "Synth" }; }
 
-        ~Devices()
+        bool sendNow (const juce::String& name, const juce::MidiMessage& m) override
         {
-            ScriptMidiDevices::inputNames = nullptr;
-            ScriptMidiDevices::outputNames = nullptr;
-            ScriptMidiDevices::sendNow = nullptr;
+            if (name != "Synth")
+                return false;
+
+            sent.add (name + ":" + hexOf (m));
+            return true;
         }
 
         juce::StringArray sent;
@@ -160,4 +154,16 @@ TEST (MidiDeviceFunctions, ProgramChangesSwitchAndSetTheBank)
     linesOf (ScriptOwnerKind::gigScript, "SwitchToProgramNumberEx(0, 0, 0)");
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), 0);
     EXPECT_EQ (linesOf (ScriptOwnerKind::gigScript, "Print(IntToString(GetCurrentProgramChangeOrBankNumber(1)))"), "-1");
+}
+
+TEST (MidiDeviceFunctions, WithoutTheApplicationsDevicesTheScriptLogSaysSo)
+{
+    EngineTestEnvironment env;
+    const auto missing = ScriptMidiDevices::getMissingMessage();
+
+    EXPECT_EQ (linesOf (ScriptOwnerKind::gigScript,
+                        "Print(IntToString(GetMidiOutDeviceCount()))\n"
+                        "SendNowToMidiOutDevice(\"Synth\", MakeNoteMessage(60, 1))\n"
+                        "Print(\"went on\")"),
+               missing + "|0|" + missing + "|went on");
 }

@@ -2,6 +2,7 @@
 // it is, switches arrive through the message loop; the lyrics window moves only while
 // it shows, to anchors built from lower-cased names.
 #include "ScriptOwnerHarness.h"
+#include "TestLyricsSongLink.h"
 #include "chordpro/KVChordProWindow.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -46,7 +47,7 @@ struct LyricsWindowAccess : public ScriptWindowAccess
     juce::DocumentWindow* getScriptLyricsWindow (bool create) override
     {
         if (create && window == nullptr)
-            window = std::make_unique<KVChordProWindow>();
+            window = std::make_unique<KVChordProWindow> (songLink);
         return window.get();
     }
 
@@ -55,6 +56,7 @@ struct LyricsWindowAccess : public ScriptWindowAccess
         return window != nullptr ? window->getViewer().browser->getLastURL() : juce::String();
     }
 
+    kvtest::TestLyricsSongLink songLink;
     std::unique_ptr<KVChordProWindow> window;
 };
 

@@ -9,6 +9,7 @@
 #include "WidgetLookDoubles.h"
 
 #include "base/KorvaneNotificationSystem.h"
+#include "TestLyricsSongLink.h"
 #include "chordpro/ChordProViewer.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/SongListPanel.h"
@@ -84,9 +85,10 @@ TEST_F (SongList, TheChooserSortsByCodePointAndRowsSelectSongs)
 
 TEST_F (SongList, TheViewerShowsTheListAndStepsItsWidth)
 {
-    ChordProViewer::makeSongList = [] { return std::unique_ptr<juce::Component> (new SongListPanel()); };
+    kvtest::TestLyricsSongLink link;
+    link.makeSongList = [] { return std::unique_ptr<juce::Component> (new SongListPanel()); };
     {
-        ChordProViewer viewer;
+        ChordProViewer viewer (link);
         viewer.setSize (900, 500);
         viewer.document.replaceAllContent ("{t: Opener}\n[C]Hello [G]world\n");
         viewer.renderPage();
@@ -124,9 +126,8 @@ TEST_F (SongList, TheViewerShowsTheListAndStepsItsWidth)
     }
 
     // The next viewer opens the list as it was left.
-    ChordProViewer again;
+    ChordProViewer again (link);
     EXPECT_TRUE (again.songsVisible);
     EXPECT_EQ (again.splitterPosition, 128);
     again.showSongList (false);
-    ChordProViewer::makeSongList = nullptr;
 }
