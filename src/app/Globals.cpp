@@ -386,7 +386,6 @@ void Globals::initialise()
         MidiControlHost::setApplicationHost (&midiControlHost);
         engine.options = file;
         engine.blockWindows = &PluginWindow::getBlockWindows();
-        PluginWindow::attachToWidgets();
         engine.isMidiPortDisabled = [this] (const juce::String& name, bool isInput) { return isMidiPortDisabled (name, isInput); };
         engine.isMidiOutputAvailable = [this] (const juce::String& name) { return getMidiOutputDeviceIndex (name) >= 0; };
         engine.getRigAliasForMidiDevice = [this] (const juce::String& name)

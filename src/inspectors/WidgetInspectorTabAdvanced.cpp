@@ -225,7 +225,7 @@ void WidgetInspectorTabAdvanced::updateFromWidgets (const juce::Array<VantorWidg
     if (propertiesChanged)
         return;
 
-    btnInvertOSC.setToggleState (w.invertOSC.load(), juce::dontSendNotification);
+    btnInvertOSC.setToggleState (w.getValueModel().isOSCInverted(), juce::dontSendNotification);
 
     auto* gig = EngineServices::getInstance().gigManager;
     if (gig != nullptr && w.owningRackSpace != nullptr && w.owningRackSpace == gig->getGlobalRackspace())
@@ -306,7 +306,7 @@ void WidgetInspectorTabAdvanced::buttonClicked (juce::Button* b)
     else if (w != nullptr && b == &btnInvertOSC)
     {
         btnInvertOSC.setToggleState (! btnInvertOSC.getToggleState(), juce::dontSendNotification);
-        w->invertOSC = btnInvertOSC.getToggleState();
+        w->getValueModel().setOSCInverted (btnInvertOSC.getToggleState());
         w->sendOSCState (w->getWidgetValue(), false);
     }
     else if (w != nullptr && b == &cbSendDirectAddressOSC)

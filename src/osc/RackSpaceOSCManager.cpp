@@ -255,7 +255,7 @@ bool RackSpaceOSCManager::registerWidgetHandle (PanelWidget& panelWidget, const 
     {
         float v = 0.0f;
         if (args.size() == 1 && unitValue (args, v))
-            widget->setValue (widget->invertOSC.load() ? 1.0f - v : v);
+            widget->setValue (widget->getValueModel().isOSCInverted() ? 1.0f - v : v);
     });
 
     addRealtimeAt ("/SetResetValue", [widget, unitValue] (const OSCCommandArguments& args)

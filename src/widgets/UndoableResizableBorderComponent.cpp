@@ -29,7 +29,7 @@ void UndoableResizableBorderComponent::mouseDrag (const juce::MouseEvent& e)
     juce::ResizableBorderComponent::mouseDrag (e);
 
     // The caption's top edge: its share of the widget height follows.
-    if (target == &owner.getCaptionLabel() && ! owner.directProcessorMode && getCurrentZone().isDraggingTopEdge()
+    if (target == &owner.getCaptionLabel() && ! owner.isDirectlyBound() && getCurrentZone().isDraggingTopEdge()
          && owner.getHeight() > 0)
     {
         const double share = (double) target->getHeight() / (double) owner.getHeight();

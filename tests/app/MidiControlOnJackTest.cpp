@@ -615,13 +615,13 @@ TEST_F (MidiControlOnJack, AWidgetBoundToAControlAliasTakesTheRigsModePolarityAn
 
     send (cc (1, 20, 127));
     ASSERT_TRUE (pumpUntil ([&] { return widget->getWidgetValue() == 1.0f; }));
-    EXPECT_FALSE (widget->rigPolarityInverted.load());
+    EXPECT_FALSE (widget->getValueModel().isRigPolarityInverted());
     EXPECT_EQ (widget->reflectMIDI, "Synth") << "no association: the present output stays";
 
     // Reversed: the same controller at the top puts the widget at the bottom, and the
     // mirror goes to the rig's output for Keys, inverted back.
     applyRig (1);
-    EXPECT_TRUE (widget->rigPolarityInverted.load());
+    EXPECT_TRUE (widget->getValueModel().isRigPolarityInverted());
     EXPECT_EQ (widget->reflectMIDI, "Lights");
     send (cc (1, 20, 127));
     ASSERT_TRUE (pumpUntil ([&] { return widget->getWidgetValue() == 0.0f; })) << widget->getWidgetValue();
@@ -634,8 +634,8 @@ TEST_F (MidiControlOnJack, AWidgetBoundToAControlAliasTakesTheRigsModePolarityAn
 
     // Keep: relative offset; the polarity stays reversed.
     applyRig (2);
-    EXPECT_EQ (widget->relativeMode.load(), 1);
-    EXPECT_TRUE (widget->rigPolarityInverted.load());
+    EXPECT_EQ (widget->getValueModel().getRelativeMode(), 1);
+    EXPECT_TRUE (widget->getValueModel().isRigPolarityInverted());
     EXPECT_EQ (widget->reflectMIDI, "Synth");
     widget->setValue (0.5f);
     settle();
@@ -644,13 +644,13 @@ TEST_F (MidiControlOnJack, AWidgetBoundToAControlAliasTakesTheRigsModePolarityAn
         << widget->getWidgetValue();
 
     applyRig (3);
-    EXPECT_EQ (widget->relativeMode.load(), 4);
-    EXPECT_FALSE (widget->rigPolarityInverted.load());
+    EXPECT_EQ (widget->getValueModel().getRelativeMode(), 4);
+    EXPECT_FALSE (widget->getValueModel().isRigPolarityInverted());
     EXPECT_EQ (widget->reflectMIDI, "Synth") << "no association in this rig: the present output stays";
 
     // The polarity comes from the rig only: it is not written with the widget.
     applyRig (1);
-    ASSERT_TRUE (widget->rigPolarityInverted.load());
+    ASSERT_TRUE (widget->getValueModel().isRigPolarityInverted());
     auto xml = widget->createXml (false);
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->hasAttribute ("rigPolarityInverted"));
@@ -815,7 +815,7 @@ TEST_F (MidiControlOnJack, ALearnedWidgetMirrorsEachNewValueToItsOutputThroughTh
     EXPECT_EQ (sentToSynth().joinIntoString (", "), "b1 14 7f, b1 14 00") << "the repeated value is not sent again";
 
     // Inverted, and set from the message thread (a mouse, a variation, a script).
-    widget->invertMIDI = true;
+    widget->getValueModel().setMidiInverted (true);
     widget->setValue (0.25f);
     ASSERT_TRUE (pumpUntil ([&] { return sentToSynth().size() == 3; }));
     EXPECT_EQ (sentToSynth()[2], "b1 14 5f");

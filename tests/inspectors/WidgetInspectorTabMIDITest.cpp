@@ -127,7 +127,7 @@ TEST_F (MidiPageFixture, LearningFromAnInputShowsTheAssignmentAndItsControls)
     EXPECT_TRUE (env.gig->hasChangedSinceSaved());
 
     // A note: no control mode, no following, relative mode back to absolute.
-    knob->relativeMode = 3;
+    knob->getValueModel().setRelativeMode (3);
     select ({ knob });
     click ("btnLearnMidi");
     play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
@@ -135,7 +135,7 @@ TEST_F (MidiPageFixture, LearningFromAnInputShowsTheAssignmentAndItsControls)
     click ("btnLearnMidi");
     EXPECT_FALSE (enabled ("cbCCControlMode"));
     EXPECT_FALSE (enabled ("cbFollowHardware"));
-    EXPECT_EQ (knob->relativeMode.load(), 0);
+    EXPECT_EQ (knob->getValueModel().getRelativeMode(), 0);
 
     // Clear: the assignment, reflection and following go.
     select ({ other });
@@ -185,7 +185,7 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
     EXPECT_TRUE (other->reflectMIDI.isEmpty());
 
     click ("btnInvert");
-    EXPECT_TRUE (other->invertMIDI.load());
+    EXPECT_TRUE (other->getValueModel().isMidiInverted());
     EXPECT_TRUE (button ("btnInvert").getToggleState());
 
     click ("cbThru");
@@ -193,18 +193,18 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
 
     auto& behaviour = *find<juce::ComboBox> ("cbBehavior");
     behaviour.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (other->widgetMoveBehavior.load(), 1);
+    EXPECT_EQ (other->getValueModel().getMoveBehaviour(), 1);
     auto& mode = *find<juce::ComboBox> ("cbCCControlMode");
     mode.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (other->relativeMode.load(), 2);
+    EXPECT_EQ (other->getValueModel().getRelativeMode(), 2);
 
     // A stored behaviour outside the choices shows "None" and is stored back as -1.
-    other->widgetMoveBehavior = 5;
+    other->getValueModel().setMoveBehaviour (5);
     select ({ knob });
     select ({ other });
     kvtest::pump (50);
     EXPECT_EQ (behaviour.getSelectedId(), 0) << "shows \"None\"";
-    EXPECT_EQ (other->widgetMoveBehavior.load(), -1);
+    EXPECT_EQ (other->getValueModel().getMoveBehaviour(), -1);
 
     // Buttons may turn a momentary control into a latching one; knobs may not.
     EXPECT_FALSE (enabled ("tglMomentaryToLatching"));
@@ -219,7 +219,7 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
     env.gig->setChangedFlag (false);
     click ("btnInvert");
     EXPECT_TRUE (env.gig->hasChangedSinceSaved());
-    EXPECT_TRUE (other->invertMIDI.load());
+    EXPECT_TRUE (other->getValueModel().isMidiInverted());
 }
 
 namespace
@@ -274,7 +274,7 @@ TEST_F (MidiPageFixture, ControlAliasesOfTheCurrentRig)
     EXPECT_EQ (assignment(), "Sustain") << "an alias shows its name";
     EXPECT_FALSE (enabled ("cbCCControlMode")) << "the rig's control decides the mode";
     EXPECT_EQ (find<juce::ComboBox> ("cbCCControlMode")->getSelectedItemIndex(), 2);
-    EXPECT_EQ (knob->relativeMode.load(), 2);
+    EXPECT_EQ (knob->getValueModel().getRelativeMode(), 2);
     EXPECT_TRUE (button ("btnPolarity").getToggleState());
     EXPECT_EQ (button ("btnPolarity").getTooltip(), "Controller polarity is reversed");
 

@@ -67,8 +67,8 @@ namespace
             w->bckgColor = 0x0000ff;
             w->directedOSC.strings = { "Off", "Half", "On" };
             w->directedOSCAddressPattern = "/mixer/mid";
-            w->resetValue = 0.75;
-            w->relativeMode = 2;
+            w->getValueModel().setResetValue (0.75);
+            w->getValueModel().setRelativeMode (2);
             w->setValue (0.5f);
             return *w;
         }
@@ -219,7 +219,7 @@ TEST_F (WidgetElement, LegacyAndDamagedElements)
           {
               EXPECT_EQ (w.displayRange, 2) << "the knob's own range display stays";
               EXPECT_EQ (w.directedOSCPort, 9001) << "a port below 1024 is ignored";
-              EXPECT_EQ (w.relativeMode.load(), 4);
+              EXPECT_EQ (w.getValueModel().getRelativeMode(), 4);
           } },
         { "<WIDGET type=\"0\"/>", [] (VantorWidget& w) { EXPECT_EQ (w.directedOSCPort, 8020) << "a missing port reads as 8020"; } },
         { "<WIDGET type=\"0\" enableDirectedOSC=\"1\" directedOSCAddressPattern=\"no slash\" directedOSCIPAddress=\"1.2.3.4\"/>",

@@ -163,7 +163,7 @@ TEST_F (WidgetOSC, EachNewValueGoesOutOnceWithItsCaptionAndInvertedWhenAsked)
     r.settle();
     EXPECT_TRUE (client.next (600).empty()) << "the same value is not sent again";
 
-    w.invertOSC = true;
+    w.getValueModel().setOSCInverted (true);
     w.setValue (0.3f);
     EXPECT_EQ (heard(), "/knob1/SetValue f 0.700000|/knob1Name s \"Low\"");
     juce::OSCBundle state;
@@ -282,7 +282,7 @@ TEST_F (WidgetOSC, DirectedMessagesCarryTheirTypeOnlyWhileAllowed)
 
     // Inversion applies to the directed message too; a bad IP address switches it off.
     w.directedOSC.type = Type::defaultType;
-    w.invertOSC = true;
+    w.getValueModel().setOSCInverted (true);
     w.setValue (0.25f);
     EXPECT_EQ (target.nextMessages().joinIntoString ("|"), "/synth/cutoff f 0.750000");
     w.setDirectedOSCIPAddress ("300.1.1.1");
