@@ -309,7 +309,7 @@ void Globals::initialise()
     const float zeroDbPosition = gainToTrimPosition (1.0f);
     masterTrimKnob->setWidgetValue (zeroDbPosition, false);
     masterTrimKnob->setResetValue (zeroDbPosition);
-    masterTrimKnob->onValueChanged = [] (float position) { setMasterVolume (position, false); };
+    masterTrimKnob->setValueChangedCallback ([] (float position) { setMasterVolume (position, false); });
 
     actionBroadcaster.addActionListener (&midiControlListener);
 

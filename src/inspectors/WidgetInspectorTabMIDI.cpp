@@ -204,7 +204,7 @@ void WidgetInspectorTabMIDI::updateFromWidgets (const juce::Array<VantorWidget*>
     const auto shown = w.getAssignmentText();
     lblMIDIAssignment.setText (shown.isNotEmpty() ? shown : juce::String (noAssignmentText), juce::dontSendNotification);
     btnInvert.setToggleState (w.getValueModel().isMidiInverted(), juce::dontSendNotification);
-    btnReflect.setToggleState (w.reflectMIDIOn, juce::dontSendNotification);
+    btnReflect.setToggleState (w.isReflectingMidi(), juce::dontSendNotification);
 
     // A stored behaviour outside the choices shows "None" and is stored back as -1
     // when the asynchronous change arrives.
@@ -226,7 +226,7 @@ void WidgetInspectorTabMIDI::updateFromWidgets (const juce::Array<VantorWidget*>
     tglMomentaryToLatching.setEnabled (button != nullptr);
     labelMomentaryToLatching.setEnabled (button != nullptr);
     if (button != nullptr)
-        tglMomentaryToLatching.setToggleState (button->momentaryToLatch, juce::dontSendNotification);
+        tglMomentaryToLatching.setToggleState (button->usesMomentaryToLatching(), juce::dontSendNotification);
 }
 
 void WidgetInspectorTabMIDI::refreshDependentControls()
@@ -309,9 +309,9 @@ void WidgetInspectorTabMIDI::clickReflect (VantorWidget* w)
     const auto device = assignmentOf (*w).device;
     auto setReflect = [&] (const juce::String& output, bool on)
     {
-        w->reflectMIDI = output;
-        w->lastReflectedValue = -1.0f;
-        w->reflectMIDIOn = on;
+        w->setReflectedMidiOutput (output);
+        w->forgetLastReflectedValue();
+        w->setReflectingMidi (on);
         btnReflect.setToggleState (on, juce::dontSendNotification);
     };
 
@@ -421,9 +421,9 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
     {
         if (w != nullptr)
         {
-            w->reflectMIDI = {};
-            w->lastReflectedValue = -1.0f;
-            w->reflectMIDIOn = false;
+            w->setReflectedMidiOutput ({});
+            w->forgetLastReflectedValue();
+            w->setReflectingMidi (false);
             btnReflect.setToggleState (false, juce::dontSendNotification);
             MIDIControlListenerCallback::clearAssignment (*w);
             w->followHardware = false;
@@ -433,7 +433,7 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
     else if (button == &tglMomentaryToLatching)
     {
         if (auto* b = dynamic_cast<VantorButton*> (w))
-            b->momentaryToLatch = tglMomentaryToLatching.getToggleState();
+            b->setMomentaryToLatching (tglMomentaryToLatching.getToggleState());
     }
     else if (button == &btnReflect)
     {

@@ -837,7 +837,7 @@ juce::OSCBundle RackSpaceOSCManager::buildWidgetList (const RackSpace& rackspace
     if (auto* view = dynamic_cast<RackView*> (rackspace.rackView.get()))
         view->forEachWidget ([&] (VantorWidget* w)
         {
-            if (! w->enableOSC.load() || ! isValidHandle (w->handle))
+            if (! w->isOSCEnabled() || ! isValidHandle (w->handle))
                 return false;
 
             juce::OSCMessage item (juce::OSCAddressPattern ("/Widget/" + w->handle));

@@ -36,8 +36,8 @@ void UndoableResizableBorderComponent::mouseDrag (const juce::MouseEvent& e)
 
         if (share >= 0.0 && share <= 1.0)
         {
-            owner.captionHeight = share;
-            owner.captionHeightPending = true;
+            owner.setCaptionProportion (share);
+            owner.setCaptionHeightPending (true);
             owner.resized();
         }
     }

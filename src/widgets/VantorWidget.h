@@ -403,14 +403,118 @@ public:
     KVVisualScaleEditor& getScaleEditor() noexcept   { return *scaleEditor; }
 
     //==============================================================================
-    const int type;
-    int style = 0;
+    //==============================================================================
+    // Kind, look and layout (message thread)
+    int getType() const noexcept                            { return type; }
+    int getStyle() const noexcept                           { return style; }
+
     /** The processor bound directly, unless its owner no longer holds it. */
     juce::AudioProcessor* getDirectProcessor() const   { return model.getDirectProcessor(); }
 
     /** True for a widget bound to a processor directly (block editors). */
     bool isDirectlyBound() const noexcept               { return model.isDirectlyBound(); }
 
+    /** The caption's share of the widget's height (stored as "captionHeight"). */
+    double getCaptionProportion() const noexcept            { return captionHeight; }
+    void setCaptionProportion (double proportion) noexcept  { captionHeight = proportion; }
+
+    /** The caption's height is taken from the proportion at the next layout. */
+    bool isCaptionHeightPending() const noexcept            { return captionHeightPending; }
+    void setCaptionHeightPending (bool pending) noexcept    { captionHeightPending = pending; }
+
+    void setCaptionShown (bool shown) noexcept              { captionVisible = shown; }
+
+    /** The caption shows the parameter's value text alone. */
+    bool getCaptionIncludesAttribute() const noexcept       { return captionIncludesAttribute; }
+    void setCaptionIncludesAttribute (bool b) noexcept      { captionIncludesAttribute = b; }
+
+    bool isTemporaryValueDisplayHidden() const noexcept     { return hideTemporaryValueDisplay; }
+    void setTemporaryValueDisplayHidden (bool b) noexcept   { hideTemporaryValueDisplay = b; }
+
+    /** The caption was entered by the performer (it no longer follows the parameter). */
+    bool isCaptionOverridden() const noexcept               { return overrideName; }
+
+    /** Marks the caption as entered or not, without taking the parameter's name again
+        (setCaptionOverride does that). */
+    void markCaptionOverridden (bool b) noexcept            { overrideName = b; }
+
+    bool isHiddenInPresentation() const noexcept            { return hideInPresentationView; }
+
+    /** Marks the widget hidden outside panel edit mode; setHiddenInPresentation also
+        shows it so (message thread). */
+    void markHiddenInPresentation (bool hidden) noexcept    { hideInPresentationView = hidden; }
+
+    int getBackPlate() const noexcept                       { return backPlate; }
+    void setBackPlate (int plate) noexcept                  { backPlate = plate; }
+    bool isBackPlateVisible() const noexcept                { return backPlateVisible; }
+
+    /** 0 the value, 1 and 2 the kinds' own ranges (stored as "displayRange"). */
+    int getDisplayRange() const noexcept                    { return displayRange; }
+    void setDisplayRange (int range) noexcept               { displayRange = range; }
+
+    juce::uint32 getTextColour() const noexcept             { return textColour; }
+    void setTextColour (juce::uint32 argb) noexcept         { textColour = argb; }
+    juce::uint32 getBackgroundColour() const noexcept       { return bckgColor; }
+    void setBackgroundColour (juce::uint32 argb) noexcept   { bckgColor = argb; }
+    juce::uint32 getOutlineColour() const noexcept          { return outlineColor; }
+    void setOutlineColour (juce::uint32 argb) noexcept      { outlineColor = argb; }
+    int getOutlineThickness() const noexcept                { return outlineThick; }
+    void setOutlineThickness (int pixels) noexcept          { outlineThick = pixels; }
+    int getOutlineRoundness() const noexcept                { return outlineRound; }
+    void setOutlineRoundness (int pixels) noexcept          { outlineRound = pixels; }
+
+    bool isSelected() const noexcept                        { return selected; }
+    void setSelected (bool b) noexcept                      { selected = b; }
+
+    /** The position at the start of a move. */
+    juce::Point<int> getLastPosition() const noexcept       { return lastPosition; }
+    void setLastPosition (juce::Point<int> p) noexcept      { lastPosition = p; }
+
+    /** The centre and size relative to the panel's usable area (the stored geometry). */
+    double getRelativeX() const noexcept                    { return relativeX; }
+    double getRelativeY() const noexcept                    { return relativeY; }
+    double getRelativeWidth() const noexcept                { return relativeWidth; }
+    double getRelativeHeight() const noexcept               { return relativeHeight; }
+    void setRelativeX (double v) noexcept                   { relativeX = v; }
+    void setRelativeY (double v) noexcept                   { relativeY = v; }
+    void setRelativeWidth (double v) noexcept               { relativeWidth = v; }
+    void setRelativeHeight (double v) noexcept              { relativeHeight = v; }
+
+    /** Where the widget's style image is drawn, stored at each layout. */
+    juce::Point<int> getImageOffset() const noexcept        { return imageOffset; }
+    void setImageOffset (juce::Point<int> p) noexcept       { imageOffset = p; }
+
+    /** How many times notifyValueChanged reached the script and extensions. */
+    int getNotificationCount() const noexcept               { return notificationCount; }
+
+    //==============================================================================
+    // Directed OSC and reflected MIDI (message thread)
+    bool isDirectedOSCEnabled() const noexcept              { return enableDirectedOSC; }
+    void setDirectedOSCEnabled (bool b) noexcept            { enableDirectedOSC = b; }
+    const juce::String& getDirectedOSCAddressPattern() const noexcept   { return directedOSCAddressPattern; }
+    const juce::String& getDirectedOSCIPAddress() const noexcept        { return directedOSCIPAddress; }
+    const juce::String& getDirectedOSCTargetName() const noexcept       { return directedOSCTargetName; }
+    int getDirectedOSCPort() const noexcept                 { return directedOSCPort; }
+    void setDirectedOSCPort (int port) noexcept             { directedOSCPort = port; }
+
+    /** What the directed message carries: the type and bounds, and what it sent last. */
+    DirectOscRules::Sender& getDirectedOSC() noexcept               { return directedOSC; }
+    const DirectOscRules::Sender& getDirectedOSC() const noexcept   { return directedOSC; }
+
+    /** The MIDI output that mirrors the value, and whether it does. */
+    const juce::String& getReflectedMidiOutput() const noexcept   { return reflectMIDI; }
+    void setReflectedMidiOutput (const juce::String& name)        { reflectMIDI = name; }
+    bool isReflectingMidi() const noexcept                  { return reflectMIDIOn; }
+    void setReflectingMidi (bool b) noexcept                { reflectMIDIOn = b; }
+
+    /** The value last mirrored (-1: none); forgetting it makes the next one go out. */
+    float getLastReflectedValue() const noexcept            { return lastReflectedValue; }
+    void forgetLastReflectedValue() noexcept                { lastReflectedValue = -1.0f; }
+
+protected:
+    // The widget's settings; the kinds read and write them directly.
+    const int type;
+    int style = 0;
     juce::String captionText;                  ///< stored as "caption"
     double captionHeight = 0.2;
     bool captionVisible = true;
@@ -459,7 +563,6 @@ public:
     /** Where the widget's style image is drawn, stored at each layout. */
     juce::Point<int> imageOffset;
 
-protected:
     /** Writes v through the plain curve (never the scale editor) to the bound parameter
         (v outside 0..1 is ignored). Any thread. */
     void writeParameterFromValue (float v);

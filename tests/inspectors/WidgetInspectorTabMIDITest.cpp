@@ -161,7 +161,7 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
     menuAnswer = -1;
     click ("btnReflect");
     EXPECT_EQ (menuItems, juce::StringArray ({ "Lights", "Keys Out", "Cancel" }));
-    EXPECT_FALSE (other->reflectMIDIOn);
+    EXPECT_FALSE (other->isReflectingMidi());
     EXPECT_FALSE (button ("btnReflect").getToggleState());
 
     // The second output: stored, with the Info box.
@@ -173,16 +173,16 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
         for (auto& r : answers.getRequests())
             boxes.add (r.title + ": " + r.message);
     }
-    EXPECT_TRUE (other->reflectMIDIOn);
-    EXPECT_EQ (other->reflectMIDI, "Keys Out");
+    EXPECT_TRUE (other->isReflectingMidi());
+    EXPECT_EQ (other->getReflectedMidiOutput(), "Keys Out");
     EXPECT_TRUE (button ("btnReflect").getToggleState());
     ASSERT_EQ (boxes.size(), 1);
     EXPECT_EQ (boxes[0], "Info: Keys is now associated with Keys Out for its output. This can be changed in the Rig Manager.");
 
     // Clicked while on: reflection off and the output forgotten.
     click ("btnReflect");
-    EXPECT_FALSE (other->reflectMIDIOn);
-    EXPECT_TRUE (other->reflectMIDI.isEmpty());
+    EXPECT_FALSE (other->isReflectingMidi());
+    EXPECT_TRUE (other->getReflectedMidiOutput().isEmpty());
 
     click ("btnInvert");
     EXPECT_TRUE (other->getValueModel().isMidiInverted());
@@ -212,7 +212,7 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
     select ({ pad });
     ASSERT_TRUE (enabled ("tglMomentaryToLatching"));
     click ("tglMomentaryToLatching");
-    EXPECT_TRUE (pad->momentaryToLatch);
+    EXPECT_TRUE (pad->usesMomentaryToLatching());
 
     // With no widget selected a click changes nothing but still marks the gig.
     select ({});
@@ -285,15 +285,15 @@ TEST_F (MidiPageFixture, ControlAliasesOfTheCurrentRig)
         DialogService::ScopedHandler answers (0);
         click ("btnReflect");
     }
-    EXPECT_EQ (knob->reflectMIDI, "Lights");
+    EXPECT_EQ (knob->getReflectedMidiOutput(), "Lights");
     EXPECT_EQ (app.rigs.getCurrentRig()->findAssociatedMidiOutput ("Keys", {}, { "Lights", "Keys Out" }), "Lights");
     click ("btnReflect");
-    EXPECT_FALSE (knob->reflectMIDIOn);
+    EXPECT_FALSE (knob->isReflectingMidi());
     menuItems.clear();
     click ("btnReflect");
     EXPECT_TRUE (menuItems.isEmpty()) << "no menu when the rig knows the output";
-    EXPECT_TRUE (knob->reflectMIDIOn);
-    EXPECT_EQ (knob->reflectMIDI, "Lights");
+    EXPECT_TRUE (knob->isReflectingMidi());
+    EXPECT_EQ (knob->getReflectedMidiOutput(), "Lights");
 }
 
 TEST_F (MidiPageFixture, Screenshots)

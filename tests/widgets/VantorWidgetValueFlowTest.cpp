@@ -285,8 +285,8 @@ TEST_F (WidgetValueFlow, ReflectedMidiMirrorsTheValueOnceAndBendsOverFourteenBit
 
     auto& w = r.addWidget();
     w.learnedMessage = juce::MidiMessage::pitchWheel (3, 0);
-    w.reflectMIDI = "Out 1";
-    w.reflectMIDIOn = true;
+    w.setReflectedMidiOutput ("Out 1");
+    w.setReflectingMidi (true);
 
     w.setValue (1.0f);
     w.setValue (0.5f);
@@ -382,14 +382,14 @@ TEST (VantorWidgetBase, TypeNamesAndGeometryInsideThePanel)
     EXPECT_EQ (w.getBounds(), juce::Rectangle<int> (600, 146, 100, 50)) << "kept above the bottom margin";
     w.storeRelativePosition();
     w.storeRelativeSize();
-    EXPECT_NEAR (w.relativeX, (650.0 - 45.0) / 1140.0, 1.0e-9);
-    EXPECT_NEAR (w.relativeWidth, 100.0 / 1140.0, 1.0e-9);
+    EXPECT_NEAR (w.getRelativeX(), (650.0 - 45.0) / 1140.0, 1.0e-9);
+    EXPECT_NEAR (w.getRelativeWidth(), 100.0 / 1140.0, 1.0e-9);
 
-    w.lastPosition = w.getPosition();
+    w.setLastPosition (w.getPosition());
     EXPECT_EQ (w.limitMoveDelta ({ -1000, 1000 }), juce::Point<int> (45 - 600, 0));
 
     // Edit mode shows a widget hidden in presentation view.
-    w.hideInPresentationView = true;
+    w.markHiddenInPresentation (true);
     w.setEditMode (false);
     EXPECT_FALSE (w.isVisible());
     w.setEditMode (true);
