@@ -183,8 +183,10 @@ TEST_F (PanelScreenshots, ALoadedPanelFileThatCannotBeReadLeavesNoPanel)
     other.setSize (1400, 800);
     auto* source = other.addPanel (12, 2);
     auto* knob = source->addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::knob, 0, false));
-    knob->setRelativeX (knob->setRelativeY (0.5));
-    knob->setRelativeWidth (knob->setRelativeHeight (0.2));
+    knob->setRelativeX (0.5);
+    knob->setRelativeY (0.5);
+    knob->setRelativeWidth (0.2);
+    knob->setRelativeHeight (0.2);
     const auto good = juce::File::createTempFile (".kvpanel");
     ASSERT_TRUE (source->saveDocument (good).wasOk());
     EXPECT_TRUE (strip.loadPanelFile (good).wasOk());
@@ -201,7 +203,8 @@ TEST_F (PanelScreenshots, ABoundLabelsValueEntryShowsAndSetsItsParameter)
     auto& panel = *view().addPanel (11, 0);
     auto* label = dynamic_cast<VantorLabel*> (panel.addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::label, 0, false)));
     ASSERT_NE (label, nullptr);
-    label->setRelativeX (label->setRelativeY (0.5));
+    label->setRelativeX (0.5);
+    label->setRelativeY (0.5);
     label->setRelativeWidth (0.2);
     label->setRelativeHeight (0.2);
     panel.resized();
