@@ -53,10 +53,10 @@ void fillWithKnobs (RackSpace& rackspace, int count)
     for (int i = 0; i < count; ++i)
     {
         auto* w = panel->addWidget (VantorWidget::createWidget (&rackspace, VantorWidget::knob, i % 4, false));
-        w->relativeX = 0.02 + 0.095 * (i % 10);
-        w->relativeY = 0.02 + 0.095 * (i / 10);
-        w->relativeWidth = 0.08;
-        w->relativeHeight = 0.08;
+        w->setRelativeX (0.02 + 0.095 * (i % 10));
+        w->setRelativeY (0.02 + 0.095 * (i / 10));
+        w->setRelativeWidth (0.08);
+        w->setRelativeHeight (0.08);
     }
     panel->resized();
 }

@@ -310,7 +310,7 @@ void Globals::initialise()
     const float zeroDbPosition = gainToTrimPosition (1.0f);
     masterTrimKnob->setWidgetValue (zeroDbPosition, false);
     masterTrimKnob->setResetValue (zeroDbPosition);
-    masterTrimKnob->onValueChanged = [] (float position) { setMasterVolume (position, false); };
+    masterTrimKnob->setValueChangedCallback ([] (float position) { setMasterVolume (position, false); });
 
     actionBroadcaster.addActionListener (&midiControlListener);
 
@@ -387,7 +387,6 @@ void Globals::initialise()
         MidiControlHost::setApplicationHost (&midiControlHost);
         engine.options = file;
         engine.blockWindows = &PluginWindow::getBlockWindows();
-        PluginWindow::attachToWidgets();
         engine.isMidiPortDisabled = [this] (const juce::String& name, bool isInput) { return isMidiPortDisabled (name, isInput); };
         engine.isMidiOutputAvailable = [this] (const juce::String& name) { return getMidiOutputDeviceIndex (name) >= 0; };
         engine.getRigAliasForMidiDevice = [this] (const juce::String& name)

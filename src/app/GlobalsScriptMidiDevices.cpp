@@ -1,7 +1,7 @@
 #include "app/GlobalsScriptMidiDevices.h"
 
 #include "app/Globals.h"
-#include "widgets/VantorWidget.h"
+#include "app/ApplicationWidgetHost.h"
 
 juce::StringArray GlobalsScriptMidiDevices::getInputNames()
 {
@@ -18,5 +18,5 @@ juce::StringArray GlobalsScriptMidiDevices::getOutputNames()
 bool GlobalsScriptMidiDevices::sendNow (const juce::String& outputName, const juce::MidiMessage& message)
 {
     // The same road a widget's reflected value takes: the shared open output, the monitor.
-    return VantorWidget::reflectedMidiSender != nullptr && VantorWidget::reflectedMidiSender (outputName, message);
+    return ApplicationWidgetHost::sendToOpenMidiOutput (outputName, message);
 }

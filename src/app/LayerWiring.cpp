@@ -1,5 +1,6 @@
 #include "app/LayerWiring.h"
 
+#include "app/ApplicationWidgetHost.h"
 #include "app/KVSplashScreen.h"
 #include "base/ApplicationFrame.h"
 #include "base/DialogService.h"
@@ -32,20 +33,10 @@ void wireLayers()
     // The engine's neighbours.
     attachSubsystemsToEngine();
 
-    // Widgets mirror their values to the MIDI output of their choice, shown in the
-    // global MIDI monitor as every sent message is.
-    VantorWidget::reflectedMidiSender = [] (const juce::String& output, const juce::MidiMessage& message)
-    {
-        auto* globals = Globals::getInstanceIfExists();
-        auto device = globals != nullptr ? globals->getSharedMidiOutputDevice (output) : nullptr;
-
-        if (device == nullptr)
-            return false;
-
-        device->sendMessageNow (message);
-        logOutgoingMidiToMonitor (output, message);
-        return true;
-    };
+    // Widgets mirror their values to the MIDI output of their choice and open and close
+    // the editor windows of the blocks they are bound to.
+    static ApplicationWidgetHost widgetHost;
+    WidgetHost::install (&widgetHost);
 
     // The MIDI device functions of scripts: the physical ports in use and sending
     // straight out of one (shown in the global MIDI monitor).

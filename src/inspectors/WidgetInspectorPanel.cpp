@@ -471,7 +471,6 @@ void WidgetInspectorPanel::textEditorTextChanged (juce::TextEditor& editor)
     {
         if (auto* widget = getSingleWidget())
         {
-            widget->captionText = editor.getText();
             widget->setCaption (editor.getText(), true, false);
             widget->updateOSCNameAddress();
         }

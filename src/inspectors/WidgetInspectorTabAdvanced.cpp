@@ -215,17 +215,17 @@ void WidgetInspectorTabAdvanced::updateFromWidgets (const juce::Array<VantorWidg
                 c->setVisible (false);
     }
 
-    edtLabelTargetIP.setText (w.directedOSCIPAddress.trim() + "!@#$%127.0.0.1", juce::dontSendNotification);
-    sbTargetPort.setValue (w.directedOSCPort, juce::dontSendNotification);
-    edtLabelOSCAddress.setText (w.directedOSCAddressPattern.trim() + "!@#$%/widget", juce::dontSendNotification);
-    cbSendDirectAddressOSC.setToggleState (w.enableDirectedOSC, juce::dontSendNotification);
+    edtLabelTargetIP.setText (w.getDirectedOSCIPAddress().trim() + "!@#$%127.0.0.1", juce::dontSendNotification);
+    sbTargetPort.setValue (w.getDirectedOSCPort(), juce::dontSendNotification);
+    edtLabelOSCAddress.setText (w.getDirectedOSCAddressPattern().trim() + "!@#$%/widget", juce::dontSendNotification);
+    cbSendDirectAddressOSC.setToggleState (w.isDirectedOSCEnabled(), juce::dontSendNotification);
     showTargetName();
     showOSCRangeValues();
 
     if (propertiesChanged)
         return;
 
-    btnInvertOSC.setToggleState (w.invertOSC.load(), juce::dontSendNotification);
+    btnInvertOSC.setToggleState (w.getValueModel().isOSCInverted(), juce::dontSendNotification);
 
     auto* gig = panel.getContext().findGig();
     if (gig != nullptr && w.owningRackSpace != nullptr && w.owningRackSpace == gig->getGlobalRackspace())
@@ -306,7 +306,7 @@ void WidgetInspectorTabAdvanced::buttonClicked (juce::Button* b)
     else if (w != nullptr && b == &btnInvertOSC)
     {
         btnInvertOSC.setToggleState (! btnInvertOSC.getToggleState(), juce::dontSendNotification);
-        w->invertOSC = btnInvertOSC.getToggleState();
+        w->getValueModel().setOSCInverted (btnInvertOSC.getToggleState());
         w->sendOSCState (w->getWidgetValue(), false);
     }
     else if (w != nullptr && b == &cbSendDirectAddressOSC)
@@ -316,13 +316,13 @@ void WidgetInspectorTabAdvanced::buttonClicked (juce::Button* b)
             const auto ip = getLabelText (&edtLabelTargetIP).trim();
 
             if (DirectOscRules::isIPv4Address (ip) && validateOscAddress (edtLabelOSCAddress.getText().trim(), true))
-                w->enableDirectedOSC = isOSCAddress (w->directedOSCAddressPattern) && DirectOscRules::isIPv4Address (w->directedOSCIPAddress);
+                w->setDirectedOSCEnabled (isOSCAddress (w->getDirectedOSCAddressPattern()) && DirectOscRules::isIPv4Address (w->getDirectedOSCIPAddress()));
             else
                 cbSendDirectAddressOSC.setToggleState (false, juce::dontSendNotification);
         }
         else
         {
-            w->enableDirectedOSC = false;
+            w->setDirectedOSCEnabled (false);
         }
     }
     else if (b == &btnSelectOSCTarget)
@@ -350,7 +350,7 @@ void WidgetInspectorTabAdvanced::targetIPChanged()
         return;
 
     const auto text = getLabelText (&edtLabelTargetIP).trim();
-    w->directedOSCTargetName = {};
+    w->setDirectedOSCTargetName ({});
     showTargetName();
 
     // Four numbers of 0..255: an address such as 999.1.1.1 is refused, not sent to.
@@ -360,16 +360,16 @@ void WidgetInspectorTabAdvanced::targetIPChanged()
         const int port = sbTargetPort.getText().getIntValue();
 
         if (port >= 1024 && port <= 65535)
-            w->directedOSCPort = port;
+            w->setDirectedOSCPort (port);
         else
-            w->enableDirectedOSC = false;
+            w->setDirectedOSCEnabled (false);
         return;
     }
 
-    w->directedOSCIPAddress = {};
+    w->setDirectedOSCIPAddress ({});
     if (text.isNotEmpty())
         DialogService::showMessage (DialogService::Icon::warning, "OSC", "Invalid target IP address");
-    w->enableDirectedOSC = false;
+    w->setDirectedOSCEnabled (false);
     announcePropertiesChanged();
 }
 
@@ -385,15 +385,15 @@ void WidgetInspectorTabAdvanced::oscAddressChanged()
     if (isOSCAddress (text))
     {
         w->setDirectedOSCAddressPattern (text);
-        w->enableDirectedOSC = isOSCAddress (w->directedOSCAddressPattern) && DirectOscRules::isIPv4Address (w->directedOSCIPAddress);
-        cbSendDirectAddressOSC.setToggleState (w->enableDirectedOSC, juce::dontSendNotification);
+        w->setDirectedOSCEnabled (isOSCAddress (w->getDirectedOSCAddressPattern()) && DirectOscRules::isIPv4Address (w->getDirectedOSCIPAddress()));
+        cbSendDirectAddressOSC.setToggleState (w->isDirectedOSCEnabled(), juce::dontSendNotification);
         return;
     }
 
-    w->directedOSCAddressPattern = {};
+    w->setDirectedOSCAddressPattern ({});
     if (text.isNotEmpty())
         DialogService::showMessage (DialogService::Icon::warning, "OSC", "Invalid OSC address");
-    w->enableDirectedOSC = false;
+    w->setDirectedOSCEnabled (false);
     announcePropertiesChanged();
 }
 
@@ -406,11 +406,11 @@ void WidgetInspectorTabAdvanced::portEntered (double value)
 
     const int port = (int) value;
     if (port >= 1024 && port <= 65535)
-        w->directedOSCPort = port;
+        w->setDirectedOSCPort (port);
     else
-        w->enableDirectedOSC = false;
+        w->setDirectedOSCEnabled (false);
 
-    w->directedOSCTargetName = {};
+    w->setDirectedOSCTargetName ({});
     showTargetName();
 }
 
@@ -421,7 +421,7 @@ void WidgetInspectorTabAdvanced::rangeEntered (bool isMinimum, double value)
     if (w == nullptr)
         return;
 
-    auto& sender = w->directedOSC;
+    auto& sender = w->getDirectedOSC();
 
     if (sender.type == DirectOscRules::Type::integerType)
     {
@@ -442,7 +442,7 @@ void WidgetInspectorTabAdvanced::comboBoxChanged (juce::ComboBox* box)
 
     if (box == &cbOSCType && w != nullptr)
     {
-        w->directedOSC.type = (DirectOscRules::Type) juce::jlimit (0, 3, cbOSCType.getSelectedItemIndex());
+        w->getDirectedOSC().type = (DirectOscRules::Type) juce::jlimit (0, 3, cbOSCType.getSelectedItemIndex());
         updateOSCTypeControls();
     }
     else if (box == &cbGlobalParam && w != nullptr)
@@ -516,7 +516,7 @@ void WidgetInspectorTabAdvanced::showOSCRangeValues()
     if (w == nullptr)
         return;
 
-    const auto& sender = w->directedOSC;
+    const auto& sender = w->getDirectedOSC();
     cbOSCType.setSelectedItemIndex ((int) sender.type, juce::dontSendNotification);
 
     auto general = [] (double v) { return juce::String (v, 6, false).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."); };
@@ -569,7 +569,7 @@ void WidgetInspectorTabAdvanced::resized()
 void WidgetInspectorTabAdvanced::showTargetName()
 {
     auto* w = single();
-    showOscTargetStatusInLabel (w != nullptr ? w->directedOSCTargetName.trim() : juce::String(), &labelOSCTargetName);
+    showOscTargetStatusInLabel (w != nullptr ? w->getDirectedOSCTargetName().trim() : juce::String(), &labelOSCTargetName);
 }
 
 void WidgetInspectorTabAdvanced::selectOSCTarget()
@@ -599,14 +599,14 @@ void WidgetInspectorTabAdvanced::selectOSCTarget()
 
     w->setDirectedOSCIPAddress (address);
     if (port >= 1024 && port <= 65535)
-        w->directedOSCPort = port;
+        w->setDirectedOSCPort (port);
     else
-        w->enableDirectedOSC = false;
+        w->setDirectedOSCEnabled (false);
     w->setDirectedOSCTargetName (name);
 
     edtLabelTargetIP.setText (address, juce::dontSendNotification);
-    sbTargetPort.setValue (w->directedOSCPort, juce::dontSendNotification);
-    cbSendDirectAddressOSC.setToggleState (w->enableDirectedOSC, juce::dontSendNotification);
+    sbTargetPort.setValue (w->getDirectedOSCPort(), juce::dontSendNotification);
+    cbSendDirectAddressOSC.setToggleState (w->isDirectedOSCEnabled(), juce::dontSendNotification);
     showTargetName();
     announcePropertiesChanged();
 }
@@ -620,7 +620,7 @@ void WidgetInspectorTabAdvanced::editStringList()
 
     MultiFieldQueryDialog dialog ("String Editor", "Edit the list of strings", MultiFieldQueryDialog::infoIcon);
     auto* field = new MultiFieldQueryDialog::MultilineTextField ("Strings");
-    field->lines = w->directedOSC.strings;
+    field->lines = w->getDirectedOSC().strings;
     field->visibleLineCount = 10;
     field->maximumLineCount = 128;
 
@@ -637,8 +637,8 @@ void WidgetInspectorTabAdvanced::editStringList()
         return;
     }
 
-    w->directedOSC.type = DirectOscRules::Type::stringType;
-    w->directedOSC.strings = lines;
+    w->getDirectedOSC().type = DirectOscRules::Type::stringType;
+    w->getDirectedOSC().strings = lines;
     cbOSCType.setSelectedItemIndex ((int) DirectOscRules::Type::stringType, juce::dontSendNotification);
     updateOSCTypeControls();
 }

@@ -28,20 +28,20 @@ juce::Font labelFont()   { return juce::Font (15.0f, juce::Font::plain).withType
 juce::Colour textColourOf (const VantorWidget& w)
 {
     if (auto* label = dynamic_cast<const VantorLabel*> (&w))
-        return juce::Colour (label->labelTextColour);
-    return juce::Colour (w.textColour);
+        return juce::Colour (label->getLabelTextColour());
+    return juce::Colour (w.getTextColour());
 }
 
 void setTextColourOf (VantorWidget& w, juce::Colour c)
 {
-    w.textColour = c.getARGB();
+    w.setTextColour (c.getARGB());
     if (auto* label = dynamic_cast<VantorLabel*> (&w))
-        label->labelTextColour = c.getARGB();
+        label->setLabelTextColour (c.getARGB());
     w.repaint();
 }
 
-void setFillColourOf (VantorWidget& w, juce::Colour c)      { w.bckgColor = c.getARGB(); w.repaint(); }
-void setOutlineColourOf (VantorWidget& w, juce::Colour c)   { w.outlineColor = c.getARGB(); w.repaint(); }
+void setFillColourOf (VantorWidget& w, juce::Colour c)      { w.setBackgroundColour (c.getARGB()); w.repaint(); }
+void setOutlineColourOf (VantorWidget& w, juce::Colour c)   { w.setOutlineColour (c.getARGB()); w.repaint(); }
 } // namespace
 
 WidgetInspectorTabGeneral::WidgetInspectorTabGeneral (WidgetInspectorPanel& p)
@@ -172,7 +172,7 @@ int WidgetInspectorTabGeneral::normaliseTextPosition (int stored) noexcept
 
 bool WidgetInspectorTabGeneral::hasPanelColours (const VantorWidget& w)
 {
-    return dynamic_cast<const KVPanelWidget*> (&w) != nullptr || (dynamic_cast<const VantorLabel*> (&w) != nullptr && w.style == 0);
+    return dynamic_cast<const KVPanelWidget*> (&w) != nullptr || (dynamic_cast<const VantorLabel*> (&w) != nullptr && w.getStyle() == 0);
 }
 
 bool WidgetInspectorTabGeneral::usesColours (const VantorWidget& w)
@@ -220,8 +220,8 @@ void WidgetInspectorTabGeneral::updateFromWidgets (const juce::Array<VantorWidge
 
     auto& w = *selection->getFirst();
 
-    if (edtWidgetName.getText() != w.captionText)
-        edtWidgetName.setText (w.captionText, true);
+    if (edtWidgetName.getText() != w.getCaption())
+        edtWidgetName.setText (w.getCaption(), true);
 
     if (captionOnly)
         return;
@@ -230,15 +230,15 @@ void WidgetInspectorTabGeneral::updateFromWidgets (const juce::Array<VantorWidge
     auto* button = dynamic_cast<VantorButton*> (&w);
     auto* label = dynamic_cast<VantorLabel*> (&w);
 
-    cbCaptionIncludesValue.setToggleState (w.captionIncludesAttribute, juce::dontSendNotification);
-    cbHideTemporaryValueDisplay.setToggleState (w.hideTemporaryValueDisplay, juce::dontSendNotification);
-    tglHideWidget.setToggleState (w.hideInPresentationView, juce::dontSendNotification);
+    cbCaptionIncludesValue.setToggleState (w.getCaptionIncludesAttribute(), juce::dontSendNotification);
+    cbHideTemporaryValueDisplay.setToggleState (w.isTemporaryValueDisplayHidden(), juce::dontSendNotification);
+    tglHideWidget.setToggleState (w.isHiddenInPresentation(), juce::dontSendNotification);
     tglWidgetIgnoresMouse.setToggleState (w.getIgnoresMouse(), juce::dontSendNotification);
-    toggleCustomizeCaption.setToggleState (w.overrideName, juce::dontSendNotification);
-    cbCaptionIncludesValue.setEnabled (! w.overrideName);
+    toggleCustomizeCaption.setToggleState (w.isCaptionOverridden(), juce::dontSendNotification);
+    cbCaptionIncludesValue.setEnabled (! w.isCaptionOverridden());
 
-    toggleBackPlate.setEnabled (! isPanel && w.backPlate != 7);
-    toggleBackPlate.setToggleState (w.backPlateVisible, juce::dontSendNotification);
+    toggleBackPlate.setEnabled (! isPanel && w.getBackPlate() != 7);
+    toggleBackPlate.setToggleState (w.isBackPlateVisible(), juce::dontSendNotification);
 
     for (juce::Component* c : { (juce::Component*) &labelRG, (juce::Component*) &labelRadioGroupValue,
                                 (juce::Component*) &lblPadBehaviour, (juce::Component*) &tglPadBehaviour })
@@ -246,12 +246,12 @@ void WidgetInspectorTabGeneral::updateFromWidgets (const juce::Array<VantorWidge
 
     if (button != nullptr)
     {
-        tglPadBehaviour.setToggleState (button->padLike, juce::dontSendNotification);
+        tglPadBehaviour.setToggleState (button->isPadLike(), juce::dontSendNotification);
         labelRadioGroupValue.setValue (button->getRadioGroup(), juce::dontSendNotification);
     }
 
-    toggleDisplayRange.setToggleState (w.displayRange == 2, juce::dontSendNotification);
-    toggleDisplayRange.setEnabled (w.displayRange != 0);
+    toggleDisplayRange.setToggleState (w.getDisplayRange() == 2, juce::dontSendNotification);
+    toggleDisplayRange.setEnabled (w.getDisplayRange() != 0);
 
     if (w.getLinkGroup().isNotEmpty())
     {
@@ -305,16 +305,16 @@ void WidgetInspectorTabGeneral::updateFromWidgets (const juce::Array<VantorWidge
 
     if (panelColours)
     {
-        btnPanelOutlineColor.colour = juce::Colour (w.outlineColor);
-        btnPanelFillColor.colour = juce::Colour (w.bckgColor);
+        btnPanelOutlineColor.colour = juce::Colour (w.getOutlineColour());
+        btnPanelFillColor.colour = juce::Colour (w.getBackgroundColour());
         btnPanelOutlineColor.repaint();
         btnPanelFillColor.repaint();
-        sliderOutlineThickness.setValue (w.outlineThick, juce::dontSendNotification);
-        sliderOutlineRoundness.setValue (w.outlineRound, juce::dontSendNotification);
+        sliderOutlineThickness.setValue (w.getOutlineThickness(), juce::dontSendNotification);
+        sliderOutlineRoundness.setValue (w.getOutlineRoundness(), juce::dontSendNotification);
     }
 
     toggleCustomizeCaption.setEnabled (! isPanel);
-    edtWidgetName.setEnabled (! isPanel && w.overrideName);
+    edtWidgetName.setEnabled (! isPanel && w.isCaptionOverridden());
 }
 
 //==============================================================================
@@ -350,7 +350,7 @@ void WidgetInspectorTabGeneral::buttonClicked (juce::Button* b)
     }
     else if (b == &toggleDisplayRange)
     {
-        w->displayRange = on ? 2 : 1;
+        w->setDisplayRange (on ? 2 : 1);
         w->repaint();
     }
     else if (b == &toggleBackPlate)
@@ -359,17 +359,17 @@ void WidgetInspectorTabGeneral::buttonClicked (juce::Button* b)
     }
     else if (b == &cbCaptionIncludesValue)
     {
-        w->captionIncludesAttribute = on;
-        w->setCaption (w->captionText, true, false);
+        w->setCaptionIncludesAttribute (on);
+        w->setCaption (w->getCaption(), true, false);
     }
     else if (b == &tglPadBehaviour)
     {
         if (auto* button = dynamic_cast<VantorButton*> (w))
-            button->padLike = ! button->padLike;
+            button->setPadLike (! button->isPadLike());
     }
     else if (b == &cbHideTemporaryValueDisplay)
     {
-        w->hideTemporaryValueDisplay = on;
+        w->setTemporaryValueDisplayHidden (on);
     }
     else if (b == &tglHideWidget)
     {
@@ -392,7 +392,7 @@ void WidgetInspectorTabGeneral::buttonClicked (juce::Button* b)
     }
     else if (b == &btnPanelFillColor)
     {
-        LightweightWidgetUndo<juce::Colour>::record (*w, juce::Colour (w->bckgColor), [this] (VantorWidget& target, const juce::Colour& c)
+        LightweightWidgetUndo<juce::Colour>::record (*w, juce::Colour (w->getBackgroundColour()), [this] (VantorWidget& target, const juce::Colour& c)
         {
             btnPanelFillColor.colour = c;
             btnPanelFillColor.repaint();
@@ -401,7 +401,7 @@ void WidgetInspectorTabGeneral::buttonClicked (juce::Button* b)
     }
     else if (b == &btnPanelOutlineColor)
     {
-        LightweightWidgetUndo<juce::Colour>::record (*w, juce::Colour (w->outlineColor), [this] (VantorWidget& target, const juce::Colour& c)
+        LightweightWidgetUndo<juce::Colour>::record (*w, juce::Colour (w->getOutlineColour()), [this] (VantorWidget& target, const juce::Colour& c)
         {
             btnPanelOutlineColor.colour = c;
             btnPanelOutlineColor.repaint();
@@ -548,24 +548,24 @@ void WidgetInspectorTabGeneral::valueEntered (juce::Label& source, double v)
     }
     else if (&source == &sliderOutlineThickness)
     {
-        LightweightWidgetUndo<int>::record (*w, w->outlineThick, [this] (VantorWidget& target, const int& value)
+        LightweightWidgetUndo<int>::record (*w, w->getOutlineThickness(), [this] (VantorWidget& target, const int& value)
         {
             sliderOutlineThickness.setValue (value, juce::dontSendNotification);
-            target.outlineThick = value;
+            target.setOutlineThickness (value);
             target.repaint();
         });
-        w->outlineThick = n;
+        w->setOutlineThickness (n);
         w->repaint();
     }
     else if (&source == &sliderOutlineRoundness)
     {
-        LightweightWidgetUndo<int>::record (*w, w->outlineRound, [this] (VantorWidget& target, const int& value)
+        LightweightWidgetUndo<int>::record (*w, w->getOutlineRoundness(), [this] (VantorWidget& target, const int& value)
         {
             sliderOutlineRoundness.setValue (value, juce::dontSendNotification);
-            target.outlineRound = value;
+            target.setOutlineRoundness (value);
             target.repaint();
         });
-        w->outlineRound = n;
+        w->setOutlineRoundness (n);
         w->repaint();
     }
 }

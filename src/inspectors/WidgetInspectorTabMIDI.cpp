@@ -202,19 +202,19 @@ void WidgetInspectorTabMIDI::updateFromWidgets (const juce::Array<VantorWidget*>
 
     const auto shown = w.getAssignmentText();
     lblMIDIAssignment.setText (shown.isNotEmpty() ? shown : juce::String (noAssignmentText), juce::dontSendNotification);
-    btnInvert.setToggleState (w.invertMIDI.load(), juce::dontSendNotification);
-    btnReflect.setToggleState (w.reflectMIDIOn, juce::dontSendNotification);
+    btnInvert.setToggleState (w.getValueModel().isMidiInverted(), juce::dontSendNotification);
+    btnReflect.setToggleState (w.isReflectingMidi(), juce::dontSendNotification);
 
     // A stored behaviour outside the choices shows "None" and is stored back as -1
     // when the asynchronous change arrives.
     cbBehavior.setEnabled (true);
-    const int behaviour = w.widgetMoveBehavior.load();
+    const int behaviour = w.getValueModel().getMoveBehaviour();
     if (behaviour >= 0 && behaviour < cbBehavior.getNumItems())
         cbBehavior.setSelectedItemIndex (behaviour, juce::sendNotificationAsync);
     else
         cbBehavior.setSelectedId (0, juce::sendNotificationAsync);
 
-    cbCCControlMode.setSelectedItemIndex (w.relativeMode.load(), juce::dontSendNotification);
+    cbCCControlMode.setSelectedItemIndex (w.getValueModel().getRelativeMode(), juce::dontSendNotification);
 
     const bool hasDevice = assignment.device.isNotEmpty();
     cbThru.setEnabled (hasDevice);
@@ -225,7 +225,7 @@ void WidgetInspectorTabMIDI::updateFromWidgets (const juce::Array<VantorWidget*>
     tglMomentaryToLatching.setEnabled (button != nullptr);
     labelMomentaryToLatching.setEnabled (button != nullptr);
     if (button != nullptr)
-        tglMomentaryToLatching.setToggleState (button->momentaryToLatch, juce::dontSendNotification);
+        tglMomentaryToLatching.setToggleState (button->usesMomentaryToLatching(), juce::dontSendNotification);
 }
 
 void WidgetInspectorTabMIDI::refreshDependentControls()
@@ -268,14 +268,14 @@ void WidgetInspectorTabMIDI::refreshControlMode()
 
     if (enabled)
     {
-        cbCCControlMode.setSelectedItemIndex (w->relativeMode.load(), juce::dontSendNotification);
+        cbCCControlMode.setSelectedItemIndex (w->getValueModel().getRelativeMode(), juce::dontSendNotification);
     }
     else if (alias)
     {
         // The rig's item decides the mode; an alias the rig leaves unmapped changes nothing.
         if (auto* item = currentRigControl (w->rigId))
         {
-            w->relativeMode = item->controlMode;
+            w->getValueModel().setRelativeMode (item->controlMode);
             cbCCControlMode.setSelectedItemIndex (item->controlMode, juce::dontSendNotification);
         }
     }
@@ -283,7 +283,7 @@ void WidgetInspectorTabMIDI::refreshControlMode()
     {
         // Only a controller can be relative.
         cbCCControlMode.setSelectedItemIndex (0, juce::dontSendNotification);
-        w->relativeMode = 0;
+        w->getValueModel().setRelativeMode (0);
     }
 }
 
@@ -308,9 +308,9 @@ void WidgetInspectorTabMIDI::clickReflect (VantorWidget* w)
     const auto device = assignmentOf (*w).device;
     auto setReflect = [&] (const juce::String& output, bool on)
     {
-        w->reflectMIDI = output;
-        w->lastReflectedValue = -1.0f;
-        w->reflectMIDIOn = on;
+        w->setReflectedMidiOutput (output);
+        w->forgetLastReflectedValue();
+        w->setReflectingMidi (on);
         btnReflect.setToggleState (on, juce::dontSendNotification);
     };
 
@@ -420,9 +420,9 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
     {
         if (w != nullptr)
         {
-            w->reflectMIDI = {};
-            w->lastReflectedValue = -1.0f;
-            w->reflectMIDIOn = false;
+            w->setReflectedMidiOutput ({});
+            w->forgetLastReflectedValue();
+            w->setReflectingMidi (false);
             btnReflect.setToggleState (false, juce::dontSendNotification);
             MIDIControlListenerCallback::clearAssignment (*w);
             w->followHardware = false;
@@ -432,7 +432,7 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
     else if (button == &tglMomentaryToLatching)
     {
         if (auto* b = dynamic_cast<VantorButton*> (w))
-            b->momentaryToLatch = tglMomentaryToLatching.getToggleState();
+            b->setMomentaryToLatching (tglMomentaryToLatching.getToggleState());
     }
     else if (button == &btnReflect)
     {
@@ -442,7 +442,7 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
     {
         btnInvert.setToggleState (! btnInvert.getToggleState(), juce::dontSendNotification);
         if (w != nullptr)
-            w->invertMIDI = btnInvert.getToggleState();
+            w->getValueModel().setMidiInverted (btnInvert.getToggleState());
     }
     else if (button == &btnEditMidi)
     {
@@ -496,9 +496,9 @@ void WidgetInspectorTabMIDI::comboBoxChanged (juce::ComboBox* box)
         const int index = box->getSelectedItemIndex();
 
         if (box == &cbBehavior)
-            w->widgetMoveBehavior = index;
+            w->getValueModel().setMoveBehaviour (index);
         else if (box == &cbCCControlMode)
-            w->relativeMode = index;
+            w->getValueModel().setRelativeMode (index);
     }
 
     InspectorPageControls::markGigChanged (panel.getContext());

@@ -37,8 +37,8 @@ bool isControllerMessage (const VantorWidget& w)
 /** The processor the widget drives: its own, else its block's. */
 juce::AudioProcessor* boundProcessorOf (const VantorWidget& w)
 {
-    if (w.plugin != nullptr)
-        return w.plugin;
+    if (w.getValueModel().getBoundDirectProcessor() != nullptr)
+        return w.getValueModel().getBoundDirectProcessor();
 
     if (w.owningRackSpace == nullptr)
         return nullptr;

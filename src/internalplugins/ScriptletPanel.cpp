@@ -40,7 +40,7 @@ ScriptletPanel::ScriptPanelParameterEntry::ScriptPanelParameterEntry (ScriptletP
     : name (b.getParameterName (i)), index (i), block (b)
 {
     slider = std::make_unique<VantorSlider> (nullptr, 0);
-    slider->plugin = &block;
+    slider->bindProcessor (&block);
     slider->setMappedParameter (index);
     slider->setCaptionArea (false, 0);
     slider->setWidgetTooltip (block.getParameterManager().getParameterAlias (index));
@@ -48,7 +48,7 @@ ScriptletPanel::ScriptPanelParameterEntry::ScriptPanelParameterEntry (ScriptletP
     addAndMakeVisible (*slider);
 
     label = std::make_unique<VantorLabel> (nullptr, 0);
-    label->plugin = &block;
+    label->bindProcessor (&block);
     label->setMappedParameter (index);
     label->setBackPlateVisible (false);
     label->setTextPosition (juce::Justification::centredRight);

@@ -263,7 +263,7 @@ bool RackSpaceOSCManager::registerWidgetHandle (PanelWidget& panelWidget, const 
     {
         float v = 0.0f;
         if (args.size() == 1 && unitValue (args, v))
-            widget->setValue (widget->invertOSC.load() ? 1.0f - v : v);
+            widget->setValue (widget->getValueModel().isOSCInverted() ? 1.0f - v : v);
     });
 
     addRealtimeAt ("/SetResetValue", [widget, unitValue] (const OSCCommandArguments& args)
@@ -845,7 +845,7 @@ juce::OSCBundle RackSpaceOSCManager::buildWidgetList (const RackSpace& rackspace
     if (auto* view = dynamic_cast<RackView*> (rackspace.rackView.get()))
         view->forEachWidget ([&] (VantorWidget* w)
         {
-            if (! w->enableOSC.load() || ! isValidHandle (w->handle))
+            if (! w->isOSCEnabled() || ! isValidHandle (w->handle))
                 return false;
 
             juce::OSCMessage item (juce::OSCAddressPattern ("/Widget/" + w->handle));

@@ -406,20 +406,3 @@ BlockWindows& PluginWindow::getBlockWindows()
     static Windows windows;
     return windows;
 }
-
-void PluginWindow::attachToWidgets()
-{
-    VantorWidget::editorVisibility = [] (RackSpace& r, juce::uint32 nodeId)
-    {
-        auto* window = findWindowFor (&r, nodeId);
-        return window != nullptr && window->isVisible();
-    };
-
-    VantorWidget::editorSwitcher = [] (RackSpace& r, juce::uint32 nodeId, bool open)
-    {
-        if (open)
-            openPluginWindow (&r, r.graph->getNodeForId (RackSpace::NodeID (nodeId)));
-        else
-            closeCurrentlyOpenWindowsFor (&r, nodeId);
-    };
-}

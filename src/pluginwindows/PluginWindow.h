@@ -71,9 +71,6 @@ public:
     /** The plug-in windows as the engine reaches them (for EngineServices::blockWindows). */
     static BlockWindows& getBlockWindows();
 
-    /** Lets widgets bound to a block's editor pseudo-parameter see and switch its window. */
-    static void attachToWidgets();
-
     /** The editor's name: the plug-in's name, or the block's caption followed by the
         plug-in's name in brackets when the caption differs. Other processors keep the
         editor's own name. */

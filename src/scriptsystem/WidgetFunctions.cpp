@@ -36,22 +36,22 @@ namespace
     VantorWidget& popRequiredWidget (RuntimeEngine& e) { return ScriptTargets::requireWidget (e.popReference()); }
 
     /** Label widgets of the framed style draw a shape with fill and outline. */
-    bool hasShape (const VantorWidget& w)           { return w.isLabelKind() && w.style == 0; }
+    bool hasShape (const VantorWidget& w)           { return w.isLabelKind() && w.getStyle() == 0; }
 
     juce::uint32 textColourOf (const VantorWidget& w)
     {
         if (auto* label = dynamic_cast<const VantorLabel*> (&w))
-            return label->labelTextColour;
+            return label->getLabelTextColour();
 
-        return w.textColour;
+        return w.getTextColour();
     }
 
     void setTextColour (VantorWidget& w, juce::uint32 argb)
     {
-        w.textColour = argb;
+        w.setTextColour (argb);
 
         if (auto* label = dynamic_cast<VantorLabel*> (&w))
-            label->labelTextColour = argb;
+            label->setLabelTextColour (argb);
 
         w.getCaptionLabel().setColour (juce::Label::textColourId, juce::Colour (argb));
         w.repaint();
@@ -137,7 +137,7 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
         if (auto* w = popWidget (e))
             ScriptTargets::postToWidget (*w, [] (VantorWidget& live)
             {
-                live.sendReflectedMidi (live.lastReflectedValue >= 0.0f ? live.lastReflectedValue : live.currentValue(), true);
+                live.sendReflectedMidi (live.getLastReflectedValue() >= 0.0f ? live.getLastReflectedValue() : live.currentValue(), true);
             });
     };
 
@@ -252,7 +252,7 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
             {
                 live.setBounds (area);
                 live.constrainToPanel();
-                live.lastPosition = live.getPosition();
+                live.setLastPosition (live.getPosition());
                 live.storeRelativePosition();
                 live.storeRelativeSize();
             });
@@ -284,7 +284,7 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
     t[{ G::widgetsAndGraphics, "GetWidgetHideState" }] = [] (RuntimeEngine& e)
     {
         auto* w = popWidget (e);
-        e.pushInt (w != nullptr && w->hideInPresentationView ? 1 : 0);
+        e.pushInt (w != nullptr && w->isHiddenInPresentation() ? 1 : 0);
     };
 
     //==============================================================================
@@ -397,21 +397,21 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
     auto asIs = [] (int v) { return v; };
 
     t[{ G::widgetsAndGraphics, "SetWidgetFillColor" }]
-        = shapeSetter (asIs, [] (VantorWidget& w, int v) { w.bckgColor = (juce::uint32) v; });
+        = shapeSetter (asIs, [] (VantorWidget& w, int v) { w.setBackgroundColour ((juce::uint32) v); });
     t[{ G::widgetsAndGraphics, "GetWidgetFillColor" }]
-        = shapeGetter ([] (const VantorWidget& w) { return (int) w.bckgColor; });
+        = shapeGetter ([] (const VantorWidget& w) { return (int) w.getBackgroundColour(); });
     t[{ G::widgetsAndGraphics, "SetWidgetOutlineColor" }]
-        = shapeSetter (asIs, [] (VantorWidget& w, int v) { w.outlineColor = (juce::uint32) v; });
+        = shapeSetter (asIs, [] (VantorWidget& w, int v) { w.setOutlineColour ((juce::uint32) v); });
     t[{ G::widgetsAndGraphics, "GetWidgetOutlineColor" }]
-        = shapeGetter ([] (const VantorWidget& w) { return (int) w.outlineColor; });
+        = shapeGetter ([] (const VantorWidget& w) { return (int) w.getOutlineColour(); });
     t[{ G::widgetsAndGraphics, "SetWidgetOutlineThickness" }]
-        = shapeSetter ([] (int v) { return juce::jlimit (1, 99, v); }, [] (VantorWidget& w, int v) { w.outlineThick = v; });
+        = shapeSetter ([] (int v) { return juce::jlimit (1, 99, v); }, [] (VantorWidget& w, int v) { w.setOutlineThickness (v); });
     t[{ G::widgetsAndGraphics, "GetWidgetOutlineThickness" }]
-        = shapeGetter ([] (const VantorWidget& w) { return w.outlineThick; });
+        = shapeGetter ([] (const VantorWidget& w) { return w.getOutlineThickness(); });
     t[{ G::widgetsAndGraphics, "SetWidgetOutlineRoundness" }]
-        = shapeSetter ([] (int v) { return juce::jlimit (0, 999, v); }, [] (VantorWidget& w, int v) { w.outlineRound = v; });
+        = shapeSetter ([] (int v) { return juce::jlimit (0, 999, v); }, [] (VantorWidget& w, int v) { w.setOutlineRoundness (v); });
     t[{ G::widgetsAndGraphics, "GetWidgetOutlineRoundness" }]
-        = shapeGetter ([] (const VantorWidget& w) { return w.outlineRound; });
+        = shapeGetter ([] (const VantorWidget& w) { return w.getOutlineRoundness(); });
 }
 
 void SystemFunctionFamilies::addExternalWidgetFunctions (Table& t)
@@ -454,7 +454,7 @@ void SystemFunctionFamilies::addExternalWidgetFunctions (Table& t)
     t[{ G::externalWidgets, "GetExternalWidgetHideState" }] = [] (RuntimeEngine& e)
     {
         auto* w = ScriptTargets::boundWidget (*e.popObject<ExternalWidget>());
-        e.pushInt (w != nullptr && w->hideInPresentationView ? 1 : 0);
+        e.pushInt (w != nullptr && w->isHiddenInPresentation() ? 1 : 0);
     };
 
     t[{ G::externalWidgets, "SetExternalWidgetHideOnPresentation" }] = [] (RuntimeEngine& e)
@@ -463,10 +463,10 @@ void SystemFunctionFamilies::addExternalWidgetFunctions (Table& t)
 
         if (auto* w = ScriptTargets::boundWidget (*e.popObject<ExternalWidget>()))
         {
-            w->hideInPresentationView = hide;
+            w->markHiddenInPresentation (hide);
             ScriptTargets::postToWidget (*w, [] (VantorWidget& live)
             {
-                live.setHiddenInPresentation (live.hideInPresentationView);
+                live.setHiddenInPresentation (live.isHiddenInPresentation());
                 live.repaint();
             });
         }

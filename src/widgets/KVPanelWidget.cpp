@@ -39,7 +39,7 @@ void KVPanelWidget::setWidgetValue (float newValue, bool displayOnly)
 
     if (mappedParameter >= 0 && ! displayOnly)
     {
-        lastSelfSetTime = juce::Time::getMillisecondCounter();
+        getValueModel().markSelfSet();
         writeParameterFromValue (value);
     }
 

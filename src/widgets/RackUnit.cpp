@@ -142,12 +142,12 @@ juce::Rectangle<int> RackUnit::clampToUsableArea (juce::Rectangle<int> r) const
 
 void RackUnit::placeWidget (VantorWidget& w, juce::Rectangle<double> reference)
 {
-    const double width = reference.getWidth() * w.relativeWidth, height = reference.getHeight() * w.relativeHeight;
-    const double x = reference.getX() + reference.getWidth() * w.relativeX - width / 2.0;
-    const double y = reference.getY() + reference.getHeight() * w.relativeY - height / 2.0;
+    const double width = reference.getWidth() * w.getRelativeWidth(), height = reference.getHeight() * w.getRelativeHeight();
+    const double x = reference.getX() + reference.getWidth() * w.getRelativeX() - width / 2.0;
+    const double y = reference.getY() + reference.getHeight() * w.getRelativeY() - height / 2.0;
 
     const auto bounds = clampToUsableArea ({ roundEven (x), roundEven (y), roundEven (width), roundEven (height) });
-    w.captionHeightPending = true;
+    w.setCaptionHeightPending (true);
     w.setBounds (bounds);
 }
 
@@ -239,9 +239,9 @@ void RackUnit::mouseDrag (const juce::MouseEvent& e)
     {
         const bool touches = ! rubberBand.isEmpty() && ! w->getBounds().isEmpty() && rubberBand.intersects (w->getBounds());
 
-        if (touches && ! w->selected)
+        if (touches && ! w->isSelected())
             rackView.selectWidget (w, false);
-        else if (! touches && w->selected)
+        else if (! touches && w->isSelected())
             rackView.selectWidget (w, false);   // a selected widget is taken out again
     }
 
@@ -525,7 +525,7 @@ void RackUnit::restoreFromXml (const juce::XmlElement& element, MidiAssignmentTa
 
             if (version < 4.0)
             {
-                w->lastPosition = w->getPosition();
+                w->setLastPosition (w->getPosition());
                 w->storeRelativePosition();
                 w->storeRelativeSize();
             }
@@ -628,7 +628,7 @@ VantorWidget* RackUnit::findReplaceTarget (const WidgetStyle& style, int count, 
         return nullptr;
 
     for (auto& [w, inner] : dropTargets)
-        if (widgets.contains (w) && inner.contains (at) && w->type == style.widgetKind && w->style != style.styleIndex)
+        if (widgets.contains (w) && inner.contains (at) && w->getType() == style.widgetKind && w->getStyle() != style.styleIndex)
             return w;
 
     return nullptr;
@@ -749,7 +749,7 @@ void RackUnit::dropStyle (const WidgetStyle& style, int count, bool vertically, 
         w->constrainToPanel();
         w->storeRelativeSize();
         w->storeRelativePosition();
-        w->captionHeightPending = true;
+        w->setCaptionHeightPending (true);
         w->resized();
         rackView.selectWidget (w, i == 0);
 

@@ -202,7 +202,7 @@ void RackView::selectWidget (VantorWidget* widget, bool exclusive)
 {
     auto deselect = [] (VantorWidget* w)
     {
-        w->selected = false;
+        w->setSelected (false);
         w->showResizeFrames (false);
         w->repaint();
     };
@@ -212,7 +212,7 @@ void RackView::selectWidget (VantorWidget* widget, bool exclusive)
         if (exclusive)
         {
             for (auto* w : selection)
-                w->lastPosition = w->getPosition();
+                w->setLastPosition (w->getPosition());
         }
         else
         {
@@ -234,14 +234,14 @@ void RackView::selectWidget (VantorWidget* widget, bool exclusive)
 
     if (widget != nullptr)
     {
-        widget->selected = true;
+        widget->setSelected (true);
         widget->showResizeFrames (true);
         widget->repaint();
 
         if (auto* panel = dynamic_cast<RackUnit*> (widget->getParentComponent()))
             currentPanel = panel;
 
-        widget->lastPosition = widget->getPosition();
+        widget->setLastPosition (widget->getPosition());
         selection.add (widget);
     }
 
@@ -434,7 +434,7 @@ void RackView::markChanged()
 
 void RackView::storePlacement (VantorWidget& w)
 {
-    w.lastPosition = w.getPosition();
+    w.setLastPosition (w.getPosition());
     w.storeRelativePosition();
     w.storeRelativeSize();
 }
@@ -461,8 +461,8 @@ void RackView::prepareForWidgetBoundsChange()
     auto* state = new MyUndoState();
 
     for (auto* w : selection)
-        state->entries[w->id] = { dynamic_cast<RackUnit*> (w->getParentComponent()), w->captionHeight,
-                                  w->relativeX, w->relativeY, w->relativeWidth, w->relativeHeight };
+        state->entries[w->id] = { dynamic_cast<RackUnit*> (w->getParentComponent()), w->getCaptionProportion(),
+                                  w->getRelativeX(), w->getRelativeY(), w->getRelativeWidth(), w->getRelativeHeight() };
 
     // One transaction of its own, as every undoable edit, named so that an empty step
     // can tell a geometry step before it from any other edit.
@@ -498,25 +498,25 @@ void RackView::restoreBounds (MyUndoState& state)
             entry.panel->addWidget (std::unique_ptr<VantorWidget> (w));
         }
 
-        const bool differs = entry.captionHeight != w->captionHeight || entry.x != w->relativeX || entry.y != w->relativeY
-                              || entry.width != w->relativeWidth || entry.height != w->relativeHeight;
+        const bool differs = entry.captionHeight != w->getCaptionProportion() || entry.x != w->getRelativeX() || entry.y != w->getRelativeY()
+                              || entry.width != w->getRelativeWidth() || entry.height != w->getRelativeHeight();
 
         if (! differs)
             continue;
 
         if (entry.captionHeight >= 0.0 && entry.captionHeight <= 1.0)
         {
-            w->captionHeight = entry.captionHeight;
-            w->captionHeightPending = true;
+            w->setCaptionProportion (entry.captionHeight);
+            w->setCaptionHeightPending (true);
             w->resized();
         }
 
-        w->relativeX = entry.x;
-        w->relativeY = entry.y;
-        w->relativeWidth = entry.width;
-        w->relativeHeight = entry.height;
+        w->setRelativeX (entry.x);
+        w->setRelativeY (entry.y);
+        w->setRelativeWidth (entry.width);
+        w->setRelativeHeight (entry.height);
         entry.panel->resized();
-        w->lastPosition = w->getPosition();
+        w->setLastPosition (w->getPosition());
         changedAny = true;
     }
 
@@ -624,7 +624,7 @@ void RackView::makeSelectedSameSize()
     prepareForWidgetBoundsChange();
     const auto* reference = selection.getFirst();
     const int width = reference->getWidth(), height = reference->getHeight();
-    const double caption = reference->captionHeight;
+    const double caption = reference->getCaptionProportion();
 
     for (int i = 1; i < selection.size(); ++i)
     {
@@ -641,8 +641,8 @@ void RackView::makeSelectedSameSize()
 
         if (caption >= 0.0 && caption <= 1.0)
         {
-            w->captionHeight = caption;
-            w->captionHeightPending = true;
+            w->setCaptionProportion (caption);
+            w->setCaptionHeightPending (true);
             w->resized();
         }
 
@@ -707,7 +707,7 @@ void RackView::moveSelectedWidgets (juce::Point<int> delta, bool storePositions)
 
     for (auto* w : selection)
     {
-        w->setTopLeftPosition (w->lastPosition + delta);
+        w->setTopLeftPosition (w->getLastPosition() + delta);
         w->constrainToPanel();
 
         if (storePositions)
@@ -982,14 +982,14 @@ void RackView::pasteWidget (RackUnit& panel, const juce::XmlElement& element)
     const int panelWidth = panel.getWidth(), panelHeight = panel.getHeight();
     const double usableWidth = panelWidth - 2 * mx, usableHeight = panelHeight - 2 * my;
 
-    const int width = (int) (usableWidth * w->relativeWidth), height = (int) (usableHeight * w->relativeHeight);
-    int x = (int) (usableWidth * w->relativeX + mx - width * 0.5);
-    const int y = (int) (usableHeight * w->relativeY + my - height * 0.5);
+    const int width = (int) (usableWidth * w->getRelativeWidth()), height = (int) (usableHeight * w->getRelativeHeight());
+    int x = (int) (usableWidth * w->getRelativeX() + mx - width * 0.5);
+    const int y = (int) (usableHeight * w->getRelativeY() + my - height * 0.5);
 
     // Aside from the original, so that the copy is seen; to the left near the right edge.
     x += x < panelWidth - width - 10 ? 10 : -10;
 
-    w->captionHeightPending = true;
+    w->setCaptionHeightPending (true);
     w->setBounds (x, y, width, height);
     w->constrainToPanel();
     w->setVisible (true);

@@ -36,7 +36,7 @@ float SliderBasedWidget::getWidgetValue() const
 void SliderBasedWidget::setResetValue (double newResetValue)
 {
     VantorWidget::setResetValue (newResetValue);
-    slider.setDoubleClickReturnValue (true, resetValue.load() * 100.0);
+    slider.setDoubleClickReturnValue (true, getValueModel().getResetValue() * 100.0);
 }
 
 void SliderBasedWidget::resized()
@@ -53,9 +53,7 @@ void SliderBasedWidget::changeFromUser (float newValue)
 
 void SliderBasedWidget::sliderValueChanged (juce::Slider*)
 {
-    catchPending = true;
-    caught = false;
-    firstMidiValueAfterSet = -1.0f;
+    getValueModel().restartCatch();
     changeFromUser (getWidgetValue());
 }
 

@@ -29,15 +29,15 @@ void UndoableResizableBorderComponent::mouseDrag (const juce::MouseEvent& e)
     juce::ResizableBorderComponent::mouseDrag (e);
 
     // The caption's top edge: its share of the widget height follows.
-    if (target == &owner.getCaptionLabel() && ! owner.directProcessorMode && getCurrentZone().isDraggingTopEdge()
+    if (target == &owner.getCaptionLabel() && ! owner.isDirectlyBound() && getCurrentZone().isDraggingTopEdge()
          && owner.getHeight() > 0)
     {
         const double share = (double) target->getHeight() / (double) owner.getHeight();
 
         if (share >= 0.0 && share <= 1.0)
         {
-            owner.captionHeight = share;
-            owner.captionHeightPending = true;
+            owner.setCaptionProportion (share);
+            owner.setCaptionHeightPending (true);
             owner.resized();
         }
     }

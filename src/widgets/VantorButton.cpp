@@ -120,7 +120,7 @@ void VantorButton::setRespondsToButtonOff (bool b)
 
 void VantorButton::changeFromUser()
 {
-    lastSelfSetTime = juce::Time::getMillisecondCounter();
+    getValueModel().markSelfSet();
     writeParameterFromValue (getWidgetValue());
     showParameterValueTemporarily();
 }
@@ -130,9 +130,7 @@ void VantorButton::buttonClicked (juce::Button*)
     if ((radioGroup > 0 && imageButton.getToggleState()) || padLike)
         return;
 
-    catchPending = true;
-    caught = false;
-    firstMidiValueAfterSet = -1.0f;
+    getValueModel().restartCatch();
     imageButton.setToggleState (! imageButton.getToggleState(), juce::dontSendNotification);
     changeFromUser();
 }
@@ -146,9 +144,7 @@ void VantorButton::buttonStateChanged (juce::Button*)
 
     if ((on && ! down) || (! on && down))
     {
-        catchPending = true;
-        caught = false;
-        firstMidiValueAfterSet = -1.0f;
+        getValueModel().restartCatch();
         imageButton.setToggleState (down, juce::dontSendNotification);
         changeFromUser();
     }
@@ -161,12 +157,13 @@ void VantorButton::forwardMouseDown (const juce::MouseEvent&)
 
 void VantorButton::handleMidiControlValue (float v)
 {
-    if (invertMIDI.load() != rigPolarityInverted.load())
+    if (getValueModel().turnsMidiOver())
         v = 1.0f - v;
 
     if (momentaryToLatch)
     {
-        if ((double) v < scaleEditor->getOutputHigh() / 100.0)
+        // A MIDI input thread: the plain curve's range, never the scale editor's.
+        if ((double) v < getValueModel().getCurve().sample (0.0).outputHigh / 100.0)
             return;
 
         v = currentValue() >= 0.5f ? 0.0f : 1.0f;

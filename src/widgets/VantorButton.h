@@ -54,9 +54,12 @@ public:
     /** Leaves the current radio group (nothing without a rackspace or a group). */
     void leaveRadioGroup();
 
-    bool momentaryToLatch = false;
-    bool padLike = false;
-    juce::uint32 highlightColour = 0xff228b22;
+    /** A momentary controller latches the button (each press toggles it). */
+    void setMomentaryToLatching (bool b) noexcept   { momentaryToLatch = b; }
+
+    /** On while held, as a pad. */
+    bool isPadLike() const noexcept                 { return padLike; }
+    void setPadLike (bool b) noexcept               { padLike = b; }
 
     /** The picture shown in the current state (invalid: none). */
     juce::Image getCurrentImage() const;
@@ -67,6 +70,10 @@ public:
     juce::ImageButton& getImageButton() noexcept   { return imageButton; }
 
 private:
+    bool momentaryToLatch = false;
+    bool padLike = false;
+    juce::uint32 highlightColour = 0xff228b22;
+
     ImageButtonWithMouseControl imageButton;
     bool ignoresMouse = false;
     bool respondsToOff = true;

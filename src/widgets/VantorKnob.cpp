@@ -79,7 +79,7 @@ VantorKnob::VantorKnob (RackSpace* owner, int knobStyle)
     if (highlightColour != 0)
         scaleEditor->setCurveColour (highlightColour);
 
-    slider.setDoubleClickReturnValue (true, resetValue.load() * 100.0);
+    slider.setDoubleClickReturnValue (true, getValueModel().getResetValue() * 100.0);
 }
 
 VantorKnob::~VantorKnob()

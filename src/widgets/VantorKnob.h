@@ -35,8 +35,7 @@ public:
     bool isDrawbarStyle() const noexcept { return usesFullImageStyle(); }
 
     /** The ring drawn around the knob. */
-    WidgetLook::Ring ring;
-    juce::uint32 highlightColour = 0xff4682b4;
+    const WidgetLook::Ring& getRing() const noexcept   { return ring; }
 
     /** Sets the ring look directly (the master trim): radius factor, colours,
         thickness, alpha. */
@@ -46,13 +45,17 @@ public:
     /** The master trim shows no caption. */
     void setAuxiliaryLabelsVisible (bool visible);
 
-    /** Called with each value the performer or setWidgetValue sets (not displayOnly). */
-    std::function<void (float)> onValueChanged;
+    /** Calls the function with each value the performer or setWidgetValue sets (not
+        displayOnly). */
+    void setValueChangedCallback (std::function<void (float)> callback)   { onValueChanged = std::move (callback); }
 
 protected:
     void changeFromUser (float newValue) override;
 
 private:
+    WidgetLook::Ring ring;
+    juce::uint32 highlightColour = 0xff4682b4;
+    std::function<void (float)> onValueChanged;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorKnob)
 };

@@ -120,7 +120,7 @@ void VantorLabel::setWidgetValue (float newValue, bool displayOnly)
 
         if (! displayOnly)
         {
-            lastSelfSetTime = juce::Time::getMillisecondCounter();
+            getValueModel().markSelfSet();
             writeParameterFromValue (value);
         }
     }

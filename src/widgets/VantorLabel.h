@@ -56,11 +56,14 @@ public:
     const juce::String& getLabelText() const noexcept   { return text; }
     float getFontHeight() const noexcept       { return textFont.getHeight(); }
 
+    juce::uint32 getLabelTextColour() const noexcept     { return labelTextColour; }
+    void setLabelTextColour (juce::uint32 argb) noexcept { labelTextColour = argb; }
+
+private:
     juce::uint32 labelTextColour = 0xffffffff;
     juce::uint32 tapeColour = 0xaffff0c6;
     int captionFontHeight = 15;
 
-private:
     juce::String text;
     juce::Font textFont;
     int textPosition = 36;

@@ -45,7 +45,7 @@ VantorSlider::VantorSlider (RackSpace* owner, int sliderStyle)
     if (highlightColour != 0)
         scaleEditor->setCurveColour (highlightColour);
 
-    slider.setDoubleClickReturnValue (true, resetValue.load() * 100.0);
+    slider.setDoubleClickReturnValue (true, getValueModel().getResetValue() * 100.0);
 }
 
 VantorSlider::~VantorSlider() = default;

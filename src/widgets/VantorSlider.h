@@ -26,9 +26,11 @@ public:
     /** True for the vertical styles 1 and 3 to 10. */
     bool isVertical() const noexcept     { return WidgetLook::isVerticalSliderStyle (style); }
 
+    juce::uint32 getFillColour() const noexcept   { return fillColour; }
+
+private:
     juce::uint32 fillColour = 0xffffffff;
     juce::uint32 highlightColour = 0xfff5f5f5;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorSlider)
 };

@@ -33,14 +33,11 @@
 #include "widgets/VantorSlider.h"
 #include "widgets/WidgetActions.h"
 #include "widgets/WidgetEditMenu.h"
+#include "widgets/WidgetHost.h"
 #include "widgets/WidgetOSCOutput.h"
 
 #include <cmath>
 #include <optional>
-
-std::function<bool (const juce::String&, const juce::MidiMessage&)> VantorWidget::reflectedMidiSender;
-std::function<bool (RackSpace&, juce::uint32)> VantorWidget::editorVisibility;
-std::function<void (RackSpace&, juce::uint32, bool)> VantorWidget::editorSwitcher;
 
 namespace
 {
@@ -75,8 +72,6 @@ namespace
     JUCE_IMPLEMENT_SINGLETON (WidgetUpdateDispatcher)
 
     juce::Thread::ThreadID messageThreadId = nullptr;
-
-    int signOf (double x) noexcept   { return x > 0.0 ? 1 : (x < 0.0 ? -1 : 0); }
 
     /** A timer that calls a function. */
     struct CallbackTimer : juce::Timer
@@ -148,6 +143,11 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
     scaleEditor = std::make_unique<KVVisualScaleEditor> (0.0, 100.0, 0.0, juce::String());
     scaleEditor->setSize (480, 300);
 
+    // Every change of the curve the performer (or a script) makes is copied to the plain
+    // curve the parameter writes read on any thread.
+    model.getCurve().publish (*scaleEditor);
+    scaleEditor->onChange = [this] { model.getCurve().publish (*scaleEditor); };
+
     captionLabel.setJustificationType (juce::Justification::centred);
     captionLabel.setMinimumHorizontalScale (1.0f);
     captionLabel.setBorderSize ({ 0, 0, 0, 0 });
@@ -194,6 +194,8 @@ VantorWidget::~VantorWidget()
     // The receive thread's OSC handlers hold the widget: they go, and one still running
     // is waited for. A rackspace being destroyed has passed that point for all of its
     // handlers already.
+    scaleEditor->onChange = nullptr;
+
     if (owningRackSpace != nullptr && enableOSC.load() && handle.trim().isNotEmpty()
          && owningRackSpace->oscManager != nullptr && ! owningRackSpace->isBeingDestroyed())
     {
@@ -243,7 +245,7 @@ bool VantorWidget::handlePlayModeMouseDown()
 
 juce::AudioProcessor* VantorWidget::getBoundProcessor() const
 {
-    if (plugin != nullptr)
+    if (model.getBoundDirectProcessor() != nullptr)
         return getDirectProcessor();
 
     if (owningRackSpace != nullptr && mappedNodeId != 0)
@@ -254,25 +256,12 @@ juce::AudioProcessor* VantorWidget::getBoundProcessor() const
 
 void VantorWidget::setDirectProcessor (juce::AudioProcessor* processor, RackSpace* owner, juce::uint32 ownerNodeId)
 {
-    plugin = processor;
-    directProcessorMode = processor != nullptr;
-    directOwner = owner;
-    directOwnerNodeId = ownerNodeId;
-    directOwnerGiven = processor != nullptr && owner != nullptr;
-}
-
-juce::AudioProcessor* VantorWidget::getDirectProcessor() const
-{
-    if (plugin == nullptr || ! directOwnerGiven)
-        return plugin;
-
-    auto* owner = directOwner.get();
-    return owner != nullptr && owner->getProcessorForNode (directOwnerNodeId) == plugin ? plugin : nullptr;
+    model.setDirectProcessor (processor, owner, ownerNodeId);
 }
 
 void VantorWidget::registerParameterListener (int parameterIndex)
 {
-    if (directProcessorMode || owningRackSpace == nullptr || mappedNodeId == 0)
+    if (model.isDirectlyBound() || owningRackSpace == nullptr || mappedNodeId == 0)
         return;
 
     if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->paramListeners.get()))
@@ -281,7 +270,7 @@ void VantorWidget::registerParameterListener (int parameterIndex)
 
 void VantorWidget::unregisterParameterListener (juce::uint32 node, int parameterIndex)
 {
-    if (directProcessorMode || owningRackSpace == nullptr || node == 0)
+    if (model.isDirectlyBound() || owningRackSpace == nullptr || node == 0)
         return;
 
     if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->paramListeners.get()))
@@ -337,7 +326,7 @@ void VantorWidget::setMappedParameter (int parameterIndex)
             }
 
     mappedParameter = parameterIndex;
-    mapped = parameterIndex >= 0 && (mappedNodeId != 0 || plugin != nullptr);
+    mapped = parameterIndex >= 0 && (mappedNodeId != 0 || model.getBoundDirectProcessor() != nullptr);
 
     if (! overrideName)
         setCaption (getMappedParameterName(), true, false);
@@ -383,7 +372,7 @@ float VantorWidget::getMappedParameterValue() const
     }
 
     if (mappedParameter == editorParameter)
-        return editorVisibility != nullptr && owningRackSpace != nullptr && editorVisibility (*owningRackSpace, mappedNodeId) ? 1.0f : 0.0f;
+        return owningRackSpace != nullptr && WidgetHost::get().isBlockEditorShown (*owningRackSpace, mappedNodeId) ? 1.0f : 0.0f;
 
     if (auto* param = processor->getParameters()[mappedParameter])
         return param->getValue();
@@ -418,9 +407,23 @@ juce::String VantorWidget::getMappedParameterName() const
 
 double VantorWidget::getCurveMiddle() const
 {
-    const auto low = scaleEditor->getOutputLow();
-    const auto high = scaleEditor->getOutputHigh();
-    return std::abs (high - low) / 2.0 + low;
+    return model.getCurve().sample (0.0).middle();
+}
+
+bool VantorWidget::isGigLoading() const
+{
+    return EngineServices::getInstance().isLoadingGig();
+}
+
+bool VantorWidget::isLoadingGigOlderThan (float version) const
+{
+    auto* gig = EngineServices::getInstance().gigManager;
+    return gig != nullptr && isGigLoading() && gig->readingVersion < version;
+}
+
+void VantorWidget::announcePropertiesChanged() const
+{
+    EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
 }
 
 void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
@@ -432,16 +435,14 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
 
     // Link groups are walked on the message thread only: a value for a linked widget
     // from another thread (OSC) is set there.
-    if (inLinkGroup.load() && ! isOnMessageThread())
+    if (model.handOff().inLinkGroup.load() && ! isOnMessageThread())
     {
-        pendingSetValue.store (v);
+        model.handOff().pendingSetValue.store (v);
         requestUpdate();
         return;
     }
 
-    catchPending = true;
-    caught = false;
-    firstMidiValueAfterSet = -1.0f;
+    model.restartCatch();
     valueSetBySystem = false;
 
     // A value from outside the group is never swallowed: the suppress counts belong to
@@ -456,7 +457,7 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
             if (auto* member = dynamic_cast<VantorWidget*> (item))
             {
                 member->suppressTemporaryValue = suppress;
-                ++member->linkSuppressCount;
+                ++member->model.handOff().linkSuppressCount;
                 member->setValue (v, group);
             }
         });
@@ -465,12 +466,12 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
 
     if (mappedParameter >= 0)
     {
-        lastSelfSetTime = juce::Time::getMillisecondCounter();
+        model.markSelfSet();
         writeParameterFromValue (v);
     }
     else
     {
-        previousValue = currentValue();
+        model.setPreviousValue (currentValue());
         value = v;
         notifyValueChanged (v);
         propagateToLinkGroup (v);
@@ -503,7 +504,7 @@ void VantorWidget::setWidgetValue (float newValue, bool displayOnly)
     }
     else
     {
-        lastSelfSetTime = juce::Time::getMillisecondCounter();
+        model.markSelfSet();
         writeParameterFromValue (v);
     }
 
@@ -521,11 +522,13 @@ void VantorWidget::writeParameterFromValue (float v)
 
     if (! scope.isNested() && v >= 0.0f && v <= 1.0f)
     {
-        previousValue = currentValue();
+        model.setPreviousValue (currentValue());
         value = v;
         propagateToLinkGroup (v);
 
-        const auto p = juce::jlimit (0.0, 1.0, scaleEditor->lookUpOutput ((double) v * 100.0) / 100.0);
+        // The plain curve: this runs on MIDI and OSC threads too, where the scale
+        // editor (a Component) must not be read.
+        const auto p = model.parameterValueFor (v);
 
         notifyValueChanged (v);
 
@@ -537,11 +540,11 @@ void VantorWidget::writeParameterFromValue (float v)
             if (mappedParameter >= 0 && mappedParameter < noParameter)
             {
                 if (auto* param = processor->getParameters()[mappedParameter])
-                    param->setValueNotifyingHost ((float) p);
+                    param->setValueNotifyingHost ((float) p.value);
             }
             else if (owningRackSpace != nullptr && mappedNodeId != 0)
             {
-                const bool on = p * 100.0 > getCurveMiddle();
+                const bool on = p.on;
 
                 if (mappedParameter == bypassParameter)
                     owningRackSpace->setPluginBypassed (mappedNodeId, on);
@@ -557,13 +560,13 @@ void VantorWidget::switchEditor (bool open)
     // Windows open and close on the message thread only.
     if (! isOnMessageThread())
     {
-        pendingEditorSwitch.store (open ? 1 : 0);
+        model.handOff().pendingEditorSwitch.store (open ? 1 : 0);
         requestUpdate();
         return;
     }
 
-    if (editorSwitcher != nullptr && owningRackSpace != nullptr && mappedNodeId != 0)
-        editorSwitcher (*owningRackSpace, mappedNodeId, open);
+    if (owningRackSpace != nullptr && mappedNodeId != 0)
+        WidgetHost::get().showBlockEditor (*owningRackSpace, mappedNodeId, open);
 }
 
 void VantorWidget::propagateToLinkGroup (float v)
@@ -573,9 +576,9 @@ void VantorWidget::propagateToLinkGroup (float v)
 
     if (! isOnMessageThread())
     {
-        if (inLinkGroup.load())
+        if (model.handOff().inLinkGroup.load())
         {
-            pendingPropagation.store (v);
+            model.handOff().pendingPropagation.store (v);
             requestUpdate();
         }
 
@@ -584,9 +587,9 @@ void VantorWidget::propagateToLinkGroup (float v)
 
     if (groupName.isNotEmpty())
     {
-        if (linkSuppressCount.load() >= 1)
+        if (auto& suppress = model.handOff().linkSuppressCount; suppress.load() >= 1)
         {
-            --linkSuppressCount;
+            --suppress;
         }
         else
         {
@@ -596,8 +599,8 @@ void VantorWidget::propagateToLinkGroup (float v)
             {
                 if (auto* member = dynamic_cast<VantorWidget*> (item))
                 {
-                    if (member->linkedValue.exchange (v) < 0.0f)
-                        ++member->linkSuppressCount;
+                    if (member->model.handOff().linkedValue.exchange (v) < 0.0f)
+                        ++member->model.handOff().linkSuppressCount;
 
                     member->requestUpdate();
                 }
@@ -610,15 +613,17 @@ void VantorWidget::propagateToLinkGroup (float v)
 
 void VantorWidget::queueValue (double q)
 {
-    queuedValue.store (q);
+    model.handOff().queuedValue.store (q);
     requestUpdate();
 }
 
 void VantorWidget::requestUpdate()
 {
-    if (! updateRequested.exchange (true))
+    auto& requested = model.handOff().updateRequested;
+
+    if (! requested.exchange (true))
         if (! pendingWidgetIds().push (id))
-            updateRequested = false;
+            requested = false;
 }
 
 void VantorWidget::deliverPendingUpdates()
@@ -634,29 +639,30 @@ void VantorWidget::deliverPendingUpdates()
 
 void VantorWidget::handleAsyncUpdate()
 {
-    updateRequested = false;
+    auto& work = model.handOff();
+    work.updateRequested = false;
 
-    const auto setTo = pendingSetValue.exchange (nothingQueued);
+    const auto setTo = work.pendingSetValue.exchange (nothingQueued);
     if (setTo >= 0.0f)
         setValue (setTo);
 
-    const auto propagated = pendingPropagation.exchange (nothingQueued);
+    const auto propagated = work.pendingPropagation.exchange (nothingQueued);
     if (propagated >= 0.0f)
         propagateToLinkGroup (propagated);
 
-    const auto linked = linkedValue.exchange (nothingQueued);
+    const auto linked = work.linkedValue.exchange (nothingQueued);
     if (linked >= 0.0f)
         setWidgetValue (linked, false);
 
-    const auto editor = pendingEditorSwitch.exchange (-1);
+    const auto editor = work.pendingEditorSwitch.exchange (-1);
     if (editor >= 0)
         switchEditor (editor == 1);
 
-    const auto notified = pendingNotification.exchange (nothingQueued);
+    const auto notified = work.pendingNotification.exchange (nothingQueued);
     if (notified >= 0.0f)
         notifyOnMessageThread (notified);
 
-    const auto q = queuedValue.exchange (nothingQueued);
+    const auto q = work.queuedValue.exchange (nothingQueued);
 
     if (q >= 0.0f)
     {
@@ -675,13 +681,13 @@ void VantorWidget::handleAsyncUpdate()
 
     // The inspector follows the value of the widget it shows (its value field and the
     // input cursor on the curve).
-    const bool assignmentWasChanged = assignmentChanged.exchange (false);
+    const bool assignmentWasChanged = work.assignmentChanged.exchange (false);
     const bool shownValueChanged = q >= 0.0f && selected;
 
     if (editMode && (assignmentWasChanged || shownValueChanged))
-        EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+        announcePropertiesChanged();
 
-    if (rigSettingsChanged.exchange (false) && selected)
+    if (work.rigSettingsChanged.exchange (false) && selected)
         refreshWidgetSelectionPanel();
 }
 
@@ -690,16 +696,10 @@ void VantorWidget::pluginParameterChanged (float x)
     auto* internal = dynamic_cast<InternalPlugin*> (getBoundProcessor());
 
     if (internal == nullptr || ! internal->wantsUnthrottledParameterUpdates (mappedParameter))
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (now - lastSelfSetTime.load() < throttleInterval)
+        if (model.isEchoOfOwnWrite())
             return;
 
-        lastSelfSetTime = 0;
-    }
-
-    if (EngineServices::getInstance().isLoadingGig())
+    if (isGigLoading())
         return;
 
     const auto output = juce::jlimit (0.0, 100.0, (double) juce::jlimit (0.0f, 1.0f, x) * 100.0);
@@ -711,7 +711,7 @@ void VantorWidget::pluginParameterChanged (float x)
     if (w == currentValue() || ! respondsToButtonOff())
         return;
 
-    previousValue = currentValue();
+    model.setPreviousValue (currentValue());
     value = w;
     queueValue ((double) w + displayOnlyOffset);
     notifyValueChanged (w);
@@ -724,56 +724,16 @@ void VantorWidget::handleMidiControlValue (float x)
 {
     x = juce::jlimit (0.0f, 1.0f, x);
 
-    if (rigPolarityInverted.load() != invertMIDI.load())
+    if (model.turnsMidiOver())
         x = 1.0f - x;
 
-    const auto behaviour = widgetMoveBehavior.load();
-
-    if (behaviour == 1)
-    {
-        const auto current = currentValue();
-
-        if (catchPending.load())
-        {
-            firstMidiValueAfterSet = x;
-            catchPending = false;
-            caught = std::abs (current - x) <= 0.08f;
-
-            if (! caught)
-                return;
-        }
-        else if (! caught.load())
-        {
-            if (signOf ((double) current - (double) firstMidiValueAfterSet.load()) == signOf ((double) current - (double) x))
-                return;
-
-            caught = true;
-        }
-    }
-    else if (behaviour != 0)
-    {
-        return;
-    }
-
-    applyMidiControlValue (x);
+    if (model.controllerMoves (currentValue(), x))
+        applyMidiControlValue (x);
 }
 
 void VantorWidget::applyMidiControlValue (float x)
 {
-    const auto c = (int) std::round ((double) x * 127.0);
-    const auto current = (double) currentValue();
-    double n = x;
-
-    switch (relativeMode.load())
-    {
-        case 1:  n = current + (c - 64) / 127.0; break;
-        case 2:  n = c <= 64 ? current - c / 127.0 : current + (c - 64) / 127.0; break;
-        case 3:  n = c < 64 ? current + c / 127.0 : current - (c - 64) / 127.0; break;
-        case 4:  n = c <= 64 ? current + c / 127.0 : current + (c - 128) / 127.0; break;
-        default: break;
-    }
-
-    const auto newValue = (float) juce::jlimit (0.0, 1.0, n);
+    const auto newValue = model.applyRelativeMode (currentValue(), x);
 
     if (usesMomentaryToLatching())
     {
@@ -783,7 +743,7 @@ void VantorWidget::applyMidiControlValue (float x)
 
     if (mappedParameter < 0)
     {
-        previousValue = currentValue();
+        model.setPreviousValue (currentValue());
         value = newValue;
         notifyValueChanged (newValue);
 
@@ -792,7 +752,7 @@ void VantorWidget::applyMidiControlValue (float x)
     }
     else
     {
-        lastSelfSetTime = juce::Time::getMillisecondCounter();
+        model.markSelfSet();
         writeParameterFromValue (newValue);
     }
 
@@ -843,13 +803,13 @@ void VantorWidget::setUpdateOnLoadGig (bool shouldUpdate)
 
 void VantorWidget::notifyValueChanged (double newValue)
 {
-    if (EngineServices::getInstance().isLoadingGig())
+    if (isGigLoading())
         return;
 
     // The script, the extensions and MIDI outputs are told on the message thread.
     if (! isOnMessageThread())
     {
-        pendingNotification.store ((float) newValue);
+        model.handOff().pendingNotification.store ((float) newValue);
         requestUpdate();
         return;
     }
@@ -880,7 +840,7 @@ void VantorWidget::sendReflectedMidi (float v, bool force)
         return;
 
     lastReflectedValue = v;
-    const auto u = invertMIDI.load() != rigPolarityInverted.load() ? 1.0f - v : v;
+    const auto u = model.turnsMidiOver() ? 1.0f - v : v;
 
     const auto* learned = learnedMessage.getRawData();
     const auto learnedSize = learnedMessage.getRawDataSize();
@@ -906,19 +866,18 @@ void VantorWidget::sendReflectedMidi (float v, bool force)
         return;
     }
 
-    if (reflectedMidiSender != nullptr)
-        reflectedMidiSender (reflectMIDI, message);
+    WidgetHost::get().sendReflectedMidi (reflectMIDI, message);
 }
 
 void VantorWidget::refreshPseudoParameterValue()
 {
-    const auto s = scaleEditor->lookUpOutput ((double) getMappedParameterValue() * 100.0);
-    const auto w = s > getCurveMiddle() ? 1.0f : 0.0f;
+    const auto s = model.getCurve().sample ((double) getMappedParameterValue() * 100.0);
+    const auto w = s.output > s.middle() ? 1.0f : 0.0f;
 
     if (w == currentValue())
         return;
 
-    previousValue = currentValue();
+    model.setPreviousValue (currentValue());
     value = w;
     notifyValueChanged (w);
 
@@ -956,21 +915,21 @@ void VantorWidget::assignMidiMessage (const juce::MidiMessage& message, const ju
     if (isOnMessageThread())
     {
         if (editMode)
-            EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+            announcePropertiesChanged();
     }
     else
     {
-        assignmentChanged = true;
+        model.handOff().assignmentChanged = true;
         requestUpdate();
     }
 }
 
 void VantorWidget::applyRigControlSettings (int controlMode, int polarity)
 {
-    relativeMode = juce::jlimit (0, 4, controlMode);
+    model.setRelativeMode (juce::jlimit (0, 4, controlMode));
 
     if (polarity == 0 || polarity == 1)
-        rigPolarityInverted = polarity == 1;
+        model.setRigPolarityInverted (polarity == 1);
 
     // A rig is applied on the message thread, a learn completes on a MIDI input thread:
     // the inspector follows in the widget's own update, once per widget and only when
@@ -982,7 +941,7 @@ void VantorWidget::applyRigControlSettings (int controlMode, int polarity)
     }
     else
     {
-        rigSettingsChanged = true;
+        model.handOff().rigSettingsChanged = true;
         requestUpdate();
     }
 }
@@ -1057,7 +1016,7 @@ int VantorWidget::setLinkGroup (const juce::String& name)
 
     owningRackSpace->addWidgetToLinkGroup (name, this);
     groupName = name;
-    inLinkGroup = true;
+    model.handOff().inLinkGroup = true;
     repaint();
     return 0;
 }
@@ -1071,9 +1030,9 @@ void VantorWidget::leaveLinkGroup()
         owningRackSpace->widgetGroups.getGroup (groupName).removeFirstMatchingValue (this);
 
     groupName.clear();
-    inLinkGroup = false;
-    linkSuppressCount = 0;
-    linkedValue = nothingQueued;
+    model.handOff().inLinkGroup = false;
+    model.handOff().linkSuppressCount = 0;
+    model.handOff().linkedValue = nothingQueued;
     repaint();
 }
 
@@ -1114,7 +1073,7 @@ void VantorWidget::constrainToPanel()
 {
     auto* parent = getParentComponent();
 
-    if (parent == nullptr || owningRackSpace == nullptr || directProcessorMode)
+    if (parent == nullptr || owningRackSpace == nullptr || model.isDirectlyBound())
         return;
 
     const auto panelWidth = parent->getWidth(), panelHeight = parent->getHeight();
@@ -1205,7 +1164,7 @@ juce::Point<int> VantorWidget::limitMoveDelta (juce::Point<int> delta) const
 
 void VantorWidget::resized()
 {
-    if (! directProcessorMode)
+    if (! model.isDirectlyBound())
         constrainToPanel();
 
     const auto w = getWidth(), h = getHeight();
@@ -1355,7 +1314,7 @@ juce::String VantorWidget::getParameterValueText() const
         if (mappedNodeId == 0)
             return "No Plugin";
 
-        return editorVisibility != nullptr && owningRackSpace != nullptr && editorVisibility (*owningRackSpace, mappedNodeId) ? "Open" : "Closed";
+        return owningRackSpace != nullptr && WidgetHost::get().isBlockEditorShown (*owningRackSpace, mappedNodeId) ? "Open" : "Closed";
     }
 
     if (auto* param = processor->getParameters()[mappedParameter])
@@ -1543,7 +1502,7 @@ void VantorWidget::sendOSCState (float v, bool force)
         return;
 
     lastSentOSCValue = v;
-    const auto w = invertOSC.load() ? 1.0f - v : v;
+    const auto w = model.isOSCInverted() ? 1.0f - v : v;
 
     if (auto* output = WidgetOSCOutput::get())
     {
@@ -1723,7 +1682,7 @@ void VantorWidget::mouseDrag (const juce::MouseEvent& e)
     if (e.mods.isAltDown())
     {
         forwardMouseDrag (e);
-        EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+        announcePropertiesChanged();
         return;
     }
 
@@ -1809,7 +1768,7 @@ void VantorWidget::mouseDoubleClick (const juce::MouseEvent&)
     if (editMode)
         WidgetActions::showPluginEditor (*this);
     else
-        setValue ((float) resetValue.load());
+        setValue ((float) model.getResetValue());
 }
 
 //==============================================================================
@@ -1919,11 +1878,11 @@ std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
     if (auto scale = scaleEditor->createXml())
         e->addChildElement (scale.release());
 
-    e->setAttribute ("invertMIDI", b (invertMIDI.load()));
+    e->setAttribute ("invertMIDI", b (model.isMidiInverted()));
     e->setAttribute ("displayRange", displayRange);
     e->setAttribute ("ignoresVariations", b (ignoresVariations));
     e->setAttribute ("followHardware", b (followHardware));
-    e->setAttribute ("relativeMode", relativeMode.load());
+    e->setAttribute ("relativeMode", model.getRelativeMode());
     e->setAttribute ("enableDirectedOSC", b (enableDirectedOSC));
     e->setAttribute ("directedOSCAddressPattern", directedOSCAddressPattern);
     e->setAttribute ("directedOSCIPAddress", directedOSCIPAddress);
@@ -1937,12 +1896,12 @@ std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
     e->setAttribute ("widgetDirectedStringListValue", encodeStringList (directedOSC.strings));
     e->setAttribute ("widgetHandle", handle);
     e->setAttribute ("enableOSC", b (enableOSC.load()));
-    e->setAttribute ("invertOSC", b (invertOSC.load()));
+    e->setAttribute ("invertOSC", b (model.isOSCInverted()));
     e->setAttribute ("groupName", groupName);
-    e->setAttribute ("widgetMoveBehavior", widgetMoveBehavior.load());
+    e->setAttribute ("widgetMoveBehavior", model.getMoveBehaviour());
     e->setAttribute ("updateOnLoadGig", b (updateOnLoadGig));
     e->setAttribute ("updateOnActivateRackspace", b (updateOnActivateRackspace));
-    e->setAttribute ("setDefaultDoubleClickResetValue", resetValue.load());
+    e->setAttribute ("setDefaultDoubleClickResetValue", model.getResetValue());
 
     if (owningRackSpace != nullptr && owningRackSpace->isGlobalRackspace())
     {
@@ -1951,7 +1910,7 @@ std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
         if (! forCopy)
             e->setAttribute ("globalParam", n);
 
-        if (! EngineServices::getInstance().isLoadingGig())
+        if (! isGigLoading())
             e->setAttribute ("globalAssignedParameterNumber", n);
     }
 
@@ -2074,12 +2033,12 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
         if (reset > 1.0)
             reset /= 100.0;
 
-        w->resetValue = juce::jlimit (0.0, 1.0, reset);
-        w->setResetValue (w->resetValue.load());
+        w->model.setResetValue (reset);
+        w->setResetValue (w->model.getResetValue());
     }
 
     // 12, 13. Display flags and the lock.
-    w->invertMIDI = e.getBoolAttribute ("invertMIDI", false);
+    w->model.setMidiInverted (e.getBoolAttribute ("invertMIDI", false));
     w->hideTemporaryValueDisplay = e.getBoolAttribute ("hideTemporaryValueDisplay", false);
     w->hideInPresentationView = e.getBoolAttribute ("hideInPresentationView", false);
     w->setHiddenInPresentation (w->hideInPresentationView);
@@ -2130,7 +2089,7 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
 
     // 21. Hardware following and relative MIDI.
     w->followHardware = e.getBoolAttribute ("followHardware", false);
-    w->relativeMode = juce::jlimit (0, 4, readInt (e, "relativeMode", 0));
+    w->model.setRelativeMode (juce::jlimit (0, 4, readInt (e, "relativeMode", 0)));
 
     // 22. Directed OSC: switched on only with a valid address and IP address.
     w->setDirectedOSCAddressPattern (e.getStringAttribute ("directedOSCAddressPattern"));
@@ -2166,17 +2125,15 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
 
     if (widgetHandle.trim().isNotEmpty())
     {
-        auto* gig = EngineServices::getInstance().gigManager;
-        const bool oldGig = gig != nullptr && EngineServices::getInstance().isLoadingGig() && gig->readingVersion < 2.0f;
-        oscOn = oldGig || e.getBoolAttribute ("enableOSC", false);
+        oscOn = w->isLoadingGigOlderThan (2.0f) || e.getBoolAttribute ("enableOSC", false);
     }
 
     w->setOSCEnabled (oscOn);
-    w->invertOSC = e.getBoolAttribute ("invertOSC", false);
+    w->model.setOSCInverted (e.getBoolAttribute ("invertOSC", false));
     w->sendOSCState (w->currentValue(), false);
 
     // 26, 27. Move behaviour and link group.
-    w->widgetMoveBehavior = juce::jlimit (0, 1, readInt (e, "widgetMoveBehavior", 0));
+    w->model.setMoveBehaviour (juce::jlimit (0, 1, readInt (e, "widgetMoveBehavior", 0)));
 
     if (const auto linkGroup = e.getStringAttribute ("groupName"); linkGroup.isNotEmpty())
         w->setLinkGroup (linkGroup);
@@ -2188,7 +2145,7 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
         if (const int n = readInt (e, "globalParam", -1); n >= 0)
             GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::assignWidgetToGlobalParameter (w.get(), n);
     }
-    else if (owner != nullptr && ! EngineServices::getInstance().isLoadingGig())
+    else if (owner != nullptr && ! w->isGigLoading())
     {
         if (const int n = readInt (e, "globalAssignedParameterNumber", -1);
             n >= 0 && juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown()
@@ -2241,14 +2198,14 @@ WidgetLook VantorWidget::getWidgetLook() const
 
 void VantorWidget::sendUserChange (float newValue)
 {
-    lastSelfSetTime = juce::Time::getMillisecondCounter();
+    model.markSelfSet();
     writeParameterFromValue (newValue);
     showParameterValueTemporarily();
 }
 
 juce::AudioProcessorParameter* VantorWidget::getDirectParameter() const
 {
-    if (! directProcessorMode || mappedParameter < 0 || mappedParameter >= noParameter)
+    if (! model.isDirectlyBound() || mappedParameter < 0 || mappedParameter >= noParameter)
         return nullptr;
 
     auto* processor = getDirectProcessor();

@@ -8,6 +8,7 @@
 #include "widgets/BoundsConstrainerWithGrid.h"
 #include "widgets/KVVisualScaleEditor.h"
 #include "widgets/UndoableResizableBorderComponent.h"
+#include "widgets/WidgetValueModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -103,7 +104,7 @@ public:
     virtual void setLabelText (const juce::String&)            {}
     virtual bool usesFullImageStyle() const                    { return false; }
     virtual bool usesColourFillStyle() const                   { return false; }
-    virtual void setResetValue (double newResetValue)          { resetValue = juce::jlimit (0.0, 1.0, newResetValue); }
+    virtual void setResetValue (double newResetValue)          { model.setResetValue (newResetValue); }
     virtual bool supportsResetValue() const                    { return false; }
     virtual void setIgnoresMouse (bool ignore)                 { setEnabled (! ignore); }
     virtual bool getIgnoresMouse() const                       { return ! isEnabled(); }
@@ -191,10 +192,21 @@ public:
         update may run before whoever bound it has heard of the deletion). */
     void setDirectProcessor (juce::AudioProcessor* processor, RackSpace* owner = nullptr, juce::uint32 ownerNodeId = 0);
 
+    /** Binds a widget outside any rackspace to a processor (a block's own panel, the
+        faders of an audio block's editor); unlike setDirectProcessor it gives no change
+        gestures. */
+    void bindProcessor (juce::AudioProcessor* processor)   { model.setBoundProcessor (processor); }
+
     //==============================================================================
     // Value
     float currentValue() const noexcept   { return value.load (std::memory_order_relaxed); }
-    float getPreviousValue() const noexcept   { return previousValue.load (std::memory_order_relaxed); }
+    float getPreviousValue() const noexcept   { return model.getPreviousValue(); }
+
+    /** The value road's state that threads touch: the plain scale curve, the controller
+        settings, the echo window, the direct binding, the work handed to the message
+        thread. */
+    WidgetValueModel& getValueModel() noexcept               { return model; }
+    const WidgetValueModel& getValueModel() const noexcept   { return model; }
 
     /** The general setter; an empty source means the value comes from outside the
         link group. Message thread or the OSC receiver. */
@@ -261,7 +273,7 @@ public:
     int setLinkGroup (const juce::String& name);
     void leaveLinkGroup();
     const juce::String& getLinkGroup() const noexcept   { return groupName; }
-    int getLinkSuppressCount() const noexcept           { return linkSuppressCount.load(); }
+    int getLinkSuppressCount() const noexcept           { return model.handOff().linkSuppressCount.load(); }
 
     //==============================================================================
     // Layout
@@ -383,7 +395,7 @@ public:
     int getCaptionHeight() const noexcept          { return captionPixels; }
     juce::Label& getCaptionLabel() noexcept        { return captionLabel; }
 
-    double getResetValue() const noexcept       { return resetValue; }
+    double getResetValue() const noexcept       { return model.getResetValue(); }
 
     /** The live widget with that id, or null. */
     static VantorWidget* findWidgetById (int widgetId);
@@ -391,17 +403,118 @@ public:
     KVVisualScaleEditor& getScaleEditor() noexcept   { return *scaleEditor; }
 
     //==============================================================================
+    //==============================================================================
+    // Kind, look and layout (message thread)
+    int getType() const noexcept                            { return type; }
+    int getStyle() const noexcept                           { return style; }
+
+    /** The processor bound directly, unless its owner no longer holds it. */
+    juce::AudioProcessor* getDirectProcessor() const   { return model.getDirectProcessor(); }
+
+    /** True for a widget bound to a processor directly (block editors). */
+    bool isDirectlyBound() const noexcept               { return model.isDirectlyBound(); }
+
+    /** The caption's share of the widget's height (stored as "captionHeight"). */
+    double getCaptionProportion() const noexcept            { return captionHeight; }
+    void setCaptionProportion (double proportion) noexcept  { captionHeight = proportion; }
+
+    /** The caption's height is taken from the proportion at the next layout. */
+    bool isCaptionHeightPending() const noexcept            { return captionHeightPending; }
+    void setCaptionHeightPending (bool pending) noexcept    { captionHeightPending = pending; }
+
+    void setCaptionShown (bool shown) noexcept              { captionVisible = shown; }
+
+    /** The caption shows the parameter's value text alone. */
+    bool getCaptionIncludesAttribute() const noexcept       { return captionIncludesAttribute; }
+    void setCaptionIncludesAttribute (bool b) noexcept      { captionIncludesAttribute = b; }
+
+    bool isTemporaryValueDisplayHidden() const noexcept     { return hideTemporaryValueDisplay; }
+    void setTemporaryValueDisplayHidden (bool b) noexcept   { hideTemporaryValueDisplay = b; }
+
+    /** The caption was entered by the performer (it no longer follows the parameter). */
+    bool isCaptionOverridden() const noexcept               { return overrideName; }
+
+    /** Marks the caption as entered or not, without taking the parameter's name again
+        (setCaptionOverride does that). */
+    void markCaptionOverridden (bool b) noexcept            { overrideName = b; }
+
+    bool isHiddenInPresentation() const noexcept            { return hideInPresentationView; }
+
+    /** Marks the widget hidden outside panel edit mode; setHiddenInPresentation also
+        shows it so (message thread). */
+    void markHiddenInPresentation (bool hidden) noexcept    { hideInPresentationView = hidden; }
+
+    int getBackPlate() const noexcept                       { return backPlate; }
+    void setBackPlate (int plate) noexcept                  { backPlate = plate; }
+    bool isBackPlateVisible() const noexcept                { return backPlateVisible; }
+
+    /** 0 the value, 1 and 2 the kinds' own ranges (stored as "displayRange"). */
+    int getDisplayRange() const noexcept                    { return displayRange; }
+    void setDisplayRange (int range) noexcept               { displayRange = range; }
+
+    juce::uint32 getTextColour() const noexcept             { return textColour; }
+    void setTextColour (juce::uint32 argb) noexcept         { textColour = argb; }
+    juce::uint32 getBackgroundColour() const noexcept       { return bckgColor; }
+    void setBackgroundColour (juce::uint32 argb) noexcept   { bckgColor = argb; }
+    juce::uint32 getOutlineColour() const noexcept          { return outlineColor; }
+    void setOutlineColour (juce::uint32 argb) noexcept      { outlineColor = argb; }
+    int getOutlineThickness() const noexcept                { return outlineThick; }
+    void setOutlineThickness (int pixels) noexcept          { outlineThick = pixels; }
+    int getOutlineRoundness() const noexcept                { return outlineRound; }
+    void setOutlineRoundness (int pixels) noexcept          { outlineRound = pixels; }
+
+    bool isSelected() const noexcept                        { return selected; }
+    void setSelected (bool b) noexcept                      { selected = b; }
+
+    /** The position at the start of a move. */
+    juce::Point<int> getLastPosition() const noexcept       { return lastPosition; }
+    void setLastPosition (juce::Point<int> p) noexcept      { lastPosition = p; }
+
+    /** The centre and size relative to the panel's usable area (the stored geometry). */
+    double getRelativeX() const noexcept                    { return relativeX; }
+    double getRelativeY() const noexcept                    { return relativeY; }
+    double getRelativeWidth() const noexcept                { return relativeWidth; }
+    double getRelativeHeight() const noexcept               { return relativeHeight; }
+    void setRelativeX (double v) noexcept                   { relativeX = v; }
+    void setRelativeY (double v) noexcept                   { relativeY = v; }
+    void setRelativeWidth (double v) noexcept               { relativeWidth = v; }
+    void setRelativeHeight (double v) noexcept              { relativeHeight = v; }
+
+    /** Where the widget's style image is drawn, stored at each layout. */
+    juce::Point<int> getImageOffset() const noexcept        { return imageOffset; }
+    void setImageOffset (juce::Point<int> p) noexcept       { imageOffset = p; }
+
+    /** How many times notifyValueChanged reached the script and extensions. */
+    int getNotificationCount() const noexcept               { return notificationCount; }
+
+    //==============================================================================
+    // Directed OSC and reflected MIDI (message thread)
+    bool isDirectedOSCEnabled() const noexcept              { return enableDirectedOSC; }
+    void setDirectedOSCEnabled (bool b) noexcept            { enableDirectedOSC = b; }
+    const juce::String& getDirectedOSCAddressPattern() const noexcept   { return directedOSCAddressPattern; }
+    const juce::String& getDirectedOSCIPAddress() const noexcept        { return directedOSCIPAddress; }
+    const juce::String& getDirectedOSCTargetName() const noexcept       { return directedOSCTargetName; }
+    int getDirectedOSCPort() const noexcept                 { return directedOSCPort; }
+    void setDirectedOSCPort (int port) noexcept             { directedOSCPort = port; }
+
+    /** What the directed message carries: the type and bounds, and what it sent last. */
+    DirectOscRules::Sender& getDirectedOSC() noexcept               { return directedOSC; }
+    const DirectOscRules::Sender& getDirectedOSC() const noexcept   { return directedOSC; }
+
+    /** The MIDI output that mirrors the value, and whether it does. */
+    const juce::String& getReflectedMidiOutput() const noexcept   { return reflectMIDI; }
+    void setReflectedMidiOutput (const juce::String& name)        { reflectMIDI = name; }
+    bool isReflectingMidi() const noexcept                  { return reflectMIDIOn; }
+    void setReflectingMidi (bool b) noexcept                { reflectMIDIOn = b; }
+
+    /** The value last mirrored (-1: none); forgetting it makes the next one go out. */
+    float getLastReflectedValue() const noexcept            { return lastReflectedValue; }
+    void forgetLastReflectedValue() noexcept                { lastReflectedValue = -1.0f; }
+
+protected:
+    // The widget's settings; the kinds read and write them directly.
     const int type;
     int style = 0;
-    juce::AudioProcessor* plugin = nullptr;    ///< a processor bound directly (block editors)
-    bool directProcessorMode = false;
-    juce::WeakReference<RackSpace> directOwner;   ///< who holds plugin, when the binder said so
-    juce::uint32 directOwnerNodeId = 0;
-    bool directOwnerGiven = false;
-
-    /** plugin, unless its owner no longer holds it. */
-    juce::AudioProcessor* getDirectProcessor() const;
-
     juce::String captionText;                  ///< stored as "caption"
     double captionHeight = 0.2;
     bool captionVisible = true;
@@ -419,12 +532,8 @@ public:
     int outlineThick = 2;
     int outlineRound = 4;
     bool usesFrameColours = false;
-    std::atomic<double> resetValue { 0.0 };    ///< stored as "setDefaultDoubleClickResetValue"
     bool parameterHasText = false;
     bool mappedToGlobalBlock = false;
-
-    std::atomic<bool> invertMIDI { false };
-    std::atomic<bool> invertOSC { false };
 
     /** The widget's OSC commands are registered under its handle. */
     std::atomic<bool> enableOSC { false };
@@ -435,12 +544,6 @@ public:
     juce::String directedOSCAddressPattern, directedOSCIPAddress, directedOSCTargetName;
     int directedOSCPort = 9001;
     DirectOscRules::Sender directedOSC;
-    std::atomic<bool> rigPolarityInverted { false };
-    std::atomic<int> relativeMode { 0 };       ///< 0 absolute, 1 offset, 2 signed 1 bit, 3 signed 2 bit, 4 two's complement
-    std::atomic<int> widgetMoveBehavior { 0 }; ///< 0 jump, 1 catch
-
-    std::atomic<bool> catchPending { true }, caught { false };
-    std::atomic<float> firstMidiValueAfterSet { -1.0f };
 
     bool suppressTemporaryValue = false;
 
@@ -448,19 +551,6 @@ public:
     juce::String reflectMIDI;
     bool reflectMIDIOn = false;
     float lastReflectedValue = -1.0f;
-
-    /** Sends a reflected message to the output of that name; false when it is not open.
-        Set by the application (wireLayers; tests set their own). Message thread. */
-    static std::function<bool (const juce::String& output, const juce::MidiMessage&)> reflectedMidiSender;
-
-    /** Whether a block's editor window is open, and opening or closing it, for the
-        editor pseudo-parameter. Set by the plug-in windows (PluginWindow::attachToWidgets).
-        Message thread. */
-    static std::function<bool (RackSpace&, juce::uint32 nodeId)> editorVisibility;
-    static std::function<void (RackSpace&, juce::uint32 nodeId, bool open)> editorSwitcher;
-
-    juce::uint32 throttleInterval = 150;
-    std::atomic<juce::uint32> lastSelfSetTime { 0 };
 
     bool editMode = false, selected = false;
     bool captionHeightPending = false;
@@ -473,8 +563,8 @@ public:
     /** Where the widget's style image is drawn, stored at each layout. */
     juce::Point<int> imageOffset;
 
-protected:
-    /** Writes v through the curve to the bound parameter (v outside 0..1 is ignored). */
+    /** Writes v through the plain curve (never the scale editor) to the bound parameter
+        (v outside 0..1 is ignored). Any thread. */
     void writeParameterFromValue (float v);
 
     void propagateToLinkGroup (float v);
@@ -495,7 +585,6 @@ protected:
     static float opacityForValue (float v) noexcept;
 
     juce::String groupName;
-    std::atomic<int> linkSuppressCount { 0 };
 
     /** Marks this thread's write of the widget's parameter while it runs; nested when the
         thread is already writing it. */
@@ -510,8 +599,6 @@ protected:
         bool nested = false;
         JUCE_DECLARE_NON_COPYABLE (ParameterWriteScope)
     };
-    std::atomic<float> previousValue { 0.0f };
-
     int captionPixels = 0;
     juce::Label captionLabel;
 
@@ -525,19 +612,15 @@ protected:
     std::unique_ptr<KVVisualScaleEditor> scaleEditor;
 
 private:
-    static constexpr float nothingQueued = -1.0f;
+    static constexpr float nothingQueued = WidgetValueModel::HandOff::nothingQueued;
 
-    // Work handed to the message thread.
-    std::atomic<double> queuedValue { nothingQueued };   ///< double: the display offset keeps every bit of the value
-    std::atomic<float> pendingSetValue { nothingQueued };
-    std::atomic<float> linkedValue { nothingQueued };     ///< a value from the link group, to write
-    std::atomic<bool> inLinkGroup { false };
-    std::atomic<float> pendingNotification { nothingQueued };
-    std::atomic<float> pendingPropagation { nothingQueued };
-    std::atomic<bool> updateRequested { false };
-    std::atomic<int> pendingEditorSwitch { -1 };          ///< 1 open, 0 close the bound block's editor
-    std::atomic<bool> rigSettingsChanged { false };       ///< a rig set the mode or polarity, for the inspector
-    std::atomic<bool> assignmentChanged { false };        ///< learned on a MIDI thread, to announce
+    WidgetValueModel model;
+
+    /** The engine's state as the widget needs it (through its rackspace; a widget
+        without one sees no gig loading and announces nothing). */
+    bool isGigLoading() const;
+    bool isLoadingGigOlderThan (float version) const;
+    void announcePropertiesChanged() const;
 
     void registerParameterListener (int parameterIndex);
     void unregisterParameterListener (juce::uint32 node, int parameterIndex);

@@ -8,6 +8,7 @@
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
+#include "widgets/WidgetHost.h"
 
 #include <cmath>
 
@@ -114,9 +115,9 @@ void WidgetActions::showPluginEditor (VantorWidget& widget)
 
     const auto nodeId = widget.getMappedNodeId();
 
-    if (nodeId != 0 && rackspace->getProcessorForNode (nodeId) != nullptr && VantorWidget::editorSwitcher)
+    if (nodeId != 0 && rackspace->getProcessorForNode (nodeId) != nullptr)
     {
-        VantorWidget::editorSwitcher (*rackspace, nodeId, true);
+        WidgetHost::get().showBlockEditor (*rackspace, nodeId, true);
         return;
     }
 

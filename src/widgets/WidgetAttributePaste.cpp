@@ -23,9 +23,9 @@ void apply (VantorWidget& w, const WidgetAttributePaste::StateForOneWidget& stat
 {
     if (state.pasteColours)
     {
-        w.outlineColor = state.outlineColour;
+        w.setOutlineColour (state.outlineColour);
         WidgetAttributePaste::setTextColour (w, state.textColour);
-        w.bckgColor = state.backgroundColour;
+        w.setBackgroundColour (state.backgroundColour);
     }
 
     if (state.pasteFont)
@@ -39,17 +39,17 @@ void apply (VantorWidget& w, const WidgetAttributePaste::StateForOneWidget& stat
 juce::uint32 WidgetAttributePaste::getTextColour (const VantorWidget& widget)
 {
     if (auto* label = dynamic_cast<const VantorLabel*> (&widget))
-        return label->labelTextColour;
+        return label->getLabelTextColour();
 
-    return widget.textColour;
+    return widget.getTextColour();
 }
 
 void WidgetAttributePaste::setTextColour (VantorWidget& widget, juce::uint32 argb)
 {
-    widget.textColour = argb;
+    widget.setTextColour (argb);
 
     if (auto* label = dynamic_cast<VantorLabel*> (&widget))
-        label->labelTextColour = argb;
+        label->setLabelTextColour (argb);
 }
 
 void WidgetAttributePaste::pasteFromClipboard (VantorWidget& menuWidget, const juce::Array<VantorWidget*>& targets,
@@ -83,8 +83,8 @@ bool WidgetAttributePaste::pasteText (const juce::String& clipboardText, VantorW
     const auto& source = *root->getChildByName (DocumentNames::widget);
     StateForOneWidget pasted;
     pasted.textColour = colourAttribute (source, "textColor", getTextColour (menuWidget));
-    pasted.outlineColour = colourAttribute (source, "outlineColor", menuWidget.outlineColor);
-    pasted.backgroundColour = colourAttribute (source, "bckgColor", menuWidget.bckgColor);
+    pasted.outlineColour = colourAttribute (source, "outlineColor", menuWidget.getOutlineColour());
+    pasted.backgroundColour = colourAttribute (source, "bckgColor", menuWidget.getBackgroundColour());
     pasted.font = readFontPropertiesXml (source.getChildByName (DocumentNames::fontProperties), menuWidget.getWidgetFont());
     pasted.pasteFont = pasteFont;
     pasted.pasteColours = pasteColours;
@@ -98,8 +98,8 @@ bool WidgetAttributePaste::pasteText (const juce::String& clipboardText, VantorW
         if (pasteColours)
         {
             before.textColour = getTextColour (w);
-            before.outlineColour = w.outlineColor;
-            before.backgroundColour = w.bckgColor;
+            before.outlineColour = w.getOutlineColour();
+            before.backgroundColour = w.getBackgroundColour();
         }
 
         if (pasteFont)

@@ -111,10 +111,10 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
             auto* view = dynamic_cast<RackView*> (rack->rackView.get());
             ASSERT_NE (view, nullptr);
             auto* knob = view->addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-            knob->relativeX = 0.5;
-            knob->relativeY = 0.5;
-            knob->relativeWidth = 0.1;
-            knob->relativeHeight = 0.5;
+            knob->setRelativeX (0.5);
+            knob->setRelativeY (0.5);
+            knob->setRelativeWidth (0.1);
+            knob->setRelativeHeight (0.5);
             knob->setMappedNode (id);
             knob->setMappedParameter (r.parameter);
 

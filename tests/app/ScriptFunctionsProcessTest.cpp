@@ -181,10 +181,10 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         view.deleteAllPanels();
         view.addPanel (10, 0);
         auto* knob = view.getPanel (0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-        knob->relativeX = 0.2;
-        knob->relativeY = 0.5;
-        knob->relativeWidth = 0.1;
-        knob->relativeHeight = 0.8;
+        knob->setRelativeX (0.2);
+        knob->setRelativeY (0.5);
+        knob->setRelativeWidth (0.1);
+        knob->setRelativeHeight (0.8);
         knob->handle = "dial";
         knob->setCaption ("Before");
 

@@ -292,10 +292,10 @@ TEST_F (ScriptletOnJack, AWidgetBoundToADiscreteParameterShowsItsChoice)
     auto* panel = view->addPanel (10, 0);
     ASSERT_NE (panel, nullptr);
     auto* knob = panel->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-    knob->relativeX = 0.5;
-    knob->relativeY = 0.5;
-    knob->relativeWidth = 1.0;
-    knob->relativeHeight = 0.95;
+    knob->setRelativeX (0.5);
+    knob->setRelativeY (0.5);
+    knob->setRelativeWidth (1.0);
+    knob->setRelativeHeight (0.95);
     panel->resized();
     knob->setMappedNode (scriptletNodeId);
     knob->setMappedParameter (0);

@@ -74,10 +74,10 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
                                 double width, double height, juce::uint32 node, int parameter = 0)
     {
         auto* w = view.getPanel (panel)->addWidget (VantorWidget::createWidget (&rack, type, 0, false));
-        w->relativeX = x;
-        w->relativeY = y;
-        w->relativeWidth = width;
-        w->relativeHeight = height;
+        w->setRelativeX (x);
+        w->setRelativeY (y);
+        w->setRelativeWidth (width);
+        w->setRelativeHeight (height);
         if (node != 0)
         {
             w->setMappedNode (node);

@@ -67,10 +67,10 @@ struct WidgetPanelProcess : public kvtest::KorvaneShowOnJack
         auto place = [&] (int panel, int type, double x, double width, juce::uint32 node, int parameter) -> VantorWidget*
         {
             auto* w = view.getPanel (panel)->addWidget (VantorWidget::createWidget (rack, type, 0, false));
-            w->relativeX = x;
-            w->relativeY = 0.5;
-            w->relativeWidth = width;
-            w->relativeHeight = 0.95;
+            w->setRelativeX (x);
+            w->setRelativeY (0.5);
+            w->setRelativeWidth (width);
+            w->setRelativeHeight (0.95);
             w->setMappedNode (node);
             w->setMappedParameter (parameter);
             w->setValue (0.0f);

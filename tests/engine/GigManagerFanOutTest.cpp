@@ -83,7 +83,7 @@ TEST (GigManagerFanOut, EditingTheOscTargetListMovesEveryBlockAndWidgetThatUsesT
         const auto in = u.in->getOSCTarget();
         return u.out->oscIPAddress + ":" + juce::String (u.out->oscPort) + " "
              + (in != nullptr ? in->host + ":" + juce::String (in->port) : juce::String ("-")) + " "
-             + u.widget->directedOSCIPAddress + ":" + juce::String (u.widget->directedOSCPort);
+             + u.widget->getDirectedOSCIPAddress() + ":" + juce::String (u.widget->getDirectedOSCPort());
     };
 
     const Users a = aimAt (*gig.getRackspace (0), "Mixer");

@@ -32,10 +32,10 @@ struct WidgetInspectorProcess : public kvtest::KorvaneShowOnJack
         auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
         view.deleteAllPanels();
         auto* w = view.addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-        w->relativeX = 0.5;
-        w->relativeY = 0.5;
-        w->relativeWidth = 1.0;
-        w->relativeHeight = 0.95;
+        w->setRelativeX (0.5);
+        w->setRelativeY (0.5);
+        w->setRelativeWidth (1.0);
+        w->setRelativeHeight (0.95);
         w->setValue (0.0f);
         return w;
     }
@@ -191,9 +191,9 @@ TEST_F (WidgetInspectorProcess, DirectOscSwitchedOnInTheInspectorReachesOscdumpA
         kvtest::GigFileBuilder builder;
         auto* rack = builder.addRackspace ("Panels");
         auto* w = addOnlyPanelWithOneKnob (rack);
-        w->directedOSCAddressPattern = "/fader/one";
-        w->directedOSCIPAddress = "127.0.0.1";
-        w->directedOSCPort = direct.getPort();
+        w->setDirectedOSCAddressPattern ("/fader/one");
+        w->setDirectedOSCIPAddress ("127.0.0.1");
+        w->setDirectedOSCPort (direct.getPort());
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
     }

@@ -140,28 +140,28 @@ TEST_F (AdvancedPageFixture, DirectOSCFieldsCheckWhatTheyTake)
         SCOPED_TRACE (row.typed);
         const auto before = boxes.getRequests().size();
         typeInto ("edtLabelTargetIP", row.typed);
-        EXPECT_EQ (knob->directedOSCIPAddress, row.stored);
+        EXPECT_EQ (knob->getDirectedOSCIPAddress(), row.stored);
         EXPECT_EQ (boxes.getRequests().size() > before, row.warned);
     }
 
     // A valid address with a valid target switches direct OSC on by itself.
-    knob->enableDirectedOSC = false;
+    knob->setDirectedOSCEnabled (false);
     typeInto ("edtLabelOSCAddress", "/synth/cutoff");
-    EXPECT_EQ (knob->directedOSCAddressPattern, "/synth/cutoff");
-    EXPECT_TRUE (knob->enableDirectedOSC);
+    EXPECT_EQ (knob->getDirectedOSCAddressPattern(), "/synth/cutoff");
+    EXPECT_TRUE (knob->isDirectedOSCEnabled());
 
     typeInto ("edtLabelOSCAddress", "no slash");
-    EXPECT_EQ (knob->directedOSCAddressPattern, "");
-    EXPECT_FALSE (knob->enableDirectedOSC);
+    EXPECT_EQ (knob->getDirectedOSCAddressPattern(), "");
+    EXPECT_FALSE (knob->isDirectedOSCEnabled());
 
     // Integer ranges are whole numbers, halves away from zero.
     auto* type = find<juce::ComboBox> ("cbOSCType");
     type->setSelectedItemIndex (2, juce::sendNotificationSync);
-    EXPECT_EQ (knob->directedOSC.type, DirectOscRules::Type::integerType);
+    EXPECT_EQ (knob->getDirectedOSC().type, DirectOscRules::Type::integerType);
     auto* minimum = find<KVTouchKeypad::LabelWithDialpad> ("sbOSCNumericMinValue");
     EXPECT_TRUE (minimum->isVisible());
     minimum->onValueEntered ("2.5", 2.5);
-    EXPECT_EQ (knob->directedOSC.minInt, 3);
+    EXPECT_EQ (knob->getDirectedOSC().minInt, 3);
     EXPECT_EQ (minimum->getText(), "3");
 
     type->setSelectedItemIndex (0, juce::sendNotificationSync);
@@ -273,9 +273,9 @@ TEST_F (AdvancedPageFixture, SelectTakesADefinedTargetAndTheStringEditorNeedsTwo
     choice = "Mixer";
     find<juce::Button> ("btnSelectOSCTarget")->triggerClick();
     kvtest::pump (50);
-    EXPECT_EQ (other->directedOSCIPAddress, "10.0.0.5");
-    EXPECT_EQ (other->directedOSCPort, 9100);
-    EXPECT_EQ (other->directedOSCTargetName, "Mixer");
+    EXPECT_EQ (other->getDirectedOSCIPAddress(), "10.0.0.5");
+    EXPECT_EQ (other->getDirectedOSCPort(), 9100);
+    EXPECT_EQ (other->getDirectedOSCTargetName(), "Mixer");
     EXPECT_EQ (find<juce::Label> ("labelOSCTargetName")->getText(), "Mixer");
     EXPECT_EQ (find<juce::Label> ("labelOSCTargetName")->getTooltip(), "Current OSC target name");
 
@@ -283,8 +283,8 @@ TEST_F (AdvancedPageFixture, SelectTakesADefinedTargetAndTheStringEditorNeedsTwo
     choice = "Broken";
     find<juce::Button> ("btnSelectOSCTarget")->triggerClick();
     kvtest::pump (50);
-    EXPECT_EQ (other->directedOSCIPAddress, "10.0.0.5");
-    EXPECT_EQ (other->directedOSCTargetName, "Mixer");
+    EXPECT_EQ (other->getDirectedOSCIPAddress(), "10.0.0.5");
+    EXPECT_EQ (other->getDirectedOSCTargetName(), "Mixer");
     EXPECT_EQ (answers.getRequests().back().title, "Invalid address or port");
 
     // The string editor: fewer than two strings are refused, Escape changes nothing.
@@ -300,10 +300,10 @@ TEST_F (AdvancedPageFixture, SelectTakesADefinedTargetAndTheStringEditorNeedsTwo
         cancel = row.cancelled;
         find<juce::Button> ("btnEditDirectOSCStringList")->triggerClick();
         kvtest::pump (50);
-        EXPECT_EQ (other->directedOSC.strings.joinIntoString ("|"), row.stored) << row.typed;
+        EXPECT_EQ (other->getDirectedOSC().strings.joinIntoString ("|"), row.stored) << row.typed;
         EXPECT_EQ (answers.getRequests().back().title, row.box) << row.typed;
     }
-    EXPECT_EQ (other->directedOSC.type, DirectOscRules::Type::stringType);
+    EXPECT_EQ (other->getDirectedOSC().type, DirectOscRules::Type::stringType);
     EXPECT_TRUE (find ("btnEditDirectOSCStringList")->isVisible());
     EXPECT_FALSE (find ("sbOSCNumericMinValue")->isVisible());
     panel.setSize (1000, 250);

@@ -65,15 +65,15 @@ TEST_F (GeneralPageFixture, WhatEachKindOfWidgetIsOffered)
         SCOPED_TRACE (row.kind);
 
         EXPECT_EQ (enabled ("toggleCustomizeCaption"), row.customizeCaption);
-        EXPECT_EQ (enabled ("toggleBackPlate"), row.type != VantorWidget::group && w->backPlate != 7) << "backPlate " << w->backPlate;
+        EXPECT_EQ (enabled ("toggleBackPlate"), row.type != VantorWidget::group && w->getBackPlate() != 7) << "backPlate " << w->getBackPlate();
         EXPECT_EQ (shown ("tglWidgetIgnoresMouse"), row.lock);
-        EXPECT_EQ (shown ("btnTextColor"), row.textColour);
+        EXPECT_EQ (shown ("btnTextColor"), row.getTextColour());
         EXPECT_EQ (shown ("btnPanelFillColor"), row.panelColours);
         EXPECT_EQ (shown ("sliderOutlineRoundness"), row.panelColours);
         EXPECT_EQ (shown ("labelRadioGroupValue"), row.radio);
         EXPECT_EQ (shown ("tglPadBehaviour"), row.radio);
         EXPECT_EQ (shown ("cbTextPosition"), row.fontSize);
-        EXPECT_EQ (enabled ("toggleDisplayRange"), w->displayRange != 0);
+        EXPECT_EQ (enabled ("toggleDisplayRange"), w->getDisplayRange() != 0);
     }
 
     // Nothing selected: the neutral state, and the gig is left as it was.
@@ -133,7 +133,7 @@ TEST_F (GeneralPageFixture, SwitchesAndCaptionGoIntoTheWidget)
 
     button ("toggleCustomizeCaption").triggerClick();
     kvtest::pump (10);
-    EXPECT_TRUE (knob->overrideName);
+    EXPECT_TRUE (knob->isCaptionOverridden());
     EXPECT_TRUE (enabled ("edtWidgetName"));
     EXPECT_FALSE (enabled ("cbCaptionIncludesValue"));
 
@@ -146,10 +146,10 @@ TEST_F (GeneralPageFixture, SwitchesAndCaptionGoIntoTheWidget)
 
     struct Switch { const char* name; std::function<bool()> state; };
     const Switch switches[] = {
-        { "cbHideTemporaryValueDisplay", [&] { return knob->hideTemporaryValueDisplay; } },
-        { "tglHideWidget", [&] { return knob->hideInPresentationView; } },
+        { "cbHideTemporaryValueDisplay", [&] { return knob->isTemporaryValueDisplayHidden(); } },
+        { "tglHideWidget", [&] { return knob->isHiddenInPresentation(); } },
         { "tglWidgetIgnoresMouse", [&] { return knob->getIgnoresMouse(); } },
-        { "toggleDisplayRange", [&] { return knob->displayRange == 2; } },
+        { "toggleDisplayRange", [&] { return knob->getDisplayRange() == 2; } },
     };
 
     for (auto& s : switches)
@@ -177,17 +177,17 @@ TEST_F (GeneralPageFixture, SwitchesAndCaptionGoIntoTheWidget)
 
     // Two widgets: the switches change neither.
     select ({ knob, label });
-    const bool hidden = knob->hideTemporaryValueDisplay;
+    const bool hidden = knob->isTemporaryValueDisplayHidden();
     button ("cbHideTemporaryValueDisplay").triggerClick();
-    EXPECT_EQ (knob->hideTemporaryValueDisplay, hidden);
+    EXPECT_EQ (knob->isTemporaryValueDisplayHidden(), hidden);
 }
 
 TEST_F (GeneralPageFixture, ColoursAndOutlineSizesUndoByWidget)
 {
     auto* group = addWidget (VantorWidget::group);
     select ({ group });
-    const auto oldFill = group->bckgColor;
-    const int oldThickness = group->outlineThick;
+    const auto oldFill = group->getBackgroundColour();
+    const int oldThickness = group->getOutlineThickness();
 
     // One picker, several colours, one undo step.
     auto& fill = *find<KVColorButton> ("btnPanelFillColor");
@@ -200,19 +200,19 @@ TEST_F (GeneralPageFixture, ColoursAndOutlineSizesUndoByWidget)
     }
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     kvtest::pump (50);
-    EXPECT_EQ (group->bckgColor, 0xff445566u);
+    EXPECT_EQ (group->getBackgroundColour(), 0xff445566u);
 
     enter ("sliderOutlineThickness", 7);
-    EXPECT_EQ (group->outlineThick, 7);
+    EXPECT_EQ (group->getOutlineThickness(), 7);
     enter ("sliderOutlineThickness", 9);
-    EXPECT_EQ (group->outlineThick, 9);
+    EXPECT_EQ (group->getOutlineThickness(), 9);
 
     undoLastAction();
-    EXPECT_EQ (group->outlineThick, 7);
+    EXPECT_EQ (group->getOutlineThickness(), 7);
     undoLastAction();
-    EXPECT_EQ (group->outlineThick, oldThickness);
+    EXPECT_EQ (group->getOutlineThickness(), oldThickness);
     undoLastAction();
-    EXPECT_EQ (group->bckgColor, oldFill);
+    EXPECT_EQ (group->getBackgroundColour(), oldFill);
     EXPECT_EQ (find<KVColorButton> ("btnPanelFillColor")->colour.getARGB(), oldFill);
 
     // A step whose widget was deleted meanwhile does nothing.

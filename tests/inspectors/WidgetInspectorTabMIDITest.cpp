@@ -128,7 +128,7 @@ TEST_F (MidiPageFixture, LearningFromAnInputShowsTheAssignmentAndItsControls)
     EXPECT_TRUE (env.gig->hasChangedSinceSaved());
 
     // A note: no control mode, no following, relative mode back to absolute.
-    knob->relativeMode = 3;
+    knob->getValueModel().setRelativeMode (3);
     select ({ knob });
     click ("btnLearnMidi");
     play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
@@ -136,7 +136,7 @@ TEST_F (MidiPageFixture, LearningFromAnInputShowsTheAssignmentAndItsControls)
     click ("btnLearnMidi");
     EXPECT_FALSE (enabled ("cbCCControlMode"));
     EXPECT_FALSE (enabled ("cbFollowHardware"));
-    EXPECT_EQ (knob->relativeMode.load(), 0);
+    EXPECT_EQ (knob->getValueModel().getRelativeMode(), 0);
 
     // Clear: the assignment, reflection and following go.
     select ({ other });
@@ -162,7 +162,7 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
     menuAnswer = -1;
     click ("btnReflect");
     EXPECT_EQ (menuItems, juce::StringArray ({ "Lights", "Keys Out", "Cancel" }));
-    EXPECT_FALSE (other->reflectMIDIOn);
+    EXPECT_FALSE (other->isReflectingMidi());
     EXPECT_FALSE (button ("btnReflect").getToggleState());
 
     // The second output: stored, with the Info box.
@@ -174,19 +174,19 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
         for (auto& r : answers.getRequests())
             boxes.add (r.title + ": " + r.message);
     }
-    EXPECT_TRUE (other->reflectMIDIOn);
-    EXPECT_EQ (other->reflectMIDI, "Keys Out");
+    EXPECT_TRUE (other->isReflectingMidi());
+    EXPECT_EQ (other->getReflectedMidiOutput(), "Keys Out");
     EXPECT_TRUE (button ("btnReflect").getToggleState());
     ASSERT_EQ (boxes.size(), 1);
     EXPECT_EQ (boxes[0], "Info: Keys is now associated with Keys Out for its output. This can be changed in the Rig Manager.");
 
     // Clicked while on: reflection off and the output forgotten.
     click ("btnReflect");
-    EXPECT_FALSE (other->reflectMIDIOn);
-    EXPECT_TRUE (other->reflectMIDI.isEmpty());
+    EXPECT_FALSE (other->isReflectingMidi());
+    EXPECT_TRUE (other->getReflectedMidiOutput().isEmpty());
 
     click ("btnInvert");
-    EXPECT_TRUE (other->invertMIDI.load());
+    EXPECT_TRUE (other->getValueModel().isMidiInverted());
     EXPECT_TRUE (button ("btnInvert").getToggleState());
 
     click ("cbThru");
@@ -194,18 +194,18 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
 
     auto& behaviour = *find<juce::ComboBox> ("cbBehavior");
     behaviour.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (other->widgetMoveBehavior.load(), 1);
+    EXPECT_EQ (other->getValueModel().getMoveBehaviour(), 1);
     auto& mode = *find<juce::ComboBox> ("cbCCControlMode");
     mode.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (other->relativeMode.load(), 2);
+    EXPECT_EQ (other->getValueModel().getRelativeMode(), 2);
 
     // A stored behaviour outside the choices shows "None" and is stored back as -1.
-    other->widgetMoveBehavior = 5;
+    other->getValueModel().setMoveBehaviour (5);
     select ({ knob });
     select ({ other });
     kvtest::pump (50);
     EXPECT_EQ (behaviour.getSelectedId(), 0) << "shows \"None\"";
-    EXPECT_EQ (other->widgetMoveBehavior.load(), -1);
+    EXPECT_EQ (other->getValueModel().getMoveBehaviour(), -1);
 
     // Buttons may turn a momentary control into a latching one; knobs may not.
     EXPECT_FALSE (enabled ("tglMomentaryToLatching"));
@@ -213,14 +213,14 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
     select ({ pad });
     ASSERT_TRUE (enabled ("tglMomentaryToLatching"));
     click ("tglMomentaryToLatching");
-    EXPECT_TRUE (pad->momentaryToLatch);
+    EXPECT_TRUE (pad->usesMomentaryToLatching());
 
     // With no widget selected a click changes nothing but still marks the gig.
     select ({});
     env.gig->setChangedFlag (false);
     click ("btnInvert");
     EXPECT_TRUE (env.gig->hasChangedSinceSaved());
-    EXPECT_TRUE (other->invertMIDI.load());
+    EXPECT_TRUE (other->getValueModel().isMidiInverted());
 }
 
 namespace
@@ -275,7 +275,7 @@ TEST_F (MidiPageFixture, ControlAliasesOfTheCurrentRig)
     EXPECT_EQ (assignment(), "Sustain") << "an alias shows its name";
     EXPECT_FALSE (enabled ("cbCCControlMode")) << "the rig's control decides the mode";
     EXPECT_EQ (find<juce::ComboBox> ("cbCCControlMode")->getSelectedItemIndex(), 2);
-    EXPECT_EQ (knob->relativeMode.load(), 2);
+    EXPECT_EQ (knob->getValueModel().getRelativeMode(), 2);
     EXPECT_TRUE (button ("btnPolarity").getToggleState());
     EXPECT_EQ (button ("btnPolarity").getTooltip(), "Controller polarity is reversed");
 
@@ -286,15 +286,15 @@ TEST_F (MidiPageFixture, ControlAliasesOfTheCurrentRig)
         DialogService::ScopedHandler answers (0);
         click ("btnReflect");
     }
-    EXPECT_EQ (knob->reflectMIDI, "Lights");
+    EXPECT_EQ (knob->getReflectedMidiOutput(), "Lights");
     EXPECT_EQ (app.rigs.getCurrentRig()->findAssociatedMidiOutput ("Keys", {}, { "Lights", "Keys Out" }), "Lights");
     click ("btnReflect");
-    EXPECT_FALSE (knob->reflectMIDIOn);
+    EXPECT_FALSE (knob->isReflectingMidi());
     menuItems.clear();
     click ("btnReflect");
     EXPECT_TRUE (menuItems.isEmpty()) << "no menu when the rig knows the output";
-    EXPECT_TRUE (knob->reflectMIDIOn);
-    EXPECT_EQ (knob->reflectMIDI, "Lights");
+    EXPECT_TRUE (knob->isReflectingMidi());
+    EXPECT_EQ (knob->getReflectedMidiOutput(), "Lights");
 }
 
 TEST_F (MidiPageFixture, Screenshots)

@@ -162,7 +162,7 @@ TEST_F (WidgetFunctions, BoundsCaptionsAndVisibility)
          "SetWidgetHideOnPresentation(plate, true)");
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (30 + VantorWidget::panelMarginX, 40 + VantorWidget::panelMarginY, 80, 90));
     EXPECT_EQ (knob->getShownCaption(), "second");
-    EXPECT_TRUE (label->hideInPresentationView);
+    EXPECT_TRUE (label->isHiddenInPresentation());
     EXPECT_FALSE (label->isVisible());
 
     EXPECT_EQ (run ("b = [9, 9, 9, 9, 9, 9, 9, 9, 9, 9]\n"
@@ -217,9 +217,9 @@ TEST_F (WidgetFunctions, ColoursAndTheLabelsShape)
                     "Print(IntToString(GetWidgetOutlineThickness(dial)) + \" \" + IntToString(GetWidgetFillColor(dial)))\n"
                     "SetWidgetOutlineThickness(plate, 500) SetWidgetOutlineRoundness(plate, -5)"),
                "-16711936 -65536|255 65280 1 999|0 0");
-    EXPECT_EQ (label->outlineThick, 99);
-    EXPECT_EQ (label->outlineRound, 0);
-    EXPECT_EQ (knob->outlineThick, 2) << "the knob's outline is untouched";
+    EXPECT_EQ (label->getOutlineThickness(), 99);
+    EXPECT_EQ (label->getOutlineRoundness(), 0);
+    EXPECT_EQ (knob->getOutlineThickness(), 2) << "the knob's outline is untouched";
 }
 
 TEST_F (WidgetFunctions, AJobForAWidgetDeletedMeanwhileDoesNothing)

@@ -106,7 +106,7 @@ TEST_F (RackUnitEditing, TheRubberBandSelectsWhatItTouchesAndLetsGoOfWhatItLeave
 
     panel().mouseDrag (uitest::mouseAt (panel(), { 200.0f, 150.0f }, left, from, true));
     EXPECT_EQ (selection(), (std::vector<VantorWidget*> { &a })) << "b left the band";
-    EXPECT_FALSE (b.selected);
+    EXPECT_FALSE (b.isSelected());
     EXPECT_FALSE (b.areResizeFramesShown());
 
     panel().mouseUp (uitest::mouseAt (panel(), { 200.0f, 150.0f }, {}, from, true));
@@ -198,18 +198,18 @@ TEST_F (RackUnitEditing, ADropOfOneRestylesTheWidgetUnderItsMiddleAndAsksForASav
 
     r.rack.setChangedFlag (false);
     panel().dropStyle (knobStyle, 1, false, a.getBounds().getCentre());
-    EXPECT_EQ (a.style, 3);
+    EXPECT_EQ (a.getStyle(), 3);
     EXPECT_EQ (panel().getNumWidgets(), 1);
     EXPECT_TRUE (r.rack.hasChangedSinceSaved()) << "a new style is an edit to save";
 
     // On the outer quarter, or with a count of 2, the drop adds widgets instead.
     knobStyle.styleIndex = 5;
     panel().dropStyle (knobStyle, 1, false, a.getPosition() + juce::Point<int> (3, 3));
-    EXPECT_EQ (a.style, 3);
+    EXPECT_EQ (a.getStyle(), 3);
     EXPECT_EQ (panel().getNumWidgets(), 2);
     panel().itemDragEnter (nothing);
     panel().dropStyle (knobStyle, 2, false, a.getBounds().getCentre());
-    EXPECT_EQ (a.style, 3);
+    EXPECT_EQ (a.getStyle(), 3);
     EXPECT_EQ (panel().getNumWidgets(), 4);
 }
 
@@ -235,7 +235,7 @@ TEST_F (RackUnitEditing, NineDrawbarsFromThePaletteMakeAnOrgansSetInTheirStyleOr
 
         std::vector<int> styles;
         for (auto* w : made)
-            styles.push_back (w->style);
+            styles.push_back (w->getStyle());
         EXPECT_EQ (styles, (std::vector<int> { 11, 11, 12, 12, 10, 12, 10, 10, 12 }));
 
         // 30 x 169 at 1.5 times the reference width: 45 wide, 2 pixels apart, the first
@@ -252,5 +252,5 @@ TEST_F (RackUnitEditing, NineDrawbarsFromThePaletteMakeAnOrgansSetInTheirStyleOr
     panel().dropStyle (*drawbars[1], 8, false, { 200, 200 });
     ASSERT_EQ (panel().getNumWidgets(), 8);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (panel().getWidget (i)->style, drawbars[1]->styleIndex);
+        EXPECT_EQ (panel().getWidget (i)->getStyle(), drawbars[1]->styleIndex);
 }

@@ -3,6 +3,8 @@
 // held off for 150 ms, catch, the relative controller modes, link groups that settle,
 // reflected MIDI, and a widget driven from MIDI and OSC threads at once.
 #include "EqualiserRack.h"
+#include "RecordingWidgetHost.h"
+#include "../ui/UiTestSupport.h"
 #include "engine/GlobalRackspace.h"
 #include "midicontrol/PluginParamListenerManager.h"
 
@@ -15,6 +17,7 @@ namespace
     struct WidgetValueFlow : ::testing::Test
     {
         kvtest::EngineTestEnvironment env;
+        kvtest::RecordingWidgetHost host;
         GlobalRackspace global (env.context());
         kvtest::EqualiserRack r { env };
 
@@ -84,20 +87,89 @@ TEST_F (WidgetValueFlow, AValueIsWrittenThroughTheCurveAndThePlugInsEchoIsHeldOf
 
     // Once the window is over, a report moves the widget through the inverse curve,
     // and the next one passes as well.
-    w.lastSelfSetTime = juce::Time::getMillisecondCounter() - 200;
+    w.getValueModel().setLastSelfSetTime (juce::Time::getMillisecondCounter() - 200);
     r.parameter (0).setValueNotifyingHost (0.25f);
     r.settle();
     EXPECT_NEAR (w.currentValue(), 0.5f, 0.002f);
-    EXPECT_EQ (w.lastSelfSetTime.load(), 0u);
+    EXPECT_EQ (w.getValueModel().getLastSelfSetTime(), 0u);
     r.parameter (0).setValueNotifyingHost (0.05f);
     r.settle();
     EXPECT_NEAR (w.currentValue(), 0.1f, 0.002f);
 }
 
+TEST_F (WidgetValueFlow, AControllerOnAMidiThreadWritesThroughTheFinishedCurveNeverTheOneBeingDrawn)
+{
+    auto& w = r.addWidget (0);
+    auto& curve = w.getScaleEditor();
+    curve.setOutputRange (0.0, 50.0);
+    curve.adjustToOutputRange();
+
+    // A controller value from a thread of its own, as a MIDI input delivers it.
+    auto controllerOnMidiThread = [&w] (float x) { std::thread ([&w, x] { w.handleMidiControlValue (x); }).join(); };
+
+    // The performer starts drawing the curve flat at 0 and has not let go yet: the
+    // editor holds the drawing, the controller still goes through the finished curve.
+    const auto xFor = [] (int index) { return 24.0f + ((float) index + 0.5f) * 432.0f / 1000.0f; };
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    curve.mouseDown (uitest::mouseAt (curve, { xFor (0), 276.0f }, left));
+    curve.mouseDrag (uitest::mouseAt (curve, { xFor (1000), 276.0f }, left));
+    ASSERT_EQ (curve.getPoint (800), 0.0) << "the editor shows the drawing";
+
+    controllerOnMidiThread (0.8f);
+    EXPECT_NEAR (r.parameter (0).getValue(), 0.4f, 1.0e-4f) << "the half-drawn curve must not reach the parameter";
+
+    // Letting go finishes the curve: the next controller value goes through it.
+    curve.mouseUp (uitest::mouseAt (curve, { xFor (1000), 276.0f }));
+    controllerOnMidiThread (0.6f);
+    EXPECT_NEAR (r.parameter (0).getValue(), 0.0f, 1.0e-4f);
+    r.settle();
+}
+
+TEST_F (WidgetValueFlow, TheCurveChangesOnTheMessageThreadWhileAMidiThreadWritesThroughIt)
+{
+    auto& w = r.addWidget (0);
+    w.getScaleEditor().setOutputRange (0.0, 50.0);
+    w.getScaleEditor().adjustToOutputRange();
+
+    // Each written parameter value is the output of the curve before or after one of
+    // the message thread's reversals, never anything else.
+    std::atomic<bool> done { false };
+    std::atomic<int> strays { 0 };
+    std::thread midi ([&]
+    {
+        for (int i = 0; i < 2000; ++i)
+        {
+            const auto c = i % 128;
+            w.handleMidiControlValue ((float) c / 127.0f);
+
+            const auto index = std::round ((double) ((float) c / 127.0f) * 1000.0);
+            const auto straight = index * 0.05 / 100.0, reversed = (1000.0 - index) * 0.05 / 100.0;
+            const auto p = (double) r.parameter (0).getValue();
+
+            if (std::abs (p - straight) > 1.0e-4 && std::abs (p - reversed) > 1.0e-4)
+                ++strays;
+        }
+        done = true;
+    });
+
+    int reversals = 0;
+    while (! done.load() || reversals < 10)
+    {
+        w.getScaleEditor().reverseCurve();
+        ++reversals;
+        r.settle();
+    }
+    midi.join();
+    r.settle();
+
+    EXPECT_EQ (strays.load(), 0);
+    EXPECT_GE (reversals, 10);
+}
+
 TEST_F (WidgetValueFlow, CatchIgnoresTheControllerUntilItReachesTheWidget)
 {
     auto& w = r.addWidget();
-    w.widgetMoveBehavior = 1;
+    w.getValueModel().setMoveBehaviour (1);
 
     // A first value close enough catches at once.
     w.setValue (0.5f);
@@ -117,10 +189,10 @@ TEST_F (WidgetValueFlow, CatchIgnoresTheControllerUntilItReachesTheWidget)
     EXPECT_FLOAT_EQ (w.currentValue(), 0.3f) << "a caught widget follows";
 
     // Jump follows at once; any other behaviour ignores the controller.
-    w.widgetMoveBehavior = 0;
+    w.getValueModel().setMoveBehaviour (0);
     w.handleMidiControlValue (0.9f);
     EXPECT_FLOAT_EQ (w.currentValue(), 0.9f);
-    w.widgetMoveBehavior = 2;
+    w.getValueModel().setMoveBehaviour (2);
     w.handleMidiControlValue (0.1f);
     EXPECT_FLOAT_EQ (w.currentValue(), 0.9f);
 }
@@ -142,14 +214,14 @@ TEST_F (WidgetValueFlow, RelativeModesStepFromTheCurrentValue)
     for (const auto& c : cases)
     {
         w.setValue (0.5f);
-        w.relativeMode = c.mode;
+        w.getValueModel().setRelativeMode (c.mode);
         w.handleMidiControlValue ((float) c.controller / 127.0f);
         EXPECT_NEAR (w.currentValue(), c.expected, 1.0e-6) << "mode " << c.mode << " controller " << c.controller;
     }
 
     // A bound widget writes its parameter; an inverted one takes 1 - x.
     auto& bound = r.addWidget (2);
-    bound.invertMIDI = true;
+    bound.getValueModel().setMidiInverted (true);
     bound.handleMidiControlValue (0.25f);
     EXPECT_FLOAT_EQ (bound.currentValue(), 0.75f);
     EXPECT_NEAR (r.parameter (2).getValue(), 0.75f, 1.0e-4f);
@@ -201,20 +273,24 @@ TEST_F (WidgetValueFlow, ALinkGroupOnFourParametersSettlesWithEverySuppressCount
 TEST_F (WidgetValueFlow, ReflectedMidiMirrorsTheValueOnceAndBendsOverFourteenBits)
 {
     std::vector<juce::MidiMessage> sent;
-    VantorWidget::reflectedMidiSender = [&sent] (const juce::String& output, const juce::MidiMessage& m)
+    auto takeSent = [&]
     {
-        EXPECT_EQ (output, "Out 1");
-        sent.push_back (m);
-        return true;
+        for (auto& [output, m] : host.sent)
+        {
+            EXPECT_EQ (output, "Out 1");
+            sent.push_back (m);
+        }
+        host.sent.clear();
     };
 
     auto& w = r.addWidget();
     w.learnedMessage = juce::MidiMessage::pitchWheel (3, 0);
-    w.reflectMIDI = "Out 1";
-    w.reflectMIDIOn = true;
+    w.setReflectedMidiOutput ("Out 1");
+    w.setReflectingMidi (true);
 
     w.setValue (1.0f);
     w.setValue (0.5f);
+    takeSent();
     ASSERT_EQ (sent.size(), 2u);
     EXPECT_EQ (sent[0].getRawData()[1], 0x7f);
     EXPECT_EQ (sent[0].getRawData()[2], 0x7f);
@@ -224,14 +300,13 @@ TEST_F (WidgetValueFlow, ReflectedMidiMirrorsTheValueOnceAndBendsOverFourteenBit
     // An inverted controller widget set twice to the same value sends once.
     sent.clear();
     w.learnedMessage = juce::MidiMessage::controllerEvent (1, 7, 0);
-    w.invertMIDI = true;
+    w.getValueModel().setMidiInverted (true);
     w.setValue (0.25f);
     w.setValue (0.25f);
+    takeSent();
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_TRUE (sent[0].isControllerOfType (7));
     EXPECT_EQ (sent[0].getControllerValue(), 95);
-
-    VantorWidget::reflectedMidiSender = nullptr;
 }
 
 TEST_F (WidgetValueFlow, MidiAndOscThreadsDriveLinkedWidgetsWhileTheMessageThreadDelivers)
@@ -307,14 +382,14 @@ TEST (VantorWidgetBase, TypeNamesAndGeometryInsideThePanel)
     EXPECT_EQ (w.getBounds(), juce::Rectangle<int> (600, 146, 100, 50)) << "kept above the bottom margin";
     w.storeRelativePosition();
     w.storeRelativeSize();
-    EXPECT_NEAR (w.relativeX, (650.0 - 45.0) / 1140.0, 1.0e-9);
-    EXPECT_NEAR (w.relativeWidth, 100.0 / 1140.0, 1.0e-9);
+    EXPECT_NEAR (w.getRelativeX(), (650.0 - 45.0) / 1140.0, 1.0e-9);
+    EXPECT_NEAR (w.getRelativeWidth(), 100.0 / 1140.0, 1.0e-9);
 
-    w.lastPosition = w.getPosition();
+    w.setLastPosition (w.getPosition());
     EXPECT_EQ (w.limitMoveDelta ({ -1000, 1000 }), juce::Point<int> (45 - 600, 0));
 
     // Edit mode shows a widget hidden in presentation view.
-    w.hideInPresentationView = true;
+    w.markHiddenInPresentation (true);
     w.setEditMode (false);
     EXPECT_FALSE (w.isVisible());
     w.setEditMode (true);

@@ -127,7 +127,7 @@ TEST_F (WidgetEditMenuTest, OperationsHideLockAndIgnoreVariationsOfEverySelected
     ASSERT_TRUE (choose (WidgetEditMenu::build (a, view()), { "Operations", "Show/Hide", "Hide widgets" }));
     for (auto* w : { &a, &b })
     {
-        EXPECT_TRUE (w->hideInPresentationView);
+        EXPECT_TRUE (w->isHiddenInPresentation());
         EXPECT_TRUE (w->isVisible()) << "shown faded while editing";
         EXPECT_NEAR (w->getAlpha(), 0.35f, 0.01f);
     }
@@ -318,16 +318,16 @@ TEST_F (WidgetEditMenuTest, AnEmptyGeometryStepPassesTheUndoOnlyToAnotherGeometr
     select ({ &a });
 
     // An edit of another kind, then a click that moved nothing.
-    a.outlineColor = 0xff112233;
-    LightweightWidgetUndo<juce::uint32>::record (a, 0xff808080, [] (VantorWidget& w, const juce::uint32& c) { w.outlineColor = c; });
+    a.setOutlineColour (0xff112233);
+    LightweightWidgetUndo<juce::uint32>::record (a, 0xff808080, [] (VantorWidget& w, const juce::uint32& c) { w.setOutlineColour (c); });
     view().prepareForWidgetBoundsChange();
 
     undo();
     kvtest::pump (100);
-    EXPECT_EQ (a.outlineColor, 0xff112233u) << "the colour is not undone by the empty geometry step";
+    EXPECT_EQ (a.getOutlineColour(), 0xff112233u) << "the colour is not undone by the empty geometry step";
 
     undo();
-    EXPECT_EQ (a.outlineColor, 0xff808080u) << "the next undo reaches it";
+    EXPECT_EQ (a.getOutlineColour(), 0xff808080u) << "the next undo reaches it";
 
     // Several empty steps over a move: one undo goes through all of them to the move.
     view().prepareForWidgetBoundsChange();

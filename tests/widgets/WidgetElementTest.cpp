@@ -54,21 +54,21 @@ namespace
             auto* w = panel().addWidget (VantorWidget::createWidget (&r.rack, type, style, false));
             w->setMappedNode (r.eqId);
             w->setMappedParameter (1);
-            w->relativeX = 0.25;
-            w->relativeY = 0.5;
-            w->relativeWidth = 0.125;
-            w->relativeHeight = 0.75;
+            w->setRelativeX (0.25);
+            w->setRelativeY (0.5);
+            w->setRelativeWidth (0.125);
+            w->setRelativeHeight (0.75);
             w->setCaption ("Mid [value]", false, false);
-            w->overrideName = true;
+            w->markCaptionOverridden (true);
             w->setWidgetHandle ("mid" + juce::String (type));
             w->setOSCEnabled (true);
-            w->reflectMIDI = "Out A";
-            w->textColour = 0xff00ff00;
-            w->bckgColor = 0x0000ff;
-            w->directedOSC.strings = { "Off", "Half", "On" };
-            w->directedOSCAddressPattern = "/mixer/mid";
-            w->resetValue = 0.75;
-            w->relativeMode = 2;
+            w->setReflectedMidiOutput ("Out A");
+            w->setTextColour (0xff00ff00);
+            w->setBackgroundColour (0x0000ff);
+            w->getDirectedOSC().strings = { "Off", "Half", "On" };
+            w->setDirectedOSCAddressPattern ("/mixer/mid");
+            w->getValueModel().setResetValue (0.75);
+            w->getValueModel().setRelativeMode (2);
             w->setValue (0.5f);
             return *w;
         }
@@ -180,8 +180,8 @@ TEST_F (WidgetElement, LegacyAndDamagedElements)
         { "<WIDGET type=\"0\" setDefaultDoubleClickResetValue=\"-0.2\"/>", [] (VantorWidget& w) { EXPECT_DOUBLE_EQ (w.getResetValue(), 0.0); } },
         { "<WIDGET type=\"3\" style=\"8\" backPlate=\"7\" backPlateVisible=\"0\"/>", [] (VantorWidget& w)
           {
-              EXPECT_EQ (w.backPlate, 11);
-              EXPECT_TRUE (w.backPlateVisible);
+              EXPECT_EQ (w.getBackPlate(), 11);
+              EXPECT_TRUE (w.isBackPlateVisible());
           } },
         { "<WIDGET type=\"4\"/>", [] (VantorWidget& w)
           {
@@ -217,37 +217,37 @@ TEST_F (WidgetElement, LegacyAndDamagedElements)
         { "<WIDGET type=\"0\" midiData=\"0\"/>", [] (VantorWidget& w) { EXPECT_FALSE (w.isAssigned()); } },
         { "<WIDGET type=\"0\" displayRange=\"5\" directedOSCPort=\"80\" relativeMode=\"99\"/>", [] (VantorWidget& w)
           {
-              EXPECT_EQ (w.displayRange, 2) << "the knob's own range display stays";
-              EXPECT_EQ (w.directedOSCPort, 9001) << "a port below 1024 is ignored";
-              EXPECT_EQ (w.relativeMode.load(), 4);
+              EXPECT_EQ (w.getDisplayRange(), 2) << "the knob's own range display stays";
+              EXPECT_EQ (w.getDirectedOSCPort(), 9001) << "a port below 1024 is ignored";
+              EXPECT_EQ (w.getValueModel().getRelativeMode(), 4);
           } },
-        { "<WIDGET type=\"0\"/>", [] (VantorWidget& w) { EXPECT_EQ (w.directedOSCPort, 8020) << "a missing port reads as 8020"; } },
+        { "<WIDGET type=\"0\"/>", [] (VantorWidget& w) { EXPECT_EQ (w.getDirectedOSCPort(), 8020) << "a missing port reads as 8020"; } },
         { "<WIDGET type=\"0\" enableDirectedOSC=\"1\" directedOSCAddressPattern=\"no slash\" directedOSCIPAddress=\"1.2.3.4\"/>",
-          [] (VantorWidget& w) { EXPECT_FALSE (w.enableDirectedOSC); } },
+          [] (VantorWidget& w) { EXPECT_FALSE (w.isDirectedOSCEnabled()); } },
         { "<WIDGET type=\"0\" widgetDirectedStringListValue=\"QQpCDQpD\"/>", [] (VantorWidget& w)
           {
-              EXPECT_EQ (w.directedOSC.strings.joinIntoString ("|"), "A|B|C") << "LF and CR LF both split";
+              EXPECT_EQ (w.getDirectedOSC().strings.joinIntoString ("|"), "A|B|C") << "LF and CR LF both split";
           } },
         { "<WIDGET type=\"0\" widgetDirectedStringListValue=\"%%not base64%%\"/>", [] (VantorWidget& w)
           {
-              EXPECT_TRUE (w.directedOSC.strings.isEmpty());
+              EXPECT_TRUE (w.getDirectedOSC().strings.isEmpty());
           } },
         { "<WIDGET type=\"abc\" x=\"nan\" widgetValue=\"1e999\" textColor=\"#zz12\" outlineRound=\"x\"/>", [] (VantorWidget& w)
           {
-              EXPECT_EQ (w.type, VantorWidget::knob) << "text without digits reads as 0";
-              EXPECT_EQ (w.relativeX, 0.0);
+              EXPECT_EQ (w.getType(), VantorWidget::knob) << "text without digits reads as 0";
+              EXPECT_EQ (w.getRelativeX(), 0.0);
               EXPECT_FLOAT_EQ (w.currentValue(), 0.0f);
-              EXPECT_EQ (w.textColour, 0x12u);
-              EXPECT_EQ (w.outlineRound, 0);
+              EXPECT_EQ (w.getTextColour(), 0x12u);
+              EXPECT_EQ (w.getOutlineRoundness(), 0);
           } },
         { "<WIDGET type=\"2\" style=\"11\" paramIndex=\"-7\" nodeId=\"424242\"/>", [] (VantorWidget& w)
           {
-              EXPECT_EQ (w.style, 1) << "a slider style out of range becomes 1";
+              EXPECT_EQ (w.getStyle(), 1) << "a slider style out of range becomes 1";
               EXPECT_EQ (w.getMappedParameter(), -1);
           } },
         { "<WIDGET type=\"1\" style=\"7\"/>", [] (VantorWidget& w)
           {
-              EXPECT_EQ (w.style, 0);
+              EXPECT_EQ (w.getStyle(), 0);
               EXPECT_EQ (w.getWidth(), 20);
           } },
     };

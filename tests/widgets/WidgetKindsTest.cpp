@@ -52,7 +52,7 @@ TEST_F (WidgetKinds, TheFactoryMakesEveryKindWithItsSize)
         SCOPED_TRACE (juce::String (c.type) + "/" + juce::String (c.style));
         auto w = VantorWidget::createWidget (&r.rack, c.type, c.style, false);
         ASSERT_NE (w, nullptr);
-        EXPECT_EQ (w->type, c.type);
+        EXPECT_EQ (w->getType(), c.type);
         EXPECT_EQ (w->getWidth(), c.width);
         EXPECT_EQ (w->getHeight(), c.height);
         EXPECT_FLOAT_EQ (w->currentValue(), c.value);
@@ -124,8 +124,8 @@ TEST_F (WidgetKinds, LabelsAndGroupsDimWithTheirValue)
     label.setWidgetStyle (2);
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (144, 56, 32, 120));
     label.setWidgetStyle (7);
-    EXPECT_EQ (label.style, 0);
-    EXPECT_EQ (label.backPlate, 10);
+    EXPECT_EQ (label.getStyle(), 0);
+    EXPECT_EQ (label.getBackPlate(), 10);
 
     for (auto [position, flags] : { std::pair { 0, 12 }, { 1, 36 }, { 2, 20 }, { 3, 36 }, { -5, 36 }, { 33, 33 } })
     {
@@ -138,7 +138,7 @@ TEST_F (WidgetKinds, SlidersTurnAcrossTheirFamiliesAndDrawbarsInvertTheCurve)
 {
     auto& slider = add<VantorSlider> (VantorWidget::slider, 0);
     slider.setBounds (100, 100, 120, 48);
-    const int body = slider.getHeight() - (slider.captionVisible ? slider.getCaptionLabel().getHeight() : 0);
+    const int body = slider.getHeight() - (slider.isCaptionShown() ? slider.getCaptionLabel().getHeight() : 0);
     slider.setWidgetStyle (4);
     EXPECT_EQ (slider.getWidth(), body);
     EXPECT_EQ (slider.getHeight(), 48 + 120 - body);
@@ -146,7 +146,7 @@ TEST_F (WidgetKinds, SlidersTurnAcrossTheirFamiliesAndDrawbarsInvertTheCurve)
     const auto turned = slider.getBounds();
     slider.setWidgetStyle (6);
     EXPECT_EQ (slider.getBounds(), turned) << "within a family nothing turns";
-    EXPECT_EQ (slider.fillColour, 0xffead5eau) << "purple brightened";
+    EXPECT_EQ (slider.getFillColour(), 0xffead5eau) << "purple brightened";
 
     auto& knob = add<VantorKnob> (VantorWidget::knob, 0);
     auto rising = [&] { return knob.getScaleEditor().getPoint (0) < knob.getScaleEditor().getPoint (1000); };
@@ -156,12 +156,12 @@ TEST_F (WidgetKinds, SlidersTurnAcrossTheirFamiliesAndDrawbarsInvertTheCurve)
     knob.setWidgetStyle (11);
     EXPECT_TRUE (rising()) << "and every drawbar style applied again turns it back";
     knob.setWidgetStyle (30);
-    EXPECT_EQ (knob.style, 11) << "a style out of range keeps the current one";
+    EXPECT_EQ (knob.getStyle(), 11) << "a style out of range keeps the current one";
 
     auto& balance = add<VantorKnob> (VantorWidget::knob, 4);
     EXPECT_FLOAT_EQ (balance.currentValue(), 0.5f);
     EXPECT_DOUBLE_EQ (balance.getResetValue(), 0.5);
-    EXPECT_FLOAT_EQ (balance.ring.centre, 0.5f);
+    EXPECT_FLOAT_EQ (balance.getRing().centre, 0.5f);
 
     balance.setWidgetValue (0.25f, true);
     EXPECT_FLOAT_EQ (balance.getWidgetValue(), 0.25f) << "display only";
@@ -182,7 +182,7 @@ TEST_F (WidgetKinds, ButtonsLatchOrActAsPadsAndWriteTheirParameter)
 
     // A pad is on while it is held down.
     auto& pad = add<VantorButton> (VantorWidget::button, 9);
-    EXPECT_TRUE (pad.padLike);
+    EXPECT_TRUE (pad.isPadLike());
     pad.setMappedNode (r.eqId);
     pad.setMappedParameter (2);
     pad.getImageButton().setState (juce::Button::buttonDown);

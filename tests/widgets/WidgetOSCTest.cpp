@@ -163,7 +163,7 @@ TEST_F (WidgetOSC, EachNewValueGoesOutOnceWithItsCaptionAndInvertedWhenAsked)
     r.settle();
     EXPECT_TRUE (client.next (600).empty()) << "the same value is not sent again";
 
-    w.invertOSC = true;
+    w.getValueModel().setOSCInverted (true);
     w.setValue (0.3f);
     EXPECT_EQ (heard(), "/knob1/SetValue f 0.700000|/knob1Name s \"Low\"");
     juce::OSCBundle state;
@@ -235,7 +235,7 @@ TEST_F (WidgetOSC, TheWidgetCommandsAnswerTheSurface)
     for (auto [v, hidden] : hides)
     {
         sendFloat ("/fader/SetHideOnPresentation", v);
-        ASSERT_TRUE (pumpUntil ([&, hidden = hidden] { return w.hideInPresentationView == hidden; })) << v;
+        ASSERT_TRUE (pumpUntil ([&, hidden = hidden] { return w.isHiddenInPresentation() == hidden; })) << v;
     }
 }
 
@@ -244,12 +244,12 @@ TEST_F (WidgetOSC, DirectedMessagesCarryTheirTypeOnlyWhileAllowed)
     kvtest::OscDump target;
     target.wait = client.wait;
     auto& w = r.addWidget();   // no handle: directed OSC goes out all the same
-    w.enableDirectedOSC = true;
+    w.setDirectedOSCEnabled (true);
     w.setDirectedOSCAddressPattern ("/synth/cutoff");
     w.setDirectedOSCAddressPattern ("not an address");   // ignored
     w.setDirectedOSCIPAddress ("127.0.0.1");
-    w.directedOSCPort = target.getPort();
-    EXPECT_EQ (w.directedOSCAddressPattern, "/synth/cutoff");
+    w.setDirectedOSCPort (target.getPort());
+    EXPECT_EQ (w.getDirectedOSCAddressPattern(), "/synth/cutoff");
 
     w.setValue (0.5f);
     EXPECT_TRUE (target.next (600).empty()) << "\"WidgetDirectOSCAllowed\" is off by default";
@@ -267,26 +267,26 @@ TEST_F (WidgetOSC, DirectedMessagesCarryTheirTypeOnlyWhileAllowed)
         { Type::stringType,  0.5f,  "/synth/cutoff s \"On\"" },
         { Type::stringType,  0.6f,  "" },                            // still "On"
     };
-    w.directedOSC.minDouble = -1.0;
+    w.getDirectedOSC().minDouble = -1.0;
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        w.directedOSC.type = c.type;
+        w.getDirectedOSC().type = c.type;
         w.setValue (c.value);
         EXPECT_EQ (target.nextMessages (c.sent[0] != 0 ? 3000 : 600).joinIntoString ("|"), c.sent);
     }
 
-    w.directedOSC.strings = { "Only" };
+    w.getDirectedOSC().strings = { "Only" };
     w.setValue (0.1f);
     EXPECT_TRUE (target.next (600).empty()) << "a one-entry list sends nothing";
 
     // Inversion applies to the directed message too; a bad IP address switches it off.
-    w.directedOSC.type = Type::defaultType;
-    w.invertOSC = true;
+    w.getDirectedOSC().type = Type::defaultType;
+    w.getValueModel().setOSCInverted (true);
     w.setValue (0.25f);
     EXPECT_EQ (target.nextMessages().joinIntoString ("|"), "/synth/cutoff f 0.750000");
     w.setDirectedOSCIPAddress ("300.1.1.1");
-    EXPECT_FALSE (w.enableDirectedOSC);
+    EXPECT_FALSE (w.isDirectedOSCEnabled());
     EXPECT_TRUE (client.next (300).empty()) << "a widget without a handle sends no state";
 }
 
@@ -311,12 +311,12 @@ TEST_F (WidgetOSC, CaptionTokensAndTheTemporaryValue)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.caption);
-        c.widget->captionIncludesAttribute = c.includesAttribute;
+        c.widget->setCaptionIncludesAttribute (c.includesAttribute);
         c.widget->setCaption (c.caption, true);
         EXPECT_EQ (c.widget->getShownCaption(), c.shown);
         EXPECT_EQ (c.widget->getCaption(), c.caption);
     }
-    bound.captionIncludesAttribute = false;
+    bound.setCaptionIncludesAttribute (false);
 
     r.rack.setPluginBypassed (r.eqId, true);
     EXPECT_EQ (bypass.getParameterValueText(), "Bypassed");

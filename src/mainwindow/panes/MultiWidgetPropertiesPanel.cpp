@@ -208,7 +208,7 @@ void MultiWidgetPropertiesPanel::makeCaptionsSameSize (const juce::Array<VantorW
         return;
 
     const auto* first = widgets.getFirst();
-    const float captionPixels = (float) first->getHeight() * (float) first->captionHeight;
+    const float captionPixels = (float) first->getHeight() * (float) first->getCaptionProportion();
 
     for (int i = 1; i < widgets.size(); ++i)
     {
@@ -221,8 +221,8 @@ void MultiWidgetPropertiesPanel::makeCaptionsSameSize (const juce::Array<VantorW
 
             if (p >= 0.0 && p <= 1.0)
             {
-                w->captionHeight = p;
-                w->captionHeightPending = true;
+                w->setCaptionProportion (p);
+                w->setCaptionHeightPending (true);
                 w->resized();
             }
         }

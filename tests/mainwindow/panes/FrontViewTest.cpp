@@ -70,10 +70,10 @@ struct FrontViewFixture : public ::testing::Test
     static VantorWidget* addKnob (RackSpace& r, double x = 0.4, int type = VantorWidget::knob)
     {
         auto* w = kvtest::panelsOf (r).getPanel (0)->addWidget (VantorWidget::createWidget (&r, type, 2, false));
-        w->relativeX = x;
-        w->relativeY = 0.1;
-        w->relativeWidth = 0.1;
-        w->relativeHeight = 0.8;
+        w->setRelativeX (x);
+        w->setRelativeY (0.1);
+        w->setRelativeWidth (0.1);
+        w->setRelativeHeight (0.8);
         return w;
     }
 

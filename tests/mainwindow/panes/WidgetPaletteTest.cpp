@@ -177,7 +177,7 @@ TEST_F (WidgetPalette, ADropOnAPanelReplacesAStyleOrMakesWidgetsInARow)
     EXPECT_TRUE (r.rack.hasChangedSinceSaved());
     auto* first = panel.getWidget (0);
     auto* second = panel.getWidget (1);
-    EXPECT_EQ (first->style, 3);
+    EXPECT_EQ (first->getStyle(), 3);
     EXPECT_EQ (second->getX(), first->getRight() + 2);
     EXPECT_EQ (second->getY(), first->getY());
     EXPECT_EQ (view.getNumSelectedWidgets(), 3);
@@ -189,7 +189,7 @@ TEST_F (WidgetPalette, ADropOnAPanelReplacesAStyleOrMakesWidgetsInARow)
     r.rack.setChangedFlag (false);
     panel.dropStyle (*other, 0, false, first->getBounds().getCentre());
     EXPECT_EQ (panel.getNumWidgets(), 3);
-    EXPECT_EQ (first->style, 5);
+    EXPECT_EQ (first->getStyle(), 5);
     EXPECT_EQ (view.getNumSelectedWidgets(), 1);
 
     // Outside the usable area nothing is made; downwards they line up below each other.

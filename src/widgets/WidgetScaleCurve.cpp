@@ -1,0 +1,66 @@
+#include "widgets/WidgetScaleCurve.h"
+
+#include <cmath>
+
+WidgetScaleCurve::WidgetScaleCurve()
+{
+    for (auto& slot : slots)
+        write (slot, nullptr);
+}
+
+WidgetScaleCurve::Sample WidgetScaleCurve::sample (double input) const noexcept
+{
+    for (;;)
+    {
+        const auto& slot = slots[(size_t) published.load (std::memory_order_acquire)];
+        const auto before = slot.sequence.load (std::memory_order_acquire);
+
+        if ((before & 1u) != 0)
+            continue;   // a writer came back to this slot: the other one is published now
+
+        Sample s;
+        const auto minimum = slot.minimum.load (std::memory_order_relaxed);
+        const auto inputScale = slot.inputScale.load (std::memory_order_relaxed);
+        const auto index = std::round ((input - minimum) * inputScale);
+
+        s.output = index >= 0.0 && index <= (double) KVVisualScaleEditor::lastIndex
+                       ? slot.points[(size_t) index].load (std::memory_order_relaxed)
+                       : input;
+        s.outputLow = slot.outputLow.load (std::memory_order_relaxed);
+        s.outputHigh = slot.outputHigh.load (std::memory_order_relaxed);
+
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (slot.sequence.load (std::memory_order_relaxed) == before)
+            return s;
+    }
+}
+
+void WidgetScaleCurve::publish (const KVVisualScaleEditor& editor)
+{
+    const std::lock_guard<std::mutex> writing (writerLock);
+    const auto next = 1 - published.load (std::memory_order_relaxed);
+    write (slots[(size_t) next], &editor);
+    published.store (next, std::memory_order_release);
+}
+
+void WidgetScaleCurve::write (Slot& slot, const KVVisualScaleEditor* editor)
+{
+    const auto sequence = slot.sequence.load (std::memory_order_relaxed);
+    slot.sequence.store (sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+
+    const auto minimum = editor != nullptr ? editor->getMinimum() : 0.0;
+    const auto maximum = editor != nullptr ? editor->getMaximum() : 100.0;
+    slot.minimum.store (minimum, std::memory_order_relaxed);
+    slot.inputScale.store (editor != nullptr ? editor->getInputScale() : 10.0, std::memory_order_relaxed);
+    slot.outputLow.store (editor != nullptr ? editor->getOutputLow() : minimum, std::memory_order_relaxed);
+    slot.outputHigh.store (editor != nullptr ? editor->getOutputHigh() : maximum, std::memory_order_relaxed);
+
+    for (int i = 0; i < KVVisualScaleEditor::numPoints; ++i)
+        slot.points[(size_t) i].store (editor != nullptr ? editor->getPoint (i) : KVVisualScaleEditor::linearShape (i, minimum, maximum),
+                                       std::memory_order_relaxed);
+
+    slot.sequence.store (sequence + 2, std::memory_order_release);
+    ++publishCount;
+}

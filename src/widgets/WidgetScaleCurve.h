@@ -1,0 +1,75 @@
+#pragma once
+
+#include "widgets/KVVisualScaleEditor.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+/**
+    A plain copy of a widget's scale curve for the threads that write the widget's
+    parameter: the 1001 points, the output range and the input range of the curve the
+    performer edits in the widget's KVVisualScaleEditor (which is a Component and may be
+    read on the message thread only).
+
+    publish() takes a new copy from the editor whenever the curve changes (the widget
+    calls it from the editor's change callback, which runs where the curve was changed:
+    the message thread, or a script's thread for a script's curve edit). sample() reads
+    the copy on any thread, the MIDI and OSC threads included, without a lock, a wait
+    on a writer or an allocation.
+
+    How the copy is swapped: there are two slots, one of them published. A publish
+    writes the slot that is not published, under a sequence count that is odd while it
+    writes, then publishes it. A reader takes the published slot and reads it between
+    two loads of its count; only when a writer came back to that slot meanwhile (two
+    publishes during one read) does the read start again, on the newer slot. The values
+    are relaxed atomics, so a read racing a write is well defined.
+
+    Writers are serialised by a lock that readers never take.
+*/
+class WidgetScaleCurve
+{
+public:
+    /** The straight line over 0..100 (a new widget's curve). */
+    WidgetScaleCurve();
+
+    /** One consistent reading of the curve. */
+    struct Sample
+    {
+        double output = 0.0;       ///< the curve's output for the input asked for
+        double outputLow = 0.0;    ///< the curve's output range
+        double outputHigh = 100.0;
+
+        /** The middle of the output range: a pseudo-parameter above it is on. */
+        double middle() const noexcept   { return std::abs (outputHigh - outputLow) / 2.0 + outputLow; }
+    };
+
+    /** The output for an input, as KVVisualScaleEditor::lookUpOutput gives it (the point
+        at the rounded index, the input itself outside the range), with the output range
+        read at the same time. Any thread; never locks or allocates. */
+    Sample sample (double input) const noexcept;
+
+    /** Takes a copy of the editor's curve and publishes it. Writers only (the message
+        thread or a script's thread); never called by a reader. */
+    void publish (const KVVisualScaleEditor& editor);
+
+    /** How many copies were published (the constructor's included). */
+    juce::uint32 getPublishCount() const noexcept   { return publishCount.load(); }
+
+private:
+    struct Slot
+    {
+        std::atomic<juce::uint32> sequence { 0 };
+        std::atomic<double> minimum { 0.0 }, inputScale { 10.0 }, outputLow { 0.0 }, outputHigh { 100.0 };
+        std::array<std::atomic<double>, KVVisualScaleEditor::numPoints> points;
+    };
+
+    void write (Slot&, const KVVisualScaleEditor*);
+
+    std::array<Slot, 2> slots;
+    std::atomic<int> published { 0 };
+    std::atomic<juce::uint32> publishCount { 0 };
+    std::mutex writerLock;
+
+    JUCE_DECLARE_NON_COPYABLE (WidgetScaleCurve)
+};
