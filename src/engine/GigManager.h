@@ -17,6 +17,7 @@ namespace ableton { class Link; }
 
 class BackgroundRackspace;
 class EngineContext;
+class GigLoadProgress;
 class GlobalRackspace;
 class KVScriptManager;
 class RackSpace;
@@ -197,8 +198,8 @@ public:
         successful one. Message thread. */
     const juce::String& getLastSaveError() const noexcept   { return lastSaveError; }
 
-    /** True from the start to the end of a gig load (also while it runs the message
-        loop in between, when the rackspaces are half built). Message thread. */
+    /** True from the start to the end of a gig load (also while its progress display
+        lets the message loop run, when the rackspaces are half built). Message thread. */
     bool isLoadInProgress() const noexcept   { return loadDepth > 0; }
 
     /** Runs the action now when no gig load is in progress, else once the load has
@@ -513,12 +514,15 @@ public:
     /** The gig as a VANTOR element. */
     std::unique_ptr<juce::XmlElement> createXml (bool uncompressedState);
 
-    /** Replaces the gig with the one of the element (message thread); false when the
-        user cancelled. applyingChanges: the gig is reloaded after an audio change. */
-    bool loadFromXml (const juce::XmlElement& root, bool applyingChanges);
+    /** Replaces the gig with the one of the element (GigLoader; message thread); false
+        when the user cancelled. applyingChanges: the gig is reloaded after an audio
+        change. shiftHeld: Shift was held when the performer asked for the load (the
+        caller reads it once, before): the performer is asked whether to stop it. */
+    bool loadFromXml (const juce::XmlElement& root, bool applyingChanges, bool shiftHeld = false);
 
-    /** Opens a gig file as the document (JUCE's loadFrom, without a failure box). */
-    juce::Result openGigFile (const juce::File& gigFile);
+    /** Opens a gig file as the document (JUCE's loadFrom, without a failure box);
+        shiftHeld as for loadFromXml. */
+    juce::Result openGigFile (const juce::File& gigFile, bool shiftHeld = false);
 
     /** Saves to the current file, asking for one when there is none and asked to. */
     juce::FileBasedDocument::SaveResult save (bool askUserForFileIfNotSpecified, bool showMessageOnFailure);
@@ -553,8 +557,9 @@ public:
     /** The main window shows the global rackspace's panels (stored in the gig). */
     bool globalPanelVisible = false;
 
-    /** The progress window of a gig load while it is shown (null otherwise). */
-    juce::AlertWindow* getProgressWindow() const noexcept   { return progressWindow.get(); }
+    /** Where every gig load reports its progress: the window that owns the display
+        sets it and takes it away (null) before the display goes. None: nothing shows. */
+    void setLoadProgress (GigLoadProgress* display) noexcept   { loadProgress = display; }
 
     //==============================================================================
     /** The tempo and signature in effect (the play head's), as the gig file stores them. */
@@ -652,6 +657,7 @@ public:
     ScriptLogger* scriptLoggerWindow = nullptr;
 
 private:
+    friend class GigLoader;
 
     /** Counts the loads in progress; the outermost one's end posts the waiting actions. */
     struct LoadScope
@@ -708,11 +714,9 @@ private:
     std::unique_ptr<BeatCallbackThread> beatCallbackThread;
     std::atomic<bool> metronomeActive { false };
     std::atomic<int> currentBank { 0 };
-    std::unique_ptr<juce::AlertWindow> progressWindow;
-    double progressValue = 0.0;
+    GigLoadProgress* loadProgress = nullptr;
+    bool shiftHeldForLoad = false;   // handed from openGigFile to loadDocument
 
-    void showProgressWindow (const juce::String& title);
-    void reportProgress (const juce::String& message);
     void runMessageLoopFor (int milliseconds);
 
     std::atomic<double> gigTempo { 120.0 };

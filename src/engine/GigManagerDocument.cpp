@@ -14,21 +14,21 @@
 #include "engine/MidiPortDirectory.h"
 #include "engine/RackspaceAttachments.h"
 #include "engine/EngineServices.h"
+#include "engine/GigLoader.h"
 #include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/PanelWidget.h"
-#include "engine/ProcessorLayoutXml.h"
-#include "engine/NewGigAndLoadErrors.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/RackspaceFileImport.h"
 #include "scripthost/GigScript.h"
 #include "base/OptionKeys.h"
 
+#include <utility>
+
 namespace
 {
 
-    constexpr int maxInterRackspacePairs = 32;
     constexpr int maxRecentGigs = 10;
 }
 
@@ -147,8 +147,9 @@ void GigManager::runWhenLoadFinished (std::function<void()> action)
 
 juce::Result GigManager::loadDocument (const juce::File& file)
 {
-    // A load runs the message loop between its rackspaces; another load (or a new gig)
-    // started from there would delete the rackspaces the first is still building.
+    // A load's progress display runs the message loop between its rackspaces; another
+    // load (or a new gig) started from there would delete the rackspaces the first is
+    // still building.
     if (isLoadInProgress())
         return juce::Result::fail ("Another gig is still being loaded");
 
@@ -178,7 +179,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
         if (readingVersion > RackSpace::documentVersion)
             DialogService::showMessage (DialogService::Icon::warning, "Information", RackSpace::newerVersionMessage);
 
-        if (loadFromXml (*root, false))
+        if (loadFromXml (*root, false, std::exchange (shiftHeldForLoad, false)))
         {
             context.broadcast (NotificationNames::gigNameChanged);
 
@@ -210,8 +211,11 @@ juce::Result GigManager::loadDocument (const juce::File& file)
     return result;
 }
 
-juce::Result GigManager::openGigFile (const juce::File& gigFile)
+juce::Result GigManager::openGigFile (const juce::File& gigFile, bool shiftHeld)
 {
+    // loadFrom keeps the document's file name right whatever way the load ends; the
+    // Shift state reaches loadDocument through this member.
+    const juce::ScopedValueSetter<bool> shift (shiftHeldForLoad, shiftHeld);
     return loadFrom (gigFile, false, false);
 }
 
@@ -271,249 +275,9 @@ void GigManager::runMessageLoopFor (int milliseconds)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-void GigManager::showProgressWindow (const juce::String& title)
+bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges, bool shiftHeld)
 {
-    progressValue = 0.0;
-
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        return;
-
-    progressWindow.reset (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
-        title, {}, {}, {}, {}, juce::MessageBoxIconType::NoIcon, 0, nullptr));
-
-    if (progressWindow == nullptr)
-        return;
-
-    progressWindow->setAlwaysOnTop (true);
-    progressWindow->setEscapeKeyCancels (false);
-    progressWindow->addProgressBarComponent (progressValue);
-    progressWindow->setVisible (true);
-}
-
-void GigManager::reportProgress (const juce::String& message)
-{
-    if (progressWindow != nullptr)
-        progressWindow->setMessage (message);
-
-    runMessageLoopFor (10);
-}
-
-bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges)
-{
-    const LoadScope scope (*this);
-    const OSCSuspension quiet (*this);
-    auto& s = context;
-
-    // Whatever way the load ends (finished, cancelled, or an exception), the master
-    // volume, the loading flag and the progress window are put back.
-    struct RestoreOnExit
-    {
-        GigManager& gig;
-        float volume;
-        ~RestoreOnExit()
-        {
-            gig.loadingGig = false;
-            gig.progressWindow.reset();
-            gig.context.setMasterGain (volume);
-        }
-    };
-
-    if (! applyingChanges)
-        resetTimeAndTransport();
-
-    RestoreOnExit restore { *this, s.state().masterGain.load() };
-    s.setMasterGain (0.0f);
-
-    if (globalRackspaceSelected)
-        s.broadcast (NotificationNames::hideGlobalRackSpace);
-
-    loadingGig = true;
-
-    auto* script = s.findGigScript();
-
-    if (script != nullptr)
-    {
-        script->compileEnabled = false;
-        script->setSource ({});
-        script->resetVirtualMachine();
-    }
-
-    showProgressWindow (applyingChanges ? "Applying changes..." : "Opening Gig...");
-
-    deleteAllRackspaces (true);
-    s.broadcast (NotificationNames::rackSpaceSwitched);
-    s.broadcast (NotificationNames::rackSpaceModified);
-    s.broadcast (NotificationNames::setlistChanged);
-    runMessageLoopFor (100);
-
-    PanelWidget::resetIdCounter();
-
-    setTempo ((float) root.getDoubleAttribute ("gbpm", 120.0), false);
-    setTimeSignatureNumerator (root.getIntAttribute ("gtimeNum", 4), false);
-    setTimeSignatureDenominator (root.getIntAttribute ("gtimeDen", 4), false);
-    setPlaying (false, false);
-
-    // Audio channels the gig uses beyond the device's: virtual channels, if wanted.
-    {
-        int inputs = 0, outputs = 0;
-        findUsedAudioChannels (root.toString(), inputs, outputs);
-        inputs = juce::jlimit (0, AudioCallbackHub::maxChannels, inputs);
-        outputs = juce::jlimit (0, AudioCallbackHub::maxChannels, outputs);
-
-        const int activeInputs = s.getNumActiveInputChannels();
-        const int activeOutputs = s.getNumActiveOutputChannels();
-
-        if (outputs > activeOutputs || inputs > activeInputs)
-        {
-            const auto text = "Your current audio device does not have enough I/O channels.\n"
-                              "This gig was created using an audio interface with " + juce::String (inputs) + " input and "
-                              + juce::String (outputs) + " output channel(s) while your current audio interface has "
-                              + juce::String (activeInputs) + " input and " + juce::String (activeOutputs) + " output channel(s).\n\n"
-                              "Korvane can create additional virtual audio channels so that you don't lose any connections to audio channels that are not available.\n\n"
-                              "This will allow you to edit and save your gig and reload it later when your original audio interface is available.\n\n"
-                              "If you do not enable virtual audio channels and you save your changes, you will lose your connections to audio channels that do not currently exist.\n\n"
-                              "Do you want to enable virtual audio channels?";
-
-            if (DialogService::show ({ DialogService::Icon::question, "Enable virtual audio channels?", text, { "Yes", "No" } }) == 0)
-            {
-                const bool route = DialogService::show ({ DialogService::Icon::question, "Route virtual outputs to physical?",
-                                                          "Korvane can internally route the virtual outputs to your first real outputs. "
-                                                          "This will allow you to hear sound routed to virtual output channels.\n\n"
-                                                          "Do you want to route virtual outputs to physical ones?", { "Yes", "No" } }) == 0;
-
-                s.state().virtualInputChannels = juce::jmax (0, inputs - activeInputs) + s.state().virtualInputChannels;
-                s.state().virtualOutputChannels = juce::jmax (0, outputs - activeOutputs) + s.state().virtualOutputChannels;
-                s.state().routeVirtualOutputs = route;
-            }
-        }
-    }
-
-    const int transpose = root.getIntAttribute ("gTranspose", 0);
-
-    if (transpose != globalTranspose)
-    {
-        globalTranspose = juce::jlimit (-48, 48, transpose);
-        updateTranspose();
-    }
-
-    const double step = 1.0 / juce::jmax (1, root.getNumChildElements());
-    int ins = 0, outs = 0;
-
-    auto progress = [this, applyingChanges] (const juce::String& message)
-    {
-        if (! applyingChanges)
-            reportProgress (message);
-    };
-
-    recreateGlobalRackspace (juce::jlimit (1, maxInterRackspacePairs, root.getIntAttribute ("globalStereoCount", 2)));
-
-    for (auto* child : root.getChildIterator())
-    {
-        if (! child->hasTagName (DocumentNames::globalRackspace))
-            continue;
-
-        getGlobalRackspace()->restoreFromXml (*child, ins, outs, false, false, progress);
-        getGlobalRackspace()->activate (true);
-        progressValue += step;
-        runMessageLoopFor (50);
-    }
-
-    const int storedActive = root.getIntAttribute ("activeRackSpace", 0);
-    int active = s.getBoolOption (OptionKeys::switchToLastRackspace) ? storedActive : 0;
-    bool cancelled = false;
-
-    for (auto* child : root.getChildIterator())
-    {
-        if (! child->hasTagName (DocumentNames::rackspace))
-            continue;
-
-        if (juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown()
-             && DialogService::show ({ DialogService::Icon::question, "Cancel Gig File Loading?",
-                                       "Are you sure you want to stop loading the current gig file?",
-                                       { "Yes, cancel", "No, continue" } }) == 0)
-        {
-            cancelled = true;
-            break;
-        }
-
-        if (auto* previous = getRackspace (currentRackspace.load()))
-            previous->deactivate (true, false);
-
-        const int i = addNewRackspace ({}, false);
-
-        bool placeholders = false;
-
-        if (s.getBoolOption (OptionKeys::dynamicLoading))
-            placeholders = s.isSetlistMode() ? true
-                                                : std::abs (active - i) > s.getIntOption (OptionKeys::dynamicMaxRackspaces) / 2;
-
-        if (auto* r = getRackspace (i))
-            r->restoreFromXml (*child, ins, outs, false, placeholders, progress);
-
-        progressValue += step;
-        runMessageLoopFor (50);
-    }
-
-    if (auto* current = getRackspace (currentRackspace.load()))
-        current->deactivate (true, false);
-
-    currentRackspace = -1;
-    loadingGig = false;
-
-    // No handle is cached while the gig loads: every rackspace's blocks, the global
-    // rackspace's too, are found by their handles from here on.
-    for (int i = 0; i < getNumRackspaces(); ++i)
-        if (auto* r = getRackspace (i))
-            r->cachedObjects.rebuild();
-
-    if (auto* global = getGlobalRackspace())
-    {
-        global->cachedObjects.rebuild();
-        global->switchToVariation (0, false, false, nullptr);
-    }
-
-    active = juce::jlimit (0, juce::jmax (0, getNumRackspaces() - 1), active);
-
-    if (! s.isSetlistMode())
-        switchToRackspace (active, -1, true, nullptr);
-
-    if (cancelled)
-        return false;
-
-    if (auto* setlistsXml = root.getChildByName (DocumentNames::setlists))
-    {
-        if (progressWindow != nullptr && ! applyingChanges)
-            progressWindow->setMessage ("Loading songs and setlists...");
-
-        runMessageLoopFor (50);
-
-        if (auto* setlists = s.findSetlists())
-            setlists->restoreFromXml (*setlistsXml);
-    }
-
-    if (getCurrentRackspaceIndex() < 0)
-        switchToRackspace (active, -1, true, nullptr);
-
-    if (script != nullptr)
-    {
-        script->compileEnabled = true;
-
-        if (auto* scriptXml = root.getChildByName (DocumentNames::scriptContent))
-        {
-            script->setSource (scriptXml->getAllSubText());
-
-            if (! s.state().scriptingDisabled.load())
-                script->compileAfterGigLoad (s.getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading));
-        }
-    }
-
-    for (auto* message : { NotificationNames::presetChanged, NotificationNames::channelMutingChanged, NotificationNames::pluginBypassChanged,
-                           NotificationNames::timePropertiesChanged, NotificationNames::setlistChanged, NotificationNames::rackSpaceSwitched })
-        s.broadcast (message);
-
-    globalPanelVisible = root.getBoolAttribute ("globalPanelVisible", false);
-    setChangedFlag (applyingChanges);
-    return true;
+    return GigLoader (*this, loadProgress).load (root, applyingChanges, shiftHeld);
 }
 
 //==============================================================================

@@ -3,6 +3,8 @@
 #include "base/RegularExpressionManager.h"
 #include "engine/InternalPlugin.h"
 
+#include <vector>
+
 void writeBusLayoutXml (juce::XmlElement& parent, const juce::String& tag, const juce::Array<juce::AudioChannelSet>& buses)
 {
     auto* e = parent.createNewChildElement (tag);
@@ -103,6 +105,36 @@ void findUsedAudioChannels (const juce::String& text, int& inputs, int& outputs)
     }
 
     // A damaged number cannot overflow the count.
+    inputs = inputs < std::numeric_limits<int>::max() ? inputs + 1 : inputs;
+    outputs = outputs < std::numeric_limits<int>::max() ? outputs + 1 : outputs;
+}
+
+void findUsedAudioChannels (const juce::XmlElement& document, int& inputs, int& outputs)
+{
+    inputs = -1;
+    outputs = -1;
+
+    // An explicit stack: a deeply nested document cannot exhaust the thread's stack.
+    std::vector<const juce::XmlElement*> pending { &document };
+
+    while (! pending.empty())
+    {
+        const auto* e = pending.back();
+        pending.pop_back();
+
+        if (e->hasTagName (DocumentNames::connection))
+        {
+            if (e->getIntAttribute ("srcID") == 1)
+                inputs = juce::jmax (inputs, e->getIntAttribute ("srcChannel"));
+
+            if (e->getIntAttribute ("dstID") == 2)
+                outputs = juce::jmax (outputs, e->getIntAttribute ("dstChannel"));
+        }
+
+        for (auto* child : e->getChildIterator())
+            pending.push_back (child);
+    }
+
     inputs = inputs < std::numeric_limits<int>::max() ? inputs + 1 : inputs;
     outputs = outputs < std::numeric_limits<int>::max() ? outputs + 1 : outputs;
 }

@@ -42,3 +42,7 @@ void readProcessorLayoutXml (const juce::XmlElement& layoutElement, juce::AudioP
     input block), outputs one more than the highest destination channel of a
     connection entering node 2 (the audio output block); 0 when there is none. */
 void findUsedAudioChannels (const juce::String& text, int& inputs, int& outputs);
+
+/** The same count over a parsed gig or rackspace: every CONNECTION element of the tree,
+    however it was laid out in the text. */
+void findUsedAudioChannels (const juce::XmlElement& document, int& inputs, int& outputs);

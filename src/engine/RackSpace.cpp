@@ -701,6 +701,7 @@ void RackSpace::reloadPlugin (juce::uint32 nodeId)
 //==============================================================================
 void RackSpace::activate (bool refreshWidgets)
 {
+    ++activationCount;
     stopTimer();
 
     forEachInternalPlugin ([] (InternalPlugin* p, juce::uint32) { p->rackspaceAboutToActivate(); });

@@ -105,6 +105,10 @@ public:
     /** Makes the rackspace sound and react (its player joins the device callbacks). */
     virtual void activate (bool refreshWidgets);
 
+    /** How many times activate() has run on this rackspace (a gig load activates
+        each rackspace at most once). Any thread. */
+    int getActivationCount() const noexcept   { return activationCount.load(); }
+
     /** Stops the rackspace: at once, or by a fade that ends when its output has been
         quiet for five timer ticks; with stopScript the script is stopped and unloaded. */
     virtual void deactivate (bool immediately, bool stopScript);
@@ -516,6 +520,7 @@ private:
 
     int loadState = 0;
     bool activationNoticesPending = false;   // guarded by rackspaceLock
+    std::atomic<int> activationCount { 0 };
 
     // Every block of the graph may rest when faded (graphTopologyChanged).
     std::atomic<bool> graphMayRest { false };

@@ -535,12 +535,16 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     }
 
     // 10: a short activation lets the plug-ins settle, then the rackspace fades out.
-    activate (true);
+    // Not while the gig loads: it activates only the rackspace it switches to, once.
+    if (g == nullptr || ! g->loadingGig.load())
+    {
+        activate (true);
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (anyDelayed ? 200 : 50);
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (anyDelayed ? 200 : 50);
 
-    deactivate (false, false);
+        deactivate (false, false);
+    }
 
     if (progress != nullptr)
         progress ("Loading " + name + "...");
@@ -672,10 +676,19 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
 
         if (result.status == CompileStatus::failed && ! context.getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading))
         {
-            DialogService::showMessage (DialogService::Icon::warning, "Script error in rackspace: " + name,
-                                        "The script associated with this rackspace has errors and cannot be compiled.\n\n"
-                                        "After the gigfile has finished loading, please review the script for this rackspace.\n\n"
-                                        + result.message);
+            // Told once the load has ended: a gig load opens no box of its own.
+            auto showError = [title = "Script error in rackspace: " + name,
+                              text = "The script associated with this rackspace has errors and cannot be compiled.\n\n"
+                                     "After the gigfile has finished loading, please review the script for this rackspace.\n\n"
+                                     + result.message]
+            {
+                DialogService::showMessage (DialogService::Icon::warning, title, text);
+            };
+
+            if (g != nullptr)
+                g->runWhenLoadFinished (showError);
+            else
+                showError();
         }
     }
 

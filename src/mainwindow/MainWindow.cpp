@@ -7,6 +7,7 @@
 #include "ui/WindowStateClamp.h"
 #include "mainwindow/panes/SlideInMessageComponent.h"
 #include "mainwindow/MainWindowServicesBridge.h"
+#include "mainwindow/GigLoadProgressBox.h"
 
 #include "base/AppProperties.h"
 #include "base/KorvaneNotificationSystem.h"
@@ -111,10 +112,15 @@ void MainWindow::construct()
     setInitialTitle();
     setVisible (true);
 
-    // 7. The script log window, also the gig's log.
+    // 7. The script log window, also the gig's log; the gig loads' progress box.
     if (ScriptLogger::getCurrent() == nullptr)
         if (auto* gig = context.findGig())
             gig->scriptLoggerWindow = new ScriptLogger();
+
+    loadProgressBox = std::make_unique<GigLoadProgressBox>();
+
+    if (auto* gig = EngineServices::getInstance().gigManager)
+        gig->setLoadProgress (loadProgressBox.get());
 
     // 8. The device lists, without announcements.
     midiPollCountdown = midiPollPeriod;
@@ -174,6 +180,10 @@ void MainWindow::setTooltipDelay (int milliseconds)
 
 MainWindow::~MainWindow()
 {
+    if (auto* gig = EngineServices::getInstance().gigManager)
+        gig->setLoadProgress (nullptr);
+
+    loadProgressBox = nullptr;
     servicesBridge = nullptr;
     latencyTesterWindow = nullptr;
     if (getMainWindowForPlacement() == this)

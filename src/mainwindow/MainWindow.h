@@ -14,6 +14,7 @@ class MainPanel;
 class RackSpace;
 class MainWindowServicesBridge;
 class LatencyTesterWindow;
+class GigLoadProgressBox;
 
 /**
     The application's one document window: it carries the main panel, owns the menu
@@ -296,6 +297,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<MainWindowServicesBridge> servicesBridge;   // what lower layers reach of this window
     std::unique_ptr<LatencyTesterWindow> latencyTesterWindow;
+    std::unique_ptr<GigLoadProgressBox> loadProgressBox;   // the gig loads' progress, set on the gig manager
     juce::StringArray knownMidiInputs, knownMidiOutputs;
     int timerPeriod = 50;
     int midiPollPeriod = 40;

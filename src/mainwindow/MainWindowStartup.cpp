@@ -259,7 +259,9 @@ void MainWindow::loadGigFile (const juce::File& file)
         return;
 
     leaveEditMode();
-    const auto result = gig->openGigFile (file);
+
+    // Shift held as the gig is asked for: the load offers to stop before it builds.
+    const auto result = gig->openGigFile (file, juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown());
 
     if (result.failed())
     {
@@ -331,7 +333,7 @@ void MainWindow::createNewGig (bool fromTemplate)
                 runMessageLoopFor (50);
             }
 
-            gig->loadFromXml (*templateGig, false);
+            gig->loadFromXml (*templateGig, false, juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown());
             host->checkOscServer();
             context.broadcast (MainWindowMessages::gigNameChanged);
             gig->setFile ({});
