@@ -14,6 +14,7 @@
 #include "engine/ProcessorLayoutXml.h"
 #include "engine/NewGigAndLoadErrors.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/RackspaceFileImport.h"
 #include "scripthost/GigScript.h"
@@ -248,7 +249,7 @@ int GigManager::importRackspaceFiles (const juce::String& path)
 
     if (auto* current = getCurrentRackspace (false))
     {
-        current->cachedObjects.rebuild();
+        current->getState().getCachedObjects().rebuild();
         current->changed();
     }
 
@@ -458,11 +459,11 @@ bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges
     // rackspace's too, are found by their handles from here on.
     for (int i = 0; i < getNumRackspaces(); ++i)
         if (auto* r = getRackspace (i))
-            r->cachedObjects.rebuild();
+            r->getState().getCachedObjects().rebuild();
 
     if (auto* global = getGlobalRackspace())
     {
-        global->cachedObjects.rebuild();
+        global->getState().getCachedObjects().rebuild();
         global->switchToVariation (0, false, false, nullptr);
     }
 

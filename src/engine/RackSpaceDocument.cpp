@@ -3,6 +3,8 @@
 #include "script/vm/ScriptCallbackScheduler.h"
 
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 
 #include "base/DialogService.h"
 #include "base/NotificationNames.h"
@@ -30,6 +32,11 @@
 #include <cmath>
 
 std::atomic<bool> RackSpace::importRunning { false };
+
+void RackSpace::setImportRunning (bool running) noexcept
+{
+    importRunning = running;
+}
 
 const char* const RackSpace::newerVersionMessage =
     "This file was created with a newer version of Korvane.\n"
@@ -175,7 +182,7 @@ std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& nod
 bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
                                          const std::function<void (const juce::String&)>& progress)
 {
-    cachedObjects.clear();
+    state->getCachedObjects().clear();
     lastRestoredNode = nullptr;
     bool delayedLoading = false;
 
@@ -184,7 +191,7 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
 
     if (! isGlobalRackspace() && FixedBlockKinds::isGlobalSideInterBlock (description))
     {
-        cachedObjects.rebuild();
+        state->getCachedObjects().rebuild();
         return false;
     }
 
@@ -245,14 +252,14 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
     const int storedId = element.getIntAttribute ("id", 0);
     juce::uint32 id = 0;
 
-    if (! newIds && storedId > 0 && graph->getNodeForId (NodeID ((juce::uint32) storedId)) == nullptr)
+    if (! newIds && storedId > 0 && getGraph()->getNodeForId (NodeID ((juce::uint32) storedId)) == nullptr)
         id = (juce::uint32) storedId;
 
     auto* node = addProcessorNode (std::move (processor), id);
 
     if (node == nullptr)
     {
-        cachedObjects.rebuild();
+        state->getCachedObjects().rebuild();
         return delayedLoading;
     }
 
@@ -348,7 +355,7 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
         node->getProcessor()->suspendProcessing (true);
 
     lastRestoredNode = node;
-    cachedObjects.rebuild();
+    state->getCachedObjects().rebuild();
     return delayedLoading;
 }
 
@@ -381,36 +388,36 @@ namespace
 std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
 {
     if (! services().setlistMode.load())
-        if (auto* current = variations[activePreset])
+        if (auto* current = state->getVariations()[state->getActivePreset()])
             current->captureWidgetValues();
 
     auto xml = std::make_unique<juce::XmlElement> (isGlobalRackspace() ? "GLOBALRACKSPACE" : "RACKSPACE");
 
     xml->setAttribute ("name", name);
     xml->setAttribute ("uid", uid);
-    xml->setAttribute ("bpm", (double) bpm);
-    xml->setAttribute ("timeNum", timeNum);
-    xml->setAttribute ("timeDen", timeDen);
-    xml->setAttribute ("resetTimeInfo", resetTimeInfo ? 1 : 0);
-    xml->setAttribute ("syncClock", syncClock ? 1 : 0);
-    xml->setAttribute ("maxDeactivationTime", (double) maxDeactivationTime);
-    xml->setAttribute ("maxDeactivationTimeIn", (double) maxDeactivationTimeIn);
+    xml->setAttribute ("bpm", (double) settings.bpm);
+    xml->setAttribute ("timeNum", settings.timeNum);
+    xml->setAttribute ("timeDen", settings.timeDen);
+    xml->setAttribute ("resetTimeInfo", settings.resetTimeInfo ? 1 : 0);
+    xml->setAttribute ("syncClock", settings.syncClock ? 1 : 0);
+    xml->setAttribute ("maxDeactivationTime", (double) settings.maxDeactivationTime);
+    xml->setAttribute ("maxDeactivationTimeIn", (double) settings.maxDeactivationTimeIn);
     xml->setAttribute ("scriptWindowPos", scriptWindowState);
-    xml->setAttribute ("useHoldover", useHoldover ? 1 : 0);
-    xml->setAttribute ("zoomLevel", zoomLevel);
-    xml->setAttribute ("viewX", viewX);
-    xml->setAttribute ("viewY", viewY);
+    xml->setAttribute ("useHoldover", settings.useHoldover ? 1 : 0);
+    xml->setAttribute ("zoomLevel", settings.zoomLevel);
+    xml->setAttribute ("viewX", settings.viewX);
+    xml->setAttribute ("viewY", settings.viewY);
 
-    writeAudioBlockXml (*xml, "PROCESSORSTATE_IN", audioInputBlock, graph->getNodeForId (NodeID (audioInputNodeId)));
-    writeAudioBlockXml (*xml, "PROCESSORSTATE_OUT", audioOutputBlock, graph->getNodeForId (NodeID (audioOutputNodeId)));
+    writeAudioBlockXml (*xml, "PROCESSORSTATE_IN", state->getAudioInputBlock(), getGraph()->getNodeForId (NodeID (state->getAudioInputNodeId())));
+    writeAudioBlockXml (*xml, "PROCESSORSTATE_OUT", state->getAudioOutputBlock(), getGraph()->getNodeForId (NodeID (state->getAudioOutputNodeId())));
 
-    const auto nodes = graph->getNodes();
+    const auto nodes = getGraph()->getNodes();
 
     for (int i = 2; i < nodes.size(); ++i)
         if (auto e = createProcessorXml (*nodes[i], uncompressedState))
             xml->addChildElement (e.release());
 
-    for (auto& c : graph->getConnections())
+    for (auto& c : getGraph()->getConnections())
     {
         auto* e = xml->createNewChildElement ("CONNECTION");
         e->setAttribute ("srcID", (int) c.source.nodeID.uid);
@@ -421,15 +428,15 @@ std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
 
     auto* rackViewXml = xml->createNewChildElement ("RACKVIEW");
 
-    if (rackView != nullptr)
-        for (int i = 0; i < rackView->getNumberOfPanels(); ++i)
-            if (auto panel = rackView->createPanelXml (i))
+    if (state->getPanelView() != nullptr)
+        for (int i = 0; i < state->getPanelView()->getNumberOfPanels(); ++i)
+            if (auto panel = state->getPanelView()->createPanelXml (i))
                 rackViewXml->addChildElement (panel.release());
 
-    for (auto* variation : variations)
+    for (auto* variation : state->getVariations())
         xml->addChildElement (variation->createXml().release());
 
-    xml->setAttribute ("activePreset", activePreset);
+    xml->setAttribute ("activePreset", state->getActivePreset());
 
     xml->createNewChildElement ("SCRIPT_CONTENT")->addTextElement (getSourceForDocument());
 
@@ -447,8 +454,8 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     compileEnabled = false;
     deactivate (true, true);
 
-    if (rackView != nullptr)
-        rackView->removeAllPanels();
+    if (state->getPanelView() != nullptr)
+        state->getPanelView()->removeAllPanels();
 
     removeAllPlugins (true);
 
@@ -473,24 +480,24 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         }
     }
 
-    bpm = (float) finiteOr (element.getDoubleAttribute ("bpm", 120.0), 120.0);
-    timeNum = element.getIntAttribute ("timeNum", 4);
-    timeDen = element.getIntAttribute ("timeDen", 4);
-    resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() ? true : element.getBoolAttribute ("resetTimeInfo", true);
-    syncClock = element.getBoolAttribute ("syncClock", false);
-    maxDeactivationTime = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTime", 2.5), 2.5);
-    maxDeactivationTimeIn = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTimeIn", maxDeactivationTime),
-                                              maxDeactivationTime);
+    settings.bpm = (float) finiteOr (element.getDoubleAttribute ("bpm", 120.0), 120.0);
+    settings.timeNum = element.getIntAttribute ("timeNum", 4);
+    settings.timeDen = element.getIntAttribute ("timeDen", 4);
+    settings.resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() ? true : element.getBoolAttribute ("resetTimeInfo", true);
+    settings.syncClock = element.getBoolAttribute ("syncClock", false);
+    settings.maxDeactivationTime = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTime", 2.5), 2.5);
+    settings.maxDeactivationTimeIn = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTimeIn", settings.maxDeactivationTime),
+                                              settings.maxDeactivationTime);
     scriptWindowState = element.getStringAttribute ("scriptWindowPos");
-    useHoldover = element.getBoolAttribute ("useHoldover", false);
-    zoomLevel = finiteOr (element.getDoubleAttribute ("zoomLevel", 1.0), 1.0);
-    viewX = element.getIntAttribute ("viewX", 0);
-    viewY = element.getIntAttribute ("viewY", 0);
+    settings.useHoldover = element.getBoolAttribute ("useHoldover", false);
+    settings.zoomLevel = finiteOr (element.getDoubleAttribute ("zoomLevel", 1.0), 1.0);
+    settings.viewX = element.getIntAttribute ("viewX", 0);
+    settings.viewY = element.getIntAttribute ("viewY", 0);
 
     // 8: the audio blocks.
     auto restoreAudioBlock = [this] (const juce::XmlElement* e, IOAudioProcessor* block, juce::uint32 nodeId)
     {
-        auto* node = graph->getNodeForId (NodeID (nodeId));
+        auto* node = getGraph()->getNodeForId (NodeID (nodeId));
 
         if (e == nullptr || block == nullptr || node == nullptr)
             return;
@@ -518,8 +525,8 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         }
     };
 
-    restoreAudioBlock (element.getChildByName ("PROCESSORSTATE_IN"), audioInputBlock, audioInputNodeId);
-    restoreAudioBlock (element.getChildByName ("PROCESSORSTATE_OUT"), audioOutputBlock, audioOutputNodeId);
+    restoreAudioBlock (element.getChildByName ("PROCESSORSTATE_IN"), state->getAudioInputBlock(), state->getAudioInputNodeId());
+    restoreAudioBlock (element.getChildByName ("PROCESSORSTATE_OUT"), state->getAudioOutputBlock(), state->getAudioOutputNodeId());
 
     // 9: the blocks.
     bool anyDelayed = false;
@@ -559,24 +566,24 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         auto validChannel = [] (int channel) { return channel == midiChannelIndex || (channel >= 0 && channel < 65536); };
 
         if (srcID > 0 && dstID > 0 && validChannel (srcChannel) && validChannel (dstChannel))
-            if (graph->addConnection ((juce::uint32) srcID, srcChannel, (juce::uint32) dstID, dstChannel))
+            if (getGraph()->addConnection ((juce::uint32) srcID, srcChannel, (juce::uint32) dstID, dstChannel))
                 changed();
 
-        if ((juce::uint32) srcID == audioInputNodeId && srcID > 0 && srcChannel >= 0 && srcChannel != midiChannelIndex)
+        if ((juce::uint32) srcID == state->getAudioInputNodeId() && srcID > 0 && srcChannel >= 0 && srcChannel != midiChannelIndex)
             maxInputChannel = juce::jmax (maxInputChannel, juce::jmin (srcChannel + 1, channelLimit));
-        else if ((juce::uint32) dstID == audioOutputNodeId && dstID > 0 && dstChannel >= 0 && dstChannel != midiChannelIndex)
+        else if ((juce::uint32) dstID == state->getAudioOutputNodeId() && dstID > 0 && dstChannel >= 0 && dstChannel != midiChannelIndex)
             maxOutputChannel = juce::jmax (maxOutputChannel, juce::jmin (dstChannel + 1, channelLimit));
     }
 
     // 13: connections that cannot hold go, last first.
     {
-        const auto connections = graph->getConnections();
+        const auto connections = getGraph()->getConnections();
 
         for (int i = (int) connections.size(); --i >= 0;)
         {
             const auto& c = connections[(size_t) i];
-            auto* src = graph->getNodeForId (c.source.nodeID);
-            auto* dst = graph->getNodeForId (c.destination.nodeID);
+            auto* src = getGraph()->getNodeForId (c.source.nodeID);
+            auto* dst = getGraph()->getNodeForId (c.destination.nodeID);
             bool holds = src != nullptr && dst != nullptr;
 
             if (holds)
@@ -592,18 +599,18 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
             }
 
             if (! holds)
-                graph->removeConnection (i);
+                getGraph()->removeConnection (i);
         }
     }
 
     // 14: the panels.
-    if (rackView != nullptr)
+    if (state->getPanelView() != nullptr)
     {
         for (auto* view : element.getChildWithTagNameIterator ("RACKVIEW"))
         {
             for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
             {
-                rackView->appendPanelFromXml (*unit, midiAssignments, consumedMidiEvents);
+                state->getPanelView()->appendPanelFromXml (*unit, state->getMidiAssignments(), state->getConsumedMidiEvents());
             }
         }
     }
@@ -615,7 +622,7 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     // 16: the variations, when the element has them.
     if (element.hasAttribute ("activePreset"))
     {
-        variations.clear (true);
+        state->getVariations().clear (true);
         const int ownIndex = g != nullptr ? g->getRackspaceIndex (this) : -1;
         const bool registerProgramChanges = ! asCopy && ! importRunning.load() && ownIndex >= 0;
 
@@ -627,8 +634,8 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
             if (preset == nullptr)
                 continue;
 
-            const int variationIndex = variations.size();
-            variations.add (preset.release());
+            const int variationIndex = state->getVariations().size();
+            state->getVariations().add (preset.release());
 
             if (registerProgramChanges)
             {
@@ -645,11 +652,11 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         }
 
         // A rackspace always keeps at least one variation.
-        if (variations.isEmpty())
-            variations.add (new RackSpacePreset (this, makeUniqueVariationName ("Default")));
+        if (state->getVariations().isEmpty())
+            state->getVariations().add (new RackSpacePreset (this, makeUniqueVariationName ("Default")));
 
-        const int wanted = juce::jlimit (0, variations.size() - 1, element.getIntAttribute ("activePreset", 0));
-        activePreset = wanted;
+        const int wanted = juce::jlimit (0, state->getVariations().size() - 1, element.getIntAttribute ("activePreset", 0));
+        state->setActivePreset (wanted);
         switchToVariation (wanted, false, true, nullptr);
     }
 

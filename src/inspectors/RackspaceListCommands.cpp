@@ -6,6 +6,7 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "base/StatusMessages.h"
 #include "inspectors/PresetProperties.h"
@@ -27,7 +28,7 @@ EngineServices& services()   { return EngineServices::getInstance(); }
     (by its object and its uid, so a rackspace made later at the same address is not it). */
 struct RackspaceIdentity
 {
-    explicit RackspaceIdentity (RackSpace* r) : rackspace (r), uid (r != nullptr ? r->uid : juce::String()) {}
+    explicit RackspaceIdentity (RackSpace* r) : rackspace (r), uid (r != nullptr ? r->getUid() : juce::String()) {}
 
     int findIndex() const
     {
@@ -37,7 +38,7 @@ struct RackspaceIdentity
             return -1;
 
         const int index = g->getRackspaceIndex (rackspace);
-        return index >= 0 && g->getRackspace (index)->uid == uid ? index : -1;
+        return index >= 0 && g->getRackspace (index)->getUid() == uid ? index : -1;
     }
 
     RackSpace* find() const
@@ -54,18 +55,18 @@ struct RackspaceIdentity
     of the current variation asks); false, with nothing changed, for the only one. */
 bool removeVariation (RackSpace& rackspace, RackSpacePreset* variation)
 {
-    const int index = rackspace.variations.indexOf (variation);
+    const int index = rackspace.getState().getVariations().indexOf (variation);
 
     if (index < 0)
         return false;
 
-    const int previous = rackspace.activePreset;
-    rackspace.activePreset = index;
+    const int previous = rackspace.getState().getActivePreset();
+    rackspace.getState().setActivePreset (index);
 
     if (rackspace.deleteCurrentVariation())
         return true;
 
-    rackspace.activePreset = previous;
+    rackspace.getState().setActivePreset (previous);
     return false;
 }
 
@@ -239,7 +240,7 @@ void removeRackspaceWithConfirmation()
 
     const RackspaceIdentity named (current);
     const DialogService::Request question (DialogService::Icon::question, "Delete rackspace?",
-                                           makeRemoveQuestion (current->name), { "Yes", "No" });
+                                           makeRemoveQuestion (current->getName()), { "Yes", "No" });
 
     if (DialogService::show (question) != 0)
         return;
@@ -275,14 +276,14 @@ void addNewVariationInteractive (RacksAndVariations* pane)
 
     const RackspaceIdentity owner (rackspace);
     auto* variation = new RackSpacePreset (rackspace, rackspace->makeUniqueVariationName ("Variation"));
-    rackspace->variations.add (variation);
-    rackspace->switchToVariation (rackspace->variations.size() - 1, true, false, nullptr);
+    rackspace->getState().getVariations().add (variation);
+    rackspace->switchToVariation (rackspace->getState().getVariations().size() - 1, true, false, nullptr);
     rackspace->changed();
 
-    if (rackspace->activePreset < 0)
+    if (rackspace->getState().getActivePreset() < 0)
         return;
 
-    const bool confirmed = showVariationPropertiesDialog (pane, owner.findIndex(), rackspace->variations.indexOf (variation));
+    const bool confirmed = showVariationPropertiesDialog (pane, owner.findIndex(), rackspace->getState().getVariations().indexOf (variation));
 
     auto* stillThere = owner.find();
 
@@ -309,7 +310,7 @@ void removeVariationWithConfirmation()
         return;
 
     const RackspaceIdentity owner (rackspace);
-    auto* variation = rackspace->getVariation (rackspace->activePreset);
+    auto* variation = rackspace->getVariation (rackspace->getState().getActivePreset());
     const DialogService::Request question (DialogService::Icon::question, "Delete variation?",
                                            makeRemoveQuestion (variation != nullptr ? variation->name : juce::String()),
                                            { "Yes", "No" });
@@ -324,7 +325,7 @@ void removeVariationWithConfirmation()
 
     if (removeVariation (*stillThere, variation))
         services().broadcast (NotificationNames::rackSpaceModified);
-    else if (stillThere->variations.contains (variation))
+    else if (stillThere->getState().getVariations().contains (variation))
         DialogService::showMessage (DialogService::Icon::info, "Cannot delete the selected variation",
                                     "You must have at least one variation in a rackspace.");
 }

@@ -418,7 +418,7 @@ void PluginWindow::attachToWidgets()
     VantorWidget::editorSwitcher = [] (RackSpace& r, juce::uint32 nodeId, bool open)
     {
         if (open)
-            openPluginWindow (&r, r.graph->getNodeForId (RackSpace::NodeID (nodeId)));
+            openPluginWindow (&r, r.getGraph()->getNodeForId (RackSpace::NodeID (nodeId)));
         else
             closeCurrentlyOpenWindowsFor (&r, nodeId);
     };

@@ -4,6 +4,7 @@
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "ui/DefaultLookAndFeel.h"
 #include "ui/MainWindowShortcuts.h"
 #include "ui/MessageBoxes.h"
@@ -362,7 +363,7 @@ void RackUnit::showPanelMenu()
         for (auto* w : self->widgets)
             w->setIgnoresMouse (false);
 
-        if (auto* owner = self->rackView.getOwner())
+        if (auto* owner = self->getState().getPanelView().getOwner())
             owner->changed();
     });
 
@@ -380,7 +381,7 @@ void RackUnit::showPanelMenu()
         if (self == nullptr)
             return;
 
-        juce::Component::SafePointer<RackView> view (&self->rackView);
+        juce::Component::SafePointer<RackView> view (&self->getState().getPanelView());
         loadPanelFileWithChooser ("Load panel", [view] (const juce::File& file)
         {
             return view != nullptr ? view->getAddPanelControl().loadPanelFile (file) : juce::Result::fail ("Not a valid KV Panel file");
@@ -552,8 +553,8 @@ juce::Result RackUnit::loadFromXml (const juce::XmlElement* root)
     repaint();
 
     auto* owner = rackView.getOwner();
-    restoreFromXml (*root, owner != nullptr ? &owner->midiAssignments : nullptr,
-                    owner != nullptr ? &owner->consumedMidiEvents : nullptr);
+    restoreFromXml (*root, owner != nullptr ? &owner->getState().getMidiAssignments() : nullptr,
+                    owner != nullptr ? &owner->getState().getConsumedMidiEvents() : nullptr);
     return juce::Result::ok();
 }
 

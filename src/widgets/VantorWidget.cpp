@@ -9,6 +9,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpacePreset.h"
 #include "midicontrol/MIDIControlListener.h"
@@ -194,9 +195,9 @@ VantorWidget::~VantorWidget()
     // is waited for. A rackspace being destroyed has passed that point for all of its
     // handlers already.
     if (owningRackSpace != nullptr && enableOSC.load() && handle.trim().isNotEmpty()
-         && owningRackSpace->oscManager != nullptr && ! owningRackSpace->isBeingDestroyed())
+         && owningRackSpace->getOSCCommands() != nullptr && ! owningRackSpace->isBeingDestroyed())
     {
-        owningRackSpace->oscManager->removeWidgetHandle (handle);
+        owningRackSpace->getOSCCommands()->removeWidgetHandle (handle);
         const juce::ScopedWriteLock waitForHandlers (RackSpace::getOSCDispatchLock());
     }
 
@@ -274,7 +275,7 @@ void VantorWidget::registerParameterListener (int parameterIndex)
     if (directProcessorMode || owningRackSpace == nullptr || mappedNodeId == 0)
         return;
 
-    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->paramListeners.get()))
+    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->getParameterListeners()))
         manager->addListener (this, (int) mappedNodeId, parameterIndex);
 }
 
@@ -283,7 +284,7 @@ void VantorWidget::unregisterParameterListener (juce::uint32 node, int parameter
     if (directProcessorMode || owningRackSpace == nullptr || node == 0)
         return;
 
-    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->paramListeners.get()))
+    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->getParameterListeners()))
         manager->removeListener (this, (int) node, parameterIndex);
 }
 
@@ -375,7 +376,7 @@ float VantorWidget::getMappedParameterValue() const
     if (mappedParameter == bypassParameter)
     {
         if (owningRackSpace == nullptr || mappedNodeId == 0
-             || mappedNodeId == owningRackSpace->audioInputNodeId || mappedNodeId == owningRackSpace->audioOutputNodeId)
+             || mappedNodeId == owningRackSpace->getState().getAudioInputNodeId() || mappedNodeId == owningRackSpace->getState().getAudioOutputNodeId())
             return 0.0f;
 
         return owningRackSpace->isPluginBypassed (mappedNodeId) ? 1.0f : 0.0f;
@@ -450,7 +451,7 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
         const auto group = groupName;
         const auto suppress = suppressTemporaryValue;
 
-        owningRackSpace->widgetGroups.forEachInGroup (group, [&] (PanelWidget* item)
+        owningRackSpace->getState().getWidgetGroups().forEachInGroup (group, [&] (PanelWidget* item)
         {
             if (auto* member = dynamic_cast<VantorWidget*> (item))
             {
@@ -591,7 +592,7 @@ void VantorWidget::propagateToLinkGroup (float v)
         {
             // A member with a group value still waiting owes one echo already: the new
             // value replaces the waiting one without adding another.
-            owningRackSpace->widgetGroups.forEachInGroupExcept (groupName, this, [v] (PanelWidget* item)
+            owningRackSpace->getState().getWidgetGroups().forEachInGroupExcept (groupName, this, [v] (PanelWidget* item)
             {
                 if (auto* member = dynamic_cast<VantorWidget*> (item))
                 {
@@ -803,7 +804,7 @@ void VantorWidget::storeValueInVariations (float newValue)
     if (owningRackSpace == nullptr)
         return;
 
-    const auto current = owningRackSpace->activePreset;
+    const auto current = owningRackSpace->getState().getActivePreset();
 
     for (int i = 0; i < owningRackSpace->getNumVariations(); ++i)
     {
@@ -1016,7 +1017,7 @@ bool VantorWidget::isInGlobalRackspace() const
 
 ConsumedEventTable* VantorWidget::getOwnConsumedTable() const
 {
-    return owningRackSpace != nullptr ? &owningRackSpace->consumedMidiEvents : nullptr;
+    return owningRackSpace != nullptr ? &owningRackSpace->getState().getConsumedMidiEvents() : nullptr;
 }
 
 //==============================================================================
@@ -1029,7 +1030,7 @@ bool VantorWidget::hasLinkedWidgetOnParameter (const juce::String& name, juce::u
 
     bool found = false;
 
-    owningRackSpace->widgetGroups.forEachInGroupUntil (name, [&] (PanelWidget* item)
+    owningRackSpace->getState().getWidgetGroups().forEachInGroupUntil (name, [&] (PanelWidget* item)
     {
         found = item != this && item->getMappedNodeId() == node && item->getMappedParameter() == parameter;
         return found;
@@ -1048,7 +1049,7 @@ int VantorWidget::setLinkGroup (const juce::String& name)
 
     leaveLinkGroup();
 
-    auto& groups = owningRackSpace->widgetGroups;
+    auto& groups = owningRackSpace->getState().getWidgetGroups();
 
     if (groups.groupSize (name) > 0)
         if (auto* first = dynamic_cast<VantorWidget*> (groups.getGroup (name).getFirst()))
@@ -1066,8 +1067,8 @@ void VantorWidget::leaveLinkGroup()
     if (owningRackSpace == nullptr || groupName.isEmpty())
         return;
 
-    if (owningRackSpace->widgetGroups.hasGroup (groupName))
-        owningRackSpace->widgetGroups.getGroup (groupName).removeFirstMatchingValue (this);
+    if (owningRackSpace->getState().getWidgetGroups().hasGroup (groupName))
+        owningRackSpace->getState().getWidgetGroups().getGroup (groupName).removeFirstMatchingValue (this);
 
     groupName.clear();
     inLinkGroup = false;
@@ -1314,7 +1315,7 @@ bool VantorWidget::expandCaptionTokens (const juce::String& captionTemplate, juc
         }
         else if (owningRackSpace != nullptr && matches (variationToken))
         {
-            const auto index = owningRackSpace->activePreset;
+            const auto index = owningRackSpace->getState().getActivePreset();
             if (juce::isPositiveAndBelow (index, owningRackSpace->getNumVariations()))
                 result << owningRackSpace->getVariationName (index);
             i += variationToken.length();
@@ -1345,7 +1346,7 @@ juce::String VantorWidget::getParameterValueText() const
         if (owningRackSpace == nullptr || mappedNodeId == 0)
             return {};
 
-        const bool ioBlock = mappedNodeId == owningRackSpace->audioInputNodeId || mappedNodeId == owningRackSpace->audioOutputNodeId;
+        const bool ioBlock = mappedNodeId == owningRackSpace->getState().getAudioInputNodeId() || mappedNodeId == owningRackSpace->getState().getAudioOutputNodeId();
         return ! ioBlock && owningRackSpace->isPluginBypassed (mappedNodeId) ? "Bypassed" : "Processing";
     }
 
@@ -1408,7 +1409,7 @@ bool VantorWidget::setWidgetHandle (const juce::String& newHandle)
     const auto old = handle;
     handle.clear();
     const auto unique = newHandle.trim().isNotEmpty() ? owningRackSpace->makeUniqueHandleName (newHandle) : juce::String();
-    auto* commands = owningRackSpace->oscManager.get();
+    auto* commands = owningRackSpace->getOSCCommands();
 
     if (old.trim().isNotEmpty() && enableOSC.load() && commands != nullptr)
         commands->removeWidgetHandle (old);
@@ -1430,7 +1431,7 @@ bool VantorWidget::setWidgetHandle (const juce::String& newHandle)
 
 void VantorWidget::registerOSCCommands()
 {
-    const bool registered = owningRackSpace->oscManager->registerWidgetHandle (*this, handle);
+    const bool registered = owningRackSpace->getOSCCommands()->registerWidgetHandle (*this, handle);
 
     {
         const std::lock_guard<std::mutex> sl (oscLock);
@@ -1446,7 +1447,7 @@ bool VantorWidget::setOSCEnabled (bool shouldBeEnabled)
         return true;
 
     lastSentOSCValue = -1.0f;
-    auto* commands = owningRackSpace != nullptr ? owningRackSpace->oscManager.get() : nullptr;
+    auto* commands = owningRackSpace != nullptr ? owningRackSpace->getOSCCommands() : nullptr;
 
     if (handle.trim().isEmpty() || commands == nullptr)
         return true;
@@ -1477,7 +1478,7 @@ bool VantorWidget::setOSCEnabled (bool shouldBeEnabled)
 
 void VantorWidget::updateOSCNameAddress()
 {
-    if (handle.trim().isEmpty() || owningRackSpace == nullptr || owningRackSpace->oscManager == nullptr)
+    if (handle.trim().isEmpty() || owningRackSpace == nullptr || owningRackSpace->getOSCCommands() == nullptr)
         return;
 
     const auto address = owningRackSpace->getOSCPrefix() + "/" + handle + "Name";
@@ -1902,7 +1903,7 @@ std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
         double stored = currentValue();
 
         if (updateOnLoadGig && owningRackSpace != nullptr)
-            if (auto* variation = owningRackSpace->getVariation (owningRackSpace->activePreset))
+            if (auto* variation = owningRackSpace->getVariation (owningRackSpace->getState().getActivePreset()))
                 stored = variation->getLoadValueForWidget (this);
 
         e->setAttribute ("widgetValue", stored);

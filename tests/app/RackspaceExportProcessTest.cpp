@@ -7,6 +7,7 @@
 // automatic answers); the files it writes and the gig it saves with Ctrl+S are the truth.
 
 #include "../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -31,7 +32,7 @@ struct RackspaceContent
     bool operator== (const RackspaceContent& other) const
     {
         return blocks == other.blocks && wires == other.wires && bindings == other.bindings
-            && variations == other.variations;
+            && variations == other.getState().getVariations();
     }
 
     static RackspaceContent of (const juce::XmlElement& rackspace)
@@ -60,7 +61,7 @@ struct RackspaceContent
                         content.bindings.add (name (w->getIntAttribute ("nodeId")) + "/" + w->getStringAttribute ("paramIndex"));
 
         for (auto* preset : rackspace.getChildWithTagNameIterator ("PRESET"))
-            content.variations.add (preset->getStringAttribute ("name"));
+            content.getState().getVariations().add (preset->getStringAttribute ("name"));
 
         content.blocks.sort (false);
         content.wires.sort (false);
@@ -93,7 +94,7 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
 
         for (auto& r : racks)
         {
-            auto* rack = builder.addRackspace (r.name);
+            auto* rack = builder.addRackspace (r.getName());
             const auto id = (juce::uint32) rack->addPlugin (kvtest::vstDescription (r.file));
             ASSERT_GT (id, 0u) << r.file;
             ASSERT_TRUE (rack->setNodeHandleName (id, r.handle));
@@ -101,14 +102,14 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
             for (int c = 0; c < 2; ++c)
             {
                 if (rack->getProcessorForNode (id)->getTotalNumInputChannels() > c)
-                    rack->addConnection (rack->audioInputNodeId, c, id, c);
-                rack->addConnection (id, c, rack->audioOutputNodeId, c);
+                    rack->addConnection (rack->getState().getAudioInputNodeId(), c, id, c);
+                rack->addConnection (id, c, rack->getState().getAudioOutputNodeId(), c);
             }
             if (rack->getProcessorForNode (id)->acceptsMidi())
-                rack->addConnection (rack->omniMidiInNodeId, juce::AudioProcessorGraph::midiChannelIndex,
+                rack->addConnection (rack->getState().getOmniMidiInNodeId(), juce::AudioProcessorGraph::midiChannelIndex,
                                      id, juce::AudioProcessorGraph::midiChannelIndex);
 
-            auto* view = dynamic_cast<RackView*> (rack->rackView.get());
+            auto* view = dynamic_cast<RackView*> (rack->getState().getPanelView());
             ASSERT_NE (view, nullptr);
             auto* knob = view->addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
             knob->relativeX = 0.5;
@@ -264,7 +265,7 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsThey
     ASSERT_TRUE (contents[0].blocks.contains ("synth")) << contents[0].describe();
     ASSERT_GE (contents[0].wires.size(), 2) << contents[0].describe();
     ASSERT_EQ (contents[0].bindings.size(), 1) << contents[0].describe();
-    ASSERT_EQ (contents[0].variations.size(), 2) << contents[0].describe();
+    ASSERT_EQ (contents[0].getState().getVariations().size(), 2) << contents[0].describe();
 
     // Into a new folder, named in the folder chooser.
     const auto out = folder.get().getChildFile ("exported");

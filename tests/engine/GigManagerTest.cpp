@@ -16,7 +16,7 @@ namespace
         juce::StringArray result;
 
         for (int i = 0; i < gig.getNumRackspaces(); ++i)
-            result.add (gig.getRackspace (i)->name);
+            result.add (gig.getRackspace (i)->getName());
 
         return result;
     }
@@ -66,7 +66,7 @@ TEST (RackspaceList, UniqueNamesFollowTheirRules)
 
     // Adding takes the unique name.
     const int added = gig.addNewRackspace ("piano", true);
-    EXPECT_EQ (gig.getRackspace (added)->name, "piano_1");
+    EXPECT_EQ (gig.getRackspace (added)->getName(), "piano_1");
     EXPECT_EQ (gig.getRackspaceIndexByName ("PIANO_1"), added);
 }
 
@@ -81,7 +81,7 @@ TEST (RackspaceList, AddingAssignsTheNextFreeProgramChangeWhenAskedAndSwitchesTo
     const int index = gig.addNewRackspace ({}, false);
     EXPECT_EQ (gig.getProgramChangeForVariation (index, 0), 256);   // bank 1, program 0
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), index);
-    EXPECT_TRUE (gig.getRackspace (index)->isActive.load());
+    EXPECT_TRUE (gig.getRackspace (index)->isActive());
 }
 
 TEST (RackspaceList, DeletingKeepsTheRightRackspaceCurrentAndRenumbersProgramChanges)
@@ -151,12 +151,12 @@ TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCu
     ASSERT_EQ (copyIndex, 2);
     auto* copy = gig.getRackspace (copyIndex);
 
-    EXPECT_EQ (copy->name, "Pad_1");
-    EXPECT_NE (copy->uid, source->uid);
-    EXPECT_EQ (copy->graph->getNumNodes(), source->graph->getNumNodes());
+    EXPECT_EQ (copy->getName(), "Pad_1");
+    EXPECT_NE (copy->getUid(), source->uid);
+    EXPECT_EQ (copy->getGraph()->getNumNodes(), source->graph->getNumNodes());
     EXPECT_EQ (copy->getNumVariations(), 2);
     EXPECT_EQ (copy->getVariationName (1), "Soft");
-    EXPECT_FLOAT_EQ (copy->bpm, 90.0f);
+    EXPECT_FLOAT_EQ (copy->getSettings().bpm, 90.0f);
 
     // The source keeps its program change; the copy gets the next free one.
     EXPECT_EQ (gig.getProgramChangeForVariation (0, 0), 5);
@@ -164,9 +164,9 @@ TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCu
 
     // The copy is current and sounding, the rackspace it replaced is not.
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), copyIndex);
-    EXPECT_TRUE (copy->isActive.load());
+    EXPECT_TRUE (copy->isActive());
     EXPECT_TRUE (copy->isPlayerRegistered());
-    EXPECT_FALSE (gig.getRackspace (1)->isActive.load());
+    EXPECT_FALSE (gig.getRackspace (1)->isActive());
     EXPECT_EQ (names (gig), (juce::StringArray { "Pad", "Lead", "Pad_1" }));
 }
 
@@ -192,7 +192,7 @@ TEST (RackspaceList, MovingKeepsTheCurrentRackspaceAndMovesProgramChanges)
         int r = -1, v = -1;
         bool found = false;
         ASSERT_TRUE (gig.findProgramChange (program, 0, r, v, found));
-        EXPECT_EQ (gig.getRackspace (r)->name, "R" + juce::String (program - 1));
+        EXPECT_EQ (gig.getRackspace (r)->getName(), "R" + juce::String (program - 1));
     }
 
     // A destination beyond the list puts the rackspace last.

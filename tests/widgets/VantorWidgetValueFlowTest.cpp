@@ -3,6 +3,7 @@
 // held off for 150 ms, catch, the relative controller modes, link groups that settle,
 // reflected MIDI, and a widget driven from MIDI and OSC threads at once.
 #include "EqualiserRack.h"
+#include "engine/RackSpaceState.h"
 #include "engine/GlobalRackspace.h"
 #include "midicontrol/PluginParamListenerManager.h"
 
@@ -34,7 +35,7 @@ TEST_F (WidgetValueFlow, BindingAPseudoParameterOrNoneRegistersNoListener)
     EXPECT_EQ (w.getMappedParameter(), VantorWidget::bypassParameter);
     EXPECT_TRUE (w.getMappedParameterName().startsWith ("Bypass Plugin ")) << w.getMappedParameterName();
 
-    auto* manager = dynamic_cast<PluginParamListenerManager*> (r.rack.paramListeners.get());
+    auto* manager = dynamic_cast<PluginParamListenerManager*> (r.rack.getParameterListeners());
     ASSERT_NE (manager, nullptr);
     EXPECT_EQ (manager->getListener ((int) r.eqId), nullptr) << "a pseudo-parameter has no parameter listener";
 
@@ -62,7 +63,7 @@ TEST_F (WidgetValueFlow, TheBypassWidgetSwitchesAtTheMiddleOfTheCurveAndTheInput
     }
 
     auto& input = r.addWidget();
-    input.setMappedNode (r.rack.audioInputNodeId);
+    input.setMappedNode (r.rack.getState().getAudioInputNodeId());
     input.setMappedParameter (VantorWidget::bypassParameter);
     EXPECT_EQ (input.getMappedParameterValue(), 0.0f);
 }

@@ -1,4 +1,5 @@
 #include "mainwindow/panes/FrontView.h"
+#include "engine/RackSpaceState.h"
 
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
@@ -107,7 +108,7 @@ RackView* FrontView::getGlobalRackView() const
 {
     auto* g = gig();
     auto* global = g != nullptr ? g->getGlobalRackspace() : nullptr;
-    return global != nullptr ? dynamic_cast<RackView*> (global->rackView.get()) : nullptr;
+    return global != nullptr ? dynamic_cast<RackView*> (global->getState().getPanelView()) : nullptr;
 }
 
 bool FrontView::frontShowsGlobalRackspace() const
