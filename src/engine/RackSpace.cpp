@@ -27,6 +27,7 @@
 #include "engine/RackPanelView.h"
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpaceParameterListeners.h"
+#include "engine/RackSpaceDocument.h"
 #include "engine/RackSpacePlayback.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/RackSpaceState.h"
@@ -351,6 +352,32 @@ RackSpace::~RackSpace()
 //==============================================================================
 // The document
 //==============================================================================
+std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& node, bool uncompressedState) const
+{
+    return RackSpaceDocument::createProcessorXml (*this, node, uncompressedState);
+}
+
+bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
+                                         const std::function<void (const juce::String&)>& progress)
+{
+    return RackSpaceDocument (*this).restoreProcessorFromXml (element, placeholders, newIds, progress);
+}
+
+std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
+{
+    return RackSpaceDocument (*this).createXml (uncompressedState);
+}
+
+void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputChannel, int& maxOutputChannel,
+                                bool asCopy, bool placeholders,
+                                const std::function<void (const juce::String&)>& progress)
+{
+    RackSpaceDocument (*this).restoreFromXml (element, maxInputChannel, maxOutputChannel, asCopy, placeholders, progress);
+}
+
+juce::Result RackSpace::loadDocument (const juce::File& file)   { return RackSpaceDocument (*this).load (file); }
+juce::Result RackSpace::saveDocument (const juce::File& file)   { return RackSpaceDocument (*this).save (file); }
+
 void RackSpace::changed()
 {
     juce::FileBasedDocument::changed();

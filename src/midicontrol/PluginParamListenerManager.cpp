@@ -20,10 +20,10 @@ void PluginParamListenerManager::attachToEngine()
 
 juce::AudioProcessor* PluginParamListenerManager::findProcessor (int nodeId) const
 {
-    if (owner == nullptr || owner->graph == nullptr)
+    if (owner == nullptr || owner->getGraph() == nullptr)
         return nullptr;
 
-    if (auto* node = owner->graph->getNodeForId (juce::AudioProcessorGraph::NodeID ((juce::uint32) nodeId)))
+    if (auto* node = owner->getGraph()->getNodeForId (juce::AudioProcessorGraph::NodeID ((juce::uint32) nodeId)))
         return node->getProcessor();
 
     return nullptr;

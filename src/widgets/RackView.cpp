@@ -339,7 +339,7 @@ void RackView::forgetPanelWidget (PanelWidget* widget)
 //==============================================================================
 bool RackView::sendsPanelStateOnSwitches() const
 {
-    return owner != nullptr && owner->isActive.load() && ! owner->isTunerRackspace()
+    return owner != nullptr && owner->isActive() && ! owner->isTunerRackspace()
             && ! owner->isGlobalOrBackgroundRackspace() && ! owner->isBackgroundRackspace()
             && ! EngineServices::getInstance().isLoadingGig();
 }
@@ -348,7 +348,7 @@ void RackView::sendOSCPanelState (bool nameOnly)
 {
     auto* output = WidgetOSCOutput::get();
 
-    if (output == nullptr || owner == nullptr || ! RuntimeFlags::oscEnabled.load() || ! owner->isActive.load()
+    if (output == nullptr || owner == nullptr || ! RuntimeFlags::oscEnabled.load() || ! owner->isActive()
          || owner->getOSCCommands() == nullptr)
         return;
 
