@@ -279,7 +279,7 @@ int GigManager::duplicateRackspace (int index)
     if (element == nullptr)
         return -1;
 
-    const int copy = addNewRackspace (source->name, false);
+    const int copy = addNewRackspace (source->getName(), false);
     auto* target = getRackspace (copy);
 
     if (target == nullptr)
@@ -1663,7 +1663,7 @@ void GigManager::sortRackspacesByName()
             auto* a = getRackspace (i);
             auto* b = getRackspace (i + 1);
 
-            if (a != nullptr && b != nullptr && a->name.compare (b->name) > 0)
+            if (a != nullptr && b != nullptr && a->getName().compare (b->getName()) > 0)
             {
                 moveRackspace (i, i + 1, true);
                 moved = true;

@@ -166,7 +166,7 @@ void bulkResetSongParts()
 
     const RackspaceIdentity fromIdentity (from);
     auto* fromPreset = from->getVariation (fromVariation);
-    const auto fromRackspaceName = from->name;
+    const auto fromRackspaceName = from->getName();
     const auto fromVariationName = fromPreset != nullptr ? fromPreset->name : juce::String();
 
     int toRackspace = -1, toVariation = -1;
@@ -185,7 +185,7 @@ void bulkResetSongParts()
         return;
 
     auto* toPreset = to->getVariation (toVariation);
-    const auto question = makeBulkResetQuestion (fromRackspaceName, fromVariationName, to->name,
+    const auto question = makeBulkResetQuestion (fromRackspaceName, fromVariationName, to->getName(),
                                                  toPreset != nullptr ? toPreset->name : juce::String());
 
     if (! showOkCancelBox (question, "Are you sure?", "OK", "Cancel", true))

@@ -946,7 +946,7 @@ void GraphEditorPanel::renameBlock (juce::uint32 nodeId)
     if (self == nullptr || self->rackSpace != shown)
         return;
 
-    node = shown->graph->getNodeForId (RackSpace::NodeID (nodeId));
+    node = shown->getGraph()->getNodeForId (RackSpace::NodeID (nodeId));
 
     if (answered && node != nullptr && text != shown->getNodeName (node))
         shown->setNodeName (node, text);

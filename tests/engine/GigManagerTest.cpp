@@ -111,7 +111,7 @@ TEST (RackspaceList, DeletingKeepsTheRightRackspaceCurrentAndRenumbersProgramCha
     ASSERT_TRUE (gig.switchToRackspace (2, -1, true, nullptr));
     EXPECT_TRUE (gig.deleteRackspace (2));
     EXPECT_EQ (gig.getCurrentRackspace(), c);
-    EXPECT_TRUE (c->isActive.load());
+    EXPECT_TRUE (c->isActive());
     EXPECT_EQ (names (gig), (juce::StringArray { "A", "C" }));
     juce::ignoreUnused (d);
 
@@ -125,7 +125,7 @@ TEST (RackspaceList, DeletingKeepsTheRightRackspaceCurrentAndRenumbersProgramCha
     // Asking with createIfNone makes "Rackspace" and makes it current.
     auto* created = gig.getCurrentRackspace (true);
     ASSERT_NE (created, nullptr);
-    EXPECT_EQ (created->name, "Rackspace");
+    EXPECT_EQ (created->getName(), "Rackspace");
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), 0);
 }
 
@@ -139,7 +139,7 @@ TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCu
     auto* source = gig.getRackspace (0);
     ASSERT_GT (source->addPlugin (kvtest::internalDescription ("Gain and Balance Control")), 0);
     source->addVariation ("Soft");
-    source->bpm = 90.0f;
+    source->getSettings().bpm = 90.0f;
     gig.assignProgramChange (0, 0, 5, 0, true);
     gig.assignProgramChange (1, 0, 6, 0, true);
     ASSERT_TRUE (gig.switchToRackspace (1, -1, true, nullptr));
@@ -152,8 +152,8 @@ TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCu
     auto* copy = gig.getRackspace (copyIndex);
 
     EXPECT_EQ (copy->getName(), "Pad_1");
-    EXPECT_NE (copy->getUid(), source->uid);
-    EXPECT_EQ (copy->getGraph()->getNumNodes(), source->graph->getNumNodes());
+    EXPECT_NE (copy->getUid(), source->getUid());
+    EXPECT_EQ (copy->getGraph()->getNumNodes(), source->getGraph()->getNumNodes());
     EXPECT_EQ (copy->getNumVariations(), 2);
     EXPECT_EQ (copy->getVariationName (1), "Soft");
     EXPECT_FLOAT_EQ (copy->getSettings().bpm, 90.0f);

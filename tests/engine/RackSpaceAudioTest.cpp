@@ -56,9 +56,9 @@ TEST (RackSpace, ANewRackspaceHasItsAudioBlocksAnOmniMidiInOnePanelAndTheDefault
 
     RackSpace a ("A"), b ("B");
 
-    ASSERT_EQ (a.graph->getNumNodes(), 3);
-    EXPECT_EQ (a.graph->getNode (0)->nodeID.uid, a.getState().getAudioInputNodeId());
-    EXPECT_EQ (a.graph->getNode (1)->nodeID.uid, a.getState().getAudioOutputNodeId());
+    ASSERT_EQ (a.getGraph()->getNumNodes(), 3);
+    EXPECT_EQ (a.getGraph()->getNode (0)->nodeID.uid, a.getState().getAudioInputNodeId());
+    EXPECT_EQ (a.getGraph()->getNode (1)->nodeID.uid, a.getState().getAudioOutputNodeId());
     EXPECT_EQ (a.getState().getAudioInputBlock()->getIOType(), IOAudioProcessor::audioInput);
     EXPECT_EQ (a.getState().getAudioOutputBlock()->getIOType(), IOAudioProcessor::audioOutput);
 
@@ -72,9 +72,9 @@ TEST (RackSpace, ANewRackspaceHasItsAudioBlocksAnOmniMidiInOnePanelAndTheDefault
     EXPECT_EQ (a.getVariationName (0), "Default");
     EXPECT_EQ (a.getState().getActivePreset(), 0);
 
-    EXPECT_EQ (a.uid.length(), 32);
-    EXPECT_TRUE (a.uid.containsOnly ("0123456789abcdef"));
-    EXPECT_NE (a.uid, b.uid);
+    EXPECT_EQ (a.getUid().length(), 32);
+    EXPECT_TRUE (a.getUid().containsOnly ("0123456789abcdef"));
+    EXPECT_NE (a.getUid(), b.getUid());
 
     // Creating marks the gig changed but not the rackspace itself.
     EXPECT_TRUE (env.gig->hasChangedSinceSaved());
@@ -176,7 +176,7 @@ TEST (RackSpace, OnlyTheBackgroundGraphAdvancesThePlayHeadAndItRunsFirst)
     // Background first, then the newest rackspace, then the older ones.
     EXPECT_EQ (env.hub->getCallbacksInRunOrder(),
                (juce::Array<juce::AudioIODeviceCallback*> { env.gig->getBackgroundRackspace()->getPlayback().getPlayer(),
-                                                            newer.player.get(), older.player.get() }));
+                                                            newer.getPlayback().getPlayer(), older.getPlayback().getPlayer() }));
     env.gig->deleteBackgroundRackspace();
 }
 
