@@ -47,7 +47,6 @@ class OSCPluginParameterListener;
     The audio thread only reaches the rackspace through its graph and player.
 */
 class RackSpace : public juce::FileBasedDocument,
-                  private juce::Timer,
                   private juce::AsyncUpdater,
                   public KVScriptManager,
                   public KVScriptRackspace
