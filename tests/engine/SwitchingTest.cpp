@@ -417,7 +417,7 @@ TEST (Switching, ARackspacesOwnTempoAppliesOnlyWhileItIsCurrent)
     auto& gig = *env.gig;
     auto& own = stage.rack (1);
     own.getSettings().resetTimeInfo = true;
-    own.bpm = 90.0f;
+    own.getSettings().bpm = 90.0f;
     own.getSettings().timeNum = 3;
     own.getSettings().timeDen = 4;
     gig.setTempo (100.0f, false);

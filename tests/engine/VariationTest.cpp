@@ -176,7 +176,7 @@ TEST (Variations, ThePresetElementRoundTripsAndReadsItsDefaults)
     int pc = 0;
     auto copy = RackSpacePreset::restoreFromXml (*xml, &r, pc);
     EXPECT_EQ (pc, -1);
-    EXPECT_EQ (copy->getName(), "Verse");
+    EXPECT_EQ (copy->name, "Verse");
     ASSERT_EQ (copy->entries.size(), 2);
     EXPECT_FLOAT_EQ (copy->entries[1].value, 0.25f);
 
