@@ -9,7 +9,6 @@
 #include "engine/GigManager.h"
 #include "engine/PanelWidget.h"
 #include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsPageLook.h"
 #include "options/OptionsSwitchRow.h"
@@ -174,7 +173,7 @@ OptionsDisplay::OptionsDisplay()
     c.onTop.toggle.setToggleState (store.getKeepPluginWinOnTop(), juce::dontSendNotification);
     c.autoClose.toggle.setToggleState (store.getClosePluginsAutomatically(), juce::dontSendNotification);
     c.autoOpen.toggle.setToggleState (store.getAutoOpenPluginUI(), juce::dontSendNotification);
-    c.getState().getWidgetGroups().toggle.setToggleState (store.getAlwaysShowWidgetGroup(), juce::dontSendNotification);
+    c.widgetGroups.toggle.setToggleState (store.getAlwaysShowWidgetGroup(), juce::dontSendNotification);
     c.localFonts.toggle.setToggleState (store.getAllowNonSystemFonts(), juce::dontSendNotification);
     c.lockedWidgets.toggle.setToggleState (store.getAlwaysShowLockedWidgets(), juce::dontSendNotification);
     setExcludeLabelsVisible (c.lockedWidgets.toggle.getToggleState());
@@ -257,7 +256,7 @@ OptionsDisplay::~OptionsDisplay()
     write (OptionKeys::keepPluginWinOnTop, c.onTop.toggle.getToggleState());
     write (OptionKeys::closePluginsAutomatically, c.autoClose.toggle.getToggleState());
     write (OptionKeys::autoOpenPluginUI, c.autoOpen.toggle.getToggleState());
-    store.setAlwaysShowWidgetAndRadioGroup (c.getState().getWidgetGroups().toggle.getToggleState());
+    store.setAlwaysShowWidgetAndRadioGroup (c.widgetGroups.toggle.getToggleState());
     write (OptionKeys::allowNonSystemFonts, c.localFonts.toggle.getToggleState());
     write (OptionKeys::alwaysShowLockedWidgets, c.lockedWidgets.toggle.getToggleState());
     write (OptionKeys::excludeLabelWidgetsFromLockIndication, c.excludeLabels.toggle.getToggleState());
@@ -427,7 +426,7 @@ void OptionsDisplay::resized()
 
     c.widgetsHeading.setBounds (8, 312, 120, 24);
     OptionsPageLook::placeSwitchLine (c.parameterNumbers.toggle, c.parameterNumbers.label, x, 344, w - 2 * x);
-    OptionsPageLook::placeSwitchLine (c.getState().getWidgetGroups().toggle, c.getState().getWidgetGroups().label, x, 372, w - 2 * x);
+    OptionsPageLook::placeSwitchLine (c.widgetGroups.toggle, c.widgetGroups.label, x, 372, w - 2 * x);
     OptionsPageLook::placeSwitchLine (c.lockedWidgets.toggle, c.lockedWidgets.label, x, 400, col - x - 8);
     OptionsPageLook::placeSwitchLine (c.excludeLabels.toggle, c.excludeLabels.label, col, 400, w - col - 12);
     OptionsPageLook::placeSwitchLine (c.localFonts.toggle, c.localFonts.label, x, 428, col - x - 8);

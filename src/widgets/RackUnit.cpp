@@ -363,7 +363,7 @@ void RackUnit::showPanelMenu()
         for (auto* w : self->widgets)
             w->setIgnoresMouse (false);
 
-        if (auto* owner = self->getState().getPanelView().getOwner())
+        if (auto* owner = self->rackView.getOwner())
             owner->changed();
     });
 
@@ -381,7 +381,7 @@ void RackUnit::showPanelMenu()
         if (self == nullptr)
             return;
 
-        juce::Component::SafePointer<RackView> view (&self->getState().getPanelView());
+        juce::Component::SafePointer<RackView> view (&self->rackView);
         loadPanelFileWithChooser ("Load panel", [view] (const juce::File& file)
         {
             return view != nullptr ? view->getAddPanelControl().loadPanelFile (file) : juce::Result::fail ("Not a valid KV Panel file");

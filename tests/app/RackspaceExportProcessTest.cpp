@@ -32,7 +32,7 @@ struct RackspaceContent
     bool operator== (const RackspaceContent& other) const
     {
         return blocks == other.blocks && wires == other.wires && bindings == other.bindings
-            && variations == other.getState().getVariations();
+            && variations == other.variations;
     }
 
     static RackspaceContent of (const juce::XmlElement& rackspace)
@@ -61,7 +61,7 @@ struct RackspaceContent
                         content.bindings.add (name (w->getIntAttribute ("nodeId")) + "/" + w->getStringAttribute ("paramIndex"));
 
         for (auto* preset : rackspace.getChildWithTagNameIterator ("PRESET"))
-            content.getState().getVariations().add (preset->getStringAttribute ("name"));
+            content.variations.add (preset->getStringAttribute ("name"));
 
         content.blocks.sort (false);
         content.wires.sort (false);
@@ -94,7 +94,7 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
 
         for (auto& r : racks)
         {
-            auto* rack = builder.addRackspace (r.getName());
+            auto* rack = builder.addRackspace (r.name);
             const auto id = (juce::uint32) rack->addPlugin (kvtest::vstDescription (r.file));
             ASSERT_GT (id, 0u) << r.file;
             ASSERT_TRUE (rack->setNodeHandleName (id, r.handle));
@@ -265,7 +265,7 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsThey
     ASSERT_TRUE (contents[0].blocks.contains ("synth")) << contents[0].describe();
     ASSERT_GE (contents[0].wires.size(), 2) << contents[0].describe();
     ASSERT_EQ (contents[0].bindings.size(), 1) << contents[0].describe();
-    ASSERT_EQ (contents[0].getState().getVariations().size(), 2) << contents[0].describe();
+    ASSERT_EQ (contents[0].variations.size(), 2) << contents[0].describe();
 
     // Into a new folder, named in the folder chooser.
     const auto out = folder.get().getChildFile ("exported");
