@@ -54,7 +54,7 @@ TEST (GlobalRackspace, HoldsItsTwoBlocksAtTheOriginOnePanelAndNoMidiIn)
     GlobalRackspace global;
 
     EXPECT_EQ (global.getName(), "GLOBAL RACKSPACE");
-    EXPECT_EQ (global.oscPrefix, "/GlobalRackspace");
+    EXPECT_EQ (global.getOSCPrefix(), "/GlobalRackspace");
     EXPECT_EQ (blockNames (global), (juce::StringArray { global.getState().getAudioInputBlock()->getName(), global.getState().getAudioOutputBlock()->getName(),
                                                           "To Rackspaces", "From Rackspaces" }));
     EXPECT_EQ (global.getState().getOmniMidiInNodeId(), 0u);
