@@ -30,6 +30,7 @@
 #include "base/DialogService.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "mainwindow/MainWindow.h"
 #include "scripthost/GigScript.h"
 #include "setlist/SetlistCollection.h"
@@ -126,11 +127,11 @@ bool writeSynthGig (const juce::File& file)
     if (synth < 0 || reverb < 0)
         return false;
 
-    r->addConnection (r->omniMidiInNodeId, 4096, (juce::uint32) synth, 4096);
+    r->addConnection (r->getState().getOmniMidiInNodeId(), 4096, (juce::uint32) synth, 4096);
     for (int ch = 0; ch < 2; ++ch)
     {
         r->addConnection ((juce::uint32) synth, ch, (juce::uint32) reverb, ch);
-        r->addConnection ((juce::uint32) reverb, ch, r->audioOutputNodeId, ch);
+        r->addConnection ((juce::uint32) reverb, ch, r->getState().getAudioOutputNodeId(), ch);
     }
 
     juce::String problem;

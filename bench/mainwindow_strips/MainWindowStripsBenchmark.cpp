@@ -20,6 +20,7 @@
 #include "base/WindowSystemPreparation.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "mainwindow/BottomPanelControls.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -134,7 +135,7 @@ void measureSwitches (int switches)
         auto* rackspace = gig.getRackspace (target);
         auto shown = [&]
         {
-            return panel.getRightPane().getFrontView().getShownView() == rackspace->rackView.get()
+            return panel.getRightPane().getFrontView().getShownView() == rackspace->getState().getPanelView()
                    && panel.getBottomControls().getBoundRackspace() == rackspace;
         };
 

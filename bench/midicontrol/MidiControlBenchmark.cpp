@@ -21,6 +21,7 @@
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "midicontrol/MIDIControlListener.h"
 
 #include <algorithm>
@@ -88,11 +89,11 @@ bool buildChain (RackSpace& r, const juce::PluginDescription& effect)
     bool ok = true;
     for (int c = 0; c < 2; ++c)
     {
-        ok = r.addConnection (r.audioInputNodeId, c, gain, c) && ok;
+        ok = r.addConnection (r.getState().getAudioInputNodeId(), c, gain, c) && ok;
         ok = r.addConnection (gain, c, fx, c) && ok;
-        ok = r.addConnection (fx, c, r.audioOutputNodeId, c) && ok;
+        ok = r.addConnection (fx, c, r.getState().getAudioOutputNodeId(), c) && ok;
     }
-    r.maxDeactivationTime = 0.05f;
+    r.getSettings().maxDeactivationTime = 0.05f;
     return ok;
 }
 } // namespace
@@ -167,8 +168,8 @@ int main (int argc, char** argv)
                     auto* target = learned.add (new Learned());
                     const bool inActive = events.size() % 2 == 0;
                     target->assignMidiMessage (m, getMidiEventIdentity (device, m), device, 0,
-                                               inActive ? &active->midiAssignments : &globalRack->midiAssignments,
-                                               inActive ? &active->consumedMidiEvents : &globalRack->consumedMidiEvents, false);
+                                               inActive ? &active->getState().getMidiAssignments() : &globalRack->getState().getMidiAssignments(),
+                                               inActive ? &active->getState().getConsumedMidiEvents() : &globalRack->getState().getConsumedMidiEvents(), false);
                     events.push_back ({ device, m });
                 }
 

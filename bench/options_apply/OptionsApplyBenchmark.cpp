@@ -22,6 +22,7 @@
 #include "engine/AudioCallbackHub.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "options/AudioDeviceSettingsPanel.h"
 #include "options/OptionsAudio.h"
@@ -77,7 +78,7 @@ bool play (int note)
     auto* rack = getGigManager()->getCurrentRackspace (false);
     if (rack == nullptr)
         return false;
-    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack->getProcessorForNode (rack->omniMidiInNodeId));
+    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack->getProcessorForNode (rack->getState().getOmniMidiInNodeId()));
     if (omni == nullptr)
         return false;
     omni->getCollector().handleIncomingMidiMessage ("OMNI", juce::MidiMessage::noteOn (1, note, (juce::uint8) 110));
@@ -134,9 +135,9 @@ int main (int argc, char** argv)
         gig->switchToRackspace (i, -1, false, nullptr);
         auto* rack = gig->getCurrentRackspace (false);
         const auto synth = (juce::uint32) rack->addPlugin (*found[0]);
-        rack->addConnection (rack->omniMidiInNodeId, RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
-        rack->addConnection (synth, 0, rack->audioOutputNodeId, 0);
-        rack->addConnection (synth, 1, rack->audioOutputNodeId, 1);
+        rack->addConnection (rack->getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
+        rack->addConnection (synth, 0, rack->getState().getAudioOutputNodeId(), 0);
+        rack->addConnection (synth, 1, rack->getState().getAudioOutputNodeId(), 1);
     }
     gig->switchToRackspace (4, -1, false, nullptr);
     kvtest::pump (500);

@@ -73,6 +73,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 #include <algorithm>
 #include <array>
@@ -207,13 +208,13 @@ namespace
 
         for (int c = 0; c < 2; ++c)
         {
-            ok = r.addConnection (r.audioInputNodeId, c, gain, c) && ok;
+            ok = r.addConnection (r.getState().getAudioInputNodeId(), c, gain, c) && ok;
             ok = r.addConnection (gain, c, mixer, c) && ok;
             ok = r.addConnection (mixer, c, eq, c) && ok;
-            ok = r.addConnection (eq, c, r.audioOutputNodeId, c) && ok;
+            ok = r.addConnection (eq, c, r.getState().getAudioOutputNodeId(), c) && ok;
         }
 
-        r.maxDeactivationTime = 0.05f;
+        r.getSettings().maxDeactivationTime = 0.05f;
         return ok;
     }
 
@@ -828,7 +829,7 @@ int main (int argc, char** argv)
         int n = 0;
 
         for (auto* r : rackspaces)
-            n += r->isRestingAfterFade() && ! r->audioOutputBlock->isSuspended() ? 1 : 0;
+            n += r->isRestingAfterFade() && ! r->getState().getAudioOutputBlock()->isSuspended() ? 1 : 0;
 
         return n;
     };

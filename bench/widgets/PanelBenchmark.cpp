@@ -14,6 +14,7 @@
 // Prints p50, p99 and max in milliseconds, and the meter figure per tick.
 
 #include "EqualiserRack.h"
+#include "engine/RackSpaceState.h"
 #include "WidgetBenchFigures.h"
 #include "IgnoreXErrors.h"
 #include "base/WindowSystemPreparation.h"
@@ -104,7 +105,7 @@ int main (int argc, char** argv)
         r.settle();
         const auto start = Clock::now();
         for (auto* e : elements)
-            view.appendPanelFromXml (*e, r.rack.midiAssignments, r.rack.consumedMidiEvents);
+            view.appendPanelFromXml (*e, r.rack.getState().getMidiAssignments(), r.rack.getState().getConsumedMidiEvents());
         restore.push_back (milliseconds (Clock::now() - start));
         r.settle();
     }

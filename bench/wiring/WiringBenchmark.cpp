@@ -56,7 +56,7 @@ int main (int argc, char** argv)
             if (id > 0)
             {
                 ids.push_back ((juce::uint32) id);
-                if (auto* node = big->graph->getNodeForId (RackSpace::NodeID ((juce::uint32) id)))
+                if (auto* node = big->getGraph()->getNodeForId (RackSpace::NodeID ((juce::uint32) id)))
                 {
                     node->properties.set ("x", 0.05 + 0.09 * (i % 10));
                     node->properties.set ("y", 0.05 + 0.09 * (i / 10));

@@ -17,6 +17,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/WindowSystemPreparation.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "pluginwindows/GraphEditorPanel.h"
 #include "pluginwindows/WiringView.h"
 #include "ui/DefaultLookAndFeel.h"
@@ -68,11 +69,11 @@ void buildChain (RackSpace& r, const juce::PluginDescription& effect)
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        r.addConnection (r.audioInputNodeId, ch, (juce::uint32) gain, ch);
+        r.addConnection (r.getState().getAudioInputNodeId(), ch, (juce::uint32) gain, ch);
         r.addConnection ((juce::uint32) gain, ch, (juce::uint32) mixer, ch);
         if (eq > 0)
             r.addConnection ((juce::uint32) mixer, ch, (juce::uint32) eq, ch);
-        r.addConnection (last, ch, r.audioOutputNodeId, ch);
+        r.addConnection (last, ch, r.getState().getAudioOutputNodeId(), ch);
     }
 }
 }

@@ -14,6 +14,7 @@
 #include "engine/PanelWidget.h"
 #include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "mainwindow/MIDIMonitorWindow.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -62,7 +63,7 @@ void followRigChange (RackSpace& rackspace)
 {
     rackspace.refreshMidiInBlockNames();
 
-    if (auto* view = rackspace.rackView.get())
+    if (auto* view = rackspace.getState().getPanelView())
     {
         view->visitWidgets ([] (PanelWidget* widget) {
             if (auto* callback = dynamic_cast<MIDIControlListenerCallback*> (widget))

@@ -269,8 +269,8 @@ void forEachPlayingRackspace (const std::function<void (RackSpace&)>& fn)
         fn (*global);
 }
 
-void activatePlayingRackspaces()     { forEachPlayingRackspace ([] (RackSpace& r) { if (! r.isActive) r.activate (true); }); }
-void deactivatePlayingRackspaces()   { forEachPlayingRackspace ([] (RackSpace& r) { if (r.isActive) r.deactivate (true, false); }); }
+void activatePlayingRackspaces()     { forEachPlayingRackspace ([] (RackSpace& r) { if (! r.isActive()) r.activate (true); }); }
+void deactivatePlayingRackspaces()   { forEachPlayingRackspace ([] (RackSpace& r) { if (r.isActive()) r.deactivate (true, false); }); }
 
 bool isDeviceSetupElement (const juce::XmlElement* xml)
 {

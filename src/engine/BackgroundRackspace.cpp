@@ -1,4 +1,6 @@
 #include "engine/BackgroundRackspace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 
 #include "KvResources.h"
 #include "base/LifecycleTrace.h"
@@ -30,10 +32,10 @@ BackgroundRackspace::BackgroundRackspace (EngineContext& engineContext)
     setMetronomeLevel (context.getIntOption (OptionKeys::metronomeVolume));
     routeMetronomeToOutputs();
 
-    if (omniMidiInNodeId != 0)
-        removePlugin (omniMidiInNodeId, false);
+    if (getState().getOmniMidiInNodeId() != 0)
+        removePlugin (getState().getOmniMidiInNodeId(), false);
 
-    omniMidiInNodeId = 0;
+    getState().setOmniMidiInNodeId (0);
     graphTopologyChanged();
 }
 
@@ -53,8 +55,8 @@ MetronomeClickPlayer* BackgroundRackspace::addPlayer (juce::uint32& nodeId)
     if (raw == nullptr)
         return nullptr;
 
-    player->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
-    player->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+    player->setRateAndBufferSizeDetails (getGraph()->getSampleRate(), getGraph()->getBlockSize());
+    player->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
 
     // Adding the node names it after the block and makes this rackspace its owner.
     if (auto* node = addProcessorNode (std::move (player), 0))
@@ -75,7 +77,7 @@ void BackgroundRackspace::graphTopologyChanged()
     forEachGraphNode ([&] (Node* node)
     {
         const auto id = node->nodeID.uid;
-        own = own && (id == audioInputNodeId || id == audioOutputNodeId || id == accentNodeId || id == beatNodeId);
+        own = own && (id == getState().getAudioInputNodeId() || id == getState().getAudioOutputNodeId() || id == accentNodeId || id == beatNodeId);
     });
 
     onlyOwnBlocks = own;
@@ -86,7 +88,7 @@ bool BackgroundRackspace::wouldPlayOnlySilence() const noexcept
     if (! onlyOwnBlocks.load (std::memory_order_relaxed))
         return false;
 
-    if (audioInputBlock != nullptr && audioInputBlock->isRecordingInputs())
+    if (getState().getAudioInputBlock() != nullptr && getState().getAudioInputBlock()->isRecordingInputs())
         return false;
 
     for (auto* p : { accentPlayer, beatPlayer })
@@ -155,10 +157,10 @@ void BackgroundRackspace::routeMetronomeToOutputs()
     for (int i = channels.findNextSetBit (0); i >= 0; i = channels.findNextSetBit (i + 1))
     {
         if (accentNodeId != 0)
-            addConnection (accentNodeId, 0, audioOutputNodeId, i);
+            addConnection (accentNodeId, 0, getState().getAudioOutputNodeId(), i);
 
         if (beatNodeId != 0)
-            addConnection (beatNodeId, 0, audioOutputNodeId, i);
+            addConnection (beatNodeId, 0, getState().getAudioOutputNodeId(), i);
     }
 }
 
@@ -213,7 +215,7 @@ juce::File BackgroundRackspace::makeRecordingFolder() const
 
 bool BackgroundRackspace::isRecording() const
 {
-    return outputRecording || (audioInputBlock != nullptr && audioInputBlock->hasInputRecorders());
+    return outputRecording || (getState().getAudioInputBlock() != nullptr && getState().getAudioInputBlock()->hasInputRecorders());
 }
 
 bool BackgroundRackspace::startRecording()
@@ -234,7 +236,7 @@ bool BackgroundRackspace::startRecording()
     if (! folderOk)
         recordingProblems.add ("Could not create the folder " + folder.getFullPathName());
 
-    const bool inputOk = folderOk && audioInputBlock != nullptr && audioInputBlock->startInputRecording (folder);
+    const bool inputOk = folderOk && getState().getAudioInputBlock() != nullptr && getState().getAudioInputBlock()->startInputRecording (folder);
 
     if (folderOk && ! inputOk)
         recordingProblems.add ("The inputs could not be recorded in " + folder.getFullPathName());
@@ -263,8 +265,8 @@ void BackgroundRackspace::stopRecording()
     if (! isRecording())
         return;
 
-    if (audioInputBlock != nullptr)
-        audioInputBlock->stopInputRecording();
+    if (getState().getAudioInputBlock() != nullptr)
+        getState().getAudioInputBlock()->stopInputRecording();
 
     // The hub deletes the tap outside its lock; the recorders complete their files.
     if (auto* hub = (&context.getCallbackHub()))

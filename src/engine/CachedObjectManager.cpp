@@ -24,10 +24,10 @@ void CachedObjectManager::rebuild()
 {
     clear();
 
-    if (owner.getContext().isLoadingGig() || owner.graph == nullptr)
+    if (owner.getContext().isLoadingGig() || owner.getGraph() == nullptr)
         return;
 
-    for (auto* node : owner.graph->getNodes())
+    for (auto* node : owner.getGraph()->getNodes())
     {
         const auto handle = node->properties["nodeHandleName"].toString();
 

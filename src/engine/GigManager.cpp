@@ -23,6 +23,8 @@
 #include "engine/PanelWidget.h"
 #include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 #include "scripthost/GigScript.h"
 #include "scripthost/KVScriptManager.h"
 #include "scripthost/ScriptLogger.h"
@@ -221,7 +223,7 @@ juce::String GigManager::makeUniqueRackspaceName (const juce::String& proposed, 
         const juce::ScopedLock sl (listLock);
 
         for (auto* r : rackspaces)
-            if (r->name.equalsIgnoreCase (wanted))
+            if (r->getName().equalsIgnoreCase (wanted))
                 return r;
 
         return nullptr;
@@ -282,7 +284,7 @@ int GigManager::duplicateRackspace (int index)
     if (element == nullptr)
         return -1;
 
-    const int copy = addNewRackspace (source->name, false);
+    const int copy = addNewRackspace (source->getName(), false);
     auto* target = getRackspace (copy);
 
     if (target == nullptr)
@@ -323,7 +325,7 @@ int GigManager::addRackspace (std::unique_ptr<RackSpace> rackspace)
     if (rackspace == nullptr)
         return -1;
 
-    rackspace->name = makeUniqueRackspaceName (rackspace->name, rackspace.get());
+    rackspace->setName (makeUniqueRackspaceName (rackspace->getName(), rackspace.get()));
     int index;
 
     {
@@ -555,7 +557,7 @@ RackSpace* GigManager::getRackspaceByUid (const juce::String& uid) const
     const juce::ScopedLock sl (listLock);
 
     for (auto* r : rackspaces)
-        if (r->uid.equalsIgnoreCase (uid))
+        if (r->getUid().equalsIgnoreCase (uid))
             return r;
 
     return nullptr;
@@ -575,7 +577,7 @@ RackSpace* GigManager::getCurrentRackspace (bool createIfNone)
 int GigManager::getCurrentVariationIndex()
 {
     auto* r = getCurrentRackspace (false);
-    return r != nullptr ? r->activePreset : -1;
+    return r != nullptr ? r->getState().getActivePreset() : -1;
 }
 
 RackSpace* GigManager::getEditedRackspace()
@@ -751,7 +753,7 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
                 newRackspace->loadPlugins (true);
 
             currentRackspace = index;
-            ++newRackspace->switchesTo;
+            ++newRackspace->getPlayback().getSwitchesTo();
             newRackspace->switchToVariation (variation, store, true, snapshot);
             applyRackspaceTempo (index);
             newRackspace->activate (true);
@@ -759,7 +761,7 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
 
             // (A switch nested on this thread, through a MIDI loop-back, may have made it
             // current again meanwhile: then it plays on.)
-            if (oldRackspace != nullptr && ! loading && ! oldRackspace->isActive.load())
+            if (oldRackspace != nullptr && ! loading && ! oldRackspace->isActive())
                 oldRackspace->startDeactivationFade();
 
             if (! loading)
@@ -808,9 +810,9 @@ void GigManager::moveToNextVariation (bool ignoreRestriction)
     if (r == nullptr)
         return;
 
-    if (r->activePreset < r->getNumVariations() - 1)
+    if (r->getState().getActivePreset() < r->getNumVariations() - 1)
     {
-        r->switchToVariation (r->activePreset + 1, true, false, nullptr);
+        r->switchToVariation (r->getState().getActivePreset() + 1, true, false, nullptr);
         context.broadcast (NotificationNames::variationSwitched);
         return;
     }
@@ -828,9 +830,9 @@ void GigManager::moveToPreviousVariation (bool ignoreRestriction)
     if (r == nullptr)
         return;
 
-    if (r->activePreset > 0)
+    if (r->getState().getActivePreset() > 0)
     {
-        r->switchToVariation (r->activePreset - 1, true, false, nullptr);
+        r->switchToVariation (r->getState().getActivePreset() - 1, true, false, nullptr);
         context.broadcast (NotificationNames::variationSwitched);
         return;
     }
@@ -852,10 +854,10 @@ void GigManager::applyRackspaceTempo (int index)
     if (r == nullptr)
         return;
 
-    const bool own = r->resetTimeInfo;
-    const double newBpm = own ? (double) r->bpm : gigTempo.load();
-    const int num = own ? r->timeNum : gigTimeSigNumerator.load();
-    const int den = own ? r->timeDen : gigTimeSigDenominator.load();
+    const bool own = r->getSettings().resetTimeInfo;
+    const double newBpm = own ? (double) r->getSettings().bpm : gigTempo.load();
+    const int num = own ? r->getSettings().timeNum : gigTimeSigNumerator.load();
+    const int den = own ? r->getSettings().timeDen : gigTimeSigDenominator.load();
 
     // The play head's values are atomics read once per block; they are stored without
     // waiting for the rackspace's graph, which a switch on a MIDI thread must not do.
@@ -1497,8 +1499,8 @@ void GigManager::refreshOscTargetsInAllRackspaces()
                 block->oscTargetsChanged();
         });
 
-        if (r->rackView != nullptr)
-            r->rackView->visitWidgets ([] (PanelWidget* w) { w->refreshDirectedOSCTarget(); return false; });
+        if (r->getState().getPanelView() != nullptr)
+            r->getState().getPanelView()->visitWidgets ([] (PanelWidget* w) { w->refreshDirectedOSCTarget(); return false; });
 
         return false;
     });
@@ -1667,7 +1669,7 @@ void GigManager::sortRackspacesByName()
             auto* a = getRackspace (i);
             auto* b = getRackspace (i + 1);
 
-            if (a != nullptr && b != nullptr && a->name.compare (b->name) > 0)
+            if (a != nullptr && b != nullptr && a->getName().compare (b->getName()) > 0)
             {
                 moveRackspace (i, i + 1, true);
                 moved = true;

@@ -19,6 +19,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/PanelWidget.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/RackspaceFileImport.h"
 #include "scripthost/GigScript.h"
@@ -258,7 +259,7 @@ int GigManager::importRackspaceFiles (const juce::String& path)
 
     if (auto* current = getCurrentRackspace (false))
     {
-        current->cachedObjects.rebuild();
+        current->getState().getCachedObjects().rebuild();
         current->changed();
     }
 

@@ -6,6 +6,7 @@
 #include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 // One rackspace against the saved gig file: reverting it to its saved version and
 // writing it alone into the file. Both work on this gig's own file: after a new gig
@@ -64,8 +65,8 @@ void GigManager::restoreRackspaceFromGigFile()
         return;
 
     // The question ran the message loop: the rackspace asked about may have gone.
-    const auto uid = r->uid;
-    const auto name = r->name;
+    const auto uid = r->getUid();
+    const auto name = r->getName();
 
     if (getRackspaceByUid (uid) == nullptr)
         return;
@@ -117,11 +118,11 @@ juce::Result GigManager::loadRackspaceFromGigFile (const juce::String& name, con
 
             // A fresh name first, so that the saved name, made unique against the
             // others, can be taken back by the restore.
-            r->name = makeUniqueRackspaceName ({}, nullptr);
+            r->setName (makeUniqueRackspaceName ({}, nullptr));
 
             int ins = 0, outs = 0;
             r->restoreFromXml (*child, ins, outs, false, false, nullptr);
-            r->cachedObjects.rebuild();
+            r->getState().getCachedObjects().rebuild();
             runMessageLoopFor (50);
         }
 
@@ -150,7 +151,7 @@ void GigManager::saveRackspaceIntoGigFile()
     if (r == nullptr)
         return;
 
-    if (saveRackspaceToGigFile (r->name, r->uid).failed())
+    if (saveRackspaceToGigFile (r->getName(), r->getUid()).failed())
         DialogService::showMessage (DialogService::Icon::warning, "Error while saving rackspace",
                                     "Rackspace could not be saved to your gig file. Make sure your gig file is still "
                                     "available and was not moved or renamed.");

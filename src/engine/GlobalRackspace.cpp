@@ -1,4 +1,6 @@
 #include "engine/GlobalRackspace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 
 #include "base/LifecycleTrace.h"
 #include "engine/EngineContext.h"
@@ -32,27 +34,27 @@ GlobalRackspace::GlobalRackspace (EngineContext& engineContext, int pairs)
 
     for (auto id : { toRackspaces, fromRackspaces })
     {
-        if (auto* node = graph->getNodeForId (NodeID (id)))
+        if (auto* node = getGraph()->getNodeForId (NodeID (id)))
         {
             node->properties.set ("x", 0.0);
             node->properties.set ("y", 0.0);
         }
     }
 
-    if (omniMidiInNodeId != 0)
-        removePlugin (omniMidiInNodeId, false);
+    if (getState().getOmniMidiInNodeId() != 0)
+        removePlugin (getState().getOmniMidiInNodeId(), false);
 
-    omniMidiInNodeId = 0;
+    getState().setOmniMidiInNodeId (0);
 
-    if (rackView != nullptr)
+    if (getState().getPanelView() != nullptr)
     {
-        rackView->removeAllPanels();
-        rackView->appendPanel (11, 4);
+        getState().getPanelView()->removeAllPanels();
+        getState().getPanelView()->appendPanel (11, 4);
     }
 
     // Widgets learned in the global rackspace answer MIDI whatever rackspace is active.
     if (auto* listener = (&context.getMidiControl()))
-        listener->setGlobalRackspaceMaps (&midiAssignments, &consumedMidiEvents);
+        listener->setGlobalRackspaceMaps (&getState().getMidiAssignments(), &getState().getConsumedMidiEvents());
 
     graphTopologyChanged();
     setChangedFlag (false);
@@ -64,7 +66,7 @@ GlobalRackspace::~GlobalRackspace()
     detachLifeline();
 
     if (auto* listener = (&context.getMidiControl()))
-        if (listener->getGlobalAssignments() == &midiAssignments)
+        if (listener->getGlobalAssignments() == &getState().getMidiAssignments())
             listener->setGlobalRackspaceMaps (nullptr, nullptr);
 
     LifecycleTrace::deleted ("GlobalRackspace");
@@ -73,8 +75,8 @@ GlobalRackspace::~GlobalRackspace()
 juce::uint32 GlobalRackspace::addGlobalSideBlock (bool isSender, int pairs, juce::uint32 nodeId)
 {
     auto block = std::make_unique<InterBlock> (pairs, false, isSender);
-    block->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
-    block->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+    block->setRateAndBufferSizeDetails (getGraph()->getSampleRate(), getGraph()->getBlockSize());
+    block->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
 
     // Adding the node names it after the block and makes this rackspace its owner.
     auto* node = addProcessorNode (std::move (block), nodeId);
@@ -83,7 +85,7 @@ juce::uint32 GlobalRackspace::addGlobalSideBlock (bool isSender, int pairs, juce
 
 void GlobalRackspace::graphTopologyChanged()
 {
-    bool fixedOnly = graph != nullptr && graph->getConnections().empty();
+    bool fixedOnly = getGraph() != nullptr && getGraph()->getConnections().empty();
 
     forEachGraphNode ([&] (Node* node)
     {
@@ -150,7 +152,7 @@ bool GlobalRackspace::restoreProcessorFromXml (const juce::XmlElement& element, 
     const auto wantedId = (juce::uint32) juce::jmax (0, element.getIntAttribute ("id", 0));
     const auto id = addGlobalSideBlock (isSender, pairs, newIds ? 0u : wantedId);
 
-    if (auto* node = graph->getNodeForId (NodeID (id)))
+    if (auto* node = getGraph()->getNodeForId (NodeID (id)))
     {
         for (int i = 0; i < element.getNumAttributes(); ++i)
         {
@@ -161,7 +163,7 @@ bool GlobalRackspace::restoreProcessorFromXml (const juce::XmlElement& element, 
         }
     }
 
-    cachedObjects.rebuild();
+    getState().getCachedObjects().rebuild();
     return false;
 }
 
@@ -169,7 +171,7 @@ void GlobalRackspace::ensureInterRackspaceBlocks()
 {
     bool haveFrom = false, haveTo = false;
     juce::Array<juce::uint32> toRemove;
-    const auto nodes = graph->getNodes();
+    const auto nodes = getGraph()->getNodes();
 
     for (int i = nodes.size(); --i >= 0;)
     {
@@ -191,7 +193,7 @@ void GlobalRackspace::ensureInterRackspaceBlocks()
     {
         const auto id = addGlobalSideBlock (isSender, 2, 0);
 
-        if (auto* node = graph->getNodeForId (NodeID (id)))
+        if (auto* node = getGraph()->getNodeForId (NodeID (id)))
         {
             node->properties.set ("x", 0.0);
             node->properties.set ("y", 0.0);

@@ -1,4 +1,5 @@
 #include "engine/GlobalRackspace.h"
+#include "engine/RackSpaceState.h"
 
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineServices.h"
@@ -347,7 +348,7 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::processBlock (juce::Au
 
     if (rackspaceSide && sender)
     {
-        auto* out = owner != nullptr ? owner->audioOutputBlock : nullptr;
+        auto* out = owner != nullptr ? owner->getState().getAudioOutputBlock() : nullptr;
 
         if (out != nullptr)
             applyFollowGain (buffer, n, out->getFadeGain());
@@ -376,7 +377,7 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::processBlock (juce::Au
         for (int c = 0; c < channels; ++c)
             buffer.copyFrom (c, 0, *toRackspaces, c, 0, m);
 
-        if (auto* in = owner != nullptr ? owner->audioInputBlock : nullptr)
+        if (auto* in = owner != nullptr ? owner->getState().getAudioInputBlock() : nullptr)
             applyFollowGain (buffer, n, in->getFadeGain());
     }
     else if (sender)

@@ -30,7 +30,10 @@
 #include "engine/RackPanelView.h"
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpaceParameterListeners.h"
+#include "engine/RackSpaceDocument.h"
+#include "engine/RackSpacePlayback.h"
 #include "engine/RackSpacePreset.h"
+#include "engine/RackSpaceState.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/SymbolType.h"
@@ -112,12 +115,13 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
       name (rackspaceName),
       uid (juce::Uuid().toString()),
       oscPrefix (prefix),
+      state (std::make_unique<RackSpaceState> (*this)),
+      playback (std::make_unique<RackSpacePlayback> (*state, [this] { fadeOutTimerCallback(); })),
       notifications (std::make_unique<KorvaneNotificationSystem> ("Rackspace:" + rackspaceName)),
-      cachedObjects (*this),
       context (engineContext)
 {
     LifecycleTrace::created ("RackSpace");
-    cachedObjects.clear();
+    state->getCachedObjects().clear();
 
     {
         auto& live = liveRackspaces();
@@ -128,10 +132,9 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
     if (! context.state().initialising.load())
         oscManager = context.getAttachments().createOSCCommands (*this);
 
-    rackView = context.getAttachments().createPanelView (*this);
+    state->setPanelView (context.getAttachments().createPanelView (*this));
 
-    graph = std::make_unique<RackSpaceGraph> (*this);
-    player = std::make_unique<RackSpaceProcessorPlayer> (*this);
+    playback->attach (std::make_unique<RackSpaceGraph> (*this), std::make_unique<RackSpaceProcessorPlayer> (*this));
 
     paramListeners = context.getAttachments().createParameterListeners (*this);
 
@@ -141,44 +144,48 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
     const double sampleRate = context.getSampleRate();
     const int blockSize = context.getBlockSize();
 
-    graph->setPlayConfigDetails (ins, outs, sampleRate, blockSize);
-    graph->prepareToPlay (sampleRate, blockSize);
+    getGraph()->setPlayConfigDetails (ins, outs, sampleRate, blockSize);
+    getGraph()->prepareToPlay (sampleRate, blockSize);
 
     if (auto* g = context.findGig())
-        graph->setPlayHead (&g->playHead);
+        getGraph()->setPlayHead (&g->playHead);
 
-    player->prepareForDevice (device);
-    player->setProcessor (graph.get());
+    playback->getPlayer()->prepareForDevice (device);
+    playback->getPlayer()->setProcessor (getGraph());
 
     createAudioBlocks();
-    omniMidiInNodeId = addMidiInBlock ("OMNI");
+    state->setOmniMidiInNodeId (addMidiInBlock ("OMNI"));
     graphTopologyChanged();
 
-    if (audioOutputBlock != nullptr)
-        audioOutputBlock->setAllChannelGains (1.0f);
+    if (state->getAudioOutputBlock() != nullptr)
+        state->getAudioOutputBlock()->setAllChannelGains (1.0f);
 
     changed();
 
-    variations.add (new RackSpacePreset (this, makeUniqueVariationName ("Default")));
-    activePreset = 0;
+    state->getVariations().add (new RackSpacePreset (this, makeUniqueVariationName ("Default")));
+    state->setActivePreset (0);
 
-    if (rackView != nullptr)
-        rackView->appendPanel (11, 12);
+    if (state->getPanelView() != nullptr)
+        state->getPanelView()->appendPanel (11, 12);
 
     setChangedFlag (false);
 }
 
+RackSpace::RackSpaceGraph* RackSpace::getGraph() const noexcept   { return playback->getGraph(); }
+bool RackSpace::isActive() const noexcept                       { return playback->isActive(); }
+bool RackSpace::isFading() const                                { return playback->isFading(); }
+int RackSpace::getNumVariations() const noexcept                { return state->getVariations().size(); }
+RackSpacePreset* RackSpace::getVariation (int index) const noexcept   { return state->getVariations()[index]; }
+
 void RackSpace::setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) noexcept
 {
-    player->advancesPlayHead = drivesPlayHead;
-    player->mayBeLeftOut = mayPlayOnlySilence;
-    player->restsWhenFaded = false;
+    playback->setPlayerDuties (drivesPlayHead, mayPlayOnlySilence);
 }
 
 void RackSpace::graphTopologyChanged()
 {
     // External plug-ins stop harmlessly with the faded graph; internal blocks say so.
-    bool mayRest = audioOutputBlock != nullptr;
+    bool mayRest = state->getAudioOutputBlock() != nullptr;
 
     forEachGraphNode ([&mayRest] (Node* node)
     {
@@ -186,34 +193,31 @@ void RackSpace::graphTopologyChanged()
         mayRest = mayRest && (internal == nullptr || internal->mayRestWhenFaded());
     });
 
-    graphMayRest.store (mayRest);
+    playback->setGraphMayRest (mayRest);
 }
 
 bool RackSpace::isRestingAfterFade() const noexcept
 {
-    return audioOutputBlock != nullptr && audioOutputBlock->hasFadedToSilence()
-            && graphMayRest.load (std::memory_order_relaxed);
+    return playback->isRestingAfterFade();
 }
 
 void RackSpace::createAudioBlocks()
 {
-    auto input = std::make_unique<IOAudioProcessor> (context, IOAudioProcessor::audioInput, graph.get());
-    auto output = std::make_unique<IOAudioProcessor> (context, IOAudioProcessor::audioOutput, graph.get());
+    auto input = std::make_unique<IOAudioProcessor> (context, IOAudioProcessor::audioInput, getGraph());
+    auto output = std::make_unique<IOAudioProcessor> (context, IOAudioProcessor::audioOutput, getGraph());
     auto* in = input.get();
     auto* out = output.get();
 
-    if (auto node = graph->addNode (std::move (input)))
+    if (auto node = getGraph()->addNode (std::move (input)))
     {
-        audioInputBlock = in;
-        audioInputNodeId = node->nodeID.uid;
+        state->setAudioInputBlock (in, node->nodeID.uid);
         setNodeName (node.get(), in->getName());
         in->setOwningRackSpace (this);
     }
 
-    if (auto node = graph->addNode (std::move (output)))
+    if (auto node = getGraph()->addNode (std::move (output)))
     {
-        audioOutputBlock = out;
-        audioOutputNodeId = node->nodeID.uid;
+        state->setAudioOutputBlock (out, node->nodeID.uid);
         setNodeName (node.get(), out->getName());
         out->setOwningRackSpace (this);
     }
@@ -231,10 +235,10 @@ juce::uint32 RackSpace::addMidiInBlock (const juce::String& deviceName)
     if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (b))
         midiIn->setScriptOwner (this);
 
-    b->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
-    b->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+    b->setRateAndBufferSizeDetails (getGraph()->getSampleRate(), getGraph()->getBlockSize());
+    b->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
 
-    auto node = graph->addNode (std::move (block));
+    auto node = getGraph()->addNode (std::move (block));
 
     if (node == nullptr)
         return 0;
@@ -270,7 +274,7 @@ RackSpace::~RackSpace()
 
         if (auto* scheduler = ScriptCallbackScheduler::getInstance())
             scheduler->setOwnerCallbacksStopped (true);
-        stopTimer();
+        playback->stopFadeTimer();
         cancelPendingUpdate();
 
         if (auto* g = context.findGig())
@@ -294,46 +298,46 @@ RackSpace::~RackSpace()
                 broadcaster->removeActionListener (notifications.get());
 
         if (auto* listener = (&context.getMidiControl()))
-            if (listener->getActiveAssignments() == &midiAssignments)
+            if (listener->getActiveAssignments() == &state->getMidiAssignments())
                 listener->setActiveRackspaceMaps (nullptr, nullptr);
 
         resetBlocksAndWidgets();
-        graph->suspendProcessing (true);
+        getGraph()->suspendProcessing (true);
 
-        if (audioInputBlock != nullptr)
-            audioInputBlock->suspendProcessing (true);
+        if (state->getAudioInputBlock() != nullptr)
+            state->getAudioInputBlock()->suspendProcessing (true);
 
         if (context.state().mainWindowExists.load())
         {
             clearUndoHistoryNow();
             context.broadcast (NotificationNames::undoUnsupported);
 
-            if (rackView != nullptr)
-                rackView->leaveEditMode();
+            if (state->getPanelView() != nullptr)
+                state->getPanelView()->leaveEditMode();
         }
 
         if (auto* hub = (&context.getCallbackHub()))
-            hub->removeAudioCallback (player.get());
+            hub->removeAudioCallback (playback->getPlayer());
 
         if (auto* windows = (&context.getBlockWindows()))
             windows->closeAllWindows (*this);
 
-        rackView.reset();
-        player->setProcessor (nullptr);
-        player.reset();
+        state->setPanelView (nullptr);
+        playback->releasePlayer();
         oscManager.reset();
 
         removeAllPlugins (false);
 
-        if (audioInputNodeId != 0)
-            removePlugin (audioInputNodeId, false);
+        if (state->getAudioInputNodeId() != 0)
+            removePlugin (state->getAudioInputNodeId(), false);
 
-        if (audioOutputNodeId != 0)
-            removePlugin (audioOutputNodeId, false);
+        if (state->getAudioOutputNodeId() != 0)
+            removePlugin (state->getAudioOutputNodeId(), false);
 
-        audioInputBlock = audioOutputBlock = nullptr;
+        state->setAudioInputBlock (nullptr, 0);
+        state->setAudioOutputBlock (nullptr, 0);
         paramListeners.reset();
-        graph.reset();
+        playback->releaseGraph();
     }
     catch (...)
     {
@@ -349,6 +353,32 @@ RackSpace::~RackSpace()
 //==============================================================================
 // The document
 //==============================================================================
+std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& node, bool uncompressedState) const
+{
+    return RackSpaceDocument::createProcessorXml (*this, node, uncompressedState);
+}
+
+bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
+                                         const std::function<void (const juce::String&)>& progress)
+{
+    return RackSpaceDocument (*this).restoreProcessorFromXml (element, placeholders, newIds, progress);
+}
+
+std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
+{
+    return RackSpaceDocument (*this).createXml (uncompressedState);
+}
+
+void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputChannel, int& maxOutputChannel,
+                                bool asCopy, bool placeholders,
+                                const std::function<void (const juce::String&)>& progress)
+{
+    RackSpaceDocument (*this).restoreFromXml (element, maxInputChannel, maxOutputChannel, asCopy, placeholders, progress);
+}
+
+juce::Result RackSpace::loadDocument (const juce::File& file)   { return RackSpaceDocument (*this).load (file); }
+juce::Result RackSpace::saveDocument (const juce::File& file)   { return RackSpaceDocument (*this).save (file); }
+
 void RackSpace::changed()
 {
     juce::FileBasedDocument::changed();
@@ -445,7 +475,7 @@ bool RackSpace::isUnloadableBlock (const Node& node) const
 {
     const auto id = node.nodeID.uid;
 
-    if (id == audioInputNodeId || id == audioOutputNodeId)
+    if (id == state->getAudioInputNodeId() || id == state->getAudioOutputNodeId())
         return false;
 
     auto* processor = node.getProcessor();
@@ -464,8 +494,8 @@ std::vector<RackSpace::SavedWidgetState> RackSpace::saveWidgetStates (juce::uint
 {
     std::vector<SavedWidgetState> states;
 
-    if (rackView != nullptr)
-        for (auto& [widget, parameter] : rackView->findWidgetsMappedToNode (nodeId))
+    if (state->getPanelView() != nullptr)
+        for (auto& [widget, parameter] : state->getPanelView()->findWidgetsMappedToNode (nodeId))
             states.push_back ({ widget, parameter, widget->getValue() });
 
     return states;
@@ -475,9 +505,9 @@ void RackSpace::reconnect (const juce::OwnedArray<Connection>& connections)
 {
     for (auto* c : connections)
     {
-        if (graph->canConnect (*c))
+        if (getGraph()->canConnect (*c))
         {
-            graph->addConnection (*c);
+            getGraph()->addConnection (*c);
             changed();
         }
     }
@@ -489,7 +519,7 @@ bool RackSpace::unloadPlugins()
         const juce::ScopedLock sl (rackspaceLock);
 
         // The audio thread must not be running the graph: inactive, no fade-out left.
-        if (loadState != loaded || isActive.load() || isFading() || isPlayerRegistered())
+        if (loadState != loaded || playback->isActive() || isFading() || isPlayerRegistered())
             return false;
 
         loadState = unloadingBlocks;
@@ -506,7 +536,7 @@ bool RackSpace::unloadPlugins()
 
         {
             const juce::ScopedLock sl (rackspaceLock);
-            stays = isActive.load();
+            stays = playback->isActive();
 
             if (stays)
             {
@@ -528,12 +558,12 @@ bool RackSpace::unloadPlugins()
 
     std::set<juce::uint32> passed;
     std::optional<GraphHold> hold;
-    hold.emplace (*graph, [this] { player->primeGraph(); }, [this] { return isActive.load(); });
+    hold.emplace (*getGraph(), [this] { playback->getPlayer()->primeGraph(); }, [this] { return playback->isActive(); });
 
     for (;;)
     {
         const Node* next = nullptr;
-        const auto nodes = graph->getNodes();
+        const auto nodes = getGraph()->getNodes();
 
         for (int i = 2; i < nodes.size() && next == nullptr; ++i)
             if (passed.count (nodes[i]->nodeID.uid) == 0 && isUnloadableBlock (*nodes[i]))
@@ -557,7 +587,7 @@ bool RackSpace::unloadPlugins()
 
         restoreProcessorFromXml (*element, true, false, {});
 
-        if (auto* node = graph->getNodeForId (NodeID (id)))
+        if (auto* node = getGraph()->getNodeForId (NodeID (id)))
             if (auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor()))
                 placeholder->loading = 1;
 
@@ -571,7 +601,7 @@ bool RackSpace::unloadPlugins()
         }
     }
 
-    cachedObjects.rebuild();
+    state->getCachedObjects().rebuild();
 
     // The graph moves on to a render sequence without the removed plug-ins (the end of
     // the hold renders one silent block), so that the instance cache may hand them out.
@@ -582,7 +612,7 @@ bool RackSpace::unloadPlugins()
     {
         const juce::ScopedLock sl (rackspaceLock);
         loadState = unloaded;
-        activeNow = isActive.load();
+        activeNow = playback->isActive();
     }
 
     context.broadcast (NotificationNames::rackspaceLoadStateChanged);
@@ -621,7 +651,7 @@ bool RackSpace::loadPlugins (bool deferred)
     for (;;)
     {
         juce::uint32 next = 0;
-        const auto nodes = graph->getNodes();
+        const auto nodes = getGraph()->getNodes();
 
         for (int i = 2; i < nodes.size() && next == 0; ++i)
             if (auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (nodes[i]->getProcessor()))
@@ -635,11 +665,11 @@ bool RackSpace::loadPlugins (bool deferred)
         reloadPlugin (next);
     }
 
-    cachedObjects.rebuild();
+    state->getCachedObjects().rebuild();
 
     // A rackspace that plays takes its variation again, now that its blocks are there.
-    if (isActive.load())
-        switchToVariation (activePreset, true, true, nullptr);
+    if (playback->isActive())
+        switchToVariation (state->getActivePreset(), true, true, nullptr);
 
     bool deliver = false;
 
@@ -655,7 +685,7 @@ bool RackSpace::loadPlugins (bool deferred)
 
     context.broadcast (NotificationNames::rackspaceLoadStateChanged);
 
-    if (deliver && isActive.load())
+    if (deliver && playback->isActive())
         deliverActivationNotices();
 
     return true;
@@ -663,7 +693,7 @@ bool RackSpace::loadPlugins (bool deferred)
 
 void RackSpace::reloadPlugin (juce::uint32 nodeId)
 {
-    auto* node = graph->getNodeForId (NodeID (nodeId));
+    auto* node = getGraph()->getNodeForId (NodeID (nodeId));
 
     if (node == nullptr)
         return;
@@ -680,7 +710,7 @@ void RackSpace::reloadPlugin (juce::uint32 nodeId)
     {
         // The rackspace may be playing: it stays silent (its placeholder was) until the
         // block is back with its wires.
-        const GraphHold hold (*graph, [this] { player->primeGraph(); }, [this] { return isActive.load(); });
+        const GraphHold hold (*getGraph(), [this] { playback->getPlayer()->primeGraph(); }, [this] { return playback->isActive(); });
         removePlugin (nodeId, false);
         restoreProcessorFromXml (*element, false, false, {});
         reconnect (connections);
@@ -702,30 +732,30 @@ void RackSpace::reloadPlugin (juce::uint32 nodeId)
 void RackSpace::activate (bool refreshWidgets)
 {
     ++activationCount;
-    stopTimer();
+    playback->stopFadeTimer();
 
     forEachInternalPlugin ([] (InternalPlugin* p, juce::uint32) { p->rackspaceAboutToActivate(); });
 
     // Only a graph whose fade ended is suspended; one still fading out is played by the
     // audio thread under its callback lock, which suspendProcessing would take.
-    if (graph->isSuspended())
-        graph->suspendProcessing (false);
+    if (getGraph()->isSuspended())
+        getGraph()->suspendProcessing (false);
 
-    if (audioOutputBlock != nullptr)
-        audioOutputBlock->resetFade();
+    if (state->getAudioOutputBlock() != nullptr)
+        state->getAudioOutputBlock()->resetFade();
 
-    if (audioInputBlock != nullptr)
-        audioInputBlock->resetFade();
+    if (state->getAudioInputBlock() != nullptr)
+        state->getAudioInputBlock()->resetFade();
 
     if (auto* hub = (&context.getCallbackHub()))
     {
-        if (! hub->isRegistered (player.get()))
-            player->primeGraph();
+        if (! hub->isRegistered (playback->getPlayer()))
+            playback->getPlayer()->primeGraph();
 
-        hub->addAudioCallback (player.get(), player->getPreparedBlockSize());
+        hub->addAudioCallback (playback->getPlayer(), playback->getPlayer()->getPreparedBlockSize());
     }
 
-    applyActivationSetting (syncClock);
+    applyActivationSetting (settings.syncClock);
 
     juce::Array<juce::uint32> refreshNodes;
 
@@ -737,9 +767,9 @@ void RackSpace::activate (bool refreshWidgets)
             refreshNodes.add (nodeId);
     });
 
-    if (! refreshNodes.isEmpty() && rackView != nullptr)
+    if (! refreshNodes.isEmpty() && state->getPanelView() != nullptr)
     {
-        rackView->visitWidgets ([&] (PanelWidget* w)
+        state->getPanelView()->visitWidgets ([&] (PanelWidget* w)
         {
             if (refreshNodes.contains (w->getMappedNodeId()))
                 w->applyStoredValue (w->getValue());
@@ -750,7 +780,7 @@ void RackSpace::activate (bool refreshWidgets)
 
     if (! isGlobalOrBackgroundRackspace())
         if (auto* listener = (&context.getMidiControl()))
-            listener->setActiveRackspaceMaps (&midiAssignments, &consumedMidiEvents);
+            listener->setActiveRackspaceMaps (&state->getMidiAssignments(), &state->getConsumedMidiEvents());
 
     if (auto* broadcaster = (&context.getBroadcaster()))
         broadcaster->addActionListener (notifications.get());
@@ -759,14 +789,14 @@ void RackSpace::activate (bool refreshWidgets)
     // waits for the message thread: what belongs there is posted to it instead.
     runOnMessageThread (*this, [this] (RackSpace&)
     {
-        if (isActive)
+        if (playback->isActive())
             if (auto* g = context.findGig())
                 addChangeListener (g);
     });
 
-    if (refreshWidgets && rackView != nullptr)
+    if (refreshWidgets && state->getPanelView() != nullptr)
     {
-        rackView->visitWidgets ([] (PanelWidget* w)
+        state->getPanelView()->visitWidgets ([] (PanelWidget* w)
         {
             w->forgetLastSentValues();
 
@@ -777,7 +807,7 @@ void RackSpace::activate (bool refreshWidgets)
         });
     }
 
-    isActive = true;
+    playback->setActive (true);
 
     if (! context.isLoadingGig())
     {
@@ -814,7 +844,7 @@ void RackSpace::deactivate (bool immediately, bool stopScriptToo)
 
     if (immediately)
     {
-        stopTimer();
+        playback->stopFadeTimer();
         stopProcessingNow();
     }
     else
@@ -825,7 +855,7 @@ void RackSpace::deactivate (bool immediately, bool stopScriptToo)
 
 void RackSpace::deactivateBeforeFade (bool stopScriptToo)
 {
-    isActive = false;
+    playback->setActive (false);
 
     {
         const juce::ScopedLock sl (rackspaceLock);
@@ -859,7 +889,7 @@ void RackSpace::deactivateBeforeFade (bool stopScriptToo)
             listener->setActiveRackspaceMaps (nullptr, nullptr);
 
     if (! context.isSetlistMode())
-        if (auto* current = variations[activePreset])
+        if (auto* current = state->getVariations()[state->getActivePreset()])
             current->captureWidgetValues();
 
     if (auto* broadcaster = (&context.getBroadcaster()))
@@ -868,14 +898,14 @@ void RackSpace::deactivateBeforeFade (bool stopScriptToo)
     // As in activate: off the message thread its parts are posted, never waited for.
     runOnMessageThread (*this, [this] (RackSpace&)
     {
-        if (isActive)
+        if (playback->isActive())
             return;
 
         removeAllChangeListeners();
 
-        if (rackView != nullptr)
+        if (state->getPanelView() != nullptr)
         {
-            rackView->clearSelectionAndCurrentPanel();
+            state->getPanelView()->clearSelectionAndCurrentPanel();
         }
     });
 
@@ -885,81 +915,71 @@ void RackSpace::deactivateBeforeFade (bool stopScriptToo)
 
 void RackSpace::startDeactivationFade()
 {
-    if (! (useHoldover && blocksStillActive))
+    if (! (settings.useHoldover && playback->areBlocksStillActive()))
     {
-        if (audioInputBlock != nullptr)
-            audioInputBlock->startFadeOut (maxDeactivationTimeIn);
+        if (state->getAudioInputBlock() != nullptr)
+            state->getAudioInputBlock()->startFadeOut (settings.maxDeactivationTimeIn);
 
-        if (audioOutputBlock != nullptr)
-            audioOutputBlock->startFadeOut (maxDeactivationTime);
+        if (state->getAudioOutputBlock() != nullptr)
+            state->getAudioOutputBlock()->startFadeOut (settings.maxDeactivationTime);
     }
 
-    silenceCountdown = silenceCountdownStart;
-    startTimer (fadeOutTimerIntervalMs);
+    playback->startFadeTimer();
 }
 
 void RackSpace::stopProcessingNow()
 {
-    if (audioInputBlock != nullptr)
-        audioInputBlock->suspendProcessing (true);
+    if (state->getAudioInputBlock() != nullptr)
+        state->getAudioInputBlock()->suspendProcessing (true);
 
-    if (audioOutputBlock != nullptr)
-        audioOutputBlock->suspendProcessing (true);
+    if (state->getAudioOutputBlock() != nullptr)
+        state->getAudioOutputBlock()->suspendProcessing (true);
 
-    graph->suspendProcessing (true);
+    getGraph()->suspendProcessing (true);
 
     if (auto* hub = (&context.getCallbackHub()))
-        hub->removeAudioCallback (player.get());
+        hub->removeAudioCallback (playback->getPlayer());
 
     forEachInternalPlugin ([] (InternalPlugin* p, juce::uint32) { p->rackspaceDeactivated(); });
 }
 
-void RackSpace::timerCallback()
-{
-    fadeOutTimerCallback();
-}
-
 void RackSpace::fadeOutTimerCallback()
 {
-    if (audioOutputBlock != nullptr && audioOutputBlock->outputLevel.load() >= silenceThreshold)
-    {
-        silenceCountdown = silenceCountdownStart;
-        return;
-    }
+    auto* output = state->getAudioOutputBlock();
 
-    if (--silenceCountdown > 0)
+    if (! playback->countQuietTick (output != nullptr ? output->outputLevel.load() : 0.0f))
         return;
 
-    stopTimer();
+    playback->stopFadeTimer();
 
     // The order of the fade's end: output block, input block, graph.
-    if (audioOutputBlock != nullptr)
-        audioOutputBlock->suspendProcessing (true);
+    if (state->getAudioOutputBlock() != nullptr)
+        state->getAudioOutputBlock()->suspendProcessing (true);
 
-    if (audioInputBlock != nullptr)
-        audioInputBlock->suspendProcessing (true);
+    if (state->getAudioInputBlock() != nullptr)
+        state->getAudioInputBlock()->suspendProcessing (true);
 
-    graph->suspendProcessing (true);
+    getGraph()->suspendProcessing (true);
 
     if (auto* hub = (&context.getCallbackHub()))
-        hub->removeAudioCallback (player.get());
+        hub->removeAudioCallback (playback->getPlayer());
 
     forEachInternalPlugin ([] (InternalPlugin* p, juce::uint32) { p->rackspaceDeactivated(); });
 }
 
 void RackSpace::resetBlocksAndWidgets()
 {
-    blocksStillActive = false;
+    playback->setBlocksStillActive (false);
 
     forEachInternalPlugin ([this] (InternalPlugin* p, juce::uint32)
     {
-        if (p->resetBlockState (useHoldover))
-            blocksStillActive = true;
+        if (p->resetBlockState (settings.useHoldover))
+            playback->setBlocksStillActive (true);
     });
 
-    if (rackView != nullptr)
+    if (state->getPanelView() != nullptr)
     {
-        rackView->visitWidgets ([] (PanelWidget* w)
+        state->getPanelView()->visitWidgets ([] (PanelWidget* w)
         {
             w->valueSetBySystem = true;
             w->forgetLastSentValues();
@@ -967,7 +987,7 @@ void RackSpace::resetBlocksAndWidgets()
         });
     }
 
-    for (auto* variation : variations)
+    for (auto* variation : state->getVariations())
         for (auto& e : variation->entries)
             if (e.widget != nullptr && e.widget->updateOnActivateRackspace)
                 e.value = e.onLoadValue;
@@ -1044,12 +1064,12 @@ void RackSpace::reopenPluginWindowsOnActivate()
 bool RackSpace::isPlayerRegistered() const
 {
     auto* hub = (&context.getCallbackHub());
-    return hub != nullptr && player != nullptr && hub->isRegistered (player.get());
+    return hub != nullptr && playback->getPlayer() != nullptr && hub->isRegistered (playback->getPlayer());
 }
 
 const juce::CriticalSection& RackSpace::getGraphCallbackLock() const noexcept
 {
-    return graph->getCallbackLock();
+    return getGraph()->getCallbackLock();
 }
 
 //==============================================================================
@@ -1057,36 +1077,36 @@ const juce::CriticalSection& RackSpace::getGraphCallbackLock() const noexcept
 //==============================================================================
 void RackSpace::forEachPlugin (const std::function<void (juce::AudioProcessor*, juce::uint32)>& function) const
 {
-    if (graph != nullptr)
-        for (auto* node : graph->getNodes())
+    if (getGraph() != nullptr)
+        for (auto* node : getGraph()->getNodes())
             function (node->getProcessor(), node->nodeID.uid);
 }
 
 void RackSpace::forEachGraphNode (const std::function<void (Node*)>& function) const
 {
-    if (graph != nullptr)
-        for (auto* node : graph->getNodes())
+    if (getGraph() != nullptr)
+        for (auto* node : getGraph()->getNodes())
             function (node);
 }
 
 void RackSpace::forEachInternalPlugin (const std::function<void (InternalPlugin*, juce::uint32)>& function) const
 {
-    if (graph != nullptr)
-        for (auto* node : graph->getNodes())
+    if (getGraph() != nullptr)
+        for (auto* node : getGraph()->getNodes())
             if (auto* p = dynamic_cast<InternalPlugin*> (node->getProcessor()))
                 function (p, node->nodeID.uid);
 }
 
 void RackSpace::forEachWidget (const std::function<bool (PanelWidget*)>& function) const
 {
-    if (rackView != nullptr)
-        rackView->visitWidgets (function);
+    if (state->getPanelView() != nullptr)
+        state->getPanelView()->visitWidgets (function);
 }
 
 void RackSpace::forEachSelectedWidget (const std::function<bool (PanelWidget*)>& function) const
 {
-    if (rackView != nullptr)
-        rackView->visitSelectedWidgets (function);
+    if (state->getPanelView() != nullptr)
+        state->getPanelView()->visitSelectedWidgets (function);
 }
 
 void RackSpace::sendPanicToMidiBlocks()
@@ -1094,7 +1114,7 @@ void RackSpace::sendPanicToMidiBlocks()
     forEachGraphNode ([this] (Node* node)
     {
         if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
-            block->panic (! graph->isSuspended());
+            block->panic (! getGraph()->isSuspended());
     });
 }
 
@@ -1115,19 +1135,19 @@ void RackSpace::updateMidiOutBlocksForDevice (const juce::String& deviceName, bo
 
 void RackSpace::removeAllPlugins (bool keepInterRackspaceBlocks)
 {
-    if (graph == nullptr)
+    if (getGraph() == nullptr)
         return;
 
-    for (int i = graph->getNumNodes(); --i >= 2;)
+    for (int i = getGraph()->getNumNodes(); --i >= 2;)
     {
-        auto node = graph->getNode (i);
+        auto node = getGraph()->getNode (i);
 
         if (node == nullptr)
             continue;
 
         const auto id = node->nodeID.uid;
 
-        if (id == audioInputNodeId || id == audioOutputNodeId)
+        if (id == state->getAudioInputNodeId() || id == state->getAudioOutputNodeId())
             continue;
 
         if (keepInterRackspaceBlocks && isGlobalRackspace() && isInterRackspaceBlock (node->getProcessor()))
@@ -1141,8 +1161,8 @@ void RackSpace::removeAllPlugins (bool keepInterRackspaceBlocks)
 
 juce::AudioProcessor* RackSpace::getProcessorForNode (juce::uint32 nodeId) const
 {
-    if (graph != nullptr)
-        if (auto* node = graph->getNodeForId (NodeID (nodeId)))
+    if (getGraph() != nullptr)
+        if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
             return node->getProcessor();
 
     return nullptr;
@@ -1218,14 +1238,14 @@ RackSpace::Node* RackSpace::addProcessorNode (std::unique_ptr<juce::AudioProcess
         // an id a removed block had (a replacement, a rebuilt block) would play its first
         // block unprepared, and a plug-in may crash there. It is prepared here, before
         // the audio thread can reach it.
-        if (graph->getSampleRate() > 0.0 && graph->getBlockSize() > 0)
+        if (getGraph()->getSampleRate() > 0.0 && getGraph()->getBlockSize() > 0)
         {
-            processor->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
-            processor->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+            processor->setRateAndBufferSizeDetails (getGraph()->getSampleRate(), getGraph()->getBlockSize());
+            processor->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
         }
     }
 
-    auto node = graph->addNode (std::move (processor), NodeID (nodeId));
+    auto node = getGraph()->addNode (std::move (processor), NodeID (nodeId));
 
     if (node == nullptr)
         return nullptr;
@@ -1242,20 +1262,20 @@ RackSpace::Node* RackSpace::addProcessorNode (std::unique_ptr<juce::AudioProcess
 
 bool RackSpace::addConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel)
 {
-    if (graph->getNodeForId (NodeID (srcNode)) == nullptr || graph->getNodeForId (NodeID (dstNode)) == nullptr)
+    if (getGraph()->getNodeForId (NodeID (srcNode)) == nullptr || getGraph()->getNodeForId (NodeID (dstNode)) == nullptr)
         return false;
 
-    const bool result = graph->addConnection (srcNode, srcChannel, dstNode, dstChannel);
+    const bool result = getGraph()->addConnection (srcNode, srcChannel, dstNode, dstChannel);
     changed();
     return result;
 }
 
 bool RackSpace::removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel)
 {
-    if (graph->getNodeForId (NodeID (srcNode)) == nullptr || graph->getNodeForId (NodeID (dstNode)) == nullptr)
+    if (getGraph()->getNodeForId (NodeID (srcNode)) == nullptr || getGraph()->getNodeForId (NodeID (dstNode)) == nullptr)
         return false;
 
-    const bool result = graph->removeConnection (srcNode, srcChannel, dstNode, dstChannel);
+    const bool result = getGraph()->removeConnection (srcNode, srcChannel, dstNode, dstChannel);
     changed();
     return result;
 }
@@ -1263,7 +1283,7 @@ bool RackSpace::removeConnection (juce::uint32 srcNode, int srcChannel, juce::ui
 bool RackSpace::removeAllConnectionsOfNode (juce::uint32 nodeId)
 {
     bool removed = false;
-    const auto connections = graph->getConnections();
+    const auto connections = getGraph()->getConnections();
 
     for (int i = (int) connections.size(); --i >= 0;)
     {
@@ -1271,7 +1291,7 @@ bool RackSpace::removeAllConnectionsOfNode (juce::uint32 nodeId)
 
         if (c.source.nodeID.uid == nodeId || c.destination.nodeID.uid == nodeId)
         {
-            graph->removeConnection (i);
+            getGraph()->removeConnection (i);
             removed = true;
         }
     }
@@ -1284,7 +1304,7 @@ void RackSpace::getConnectionsOfNode (juce::uint32 nodeId, juce::OwnedArray<Conn
 {
     out.clear();
 
-    for (const auto& c : graph->getConnections())
+    for (const auto& c : getGraph()->getConnections())
         if (c.source.nodeID.uid == nodeId || c.destination.nodeID.uid == nodeId)
             out.add (new Connection (c));
 }
@@ -1308,7 +1328,7 @@ void RackSpace::forEachConnectionOfNode (juce::uint32 nodeId, const std::functio
 
 bool RackSpace::removePlugin (juce::uint32 nodeId, bool rebuildCache)
 {
-    auto* node = graph != nullptr ? graph->getNodeForId (NodeID (nodeId)) : nullptr;
+    auto* node = getGraph() != nullptr ? getGraph()->getNodeForId (NodeID (nodeId)) : nullptr;
 
     if (node == nullptr)
         return false;
@@ -1317,9 +1337,9 @@ bool RackSpace::removePlugin (juce::uint32 nodeId, bool rebuildCache)
         windows->closeWindows (*this, nodeId);
     unregisterBlockOSCHandle (node, getNodeHandleName (nodeId));
 
-    if (rackView != nullptr)
+    if (state->getPanelView() != nullptr)
     {
-        rackView->visitWidgets ([nodeId] (PanelWidget* w)
+        state->getPanelView()->visitWidgets ([nodeId] (PanelWidget* w)
         {
             if (w->getMappedNodeId() == nodeId)
                 w->setMappedNode (0);
@@ -1330,10 +1350,10 @@ bool RackSpace::removePlugin (juce::uint32 nodeId, bool rebuildCache)
 
     removeScriptParameterListener (node->getProcessor());
 
-    const bool removed = graph->removeNode (NodeID (nodeId));
+    const bool removed = getGraph()->removeNode (NodeID (nodeId));
 
     if (rebuildCache)
-        cachedObjects.rebuild();
+        state->getCachedObjects().rebuild();
 
     if (removed)
         changed();
@@ -1368,10 +1388,10 @@ juce::uint32 RackSpace::duplicatePlugin (const Node& node)
 
 bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescription& description)
 {
-    cachedObjects.clear();
+    state->getCachedObjects().clear();
     bool result = false;
 
-    if (auto* node = graph->getNodeForId (NodeID (nodeId)))
+    if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
     {
         auto* oldProcessor = node->getProcessor();
 
@@ -1397,8 +1417,8 @@ bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescriptio
                 oldProcessor->getStateInformation (mixerState);
                 mixerLayout = oldProcessor->getBusesLayout();
 
-                if (rackView != nullptr)
-                    mixerWidgets = rackView->findWidgetsMappedToNode (nodeId);
+                if (state->getPanelView() != nullptr)
+                    mixerWidgets = state->getPanelView()->findWidgetsMappedToNode (nodeId);
             }
 
             juce::OwnedArray<Connection> connections;
@@ -1466,9 +1486,9 @@ bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescriptio
 
                     for (auto* c : connections)
                     {
-                        if (graph->canConnect (*c))
+                        if (getGraph()->canConnect (*c))
                         {
-                            graph->addConnection (*c);
+                            getGraph()->addConnection (*c);
                             changed();
                         }
                     }
@@ -1480,13 +1500,13 @@ bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescriptio
     }
 
     changed();
-    cachedObjects.rebuild();
+    state->getCachedObjects().rebuild();
     return result;
 }
 
 void RackSpace::setPluginBypassed (juce::uint32 nodeId, bool bypass)
 {
-    auto* node = graph->getNodeForId (NodeID (nodeId));
+    auto* node = getGraph()->getNodeForId (NodeID (nodeId));
 
     if (node == nullptr)
         return;
@@ -1511,7 +1531,7 @@ void RackSpace::setPluginBypassed (juce::uint32 nodeId, bool bypass)
 
     processor->suspendProcessing (bypass);
 
-    if (! applyingVariation.load())
+    if (! playback->isApplyingVariation())
         context.broadcast (NotificationNames::pluginBypassChanged);
 
     changed();
@@ -1580,14 +1600,14 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
     {
         // The audio thread stays out of the graph until the new channel map is wired
         // and its render sequence primed.
-        const GraphHold hold (*graph, [this] { player->primeGraph(); }, [this] { return isActive.load(); });
+        const GraphHold hold (*getGraph(), [this] { playback->getPlayer()->primeGraph(); }, [this] { return playback->isActive(); });
 
         const auto oldLayout = processor->getBusesLayout();
         juce::OwnedArray<Connection> connections;
         getConnectionsOfNode (nodeId, connections);
 
         for (auto* c : connections)
-            graph->removeConnection (*c);
+            getGraph()->removeConnection (*c);
 
         ok = processor->setBusesLayout (layout);
 
@@ -1613,7 +1633,7 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
                     continue;
             }
 
-            if (graph->canConnect (rewired) && graph->addConnection (rewired))
+            if (getGraph()->canConnect (rewired) && getGraph()->addConnection (rewired))
                 changed();
         }
 
@@ -1627,8 +1647,8 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
 
         // The render sequence is built again for the block's new channel count, even
         // when the block had no connections to re-wire.
-        if (graph->getSampleRate() > 0.0 && graph->getBlockSize() > 0)
-            graph->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+        if (getGraph()->getSampleRate() > 0.0 && getGraph()->getBlockSize() > 0)
+            getGraph()->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
     }
 
     changed();
@@ -1637,8 +1657,8 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
 
 void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
 {
-    cachedObjects.clear();
-    const auto nodes = graph->getNodes();
+    state->getCachedObjects().clear();
+    const auto nodes = getGraph()->getNodes();
 
     for (int i = nodes.size(); --i >= 0;)
     {
@@ -1652,7 +1672,7 @@ void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
         juce::OwnedArray<Connection> connections;
         getConnectionsOfNode (nodeId, connections);
         const auto properties = nodes[i]->properties;
-        const auto widgets = rackView != nullptr ? rackView->findWidgetsMappedToNode (nodeId)
+        const auto widgets = state->getPanelView() != nullptr ? state->getPanelView()->findWidgetsMappedToNode (nodeId)
                                                  : std::vector<std::pair<PanelWidget*, int>>();
 
         auto block = std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (pairCount,
@@ -1685,9 +1705,9 @@ void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
 
         for (auto* c : connections)
         {
-            if (graph->canConnect (*c))
+            if (getGraph()->canConnect (*c))
             {
-                graph->addConnection (*c);
+                getGraph()->addConnection (*c);
                 changed();
             }
         }
@@ -1695,7 +1715,7 @@ void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
         changed();
     }
 
-    cachedObjects.rebuild();
+    state->getCachedObjects().rebuild();
     context.broadcast (NotificationNames::rackSpaceModified);
 
     if (auto* g = context.findGig(); g != nullptr && g->globalRackspaceSelected)
@@ -1711,7 +1731,7 @@ bool RackSpace::usesInterRackspaceChannelAbove (int channelCount) const
         if (uses || ! isInterRackspaceBlock (node->getProcessor()))
             return;
 
-        for (const auto& c : graph->getConnections())
+        for (const auto& c : getGraph()->getConnections())
         {
             if ((c.source.nodeID == node->nodeID && c.source.channelIndex >= channelCount)
                  || (c.destination.nodeID == node->nodeID && c.destination.channelIndex >= channelCount))
@@ -1727,7 +1747,7 @@ bool RackSpace::usesInterRackspaceChannelAbove (int channelCount) const
 
 void RackSpace::setMidiBlockDevice (juce::uint32 nodeId, const juce::String& deviceName)
 {
-    auto* node = graph->getNodeForId (NodeID (nodeId));
+    auto* node = getGraph()->getNodeForId (NodeID (nodeId));
 
     if (node == nullptr)
         return;
@@ -1862,8 +1882,8 @@ juce::String RackSpace::getPluginName (juce::uint32 nodeId) const
 
 juce::uint32 RackSpace::getNodeIdByName (const juce::String& wanted) const
 {
-    if (graph != nullptr)
-        for (auto* node : graph->getNodes())
+    if (getGraph() != nullptr)
+        for (auto* node : getGraph()->getNodes())
             if (node->properties["nodeName"].toString().equalsIgnoreCase (wanted))
                 return node->nodeID.uid;
 
@@ -1899,8 +1919,8 @@ juce::String RackSpace::makeUniqueNodeName (const juce::String& wanted, juce::ui
 
 juce::String RackSpace::getNodeHandleName (juce::uint32 nodeId) const
 {
-    if (graph != nullptr)
-        if (auto* node = graph->getNodeForId (NodeID (nodeId)))
+    if (getGraph() != nullptr)
+        if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
             return node->properties["nodeHandleName"].toString();
 
     return {};
@@ -1908,8 +1928,8 @@ juce::String RackSpace::getNodeHandleName (juce::uint32 nodeId) const
 
 juce::uint32 RackSpace::getNodeIdByHandleName (const juce::String& handle) const
 {
-    if (graph != nullptr)
-        for (auto* node : graph->getNodes())
+    if (getGraph() != nullptr)
+        for (auto* node : getGraph()->getNodes())
             if (node->properties["nodeHandleName"].toString() == handle)
                 return node->nodeID.uid;
 
@@ -1949,9 +1969,9 @@ juce::String RackSpace::makeUniqueHandleName (const juce::String& wanted) const
 
 bool RackSpace::setNodeHandleName (juce::uint32 nodeId, const juce::String& handle)
 {
-    cachedObjects.clear();
+    state->getCachedObjects().clear();
 
-    if (auto* node = graph->getNodeForId (NodeID (nodeId)))
+    if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
     {
         const auto current = node->properties["nodeHandleName"].toString();
 
@@ -1990,13 +2010,13 @@ bool RackSpace::setNodeHandleName (juce::uint32 nodeId, const juce::String& hand
         }
     }
 
-    cachedObjects.rebuild();
+    state->getCachedObjects().rebuild();
     return true;
 }
 
 void RackSpace::setNodeOSCEnabled (juce::uint32 nodeId, juce::String handle, bool enabled)
 {
-    auto* node = graph->getNodeForId (NodeID (nodeId));
+    auto* node = getGraph()->getNodeForId (NodeID (nodeId));
 
     if (handle.isEmpty() || node == nullptr)
         return;
@@ -2012,7 +2032,7 @@ void RackSpace::setNodeOSCEnabled (juce::uint32 nodeId, juce::String handle, boo
 
 bool RackSpace::isNodeOSCEnabled (juce::uint32 nodeId) const
 {
-    if (auto* node = graph->getNodeForId (NodeID (nodeId)))
+    if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
         return (bool) node->properties["nodeOSCEnabled"];
 
     return false;
@@ -2030,7 +2050,7 @@ namespace
 
 void RackSpace::setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled)
 {
-    auto* node = graph->getNodeForId (NodeID (nodeId));
+    auto* node = getGraph()->getNodeForId (NodeID (nodeId));
 
     if (node == nullptr)
         return;
@@ -2048,7 +2068,7 @@ void RackSpace::setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled)
 
 bool RackSpace::isNodeKVScriptEnabled (juce::uint32 nodeId) const
 {
-    if (auto* node = graph->getNodeForId (NodeID (nodeId)))
+    if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
         return (bool) node->properties["nodeKVScriptEnabled"];
 
     return false;
@@ -2056,15 +2076,15 @@ bool RackSpace::isNodeKVScriptEnabled (juce::uint32 nodeId) const
 
 int RackSpace::getPluginCategory (juce::uint32 nodeId) const
 {
-    auto* node = graph != nullptr ? graph->getNodeForId (NodeID (nodeId)) : nullptr;
+    auto* node = getGraph() != nullptr ? getGraph()->getNodeForId (NodeID (nodeId)) : nullptr;
 
     if (node == nullptr || node->getProcessor() == nullptr)
         return 0;
 
-    if (nodeId == audioInputNodeId)
+    if (nodeId == state->getAudioInputNodeId())
         return 5;
 
-    if (nodeId == audioOutputNodeId)
+    if (nodeId == state->getAudioOutputNodeId())
         return 6;
 
     auto* instance = dynamic_cast<juce::AudioPluginInstance*> (node->getProcessor());
@@ -2097,7 +2117,7 @@ juce::AttributedString RackSpace::getPluginInfoText (juce::uint32 nodeId) const
 {
     juce::AttributedString text;
     text.setJustification (juce::Justification::left);
-    auto* node = graph != nullptr ? graph->getNodeForId (NodeID (nodeId)) : nullptr;
+    auto* node = getGraph() != nullptr ? getGraph()->getNodeForId (NodeID (nodeId)) : nullptr;
 
     if (node == nullptr || node->getProcessor() == nullptr)
     {
@@ -2134,14 +2154,14 @@ juce::AttributedString RackSpace::getPluginInfoText (juce::uint32 nodeId) const
 
 bool RackSpace::isPluginMissing (juce::uint32 nodeId) const
 {
-    auto* node = graph != nullptr ? graph->getNodeForId (NodeID (nodeId)) : nullptr;
+    auto* node = getGraph() != nullptr ? getGraph()->getNodeForId (NodeID (nodeId)) : nullptr;
     return node != nullptr && dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor()) != nullptr;
 }
 
 bool RackSpace::isSyncedToMidiClock() const
 {
     auto* g = context.findGig();
-    return syncClock && ! (g != nullptr && g->isLinkEnabled());
+    return settings.syncClock && ! (g != nullptr && g->isLinkEnabled());
 }
 
 void RackSpace::registerBlockOSCHandle (const Node* node, const juce::String& handle, const juce::String& oldHandle)
@@ -2195,7 +2215,7 @@ void RackSpace::convertLegacyBlockPositions()
 
     forEachGraphNode ([this] (Node* node)
     {
-        if (node->nodeID.uid == audioInputNodeId || node->nodeID.uid == audioOutputNodeId)
+        if (node->nodeID.uid == state->getAudioInputNodeId() || node->nodeID.uid == state->getAudioOutputNodeId())
         {
             node->properties.set ("x", 0);
             node->properties.set ("y", 0);
@@ -2242,10 +2262,10 @@ void RackSpace::bindBlockScriptCallbacks (bool removeOnly)
 {
     removeAllScriptParameterListeners();
 
-    if (graph == nullptr)
+    if (getGraph() == nullptr)
         return;
 
-    for (auto* node : graph->getNodes())
+    for (auto* node : getGraph()->getNodes())
     {
         const auto handle = node->properties["nodeHandleName"].toString();
 
@@ -2258,10 +2278,10 @@ void RackSpace::bindBlockScriptCallbacks (bool removeOnly)
 
 void RackSpace::bindWidgetScriptCallbacks (bool removeOnly)
 {
-    if (rackView == nullptr)
+    if (state->getPanelView() == nullptr)
         return;
 
-    rackView->visitWidgets ([this, removeOnly] (PanelWidget* w)
+    state->getPanelView()->visitWidgets ([this, removeOnly] (PanelWidget* w)
     {
         w->scriptCallback = -1;
 
@@ -2336,13 +2356,13 @@ void RackSpace::queueWidgetScriptCallback (PanelWidget& widget, double newValue)
 
 juce::AudioProcessorGraph::Node* RackSpace::getNodeForId (juce::uint32 nodeId) const
 {
-    return graph != nullptr ? graph->getNodeForId (NodeID (nodeId)) : nullptr;
+    return getGraph() != nullptr ? getGraph()->getNodeForId (NodeID (nodeId)) : nullptr;
 }
 
 bool RackSpace::containsNode (const void* node) const
 {
-    if (graph != nullptr && node != nullptr)
-        for (auto* n : graph->getNodes())
+    if (getGraph() != nullptr && node != nullptr)
+        for (auto* n : getGraph()->getNodes())
             if (static_cast<const void*> (n) == node)
                 return true;
 
@@ -2353,7 +2373,7 @@ std::vector<std::pair<juce::String, int>> RackSpace::getHandleDeclarations()
 {
     std::vector<std::pair<juce::String, int>> declarations;
 
-    for (auto* node : graph->getNodes())
+    for (auto* node : getGraph()->getNodes())
     {
         const auto id = node->nodeID.uid;
         const auto handle = getNodeHandleName (id);
@@ -2361,8 +2381,8 @@ std::vector<std::pair<juce::String, int>> RackSpace::getHandleDeclarations()
             declarations.emplace_back (handle, getBlockKind (id));
     }
 
-    if (rackView != nullptr)
-        rackView->visitWidgets ([&declarations] (PanelWidget* w)
+    if (state->getPanelView() != nullptr)
+        state->getPanelView()->visitWidgets ([&declarations] (PanelWidget* w)
         {
             if (w->handle.isNotEmpty())
                 declarations.emplace_back (w->handle, (int) ST_Widget);
@@ -2398,8 +2418,8 @@ VantorWidget* RackSpace::findWidgetByHandle (const juce::String& wanted) const
 {
     VantorWidget* found = nullptr;
 
-    if (rackView != nullptr)
-        rackView->visitWidgets ([&] (PanelWidget* w)
+    if (state->getPanelView() != nullptr)
+        state->getPanelView()->visitWidgets ([&] (PanelWidget* w)
         {
             if (w->handle != wanted)
                 return false;
@@ -2413,10 +2433,10 @@ VantorWidget* RackSpace::findWidgetByHandle (const juce::String& wanted) const
 
 void RackSpace::setWidgetScriptTag (VantorWidget* widget, int tag)
 {
-    if (widget == nullptr || rackView == nullptr)
+    if (widget == nullptr || state->getPanelView() == nullptr)
         return;
 
-    rackView->visitWidgets ([widget, tag] (PanelWidget* w)
+    state->getPanelView()->visitWidgets ([widget, tag] (PanelWidget* w)
     {
         if (w->asScriptWidget() != widget)
             return false;
@@ -2440,8 +2460,8 @@ void RackSpace::bindScriptCallbacksForBlock (const juce::String& handle, juce::A
 //==============================================================================
 int RackSpace::getVariationIndexByName (const juce::String& wanted) const
 {
-    for (int i = 0; i < variations.size(); ++i)
-        if (variations.getUnchecked (i)->name == wanted)
+    for (int i = 0; i < state->getVariations().size(); ++i)
+        if (state->getVariations().getUnchecked (i)->name == wanted)
             return i;
 
     return -1;
@@ -2466,7 +2486,7 @@ juce::String RackSpace::makeUniqueVariationName (const juce::String& wanted) con
 
 juce::String RackSpace::getVariationName (int index) const
 {
-    if (auto* v = variations[index])
+    if (auto* v = state->getVariations()[index])
         return v->name;
 
     return {};
@@ -2474,7 +2494,7 @@ juce::String RackSpace::getVariationName (int index) const
 
 void RackSpace::renameVariation (int index, const juce::String& newName)
 {
-    auto* v = variations[index];
+    auto* v = state->getVariations()[index];
 
     if (v == nullptr || v->name == newName)
         return;
@@ -2487,16 +2507,16 @@ void RackSpace::renameVariation (int index, const juce::String& newName)
 
 int RackSpace::addVariation (const juce::String& wantedName)
 {
-    variations.add (new RackSpacePreset (this, makeUniqueVariationName (wantedName)));
+    state->getVariations().add (new RackSpacePreset (this, makeUniqueVariationName (wantedName)));
     changed();
-    return variations.size() - 1;
+    return state->getVariations().size() - 1;
 }
 
 bool RackSpace::deleteCurrentVariation()
 {
-    int current = activePreset;
+    int current = state->getActivePreset();
 
-    if (current < 0 || current >= variations.size() || variations.size() <= 1)
+    if (current < 0 || current >= state->getVariations().size() || state->getVariations().size() <= 1)
         return false;
 
     auto* g = context.findGig();
@@ -2506,7 +2526,7 @@ bool RackSpace::deleteCurrentVariation()
     {
         g->assignProgramChange (rackspaceIndex, current, -1, 0, 0, false);
 
-        for (int i = current + 1; i < variations.size(); ++i)
+        for (int i = current + 1; i < state->getVariations().size(); ++i)
         {
             const int key = g->getProgramChangeForVariation (rackspaceIndex, i);
 
@@ -2520,14 +2540,14 @@ bool RackSpace::deleteCurrentVariation()
     }
 
     const int deleted = current;
-    variations.remove (current, true);
+    state->getVariations().remove (current, true);
 
-    if (current >= variations.size())
-        current = variations.size() - 1;
+    if (current >= state->getVariations().size())
+        current = state->getVariations().size() - 1;
 
-    activePreset = current;
+    state->setActivePreset (current);
 
-    if (auto* v = variations[current])
+    if (auto* v = state->getVariations()[current])
         v->apply (false);
 
     context.broadcast (NotificationNames::presetChanged);
@@ -2548,36 +2568,36 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
     if (context.getCurrentDevice() == nullptr)
         return;
 
-    const bool currentValid = juce::isPositiveAndBelow (activePreset, variations.size());
+    const bool currentValid = juce::isPositiveAndBelow (state->getActivePreset(), state->getVariations().size());
 
-    if (! juce::isPositiveAndBelow (index, variations.size()))
+    if (! juce::isPositiveAndBelow (index, state->getVariations().size()))
     {
         if (currentValid && rackspaceActivation)
         {
             if (snapshot != nullptr)
                 snapshot->apply (false);
             else
-                variations[activePreset]->apply (true);
+                state->getVariations()[state->getActivePreset()]->apply (true);
         }
 
         return;
     }
 
-    if (storeCurrent && index != activePreset && currentValid)
-        variations[activePreset]->captureWidgetValues();
+    if (storeCurrent && index != state->getActivePreset() && currentValid)
+        state->getVariations()[state->getActivePreset()]->captureWidgetValues();
 
     auto* scheduler = ScriptCallbackScheduler::getInstance();
 
     if (scheduler != nullptr)
         scheduler->setHolding (true);
 
-    const int old = activePreset;
-    activePreset = index;
+    const int old = state->getActivePreset();
+    state->setActivePreset (index);
 
     if (snapshot != nullptr)
         snapshot->apply (false);
     else
-        variations[index]->apply (rackspaceActivation);
+        state->getVariations()[index]->apply (rackspaceActivation);
 
     if (! context.isLoadingGig())
     {
@@ -2651,11 +2671,11 @@ void RackSpace::clearOwnerCallbacks()
 
 void RackSpace::removeWidget (PanelWidget* widget)
 {
-    for (auto* v : variations)
+    for (auto* v : state->getVariations())
         v->removeWidget (widget);
 
-    if (rackView != nullptr)
-        rackView->forgetPanelWidget (widget);
+    if (state->getPanelView() != nullptr)
+        state->getPanelView()->forgetPanelWidget (widget);
 }
 
 void RackSpace::addWidgetToLinkGroup (const juce::String& group, PanelWidget* widget)
@@ -2663,7 +2683,7 @@ void RackSpace::addWidgetToLinkGroup (const juce::String& group, PanelWidget* wi
     if (group.isEmpty())
         return;
 
-    auto& items = widgetGroups.getGroup (group);
+    auto& items = state->getWidgetGroups().getGroup (group);
     items.addIfNotAlreadyThere (widget);
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "base/NamedGroupsOfItems.h"
-#include "engine/CachedObjectManager.h"
-#include "engine/MidiAssignmentTables.h"
+#include "engine/RackSpaceSettings.h"
 #include "scripthost/KVScriptManager.h"
 #include "script/vm/KVScriptRackspace.h"
 
@@ -17,16 +15,16 @@
 
 class EngineContext;
 class InternalPlugin;
-class IOAudioProcessor;
 class KorvaneNotificationSystem;
 class PanelWidget;
 class RackPanelView;
 class RackSpaceOSCCommands;
 class RackSpaceParameterListeners;
+class RackSpacePlayback;
 class RackSpacePreset;
+class RackSpaceState;
 class ScriptPluginParameterListener;
 class OSCPluginParameterListener;
-class VantorButton;
 
 /**
     One rackspace: a plug-in graph with its own player, a panel view of widgets, an
@@ -50,7 +48,6 @@ class VantorButton;
     The audio thread only reaches the rackspace through its graph and player.
 */
 class RackSpace : public juce::FileBasedDocument,
-                  private juce::Timer,
                   private juce::AsyncUpdater,
                   public KVScriptManager,
                   public KVScriptRackspace
@@ -143,7 +140,7 @@ public:
     const juce::CriticalSection& getGraphCallbackLock() const noexcept;
 
     /** True while the fade-out timer runs. */
-    bool isFading() const   { return isTimerRunning(); }
+    bool isFading() const;
 
     //==============================================================================
     // Graphs that would only make silence
@@ -262,10 +259,6 @@ public:
                                  bool asCopy, bool placeholders,
                                  const std::function<void (const juce::String&)>& progress);
 
-    /** Set by rackspace and song import around a restore: no program changes are
-        registered; cleared by the restore. */
-    static std::atomic<bool> importRunning;
-
     /** The version written into rackspace and gig documents (4.2 as a float). */
     static constexpr float documentVersion = 4.2f;
 
@@ -355,8 +348,8 @@ public:
     void renameVariation (int index, const juce::String& name);
     bool deleteCurrentVariation();
     void switchToVariation (int index, bool storeCurrent, bool rackspaceActivation, RackSpacePreset* snapshot);
-    int getNumVariations() const noexcept   { return variations.size(); }
-    RackSpacePreset* getVariation (int index) const noexcept   { return variations[index]; }
+    int getNumVariations() const noexcept;
+    RackSpacePreset* getVariation (int index) const noexcept;
 
     /** Appends a variation that captures the current widget values; returns its index. */
     int addVariation (const juce::String& wantedName);
@@ -384,57 +377,44 @@ public:
     void clearOwnerCallbacks() override;
 
     //==============================================================================
-    juce::String name;
-    juce::String uid;
-    juce::String oscPrefix;
+    // The parts of a rackspace
+    /** Its stored settings: tempo, time signature, fade-out, view. */
+    RackSpaceSettings& getSettings() noexcept               { return settings; }
+    const RackSpaceSettings& getSettings() const noexcept   { return settings; }
 
-    float bpm = 120.0f;
-    int timeNum = 4, timeDen = 4;
-    bool resetTimeInfo = false;
-    bool syncClock = false;
-    float maxDeactivationTime = 2.5f;
-    float maxDeactivationTimeIn = 0.0f;
-    bool useHoldover = false;
-    double zoomLevel = 1.0;
-    int viewX = 0, viewY = 0;
+    /** Its fixed blocks, variations, panels and MIDI tables. */
+    RackSpaceState& getState() noexcept               { return *state; }
+    const RackSpaceState& getState() const noexcept   { return *state; }
 
-    juce::OwnedArray<RackSpacePreset> variations;
-    int activePreset = 0;
+    /** Its graph, player, activity and fade-out. */
+    RackSpacePlayback& getPlayback() noexcept               { return *playback; }
+    const RackSpacePlayback& getPlayback() const noexcept   { return *playback; }
 
-    std::unique_ptr<RackSpaceGraph> graph;
-    std::unique_ptr<RackSpaceProcessorPlayer> player;
-    std::unique_ptr<RackPanelView> rackView;                   ///< null without the widgets
-    std::unique_ptr<RackSpaceParameterListeners> paramListeners;
+    /** The plug-in graph (null only while the rackspace is torn down). */
+    RackSpaceGraph* getGraph() const noexcept;
 
-    MidiAssignmentTable midiAssignments;
-    ConsumedEventTable consumedMidiEvents;
-    NamedGroupsOfItems<juce::String, PanelWidget*, int> widgetGroups;
-    NamedGroupsOfItems<int, VantorButton*, int> radioGroups;
+    /** True from activation to the start of deactivation. Any thread. */
+    bool isActive() const noexcept;
 
-    IOAudioProcessor* audioInputBlock = nullptr;
-    IOAudioProcessor* audioOutputBlock = nullptr;
-    juce::uint32 audioInputNodeId = 0, audioOutputNodeId = 0;
-    juce::uint32 omniMidiInNodeId = 0;
+    /** The unique id that gig files, songs and OSC refer to the rackspace by. */
+    const juce::String& getUid() const noexcept      { return uid; }
+    void setUid (const juce::String& newUid)         { uid = newUid; }
 
-    std::unique_ptr<RackSpaceOSCCommands> oscManager;
-    std::unique_ptr<KorvaneNotificationSystem> notifications;
-    CachedObjectManager cachedObjects;
-    std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;
-    std::map<juce::AudioProcessor*, std::unique_ptr<OSCPluginParameterListener>> oscParameterListeners;   ///< the "/SetParam" echoes
+    void setName (const juce::String& newName)       { name = newName; }
+
+    /** The OSC commands of the rackspace (null without OSC or during start-up). */
+    RackSpaceOSCCommands* getOSCCommands() const noexcept   { return oscManager.get(); }
+
+    /** The parameter listeners of its blocks (null without them). */
+    RackSpaceParameterListeners* getParameterListeners() const noexcept   { return paramListeners.get(); }
 
     /** The script's "$variation" and "$tempochanged" callbacks (-1: none). */
-    CallbackSlot variationChangedCallback, tempoChangedCallback;
+    CallbackSlot& getVariationChangedCallback() noexcept   { return variationChangedCallback; }
+    CallbackSlot& getTempoChangedCallback() noexcept       { return tempoChangedCallback; }
 
-    std::atomic<bool> isActive { false };
-    /** Counts the switches to this rackspace (GigManager::switchToRackspace, before the
-        rackspace takes its variation): its panel view tells the variation switch that is
-        part of a rackspace switch, still to be announced, from one of its own. */
-    std::atomic<int> switchesTo { 0 };
-    std::atomic<bool> applyingVariation { false };
-    bool blocksStillActive = false;
-    int silenceCountdown = 0;
-    std::atomic<bool> beingDestroyed { false };
-    juce::String lastDocumentPath;
+    /** Set by rackspace and song import around a restore: no program changes are
+        registered; cleared by the restore. */
+    static void setImportRunning (bool running) noexcept;
 
     /** Predictive-loading state of the blocks: 0 loaded, 1 placeholders waiting,
         2 loading, 3 unloading; read and written under rackspaceLock. */
@@ -484,11 +464,6 @@ public:
     /** True from the start of the destructor. Any thread. */
     bool isBeingDestroyed() const noexcept   { return beingDestroyed.load(); }
 
-    /** The fade-out timer period and the silence rules of deactivation. */
-    static constexpr int fadeOutTimerIntervalMs = 100;
-    static constexpr int silenceCountdownStart = 5;
-    static constexpr float silenceThreshold = 0.001f;
-
 protected:
     EngineContext& context;
 
@@ -504,7 +479,6 @@ protected:
     void setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) noexcept;
 
 private:
-    void timerCallback() override;
     void handleAsyncUpdate() override;
 
     void stopProcessingNow();
@@ -518,14 +492,35 @@ private:
     std::vector<SavedWidgetState> saveWidgetStates (juce::uint32 nodeId) const;
     void reconnect (const juce::OwnedArray<Connection>& connections);
 
+    juce::String name;
+    juce::String uid;
+    juce::String oscPrefix;
+    juce::String lastDocumentPath;
+
+    RackSpaceSettings settings;
+    std::unique_ptr<RackSpaceState> state;
+    std::unique_ptr<RackSpacePlayback> playback;
+
+    std::unique_ptr<RackSpaceParameterListeners> paramListeners;
+    std::unique_ptr<RackSpaceOSCCommands> oscManager;
+    std::unique_ptr<KorvaneNotificationSystem> notifications;
+    std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;
+    std::map<juce::AudioProcessor*, std::unique_ptr<OSCPluginParameterListener>> oscParameterListeners;   ///< the "/SetParam" echoes
+
+    /** The script's "$variation" and "$tempochanged" callbacks (-1: none). */
+    CallbackSlot variationChangedCallback, tempoChangedCallback;
+
+    std::atomic<bool> beingDestroyed { false };
+    static std::atomic<bool> importRunning;
+
     int loadState = 0;
     bool activationNoticesPending = false;   // guarded by rackspaceLock
     std::atomic<int> activationCount { 0 };
-
-    // Every block of the graph may rest when faded (graphTopologyChanged).
-    std::atomic<bool> graphMayRest { false };
     mutable juce::CriticalSection rackspaceLock;
     Node* lastRestoredNode = nullptr;
+
+    // The file form of a rackspace reads and writes its private parts.
+    friend class RackSpaceDocument;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RackSpace)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpace)

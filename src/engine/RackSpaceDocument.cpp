@@ -1,8 +1,10 @@
-// The rackspace's documents: the PROCESSOR element of one block, the RACKSPACE element
-// of the whole rackspace and the rackspace file.
 #include "script/vm/ScriptCallbackScheduler.h"
 
+#include "engine/RackSpaceDocument.h"
+
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 
 #include "base/DialogService.h"
 #include "base/DocumentNames.h"
@@ -32,6 +34,16 @@
 #include <cmath>
 
 std::atomic<bool> RackSpace::importRunning { false };
+
+RackSpaceDocument::RackSpaceDocument (RackSpace& r)
+    : rackspace (r), context (r.getContext())
+{
+}
+
+void RackSpace::setImportRunning (bool running) noexcept
+{
+    importRunning = running;
+}
 
 const char* const RackSpace::newerVersionMessage =
     "This file was created with a newer version of Korvane.\n"
@@ -79,7 +91,7 @@ void rememberMadeFromDescription (const juce::AudioProcessor* processor, const j
     m.map[processor] = KVPluginDescription (description);
 }
 
-std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& node, bool uncompressedState) const
+std::unique_ptr<juce::XmlElement> RackSpaceDocument::createProcessorXml (const RackSpace& rackspace, const RackSpace::Node& node, bool uncompressedState)
 {
     auto* processor = node.getProcessor();
     auto* instance = dynamic_cast<juce::AudioPluginInstance*> (processor);
@@ -172,19 +184,19 @@ std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& nod
     return xml;
 }
 
-bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
+bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
                                          const std::function<void (const juce::String&)>& progress)
 {
-    cachedObjects.clear();
-    lastRestoredNode = nullptr;
+    rackspace.state->getCachedObjects().clear();
+    rackspace.lastRestoredNode = nullptr;
     bool delayedLoading = false;
 
     const auto description = FixedBlockKinds::readDescription (element);
     const bool isInternal = description.pluginFormatName == InternalPlugin::formatName;
 
-    if (! isGlobalRackspace() && FixedBlockKinds::isGlobalSideInterBlock (description))
+    if (! rackspace.isGlobalRackspace() && FixedBlockKinds::isGlobalSideInterBlock (description))
     {
-        cachedObjects.rebuild();
+        rackspace.state->getCachedObjects().rebuild();
         return false;
     }
 
@@ -197,7 +209,7 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
     }
 
     if (progress != nullptr)
-        progress ("Loading " + name + " : " + description.name);
+        progress ("Loading " + rackspace.name + " : " + description.name);
 
     std::unique_ptr<juce::AudioProcessor> processor;
 
@@ -235,7 +247,7 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
     }
 
     if (auto* midiBlock = dynamic_cast<MidiDeviceBlock*> (processor.get()))
-        midiBlock->setScriptOwner (this);
+        midiBlock->setScriptOwner (&rackspace);
 
     rememberMadeFromDescription (processor.get(), description);
 
@@ -245,14 +257,14 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
     const int storedId = element.getIntAttribute ("id", 0);
     juce::uint32 id = 0;
 
-    if (! newIds && storedId > 0 && graph->getNodeForId (NodeID ((juce::uint32) storedId)) == nullptr)
+    if (! newIds && storedId > 0 && rackspace.getGraph()->getNodeForId (RackSpace::NodeID ((juce::uint32) storedId)) == nullptr)
         id = (juce::uint32) storedId;
 
-    auto* node = addProcessorNode (std::move (processor), id);
+    auto* node = rackspace.addProcessorNode (std::move (processor), id);
 
     if (node == nullptr)
     {
-        cachedObjects.rebuild();
+        rackspace.state->getCachedObjects().rebuild();
         return delayedLoading;
     }
 
@@ -276,8 +288,8 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
     if (newIds && handle.isNotEmpty())
     {
         node->properties.set ("nodeHandleName", juce::String());
-        setNodeHandleName (node->nodeID.uid, handle);
-        handle = getNodeHandleName (node->nodeID.uid);
+        rackspace.setNodeHandleName (node->nodeID.uid, handle);
+        handle = rackspace.getNodeHandleName (node->nodeID.uid);
     }
     else if (handle.isEmpty())
     {
@@ -330,7 +342,7 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
         }
         else
         {
-            juce::Logger::writeToLog ("The block \"" + description.name + "\" in rackspace \"" + name
+            juce::Logger::writeToLog ("The block \"" + description.name + "\" in rackspace \"" + rackspace.name
                                       + "\" keeps its default state: " + problem);
         }
     }
@@ -338,17 +350,17 @@ bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool p
     if (handle.isNotEmpty())
     {
         if ((bool) node->properties["nodeOSCEnabled"])
-            setNodeOSCEnabled (node->nodeID.uid, handle, true);
+            rackspace.setNodeOSCEnabled (node->nodeID.uid, handle, true);
 
         if ((bool) node->properties["nodeKVScriptEnabled"])
-            setNodeKVScriptEnabled (node->nodeID.uid, true);
+            rackspace.setNodeKVScriptEnabled (node->nodeID.uid, true);
     }
 
     if (element.getBoolAttribute ("bypass", false))
         node->getProcessor()->suspendProcessing (true);
 
-    lastRestoredNode = node;
-    cachedObjects.rebuild();
+    rackspace.lastRestoredNode = node;
+    rackspace.state->getCachedObjects().rebuild();
     return delayedLoading;
 }
 
@@ -378,39 +390,39 @@ namespace
     }
 }
 
-std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
+std::unique_ptr<juce::XmlElement> RackSpaceDocument::createXml (bool uncompressedState)
 {
     if (! context.isSetlistMode())
-        if (auto* current = variations[activePreset])
+        if (auto* current = rackspace.state->getVariations()[rackspace.state->getActivePreset()])
             current->captureWidgetValues();
 
-    auto xml = std::make_unique<juce::XmlElement> (isGlobalRackspace() ? DocumentNames::globalRackspace : DocumentNames::rackspace);
+    auto xml = std::make_unique<juce::XmlElement> (rackspace.isGlobalRackspace() ? DocumentNames::globalRackspace : DocumentNames::rackspace);
 
-    xml->setAttribute ("name", name);
-    xml->setAttribute ("uid", uid);
-    xml->setAttribute ("bpm", (double) bpm);
-    xml->setAttribute ("timeNum", timeNum);
-    xml->setAttribute ("timeDen", timeDen);
-    xml->setAttribute ("resetTimeInfo", resetTimeInfo ? 1 : 0);
-    xml->setAttribute ("syncClock", syncClock ? 1 : 0);
-    xml->setAttribute ("maxDeactivationTime", (double) maxDeactivationTime);
-    xml->setAttribute ("maxDeactivationTimeIn", (double) maxDeactivationTimeIn);
-    xml->setAttribute ("scriptWindowPos", scriptWindowState);
-    xml->setAttribute ("useHoldover", useHoldover ? 1 : 0);
-    xml->setAttribute ("zoomLevel", zoomLevel);
-    xml->setAttribute ("viewX", viewX);
-    xml->setAttribute ("viewY", viewY);
+    xml->setAttribute ("name", rackspace.name);
+    xml->setAttribute ("uid", rackspace.uid);
+    xml->setAttribute ("bpm", (double) rackspace.settings.bpm);
+    xml->setAttribute ("timeNum", rackspace.settings.timeNum);
+    xml->setAttribute ("timeDen", rackspace.settings.timeDen);
+    xml->setAttribute ("resetTimeInfo", rackspace.settings.resetTimeInfo ? 1 : 0);
+    xml->setAttribute ("syncClock", rackspace.settings.syncClock ? 1 : 0);
+    xml->setAttribute ("maxDeactivationTime", (double) rackspace.settings.maxDeactivationTime);
+    xml->setAttribute ("maxDeactivationTimeIn", (double) rackspace.settings.maxDeactivationTimeIn);
+    xml->setAttribute ("scriptWindowPos", rackspace.scriptWindowState);
+    xml->setAttribute ("useHoldover", rackspace.settings.useHoldover ? 1 : 0);
+    xml->setAttribute ("zoomLevel", rackspace.settings.zoomLevel);
+    xml->setAttribute ("viewX", rackspace.settings.viewX);
+    xml->setAttribute ("viewY", rackspace.settings.viewY);
 
-    writeAudioBlockXml (*xml, DocumentNames::audioInputState, audioInputBlock, graph->getNodeForId (NodeID (audioInputNodeId)));
-    writeAudioBlockXml (*xml, DocumentNames::audioOutputState, audioOutputBlock, graph->getNodeForId (NodeID (audioOutputNodeId)));
+    writeAudioBlockXml (*xml, DocumentNames::audioInputState, rackspace.state->getAudioInputBlock(), rackspace.getGraph()->getNodeForId (RackSpace::NodeID (rackspace.state->getAudioInputNodeId())));
+    writeAudioBlockXml (*xml, DocumentNames::audioOutputState, rackspace.state->getAudioOutputBlock(), rackspace.getGraph()->getNodeForId (RackSpace::NodeID (rackspace.state->getAudioOutputNodeId())));
 
-    const auto nodes = graph->getNodes();
+    const auto nodes = rackspace.getGraph()->getNodes();
 
     for (int i = 2; i < nodes.size(); ++i)
-        if (auto e = createProcessorXml (*nodes[i], uncompressedState))
+        if (auto e = rackspace.createProcessorXml (*nodes[i], uncompressedState))
             xml->addChildElement (e.release());
 
-    for (auto& c : graph->getConnections())
+    for (auto& c : rackspace.getGraph()->getConnections())
     {
         auto* e = xml->createNewChildElement (DocumentNames::connection);
         e->setAttribute ("srcID", (int) c.source.nodeID.uid);
@@ -421,22 +433,22 @@ std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
 
     auto* rackViewXml = xml->createNewChildElement (DocumentNames::rackView);
 
-    if (rackView != nullptr)
-        for (int i = 0; i < rackView->getNumberOfPanels(); ++i)
-            if (auto panel = rackView->createPanelXml (i))
+    if (rackspace.state->getPanelView() != nullptr)
+        for (int i = 0; i < rackspace.state->getPanelView()->getNumberOfPanels(); ++i)
+            if (auto panel = rackspace.state->getPanelView()->createPanelXml (i))
                 rackViewXml->addChildElement (panel.release());
 
-    for (auto* variation : variations)
+    for (auto* variation : rackspace.state->getVariations())
         xml->addChildElement (variation->createXml().release());
 
-    xml->setAttribute ("activePreset", activePreset);
+    xml->setAttribute ("activePreset", rackspace.state->getActivePreset());
 
-    xml->createNewChildElement (DocumentNames::scriptContent)->addTextElement (getSourceForDocument());
+    xml->createNewChildElement (DocumentNames::scriptContent)->addTextElement (rackspace.getSourceForDocument());
 
     return xml;
 }
 
-void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputChannel, int& maxOutputChannel,
+void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& maxInputChannel, int& maxOutputChannel,
                                 bool asCopy, bool placeholders,
                                 const std::function<void (const juce::String&)>& progress)
 {
@@ -444,21 +456,21 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
 
     // 1-4: the script stops, the panels go, the rackspace stops at once and loses
     // every block but its audio blocks (and the global rackspace's own blocks).
-    compileEnabled = false;
-    deactivate (true, true);
+    rackspace.compileEnabled = false;
+    rackspace.deactivate (true, true);
 
-    if (rackView != nullptr)
-        rackView->removeAllPanels();
+    if (rackspace.state->getPanelView() != nullptr)
+        rackspace.state->getPanelView()->removeAllPanels();
 
-    removeAllPlugins (true);
+    rackspace.removeAllPlugins (true);
 
     // 5-7: name, uid and the attributes.
-    name = g != nullptr ? g->makeUniqueRackspaceName (element.getStringAttribute ("name"), this)
+    rackspace.name = g != nullptr ? g->makeUniqueRackspaceName (element.getStringAttribute ("name"), &rackspace)
                         : element.getStringAttribute ("name");
-    displayName = name;
+    rackspace.displayName = rackspace.name;
 
     if (progress != nullptr)
-        progress ("Loading " + name + "...");
+        progress ("Loading " + rackspace.name + "...");
 
     if (! asCopy)
     {
@@ -468,29 +480,29 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         {
             auto* holder = g != nullptr ? g->getRackspaceByUid (storedUid) : nullptr;
 
-            if (holder == nullptr || holder == this)
-                uid = storedUid;
+            if (holder == nullptr || holder == &rackspace)
+                rackspace.uid = storedUid;
         }
     }
 
-    bpm = (float) finiteOr (element.getDoubleAttribute ("bpm", 120.0), 120.0);
-    timeNum = element.getIntAttribute ("timeNum", 4);
-    timeDen = element.getIntAttribute ("timeDen", 4);
-    resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() ? true : element.getBoolAttribute ("resetTimeInfo", true);
-    syncClock = element.getBoolAttribute ("syncClock", false);
-    maxDeactivationTime = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTime", 2.5), 2.5);
-    maxDeactivationTimeIn = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTimeIn", maxDeactivationTime),
-                                              maxDeactivationTime);
-    scriptWindowState = element.getStringAttribute ("scriptWindowPos");
-    useHoldover = element.getBoolAttribute ("useHoldover", false);
-    zoomLevel = finiteOr (element.getDoubleAttribute ("zoomLevel", 1.0), 1.0);
-    viewX = element.getIntAttribute ("viewX", 0);
-    viewY = element.getIntAttribute ("viewY", 0);
+    rackspace.settings.bpm = (float) finiteOr (element.getDoubleAttribute ("bpm", 120.0), 120.0);
+    rackspace.settings.timeNum = element.getIntAttribute ("timeNum", 4);
+    rackspace.settings.timeDen = element.getIntAttribute ("timeDen", 4);
+    rackspace.settings.resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() ? true : element.getBoolAttribute ("resetTimeInfo", true);
+    rackspace.settings.syncClock = element.getBoolAttribute ("syncClock", false);
+    rackspace.settings.maxDeactivationTime = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTime", 2.5), 2.5);
+    rackspace.settings.maxDeactivationTimeIn = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTimeIn", rackspace.settings.maxDeactivationTime),
+                                              rackspace.settings.maxDeactivationTime);
+    rackspace.scriptWindowState = element.getStringAttribute ("scriptWindowPos");
+    rackspace.settings.useHoldover = element.getBoolAttribute ("useHoldover", false);
+    rackspace.settings.zoomLevel = finiteOr (element.getDoubleAttribute ("zoomLevel", 1.0), 1.0);
+    rackspace.settings.viewX = element.getIntAttribute ("viewX", 0);
+    rackspace.settings.viewY = element.getIntAttribute ("viewY", 0);
 
     // 8: the audio blocks.
     auto restoreAudioBlock = [this] (const juce::XmlElement* e, IOAudioProcessor* block, juce::uint32 nodeId)
     {
-        auto* node = graph->getNodeForId (NodeID (nodeId));
+        auto* node = rackspace.getGraph()->getNodeForId (RackSpace::NodeID (nodeId));
 
         if (e == nullptr || block == nullptr || node == nullptr)
             return;
@@ -508,18 +520,18 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
 
         if (handle.isNotEmpty())
         {
-            setNodeHandleName (nodeId, handle);
+            rackspace.setNodeHandleName (nodeId, handle);
 
             if (e->getBoolAttribute ("osc", false))
-                setNodeOSCEnabled (nodeId, getNodeHandleName (nodeId), true);
+                rackspace.setNodeOSCEnabled (nodeId, rackspace.getNodeHandleName (nodeId), true);
 
             if (e->getBoolAttribute ("kvscript", false))
-                setNodeKVScriptEnabled (nodeId, true);
+                rackspace.setNodeKVScriptEnabled (nodeId, true);
         }
     };
 
-    restoreAudioBlock (element.getChildByName (DocumentNames::audioInputState), audioInputBlock, audioInputNodeId);
-    restoreAudioBlock (element.getChildByName (DocumentNames::audioOutputState), audioOutputBlock, audioOutputNodeId);
+    restoreAudioBlock (element.getChildByName (DocumentNames::audioInputState), rackspace.state->getAudioInputBlock(), rackspace.state->getAudioInputNodeId());
+    restoreAudioBlock (element.getChildByName (DocumentNames::audioOutputState), rackspace.state->getAudioOutputBlock(), rackspace.state->getAudioOutputNodeId());
 
     // 9: the blocks.
     bool anyDelayed = false;
@@ -530,24 +542,24 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         if (++numProcessors > maxProcessorElements)
             break;
 
-        anyDelayed = restoreProcessorFromXml (*child, placeholders, false, progress) || anyDelayed;
-        changed();
+        anyDelayed = rackspace.restoreProcessorFromXml (*child, placeholders, false, progress) || anyDelayed;
+        rackspace.changed();
     }
 
     // 10: a short activation lets the plug-ins settle, then the rackspace fades out.
     // Not while the gig loads: it activates only the rackspace it switches to, once.
     if (g == nullptr || ! g->loadingGig.load())
     {
-        activate (true);
+        rackspace.activate (true);
 
         if (juce::MessageManager::existsAndIsCurrentThread())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (anyDelayed ? 200 : 50);
 
-        deactivate (false, false);
+        rackspace.deactivate (false, false);
     }
 
     if (progress != nullptr)
-        progress ("Loading " + name + "...");
+        progress ("Loading " + rackspace.name + "...");
 
     // 12: the connections; the channel counts they need are reported even when the
     // graph refuses them.
@@ -560,27 +572,27 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         const int dstID = c->getIntAttribute ("dstID", 0);
         const int dstChannel = c->getIntAttribute ("dstChannel", 0);
 
-        auto validChannel = [] (int channel) { return channel == midiChannelIndex || (channel >= 0 && channel < 65536); };
+        auto validChannel = [] (int channel) { return channel == RackSpace::midiChannelIndex || (channel >= 0 && channel < 65536); };
 
         if (srcID > 0 && dstID > 0 && validChannel (srcChannel) && validChannel (dstChannel))
-            if (graph->addConnection ((juce::uint32) srcID, srcChannel, (juce::uint32) dstID, dstChannel))
-                changed();
+            if (rackspace.getGraph()->addConnection ((juce::uint32) srcID, srcChannel, (juce::uint32) dstID, dstChannel))
+                rackspace.changed();
 
-        if ((juce::uint32) srcID == audioInputNodeId && srcID > 0 && srcChannel >= 0 && srcChannel != midiChannelIndex)
+        if ((juce::uint32) srcID == rackspace.state->getAudioInputNodeId() && srcID > 0 && srcChannel >= 0 && srcChannel != RackSpace::midiChannelIndex)
             maxInputChannel = juce::jmax (maxInputChannel, juce::jmin (srcChannel + 1, channelLimit));
-        else if ((juce::uint32) dstID == audioOutputNodeId && dstID > 0 && dstChannel >= 0 && dstChannel != midiChannelIndex)
+        else if ((juce::uint32) dstID == rackspace.state->getAudioOutputNodeId() && dstID > 0 && dstChannel >= 0 && dstChannel != RackSpace::midiChannelIndex)
             maxOutputChannel = juce::jmax (maxOutputChannel, juce::jmin (dstChannel + 1, channelLimit));
     }
 
     // 13: connections that cannot hold go, last first.
     {
-        const auto connections = graph->getConnections();
+        const auto connections = rackspace.getGraph()->getConnections();
 
         for (int i = (int) connections.size(); --i >= 0;)
         {
             const auto& c = connections[(size_t) i];
-            auto* src = graph->getNodeForId (c.source.nodeID);
-            auto* dst = graph->getNodeForId (c.destination.nodeID);
+            auto* src = rackspace.getGraph()->getNodeForId (c.source.nodeID);
+            auto* dst = rackspace.getGraph()->getNodeForId (c.destination.nodeID);
             bool holds = src != nullptr && dst != nullptr;
 
             if (holds)
@@ -596,18 +608,18 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
             }
 
             if (! holds)
-                graph->removeConnection (i);
+                rackspace.getGraph()->removeConnection (i);
         }
     }
 
     // 14: the panels.
-    if (rackView != nullptr)
+    if (rackspace.state->getPanelView() != nullptr)
     {
         for (auto* view : element.getChildWithTagNameIterator (DocumentNames::rackView))
         {
             for (auto* unit : view->getChildWithTagNameIterator (DocumentNames::panel))
             {
-                rackView->appendPanelFromXml (*unit, midiAssignments, consumedMidiEvents);
+                rackspace.state->getPanelView()->appendPanelFromXml (*unit, rackspace.state->getMidiAssignments(), rackspace.state->getConsumedMidiEvents());
             }
         }
     }
@@ -619,20 +631,20 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     // 16: the variations, when the element has them.
     if (element.hasAttribute ("activePreset"))
     {
-        variations.clear (true);
-        const int ownIndex = g != nullptr ? g->getRackspaceIndex (this) : -1;
-        const bool registerProgramChanges = ! asCopy && ! importRunning.load() && ownIndex >= 0;
+        rackspace.state->getVariations().clear (true);
+        const int ownIndex = g != nullptr ? g->getRackspaceIndex (&rackspace) : -1;
+        const bool registerProgramChanges = ! asCopy && ! RackSpace::importRunning.load() && ownIndex >= 0;
 
         for (auto* presetXml : element.getChildWithTagNameIterator (DocumentNames::variation))
         {
             int pcNumber = -1;
-            auto preset = RackSpacePreset::restoreFromXml (*presetXml, this, pcNumber);
+            auto preset = RackSpacePreset::restoreFromXml (*presetXml, &rackspace, pcNumber);
 
             if (preset == nullptr)
                 continue;
 
-            const int variationIndex = variations.size();
-            variations.add (preset.release());
+            const int variationIndex = rackspace.state->getVariations().size();
+            rackspace.state->getVariations().add (preset.release());
 
             if (registerProgramChanges)
             {
@@ -649,16 +661,16 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         }
 
         // A rackspace always keeps at least one variation.
-        if (variations.isEmpty())
-            variations.add (new RackSpacePreset (this, makeUniqueVariationName ("Default")));
+        if (rackspace.state->getVariations().isEmpty())
+            rackspace.state->getVariations().add (new RackSpacePreset (&rackspace, rackspace.makeUniqueVariationName ("Default")));
 
-        const int wanted = juce::jlimit (0, variations.size() - 1, element.getIntAttribute ("activePreset", 0));
-        activePreset = wanted;
-        switchToVariation (wanted, false, true, nullptr);
+        const int wanted = juce::jlimit (0, rackspace.state->getVariations().size() - 1, element.getIntAttribute ("activePreset", 0));
+        rackspace.state->setActivePreset (wanted);
+        rackspace.switchToVariation (wanted, false, true, nullptr);
     }
 
     // 17: the load state.
-    setLoadState (placeholders ? 1 : 0);
+    rackspace.setLoadState (placeholders ? 1 : 0);
 
     // 18-19: the script.
     juce::String source;
@@ -666,18 +678,18 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
     for (auto* scriptXml : element.getChildWithTagNameIterator (DocumentNames::scriptContent))
         source += scriptXml->getAllSubText();
 
-    setSource (source);
-    compileEnabled = true;
+    rackspace.setSource (source);
+    rackspace.compileEnabled = true;
 
     if (! context.state().scriptingDisabled.load())
     {
-        CompileResult result;
-        compile (result, true);
+        RackSpace::CompileResult result;
+        rackspace.compile (result, true);
 
         if (result.status == CompileStatus::failed && ! context.getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading))
         {
             // Told once the load has ended: a gig load opens no box of its own.
-            auto showError = [title = "Script error in rackspace: " + name,
+            auto showError = [title = "Script error in rackspace: " + rackspace.name,
                               text = "The script associated with this rackspace has errors and cannot be compiled.\n\n"
                                      "After the gigfile has finished loading, please review the script for this rackspace.\n\n"
                                      + result.message]
@@ -697,18 +709,18 @@ void RackSpace::restoreFromXml (const juce::XmlElement& element, int& maxInputCh
         context.broadcast (NotificationNames::presetChanged);
 
     if (g != nullptr && g->readingVersion <= 4.0f)
-        convertLegacyBlockPositions();
+        rackspace.convertLegacyBlockPositions();
 
     if (progress != nullptr)
-        progress ("Loaded " + name);
+        progress ("Loaded " + rackspace.name);
 
-    importRunning = false;
+    RackSpace::importRunning = false;
 }
 
 //==============================================================================
 // The rackspace file
 //==============================================================================
-juce::Result RackSpace::loadDocument (const juce::File& file)
+juce::Result RackSpaceDocument::load (const juce::File& file)
 {
     juce::String problem;
     auto root = parseXmlFile (file, XmlReadLimits::maxDocumentBytes, &problem);
@@ -731,23 +743,23 @@ juce::Result RackSpace::loadDocument (const juce::File& file)
     if (g != nullptr)
         g->readingVersion = (float) version;
 
-    if ((float) version > documentVersion)
-        DialogService::showMessage (DialogService::Icon::info, "Information", newerVersionMessage);
+    if ((float) version > RackSpace::documentVersion)
+        DialogService::showMessage (DialogService::Icon::info, "Information", RackSpace::newerVersionMessage);
 
     int ignored = 0;
-    restoreFromXml (*root, ignored, ignored, false, false, {});
+    rackspace.restoreFromXml (*root, ignored, ignored, false, false, {});
 
     if (g != nullptr)
-        g->readingVersion = documentVersion;
+        g->readingVersion = RackSpace::documentVersion;
 
-    changed();
+    rackspace.changed();
     return juce::Result::ok();
 }
 
-juce::Result RackSpace::saveDocument (const juce::File& file)
+juce::Result RackSpaceDocument::save (const juce::File& file)
 {
-    auto xml = createXml (false);
-    xml->setAttribute ("version", (double) documentVersion);
+    auto xml = rackspace.createXml (false);
+    xml->setAttribute ("version", (double) RackSpace::documentVersion);
     xml->setAttribute ("globalStereoCount", GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce());
 
     if (SafeFileWriter::write (file, xml->toString()).failed())

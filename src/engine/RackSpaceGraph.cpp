@@ -1,4 +1,6 @@
 #include "engine/RackSpaceGraph.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
@@ -33,7 +35,7 @@ bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
     }
 
     // No lookup by handle may still be working with the block when it goes.
-    owner.cachedObjects.forgetNode (node);
+    owner.getState().getCachedObjects().forgetNode (node);
 
     auto* processor = node->getProcessor();
     juce::AudioProcessorGraph::Node::Ptr removed = juce::AudioProcessorGraph::removeNode (nodeId);
@@ -56,8 +58,8 @@ bool RackSpace::RackSpaceGraph::addConnection (const Connection& connection)
     if (! juce::AudioProcessorGraph::addConnection (connection))
         return false;
 
-    if (connection.source.nodeID.uid == owner.audioInputNodeId && owner.audioInputBlock != nullptr)
-        owner.audioInputBlock->connectionAdded (connection.source.channelIndex);
+    if (connection.source.nodeID.uid == owner.getState().getAudioInputNodeId() && owner.getState().getAudioInputBlock() != nullptr)
+        owner.getState().getAudioInputBlock()->connectionAdded (connection.source.channelIndex);
 
     owner.graphTopologyChanged();
     return true;
@@ -77,8 +79,8 @@ void RackSpace::RackSpaceGraph::removeConnection (int index)
 
     const auto c = connections[(size_t) index];
 
-    if (c.source.nodeID.uid == owner.audioInputNodeId && owner.audioInputBlock != nullptr)
-        owner.audioInputBlock->connectionRemoved (c.source.channelIndex);
+    if (c.source.nodeID.uid == owner.getState().getAudioInputNodeId() && owner.getState().getAudioInputBlock() != nullptr)
+        owner.getState().getAudioInputBlock()->connectionRemoved (c.source.channelIndex);
 
     juce::AudioProcessorGraph::removeConnection (c);
     owner.graphTopologyChanged();

@@ -8,6 +8,8 @@
 #include "engine/PanelWidget.h"
 #include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 
 #include <map>
 
@@ -29,12 +31,12 @@ void RackSpacePreset::captureWidgetValues()
 
     entries.clearQuick();
 
-    if (owner == nullptr || owner->rackView == nullptr)
+    if (owner == nullptr || owner->getState().getPanelView() == nullptr)
         return;
 
     const bool globalOrBackground = owner->isGlobalOrBackgroundRackspace();
 
-    owner->rackView->visitWidgets ([&] (PanelWidget* w)
+    owner->getState().getPanelView()->visitWidgets ([&] (PanelWidget* w)
     {
         const float v = w->getValue();
 
@@ -59,7 +61,7 @@ void RackSpacePreset::apply (bool rackspaceActivation)
     const bool loading = services.isLoadingGig();
 
     if (owner != nullptr)
-        owner->applyingVariation = true;
+        owner->getPlayback().setApplyingVariation (true);
 
     for (auto& e : entries)
     {
@@ -92,7 +94,7 @@ void RackSpacePreset::apply (bool rackspaceActivation)
         services.broadcast (NotificationNames::pluginBypassChanged);
 
     if (owner != nullptr)
-        owner->applyingVariation = false;
+        owner->getPlayback().setApplyingVariation (false);
 }
 
 void RackSpacePreset::setWidgetValue (PanelWidget* widget, float value, bool captureFirst)
@@ -134,7 +136,7 @@ std::unique_ptr<juce::XmlElement> RackSpacePreset::createXml() const
     {
         if (auto* gig = owner->getContext().findGig())
         {
-            const int variationIndex = owner->variations.indexOf (const_cast<RackSpacePreset*> (this));
+            const int variationIndex = owner->getState().getVariations().indexOf (const_cast<RackSpacePreset*> (this));
             const int rackspaceIndex = gig->getRackspaceIndex (owner);
             const int pc = gig->getProgramChangeForVariation (rackspaceIndex, variationIndex);
 
@@ -182,9 +184,9 @@ void RackSpacePreset::restoreParamsFromXml (const juce::XmlElement& element)
         if (widget != nullptr && widget->owningRackSpace != owner)
             widget = nullptr;
 
-        if (widget == nullptr && owner != nullptr && owner->rackView != nullptr)
+        if (widget == nullptr && owner != nullptr && owner->getState().getPanelView() != nullptr)
         {
-            owner->rackView->visitWidgets ([&] (PanelWidget* w)
+            owner->getState().getPanelView()->visitWidgets ([&] (PanelWidget* w)
             {
                 if (w->idFromFile == widgetId)
                 {

@@ -1,4 +1,6 @@
 #include "engine/RackSpaceProcessorPlayer.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
@@ -17,7 +19,7 @@ void RackSpace::RackSpaceProcessorPlayer::prepareForDevice (juce::AudioIODevice*
     preparedBlockSize = device->getCurrentBufferSizeSamples();
     juce::AudioProcessorPlayer::audioDeviceAboutToStart (device);
 
-    const int channels = juce::jmax (owner.graph->getTotalNumInputChannels(), owner.graph->getTotalNumOutputChannels(),
+    const int channels = juce::jmax (owner.getPlayback().getGraph()->getTotalNumInputChannels(), owner.getPlayback().getGraph()->getTotalNumOutputChannels(),
                                      device->getActiveOutputChannels().countNumberOfSetBits());
     numChannelPointers = juce::jmax (1, channels);
     channelPointers.calloc ((size_t) numChannelPointers);
@@ -30,7 +32,7 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
                                                                            int numSamples,
                                                                            const juce::AudioIODeviceCallbackContext& context)
 {
-    auto& graph = *owner.graph;
+    auto& graph = *owner.getPlayback().getGraph();
 
     // The play head moves on in every block, whether the graph plays or not; its beats
     // may start a metronome click that the graph then plays in this very block.
@@ -53,7 +55,7 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
     // Its output block measures the silence, so the fade timer stops it on time.
     if (restsWhenFaded && numSamples > 0 && owner.isRestingAfterFade())
     {
-        owner.audioOutputBlock->measureSilentBlock();
+        owner.getState().getAudioOutputBlock()->measureSilentBlock();
 
         for (int c = 0; c < numOutputChannels; ++c)
             if (outputChannelData[c] != nullptr)
@@ -118,7 +120,7 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
 
 void RackSpace::RackSpaceProcessorPlayer::primeGraph()
 {
-    auto& graph = *owner.graph;
+    auto& graph = *owner.getPlayback().getGraph();
     const int total = juce::jmax (graph.getTotalNumInputChannels(), graph.getTotalNumOutputChannels());
 
     if (total > numChannelPointers || total <= 0 || preparedBlockSize <= 0 || preparedBlockSize > spareChannels.getNumSamples())
@@ -171,10 +173,10 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceAboutToStart (juce::AudioIO
 
 void RackSpace::RackSpaceProcessorPlayer::audioDeviceStopped()
 {
-    if (owner.graph == nullptr)
+    if (owner.getPlayback().getGraph() == nullptr)
         return;
 
-    for (auto* node : owner.graph->getNodes())
+    for (auto* node : owner.getPlayback().getGraph()->getNodes())
         if (auto* p = node->getProcessor())
             p->reset();
 }

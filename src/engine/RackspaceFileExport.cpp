@@ -52,7 +52,7 @@ Overwrite askToOverwrite (const juce::String& legalName)
 
 juce::String RackspaceFileExport::fileNameFor (const RackSpace& rackspace)
 {
-    return juce::File::createLegalFileName (rackspace.name) + ".rackspace";
+    return juce::File::createLegalFileName (rackspace.getName()) + ".rackspace";
 }
 
 int RackspaceFileExport::exportAll (GigManager& gig)
@@ -85,7 +85,7 @@ int RackspaceFileExport::exportAll (GigManager& gig)
 
         if (target.exists() && ! overwriteAll)
         {
-            const auto answer = askToOverwrite (juce::File::createLegalFileName (rackspace->name));
+            const auto answer = askToOverwrite (juce::File::createLegalFileName (rackspace->getName()));
 
             if (answer == Overwrite::cancel)
                 break;
@@ -102,7 +102,7 @@ int RackspaceFileExport::exportAll (GigManager& gig)
         if (result.wasOk())
             ++written;
         else
-            reportNotSaved (rackspace->name, result.getErrorMessage());
+            reportNotSaved (rackspace->getName(), result.getErrorMessage());
     }
 
     return written;
@@ -132,7 +132,7 @@ bool RackspaceFileExport::exportOne (RackSpace* rackspace)
     if (result.wasOk())
         rackspace->setFile (file);
     else
-        reportNotSaved (rackspace->name, result.getErrorMessage());
+        reportNotSaved (rackspace->getName(), result.getErrorMessage());
 
     return result.wasOk();
 }

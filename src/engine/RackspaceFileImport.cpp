@@ -8,6 +8,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 namespace
 {
@@ -54,7 +55,7 @@ int importIntoGlobalRackspace (GigManager& gig)
 
         auto* global = &replaceGlobalRackspace (gig, nullptr);
         const bool loaded = RackspaceFileImport::loadOrReport (*global, file);
-        global->name = "GLOBAL RACKSPACE";
+        global->setName ("GLOBAL RACKSPACE");
 
         if (! loaded)
             global = &replaceGlobalRackspace (gig, backup.get());
@@ -63,7 +64,7 @@ int importIntoGlobalRackspace (GigManager& gig)
     }
 
     if (auto* current = gig.getCurrentRackspace (false))
-        current->cachedObjects.rebuild();
+        current->getState().getCachedObjects().rebuild();
 
     gig.getGlobalRackspace()->changed();
     gig.getContext().broadcast (NotificationNames::showGlobalRackSpace);
@@ -75,12 +76,12 @@ RackspaceFileImport::Scope::Scope (GigManager& g)
     : gig (g)
 {
     gig.loadingGig = true;
-    RackSpace::importRunning = true;
+    RackSpace::setImportRunning (true);
 }
 
 RackspaceFileImport::Scope::~Scope()
 {
-    RackSpace::importRunning = false;
+    RackSpace::setImportRunning (false);
     if (juce::MessageManager::existsAndIsCurrentThread())
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
     gig.loadingGig = false;

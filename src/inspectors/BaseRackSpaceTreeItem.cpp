@@ -6,6 +6,7 @@
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "inspectors/RackSpaceTreeNumbers.h"
 #include "inspectors/RackSpacesTreeView.h"
@@ -197,7 +198,7 @@ void RackSpaceTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
     g.drawText (number.number, 0, 0, numberRight, h, juce::Justification::centredRight, true);
 
     g.setColour (text);
-    g.drawText (rackspace->name, numberRight + 8, 0, w - numberRight, h, juce::Justification::centredLeft, true);
+    g.drawText (rackspace->getName(), numberRight + 8, 0, w - numberRight, h, juce::Justification::centredLeft, true);
 }
 
 void RackSpaceTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
@@ -243,7 +244,7 @@ void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
 
     auto* rackspace = getRackspace();
 
-    if (rackspace == nullptr || rackspace->isActive.load() || ! isNowSelected)
+    if (rackspace == nullptr || rackspace->isActive() || ! isNowSelected)
         return;
 
     if (refusedByLockedSong())
@@ -259,7 +260,7 @@ void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
             g->switchToRackspace (index, -1, true, nullptr);
 
             if (auto* r = g->getRackspace (index))
-                assignToCurrentSongPart (engine, index, r->activePreset);
+                assignToCurrentSongPart (engine, index, r->getState().getActivePreset());
         }
     });
 }
@@ -280,7 +281,7 @@ bool PresetTreeViewItem::isHighlighted() const
     auto* g = context.findGig();
     auto* rackspace = getRackspace();
     return g != nullptr && rackspace != nullptr && g->getCurrentRackspaceIndex() == rackspaceIndex
-           && rackspace->activePreset == variationIndex;
+           && rackspace->getState().getActivePreset() == variationIndex;
 }
 
 void PresetTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
@@ -388,7 +389,7 @@ void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
         return;
     }
 
-    if (! isNowSelected || rackspace->activePreset == variationIndex)
+    if (! isNowSelected || rackspace->getState().getActivePreset() == variationIndex)
         return;
 
     if (refusedByLockedSong())

@@ -192,7 +192,7 @@ bool PresetProperties::applyValues()
             const auto variationName = juce::isPositiveAndBelow (ownerVariation, owner->getNumVariations())
                                            ? owner->getVariationName (ownerVariation) : juce::String();
             DialogService::showMessage (DialogService::Icon::info, "Assignment conflict",
-                                        makeConflictText (program, zero, owner->name, variationName));
+                                        makeConflictText (program, zero, owner->getName(), variationName));
             return false;
         }
 
@@ -200,7 +200,7 @@ bool PresetProperties::applyValues()
         {
             auto* owner = g->getRackspace (ownerRackspace);
             const DialogService::Request question (DialogService::Icon::question, "Please confirm?",
-                                                   makeOverrideText (program, owner != nullptr ? owner->name : juce::String()),
+                                                   makeOverrideText (program, owner != nullptr ? owner->getName() : juce::String()),
                                                    { "Yes", "No" });
 
             if (DialogService::show (question) != 0)

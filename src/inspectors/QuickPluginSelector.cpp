@@ -489,7 +489,7 @@ void QuickPluginSelector::insertSelectedEntry()
             const auto nodeId = (juce::uint32) id;
 
             if (host.autoOpenEditors != nullptr && host.autoOpenEditors())
-                if (auto* window = PluginWindow::getWindowFor (target, target->graph->getNodeForId (RackSpace::NodeID (nodeId)),
+                if (auto* window = PluginWindow::getWindowFor (target, target->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)),
                                                                PluginWindow::normal))
                 {
                     window->setVisible (true);

@@ -7,6 +7,7 @@
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "inspectors/BaseRackSpaceTreeItem.h"
 #include "inspectors/RackSpaceTreeNumbers.h"
@@ -99,7 +100,7 @@ void RackSpacesTreeView::refreshTree (const juce::String& nameFilter)
             if (rackspace == nullptr)
                 continue;
 
-            if (nameFilter.isNotEmpty() && ! rackspace->name.containsIgnoreCase (nameFilter))
+            if (nameFilter.isNotEmpty() && ! rackspace->getName().containsIgnoreCase (nameFilter))
                 continue;
 
             auto* row = new RackSpaceTreeViewItem (context, i);
@@ -122,7 +123,7 @@ void RackSpacesTreeView::refreshTree (const juce::String& nameFilter)
                 auto* variationRow = new PresetTreeViewItem (context, i, j, program, bank);
                 row->addSubItem (variationRow);
 
-                const bool select = chooserMode ? (chosen && j == 0) : (i == current && j == rackspace->activePreset);
+                const bool select = chooserMode ? (chosen && j == 0) : (i == current && j == rackspace->getState().getActivePreset());
 
                 if (select)
                     variationRow->setSelected (true, true, juce::dontSendNotification);
@@ -320,12 +321,12 @@ bool RackSpacesTreeView::dropOnto (juce::TreeViewItem* draggedItem, juce::TreeVi
     if (auto* rackspace = g->getRackspace (draggedVariation->rackspaceIndex))
     {
         const int from = draggedVariation->variationIndex, to = targetVariation->variationIndex;
-        const int count = rackspace->variations.size();
+        const int count = rackspace->getState().getVariations().size();
 
         if (from != to && juce::isPositiveAndBelow (from, count) && juce::isPositiveAndBelow (to, count))
         {
-            rackspace->variations.move (from, to);
-            rackspace->activePreset = RackSpaceTreeNumbers::indexAfterMove (rackspace->activePreset, from, to);
+            rackspace->getState().getVariations().move (from, to);
+            rackspace->getState().setActivePreset (RackSpaceTreeNumbers::indexAfterMove (rackspace->getState().getActivePreset(), from, to));
             g->moveVariationProgramChanges (rackspace, from, to);
             rackspace->changed();
             moved = true;

@@ -10,6 +10,7 @@
 #include "engine/PanelWidget.h"
 #include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "inspectors/RackspaceListCommands.h"
 
@@ -272,15 +273,15 @@ void RacksAndVariations::performMoreMenuItem (int itemId)
     {
         auto* target = getMoreMenuTarget();
 
-        if (target == nullptr || target->rackView == nullptr)
+        if (target == nullptr || target->getState().getPanelView() == nullptr)
             return;
 
         // The present value of each widget that is set again at gig load becomes the
         // value every variation holds for it.
-        target->rackView->visitWidgets ([target] (PanelWidget* widget)
+        target->getState().getPanelView()->visitWidgets ([target] (PanelWidget* widget)
         {
             if (widget->updateOnLoadGig)
-                for (auto* variation : target->variations)
+                for (auto* variation : target->getState().getVariations())
                     variation->setWidgetValue (widget, widget->getValue(), false);
 
             return false;

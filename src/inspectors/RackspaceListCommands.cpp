@@ -6,6 +6,7 @@
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "base/StatusMessages.h"
 #include "inspectors/PresetProperties.h"
@@ -25,7 +26,7 @@ namespace
     (by its object and its uid, so a rackspace made later at the same address is not it). */
 struct RackspaceIdentity
 {
-    RackspaceIdentity (EngineContext& c, RackSpace* r) : context (c), rackspace (r), uid (r != nullptr ? r->uid : juce::String()) {}
+    RackspaceIdentity (EngineContext& c, RackSpace* r) : context (c), rackspace (r), uid (r != nullptr ? r->getUid() : juce::String()) {}
 
     int findIndex() const
     {
@@ -35,7 +36,7 @@ struct RackspaceIdentity
             return -1;
 
         const int index = g->getRackspaceIndex (rackspace);
-        return index >= 0 && g->getRackspace (index)->uid == uid ? index : -1;
+        return index >= 0 && g->getRackspace (index)->getUid() == uid ? index : -1;
     }
 
     RackSpace* find() const
@@ -53,18 +54,18 @@ struct RackspaceIdentity
     of the current variation asks); false, with nothing changed, for the only one. */
 bool removeVariation (RackSpace& rackspace, RackSpacePreset* variation)
 {
-    const int index = rackspace.variations.indexOf (variation);
+    const int index = rackspace.getState().getVariations().indexOf (variation);
 
     if (index < 0)
         return false;
 
-    const int previous = rackspace.activePreset;
-    rackspace.activePreset = index;
+    const int previous = rackspace.getState().getActivePreset();
+    rackspace.getState().setActivePreset (index);
 
     if (rackspace.deleteCurrentVariation())
         return true;
 
-    rackspace.activePreset = previous;
+    rackspace.getState().setActivePreset (previous);
     return false;
 }
 
@@ -164,7 +165,7 @@ void bulkResetSongParts (EngineContext& context)
 
     const RackspaceIdentity fromIdentity (context, from);
     auto* fromPreset = from->getVariation (fromVariation);
-    const auto fromRackspaceName = from->name;
+    const auto fromRackspaceName = from->getName();
     const auto fromVariationName = fromPreset != nullptr ? fromPreset->name : juce::String();
 
     int toRackspace = -1, toVariation = -1;
@@ -183,7 +184,7 @@ void bulkResetSongParts (EngineContext& context)
         return;
 
     auto* toPreset = to->getVariation (toVariation);
-    const auto question = makeBulkResetQuestion (fromRackspaceName, fromVariationName, to->name,
+    const auto question = makeBulkResetQuestion (fromRackspaceName, fromVariationName, to->getName(),
                                                  toPreset != nullptr ? toPreset->name : juce::String());
 
     if (! showOkCancelBox (question, "Are you sure?", "OK", "Cancel", true))
@@ -238,7 +239,7 @@ void removeRackspaceWithConfirmation (EngineContext& context)
 
     const RackspaceIdentity named (context, current);
     const DialogService::Request question (DialogService::Icon::question, "Delete rackspace?",
-                                           makeRemoveQuestion (current->name), { "Yes", "No" });
+                                           makeRemoveQuestion (current->getName()), { "Yes", "No" });
 
     if (DialogService::show (question) != 0)
         return;
@@ -274,14 +275,14 @@ void addNewVariationInteractive (EngineContext& context, RacksAndVariations* pan
 
     const RackspaceIdentity owner (context, rackspace);
     auto* variation = new RackSpacePreset (rackspace, rackspace->makeUniqueVariationName ("Variation"));
-    rackspace->variations.add (variation);
-    rackspace->switchToVariation (rackspace->variations.size() - 1, true, false, nullptr);
+    rackspace->getState().getVariations().add (variation);
+    rackspace->switchToVariation (rackspace->getState().getVariations().size() - 1, true, false, nullptr);
     rackspace->changed();
 
-    if (rackspace->activePreset < 0)
+    if (rackspace->getState().getActivePreset() < 0)
         return;
 
-    const bool confirmed = showVariationPropertiesDialog (context, pane, owner.findIndex(), rackspace->variations.indexOf (variation));
+    const bool confirmed = showVariationPropertiesDialog (context, pane, owner.findIndex(), rackspace->getState().getVariations().indexOf (variation));
 
     auto* stillThere = owner.find();
 
@@ -308,7 +309,7 @@ void removeVariationWithConfirmation (EngineContext& context)
         return;
 
     const RackspaceIdentity owner (context, rackspace);
-    auto* variation = rackspace->getVariation (rackspace->activePreset);
+    auto* variation = rackspace->getVariation (rackspace->getState().getActivePreset());
     const DialogService::Request question (DialogService::Icon::question, "Delete variation?",
                                            makeRemoveQuestion (variation != nullptr ? variation->name : juce::String()),
                                            { "Yes", "No" });
@@ -323,7 +324,7 @@ void removeVariationWithConfirmation (EngineContext& context)
 
     if (removeVariation (*stillThere, variation))
         context.broadcast (NotificationNames::rackSpaceModified);
-    else if (stillThere->variations.contains (variation))
+    else if (stillThere->getState().getVariations().contains (variation))
         DialogService::showMessage (DialogService::Icon::info, "Cannot delete the selected variation",
                                     "You must have at least one variation in a rackspace.");
 }

@@ -122,19 +122,19 @@ RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int inde
 
     if (auto* rackspace = g != nullptr ? g->getRackspace (rackspaceIndex) : nullptr)
     {
-        edtName.setText (rackspace->name, true);
-        tglChangeTimeInfo.setToggleState (rackspace->resetTimeInfo, juce::dontSendNotification);
-        tglExternalClock.setToggleState (rackspace->syncClock && ! g->isLinkEnabled(), juce::dontSendNotification);
-        sliderBPM.setText (juce::String (rackspace->bpm, 1), juce::dontSendNotification);
-        lblNumerator.setText (juce::String (rackspace->timeNum), juce::dontSendNotification);
-        cbDenominator.setText (juce::String (rackspace->timeDen), juce::dontSendNotification);
+        edtName.setText (rackspace->getName(), true);
+        tglChangeTimeInfo.setToggleState (rackspace->getSettings().resetTimeInfo, juce::dontSendNotification);
+        tglExternalClock.setToggleState (rackspace->getSettings().syncClock && ! g->isLinkEnabled(), juce::dontSendNotification);
+        sliderBPM.setText (juce::String (rackspace->getSettings().bpm, 1), juce::dontSendNotification);
+        lblNumerator.setText (juce::String (rackspace->getSettings().timeNum), juce::dontSendNotification);
+        cbDenominator.setText (juce::String (rackspace->getSettings().timeDen), juce::dontSendNotification);
         updateTimeInfoEnablement();
 
-        sliderRackspaceDeactivationTimeout.setValue (rackspace->maxDeactivationTime, juce::dontSendNotification);
-        sliderRackspaceDeactivationTimeoutIn.setValue (rackspace->maxDeactivationTimeIn, juce::dontSendNotification);
+        sliderRackspaceDeactivationTimeout.setValue (rackspace->getSettings().maxDeactivationTime, juce::dontSendNotification);
+        sliderRackspaceDeactivationTimeoutIn.setValue (rackspace->getSettings().maxDeactivationTimeIn, juce::dontSendNotification);
         lblDeactivationTimeoutText.setText (seconds (sliderRackspaceDeactivationTimeout.getValue()), juce::dontSendNotification);
         lblDeactivationTimeoutTextIn.setText (seconds (sliderRackspaceDeactivationTimeoutIn.getValue()), juce::dontSendNotification);
-        tglHoldover.setToggleState (rackspace->useHoldover, juce::dontSendNotification);
+        tglHoldover.setToggleState (rackspace->getSettings().useHoldover, juce::dontSendNotification);
 
         sliderBPM.setRange (20.0, 640.0, "-1234567890.:");
         lblNumerator.setRange (1.0, 32.0, "-1234567890.:");
@@ -190,13 +190,13 @@ bool RackspaceProperties::applyValues()
 
     const auto typed = edtName.getText().trim();
 
-    if (! typed.equalsIgnoreCase (rackspace->name))
-        rackspace->name = g->makeUniqueRackspaceName (typed, rackspace).trim();
-    else if (typed != rackspace->name)
-        rackspace->name = typed;
+    if (! typed.equalsIgnoreCase (rackspace->getName()))
+        rackspace->setName (g->makeUniqueRackspaceName (typed, rackspace).trim());
+    else if (typed != rackspace->getName())
+        rackspace->setName (typed);
 
-    rackspace->resetTimeInfo = tglChangeTimeInfo.getToggleState();
-    rackspace->syncClock = tglExternalClock.getToggleState();
+    rackspace->getSettings().resetTimeInfo = tglChangeTimeInfo.getToggleState();
+    rackspace->getSettings().syncClock = tglExternalClock.getToggleState();
 
     {
         const juce::ScopedLock sl (context.getAudioCallbackLock());
@@ -206,13 +206,13 @@ bool RackspaceProperties::applyValues()
     const double tempo = getLabelDoubleValue (&sliderBPM);
 
     if (tempo >= 20.0 && tempo <= 640.0)
-        rackspace->bpm = (float) tempo;
+        rackspace->getSettings().bpm = (float) tempo;
 
-    rackspace->timeNum = lblNumerator.getText().getIntValue();
-    rackspace->timeDen = cbDenominator.getText().getIntValue();
-    rackspace->maxDeactivationTime = (float) sliderRackspaceDeactivationTimeout.getValue();
-    rackspace->maxDeactivationTimeIn = (float) sliderRackspaceDeactivationTimeoutIn.getValue();
-    rackspace->useHoldover = tglHoldover.getToggleState();
+    rackspace->getSettings().timeNum = lblNumerator.getText().getIntValue();
+    rackspace->getSettings().timeDen = cbDenominator.getText().getIntValue();
+    rackspace->getSettings().maxDeactivationTime = (float) sliderRackspaceDeactivationTimeout.getValue();
+    rackspace->getSettings().maxDeactivationTimeIn = (float) sliderRackspaceDeactivationTimeoutIn.getValue();
+    rackspace->getSettings().useHoldover = tglHoldover.getToggleState();
     rackspace->changed();
 
     g->applyRackspaceTempo (rackspaceIndex);

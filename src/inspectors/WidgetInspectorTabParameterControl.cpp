@@ -7,6 +7,7 @@
 #include "engine/GigManager.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "inspectors/InspectorPageControls.h"
 #include "inspectors/WidgetInspectorPanel.h"
@@ -156,7 +157,7 @@ void WidgetInspectorTabParameterControl::refreshCaption (VantorWidget& w, bool f
         return;
 
     juce::String caption ("Initial value on gig load");
-    const int index = r->activePreset;
+    const int index = r->getState().getActivePreset();
 
     if (! isSpecialRackspace (*r) && index >= 0 && index < r->getNumVariations() && r->getVariation (index) != nullptr)
         caption << " (" << r->getVariation (index)->name << ")";
@@ -234,7 +235,7 @@ void WidgetInspectorTabParameterControl::updateFromWidgets (const juce::Array<Va
         cbInitialValueExplicit.setToggleState (true, juce::dontSendNotification);
         float load = w.currentValue();
         if (r != nullptr)
-            if (auto* variation = r->getVariation (r->activePreset))
+            if (auto* variation = r->getVariation (r->getState().getActivePreset()))
                 load = variation->getLoadValueForWidget (&w);
         labelLoadValue.setText (percent (load * 100.0), juce::dontSendNotification);
         cbExplicitValueOnActivate.setToggleState (w.updateOnActivateRackspace, juce::dontSendNotification);

@@ -1,4 +1,6 @@
 #include "internalplugins/TunerRackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 
 #include "base/LifecycleTrace.h"
 #include "engine/EngineServices.h"
@@ -15,8 +17,8 @@ TunerRackSpace::TunerRackSpace (EngineContext& engineContext)
 
     auto detector = std::make_unique<PitchDetectorAudioProcessor>();
     detector->showOctaveNumbers = false;
-    detector->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
-    detector->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+    detector->setRateAndBufferSizeDetails (getGraph()->getSampleRate(), getGraph()->getBlockSize());
+    detector->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
     pitchDetector = detector.get();
 
     if (auto* node = addProcessorNode (std::move (detector)))
@@ -32,7 +34,7 @@ TunerRackSpace::~TunerRackSpace()
 
 void TunerRackSpace::connectInputChannel (int channel)
 {
-    if (pitchDetector == nullptr || audioInputBlock == nullptr)
+    if (pitchDetector == nullptr || getState().getAudioInputBlock() == nullptr)
         return;
 
     const int inputs = EngineServices::getInstance().getNumActiveInputChannels();
@@ -43,25 +45,25 @@ void TunerRackSpace::connectInputChannel (int channel)
     if (channel == 0)
     {
         for (int i = 0; i < inputs; ++i)
-            addConnection (audioInputNodeId, i, tunerNodeId, 0);
+            addConnection (getState().getAudioInputNodeId(), i, tunerNodeId, 0);
     }
     else
     {
         removeAllConnectionsOfNode (tunerNodeId);
-        addConnection (audioInputNodeId, channel - 1, tunerNodeId, 0);
+        addConnection (getState().getAudioInputNodeId(), channel - 1, tunerNodeId, 0);
     }
 
     // The flag is read by the audio thread; the lock keeps it in step with the wiring.
     const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
-    audioInputBlock->loudestChannelOnly = channel == 0;
+    getState().getAudioInputBlock()->loudestChannelOnly = channel == 0;
 }
 
 juce::Array<int> TunerRackSpace::getConnectedInputs() const
 {
     juce::Array<int> inputs;
 
-    for (auto& c : graph->getConnections())
-        if (c.source.nodeID.uid == audioInputNodeId && c.destination.nodeID.uid == tunerNodeId)
+    for (auto& c : getGraph()->getConnections())
+        if (c.source.nodeID.uid == getState().getAudioInputNodeId() && c.destination.nodeID.uid == tunerNodeId)
             inputs.addIfNotAlreadyThere (c.source.channelIndex);
 
     inputs.sort();

@@ -51,7 +51,7 @@ TunerView::~TunerView()
 {
     inputSelection.removeListener (this);
 
-    if (tuner != nullptr && tuner->isActive.load())
+    if (tuner != nullptr && tuner->isActive())
         tuner->deactivate (true, false);
 
     tuner.reset();
@@ -125,7 +125,7 @@ void TunerView::setTunerMode (bool on)
     {
         if (gig != nullptr)
         {
-            if (auto* current = gig->getCurrentRackspace (false); current != nullptr && current->isActive.load())
+            if (auto* current = gig->getCurrentRackspace (false); current != nullptr && current->isActive())
                 current->deactivate (false, false);
 
             if (auto* global = gig->getGlobalRackspace())

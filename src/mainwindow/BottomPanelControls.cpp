@@ -7,6 +7,7 @@
 #include "engine/EngineContext.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/MeterComponent.h"
 #include "widgets/VantorSlider.h"
@@ -224,7 +225,7 @@ IOAudioProcessor* BottomPanelControls::getBlock (bool inputs) const
     if (r == nullptr)
         return nullptr;
 
-    return dynamic_cast<IOAudioProcessor*> (r->getProcessorForNode (inputs ? r->audioInputNodeId : r->audioOutputNodeId));
+    return dynamic_cast<IOAudioProcessor*> (r->getProcessorForNode (inputs ? r->getState().getAudioInputNodeId() : r->getState().getAudioOutputNodeId()));
 }
 
 void BottomPanelControls::bindToRackspace (RackSpace* rackspace)
@@ -244,7 +245,7 @@ void BottomPanelControls::bindToRackspace (RackSpace* rackspace)
             auto* slider = sliders[i];
             const bool hasChannel = block != nullptr && i < block->getNumChannels();
             slider->setDirectProcessor (hasChannel ? block : nullptr, rackspace,
-                                        inputs ? rackspace->audioInputNodeId : rackspace->audioOutputNodeId);
+                                        inputs ? rackspace->getState().getAudioInputNodeId() : rackspace->getState().getAudioOutputNodeId());
             slider->setMappedParameter (hasChannel ? i + 1 : VantorSlider::noParameter);
 
             if (hasChannel)

@@ -11,6 +11,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "internalplugins/TunerView.h"
 #include "mainwindow/MainWindow.h"
@@ -572,7 +573,7 @@ void MainPanel::setSetlistMode (bool enabled)
 
         if (g != nullptr)
             if (auto* r = g->getCurrentRackspace (false))
-                if (auto* variation = r->getVariation (r->activePreset))
+                if (auto* variation = r->getVariation (r->getState().getActivePreset()))
                     variation->captureWidgetValues();
 
         context.broadcast (MainWindowMessages::switchToSetlistView);

@@ -363,7 +363,7 @@ void MainWindow::createNewGig (bool fromTemplate)
             juce::StringArray names;
             for (int i = 0; i < gig->getNumRackspaces(); ++i)
                 if (auto* rackspace = gig->getRackspace (i))
-                    names.add (rackspace->name);
+                    names.add (rackspace->getName());
             juce::Logger::writeToLog ("Gig template opened, rackspaces: " + names.joinIntoString (", "));
 
             if (loading != nullptr && mainPanel != nullptr)
@@ -441,12 +441,12 @@ void MainWindow::installMidiClockActions()
                 return;
 
             auto* rackspace = gig->getCurrentRackspace (false);
-            if (rackspace == nullptr || ! rackspace->syncClock || gig->isLinkEnabled())
+            if (rackspace == nullptr || ! rackspace->getSettings().syncClock || gig->isLinkEnabled())
                 return;
 
             gig->setTempo (bpm, false);
             if (bpm >= 20.0f && bpm <= 640.0f)
-                rackspace->bpm = bpm;
+                rackspace->getSettings().bpm = bpm;
         });
     };
 

@@ -9,6 +9,7 @@
 #include "base/XmlFileReader.h"
 #include "engine/EngineServices.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceGraph.h"
 #include "midi/MIDIMessageReceiverEditor.h"
 #include "midi/MIDIMessageSender.h"
@@ -790,13 +791,13 @@ void MIDIMessageReceiver::setMidiMergeEnabled (bool enabled)
     if (owningRackSpace == nullptr)
         return;
 
-    if (! enabled && owningRackSpace->graph != nullptr)
+    if (! enabled && owningRackSpace->getGraph() != nullptr)
     {
         constexpr int midiChannel = juce::AudioProcessorGraph::midiChannelIndex;
 
-        for (auto& c : owningRackSpace->graph->getConnections())
+        for (auto& c : owningRackSpace->getGraph()->getConnections())
             if (c.destination.channelIndex == midiChannel)
-                if (auto* node = owningRackSpace->graph->getNodeForId (c.destination.nodeID); node != nullptr && node->getProcessor() == this)
+                if (auto* node = owningRackSpace->getGraph()->getNodeForId (c.destination.nodeID); node != nullptr && node->getProcessor() == this)
                     owningRackSpace->removeConnection (c.source.nodeID.uid, c.source.channelIndex, c.destination.nodeID.uid, midiChannel);
     }
 
@@ -994,7 +995,7 @@ bool MIDIMessageReceiver::registerOSCHandlers (const juce::String& handle)
             if (! message.has_value())
                 return;
 
-            rackspace->cachedObjects.withNodeForHandle (handle, [&] (juce::AudioProcessorGraph::Node* node)
+            rackspace->getState().getCachedObjects().withNodeForHandle (handle, [&] (juce::AudioProcessorGraph::Node* node)
             {
                 if (node != nullptr)
                     if (auto* block = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()))

@@ -6,6 +6,7 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 namespace
 {
@@ -49,8 +50,8 @@ void next()
 
     if (auto* r = gig->getCurrentRackspace (false))
     {
-        if (r->activePreset + 1 < r->getNumVariations())
-            r->switchToVariation (r->activePreset + 1, true, false, nullptr);
+        if (r->getState().getActivePreset() + 1 < r->getNumVariations())
+            r->switchToVariation (r->getState().getActivePreset() + 1, true, false, nullptr);
         else
             gig->switchToRackspace (gig->getCurrentRackspaceIndex() + 1, 0, true, nullptr);
     }

@@ -16,10 +16,10 @@ std::unique_ptr<RackSpaceParameterListeners> PluginParamListenerManager::createF
 
 juce::AudioProcessor* PluginParamListenerManager::findProcessor (int nodeId) const
 {
-    if (owner == nullptr || owner->graph == nullptr)
+    if (owner == nullptr || owner->getGraph() == nullptr)
         return nullptr;
 
-    if (auto* node = owner->graph->getNodeForId (juce::AudioProcessorGraph::NodeID ((juce::uint32) nodeId)))
+    if (auto* node = owner->getGraph()->getNodeForId (juce::AudioProcessorGraph::NodeID ((juce::uint32) nodeId)))
         return node->getProcessor();
 
     return nullptr;

@@ -8,6 +8,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "osc/OSCCommandArguments.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCUtils.h"
@@ -157,7 +158,7 @@ void RackSpaceOSCManager::registerBlockHandle (const juce::String& handle)
 
     auto withProcessor = [rackspace, handle] (const std::function<void (juce::uint32 nodeId, juce::AudioProcessor&)>& action)
     {
-        rackspace->cachedObjects.withNodeForHandle (handle, [&action] (juce::AudioProcessorGraph::Node* node)
+        rackspace->getState().getCachedObjects().withNodeForHandle (handle, [&action] (juce::AudioProcessorGraph::Node* node)
         {
             if (node != nullptr && node->getProcessor() != nullptr)
                 action (node->nodeID.uid, *node->getProcessor());
@@ -444,14 +445,14 @@ void RackSpaceOSCManager::registerApplicationCommands()
     {
         if (inSetlistMode())
             return;
-        const int next = rackspace->activePreset + 1;
+        const int next = rackspace->getState().getActivePreset() + 1;
         if (next < rackspace->getNumVariations())
             rackspace->switchToVariation (next, true, false, nullptr);
     });
 
     realtime ("/RackSpace/PrevVariation", [rackspace] (const OSCCommandArguments&)
     {
-        const int previous = rackspace->activePreset - 1;
+        const int previous = rackspace->getState().getActivePreset() - 1;
         if (previous >= 0)
             rackspace->switchToVariation (previous, true, false, nullptr);
     });
@@ -629,7 +630,7 @@ void RackSpaceOSCManager::registerApplicationCommands()
             sendBundle (buildWidgetList (*current, true));
         if (auto* global = gig->getGlobalRackspace())
             sendBundle (buildWidgetList (*global, true));
-        if (auto* view = dynamic_cast<RackView*> (rackspace->rackView.get()))
+        if (auto* view = dynamic_cast<RackView*> (rackspace->getState().getPanelView()))
             view->sendOSCPanelState (false);
     });
 
@@ -842,7 +843,7 @@ juce::OSCBundle RackSpaceOSCManager::buildWidgetList (const RackSpace& rackspace
     juce::OSCBundle bundle;
     bundle.addElement (juce::OSCMessage (juce::OSCAddressPattern (rackspace.getOSCPrefix() + "/WidgetListStart")));
 
-    if (auto* view = dynamic_cast<RackView*> (rackspace.rackView.get()))
+    if (auto* view = dynamic_cast<RackView*> (rackspace.getState().getPanelView()))
         view->forEachWidget ([&] (VantorWidget* w)
         {
             if (! w->isOSCEnabled() || ! isValidHandle (w->handle))
@@ -907,8 +908,8 @@ juce::OSCBundle RackSpaceOSCManager::buildPluginList (const RackSpace& rackspace
 {
     juce::OSCBundle bundle;
     bundle.addElement (juce::OSCMessage ("/PluginListStart"));
-    if (rackspace.graph != nullptr)
-        for (auto* node : rackspace.graph->getNodes())
+    if (rackspace.getGraph() != nullptr)
+        for (auto* node : rackspace.getGraph()->getNodes())
         {
             const auto id = node->nodeID.uid;
             const auto handle = rackspace.getNodeHandleName (id);

@@ -18,6 +18,7 @@
 #include "engine/PluginPresetFiles.h"
 #include "engine/PresetMenus.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceGraph.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "plugins/KnownPluginSettings.h"
@@ -261,7 +262,7 @@ void GraphEditorPanel::updateComponents()
             continue;
 
         const bool exists = rackSpace != nullptr
-            && rackSpace->graph->isConnected ({ { RackSpace::NodeID (connector->sourceNode), connector->sourceChannel },
+            && rackSpace->getGraph()->isConnected ({ { RackSpace::NodeID (connector->sourceNode), connector->sourceChannel },
                                                 { RackSpace::NodeID (connector->destinationNode), connector->destinationChannel } });
 
         if (exists)
@@ -276,7 +277,7 @@ void GraphEditorPanel::updateComponents()
 
     if (rackSpace != nullptr)
     {
-        for (auto* node : rackSpace->graph->getNodes())
+        for (auto* node : rackSpace->getGraph()->getNodes())
         {
             const auto id = node->nodeID.uid;
 
@@ -325,7 +326,7 @@ void GraphEditorPanel::updateComponents()
     // New connectors.
     if (rackSpace != nullptr)
     {
-        const auto connections = rackSpace->graph->getConnections();
+        const auto connections = rackSpace->getGraph()->getConnections();
 
         for (auto it = connections.rbegin(); it != connections.rend(); ++it)
         {
@@ -460,7 +461,7 @@ void GraphEditorPanel::removeSelectedBlocks (bool ask)
         delete block;
     }
 
-    rackSpace->cachedObjects.rebuild();
+    rackSpace->getState().getCachedObjects().rebuild();
 
     if (scriptEnabled)
         rackSpace->compileScript (true);
@@ -562,7 +563,7 @@ void GraphEditorPanel::setNodePosition (juce::uint32 nodeId, double x, double y)
     if (rackSpace == nullptr)
         return;
 
-    if (auto* node = rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+    if (auto* node = rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)))
     {
         node->properties.set ("x", juce::jlimit (0.0, 1.0, x));
         node->properties.set ("y", juce::jlimit (0.0, 1.0, y));
@@ -577,7 +578,7 @@ void GraphEditorPanel::getNodePosition (juce::uint32 nodeId, double& x, double& 
     x = 0;
     y = 0;
 
-    if (auto* node = rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+    if (auto* node = rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)))
     {
         x = juce::jlimit (0.0, 1.0, (double) node->properties.getWithDefault ("x", 0.0));
         y = juce::jlimit (0.0, 1.0, (double) node->properties.getWithDefault ("y", 0.0));
@@ -647,7 +648,7 @@ void GraphEditorPanel::dragConnector (const juce::MouseEvent& e)
         }
 
         if (rackSpace != nullptr
-             && rackSpace->graph->canConnect ({ { RackSpace::NodeID (candidate.sourceNode), candidate.sourceChannel },
+             && rackSpace->getGraph()->canConnect ({ { RackSpace::NodeID (candidate.sourceNode), candidate.sourceChannel },
                                                 { RackSpace::NodeID (candidate.destinationNode), candidate.destinationChannel } }))
         {
             draggingConnector->setTooltip (pin->getLabel());
@@ -725,7 +726,7 @@ bool GraphEditorPanel::connectWithPartner (const WiringConnector& c, bool withPa
         const int partnerDestination = c.destinationChannel + offset;
 
         if (partnerSource >= 0 && partnerDestination >= 0
-             && rackSpace->graph->canConnect ({ { RackSpace::NodeID (c.sourceNode), partnerSource },
+             && rackSpace->getGraph()->canConnect ({ { RackSpace::NodeID (c.sourceNode), partnerSource },
                                                 { RackSpace::NodeID (c.destinationNode), partnerDestination } }))
             rackSpace->addConnection (c.sourceNode, partnerSource, c.destinationNode, partnerDestination);
     }
@@ -740,7 +741,7 @@ void GraphEditorPanel::removeConnectionWithUndo (const WiringConnector& c)
 
     auto* state = new ConnectionUndoState();
     state->connection = c;
-    state->rackspaceUid = rackSpace->uid;
+    state->rackspaceUid = rackSpace->getUid();
     state->global = rackSpace->isGlobalRackspace();
 
     const auto undo = [] (KVUndoSharedState* s)
@@ -907,7 +908,7 @@ juce::uint32 GraphEditorPanel::insertPluginAt (const juce::PluginDescription& de
 
     const int id = rackSpace->addPlugin (description);
 
-    if (id <= 0 || rackSpace->graph->getNodeForId (RackSpace::NodeID ((juce::uint32) id)) == nullptr)
+    if (id <= 0 || rackSpace->getGraph()->getNodeForId (RackSpace::NodeID ((juce::uint32) id)) == nullptr)
         return 0;
 
     const auto nodeId = (juce::uint32) id;
@@ -926,12 +927,12 @@ void GraphEditorPanel::openEditorFor (juce::uint32 nodeId)
     if (rackSpace == nullptr)
         return;
 
-    PluginWindow::openPluginWindow (rackSpace, rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)));
+    PluginWindow::openPluginWindow (rackSpace, rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)));
 }
 
 void GraphEditorPanel::renameBlock (juce::uint32 nodeId)
 {
-    auto* node = rackSpace != nullptr ? rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+    auto* node = rackSpace != nullptr ? rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
 
     if (node == nullptr)
         return;
@@ -946,7 +947,7 @@ void GraphEditorPanel::renameBlock (juce::uint32 nodeId)
     if (self == nullptr || self->rackSpace != shown)
         return;
 
-    node = shown->graph->getNodeForId (RackSpace::NodeID (nodeId));
+    node = shown->getGraph()->getNodeForId (RackSpace::NodeID (nodeId));
 
     if (answered && node != nullptr && text != shown->getNodeName (node))
         shown->setNodeName (node, text);
@@ -956,7 +957,7 @@ void GraphEditorPanel::renameBlock (juce::uint32 nodeId)
 
 void GraphEditorPanel::showBusLayoutFor (juce::uint32 nodeId)
 {
-    auto* node = rackSpace != nullptr ? rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+    auto* node = rackSpace != nullptr ? rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
 
     if (node == nullptr)
         return;
@@ -977,7 +978,7 @@ void GraphEditorPanel::showBusLayoutFor (juce::uint32 nodeId)
 
 bool GraphEditorPanel::replaceBlock (juce::uint32 nodeId, const juce::PluginDescription& description)
 {
-    if (rackSpace == nullptr || rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)) == nullptr)
+    if (rackSpace == nullptr || rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) == nullptr)
         return false;
 
     const bool scriptEnabled = rackSpace->isNodeKVScriptEnabled (nodeId);
@@ -990,7 +991,7 @@ bool GraphEditorPanel::replaceBlock (juce::uint32 nodeId, const juce::PluginDesc
         rackSpace->compile (result, true);
 
         if (result.status == CompileStatus::failed)
-            DialogService::showMessage (DialogService::Icon::warning, "Script error in rackspace: " + rackSpace->name, result.message);
+            DialogService::showMessage (DialogService::Icon::warning, "Script error in rackspace: " + rackSpace->getName(), result.message);
     }
 
     if (auto* b = getComponentForPlugin (nodeId))
@@ -1207,7 +1208,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
             return;
 
         RackSpace* r = self->rackSpace;
-        auto* node = r->graph->getNodeForId (RackSpace::NodeID (nodeId));
+        auto* node = r->getGraph()->getNodeForId (RackSpace::NodeID (nodeId));
         const auto blocks = several ? self->getSelectedPluginComponents() : juce::Array<PluginComponent*> { self->getComponentForPlugin (nodeId) };
 
         switch (result)
@@ -1351,7 +1352,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
 
 void GraphEditorPanel::changeMidiDevice (juce::uint32 nodeId, const juce::String& device, bool input)
 {
-    if (rackSpace == nullptr || rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)) == nullptr)
+    if (rackSpace == nullptr || rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) == nullptr)
         return;
 
     auto* midiBlock = dynamic_cast<MidiDeviceBlock*> (rackSpace->getProcessorForNode (nodeId));
@@ -1386,7 +1387,7 @@ void GraphEditorPanel::changeMidiDevice (juce::uint32 nodeId, const juce::String
 
     if (byName)
     {
-        const auto name = rackSpace->getNodeName (rackSpace->graph->getNodeForId (RackSpace::NodeID (nodeId)));
+        const auto name = rackSpace->getNodeName (rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)));
 
         for (auto* r : rackspaces)
         {
@@ -1428,14 +1429,14 @@ int GraphEditorPanel::copyBlocksAsXmlText (juce::String& text)
     std::set<juce::uint32> ids;
 
     for (auto* block : blocks)
-        if (auto* node = rackSpace->graph->getNodeForId (RackSpace::NodeID (block->getNodeId())))
+        if (auto* node = rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (block->getNodeId())))
             if (auto xml = rackSpace->createProcessorXml (*node, false))
             {
                 root.addChildElement (xml.release());
                 ids.insert (block->getNodeId());
             }
 
-    for (const auto& c : rackSpace->graph->getConnections())
+    for (const auto& c : rackSpace->getGraph()->getConnections())
     {
         if (ids.count (c.source.nodeID.uid) == 0 && ids.count (c.destination.nodeID.uid) == 0)
             continue;
@@ -1511,7 +1512,7 @@ juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::Xml
     for (auto* element : root->getChildWithTagNameIterator (DocumentNames::block))
     {
         const int oldId = element->getIntAttribute ("id", 0);
-        const int before = rackSpace->graph->getNumNodes();
+        const int before = rackSpace->getGraph()->getNumNodes();
 
         // Restoring one of the rackspace's own blocks would put it in place of the
         // existing one (the global rackspace keeps one of each): text from outside
@@ -1523,7 +1524,7 @@ juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::Xml
 
         rackSpace->restoreProcessorFromXml (*element, false, true, {});
 
-        if (rackSpace->graph->getNumNodes() <= before)
+        if (rackSpace->getGraph()->getNumNodes() <= before)
         {
             // The global rackspace has no place for an ordinary rackspace's link to it:
             // the performer is told why the block did not arrive.
@@ -1534,7 +1535,7 @@ juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::Xml
             continue;
         }
 
-        auto* node = rackSpace->graph->getNodes().getLast().get();
+        auto* node = rackSpace->getGraph()->getNodes().getLast().get();
         auto* processor = node->getProcessor();
         auto* interBlock = dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (processor);
 
@@ -1614,7 +1615,7 @@ juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::Xml
         if (src == 0 || dst == 0 || newIds.count (src) == 0 || newIds.count (dst) == 0)
             continue;
 
-        if (rackSpace->graph->canConnect ({ { RackSpace::NodeID (src), srcChannel }, { RackSpace::NodeID (dst), dstChannel } }))
+        if (rackSpace->getGraph()->canConnect ({ { RackSpace::NodeID (src), srcChannel }, { RackSpace::NodeID (dst), dstChannel } }))
             rackSpace->addConnection (src, srcChannel, dst, dstChannel);
     }
 
@@ -1651,7 +1652,7 @@ juce::uint32 GraphEditorPanel::duplicateWithInputs()
         return 0;
 
     const auto sourceId = selected.getFirst()->getNodeId();
-    auto* node = rackSpace->graph->getNodeForId (RackSpace::NodeID (sourceId));
+    auto* node = rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (sourceId));
 
     if (node == nullptr)
         return 0;

@@ -7,6 +7,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceGraph.h"
 #include "pluginwindows/ConnectorComponent.h"
 #include "pluginwindows/GraphEditorPanel.h"
@@ -36,10 +37,10 @@ PluginComponent::PluginComponent (GraphEditorPanel* owner, juce::uint32 id)
 {
     if (auto* rackspace = canvas->getRackSpace())
     {
-        isAudioInput = rackspace->audioInputNodeId == nodeId;
-        isAudioOutput = rackspace->audioOutputNodeId == nodeId;
+        isAudioInput = rackspace->getState().getAudioInputNodeId() == nodeId;
+        isAudioOutput = rackspace->getState().getAudioOutputNodeId() == nodeId;
 
-        if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+        if (auto* node = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)))
         {
             isPlaceholder = rackspace->isPluginMissing (nodeId);
             category = rackspace->getPluginCategory (nodeId);
@@ -67,7 +68,7 @@ PluginComponent::~PluginComponent()
 juce::String PluginComponent::getNodeName() const
 {
     auto* rackspace = canvas->getRackSpace();
-    auto* node = rackspace != nullptr ? rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+    auto* node = rackspace != nullptr ? rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
     return node != nullptr ? rackspace->getNodeName (node) : juce::String();
 }
 
@@ -113,7 +114,7 @@ void PluginComponent::setMaxInputPins (int n)
     maxInputPins = n <= 0 ? 1 : juce::jmin (n, maxPins);
 
     if (auto* rackspace = canvas->getRackSpace())
-        if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+        if (auto* node = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)))
             node->properties.set ("MaxInputPins", maxInputPins);
 }
 
@@ -122,7 +123,7 @@ void PluginComponent::setMaxOutputPins (int n)
     maxOutputPins = n <= 0 ? 1 : juce::jmin (n, maxPins);
 
     if (auto* rackspace = canvas->getRackSpace())
-        if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+        if (auto* node = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)))
             node->properties.set ("MaxOutputPins", maxOutputPins);
 }
 
@@ -132,7 +133,7 @@ int PluginComponent::highestConnectedChannel (bool inputs) const
 
     if (auto* rackspace = canvas->getRackSpace())
     {
-        for (const auto& c : rackspace->graph->getConnections())
+        for (const auto& c : rackspace->getGraph()->getConnections())
         {
             if (c.source.channelIndex >= RackSpace::midiChannelIndex || c.destination.channelIndex >= RackSpace::midiChannelIndex)
                 continue;
@@ -195,7 +196,7 @@ bool PluginComponent::showsAllChannels() const
 bool PluginComponent::update (bool forceRebuild)
 {
     auto* rackspace = canvas->getRackSpace();
-    auto* node = rackspace != nullptr ? rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+    auto* node = rackspace != nullptr ? rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
 
     if (node == nullptr)
         return false;
@@ -262,7 +263,7 @@ void PluginComponent::placeIfNeverPlaced()
     {
         x = (vx + w * 0.5) / pw;  y = (vy + h - bh * 0.5) / ph;
     }
-    else if (rackspace != nullptr && nodeId == rackspace->omniMidiInNodeId)
+    else if (rackspace != nullptr && nodeId == rackspace->getState().getOmniMidiInNodeId())
     {
         x = (vx + w * 0.25) / pw; y = (vy + bh * 2.0) / ph;
     }
@@ -463,7 +464,7 @@ bool PluginComponent::isConnectedTo (const PluginComponent& other) const
     if (rackspace == nullptr)
         return false;
 
-    for (const auto& c : rackspace->graph->getConnections())
+    for (const auto& c : rackspace->getGraph()->getConnections())
         if (c.source.nodeID.uid == nodeId && c.destination.nodeID.uid == other.nodeId)
             return true;
 
@@ -479,7 +480,7 @@ void PluginComponent::connectTo (const PluginComponent& other)
 
     if (isConnectedTo (other) || other.isConnectedTo (*this))
     {
-        for (const auto& c : rackspace->graph->getConnections())
+        for (const auto& c : rackspace->getGraph()->getConnections())
         {
             const auto s = c.source.nodeID.uid, d = c.destination.nodeID.uid;
 
@@ -533,7 +534,7 @@ void PluginComponent::connectTo (const PluginComponent& other)
 void PluginComponent::duplicateBlock()
 {
     auto* rackspace = canvas->getRackSpace();
-    auto* node = rackspace != nullptr ? rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+    auto* node = rackspace != nullptr ? rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
 
     if (node == nullptr)
         return;
@@ -561,7 +562,7 @@ void PluginComponent::mouseDown (const juce::MouseEvent& e)
     clearCrossingConnectors();
 
     if (auto* rackspace = canvas->getRackSpace())
-        if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)))
+        if (auto* node = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)))
         {
             savedX = node->properties.getWithDefault ("x", 0.0);
             savedY = node->properties.getWithDefault ("y", 0.0);
@@ -625,7 +626,7 @@ void PluginComponent::mouseDrag (const juce::MouseEvent& e)
         WiringNodeRef ref (nodeId, *canvas);
         bool connectedAtAll = false;
 
-        for (const auto& c : rackspace->graph->getConnections())
+        for (const auto& c : rackspace->getGraph()->getConnections())
             connectedAtAll = connectedAtAll || c.source.nodeID.uid == nodeId || c.destination.nodeID.uid == nodeId;
 
         if (connectedAtAll)
@@ -688,7 +689,7 @@ void PluginComponent::mouseUp (const juce::MouseEvent& e)
 
     if (e.mods.isAltDown())
     {
-        auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId));
+        auto* node = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId));
 
         if (node == nullptr || isAudioInput || isAudioOutput)
             return;

@@ -17,7 +17,7 @@ bool WiringNodeRef::forEachIncomingConnection (const std::function<bool (const W
     if (rackspace == nullptr)
         return false;
 
-    for (const auto& c : rackspace->graph->getConnections())
+    for (const auto& c : rackspace->getGraph()->getConnections())
         if (c.destination.nodeID.uid == nodeId)
             if (fn ({ c.source.nodeID.uid, c.source.channelIndex, nodeId, c.destination.channelIndex }))
                 return true;
@@ -34,7 +34,7 @@ void WiringNodeRef::forEachCrossingConnector (const std::function<void (Connecto
 
     const auto b = block->getBounds().toDouble();
 
-    for (const auto& c : rackspace->graph->getConnections())
+    for (const auto& c : rackspace->getGraph()->getConnections())
     {
         auto* connector = canvas.getComponentForConnection ({ c.source.nodeID.uid, c.source.channelIndex,
                                                                c.destination.nodeID.uid, c.destination.channelIndex });
@@ -56,7 +56,7 @@ bool WiringNodeRef::insertIntoConnections (const std::vector<WiringConnector>& c
 
     bool hasAny = false, hasIncoming = false;
 
-    for (const auto& c : rackspace->graph->getConnections())
+    for (const auto& c : rackspace->getGraph()->getConnections())
     {
         hasAny = hasAny || c.source.nodeID.uid == nodeId || c.destination.nodeID.uid == nodeId;
         hasIncoming = hasIncoming || c.destination.nodeID.uid == nodeId;
@@ -106,7 +106,7 @@ void WiringNodeRef::bridgeAndDetach()
 
     std::map<int, std::vector<WiringConnector>> incoming, outgoing;
 
-    for (const auto& c : rackspace->graph->getConnections())
+    for (const auto& c : rackspace->getGraph()->getConnections())
     {
         const WiringConnector w { c.source.nodeID.uid, c.source.channelIndex, c.destination.nodeID.uid, c.destination.channelIndex };
 

@@ -5,6 +5,7 @@
 #include "engine/InternalPlugin.h"
 #include "engine/MidiDeviceBlock.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceGraph.h"
 #include "engine/PluginPresetFiles.h"
 #include "base/DocumentNames.h"
@@ -320,16 +321,16 @@ void WiringView::recordView()
 
     if (auto* rackspace = canvas->getRackSpace())
     {
-        rackspace->zoomLevel = getZoom();
-        rackspace->viewX = viewport->getViewPositionX();
-        rackspace->viewY = viewport->getViewPositionY();
+        rackspace->getSettings().zoomLevel = getZoom();
+        rackspace->getSettings().viewX = viewport->getViewPositionX();
+        rackspace->getSettings().viewY = viewport->getViewPositionY();
     }
 }
 
 void WiringView::restoreViewOf (RackSpace& rackspace)
 {
-    const double zoom = rackspace.zoomLevel;
-    const juce::Point<int> position (rackspace.viewX, rackspace.viewY);
+    const double zoom = rackspace.getSettings().zoomLevel;
+    const juce::Point<int> position (rackspace.getSettings().viewX, rackspace.getSettings().viewY);
 
     restoring = true;
     magnifier->setZoom (juce::jlimit (minimumZoom, maximumZoom, zoom));
@@ -351,7 +352,7 @@ namespace
         right = 0;
         bottom = 0;
 
-        for (auto* node : rackspace.graph->getNodes())
+        for (auto* node : rackspace.getGraph()->getNodes())
         {
             if (auto* block = canvas.getComponentForPlugin (node->nodeID.uid))
             {
@@ -398,7 +399,7 @@ void WiringView::fitBlocksToView()
     const double zoom = getZoom();
     const double W = canvas->getWidth(), H = canvas->getHeight();
     const double visibleW = viewport->getViewWidth(), visibleH = viewport->getViewHeight();
-    const auto nodes = rackspace->graph->getNodes();
+    const auto nodes = rackspace->getGraph()->getNodes();
 
     for (int i = 2; i < (int) nodes.size(); ++i)
     {
@@ -410,8 +411,8 @@ void WiringView::fitBlocksToView()
         canvas->setNodePosition (id, nx, ny);
     }
 
-    for (auto id : { rackspace->audioInputNodeId, rackspace->audioOutputNodeId })
-        if (auto* node = rackspace->graph->getNodeForId (RackSpace::NodeID (id)))
+    for (auto id : { rackspace->getState().getAudioInputNodeId(), rackspace->getState().getAudioOutputNodeId() })
+        if (auto* node = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (id)))
         {
             node->properties.set ("x", 0);
             node->properties.set ("y", 0);
@@ -430,7 +431,7 @@ void WiringView::scrollToBlock (juce::uint32 nodeId)
 {
     auto* rackspace = canvas->getRackSpace();
 
-    if (rackspace == nullptr || rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)) == nullptr)
+    if (rackspace == nullptr || rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) == nullptr)
         return;
 
     double x = 0, y = 0;
@@ -557,13 +558,13 @@ juce::uint32 WiringView::insertPresetAt (const juce::XmlElement* root, const juc
     if (rackspace == nullptr)
         return 0;
 
-    const int before = rackspace->graph->getNumNodes();
+    const int before = rackspace->getGraph()->getNumNodes();
     rackspace->restoreProcessorFromXml (*root, false, true, {});
 
-    if (rackspace->graph->getNumNodes() <= before)
+    if (rackspace->getGraph()->getNumNodes() <= before)
         return 0;
 
-    auto* node = rackspace->graph->getNodes().getLast().get();
+    auto* node = rackspace->getGraph()->getNodes().getLast().get();
     auto* processor = node->getProcessor();
     const auto id = node->nodeID.uid;
 

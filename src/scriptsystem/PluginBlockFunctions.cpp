@@ -7,6 +7,7 @@
 #include "engine/PluginPresetFiles.h"
 #include "engine/PresetMenus.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "pluginwindows/PluginWindow.h"
 #include "pluginwindows/WiringHost.h"
 #include "widgets/VantorWidget.h"
@@ -165,7 +166,7 @@ void SystemFunctionFamilies::addPluginBlockFunctions (Table& t)
         auto* node = popBlock (e);
         auto* r = ownRackspace (e);
         const bool bypassed = r != nullptr && node != nullptr
-                               && node->nodeID.uid != r->audioInputNodeId && node->nodeID.uid != r->audioOutputNodeId
+                               && node->nodeID.uid != r->getState().getAudioInputNodeId() && node->nodeID.uid != r->getState().getAudioOutputNodeId()
                                && r->isPluginBypassed (node->nodeID.uid);
         e.pushInt (bypassed ? 1 : 0);
     };

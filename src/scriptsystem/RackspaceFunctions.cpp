@@ -4,6 +4,7 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/SongPart.h"
 #include <cmath>
@@ -81,7 +82,7 @@ namespace
 
         if (auto* r = currentRackspace())
         {
-            const auto target = r->activePreset + step;
+            const auto target = r->getState().getActivePreset() + step;
 
             if (juce::isPositiveAndBelow (target, r->getNumVariations()))
                 switchVariation (target);
@@ -128,13 +129,13 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
         const auto bpm = (float) e.popDouble();
 
         if (auto* r = ownRackspace (e); r != nullptr && bpm >= 20.0f && bpm <= 640.0f)
-            r->bpm = bpm;
+            r->getSettings().bpm = bpm;
     };
 
     t[{ G::rackspaces, "GetRackspaceBPM" }] = [] (RuntimeEngine& e)
     {
         auto* r = ownRackspace (e);
-        e.pushDouble (r != nullptr ? (double) r->bpm : 0.0);
+        e.pushDouble (r != nullptr ? (double) r->getSettings().bpm : 0.0);
     };
 
     t[{ G::rackspaces, "SwitchToPreset" }] = [] (RuntimeEngine& e)
@@ -168,7 +169,7 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
     t[{ G::rackspaces, "GetCurrentVariation" }] = [] (RuntimeEngine& e)
     {
         auto* r = currentRackspace();
-        e.pushInt (r != nullptr ? r->activePreset : -1);
+        e.pushInt (r != nullptr ? r->getState().getActivePreset() : -1);
     };
 
     t[{ G::rackspaces, "GetVariationName" }] = [] (RuntimeEngine& e)

@@ -71,7 +71,7 @@ namespace
     juce::AudioProcessorGraph::Node* nodeOf (PluginComponent& block, GraphEditorPanel& canvas)
     {
         auto* rackspace = canvas.getRackSpace();
-        return rackspace != nullptr ? rackspace->graph->getNodeForId (RackSpace::NodeID (block.getNodeId())) : nullptr;
+        return rackspace != nullptr ? rackspace->getGraph()->getNodeForId (RackSpace::NodeID (block.getNodeId())) : nullptr;
     }
 }
 

@@ -322,12 +322,12 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
             continue;
 
         int maxIn = 0, maxOut = 0;
-        RackSpace::importRunning = true;
+        RackSpace::setImportRunning (true);
         r->restoreFromXml (*rackspaceXml, maxIn, maxOut, existing != nullptr, false, {});
-        RackSpace::importRunning = false;
+        RackSpace::setImportRunning (false);
 
         if (existing != nullptr)
-            uidMap[uid] = r->uid;
+            uidMap[uid] = r->getUid();
 
         if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
             mm->runDispatchLoopUntil (500);

@@ -8,6 +8,7 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
@@ -54,7 +55,7 @@ SongPart::SongPart (Song* owner, const juce::String& partName) : song (owner)
     {
         rackspaceIndex = g->getCurrentRackspaceIndex();
         auto* r = rackspaceAt (rackspaceIndex);
-        variationIndex = r != nullptr ? r->activePreset : -1;
+        variationIndex = r != nullptr ? r->getState().getActivePreset() : -1;
     }
 }
 
@@ -85,7 +86,7 @@ std::unique_ptr<juce::XmlElement> SongPart::createXml() const
     e->setAttribute ("rackspace", rackspaceIndex);
 
     if (auto* r = rackspaceAt (rackspaceIndex))
-        e->setAttribute ("rackspaceID", r->uid);
+        e->setAttribute ("rackspaceID", r->getUid());
 
     e->setAttribute ("variation", variationIndex);
 
@@ -378,7 +379,7 @@ void SongPart::updateVariationFromSnapshot()
     if (r == nullptr)
         return;
 
-    if (auto* v = r->getVariation (r->activePreset))
+    if (auto* v = r->getVariation (r->getState().getActivePreset()))
         v->captureWidgetValues();
 
     snapshot.reset();

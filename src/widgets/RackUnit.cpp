@@ -5,6 +5,7 @@
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "ui/DefaultLookAndFeel.h"
 #include "ui/MainWindowShortcuts.h"
 #include "ui/MessageBoxes.h"
@@ -553,8 +554,8 @@ juce::Result RackUnit::loadFromXml (const juce::XmlElement* root)
     repaint();
 
     auto* owner = rackView.getOwner();
-    restoreFromXml (*root, owner != nullptr ? &owner->midiAssignments : nullptr,
-                    owner != nullptr ? &owner->consumedMidiEvents : nullptr);
+    restoreFromXml (*root, owner != nullptr ? &owner->getState().getMidiAssignments() : nullptr,
+                    owner != nullptr ? &owner->getState().getConsumedMidiEvents() : nullptr);
     return juce::Result::ok();
 }
 

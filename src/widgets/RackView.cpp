@@ -8,6 +8,8 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 #include "base/StatusMessages.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "ui/ApplicationUndoManager.h"
@@ -29,7 +31,7 @@ RackView::RackView (RackSpace* rackspace)
         {
             if (! sendsPanelStateOnSwitches())
                 return;
-            announcedSwitches = owner->switchesTo.load();
+            announcedSwitches = owner->getPlayback().getSwitchesTo().load();
             sendOSCPanelState (false);
         });
         bus->subscribe (NotificationNames::variationSwitched, this, [this]
@@ -37,7 +39,7 @@ RackView::RackView (RackSpace* rackspace)
             // A rackspace switch takes a variation first: its name part comes with the
             // panel state that follows. A variation switch is announced twice (by the
             // rackspace and by the gig): the client hears its name part once.
-            if (sendsPanelStateOnSwitches() && announcedSwitches == owner->switchesTo.load())
+            if (sendsPanelStateOnSwitches() && announcedSwitches == owner->getPlayback().getSwitchesTo().load())
                 sendOSCPanelState (true);
         });
     }
@@ -335,7 +337,7 @@ void RackView::forgetPanelWidget (PanelWidget* widget)
 //==============================================================================
 bool RackView::sendsPanelStateOnSwitches() const
 {
-    return owner != nullptr && owner->isActive.load() && ! owner->isTunerRackspace()
+    return owner != nullptr && owner->isActive() && ! owner->isTunerRackspace()
             && ! owner->isGlobalOrBackgroundRackspace() && ! owner->isBackgroundRackspace()
             && ! EngineServices::getInstance().isLoadingGig();
 }
@@ -344,8 +346,8 @@ void RackView::sendOSCPanelState (bool nameOnly)
 {
     auto* output = WidgetOSCOutput::get();
 
-    if (output == nullptr || owner == nullptr || ! RuntimeFlags::oscEnabled.load() || ! owner->isActive.load()
-         || owner->oscManager == nullptr)
+    if (output == nullptr || owner == nullptr || ! RuntimeFlags::oscEnabled.load() || ! owner->isActive()
+         || owner->getOSCCommands() == nullptr)
         return;
 
     if (nameOnly)
@@ -370,7 +372,7 @@ void RackView::sendOSCPanelState (bool nameOnly)
 
 juce::String RackView::namePartText() const
 {
-    const int variation = owner->activePreset;
+    const int variation = owner->getState().getActivePreset();
     const auto variationName = juce::isPositiveAndBelow (variation, owner->getNumVariations()) ? owner->getVariationName (variation)
                                                                                                : juce::String();
     return owner->getScriptOwnerName() + " : " + variationName;
@@ -384,7 +386,7 @@ int RackView::currentRackspaceIndex()
 
 void RackView::sendNamePart (WidgetOSCOutput& output)
 {
-    const int variation = owner->activePreset;
+    const int variation = owner->getState().getActivePreset();
     lastNamePart = namePartText();
     lastNameIndex = currentRackspaceIndex();
     output.sendCutText ("/RackspaceName", lastNamePart);
@@ -823,8 +825,8 @@ void RackView::undelete (MyWidgetPreviousStateForUndeletion& state)
 
     for (auto* element : state.elements)
     {
-        auto w = VantorWidget::restoreFromXml (owner, *element, owner != nullptr ? &owner->midiAssignments : nullptr,
-                                               owner != nullptr ? &owner->consumedMidiEvents : nullptr);
+        auto w = VantorWidget::restoreFromXml (owner, *element, owner != nullptr ? &owner->getState().getMidiAssignments() : nullptr,
+                                               owner != nullptr ? &owner->getState().getConsumedMidiEvents() : nullptr);
 
         if (w != nullptr)
             state.panel->addWidget (std::move (w))->setEditMode (true);
@@ -944,7 +946,7 @@ void RackView::pasteText (const juce::String& text)
             for (auto* element : root->getChildWithTagNameIterator (DocumentNames::panel))
             {
                 auto* panel = addPanel (element->getIntAttribute ("size", 0), element->getIntAttribute ("style", 0));
-                panel->restoreFromXml (*element, &owner->midiAssignments, &owner->consumedMidiEvents);
+                panel->restoreFromXml (*element, &owner->getState().getMidiAssignments(), &owner->getState().getConsumedMidiEvents());
                 panel->setEditMode (true);
 
                 if (panel->isShowing())
@@ -971,7 +973,7 @@ void RackView::pasteText (const juce::String& text)
 
 void RackView::pasteWidget (RackUnit& panel, const juce::XmlElement& element)
 {
-    auto made = VantorWidget::restoreFromXml (owner, element, &owner->midiAssignments, &owner->consumedMidiEvents);
+    auto made = VantorWidget::restoreFromXml (owner, element, &owner->getState().getMidiAssignments(), &owner->getState().getConsumedMidiEvents());
 
     if (made == nullptr)
         return;

@@ -1,6 +1,7 @@
 #include "widgets/VantorButton.h"
 
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "ui/DefaultLookAndFeel.h"
 
 namespace
@@ -180,7 +181,7 @@ void VantorButton::updateRadioGroup()
     if (radioGroup <= 0 || radioGroup > maxRadioGroup || owningRackSpace == nullptr || ! imageButton.getToggleState())
         return;
 
-    owningRackSpace->radioGroups.forEachInGroupExcept (radioGroup, this, [] (VantorButton* member)
+    owningRackSpace->getState().getRadioGroups().forEachInGroupExcept (radioGroup, this, [] (VantorButton* member)
     {
         member->imageButton.setToggleState (false, juce::dontSendNotification);
 
@@ -195,7 +196,7 @@ int VantorButton::countLinkedRadioGroupMembers() const
         return 0;
 
     int count = 0;
-    owningRackSpace->radioGroups.forEachInGroup (radioGroup, [&count] (VantorButton* member)
+    owningRackSpace->getState().getRadioGroups().forEachInGroup (radioGroup, [&count] (VantorButton* member)
     {
         if (member->getLinkGroup().isNotEmpty())
             ++count;
@@ -208,7 +209,7 @@ void VantorButton::setRadioGroupIgnoresVariations (bool b)
     if (radioGroup < 1 || owningRackSpace == nullptr)
         return;
 
-    owningRackSpace->radioGroups.forEachInGroup (radioGroup, [b] (VantorButton* member)
+    owningRackSpace->getState().getRadioGroups().forEachInGroup (radioGroup, [b] (VantorButton* member)
     {
         member->ignoresVariations = b;
 
@@ -233,7 +234,7 @@ int VantorButton::setRadioGroupIndex (int group)
 
     leaveRadioGroup();
 
-    if (owningRackSpace->radioGroups.groupSize (group) > 0)
+    if (owningRackSpace->getState().getRadioGroups().groupSize (group) > 0)
         setValue (0.0f, {});
 
     radioGroup = group;
@@ -247,7 +248,7 @@ void VantorButton::joinMemberArray()
     if (owningRackSpace == nullptr || radioGroup < 1 || radioGroup > maxRadioGroup)
         return;
 
-    owningRackSpace->radioGroups.getGroup (radioGroup).addIfNotAlreadyThere (this);
+    owningRackSpace->getState().getRadioGroups().getGroup (radioGroup).addIfNotAlreadyThere (this);
 }
 
 void VantorButton::leaveRadioGroup()
@@ -255,8 +256,8 @@ void VantorButton::leaveRadioGroup()
     if (owningRackSpace == nullptr || radioGroup == 0)
         return;
 
-    if (radioGroup >= 1 && radioGroup <= maxRadioGroup && owningRackSpace->radioGroups.hasGroup (radioGroup))
-        owningRackSpace->radioGroups.getGroup (radioGroup).removeAllInstancesOf (this);
+    if (radioGroup >= 1 && radioGroup <= maxRadioGroup && owningRackSpace->getState().getRadioGroups().hasGroup (radioGroup))
+        owningRackSpace->getState().getRadioGroups().getGroup (radioGroup).removeAllInstancesOf (this);
 
     radioGroup = 0;
     setRespondsToButtonOff (true);

@@ -10,6 +10,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpacePreset.h"
 #include "midicontrol/MIDIControlListener.h"
@@ -197,9 +198,9 @@ VantorWidget::~VantorWidget()
     scaleEditor->onChange = nullptr;
 
     if (owningRackSpace != nullptr && enableOSC.load() && handle.trim().isNotEmpty()
-         && owningRackSpace->oscManager != nullptr && ! owningRackSpace->isBeingDestroyed())
+         && owningRackSpace->getOSCCommands() != nullptr && ! owningRackSpace->isBeingDestroyed())
     {
-        owningRackSpace->oscManager->removeWidgetHandle (handle);
+        owningRackSpace->getOSCCommands()->removeWidgetHandle (handle);
         const juce::ScopedWriteLock waitForHandlers (RackSpace::getOSCDispatchLock());
     }
 
@@ -264,7 +265,7 @@ void VantorWidget::registerParameterListener (int parameterIndex)
     if (model.isDirectlyBound() || owningRackSpace == nullptr || mappedNodeId == 0)
         return;
 
-    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->paramListeners.get()))
+    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->getParameterListeners()))
         manager->addListener (this, (int) mappedNodeId, parameterIndex);
 }
 
@@ -273,7 +274,7 @@ void VantorWidget::unregisterParameterListener (juce::uint32 node, int parameter
     if (model.isDirectlyBound() || owningRackSpace == nullptr || node == 0)
         return;
 
-    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->paramListeners.get()))
+    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->getParameterListeners()))
         manager->removeListener (this, (int) node, parameterIndex);
 }
 
@@ -365,7 +366,7 @@ float VantorWidget::getMappedParameterValue() const
     if (mappedParameter == bypassParameter)
     {
         if (owningRackSpace == nullptr || mappedNodeId == 0
-             || mappedNodeId == owningRackSpace->audioInputNodeId || mappedNodeId == owningRackSpace->audioOutputNodeId)
+             || mappedNodeId == owningRackSpace->getState().getAudioInputNodeId() || mappedNodeId == owningRackSpace->getState().getAudioOutputNodeId())
             return 0.0f;
 
         return owningRackSpace->isPluginBypassed (mappedNodeId) ? 1.0f : 0.0f;
@@ -452,7 +453,7 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
         const auto group = groupName;
         const auto suppress = suppressTemporaryValue;
 
-        owningRackSpace->widgetGroups.forEachInGroup (group, [&] (PanelWidget* item)
+        owningRackSpace->getState().getWidgetGroups().forEachInGroup (group, [&] (PanelWidget* item)
         {
             if (auto* member = dynamic_cast<VantorWidget*> (item))
             {
@@ -595,7 +596,7 @@ void VantorWidget::propagateToLinkGroup (float v)
         {
             // A member with a group value still waiting owes one echo already: the new
             // value replaces the waiting one without adding another.
-            owningRackSpace->widgetGroups.forEachInGroupExcept (groupName, this, [v] (PanelWidget* item)
+            owningRackSpace->getState().getWidgetGroups().forEachInGroupExcept (groupName, this, [v] (PanelWidget* item)
             {
                 if (auto* member = dynamic_cast<VantorWidget*> (item))
                 {
@@ -764,7 +765,7 @@ void VantorWidget::storeValueInVariations (float newValue)
     if (owningRackSpace == nullptr)
         return;
 
-    const auto current = owningRackSpace->activePreset;
+    const auto current = owningRackSpace->getState().getActivePreset();
 
     for (int i = 0; i < owningRackSpace->getNumVariations(); ++i)
     {
@@ -976,7 +977,7 @@ bool VantorWidget::isInGlobalRackspace() const
 
 ConsumedEventTable* VantorWidget::getOwnConsumedTable() const
 {
-    return owningRackSpace != nullptr ? &owningRackSpace->consumedMidiEvents : nullptr;
+    return owningRackSpace != nullptr ? &owningRackSpace->getState().getConsumedMidiEvents() : nullptr;
 }
 
 //==============================================================================
@@ -989,7 +990,7 @@ bool VantorWidget::hasLinkedWidgetOnParameter (const juce::String& name, juce::u
 
     bool found = false;
 
-    owningRackSpace->widgetGroups.forEachInGroupUntil (name, [&] (PanelWidget* item)
+    owningRackSpace->getState().getWidgetGroups().forEachInGroupUntil (name, [&] (PanelWidget* item)
     {
         found = item != this && item->getMappedNodeId() == node && item->getMappedParameter() == parameter;
         return found;
@@ -1008,7 +1009,7 @@ int VantorWidget::setLinkGroup (const juce::String& name)
 
     leaveLinkGroup();
 
-    auto& groups = owningRackSpace->widgetGroups;
+    auto& groups = owningRackSpace->getState().getWidgetGroups();
 
     if (groups.groupSize (name) > 0)
         if (auto* first = dynamic_cast<VantorWidget*> (groups.getGroup (name).getFirst()))
@@ -1026,8 +1027,8 @@ void VantorWidget::leaveLinkGroup()
     if (owningRackSpace == nullptr || groupName.isEmpty())
         return;
 
-    if (owningRackSpace->widgetGroups.hasGroup (groupName))
-        owningRackSpace->widgetGroups.getGroup (groupName).removeFirstMatchingValue (this);
+    if (owningRackSpace->getState().getWidgetGroups().hasGroup (groupName))
+        owningRackSpace->getState().getWidgetGroups().getGroup (groupName).removeFirstMatchingValue (this);
 
     groupName.clear();
     model.handOff().inLinkGroup = false;
@@ -1274,7 +1275,7 @@ bool VantorWidget::expandCaptionTokens (const juce::String& captionTemplate, juc
         }
         else if (owningRackSpace != nullptr && matches (variationToken))
         {
-            const auto index = owningRackSpace->activePreset;
+            const auto index = owningRackSpace->getState().getActivePreset();
             if (juce::isPositiveAndBelow (index, owningRackSpace->getNumVariations()))
                 result << owningRackSpace->getVariationName (index);
             i += variationToken.length();
@@ -1305,7 +1306,7 @@ juce::String VantorWidget::getParameterValueText() const
         if (owningRackSpace == nullptr || mappedNodeId == 0)
             return {};
 
-        const bool ioBlock = mappedNodeId == owningRackSpace->audioInputNodeId || mappedNodeId == owningRackSpace->audioOutputNodeId;
+        const bool ioBlock = mappedNodeId == owningRackSpace->getState().getAudioInputNodeId() || mappedNodeId == owningRackSpace->getState().getAudioOutputNodeId();
         return ! ioBlock && owningRackSpace->isPluginBypassed (mappedNodeId) ? "Bypassed" : "Processing";
     }
 
@@ -1368,7 +1369,7 @@ bool VantorWidget::setWidgetHandle (const juce::String& newHandle)
     const auto old = handle;
     handle.clear();
     const auto unique = newHandle.trim().isNotEmpty() ? owningRackSpace->makeUniqueHandleName (newHandle) : juce::String();
-    auto* commands = owningRackSpace->oscManager.get();
+    auto* commands = owningRackSpace->getOSCCommands();
 
     if (old.trim().isNotEmpty() && enableOSC.load() && commands != nullptr)
         commands->removeWidgetHandle (old);
@@ -1390,7 +1391,7 @@ bool VantorWidget::setWidgetHandle (const juce::String& newHandle)
 
 void VantorWidget::registerOSCCommands()
 {
-    const bool registered = owningRackSpace->oscManager->registerWidgetHandle (*this, handle);
+    const bool registered = owningRackSpace->getOSCCommands()->registerWidgetHandle (*this, handle);
 
     {
         const std::lock_guard<std::mutex> sl (oscLock);
@@ -1406,7 +1407,7 @@ bool VantorWidget::setOSCEnabled (bool shouldBeEnabled)
         return true;
 
     lastSentOSCValue = -1.0f;
-    auto* commands = owningRackSpace != nullptr ? owningRackSpace->oscManager.get() : nullptr;
+    auto* commands = owningRackSpace != nullptr ? owningRackSpace->getOSCCommands() : nullptr;
 
     if (handle.trim().isEmpty() || commands == nullptr)
         return true;
@@ -1437,7 +1438,7 @@ bool VantorWidget::setOSCEnabled (bool shouldBeEnabled)
 
 void VantorWidget::updateOSCNameAddress()
 {
-    if (handle.trim().isEmpty() || owningRackSpace == nullptr || owningRackSpace->oscManager == nullptr)
+    if (handle.trim().isEmpty() || owningRackSpace == nullptr || owningRackSpace->getOSCCommands() == nullptr)
         return;
 
     const auto address = owningRackSpace->getOSCPrefix() + "/" + handle + "Name";
@@ -1862,7 +1863,7 @@ std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
         double stored = currentValue();
 
         if (updateOnLoadGig && owningRackSpace != nullptr)
-            if (auto* variation = owningRackSpace->getVariation (owningRackSpace->activePreset))
+            if (auto* variation = owningRackSpace->getVariation (owningRackSpace->getState().getActivePreset()))
                 stored = variation->getLoadValueForWidget (this);
 
         e->setAttribute ("widgetValue", stored);

@@ -5,6 +5,7 @@
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
@@ -59,7 +60,7 @@ struct ApplicationLifecycleProcess : public ::testing::Test
         for (int i = 0; i < rackspaces; ++i)
         {
             auto* r = builder.addRackspace ("Song " + juce::String (i + 1));
-            juce::uint32 previous = r->audioInputNodeId;
+            juce::uint32 previous = r->getState().getAudioInputNodeId();
             for (auto& description : descriptions)
             {
                 const int id = r->addPlugin (description);
@@ -73,7 +74,7 @@ struct ApplicationLifecycleProcess : public ::testing::Test
                 previous = (juce::uint32) id;
             }
             for (int ch = 0; ch < 2; ++ch)
-                r->addConnection (previous, ch, r->audioOutputNodeId, ch);
+                r->addConnection (previous, ch, r->getState().getAudioOutputNodeId(), ch);
         }
 
         builder.placeBlocksAsTheWiringViewDoes();
@@ -85,7 +86,7 @@ struct ApplicationLifecycleProcess : public ::testing::Test
         kvtest::GigFileBuilder builder;
         auto* r = builder.addRackspace ("Wire");
         for (int ch = 0; ch < 2; ++ch)
-            r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
+            r->addConnection (r->getState().getAudioInputNodeId(), ch, r->getState().getAudioOutputNodeId(), ch);
         return builder.save (file, problem);
     }
 

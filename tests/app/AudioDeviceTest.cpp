@@ -66,8 +66,8 @@ TEST_F (AudioDevice, RestartingReopensTheDeviceAndPlaysOn)
     EXPECT_FALSE (audioRestartInProgress.load());
     ASSERT_NE (g->getDeviceManager().getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (g->getDeviceManager().getCurrentAudioDevice()->getName(), deviceName);
-    EXPECT_TRUE (getGigManager()->getBackgroundRackspace()->isActive);
-    EXPECT_TRUE (getGigManager()->getGlobalRackspace()->isActive);
+    EXPECT_TRUE (getGigManager()->getBackgroundRackspace()->isActive());
+    EXPECT_TRUE (getGigManager()->getGlobalRackspace()->isActive());
     EXPECT_TRUE (audioFlows());
     settle();
     EXPECT_EQ (switched.count, 1);
@@ -109,12 +109,12 @@ TEST_F (AudioDevice, NewSettingsRebuildTheGigAroundTheDevice)
     EXPECT_EQ (g->getVirtualOutputChannels(), 0);
 
     ASSERT_EQ (gig->getNumRackspaces(), 3);
-    EXPECT_EQ (gig->getRackspace (0)->name, "First Rack Space");
-    EXPECT_EQ (gig->getRackspace (2)->name, "Brass");
+    EXPECT_EQ (gig->getRackspace (0)->getName(), "First Rack Space");
+    EXPECT_EQ (gig->getRackspace (2)->getName(), "Brass");
     EXPECT_EQ (gig->getCurrentRackspaceIndex(), 2);
-    EXPECT_TRUE (gig->getRackspace (2)->isActive);
+    EXPECT_TRUE (gig->getRackspace (2)->isActive());
     EXPECT_EQ (oldGlobal.get(), nullptr) << "the global rackspace is made afresh";
-    EXPECT_TRUE (gig->getGlobalRackspace()->isActive);
+    EXPECT_TRUE (gig->getGlobalRackspace()->isActive());
     EXPECT_TRUE (audioFlows());
 
     EXPECT_EQ (midi->getNumTimesOpened ("Synth"), 2) << "the MIDI outputs are opened afresh";
@@ -213,7 +213,7 @@ TEST_F (AudioDevice, TheDeviceFollowUpMarksAMissingDeviceAndReconnectsAReturning
     g->followAudioDevice();
     EXPECT_TRUE (g->isDeviceConnected());
     ASSERT_NE (g->getDeviceManager().getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (getGigManager()->getBackgroundRackspace()->isActive);
+    EXPECT_TRUE (getGigManager()->getBackgroundRackspace()->isActive());
     EXPECT_TRUE (audioFlows());
     settle();
     EXPECT_EQ (changed.count, 2);

@@ -6,6 +6,7 @@
 // be made is reported, and quitting while recording leaves complete files.
 
 #include "../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 
 #include "KorvaneShowOnJack.h"
@@ -95,15 +96,15 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
         ASSERT_TRUE (p->loadLaneFile (0, loop.getFullPathName(), loop));
         p->setParameter (AudioFilePlayerAudioProcessor::clickParameter, 1.0f);
 
-        ASSERT_TRUE (rack->addConnection (player, 0, rack->audioOutputNodeId, 0));
-        ASSERT_TRUE (rack->addConnection (player, 1, rack->audioOutputNodeId, 1));
+        ASSERT_TRUE (rack->addConnection (player, 0, rack->getState().getAudioOutputNodeId(), 0));
+        ASSERT_TRUE (rack->addConnection (player, 1, rack->getState().getAudioOutputNodeId(), 1));
         ASSERT_TRUE (rack->addConnection (player, RackSpace::midiChannelIndex, kars, RackSpace::midiChannelIndex));
-        ASSERT_TRUE (rack->addConnection (kars, 0, rack->audioOutputNodeId, 2));
-        ASSERT_TRUE (rack->addConnection (kars, 0, rack->audioOutputNodeId, 3));
+        ASSERT_TRUE (rack->addConnection (kars, 0, rack->getState().getAudioOutputNodeId(), 2));
+        ASSERT_TRUE (rack->addConnection (kars, 0, rack->getState().getAudioOutputNodeId(), 3));
 
         for (auto [id, at] : { std::pair { player, playerAt }, std::pair { kars, karsAt } })
         {
-            if (auto* node = rack->graph->getNodeForId (RackSpace::NodeID (id)))
+            if (auto* node = rack->getGraph()->getNodeForId (RackSpace::NodeID (id)))
             {
                 node->properties.set ("x", at.x / 4096.0);
                 node->properties.set ("y", at.y / 4096.0);

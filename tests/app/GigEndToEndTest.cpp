@@ -8,6 +8,7 @@
 #include "base/DialogService.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "scripthost/GigScript.h"
 #include "setlist/SetlistCollection.h"
 
@@ -51,8 +52,8 @@ bool writeTwoRackspaceGig (const juce::File& file, juce::String& problem)
         const auto block = (juce::uint32) id;
         for (int ch = 0; ch < 2; ++ch)
         {
-            r->addConnection (r->audioInputNodeId, ch, block, ch);
-            r->addConnection (block, ch, r->audioOutputNodeId, ch);
+            r->addConnection (r->getState().getAudioInputNodeId(), ch, block, ch);
+            r->addConnection (block, ch, r->getState().getAudioOutputNodeId(), ch);
         }
         return r;
     };

@@ -7,6 +7,7 @@
 // link, a failed save, unusable start-up paths and options are run the same way.
 
 #include "../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 
 #include "HostileCorpus.h"
 #include "JackServer.h"
@@ -43,7 +44,7 @@ struct HostileFiles : public ::testing::Test
         kvtest::GigFileBuilder builder;
         auto* r = builder.addRackspace (rackspaceName);
         for (int ch = 0; ch < 2; ++ch)
-            r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
+            r->addConnection (r->getState().getAudioInputNodeId(), ch, r->getState().getAudioOutputNodeId(), ch);
         return builder.save (file, problem);
     }
 

@@ -8,6 +8,7 @@
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "base/ProcessLauncher.h"
 #include "midi/MIDIMessageSender.h"
 
@@ -38,10 +39,10 @@ bool writeShow (const juce::File& file, juce::String& problem)
         problem = "cannot load Kars";
         return false;
     }
-    synthRack->addConnection (synthRack->omniMidiInNodeId, RackSpace::midiChannelIndex, (juce::uint32) synth,
+    synthRack->addConnection (synthRack->getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, (juce::uint32) synth,
                               RackSpace::midiChannelIndex);
     for (int ch = 0; ch < 2; ++ch)
-        synthRack->addConnection ((juce::uint32) synth, ch, synthRack->audioOutputNodeId, ch);
+        synthRack->addConnection ((juce::uint32) synth, ch, synthRack->getState().getAudioOutputNodeId(), ch);
 
     auto* outRack = builder.addRackspace ("Out");
     auto description = kvtest::internalDescription ("MIDI Out");
@@ -60,7 +61,7 @@ bool writeShow (const juce::File& file, juce::String& problem)
     block->bankMSB = 2;
     block->bankLSB = 3;
     block->pcToSend = 5;
-    outRack->addConnection (outRack->omniMidiInNodeId, RackSpace::midiChannelIndex, (juce::uint32) out,
+    outRack->addConnection (outRack->getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, (juce::uint32) out,
                             RackSpace::midiChannelIndex);
 
     return builder.save (file, problem);

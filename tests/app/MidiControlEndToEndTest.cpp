@@ -13,6 +13,7 @@
 #include "base/MidiEventIdentity.h"
 #include "base/OptionKeys.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
@@ -60,8 +61,8 @@ bool writeShow (const juce::File& file, juce::String& problem)
         }
         for (int ch = 0; ch < 2; ++ch)
         {
-            r->addConnection (r->audioInputNodeId, ch, (juce::uint32) id, ch);
-            r->addConnection ((juce::uint32) id, ch, r->audioOutputNodeId, ch);
+            r->addConnection (r->getState().getAudioInputNodeId(), ch, (juce::uint32) id, ch);
+            r->addConnection ((juce::uint32) id, ch, r->getState().getAudioOutputNodeId(), ch);
         }
         bool found = false;
         r->forEachPlugin ([&] (juce::AudioProcessor* p, juce::uint32) { found = setMaster (*p, dB) || found; });

@@ -11,6 +11,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/MIDINoteTrackerCallback.h"
 #include "midicontrol/RigManager.h"
@@ -184,8 +185,8 @@ TEST_F (MidiControlOnJack, ProgramChangesTakeTheirRouteAndAreAnnounced)
     ASSERT_NE (globalRack, nullptr);
     auto learnGlobally = [&] (Target& t, const juce::MidiMessage& m)
     {
-        t.assignMidiMessage (m, getMidiEventIdentity ("Keys", m), "Keys", 0, &globalRack->midiAssignments,
-                             &globalRack->consumedMidiEvents, false);
+        t.assignMidiMessage (m, getMidiEventIdentity ("Keys", m), "Keys", 0, &globalRack->getState().getMidiAssignments(),
+                             &globalRack->getState().getConsumedMidiEvents(), false);
     };
 
     Target learned;   // program 9 has no rackspace: it is offered to learned callbacks
@@ -322,15 +323,15 @@ TEST_F (MidiControlOnJack, TheFirstTableHoldingTheEventServesIt)
     auto* active = gig->getRackspace (0);
     auto* globalRack = gig->getGlobalRackspace();
     ASSERT_NE (globalRack, nullptr);
-    ASSERT_EQ (listener->getActiveAssignments(), &active->midiAssignments);
-    ASSERT_EQ (listener->getGlobalAssignments(), &globalRack->midiAssignments);
+    ASSERT_EQ (listener->getActiveAssignments(), &active->getState().getMidiAssignments());
+    ASSERT_EQ (listener->getGlobalAssignments(), &globalRack->getState().getMidiAssignments());
 
     const auto event = cc (4, 11, 64);
     const auto identity = getMidiEventIdentity ("Keys", event);
     auto* tuner = listener->getGlobalMIDIListener (2);
 
     Target activeWidget ("active"), globalWidget ("global rackspace");
-    globalWidget.assignMidiMessage (event, identity, "Keys", 0, &globalRack->midiAssignments, &globalRack->consumedMidiEvents, false);
+    globalWidget.assignMidiMessage (event, identity, "Keys", 0, &globalRack->getState().getMidiAssignments(), &globalRack->getState().getConsumedMidiEvents(), false);
 
     // The global rackspace's widget alone.
     send (event);
@@ -346,7 +347,7 @@ TEST_F (MidiControlOnJack, TheFirstTableHoldingTheEventServesIt)
 
     // A widget of the active rackspace hides both.
     activeWidget.assignMidiMessage (event, identity, "Keys", 0, nullptr, nullptr, false);
-    EXPECT_TRUE (active->midiAssignments.contains (identity, &activeWidget)) << "default table: the active rackspace's";
+    EXPECT_TRUE (active->getState().getMidiAssignments().contains (identity, &activeWidget)) << "default table: the active rackspace's";
     send (event);
     settle();
     EXPECT_EQ (activeWidget.values.size(), 1);
@@ -378,7 +379,7 @@ TEST_F (MidiControlOnJack, ThruLetsTheEventPassAndADestroyedTargetIsNeverCalled)
     auto a = std::make_unique<Target>();
     a->assignMidiMessage (event, getMidiEventIdentity ("Keys", event), "Keys", 0, nullptr, nullptr, false);
     EXPECT_TRUE (listener->isConsumedByWidget ("Keys", event));
-    EXPECT_TRUE (active->consumedMidiEvents.contains ("OMNI", key));
+    EXPECT_TRUE (active->getState().getConsumedMidiEvents().contains ("OMNI", key));
 
     // A thru assignment does not enter the consumed table.
     Target thru;
@@ -389,7 +390,7 @@ TEST_F (MidiControlOnJack, ThruLetsTheEventPassAndADestroyedTargetIsNeverCalled)
 
     // Freed while registered: it leaves the table first, and nothing calls it.
     a.reset();
-    EXPECT_FALSE (active->midiAssignments.contains (getMidiEventIdentity ("Keys", event)));
+    EXPECT_FALSE (active->getState().getMidiAssignments().contains (getMidiEventIdentity ("Keys", event)));
     EXPECT_FALSE (listener->isConsumedByWidget ("Keys", event));
     send (event);
 }
@@ -598,7 +599,7 @@ TEST_F (MidiControlOnJack, AWidgetBoundToAControlAliasTakesTheRigsModePolarityAn
     ASSERT_TRUE (applyRigSetup (edited).wasOk());
 
     auto* rack = gig->getRackspace (0);
-    auto* view = dynamic_cast<RackView*> (rack->rackView.get());
+    auto* view = dynamic_cast<RackView*> (rack->getState().getPanelView());
     ASSERT_NE (view, nullptr);
     auto* widget = view->getPanel (0)->addWidget (std::make_unique<VantorWidget> (rack, VantorWidget::knob, 0));
     widget->assignMidiMessage (cc (1, 1, 0), "(not assigned yet)", {}, fader, nullptr, nullptr, false);
@@ -782,7 +783,7 @@ TEST_F (MidiControlOnJack, ALearnedWidgetMirrorsEachNewValueToItsOutputThroughTh
     ASSERT_TRUE (pumpUntil ([this] { return midi->getOpenOutputs().contains ("Synth"); }));
 
     auto* rack = gig->getRackspace (0);
-    auto* view = dynamic_cast<RackView*> (rack->rackView.get());
+    auto* view = dynamic_cast<RackView*> (rack->getState().getPanelView());
     ASSERT_NE (view, nullptr);
     auto* widget = view->getPanel (0)->addWidget (std::make_unique<VantorWidget> (rack, VantorWidget::knob, 0));
 

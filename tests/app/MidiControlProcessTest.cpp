@@ -5,6 +5,7 @@
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
@@ -35,8 +36,8 @@ bool writeShow (const juce::File& file, juce::String& problem)
 
         for (int ch = 0; ch < 2; ++ch)
         {
-            r->addConnection (r->audioInputNodeId, ch, (juce::uint32) id, ch);
-            r->addConnection ((juce::uint32) id, ch, r->audioOutputNodeId, ch);
+            r->addConnection (r->getState().getAudioInputNodeId(), ch, (juce::uint32) id, ch);
+            r->addConnection ((juce::uint32) id, ch, r->getState().getAudioOutputNodeId(), ch);
         }
 
         if (juce::String (name) == "Two")

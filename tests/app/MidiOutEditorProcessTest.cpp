@@ -112,7 +112,7 @@ struct MidiOutEditorProcess : public ::testing::Test
         block->instrumentFileName = instruments.getFullPathName();
         block->instrumentPatchName = "Upright";
         ASSERT_TRUE (TargetedMidiMessage::parseList ("OSC: 0x90 0x3C 0x64", block->extraMessages, ",;").isEmpty());
-        auto* n = rack->graph->getNodeForId (RackSpace::NodeID ((juce::uint32) node));
+        auto* n = rack->getGraph()->getNodeForId (RackSpace::NodeID ((juce::uint32) node));
         ASSERT_NE (n, nullptr);
         n->properties.set ("x", oscBlockX);
         n->properties.set ("y", oscBlockY);

@@ -740,7 +740,7 @@ TEST_F (OSCProcess, ARemovedGlobalRackspaceBlockNoLongerAnswers)
         // Every block of the global rackspace down the left edge of the view, so that
         // the middle of the view is empty canvas.
         int row = 0;
-        for (auto* node : global->graph->getNodes())
+        for (auto* node : global->getGraph()->getNodes())
         {
             node->properties.set ("x", 120 / 4096.0);
             node->properties.set ("y", (60 + 110 * row++) / 4096.0);

@@ -6,6 +6,7 @@
 #include "engine/BackgroundRackspace.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "mididevice/KVJackAudioIODevice.h"
 #include "options/ChannelSelectorListBox.h"
@@ -49,9 +50,9 @@ struct OptionsAudioOnJack : public kvtest::GlobalsOnJack
             return nullptr;
 
         const auto synth = (juce::uint32) rack->addPlugin (*found[0]);
-        rack->addConnection (rack->omniMidiInNodeId, RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
-        rack->addConnection (synth, 0, rack->audioOutputNodeId, 0);
-        rack->addConnection (synth, 1, rack->audioOutputNodeId, 1);
+        rack->addConnection (rack->getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
+        rack->addConnection (synth, 0, rack->getState().getAudioOutputNodeId(), 0);
+        rack->addConnection (synth, 1, rack->getState().getAudioOutputNodeId(), 1);
         return g;
     }
 
@@ -63,7 +64,7 @@ struct OptionsAudioOnJack : public kvtest::GlobalsOnJack
         if (g == nullptr || rack == nullptr || g->getCallbackHub() == nullptr)
             return false;
 
-        auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack->getProcessorForNode (rack->omniMidiInNodeId));
+        auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack->getProcessorForNode (rack->getState().getOmniMidiInNodeId()));
         if (omni == nullptr)
             return false;
 
@@ -106,13 +107,13 @@ TEST_F (OptionsAudioOnJack, AnotherPageLeavesTheShowPlayingAndTheAudioPageTakesT
         OptionsDialog d (engine.get());
         d.showPage (8);
         EXPECT_NE (liveDevice(), nullptr);
-        EXPECT_TRUE (rack->isActive);
+        EXPECT_TRUE (rack->isActive());
         EXPECT_FALSE (audioPage (d).hasTakenOverDevice());
         EXPECT_TRUE (synthSounds()) << "opening the options on another page does not silence the show";
     }
     settle();
     EXPECT_NE (liveDevice(), nullptr);
-    EXPECT_TRUE (rack->isActive);
+    EXPECT_TRUE (rack->isActive());
 
     {
         EngineServicesContext engine;
@@ -120,8 +121,8 @@ TEST_F (OptionsAudioOnJack, AnotherPageLeavesTheShowPlayingAndTheAudioPageTakesT
         d.showPage (OptionsDialog::audioPageIndex);
         EXPECT_TRUE (audioPage (d).hasTakenOverDevice());
         EXPECT_EQ (liveDevice(), nullptr);
-        EXPECT_FALSE (rack->isActive);
-        EXPECT_FALSE (getGigManager()->getBackgroundRackspace()->isActive);
+        EXPECT_FALSE (rack->isActive());
+        EXPECT_FALSE (getGigManager()->getBackgroundRackspace()->isActive());
 
         // The JACK device offers powers of two; an edit waits for Apply.
         auto& page = audioPage (d);
@@ -134,7 +135,7 @@ TEST_F (OptionsAudioOnJack, AnotherPageLeavesTheShowPlayingAndTheAudioPageTakesT
     // Closed without Apply: the device as it was, still playing.
     ASSERT_NE (liveDevice(), nullptr);
     EXPECT_EQ (liveDevice()->getCurrentBufferSizeSamples(), 256);
-    EXPECT_TRUE (rack->isActive);
+    EXPECT_TRUE (rack->isActive());
     EXPECT_TRUE (synthSounds());
 }
 
@@ -159,8 +160,8 @@ TEST_F (OptionsAudioOnJack, ApplyRunsServerAndDeviceAtTheNewSizeWithTheSameRacks
     EXPECT_EQ (liveDevice()->getCurrentBufferSizeSamples(), 512) << "the server runs at the new size";
     EXPECT_EQ (g->getDeviceManager().getAudioDeviceSetup().bufferSize, 512);
     EXPECT_EQ (getGigManager()->getCurrentRackspaceIndex(), current);
-    EXPECT_EQ (getGigManager()->getCurrentRackspace (false)->name, "Synth");
-    EXPECT_TRUE (getGigManager()->getCurrentRackspace (false)->isActive);
+    EXPECT_EQ (getGigManager()->getCurrentRackspace (false)->getName(), "Synth");
+    EXPECT_TRUE (getGigManager()->getCurrentRackspace (false)->isActive());
     EXPECT_TRUE (synthSounds());
     EXPECT_TRUE (options.getValue (OptionKeys::audioDeviceState).contains ("audioDeviceBufferSize=\"512\"")) << options.getValue (OptionKeys::audioDeviceState);
 }

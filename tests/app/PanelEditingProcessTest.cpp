@@ -5,6 +5,7 @@
 // answers); the gig it saves with Ctrl+S is the truth.
 
 #include "../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -36,7 +37,7 @@ struct PanelEditingProcess : public kvtest::KorvaneShowOnJack
     {
         kvtest::GigFileBuilder builder;
         auto* rack = builder.addRackspace ("Panels");
-        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        auto& view = *dynamic_cast<RackView*> (rack->getState().getPanelView());
         view.deleteAllPanels();
         view.addPanel (11, 0);
         view.addPanel (10, 0);

@@ -9,6 +9,7 @@
 // rackspace stored), never its silent placeholder.
 
 #include "../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 
 #include "KorvaneShowOnJack.h"
 #include "VstDescription.h"
@@ -79,8 +80,8 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
 
             for (int c = 0; c < 2; ++c)
             {
-                rack->addConnection (rack->audioInputNodeId, c, id, c);
-                rack->addConnection (id, c, rack->audioOutputNodeId, c);
+                rack->addConnection (rack->getState().getAudioInputNodeId(), c, id, c);
+                rack->addConnection (id, c, rack->getState().getAudioOutputNodeId(), c);
             }
         }
 

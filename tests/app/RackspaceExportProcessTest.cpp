@@ -7,6 +7,7 @@
 // automatic answers); the files it writes and the gig it saves with Ctrl+S are the truth.
 
 #include "../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -101,14 +102,14 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
             for (int c = 0; c < 2; ++c)
             {
                 if (rack->getProcessorForNode (id)->getTotalNumInputChannels() > c)
-                    rack->addConnection (rack->audioInputNodeId, c, id, c);
-                rack->addConnection (id, c, rack->audioOutputNodeId, c);
+                    rack->addConnection (rack->getState().getAudioInputNodeId(), c, id, c);
+                rack->addConnection (id, c, rack->getState().getAudioOutputNodeId(), c);
             }
             if (rack->getProcessorForNode (id)->acceptsMidi())
-                rack->addConnection (rack->omniMidiInNodeId, juce::AudioProcessorGraph::midiChannelIndex,
+                rack->addConnection (rack->getState().getOmniMidiInNodeId(), juce::AudioProcessorGraph::midiChannelIndex,
                                      id, juce::AudioProcessorGraph::midiChannelIndex);
 
-            auto* view = dynamic_cast<RackView*> (rack->rackView.get());
+            auto* view = dynamic_cast<RackView*> (rack->getState().getPanelView());
             ASSERT_NE (view, nullptr);
             auto* knob = view->addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
             knob->setRelativeX (0.5);

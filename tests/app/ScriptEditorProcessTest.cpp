@@ -10,6 +10,7 @@
 #include "base/OptionKeys.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
@@ -82,7 +83,7 @@ struct ScriptEditorProcess : public ::testing::Test
         kvtest::GigFileBuilder builder;
         auto* r = builder.addRackspace ("A");
         for (int ch = 0; ch < 2; ++ch)
-            r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
+            r->addConnection (r->getState().getAudioInputNodeId(), ch, r->getState().getAudioOutputNodeId(), ch);
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;
         return builder.save (gig, problem) ? juce::String() : (problem.isEmpty() ? juce::String ("not saved") : problem);

@@ -12,6 +12,7 @@
 // red on the status line, is photographed.
 
 #include "../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 #include "chordpro/ChordProAST.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
@@ -177,7 +178,7 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
                     verbPrograms = { verb->getNumPrograms(), verb->getProgramName (verb->getNumPrograms() - 1) };
         }
 
-        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        auto& view = *dynamic_cast<RackView*> (rack->getState().getPanelView());
         view.deleteAllPanels();
         view.addPanel (10, 0);
         auto* knob = view.getPanel (0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));

@@ -7,6 +7,7 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceGraph.h"
 #include "internalplugins/ScriptletPanel.h"
 #include "internalplugins/ScriptletProcessor.h"
@@ -167,7 +168,7 @@ TEST_F (ScriptletOnJack, ItsEditorOpensAndItsScriptEditorCompilesANewScript)
 
     // What a double click on the block in the wiring view opens.
     auto* rack = getGigManager()->getCurrentRackspace();
-    auto* window = PluginWindow::openPluginWindow (rack, rack->graph->getNodeForId (RackSpace::NodeID (scriptletNodeId)));
+    auto* window = PluginWindow::openPluginWindow (rack, rack->getGraph()->getNodeForId (RackSpace::NodeID (scriptletNodeId)));
     ASSERT_NE (window, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<ScriptletProcessorEditor*> (scriptlet->getActiveEditor()) != nullptr; }));
     auto* editor = dynamic_cast<ScriptletProcessorEditor*> (scriptlet->getActiveEditor());
@@ -287,7 +288,7 @@ TEST_F (ScriptletOnJack, AWidgetBoundToADiscreteParameterShowsItsChoice)
     ASSERT_NE (scriptlet, nullptr);
 
     auto* rack = getGigManager()->getCurrentRackspace();
-    auto* view = dynamic_cast<RackView*> (rack->rackView.get());
+    auto* view = dynamic_cast<RackView*> (rack->getState().getPanelView());
     ASSERT_NE (view, nullptr);
     auto* panel = view->addPanel (10, 0);
     ASSERT_NE (panel, nullptr);

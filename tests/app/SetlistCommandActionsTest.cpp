@@ -92,7 +92,7 @@ struct SetlistCommandActions : public ::testing::Test
             g.addNewRackspace ({}, true);
         const char* names[] = { "Pads", "Bass", "Lead" };
         for (int i = 0; i < 3; ++i)
-            g.getRackspace (i)->name = names[i];
+            g.getRackspace (i)->setName (names[i]);
         g.getRackspace (0)->addVariation ("Soft");
         g.getRackspace (2)->addVariation ("Solo");
         g.getRackspace (2)->addVariation ("Fills");

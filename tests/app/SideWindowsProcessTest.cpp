@@ -6,6 +6,7 @@
 #include "../engine/GigFileBuilder.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
@@ -30,7 +31,7 @@ juce::String gigOfRackspaces (const juce::StringArray& names, const juce::File& 
     {
         auto* r = builder.addRackspace (name);
         for (int ch = 0; ch < 2; ++ch)
-            r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
+            r->addConnection (r->getState().getAudioInputNodeId(), ch, r->getState().getAudioOutputNodeId(), ch);
     }
     builder.placeBlocksAsTheWiringViewDoes();
     if (! builder.save (scratch, problem))

@@ -8,6 +8,7 @@
 #include "../engine/GigFileBuilder.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/SongFile.h"
 
@@ -90,7 +91,7 @@ struct SongImportProcess : public ::testing::Test
             auto* r = builder.addRackspace (name);
             r->addVariation ("Loud");
             for (int ch = 0; ch < 2; ++ch)
-                r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
+                r->addConnection (r->getState().getAudioInputNodeId(), ch, r->getState().getAudioOutputNodeId(), ch);
         }
 
         builder.placeBlocksAsTheWiringViewDoes();

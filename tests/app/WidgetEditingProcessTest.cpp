@@ -7,6 +7,7 @@
 // ends with the gig reopened and saved again to the same bytes.
 
 #include "../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -49,7 +50,7 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         ASSERT_TRUE (rack->setNodeHandleName (eq, "eq"));
         rack->setNodeOSCEnabled (eq, "eq", true);
 
-        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        auto& view = *dynamic_cast<RackView*> (rack->getState().getPanelView());
         view.deleteAllPanels();
         panelSizes = { 10, 10 };
         panelSizes.insert (panelSizes.end(), morePanels.begin(), morePanels.end());

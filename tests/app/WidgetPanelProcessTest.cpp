@@ -7,6 +7,7 @@
 // the widgets, their bindings and their new values.
 
 #include "../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -58,7 +59,7 @@ struct WidgetPanelProcess : public kvtest::KorvaneShowOnJack
         const auto verb = addBlock ("/usr/lib/vst/MVerb-vst.so", "verb");
         ASSERT_FALSE (HasFailure());
 
-        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        auto& view = *dynamic_cast<RackView*> (rack->getState().getPanelView());
         view.deleteAllPanels();
         for (int i = 0; i < 3; ++i)
             view.addPanel (10, 0);
@@ -86,7 +87,7 @@ struct WidgetPanelProcess : public kvtest::KorvaneShowOnJack
         auto* slider = place (2, VantorWidget::slider, 0.75, 0.5, eq, highParameter);
         const auto controller = juce::MidiMessage::controllerEvent (1, learnedController, 0);
         slider->assignMidiMessage (controller, getMidiEventIdentity (jackInput, controller), jackInput, 0,
-                                   &rack->midiAssignments, &rack->consumedMidiEvents, false);
+                                   &rack->getState().getMidiAssignments(), &rack->getState().getConsumedMidiEvents(), false);
         place (2, VantorWidget::meter, 0.25, 0.5, eq, lowParameter);
 
         builder.placeBlocksAsTheWiringViewDoes();

@@ -10,6 +10,7 @@
 #include "../engine/GigFileBuilder.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/StateCompression.h"
 
 #include "JackServer.h"
@@ -184,17 +185,17 @@ struct WiringProcess : public ::testing::Test
             builder.addRackspace (secondRackspace);
         auto place = [r] (juce::uint32 id, juce::Point<int> at)
         {
-            if (auto* node = r->graph->getNodeForId (RackSpace::NodeID (id)))
+            if (auto* node = r->getGraph()->getNodeForId (RackSpace::NodeID (id)))
             {
                 node->properties.set ("x", at.x / 4096.0);
                 node->properties.set ("y", at.y / 4096.0);
             }
         };
-        place (r->audioInputNodeId, audioInAt);
-        place (r->omniMidiInNodeId, midiInAt);
-        place (r->audioOutputNodeId, audioOutAt);
-        midiInId = r->omniMidiInNodeId;
-        audioOutId = r->audioOutputNodeId;
+        place (r->getState().getAudioInputNodeId(), audioInAt);
+        place (r->getState().getOmniMidiInNodeId(), midiInAt);
+        place (r->getState().getAudioOutputNodeId(), audioOutAt);
+        midiInId = r->getState().getOmniMidiInNodeId();
+        audioOutId = r->getState().getAudioOutputNodeId();
         builder.placeBlocksAsTheWiringViewDoes();
         return builder.save (gig, problem);
     }

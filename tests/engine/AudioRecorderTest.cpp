@@ -2,6 +2,7 @@
 #include "engine/AudioRecorder.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 #include <gtest/gtest.h>
 
@@ -190,10 +191,10 @@ TEST (AudioRecorder, TheInputBlockRecordsTheChosenChannelsAndPairs)
     r.activate (true);
 
     const auto folder = tmp.folder.getChildFile ("take");
-    ASSERT_TRUE (r.audioInputBlock->startInputRecording (folder));
-    EXPECT_EQ (r.audioInputBlock->getInputRecorder (2)->getState(), AudioRecorder::stateRecording);
-    EXPECT_EQ (r.audioInputBlock->getInputRecorder (3), nullptr);
-    EXPECT_EQ (r.audioInputBlock->getInputRecorder (0), nullptr);
+    ASSERT_TRUE (r.getState().getAudioInputBlock()->startInputRecording (folder));
+    EXPECT_EQ (r.getState().getAudioInputBlock()->getInputRecorder (2)->getState(), AudioRecorder::stateRecording);
+    EXPECT_EQ (r.getState().getAudioInputBlock()->getInputRecorder (3), nullptr);
+    EXPECT_EQ (r.getState().getAudioInputBlock()->getInputRecorder (0), nullptr);
 
     for (int i = 0; i < 4; ++i)
         env.process (512);
@@ -201,8 +202,8 @@ TEST (AudioRecorder, TheInputBlockRecordsTheChosenChannelsAndPairs)
     // No connection leaves the input block, so the rackspace is silent, yet the inputs
     // are recorded raw.
     EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 512), 0.0f);
-    r.audioInputBlock->stopInputRecording();
-    EXPECT_FALSE (r.audioInputBlock->hasInputRecorders());
+    r.getState().getAudioInputBlock()->stopInputRecording();
+    EXPECT_FALSE (r.getState().getAudioInputBlock()->hasInputRecorders());
 
     const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
     ASSERT_EQ (files.size(), 1);
@@ -219,5 +220,5 @@ TEST (AudioRecorder, TheInputBlockRecordsTheChosenChannelsAndPairs)
     EXPECT_NEAR (read.getSample (0, 50), 0.3f, 1.0e-5f);
     EXPECT_NEAR (read.getSample (1, 50), 0.4f, 1.0e-5f);
 
-    EXPECT_FALSE (r.audioOutputBlock->startInputRecording (folder));
+    EXPECT_FALSE (r.getState().getAudioOutputBlock()->startInputRecording (folder));
 }

@@ -9,6 +9,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 #include "scripthost/GigScript.h"
 #include "MessagePump.h"
@@ -310,13 +311,13 @@ TEST (Metronome, TheBackgroundGraphIsLeftOutOnlyWhileNothingInItWouldSound)
     const auto folder = juce::File::createTempFile ("rec");
     ASSERT_TRUE (folder.createDirectory());
     env.device().inputGenerator = [] (int c, float* d, int n) { juce::FloatVectorOperations::fill (d, 0.1f * (float) (c + 1), n); };
-    ASSERT_TRUE (background.rack->audioInputBlock->startInputRecording (folder));
+    ASSERT_TRUE (background.rack->getState().getAudioInputBlock()->startInputRecording (folder));
     EXPECT_FALSE (background.rack->wouldPlayOnlySilence());
 
     for (int block = 0; block < 4; ++block)
         env.process (441);
 
-    background.rack->audioInputBlock->stopInputRecording();
+    background.rack->getState().getAudioInputBlock()->stopInputRecording();
     EXPECT_TRUE (background.rack->wouldPlayOnlySilence());
 
     const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");

@@ -1,6 +1,7 @@
 #include "EngineTestEnvironment.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "osc/RackSpaceOSCManager.h"
 #include "widgets/RackView.h"
 
@@ -16,7 +17,7 @@ namespace
                 *id = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Comment"));
         }
 
-        RackSpace::Node* node (juce::uint32 id)   { return r.graph->getNodeForId (RackSpace::NodeID (id)); }
+        RackSpace::Node* node (juce::uint32 id)   { return r.getGraph()->getNodeForId (RackSpace::NodeID (id)); }
 
         RackSpace r;
         juce::uint32 a = 0, b = 0, c = 0;
@@ -97,12 +98,12 @@ TEST (BlockNames, HandlesAreUniqueAmongBlocksAndWidgets)
     EXPECT_EQ (n.r.getNodeHandleName (n.a), "lead");
 
     // The cache finds blocks by handle, and only after a rebuild.
-    EXPECT_TRUE (n.r.cachedObjects.withNodeForHandle ("knob_1", nullptr));
+    EXPECT_TRUE (n.r.getState().getCachedObjects().withNodeForHandle ("knob_1", nullptr));
     n.node (n.c)->properties.set ("nodeHandleName", "renamed");
-    EXPECT_FALSE (n.r.cachedObjects.withNodeForHandle ("renamed", nullptr));
-    n.r.cachedObjects.rebuild();
+    EXPECT_FALSE (n.r.getState().getCachedObjects().withNodeForHandle ("renamed", nullptr));
+    n.r.getState().getCachedObjects().rebuild();
     RackSpace::Node* found = nullptr;
-    EXPECT_TRUE (n.r.cachedObjects.withNodeForHandle ("renamed", [&] (RackSpace::Node* node) { found = node; }));
+    EXPECT_TRUE (n.r.getState().getCachedObjects().withNodeForHandle ("renamed", [&] (RackSpace::Node* node) { found = node; }));
     EXPECT_EQ (found, n.node (n.c));
 }
 
@@ -110,7 +111,7 @@ TEST (BlockNames, OscAndScriptSwitchesFollowTheHandle)
 {
     kvtest::EngineTestEnvironment env;
     NamedBlocks n (env);
-    ASSERT_NE (n.r.oscManager, nullptr);
+    ASSERT_NE (n.r.getOSCCommands(), nullptr);
 
     // Without a handle the OSC switch does nothing.
     n.r.setNodeOSCEnabled (n.a, {}, true);
@@ -121,12 +122,12 @@ TEST (BlockNames, OscAndScriptSwitchesFollowTheHandle)
     n.r.setNodeKVScriptEnabled (n.a, true);
     EXPECT_TRUE (n.r.isNodeOSCEnabled (n.a));
     EXPECT_TRUE (n.r.isNodeKVScriptEnabled (n.a));
-    EXPECT_TRUE (n.r.oscManager->isHandleRegistered ("synth"));
+    EXPECT_TRUE (n.r.getOSCCommands()->isHandleRegistered ("synth"));
 
     // Renaming moves the OSC addresses to the new handle.
     n.r.setNodeHandleName (n.a, "lead");
-    EXPECT_FALSE (n.r.oscManager->isHandleRegistered ("synth"));
-    EXPECT_TRUE (n.r.oscManager->isHandleRegistered ("lead"));
+    EXPECT_FALSE (n.r.getOSCCommands()->isHandleRegistered ("synth"));
+    EXPECT_TRUE (n.r.getOSCCommands()->isHandleRegistered ("lead"));
 
     // Clearing the handle switches both off and drops the older handle properties.
     n.node (n.a)->properties.set ("nodeOSCHandle", "old");
@@ -136,7 +137,7 @@ TEST (BlockNames, OscAndScriptSwitchesFollowTheHandle)
     EXPECT_FALSE (n.r.isNodeKVScriptEnabled (n.a));
     EXPECT_FALSE (n.node (n.a)->properties.contains ("nodeOSCHandle"));
     EXPECT_FALSE (n.node (n.a)->properties.contains ("nodeObjectScriptingName"));
-    EXPECT_FALSE (n.r.oscManager->isHandleRegistered ("lead"));
+    EXPECT_FALSE (n.r.getOSCCommands()->isHandleRegistered ("lead"));
     EXPECT_FALSE (n.r.isNodeOSCEnabled (98765));
 }
 
@@ -146,7 +147,7 @@ TEST (BlockNames, LegacyPositionsAreConvertedOnlyWithAMainWindow)
     NamedBlocks n (env);
     n.node (n.a)->properties.set ("x", 1.7);
     n.node (n.a)->properties.set ("y", 0.3);
-    n.node (n.r.audioInputNodeId)->properties.set ("x", 0.6);
+    n.node (n.r.getState().getAudioInputNodeId())->properties.set ("x", 0.6);
 
     n.r.convertLegacyBlockPositions();
     EXPECT_EQ ((double) n.node (n.a)->properties["x"], 1.7);
@@ -157,6 +158,6 @@ TEST (BlockNames, LegacyPositionsAreConvertedOnlyWithAMainWindow)
 
     EXPECT_EQ ((double) n.node (n.a)->properties["x"], 1.0);
     EXPECT_EQ ((double) n.node (n.a)->properties["y"], 0.3);
-    EXPECT_EQ ((int) n.node (n.r.audioInputNodeId)->properties["x"], 0);
-    EXPECT_EQ ((int) n.node (n.r.audioOutputNodeId)->properties["y"], 0);
+    EXPECT_EQ ((int) n.node (n.r.getState().getAudioInputNodeId())->properties["x"], 0);
+    EXPECT_EQ ((int) n.node (n.r.getState().getAudioOutputNodeId())->properties["y"], 0);
 }

@@ -9,6 +9,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "osc/OSCServer.h"
 
 #include "QuietProcessor.h"
@@ -187,7 +188,7 @@ TEST_F (BlockCommands, HandlesFollowRenamesRemovalsAndThePrefix)
     ASSERT_TRUE (rack.removePlugin (id, true));
     EXPECT_FALSE (hasAnyCommand (rack, "/lead"));
     heldLead (juce::OSCMessage ("/lead/SetParam", (juce::int32) 0, 0.5f));
-    EXPECT_EQ (rack.cachedObjects.size(), 0);
+    EXPECT_EQ (rack.getState().getCachedObjects().size(), 0);
 
     // A handle an OSC address cannot carry gets no commands.
     auto* second = rack.addProcessorNode (std::make_unique<ParameterBlock>());

@@ -11,6 +11,7 @@
 #include "base/OptionKeys.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "osc/OSCServer.h"
 
 #include "QuietProcessor.h"
@@ -136,7 +137,7 @@ TEST (BlockOSCFlood, BlocksDeletedAndHandlesRenamedWhileSetParamFloods)
     }
 
     // The whole rackspace goes while the flood goes on.
-    const auto blocksBefore = rack->cachedObjects.size();
+    const auto blocksBefore = rack->getState().getCachedObjects().size();
     EXPECT_EQ (blocksBefore, numHandles);
     EXPECT_TRUE (env.gig->deleteRackspace (index));
     pump (50);

@@ -3,6 +3,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "internalplugins/AudioMixerProcessor.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "osc/RackSpaceOSCManager.h"
@@ -51,19 +52,19 @@ TEST (BlockOperations, AddConnectAndRemoveKeepTheInputConnectionCountsExact)
     ASSERT_GT (a, 0u);
     ASSERT_GT (b, 0u);
 
-    EXPECT_TRUE (r.addConnection (r.audioInputNodeId, 3, a, 0));
-    EXPECT_TRUE (r.addConnection (r.audioInputNodeId, 3, b, 0));
-    EXPECT_FALSE (r.addConnection (r.audioInputNodeId, 3, b, 0));   // a duplicate is refused
-    EXPECT_FALSE (r.addConnection (r.audioInputNodeId, 3, 12345, 0));
-    EXPECT_EQ (r.audioInputBlock->getConnectionCount (3), 2);
+    EXPECT_TRUE (r.addConnection (r.getState().getAudioInputNodeId(), 3, a, 0));
+    EXPECT_TRUE (r.addConnection (r.getState().getAudioInputNodeId(), 3, b, 0));
+    EXPECT_FALSE (r.addConnection (r.getState().getAudioInputNodeId(), 3, b, 0));   // a duplicate is refused
+    EXPECT_FALSE (r.addConnection (r.getState().getAudioInputNodeId(), 3, 12345, 0));
+    EXPECT_EQ (r.getState().getAudioInputBlock()->getConnectionCount (3), 2);
 
     EXPECT_TRUE (r.removePlugin (a, true));
-    EXPECT_EQ (r.audioInputBlock->getConnectionCount (3), 1);
+    EXPECT_EQ (r.getState().getAudioInputBlock()->getConnectionCount (3), 1);
     EXPECT_FALSE (r.removePlugin (a, true));
 
-    EXPECT_TRUE (r.removeConnection (r.audioInputNodeId, 3, b, 0));
-    EXPECT_EQ (r.audioInputBlock->getConnectionCount (3), 0);
-    EXPECT_FALSE (r.removeConnection (r.audioInputNodeId, 3, b, 0));
+    EXPECT_TRUE (r.removeConnection (r.getState().getAudioInputNodeId(), 3, b, 0));
+    EXPECT_EQ (r.getState().getAudioInputBlock()->getConnectionCount (3), 0);
+    EXPECT_FALSE (r.removeConnection (r.getState().getAudioInputNodeId(), 3, b, 0));
 
     EXPECT_EQ (r.addPlugin (kvtest::internalDescription ("No Such Block")), -1);
 
@@ -76,9 +77,9 @@ TEST (BlockOperations, ListsAndWalksTheConnectionsOfABlock)
     kvtest::EngineTestEnvironment env;
     RackSpace& r = currentRackspace (env, "Walk");
     const auto g = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
-    r.addConnection (r.audioInputNodeId, 0, g, 0);
-    r.addConnection (r.audioInputNodeId, 1, g, 1);
-    r.addConnection (g, 0, r.audioOutputNodeId, 0);
+    r.addConnection (r.getState().getAudioInputNodeId(), 0, g, 0);
+    r.addConnection (r.getState().getAudioInputNodeId(), 1, g, 1);
+    r.addConnection (g, 0, r.getState().getAudioOutputNodeId(), 0);
 
     juce::OwnedArray<RackSpace::Connection> all;
     r.getConnectionsOfNode (g, all);
@@ -95,7 +96,7 @@ TEST (BlockOperations, ListsAndWalksTheConnectionsOfABlock)
     EXPECT_EQ (visited, 1);
 
     EXPECT_TRUE (r.removeAllConnectionsOfNode (g));
-    EXPECT_EQ (r.audioInputBlock->getConnectionCount (0), 0);
+    EXPECT_EQ (r.getState().getAudioInputBlock()->getConnectionCount (0), 0);
     EXPECT_FALSE (r.removeAllConnectionsOfNode (g));
 }
 
@@ -134,7 +135,7 @@ TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
     kvtest::EngineTestEnvironment env;
     RackSpace& r = currentRackspace (env, "Duplicate");
     const auto mixer = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
-    auto* node = r.graph->getNodeForId (RackSpace::NodeID (mixer));
+    auto* node = r.getGraph()->getNodeForId (RackSpace::NodeID (mixer));
     ASSERT_NE (node, nullptr);
     r.setNodeName (node, "Reverb");
     node->properties.set ("x", 0.25);
@@ -144,20 +145,20 @@ TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
 
     const auto first = r.duplicatePlugin (*node);
     ASSERT_GT (first, 0u);
-    auto* copy = r.graph->getNodeForId (RackSpace::NodeID (first));
+    auto* copy = r.getGraph()->getNodeForId (RackSpace::NodeID (first));
     EXPECT_EQ (r.getNodeName (copy), "Reverb (1)");
     EXPECT_EQ ((double) copy->properties["x"], 0.25);
     EXPECT_EQ ((double) copy->properties["y"], 0.75);
     EXPECT_FLOAT_EQ (copy->getProcessor()->getParameters()[2]->getValue(), 0.25f);
     EXPECT_EQ (r.getNodeHandleName (first), "verb_1");
-    EXPECT_EQ (r.graph->getNodes().getLast()->nodeID.uid, first);
+    EXPECT_EQ (r.getGraph()->getNodes().getLast()->nodeID.uid, first);
 
     juce::OwnedArray<RackSpace::Connection> connections;
     r.getConnectionsOfNode (first, connections);
     EXPECT_TRUE (connections.isEmpty());
 
     const auto second = r.duplicatePlugin (*copy);
-    EXPECT_EQ (r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (second))), "Reverb (2)");
+    EXPECT_EQ (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (second))), "Reverb (2)");
 
     // A placeholder's copy takes the shown caption with its suffix.
     juce::PluginDescription missing;
@@ -168,7 +169,7 @@ TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
     ASSERT_NE (placeholderNode, nullptr);
     EXPECT_EQ (r.getNodeName (placeholderNode), "Gone (MISSING)");
     const auto placeholderCopy = r.duplicatePlugin (*placeholderNode);
-    EXPECT_TRUE (r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (placeholderCopy))).startsWith ("Gone (MISSING)"));
+    EXPECT_TRUE (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (placeholderCopy))).startsWith ("Gone (MISSING)"));
 }
 
 TEST (BlockOperations, ReplacingKeepsIdPositionHandleAndConnectionsOrLeavesTheBlockWhenItCannot)
@@ -176,24 +177,24 @@ TEST (BlockOperations, ReplacingKeepsIdPositionHandleAndConnectionsOrLeavesTheBl
     kvtest::EngineTestEnvironment env;
     RackSpace& r = currentRackspace (env, "Replace");
     const auto g = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
-    auto* node = r.graph->getNodeForId (RackSpace::NodeID (g));
+    auto* node = r.getGraph()->getNodeForId (RackSpace::NodeID (g));
     node->properties.set ("x", 0.5);
     r.setNodeName (node, "My Gain");
     r.setNodeHandleName (g, "gain");
     r.setNodeOSCEnabled (g, "gain", true);
-    r.addConnection (r.audioInputNodeId, 0, g, 0);
-    r.addConnection (r.audioInputNodeId, 1, g, 1);
-    r.addConnection (g, 0, r.audioOutputNodeId, 0);
+    r.addConnection (r.getState().getAudioInputNodeId(), 0, g, 0);
+    r.addConnection (r.getState().getAudioInputNodeId(), 1, g, 1);
+    r.addConnection (g, 0, r.getState().getAudioOutputNodeId(), 0);
 
     // A plug-in that cannot be created: nothing changes.
     EXPECT_FALSE (r.replacePlugin (g, kvtest::internalDescription ("No Such Block")));
-    EXPECT_EQ (r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (g))), "My Gain");
+    EXPECT_EQ (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (g))), "My Gain");
     EXPECT_EQ (r.getNodeHandleName (g), "gain");
 
     // A mono gain takes the place: same id, position, handle and flags, the name of the
     // new block, and the connections whose channels still exist.
     ASSERT_TRUE (r.replacePlugin (g, kvtest::internalDescription ("Gain Control (mono)")));
-    auto* replaced = r.graph->getNodeForId (RackSpace::NodeID (g));
+    auto* replaced = r.getGraph()->getNodeForId (RackSpace::NodeID (g));
     ASSERT_NE (replaced, nullptr);
     EXPECT_EQ (replaced->getProcessor()->getName(), "Gain Control (mono)");
     EXPECT_EQ (r.getNodeName (replaced), "Gain Control (mono)");
@@ -204,9 +205,9 @@ TEST (BlockOperations, ReplacingKeepsIdPositionHandleAndConnectionsOrLeavesTheBl
     juce::OwnedArray<RackSpace::Connection> connections;
     r.getConnectionsOfNode (g, connections);
     EXPECT_EQ (connections.size(), 2);
-    EXPECT_EQ (r.audioInputBlock->getConnectionCount (0), 1);
-    EXPECT_EQ (r.audioInputBlock->getConnectionCount (1), 0);
-    EXPECT_TRUE (r.cachedObjects.withNodeForHandle ("gain", nullptr));
+    EXPECT_EQ (r.getState().getAudioInputBlock()->getConnectionCount (0), 1);
+    EXPECT_EQ (r.getState().getAudioInputBlock()->getConnectionCount (1), 0);
+    EXPECT_TRUE (r.getState().getCachedObjects().withNodeForHandle ("gain", nullptr));
 }
 
 TEST (BlockOperations, AMixerReplacedByASmallerMixerKeepsStateAndTheWidgetsThatStillFit)
@@ -238,8 +239,8 @@ TEST (BlockOperations, ReplacingAMidiInBlockByAMidiInOnlySwitchesItsDevice)
     d.name = "MIDI In (Keys)";
     d.descriptiveName = "Keys";
 
-    EXPECT_FALSE (r.replacePlugin (r.omniMidiInNodeId, d));
-    auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (r.getProcessorForNode (r.omniMidiInNodeId));
+    EXPECT_FALSE (r.replacePlugin (r.getState().getOmniMidiInNodeId(), d));
+    auto* midiIn = dynamic_cast<MIDIMessageReceiver*> (r.getProcessorForNode (r.getState().getOmniMidiInNodeId()));
     ASSERT_NE (midiIn, nullptr);
     EXPECT_EQ (midiIn->getMidiInputDevice(), "Keys");
 }
@@ -250,8 +251,8 @@ TEST (BlockOperations, BypassFollowsTheBlockKind)
     RackSpace& r = currentRackspace (env, "Bypass");
     const auto g = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
 
-    r.setPluginBypassed (r.audioOutputNodeId, true);
-    EXPECT_FALSE (r.isPluginBypassed (r.audioOutputNodeId));
+    r.setPluginBypassed (r.getState().getAudioOutputNodeId(), true);
+    EXPECT_FALSE (r.isPluginBypassed (r.getState().getAudioOutputNodeId()));
 
     env.deliverMessages();
     env.messages.clear();
@@ -266,10 +267,10 @@ TEST (BlockOperations, BypassFollowsTheBlockKind)
 
     // A MIDI In block finishes its bypass in its own next block.
     r.activate (true);
-    r.setPluginBypassed (r.omniMidiInNodeId, true);
-    EXPECT_FALSE (r.isPluginBypassed (r.omniMidiInNodeId));
+    r.setPluginBypassed (r.getState().getOmniMidiInNodeId(), true);
+    EXPECT_FALSE (r.isPluginBypassed (r.getState().getOmniMidiInNodeId()));
     env.process (512);
-    EXPECT_TRUE (r.isPluginBypassed (r.omniMidiInNodeId));
+    EXPECT_TRUE (r.isPluginBypassed (r.getState().getOmniMidiInNodeId()));
     r.deactivate (true, false);
 }
 
@@ -287,8 +288,8 @@ TEST (BlockOperations, AnOscMidiInGetsAUniqueOscHandle)
     EXPECT_EQ (r.getNodeHandleName (first), "midi_osc");
     EXPECT_EQ (r.getNodeHandleName (second), "midi_osc_1");
     EXPECT_TRUE (r.isNodeOSCEnabled (second));
-    ASSERT_NE (r.oscManager, nullptr);
-    EXPECT_TRUE (r.oscManager->isHandleRegistered ("midi_osc_1"));
+    ASSERT_NE (r.getOSCCommands(), nullptr);
+    EXPECT_TRUE (r.getOSCCommands()->isHandleRegistered ("midi_osc_1"));
 }
 
 TEST (BlockOperations, RemovingAllBlocksKeepsTheAudioBlocks)
@@ -299,9 +300,9 @@ TEST (BlockOperations, RemovingAllBlocksKeepsTheAudioBlocks)
     r.addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
 
     r.removeAllPlugins (false);
-    ASSERT_EQ (r.graph->getNumNodes(), 2);
-    EXPECT_NE (r.getProcessorForNode (r.audioInputNodeId), nullptr);
-    EXPECT_NE (r.getProcessorForNode (r.audioOutputNodeId), nullptr);
+    ASSERT_EQ (r.getGraph()->getNumNodes(), 2);
+    EXPECT_NE (r.getProcessorForNode (r.getState().getAudioInputNodeId()), nullptr);
+    EXPECT_NE (r.getProcessorForNode (r.getState().getAudioOutputNodeId()), nullptr);
 }
 
 TEST (BlockOperations, TheProcessorElementRoundTripsCompressedAndPlain)
@@ -309,7 +310,7 @@ TEST (BlockOperations, TheProcessorElementRoundTripsCompressedAndPlain)
     kvtest::EngineTestEnvironment env;
     RackSpace& r = currentRackspace (env, "Element");
     const auto m = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
-    auto* node = r.graph->getNodeForId (RackSpace::NodeID (m));
+    auto* node = r.getGraph()->getNodeForId (RackSpace::NodeID (m));
     node->getProcessor()->getParameters()[0]->setValueNotifyingHost (0.5f);
     node->properties.set ("WasClosedAutomatically", true);
 
@@ -347,9 +348,9 @@ TEST (BlockOperations, TheProcessorElementRoundTripsCompressedAndPlain)
     d.numInputChannels = 2;
     juce::XmlElement refused ("PROCESSOR");
     refused.addChildElement (d.createXml().release());
-    const int before = other.graph->getNumNodes();
+    const int before = other.getGraph()->getNumNodes();
     other.restoreProcessorFromXml (refused, false, true, {});
-    EXPECT_EQ (other.graph->getNumNodes(), before);
+    EXPECT_EQ (other.getGraph()->getNumNodes(), before);
 }
 
 TEST (BlockOperations, ABlockTakingTheIdOfARemovedOneIsPreparedAndPlays)
@@ -386,15 +387,15 @@ TEST (BlockOperations, ABlockTakingTheIdOfARemovedOneIsPreparedAndPlays)
     // A real plug-in replaced by a new instance of itself plays its next blocks.
     const auto eq = (juce::uint32) r.addPlugin (vstDescription (eqFile));
     ASSERT_GT (eq, 0u);
-    r.addConnection (r.audioInputNodeId, 0, eq, 0);
-    r.addConnection (eq, 0, r.audioOutputNodeId, 0);
+    r.addConnection (r.getState().getAudioInputNodeId(), 0, eq, 0);
+    r.addConnection (eq, 0, r.getState().getAudioOutputNodeId(), 0);
     env.process (256);
     ASSERT_TRUE (r.replacePlugin (eq, vstDescription (eqFile)));
 
     for (int i = 0; i < 8; ++i)
         env.process (256);
 
-    EXPECT_NE (r.graph->getNodeForId (RackSpace::NodeID (eq)), nullptr);
+    EXPECT_NE (r.getGraph()->getNodeForId (RackSpace::NodeID (eq)), nullptr);
 }
 
 TEST (BlockOperations, ABusMadeMonoDropsItsSecondChannelAndLaterBusesKeepTheirWiring)
@@ -429,11 +430,11 @@ TEST (BlockOperations, ABusMadeMonoDropsItsSecondChannelAndLaterBusesKeepTheirWi
 
     for (int c = 0; c < 4; ++c)
     {
-        r.addConnection (r.audioInputNodeId, c, block, c);
-        r.addConnection (block, c, r.audioOutputNodeId, c);
+        r.addConnection (r.getState().getAudioInputNodeId(), c, block, c);
+        r.addConnection (block, c, r.getState().getAudioOutputNodeId(), c);
     }
 
-    ASSERT_TRUE (r.addConnection (r.omniMidiInNodeId, midi, block, midi));
+    ASSERT_TRUE (r.addConnection (r.getState().getOmniMidiInNodeId(), midi, block, midi));
     r.setPluginBypassed (block, true);
 
     // Each input channel carries its own level: 0.1, 0.2, 0.3, 0.4.
@@ -460,13 +461,13 @@ TEST (BlockOperations, ABusMadeMonoDropsItsSecondChannelAndLaterBusesKeepTheirWi
     }, true, true);
 
     const std::set<Wire> expected {
-        { r.audioInputNodeId, 0, block, 0 }, { r.audioInputNodeId, 2, block, 1 }, { r.audioInputNodeId, 3, block, 2 },
-        { block, 0, r.audioOutputNodeId, 0 }, { block, 1, r.audioOutputNodeId, 2 }, { block, 2, r.audioOutputNodeId, 3 },
-        { r.omniMidiInNodeId, midi, block, midi }
+        { r.getState().getAudioInputNodeId(), 0, block, 0 }, { r.getState().getAudioInputNodeId(), 2, block, 1 }, { r.getState().getAudioInputNodeId(), 3, block, 2 },
+        { block, 0, r.getState().getAudioOutputNodeId(), 0 }, { block, 1, r.getState().getAudioOutputNodeId(), 2 }, { block, 2, r.getState().getAudioOutputNodeId(), 3 },
+        { r.getState().getOmniMidiInNodeId(), midi, block, midi }
     };
     EXPECT_EQ (wires, expected);
     EXPECT_TRUE (r.isPluginBypassed (block));   // a bypassed block stays bypassed
-    EXPECT_FALSE (r.graph->isSuspended());      // the graph plays again in any case
+    EXPECT_FALSE (r.getGraph()->isSuspended());      // the graph plays again in any case
 
     // Played through: each of the later bus's channels still reaches its own output.
     r.setPluginBypassed (block, false);

@@ -9,6 +9,7 @@
 #include "engine/GigManager.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "internalplugins/EngineAttachments.h"
 #include "internalplugins/SubsystemRackspaceAttachments.h"
 #include "scripthost/GigScript.h"
@@ -203,7 +204,7 @@ inline juce::uint32 addOSCMidiIn (RackSpace& rackspace, const juce::String& hand
 /** The rackspace's panel view as the widgets build it. */
 inline RackView& panelsOf (RackSpace& rackspace)
 {
-    auto* view = dynamic_cast<RackView*> (rackspace.rackView.get());
+    auto* view = dynamic_cast<RackView*> (rackspace.getState().getPanelView());
     jassert (view != nullptr);
     return *view;
 }

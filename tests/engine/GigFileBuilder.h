@@ -90,7 +90,7 @@ public:
         {
             int placed = 0;
 
-            for (auto* node : r->graph->getNodes())
+            for (auto* node : r->getGraph()->getNodes())
             {
                 // The blocks of the global rackspace are saved without pin limits.
                 auto& p = node->properties;

@@ -16,7 +16,7 @@ namespace
         juce::StringArray result;
 
         for (int i = 0; i < gig.getNumRackspaces(); ++i)
-            result.add (gig.getRackspace (i)->name);
+            result.add (gig.getRackspace (i)->getName());
 
         return result;
     }
@@ -66,7 +66,7 @@ TEST (RackspaceList, UniqueNamesFollowTheirRules)
 
     // Adding takes the unique name.
     const int added = gig.addNewRackspace ("piano", true);
-    EXPECT_EQ (gig.getRackspace (added)->name, "piano_1");
+    EXPECT_EQ (gig.getRackspace (added)->getName(), "piano_1");
     EXPECT_EQ (gig.getRackspaceIndexByName ("PIANO_1"), added);
 }
 
@@ -81,7 +81,7 @@ TEST (RackspaceList, AddingAssignsTheNextFreeProgramChangeWhenAskedAndSwitchesTo
     const int index = gig.addNewRackspace ({}, false);
     EXPECT_EQ (gig.getProgramChangeForVariation (index, 0), 256);   // bank 1, program 0
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), index);
-    EXPECT_TRUE (gig.getRackspace (index)->isActive.load());
+    EXPECT_TRUE (gig.getRackspace (index)->isActive());
 }
 
 TEST (RackspaceList, DeletingKeepsTheRightRackspaceCurrentAndRenumbersProgramChanges)
@@ -111,7 +111,7 @@ TEST (RackspaceList, DeletingKeepsTheRightRackspaceCurrentAndRenumbersProgramCha
     ASSERT_TRUE (gig.switchToRackspace (2, -1, true, nullptr));
     EXPECT_TRUE (gig.deleteRackspace (2));
     EXPECT_EQ (gig.getCurrentRackspace(), c);
-    EXPECT_TRUE (c->isActive.load());
+    EXPECT_TRUE (c->isActive());
     EXPECT_EQ (names (gig), (juce::StringArray { "A", "C" }));
     juce::ignoreUnused (d);
 
@@ -125,7 +125,7 @@ TEST (RackspaceList, DeletingKeepsTheRightRackspaceCurrentAndRenumbersProgramCha
     // Asking with createIfNone makes "Rackspace" and makes it current.
     auto* created = gig.getCurrentRackspace (true);
     ASSERT_NE (created, nullptr);
-    EXPECT_EQ (created->name, "Rackspace");
+    EXPECT_EQ (created->getName(), "Rackspace");
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), 0);
 }
 
@@ -139,7 +139,7 @@ TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCu
     auto* source = gig.getRackspace (0);
     ASSERT_GT (source->addPlugin (kvtest::internalDescription ("Gain and Balance Control")), 0);
     source->addVariation ("Soft");
-    source->bpm = 90.0f;
+    source->getSettings().bpm = 90.0f;
     gig.assignProgramChange (0, 0, 5, 0, true);
     gig.assignProgramChange (1, 0, 6, 0, true);
     ASSERT_TRUE (gig.switchToRackspace (1, -1, true, nullptr));
@@ -151,12 +151,12 @@ TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCu
     ASSERT_EQ (copyIndex, 2);
     auto* copy = gig.getRackspace (copyIndex);
 
-    EXPECT_EQ (copy->name, "Pad_1");
-    EXPECT_NE (copy->uid, source->uid);
-    EXPECT_EQ (copy->graph->getNumNodes(), source->graph->getNumNodes());
+    EXPECT_EQ (copy->getName(), "Pad_1");
+    EXPECT_NE (copy->getUid(), source->getUid());
+    EXPECT_EQ (copy->getGraph()->getNumNodes(), source->getGraph()->getNumNodes());
     EXPECT_EQ (copy->getNumVariations(), 2);
     EXPECT_EQ (copy->getVariationName (1), "Soft");
-    EXPECT_FLOAT_EQ (copy->bpm, 90.0f);
+    EXPECT_FLOAT_EQ (copy->getSettings().bpm, 90.0f);
 
     // The source keeps its program change; the copy gets the next free one.
     EXPECT_EQ (gig.getProgramChangeForVariation (0, 0), 5);
@@ -164,9 +164,9 @@ TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCu
 
     // The copy is current and sounding, the rackspace it replaced is not.
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), copyIndex);
-    EXPECT_TRUE (copy->isActive.load());
+    EXPECT_TRUE (copy->isActive());
     EXPECT_TRUE (copy->isPlayerRegistered());
-    EXPECT_FALSE (gig.getRackspace (1)->isActive.load());
+    EXPECT_FALSE (gig.getRackspace (1)->isActive());
     EXPECT_EQ (names (gig), (juce::StringArray { "Pad", "Lead", "Pad_1" }));
 }
 
@@ -192,7 +192,7 @@ TEST (RackspaceList, MovingKeepsTheCurrentRackspaceAndMovesProgramChanges)
         int r = -1, v = -1;
         bool found = false;
         ASSERT_TRUE (gig.findProgramChange (program, 0, r, v, found));
-        EXPECT_EQ (gig.getRackspace (r)->name, "R" + juce::String (program - 1));
+        EXPECT_EQ (gig.getRackspace (r)->getName(), "R" + juce::String (program - 1));
     }
 
     // A destination beyond the list puts the rackspace last.

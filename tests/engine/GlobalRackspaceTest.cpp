@@ -7,6 +7,7 @@
 #include "engine/IOAudioProcessor.h"
 #include "engine/LocalGlobalInterAudioMIDIProcessorEditor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -53,14 +54,14 @@ TEST (GlobalRackspace, HoldsItsTwoBlocksAtTheOriginOnePanelAndNoMidiIn)
     GlobalRackspace global (env.context());
 
     EXPECT_EQ (global.getName(), "GLOBAL RACKSPACE");
-    EXPECT_EQ (global.oscPrefix, "/GlobalRackspace");
-    EXPECT_EQ (blockNames (global), (juce::StringArray { global.audioInputBlock->getName(), global.audioOutputBlock->getName(),
+    EXPECT_EQ (global.getOSCPrefix(), "/GlobalRackspace");
+    EXPECT_EQ (blockNames (global), (juce::StringArray { global.getState().getAudioInputBlock()->getName(), global.getState().getAudioOutputBlock()->getName(),
                                                           "To Rackspaces", "From Rackspaces" }));
-    EXPECT_EQ (global.omniMidiInNodeId, 0u);
+    EXPECT_EQ (global.getState().getOmniMidiInNodeId(), 0u);
 
     for (bool isSender : { true, false })
     {
-        auto* node = global.graph->getNodeForId (RackSpace::NodeID (global.getInterRackspaceNodeId (isSender)));
+        auto* node = global.getGraph()->getNodeForId (RackSpace::NodeID (global.getInterRackspaceNodeId (isSender)));
         ASSERT_NE (node, nullptr);
         EXPECT_EQ ((double) node->properties["x"], 0.0);
         EXPECT_EQ ((double) node->properties["y"], 0.0);
@@ -72,7 +73,7 @@ TEST (GlobalRackspace, HoldsItsTwoBlocksAtTheOriginOnePanelAndNoMidiIn)
     EXPECT_EQ (kvtest::panelsOf (global).getPanel (0)->getStyleCode(), 4);
 
     // Widgets learned here answer MIDI whatever rackspace is active.
-    EXPECT_EQ (env.midiControlListener.getGlobalAssignments(), &global.midiAssignments);
+    EXPECT_EQ (env.midiControlListener.getGlobalAssignments(), &global.getState().getMidiAssignments());
 }
 
 TEST (GlobalRackspace, LeavesTheListenerWithoutGlobalMapsWhenDeleted)
@@ -97,15 +98,15 @@ TEST (GlobalRackspace, RestoresItsInterRackspaceBlocksUnderTheStoredIdAndDropsRa
     EXPECT_FALSE (global.restoreProcessorFromXml (*element, false, false, {}));
     EXPECT_EQ (countKind (global, false), 1);
     EXPECT_EQ (global.getInterRackspaceNodeId (false), 12u);
-    auto* node = global.graph->getNodeForId (RackSpace::NodeID (12));
+    auto* node = global.getGraph()->getNodeForId (RackSpace::NodeID (12));
     ASSERT_NE (node, nullptr);
     EXPECT_EQ ((double) node->properties["x"], 300.0);
     EXPECT_TRUE (global.getNodeHandleName (12).isEmpty());
 
     // A "To Global Rackspace" block cannot live in the global rackspace.
-    const int before = global.graph->getNumNodes();
+    const int before = global.getGraph()->getNumNodes();
     EXPECT_FALSE (global.restoreProcessorFromXml (*processorElement (toGlobal, 20), false, false, {}));
-    EXPECT_EQ (global.graph->getNumNodes(), before);
+    EXPECT_EQ (global.getGraph()->getNumNodes(), before);
 
     // A global rackspace that lost both blocks gets one of each again; rackspace-side
     // blocks that got in some other way are removed.
@@ -123,14 +124,14 @@ TEST (GlobalRackspace, ItsRackspaceCallbackIsQueuedWithTheIndexesAndCleared)
     kvtest::EngineTestEnvironment env;
     GlobalRackspace global (env.context());
     global.rackspaceCallback = 7;
-    global.variationChangedCallback = 3;
+    global.getVariationChangedCallback() = 3;
     global.runRackspaceChangedCallback (-1, 2);
     EXPECT_EQ (env.journal.getQueued(), (juce::StringArray { "GLOBAL RACKSPACE: $rackspace -1 2" }));
     EXPECT_EQ (global.rackspaceCallback, 7);
 
     global.clearOwnerCallbacks();
     EXPECT_EQ (global.rackspaceCallback, -1);
-    EXPECT_EQ (global.variationChangedCallback, -1);
+    EXPECT_EQ (global.getVariationChangedCallback(), -1);
     global.runRackspaceChangedCallback (0, 1);
     EXPECT_EQ (env.journal.getQueued().size(), 1);
 }
@@ -277,7 +278,7 @@ TEST (InterRackspaceBlocks, TheEditorAsksBeforeItChangesTheChannelCountOfTheWhol
         }
 
         // A smaller count names the rackspaces that lose connections.
-        ASSERT_TRUE (rack.addConnection (rack.audioInputNodeId, 1, send, 3));
+        ASSERT_TRUE (rack.addConnection (rack.getState().getAudioInputNodeId(), 1, send, 3));
         EXPECT_TRUE (e->makeConfirmationText (2).contains ("WARNING: The following rackspaces will lose some\nglobal "
                                                            "connections after this operation: \n\nStrings\n"));
 

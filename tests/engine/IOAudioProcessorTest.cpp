@@ -1,6 +1,7 @@
 #include "EngineTestEnvironment.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "widgets/IOAudioProcessorEditor.h"
 #include "widgets/VantorSlider.h"
 
@@ -137,14 +138,14 @@ TEST (IOAudioProcessor, ASmallInputGainChangeTakesFullEffectInTheNextBlock)
 {
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Input");
-    r.addConnection (r.audioInputNodeId, 0, r.audioOutputNodeId, 0);
+    r.addConnection (r.getState().getAudioInputNodeId(), 0, r.getState().getAudioOutputNodeId(), 0);
     env.device().inputGenerator = [] (int, float* d, int n) { juce::FloatVectorOperations::fill (d, 1.0f, n); };
     r.activate (true);
 
     for (int i = 0; i < 10; ++i)
         env.process (512);
 
-    r.audioInputBlock->setChannelGain (0, 0.9f);
+    r.getState().getAudioInputBlock()->setChannelGain (0, 0.9f);
     env.process (512);
     const auto& out = env.device().getLastOutput();
     EXPECT_NEAR (out.getSample (0, 0), 0.9f, 1.0e-5f);
@@ -162,9 +163,9 @@ TEST (IOAudioProcessor, VirtualOutputsAreMixedIntoThePhysicalOnesOnlyWhenRouted)
         env.device().inputGenerator = [] (int c, float* d, int n) { juce::FloatVectorOperations::fill (d, c == 0 ? 0.25f : 0.5f, n); };
 
         RackSpace r (env.context(), "Virtual");
-        ASSERT_EQ (r.audioOutputBlock->getNumChannels(), 6);
-        ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 0, r.audioOutputNodeId, 4));
-        ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 1, r.audioOutputNodeId, 5));
+        ASSERT_EQ (r.getState().getAudioOutputBlock()->getNumChannels(), 6);
+        ASSERT_TRUE (r.addConnection (r.getState().getAudioInputNodeId(), 0, r.getState().getAudioOutputNodeId(), 4));
+        ASSERT_TRUE (r.addConnection (r.getState().getAudioInputNodeId(), 1, r.getState().getAudioOutputNodeId(), 5));
         r.activate (true);
 
         for (int i = 0; i < 20; ++i)
@@ -182,22 +183,22 @@ TEST (IOAudioProcessor, AMutedOutputChannelIsMeteredButNotHeard)
 {
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Muted");
-    r.addConnection (r.audioInputNodeId, 0, r.audioOutputNodeId, 0);
+    r.addConnection (r.getState().getAudioInputNodeId(), 0, r.getState().getAudioOutputNodeId(), 0);
     env.device().inputGenerator = [] (int, float* d, int n) { juce::FloatVectorOperations::fill (d, 0.5f, n); };
-    r.audioOutputBlock->setChannelMuted (1, true);
+    r.getState().getAudioOutputBlock()->setChannelMuted (1, true);
     env.deliverMessages();
     env.messages.clear();
-    r.audioOutputBlock->setChannelMuted (1, true);
-    r.audioOutputBlock->setChannelMuted (9, true);   // outside the channels: nothing
+    r.getState().getAudioOutputBlock()->setChannelMuted (1, true);
+    r.getState().getAudioOutputBlock()->setChannelMuted (9, true);   // outside the channels: nothing
     r.activate (true);
 
     for (int i = 0; i < 10; ++i)
         env.process (512);
 
     EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 512), 0.0f);
-    EXPECT_GT (r.audioOutputBlock->outputLevel.load(), 0.4f);
-    EXPECT_TRUE (r.audioOutputBlock->isChannelMuted (1));
-    EXPECT_NEAR (r.audioOutputBlock->getParameterValue (2 * 2 + 2), 1.0f, 0.0f);
+    EXPECT_GT (r.getState().getAudioOutputBlock()->outputLevel.load(), 0.4f);
+    EXPECT_TRUE (r.getState().getAudioOutputBlock()->isChannelMuted (1));
+    EXPECT_NEAR (r.getState().getAudioOutputBlock()->getParameterValue (2 * 2 + 2), 1.0f, 0.0f);
 
     env.deliverMessages();
     EXPECT_EQ (env.messages.count ("MSG_CHANNEL_MUTING_CHANGED"), 1);
@@ -209,9 +210,9 @@ TEST (IOAudioProcessor, LoudestChannelModePassesOnlyTheLoudestInput)
     RackSpace r (env.context(), "Loudest");
 
     for (int c = 0; c < 2; ++c)
-        r.addConnection (r.audioInputNodeId, c, r.audioOutputNodeId, c);
+        r.addConnection (r.getState().getAudioInputNodeId(), c, r.getState().getAudioOutputNodeId(), c);
 
-    r.audioInputBlock->loudestChannelOnly = true;
+    r.getState().getAudioInputBlock()->loudestChannelOnly = true;
     r.activate (true);
 
     env.device().inputGenerator = [] (int c, float* d, int n) { juce::FloatVectorOperations::fill (d, c == 0 ? 0.2f : 0.6f, n); };

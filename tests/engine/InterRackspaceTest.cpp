@@ -8,6 +8,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
 
@@ -73,8 +74,8 @@ TEST (InterRackspace, ActiveAndFadingRackspacesReachTheGlobalRackspaceInTheSameC
     setConstantInputs (env, { 0.1f, 0.2f });
 
     // The global rackspace plays what the rackspaces send.
-    ASSERT_TRUE (stage.global->addConnection (stage.fromRackspaces, 0, stage.global->audioOutputNodeId, 0));
-    ASSERT_TRUE (stage.global->addConnection (stage.fromRackspaces, 1, stage.global->audioOutputNodeId, 1));
+    ASSERT_TRUE (stage.global->addConnection (stage.fromRackspaces, 0, stage.global->getState().getAudioOutputNodeId(), 0));
+    ASSERT_TRUE (stage.global->addConnection (stage.fromRackspaces, 1, stage.global->getState().getAudioOutputNodeId(), 1));
 
     // Rackspace A sends input 1 on channel 1, rackspace B input 2 on channel 1 and
     // input 1 on channel 2; neither plays anything itself.
@@ -84,9 +85,9 @@ TEST (InterRackspace, ActiveAndFadingRackspacesReachTheGlobalRackspaceInTheSameC
     auto& rackB = *env.gig->getRackspace (b);
     const auto sendA = addBlock (rackA, "To Global Rackspace");
     const auto sendB = addBlock (rackB, "To Global Rackspace");
-    ASSERT_TRUE (rackA.addConnection (rackA.audioInputNodeId, 0, sendA, 0));
-    ASSERT_TRUE (rackB.addConnection (rackB.audioInputNodeId, 1, sendB, 0));
-    ASSERT_TRUE (rackB.addConnection (rackB.audioInputNodeId, 0, sendB, 1));
+    ASSERT_TRUE (rackA.addConnection (rackA.getState().getAudioInputNodeId(), 0, sendA, 0));
+    ASSERT_TRUE (rackB.addConnection (rackB.getState().getAudioInputNodeId(), 1, sendB, 0));
+    ASSERT_TRUE (rackB.addConnection (rackB.getState().getAudioInputNodeId(), 0, sendB, 1));
 
     rackB.activate (true);
     rackA.activate (true);
@@ -99,18 +100,18 @@ TEST (InterRackspace, ActiveAndFadingRackspacesReachTheGlobalRackspaceInTheSameC
 
     // B fades out while A stays: what B sends follows its input block's fade (its
     // source) and its output block's fade (the sender's follow gain).
-    rackB.maxDeactivationTimeIn = 2.5f;
+    rackB.getSettings().maxDeactivationTimeIn = 2.5f;
     rackB.deactivate (false, false);
     ASSERT_TRUE (rackB.isPlayerRegistered());
 
     for (int i = 0; i < 50; ++i)
         env.process (256);
 
-    const float fadeIn = rackB.audioInputBlock->getFadeGain();
-    const float fadeOut = rackB.audioOutputBlock->getFadeGain();
+    const float fadeIn = rackB.getState().getAudioInputBlock()->getFadeGain();
+    const float fadeOut = rackB.getState().getAudioOutputBlock()->getFadeGain();
     ASSERT_LT (fadeOut, 0.95f);
     ASSERT_GT (fadeOut, 0.5f);
-    const float step = rackB.audioOutputBlock->getFadeStep() + rackB.audioInputBlock->getFadeStep();
+    const float step = rackB.getState().getAudioOutputBlock()->getFadeStep() + rackB.getState().getAudioInputBlock()->getFadeStep();
     EXPECT_NEAR (stage.lastOut (0, 255), 0.1f + 0.2f * fadeIn * fadeOut, 0.2f * step + 1.0e-5f);
     EXPECT_NEAR (stage.lastOut (1, 255), 0.1f * fadeIn * fadeOut, 0.1f * step + 1.0e-5f);
 
@@ -135,8 +136,8 @@ TEST (InterRackspace, AnUnwiredGlobalRackspaceIsLeftOutButDropsWhatIsSentAndHand
     auto& rack = *env.gig->getRackspace (index);
     const auto send = addBlock (rack, "To Global Rackspace");
     const auto receive = addBlock (rack, "From Global Rackspace");
-    ASSERT_TRUE (rack.addConnection (rack.audioInputNodeId, 0, send, 0));
-    ASSERT_TRUE (rack.addConnection (receive, 0, rack.audioOutputNodeId, 0));
+    ASSERT_TRUE (rack.addConnection (rack.getState().getAudioInputNodeId(), 0, send, 0));
+    ASSERT_TRUE (rack.addConnection (receive, 0, rack.getState().getAudioOutputNodeId(), 0));
     rack.activate (true);
 
     for (int i = 0; i < 20; ++i)
@@ -181,12 +182,12 @@ TEST (InterRackspace, WhatTheGlobalRackspaceHandsBackArrivesOneBlockLater)
         juce::FloatVectorOperations::fill (data, 0.01f * (float) blockNumber, n);
     };
 
-    ASSERT_TRUE (stage.global->addConnection (stage.global->audioInputNodeId, 0, stage.toRackspaces, 0));
+    ASSERT_TRUE (stage.global->addConnection (stage.global->getState().getAudioInputNodeId(), 0, stage.toRackspaces, 0));
 
     const int index = env.gig->addNewRackspace ("Listener", true);
     auto& rack = *env.gig->getRackspace (index);
     const auto receive = addBlock (rack, "From Global Rackspace");
-    ASSERT_TRUE (rack.addConnection (receive, 0, rack.audioOutputNodeId, 0));
+    ASSERT_TRUE (rack.addConnection (receive, 0, rack.getState().getAudioOutputNodeId(), 0));
     rack.activate (true);
 
     for (blockNumber = 1; blockNumber <= 6; ++blockNumber)
@@ -202,12 +203,12 @@ TEST (InterRackspace, AReactivatedReceiverRampsUpFromSilenceOverTenBlocksOf256Sa
     kvtest::EngineTestEnvironment env (48000.0, 256);
     Stage stage (env);
     setConstantInputs (env, { 0.5f });
-    ASSERT_TRUE (stage.global->addConnection (stage.global->audioInputNodeId, 0, stage.toRackspaces, 0));
+    ASSERT_TRUE (stage.global->addConnection (stage.global->getState().getAudioInputNodeId(), 0, stage.toRackspaces, 0));
 
     const int index = env.gig->addNewRackspace ("Listener", true);
     auto& rack = *env.gig->getRackspace (index);
     const auto receive = addBlock (rack, "From Global Rackspace");
-    ASSERT_TRUE (rack.addConnection (receive, 0, rack.audioOutputNodeId, 0));
+    ASSERT_TRUE (rack.addConnection (receive, 0, rack.getState().getAudioOutputNodeId(), 0));
     rack.activate (true);
     env.process (256);
     env.process (256);
@@ -241,19 +242,19 @@ TEST (InterRackspace, APairCountChangeRebuildsEveryBlockUnderItsIdAndKeepsWhatSt
     const auto send = addBlock (rack, "To Global Rackspace");
     const auto receive = addBlock (rack, "From Global Rackspace");
     rack.setNodeHandleName (send, "sender");
-    rack.setNodeName (rack.graph->getNodeForId (RackSpace::NodeID (send)), "Choir send");
-    rack.graph->getNodeForId (RackSpace::NodeID (send))->properties.set ("x", 0.25);
+    rack.setNodeName (rack.getGraph()->getNodeForId (RackSpace::NodeID (send)), "Choir send");
+    rack.getGraph()->getNodeForId (RackSpace::NodeID (send))->properties.set ("x", 0.25);
     auto* widget = kvtest::panelsOf (rack).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&rack));
     widget->setMappedNode (send);
     widget->setMappedParameter (2);
 
     for (int c = 0; c < 4; ++c)
-        ASSERT_TRUE (rack.addConnection (rack.audioInputNodeId, c, send, c));
+        ASSERT_TRUE (rack.addConnection (rack.getState().getAudioInputNodeId(), c, send, c));
 
-    ASSERT_TRUE (rack.addConnection (receive, 3, rack.audioOutputNodeId, 3));
+    ASSERT_TRUE (rack.addConnection (receive, 3, rack.getState().getAudioOutputNodeId(), 3));
 
     const auto globalFrom = stage.fromRackspaces, globalTo = stage.toRackspaces;
-    ASSERT_TRUE (stage.global->addConnection (globalFrom, 3, stage.global->audioOutputNodeId, 3));
+    ASSERT_TRUE (stage.global->addConnection (globalFrom, 3, stage.global->getState().getAudioOutputNodeId(), 3));
 
     EXPECT_EQ (env.gig->getRackspacesUsingInterRackspaceChannelsAbove (3), (juce::StringArray { "Wired", "Global Rackspace" }));
     EXPECT_TRUE (env.gig->getRackspacesUsingInterRackspaceChannelsAbove (4).isEmpty());
@@ -272,18 +273,18 @@ TEST (InterRackspace, APairCountChangeRebuildsEveryBlockUnderItsIdAndKeepsWhatSt
     }
 
     EXPECT_EQ (rack.getNodeHandleName (send), "sender");
-    EXPECT_EQ (rack.getNodeName (rack.graph->getNodeForId (RackSpace::NodeID (send))), "Choir send");
+    EXPECT_EQ (rack.getNodeName (rack.getGraph()->getNodeForId (RackSpace::NodeID (send))), "Choir send");
     EXPECT_EQ (widget->getMappedNodeId(), send);
     EXPECT_EQ (widget->getMappedParameter(), 2);
-    EXPECT_EQ ((double) rack.graph->getNodeForId (RackSpace::NodeID (send))->properties["x"], 0.25);
+    EXPECT_EQ ((double) rack.getGraph()->getNodeForId (RackSpace::NodeID (send))->properties["x"], 0.25);
     juce::OwnedArray<RackSpace::Connection> kept;
     rack.getConnectionsOfNode (send, kept);
     EXPECT_EQ (kept.size(), 4);
 
     // Audio flows on the new channels too: input 6 goes out on output 6 of the global.
     rack.activate (true);
-    ASSERT_TRUE (rack.addConnection (rack.audioInputNodeId, 5, send, 5));
-    ASSERT_TRUE (stage.global->addConnection (globalFrom, 5, stage.global->audioOutputNodeId, 5));
+    ASSERT_TRUE (rack.addConnection (rack.getState().getAudioInputNodeId(), 5, send, 5));
+    ASSERT_TRUE (stage.global->addConnection (globalFrom, 5, stage.global->getState().getAudioOutputNodeId(), 5));
     setConstantInputs (env, { 0, 0, 0, 0, 0, 0.25f });
     env.process (256);
     EXPECT_NEAR (stage.lastOut (5, 255), 0.25f, 1.0e-6f);
@@ -323,7 +324,7 @@ TEST (InterRackspace, TheSharedBuffersFollowALargerDeviceBlockAndAreNeverOverrun
     const int index = env.gig->addNewRackspace ("Late", true);
     auto& rack = *env.gig->getRackspace (index);
     const auto send = addBlock (rack, "To Global Rackspace");
-    ASSERT_TRUE (rack.addConnection (rack.audioInputNodeId, 0, send, 0));
+    ASSERT_TRUE (rack.addConnection (rack.getState().getAudioInputNodeId(), 0, send, 0));
     EXPECT_GE (InterBlock::getSharedBufferSize(), 1024);
     setConstantInputs (env, { 0.3f });
     rack.activate (true);
@@ -335,7 +336,7 @@ TEST (InterRackspace, TheSharedBuffersFollowALargerDeviceBlockAndAreNeverOverrun
     env.gig->recreateBackgroundRackspace();
     env.gig->recreateGlobalRackspace (-1);
     auto* global = env.gig->getGlobalRackspace();
-    ASSERT_TRUE (global->addConnection (global->getInterRackspaceNodeId (false), 0, global->audioOutputNodeId, 0));
+    ASSERT_TRUE (global->addConnection (global->getInterRackspaceNodeId (false), 0, global->getState().getAudioOutputNodeId(), 0));
     env.process (1024);
     env.process (1024);
     EXPECT_NEAR (stage.lastOut (0, 0), 0.3f, 1.0e-6f);

@@ -6,6 +6,7 @@
 #include "engine/GigManager.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "internalplugins/EngineAttachments.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midicontrol/MIDIControlListener.h"
@@ -73,9 +74,9 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
 
         const auto synth = (juce::uint32) rack.addPlugin (*found[0]);
         ASSERT_GT (synth, 0u);
-        ASSERT_TRUE (rack.addConnection (rack.omniMidiInNodeId, RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex));
-        ASSERT_TRUE (rack.addConnection (synth, 0, rack.audioOutputNodeId, 0));
-        rack.addConnection (synth, 1, rack.audioOutputNodeId, 1);
+        ASSERT_TRUE (rack.addConnection (rack.getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex));
+        ASSERT_TRUE (rack.addConnection (synth, 0, rack.getState().getAudioOutputNodeId(), 0));
+        rack.addConnection (synth, 1, rack.getState().getAudioOutputNodeId(), 1);
 
         auto tap = std::make_unique<kvtest::OutputTapRecorder> (wavFile, deviceManager.getCurrentAudioDevice()->getCurrentSampleRate());
         ASSERT_TRUE (tap->started);
@@ -83,7 +84,7 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
 
         rack.activate (true);
 
-        auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.omniMidiInNodeId));
+        auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.getState().getOmniMidiInNodeId()));
         ASSERT_NE (omni, nullptr);
 
         auto waitForCallbacks = [&hub] (juce::int64 count)

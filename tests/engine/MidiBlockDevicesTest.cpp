@@ -34,7 +34,7 @@ struct MidiBlockDevices : public ::testing::Test
         return id;
     }
 
-    RackSpace::Node* node (juce::uint32 id)   { return r.graph->getNodeForId (RackSpace::NodeID (id)); }
+    RackSpace::Node* node (juce::uint32 id)   { return r.getGraph()->getNodeForId (RackSpace::NodeID (id)); }
     juce::String caption (juce::uint32 id)    { return r.getNodeName (node (id)); }
     juce::String device (juce::uint32 id)
     {

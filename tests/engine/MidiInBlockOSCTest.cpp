@@ -4,6 +4,7 @@
 // longer reaches it. A gig opened with such a block: its handle finds it.
 
 #include "EngineTestEnvironment.h"
+#include "engine/RackSpaceState.h"
 #include "GigFileBuilder.h"
 #include "TempFolder.h"
 #include "engine/GlobalRackspace.h"
@@ -60,7 +61,7 @@ TEST (MidiInBlockOSC, AGlobalRackspaceBlockOfAnOpenedGigAnswersUnderItsHandle)
     ASSERT_NE (global, nullptr);
 
     MIDIMessageReceiver* block = nullptr;
-    global->cachedObjects.withNodeForHandle ("gin", [&] (juce::AudioProcessorGraph::Node* node)
+    global->getState().getCachedObjects().withNodeForHandle ("gin", [&] (juce::AudioProcessorGraph::Node* node)
     {
         block = node != nullptr ? dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()) : nullptr;
     });

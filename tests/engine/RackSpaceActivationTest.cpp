@@ -2,6 +2,8 @@
 #include "VstDescription.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
+#include "engine/RackSpacePlayback.h"
 #include "engine/RackSpacePreset.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "widgets/RackView.h"
@@ -19,8 +21,8 @@ namespace
 
             for (int c = 0; c < 2; ++c)
             {
-                rack.addConnection (rack.audioInputNodeId, c, gain, c);
-                rack.addConnection (gain, c, rack.audioOutputNodeId, c);
+                rack.addConnection (rack.getState().getAudioInputNodeId(), c, gain, c);
+                rack.addConnection (gain, c, rack.getState().getAudioOutputNodeId(), c);
             }
 
             setInput (0.5f);
@@ -36,7 +38,7 @@ namespace
 
         float outputPeak() const   { return env.device().getLastOutput().getMagnitude (0, 0, env.device().getLastOutput().getNumSamples()); }
 
-        MIDIMessageReceiver* omni() const   { return dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.omniMidiInNodeId)); }
+        MIDIMessageReceiver* omni() const   { return dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.getState().getOmniMidiInNodeId())); }
 
         kvtest::EngineTestEnvironment& env;
         RackSpace rack;
@@ -51,13 +53,13 @@ namespace
     // The input block's fade gain moves on only in the blocks its graph runs: with a
     // long input fade beside a short output fade it shows whether a faded graph still
     // runs once nobody hears it.
-    float inputFade (const PlayingRackspace& p)   { return p.rack.audioInputBlock->getFadeGain(); }
+    float inputFade (const PlayingRackspace& p)   { return p.rack.getState().getAudioInputBlock()->getFadeGain(); }
 
     // Sets the fade-out times of deactivation and activates the rackspace.
     void activateWithFades (PlayingRackspace& p, float outputSeconds, float inputSeconds)
     {
-        p.rack.maxDeactivationTime = outputSeconds;
-        p.rack.maxDeactivationTimeIn = inputSeconds;
+        p.rack.getSettings().maxDeactivationTime = outputSeconds;
+        p.rack.getSettings().maxDeactivationTimeIn = inputSeconds;
         p.rack.activate (true);
     }
 
@@ -67,7 +69,7 @@ namespace
     {
         p.rack.deactivate (false, false);
 
-        for (int i = 0; i < 100 && p.rack.audioOutputBlock->getFadeGain() > 0.0f; ++i)
+        for (int i = 0; i < 100 && p.rack.getState().getAudioOutputBlock()->getFadeGain() > 0.0f; ++i)
             env.process (512);
 
         env.process (512);
@@ -80,9 +82,9 @@ TEST (RackSpaceActivation, ActivationRegistersThePlayerAndImmediateDeactivationS
     PlayingRackspace p (env);
 
     p.rack.activate (true);
-    EXPECT_TRUE (p.rack.isActive.load());
+    EXPECT_TRUE (p.rack.isActive());
     EXPECT_TRUE (p.rack.isPlayerRegistered());
-    EXPECT_EQ (env.midiControlListener.getActiveAssignments(), &p.rack.midiAssignments);
+    EXPECT_EQ (env.midiControlListener.getActiveAssignments(), &p.rack.getState().getMidiAssignments());
 
     for (int i = 0; i < 10; ++i)
         env.process (512);
@@ -90,9 +92,9 @@ TEST (RackSpaceActivation, ActivationRegistersThePlayerAndImmediateDeactivationS
     EXPECT_NEAR (p.outputPeak(), 0.5f, 1.0e-5f);
 
     p.rack.deactivate (true, false);
-    EXPECT_FALSE (p.rack.isActive.load());
+    EXPECT_FALSE (p.rack.isActive());
     EXPECT_FALSE (p.rack.isPlayerRegistered());
-    EXPECT_TRUE (p.rack.graph->isSuspended());
+    EXPECT_TRUE (p.rack.getGraph()->isSuspended());
     EXPECT_EQ (env.midiControlListener.getActiveAssignments(), nullptr);
 
     env.process (512);
@@ -103,7 +105,7 @@ TEST (RackSpaceActivation, AFadeEndsOnlyAfterTheOutputStaysBelowTheThresholdForF
 {
     kvtest::EngineTestEnvironment env;
     PlayingRackspace p (env);
-    p.rack.maxDeactivationTime = 0.1f;
+    p.rack.getSettings().maxDeactivationTime = 0.1f;
     p.rack.activate (true);
 
     for (int i = 0; i < 10; ++i)
@@ -112,37 +114,37 @@ TEST (RackSpaceActivation, AFadeEndsOnlyAfterTheOutputStaysBelowTheThresholdForF
     p.rack.deactivate (false, false);
     EXPECT_TRUE (p.rack.isFading());
     EXPECT_TRUE (p.rack.isPlayerRegistered());
-    EXPECT_TRUE (p.rack.audioOutputBlock->isFading());
+    EXPECT_TRUE (p.rack.getState().getAudioOutputBlock()->isFading());
 
     // Audio still above the threshold: every tick starts the countdown again.
     env.process (512);
-    ASSERT_GE (p.rack.audioOutputBlock->outputLevel.load(), RackSpace::silenceThreshold);
+    ASSERT_GE (p.rack.getState().getAudioOutputBlock()->outputLevel.load(), RackSpacePlayback::silenceThreshold);
     tick (p.rack, 10);
-    EXPECT_EQ (p.rack.silenceCountdown, RackSpace::silenceCountdownStart);
+    EXPECT_EQ (p.rack.getPlayback().getSilenceCountdown(), RackSpacePlayback::silenceCountdownStart);
     EXPECT_TRUE (p.rack.isPlayerRegistered());
 
     // Let the fade run out (0.1 s at 48 kHz / 512 = about ten blocks) and the level decay.
     for (int i = 0; i < 40; ++i)
         env.process (512);
 
-    ASSERT_LT (p.rack.audioOutputBlock->outputLevel.load(), RackSpace::silenceThreshold);
+    ASSERT_LT (p.rack.getState().getAudioOutputBlock()->outputLevel.load(), RackSpacePlayback::silenceThreshold);
 
     tick (p.rack, 4);
     EXPECT_TRUE (p.rack.isPlayerRegistered());
 
     // A loud tick in between restarts the count.
-    p.rack.audioOutputBlock->outputLevel = 0.5f;
+    p.rack.getState().getAudioOutputBlock()->outputLevel = 0.5f;
     tick (p.rack, 1);
-    EXPECT_EQ (p.rack.silenceCountdown, RackSpace::silenceCountdownStart);
-    p.rack.audioOutputBlock->outputLevel = 0.0f;
+    EXPECT_EQ (p.rack.getPlayback().getSilenceCountdown(), RackSpacePlayback::silenceCountdownStart);
+    p.rack.getState().getAudioOutputBlock()->outputLevel = 0.0f;
 
     tick (p.rack, 4);
     EXPECT_TRUE (p.rack.isPlayerRegistered());
     tick (p.rack, 1);
     EXPECT_FALSE (p.rack.isPlayerRegistered());
     EXPECT_FALSE (p.rack.isFading());
-    EXPECT_TRUE (p.rack.graph->isSuspended());
-    EXPECT_TRUE (p.rack.audioOutputBlock->isSuspended());
+    EXPECT_TRUE (p.rack.getGraph()->isSuspended());
+    EXPECT_TRUE (p.rack.getState().getAudioOutputBlock()->isSuspended());
 }
 
 TEST (RackSpaceActivation, TheFadeTimerUnregistersASilentRackspaceAfterItsQuietTicks)
@@ -172,7 +174,7 @@ TEST (RackSpaceActivation, HoldoverKeepsARackspaceWithHeldNotesSoundingAtFullLev
 {
     kvtest::EngineTestEnvironment env;
     PlayingRackspace p (env);
-    p.rack.useHoldover = true;
+    p.rack.getSettings().useHoldover = true;
     p.rack.activate (true);
 
     p.omni()->getCollector().handleIncomingMidiMessage ("Keys", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
@@ -183,8 +185,8 @@ TEST (RackSpaceActivation, HoldoverKeepsARackspaceWithHeldNotesSoundingAtFullLev
     ASSERT_EQ (p.omni()->getNumHeldNotes(), 1);
 
     p.rack.deactivate (false, false);
-    EXPECT_TRUE (p.rack.blocksStillActive);
-    EXPECT_FALSE (p.rack.audioOutputBlock->isFading());
+    EXPECT_TRUE (p.rack.getPlayback().areBlocksStillActive());
+    EXPECT_FALSE (p.rack.getState().getAudioOutputBlock()->isFading());
     EXPECT_TRUE (p.rack.isFading());
 
     for (int i = 0; i < 50; ++i)
@@ -213,8 +215,8 @@ TEST (RackSpaceActivation, WithoutHoldoverHeldNotesDoNotKeepTheRackspaceSounding
     env.process (512);
 
     p.rack.deactivate (false, false);
-    EXPECT_FALSE (p.rack.blocksStillActive);
-    EXPECT_TRUE (p.rack.audioOutputBlock->isFading());
+    EXPECT_FALSE (p.rack.getPlayback().areBlocksStillActive());
+    EXPECT_TRUE (p.rack.getState().getAudioOutputBlock()->isFading());
 }
 
 TEST (RackSpaceActivation, ActivatingWhileFadingStopsTheFadeAndRegistersThePlayerOnce)
@@ -226,12 +228,12 @@ TEST (RackSpaceActivation, ActivatingWhileFadingStopsTheFadeAndRegistersThePlaye
 
     p.rack.deactivate (false, false);
     env.process (512);
-    ASSERT_LT (p.rack.audioOutputBlock->getFadeGain(), 1.0f);
+    ASSERT_LT (p.rack.getState().getAudioOutputBlock()->getFadeGain(), 1.0f);
 
     p.rack.activate (true);
     EXPECT_FALSE (p.rack.isFading());
-    EXPECT_FALSE (p.rack.audioOutputBlock->isFading());
-    EXPECT_EQ (p.rack.audioOutputBlock->getFadeGain(), 1.0f);
+    EXPECT_FALSE (p.rack.getState().getAudioOutputBlock()->isFading());
+    EXPECT_EQ (p.rack.getState().getAudioOutputBlock()->getFadeGain(), 1.0f);
     EXPECT_EQ (env.hub->getNumCallbacks(), 1);
 
     for (int i = 0; i < 10; ++i)
@@ -253,8 +255,8 @@ TEST (RackSpaceActivation, AZeroInputFadeMutesTheInputAtOnceWhileTheOutputFades)
     env.process (512);   // the input falls to zero within this block
     env.process (512);
 
-    EXPECT_EQ (p.rack.audioInputBlock->getFadeGain(), 0.0f);
-    EXPECT_GT (p.rack.audioOutputBlock->getFadeGain(), 0.9f);
+    EXPECT_EQ (p.rack.getState().getAudioInputBlock()->getFadeGain(), 0.0f);
+    EXPECT_GT (p.rack.getState().getAudioOutputBlock()->getFadeGain(), 0.9f);
     EXPECT_EQ (p.outputPeak(), 0.0f);
 }
 
@@ -301,19 +303,19 @@ TEST (RackSpaceActivation, DeactivationCapturesTheVariationExceptInSetlistMode)
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Variations");
     auto* w = kvtest::panelsOf (r).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
-    r.variations[0]->captureWidgetValues();
+    r.getState().getVariations()[0]->captureWidgetValues();
 
     r.activate (true);
     w->setValue (0.3f);
     env.context().setSetlistMode (true);
     r.deactivate (true, false);
     env.context().setSetlistMode (false);
-    EXPECT_EQ (r.variations[0]->entries[0].value, 0.0f);
+    EXPECT_EQ (r.getState().getVariations()[0]->entries[0].value, 0.0f);
 
     r.activate (true);
     w->setValue (0.6f);
     r.deactivate (true, false);
-    EXPECT_FLOAT_EQ (r.variations[0]->entries[0].value, 0.6f);
+    EXPECT_FLOAT_EQ (r.getState().getVariations()[0]->entries[0].value, 0.6f);
 }
 
 TEST (RackSpaceActivation, APanicResetsMidiInBlocksOnlyWhileTheGraphRuns)
@@ -325,9 +327,9 @@ TEST (RackSpaceActivation, APanicResetsMidiInBlocksOnlyWhileTheGraphRuns)
     env.process (512);
     ASSERT_EQ (p.omni()->getNumHeldNotes(), 1);
 
-    p.rack.graph->suspendProcessing (true);
+    p.rack.getGraph()->suspendProcessing (true);
     p.rack.sendPanicToMidiBlocks();   // suspended: the MIDI In block is left alone
-    p.rack.graph->suspendProcessing (false);
+    p.rack.getGraph()->suspendProcessing (false);
     env.process (512);
     EXPECT_EQ (p.omni()->getNumHeldNotes(), 1);
 
@@ -399,7 +401,7 @@ TEST (RackSpaceActivation, AGraphFadedToSilenceRestsUnlessABlockActsOutsideItAnd
         ASSERT_TRUE (p.rack.isPlayerRegistered());
 
         // A level left from the last loud block decays as silence is measured.
-        p.rack.audioOutputBlock->outputLevel = 0.5f;
+        p.rack.getState().getAudioOutputBlock()->outputLevel = 0.5f;
 
         for (int i = 0; i < 20; ++i)
             env.process (512);
@@ -417,7 +419,7 @@ TEST (RackSpaceActivation, AGraphFadedToSilenceRestsUnlessABlockActsOutsideItAnd
         }
 
         // The countdown is the same either way: five quiet ticks, not one fewer.
-        ASSERT_LT (p.rack.audioOutputBlock->outputLevel.load(), RackSpace::silenceThreshold);
+        ASSERT_LT (p.rack.getState().getAudioOutputBlock()->outputLevel.load(), RackSpacePlayback::silenceThreshold);
         tick (p.rack, 4);
         EXPECT_TRUE (p.rack.isPlayerRegistered());
         tick (p.rack, 1);

@@ -3,6 +3,8 @@
 #include "engine/BackgroundRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "widgets/RackView.h"
@@ -39,8 +41,8 @@ namespace
 
         for (int c = 0; c < 2; ++c)
         {
-            EXPECT_TRUE (r.addConnection (r.audioInputNodeId, c, gain, c));
-            EXPECT_TRUE (r.addConnection (gain, c, r.audioOutputNodeId, c));
+            EXPECT_TRUE (r.addConnection (r.getState().getAudioInputNodeId(), c, gain, c));
+            EXPECT_TRUE (r.addConnection (gain, c, r.getState().getAudioOutputNodeId(), c));
         }
 
         return gain;
@@ -54,13 +56,13 @@ TEST (RackSpace, ANewRackspaceHasItsAudioBlocksAnOmniMidiInOnePanelAndTheDefault
 
     RackSpace a (env.context(), "A"), b (env.context(), "B");
 
-    ASSERT_EQ (a.graph->getNumNodes(), 3);
-    EXPECT_EQ (a.graph->getNode (0)->nodeID.uid, a.audioInputNodeId);
-    EXPECT_EQ (a.graph->getNode (1)->nodeID.uid, a.audioOutputNodeId);
-    EXPECT_EQ (a.audioInputBlock->getIOType(), IOAudioProcessor::audioInput);
-    EXPECT_EQ (a.audioOutputBlock->getIOType(), IOAudioProcessor::audioOutput);
+    ASSERT_EQ (a.getGraph()->getNumNodes(), 3);
+    EXPECT_EQ (a.getGraph()->getNode (0)->nodeID.uid, a.getState().getAudioInputNodeId());
+    EXPECT_EQ (a.getGraph()->getNode (1)->nodeID.uid, a.getState().getAudioOutputNodeId());
+    EXPECT_EQ (a.getState().getAudioInputBlock()->getIOType(), IOAudioProcessor::audioInput);
+    EXPECT_EQ (a.getState().getAudioOutputBlock()->getIOType(), IOAudioProcessor::audioOutput);
 
-    auto* omni = dynamic_cast<MIDIMessageReceiver*> (a.getProcessorForNode (a.omniMidiInNodeId));
+    auto* omni = dynamic_cast<MIDIMessageReceiver*> (a.getProcessorForNode (a.getState().getOmniMidiInNodeId()));
     ASSERT_NE (omni, nullptr);
     EXPECT_EQ (omni->getMidiInputDevice(), "OMNI");
     EXPECT_EQ (omni->owningRackSpace, &a);
@@ -68,11 +70,11 @@ TEST (RackSpace, ANewRackspaceHasItsAudioBlocksAnOmniMidiInOnePanelAndTheDefault
     EXPECT_EQ (kvtest::panelsOf (a).getNumPanels(), 1);
     ASSERT_EQ (a.getNumVariations(), 1);
     EXPECT_EQ (a.getVariationName (0), "Default");
-    EXPECT_EQ (a.activePreset, 0);
+    EXPECT_EQ (a.getState().getActivePreset(), 0);
 
-    EXPECT_EQ (a.uid.length(), 32);
-    EXPECT_TRUE (a.uid.containsOnly ("0123456789abcdef"));
-    EXPECT_NE (a.uid, b.uid);
+    EXPECT_EQ (a.getUid().length(), 32);
+    EXPECT_TRUE (a.getUid().containsOnly ("0123456789abcdef"));
+    EXPECT_NE (a.getUid(), b.getUid());
 
     // Creating marks the gig changed but not the rackspace itself.
     EXPECT_TRUE (env.gig->hasChangedSinceSaved());
@@ -97,10 +99,10 @@ TEST (RackSpace, AudioPassesThroughAChainWithChannelGainsAndMasterGainAtAnyRateA
 
         RackSpace r (env.context(), "Chain");
         buildChain (r);
-        r.audioInputBlock->setChannelGain (0, 0.5f);
-        r.audioInputBlock->setChannelGain (1, 1.25f);
-        r.audioOutputBlock->setChannelGain (0, 1.5f);
-        r.audioOutputBlock->setChannelGain (1, 0.25f);
+        r.getState().getAudioInputBlock()->setChannelGain (0, 0.5f);
+        r.getState().getAudioInputBlock()->setChannelGain (1, 1.25f);
+        r.getState().getAudioOutputBlock()->setChannelGain (0, 1.5f);
+        r.getState().getAudioOutputBlock()->setChannelGain (1, 0.25f);
         r.activate (true);
         ASSERT_TRUE (r.isPlayerRegistered());
 
@@ -137,9 +139,9 @@ TEST (RackSpace, AnInputChannelWithoutConnectionsIsSilent)
 
     RackSpace r (env.context(), "Half");
     const auto gain = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
-    ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 0, gain, 0));
-    ASSERT_TRUE (r.addConnection (gain, 0, r.audioOutputNodeId, 0));
-    ASSERT_TRUE (r.addConnection (gain, 1, r.audioOutputNodeId, 1));
+    ASSERT_TRUE (r.addConnection (r.getState().getAudioInputNodeId(), 0, gain, 0));
+    ASSERT_TRUE (r.addConnection (gain, 0, r.getState().getAudioOutputNodeId(), 0));
+    ASSERT_TRUE (r.addConnection (gain, 1, r.getState().getAudioOutputNodeId(), 1));
     r.activate (true);
 
     for (int i = 0; i < 5; ++i)
@@ -173,8 +175,8 @@ TEST (RackSpace, OnlyTheBackgroundGraphAdvancesThePlayHeadAndItRunsFirst)
 
     // Background first, then the newest rackspace, then the older ones.
     EXPECT_EQ (env.hub->getCallbacksInRunOrder(),
-               (juce::Array<juce::AudioIODeviceCallback*> { env.gig->getBackgroundRackspace()->player.get(),
-                                                            newer.player.get(), older.player.get() }));
+               (juce::Array<juce::AudioIODeviceCallback*> { env.gig->getBackgroundRackspace()->getPlayback().getPlayer(),
+                                                            newer.getPlayback().getPlayer(), older.getPlayback().getPlayer() }));
     env.gig->deleteBackgroundRackspace();
 }
 

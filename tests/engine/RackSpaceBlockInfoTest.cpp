@@ -5,6 +5,7 @@
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/InternalBlockPlaceholder.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,8 @@ TEST (RackSpaceBlockInfo, CategoriesFollowTheDescription)
     for (auto& c : cases)
         EXPECT_EQ (r.getPluginCategory (addBlock (r, c.category, c.instrument)), c.code) << c.category;
 
-    EXPECT_EQ (r.getPluginCategory (r.audioInputNodeId), 5);
-    EXPECT_EQ (r.getPluginCategory (r.audioOutputNodeId), 6);
+    EXPECT_EQ (r.getPluginCategory (r.getState().getAudioInputNodeId()), 5);
+    EXPECT_EQ (r.getPluginCategory (r.getState().getAudioOutputNodeId()), 6);
     EXPECT_EQ (r.getPluginCategory ((juce::uint32) r.addPlugin (kvtest::internalDescription ("Comment"))), 8);
     EXPECT_EQ (r.getPluginCategory (987654), 0);
 
@@ -56,7 +57,7 @@ TEST (RackSpaceBlockInfo, CategoriesFollowTheDescription)
     auto* missing = r.addProcessorNode (std::make_unique<ChameleonAudioProcessor> (d, false));
     ASSERT_NE (missing, nullptr);
     EXPECT_TRUE (r.isPluginMissing (missing->nodeID.uid));
-    EXPECT_FALSE (r.isPluginMissing (r.audioInputNodeId));
+    EXPECT_FALSE (r.isPluginMissing (r.getState().getAudioInputNodeId()));
     EXPECT_FALSE (r.isPluginMissing (987654));
 }
 
@@ -85,6 +86,6 @@ TEST (RackSpaceBlockInfo, MidiClockIsFollowedOnlyWhenTheRackspaceAsksForIt)
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Clock");
     EXPECT_FALSE (r.isSyncedToMidiClock());
-    r.syncClock = true;
+    r.getSettings().syncClock = true;
     EXPECT_TRUE (r.isSyncedToMidiClock());
 }

@@ -7,6 +7,7 @@
 #include "../scriptsystem/ScriptOwnerHarness.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "widgets/RackUnit.h"
@@ -154,10 +155,10 @@ TEST (RackSpaceScriptBindings, MidiInBlockCallbacksRunWhileTheBlockIsEnabledForS
     kvtest::EngineTestEnvironment env;
     kvtest::ScriptLogCapture log;
     RackSpace& r = *env.gig->getRackspace (env.gig->addNewRackspace ("Keys", false));
-    auto* kb = dynamic_cast<MIDIMessageReceiver*> (r.getProcessorForNode (r.omniMidiInNodeId));
+    auto* kb = dynamic_cast<MIDIMessageReceiver*> (r.getProcessorForNode (r.getState().getOmniMidiInNodeId()));
     ASSERT_NE (kb, nullptr);
-    ASSERT_TRUE (r.setNodeHandleName (r.omniMidiInNodeId, "kb"));
-    r.setNodeKVScriptEnabled (r.omniMidiInNodeId, true);
+    ASSERT_TRUE (r.setNodeHandleName (r.getState().getOmniMidiInNodeId(), "kb"));
+    r.setNodeKVScriptEnabled (r.getState().getOmniMidiInNodeId(), true);
 
     const auto result = compile (r, "var kb : MidiInBlock\n"
                                     "On NoteOnEvent(n : NoteMessage) From kb\n"
@@ -178,10 +179,10 @@ TEST (RackSpaceScriptBindings, MidiInBlockCallbacksRunWhileTheBlockIsEnabledForS
     log.clear();
     EXPECT_EQ (send (juce::MidiMessage::controllerEvent (1, 7, 90)), "");
 
-    r.setNodeKVScriptEnabled (r.omniMidiInNodeId, false);
+    r.setNodeKVScriptEnabled (r.getState().getOmniMidiInNodeId(), false);
     EXPECT_EQ (send (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100)), "") << "scripting turned off for the block";
 
-    r.setNodeKVScriptEnabled (r.omniMidiInNodeId, true);
+    r.setNodeKVScriptEnabled (r.getState().getOmniMidiInNodeId(), true);
     EXPECT_EQ (send (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100)), "kb note 64");
     log.clear();
 

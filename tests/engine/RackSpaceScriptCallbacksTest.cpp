@@ -76,10 +76,10 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
     {
         { "$activate",      false, [] (RackSpace& r) -> Slot& { return r.activateCallback; } },
         { "$deactivate",    false, [] (RackSpace& r) -> Slot& { return r.deactivateCallback; } },
-        { "$variation",     false, [] (RackSpace& r) -> Slot& { return r.variationChangedCallback; } },
-        { "$tempochanged",  false, [] (RackSpace& r) -> Slot& { return r.tempoChangedCallback; } },
-        { "$variation",     true,  [] (RackSpace& r) -> Slot& { return r.variationChangedCallback; } },
-        { "$tempochanged",  true,  [] (RackSpace& r) -> Slot& { return r.tempoChangedCallback; } },
+        { "$variation",     false, [] (RackSpace& r) -> Slot& { return r.getVariationChangedCallback(); } },
+        { "$tempochanged",  false, [] (RackSpace& r) -> Slot& { return r.getTempoChangedCallback(); } },
+        { "$variation",     true,  [] (RackSpace& r) -> Slot& { return r.getVariationChangedCallback(); } },
+        { "$tempochanged",  true,  [] (RackSpace& r) -> Slot& { return r.getTempoChangedCallback(); } },
         { "$rackspace",     true,  [] (RackSpace& r) -> Slot& { return static_cast<GlobalRackspace&> (r).rackspaceCallback; } },
     };
 
@@ -130,7 +130,7 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
 
         for (int k = 0; k < 50; ++k)
         {
-            const int v = rack.variationChangedCallback, t = rack.tempoChangedCallback;
+            const int v = rack.getVariationChangedCallback(), t = rack.getTempoChangedCallback();
             EXPECT_TRUE (v == variation || v == -1) << v << " " << variation;
             EXPECT_TRUE (t == tempo || t == -1) << t << " " << tempo;
         }
@@ -141,8 +141,8 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
     for (auto& t : firers)
         t.join();
 
-    EXPECT_EQ ((int) rack.variationChangedCallback, addressOf (rack, "$variation"));
-    EXPECT_EQ ((int) rack.tempoChangedCallback, addressOf (rack, "$tempochanged"));
+    EXPECT_EQ ((int) rack.getVariationChangedCallback(), addressOf (rack, "$variation"));
+    EXPECT_EQ ((int) rack.getTempoChangedCallback(), addressOf (rack, "$tempochanged"));
     drain();
     env.journal.clear();
 }
@@ -182,14 +182,14 @@ TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
     // Every address is handed back after its firing.
     EXPECT_EQ ((int) r.activateCallback, addressOf (r, "$activate"));
     EXPECT_EQ ((int) r.deactivateCallback, addressOf (r, "$deactivate"));
-    EXPECT_EQ ((int) r.variationChangedCallback, addressOf (r, "$variation"));
-    EXPECT_EQ ((int) r.tempoChangedCallback, addressOf (r, "$tempochanged"));
+    EXPECT_EQ ((int) r.getVariationChangedCallback(), addressOf (r, "$variation"));
+    EXPECT_EQ ((int) r.getTempoChangedCallback(), addressOf (r, "$tempochanged"));
     EXPECT_EQ ((int) global.rackspaceCallback, addressOf (global, "$rackspace"));
 
     // Stopping the script forgets them.
     r.stopScript (true);
-    EXPECT_EQ ((int) r.variationChangedCallback, -1);
-    EXPECT_EQ ((int) r.tempoChangedCallback, -1);
+    EXPECT_EQ ((int) r.getVariationChangedCallback(), -1);
+    EXPECT_EQ ((int) r.getTempoChangedCallback(), -1);
 }
 
 TEST (RackSpaceScriptCallbacks, TheGigScriptHearsRackspaceAndVariationSwitchesBeforeTheGlobalRackspace)

@@ -11,6 +11,7 @@
 #include "base/StatusMessages.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "scripthost/GigScript.h"
@@ -172,9 +173,9 @@ TEST (RackSpaceScriptOwner, AnOpenedGigsScriptsHearTheirWidgetsBlocksAndMidiAndK
 
     {
         auto* a = g.gig().getRackspace (g.gig().addNewRackspace ("A", true));
-        furnish (*a, a->omniMidiInNodeId, "A");
+        furnish (*a, a->getState().getOmniMidiInNodeId(), "A");
         auto* b = g.gig().getRackspace (g.gig().addNewRackspace ("B", true));
-        furnish (*b, b->omniMidiInNodeId, "B");
+        furnish (*b, b->getState().getOmniMidiInNodeId(), "B");
 
         // The global rackspace has no MIDI In block of its own: the performer adds one.
         auto* global = g.gig().getGlobalRackspace();

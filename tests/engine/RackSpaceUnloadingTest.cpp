@@ -9,6 +9,7 @@
 #include "VstDescription.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "widgets/VantorWidget.h"
 
@@ -52,10 +53,10 @@ namespace
             if (eqId == 0)
                 return;
 
-            r.addConnection (r.audioInputNodeId, 0, eqId, 0);
-            r.addConnection (r.audioInputNodeId, 1, eqId, 1);
-            r.addConnection (eqId, 0, r.audioOutputNodeId, 0);
-            r.addConnection (eqId, 1, r.audioOutputNodeId, 1);
+            r.addConnection (r.getState().getAudioInputNodeId(), 0, eqId, 0);
+            r.addConnection (r.getState().getAudioInputNodeId(), 1, eqId, 1);
+            r.addConnection (eqId, 0, r.getState().getAudioOutputNodeId(), 0);
+            r.addConnection (eqId, 1, r.getState().getAudioOutputNodeId(), 1);
 
             widget = kvtest::panelsOf (r).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
             widget->setMappedNode (eqId);
@@ -112,16 +113,16 @@ TEST (RackSpaceUnloading, PlaceholdersKeepWiringMappingsValuesAndStateThroughAnU
     stage.setEqParameter (0, 0.2f);
     stage.widget->setValue (0.3f);
     const auto wiring = connectionsOf (r, stage.eqId);
-    const auto omni = r.omniMidiInNodeId;
-    const auto eqName = r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (stage.eqId)));
+    const auto omni = r.getState().getOmniMidiInNodeId();
+    const auto eqName = r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.eqId)));
 
     ASSERT_TRUE (r.unloadPlugins());
     EXPECT_EQ (r.getLoadState(), RackSpace::unloaded);
     EXPECT_FALSE (r.unloadPlugins()) << "an unloaded rackspace is not unloaded again";
 
     ASSERT_TRUE (isPlaceholder (r, stage.eqId));
-    EXPECT_EQ (r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (stage.eqId))), eqName + " (LOADING...)");
-    EXPECT_TRUE (r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (stage.missingId))).endsWith (" (MISSING)"));
+    EXPECT_EQ (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.eqId))), eqName + " (LOADING...)");
+    EXPECT_TRUE (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.missingId))).endsWith (" (MISSING)"));
     EXPECT_FALSE (isPlaceholder (r, omni)) << "the MIDI In block stays loaded";
     EXPECT_EQ (connectionsOf (r, stage.eqId), wiring);
     EXPECT_EQ (stage.widget->getMappedNodeId(), stage.eqId);
@@ -133,9 +134,9 @@ TEST (RackSpaceUnloading, PlaceholdersKeepWiringMappingsValuesAndStateThroughAnU
     EXPECT_FALSE (r.loadPlugins (false)) << "a loaded rackspace is not loaded again";
 
     ASSERT_FALSE (isPlaceholder (r, stage.eqId));
-    EXPECT_EQ (r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (stage.eqId))), eqName);
+    EXPECT_EQ (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.eqId))), eqName);
     EXPECT_NEAR (stage.eqParameter (0), 0.2f, 1.0e-4f) << "the plug-in's own state comes back";
-    EXPECT_TRUE (r.getNodeName (r.graph->getNodeForId (RackSpace::NodeID (stage.missingId))).endsWith (" (MISSING)"));
+    EXPECT_TRUE (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.missingId))).endsWith (" (MISSING)"));
     EXPECT_EQ (connectionsOf (r, stage.eqId), wiring);
     EXPECT_EQ (stage.widget->getMappedNodeId(), stage.eqId);
     EXPECT_EQ (stage.widget->getMappedParameter(), 1);

@@ -9,6 +9,7 @@
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/RackspaceFileExport.h"
 
@@ -98,7 +99,7 @@ TEST (RackspaceFileExport, SavingAllAsksBeforeEachExistingFileUntilOverwriteAllO
     EXPECT_EQ (juce::File (getAppProperties().getRackspaceExportFolder()), folder.get());
 
     // Cancel at the first existing file: neither it nor any later one is written.
-    gig.getRackspace (0)->variations.add (new RackSpacePreset (gig.getRackspace (0), "Bridge"));
+    gig.getRackspace (0)->getState().getVariations().add (new RackSpacePreset (gig.getRackspace (0), "Bridge"));
     const auto keysBefore = bytesOf (keys), padBefore = bytesOf (pad);
 
     {
@@ -181,14 +182,14 @@ TEST (RackspaceFileExport, AnExportedRackspaceImportsBackWithItsBlocksWiringAndV
     auto* keys = gig.getRackspace (0);
     const auto eq = (juce::uint32) keys->addPlugin (kvtest::vstDescription (eqFile));
     ASSERT_GT (eq, 0u);
-    keys->addConnection (keys->audioInputNodeId, 0, eq, 0);
-    keys->addConnection (eq, 0, keys->audioOutputNodeId, 0);
-    keys->addConnection (eq, 1, keys->audioOutputNodeId, 1);
+    keys->addConnection (keys->getState().getAudioInputNodeId(), 0, eq, 0);
+    keys->addConnection (eq, 0, keys->getState().getAudioOutputNodeId(), 0);
+    keys->addConnection (eq, 1, keys->getState().getAudioOutputNodeId(), 1);
     keys->setNodeHandleName (eq, "tone");
     keys->getProcessorForNode (eq)->getParameters()[0]->setValueNotifyingHost (0.25f);
     keys->addVariation ("Verse");
-    const int connections = keys->graph->getConnections().size();
-    const int nodes = keys->graph->getNumNodes();
+    const int connections = keys->getGraph()->getConnections().size();
+    const int nodes = keys->getGraph()->getNumNodes();
 
     // One rackspace, saved where the performer says; the chooser starts in the export
     // folder with the rackspace's file name.
@@ -212,12 +213,12 @@ TEST (RackspaceFileExport, AnExportedRackspaceImportsBackWithItsBlocksWiringAndV
     ASSERT_EQ (index, 1);
     EXPECT_TRUE (boxes.getRequests().empty());
     auto* copy = gig.getRackspace (index);
-    EXPECT_NE (copy->uid, keys->uid);
-    EXPECT_TRUE (copy->name.startsWith ("Keys"));
-    EXPECT_EQ (copy->graph->getNumNodes(), nodes);
-    EXPECT_EQ (copy->graph->getConnections().size(), connections);
-    EXPECT_EQ (copy->variations.size(), 2);
-    EXPECT_EQ (copy->variations[1]->name, "Verse");
+    EXPECT_NE (copy->getUid(), keys->getUid());
+    EXPECT_TRUE (copy->getName().startsWith ("Keys"));
+    EXPECT_EQ (copy->getGraph()->getNumNodes(), nodes);
+    EXPECT_EQ (copy->getGraph()->getConnections().size(), connections);
+    EXPECT_EQ (copy->getState().getVariations().size(), 2);
+    EXPECT_EQ (copy->getState().getVariations()[1]->name, "Verse");
 
     const auto copiedEq = copy->getNodeIdByHandleName ("tone");
     ASSERT_GT (copiedEq, 0u);

@@ -12,6 +12,7 @@
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +82,10 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
     env.journal.clear();
 
     ASSERT_TRUE (gig.switchToRackspace (1, 1, true, nullptr));
-    EXPECT_FALSE (stage.rack (0).isActive.load());
+    EXPECT_FALSE (stage.rack (0).isActive());
     EXPECT_TRUE (stage.rack (0).isPlayerRegistered());          // still fading out
-    EXPECT_TRUE (stage.rack (1).isActive.load());
-    EXPECT_EQ (stage.rack (1).activePreset, 1);
+    EXPECT_TRUE (stage.rack (1).isActive());
+    EXPECT_EQ (stage.rack (1).getState().getActivePreset(), 1);
     EXPECT_EQ (gig.getCurrentVariationIndex(), 1);
 
     // The old rackspace's "$deactivate", then the new one's "$activate", then the
@@ -105,10 +106,10 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
     // message all the same. Beyond the list: false, the current one stays.
     env.messages.clear();
     EXPECT_TRUE (gig.switchToRackspace (1, -1, true, nullptr));
-    EXPECT_EQ (stage.rack (1).activePreset, 1);
+    EXPECT_EQ (stage.rack (1).getState().getActivePreset(), 1);
     EXPECT_FALSE (gig.switchToRackspace (2, -1, true, nullptr));
     EXPECT_FALSE (gig.switchToRackspace (-3, -1, true, nullptr));
-    EXPECT_TRUE (stage.rack (1).isActive.load());
+    EXPECT_TRUE (stage.rack (1).isActive());
     env.deliverMessages();
     EXPECT_EQ (env.messages.count ("MSG_VARIATION_SWITCHED"), 1);
     EXPECT_EQ (env.messages.count ("MSG_RACK_SPACE_SWITCHED"), 0);
@@ -161,7 +162,7 @@ TEST (Switching, SwitchesAskedForWhileAnotherRunsReturnAtOnceAndTheLastOneAskedF
     EXPECT_FALSE (gig.isSwitching());
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (stage.rack (i).isActive.load(), i == 3) << "rackspace " << i;
+        EXPECT_EQ (stage.rack (i).isActive(), i == 3) << "rackspace " << i;
 
     env.deliverMessages();
 }
@@ -176,7 +177,7 @@ TEST (Switching, ABlockPlayedWhileTheSwitchingThreadIsHeldUpHearsTheOldRackspace
     // cuts its input within one block when it starts to fade out.
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)
-            ASSERT_TRUE (stage.rack (r).addConnection (stage.rack (r).audioInputNodeId, c, stage.rack (r).audioOutputNodeId, c));
+            ASSERT_TRUE (stage.rack (r).addConnection (stage.rack (r).getState().getAudioInputNodeId(), c, stage.rack (r).getState().getAudioOutputNodeId(), c));
 
     env.device().inputGenerator = [] (int, float* data, int n) { juce::FloatVectorOperations::fill (data, 0.5f, n); };
     auto peak = [&env]
@@ -197,7 +198,7 @@ TEST (Switching, ABlockPlayedWhileTheSwitchingThreadIsHeldUpHearsTheOldRackspace
     auto* gate = &armGate (stage.rack (1));
     std::thread switcher ([&] { gig.switchToRackspace (1, -1, true, nullptr); });
     ASSERT_TRUE (gate->entered.wait (10000));
-    EXPECT_FALSE (stage.rack (0).isActive.load());
+    EXPECT_FALSE (stage.rack (0).isActive());
 
     for (int i = 0; i < 3; ++i)
     {
@@ -220,7 +221,7 @@ TEST (Switching, ABlockPlayedWhileTheSwitchingThreadIsHeldUpHearsTheOldRackspace
 
     EXPECT_GT (quietest, 0.001f);
     EXPECT_NEAR (peak(), 0.5f, 0.01f);
-    EXPECT_EQ (stage.rack (0).audioInputBlock->getFadeGain(), 0.0f) << "R0's fade started";
+    EXPECT_EQ (stage.rack (0).getState().getAudioInputBlock()->getFadeGain(), 0.0f) << "R0's fade started";
     EXPECT_TRUE (stage.rack (0).isFading());
     env.deliverMessages();
 }
@@ -252,9 +253,9 @@ TEST (Switching, AProgramChangeDuringADeletionRunsWhenTheDeletionEnds)
 
     EXPECT_TRUE (programChangeResult.load());
     EXPECT_EQ (gig.getNumRackspaces(), 2);
-    EXPECT_EQ (gig.getCurrentRackspace()->name, "R0");
-    EXPECT_TRUE (gig.getCurrentRackspace()->isActive.load());
-    EXPECT_FALSE (gig.getRackspace (1)->isActive.load());
+    EXPECT_EQ (gig.getCurrentRackspace()->getName(), "R0");
+    EXPECT_TRUE (gig.getCurrentRackspace()->isActive());
+    EXPECT_FALSE (gig.getRackspace (1)->isActive());
     env.deliverMessages();
 }
 
@@ -280,8 +281,8 @@ TEST (Switching, DeletingTheRackspaceBeingSwitchedToWaitsForTheSwitch)
     // current and moved on to the one now at its place.
     EXPECT_EQ (gig.getNumRackspaces(), 2);
     EXPECT_EQ (gig.getRackspaceIndexByName ("R1"), -1);
-    EXPECT_EQ (gig.getCurrentRackspace()->name, "R2");
-    EXPECT_TRUE (gig.getCurrentRackspace()->isActive.load());
+    EXPECT_EQ (gig.getCurrentRackspace()->getName(), "R2");
+    EXPECT_TRUE (gig.getCurrentRackspace()->isActive());
     env.deliverMessages();
 }
 
@@ -415,10 +416,10 @@ TEST (Switching, ARackspacesOwnTempoAppliesOnlyWhileItIsCurrent)
     Stage stage (env, 2);
     auto& gig = *env.gig;
     auto& own = stage.rack (1);
-    own.resetTimeInfo = true;
-    own.bpm = 90.0f;
-    own.timeNum = 3;
-    own.timeDen = 4;
+    own.getSettings().resetTimeInfo = true;
+    own.getSettings().bpm = 90.0f;
+    own.getSettings().timeNum = 3;
+    own.getSettings().timeDen = 4;
     gig.setTempo (100.0f, false);
 
     ASSERT_TRUE (gig.switchToRackspace (1, -1, true, nullptr));

@@ -2,6 +2,8 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "widgets/RackView.h"
 
@@ -134,7 +136,7 @@ TEST (Variations, ApplyFollowsTheRuleTable)
         EXPECT_TRUE (plain->valueSetBySystem);
     }
 
-    EXPECT_FALSE (r.applyingVariation.load());
+    EXPECT_FALSE (r.getPlayback().isApplyingVariation());
     env.deliverMessages();
     EXPECT_EQ (env.messages.count ("MSG_PLUGIN_BYPASS_CHANGED"), 2);
 }
@@ -144,13 +146,13 @@ TEST (Variations, ApplyingMovesTheBoundParameter)
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Bound");
     auto* w = addWidget (r);
-    w->setMappedNode (r.audioOutputNodeId);
+    w->setMappedNode (r.getState().getAudioOutputNodeId());
     w->setMappedParameter (1);
 
     RackSpacePreset v (&r, "Loud");
     v.entries.getReference (0).value = 1.0f;
     v.apply (false);
-    EXPECT_NEAR (r.audioOutputBlock->getChannelGain (0), 1.9952623f, 1.0e-5f);
+    EXPECT_NEAR (r.getState().getAudioOutputBlock()->getChannelGain (0), 1.9952623f, 1.0e-5f);
 }
 
 TEST (Variations, ThePresetElementRoundTripsAndReadsItsDefaults)
@@ -210,7 +212,7 @@ TEST (Variations, ThePresetElementCarriesTheProgramChangeOfTheVariation)
     auto* r = env.gig->getRackspace (index);
     env.gig->assignProgramChange (index, 0, 5, 0, 1, true);
 
-    auto xml = r->variations[0]->createXml();
+    auto xml = r->getState().getVariations()[0]->createXml();
     EXPECT_EQ (xml->getIntAttribute ("pcNumber", -1), 5 + 256 * 1);
 }
 
@@ -259,17 +261,17 @@ TEST (VariationList, DeletingTheCurrentVariationMovesProgramChangesAndKeepsOne)
     env.gig->assignProgramChange (index, 1, 4, 0, 0, true);
     env.gig->assignProgramChange (index, 2, 5, 0, 0, true);
 
-    r->activePreset = 1;
+    r->getState().setActivePreset (1);
     ASSERT_TRUE (r->deleteCurrentVariation());
     EXPECT_EQ (r->getNumVariations(), 2);
     EXPECT_EQ (r->getVariationName (1), "Three");
-    EXPECT_EQ (r->activePreset, 1);
+    EXPECT_EQ (r->getState().getActivePreset(), 1);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (index, 1), 5);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (index, 2), -1);
 
     // Deleting the last one makes the one before it current.
     ASSERT_TRUE (r->deleteCurrentVariation());
-    EXPECT_EQ (r->activePreset, 0);
+    EXPECT_EQ (r->getState().getActivePreset(), 0);
     EXPECT_EQ (r->getVariationName (0), "Default");
 }
 
@@ -278,10 +280,10 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Switch");
     auto* w = addWidget (r);
-    r.variations[0]->captureWidgetValues();
+    r.getState().getVariations()[0]->captureWidgetValues();
     r.addVariation ("Loud");
-    r.variations[1]->entries.getReference (0).value = 0.8f;
-    r.variationChangedCallback = 3;
+    r.getState().getVariations()[1]->entries.getReference (0).value = 0.8f;
+    r.getVariationChangedCallback() = 3;
 
     // A widget callback queued while the variation is applied.
     w->valueCallback = [&r] (PanelWidget*, float) { r.queueCallback (7, "widget"); };
@@ -290,7 +292,7 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
     env.messages.clear();
     r.switchToVariation (1, true, false, nullptr);
 
-    EXPECT_EQ (r.activePreset, 1);
+    EXPECT_EQ (r.getState().getActivePreset(), 1);
     EXPECT_FLOAT_EQ (w->getValue(), 0.8f);
     EXPECT_EQ (env.journal.getQueued(),
                (juce::StringArray { "Switch: $variation 0 1", "Switch: widget" }));
@@ -311,7 +313,7 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
     // Storing the current variation before switching away.
     w->setValue (0.4f);
     r.switchToVariation (0, true, false, nullptr);
-    EXPECT_FLOAT_EQ (r.variations[1]->entries[0].value, 0.4f);
+    EXPECT_FLOAT_EQ (r.getState().getVariations()[1]->entries[0].value, 0.4f);
 }
 
 TEST (VariationList, SwitchingWithoutAnAudioDeviceDoesNothing)
@@ -322,7 +324,7 @@ TEST (VariationList, SwitchingWithoutAnAudioDeviceDoesNothing)
     env.audio.deviceManager.closeAudioDevice();
 
     r.switchToVariation (1, true, false, nullptr);
-    EXPECT_EQ (r.activePreset, 0);
+    EXPECT_EQ (r.getState().getActivePreset(), 0);
     env.deliverMessages();
     EXPECT_EQ (env.messages.count ("MSG_VARIATION_SWITCHED"), 0);
 }
@@ -332,17 +334,17 @@ TEST (VariationList, ADestroyedWidgetLeavesEveryVariationAndLinkGroupsTakeWidget
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Widgets");
     auto* w = addWidget (r);
-    r.variations[0]->captureWidgetValues();
+    r.getState().getVariations()[0]->captureWidgetValues();
     r.addVariation ("Two");
-    ASSERT_EQ (r.variations[1]->entries.size(), 1);
+    ASSERT_EQ (r.getState().getVariations()[1]->entries.size(), 1);
 
     r.addWidgetToLinkGroup ("A", w);
     r.addWidgetToLinkGroup ("A", w);
     r.addWidgetToLinkGroup ("", w);
-    EXPECT_EQ (r.widgetGroups.groupSize ("A"), 1);
-    EXPECT_FALSE (r.widgetGroups.hasGroup (""));
+    EXPECT_EQ (r.getState().getWidgetGroups().groupSize ("A"), 1);
+    EXPECT_FALSE (r.getState().getWidgetGroups().hasGroup (""));
 
     kvtest::panelsOf (r).getPanel (0)->deleteWidget (w);
-    EXPECT_EQ (r.variations[0]->entries.size(), 0);
-    EXPECT_EQ (r.variations[1]->entries.size(), 0);
+    EXPECT_EQ (r.getState().getVariations()[0]->entries.size(), 0);
+    EXPECT_EQ (r.getState().getVariations()[1]->entries.size(), 0);
 }

@@ -214,16 +214,16 @@ TEST (QuickPluginSelector, InsertsItsOwnCopyEvenAfterTheKnownListChanged)
 
     auto* rackspace = env.gig->getCurrentRackspace (false);
     ASSERT_NE (rackspace, nullptr);
-    const int before = rackspace->graph->getNumNodes();
+    const int before = rackspace->getGraph()->getNumNodes();
     finder.insertSelectedEntry();
-    ASSERT_EQ (rackspace->graph->getNumNodes(), before + 1);
-    auto* inserted = rackspace->graph->getNodes().getLast()->getProcessor();
+    ASSERT_EQ (rackspace->getGraph()->getNumNodes(), before + 1);
+    auto* inserted = rackspace->getGraph()->getNodes().getLast()->getProcessor();
     EXPECT_TRUE (inserted->getName().containsIgnoreCase ("Kars")) << inserted->getName();
 
     // Nothing selected: nothing inserted.
     finder.applyFilter ("no such plugin");
     finder.insertSelectedEntry();
-    EXPECT_EQ (rackspace->graph->getNumNodes(), before + 1);
+    EXPECT_EQ (rackspace->getGraph()->getNumNodes(), before + 1);
 }
 
 TEST (QuickPluginSelector, Screenshots)

@@ -2,6 +2,7 @@
 // the filter field, its modal run, and the Quick Jump and Bulk Reset commands on it.
 
 #include "RackspaceListFixture.h"
+#include "engine/RackSpaceState.h"
 #include "Screenshot.h"
 #include "WidgetLookDoubles.h"
 
@@ -69,10 +70,10 @@ void pressInFilter (QuickRackspaceSelector& selector, int key)
 TEST_F (RackspaceListFixture, QuickSelectorOpensOnTheFirstVariationAndFiltersByRackspaceName)
 {
     makeGig ({ { "Soft", "Loud" }, { "pia" }, { "Bright" }, { "Only" } });
-    rack (0)->name = "Piano";
-    rack (1)->name = "Strings";
-    rack (2)->name = "Grand PIANO";
-    rack (3)->name = "Organ";
+    rack (0)->setName ("Piano");
+    rack (1)->setName ("Strings");
+    rack (2)->setName ("Grand PIANO");
+    rack (3)->setName ("Organ");
     env.gig->switchToRackspace (3, 0, false, nullptr);
     pump (30);
 
@@ -147,8 +148,8 @@ TEST_F (RackspaceListFixture, QuickSelectorArrowsInTheFilterMoveTheChosenRow)
 TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
 {
     makeGig ({ { "Soft" }, { "Warm", "Cold" } });
-    rack (0)->name = "Piano";
-    rack (1)->name = "Strings";
+    rack (0)->setName ("Piano");
+    rack (1)->setName ("Strings");
 
     // Return in the field after part of a name: the first variation of the first match.
     int r = -1, v = -1;
@@ -186,7 +187,7 @@ TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
 TEST_F (RackspaceListFixture, QuickJumpSwitchesAndInSetlistModeSetsThePartUnlessLocked)
 {
     makeGig ({ { "V1" }, { "W1", "W2" }, { "X1" } });
-    rack (1)->name = "Second";
+    rack (1)->setName ("Second");
 
     {
         WhenTheSelectorShows typing ([] (QuickRackspaceSelector& s)
@@ -201,7 +202,7 @@ TEST_F (RackspaceListFixture, QuickJumpSwitchesAndInSetlistModeSetsThePartUnless
         RackspaceListCommands::quickJump (context, nullptr);
     }
     ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 1; }));
-    EXPECT_EQ (rack (1)->activePreset, 1);
+    EXPECT_EQ (rack (1)->getState().getActivePreset(), 1);
 
     // Setlist mode: the current part takes the choice; a locked song asks nothing.
     SetlistCollection setlists { "Song", "Setlist" };
@@ -229,8 +230,8 @@ TEST_F (RackspaceListFixture, QuickJumpSwitchesAndInSetlistModeSetsThePartUnless
 TEST_F (RackspaceListFixture, BulkResetMovesThePartsOfTheCurrentPairAfterAskingOnce)
 {
     makeGig ({ { "V1", "V2" }, { "W1" } });
-    rack (0)->name = "Piano";
-    rack (1)->name = "Organ";
+    rack (0)->setName ("Piano");
+    rack (1)->setName ("Organ");
     SetlistCollection setlists { "Song", "Setlist" };
     useSetlists (&setlists, true);   // the command of the setlist view
 

@@ -15,6 +15,7 @@
 #include "engine/GigManager.h"
 #include "engine/ProgramChangeMap.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "inspectors/PresetProperties.h"
 #include "inspectors/BaseRackSpaceTreeItem.h"
@@ -151,7 +152,7 @@ TEST_F (RackspaceListFixture, TheTreeFollowsTheGigAndItsRowHeights)
 
     // A chooser with a filter lists the matching rackspaces, the first one chosen.
     RackSpacesTreeView chooser (context, true);
-    rack (2)->name = "My RACKspace";
+    rack (2)->setName ("My RACKspace");
     chooser.refreshTree ("rack");
     EXPECT_EQ (rowTexts (chooser).joinIntoString ("|"), "2 open [0*]");
     chooser.refreshTree ("nothing like it");
@@ -166,21 +167,21 @@ TEST_F (RackspaceListFixture, ClickingRowsSwitches)
     tree.refreshTree ({});
 
     // A rackspace row switches to that rackspace, which keeps its variation.
-    rack (1)->activePreset = 1;
+    rack (1)->getState().setActivePreset (1);
     tree.getRootItem()->getSubItem (1)->setSelected (true, true, juce::sendNotification);
     ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 1; }));
-    EXPECT_EQ (rack (1)->activePreset, 1);
+    EXPECT_EQ (rack (1)->getState().getActivePreset(), 1);
 
     // A variation row of another rackspace changes that rackspace's variation only.
     ASSERT_TRUE (pumpUntil ([&] { return rowTexts (tree)[1] == "1 open [0] [1*]"; }));
     tree.getRootItem()->getSubItem (0)->getSubItem (1)->setSelected (true, true, juce::sendNotification);
-    ASSERT_TRUE (pumpUntil ([&] { return rack (0)->activePreset == 1; }));
+    ASSERT_TRUE (pumpUntil ([&] { return rack (0)->getState().getActivePreset() == 1; }));
     EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 1);
 
     // A variation row of the current rackspace switches its variation.
     ASSERT_TRUE (pumpUntil ([&] { return tree.getRootItem()->getNumSubItems() == 2 && tree.getRootItem()->getSubItem (1)->isOpen(); }));
     tree.getRootItem()->getSubItem (1)->getSubItem (0)->setSelected (true, true, juce::sendNotification);
-    ASSERT_TRUE (pumpUntil ([&] { return rack (1)->activePreset == 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return rack (1)->getState().getActivePreset() == 0; }));
 }
 
 TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongIsLocked)
@@ -206,7 +207,7 @@ TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongI
 
     // Unlocked: the rackspace row switches and the current part takes it with the
     // rackspace's variation; a variation row then changes both again.
-    rack (1)->activePreset = 1;
+    rack (1)->getState().setActivePreset (1);
     row (1)->setSelected (true, true, juce::sendNotification);
     ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 1; }));
     ASSERT_TRUE (pumpUntil ([&] { return part->rackspaceIndex == 1; }));
@@ -214,7 +215,7 @@ TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongI
 
     ASSERT_TRUE (pumpUntil ([&] { return rowTexts (tree)[1] == "1 open [0] [1*]"; }));
     row (1)->getSubItem (0)->setSelected (true, true, juce::sendNotification);
-    ASSERT_TRUE (pumpUntil ([&] { return rack (1)->activePreset == 0 && part->variationIndex == 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return rack (1)->getState().getActivePreset() == 0 && part->variationIndex == 0; }));
     EXPECT_EQ (part->rackspaceIndex, 1);
 
     // Locked: neither the gig nor the part changes, the row is deselected, the views
@@ -243,7 +244,7 @@ TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongI
         EXPECT_TRUE (pumpUntil ([&] { return switchedAnnounced; })) << r;
         pump (50);
         EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 1) << r;
-        EXPECT_EQ (rack (1)->activePreset, 0) << r;
+        EXPECT_EQ (rack (1)->getState().getActivePreset(), 0) << r;
         EXPECT_EQ (part->rackspaceIndex, 1) << r;
         EXPECT_EQ (part->variationIndex, 0) << r;
     }
@@ -267,8 +268,8 @@ TEST_F (RackspaceListFixture, DropsMoveRackspacesAndVariationsWithTheirNumbers)
 
     // Rackspace C (current) moves to the top: it stays current and keeps its numbers.
     EXPECT_TRUE (tree.dropOnto (root->getSubItem (2), root->getSubItem (0)));
-    EXPECT_EQ (rack (0)->name, "C");
-    EXPECT_EQ (rack (1)->name, "A");
+    EXPECT_EQ (rack (0)->getName(), "C");
+    EXPECT_EQ (rack (1)->getName(), "A");
     EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 0);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 2), 22);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (1, 0), 10);
@@ -279,7 +280,7 @@ TEST_F (RackspaceListFixture, DropsMoveRackspacesAndVariationsWithTheirNumbers)
     EXPECT_TRUE (tree.dropOnto (c->getSubItem (0), c->getSubItem (2)));
     EXPECT_EQ (rack (0)->getVariationName (0), "X2");
     EXPECT_EQ (rack (0)->getVariationName (2), "X1");
-    EXPECT_EQ (rack (0)->activePreset, 0);
+    EXPECT_EQ (rack (0)->getState().getActivePreset(), 0);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 2), 20);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 1), 22);
 
@@ -309,8 +310,8 @@ TEST_F (RackspaceListFixture, RemovalActsOnWhatTheQuestionNamed)
         EXPECT_EQ (answers.getRequests()[0].buttons.joinIntoString ("|"), "Yes|No");
     }
     ASSERT_EQ (env.gig->getNumRackspaces(), 2);
-    EXPECT_EQ (rack (0)->name, "A");
-    EXPECT_EQ (rack (1)->name, "C");
+    EXPECT_EQ (rack (0)->getName(), "A");
+    EXPECT_EQ (rack (1)->getName(), "C");
 
     // The variation named is removed though the current variation changed meanwhile.
     env.gig->switchToRackspace (0, 1, false, nullptr);
@@ -367,7 +368,7 @@ TEST_F (RackspaceListFixture, AddedThingsGoAgainWhenTheirDialogIsCancelled)
         EXPECT_EQ (field (const_cast<DialogService::Request&> (answers.getRequests()[0]), "Name")->text, "Rackspace");
     }
     ASSERT_EQ (env.gig->getNumRackspaces(), 2);
-    EXPECT_EQ (rack (1)->name, "B");
+    EXPECT_EQ (rack (1)->getName(), "B");
 
     // Confirmed (the window closed), it stays under the gig's name.
     {
@@ -375,7 +376,7 @@ TEST_F (RackspaceListFixture, AddedThingsGoAgainWhenTheirDialogIsCancelled)
         RackspaceListCommands::addNewRackspaceInteractive (context, nullptr);
     }
     ASSERT_EQ (env.gig->getNumRackspaces(), 3);
-    EXPECT_EQ (rack (2)->name, "Rackspace");
+    EXPECT_EQ (rack (2)->getName(), "Rackspace");
     EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 2);
 
     // A new variation gets a free name; cancelled, it goes and the last one is current.
@@ -386,7 +387,7 @@ TEST_F (RackspaceListFixture, AddedThingsGoAgainWhenTheirDialogIsCancelled)
         EXPECT_EQ (field (const_cast<DialogService::Request&> (answers.getRequests()[0]), "Name")->text, "Variation 2");
     }
     EXPECT_EQ (rack (0)->getNumVariations(), 2);
-    EXPECT_EQ (rack (0)->activePreset, 1);
+    EXPECT_EQ (rack (0)->getState().getActivePreset(), 1);
 
     // Confirmed with a new name and number.
     {
@@ -411,8 +412,8 @@ TEST_F (RackspaceListFixture, AddedThingsGoAgainWhenTheirDialogIsCancelled)
 TEST_F (RackspaceListFixture, RackspacePropertiesNameRulesAndValues)
 {
     makeGig ({ { "V" }, { "W" }, { "X" } });
-    rack (1)->name = "Piano_3";
-    rack (2)->name = "Organ";
+    rack (1)->setName ("Piano_3");
+    rack (2)->setName ("Organ");
 
     struct Case { const char* typed; const char* stored; };
     const Case cases[] = {
@@ -427,7 +428,7 @@ TEST_F (RackspaceListFixture, RackspacePropertiesNameRulesAndValues)
         RackspaceProperties dialog (context, 2);
         dialog.edtName.setText (c.typed, false);
         ASSERT_TRUE (dialog.applyValues());
-        EXPECT_EQ (rack (2)->name, c.stored) << c.typed;
+        EXPECT_EQ (rack (2)->getName(), c.stored) << c.typed;
     }
 
     // The values, a tempo out of range dropped, the play head following the override.
@@ -444,18 +445,18 @@ TEST_F (RackspaceListFixture, RackspacePropertiesNameRulesAndValues)
             field (r, "Sync tempo with external MIDI clock")->state = true;
             return 0;
         });
-        rack (0)->bpm = 99.0f;
+        rack (0)->getSettings().bpm = 99.0f;
         EXPECT_TRUE (RackspaceListCommands::showRackspacePropertiesDialog (context, nullptr, rack (0)));
     }
     auto* r = rack (0);
-    EXPECT_FLOAT_EQ (r->bpm, 99.0f);
-    EXPECT_EQ (r->timeNum, 7);
-    EXPECT_EQ (r->timeDen, 8);
-    EXPECT_TRUE (r->resetTimeInfo);
-    EXPECT_TRUE (r->syncClock);
-    EXPECT_TRUE (r->useHoldover);
-    EXPECT_NEAR (r->maxDeactivationTime, 4.2f, 1e-5);
-    EXPECT_NEAR (r->maxDeactivationTimeIn, 0.5f, 1e-5);
+    EXPECT_FLOAT_EQ (r->getSettings().bpm, 99.0f);
+    EXPECT_EQ (r->getSettings().timeNum, 7);
+    EXPECT_EQ (r->getSettings().timeDen, 8);
+    EXPECT_TRUE (r->getSettings().resetTimeInfo);
+    EXPECT_TRUE (r->getSettings().syncClock);
+    EXPECT_TRUE (r->getSettings().useHoldover);
+    EXPECT_NEAR (r->getSettings().maxDeactivationTime, 4.2f, 1e-5);
+    EXPECT_NEAR (r->getSettings().maxDeactivationTimeIn, 0.5f, 1e-5);
     EXPECT_TRUE (env.gig->playHead.midiClockSync.load());
     EXPECT_EQ (env.gig->playHead.getTimeSigNumerator(), 7);
     EXPECT_EQ (env.gig->playHead.getTimeSigDenominator(), 8);
@@ -469,7 +470,7 @@ TEST_F (RackspaceListFixture, RackspacePropertiesNameRulesAndValues)
         DialogService::ScopedHandler answers (1);
         EXPECT_FALSE (RackspaceListCommands::showRackspacePropertiesDialog (context, nullptr, rack (0)));
     }
-    EXPECT_NEAR (rack (0)->maxDeactivationTimeIn, 0.5f, 1e-5);
+    EXPECT_NEAR (rack (0)->getSettings().maxDeactivationTimeIn, 0.5f, 1e-5);
 
     // OK with the rackspace gone leaves the dialog open.
     RackspaceProperties orphan (context, 7);
@@ -642,8 +643,8 @@ TEST_F (RackspaceListFixture, AfterTheEditsTheGigSavesReopensAndSavesTheSameByte
     EXPECT_TRUE (text.contains ("pcNumber=\"" + juce::String (19 + 256 * 3) + "\""));
     ASSERT_TRUE (env.gig->loadFromXml (*first, false));
     pump (30);
-    EXPECT_EQ (rack (0)->name, "B");
-    EXPECT_EQ (rack (1)->name, "Strings");
+    EXPECT_EQ (rack (0)->getName(), "B");
+    EXPECT_EQ (rack (1)->getName(), "Strings");
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 0), 19 + 256 * 3);
     const auto second = env.gig->createXml (false)->toString();
     EXPECT_TRUE (second == text);
@@ -708,7 +709,7 @@ TEST_F (RackspaceListFixture, PropertiesDialogScreenshots)
     kvtest::catalogueLookAndFeel();
     makeGig ({ { "Verse", "Chorus" } });
     env.gig->assignProgramChange (0, 1, 4, 130, true);
-    rack (0)->resetTimeInfo = true;
+    rack (0)->getSettings().resetTimeInfo = true;
     RackspaceProperties rackspaceDialog (context, 0);
     saveDialogScreenshot (rackspaceDialog, "rackspace-properties");
     PresetProperties variationDialog (context, 1, 0);

@@ -10,6 +10,7 @@
 // dragged there binds the knob to it.
 
 #include "../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 #include "widgets/KVVisualScaleEditor.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
@@ -29,7 +30,7 @@ struct WidgetInspectorProcess : public kvtest::KorvaneShowOnJack
     /** Replaces the rackspace's panels with one 1U panel holding a knob across it, at 0. */
     static VantorWidget* addOnlyPanelWithOneKnob (RackSpace* rack)
     {
-        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        auto& view = *dynamic_cast<RackView*> (rack->getState().getPanelView());
         view.deleteAllPanels();
         auto* w = view.addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
         w->setRelativeX (0.5);

@@ -2,6 +2,7 @@
 // inputs, and the tuner view's mode takes the performer's rackspaces off the air
 // while it listens.
 #include "../engine/EngineTestEnvironment.h"
+#include "engine/RackSpaceState.h"
 #include "base/NotificationNames.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
@@ -24,7 +25,7 @@ namespace
         hears what it hears. Inputs 1..4 play 0.1, 0.2, 0.6 and 0.3. */
     float detectorHears (kvtest::EngineTestEnvironment& env, TunerRackSpace& tuner)
     {
-        tuner.addConnection (tuner.tunerNodeId, 0, tuner.audioOutputNodeId, 0);
+        tuner.addConnection (tuner.tunerNodeId, 0, tuner.getState().getAudioOutputNodeId(), 0);
         env.device().inputGenerator = [] (int c, float* d, int n)
         {
             const float levels[] = { 0.1f, 0.2f, 0.6f, 0.3f };
@@ -61,12 +62,12 @@ TEST (TunerRackSpace, OneInputFeedsTheDetectorAloneAndAutoDetectHearsOnlyTheLoud
 
     tuner.connectInputChannel (2);
     EXPECT_EQ (inputsOf (tuner), "1");
-    EXPECT_FALSE (tuner.audioInputBlock->loudestChannelOnly.load());
+    EXPECT_FALSE (tuner.getState().getAudioInputBlock()->loudestChannelOnly.load());
     EXPECT_NEAR (detectorHears (env, tuner), 0.2f, 1.0e-5f);
 
     tuner.connectInputChannel (0);
     EXPECT_EQ (inputsOf (tuner), "0,1,2,3");
-    EXPECT_TRUE (tuner.audioInputBlock->loudestChannelOnly.load());
+    EXPECT_TRUE (tuner.getState().getAudioInputBlock()->loudestChannelOnly.load());
     EXPECT_NEAR (detectorHears (env, tuner), 0.6f, 1.0e-5f) << "the loudest input alone, not the sum";
 
     // Channels beyond the active inputs, and negative ones, change nothing.
@@ -74,7 +75,7 @@ TEST (TunerRackSpace, OneInputFeedsTheDetectorAloneAndAutoDetectHearsOnlyTheLoud
     {
         tuner.connectInputChannel (channel);
         EXPECT_EQ (inputsOf (tuner), "0,1,2,3") << channel;
-        EXPECT_TRUE (tuner.audioInputBlock->loudestChannelOnly.load()) << channel;
+        EXPECT_TRUE (tuner.getState().getAudioInputBlock()->loudestChannelOnly.load()) << channel;
     }
 
     tuner.connectInputChannel (4);
@@ -91,7 +92,7 @@ TEST (TunerRackSpace, TunerModeSilencesTheRackspacesAndBringsThemBackWithoutChan
     gig.setChangedFlag (false);
     auto& piano = *gig.getCurrentRackspace (false);
     auto& global = *gig.getGlobalRackspace();
-    ASSERT_TRUE (piano.isActive.load() && global.isActive.load());
+    ASSERT_TRUE (piano.isActive() && global.isActive());
 
     TunerView view (env.context());
     bool announced = false;
@@ -103,9 +104,9 @@ TEST (TunerRackSpace, TunerModeSilencesTheRackspacesAndBringsThemBackWithoutChan
     auto& tuner = view.getTunerRackSpace();
     EXPECT_TRUE (view.isTunerMode());
     EXPECT_TRUE (announced);
-    EXPECT_TRUE (tuner.isActive.load());
-    EXPECT_FALSE (piano.isActive.load());
-    EXPECT_FALSE (global.isActive.load());
+    EXPECT_TRUE (tuner.isActive());
+    EXPECT_FALSE (piano.isActive());
+    EXPECT_FALSE (global.isActive());
     EXPECT_EQ (view.getInputSelector().getNumItems(), 5) << "Auto detect channel and four inputs";
     EXPECT_EQ (view.getInputSelector().getText(), "Auto detect channel");
     EXPECT_EQ (inputsOf (tuner), "0,1,2,3");
@@ -115,16 +116,16 @@ TEST (TunerRackSpace, TunerModeSilencesTheRackspacesAndBringsThemBackWithoutChan
     EXPECT_EQ (inputsOf (tuner), "2");
 
     view.setTunerMode (true);   // already on: nothing happens
-    EXPECT_TRUE (tuner.isActive.load());
+    EXPECT_TRUE (tuner.isActive());
 
     // Any key leaves tuner mode.
     EXPECT_TRUE (view.keyPressed (juce::KeyPress ('a')));
     env.deliverMessages();
     EXPECT_FALSE (view.isTunerMode());
     EXPECT_FALSE (announced);
-    EXPECT_FALSE (tuner.isActive.load());
-    EXPECT_TRUE (piano.isActive.load());
-    EXPECT_TRUE (global.isActive.load());
+    EXPECT_FALSE (tuner.isActive());
+    EXPECT_TRUE (piano.isActive());
+    EXPECT_TRUE (global.isActive());
     EXPECT_EQ (env.messages.count (NotificationNames::rackSpaceSwitched), 1);
     EXPECT_FALSE (gig.hasChangedSinceSaved()) << "the tuner's wiring is no edit of the gig";
 

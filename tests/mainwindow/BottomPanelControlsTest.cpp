@@ -10,6 +10,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "mainwindow/BottomPanelControls.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -59,7 +60,7 @@ struct Strips : public ::testing::Test
 
     static IOAudioProcessor* block (RackSpace* r, bool in)
     {
-        return dynamic_cast<IOAudioProcessor*> (r->getProcessorForNode (in ? r->audioInputNodeId : r->audioOutputNodeId));
+        return dynamic_cast<IOAudioProcessor*> (r->getProcessorForNode (in ? r->getState().getAudioInputNodeId() : r->getState().getAudioOutputNodeId()));
     }
 
     juce::StringArray shownNumbers (bool in)

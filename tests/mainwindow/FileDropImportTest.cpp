@@ -441,7 +441,7 @@ TEST_F (FileDrops, DamagedHugeDeepAndPipeFilesAreReportedWithTheReasonAndAddNoth
     };
 
     auto& keys = *gig().getRackspace (0);
-    const int nodesBefore = keys.graph->getNumNodes();
+    const int nodesBefore = keys.getGraph()->getNumNodes();
 
     for (auto* table : { &songs, &blocks })
     {
@@ -469,7 +469,7 @@ TEST_F (FileDrops, DamagedHugeDeepAndPipeFilesAreReportedWithTheReasonAndAddNoth
 
     EXPECT_EQ (collection.getAllSongsList()->getNumSongs(), 0);
     EXPECT_EQ (rackspaceNames(), juce::StringArray ({ "Keys", "Organ", "Bass" }));
-    EXPECT_EQ (keys.graph->getNumNodes(), nodesBefore);
+    EXPECT_EQ (keys.getGraph()->getNumNodes(), nodesBefore);
     EXPECT_EQ (pipes.getReleases(), 0) << "a dropped pipe was opened";
     EXPECT_FALSE (window->isCommandRunning());
 }
@@ -633,7 +633,7 @@ TEST_F (FileDrops, FavouritesAndPresetsLandWhereTheyWereDroppedInTheWiringView)
     panel().showRightPaneTab (0);
     pump (30);
 
-    const int before = keys.graph->getNumNodes();
+    const int before = keys.getGraph()->getNumNodes();
     const juce::Point<int> dropPoint (500, 400);
     DialogService::ScopedHandler boxes (0);
     drop ({ preset.getFullPathName(), damaged.getFullPathName(), favourite.getFullPathName() }, dropPoint.x, dropPoint.y);
@@ -645,7 +645,7 @@ TEST_F (FileDrops, FavouritesAndPresetsLandWhereTheyWereDroppedInTheWiringView)
         << boxes.getRequests()[0].message;
 
     EXPECT_EQ (panel().getRightPaneTabIndex(), 1) << "the drop shows the wiring view";
-    ASSERT_EQ (keys.graph->getNumNodes(), before + 2) << "the preset's block and the favourite's block";
+    ASSERT_EQ (keys.getGraph()->getNumNodes(), before + 2) << "the preset's block and the favourite's block";
 
     const auto bright = keys.getNodeIdByName ("Bright");
     ASSERT_NE (bright, 0u);
@@ -664,9 +664,9 @@ TEST_F (FileDrops, AGigFileOpensAfterTheSaveQuestion)
     const auto gigFile = folder / "Friday.gig";
     {
         auto& g = gig();
-        g.getRackspace (0)->name = "Friday Keys";
+        g.getRackspace (0)->setName ("Friday Keys");
         ASSERT_TRUE (g.saveDocument (gigFile).wasOk());
-        g.getRackspace (0)->name = "Keys";
+        g.getRackspace (0)->setName ("Keys");
         g.markDocumentChanged();
         pump (20);
         ASSERT_TRUE (g.hasChangedSinceSaved());

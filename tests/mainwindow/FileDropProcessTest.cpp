@@ -8,6 +8,7 @@
 #include "../engine/GigFileBuilder.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
@@ -45,8 +46,8 @@ struct FileDropProcess : public ::testing::Test
         {
             auto* r = builder.addRackspace (name);
             for (int ch = 0; ch < 2; ++ch)
-                r->addConnection (r->audioInputNodeId, ch, r->audioOutputNodeId, ch);
-            originalUids.add (r->uid);
+                r->addConnection (r->getState().getAudioInputNodeId(), ch, r->getState().getAudioOutputNodeId(), ch);
+            originalUids.add (r->getUid());
         }
 
         auto* song = builder.getSetlists().getAllSongsList()->addNewSong ("Ballad");

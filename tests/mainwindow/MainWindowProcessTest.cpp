@@ -8,6 +8,7 @@
 #include "base/DialogService.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "scripthost/GigScript.h"
 #include "setlist/SetlistCollection.h"
 
@@ -40,7 +41,7 @@ bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem, cons
     for (auto* name : { "A", "B", "C" })
     {
         auto* r = builder.addRackspace (name);
-        juce::uint32 from = r->audioInputNodeId;
+        juce::uint32 from = r->getState().getAudioInputNodeId();
 
         if (juce::String (name) == "A" && scriptOfA.isNotEmpty())
             r->setSource (scriptOfA);
@@ -55,7 +56,7 @@ bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem, cons
             }
             from = (juce::uint32) id;
             for (int ch = 0; ch < 2; ++ch)
-                r->addConnection (r->audioInputNodeId, ch, from, ch);
+                r->addConnection (r->getState().getAudioInputNodeId(), ch, from, ch);
             r->forEachPlugin ([] (juce::AudioProcessor* p, juce::uint32)
             {
                 for (auto* parameter : p->getParameters())
@@ -65,7 +66,7 @@ bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem, cons
         }
 
         for (int ch = 0; ch < 2; ++ch)
-            r->addConnection (from, ch, r->audioOutputNodeId, ch);
+            r->addConnection (from, ch, r->getState().getAudioOutputNodeId(), ch);
     }
 
     // Laid out as the wiring view lays out what it shows, so that the

@@ -562,8 +562,8 @@ TEST_F (MainWindowFixture, MidiClockActionsFollowTheRackspaceAndLightTheLamp)
     gig.switchToRackspace (gig.addNewRackspace ("Clocked", true), -1, false, nullptr);
     auto* rackspace = gig.getCurrentRackspace (false);
     ASSERT_NE (rackspace, nullptr);
-    rackspace->syncClock = true;
-    rackspace->bpm = 100.0f;
+    rackspace->getSettings().syncClock = true;
+    rackspace->getSettings().bpm = 100.0f;
     window->installMidiClockActions();
 
     // Ticks count only while the play head follows MIDI clock.
@@ -585,23 +585,23 @@ TEST_F (MainWindowFixture, MidiClockActionsFollowTheRackspaceAndLightTheLamp)
     std::thread ([&] { host.devices.callMidiClockTempo (130.0f); host.devices.callMidiTransport (true); }).join();
     EXPECT_NE (gig.getCurrentTempo(), 130.0) << "nothing happens on the MIDI thread";
     EXPECT_TRUE (pumpUntil ([&] { return gig.getCurrentTempo() == 130.0; }));
-    EXPECT_EQ (rackspace->bpm, 130.0f);
+    EXPECT_EQ (rackspace->getSettings().bpm, 130.0f);
     EXPECT_TRUE (pumpUntil ([&] { return gig.playHead.isPlaying() || gig.playHead.isStartPending(); }));
 
     // A tempo out of 20..640 goes to the gig (which keeps its own limits), not to the rackspace.
     std::thread ([&] { host.devices.callMidiClockTempo (700.0f); }).join();
     pump (50);
-    EXPECT_EQ (rackspace->bpm, 130.0f);
+    EXPECT_EQ (rackspace->getSettings().bpm, 130.0f);
 
     // A rackspace that does not follow clock ignores the tempo.
-    rackspace->syncClock = false;
+    rackspace->getSettings().syncClock = false;
     std::thread ([&] { host.devices.callMidiClockTempo (90.0f); }).join();
     pump (50);
     EXPECT_NE (gig.getCurrentTempo(), 90.0);
-    EXPECT_EQ (rackspace->bpm, 130.0f);
+    EXPECT_EQ (rackspace->getSettings().bpm, 130.0f);
 
     // Clock and Stop from a MIDI input the rig follows reach the same actions.
-    rackspace->syncClock = true;
+    rackspace->getSettings().syncClock = true;
     host.midi->setInputDevices ({ "Drum Machine" });
     host.devices.setMidiInputsRespondingToClock ({ "Drum Machine" });
     host.devices.setMidiInputEnabled ("Drum Machine", true);
@@ -618,7 +618,7 @@ TEST_F (MainWindowFixture, MidiClockActionsFollowTheRackspaceAndLightTheLamp)
     }).join();
     EXPECT_EQ (gig.playHead.getMidiClockTicks(), 48u) << "counted since the transport started";
     EXPECT_TRUE (pumpUntil ([&] { return gig.getCurrentTempo() == 150.0; })) << gig.getCurrentTempo();
-    EXPECT_EQ (rackspace->bpm, 150.0f);
+    EXPECT_EQ (rackspace->getSettings().bpm, 150.0f);
     EXPECT_TRUE (pumpUntil ([&] { return ! gig.playHead.isPlaying() && ! gig.playHead.isStartPending(); }));
 }
 

@@ -55,9 +55,9 @@ TEST (MainWindowTuner, TheTunerButtonTakesTheRackspacesOffTheAirUntilAKeyIsPress
         EXPECT_TRUE (tuner.isTunerMode());
         EXPECT_TRUE (tuner.isVisible());
         EXPECT_TRUE (button->getToggleState());
-        EXPECT_TRUE (tuner.getTunerRackSpace().isActive.load());
-        EXPECT_FALSE (piano.isActive.load());
-        EXPECT_FALSE (global.isActive.load());
+        EXPECT_TRUE (tuner.getTunerRackSpace().isActive());
+        EXPECT_FALSE (piano.isActive());
+        EXPECT_FALSE (global.isActive());
         EXPECT_EQ (tuner.getInputSelector().getNumItems(), 5);
         EXPECT_EQ (tuner.getTunerRackSpace().getConnectedInputs().size(), 4) << "auto detect listens to every input";
         kvtest::pump (50);
@@ -72,9 +72,9 @@ TEST (MainWindowTuner, TheTunerButtonTakesTheRackspacesOffTheAirUntilAKeyIsPress
         EXPECT_FALSE (tuner.isTunerMode());
         EXPECT_FALSE (tuner.isVisible());
         EXPECT_FALSE (button->getToggleState()) << "the button goes out with the tuner";
-        EXPECT_FALSE (tuner.getTunerRackSpace().isActive.load());
-        EXPECT_TRUE (piano.isActive.load());
-        EXPECT_TRUE (global.isActive.load());
+        EXPECT_FALSE (tuner.getTunerRackSpace().isActive());
+        EXPECT_TRUE (piano.isActive());
+        EXPECT_TRUE (global.isActive());
         kvtest::saveScreenshot (*window, "tuner-view-left");
 
         window.reset();

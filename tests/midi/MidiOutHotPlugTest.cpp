@@ -6,6 +6,7 @@
 // after it was closed ends the run.
 
 #include "midi/MIDIMessageSender.h"
+#include "engine/RackSpaceState.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "mididevice/KVAudioDeviceManager.h"
 
@@ -69,9 +70,9 @@ TEST (MidiOutHotPlug, AnOutputVanishesWhileARackspaceSendsEveryBlockAndReturnsIn
     auto* block = dynamic_cast<MIDIMessageSender*> (rack->getProcessorForNode ((juce::uint32) out));
     ASSERT_NE (block, nullptr);
     ASSERT_TRUE (block->canSend());
-    ASSERT_TRUE (rack->addConnection (rack->omniMidiInNodeId, RackSpace::midiChannelIndex, (juce::uint32) out,
+    ASSERT_TRUE (rack->addConnection (rack->getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, (juce::uint32) out,
                                       RackSpace::midiChannelIndex));
-    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack->getProcessorForNode (rack->omniMidiInNodeId));
+    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack->getProcessorForNode (rack->getState().getOmniMidiInNodeId()));
     ASSERT_NE (omni, nullptr);
     gig.switchToRackspace (0, -1, true, nullptr);
     ASSERT_TRUE (env.process (64));

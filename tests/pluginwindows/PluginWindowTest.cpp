@@ -6,6 +6,7 @@
 #include "base/DialogService.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceGraph.h"
 #include "pluginwindows/PluginWindow.h"
 #include "pluginwindows/PluginWindowComponent.h"
@@ -57,7 +58,7 @@ namespace
             KorvaneNotificationSystem::setGlobalsBroadcaster (broadcasterBefore);
         }
 
-        RackSpace::Node* node() const   { return rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)); }
+        RackSpace::Node* node() const   { return rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)); }
 
         juce::AudioProcessorParameter* parameter (int index) const
         {
@@ -201,7 +202,7 @@ TEST_F (Editors, TheWindowPlaceIsKeptInTheNodeAndInTheSavedRackspace)
     auto* copy = env.gig->getRackspace (copyIndex);
     int maxIn = 0, maxOut = 0;
     copy->restoreFromXml (*xml, maxIn, maxOut, false, false, nullptr);
-    auto* restored = copy->graph->getNodeForId (RackSpace::NodeID (nodeId));
+    auto* restored = copy->getGraph()->getNodeForId (RackSpace::NodeID (nodeId));
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ ((int) restored->properties["uiLastX"], 123);
     EXPECT_EQ ((int) restored->properties["uiLastY"], 234);
@@ -254,14 +255,14 @@ TEST_F (Editors, KindsTheProgramListAndClosing)
     EXPECT_EQ (PluginWindow::getNumOpenWindows(), 3);
 
     // A block without an editor of its own gets the generic one, counted as kind 1.
-    auto* midiIn = rackspace->graph->getNodeForId (RackSpace::NodeID (rackspace->omniMidiInNodeId));
+    auto* midiIn = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (rackspace->getState().getOmniMidiInNodeId()));
     ASSERT_NE (midiIn, nullptr);
     if (! midiIn->getProcessor()->hasEditor())
     {
         auto* w = PluginWindow::getWindowFor (rackspace, midiIn, PluginWindow::normal);
         ASSERT_NE (w, nullptr);
         EXPECT_EQ (w->getKind(), PluginWindow::generic);
-        PluginWindow::closeCurrentlyOpenWindowsFor (rackspace, rackspace->omniMidiInNodeId);
+        PluginWindow::closeCurrentlyOpenWindowsFor (rackspace, rackspace->getState().getOmniMidiInNodeId());
     }
 
     // Removing the block closes every window of it.
@@ -349,7 +350,7 @@ TEST_F (Editors, TheStripLaysOutByWidthAndThePresetsMenuOffersWhatTheBlockSuppor
     loose.setEditor (new ProgramAudioProcessorEditor (*node()->getProcessor()), node());
     EXPECT_FALSE (enabled (loose).contains ("Refresh Widgets"));
 
-    auto* midiIn = rackspace->graph->getNodeForId (RackSpace::NodeID (rackspace->omniMidiInNodeId));
+    auto* midiIn = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (rackspace->getState().getOmniMidiInNodeId()));
     ASSERT_NE (midiIn, nullptr);
     PluginWindowComponent internal (rackspace);
     internal.setEditor (new ProgramAudioProcessorEditor (*midiIn->getProcessor()), midiIn);

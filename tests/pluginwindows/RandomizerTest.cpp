@@ -49,7 +49,7 @@ namespace
             clearApplicationUndoHistory();
         }
 
-        RackSpace::Node* node() const   { return rackspace->graph->getNodeForId (RackSpace::NodeID (nodeId)); }
+        RackSpace::Node* node() const   { return rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)); }
         juce::AudioProcessor* processor() const   { return node() != nullptr ? node()->getProcessor() : nullptr; }
         float value (int index) const   { return processor()->getParameters()[index]->getValue(); }
 

@@ -7,6 +7,7 @@
 #include "engine/IOAudioProcessor.h"
 #include "engine/MidiDeviceBlock.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceGraph.h"
 #include "midi/MIDIMessageReceiverEditor.h"
 #include "pluginwindows/BusArrangementComponent.h"
@@ -71,10 +72,10 @@ namespace
 
         bool connected (juce::uint32 s, int sc, juce::uint32 d, int dc) const
         {
-            return rackspace->graph->isConnected ({ { RackSpace::NodeID (s), sc }, { RackSpace::NodeID (d), dc } });
+            return rackspace->getGraph()->isConnected ({ { RackSpace::NodeID (s), sc }, { RackSpace::NodeID (d), dc } });
         }
 
-        int connectionCount() const   { return (int) rackspace->graph->getConnections().size(); }
+        int connectionCount() const   { return (int) rackspace->getGraph()->getConnections().size(); }
 
         void select (const Ids& ids)
         {
@@ -119,8 +120,8 @@ TEST (WiringCanvas, BlocksAndConnectorsFollowTheGraph)
 {
     Wiring w;
     EXPECT_TRUE (w.canvas().getInstructionLabel().isVisible()) << "a new rackspace shows the hint";
-    EXPECT_NE (w.canvas().getComponentForPlugin (w.r().audioInputNodeId), nullptr);
-    EXPECT_NE (w.canvas().getComponentForPlugin (w.r().audioOutputNodeId), nullptr);
+    EXPECT_NE (w.canvas().getComponentForPlugin (w.r().getState().getAudioInputNodeId()), nullptr);
+    EXPECT_NE (w.canvas().getComponentForPlugin (w.r().getState().getAudioOutputNodeId()), nullptr);
 
     const auto a = w.add (stereo(), 0.3, 0.3);
     EXPECT_FALSE (w.canvas().getInstructionLabel().isVisible());
@@ -132,13 +133,13 @@ TEST (WiringCanvas, BlocksAndConnectorsFollowTheGraph)
     // Two audio input pins and two outputs; the MIDI pin sits right of the audio pins.
     EXPECT_EQ (block->getInputPinCount(), 2 + (block->getChildren().size() > 4 ? 1 : 0));
 
-    ASSERT_TRUE (w.r().addConnection (w.r().audioInputNodeId, 0, a, 0));
+    ASSERT_TRUE (w.r().addConnection (w.r().getState().getAudioInputNodeId(), 0, a, 0));
     w.canvas().updateComponents();
-    EXPECT_NE (w.canvas().getComponentForConnection ({ w.r().audioInputNodeId, 0, a, 0 }), nullptr);
+    EXPECT_NE (w.canvas().getComponentForConnection ({ w.r().getState().getAudioInputNodeId(), 0, a, 0 }), nullptr);
 
-    ASSERT_TRUE (w.r().removeConnection (w.r().audioInputNodeId, 0, a, 0));
+    ASSERT_TRUE (w.r().removeConnection (w.r().getState().getAudioInputNodeId(), 0, a, 0));
     w.canvas().updateComponents();
-    EXPECT_EQ (w.canvas().getComponentForConnection ({ w.r().audioInputNodeId, 0, a, 0 }), nullptr);
+    EXPECT_EQ (w.canvas().getComponentForConnection ({ w.r().getState().getAudioInputNodeId(), 0, a, 0 }), nullptr);
 
     ASSERT_TRUE (w.r().removePlugin (a, true));
     w.canvas().updateComponents();
@@ -165,7 +166,7 @@ TEST (WiringCanvas, NewBlocksArePlacedBelowTheLastOrInTheVisibleCentre)
     EXPECT_NEAR (y * 4096, visible.getCentreY(), 1.0);
 
     // Stored positions outside 0..1 read as clamped values.
-    w.r().graph->getNodeForId (RackSpace::NodeID (third))->properties.set ("x", 7.5);
+    w.r().getGraph()->getNodeForId (RackSpace::NodeID (third))->properties.set ("x", 7.5);
     w.canvas().getNodePosition (third, x, y);
     EXPECT_DOUBLE_EQ (x, 1.0);
 }
@@ -181,7 +182,7 @@ TEST (WiringCanvas, VisiblePinsNeverHideAConnectedChannel)
     EXPECT_EQ (block->getVisibleInputPinCount(), 32) << "unlimited shows the option's 32 (1 counts as 32)";
 
     block->setMaxInputPins (1);
-    EXPECT_EQ ((int) w.r().graph->getNodeForId (RackSpace::NodeID (a))->properties["MaxInputPins"], 1);
+    EXPECT_EQ ((int) w.r().getGraph()->getNodeForId (RackSpace::NodeID (a))->properties["MaxInputPins"], 1);
     EXPECT_EQ (block->getVisibleInputPinCount(), 1);
     ASSERT_TRUE (w.r().addConnection (b, 1, a, 1));
     EXPECT_EQ (block->getVisibleInputPinCount(), 2) << "connected channel 1 stays visible";
@@ -230,7 +231,7 @@ TEST (WiringConnections, TheGraphTakesOnlyValidConnections)
     Wiring w;
     const auto k = w.add (synth(), 0.2, 0.2);
     const auto v = w.add (reverb(), 0.2, 0.4);
-    const auto midiIn = w.r().omniMidiInNodeId;
+    const auto midiIn = w.r().getState().getOmniMidiInNodeId();
     ASSERT_NE (midiIn, 0u);
 
     struct Case { WiringConnector c; bool accepted; const char* what; };
@@ -275,7 +276,7 @@ TEST (WiringConnections, ShiftJoinsTheStereoPartner)
     // MIDI has no partner.
     w.r().removeAllConnectionsOfNode (b);
     const auto k = w.add (synth(), 0.6, 0.2);
-    EXPECT_TRUE (w.canvas().connectWithPartner ({ w.r().omniMidiInNodeId, midi, k, midi }, true));
+    EXPECT_TRUE (w.canvas().connectWithPartner ({ w.r().getState().getOmniMidiInNodeId(), midi, k, midi }, true));
     EXPECT_EQ (w.connectionCount(), 1);
 }
 
@@ -283,7 +284,7 @@ TEST (WiringConnections, RemovalIsUndoneAndRedone)
 {
     Wiring w;
     const auto a = w.add (stereo(), 0.2, 0.2);
-    const WiringConnector c { w.r().audioInputNodeId, 1, a, 1 };
+    const WiringConnector c { w.r().getState().getAudioInputNodeId(), 1, a, 1 };
     ASSERT_TRUE (w.r().addConnection (c.sourceNode, c.sourceChannel, c.destinationNode, c.destinationChannel));
 
     w.canvas().removeConnectionWithUndo (c);
@@ -312,20 +313,20 @@ TEST (WiringConnections, DeleteKeyRemovesTheHoveredConnectionBeforeBlocks)
 {
     Wiring w;
     const auto a = w.add (stereo(), 0.2, 0.2);
-    ASSERT_TRUE (w.r().addConnection (w.r().audioInputNodeId, 0, a, 0));
+    ASSERT_TRUE (w.r().addConnection (w.r().getState().getAudioInputNodeId(), 0, a, 0));
     w.canvas().updateComponents();
     w.select ({ a });
 
-    auto* connector = w.canvas().getComponentForConnection ({ w.r().audioInputNodeId, 0, a, 0 });
+    auto* connector = w.canvas().getComponentForConnection ({ w.r().getState().getAudioInputNodeId(), 0, a, 0 });
     ASSERT_NE (connector, nullptr);
     connector->setSelected (true);
 
     EXPECT_FALSE (w.canvas().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey, juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_TRUE (w.connected (w.r().audioInputNodeId, 0, a, 0)) << "Ctrl+Delete does nothing";
+    EXPECT_TRUE (w.connected (w.r().getState().getAudioInputNodeId(), 0, a, 0)) << "Ctrl+Delete does nothing";
 
     EXPECT_TRUE (w.canvas().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
-    EXPECT_FALSE (w.connected (w.r().audioInputNodeId, 0, a, 0));
-    EXPECT_NE (w.r().graph->getNodeForId (RackSpace::NodeID (a)), nullptr) << "the block stays";
+    EXPECT_FALSE (w.connected (w.r().getState().getAudioInputNodeId(), 0, a, 0));
+    EXPECT_NE (w.r().getGraph()->getNodeForId (RackSpace::NodeID (a)), nullptr) << "the block stays";
 }
 
 TEST (WiringConnections, BlocksThatAreConnectedAreDisconnectedByShiftDrop)
@@ -347,7 +348,7 @@ TEST (WiringConnections, BlocksThatAreConnectedAreDisconnectedByShiftDrop)
 TEST (WiringConnections, ShiftDragInsertsIntoAPathOrLiftsOut)
 {
     Wiring w (4);
-    const auto in = w.r().audioInputNodeId, out = w.r().audioOutputNodeId;
+    const auto in = w.r().getState().getAudioInputNodeId(), out = w.r().getState().getAudioOutputNodeId();
     const auto eq = w.add (stereo(), 0.3, 0.3);
     const auto mono = w.add (gain(), 0.5, 0.3);
 
@@ -404,12 +405,12 @@ TEST (WiringSelection, RemovalKeepsTheAudioBlocksAndCentreUsesTheExtremes)
         return 0;
     });
 
-    w.select ({ a, w.r().audioInputNodeId, c });
+    w.select ({ a, w.r().getState().getAudioInputNodeId(), c });
     w.canvas().removeSelectedBlocks (false);
-    EXPECT_EQ (w.r().graph->getNodeForId (RackSpace::NodeID (a)), nullptr);
-    EXPECT_EQ (w.r().graph->getNodeForId (RackSpace::NodeID (c)), nullptr);
-    EXPECT_NE (w.r().graph->getNodeForId (RackSpace::NodeID (b)), nullptr);
-    EXPECT_NE (w.r().graph->getNodeForId (RackSpace::NodeID (w.r().audioInputNodeId)), nullptr);
+    EXPECT_EQ (w.r().getGraph()->getNodeForId (RackSpace::NodeID (a)), nullptr);
+    EXPECT_EQ (w.r().getGraph()->getNodeForId (RackSpace::NodeID (c)), nullptr);
+    EXPECT_NE (w.r().getGraph()->getNodeForId (RackSpace::NodeID (b)), nullptr);
+    EXPECT_NE (w.r().getGraph()->getNodeForId (RackSpace::NodeID (w.r().getState().getAudioInputNodeId())), nullptr);
     EXPECT_TRUE (warned);
 }
 
@@ -417,7 +418,7 @@ TEST (WiringSelection, RemovalKeepsTheAudioBlocksAndCentreUsesTheExtremes)
 TEST (BlockClipboard, TextCarriesBlocksAndTheirConnectionsAndPasteRemapsThem)
 {
     Wiring w;
-    const auto in = w.r().audioInputNodeId;
+    const auto in = w.r().getState().getAudioInputNodeId();
     const auto a = w.add (stereo(), 0.2, 0.2);
     const auto b = w.add (stereo(), 0.2, 0.4);
     ASSERT_TRUE (w.r().addConnection (in, 0, a, 0));
@@ -440,10 +441,10 @@ TEST (BlockClipboard, TextCarriesBlocksAndTheirConnectionsAndPasteRemapsThem)
     EXPECT_EQ (processors, 2);
     EXPECT_EQ (connections, 3) << "the input from the uncopied block is written too";
 
-    const int nodesBefore = w.r().graph->getNumNodes();
+    const int nodesBefore = w.r().getGraph()->getNumNodes();
     const auto created = w.canvas().insertBlocksFromXml (root.get(), -1, -1);
     ASSERT_EQ (created.size(), 2);
-    EXPECT_EQ (w.r().graph->getNumNodes(), nodesBefore + 2);
+    EXPECT_EQ (w.r().getGraph()->getNumNodes(), nodesBefore + 2);
 
     for (auto id : created)
         EXPECT_TRUE (id != a && id != b && id != in);
@@ -503,8 +504,8 @@ TEST (BlockClipboard, JunkAndForeignTextChangeNothing)
 {
     Wiring w;
     const auto a = w.add (gain(), 0.3, 0.3);
-    const int nodes = w.r().graph->getNumNodes();
-    const auto inId = w.r().audioInputNodeId;
+    const int nodes = w.r().getGraph()->getNumNodes();
+    const auto inId = w.r().getState().getAudioInputNodeId();
 
     const juce::String texts[] = {
         "",
@@ -519,9 +520,9 @@ TEST (BlockClipboard, JunkAndForeignTextChangeNothing)
     for (const auto& text : texts)
     {
         w.canvas().pasteFromText (text);
-        EXPECT_LE (w.r().graph->getNumNodes(), nodes + 1) << text;
-        EXPECT_NE (w.r().graph->getNodeForId (RackSpace::NodeID (inId)), nullptr) << text;
-        EXPECT_EQ (dynamic_cast<IOAudioProcessor*> (w.r().getProcessorForNode (inId)), w.r().audioInputBlock) << text;
+        EXPECT_LE (w.r().getGraph()->getNumNodes(), nodes + 1) << text;
+        EXPECT_NE (w.r().getGraph()->getNodeForId (RackSpace::NodeID (inId)), nullptr) << text;
+        EXPECT_EQ (dynamic_cast<IOAudioProcessor*> (w.r().getProcessorForNode (inId)), w.r().getState().getAudioInputBlock()) << text;
         EXPECT_FALSE (w.connected (inId, 0, a, 0)) << text;
 
         int ioBlocks = 0;
@@ -569,9 +570,9 @@ TEST (WiringZoom, ClampsKeepsThePointUnderThePointerAndIsKeptPerRackspace)
     EXPECT_NEAR (after.x, under.x, 2.0);
     EXPECT_NEAR (after.y, under.y, 2.0);
 
-    EXPECT_DOUBLE_EQ (w.r().zoomLevel, 0.5);
-    EXPECT_EQ (w.r().viewX, w.view.getViewPosition().x);
-    EXPECT_EQ (w.r().viewY, w.view.getViewPosition().y);
+    EXPECT_DOUBLE_EQ (w.r().getSettings().zoomLevel, 0.5);
+    EXPECT_EQ (w.r().getSettings().viewX, w.view.getViewPosition().x);
+    EXPECT_EQ (w.r().getSettings().viewY, w.view.getViewPosition().y);
 
     w.view.zoomIn();
     EXPECT_NEAR (w.view.getZoom(), 0.5 + (double) (1.0f / 30.0f), 1e-12);
@@ -623,7 +624,7 @@ TEST (WiringCanvas, ReplacingABlockKeepsItsWiresAndPlace)
     Wiring w;
     const auto source = w.add (synth(), 0.3, 0.2);
     const auto middle = w.add (stereo(), 0.3, 0.5);
-    const auto out = w.r().audioOutputNodeId;
+    const auto out = w.r().getState().getAudioOutputNodeId();
     ASSERT_TRUE (w.r().addConnection (source, 0, middle, 0));
     ASSERT_TRUE (w.r().addConnection (middle, 0, out, 0));
     ASSERT_TRUE (w.r().addConnection (middle, 1, out, 1));
@@ -670,7 +671,7 @@ TEST (WiringZoom, FitAndSelectAllLeaveTheAudioBlocksAlone)
     const auto a = w.add (gain(), 0.1, 0.1);
     const auto b = w.add (gain(), 0.4, 0.35);
     w.view.selectAllBlocks();
-    EXPECT_FALSE (w.canvas().getComponentForPlugin (w.r().audioInputNodeId)->isSelected());
+    EXPECT_FALSE (w.canvas().getComponentForPlugin (w.r().getState().getAudioInputNodeId())->isSelected());
     EXPECT_TRUE (w.canvas().getComponentForPlugin (a)->isSelected());
 
     w.view.zoomToSeeAll();
@@ -728,13 +729,13 @@ TEST (WiringScreenshots, StatesOfTheView)
     const auto k = w.add (synth(), 0.08, 0.06);
     const auto v = w.add (reverb(), 0.12, 0.12);
     const auto g = w.add (gain(), 0.2, 0.09);
-    w.canvas().setNodePosition (w.r().audioOutputNodeId, 0.1, 0.18);
-    w.canvas().setNodePosition (w.r().audioInputNodeId, 0.15, 0.015);
-    w.canvas().setNodePosition (w.r().omniMidiInNodeId, 0.05, 0.02);
+    w.canvas().setNodePosition (w.r().getState().getAudioOutputNodeId(), 0.1, 0.18);
+    w.canvas().setNodePosition (w.r().getState().getAudioInputNodeId(), 0.15, 0.015);
+    w.canvas().setNodePosition (w.r().getState().getOmniMidiInNodeId(), 0.05, 0.02);
     w.canvas().updateComponents();
-    w.r().addConnection (w.r().omniMidiInNodeId, midi, k, midi);
+    w.r().addConnection (w.r().getState().getOmniMidiInNodeId(), midi, k, midi);
     w.canvas().connectWithPartner ({ k, 0, v, 0 }, true);
-    w.canvas().connectWithPartner ({ v, 0, w.r().audioOutputNodeId, 0 }, true);
+    w.canvas().connectWithPartner ({ v, 0, w.r().getState().getAudioOutputNodeId(), 0 }, true);
     w.r().setPluginBypassed (g, true);
     w.canvas().updateComponents();
     w.canvas().deselectAllExcept (nullptr);
@@ -811,7 +812,7 @@ TEST (WiringFiles, PresetsAndFavouritesBecomeBlocksAtThePoint)
     ASSERT_TRUE (writePluginPresetFile (*eqPlugin, second).wasOk());
 
     // A favourite of the EQ wired to the audio input: the wire leaves the copy.
-    ASSERT_TRUE (w.r().addConnection (w.r().audioInputNodeId, 0, eq, 0));
+    ASSERT_TRUE (w.r().addConnection (w.r().getState().getAudioInputNodeId(), 0, eq, 0));
     w.select ({ eq });
     juce::String blocks;
     ASSERT_EQ (w.canvas().copyBlocksAsXmlText (blocks), 1);
@@ -820,11 +821,11 @@ TEST (WiringFiles, PresetsAndFavouritesBecomeBlocksAtThePoint)
 
     const auto junk = favourites.folder.getChildFile ("junk.kvfav");
     junk.replaceWithText ("<SOMETHING/>");
-    const int before = w.r().graph->getNumNodes();
+    const int before = w.r().getGraph()->getNumNodes();
 
     const auto skipped = w.view.insertFilesAt ({ first.getFullPathName(), junk.getFullPathName(), chain.getFullPathName(),
                                                  "/no/such/file.kvfav", second.getFullPathName() }, 100, 200);
-    ASSERT_EQ (w.r().graph->getNumNodes(), before + 3) << "two presets and one favourite block";
+    ASSERT_EQ (w.r().getGraph()->getNumNodes(), before + 3) << "two presets and one favourite block";
     EXPECT_EQ (skipped, juce::StringArray ({ "junk.kvfav : Neither a preset nor a favorite file",
                                              "file.kvfav : No such file or directory" }));
 
@@ -840,36 +841,36 @@ TEST (WiringFiles, PresetsAndFavouritesBecomeBlocksAtThePoint)
     }
 
     // The favourite's block is new: the original keeps its wire, the copy has none.
-    EXPECT_TRUE (w.connected (w.r().audioInputNodeId, 0, eq, 0));
+    EXPECT_TRUE (w.connected (w.r().getState().getAudioInputNodeId(), 0, eq, 0));
     EXPECT_EQ (w.connectionCount(), 1);
 
     // One file, no position: the block places itself.
     w.view.insertPresetOrFavorite (first.getFullPathName());
-    EXPECT_EQ (w.r().graph->getNumNodes(), before + 4);
+    EXPECT_EQ (w.r().getGraph()->getNumNodes(), before + 4);
 }
 
 TEST (WiringFiles, AFavouriteNeverReplacesTheAudioBlocks)
 {
     Wiring w;
-    const auto in = w.r().audioInputNodeId, out = w.r().audioOutputNodeId;
-    auto* input = w.r().graph->getNodeForId (RackSpace::NodeID (in));
+    const auto in = w.r().getState().getAudioInputNodeId(), out = w.r().getState().getAudioOutputNodeId();
+    auto* input = w.r().getGraph()->getNodeForId (RackSpace::NodeID (in));
     auto* processorBefore = input->getProcessor();
 
     // Blocks text that claims the audio blocks' ids and carries an audio block of its own.
     juce::XmlElement root ("ROZIDAVEDAR");
-    auto processor = w.r().createProcessorXml (*w.r().graph->getNodeForId (RackSpace::NodeID (w.add (gain(), 0.5, 0.5))), true);
+    auto processor = w.r().createProcessorXml (*w.r().getGraph()->getNodeForId (RackSpace::NodeID (w.add (gain(), 0.5, 0.5))), true);
     ASSERT_NE (processor, nullptr);
     processor->setAttribute ("id", (int) in);
     root.addChildElement (new juce::XmlElement (*processor));
     processor->setAttribute ("id", (int) out);
     root.addChildElement (processor.release());
-    const int before = w.r().graph->getNumNodes();
+    const int before = w.r().getGraph()->getNumNodes();
 
     const auto created = w.view.insertFavoriteAt (&root, 300, 300);
     EXPECT_EQ (created.size(), 2);
     EXPECT_FALSE (created.contains (in) || created.contains (out));
-    EXPECT_EQ (w.r().graph->getNumNodes(), before + 2);
-    EXPECT_EQ (w.r().graph->getNodeForId (RackSpace::NodeID (in))->getProcessor(), processorBefore);
+    EXPECT_EQ (w.r().getGraph()->getNumNodes(), before + 2);
+    EXPECT_EQ (w.r().getGraph()->getNodeForId (RackSpace::NodeID (in))->getProcessor(), processorBefore);
 
     // A preset document without its PLUGIN child inserts nothing.
     juce::XmlElement bare (presetRootTag);
@@ -913,8 +914,8 @@ TEST (BusLayoutDialog, EditsACopyListsTheBusesAndShowsOutputsAloneWithoutInputs)
     Wiring w;
     const auto eq = w.add (stereo(), 0.3, 0.3);
     const auto kars = w.add (synth(), 0.6, 0.3);
-    auto* eqNode = w.r().graph->getNodeForId (RackSpace::NodeID (eq));
-    auto* karsNode = w.r().graph->getNodeForId (RackSpace::NodeID (kars));
+    auto* eqNode = w.r().getGraph()->getNodeForId (RackSpace::NodeID (eq));
+    auto* karsNode = w.r().getGraph()->getNodeForId (RackSpace::NodeID (kars));
 
     {
         BusArrangementComponent dialog (eqNode);
@@ -991,7 +992,7 @@ TEST (WiringMidiBlocks, ADeviceChangeReachesThisBlockOrEverySimilarOne)
     ASSERT_NE (other, nullptr);
     auto deviceOf = [] (RackSpace& r)
     {
-        auto* block = dynamic_cast<MidiDeviceBlock*> (r.getProcessorForNode (r.omniMidiInNodeId));
+        auto* block = dynamic_cast<MidiDeviceBlock*> (r.getProcessorForNode (r.getState().getOmniMidiInNodeId()));
         return block != nullptr ? block->getMidiDeviceName() : juce::String ("(none)");
     };
     const auto before = deviceOf (*other);
@@ -1009,20 +1010,20 @@ TEST (WiringMidiBlocks, ADeviceChangeReachesThisBlockOrEverySimilarOne)
         return a;
     });
 
-    w.canvas().changeMidiDevice (w.r().omniMidiInNodeId, "Keys", true);
+    w.canvas().changeMidiDevice (w.r().getState().getOmniMidiInNodeId(), "Keys", true);
     EXPECT_EQ (titles.joinIntoString ("|"), "Change all blocks?|Choose option");
     EXPECT_EQ (deviceOf (w.r()), "Keys");
     EXPECT_EQ (deviceOf (*other), "Keys");
 
     // No: this block alone.
     answers = { 1 };
-    w.canvas().changeMidiDevice (w.r().omniMidiInNodeId, "Pads", true);
+    w.canvas().changeMidiDevice (w.r().getState().getOmniMidiInNodeId(), "Pads", true);
     EXPECT_EQ (deviceOf (w.r()), "Pads");
     EXPECT_EQ (deviceOf (*other), "Keys");
 
     // A MIDI In block is no MIDI Out block: nothing is asked or changed.
     titles.clear();
-    w.canvas().changeMidiDevice (w.r().omniMidiInNodeId, "Drums", false);
+    w.canvas().changeMidiDevice (w.r().getState().getOmniMidiInNodeId(), "Drums", false);
     EXPECT_TRUE (titles.isEmpty());
     EXPECT_EQ (deviceOf (w.r()), "Pads");
 }
@@ -1096,14 +1097,14 @@ TEST (WiringCanvas, ARackspaceDeletedUnderTheViewIsLetGo)
     auto* next = w.env.gig->getRackspace (index);
     w.canvas().setRackSpace (next);
     EXPECT_EQ (w.canvas().getRackSpace(), next);
-    EXPECT_NE (w.canvas().getComponentForPlugin (next->audioInputNodeId), nullptr);
+    EXPECT_NE (w.canvas().getComponentForPlugin (next->getState().getAudioInputNodeId()), nullptr);
 }
 
 //==============================================================================
 TEST (WiringCanvas, DoubleClickingAMidiInBlockOpensItsEditorOnce)
 {
     Wiring w;
-    const auto id = w.r().omniMidiInNodeId;
+    const auto id = w.r().getState().getOmniMidiInNodeId();
     auto* block = w.canvas().getComponentForPlugin (id);
     ASSERT_NE (block, nullptr);
 
@@ -1123,7 +1124,7 @@ TEST (WiringCanvas, DoubleClickingAMidiInBlockOpensItsEditorOnce)
     EXPECT_TRUE (window->getName().endsWith ("MIDI In (OMNI)")) << window->getName();
 
     // Its controls reach the block in the rackspace.
-    auto* node = w.r().graph->getNodeForId (RackSpace::NodeID (id));
+    auto* node = w.r().getGraph()->getNodeForId (RackSpace::NodeID (id));
     ASSERT_NE (node, nullptr);
     editor->getPanel().applyRechannelizeItem (MIDIMessageReceiverEditorComponent::blockAllChannels);
     EXPECT_EQ (node->getProcessor()->getParameters()[4]->getValue(), 0.0f);
@@ -1148,27 +1149,27 @@ TEST (BlockClipboard, CopiesOfTheRackspacesOwnBlocksReplaceNothing)
     for (auto* r : { w.rackspace, static_cast<RackSpace*> (global) })
     {
         w.canvas().setRackSpace (r);
-        Ids own { r->audioInputNodeId, r->audioOutputNodeId };
+        Ids own { r->getState().getAudioInputNodeId(), r->getState().getAudioOutputNodeId() };
         if (r == global)
             own.insert (own.end(), { global->getInterRackspaceNodeId (true), global->getInterRackspaceNodeId (false) });
 
         for (auto id : own)
-            ASSERT_NE (r->graph->getNodeForId (RackSpace::NodeID (id)), nullptr) << r->name << " " << id;
+            ASSERT_NE (r->getGraph()->getNodeForId (RackSpace::NodeID (id)), nullptr) << r->getName() << " " << id;
 
         // Selected, they are never written as blocks text.
         w.select (own);
         juce::String copied;
-        EXPECT_EQ (w.canvas().copyBlocksAsXmlText (copied), 0) << r->name;
-        EXPECT_TRUE (copied.isEmpty()) << r->name;
+        EXPECT_EQ (w.canvas().copyBlocksAsXmlText (copied), 0) << r->getName();
+        EXPECT_TRUE (copied.isEmpty()) << r->getName();
 
-        const auto source = r == global ? global->getInterRackspaceNodeId (false) : r->audioInputNodeId;
-        const auto destination = r->audioOutputNodeId;
-        if (! r->graph->isConnected ({ { RackSpace::NodeID (source), 0 }, { RackSpace::NodeID (destination), 0 } }))
-            ASSERT_TRUE (r->addConnection (source, 0, destination, 0)) << r->name;
+        const auto source = r == global ? global->getInterRackspaceNodeId (false) : r->getState().getAudioInputNodeId();
+        const auto destination = r->getState().getAudioOutputNodeId();
+        if (! r->getGraph()->isConnected ({ { RackSpace::NodeID (source), 0 }, { RackSpace::NodeID (destination), 0 } }))
+            ASSERT_TRUE (r->addConnection (source, 0, destination, 0)) << r->getName();
 
         juce::XmlElement root ("ROZIDAVEDAR");
         for (auto id : own)
-            if (auto xml = r->createProcessorXml (*r->graph->getNodeForId (RackSpace::NodeID (id)), false))
+            if (auto xml = r->createProcessorXml (*r->getGraph()->getNodeForId (RackSpace::NodeID (id)), false))
                 root.addChildElement (xml.release());
         auto* wire = root.createNewChildElement ("CONNECTION");
         wire->setAttribute ("srcID", (int) source);
@@ -1178,15 +1179,15 @@ TEST (BlockClipboard, CopiesOfTheRackspacesOwnBlocksReplaceNothing)
 
         std::map<juce::uint32, juce::AudioProcessor*> before;
         r->forEachGraphNode ([&] (RackSpace::Node* n) { before[n->nodeID.uid] = n->getProcessor(); });
-        const auto wiresBefore = r->graph->getConnections();
+        const auto wiresBefore = r->getGraph()->getConnections();
 
         for (const auto& text : { root.toString(), root.toString (juce::XmlElement::TextFormat().withoutHeader()) })
         {
-            EXPECT_TRUE (w.canvas().pasteFromText (text).isEmpty()) << r->name;
+            EXPECT_TRUE (w.canvas().pasteFromText (text).isEmpty()) << r->getName();
             std::map<juce::uint32, juce::AudioProcessor*> after;
             r->forEachGraphNode ([&] (RackSpace::Node* n) { after[n->nodeID.uid] = n->getProcessor(); });
-            EXPECT_EQ (after, before) << r->name << ": no block added, removed or replaced";
-            EXPECT_TRUE (r->graph->getConnections() == wiresBefore) << r->name;
+            EXPECT_EQ (after, before) << r->getName() << ": no block added, removed or replaced";
+            EXPECT_TRUE (r->getGraph()->getConnections() == wiresBefore) << r->getName();
         }
     }
 }
@@ -1229,9 +1230,9 @@ TEST (BlockClipboard, AnOrdinaryRackspacesLinksToTheGlobalRackspaceArePastedTher
 
     w.canvas().setRackSpace (global);
     const auto globalBefore = kinds (*global);
-    const int nodesBefore = global->graph->getNumNodes();
+    const int nodesBefore = global->getGraph()->getNumNodes();
     EXPECT_TRUE (w.canvas().pasteFromText (copied).isEmpty());
-    EXPECT_EQ (global->graph->getNumNodes(), nodesBefore);
+    EXPECT_EQ (global->getGraph()->getNumNodes(), nodesBefore);
     EXPECT_EQ (kinds (*global), globalBefore);
     EXPECT_EQ (log.joinIntoString ("\n"), "\"To Global Rackspace\" is not pasted into the global rackspace\n"
                                            "\"From Global Rackspace\" is not pasted into the global rackspace");
@@ -1244,7 +1245,7 @@ TEST (WiringCanvas, AFailedInsertInsertsNothingAndOpensNoWindow)
     WiringHost::get().autoOpenEditors = [] { return true; };
     juce::StringArray messages;
     DialogService::ScopedHandler answer ([&] (DialogService::Request& request) { messages.add (request.message); return 0; });
-    const int nodes = w.r().graph->getNumNodes();
+    const int nodes = w.r().getGraph()->getNumNodes();
 
     // A known plug-in whose file went away or is no plug-in, and an unknown internal block.
     const auto movedTo = [] (const juce::String& file) { auto d = stereo(); d.fileOrIdentifier = file; return d; };
@@ -1257,14 +1258,14 @@ TEST (WiringCanvas, AFailedInsertInsertsNothingAndOpensNoWindow)
     for (const auto& d : failing)
     {
         EXPECT_EQ (w.canvas().insertPluginAt (d, { 500, 500 }), 0u) << d.fileOrIdentifier;
-        EXPECT_EQ (w.r().graph->getNumNodes(), nodes) << d.fileOrIdentifier;
+        EXPECT_EQ (w.r().getGraph()->getNumNodes(), nodes) << d.fileOrIdentifier;
         EXPECT_EQ (PluginWindow::getNumOpenWindows(), 0) << d.fileOrIdentifier;
     }
 
     // The same call with a plug-in that loads does insert it and open its editor.
     const auto id = w.canvas().insertPluginAt (stereo(), { 500, 500 });
     EXPECT_NE (id, 0u);
-    EXPECT_EQ (w.r().graph->getNumNodes(), nodes + 1);
+    EXPECT_EQ (w.r().getGraph()->getNumNodes(), nodes + 1);
     EXPECT_EQ (PluginWindow::getNumOpenWindows(), 1);
     PluginWindow::closeAllCurrentlyOpenWindows();
     WiringHost::get().autoOpenEditors = nullptr;
@@ -1273,7 +1274,7 @@ TEST (WiringCanvas, AFailedInsertInsertsNothingAndOpensNoWindow)
 TEST (WiringConnections, OnlyARemovedConnectionLeavesAnUndoStep)
 {
     Wiring w;
-    const auto in = w.r().audioInputNodeId;
+    const auto in = w.r().getState().getAudioInputNodeId();
     const auto a = w.add (stereo(), 0.2, 0.2);
     const auto b = w.add (stereo(), 0.2, 0.4);
     // The history is made anew when it is cleared: ask the current one each time.

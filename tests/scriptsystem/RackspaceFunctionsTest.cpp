@@ -5,6 +5,7 @@
 #include "../../engine/EngineTestEnvironment.h"
 #include "../../engine/RackSpaceScriptFixture.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 #include "MessagePump.h"
 #include "ScriptThreadWait.h"
@@ -46,7 +47,7 @@ struct RackspaceFunctions : ::testing::Test
         return log.getLines().joinIntoString ("|");
     }
 
-    std::pair<int, int> where()   { return { env.gig->getCurrentRackspaceIndex(), env.gig->getCurrentRackspace()->activePreset }; }
+    std::pair<int, int> where()   { return { env.gig->getCurrentRackspaceIndex(), env.gig->getCurrentRackspace()->getState().getActivePreset() }; }
 };
 } // namespace
 
@@ -76,7 +77,7 @@ TEST_F (RackspaceFunctions, ARackspacesOwnTempo)
         ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
         waitForScriptThread();
         pump (20);
-        EXPECT_EQ (rack (0).bpm, c.stored) << c.bpm;
+        EXPECT_EQ (rack (0).getSettings().bpm, c.stored) << c.bpm;
         EXPECT_EQ (log.getLines().joinIntoString ("|"), juce::String (c.stored, 1) + "Piano");
     }
 }

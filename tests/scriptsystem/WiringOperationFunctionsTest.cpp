@@ -68,8 +68,8 @@ struct WiringOperationsOnABlock : ::testing::Test
         return nullptr;
     }
 
-    juce::String nameOf (juce::uint32 id)   { return rack.getNodeName (rack.graph->getNodeForId (RackSpace::NodeID (id))); }
-    int blockCount()                        { return rack.graph->getNumNodes(); }
+    juce::String nameOf (juce::uint32 id)   { return rack.getNodeName (rack.getGraph()->getNodeForId (RackSpace::NodeID (id))); }
+    int blockCount()                        { return rack.getGraph()->getNumNodes(); }
 };
 } // namespace
 
@@ -100,7 +100,7 @@ TEST_F (WiringOperationsOnABlock, TheSelectedBlockIsRenamedDuplicatedAndRemoved)
     runInGigScript ("DuplicateSelectedPlugin()");
     ASSERT_TRUE (pumpUntil ([&] { return blockCount() == before + 1; }, 3000)) << blockCount();
     juce::uint32 copyId = 0;
-    for (auto* node : rack.graph->getNodes())
+    for (auto* node : rack.getGraph()->getNodes())
         if (node->nodeID.uid != verbId && node->getProcessor()->getName() == "MVerb")
             copyId = node->nodeID.uid;
     EXPECT_NE (copyId, 0u) << "the copy holds the same plug-in";
@@ -109,9 +109,9 @@ TEST_F (WiringOperationsOnABlock, TheSelectedBlockIsRenamedDuplicatedAndRemoved)
     select (canvas().getComponentForPlugin (verbId));
     DialogService::ScopedHandler boxes (1);
     runInGigScript ("RemoveSelectedPlugin()");
-    EXPECT_TRUE (pumpUntil ([&] { return rack.graph->getNodeForId (RackSpace::NodeID (verbId)) == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return rack.getGraph()->getNodeForId (RackSpace::NodeID (verbId)) == nullptr; }, 3000));
     EXPECT_EQ (blockCount(), before);
-    EXPECT_NE (rack.graph->getNodeForId (RackSpace::NodeID (copyId)), nullptr);
+    EXPECT_NE (rack.getGraph()->getNodeForId (RackSpace::NodeID (copyId)), nullptr);
     EXPECT_TRUE (boxes.getRequests().empty()) << boxes.getRequests().front().message;
 }
 
@@ -145,5 +145,5 @@ TEST_F (WiringOperationsOnABlock, TheAudioBlocksAreRefusedWhereTheOperationDoesN
     select (canvas().getComponentForPlugin (outputId));
     runInGigScript ("RemoveSelectedPlugin()");
     pump (200);
-    EXPECT_NE (rack.graph->getNodeForId (RackSpace::NodeID (outputId)), nullptr);
+    EXPECT_NE (rack.getGraph()->getNodeForId (RackSpace::NodeID (outputId)), nullptr);
 }

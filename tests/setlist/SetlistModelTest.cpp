@@ -1,4 +1,5 @@
 #include "../engine/EngineTestEnvironment.h"
+#include "engine/RackSpaceState.h"
 #include "../engine/GateBlock.h"
 #include "MessagePump.h"
 
@@ -37,7 +38,7 @@ struct SetlistFixture : public ::testing::Test
     }
 
     Setlist& all()   { return *collection.getAllSongsList(); }
-    juce::String uidOf (int r)   { return env.gig->getRackspace (r)->uid; }
+    juce::String uidOf (int r)   { return env.gig->getRackspace (r)->getUid(); }
 
     kvtest::EngineTestEnvironment env;
     SetlistCollection collection { "Song", "Setlist" };
@@ -420,7 +421,7 @@ TEST_F (SetlistFixture, SongPartsFollowRackspaceAndVariationEdits)
     auto* r2 = env.gig->getRackspace (0);
     env.gig->switchToRackspace (0, 1, false, nullptr);
     r2->deleteCurrentVariation();
-    EXPECT_EQ (song->getPart (1)->variationIndex, r2->activePreset);
+    EXPECT_EQ (song->getPart (1)->variationIndex, r2->getState().getActivePreset());
 
     env.gig->switchToRackspace (2, 0, false, nullptr);
     ASSERT_TRUE (env.gig->deleteRackspace (1));   // R2 R1

@@ -109,7 +109,7 @@ TEST_F (SongFileFixture, ImportReusesOrReimportsRackspaces)
     EXPECT_EQ (copy->getPart (0)->rackspaceIndex, 3);
     EXPECT_EQ (copy->getPart (1)->rackspaceIndex, 4);
     EXPECT_EQ (copy->getPart (2)->rackspaceIndex, 3);
-    EXPECT_NE (env.gig->getRackspace (3)->uid, env.gig->getRackspace (2)->uid);
+    EXPECT_NE (env.gig->getRackspace (3)->getUid(), env.gig->getRackspace (2)->getUid());
     EXPECT_EQ (song->getPart (0)->rackspaceIndex, 2);   // the original is untouched
     EXPECT_EQ (collection.getAllSongsList()->getCurrentSong(), copy);
 

@@ -40,7 +40,7 @@ struct EqualiserRack
     {
         for (int round = 0; round < 20; ++round)
         {
-            if (auto* manager = dynamic_cast<PluginParamListenerManager*> (rack.paramListeners.get()))
+            if (auto* manager = dynamic_cast<PluginParamListenerManager*> (rack.getParameterListeners()))
                 if (auto* listener = manager->getListener ((int) eqId))
                     listener->deliverPendingChanges();
 

@@ -3,6 +3,7 @@
 // same bytes or fail with their message, the layout of the panel view by size code,
 // and a rackspace whose panels and widgets write, read back and write the same bytes.
 #include "EqualiserRack.h"
+#include "engine/RackSpaceState.h"
 #include "PipeReleaser.h"
 #include "TempFolder.h"
 #include "WidgetLookDoubles.h"
@@ -206,8 +207,8 @@ TEST_F (Panels, ARackspaceKeepsItsPanelsAndWidgetsThroughItsElement)
     EXPECT_EQ (copyView.getPanel (0)->getWidget (0)->idFromFile, first.getWidget (0)->id);
 
     // Read back into a fresh gig (ids free again), the element writes the same bytes.
-    r.rack.rackView->removeAllPanels();
-    copy.rackView->removeAllPanels();
+    r.rack.getState().getPanelView()->removeAllPanels();
+    copy.getState().getPanelView()->removeAllPanels();
     auto& third = *env.gig->getRackspace (env.gig->addNewRackspace ("Third", false));
     third.restoreFromXml (*element, ins, outs, false, false, {});
     auto again = third.createXml (false);

@@ -5,6 +5,7 @@
 #include "EqualiserRack.h"
 #include "RecordingWidgetHost.h"
 #include "../ui/UiTestSupport.h"
+#include "engine/RackSpaceState.h"
 #include "engine/GlobalRackspace.h"
 #include "midicontrol/PluginParamListenerManager.h"
 
@@ -37,7 +38,7 @@ TEST_F (WidgetValueFlow, BindingAPseudoParameterOrNoneRegistersNoListener)
     EXPECT_EQ (w.getMappedParameter(), VantorWidget::bypassParameter);
     EXPECT_TRUE (w.getMappedParameterName().startsWith ("Bypass Plugin ")) << w.getMappedParameterName();
 
-    auto* manager = dynamic_cast<PluginParamListenerManager*> (r.rack.paramListeners.get());
+    auto* manager = dynamic_cast<PluginParamListenerManager*> (r.rack.getParameterListeners());
     ASSERT_NE (manager, nullptr);
     EXPECT_EQ (manager->getListener ((int) r.eqId), nullptr) << "a pseudo-parameter has no parameter listener";
 
@@ -65,7 +66,7 @@ TEST_F (WidgetValueFlow, TheBypassWidgetSwitchesAtTheMiddleOfTheCurveAndTheInput
     }
 
     auto& input = r.addWidget();
-    input.setMappedNode (r.rack.audioInputNodeId);
+    input.setMappedNode (r.rack.getState().getAudioInputNodeId());
     input.setMappedParameter (VantorWidget::bypassParameter);
     EXPECT_EQ (input.getMappedParameterValue(), 0.0f);
 }

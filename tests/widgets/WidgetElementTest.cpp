@@ -3,6 +3,7 @@
 // again, a table of legacy and damaged elements, ids that collide, and the radio groups'
 // member arrays, which must never keep a button that left or appear twice.
 #include "EqualiserRack.h"
+#include "engine/RackSpaceState.h"
 #include "TestPaths.h"
 #include "WidgetLookDoubles.h"
 
@@ -77,8 +78,8 @@ namespace
         {
             auto e = juce::parseXML (elementText);
             EXPECT_NE (e, nullptr) << elementText;
-            return e != nullptr ? VantorWidget::restoreFromXml (&r.rack, *e, &r.rack.midiAssignments,
-                                                                 &r.rack.consumedMidiEvents)
+            return e != nullptr ? VantorWidget::restoreFromXml (&r.rack, *e, &r.rack.getState().getMidiAssignments(),
+                                                                 &r.rack.getState().getConsumedMidiEvents())
                                 : nullptr;
         }
     };
@@ -292,7 +293,7 @@ TEST_F (WidgetElement, RadioGroupMemberArraysFollowTheButtons)
     {
         return dynamic_cast<VantorButton*> (panel().addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::button, 0, false)));
     };
-    auto members = [this] (int g) { return r.rack.radioGroups.groupSize (g); };
+    auto members = [this] (int g) { return r.rack.getState().getRadioGroups().groupSize (g); };
 
     auto* a = addButton();
     auto* b = addButton();

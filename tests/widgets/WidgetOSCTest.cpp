@@ -4,6 +4,7 @@
 // inverted when asked), the directed message's types behind their option, the widget
 // commands, the caption's tokens, and the panel state a switch sends, in its order.
 #include "EqualiserRack.h"
+#include "engine/RackSpaceState.h"
 #include "../osc/OSCTestPeer.h"
 
 #include "base/KorvaneNotificationSystem.h"
@@ -382,7 +383,7 @@ TEST_F (WidgetOSC, ASwitchSendsThePanelStateInOrderAndAVariationSwitchOnlyItsNam
         << refresh;
 
     // Nothing for a rackspace that is not active, nor while OSC is off.
-    dynamic_cast<RackView&> (*env.gig->getRackspace (other)->rackView).sendOSCPanelState (false);
+    dynamic_cast<RackView&> (*env.gig->getRackspace (other)->getState().getPanelView()).sendOSCPanelState (false);
     RuntimeFlags::oscEnabled = false;
     ASSERT_TRUE (env.gig->switchToRackspace (widgets, 0, true, nullptr));
     env.deliverMessages();

@@ -1,4 +1,5 @@
 #include "mainwindow/panes/FrontView.h"
+#include "engine/RackSpaceState.h"
 
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
@@ -103,7 +104,7 @@ RackView* FrontView::getGlobalRackView() const
 {
     auto* g = context.findGig();
     auto* global = g != nullptr ? g->getGlobalRackspace() : nullptr;
-    return global != nullptr ? dynamic_cast<RackView*> (global->rackView.get()) : nullptr;
+    return global != nullptr ? dynamic_cast<RackView*> (global->getState().getPanelView()) : nullptr;
 }
 
 bool FrontView::frontShowsGlobalRackspace() const

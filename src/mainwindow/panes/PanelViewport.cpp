@@ -4,6 +4,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "widgets/RackView.h"
 #include "widgets/SliderWithExtraControl.h"
 
@@ -54,7 +55,7 @@ void PanelViewport::refreshShownView()
         return;
 
     auto* rackspace = wantedRackspace();
-    auto* view = rackspace != nullptr ? dynamic_cast<RackView*> (rackspace->rackView.get()) : nullptr;
+    auto* view = rackspace != nullptr ? dynamic_cast<RackView*> (rackspace->getState().getPanelView()) : nullptr;
 
     if (view != getShownView())
     {

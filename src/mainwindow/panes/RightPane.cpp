@@ -5,6 +5,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/panes/SlideInMessageComponent.h"
@@ -251,7 +252,7 @@ void RightPane::comparePressed (bool down)
     {
         if (auto* g = context.findGig())
             if (auto* r = g->getCurrentRackspace (false))
-                r->switchToVariation (r->activePreset, false, false, nullptr);
+                r->switchToVariation (r->getState().getActivePreset(), false, false, nullptr);
     }
     else
     {
@@ -270,8 +271,8 @@ juce::String RightPane::describeRackspace (const RackSpace* rackspace, bool isGl
         return name;
 
     juce::String text = name + " : ";
-    if (juce::isPositiveAndBelow (rackspace->activePreset, rackspace->getNumVariations()))
-        if (auto* variation = rackspace->getVariation (rackspace->activePreset))
+    if (juce::isPositiveAndBelow (rackspace->getState().getActivePreset(), rackspace->getNumVariations()))
+        if (auto* variation = rackspace->getVariation (rackspace->getState().getActivePreset()))
             text << variation->name;
 
     return text;

@@ -7,6 +7,7 @@
 #include "base/XmlFileReader.h"
 #include "engine/ProcessorLayoutXml.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/StateCompression.h"
 #include "plugins/KVPluginDescription.h"
 #include "scripthost/GigScript.h"
@@ -21,9 +22,9 @@ namespace
         RackSpace& r = *env.gig->getRackspace (env.gig->addNewRackspace ("Seed", true));
         const auto mixer = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
         const auto gain = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
-        r.addConnection (r.audioInputNodeId, 0, gain, 0);
+        r.addConnection (r.getState().getAudioInputNodeId(), 0, gain, 0);
         r.addConnection (gain, 0, mixer, 0);
-        r.addConnection (mixer, 0, r.audioOutputNodeId, 0);
+        r.addConnection (mixer, 0, r.getState().getAudioOutputNodeId(), 0);
         r.setNodeHandleName (mixer, "mix");
         r.addVariation ("Two");
         r.setSource ("var a : integer\n");
@@ -153,7 +154,7 @@ TEST (DocumentReaderFuzz, DamagedDocumentsNeverCrashTheReaders)
                 }
             }
 
-            if (target.graph->getNumNodes() > 40)
+            if (target.getGraph()->getNumNodes() > 40)
                 target.removeAllPlugins (true);
         }
     }

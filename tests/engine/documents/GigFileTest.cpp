@@ -4,6 +4,7 @@
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "scripthost/GigScript.h"
 #include "setlist/SetlistCollection.h"
@@ -71,20 +72,20 @@ namespace
         const auto kars = (juce::uint32) r->addPlugin (vstDescription ("/usr/lib/vst/Kars-vst.so"));
         const auto mixer = (juce::uint32) r->addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
         r->addConnection (kars, 0, mixer, 0);
-        r->addConnection (mixer, 0, r->audioOutputNodeId, 0);
-        r->addConnection (mixer, 1, r->audioOutputNodeId, 1);
+        r->addConnection (mixer, 0, r->getState().getAudioOutputNodeId(), 0);
+        r->addConnection (mixer, 1, r->getState().getAudioOutputNodeId(), 1);
         r->setNodeHandleName (kars, "bass");
         r->addVariation ("Verse");
         r->addVariation ("Chorus");
         gig.assignProgramChange (a, 1, 5, 0, 1, true);
         r->setSource ("var x : integer\n");
-        r->bpm = 96.0f;
+        r->getSettings().bpm = 96.0f;
 
         const int b = gig.addNewRackspace ("Strings", true);
         auto* s = gig.getRackspace (b);
         const auto eq = (juce::uint32) s->addPlugin (vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
-        s->addConnection (s->audioInputNodeId, 0, eq, 0);
-        s->addConnection (eq, 0, s->audioOutputNodeId, 0);
+        s->addConnection (s->getState().getAudioInputNodeId(), 0, eq, 0);
+        s->addConnection (eq, 0, s->getState().getAudioOutputNodeId(), 0);
 
         // A plug-in that is not on this machine.
         const juce::MemoryBlock state ("\x00\x01\x02\x03\x04", 5);
@@ -100,13 +101,13 @@ namespace
         const auto toGlobal = (juce::uint32) r->addPlugin (kvtest::internalDescription ("To Global Rackspace"));
         const auto fromGlobal = (juce::uint32) r->addPlugin (kvtest::internalDescription ("From Global Rackspace"));
         r->addConnection (mixer, 0, toGlobal, 0);
-        r->addConnection (fromGlobal, 1, r->audioOutputNodeId, 1);
+        r->addConnection (fromGlobal, 1, r->getState().getAudioOutputNodeId(), 1);
 
         auto* global = gig.getGlobalRackspace();
         const auto gain = (juce::uint32) global->addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
         global->addConnection (global->getInterRackspaceNodeId (false), 2, gain, 0);
         global->addConnection (gain, 0, global->getInterRackspaceNodeId (true), 3);
-        global->addConnection (global->getInterRackspaceNodeId (false), 0, global->audioOutputNodeId, 0);
+        global->addConnection (global->getInterRackspaceNodeId (false), 0, global->getState().getAudioOutputNodeId(), 0);
     }
 
     /** The number of inter-rackspace blocks of a rackspace, by side and direction. */
@@ -128,7 +129,7 @@ namespace
 
     int countConnections (RackSpace& r)
     {
-        return r.graph->getConnections().size();
+        return r.getGraph()->getConnections().size();
     }
 
     juce::String bytesOf (const juce::File& f)
@@ -235,7 +236,7 @@ TEST (GigFile, RootAttributesTakeTheirDefaultsAndAreKeptInRange)
         EXPECT_EQ (GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce(), c.pairs) << c.what;
         EXPECT_EQ (e.gig().globalTranspose.load(), c.transpose) << c.what;
         ASSERT_EQ (e.gig().getNumRackspaces(), 3) << c.what;
-        EXPECT_EQ (e.gig().getRackspace (2)->name, "A_1") << c.what;   // names are unique on load
+        EXPECT_EQ (e.gig().getRackspace (2)->getName(), "A_1") << c.what;   // names are unique on load
     }
 
     EXPECT_TRUE (boxes.getRequests().empty());
@@ -265,7 +266,7 @@ TEST (GigFile, ErrorsLeaveTheCurrentGigAndItsScriptAlone)
         const auto result = e.open (f);
         EXPECT_TRUE (result.getErrorMessage().startsWith ("Not a valid Gig file")) << c.what;
         ASSERT_EQ (e.gig().getNumRackspaces(), 1) << c.what;
-        EXPECT_EQ (e.gig().getRackspace (0)->name, "Keep") << c.what;
+        EXPECT_EQ (e.gig().getRackspace (0)->getName(), "Keep") << c.what;
         EXPECT_EQ (e.script.getSource(), "var keep : integer\n") << c.what;
     }
 
@@ -350,7 +351,7 @@ TEST (GigFile, NewEmptyGigAndTheSaveQuestion)
 
     e.gig().newEmptyGig();
     ASSERT_EQ (e.gig().getNumRackspaces(), 1);
-    EXPECT_EQ (e.gig().getRackspace (0)->name, "Rackspace");
+    EXPECT_EQ (e.gig().getRackspace (0)->getName(), "Rackspace");
     EXPECT_EQ (e.gig().getCurrentRackspaceIndex(), 0);
     EXPECT_EQ (e.gig().getFile(), juce::File());
     EXPECT_EQ (e.gig().getDocumentTitle(), "Untitled");
@@ -407,7 +408,7 @@ TEST (GigFile, GigsOpenByNumberFromTheAutoLoadFolder)
     (folder / "3 notes.txt").replaceWithText ("not a gig");
 
     EXPECT_TRUE (e.gig().loadGigFileByIndex (2));
-    EXPECT_EQ (e.gig().getRackspace (0)->name, "Ballad");
+    EXPECT_EQ (e.gig().getRackspace (0)->getName(), "Ballad");
     EXPECT_FALSE (e.gig().loadGigFileByIndex (3));
     EXPECT_FALSE (e.gig().loadGigFileByIndex (7));
 }
@@ -611,34 +612,34 @@ TEST (GigFile, OneRackspaceIsRevertedFromOrWrittenIntoThisGigsOwnFile)
     // Reverting finds a renamed rackspace by its uid and gives it back its saved name
     // and variations.
     auto* one = gig.getRackspace (0);
-    const auto oneUid = one->uid;
-    one->name = "Renamed";
-    one->variations.add (new RackSpacePreset (one, "Extra"));
+    const auto oneUid = one->getUid();
+    one->setName ("Renamed");
+    one->getState().getVariations().add (new RackSpacePreset (one, "Extra"));
     const auto savedBytes = bytesOf (f);
     ASSERT_TRUE (gig.loadRackspaceFromGigFile ("Renamed", oneUid).wasOk());
     EXPECT_EQ (bytesOf (f), savedBytes);
     one = gig.getRackspaceByUid (oneUid);
     ASSERT_NE (one, nullptr);
-    EXPECT_EQ (one->name, "One");
-    EXPECT_EQ (one->variations.size(), 1);
+    EXPECT_EQ (one->getName(), "One");
+    EXPECT_EQ (one->getState().getVariations().size(), 1);
     EXPECT_EQ (gig.getNumRackspaces(), 2);
 
     // A rackspace added after the save is in no element: nothing changes, no error.
     gig.addNewRackspace ("Three", false);
     auto* three = gig.getRackspace (2);
-    three->variations.add (new RackSpacePreset (three, "Extra"));
-    EXPECT_TRUE (gig.loadRackspaceFromGigFile ("Three", three->uid).wasOk());
-    EXPECT_EQ (gig.getRackspace (2)->variations.size(), 2);
+    three->getState().getVariations().add (new RackSpacePreset (three, "Extra"));
+    EXPECT_TRUE (gig.loadRackspaceFromGigFile ("Three", three->getUid()).wasOk());
+    EXPECT_EQ (gig.getRackspace (2)->getState().getVariations().size(), 2);
 
     // Updating writes the one rackspace in its element's place; the other elements
     // and the changed flag stay as they were.
     auto* two = gig.getRackspace (1);
-    two->variations.add (new RackSpacePreset (two, "Second"));
+    two->getState().getVariations().add (new RackSpacePreset (two, "Second"));
     gig.setChangedFlag (true);
     const auto before = savedRackspaceElements (f);
     const auto othersBefore = savedOtherElements (f);
     ASSERT_TRUE (othersBefore.contains ("GLOBAL"));
-    ASSERT_TRUE (gig.saveRackspaceToGigFile (two->name, two->uid).wasOk());
+    ASSERT_TRUE (gig.saveRackspaceToGigFile (two->getName(), two->getUid()).wasOk());
     const auto after = savedRackspaceElements (f);
     EXPECT_EQ (savedOtherElements (f), othersBefore);
     ASSERT_EQ (after.size(), 2);
@@ -650,9 +651,9 @@ TEST (GigFile, OneRackspaceIsRevertedFromOrWrittenIntoThisGigsOwnFile)
 
     // A file that no longer parses is never written over.
     f.replaceWithText ("<VANTOR broken");
-    EXPECT_EQ (gig.saveRackspaceToGigFile (two->name, two->uid).getErrorMessage(), "Not a valid Gig file");
+    EXPECT_EQ (gig.saveRackspaceToGigFile (two->getName(), two->getUid()).getErrorMessage(), "Not a valid Gig file");
     EXPECT_EQ (f.loadFileAsString(), "<VANTOR broken");
-    EXPECT_EQ (gig.loadRackspaceFromGigFile (two->name, two->uid).getErrorMessage(), "Not a valid Gig file");
+    EXPECT_EQ (gig.loadRackspaceFromGigFile (two->getName(), two->getUid()).getErrorMessage(), "Not a valid Gig file");
 }
 
 TEST (GigFile, ANewGigNeverRevertsFromOrUpdatesTheGigOpenedBefore)
@@ -671,12 +672,12 @@ TEST (GigFile, ANewGigNeverRevertsFromOrUpdatesTheGigOpenedBefore)
     gig.setFile ({});
     gig.addNewRackspace ("Keys", false);
     auto* keys = gig.getRackspace (0);
-    keys->variations.add (new RackSpacePreset (keys, "Mine"));
+    keys->getState().getVariations().add (new RackSpacePreset (keys, "Mine"));
 
-    EXPECT_TRUE (gig.loadRackspaceFromGigFile ("Keys", keys->uid).failed());
-    EXPECT_EQ (gig.getRackspace (0)->variations.size(), 2);
+    EXPECT_TRUE (gig.loadRackspaceFromGigFile ("Keys", keys->getUid()).failed());
+    EXPECT_EQ (gig.getRackspace (0)->getState().getVariations().size(), 2);
 
-    EXPECT_TRUE (gig.saveRackspaceToGigFile ("Keys", keys->uid).wasOk());
+    EXPECT_TRUE (gig.saveRackspaceToGigFile ("Keys", keys->getUid()).wasOk());
     ASSERT_EQ (boxes.getRequests().size(), 1u);
     EXPECT_EQ (boxes.getRequests()[0].title, "Gig not saved yet");
     EXPECT_EQ (bytesOf (f), saved);

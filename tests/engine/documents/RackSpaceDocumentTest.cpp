@@ -5,6 +5,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/StateCompression.h"
 #include "plugins/KVPluginDescription.h"
@@ -51,19 +52,19 @@ TEST (RackspaceElement, AttributesTakeTheirDefaultsWhenAbsent)
     for (auto& c : cases)
     {
         RackSpace& r = addRackspace (env, "Defaults");
-        r.bpm = 61.0f; r.resetTimeInfo = false; r.useHoldover = true;
+        r.getSettings().bpm = 61.0f; r.getSettings().resetTimeInfo = false; r.getSettings().useHoldover = true;
         restore (r, juce::String ("<RACKSPACE name=\"Defaults\" ") + c.attributes + "/>");
-        EXPECT_FLOAT_EQ (r.bpm, c.bpm) << c.attributes;
-        EXPECT_EQ (r.timeNum, c.num) << c.attributes;
-        EXPECT_EQ (r.timeDen, c.den) << c.attributes;
-        EXPECT_EQ (r.resetTimeInfo, c.reset) << c.attributes;
-        EXPECT_EQ (r.syncClock, c.sync) << c.attributes;
-        EXPECT_FLOAT_EQ (r.maxDeactivationTime, c.maxDe) << c.attributes;
-        EXPECT_FLOAT_EQ (r.maxDeactivationTimeIn, c.maxDeIn) << c.attributes;
-        EXPECT_EQ (r.useHoldover, c.holdover) << c.attributes;
-        EXPECT_DOUBLE_EQ (r.zoomLevel, c.zoom) << c.attributes;
-        EXPECT_EQ (r.viewX, c.vx) << c.attributes;
-        EXPECT_EQ (r.viewY, c.vy) << c.attributes;
+        EXPECT_FLOAT_EQ (r.getSettings().bpm, c.bpm) << c.attributes;
+        EXPECT_EQ (r.getSettings().timeNum, c.num) << c.attributes;
+        EXPECT_EQ (r.getSettings().timeDen, c.den) << c.attributes;
+        EXPECT_EQ (r.getSettings().resetTimeInfo, c.reset) << c.attributes;
+        EXPECT_EQ (r.getSettings().syncClock, c.sync) << c.attributes;
+        EXPECT_FLOAT_EQ (r.getSettings().maxDeactivationTime, c.maxDe) << c.attributes;
+        EXPECT_FLOAT_EQ (r.getSettings().maxDeactivationTimeIn, c.maxDeIn) << c.attributes;
+        EXPECT_EQ (r.getSettings().useHoldover, c.holdover) << c.attributes;
+        EXPECT_DOUBLE_EQ (r.getSettings().zoomLevel, c.zoom) << c.attributes;
+        EXPECT_EQ (r.getSettings().viewX, c.vx) << c.attributes;
+        EXPECT_EQ (r.getSettings().viewY, c.vy) << c.attributes;
         env.gig->deleteAllRackspaces (true);
     }
 }
@@ -85,7 +86,7 @@ TEST (RackspaceElement, VariationsUidAndNameFollowTheirRules)
     restore (r, "<RACKSPACE name=\"Keys\" activePreset=\"9\"><PRESET name=\"A\" pcNumber=\"261\"/><PRESET name=\"B\"/></RACKSPACE>");
     ASSERT_EQ (r.getNumVariations(), 2);
     EXPECT_EQ (r.getVariationName (0), "A");
-    EXPECT_EQ (r.activePreset, 1);
+    EXPECT_EQ (r.getState().getActivePreset(), 1);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 0), 261);   // program 5, bank 1
 
     // No PRESET at all still leaves one variation.
@@ -93,19 +94,19 @@ TEST (RackspaceElement, VariationsUidAndNameFollowTheirRules)
     EXPECT_EQ (r.getNumVariations(), 1);
 
     // A uid that another rackspace holds is not taken; a copy never takes one.
-    const auto ownUid = r.uid;
-    restore (r, "<RACKSPACE name=\"Keys\" uid=\"" + other.uid + "\"/>");
-    EXPECT_EQ (r.uid, ownUid);
+    const auto ownUid = r.getUid();
+    restore (r, "<RACKSPACE name=\"Keys\" uid=\"" + other.getUid() + "\"/>");
+    EXPECT_EQ (r.getUid(), ownUid);
     restore (r, "<RACKSPACE name=\"Keys\" uid=\"0123456789abcdef0123456789abcdef\"/>", true);
-    EXPECT_EQ (r.uid, ownUid);
+    EXPECT_EQ (r.getUid(), ownUid);
     restore (r, "<RACKSPACE name=\"Keys\" uid=\"0123456789abcdef0123456789abcdef\"/>");
-    EXPECT_EQ (r.uid, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ (r.getUid(), "0123456789abcdef0123456789abcdef");
 
     // A name that another rackspace has gets a suffix; its own name stays.
     restore (r, "<RACKSPACE name=\"pad\"/>");
-    EXPECT_EQ (r.name, "pad_1");
+    EXPECT_EQ (r.getName(), "pad_1");
     restore (r, "<RACKSPACE name=\"pad_1\"/>");
-    EXPECT_EQ (r.name, "pad_1");
+    EXPECT_EQ (r.getName(), "pad_1");
 
     // Two scripts are joined in document order.
     restore (r, "<RACKSPACE name=\"Keys\"><SCRIPT_CONTENT>var a : int\n</SCRIPT_CONTENT><SCRIPT_CONTENT>var b : int</SCRIPT_CONTENT></RACKSPACE>");
@@ -138,7 +139,7 @@ TEST (RackspaceElement, ConnectionsReportTheirChannelsAndImpossibleOnesAreDroppe
     EXPECT_EQ (ins, 256);                  // kept within what the device layer carries
     EXPECT_EQ (outs, 2);
 
-    const auto connections = r.graph->getConnections();
+    const auto connections = r.getGraph()->getConnections();
     ASSERT_EQ (connections.size(), 2u);
     EXPECT_EQ (connections[0].source.channelIndex, 2);
 
@@ -152,7 +153,7 @@ TEST (RackspaceElement, StoredIdsNeverReplaceTheAudioBlocks)
 {
     kvtest::EngineTestEnvironment env;
     RackSpace& r = addRackspace (env, "Ids");
-    auto* input = r.audioInputBlock;
+    auto* input = r.getState().getAudioInputBlock();
     auto element = r.createXml (false);
 
     for (int id : { 1, 2, 7, 7 })
@@ -165,10 +166,10 @@ TEST (RackspaceElement, StoredIdsNeverReplaceTheAudioBlocks)
 
     int ins = 0, outs = 0;
     r.restoreFromXml (*element, ins, outs, false, false, {});
-    EXPECT_EQ (r.audioInputBlock, input);
+    EXPECT_EQ (r.getState().getAudioInputBlock(), input);
     EXPECT_EQ (r.getProcessorForNode (1), input);
     EXPECT_NE (dynamic_cast<IOAudioProcessor*> (r.getProcessorForNode (2)), nullptr);
-    EXPECT_EQ (r.graph->getNumNodes(), 3 + 4);   // the MIDI In block and each stored block, under free ids
+    EXPECT_EQ (r.getGraph()->getNumNodes(), 3 + 4);   // the MIDI In block and each stored block, under free ids
 }
 
 TEST (ProcessorElement, StateFormsAndDamagedStates)
@@ -176,7 +177,7 @@ TEST (ProcessorElement, StateFormsAndDamagedStates)
     kvtest::EngineTestEnvironment env;
     RackSpace& r = addRackspace (env, "States");
     const auto m = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
-    auto* node = r.graph->getNodeForId (RackSpace::NodeID (m));
+    auto* node = r.getGraph()->getNodeForId (RackSpace::NodeID (m));
     node->getProcessor()->getParameters()[0]->setValueNotifyingHost (0.25f);
     const float defaultValue = [&] { RackSpace t (env.context(), "t"); auto id = (juce::uint32) t.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
                                      return t.getProcessorForNode (id)->getParameters()[0]->getValue(); }();
@@ -290,7 +291,7 @@ TEST (ProcessorElement, PastingKeepsHandlesUniqueAndAVstRoundTrips)
     const auto id = (juce::uint32) r.addPlugin (kars);
     ASSERT_TRUE (r.setNodeHandleName (id, "synth"));
 
-    auto xml = r.createProcessorXml (*r.graph->getNodeForId (RackSpace::NodeID (id)), false);
+    auto xml = r.createProcessorXml (*r.getGraph()->getNodeForId (RackSpace::NodeID (id)), false);
     ASSERT_NE (xml->getChildByName ("PLUGIN"), nullptr);
     EXPECT_TRUE (xml->getChildByName ("PLUGIN")->hasAttribute ("b64UserKeywords"));
     ASSERT_NE (xml->getChildByName ("PROCESSORLAYOUT"), nullptr);
@@ -316,10 +317,10 @@ TEST (RackspaceFile, SavesCompressedStatesAndReadsBackToTheSameBytes)
     RackSpace& r = addRackspace (env, "File");
     r.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
     r.addPlugin (vstDescription ("/usr/lib/vst/Kars-vst.so"));
-    r.addConnection (r.audioInputNodeId, 0, r.audioOutputNodeId, 1);
+    r.addConnection (r.getState().getAudioInputNodeId(), 0, r.getState().getAudioOutputNodeId(), 1);
     r.addVariation ("Chorus");
     r.setSource ("var x : int\n");
-    r.bpm = 133.0f;
+    r.getSettings().bpm = 133.0f;
 
     const auto first = folder / "a.rackspace";
     ASSERT_TRUE (r.saveDocument (first).wasOk());
@@ -340,11 +341,11 @@ TEST (RackspaceFile, SavesCompressedStatesAndReadsBackToTheSameBytes)
     DialogService::ScopedHandler boxes;
     ASSERT_TRUE (copy.loadDocument (first).wasOk());
     EXPECT_TRUE (boxes.getRequests().empty());
-    EXPECT_EQ (copy.name, "File_1");
+    EXPECT_EQ (copy.getName(), "File_1");
     EXPECT_EQ (copy.getNumVariations(), 2);
 
-    copy.name = "File";
-    copy.uid = r.uid;
+    copy.setName ("File");
+    copy.setUid (r.getUid());
     const auto second = folder / "b.rackspace";
     ASSERT_TRUE (copy.saveDocument (second).wasOk());
     EXPECT_EQ (readFile (first), readFile (second));

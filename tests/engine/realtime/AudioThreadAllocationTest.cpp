@@ -6,6 +6,7 @@
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
@@ -150,17 +151,17 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
 
     for (int c = 0; c < 2; ++c)
     {
-        rack.addConnection (rack.audioInputNodeId, c, gain, c);
+        rack.addConnection (rack.getState().getAudioInputNodeId(), c, gain, c);
         rack.addConnection (gain, c, mixer, c);
         rack.addConnection (synth, c, mixer, c + 2);
         rack.addConnection (mixer, c, eq, c);
-        rack.addConnection (eq, c, rack.audioOutputNodeId, c);
+        rack.addConnection (eq, c, rack.getState().getAudioOutputNodeId(), c);
     }
 
-    rack.addConnection (rack.omniMidiInNodeId, RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
+    rack.addConnection (rack.getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
     rack.activate (true);
 
-    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.omniMidiInNodeId));
+    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.getState().getOmniMidiInNodeId()));
     ASSERT_NE (omni, nullptr);
 
     // The graph sizes its scratch buffers in the first blocks after a change.
@@ -289,13 +290,13 @@ TEST (AudioThread, SwitchesAndTheirFadesTakeNoLockOfOursOnTheAudioThread)
         for (int c = 0; c < 2; ++c)
         {
             rack.addConnection (synth, c, eq, c);
-            rack.addConnection (eq, c, rack.audioOutputNodeId, c);
+            rack.addConnection (eq, c, rack.getState().getAudioOutputNodeId(), c);
         }
 
-        rack.addConnection (rack.omniMidiInNodeId, RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
+        rack.addConnection (rack.getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
         rack.addVariation ("Second");
 
-        auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.omniMidiInNodeId));
+        auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.getState().getOmniMidiInNodeId()));
         ASSERT_NE (omni, nullptr);
         omniInputs.push_back (omni);
     }
@@ -339,7 +340,7 @@ TEST (AudioThread, SwitchesAndTheirFadesTakeNoLockOfOursOnTheAudioThread)
     // A rackspace left with a fade of no time rests once it is silent, and is taken
     // back during its rest.
     auto* left = gig.getRackspace (gig.getCurrentRackspaceIndex());
-    left->maxDeactivationTime = 0.0f;
+    left->getSettings().maxDeactivationTime = 0.0f;
     ASSERT_TRUE (gig.switchToRackspace (1 - gig.getCurrentRackspaceIndex(), -1, false, nullptr));
 
     for (int block = 0; block < 8; ++block)
@@ -391,8 +392,8 @@ TEST (AudioThread, PredictiveStepsAndALoadOfTheCurrentRackspaceTakeNoLockOfOursO
 
         for (int c = 0; c < 2; ++c)
         {
-            rack.addConnection (rack.audioInputNodeId, c, eq, c);
-            rack.addConnection (eq, c, rack.audioOutputNodeId, c);
+            rack.addConnection (rack.getState().getAudioInputNodeId(), c, eq, c);
+            rack.addConnection (eq, c, rack.getState().getAudioOutputNodeId(), c);
         }
     }
 
@@ -506,7 +507,7 @@ TEST (AudioThread, ParameterReportsOfAPlugInAllocateNothingAndAllArriveInOrder)
     auto& plugin = *dynamic_cast<SelfAutomatingProcessor*> (node->getProcessor());
     const auto id = node->nodeID.uid;
     for (int c = 0; c < 2; ++c)
-        rack.addConnection (id, c, rack.audioOutputNodeId, c);
+        rack.addConnection (id, c, rack.getState().getAudioOutputNodeId(), c);
 
     // A queue deep enough for the bursts between two deliveries: every change arrives.
     PluginParamListener listener ((int) id, &plugin, 1 << 14);
@@ -567,7 +568,7 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
     plugin.burst = 1;
     const auto id = node->nodeID.uid;
     for (int c = 0; c < 2; ++c)
-        rack.addConnection (id, c, rack.audioOutputNodeId, c);
+        rack.addConnection (id, c, rack.getState().getAudioOutputNodeId(), c);
     ASSERT_TRUE (rack.setNodeHandleName (id, "auto"));
     rack.setNodeKVScriptEnabled (id, true);
 
@@ -647,7 +648,7 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         plugin.burst = 1;
         const auto id = node->nodeID.uid;
         for (int c = 0; c < 2; ++c)
-            rack.addConnection (id, c, rack.audioOutputNodeId, c);
+            rack.addConnection (id, c, rack.getState().getAudioOutputNodeId(), c);
         ASSERT_TRUE (rack.setNodeHandleName (id, "synth"));
         rack.setNodeOSCEnabled (id, "synth", true);
 
@@ -656,10 +657,10 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         ASSERT_NE (outNode, nullptr);
         auto& out = *dynamic_cast<MIDIMessageSender*> (outNode->getProcessor());
         out.setOSCHostAndPort ("127.0.0.1", client.getPort());
-        rack.addConnection (rack.omniMidiInNodeId, RackSpace::midiChannelIndex, outNode->nodeID.uid, RackSpace::midiChannelIndex);
+        rack.addConnection (rack.getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, outNode->nodeID.uid, RackSpace::midiChannelIndex);
         rack.activate (true);
 
-        auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.omniMidiInNodeId));
+        auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.getState().getOmniMidiInNodeId()));
         ASSERT_NE (omni, nullptr);
 
         for (int i = 0; i < 20; ++i)

@@ -2,6 +2,7 @@
 // gig manager, with real sound files, one of which has gone missing meanwhile.
 
 #include "../../engine/EngineTestEnvironment.h"
+#include "engine/RackSpaceState.h"
 #include "AudioFilePlayerFixture.h"
 #include "engine/GlobalRackspace.h"
 #include "scripthost/GigScript.h"
@@ -83,8 +84,8 @@ TEST (AudioFilePlayerGig, AGigHoldingThePlayerReopensAndSavesToTheSameBytes)
     const int index = gig.addNewRackspace ("Loops", true);
     auto* r = gig.getRackspace (index);
     const auto block = (juce::uint32) r->addPlugin (kvtest::internalDescription ("Audio File Player"));
-    r->addConnection (block, 0, r->audioOutputNodeId, 0);
-    r->addConnection (block, 1, r->audioOutputNodeId, 1);
+    r->addConnection (block, 0, r->getState().getAudioOutputNodeId(), 0);
+    r->addConnection (block, 1, r->getState().getAudioOutputNodeId(), 1);
 
     auto* p = e.player (index);
     ASSERT_NE (p, nullptr);

@@ -11,6 +11,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/panes/FrontView.h"
 #include "mainwindow/panes/MultiWidgetPropertiesPanel.h"
@@ -77,7 +78,7 @@ struct FrontViewFixture : public ::testing::Test
         return w;
     }
 
-    RackView* viewOf (RackSpace* r)   { return r != nullptr ? dynamic_cast<RackView*> (r->rackView.get()) : nullptr; }
+    RackView* viewOf (RackSpace* r)   { return r != nullptr ? dynamic_cast<RackView*> (r->getState().getPanelView()) : nullptr; }
 };
 
 TEST_F (FrontViewFixture, TheBarTogglesTheGlobalPanelsBelowTheFrontPanels)

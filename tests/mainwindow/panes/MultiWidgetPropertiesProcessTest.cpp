@@ -4,6 +4,7 @@
 // lower knob under the upper one. The saved gig has both knobs at one left edge.
 
 #include "../../engine/GigFileBuilder.h"
+#include "engine/RackSpaceState.h"
 
 #include "../../app/KorvaneShowOnJack.h"
 
@@ -23,7 +24,7 @@ struct MultiWidgetPropertiesProcess : public kvtest::KorvaneShowOnJack
     {
         kvtest::GigFileBuilder builder;
         auto* rack = builder.addRackspace ("Panels");
-        auto& view = *dynamic_cast<RackView*> (rack->rackView.get());
+        auto& view = *dynamic_cast<RackView*> (rack->getState().getPanelView());
         view.deleteAllPanels();
         view.addPanel (10, 0);
 

@@ -11,6 +11,7 @@
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/panes/LeftPane.h"
@@ -276,11 +277,11 @@ TEST_F (PanesFixture, RackspaceNameAndLayout)
     EXPECT_EQ (RightPane::describeRackspace (nullptr, false), "");
     EXPECT_EQ (RightPane::describeRackspace (r, true), "Grand Piano");
     ASSERT_GT (r->getNumVariations(), 0);
-    EXPECT_EQ (RightPane::describeRackspace (r, false), "Grand Piano : " + r->getVariation (r->activePreset)->name);
-    const int kept = r->activePreset;
-    r->activePreset = r->getNumVariations() + 3;
+    EXPECT_EQ (RightPane::describeRackspace (r, false), "Grand Piano : " + r->getVariation (r->getState().getActivePreset())->name);
+    const int kept = r->getState().getActivePreset();
+    r->getState().setActivePreset (r->getNumVariations() + 3);
     EXPECT_EQ (RightPane::describeRackspace (r, false), "Grand Piano : ");
-    r->activePreset = kept;
+    r->getState().setActivePreset (kept);
 
     RightPane pane (context);
     pane.updateRackspaceName (false);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/RackSpace.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+
+/**
+    The file form of a rackspace: the PROCESSOR element of one block, the RACKSPACE
+    element of the whole rackspace, and the rackspace file that holds one. It reads
+    into and writes from the rackspace it is made for; it holds nothing of its own,
+    so the rackspace makes one for each read or write (RackSpace::createXml and the
+    other document calls forward here).
+
+    Threads: the message thread.
+*/
+class RackSpaceDocument
+{
+public:
+    explicit RackSpaceDocument (RackSpace& rackspace);
+
+    /** The PROCESSOR element of a block (null for a node that holds no plug-in). */
+    static std::unique_ptr<juce::XmlElement> createProcessorXml (const RackSpace& rackspace, const RackSpace::Node& node,
+                                                                 bool uncompressedState);
+
+    /** Adds the block an element describes; see RackSpace::restoreProcessorFromXml. */
+    bool restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
+                                  const std::function<void (const juce::String&)>& progress);
+
+    /** See RackSpace::createXml and RackSpace::restoreFromXml. */
+    std::unique_ptr<juce::XmlElement> createXml (bool uncompressedState);
+    void restoreFromXml (const juce::XmlElement& element, int& maxInputChannel, int& maxOutputChannel,
+                         bool asCopy, bool placeholders,
+                         const std::function<void (const juce::String&)>& progress);
+
+    /** The rackspace file: read whole and checked, or written whole. */
+    juce::Result load (const juce::File& file);
+    juce::Result save (const juce::File& file);
+
+private:
+    RackSpace& rackspace;
+    EngineContext& context;
+
+    JUCE_DECLARE_NON_COPYABLE (RackSpaceDocument)
+};

@@ -1,0 +1,69 @@
+#include "engine/RackSpacePlayback.h"
+
+#include "engine/IOAudioProcessor.h"
+#include "engine/RackSpaceState.h"
+
+RackSpacePlayback::RackSpacePlayback (const RackSpaceState& s, std::function<void()> tick)
+    : state (s), fadeTick (std::move (tick))
+{
+}
+
+RackSpacePlayback::~RackSpacePlayback()
+{
+    stopTimer();
+}
+
+void RackSpacePlayback::attach (std::unique_ptr<Graph> newGraph, std::unique_ptr<Player> newPlayer)
+{
+    graph = std::move (newGraph);
+    player = std::move (newPlayer);
+}
+
+void RackSpacePlayback::releasePlayer()
+{
+    if (player != nullptr)
+        player->setProcessor (nullptr);
+
+    player.reset();
+}
+
+void RackSpacePlayback::releaseGraph()
+{
+    graph.reset();
+}
+
+void RackSpacePlayback::setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) noexcept
+{
+    player->advancesPlayHead = drivesPlayHead;
+    player->mayBeLeftOut = mayPlayOnlySilence;
+    player->restsWhenFaded = false;
+}
+
+void RackSpacePlayback::startFadeTimer()
+{
+    silenceCountdown = silenceCountdownStart;
+    startTimer (fadeOutTimerIntervalMs);
+}
+
+bool RackSpacePlayback::countQuietTick (float outputLevel) noexcept
+{
+    if (outputLevel >= silenceThreshold)
+    {
+        silenceCountdown = silenceCountdownStart;
+        return false;
+    }
+
+    return --silenceCountdown <= 0;
+}
+
+bool RackSpacePlayback::isRestingAfterFade() const noexcept
+{
+    auto* output = state.getAudioOutputBlock();
+    return output != nullptr && output->hasFadedToSilence()
+            && graphMayRest.load (std::memory_order_relaxed);
+}
+
+void RackSpacePlayback::timerCallback()
+{
+    fadeTick();
+}
