@@ -5,7 +5,6 @@
 #include "plugins/PluginManager.h"
 #include "plugins/PluginManagerWindow.h"
 
-#include "app/EngineServicesContext.h"
 #include "app/Globals.h"
 #include "app/NamedInstances.h"
 #include "app/SingleInstanceChannel.h"
@@ -265,8 +264,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     }
 
     commandManager->registerAllCommandsForTarget (this);
-    engineContext = std::make_unique<EngineServicesContext>();
-    mainWindowHost = std::make_unique<ApplicationMainWindowHost> (engineContext->get());
+    mainWindowHost = std::make_unique<ApplicationMainWindowHost> (globals->getEngineContext());
     mainWindow = std::make_unique<MainWindow> (*mainWindowHost);
     mainWindow->triggerAsyncUpdate();
     xEventQueueWatch = std::make_unique<XEventQueueWatch>();

@@ -7,7 +7,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ApplicationMainWindowHost;
-class EngineServicesContext;
 class MainWindow;
 class SingleInstanceChannel;
 class XEventQueueWatch;
@@ -135,7 +134,6 @@ private:
     ApplicationLookAndFeelSettings lookAndFeelSettings;   // outlives the look-and-feel
     DefaultLookAndFeel lookAndFeel;
     bool crashReporterInstalled = false;
-    std::unique_ptr<EngineServicesContext> engineContext;
     std::unique_ptr<ApplicationMainWindowHost> mainWindowHost;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<XEventQueueWatch> xEventQueueWatch;

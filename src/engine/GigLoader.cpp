@@ -13,6 +13,7 @@
 #include "engine/PanelWidget.h"
 #include "engine/ProcessorLayoutXml.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 #include "scripthost/GigScript.h"
 
 namespace
@@ -242,11 +243,11 @@ bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges, bool s
     // rackspace's too, are found by their handles from here on.
     for (int i = 0; i < gig.getNumRackspaces(); ++i)
         if (auto* r = gig.getRackspace (i))
-            r->cachedObjects.rebuild();
+            r->getState().getCachedObjects().rebuild();
 
     if (auto* global = gig.getGlobalRackspace())
     {
-        global->cachedObjects.rebuild();
+        global->getState().getCachedObjects().rebuild();
         global->switchToVariation (0, false, false, nullptr);
     }
 

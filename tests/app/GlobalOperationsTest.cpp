@@ -1,6 +1,6 @@
 #include "GlobalsOnJack.h"
 
-#include "app/EngineServicesContext.h"
+#include "app/Globals.h"
 #include "app/GlobalOperations.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/RuntimeFlags.h"
@@ -72,8 +72,7 @@ TEST_F (GlobalOperations, MasterVolumeSetsTheGainTheLevelTextAndTheNotification)
 {
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    EngineServicesContext engine;
-    MainWindow window (engine.get());
+    MainWindow window (Globals::getInstance()->getEngineContext());
     auto& panel = *getMainPanel();
     Counter trimChanged ("MSG_MASTER_TRIM_CHANGED");
 
@@ -183,8 +182,7 @@ TEST_F (GlobalOperations, ViewStateNeedsTheMainWindow)
     EXPECT_FALSE (isGlobalPanelVisible());
     EXPECT_FALSE (isGlobalRackspaceSelected());
 
-    EngineServicesContext engine;
-    MainWindow window (engine.get());
+    MainWindow window (Globals::getInstance()->getEngineContext());
     auto& panel = *getMainPanel();
     panel.setRightPaneTab (1);
 
@@ -226,18 +224,17 @@ TEST_F (GlobalOperations, SetlistModeAndVirtualChannelsAreHeldOnceForTheEngineAn
 {
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    auto& engine = EngineServices::getInstance();
+    auto& engine = g->getEngineContext();
 
     // The setlist view turns setlist mode on where the engine reads it.
-    EngineServicesContext engine;
-    MainWindow window (engine.get());
-    EXPECT_FALSE (engine.setlistMode.load());
+    MainWindow window (engine);
+    EXPECT_FALSE (engine.isSetlistMode());
     showSetlistView (1);
     EXPECT_TRUE (isSetlistModeActive());
-    EXPECT_TRUE (engine.setlistMode.load());
+    EXPECT_TRUE (engine.isSetlistMode());
     g->setSetlistMode (false);
     EXPECT_FALSE (isSetlistModeActive());
-    EXPECT_FALSE (engine.setlistMode.load());
+    EXPECT_FALSE (engine.isSetlistMode());
 
     // A gig that uses more channels than the device has (two in, two out) brings
     // virtual channels, which the application's channel counts include.

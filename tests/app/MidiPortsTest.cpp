@@ -1,6 +1,6 @@
 #include "GlobalsOnJack.h"
 
-#include "app/EngineServicesContext.h"
+#include "app/Globals.h"
 #include "base/LifecycleTrace.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -102,8 +102,7 @@ TEST_F (MidiPorts, ExcludingAnOutputClosesItAndIncludingReopensItByIndex)
     midi->setOutputDevices ({ "Synth", "Lights" });
     auto* g = start();
     ASSERT_NE (g, nullptr);
-    EngineServicesContext engine;
-    MainWindow window (engine.get());
+    MainWindow window (Globals::getInstance()->getEngineContext());
     auto& panel = *getMainPanel();
 
     LifecycleTrace::Recorder trace;

@@ -1,6 +1,6 @@
 #include "GlobalsOnJack.h"
 
-#include "app/EngineServicesContext.h"
+#include "app/Globals.h"
 #include "base/FileChooserService.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/BackgroundRackspace.h"
@@ -103,8 +103,7 @@ TEST_F (OptionsAudioOnJack, AnotherPageLeavesTheShowPlayingAndTheAudioPageTakesT
     ASSERT_TRUE (synthSounds());
 
     {
-        EngineServicesContext engine;
-        OptionsDialog d (engine.get());
+        OptionsDialog d (Globals::getInstance()->getEngineContext());
         d.showPage (8);
         EXPECT_NE (liveDevice(), nullptr);
         EXPECT_TRUE (rack->isActive());
@@ -116,8 +115,7 @@ TEST_F (OptionsAudioOnJack, AnotherPageLeavesTheShowPlayingAndTheAudioPageTakesT
     EXPECT_TRUE (rack->isActive());
 
     {
-        EngineServicesContext engine;
-        OptionsDialog d (engine.get());
+        OptionsDialog d (Globals::getInstance()->getEngineContext());
         d.showPage (OptionsDialog::audioPageIndex);
         EXPECT_TRUE (audioPage (d).hasTakenOverDevice());
         EXPECT_EQ (liveDevice(), nullptr);
@@ -145,8 +143,7 @@ TEST_F (OptionsAudioOnJack, ApplyRunsServerAndDeviceAtTheNewSizeWithTheSameRacks
     ASSERT_NE (g, nullptr);
     const int current = getGigManager()->getCurrentRackspaceIndex();
     {
-        EngineServicesContext engine;
-        OptionsDialog d (engine.get());
+        OptionsDialog d (Globals::getInstance()->getEngineContext());
         d.showPage (OptionsDialog::audioPageIndex);
         auto& page = audioPage (d);
         ASSERT_NE (page.getDevicePanel(), nullptr);
@@ -196,8 +193,7 @@ TEST_F (OptionsAudioOnJack, SaveAndLoadAudioConfigurationRoundTrip)
     answer = [&] (const DialogService::Request&) { ++infoBoxes; return 0; };
 
     {
-        EngineServicesContext engine;
-        OptionsDialog d (engine.get());
+        OptionsDialog d (Globals::getInstance()->getEngineContext());
         d.showPage (OptionsDialog::audioPageIndex);
         auto& page = audioPage (d);
 
@@ -240,8 +236,7 @@ TEST_F (OptionsAudioOnJack, ScreenshotsOfTheAudioAndGeneralPagesOnJack)
     uitest::SystemLook look;
 
     {
-        EngineServicesContext engine;
-        OptionsDialog d (engine.get());
+        OptionsDialog d (Globals::getInstance()->getEngineContext());
         d.setSize (680, OptionsDialog::openHeight);
         d.showPage (0);
         pump (50);

@@ -3,13 +3,13 @@
 # listed after its own (cmake/KvLayers.txt), and that every folder under src/ is
 # in a layer. Prints each offending include with its file and line.
 #
-# With KV_LAYER_STRICT=1 it also fails on what the structure checks below find
-# (without it they are only listed):
+# It also fails on
 # - a public data member of RackSpace (src/engine/RackSpace.h) or VantorWidget
 #   (src/widgets/VantorWidget.h);
 # - a static std::function hook under src/: a static data member or function-local
 #   static of type std::function, or a static function returning a reference to one
 #   (a static function returning a std::function by value makes one, it is no hook);
+# and, with KV_LAYER_STRICT=1 (without it they are only listed), on
 # - a .cpp file that holds a class it is not named after: it defines members of
 #   classes only (no functions of a namespace), none of them of its own name, and
 #   neither it nor its .h defines a class, struct or namespace of that name.
@@ -259,19 +259,23 @@ misnamed_sources() {
     }' | LC_ALL=C sort
 }
 
-strict_findings=0
+strict_findings=0 structure_errors=0
 report_structure() {
-    local title="$1" findings="$2"
+    local kind="$1" title="$2" findings="$3" count
     [ -n "$findings" ] || return 0
-    strict_findings=$((strict_findings + $(printf '%s\n' "$findings" | wc -l)))
+    count=$(printf '%s\n' "$findings" | wc -l)
+    if [ "$kind" = error ]; then structure_errors=$((structure_errors + count)); else strict_findings=$((strict_findings + count)); fi
     printf '%s\n' "$title"
     printf '%s\n' "$findings" | sed 's/^/    /'
 }
 
-report_structure "public data members (RackSpace):" "$(public_data_members src/engine/RackSpace.h RackSpace)"
-report_structure "public data members (VantorWidget):" "$(public_data_members src/widgets/VantorWidget.h VantorWidget)"
-report_structure "static std::function hooks:" "$(static_function_hooks)"
-report_structure "source files not named after the class they hold:" "$(misnamed_sources)"
+report_structure error "public data members (RackSpace):" "$(public_data_members src/engine/RackSpace.h RackSpace)"
+report_structure error "public data members (VantorWidget):" "$(public_data_members src/widgets/VantorWidget.h VantorWidget)"
+report_structure error "static std::function hooks:" "$(static_function_hooks)"
+report_structure strict "source files not named after the class they hold:" "$(misnamed_sources)"
+
+printf 'structure errors: %d\n' "$structure_errors"
+[ "$structure_errors" -eq 0 ] || layer_status=1
 
 if [ "${KV_LAYER_STRICT:-0}" = 1 ]; then
     printf 'structure check: %d findings\n' "$strict_findings"
