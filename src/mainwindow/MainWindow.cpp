@@ -119,7 +119,7 @@ void MainWindow::construct()
 
     loadProgressBox = std::make_unique<GigLoadProgressBox>();
 
-    if (auto* gig = EngineServices::getInstance().gigManager)
+    if (auto* gig = context.findGig())
         gig->setLoadProgress (loadProgressBox.get());
 
     // 8. The device lists, without announcements.
@@ -180,7 +180,7 @@ void MainWindow::setTooltipDelay (int milliseconds)
 
 MainWindow::~MainWindow()
 {
-    if (auto* gig = EngineServices::getInstance().gigManager)
+    if (auto* gig = context.findGig())
         gig->setLoadProgress (nullptr);
 
     loadProgressBox = nullptr;
