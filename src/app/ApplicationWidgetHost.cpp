@@ -32,7 +32,7 @@ bool ApplicationWidgetHost::isBlockEditorShown (RackSpace& rackspace, juce::uint
 void ApplicationWidgetHost::showBlockEditor (RackSpace& rackspace, juce::uint32 nodeId, bool show)
 {
     if (show)
-        PluginWindow::openPluginWindow (&rackspace, rackspace.graph->getNodeForId (RackSpace::NodeID (nodeId)));
+        PluginWindow::openPluginWindow (&rackspace, rackspace.getGraph()->getNodeForId (RackSpace::NodeID (nodeId)));
     else
         PluginWindow::closeCurrentlyOpenWindowsFor (&rackspace, nodeId);
 }
