@@ -294,13 +294,13 @@ MidiFilePlayerEditorComponent::MidiFilePlayerEditorComponent (MidiFilePlayerAudi
         addAndMakeVisible (*b);
     }
 
-    const auto loopOff = wordPicture ("LOOP", juce::Colour (0xff202020), juce::Colour (0xff707070));
+    const auto loopOff = wordPicture ("LOOP", juce::Colour (0xff202020), juce::Colour (0xffa0a0a0));
     const auto loopOn = wordPicture ("LOOP", juce::Colour (0xff1d6b1d), juce::Colours::white);
     setPictures (btnLoop, *loopOff, *loopOn, juce::Colour (0x80ffffff));
     btnLoop.setTooltip ("The MIDI file will loop continuously when enabled");
     btnLoop.setClickingTogglesState (true);
 
-    const auto syncOff = wordPicture ("SYNC", juce::Colour (0xff202020), juce::Colour (0xff707070));
+    const auto syncOff = wordPicture ("SYNC", juce::Colour (0xff202020), juce::Colour (0xffa0a0a0));
     const auto syncOn = wordPicture ("SYNC", juce::Colour (0xff1d6b1d), juce::Colours::white);
     setPictures (btnSyncStartStopToGlobalPlayhead, *syncOff, *syncOn, juce::Colour (0x80ffffff));
     btnSyncStartStopToGlobalPlayhead.setTooltip ("Sync Start/Stop with global playhead");
@@ -312,6 +312,7 @@ MidiFilePlayerEditorComponent::MidiFilePlayerEditorComponent (MidiFilePlayerAudi
 
     for (auto* b : { &btnLoop, &btnSyncStartStopToGlobalPlayhead, &btnPlay })
     {
+        b->setEdgeIndent (0);
         b->addListener (this);
         pnlTransport.addAndMakeVisible (*b);
     }
@@ -380,6 +381,7 @@ MidiFilePlayerEditorComponent::MidiFilePlayerEditorComponent (MidiFilePlayerAudi
 
     for (auto* b : { &btnRemoveSelectedFile, &btnLoadMIDIFile })
     {
+        b->setButtonText ({});
         b->addListener (this);
         addAndMakeVisible (*b);
     }

@@ -105,6 +105,8 @@ TEST (MidiFilePlayerEditor, DroppedFilesFillSlotsAndTheEditorPlaysTheChosenSong)
     EXPECT_TRUE (e.ui().trackList->getRow (1)->fMidiChannelComponent2.isVisible());
     e.ui().trackList->getRow (1)->fMidiChannelComponent2.onValueEntered ("9", 9.0);
     EXPECT_EQ (e.bench.player.getParameterText (P::firstTrackParameter + 4 + P::mapChannelNumber), "9");
+    e.settle();
+    EXPECT_EQ (e.ui().trackList->getRow (1)->fMidiChannelComponent2.getText(), "9");
     EXPECT_TRUE (kvtest::saveScreenshot (*e.editor, "midifileplayer-songs-and-tracks").existsAsFile());
 
     // A click on the first row chooses it, the play button plays it.
