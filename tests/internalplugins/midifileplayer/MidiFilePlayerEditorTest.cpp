@@ -4,6 +4,7 @@
 #include "MidiFilePlayerFixture.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
+#include "WidgetLookDoubles.h"
 #include "internalplugins/midifileplayer/MidiFilePlayerEditor.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,13 @@ using P = MidiFilePlayerAudioProcessor;
 
 namespace
 {
-    /** The block with its editor open in a window on the desktop. */
+    /** The block with its editor open in a window on the desktop, drawn with the
+        system's own look-and-feel as in the application. */
     struct EditorRig
     {
         EditorRig()
         {
+            juce::LookAndFeel::setDefaultLookAndFeel (&kvtest::catalogueLookAndFeel());
             editor.reset (dynamic_cast<MidiFilePlayerEditor*> (bench.player.createEditorIfNeeded()));
             window.setSize (editor->getWidth(), editor->getHeight());
             window.addAndMakeVisible (*editor);
@@ -31,6 +34,7 @@ namespace
             window.removeAllChildren();
             window.removeFromDesktop();
             editor.reset();
+            juce::LookAndFeel::setDefaultLookAndFeel (&previousLook);
         }
 
         /** Delivers what the block left for the message thread. */
@@ -42,6 +46,7 @@ namespace
 
         MidiFilePlayerEditorComponent& ui()   { return editor->getComponent(); }
 
+        juce::LookAndFeel& previousLook = juce::LookAndFeel::getDefaultLookAndFeel();
         kvtest::PlayerBench bench;
         std::unique_ptr<MidiFilePlayerEditor> editor;
         juce::Component window;
