@@ -128,7 +128,7 @@ juce::AudioProcessorEditor* MidiFilePlayerAudioProcessor::createEditor()
 //==============================================================================
 double MidiFilePlayerAudioProcessor::now() const noexcept
 {
-    return clock != nullptr ? clock() : juce::Time::getMillisecondCounterHiRes();
+    return clock != nullptr ? clock() : processedMs;
 }
 
 bool MidiFilePlayerAudioProcessor::onMessageThread() const noexcept
@@ -383,6 +383,9 @@ void MidiFilePlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     if (panicRequested.exchange (false))
         sendPanic (midi);
+
+    if (const double rate = getSampleRate(); rate > 0.0)
+        processedMs += 1000.0 * (double) buffer.getNumSamples() / rate;
 }
 
 void MidiFilePlayerAudioProcessor::rewindSong (MidiFilePlayerSongSlot& song)

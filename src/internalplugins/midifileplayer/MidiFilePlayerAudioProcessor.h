@@ -48,9 +48,12 @@ public:
     plug-in parameter (537 of them, by index), so widgets, MIDI learn, OSC and scripts
     drive it like any plug-in.
 
-    Its position is not the play head's: every block adds the wall-clock time since the
-    previous block, at the player's tempo, to a tick position, and the current song's file
-    model plays what became due (all of a step's messages at the start of the block).
+    Its position is not the play head's: every block adds the time since the previous
+    block, at the player's tempo, to a tick position, and the current song's file model
+    plays what became due (all of a step's messages at the start of the block). The time
+    is the block's own audio clock (the milliseconds of audio it has processed), so the
+    song keeps in step with the audio it is heard with even when the device runs a little
+    slower or faster than the wall clock.
 
     Play states: Stopped -> (Play 1) StartRequested -> (next block: rewind, tempo)
     Playing -> (Play 0, another song, the play head's stop with sync) StopRequested ->
@@ -174,7 +177,7 @@ public:
         gig's tempo, instrument names and the editor's updates (the timer calls it). */
     void deliverPendingUpdates();
 
-    /** The clock; null: the high-resolution millisecond counter. */
+    /** The clock; null: the milliseconds of audio the block has processed. */
     void setClock (Clock c) noexcept                             { clock = c; }
 
     //==============================================================================
@@ -200,6 +203,7 @@ private:
     std::atomic<PlayState> playState { PlayState::Stopped };
     std::atomic<double> position { 0.0 };
     double lastClockTime = -1.0;
+    double processedMs = 0.0;   // audio thread
     std::atomic<double> songTempo { 120.0 }, currentTempo { 120.0 }, manualBpm { 120.0 };
     std::atomic<int> tempoMode { 0 }, songDisplayMode { 0 };
     std::atomic<bool> startStopSync { false };

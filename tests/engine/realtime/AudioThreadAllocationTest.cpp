@@ -217,8 +217,8 @@ TEST (AudioThread, AMidiFilePlayerPlayingIntoASynthAllocatesAndLocksNothing)
     auto* p = dynamic_cast<MidiFilePlayerAudioProcessor*> (rack.getProcessorForNode (player));
     ASSERT_NE (p, nullptr);
 
-    // One bar of a note per eighth with sustain and tempo changes, looped; each block
-    // moves the player's clock on by 20 ms (about 100 blocks a lap).
+    // One bar of a note per eighth with sustain and a tempo change, looped (a lap is
+    // about 350 blocks of the player's audio clock).
     juce::MidiMessageSequence track;
     for (int i = 0; i < 8; ++i)
     {
@@ -238,7 +238,6 @@ TEST (AudioThread, AMidiFilePlayerPlayingIntoASynthAllocatesAndLocksNothing)
 
     const auto smf = bytes.getMemoryBlock();
     ASSERT_EQ (p->loadMidiFileIntoSlot ({}, &smf, 0), 0);
-    p->setClock (+[]() -> double { static std::atomic<int> calls { 0 }; return 20.0 * (double) ++calls; });
     p->setParameter (MidiFilePlayerAudioProcessor::loopParameter, 1.0f);
     p->setParameter (MidiFilePlayerAudioProcessor::generalMidiModeParameter, 1.0f);
     p->setParameter (MidiFilePlayerAudioProcessor::playParameter, 1.0f);

@@ -59,6 +59,23 @@ TEST (MidiFilePlayer, FollowingTheGigTempoTakesAChangeAtTheNextBlock)
     EXPECT_NEAR (b.player.getPosition() - before, 480.0 * 0.5 * 60.0 / 60.0, 0.01);
 }
 
+TEST (MidiFilePlayer, ItsClockIsTheAudioItHasProcessed)
+{
+    kvtest::PlayerBench b;
+    b.player.setClock (nullptr);
+    b.player.setPlayConfigDetails (0, 1, 48000.0, 240);
+    ASSERT_EQ (b.load (kvtest::oneBar()), 0);
+    b.player.setParameter (P::playParameter, 1.0f);
+    juce::AudioBuffer<float> audio (1, 240);
+    juce::MidiBuffer midi;
+
+    // 100 blocks of 5 ms, however long they take to render: half a second, a quarter note.
+    for (int i = 0; i < 101; ++i)
+        b.player.processBlock (audio, midi);
+
+    EXPECT_NEAR (b.player.getPosition(), 480.0, 0.001);
+}
+
 TEST (MidiFilePlayer, StartAndStopFollowThePlayHeadWithSync)
 {
     kvtest::PlayerBench b;
