@@ -1,6 +1,7 @@
 #include "internalplugins/midifileplayer/MidiFilePlayerEditorComponent.h"
 
 #include "internalplugins/midifileplayer/MidiFilePlayerAudioProcessor.h"
+#include "base/RegularExpressionManager.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/MessageBoxes.h"
 
@@ -760,18 +761,13 @@ bool MidiFilePlayerEditorComponent::parseBarBeat (const juce::String& text, int&
         return false;
 
     // A bar, optionally followed by ":" or "." and a beat; blanks around them.
-    const auto t = text.trim();
-    const int separator = juce::jmax (t.indexOfChar (':'), t.indexOfChar ('.'));
-    const auto barText = (separator >= 0 ? t.substring (0, separator) : t).trim();
-    const auto beatText = separator >= 0 ? t.substring (separator + 1).trim() : juce::String();
+    static const RegularExpressionManager barBeatForm ("^\\s*(\\d+)\\s*([:\\.]\\s*(\\d+)\\s*)?$");
+    const auto groups = barBeatForm.getMatchGroups (text);
 
-    if (barText.isEmpty() || ! barText.containsOnly ("0123456789") || barText.length() > 9
-        || (separator >= 0 && (beatText.isEmpty() || ! beatText.containsOnly ("0123456789") || beatText.length() > 9)))
+    if (groups.size() < 2 || groups[1].length() > 9 || groups[3].length() > 9)
         return false;
 
-    if (t.indexOfChar (':') >= 0 && t.indexOfChar ('.') >= 0)
-        return false;
-
+    const auto barText = groups[1], beatText = groups[3];
     const auto& m = song->manager;
     bar = barText.getIntValue();
     beat = beatText.isNotEmpty() ? beatText.getIntValue() : 1;
