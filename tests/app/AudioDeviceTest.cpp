@@ -5,6 +5,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "app/Globals.h"
 #include "options/OptionsDialog.h"
 
 namespace
@@ -187,7 +188,7 @@ TEST_F (AudioDevice, TheDeviceFollowUpMarksAMissingDeviceAndReconnectsAReturning
     // While the options dialog is open, device changes are left to it.
     {
         juce::DialogWindow dialog ("Options", juce::Colours::grey, true);
-        dialog.setContentOwned (new OptionsDialog(), true);
+        dialog.setContentOwned (new OptionsDialog (Globals::getInstance()->getEngineContext()), true);
         dialog.setVisible (true);
         dialog.enterModalState (false);
         const auto saved = g->getLastDeviceSetup();

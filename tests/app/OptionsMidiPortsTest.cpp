@@ -1,6 +1,6 @@
 #include "GlobalsOnJack.h"
 
-#include "app/EngineServicesContext.h"
+#include "app/Globals.h"
 #include "midicontrol/RigManager.h"
 #include "options/OptionsDialog.h"
 #include "options/OptionsMidiPortManager.h"
@@ -40,8 +40,7 @@ TEST_F (OptionsMidiPorts, TicksExcludeAndIncludeAtOnceAndTheExclusionOutlivesARe
     ASSERT_NE (g, nullptr);
 
     {
-        EngineServicesContext engine;
-        OptionsDialog d (engine.get());
+        OptionsDialog d (Globals::getInstance()->getEngineContext());
         auto& page = portsPage (d);
         auto& inputs = page.getInputList();
         auto& outputs = page.getOutputList();
@@ -84,8 +83,7 @@ TEST_F (OptionsMidiPorts, TicksExcludeAndIncludeAtOnceAndTheExclusionOutlivesARe
     EXPECT_TRUE (g->isMidiPortDisabled ("Lights", false));
     EXPECT_EQ (midi->getOpenOutputs(), juce::StringArray ({ "Synth" }));
     {
-        EngineServicesContext engine;
-        OptionsDialog d (engine.get());
+        OptionsDialog d (Globals::getInstance()->getEngineContext());
         auto& page = portsPage (d);
         EXPECT_FALSE (page.isMidiDeviceEnabled ("Lights", false));
         EXPECT_TRUE (page.isMidiDeviceEnabled ("Keys", true));
@@ -107,8 +105,7 @@ TEST_F (OptionsMidiPorts, TheClockColumnFollowsTheCurrentRigForEnabledInputsOnly
                                "</DEVICE></RIG></RIG_SETUP>");
     g->getRigManager()->restoreFromXml (*rig);
 
-    EngineServicesContext engine;
-    OptionsDialog d (engine.get());
+    OptionsDialog d (Globals::getInstance()->getEngineContext());
     d.setSize (680, OptionsDialog::openHeight);
     d.showPage (6);
     auto& page = portsPage (d);

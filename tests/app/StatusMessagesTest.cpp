@@ -1,6 +1,6 @@
 #include "GlobalsOnJack.h"
 
-#include "app/EngineServicesContext.h"
+#include "app/Globals.h"
 #include "base/StatusMessages.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MainPanel.h"
@@ -39,8 +39,7 @@ TEST (StatusMessages, MessagesQueueOnTheMainWindowsLineWithTheirColours)
     showStatusMessage ("lost", true);
     kvtest::GlobalsOnJack::settle();
 
-    EngineServicesContext engine;
-    MainWindow window (engine.get());
+    MainWindow window (Globals::getInstance()->getEngineContext());
     auto& panel = *getMainPanel();
     EXPECT_EQ (panel.getDisplayedMessage(), "");
 

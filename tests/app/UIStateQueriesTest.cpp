@@ -3,6 +3,7 @@
 #include "app/UIStateQueries.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
+#include "TestEngineContext.h"
 #include "options/OptionsDialog.h"
 #include "ui/DefaultLookAndFeel.h"
 #include "widgets/VantorButton.h"
@@ -152,6 +153,7 @@ TEST (UIStateQueries, DismissingModalComponentsLeavesLabelEditorsOpen)
 
 TEST (UIStateQueries, TheOldestModalDialogDecidesWhetherTheOptionsAreOpen)
 {
+    kvtest::TestEngineContext engine;
     EXPECT_FALSE (isOptionsDialogShowing());
 
     auto makeDialog = [] (juce::Component* content)
@@ -165,7 +167,7 @@ TEST (UIStateQueries, TheOldestModalDialogDecidesWhetherTheOptionsAreOpen)
     };
 
     {
-        auto options = makeDialog (new OptionsDialog());
+        auto options = makeDialog (new OptionsDialog (engine.context()));
         EXPECT_TRUE (isOptionsDialogShowing());
 
         ModalOnDesktop<juce::AlertWindow> alert ("Alert", "Over the options", juce::MessageBoxIconType::NoIcon);
@@ -179,7 +181,7 @@ TEST (UIStateQueries, TheOldestModalDialogDecidesWhetherTheOptionsAreOpen)
 
     {
         auto other = makeDialog (new juce::Component());
-        auto options = makeDialog (new OptionsDialog());
+        auto options = makeDialog (new OptionsDialog (engine.context()));
         EXPECT_FALSE (isOptionsDialogShowing()) << "the options opened from another dialog";
         options->exitModalState (0);
         other->exitModalState (0);

@@ -11,7 +11,7 @@ namespace
 {
     struct NamedBlocks
     {
-        explicit NamedBlocks (kvtest::EngineTestEnvironment&) : r ("Names")
+        explicit NamedBlocks (kvtest::EngineTestEnvironment& env) : r (env.context(), "Names")
         {
             for (auto* id : { &a, &b, &c })
                 *id = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Comment"));

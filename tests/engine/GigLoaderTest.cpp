@@ -13,6 +13,8 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/NewGigAndLoadErrors.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceState.h"
 #include "scripthost/GigScript.h"
 #include "setlist/SetlistCollection.h"
 
@@ -54,8 +56,8 @@ namespace
                 const int index = gig().addNewRackspace (juce::String::charToString ((juce::juce_wchar) ('A' + i)), true);
                 auto* r = gig().getRackspace (index);
                 const auto gain = (juce::uint32) r->addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
-                r->addConnection (r->audioInputNodeId, 0, gain, 0);
-                r->addConnection (gain, 0, r->audioOutputNodeId, 0);
+                r->addConnection (r->getState().getAudioInputNodeId(), 0, gain, 0);
+                r->addConnection (gain, 0, r->getState().getAudioOutputNodeId(), 0);
             }
 
             gig().switchToRackspace (current, -1, true, nullptr);
@@ -117,13 +119,13 @@ TEST (GigLoader, ActivatesEachRackspaceAtMostOnceAndSwitchesOnce)
         {
             auto* r = stage.gig().getRackspace (i);
             EXPECT_EQ (r->getActivationCount(), i == 2 ? 1 : 0) << c.what << ": rackspace " << i;
-            EXPECT_EQ (r->switchesTo.load(), i == 2 ? 1 : 0) << c.what << ": rackspace " << i;
-            EXPECT_EQ (r->isActive.load(), i == 2) << c.what << ": rackspace " << i;
+            EXPECT_EQ (r->getPlayback().getSwitchesTo().load(), i == 2 ? 1 : 0) << c.what << ": rackspace " << i;
+            EXPECT_EQ (r->isActive(), i == 2) << c.what << ": rackspace " << i;
         }
 
         ASSERT_NE (stage.gig().getGlobalRackspace(), nullptr);
         EXPECT_EQ (stage.gig().getGlobalRackspace()->getActivationCount(), 1) << c.what;
-        EXPECT_TRUE (stage.gig().getGlobalRackspace()->isActive.load()) << c.what;
+        EXPECT_TRUE (stage.gig().getGlobalRackspace()->isActive()) << c.what;
         EXPECT_TRUE (boxes.getRequests().empty()) << c.what;
     }
 }

@@ -56,7 +56,7 @@ TEST (IOAudioProcessor, MapsGainsToParameterValuesAndBack)
 TEST (IOAudioProcessor, ShowsGainsInDecibels)
 {
     kvtest::EngineTestEnvironment env;
-    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+    IOAudioProcessor out (env.context(), IOAudioProcessor::audioOutput, nullptr);
 
     struct Case { float gain; const char* text; };
     const Case cases[] = { { 0.00001f, "-\xe2\x88\x9e" }, { 1.0f, "0dB" }, { 0.5f, "-6dB" },
@@ -72,8 +72,8 @@ TEST (IOAudioProcessor, ShowsGainsInDecibels)
 TEST (IOAudioProcessor, NamesItsParametersAndHasNoPrograms)
 {
     kvtest::EngineTestEnvironment env;
-    IOAudioProcessor in (IOAudioProcessor::audioInput, nullptr);
-    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+    IOAudioProcessor in (env.context(), IOAudioProcessor::audioInput, nullptr);
+    IOAudioProcessor out (env.context(), IOAudioProcessor::audioOutput, nullptr);
 
     EXPECT_EQ (in.getParameters().size(), 3 * 2 + 2);
     EXPECT_EQ (in.getParameterNameFor (0), "Number of channels");
@@ -103,7 +103,7 @@ TEST (IOAudioProcessor, NamesItsParametersAndHasNoPrograms)
 TEST (IOAudioProcessor, GainsMoveByTheRampStepPerBlock)
 {
     kvtest::EngineTestEnvironment env;
-    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+    IOAudioProcessor out (env.context(), IOAudioProcessor::audioOutput, nullptr);
     out.prepareToPlay (48000.0, 512);
     EXPECT_FLOAT_EQ (out.getRampStep(), 0.2f);
 
@@ -231,7 +231,7 @@ TEST (IOAudioProcessor, LoudestChannelModePassesOnlyTheLoudestInput)
 TEST (IOAudioProcessor, AHalfSecondFadeAt48kWith512SampleBlocksLasts47Blocks)
 {
     kvtest::EngineTestEnvironment env (48000.0, 512);
-    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+    IOAudioProcessor out (env.context(), IOAudioProcessor::audioOutput, nullptr);
     out.prepareToPlay (48000.0, 512);
     out.setRateAndBufferSizeDetails (48000.0, 512);
 
@@ -255,7 +255,7 @@ TEST (IOAudioProcessor, AHalfSecondFadeAt48kWith512SampleBlocksLasts47Blocks)
 TEST (IOAudioProcessor, KeepsGainsAndMutesInItsState)
 {
     kvtest::EngineTestEnvironment env;
-    IOAudioProcessor a (IOAudioProcessor::audioOutput, nullptr);
+    IOAudioProcessor a (env.context(), IOAudioProcessor::audioOutput, nullptr);
     a.setChannelGain (0, 0.25f);
     a.setChannelMuted (2, true);
 
@@ -266,7 +266,7 @@ TEST (IOAudioProcessor, KeepsGainsAndMutesInItsState)
     EXPECT_EQ (xml->getTagName(), "PLUGINSTATE");
     EXPECT_EQ (xml->getStringAttribute ("mute_ch_1"), "1");
 
-    IOAudioProcessor b (IOAudioProcessor::audioOutput, nullptr);
+    IOAudioProcessor b (env.context(), IOAudioProcessor::audioOutput, nullptr);
     b.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_FLOAT_EQ (b.getChannelGain (0), 0.25f);
     EXPECT_FLOAT_EQ (b.getChannelGain (1), 1.0f);
@@ -282,7 +282,7 @@ TEST (IOAudioProcessor, KeepsGainsAndMutesInItsState)
 TEST (IOAudioProcessor, TheEditorShowsAFaderAndAMeterPerChannel)
 {
     kvtest::EngineTestEnvironment env;
-    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+    IOAudioProcessor out (env.context(), IOAudioProcessor::audioOutput, nullptr);
     std::unique_ptr<juce::AudioProcessorEditor> editor (out.createEditor());
     auto* e = dynamic_cast<IOAudioProcessorEditor*> (editor.get());
     ASSERT_NE (e, nullptr);
