@@ -8,6 +8,7 @@
 // writes the loudest sample of every block it listened to, one line per block, in
 // order; a block heard after the server reported an xrun (the report comes from
 // another thread, so up to some blocks after the cycles that missed) ends with " xrun".
+// "<blocks file>.listening" is created once it listens, for a caller that acts then.
 // Exit code 0 when it measured, 1 when the client or its ports never appeared,
 // 2 on a usage error.
 
@@ -175,6 +176,8 @@ int main (int argc, char** argv)
     // Let the signal travel through the other client before listening.
     std::this_thread::sleep_for (std::chrono::milliseconds (200));
     probe.listening = true;
+    if (! blocksFile.empty())
+        std::ofstream (blocksFile + ".listening") << "listening\n";
     std::this_thread::sleep_for (std::chrono::milliseconds (listenMs));
     probe.listening = false;
 

@@ -2,6 +2,9 @@
 // kvxwin close <name> [pid]                sends WM_DELETE_WINDOW to every window titled <name>
 //                                          that accepts it (exit 0 when at least one did)
 // kvxwin count <name> [pid]                prints how many windows are titled <name>
+// kvxwin ids <name> [pid]                 prints the X ids of the windows titled <name>, one
+//                                          line: a window that goes and one that comes under
+//                                          the same title are told apart
 // kvxwin shown <name> [pid]                prints how many windows titled <name> are on the
 //                                          screen (mapped and viewable), not just created
 // kvxwin key <name> <keys> [pid]           gives the first window titled <name> the keyboard
@@ -389,7 +392,7 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid] | shown <name> [pid]"
                               " | key <name> <keys> [pid] | type <keys> | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
                               " | drag <name> <x> <y> <to x> <to y> [pid]"
-                              " | geometry <name> [pid]"
+                              " | geometry <name> [pid] | ids <name> [pid]"
                               " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]"
                               " | xdnd-drop <name> <x> <y> <pid|-1> <file>...\n");
         return 2;
@@ -608,6 +611,14 @@ int main (int argc, char** argv)
             XdndSource dragSource (display, windows.front(), files);
             status = dragSource.dropAt (rootX, rootY);
         }
+    }
+    else if (command == "ids")
+    {
+        std::string ids;
+        for (auto w : findWindows (display, name, pid))
+            ids += (ids.empty() ? "" : " ") + std::to_string ((unsigned long) w);
+        std::printf ("%s\n", ids.c_str());
+        status = 0;
     }
     else if (command == "count")
     {
