@@ -195,7 +195,7 @@ TEST (MIDIMonitorPanel, ADoubleClickCopiesWithTheKeysHeldAtTheClick)
                                       juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                                       list, list, now, { 20.0f, 5.0f }, now, 2, false);
         list->getModel()->listBoxItemDoubleClicked (0, click);
-        EXPECT_EQ (status, juce::StringArray (c.status)) << c.status;
+        EXPECT_EQ (status.joinIntoString (" | ").toStdString(), std::string (c.status));
     }
 
     toolkit.showStatusMessage = previous;
