@@ -1295,6 +1295,10 @@ void GigManager::updatePredictiveLoading()
 
     report (true, total > 0 ? juce::jlimit (0.0, 1.0, (double) (total - pending) / (double) total) : 1.0);
 
+    // The last step of a pass: every predicted rackspace is loaded, every other one not.
+    if (walk && pending == 0)
+        juce::Logger::writeToLog ("Predictive loading settled: " + juce::String (wanted.size()) + " rackspaces loaded");
+
     if (done)
         predictiveTimer->request (unloadedOne ? predictiveLoadingUnloadInterval : predictiveLoadingLoadInterval);
 }

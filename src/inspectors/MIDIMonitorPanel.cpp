@@ -283,9 +283,11 @@ void MIDIMonitorPanel::ItemsList::paintListBoxItem (int row, juce::Graphics& g, 
     g.drawText (getRowText (item.message, showSysexIndices), 74 + sourceWidth, 0, width - sourceWidth - 74, height, just, true);
 }
 
-void MIDIMonitorPanel::ItemsList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+void MIDIMonitorPanel::ItemsList::listBoxItemDoubleClicked (int row, const juce::MouseEvent& event)
 {
-    const auto mods = juce::ModifierKeys::getCurrentModifiersRealtime();
+    // The keys held with the click itself: a quick Shift or Alt may be released before
+    // the click's turn comes on a busy message thread.
+    const auto mods = event.mods;
     const bool withSources = mods.isAltDown();
     const auto lines = owner.getCopyLines (row, mods.isShiftDown(), withSources);
 

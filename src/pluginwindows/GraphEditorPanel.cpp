@@ -669,7 +669,7 @@ void GraphEditorPanel::dragConnector (const juce::MouseEvent& e)
     draggingConnector->setLooseEnd (pos);
 }
 
-void GraphEditorPanel::endDraggingConnector (const juce::MouseEvent&)
+void GraphEditorPanel::endDraggingConnector (const juce::MouseEvent& e)
 {
     if (draggingConnector == nullptr)
         return;
@@ -706,7 +706,9 @@ void GraphEditorPanel::endDraggingConnector (const juce::MouseEvent&)
         c.sourceChannel = pin->getChannel();
     }
 
-    connectWithPartner (c, juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown());
+    // Shift as it was held at the release: on a busy message thread the key may be up
+    // by the time the release is handled.
+    connectWithPartner (c, e.mods.isShiftDown());
     updateComponents();
 }
 

@@ -36,6 +36,8 @@ int xdotool (const juce::StringArray& args)
     return ProcessLauncher::run (all, 10000).exitCode;
 }
 
+/** The pointer comes to rest there before the next press, as a hand's does (the pause
+    paces the hand; the X server hands the program its moves and clicks in order). */
 void moveTo (juce::Point<int> p)
 {
     xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
@@ -144,19 +146,23 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
         // last entry) and saved: it is centred at the click, so the canvas lies there
         // minus its place.
         ASSERT_EQ (kvtest::windowTool ({ "key", title, "ctrl+t", pid }).exitCode, 0);
-        juce::Thread::sleep (1000);
+        kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), app).contains ("View: wiring"); }, 15000);
         const juce::Point<int> insertAt (window.getX() + window.getWidth() * 60 / 100, window.getY() + window.getHeight() * 35 / 100);
         moveTo (insertAt);
         xdotool ({ "click", "3" });
-        juce::Thread::sleep (600);
 
+        // A menu's window is named "menu"; Right opens the maker's sub-menu.
+        auto menus = [&] { return kvtest::countWindows (app, "menu"); };
+        kvtest::waitUntil ([&] { return menus() > 0; }, 15000);
         for (auto k : { "Up", "Right", "Return" })
         {
+            const int open = menus();
             xdotool ({ "key", k });
-            juce::Thread::sleep (300);
+            if (juce::String (k) == "Right")
+                kvtest::waitUntil ([&] { return menus() > open; }, 15000);
         }
 
-        juce::Thread::sleep (1500);
+        kvtest::waitUntil ([&] { return save (app) && gig.loadFileAsString().containsIgnoreCase ("MVerb"); }, 20000);
         ASSERT_TRUE (save (app));
         juce::Point<double> mverb { -1.0, -1.0 };
 
@@ -172,7 +178,7 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
         moveTo (origin + playerAt);
         xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
         ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, "10000", pid }).exitCode, 0) << "no editor window after the double-click";
-        juce::Thread::sleep (1000);
+        kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", editorTitle, pid }).output.trim().getIntValue() > 0; }, 15000);
 
         // The editor lies below the window's 48-pixel strip; with click generation on
         // it is 800 wide and its play button sits right of the position box.
@@ -183,7 +189,7 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
         xdotool ({ "click", "1" });
         // Playing, the block reports its position over OSC without a pause: the
         // recordings show that it plays.
-        juce::Thread::sleep (500);
+        kvtest::waitUntil ([&] { return parameter ("player", AudioFilePlayerAudioProcessor::playStopParameter) == 1.0f; }, 15000);
     }
 
     const juce::String editorTitle { "* : Audio File Player" };
@@ -244,7 +250,7 @@ TEST_F (AudioFilePlayerProcess, OpenedFromTheWiringViewItPlaysItsLanesAndKarsToT
     ASSERT_FALSE (HasFailure());
     if (kvtest::screenshotsWanted())
     {
-        juce::Thread::sleep (1000);   // the lanes drawn as they play
+        juce::Thread::sleep (1000);   // the lanes drawn as they play: a picture of them taken a second into it
         kvtest::rootScreenshot ("audiofileplayer-process-editor-playing");
     }
 

@@ -100,8 +100,11 @@ TEST_F (LyricsWindowProcess, TheWindowShowsTheSongsPageAndFollowsItsParts)
         << kvtest::logOfProcess (logFile(), app);
     EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), app).contains ("Lyrics page loaded: " + pageURL); }, 30000))
         << kvtest::logOfProcess (logFile(), app);
-    juce::Thread::sleep (1000);
-    kvtest::rootScreenshot ("lyrics-window-process");
+    if (kvtest::screenshotsWanted())
+    {
+        juce::Thread::sleep (1000);   // for the picture only: the loaded page drawn
+        kvtest::rootScreenshot ("lyrics-window-process");
+    }
 
     // The Chorus button of the setlist view sends the page to the part's anchor.
     const auto window = kvtest::windowGeometry (title, app);
@@ -112,8 +115,11 @@ TEST_F (LyricsWindowProcess, TheWindowShowsTheSongsPageAndFollowsItsParts)
         clickPartButton (app, window, 1);
         return kvtest::waitUntil ([&] { return pageHostWasAboutToLoad (app, "file://", ".html" + anchor); }, 3000);
     }, 30000)) << kvtest::logOfProcess (logFile(), app);
-    juce::Thread::sleep (500);
-    kvtest::rootScreenshot ("lyrics-window-process-chorus");
+    if (kvtest::screenshotsWanted())
+    {
+        juce::Thread::sleep (500);   // for the picture only: the page scrolled to the anchor
+        kvtest::rootScreenshot ("lyrics-window-process-chorus");
+    }
 
     // Viewing wrote nothing into the lyrics file.
     EXPECT_EQ (lyrics.loadFileAsString(), lyricsText);

@@ -74,7 +74,19 @@ struct PanelEditingProcess : public kvtest::KorvaneShowOnJack
         EXPECT_FALSE (window.isEmpty());
         EXPECT_TRUE (save (*app));
         EXPECT_EQ (key ("ctrl+e", *app), 0);
-        juce::Thread::sleep (1000);
+        // The toolbar's Edit button turns red with edit mode; the splash screen, over the
+        // middle of the window for three seconds after start-up, must have gone before
+        // the panels are clicked.
+        const auto editButton = window.getPosition() + juce::Point<int> (154, 52);
+        EXPECT_TRUE (kvtest::waitUntil ([&]
+        {
+            const auto c = kvtest::displayPixel (editButton);
+            return c.getRed() > c.getGreen() + 30;
+        }, 20000)) << "edit mode did not show";
+        EXPECT_TRUE (kvtest::waitUntil ([&]
+        {
+            return kvtest::windowTool ({ "shown", "Korvane", juce::String (app->getPid()) }).output.trim() == "0";
+        }, 20000)) << "the splash screen stayed";
         return app;
     }
 
@@ -102,22 +114,27 @@ struct PanelEditingProcess : public kvtest::KorvaneShowOnJack
     /** Right-clicks a panel and chooses the entry that many steps up from the menu's
         bottom (disabled entries are passed over); then, for a sub-menu, opens it and
         chooses its entry that many steps up from its bottom. */
-    void choosePanelMenuEntry (juce::Point<int> panel, int stepsUp, int subMenuStepsUp = 0, const juce::String& picture = {})
+    void choosePanelMenuEntry (const kvtest::KorvaneProcess& app, juce::Point<int> panel, int stepsUp, int subMenuStepsUp = 0,
+                               const juce::String& picture = {})
     {
+        // A menu's window is named "menu".
+        auto menus = [&] { return kvtest::countWindows (app, "menu"); };
         kvtest::clickAt (panel, 3);
-        juce::Thread::sleep (700);
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return menus() > 0; }, 15000)) << "no panel menu";
         if (picture.isNotEmpty())
             kvtest::rootScreenshot (picture);
         for (int i = 0; i < stepsUp; ++i)
             kvtest::typeKey ("Up");
         if (subMenuStepsUp > 0)
         {
+            const int open = menus();
             kvtest::typeKey ("Right");   // opens it on its first entry
+            EXPECT_TRUE (kvtest::waitUntil ([&] { return menus() > open; }, 15000)) << "no sub-menu";
             for (int i = 0; i < subMenuStepsUp; ++i)
                 kvtest::typeKey ("Up");
         }
         kvtest::typeKey ("Return");
-        juce::Thread::sleep (500);
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return menus() == 0; }, 15000)) << "the panel menu stayed open";
     }
 
     /** Waits for a window of the program titled so; true when it showed. */
@@ -137,9 +154,10 @@ struct PanelEditingProcess : public kvtest::KorvaneShowOnJack
         62 pixels above the chooser's bottom edge) and presses Return. */
     void typeIntoChooser (const kvtest::KorvaneProcess& app, const juce::String& name, const juce::String& text)
     {
+        kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", name, juce::String (app.getPid()) }).output.trim().getIntValue() > 0; },
+                           15000);
         const auto chooser = kvtest::windowGeometry (name, app);
         kvtest::clickAt ({ chooser.getCentreX(), chooser.getBottom() - 62 });
-        juce::Thread::sleep (200);
         kvtest::typeText (text);
         kvtest::typeKey ("Return");
     }
@@ -197,7 +215,6 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
 
     // The pointer below the panels, where no tooltip covers the picture.
     kvtest::pointerTo (bareSpot ({ 11, 10 }, 1) + juce::Point<int> (0, RackView::getPanelHeight (10, viewWidth())));
-    juce::Thread::sleep (1500);
     kvtest::rootScreenshot ("panel-editing-process-strip-and-placeholder");
 
     auto panels = savedPanels();
@@ -205,7 +222,7 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
 
     // 2U to 1U asks; Cancel (Escape) keeps the size. From the menu's bottom: "Convert to
     // 4U panel", "... 3U ...", (its own size is disabled), "... 1U ...".
-    choosePanelMenuEntry (bareSpot ({ 11, 10 }, 0), 3, 0, "panel-editing-process-panel-menu");
+    choosePanelMenuEntry (*app, bareSpot ({ 11, 10 }, 0), 3, 0, "panel-editing-process-panel-menu");
     ASSERT_TRUE (waitForWindow (*app, "Panel resize")) << describe (*app);
     kvtest::rootScreenshot ("panel-editing-process-resize-question");
     ASSERT_TRUE (answer (*app, "Panel resize", "Escape"));
@@ -213,7 +230,7 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
     EXPECT_EQ (sizesOf (savedPanels()), (std::vector<int> { 11, 10 })) << "Cancel keeps the panel's size";
 
     // Again, answered OK (Return): a 1U panel with both knobs where they were.
-    choosePanelMenuEntry (bareSpot ({ 11, 10 }, 0), 3);
+    choosePanelMenuEntry (*app, bareSpot ({ 11, 10 }, 0), 3);
     ASSERT_TRUE (waitForWindow (*app, "Panel resize")) << describe (*app);
     ASSERT_TRUE (answer (*app, "Panel resize", "Return"));
     ASSERT_TRUE (save (*app));
@@ -224,16 +241,17 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
     EXPECT_NEAR (panels[0].widgets[1].x, 0.75, 0.01);
 
     // 1U to 4U (the bottom entry) asks nothing.
-    choosePanelMenuEntry (bareSpot ({ 10, 10 }, 0), 1);
-    juce::Thread::sleep (1000);
-    EXPECT_EQ (kvtest::countWindows (*app, "Panel resize"), 0) << "growing a panel needs no confirmation";
+    choosePanelMenuEntry (*app, bareSpot ({ 10, 10 }, 0), 1);
+    // A question would come before the save below: the program carries out its menu's
+    // choice and then the command of the save's keys, in that order.
     ASSERT_TRUE (save (*app));
+    EXPECT_EQ (kvtest::countWindows (*app, "Panel resize"), 0) << "growing a panel needs no confirmation";
     ASSERT_EQ (sizesOf (savedPanels()), (std::vector<int> { 13, 10 }));
 
     // "Save panel..." (fifth from the bottom of the first panel's menu, "Move UP" being
     // disabled): the chooser starts in the Panels folder, the name typed and Return.
     const auto panelFile = home.getDocumentsFolder().getChildFile ("Korvane/Panels/two-knobs.kvpanel");
-    choosePanelMenuEntry (bareSpot ({ 13, 10 }, 0), 5);
+    choosePanelMenuEntry (*app, bareSpot ({ 13, 10 }, 0), 5);
     ASSERT_TRUE (waitForWindow (*app, "Save as panel template")) << describe (*app);
     kvtest::rootScreenshot ("panel-editing-process-save-chooser");
     typeIntoChooser (*app, "Save as panel template", panelFile.getFileName());
@@ -249,11 +267,11 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
     // "Load panel..." from the second panel's "Add new panel" sub-menu (sixth from the
     // bottom: its own size and "Move DOWN" are disabled; the sub-menu's last entry):
     // the file becomes a third panel, 4U with the two knobs.
-    choosePanelMenuEntry (bareSpot ({ 13, 10 }, 1), 6, 1);
+    choosePanelMenuEntry (*app, bareSpot ({ 13, 10 }, 1), 6, 1);
     ASSERT_TRUE (waitForWindow (*app, "Load panel")) << describe (*app);
     typeIntoChooser (*app, "Load panel", panelFile.getFileName());
     ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Load panel") == 0; }, 10000));
-    juce::Thread::sleep (500);
+    kvtest::waitUntil ([&] { return save (*app) && savedPanels().size() == 3; }, 15000);
     ASSERT_TRUE (save (*app));
     panels = savedPanels();
     ASSERT_EQ (sizesOf (panels), (std::vector<int> { 13, 10, 13 })) << describe (*app);
@@ -262,14 +280,14 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
 
     // "Remove this panel..." of the middle panel (eighth from the bottom): No keeps it,
     // Yes removes it with its button.
-    choosePanelMenuEntry (bareSpot ({ 13, 10, 13 }, 1), 8);
+    choosePanelMenuEntry (*app, bareSpot ({ 13, 10, 13 }, 1), 8);
     ASSERT_TRUE (waitForWindow (*app, "Remove this panel?")) << describe (*app);
     kvtest::rootScreenshot ("panel-editing-process-remove-question");
     ASSERT_TRUE (answer (*app, "Remove this panel?", "Escape"));
     ASSERT_TRUE (save (*app));
     EXPECT_EQ (sizesOf (savedPanels()), (std::vector<int> { 13, 10, 13 })) << "No keeps the panel";
 
-    choosePanelMenuEntry (bareSpot ({ 13, 10, 13 }, 1), 8);
+    choosePanelMenuEntry (*app, bareSpot ({ 13, 10, 13 }, 1), 8);
     ASSERT_TRUE (waitForWindow (*app, "Remove this panel?")) << describe (*app);
     ASSERT_TRUE (answer (*app, "Remove this panel?", "Return"));
     ASSERT_TRUE (save (*app));
@@ -285,7 +303,7 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
     const bool folderRefuses = closed.getChildFile ("probe").create().failed();
     const auto refused = (folderRefuses ? closed : juce::File ("/sys")).getChildFile ("refused.kvpanel");
 
-    choosePanelMenuEntry (bareSpot ({ 13, 13 }, 0), 5);
+    choosePanelMenuEntry (*app, bareSpot ({ 13, 13 }, 0), 5);
     ASSERT_TRUE (waitForWindow (*app, "Save as panel template")) << describe (*app);
     typeIntoChooser (*app, "Save as panel template", refused.getFullPathName());   // goes to the folder, the name stays
     kvtest::typeKey ("Return");
@@ -299,7 +317,7 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
     // A panel file that is not one: "Load panel..." reports it and leaves no panel.
     const auto broken = panelFile.getSiblingFile ("broken.kvpanel");
     ASSERT_TRUE (broken.replaceWithText ("<RACKUNIT size=\"13\"><WIDGET type="));
-    choosePanelMenuEntry (bareSpot ({ 13, 13 }, 0), 6, 1);
+    choosePanelMenuEntry (*app, bareSpot ({ 13, 13 }, 0), 6, 1);
     ASSERT_TRUE (waitForWindow (*app, "Load panel")) << describe (*app);
     typeIntoChooser (*app, "Load panel", broken.getFileName());
     ASSERT_TRUE (waitForWindow (*app, "File open error")) << describe (*app);
@@ -354,10 +372,18 @@ TEST_F (PanelEditingProcess, EveryKindOfEditMakesQuittingAskAboutSaving)
           [&] { kvtest::dragFromTo (greenKnobEntry, firstKnob); },
           [] (const std::vector<SavedPanel>& p) { return p.size() == 2 && p[0].widgets.size() == 2 && p[0].widgets[0].style != 0; } },
         { "a texture chosen in the panel inspector",
-          [&] { kvtest::clickAt (bareSpot ({ 11, 10 }, 0)); juce::Thread::sleep (500); kvtest::clickAt (seventhTexture); },
+          [&]
+          {
+              // The panel's inspector comes where the widget's was: the texture button
+              // is clicked once it shows there.
+              const auto before = kvtest::displayPixel (seventhTexture);
+              kvtest::clickAt (bareSpot ({ 11, 10 }, 0));
+              kvtest::waitUntil ([&] { return kvtest::displayPixel (seventhTexture) != before; }, 10000);
+              kvtest::clickAt (seventhTexture);
+          },
           [] (const std::vector<SavedPanel>& p) { return p.size() == 2 && p[0].style != 0; } },
         { "a panel converted to 4U",
-          [&] { choosePanelMenuEntry (bareSpot ({ 11, 10 }, 0), 1); },
+          [&] { choosePanelMenuEntry (*app, bareSpot ({ 11, 10 }, 0), 1); },
           [] (const std::vector<SavedPanel>& p) { return p.size() == 2 && p[0].size == 13; } },
     };
 
@@ -365,8 +391,8 @@ TEST_F (PanelEditingProcess, EveryKindOfEditMakesQuittingAskAboutSaving)
     for (auto& edit : edits)
     {
         SCOPED_TRACE (edit.name);
+        // The program carries out the edit before the command of the quitting keys.
         edit.perform();
-        juce::Thread::sleep (700);
         kvtest::rootScreenshot ("panel-editing-process-edit-" + juce::String (n));
 
         if (n % 2 == 0)
@@ -378,7 +404,6 @@ TEST_F (PanelEditingProcess, EveryKindOfEditMakesQuittingAskAboutSaving)
         if (n == 0)
             kvtest::rootScreenshot ("panel-editing-process-quit-question");
         ASSERT_TRUE (answer (*app, "Closing...", "Escape"));   // Cancel
-        juce::Thread::sleep (500);
         ASSERT_TRUE (app->isRunning()) << describe (*app);
 
         ASSERT_TRUE (save (*app));

@@ -96,24 +96,51 @@ struct PluginEditorProcess : public ::testing::Test
         return kvtest::windowTool ({ "count", editorTitle, juce::String (app.getPid()) }).output.trim().getIntValue();
     }
 
+    /** Waits until the program has that many editor windows, each of them on the
+        screen (a window just made is still at the screen's corner). */
     static bool waitForEditorCount (const kvtest::KorvaneProcess& app, int count)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 15000;
-        while (juce::Time::getMillisecondCounter() < deadline)
+        return kvtest::waitUntil ([&]
         {
-            if (editorCount (app) == count)
-                return true;
-            juce::Thread::sleep (50);
+            return editorCount (app) == count
+                && kvtest::windowTool ({ "shown", editorTitle, juce::String (app.getPid()) }).output.trim().getIntValue() == count;
+        }, 15000);
+    }
+
+    /** Ctrl+T until the log says the wiring view shows. */
+    bool showWiringView (const kvtest::KorvaneProcess& app) const
+    {
+        auto views = [&] { return kvtest::occurrences (kvtest::logOfProcess (logFile(), app), "View: wiring"); };
+        const int before = views();
+        return kvtest::waitUntil ([&]
+        {
+            key (title, "ctrl+t", app);
+            return kvtest::waitUntil ([&] { return views() > before; }, 4000);
+        }, 30000);
+    }
+
+    /** A right click there, then the keys into the menu it opens (a Right waits for
+        its sub-menu; a menu's window is named "menu"). */
+    static void chooseFromMenuAt (const kvtest::KorvaneProcess& app, juce::Point<int> p, const juce::StringArray& keys)
+    {
+        auto menus = [&] { return kvtest::countWindows (app, "menu"); };
+        xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+        settle (150);   // the pointer at rest before the click, as a hand's
+        xdotool ({ "click", "3" });
+        kvtest::waitUntil ([&] { return menus() > 0; }, 15000);
+        for (auto& k : keys)
+        {
+            const int open = menus();
+            xdotool ({ "key", k });
+            if (k == "Right")
+                kvtest::waitUntil ([&] { return menus() > open; }, 15000);
         }
-        return false;
     }
 
     /** Ctrl+S in the main window until the gig file changes. */
     bool save (const kvtest::KorvaneProcess& app)
     {
-        const bool saved = kvtest::saveGigWithKeys (gig, title, app);
-        settle (200);
-        return saved;
+        return kvtest::saveGigWithKeys (gig, title, app);
     }
 
     /** Opens a pop-up menu by a click, types the keys into it and waits until the
@@ -142,9 +169,8 @@ struct PluginEditorProcess : public ::testing::Test
     static void doubleClickAt (juce::Point<int> p)
     {
         xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
-        settle (150);
+        settle (150);   // the pointer at rest before the clicks, as a hand's
         xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
-        settle (800);
     }
 };
 
@@ -166,22 +192,12 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     ASSERT_FALSE (window.isEmpty());
 
     // The wiring view; MVerb from the right-click menu (its maker is the last entry).
-    ASSERT_EQ (key (title, "ctrl+t", app), 0);
-    settle (1000);
+    ASSERT_TRUE (showWiringView (app)) << kvtest::logOfProcess (logFile(), app);
     const juce::Point<int> insertAt (window.getX() + window.getWidth() * 55 / 100, window.getY() + window.getHeight() * 40 / 100);
-    xdotool ({ "mousemove", juce::String (insertAt.x), juce::String (insertAt.y) });
-    settle (150);
-    xdotool ({ "click", "3" });
-    settle (600);
-    for (auto k : { "Up", "Right", "Return" })
-    {
-        xdotool ({ "key", k });
-        settle (300);
-    }
+    chooseFromMenuAt (app, insertAt, { "Up", "Right", "Return" });
 
     // Inserting opens the editor ("autoOpenPluginUI" is on by default).
     ASSERT_TRUE (waitForEditorCount (app, 1)) << "no editor window after the insert";
-    settle (1000);
     rootScreenshot ("plugin-editor-process-inserted");
 
     // The strip's presets button opens its menu; the sound designer is the third entry
@@ -213,7 +229,7 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     const auto id = xdotoolOutput ({ "search", "--name", juce::String ("^") + editorTitle + "$" }).upToFirstOccurrenceOf ("\n", false, false);
     ASSERT_TRUE (id.isNotEmpty());
     ASSERT_EQ (xdotool ({ "windowmove", id, "333", "222" }), 0);
-    settle (800);
+    kvtest::waitUntil ([&] { return kvtest::windowGeometry (editorTitle, app).getPosition() == juce::Point<int> (333, 222); }, 15000);
     const auto moved = kvtest::windowGeometry (editorTitle, app);
     EXPECT_EQ (moved.getPosition(), juce::Point<int> (333, 222));
 
@@ -232,10 +248,11 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     // After a restart the editor opens at the kept place.
     kvtest::KorvaneProcess again ({ gig.getFullPathName(), "-nosave" }, env);
     ASSERT_TRUE (kvtest::waitForStartup (again, logFile(), title, 60000).isEmpty());
-    ASSERT_EQ (key (title, "ctrl+t", again), 0);
-    settle (1000);
+    ASSERT_TRUE (showWiringView (again)) << kvtest::logOfProcess (logFile(), again);
     doubleClickAt (insertAt);
     ASSERT_TRUE (waitForEditorCount (again, 1)) << "a double click after the restart did not open the editor";
+    // The editor comes at its kept place, which the program may give it once it shows.
+    kvtest::waitUntil ([&] { return kvtest::windowGeometry (editorTitle, again).getPosition() == moved.getPosition(); }, 15000);
     EXPECT_EQ (kvtest::windowGeometry (editorTitle, again).getPosition(), moved.getPosition());
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (again.getPid()) }).exitCode, 0);

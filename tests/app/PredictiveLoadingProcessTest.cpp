@@ -123,7 +123,9 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
     std::vector<float> listenAround (int milliseconds, const std::function<void()>& action, int& setAside)
     {
         const auto file = folder.get().getChildFile ("blocks.txt");
+        const auto listening = folder.get().getChildFile ("blocks.txt.listening");
         file.deleteFile();
+        listening.deleteFile();
         ProcessLauncher::Result result;
 
         std::thread probe ([&]
@@ -132,8 +134,8 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
                                                        file.getFullPathName() }, milliseconds + 20000);
         });
 
-        // The probe joins and waits 200 ms before it listens.
-        juce::Thread::sleep (1000);
+        // The probe joins, connects and then listens: the action comes once it does.
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return listening.existsAsFile(); }, 20000)) << "the probe did not start listening";
         action();
         probe.join();
 
@@ -229,14 +231,24 @@ TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbo
     // placeholders until the message thread has loaded it, right after the switch.
     struct Step { int target; bool neighbour; };
 
+    // Predictive loading settles a second after a switch and then one step at a time;
+    // the program logs the step that finds nothing left to do.
+    const juce::String settled ("Predictive loading settled");
+    int settledBefore = -1;
+
     for (auto step : { Step { 1, true }, Step { 2, true }, Step { 9, false }, Step { 8, true },
                        Step { 3, false }, Step { 11, false }, Step { 0, false } })
     {
-        // Predictive loading settles: a second after the switch, then one step each.
-        juce::Thread::sleep (2500);
+        if (settledBefore >= 0)
+            ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::occurrences (kvtest::logOfProcess (logFile(), *app), settled) > settledBefore; },
+                                            30000)) << "predictive loading did not settle after the switch";
 
         int setAside = 0;
-        const auto peaks = listenAround (4000, [&] { switchTo (step.target); }, setAside);
+        const auto peaks = listenAround (4000, [&]
+        {
+            settledBefore = kvtest::occurrences (kvtest::logOfProcess (logFile(), *app), settled);
+            switchTo (step.target);
+        }, setAside);
         const auto where = "rackspace " + juce::String (step.target).toStdString()
                          + " (" + std::to_string (setAside) + " blocks left out around the server's xruns)";
         RecordProperty ("blocksLeftOutForXrunsSwitchingTo" + juce::String (step.target).toStdString(), setAside);

@@ -160,13 +160,19 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
         folder opened with its name kept in the box. */
     void typePath (const kvtest::KorvaneProcess& app, const juce::String& name, const juce::String& path)
     {
+        waitUntilShown (app, name);
         const auto chooser = kvtest::windowGeometry (name, app);
         kvtest::clickAt ({ chooser.getCentreX(), chooser.getBottom() - 62 });
-        juce::Thread::sleep (200);
         kvtest::typeKey ("ctrl+a");
         kvtest::typeText (path);
         kvtest::typeKey ("Return");
-        juce::Thread::sleep (300);
+    }
+
+    /** Waits until a window of the program titled name is on the screen, not only made. */
+    static bool waitUntilShown (const kvtest::KorvaneProcess& app, const juce::String& name)
+    {
+        return kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", name, juce::String (app.getPid()) }).output.trim().getIntValue() > 0; },
+                                  15000);
     }
 
     /** A file typed into the chooser and chosen (Return again in the file box). */
@@ -180,6 +186,7 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
         folder shown), right of "Cancel" at the chooser's bottom edge. */
     void clickOpen (const kvtest::KorvaneProcess& app)
     {
+        waitUntilShown (app, folderChooser);
         const auto chooser = kvtest::windowGeometry (folderChooser, app);
         kvtest::clickAt ({ chooser.getRight() - 53, chooser.getBottom() - 24 });
     }
@@ -209,7 +216,7 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             kvtest::windowTool ({ "click", title, "16", "10", juce::String (app.getPid()) });
-            juce::Thread::sleep (800);
+            kvtest::waitUntil ([&] { return kvtest::countWindows (app, "menu") > 0; }, 4000);   // a menu's window is named so
             for (int i = 0; i < entriesFromTheTop; ++i)
                 kvtest::typeKey ("Down");
             if (picture.isNotEmpty())
@@ -272,7 +279,7 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsThey
     ASSERT_TRUE (out.createDirectory());
     ASSERT_TRUE (exportAllThroughTheMenu (*app, exportEntryOnTheMenu.getIntValue(), "rackspace-export-process-file-menu"))
         << describe (*app);
-    juce::Thread::sleep (700);
+    waitUntilShown (*app, folderChooser);
     kvtest::rootScreenshot ("rackspace-export-process-folder-chooser");
     chooseFolder (*app, out);
 
@@ -297,11 +304,10 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsThey
         f.setLastModificationTime (before);
 
     ASSERT_TRUE (exportAllThroughTheMenu (*app, exportEntryOnTheMenu.getIntValue())) << describe (*app);
-    juce::Thread::sleep (500);
     clickOpen (*app);   // the folder shown
 
     ASSERT_TRUE (waitForWindow (*app, "File exists")) << describe (*app);
-    juce::Thread::sleep (500);
+    waitUntilShown (*app, "File exists");
     kvtest::rootScreenshot ("rackspace-export-process-file-exists");
     clickOk (*app);   // "Overwrite all" left off
     ASSERT_TRUE (kvtest::waitUntil ([&] { return files[0].getLastModificationTime() > before; }, 10000));
@@ -313,13 +319,12 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsThey
         // The "Overwrite all" box sits under the message.
         const auto box = kvtest::windowGeometry ("File exists", *app);
         kvtest::clickAt ({ box.getX() + 40, box.getBottom() - 68 });
-        juce::Thread::sleep (400);
         kvtest::rootScreenshot ("rackspace-export-process-overwrite-all");
     }
     clickOk (*app);
     ASSERT_TRUE (kvtest::waitUntil ([&] { return allNewerThan (files, before); }, 10000))
         << "every file rewritten" << describe (*app);
-    juce::Thread::sleep (1000);
+    // A question for the third file would have come before it was written.
     EXPECT_EQ (kvtest::countWindows (*app, "File exists"), 0) << "\"Overwrite all\" answers the third";
     EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 3);
 
@@ -347,7 +352,8 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsThey
         chooseFile (*app, "Select rackspace file to import", f);
         ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Select rackspace file to import") == 0; },
                                         10000));
-        juce::Thread::sleep (1000);
+        const auto imported = 3 + (size_t) imports.indexOf (f) + 1;
+        kvtest::waitUntil ([&] { return save (*app) && savedRackspaces().size() >= imported; }, 20000);
     }
 
     ASSERT_TRUE (save (*app));
@@ -375,7 +381,6 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsThey
     const auto refused = folderRefuses ? closed : juce::File ("/sys");
 
     ASSERT_TRUE (exportAllThroughTheMenu (*app, exportEntryOnTheMenu.getIntValue())) << describe (*app);
-    juce::Thread::sleep (500);
     chooseFolder (*app, refused);
 
     int reports = 0;
@@ -383,9 +388,15 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsThey
     {
         if (reports == 0)
             kvtest::rootScreenshot ("rackspace-export-process-not-saved");
-        // The boxes come one after another under the same title: each answered once.
-        kvtest::windowTool ({ "key", "Rackspace not saved", "Return", juce::String (app->getPid()) });
-        juce::Thread::sleep (1000);
+        // The boxes come one after another under the same title: each answered once,
+        // the next looked for once the answered one has gone.
+        const auto pid = juce::String (app->getPid());
+        const auto answered = kvtest::windowTool ({ "ids", "Rackspace not saved", pid }).output.trim().upToFirstOccurrenceOf (" ", false, false);
+        kvtest::windowTool ({ "key", "Rackspace not saved", "Return", pid });
+        kvtest::waitUntil ([&]
+        {
+            return ! juce::StringArray::fromTokens (kvtest::windowTool ({ "ids", "Rackspace not saved", pid }).output, " \n", {}).contains (answered);
+        }, 10000);
         ++reports;
         ASSERT_LE (reports, 7) << describe (*app);
     }

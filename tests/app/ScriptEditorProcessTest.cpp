@@ -369,15 +369,18 @@ TEST_F (ScriptEditorProcess, GigEditorBandSharedFontAndRename)
         window ({ "click", "Shared", "16", "10", pid });
         if (! kvtest::waitUntil ([&] { return kvtest::countWindows (app, "menu") > 0; }, 2000))
             return false;
+        // Right opens the sub-menu (another window named "menu"); the other keys go to it in order.
         for (auto* k : { "Right", "Down", "Down", "Down", "Down", "Return" })
         {
+            const int open = kvtest::countWindows (app, "menu");
             window ({ "type", k });
-            juce::Thread::sleep (150);
+            if (juce::String (k) == "Right")
+                kvtest::waitUntil ([&] { return kvtest::countWindows (app, "menu") > open; }, 15000);
         }
         return kvtest::waitUntil ([&] { return kvtest::countWindows (app, "Rackspace Properties") > 0; }, 5000);
     }, 60000)) << logOf (app);
     // A click in the name field (it selects all of it), then the keys of the new name.
-    juce::Thread::sleep (300);
+    kvtest::waitUntil ([&] { return window ({ "shown", "Rackspace Properties", pid }).output.trim().getIntValue() > 0; }, 15000);
     window ({ "click", "Rackspace Properties", "300", "20", pid });
     for (auto* k : { "ctrl+a", "shift+p", "i", "a", "n", "o" })
         window ({ "type", k });
@@ -387,8 +390,11 @@ TEST_F (ScriptEditorProcess, GigEditorBandSharedFontAndRename)
     EXPECT_EQ (kvtest::countWindows (app, rackTitle), 0);
     EXPECT_EQ (kvtest::countWindows (app, gigTitle), 1);
     window ({ "click", renamedTitle, "300", "300", pid });   // in front, showing its live tab's new name
-    juce::Thread::sleep (300);
-    kvtest::rootScreenshot ("script-editor-process-renamed");
+    if (kvtest::screenshotsWanted())
+    {
+        juce::Thread::sleep (300);   // for the picture only: the window drawn in front
+        kvtest::rootScreenshot ("script-editor-process-renamed");
+    }
 
     window ({ "close", "Shared", pid });
     ASSERT_TRUE (app.waitForExit (30000));

@@ -349,6 +349,7 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
     send ("/wiring");
     EXPECT_TRUE (answersWith ("/view", "/r/view s \"false true\"", 10000));
     send ("/rename");
+    // A question that must not come has no sign to wait for: it is given the time one takes.
     juce::Thread::sleep (1000);
     kvtest::rootScreenshot ("script-functions-wiring-refusal");
     EXPECT_EQ (countWindows (*app, "Rename"), 0) << "no question without a selected block";
@@ -381,6 +382,7 @@ TEST_F (ScriptFunctionsProcess, SongsFollowTheSetlistWhereVariationsAreRefusedAn
     // A variation switch is refused in setlist mode (the refusal, naming the song
     // part, is in the photographed script messages): the part keeps its variation.
     send ("/variation");
+    // A switch that must not happen has no sign to wait for: it is given the time one takes.
     juce::Thread::sleep (1000);
     EXPECT_TRUE (answersWith ("/song", "/r/song s \"Pads true Opener Chorus 0\"", 5000));
     kvtest::rootScreenshot ("script-functions-setlist-mode");
@@ -400,7 +402,7 @@ TEST_F (ScriptFunctionsProcess, SongsFollowTheSetlistWhereVariationsAreRefusedAn
     // Recording started and stopped by the script writes files.
     send ("/record");
     EXPECT_TRUE (answersWith ("/recording", "/r/recording s \"true\"", 10000));
-    juce::Thread::sleep (500);
+    juce::Thread::sleep (500);   // half a second recorded: the files have sound in them
     send ("/stop");
     EXPECT_TRUE (answersWith ("/recording", "/r/recording s \"false\"", 10000));
     EXPECT_FALSE (recordRoot().get().findChildFiles (juce::File::findFiles, true, "*.wav").isEmpty());

@@ -67,8 +67,11 @@ TEST_F (SetlistViewProcess, APartButtonSwitchesToItsRackspace)
 
     const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());
-    juce::Thread::sleep (500);
-    kvtest::rootScreenshot ("setlist-view-process");
+    if (kvtest::screenshotsWanted())
+    {
+        juce::Thread::sleep (500);   // for the picture only: the setlist view drawn
+        kvtest::rootScreenshot ("setlist-view-process");
+    }
 
     auto clickPart = [&] (int index) { return clickPartButton (app, window, index); };
 
@@ -89,7 +92,7 @@ TEST_F (SetlistViewProcess, APartButtonSwitchesToItsRackspace)
 
     // The empty fourth button does nothing.
     clickPart (3);
-    juce::Thread::sleep (500);
+    juce::Thread::sleep (500);   // a switch that must not happen has no sign to wait for
     ASSERT_TRUE (kvtest::saveGigWithKeys (gig, title, app));
     EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
 

@@ -94,13 +94,17 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         ProcessLauncher::run (command, 10000);
     }
 
+    /** The pointer comes to rest there before the next press, as a hand's does: the
+        pause paces the hand (the program's hover and drag handling see a pointer that
+        stays), it waits for nothing of the program's. */
     static void moveTo (juce::Point<int> p)
     {
         xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
         juce::Thread::sleep (150);
     }
 
-    /** Moves the pointer there in steps, as a hand does (the mouse button may be held). */
+    /** Moves the pointer there in steps, as a hand does (the mouse button may be held);
+        the pauses between the steps pace the hand. */
     static void glide (juce::Point<int> from, juce::Point<int> to, int steps = 12)
     {
         for (int i = 1; i <= steps; ++i)
@@ -111,11 +115,47 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         }
     }
 
-    /** A key for an open menu or the focused window. */
+    /** A key for an open menu or the focused window (the X server hands the program its
+        keys and clicks in the order they were made). */
     static void menuKey (const juce::String& k)
     {
         xdotool ({ "key", k });
-        juce::Thread::sleep (250);
+    }
+
+    /** Waits until the program shows a menu (its window is named "menu"), or with shown
+        false until it shows none any more. */
+    static bool waitForMenu (const kvtest::KorvaneProcess& app, bool shown = true)
+    {
+        return kvtest::waitUntil ([&]
+        {
+            const int menus = kvtest::countWindows (app, "menu");
+            return shown ? menus > 0 : menus == 0;
+        }, 15000);
+    }
+
+    /** Saves until the saved gig shows what the last step should have left (the program
+        may still be carrying it out), at most 15 seconds; false when a save failed. */
+    bool saveWhen (const kvtest::KorvaneProcess& app, const std::function<bool()>& edited)
+    {
+        bool saved = false;
+        kvtest::waitUntil ([&] { saved = save (app); return ! saved || edited(); }, 15000);
+        return saved;
+    }
+
+    /** The saved widgets of a panel differ from these (a step changed them). */
+    std::function<bool()> panelChangedFrom (int panel, const std::vector<SavedWidget>& before) const
+    {
+        return [this, panel, before]
+        {
+            const auto now = savedInPanel (panel);
+            if (now.size() != before.size())
+                return true;
+            for (size_t i = 0; i < now.size(); ++i)
+                if (now[i].x != before[i].x || now[i].y != before[i].y || now[i].width != before[i].width
+                    || now[i].height != before[i].height || now[i].style != before[i].style)
+                    return true;
+            return false;
+        };
     }
 
     int key (const juce::String& keys, const kvtest::KorvaneProcess& app)
@@ -200,7 +240,6 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
             {
                 return kvtest::windowTool ({ "shown", "Korvane", juce::String (app->getPid()) }).output.trim() == "0";
             }, 20000)) << "the splash screen stayed";
-            juce::Thread::sleep (300);
         }
         return app;
     }
@@ -224,7 +263,7 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         const auto from = s.paletteRow (row);
         moveTo (from);
         xdotool ({ "mousedown", "1" });
-        juce::Thread::sleep (200);
+        juce::Thread::sleep (200);   // a hand's press before it moves
         const auto started = from + juce::Point<int> (40, 0);
         glide (from, started, 4);
 
@@ -235,33 +274,33 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
             kvtest::rootScreenshot ("widget-editing-process-drop-count-" + digits.joinIntoString (""));
 
         glide (started, to, 16);
-        release (shotWhileHovering, 700);
+        release (shotWhileHovering);
     }
 
-    /** The held button goes up where the pointer is, after a picture when one is named. */
-    static void release (const juce::String& shot, int settleMs)
+    /** The held button goes up where the pointer is, after a picture when one is named
+        (the pointer rests over the drop point first, as a hand's does). */
+    static void release (const juce::String& shot)
     {
         juce::Thread::sleep (350);
         if (shot.isNotEmpty())
             kvtest::rootScreenshot (shot);
         xdotool ({ "mouseup", "1" });
-        juce::Thread::sleep (settleMs);
     }
 
     /** The palette's category, chosen in its box by the keys of its menu (the box lists
         "<All Widgets>", "Buttons", "Decorations", "Knobs", "Labels", "Meters", "Organ
         Drawbars", "Pedals", "Sliders"; its menu opens on the current one). */
-    void chooseCategory (const Screen& s, int index)
+    void chooseCategory (const kvtest::KorvaneProcess& app, const Screen& s, int index)
     {
         moveTo (s.categoryBox());
         xdotool ({ "click", "1" });
-        juce::Thread::sleep (700);
+        EXPECT_TRUE (waitForMenu (app)) << "the category box's menu did not open";
         for (int i = category; i < index; ++i)
             menuKey ("Down");
         for (int i = index; i < category; ++i)
             menuKey ("Up");
         menuKey ("Return");
-        juce::Thread::sleep (500);
+        EXPECT_TRUE (waitForMenu (app, false)) << "the category box's menu stayed open";
         category = index;
     }
 
@@ -276,9 +315,9 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         const juce::Point<int> to (p.getRight() - RackUnit::railWidth - 6, p.getBottom() - 3);
         moveTo (from);
         xdotool ({ "mousedown", "1" });
-        juce::Thread::sleep (150);
+        juce::Thread::sleep (150);   // a hand's press before it moves
         glide (from, to, 16);
-        release (shot, 400);
+        release (shot);
     }
 
     /** The saved gig's widgets, panel by panel, each panel's in child order. */
@@ -372,52 +411,53 @@ TEST_F (WidgetEditingProcess, RemoveFromTheEditMenuUndoDragIntoAnotherPanelAndDe
     // the bottom (the four stacking entries, "Operations", "Map to plugin").
     moveTo (freeKnob);
     xdotool ({ "click", "3" });
-    juce::Thread::sleep (700);
+    ASSERT_TRUE (waitForMenu (*app)) << "no edit menu";
     kvtest::rootScreenshot ("widget-editing-process-edit-menu");
     for (int i = 0; i < 7; ++i)
         menuKey ("Up");
     menuKey ("Return");
-    juce::Thread::sleep (1000);
-    kvtest::rootScreenshot ("widget-editing-process-removed");
+    EXPECT_TRUE (waitForMenu (*app, false)) << "the edit menu stayed open";
 
     ASSERT_TRUE (app->isRunning()) << "the program ended after Remove\nlog:\n" << kvtest::logOfProcess (logFile(), *app)
                                    << "\nstderr:\n" << app->getStderr();
-    ASSERT_TRUE (save (*app));
+    const auto beforeRemove = savedInPanel (0);
+    ASSERT_TRUE (saveWhen (*app, panelChangedFrom (0, beforeRemove)));
+    kvtest::rootScreenshot ("widget-editing-process-removed");
     auto panels = savedPanels();
     ASSERT_EQ (panels.size(), 2u);
     EXPECT_EQ (panels[0].joinIntoString (","), "bound") << "the unbound knob is gone";
 
     // Undo brings it back with its id.
+    const auto beforeUndo = savedInPanel (0);
     ASSERT_EQ (key ("ctrl+z", *app), 0);
-    juce::Thread::sleep (500);
-    ASSERT_TRUE (save (*app));
+    ASSERT_TRUE (saveWhen (*app, panelChangedFrom (0, beforeUndo)));
     panels = savedPanels();
     ASSERT_EQ (panels.size(), 2u);
     EXPECT_EQ (panels[0].joinIntoString (","), "bound,free");
 
     // The bound knob dragged down into the second panel.
+    const auto beforeDrag = savedInPanel (1);
     moveTo (boundKnob);
     xdotool ({ "mousedown", "1" });
-    juce::Thread::sleep (150);
+    juce::Thread::sleep (150);   // a hand's press before it moves
     for (int step = 1; step <= 10; ++step)
     {
         xdotool ({ "mousemove", juce::String (boundKnob.x + step * 5), juce::String (boundKnob.y + step * panelHeight / 10) });
-        juce::Thread::sleep (60);
+        juce::Thread::sleep (60);   // the pace of a hand's drag
     }
     xdotool ({ "mouseup", "1" });
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (saveWhen (*app, panelChangedFrom (1, beforeDrag)));
     kvtest::rootScreenshot ("widget-editing-process-dragged");
-    ASSERT_TRUE (save (*app));
     panels = savedPanels();
     ASSERT_EQ (panels.size(), 2u);
     EXPECT_EQ (panels[0].joinIntoString (","), "free");
     EXPECT_EQ (panels[1].joinIntoString (","), "button,bound") << "on top of the button";
 
     // It is still selected: Delete removes it.
+    const auto beforeDelete = savedInPanel (1);
     ASSERT_EQ (key ("Delete", *app), 0);
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (saveWhen (*app, panelChangedFrom (1, beforeDelete)));
     ASSERT_TRUE (app->isRunning());
-    ASSERT_TRUE (save (*app));
     panels = savedPanels();
     ASSERT_EQ (panels.size(), 2u);
     EXPECT_EQ (panels[1].joinIntoString (","), "button");
@@ -436,7 +476,7 @@ TEST_F (WidgetEditingProcess, PaletteDropsOfOneThreeAndNineWidgetsAndADropThatRe
 
     // One grey knob (no digit typed) left of the button.
     dropFromPalette (s, greyKnobRow, s.in (1, 0.15, 0.5));
-    ASSERT_TRUE (save (*app));
+    ASSERT_TRUE (saveWhen (*app, panelChangedFrom (1, savedInPanel (1))));
     auto second = savedInPanel (1);
     ASSERT_EQ (second.size(), 2u) << "the button and one new knob";
     EXPECT_EQ (second[0].type, VantorWidget::knob);
@@ -446,7 +486,7 @@ TEST_F (WidgetEditingProcess, PaletteDropsOfOneThreeAndNineWidgetsAndADropThatRe
 
     // Three green knobs ("3" typed while dragging) right of the button, in a row.
     dropFromPalette (s, greenKnobRow, s.in (1, 0.7, 0.5), { "3" });
-    ASSERT_TRUE (save (*app));
+    ASSERT_TRUE (saveWhen (*app, panelChangedFrom (1, savedInPanel (1))));
     second = savedInPanel (1);
     ASSERT_EQ (second.size(), 5u);
     std::vector<SavedWidget> green;
@@ -462,10 +502,10 @@ TEST_F (WidgetEditingProcess, PaletteDropsOfOneThreeAndNineWidgetsAndADropThatRe
     }
 
     // Nine drawbars ("9") into the 2U panel: the organ's set, left to right.
-    chooseCategory (s, 6);
+    chooseCategory (*app, s, 6);
     kvtest::rootScreenshot ("widget-editing-process-drawbar-category");
     dropFromPalette (s, 0, s.in (2, 0.2, 0.5), { "9" });
-    ASSERT_TRUE (save (*app));
+    ASSERT_TRUE (saveWhen (*app, panelChangedFrom (2, savedInPanel (2))));
     std::vector<int> styles;
     for (auto& w : savedInPanel (2))
         styles.push_back (w.style);
@@ -475,10 +515,10 @@ TEST_F (WidgetEditingProcess, PaletteDropsOfOneThreeAndNineWidgetsAndADropThatRe
     // One green knob onto the middle half of the unbound blue knob (a little below its
     // centre, so that the dragged row's picture leaves the word readable): "REPLACE"
     // shows while hovering, and the knob turns green instead of a new one coming.
-    chooseCategory (s, 0);
+    chooseCategory (*app, s, 0);
     const auto knobMiddle = s.in (0, 0.75, 0.5) + juce::Point<int> (0, s.panel (0).getHeight() / 7);
     dropFromPalette (s, greenKnobRow, knobMiddle, {}, "widget-editing-process-drop-replace");
-    ASSERT_TRUE (save (*app));
+    ASSERT_TRUE (saveWhen (*app, panelChangedFrom (0, savedInPanel (0))));
     const auto first = savedInPanel (0);
     ASSERT_EQ (first.size(), 2u) << "restyled, not added";
     EXPECT_EQ (first[0].style, 0) << "the bound knob keeps its style";
@@ -560,10 +600,10 @@ TEST_F (WidgetEditingProcess, ARubberBandSelectionTheEditingKeysDeleteAndUndo)
 
     // Delete, and Ctrl+Z brings the three back where they were.
     ASSERT_EQ (key ("Delete", *app), 0);
-    juce::Thread::sleep (300);
+    saveWhen (*app, panelChangedFrom (2, savedInPanel (2)));
     EXPECT_TRUE (knobs().empty());
     ASSERT_EQ (key ("ctrl+z", *app), 0);
-    juce::Thread::sleep (500);
+    saveWhen (*app, panelChangedFrom (2, savedInPanel (2)));
     k = knobs();
     ASSERT_EQ (k.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
@@ -572,15 +612,16 @@ TEST_F (WidgetEditingProcess, ARubberBandSelectionTheEditingKeysDeleteAndUndo)
     // Backspace deletes too; "Undo" in the Edit menu brings them back.
     rubberBand (s, 2);
     ASSERT_EQ (key ("BackSpace", *app), 0);
-    juce::Thread::sleep (300);
+    saveWhen (*app, panelChangedFrom (2, savedInPanel (2)));
     EXPECT_TRUE (knobs().empty());
     moveTo ({ s.window.getX() + 67, s.window.getY() + 11 });   // "Edit" in the menu bar
     xdotool ({ "click", "1" });
-    juce::Thread::sleep (700);
+    EXPECT_TRUE (waitForMenu (*app)) << "the Edit menu did not open";
     kvtest::rootScreenshot ("widget-editing-process-edit-menu-undo");
     moveTo ({ s.window.getX() + 100, s.window.getY() + 385 });   // "Undo", the 15th entry
     xdotool ({ "click", "1" });
-    juce::Thread::sleep (500);
+    EXPECT_TRUE (waitForMenu (*app, false)) << "the Edit menu stayed open";
+    saveWhen (*app, panelChangedFrom (2, savedInPanel (2)));
     k = knobs();
     ASSERT_EQ (k.size(), 3u);
 
@@ -588,15 +629,16 @@ TEST_F (WidgetEditingProcess, ARubberBandSelectionTheEditingKeysDeleteAndUndo)
     // over them and takes back the 10-pixel move; four more take back the arrow, the
     // spacing, the distribution and the alignment; the last the size.
     ASSERT_EQ (key ("ctrl+z", *app), 0);
-    juce::Thread::sleep (800);
+    saveWhen (*app, panelChangedFrom (2, savedInPanel (2)));
     k = knobs();
     ASSERT_EQ (k.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NEAR (k[i].getY(), afterRight[i].getY(), 0.01) << i;
     for (int i = 0; i < 5; ++i)
     {
+        const auto beforeUndo = savedInPanel (2);
         ASSERT_EQ (key ("ctrl+z", *app), 0);
-        juce::Thread::sleep (400);
+        saveWhen (*app, panelChangedFrom (2, beforeUndo));
     }
     ASSERT_TRUE (save (*app));
     const auto restored = savedInPanel (2);
@@ -631,6 +673,10 @@ TEST_F (WidgetEditingProcess, AClickOnALabelSetsItsParameterOrWarnsThatItIsNotMa
     const auto pid = juce::String (app->getPid());
     const auto boundLabel = s.in (2, 0.3, 0.5), freeLabel = s.in (2, 0.7, 0.5);
     auto shows = [&] (const char* window) { return kvtest::windowTool ({ "wait", window, "15000", pid }).exitCode == 0; };
+    auto onScreen = [&] (const char* window)
+    {
+        return kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", window, pid }).output.trim().getIntValue() > 0; }, 15000);
+    };
     auto closeWith = [&] (const char* window, const char* keys)
     {
         kvtest::waitUntil ([&]
@@ -638,8 +684,7 @@ TEST_F (WidgetEditingProcess, AClickOnALabelSetsItsParameterOrWarnsThatItIsNotMa
             if (kvtest::countWindows (*app, window) == 0)
                 return true;
             kvtest::windowTool ({ "key", window, keys, pid });
-            juce::Thread::sleep (300);
-            return false;
+            return kvtest::waitUntil ([&] { return kvtest::countWindows (*app, window) == 0; }, 1000);
         }, 10000);
         return kvtest::countWindows (*app, window) == 0;
     };
@@ -649,7 +694,6 @@ TEST_F (WidgetEditingProcess, AClickOnALabelSetsItsParameterOrWarnsThatItIsNotMa
     moveTo (freeLabel);
     xdotool ({ "click", "1" });
     ASSERT_TRUE (shows ("Label not mapped")) << kvtest::windowTool ({ "title", "*", pid }).output;
-    juce::Thread::sleep (300);
     kvtest::rootScreenshot ("widget-editing-process-label-not-mapped");
     ASSERT_TRUE (closeWith ("Label not mapped", "Return"));
 
@@ -658,19 +702,16 @@ TEST_F (WidgetEditingProcess, AClickOnALabelSetsItsParameterOrWarnsThatItIsNotMa
     moveTo (boundLabel);
     xdotool ({ "click", "1" });
     ASSERT_TRUE (shows ("Set value")) << kvtest::windowTool ({ "title", "*", pid }).output;
-    juce::Thread::sleep (300);
+    EXPECT_TRUE (onScreen ("Set value"));
     kvtest::rootScreenshot ("widget-editing-process-label-value-entry");
     const auto entry = kvtest::windowGeometry ("Set value", *app);
     ASSERT_FALSE (entry.isEmpty());
     kvtest::windowTool ({ "click", "Set value", juce::String (entry.getWidth() / 2), juce::String (entry.getHeight() / 2), pid });
     ASSERT_TRUE (shows ("Keypad"));
-    juce::Thread::sleep (500);
+    EXPECT_TRUE (onScreen ("Keypad")) << "the keypad is not on the screen to take the keys";
     for (auto* k : { "8", "0", "Return" })
-    {
         kvtest::windowTool ({ "key", "Keypad", k, pid });
-        juce::Thread::sleep (150);
-    }
-    juce::Thread::sleep (300);
+    kvtest::waitUntil ([&] { return std::abs (parameter ("eq", midParameter) - 0.8f) < 0.01f; }, 10000);
     kvtest::rootScreenshot ("widget-editing-process-label-keypad");
     EXPECT_NEAR (parameter ("eq", midParameter), 0.8f, 0.01f) << "the entered 80 reached the mid band";
 

@@ -206,6 +206,12 @@ struct WiringProcess : public ::testing::Test
     }
 
     static int countWindows (const kvtest::KorvaneProcess& app, const juce::String& name)   { return kvtest::countWindows (app, name); }
+
+    /** Waits until a window of that title is on the screen, not only made. */
+    static bool shown (const juce::String& window, const kvtest::KorvaneProcess& app)
+    {
+        return kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", window, juce::String (app.getPid()) }).output.trim().getIntValue() > 0; }, 15000);
+    }
     static bool waitFor (const std::function<bool()>& condition, int timeoutMs)                { return kvtest::waitUntil (condition, timeoutMs); }
 
     /** Waits for a dialog of the program and types the text into it letter by letter:
@@ -255,25 +261,27 @@ struct WiringProcess : public ::testing::Test
     /** A right click at the point, then the keys into the menu it opens (each Right
         waits for its submenu); true once the menus have closed after the last key.
         False, with the menus closed, when no menu opened. */
-    static bool chooseFromMenuAt (juce::Point<int> p, const juce::StringArray& keys, const kvtest::KorvaneProcess& app)
+    static bool chooseFromMenuAt (juce::Point<int> p, const juce::StringArray& keys, const kvtest::KorvaneProcess& app,
+                                  const juce::String& picture = {})
     {
         closeMenus (app);
-        rightClickAt (p);
-        if (! waitFor ([&] { return countWindows (app, "menu") > 0; }, 3000))
+        if (! rightClickAt (p, app))
             return false;
+        if (picture.isNotEmpty())
+            rootScreenshot (picture);
 
         for (auto& k : keys)
         {
             const int open = countWindows (app, "menu");
             xdotool ({ "key", k });
-            if (k == "Right" && ! waitFor ([&] { return countWindows (app, "menu") > open; }, 3000))
+            if (k == "Right" && ! waitFor ([&] { return countWindows (app, "menu") > open; }, 15000))
             {
                 closeMenus (app);
                 return false;
             }
         }
 
-        if (! waitFor ([&] { return countWindows (app, "menu") == 0; }, 5000))
+        if (! waitFor ([&] { return countWindows (app, "menu") == 0; }, 15000))
         {
             closeMenus (app);
             return false;
@@ -313,9 +321,8 @@ struct WiringProcess : public ::testing::Test
                 key ("ctrl+s", app, "Untitled");
             return kvtest::windowTool ({ "wait", box, "3000", pid }).exitCode == 0;
         }, 30000);
-        if (! opened)
+        if (! opened || ! waitFor ([&] { return kvtest::windowTool ({ "shown", box, pid }).output.trim().getIntValue() > 0; }, 15000))
             return false;
-        juce::Thread::sleep (500);
 
         // The file name field sits across the box, just above its buttons.
         const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", box, pid }).output.trim(), " ", {});
@@ -341,39 +348,56 @@ struct WiringProcess : public ::testing::Test
         while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < deadline)
         {
             key ("ctrl+s", app);
-            const auto retryAt = juce::Time::getMillisecondCounter() + 4000;
-            while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < retryAt)
-                juce::Thread::sleep (25);
+            waitFor ([&] { return gig.getLastModificationTime() != before; }, 4000);
         }
-        juce::Thread::sleep (200);
         return gig.getLastModificationTime() != before;
+    }
+
+    /** Saves until the saved gig shows what the last step should have left (the
+        program may still be carrying it out), at most 20 seconds; false when a save
+        failed. */
+    bool saveWhen (const kvtest::KorvaneProcess& app, const std::function<bool()>& done)
+    {
+        bool saved = false;
+        waitFor ([&] { saved = save (app); return ! saved || done(); }, 20000);
+        return saved;
+    }
+
+    /** The saved rackspace's wires differ from these. */
+    std::function<bool()> wiresChangedFrom (const juce::StringArray& before) const
+    {
+        return [this, before] { return SavedRackspace::read (gig).connections != before; };
     }
 
     /** A key for an open menu: it goes to the window with the focus. */
     static void menuKey (const juce::String& k)
     {
         xdotool ({ "key", k });
-        juce::Thread::sleep (300);
     }
 
+    /** The pointer comes to rest there before the next press, as a hand's does: the
+        pause paces the hand (the canvas's hover handling sees a pointer that stays),
+        it waits for nothing of the program's. */
     static void moveTo (juce::Point<int> p)
     {
         xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
         juce::Thread::sleep (150);
     }
 
-    static void rightClickAt (juce::Point<int> p)
+    /** A right click there; true once the menu it opens shows (its window is named "menu"). */
+    static bool rightClickAt (juce::Point<int> p, const kvtest::KorvaneProcess& app)
     {
         moveTo (p);
         xdotool ({ "click", "3" });
-        juce::Thread::sleep (600);
+        return waitFor ([&] { return countWindows (app, "menu") > 0; }, 15000);
     }
 
+    /** A left click there (the X server hands the program its clicks and keys in the
+        order they were made: what comes next sees the click done). */
     static void clickAt (juce::Point<int> p)
     {
         moveTo (p);
         xdotool ({ "click", "1" });
-        juce::Thread::sleep (300);
     }
 
     /** A left-button drag in small steps, optionally with Shift held. */
@@ -382,6 +406,7 @@ struct WiringProcess : public ::testing::Test
         moveTo (from);
         if (shift)
             xdotool ({ "keydown", "shift" });
+        // The pauses pace the hand: a press, the moves of a drag, a rest over the pin.
         xdotool ({ "mousedown", "1" });
         juce::Thread::sleep (100);
         for (int step = 1; step <= 10; ++step)
@@ -394,7 +419,6 @@ struct WiringProcess : public ::testing::Test
         xdotool ({ "mouseup", "1" });
         if (shift)
             xdotool ({ "keyup", "shift" });
-        juce::Thread::sleep (400);
     }
 
     /** The main window's place on the screen. */
@@ -413,13 +437,10 @@ struct WiringProcess : public ::testing::Test
     {
         // The installed plug-ins are listed by maker, the last two entries: Kars's
         // maker, then MVerb's. The keys go to the open menu.
-        rightClickAt (at);
-        rootScreenshot ("wiring-process-insert-menu");
-        for (auto k : { "Up", "Up", "Right", "Return" })
-            menuKey (k);
-        juce::Thread::sleep (1500);
+        if (! chooseFromMenuAt (at, { "Up", "Up", "Right", "Return" }, app, "wiring-process-insert-menu"))
+            return std::nullopt;
 
-        if (! save (app))
+        if (! saveWhen (app, [&] { return SavedRackspace::read (gig).named ("Kars") != nullptr; }))
             return std::nullopt;
         const auto* karsNode = SavedRackspace::read (gig).named ("Kars");
         if (karsNode == nullptr)
@@ -509,7 +530,6 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
 
     // The wiring view (Ctrl+T from the panels) of the new gig's empty rackspace.
     ASSERT_TRUE (showWiringView (app));
-    juce::Thread::sleep (500);
     rootScreenshot ("wiring-process-empty");
 
     const auto window = windowOf (app);
@@ -534,10 +554,8 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
 
     // MVerb below it.
     mverb.centre = karsClick + juce::Point<int> (0, 170);
-    rightClickAt (mverb.centre);
-    for (auto k : { "Up", "Right", "Return" })
-        menuKey (k);
-    juce::Thread::sleep (1500);
+    ASSERT_TRUE (chooseFromMenuAt (mverb.centre, { "Up", "Right", "Return" }, app));
+    ASSERT_TRUE (saveWhen (app, [&] { return SavedRackspace::read (gig).named ("MVerb") != nullptr; }));
 
     Block midiIn { origin + midiInPlace, 0, 1 };
     Block audioOut { origin + audioOutPlace, 2, 0 };
@@ -548,7 +566,7 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     drag (mverb.pin (false, 0), audioOut.pin (true, 0), true);
     rootScreenshot ("wiring-process-wired");
 
-    ASSERT_TRUE (save (app));
+    ASSERT_TRUE (saveWhen (app, [&] { return SavedRackspace::read (gig).connections.size() >= 5; }));
     auto saved = SavedRackspace::read (gig);
     const auto* karsNode = saved.named ("Kars");
     const auto* mverbNode = saved.named ("MVerb");
@@ -585,10 +603,10 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     const auto pasteAt = mverb.centre + juce::Point<int> (220, 0);
     moveTo (pasteAt);
     ASSERT_EQ (key ("ctrl+v", app), 0);
-    juce::Thread::sleep (800);
+    saveWhen (app, [&] { return SavedRackspace::read (gig).count ("MVerb") == 2; });
     clickAt (pasteAt);
     ASSERT_EQ (key ("ctrl+d", app), 0);
-    juce::Thread::sleep (800);
+    saveWhen (app, [&] { return SavedRackspace::read (gig).count ("MVerb") == 3; });
     EXPECT_EQ (readClipboard(), copied);
 
     ASSERT_TRUE (save (app));
@@ -611,9 +629,9 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
         moveTo (kars.centre + juce::Point<int> (-100 + 90 * step, 420 + 36 * step));
     rootScreenshot ("wiring-process-lasso");
     xdotool ({ "mouseup", "1" });
-    rightClickAt (kars.centre);
+    rightClickAt (kars.centre, app);
     rootScreenshot ("wiring-process-block-menu");
-    menuKey ("Escape");
+    closeMenus (app);
 
     // A clipboard of junk or of foreign XML pastes nothing.
     const auto beforeJunk = bytesOf (gig);
@@ -622,8 +640,9 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
         writeClipboard (junk, folder.get().getChildFile ("clip.txt"));
         moveTo (pasteAt + juce::Point<int> (0, 120));
         ASSERT_EQ (key ("ctrl+v", app), 0);
-        juce::Thread::sleep (500);
     }
+    // The program carries out the commands of its keys in their order: the save below
+    // comes after both pastes.
     ASSERT_TRUE (save (app));
     EXPECT_EQ (bytesOf (gig), beforeJunk);
 
@@ -634,20 +653,16 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     moveTo (wireMiddle);
     moveTo (wireMiddle + juce::Point<int> (1, 0));
     ASSERT_EQ (key ("Delete", app), 0);
-    juce::Thread::sleep (500);
-    ASSERT_TRUE (save (app)) << app.getStderr().getLastCharacters (3000) << kvtest::logOfProcess (logFile(), app).getLastCharacters (3000);
+    ASSERT_TRUE (saveWhen (app, wiresChangedFrom (wires))) << app.getStderr().getLastCharacters (3000) << kvtest::logOfProcess (logFile(), app).getLastCharacters (3000);
     EXPECT_FALSE (SavedRackspace::read (gig).connections.contains (midiWire));
     ASSERT_EQ (key ("ctrl+z", app), 0);
-    juce::Thread::sleep (500);
-    ASSERT_TRUE (save (app));
+    ASSERT_TRUE (saveWhen (app, wiresChangedFrom (SavedRackspace::read (gig).connections)));
     EXPECT_EQ (SavedRackspace::read (gig).connections, wires);
     ASSERT_EQ (key ("ctrl+y", app), 0);
-    juce::Thread::sleep (500);
-    ASSERT_TRUE (save (app));
+    ASSERT_TRUE (saveWhen (app, wiresChangedFrom (SavedRackspace::read (gig).connections)));
     EXPECT_FALSE (SavedRackspace::read (gig).connections.contains (midiWire));
     ASSERT_EQ (key ("ctrl+z", app), 0);
-    juce::Thread::sleep (500);
-    ASSERT_TRUE (save (app));
+    ASSERT_TRUE (saveWhen (app, wiresChangedFrom (SavedRackspace::read (gig).connections)));
     EXPECT_EQ (SavedRackspace::read (gig).connections, wires);
 
     // Zoomed out around the pointer with Ctrl and the wheel: the rackspace keeps the
@@ -703,8 +718,7 @@ TEST_F (WiringProcess, ADoubleClickOrTheBlockMenuOpensTheMidiInEditorWhoseClicks
     ASSERT_TRUE (started.isEmpty()) << started;
     const auto window = windowOf (app);
     ASSERT_FALSE (window.isEmpty());
-    ASSERT_EQ (key ("ctrl+t", app), 0);
-    juce::Thread::sleep (1000);
+    ASSERT_TRUE (showWiringView (app)) << kvtest::logOfProcess (logFile(), app);
 
     // Where the canvas lies on the screen: a block inserted at a click is centred there.
     const auto canvas = insertKarsAndFindCanvas (app, { window.getX() + window.getWidth() * 55 / 100,
@@ -719,32 +733,27 @@ TEST_F (WiringProcess, ADoubleClickOrTheBlockMenuOpensTheMidiInEditorWhoseClicks
     const juce::String editorTitle ("* : MIDI In (OMNI)");
     ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, "10000", juce::String (app.getPid()) }).exitCode, 0)
         << "no editor window after the double-click";
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (shown (editorTitle, app));
 
     // A click on channel 3's source box turns channel 3 off in the block. The editor
     // lies below the window's 48-pixel strip.
     const int pnlLeft = 680 / 2 - 256, sourceBoxY = 48 + 62 + 10;
     ASSERT_EQ (kvtest::windowTool ({ "click", editorTitle, juce::String (pnlLeft + 2 * 32 + 16), juce::String (sourceBoxY), juce::String (app.getPid()) }).exitCode, 0);
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (saveWhen (app, [&] { return savedChannelOutput (3) == 0.0; }));
     rootScreenshot ("midi-in-editor-process");
-
-    ASSERT_TRUE (save (app));
     EXPECT_EQ (savedChannelOutput (3), 0.0) << "the click in the editor did not reach the block";
 
     // The block menu's "Plugin Editor" opens it too: the window closed, a right-click on
     // the block and its third entry (Bypass, Rename..., Plugin Editor).
     ASSERT_EQ (kvtest::windowTool ({ "close", editorTitle, juce::String (app.getPid()) }).exitCode, 0);
     ASSERT_TRUE (waitForWindowCount (app, editorTitle, 0)) << "the editor window did not close";
-    rightClickAt (origin + midiInAt);
-    for (auto k : { "Down", "Down", "Down", "Return" })
-        menuKey (k);
+    ASSERT_TRUE (chooseFromMenuAt (origin + midiInAt, { "Down", "Down", "Down", "Return" }, app));
     ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, "10000", juce::String (app.getPid()) }).exitCode, 0)
         << "no editor window from the block menu";
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (shown (editorTitle, app));
 
     ASSERT_EQ (kvtest::windowTool ({ "click", editorTitle, juce::String (pnlLeft + 4 * 32 + 16), juce::String (sourceBoxY), juce::String (app.getPid()) }).exitCode, 0);
-    juce::Thread::sleep (500);
-    ASSERT_TRUE (save (app));
+    ASSERT_TRUE (saveWhen (app, [&] { return savedChannelOutput (5) == 0.0; }));
     EXPECT_EQ (savedChannelOutput (5), 0.0) << "the editor opened from the menu did not reach the block";
     EXPECT_EQ (savedChannelOutput (3), 0.0);
 

@@ -8,6 +8,7 @@
 #include "base/AudioThreadMark.h"
 #include "base/OptionKeys.h"
 #include "base/RuntimeFlags.h"
+#include "ui/UIToolkitServices.h"
 
 #include "CountingAllocator.h"
 #include "MessagePump.h"
@@ -152,6 +153,52 @@ TEST (MIDIMonitorPanel, HexAndCopyTexts)
 
     MIDIMonitorPanel empty;
     EXPECT_TRUE (empty.getCopyLines (0, true, false).isEmpty()) << "Shift on an empty list copies nothing";
+}
+
+// A double click copies with the keys held at the click, also when they are released
+// before the message thread comes to it: here no key is down any more at all.
+TEST (MIDIMonitorPanel, ADoubleClickCopiesWithTheKeysHeldAtTheClick)
+{
+    auto& toolkit = UIToolkitServices::get();
+    const auto previous = toolkit.showStatusMessage;
+    juce::StringArray status;
+    toolkit.showStatusMessage = [&status] (const juce::String& text, bool) { status.add (text); };
+
+    MIDIMonitorPanel panel;
+    panel.addMidiMessage ("Keys", note (60));
+    panel.addMidiMessage ("Pads", juce::MidiMessage::controllerEvent (1, 7, 64));
+    panel.addMidiMessage ("Keys", note (62));
+    kvtest::pump (50);
+
+    juce::ListBox* list = nullptr;
+    for (auto* child : panel.getChildren())
+        if (child->getName() == "listItems")
+            list = dynamic_cast<juce::ListBox*> (child);
+    ASSERT_NE (list, nullptr);
+    ASSERT_NE (list->getModel(), nullptr);
+
+    struct Case { juce::ModifierKeys mods; const char* status; };
+    const Case cases[] = {
+        { juce::ModifierKeys::shiftModifier, "3 MIDI messages copied to clipboard" },
+        { juce::ModifierKeys::altModifier, "1 MIDI message with source device names copied to clipboard" },
+        { juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier,
+          "3 MIDI messages with source device names copied to clipboard" },
+        { {}, "1 MIDI message copied to clipboard" },
+    };
+
+    for (const auto& c : cases)
+    {
+        status.clear();
+        const auto now = juce::Time::getCurrentTime();
+        const auto mods = c.mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+        const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 5.0f }, mods,
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      list, list, now, { 20.0f, 5.0f }, now, 2, false);
+        list->getModel()->listBoxItemDoubleClicked (0, click);
+        EXPECT_EQ (status.joinIntoString (" | ").toStdString(), std::string (c.status));
+    }
+
+    toolkit.showStatusMessage = previous;
 }
 
 TEST (MIDIMonitorPanel, AFloodFromTheAudioThreadAndTwoInputsKeepsEachOrderAndAllocatesNothing)

@@ -313,6 +313,8 @@ TEST_F (MainWindowProcess, AnOpenBoxHoldsTheKeysAndTheCloseButton)
 
     window ({ "key", "Untitled", "ctrl+t", juce::String (app.getPid()) });
     window ({ "close", "Untitled", juce::String (app.getPid()) });
+    // What must not happen has no sign to wait for: the program is given the time a
+    // close or a key takes on a loaded machine to show.
     juce::Thread::sleep (1500);
     EXPECT_TRUE (app.isRunning()) << "the close button waits for the box";
     EXPECT_FALSE (logOf (app).contains ("View: wiring")) << "keys do nothing while the box is open";
@@ -452,9 +454,9 @@ TEST_F (MainWindowProcess, CancellingTheSaveQuestionOfTheCloseButtonKeepsTheGigO
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
     while (! app.getStderr().contains (question) && app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
     {
+        // The close request reaches the program after the keys, in their order.
         for (auto* k : { "Escape", "2", "p" })
             window ({ "key", "Three Racks", k, juce::String (app.getPid()) });
-        juce::Thread::sleep (500);
         window ({ "close", "Three Racks", juce::String (app.getPid()) });
         const auto asked = juce::Time::getMillisecondCounter() + 3000;
         while (! app.getStderr().contains (question) && app.isRunning() && juce::Time::getMillisecondCounter() < asked)
@@ -462,7 +464,8 @@ TEST_F (MainWindowProcess, CancellingTheSaveQuestionOfTheCloseButtonKeepsTheGigO
     }
     ASSERT_TRUE (app.getStderr().contains (question)) << app.getStderr() << logOf (app);
 
-    // Cancelled: the program runs on with the gig open and its file untouched.
+    // Cancelled: the program runs on with the gig open and its file untouched (a quit
+    // that must not come has no sign to wait for: it is given the time one takes).
     juce::Thread::sleep (1500);
     EXPECT_TRUE (app.isRunning()) << "the program quit although the save was cancelled";
     EXPECT_EQ (window ({ "count", "Three Racks", juce::String (app.getPid()) }).output.trim(), "1");
@@ -503,7 +506,7 @@ TEST_F (MainWindowProcess, TheRackspaceListSwitchesAddsAndRemovesRackspaces)
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             clickRow (app, 2);
-            juce::Thread::sleep (1500);
+            kvtest::waitUntil ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "1/0"; }, 3000);
             ASSERT_TRUE (save (app));
 
             if (kvtest::savedActiveRackspaceAndVariation (gig) == "1/0")
@@ -513,14 +516,14 @@ TEST_F (MainWindowProcess, TheRackspaceListSwitchesAddsAndRemovesRackspaces)
 
         // Now A, B (open), its variation, C: a click on C.
         clickRow (app, 3);
-        juce::Thread::sleep (1500);
+        kvtest::waitUntil ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "2/0"; }, 15000);
         ASSERT_TRUE (save (app));
         EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "2/0");
 
         // Ctrl+Shift+N: a new rackspace with its properties (answered OK), made current.
         EXPECT_TRUE (typeUntil (app, "Rack List", "ctrl+shift+n",
                                 [&] { return app.getStderr().contains ("Dialog: Rackspace Properties"); }));
-        juce::Thread::sleep (500);
+        kvtest::waitUntil ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "3/0"; }, 15000);
         ASSERT_TRUE (save (app));
         auto xml = juce::parseXML (gig);
         ASSERT_NE (xml, nullptr);
@@ -533,7 +536,15 @@ TEST_F (MainWindowProcess, TheRackspaceListSwitchesAddsAndRemovesRackspaces)
         // Ctrl+Shift+Backspace: "Delete rackspace?" answered Yes removes the current one.
         EXPECT_TRUE (typeUntil (app, "Rack List", "ctrl+shift+BackSpace",
                                 [&] { return app.getStderr().contains ("Dialog: Delete rackspace?: Are you sure you want to remove 'Rackspace' ?"); }));
-        juce::Thread::sleep (500);
+        kvtest::waitUntil ([&]
+        {
+            const auto saved = save (app) ? juce::parseXML (gig) : nullptr;
+            int rackspaces = 0;
+            if (saved != nullptr)
+                for (auto* r : saved->getChildWithTagNameIterator ("RACKSPACE"))
+                    rackspaces += r != nullptr ? 1 : 0;
+            return rackspaces == 3;
+        }, 15000);
         ASSERT_TRUE (save (app));
         xml = juce::parseXML (gig);
         names = {};
@@ -586,9 +597,9 @@ TEST_F (MainWindowProcess, DraggingARackspaceRowReordersTheRackspaces)
     {
         // A try that only made C current left it open two rows higher.
         const int rowOfC = kvtest::savedActiveRackspaceAndVariation (gig).startsWith ("2/") ? 2 : 3;
+        // The save's keys come after the drag: the program handles them in that order.
         window ({ "drag", "Rack Drag", "120", juce::String (firstRowY + rowOfC * 24 + 12), "120", juce::String (firstRowY + 12),
                   juce::String (app.getPid()) });
-        juce::Thread::sleep (1500);
 
         gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
         const auto before = gig.getLastModificationTime();
@@ -661,10 +672,16 @@ TEST_F (MainWindowProcess, TheOptionsMenuOpensTheAudioPageWhichTakesTheDeviceUnt
         if (count ("menu") == "0")
             continue;
 
+        // Each Right closes a menu and opens the next one (another window of that name).
         for (auto* k : { "Right", "Right", "Right" })
         {
+            const auto before = window ({ "ids", "menu", pid }).output.trim();
             window ({ "type", k });
-            juce::Thread::sleep (300);
+            kvtest::waitUntil ([&]
+            {
+                const auto now = window ({ "ids", "menu", pid }).output.trim();
+                return now.isNotEmpty() && now != before;
+            }, 3000);
         }
         if (! menuSeen)
         {
@@ -672,10 +689,7 @@ TEST_F (MainWindowProcess, TheOptionsMenuOpensTheAudioPageWhichTakesTheDeviceUnt
             rootScreenshot ("mainwindow-process-options-menu");
         }
         for (auto* k : { "Down", "Down", "Down", "Return" })
-        {
             window ({ "type", k });
-            juce::Thread::sleep (300);
-        }
         for (int i = 0; i < 100 && count ("Options") != "1"; ++i)
             juce::Thread::sleep (50);
         if (count ("Options") != "1" && count ("menu") != "0")
@@ -727,7 +741,7 @@ TEST_F (MainWindowProcess, TheTempoSetInTheInfoPanelIsSavedAndTheStripsMeterAndM
     {
         xdotool ({ "mousemove", juce::String (frame.getX() + x), juce::String (frame.getY() + y),
                    "click", "--repeat", juce::String (clicks), "--delay", "80", "1" });
-        juce::Thread::sleep (300);
+        juce::Thread::sleep (300);   // paces the hand: clicks on the same spot are not taken for a double click
     };
 
     // The tempo area sits at (W - 608, 8) of the main panel, below the menu bar (24):

@@ -36,13 +36,16 @@ TEST_F (RigManagerProcess, CtrlROpensTheWindowAndAnUnchangedWindowClosesWithoutA
         window ({ "key", title, "ctrl+r", pid });
         return kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Rig Manager") > 0; }, 4000);
     }, 30000)) << app->getStderr() << log();
-    juce::Thread::sleep (800);
-    kvtest::rootScreenshot ("rig-manager-process-window");
+    if (kvtest::screenshotsWanted())
+    {
+        juce::Thread::sleep (800);   // for the picture only: the window drawn
+        kvtest::rootScreenshot ("rig-manager-process-window");
+    }
 
     window ({ "close", "Rig Manager", pid });
     ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Rig Manager") == 0; }, 10000))
         << "the window stayed open";
-    juce::Thread::sleep (500);
+    juce::Thread::sleep (500);   // a question that must not come has no sign to wait for
     EXPECT_EQ (kvtest::countWindows (*app, "Are you sure?"), 0) << "nothing changed, so nothing is asked";
     EXPECT_TRUE (app->isRunning());
 

@@ -280,6 +280,54 @@ TEST (WiringConnections, ShiftJoinsTheStereoPartner)
     EXPECT_EQ (w.connectionCount(), 1);
 }
 
+// A wire dragged from a pin and let go over another connects the stereo partner too when
+// Shift was held at the release, also when the key is up by the time the release is
+// handled: here no key is down at all.
+TEST (WiringConnections, ShiftHeldAtTheReleaseOfADragConnectsThePartner)
+{
+    Wiring w;
+    const auto a = w.add (stereo(), 0.2, 0.2);
+    const auto b = w.add (stereo(), 0.2, 0.5);
+
+    auto centreOfPin = [&] (juce::uint32 node, bool input)
+    {
+        std::function<PinComponent* (juce::Component&)> find = [&] (juce::Component& parent) -> PinComponent*
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (auto* pin = dynamic_cast<PinComponent*> (child);
+                    pin != nullptr && pin->getNodeId() == node && pin->isInputPin() == input && pin->getChannel() == 0)
+                    return pin;
+                if (auto* inner = find (*child))
+                    return inner;
+            }
+            return nullptr;
+        };
+        auto* pin = find (w.canvas());
+        EXPECT_NE (pin, nullptr);
+        return pin == nullptr ? juce::Point<float>() : w.canvas().getLocalPoint (pin, pin->getLocalBounds().getCentre()).toFloat();
+    };
+
+    struct Case { juce::ModifierKeys mods; int wires; const char* what; };
+    const Case cases[] = {
+        { juce::ModifierKeys::shiftModifier, 2, "Shift at the release: the partner too" },
+        { {}, 1, "no Shift: the one wire" },
+    };
+
+    for (const auto& c : cases)
+    {
+        w.r().removeAllConnectionsOfNode (b);
+        const auto from = centreOfPin (a, false), to = centreOfPin (b, true);
+        auto& canvas = w.canvas();
+        canvas.beginConnectorDrag (a, 0, 0, 0, uitest::mouseAt (canvas, from, juce::ModifierKeys::leftButtonModifier, from));
+        canvas.dragConnector (uitest::mouseAt (canvas, to, juce::ModifierKeys::leftButtonModifier, from, true));
+        canvas.endDraggingConnector (uitest::mouseAt (canvas, to, c.mods.withFlags (juce::ModifierKeys::leftButtonModifier), from, true));
+        EXPECT_EQ (w.connectionCount(), c.wires) << c.what;
+        EXPECT_TRUE (w.connected (a, 0, b, 0)) << c.what;
+    }
+    kvtest::pump (50);   // the dragged wire is deleted on the message thread
+}
+
 TEST (WiringConnections, RemovalIsUndoneAndRedone)
 {
     Wiring w;

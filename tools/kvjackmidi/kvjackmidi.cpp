@@ -32,6 +32,10 @@ struct Client
     jack_port_t* in = nullptr;
     jack_ringbuffer_t* toSend = nullptr;     // [size byte][bytes], main thread -> process
     jack_ringbuffer_t* received = nullptr;   // [size byte][bytes], process -> main thread
+
+    // Set by the process callback once the graph it runs with has the port connected:
+    // a message written before that reaches nobody.
+    std::atomic<bool> outConnected { false }, inConnected { false };
 };
 
 int process (jack_nframes_t frames, void* arg)
@@ -41,8 +45,13 @@ int process (jack_nframes_t frames, void* arg)
     auto* outBuffer = jack_port_get_buffer (c.out, frames);
     jack_midi_clear_buffer (outBuffer);
 
+    if (! c.outConnected.load() && jack_port_connected (c.out) > 0)
+        c.outConnected = true;
+    if (! c.inConnected.load() && jack_port_connected (c.in) > 0)
+        c.inConnected = true;
+
     unsigned char size = 0;
-    while (jack_ringbuffer_peek (c.toSend, reinterpret_cast<char*> (&size), 1) == 1
+    while (c.outConnected.load() && jack_ringbuffer_peek (c.toSend, reinterpret_cast<char*> (&size), 1) == 1
            && jack_ringbuffer_read_space (c.toSend) >= 1u + size)
     {
         auto* data = jack_midi_event_reserve (outBuffer, 0, size);
@@ -195,8 +204,20 @@ int main (int argc, char** argv)
         }
         else
         {
-            // Let the connection settle for a period or two before the first message.
-            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            // The first message waits until the connections are in the graph the process
+            // callback runs with (on a loaded server that takes a while after
+            // jack_connect), so that none is lost and the gaps stay as asked.
+            const auto connectedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+            while ((! c.outConnected.load() || (! from.empty() && ! c.inConnected.load()))
+                   && std::chrono::steady_clock::now() < connectedBy)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            if (! c.outConnected.load())
+            {
+                std::fprintf (stderr, "kvjackmidi: the connection to %s never took effect\n", to.c_str());
+                result = 1;
+                messages.clear();
+            }
 
             for (auto& m : messages)
             {

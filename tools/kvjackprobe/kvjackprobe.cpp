@@ -8,6 +8,7 @@
 // writes the loudest sample of every block it listened to, one line per block, in
 // order; a block heard after the server reported an xrun (the report comes from
 // another thread, so up to some blocks after the cycles that missed) ends with " xrun".
+// "<blocks file>.listening" is created once it listens, for a caller that acts then.
 // Exit code 0 when it measured, 1 when the client or its ports never appeared,
 // 2 on a usage error.
 
@@ -31,6 +32,8 @@ struct Probe
     std::vector<jack_port_t*> ins;
     std::atomic<float> peak { 0.0f };
     std::atomic<bool> listening { false };
+    std::atomic<bool> connected { false };   // the graph the callback runs with has every wire
+    bool feeds = true;                        // the target has inputs for the sine
     std::atomic<int> xruns { 0 };
     std::atomic<bool> xrunReported { false };
     double phase = 0.0, increment = 0.0;
@@ -45,6 +48,14 @@ int process (jack_nframes_t frames, void* arg)
 {
     auto& p = *static_cast<Probe*> (arg);
     auto* out = static_cast<float*> (jack_port_get_buffer (p.out, frames));
+
+    if (! p.connected.load())
+    {
+        bool all = ! p.feeds || jack_port_connected (p.out) > 0;
+        for (auto* port : p.ins)
+            all = all && jack_port_connected (port) > 0;
+        p.connected = all;
+    }
 
     for (jack_nframes_t i = 0; i < frames; ++i)
     {
@@ -157,6 +168,7 @@ int main (int argc, char** argv)
         probe.ins.push_back (jack_port_register (client, ("in_" + std::to_string (i + 1)).c_str(),
                                                  JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
 
+    probe.feeds = ! targetIns.empty();
     jack_set_process_callback (client, process, &probe);
     jack_set_xrun_callback (client, countXrun, &probe);
 
@@ -172,9 +184,15 @@ int main (int argc, char** argv)
     for (size_t i = 0; i < targetOuts.size(); ++i)
         jack_connect (client, targetOuts[i].c_str(), jack_port_name (probe.ins[i]));
 
-    // Let the signal travel through the other client before listening.
+    // The wires take effect in a later cycle than jack_connect returns (later still on a
+    // loaded server); then the signal travels through the other client before listening.
+    const auto connectedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! probe.connected.load() && std::chrono::steady_clock::now() < connectedBy)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     std::this_thread::sleep_for (std::chrono::milliseconds (200));
     probe.listening = true;
+    if (! blocksFile.empty())
+        std::ofstream (blocksFile + ".listening") << "listening\n";
     std::this_thread::sleep_for (std::chrono::milliseconds (listenMs));
     probe.listening = false;
 

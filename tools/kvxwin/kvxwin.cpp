@@ -2,16 +2,20 @@
 // kvxwin close <name> [pid]                sends WM_DELETE_WINDOW to every window titled <name>
 //                                          that accepts it (exit 0 when at least one did)
 // kvxwin count <name> [pid]                prints how many windows are titled <name>
+// kvxwin ids <name> [pid]                 prints the X ids of the windows titled <name>, one
+//                                          line: a window that goes and one that comes under
+//                                          the same title are told apart
 // kvxwin shown <name> [pid]                prints how many windows titled <name> are on the
 //                                          screen (mapped and viewable), not just created
 // kvxwin key <name> <keys> [pid]           gives the first window titled <name> the keyboard
-//                                          focus and types the keys on the keyboard, e.g.
+//                                          focus (once it is on the screen: a window that
+//                                          only exists cannot take it) and types the keys, e.g.
 //                                          "ctrl+s" (modifiers ctrl, shift, alt joined by "+")
 // kvxwin type <keys>                       types the keys into whichever window has the
 //                                          keyboard focus, raising and focusing nothing:
 //                                          an open menu stays open and takes them
 // kvxwin click <name> <x> <y> [pid]        clicks the left button at (x, y) inside the first
-//                                          window titled <name>
+//                                          window titled <name>, once it is on the screen
 // kvxwin move <name> <x> <y> [pid]         moves the pointer to (x, y) inside the first window
 //                                          titled <name>, pressing nothing
 // kvxwin geometry <name> [pid]             prints "x y width height" of the first window
@@ -125,6 +129,22 @@ std::vector<Window> findWindows (Display* display, const std::string& name, long
     std::vector<Window> found;
     collect (display, DefaultRootWindow (display), name, pid, found);
     return found;
+}
+
+/** Waits (at most 10 s) until the window is on the screen: a window that only exists
+    cannot take the keyboard focus, so keys meant for it would go to another, and it
+    is not yet where a click should land in it. */
+void waitUntilViewable (Display* display, Window w)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    for (;;)
+    {
+        XWindowAttributes attributes {};
+        if (! XGetWindowAttributes (display, w, &attributes) || attributes.map_state == IsViewable
+            || std::chrono::steady_clock::now() > deadline)
+            return;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
 }
 
 bool acceptsDelete (Display* display, Window w, Atom deleteAtom)
@@ -389,7 +409,7 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid] | shown <name> [pid]"
                               " | key <name> <keys> [pid] | type <keys> | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
                               " | drag <name> <x> <y> <to x> <to y> [pid]"
-                              " | geometry <name> [pid]"
+                              " | geometry <name> [pid] | ids <name> [pid]"
                               " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]"
                               " | xdnd-drop <name> <x> <y> <pid|-1> <file>...\n");
         return 2;
@@ -459,6 +479,7 @@ int main (int argc, char** argv)
         }
         else
         {
+            waitUntilViewable (display, windows.front());
             XRaiseWindow (display, windows.front());
             XSetInputFocus (display, windows.front(), RevertToPointerRoot, CurrentTime);
             XSync (display, False);
@@ -477,6 +498,7 @@ int main (int argc, char** argv)
         }
         else
         {
+            waitUntilViewable (display, windows.front());
             int rootX = 0, rootY = 0;
             Window child = 0;
             XTranslateCoordinates (display, windows.front(), DefaultRootWindow (display),
@@ -608,6 +630,14 @@ int main (int argc, char** argv)
             XdndSource dragSource (display, windows.front(), files);
             status = dragSource.dropAt (rootX, rootY);
         }
+    }
+    else if (command == "ids")
+    {
+        std::string ids;
+        for (auto w : findWindows (display, name, pid))
+            ids += (ids.empty() ? "" : " ") + std::to_string ((unsigned long) w);
+        std::printf ("%s\n", ids.c_str());
+        status = 0;
     }
     else if (command == "count")
     {

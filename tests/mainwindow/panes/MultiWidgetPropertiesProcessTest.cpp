@@ -104,8 +104,8 @@ TEST_F (MultiWidgetPropertiesProcess, TwoKnobsSelectedInEditModeAreAlignedLeftBy
 
     // Keys reach the window once a save went through; then edit mode and Select all.
     ASSERT_TRUE (save (*app));
+    // The program carries out the commands of its keys in their order.
     ASSERT_EQ (key ("ctrl+e", *app), 0);
-    juce::Thread::sleep (800);
     ASSERT_EQ (key ("ctrl+a", *app), 0);
 
     const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", title, juce::String (app->getPid()) }).output.trim(), " ", {});
@@ -125,7 +125,11 @@ TEST_F (MultiWidgetPropertiesProcess, TwoKnobsSelectedInEditModeAreAlignedLeftBy
     ASSERT_TRUE (button.has_value()) << "the alignment buttons never showed";
 
     ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (button->x), juce::String (button->y), "click", "1" }, 10000);
-    juce::Thread::sleep (800);
+    kvtest::waitUntil ([&]
+    {
+        const auto left = save (*app) ? savedLeftEdges() : std::vector<double> {};
+        return left.size() == 2 && std::abs (left[0] - left[1]) < 0.005;
+    }, 15000);
     kvtest::rootScreenshot ("alignment-process-aligned-left");
 
     ASSERT_TRUE (save (*app));
