@@ -1,6 +1,6 @@
 #include "engine/AudioRecorder.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "base/OptionKeys.h"
 
 AudioRecorder::AudioRecorder (bool isStereo)
@@ -17,7 +17,7 @@ AudioRecorder::~AudioRecorder()
 }
 
 //==============================================================================
-bool AudioRecorder::start()
+bool AudioRecorder::start (const EngineContext& context)
 {
     if (targetPath.isEmpty())
         return false;
@@ -30,9 +30,8 @@ bool AudioRecorder::start()
 
     targetPath = file.getFullPathName();
 
-    auto& services = EngineServices::getInstance();
-    const double rate = sampleRate > 0 ? sampleRate : services.getSampleRate();
-    int bits = bitDepth > 0 ? bitDepth : services.getIntOption (OptionKeys::recordBitDepth);
+    const double rate = sampleRate > 0 ? sampleRate : context.getSampleRate();
+    int bits = bitDepth > 0 ? bitDepth : context.getIntOption (OptionKeys::recordBitDepth);
 
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
         bits = 16;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <functional>
 
+class EngineContext;
+
 /**
     Writes one mono or stereo WAV file from audio handed to it block by block on the
     audio thread, without ever making the audio thread wait for the disk: the audio
@@ -45,7 +47,7 @@ public:
 
     /** Opens the file at targetPath (or the next free name beside it) and starts the
         writer thread; false when there is no path or the file cannot be written. */
-    bool start();
+    bool start (const EngineContext& context);
 
     /** Stops recording, completes the file and stops the thread. */
     void stop();

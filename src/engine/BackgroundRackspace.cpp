@@ -242,7 +242,7 @@ bool BackgroundRackspace::startRecording()
         recordingProblems.add ("The inputs could not be recorded in " + folder.getFullPathName());
 
     // The outputs record whatever the inputs did.
-    auto recorder = std::make_unique<OutputRecorder>();
+    auto recorder = std::make_unique<OutputRecorder> (getContext());
     const bool outputOk = folderOk && recorder->start (folder);
 
     if (folderOk)

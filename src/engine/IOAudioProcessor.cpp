@@ -777,7 +777,7 @@ bool IOAudioProcessor::startInputRecording (const juce::File& folder)
 
             if (success)
             {
-                if (recorder->start())
+                if (recorder->start (context))
                     recorder->setState (AudioRecorder::stateWriterReady);
                 else
                     success = false;

@@ -2,9 +2,10 @@
 
 #include "base/LifecycleTrace.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
+#include "engine/MidiPortDirectory.h"
 #include "mididevice/KVAudioDeviceManager.h"
 
 namespace
@@ -40,10 +41,11 @@ namespace
 
     /** The MIDI device names the device layer reports (with the JACK MIDI ports and the
         local port); without the system's device manager, the MIDI service's own. */
-    juce::StringArray midiDeviceNames (bool input)
+    juce::StringArray midiDeviceNames (const EngineContext* context, bool input)
     {
-        if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager))
-            return input ? devices->getMidiInputDeviceNames() : devices->getMidiOutputDeviceNames();
+        if (context != nullptr)
+            if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (&context->getDeviceManager()))
+                return input ? devices->getMidiInputDeviceNames() : devices->getMidiOutputDeviceNames();
 
         juce::StringArray names;
         for (auto& device : input ? juce::MidiInput::getAvailableDevices() : juce::MidiOutput::getAvailableDevices())
@@ -51,10 +53,14 @@ namespace
         return names;
     }
 
-    bool isDisabled (const juce::String& device, bool input)
+    bool isDisabled (const EngineContext* context, const juce::String& device, bool input)
     {
-        auto& services = EngineServices::getInstance();
-        return services.isMidiPortDisabled != nullptr && services.isMidiPortDisabled (device, input);
+        return context != nullptr && context->getMidiPorts().isMidiPortDisabled (device, input);
+    }
+
+    juce::String rigAlias (const EngineContext* context, const juce::String& device)
+    {
+        return context != nullptr ? context->getMidiPorts().getRigAliasForMidiDevice (device) : juce::String();
     }
 }
 
@@ -103,6 +109,16 @@ const juce::PluginDescription* InternalPluginFormat::getDescription (int index) 
 
 void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription>& results)
 {
+    listTypes (results, nullptr);
+}
+
+void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription>& results, const EngineContext& context)
+{
+    listTypes (results, &context);
+}
+
+void InternalPluginFormat::listTypes (juce::OwnedArray<juce::PluginDescription>& results, const EngineContext* context)
+{
     results.clear (true);
 
     static const int menuRows[] = { gainStereoRow, gainMonoRow, gainMonoToStereoRow, mixer4Row, mixer8Row, mixer16Row,
@@ -128,15 +144,12 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
 
     midiInEntry ("OMNI", "OMNI");
 
-    auto& services = EngineServices::getInstance();
-
-    for (auto& device : midiDeviceNames (true))
+    for (auto& device : midiDeviceNames (context, true))
     {
-        if (isDisabled (device, true))
+        if (isDisabled (context, device, true))
             continue;
 
-        auto alias = services.getRigAliasForMidiDevice != nullptr ? services.getRigAliasForMidiDevice (device)
-                                                                  : juce::String();
+        auto alias = rigAlias (context, device);
         midiInEntry (device, alias.isNotEmpty() ? alias : device);
     }
 
@@ -149,9 +162,9 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
         if (auto sender = makeBlock (midiOutRow, {}))
             sender->fillInPluginDescription (midiOut);
 
-    for (auto& device : midiDeviceNames (false))
+    for (auto& device : midiDeviceNames (context, false))
     {
-        if (isDisabled (device, false) || midiOut.name.isEmpty())
+        if (isDisabled (context, device, false) || midiOut.name.isEmpty())
             continue;
 
         auto* d = results.add (new juce::PluginDescription (midiOut));

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class EngineContext;
+
 /**
     The plug-in format "Internal": the system's own blocks seen as plug-ins of one more
     format. It holds one description per kind of internal block (built once, from a
@@ -26,7 +28,13 @@ public:
     /** The description of a table row, null outside 0..26. */
     const juce::PluginDescription* getDescription (int index) const;
 
-    /** Replaces the contents of results with the block menu's entries. */
+    /** Replaces the contents of results with the block menu's entries: one MIDI In and one
+        MIDI Out entry per device the engine's device layer lists, without the ports the
+        performer excluded, MIDI inputs named by the current rig's alias. */
+    void getAllTypes (juce::OwnedArray<juce::PluginDescription>& results, const EngineContext& context);
+
+    /** The same before the engine exists (start-up): the MIDI service's own devices, none
+        excluded, no aliases. */
     void getAllTypes (juce::OwnedArray<juce::PluginDescription>& results);
 
     /** Creates the block for a description (null when it matches no kind); the block is
@@ -53,6 +61,8 @@ protected:
 
 private:
     juce::PluginDescription descriptions[numDescriptions];
+
+    void listTypes (juce::OwnedArray<juce::PluginDescription>& results, const EngineContext* context);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InternalPluginFormat)
 };

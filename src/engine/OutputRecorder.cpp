@@ -1,7 +1,7 @@
 #include "engine/OutputRecorder.h"
 
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 
 namespace
 {
@@ -14,7 +14,10 @@ namespace
     }
 }
 
-OutputRecorder::OutputRecorder() = default;
+OutputRecorder::OutputRecorder (const EngineContext& engineContext)
+    : context (engineContext)
+{
+}
 
 OutputRecorder::~OutputRecorder()
 {
@@ -37,7 +40,7 @@ bool OutputRecorder::start (const juce::File& folder)
         return false;
     }
 
-    auto& services = EngineServices::getInstance();
+    const auto& services = context;
     const auto names = services.getActiveChannelNames (false);
     const auto record = channelSet (services.getStringOption (OptionKeys::recordChannelsOut, "0"));
     const auto pairs = channelSet (services.getStringOption (OptionKeys::recordStereoOut, "0"));
@@ -63,7 +66,7 @@ bool OutputRecorder::start (const juce::File& folder)
 
             if (success)
             {
-                if (recorder->start())
+                if (recorder->start (context))
                 {
                     recorder->setState (AudioRecorder::stateWriterReady);
                 }

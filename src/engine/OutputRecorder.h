@@ -21,7 +21,7 @@
 class OutputRecorder : public juce::AudioIODeviceCallback
 {
 public:
-    OutputRecorder();
+    explicit OutputRecorder (const EngineContext& context);
     ~OutputRecorder() override;
 
     /** Creates and starts the recorders in the folder (made when missing); false when
@@ -42,6 +42,7 @@ public:
     void audioDeviceStopped() override {}
 
 private:
+    const EngineContext& context;
     juce::OwnedArray<AudioRecorder> recorders;
     std::atomic<bool> recording { false };
     juce::StringArray problems;

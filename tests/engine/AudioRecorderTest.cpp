@@ -30,13 +30,13 @@ namespace
         return b;
     }
 
-    std::unique_ptr<AudioRecorder> startedRecorder (const juce::File& file, bool stereo)
+    std::unique_ptr<AudioRecorder> startedRecorder (const EngineContext& context, const juce::File& file, bool stereo)
     {
         auto r = std::make_unique<AudioRecorder> (stereo);
         r->targetPath = file.getFullPathName();
         r->sampleRate = 48000.0;
         r->bitDepth = 32;
-        EXPECT_TRUE (r->start());
+        EXPECT_TRUE (r->start (context));
         r->setState (AudioRecorder::stateRecording);
         return r;
     }
@@ -48,7 +48,7 @@ TEST (AudioRecorder, WritesWhatItWasGivenIncludingThePartlyFilledHalf)
     TempFolder tmp;
     const auto file = tmp.folder.getChildFile ("O_Out 1.wav");
 
-    auto recorder = startedRecorder (file, false);
+    auto recorder = startedRecorder (env.context(), file, false);
     const auto block = ramp (2, 500, 0.1f);
     recorder->addBlock (block, 1);
     recorder->addBlock (block, 1);
@@ -75,7 +75,7 @@ TEST (AudioRecorder, RecordsAStereoPairAndOnlyWhileRecording)
     AudioRecorder recorder (true);
     recorder.targetPath = file.getFullPathName();
     recorder.bitDepth = 32;
-    ASSERT_TRUE (recorder.start());
+    ASSERT_TRUE (recorder.start (env.context()));
 
     const auto block = ramp (3, 256, 0.2f);
     recorder.addBlock (block, 1);                 // writer ready, not recording: ignored
@@ -106,8 +106,8 @@ TEST (AudioRecorder, NeverReplacesAnExistingFile)
     ASSERT_TRUE (file.replaceWithText ("an earlier take"));
 
     // Two recordings started on the same name, as two starts in the same minute would.
-    auto first = startedRecorder (file, false);
-    auto second = startedRecorder (file, false);
+    auto first = startedRecorder (env.context(), file, false);
+    auto second = startedRecorder (env.context(), file, false);
 
     EXPECT_EQ (file.loadFileAsString(), "an earlier take");
     EXPECT_NE (first->targetPath, file.getFullPathName());
@@ -132,7 +132,7 @@ TEST (AudioRecorder, ReportsADiskThatCannotKeepUpInsteadOfOverwritingWaitingAudi
 
     juce::WaitableEvent diskMayWrite;
     juce::StringArray reported;
-    auto recorder = startedRecorder (file, false);
+    auto recorder = startedRecorder (env.context(), file, false);
     recorder->beforeEachDiskWrite = [&] { diskMayWrite.wait (10000); };
     recorder->onProblem = [&] (const juce::String& message) { reported.add (message); };
 
@@ -162,10 +162,10 @@ TEST (AudioRecorder, AFileThatCannotBeCreatedFailsTheStartWithAReason)
 {
     kvtest::EngineTestEnvironment env;
     AudioRecorder recorder (false);
-    EXPECT_FALSE (recorder.start());   // no path
+    EXPECT_FALSE (recorder.start (env.context()));   // no path
 
     recorder.targetPath = "/proc/no-such-folder/take.wav";
-    EXPECT_FALSE (recorder.start());
+    EXPECT_FALSE (recorder.start (env.context()));
     EXPECT_EQ (recorder.getProblems().size(), 1);
     recorder.setState (AudioRecorder::stateRecording);
     recorder.addBlock (ramp (1, 64, 0.1f), 0);   // nothing to write to: ignored

@@ -240,16 +240,14 @@ TEST (InternalPluginFormat, OffersABlockForEveryMidiPortTheDeviceLayerLists)
     KVAudioDeviceManager devices;
     devices.setMidiBackend (midi);
 
-    auto& services = EngineServices::getInstance();
-    auto* before = services.deviceManager;
-    services.deviceManager = &devices;
-    services.isMidiPortDisabled = [] (const juce::String& name, bool input) { return ! input && name == "Lights"; };
+    kvtest::TestEngineContext::Pieces pieces;
+    pieces.deviceManager = &devices;
+    kvtest::TestEngineContext engine (pieces);
+    engine.midiPorts.disabledOutputs.add ("Lights");
 
     InternalPluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.getAllTypes (types);
-    services.deviceManager = before;
-    services.isMidiPortDisabled = nullptr;
+    format.getAllTypes (types, engine.context());
 
     juce::StringArray midiEntries;
     for (auto* d : types)

@@ -142,7 +142,7 @@ TEST (OutputRecording, FailuresOfEitherSideAreReported)
     EXPECT_TRUE (rig.rack->getRecordingProblems()[0].startsWith ("Could not create the folder " + (rig.folder / "Untitled").getFullPathName()));
 
     // A folder where no file can be made (even with every right): the output side says so.
-    OutputRecorder recorder;
+    OutputRecorder recorder (rig.env.context());
     EXPECT_FALSE (recorder.start (juce::File ("/proc")));
     ASSERT_FALSE (recorder.getProblems().isEmpty());
     EXPECT_TRUE (recorder.getProblems()[0].startsWith ("Could not write /proc/O_Out 1-Out 2")) << recorder.getProblems()[0];
