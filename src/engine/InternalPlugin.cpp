@@ -2,6 +2,7 @@
 
 #include "base/UserFolders.h"
 #include "engine/PluginPresetFiles.h"
+#include "engine/RackSpace.h"
 #include "engine/PresetMenus.h"
 
 
@@ -26,6 +27,11 @@ InternalPlugin::PrimingScope::~PrimingScope() noexcept   { primingGraph = false;
 
 //==============================================================================
 void InternalPlugin::setOwningRackSpace (RackSpace* rackspace)   { owningRackSpace = rackspace; }
+
+EngineContext* InternalPlugin::findContext() const noexcept
+{
+    return owningRackSpace != nullptr ? &owningRackSpace->getContext() : nullptr;
+}
 bool InternalPlugin::registerOSCHandlers (const juce::String&)   { return false; }
 bool InternalPlugin::wantsUnthrottledParameterUpdates (int)      { return false; }
 bool InternalPlugin::isWidgetDrivenParameter (int)               { return false; }

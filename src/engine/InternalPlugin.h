@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class EngineContext;
 class RackSpace;
 
 /**
@@ -56,6 +57,9 @@ public:
     //==============================================================================
     /** Stores the owning rackspace; called whenever the block enters a rackspace graph. */
     virtual void setOwningRackSpace (RackSpace* rackspace);
+
+    /** The engine context of the owning rackspace, null while the block has none. */
+    EngineContext* findContext() const noexcept;
 
     /** Releases the block's script bindings (every block supplies it). */
     virtual void releaseScriptBindings() = 0;

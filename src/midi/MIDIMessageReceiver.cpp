@@ -7,7 +7,9 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/XmlFileReader.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineServices.h"
+#include "engine/MidiPortDirectory.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
 #include "engine/RackSpaceGraph.h"
@@ -601,9 +603,9 @@ const juce::String MIDIMessageReceiver::getName() const
     if (isOSC())
         return juce::String (baseName) + " (OSC)";
 
-    if (auto& aliasOf = EngineServices::getInstance().getRigAliasForMidiDevice)
+    if (auto* context = findContext())
     {
-        const auto alias = aliasOf (deviceName);
+        const auto alias = context->getMidiPorts().getRigAliasForMidiDevice (deviceName);
         if (alias.isNotEmpty())
             return juce::String (baseName) + " (" + alias + ")";
     }
@@ -655,7 +657,8 @@ void MIDIMessageReceiver::handleAsyncUpdate()
         rebuildVelocityCurve();
 
     if (isSuspended())
-        EngineServices::getInstance().broadcast (NotificationNames::pluginBypassChanged);
+        if (auto* context = findContext())
+            context->broadcast (NotificationNames::pluginBypassChanged);
 }
 
 bool MIDIMessageReceiver::deferBypass()
@@ -835,7 +838,9 @@ void MIDIMessageReceiver::resolveOSCTarget()
 
 void MIDIMessageReceiver::refreshOSCSettings()
 {
-    if (! EngineServices::getInstance().getBoolOption (OptionKeys::MidiInOSCPatchbayAllowed))
+    // Outside a rackspace the option reads as its default (off).
+    auto* context = findContext();
+    if (context == nullptr || ! context->getBoolOption (OptionKeys::MidiInOSCPatchbayAllowed))
         oscPatchbayEnabled = false;
     editorRefreshWanted = true;
 

@@ -1,8 +1,9 @@
 #include "midi/MIDIMessageReceiverEditorComponent.h"
 
 #include "base/OptionKeys.h"
+#include "base/OptionReads.h"
 #include "base/RegularExpressionManager.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "midi/MIDIMessageSenderEditorComponent.h"
 #include "midi/SplitShadedKeyboard.h"
 #include "ui/ColourHelpers.h"
@@ -25,7 +26,15 @@ using P = MIDIMessageReceiver::ParameterIndex;
 
 int roundOf (float v)   { return (int) std::lround (v); }
 
-bool hippyMode()   { return EngineServices::getInstance().getBoolOption (OptionKeys::hippyMode); }
+/** An option of the block's engine (the catalogue's default while the block is in no rackspace). */
+bool optionOf (const MIDIMessageReceiver& block, const char* key)
+{
+    if (auto* context = block.findContext())
+        return context->getBoolOption (key);
+
+    const juce::PropertySet none;
+    return OptionKeys::readBool (none, key);
+}
 
 void caption (juce::Component& owner, juce::Label& label, const juce::String& text,
               juce::Justification justification = juce::Justification::centredLeft)
@@ -253,7 +262,7 @@ MIDIMessageReceiverEditorComponent::MIDIMessageReceiverEditorComponent (MIDIMess
         destinations[(size_t) i] = std::move (destination);
     }
 
-    setOscControlsVisible (EngineServices::getInstance().getBoolOption (OptionKeys::MidiInOSCPatchbayAllowed));
+    setOscControlsVisible (optionOf (block, OptionKeys::MidiInOSCPatchbayAllowed));
     setSize (designWidth, designHeight);
     refreshFromBlock();
 }
@@ -311,7 +320,7 @@ void MIDIMessageReceiverEditorComponent::refreshFromBlock()
     edtLabelOSCAddress.setText (target->address.trim(), juce::dontSendNotification);
     updateOscPatchbayAvailability();
     cbSendOSC.setToggleState (block.oscPatchbayEnabled.load(), juce::dontSendNotification);
-    setOscControlsVisible (EngineServices::getInstance().getBoolOption (OptionKeys::MidiInOSCPatchbayAllowed));
+    setOscControlsVisible (optionOf (block, OptionKeys::MidiInOSCPatchbayAllowed));
     updateTargetNameLabel();
 
     // The channel grid.
@@ -591,7 +600,7 @@ void MIDIMessageReceiverEditorComponent::paint (juce::Graphics& g)
     g.fillRect (4, 350, w, 1);
     g.fillRect (175, 356, 1, 84);
 
-    const bool hippy = hippyMode();
+    const bool hippy = optionOf (block, OptionKeys::hippyMode);
 
     for (auto& arrow : arrowLabels)
     {

@@ -5,7 +5,7 @@
 #include "base/AudioThreadMark.h"
 #include "base/FileHelpers.h"
 #include "midi/MIDIMessageSenderEditor.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 
 #include <cmath>
 #include <mutex>
@@ -213,7 +213,9 @@ void MIDIMessageSender::outputDeviceAvailable (const juce::String& availableDevi
 
 bool MIDIMessageSender::sendingAllowed() const
 {
-    return canSend() && ! EngineServices::getInstance().isLoadingGig();
+    // Nothing goes out while a gig is read; a block outside any rackspace follows canSend.
+    auto* context = findContext();
+    return canSend() && (context == nullptr || ! context->isLoadingGig());
 }
 
 void MIDIMessageSender::queue (const juce::MidiMessage& message)

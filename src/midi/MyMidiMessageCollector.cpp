@@ -3,7 +3,7 @@
 #include "base/OptionKeys.h"
 #include "base/ProgramChangeKey.h"
 #include "base/RuntimeFlags.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midicontrol/MIDIControlListener.h"
@@ -250,8 +250,11 @@ void MyMidiMessageCollector::filterAndAddMessage (const juce::MidiMessage& messa
             bool pass = passUnusedProgramChanges.load();
             if (! inAudioMerge)
             {
-                pass = EngineServices::getInstance().getBoolOption (OptionKeys::passUnusedPCMessages);
-                passUnusedProgramChanges = pass;
+                if (auto* context = owner.findContext())
+                {
+                    pass = context->getBoolOption (OptionKeys::passUnusedPCMessages);
+                    passUnusedProgramChanges = pass;
+                }
             }
             if (! pass || programChangeUsedByGig (message))
                 return;
@@ -282,7 +285,8 @@ void MyMidiMessageCollector::filterAndAddMessage (const juce::MidiMessage& messa
 
 bool MyMidiMessageCollector::programChangeUsedByGig (const juce::MidiMessage& message) const
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* context = owner.findContext();
+    auto* gig = context != nullptr ? context->findGig() : nullptr;
     if (gig == nullptr)
         return false;
 

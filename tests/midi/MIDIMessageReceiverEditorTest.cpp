@@ -7,12 +7,13 @@
 
 #include "base/DialogService.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/RackSpace.h"
 #include "ui/UIToolkitServices.h"
 
 #include "../ui/UiTestSupport.h"
 #include "MidiInBlockFixture.h"
 #include "Screenshot.h"
+#include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ struct MidiInEditor : public kvtest::MidiInBlockFixture
 {
     MidiInEditor()
     {
-        EngineServices::getInstance().options = &options;
+        block->setOwningRackSpace (&rack);
         editor.reset (dynamic_cast<MIDIMessageReceiverEditor*> (block->createEditorIfNeeded()));
     }
 
@@ -34,7 +35,7 @@ struct MidiInEditor : public kvtest::MidiInBlockFixture
     {
         juce::ModifierKeys::currentModifiers = {};
         editor.reset();
-        EngineServices::getInstance().options = nullptr;
+        block->setOwningRackSpace (nullptr);
     }
 
     template <typename Type = juce::Component>
@@ -97,7 +98,9 @@ struct MidiInEditor : public kvtest::MidiInBlockFixture
         options.setValue (key, on ? "1" : "0");
     }
 
-    juce::PropertySet options;
+    kvtest::TestEngineContext engine;
+    RackSpace rack { engine.context(), "Editor" };
+    juce::PropertySet& options = engine.options;
     uitest::SystemLook look;
     std::unique_ptr<MIDIMessageReceiverEditor> editor;
 

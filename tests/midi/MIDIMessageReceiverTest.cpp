@@ -635,6 +635,7 @@ TEST_F (MidiIn, UnusedProgramChangesPassOnlyWhenTheGigWouldNotSwitchOnThem)
     gig.getRackspace (2)->addVariation ("C2");
     gig.assignProgramChange (1, 0, 20, 0, true);
     gig.assignProgramChange (2, 1, 5, 0, 3, true);
+    block->setOwningRackSpace (gig.getRackspace (0));   // the block reaches the gig through its rackspace
 
     const bool specificBefore = RuntimeFlags::useSpecificMidiChannelForPCMessages.load();
     const int channelBefore = RuntimeFlags::specificPCMidiChannelNumber.load();
@@ -694,6 +695,7 @@ TEST_F (MidiIn, UnusedProgramChangesPassOnlyWhenTheGigWouldNotSwitchOnThem)
 
     RuntimeFlags::useSpecificMidiChannelForPCMessages = specificBefore;
     RuntimeFlags::specificPCMidiChannelNumber = channelBefore;
+    block->setOwningRackSpace (nullptr);
     gig.deleteAllRackspaces (true);
     gig.deleteGlobalRackspace();
     gig.deleteBackgroundRackspace();
