@@ -45,6 +45,9 @@ public:
     IOAudioProcessor (EngineContext& context, int ioType, RackSpace::RackSpaceGraph* graph);
     ~IOAudioProcessor() override;
 
+    /** The engine the block was made for (its device, levels and options). */
+    EngineContext& getEngineContext() const noexcept   { return context; }
+
     //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int blockSize) override;

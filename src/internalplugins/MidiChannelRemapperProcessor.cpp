@@ -2,7 +2,7 @@
 
 #include "base/NotificationNames.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 
 namespace
 {
@@ -50,7 +50,8 @@ void MidiChannelRemapperProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
 void MidiChannelRemapperProcessor::handleAsyncUpdate()
 {
-    EngineServices::getInstance().broadcast (NotificationNames::pluginBypassChanged);
+    if (auto* context = findContext())
+        context->broadcast (NotificationNames::pluginBypassChanged);
 }
 
 bool MidiChannelRemapperProcessor::deferBypass()

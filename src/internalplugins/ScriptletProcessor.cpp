@@ -3,6 +3,7 @@
 #include "base/XmlFileReader.h"
 #include "internalplugins/ScriptletProcessorEditor.h"
 #include "midi/MyMidiMessageCollector.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -484,8 +485,9 @@ void ScriptletProcessor::releaseEventSources()
 
 void ScriptletProcessor::markOwnerChanged()
 {
-    if (auto* g = EngineServices::getInstance().gigManager)
-        g->markDocumentChanged();
+    if (auto* context = findContext())
+        if (auto* g = context->findGig())
+            g->markDocumentChanged();
 }
 
 void ScriptletProcessor::rackspaceActivated()

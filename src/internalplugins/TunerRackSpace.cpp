@@ -3,7 +3,7 @@
 #include "engine/RackSpaceState.h"
 
 #include "base/LifecycleTrace.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpaceGraph.h"
 #include "internalplugins/PitchDetectorAudioProcessor.h"
@@ -37,7 +37,7 @@ void TunerRackSpace::connectInputChannel (int channel)
     if (pitchDetector == nullptr || getState().getAudioInputBlock() == nullptr)
         return;
 
-    const int inputs = EngineServices::getInstance().getNumActiveInputChannels();
+    const int inputs = getContext().getNumActiveInputChannels();
 
     if (channel < 0 || channel > inputs)
         return;
@@ -54,7 +54,7 @@ void TunerRackSpace::connectInputChannel (int channel)
     }
 
     // The flag is read by the audio thread; the lock keeps it in step with the wiring.
-    const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+    const juce::ScopedLock sl (getContext().getAudioCallbackLock());
     getState().getAudioInputBlock()->loudestChannelOnly = channel == 0;
 }
 

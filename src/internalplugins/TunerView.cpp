@@ -4,7 +4,7 @@
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "internalplugins/TunerRackSpace.h"
@@ -63,7 +63,7 @@ TunerRackSpace& TunerView::getTunerRackSpace()
     if (tuner == nullptr)
     {
         // Building a rackspace marks the gig changed; the tuner is no part of the gig.
-        auto* gig = EngineServices::getInstance().gigManager;
+        auto* gig = context.findGig();
         const bool gigChanged = gig != nullptr && gig->hasChangedSinceSaved();
 
         tuner = std::make_unique<TunerRackSpace> (context);
@@ -78,8 +78,8 @@ TunerRackSpace& TunerView::getTunerRackSpace()
 
 void TunerView::refreshInputChoices()
 {
-    const int inputs = EngineServices::getInstance().getNumActiveInputChannels();
-    int stored = EngineServices::getInstance().getIntOption (OptionKeys::tunerInputChannel);
+    const int inputs = context.getNumActiveInputChannels();
+    int stored = context.getIntOption (OptionKeys::tunerInputChannel);
 
     if (stored < 0 || stored > inputs)
         stored = 0;
@@ -117,8 +117,7 @@ void TunerView::setTunerMode (bool on)
     if (on == tunerMode)
         return;
 
-    auto& services = EngineServices::getInstance();
-    auto* gig = services.gigManager;
+    auto* gig = context.findGig();
     auto& rackspace = getTunerRackSpace();
 
     if (on)
@@ -159,12 +158,12 @@ void TunerView::setTunerMode (bool on)
         }
 
         tunerMode = false;
-        services.broadcast (NotificationNames::rackSpaceSwitched);
-        services.broadcast (NotificationNames::rackSpaceModified);
+        context.broadcast (NotificationNames::rackSpaceSwitched);
+        context.broadcast (NotificationNames::rackSpaceModified);
     }
 
     // A control surface shows the tuner's state.
-    if (services.getBoolOption (OptionKeys::OSCEnabled) && ! services.isLoadingGig())
+    if (context.getBoolOption (OptionKeys::OSCEnabled) && ! context.isLoadingGig())
         if (auto* server = OSCServer::getInstanceIfExists())
             server->sendMessage (juce::OSCMessage ("/TunerView/SetValue", on ? 1.0f : 0.0f));
 

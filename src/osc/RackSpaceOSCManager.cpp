@@ -4,7 +4,8 @@
 #include "base/ProgramChangeKey.h"
 #include "base/RuntimeFlags.h"
 #include "engine/BackgroundRackspace.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "engine/EngineHost.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -24,22 +25,22 @@
 
 namespace
 {
-GigManager* gigManager()
+GigManager* gigManager (const EngineContext& engine)
 {
-    return EngineServices::getInstance().gigManager;
+    return engine.findGig();
 }
 
-bool inSetlistMode()
+bool inSetlistMode (const EngineContext& engine)
 {
-    return EngineServices::getInstance().setlistMode.load();
+    return engine.isSetlistMode();
 }
 
 /** Setlist mode with a current setlist: the gate of the song commands. */
-bool setlistModeWithSetlist()
+bool setlistModeWithSetlist (const EngineContext& engine)
 {
-    if (! inSetlistMode())
+    if (! inSetlistMode (engine))
         return false;
-    auto* collection = dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
+    auto* collection = dynamic_cast<SetlistCollection*> (engine.findSetlists());
     if (collection == nullptr)
         return false;
     const int index = collection->getCurrentSetlistIndex();
@@ -74,11 +75,11 @@ void sendBundle (const juce::OSCBundle& bundle)
 }
 
 /** "/Korvane/SwitchToRack" and "/Korvane/SwitchToRackSpace". */
-void switchToRack (const OSCCommandArguments& args)
+void switchToRack (const EngineContext& engine, const OSCCommandArguments& args)
 {
-    if (args.size() < 1 || inSetlistMode())
+    if (args.size() < 1 || inSetlistMode (engine))
         return;
-    auto* gig = gigManager();
+    auto* gig = gigManager (engine);
     if (gig == nullptr)
         return;
 
@@ -354,32 +355,33 @@ void RackSpaceOSCManager::registerApplicationCommands()
     registerWindowCommands();
 
     RackSpace* rackspace = &owner;
+    EngineContext* engine = &owner.getContext();
     auto realtime = [this] (const char* address, Command command) { addRealtime (address, std::move (command)); };
     auto messageThread = [this] (const char* address, Command command) { addMessageThread (address, std::move (command)); };
 
-    realtime ("/RackSpace/SetVariation", [rackspace] (const OSCCommandArguments& args)
+    realtime ("/RackSpace/SetVariation", [rackspace, engine] (const OSCCommandArguments& args)
     {
-        if (args.size() != 1 || inSetlistMode())
+        if (args.size() != 1 || inSetlistMode (*engine))
             return;
         const int index = args.getInteger (0);
         if (index >= 0 && index < rackspace->getNumVariations())
             rackspace->switchToVariation (index, true, false, nullptr);
     });
 
-    realtime ("/Korvane/SwitchToRack", switchToRack);
+    realtime ("/Korvane/SwitchToRack", [engine] (const OSCCommandArguments& args) { switchToRack (*engine, args); });
 
-    realtime ("/Korvane/SwitchToRackSpace", [] (const OSCCommandArguments& args)
+    realtime ("/Korvane/SwitchToRackSpace", [engine] (const OSCCommandArguments& args)
     {
         if (! RuntimeFlags::oscEnableRxRackspacesAndSongs.load())
             return;
-        switchToRack (args);
+        switchToRack (*engine, args);
     });
 
-    messageThread ("/Korvane/SwitchToProgramNumber", [] (const OSCCommandArguments& args)
+    messageThread ("/Korvane/SwitchToProgramNumber", [engine] (const OSCCommandArguments& args)
     {
-        if (inSetlistMode())
+        if (inSetlistMode (*engine))
             return;
-        auto* gig = gigManager();
+        auto* gig = gigManager (*engine);
         if (gig == nullptr)
             return;
         for (int i = 0; i < args.size(); ++i)
@@ -409,21 +411,21 @@ void RackSpaceOSCManager::registerApplicationCommands()
         }
     });
 
-    realtime ("/Korvane/MoveDown", [] (const OSCCommandArguments&)
+    realtime ("/Korvane/MoveDown", [engine] (const OSCCommandArguments&)
     {
-        if (auto* gig = gigManager(); gig != nullptr && ! inSetlistMode())
+        if (auto* gig = gigManager (*engine); gig != nullptr && ! inSetlistMode (*engine))
             gig->moveToNextVariation (false);
     });
 
-    realtime ("/Korvane/MoveUp", [] (const OSCCommandArguments&)
+    realtime ("/Korvane/MoveUp", [engine] (const OSCCommandArguments&)
     {
-        if (auto* gig = gigManager(); gig != nullptr && ! inSetlistMode())
+        if (auto* gig = gigManager (*engine); gig != nullptr && ! inSetlistMode (*engine))
             gig->moveToPreviousVariation (false);
     });
 
-    realtime ("/Korvane/NextRackSpace", [] (const OSCCommandArguments&)
+    realtime ("/Korvane/NextRackSpace", [engine] (const OSCCommandArguments&)
     {
-        if (auto* gig = gigManager(); gig != nullptr && ! inSetlistMode())
+        if (auto* gig = gigManager (*engine); gig != nullptr && ! inSetlistMode (*engine))
         {
             const int next = gig->getCurrentRackspaceIndex() + 1;
             if (next < gig->getNumRackspaces())
@@ -431,9 +433,9 @@ void RackSpaceOSCManager::registerApplicationCommands()
         }
     });
 
-    realtime ("/Korvane/PrevRackSpace", [] (const OSCCommandArguments&)
+    realtime ("/Korvane/PrevRackSpace", [engine] (const OSCCommandArguments&)
     {
-        if (auto* gig = gigManager(); gig != nullptr && ! inSetlistMode())
+        if (auto* gig = gigManager (*engine); gig != nullptr && ! inSetlistMode (*engine))
         {
             const int previous = gig->getCurrentRackspaceIndex() - 1;
             if (previous >= 0)
@@ -441,46 +443,45 @@ void RackSpaceOSCManager::registerApplicationCommands()
         }
     });
 
-    realtime ("/RackSpace/NextVariation", [rackspace] (const OSCCommandArguments&)
+    realtime ("/RackSpace/NextVariation", [rackspace, engine] (const OSCCommandArguments&)
     {
-        if (inSetlistMode())
+        if (inSetlistMode (*engine))
             return;
         const int next = rackspace->getState().getActivePreset() + 1;
         if (next < rackspace->getNumVariations())
             rackspace->switchToVariation (next, true, false, nullptr);
     });
 
-    realtime ("/RackSpace/PrevVariation", [rackspace] (const OSCCommandArguments&)
+    realtime ("/RackSpace/PrevVariation", [rackspace, engine] (const OSCCommandArguments&)
     {
         const int previous = rackspace->getState().getActivePreset() - 1;
         if (previous >= 0)
             rackspace->switchToVariation (previous, true, false, nullptr);
     });
 
-    messageThread ("/Tap", [] (const OSCCommandArguments&) { tapTempo(); });
+    messageThread ("/Tap", [engine] (const OSCCommandArguments&) { tapTempo(); });
 
-    messageThread ("/SetMasterFader", [] (const OSCCommandArguments& args)
+    messageThread ("/SetMasterFader", [engine] (const OSCCommandArguments& args)
     {
         if (args.size() != 1)
             return;
         const float value = args.getFloat32 (0);
-        if (auto& set = EngineServices::getInstance().setMasterVolume)
-            set (value * 0.706f);
+        engine->getHost().setMasterVolume (value * 0.706f);
     });
 
-    messageThread ("/SetGlobalTranspose", [] (const OSCCommandArguments& args)
+    messageThread ("/SetGlobalTranspose", [engine] (const OSCCommandArguments& args)
     {
         if (args.size() != 1)
             return;
         const int value = args.getInt32 (0);
-        if (auto* gig = gigManager(); gig != nullptr && value != gig->globalTranspose.load())
+        if (auto* gig = gigManager (*engine); gig != nullptr && value != gig->globalTranspose.load())
         {
             gig->globalTranspose = value;
             gig->updateTranspose();
         }
     });
 
-    messageThread ("/GetGlobalTranspose", [] (const OSCCommandArguments& args)
+    messageThread ("/GetGlobalTranspose", [engine] (const OSCCommandArguments& args)
     {
         if (args.size() == 0)
         {
@@ -490,10 +491,10 @@ void RackSpaceOSCManager::registerApplicationCommands()
         }
     });
 
-    messageThread ("/RecordInputs", [] (const OSCCommandArguments& args)
+    messageThread ("/RecordInputs", [engine] (const OSCCommandArguments& args)
     {
         if (args.size() == 1 && args.isInt32 (0))
-            if (auto* gig = gigManager())
+            if (auto* gig = gigManager (*engine))
                 if (auto* background = gig->getBackgroundRackspace())
                 {
                     // A recording that did not start completely is logged with its reasons.
@@ -508,16 +509,16 @@ void RackSpaceOSCManager::registerApplicationCommands()
                 }
     });
 
-    messageThread ("/GetRecordStatus", [] (const OSCCommandArguments&)
+    messageThread ("/GetRecordStatus", [engine] (const OSCCommandArguments&)
     {
-        auto* gig = gigManager();
+        auto* gig = gigManager (*engine);
         auto* background = gig != nullptr ? gig->getBackgroundRackspace() : nullptr;
         sendToRemoteClient (OSCUtils::makeIntMessage ("/RecordStatus", background != nullptr && background->isRecording() ? 1 : 0));
     });
 
-    messageThread ("/GetAbletonLinkStatus", [] (const OSCCommandArguments&)
+    messageThread ("/GetAbletonLinkStatus", [engine] (const OSCCommandArguments&)
     {
-        if (auto* gig = gigManager())
+        if (auto* gig = gigManager (*engine))
         {
             juce::OSCMessage m ("/AbletonLinkStatus");
             m.addInt32 (gig->isLinkEnabled() ? 1 : 0);
@@ -525,36 +526,36 @@ void RackSpaceOSCManager::registerApplicationCommands()
         }
     });
 
-    messageThread ("/SetAbletonLinkStatus", [] (const OSCCommandArguments& args)
+    messageThread ("/SetAbletonLinkStatus", [engine] (const OSCCommandArguments& args)
     {
         if (args.size() == 1 && args.isInt32 (0))
-            if (auto* gig = gigManager())
+            if (auto* gig = gigManager (*engine))
                 gig->setLinkEnabled (args.getInt32 (0) > 0);
     });
 
-    messageThread ("/SetBPM", [] (const OSCCommandArguments& args)
+    messageThread ("/SetBPM", [engine] (const OSCCommandArguments& args)
     {
         if (args.size() != 1)
             return;
         const float bpm = args.getReal (0);
-        if (auto* gig = gigManager())
+        if (auto* gig = gigManager (*engine))
             gig->setTempo (bpm, false);
     });
 
-    messageThread ("/AdjustBPM", [] (const OSCCommandArguments& args)
+    messageThread ("/AdjustBPM", [engine] (const OSCCommandArguments& args)
     {
         if (args.size() != 1)
             return;
         const float change = args.getReal (0);
-        if (auto* gig = gigManager())
+        if (auto* gig = gigManager (*engine))
             gig->setTempo ((float) gig->getCurrentTempo() + change, false);
     });
 
-    messageThread ("/GetCurrentBPM", [] (const OSCCommandArguments& args)
+    messageThread ("/GetCurrentBPM", [engine] (const OSCCommandArguments& args)
     {
         if (args.size() != 0)
             return;
-        if (auto* gig = gigManager())
+        if (auto* gig = gigManager (*engine))
         {
             juce::OSCMessage m ("/CurrentBPM");
             m.addFloat32 ((float) gig->getCurrentTempo());
@@ -562,39 +563,39 @@ void RackSpaceOSCManager::registerApplicationCommands()
         }
     });
 
-    messageThread ("/Play", [] (const OSCCommandArguments& args)
+    messageThread ("/Play", [engine] (const OSCCommandArguments& args)
     {
         if (args.size() != 1)
             return;
         const float value = args.getReal (0);
-        if (auto* gig = gigManager())
+        if (auto* gig = gigManager (*engine))
             gig->setPlaying (value >= 0.5f, false);
     });
 
-    messageThread ("/Panic", [] (const OSCCommandArguments&)
+    messageThread ("/Panic", [engine] (const OSCCommandArguments&)
     {
-        if (auto* gig = gigManager())
+        if (auto* gig = gigManager (*engine))
             gig->panic();
     });
 
-    messageThread ("/RackSpace/ListOSCPlugins", [rackspace] (const OSCCommandArguments&)
+    messageThread ("/RackSpace/ListOSCPlugins", [rackspace, engine] (const OSCCommandArguments&)
     {
         sendBundle (buildPluginList (*rackspace));
     });
 
-    messageThread ("/RackSpace/ListOSCWidgets", [rackspace] (const OSCCommandArguments&)
+    messageThread ("/RackSpace/ListOSCWidgets", [rackspace, engine] (const OSCCommandArguments&)
     {
         sendBundle (buildWidgetList (*rackspace, false));
     });
 
-    messageThread ("/Korvane/ListAllRackspaces", [] (const OSCCommandArguments&)
+    messageThread ("/Korvane/ListAllRackspaces", [engine] (const OSCCommandArguments&)
     {
-        sendBundle (buildRackspaceList());
+        sendBundle (buildRackspaceList (*engine));
     });
 
-    messageThread ("/Korvane/ListAllVariations", [] (const OSCCommandArguments& args)
+    messageThread ("/Korvane/ListAllVariations", [engine] (const OSCCommandArguments& args)
     {
-        auto* gig = gigManager();
+        auto* gig = gigManager (*engine);
         if (gig == nullptr)
             return;
 
@@ -615,11 +616,11 @@ void RackSpaceOSCManager::registerApplicationCommands()
             sendBundle (buildVariationList (*target));
     });
 
-    messageThread ("/Refresh", [rackspace] (const OSCCommandArguments& args)
+    messageThread ("/Refresh", [rackspace, engine] (const OSCCommandArguments& args)
     {
         if (args.size() >= 1 && args.getReal (0) <= 0.0f)
             return;
-        auto* gig = gigManager();
+        auto* gig = gigManager (*engine);
         if (gig == nullptr)
             return;
 
@@ -634,7 +635,7 @@ void RackSpaceOSCManager::registerApplicationCommands()
             view->sendOSCPanelState (false);
     });
 
-    messageThread ("/TunerView/SetValue", [] (const OSCCommandArguments& args)
+    messageThread ("/TunerView/SetValue", [engine] (const OSCCommandArguments& args)
     {
         if (args.size() != 1)
             return;
@@ -642,33 +643,34 @@ void RackSpaceOSCManager::registerApplicationCommands()
         auto* window = MainWindowServices::getCurrent();
         const bool shown = window != nullptr && window->isTunerViewShown();
         if (wanted != shown)
-            EngineServices::getInstance().broadcast (NotificationNames::toggleTunerView);
+            engine->broadcast (NotificationNames::toggleTunerView);
     });
 
-    messageThread ("/SongPart/TakeSnapshot", [] (const OSCCommandArguments&) { takeSongPartSnapshot(); });
-    messageThread ("/SongPart/ClearSnapshot", [] (const OSCCommandArguments&) { cancelSongPartSnapshot(); });
+    messageThread ("/SongPart/TakeSnapshot", [engine] (const OSCCommandArguments&) { takeSongPartSnapshot(); });
+    messageThread ("/SongPart/ClearSnapshot", [engine] (const OSCCommandArguments&) { cancelSongPartSnapshot(); });
 }
 
 //==============================================================================
 void RackSpaceOSCManager::registerSongCommands()
 {
+    EngineContext* engine = &owner.getContext();
     auto realtime = [this] (const char* address, Command command) { addRealtime (address, std::move (command)); };
     auto messageThread = [this] (const char* address, Command command) { addMessageThread (address, std::move (command)); };
 
-    realtime ("/SelectSongByIndex", [] (const OSCCommandArguments& args)
+    realtime ("/SelectSongByIndex", [engine] (const OSCCommandArguments& args)
     {
-        if ((args.size() != 1 && args.size() != 2) || ! setlistModeWithSetlist())
+        if ((args.size() != 1 && args.size() != 2) || ! setlistModeWithSetlist (*engine))
             return;
         const int part = args.size() == 2 ? args.getInteger (1) : 0;
         const int song = args.getInteger (0);
         selectSong (song, part);
     });
 
-    realtime ("/Korvane/SwitchToSong", [] (const OSCCommandArguments& args)
+    realtime ("/Korvane/SwitchToSong", [engine] (const OSCCommandArguments& args)
     {
         if (! RuntimeFlags::oscEnableRxRackspacesAndSongs.load())
             return;
-        if ((args.size() != 1 && args.size() != 2) || ! setlistModeWithSetlist())
+        if ((args.size() != 1 && args.size() != 2) || ! setlistModeWithSetlist (*engine))
             return;
         auto* collection = SetlistCollection::getInstance();
         if (collection == nullptr)
@@ -683,9 +685,9 @@ void RackSpaceOSCManager::registerSongCommands()
             setlist->selectSongByName (args.getString (0), args.size() == 2 ? args.getInteger (1) : 0);
     });
 
-    auto selectPart = [] (const OSCCommandArguments& args)
+    auto selectPart = [engine] (const OSCCommandArguments& args)
     {
-        if (args.size() != 1 || ! setlistModeWithSetlist() || ! hasCurrentSong())
+        if (args.size() != 1 || ! setlistModeWithSetlist (*engine) || ! hasCurrentSong())
             return;
         auto& host = MidiControlHost::get();
         if (args.isString (0))
@@ -713,22 +715,22 @@ void RackSpaceOSCManager::registerSongCommands()
     });
     realtime ("/Song/SwitchToPart", selectPart);
 
-    auto nextPart = [] (const OSCCommandArguments&)
+    auto nextPart = [engine] (const OSCCommandArguments&)
     {
-        if (setlistModeWithSetlist())
+        if (setlistModeWithSetlist (*engine))
             selectNextSongPart();
     };
-    auto previousPart = [] (const OSCCommandArguments&)
+    auto previousPart = [engine] (const OSCCommandArguments&)
     {
-        if (setlistModeWithSetlist())
+        if (setlistModeWithSetlist (*engine))
             selectPreviousSongPart();
     };
     realtime ("/Song/MoveDown", nextPart);
     realtime ("/Song/MoveUp", previousPart);
 
-    realtime ("/Korvane/NextSong", [] (const OSCCommandArguments&)
+    realtime ("/Korvane/NextSong", [engine] (const OSCCommandArguments&)
     {
-        if (! setlistModeWithSetlist())
+        if (! setlistModeWithSetlist (*engine))
             return;
         auto& host = MidiControlHost::get();
         const int song = host.getCurrentSongIndex(), count = host.getNumSongs();
@@ -736,9 +738,9 @@ void RackSpaceOSCManager::registerSongCommands()
             host.selectSong (song + 1, 0);
     });
 
-    realtime ("/Korvane/PrevSong", [] (const OSCCommandArguments&)
+    realtime ("/Korvane/PrevSong", [engine] (const OSCCommandArguments&)
     {
-        if (! setlistModeWithSetlist())
+        if (! setlistModeWithSetlist (*engine))
             return;
         auto& host = MidiControlHost::get();
         const int song = host.getCurrentSongIndex();
@@ -749,21 +751,21 @@ void RackSpaceOSCManager::registerSongCommands()
     realtime ("/Song/NextPart", nextPart);
     realtime ("/Song/PrevPart", previousPart);
 
-    messageThread ("/Korvane/GetSetLists", [] (const OSCCommandArguments& args) { OSCUtils::sendSetlistNames (args.getMessage()); });
+    messageThread ("/Korvane/GetSetLists", [engine] (const OSCCommandArguments& args) { OSCUtils::sendSetlistNames (args.getMessage()); });
 
-    messageThread ("/Korvane/SelectSetList", [] (const OSCCommandArguments& args)
+    messageThread ("/Korvane/SelectSetList", [engine] (const OSCCommandArguments& args)
     {
-        if (args.size() != 1 || ! args.isInt32 (0) || ! inSetlistMode())
+        if (args.size() != 1 || ! args.isInt32 (0) || ! inSetlistMode (*engine))
             return;
         const int index = args.getInt32 (0);
         if (index >= 0)
-            if (auto* collection = dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists))
+            if (auto* collection = dynamic_cast<SetlistCollection*> (engine->findSetlists()))
                 collection->selectSetlist (index);
     });
 
-    messageThread ("/SetList/GetSongList", [] (const OSCCommandArguments& args) { OSCUtils::sendSongList (args.getMessage()); });
-    messageThread ("/SetList/GetSongParts", [] (const OSCCommandArguments&) { OSCUtils::sendSongParts(); });
-    messageThread ("/Song/GetSongParts", [] (const OSCCommandArguments&) { OSCUtils::sendSongParts(); });
+    messageThread ("/SetList/GetSongList", [engine] (const OSCCommandArguments& args) { OSCUtils::sendSongList (args.getMessage()); });
+    messageThread ("/SetList/GetSongParts", [engine] (const OSCCommandArguments&) { OSCUtils::sendSongParts(); });
+    messageThread ("/Song/GetSongParts", [engine] (const OSCCommandArguments&) { OSCUtils::sendSongParts(); });
 }
 
 //==============================================================================
@@ -866,12 +868,12 @@ juce::OSCBundle RackSpaceOSCManager::buildWidgetList (const RackSpace& rackspace
     return bundle;
 }
 
-juce::OSCBundle RackSpaceOSCManager::buildRackspaceList()
+juce::OSCBundle RackSpaceOSCManager::buildRackspaceList (const EngineContext& engine)
 {
     juce::OSCBundle bundle;
     bundle.addElement (juce::OSCMessage ("/RackspaceListStart"));
 
-    auto* gig = gigManager();
+    auto* gig = gigManager (engine);
     const int count = gig != nullptr ? gig->getNumRackspaces() : 0;
     juce::OSCMessage countMessage ("/RackspaceCount");
     countMessage.addInt32 (count);

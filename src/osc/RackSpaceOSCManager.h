@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class EngineContext;
 class OSCCommandArguments;
 
 class RackSpace;
@@ -79,7 +80,7 @@ public:
 
     /** The rackspace list: "/RackspaceListStart", "/RackspaceCount", "/Rackspace" (index,
         name) per rackspace, "/RackspaceListEnd", as one bundle. */
-    static juce::OSCBundle buildRackspaceList();
+    static juce::OSCBundle buildRackspaceList (const EngineContext& engine);
 
     /** The variation list of a rackspace as one bundle. */
     static juce::OSCBundle buildVariationList (const RackSpace& rackspace);

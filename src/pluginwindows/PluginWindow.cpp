@@ -2,6 +2,7 @@
 
 #include "base/AppProperties.h"
 #include "base/NotificationNames.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -247,7 +248,8 @@ void PluginWindow::resized()
 void PluginWindow::visibilityChanged()
 {
     juce::DocumentWindow::visibilityChanged();
-    EngineServices::getInstance().broadcast (NotificationNames::pluginEditorOpenedOrClosed);
+    if (rackspace != nullptr)
+        rackspace->getContext().broadcast (NotificationNames::pluginEditorOpenedOrClosed);
 }
 
 void PluginWindow::childBoundsChanged (juce::Component* child)

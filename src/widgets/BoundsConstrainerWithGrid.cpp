@@ -1,11 +1,12 @@
 #include "widgets/BoundsConstrainerWithGrid.h"
 
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "engine/RackSpace.h"
 #include "widgets/VantorWidget.h"
 
-BoundsConstrainerWithGrid::BoundsConstrainerWithGrid (bool panelArea)
-    : usePanelArea (panelArea)
+BoundsConstrainerWithGrid::BoundsConstrainerWithGrid (RackSpace* owner)
+    : panelOwner (owner), usePanelArea (owner != nullptr)
 {
     setMinimumOnscreenAmounts (0xffffff, 0xffffff, 0xffffff, 0xffffff);
 }
@@ -43,6 +44,6 @@ void BoundsConstrainerWithGrid::checkBounds (juce::Rectangle<int>& bounds, const
     juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, area, isStretchingTop, isStretchingLeft,
                                                    isStretchingBottom, isStretchingRight);
 
-    if (isStretchingTop || isStretchingLeft || isStretchingBottom || isStretchingRight)
-        EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+    if (panelOwner != nullptr && (isStretchingTop || isStretchingLeft || isStretchingBottom || isStretchingRight))
+        panelOwner->getContext().broadcast (NotificationNames::widgetPropertiesChanged);
 }

@@ -1,7 +1,7 @@
 #include "widgets/IOAudioProcessorEditor.h"
 
 #include "engine/AudioCallbackHub.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/IOAudioProcessor.h"
 #include "widgets/VantorMeter.h"
 #include "widgets/VantorSlider.h"
@@ -93,12 +93,12 @@ void IOAudioProcessorEditor::visibilityChanged()
 
 void IOAudioProcessorEditor::timerCallback()
 {
-    auto* hub = EngineServices::getInstance().callbackHub;
+    auto& hub = block.getEngineContext().getCallbackHub();
     const bool input = block.getIOType() == IOAudioProcessor::audioInput;
 
     for (int i = 0; i < meters.size(); ++i)
     {
-        const float level = hub == nullptr ? 0.0f : (input ? hub->getInputLevel (i) : hub->getOutputLevel (i));
+        const float level = input ? hub.getInputLevel (i) : hub.getOutputLevel (i);
         meters[i]->setValue (level);
     }
 }

@@ -5,7 +5,7 @@
 #include "base/NotificationNames.h"
 #include "base/RuntimeFlags.h"
 #include "base/XmlFileReader.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePlayback.h"
@@ -339,7 +339,7 @@ bool RackView::sendsPanelStateOnSwitches() const
 {
     return owner != nullptr && owner->isActive() && ! owner->isTunerRackspace()
             && ! owner->isGlobalOrBackgroundRackspace() && ! owner->isBackgroundRackspace()
-            && ! EngineServices::getInstance().isLoadingGig();
+            && ! owner->getContext().isLoadingGig();
 }
 
 void RackView::sendOSCPanelState (bool nameOnly)
@@ -378,9 +378,9 @@ juce::String RackView::namePartText() const
     return owner->getScriptOwnerName() + " : " + variationName;
 }
 
-int RackView::currentRackspaceIndex()
+int RackView::currentRackspaceIndex() const
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = owner != nullptr ? owner->getContext().findGig() : nullptr;
     return gig != nullptr ? gig->getCurrentRackspaceIndex() : -1;
 }
 

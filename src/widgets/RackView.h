@@ -249,7 +249,7 @@ private:
 
     void sendNamePart (WidgetOSCOutput& output);
     juce::String namePartText() const;
-    static int currentRackspaceIndex();
+    int currentRackspaceIndex() const;
 
     /** The rackspace's switches whose panel state this view sent (or would have, with
         OSC on), and the last name part it sent. Message thread. */

@@ -5,7 +5,7 @@
 #include "base/NotificationNames.h"
 #include "base/RuntimeFlags.h"
 #include "engine/ChameleonAudioProcessor.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GlobalParameterMapping.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
@@ -161,7 +161,7 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
     captionResizer->setBorderThickness ({ resizeBorderThickness, 0, 0, 0 });
     addChildComponent (*captionResizer);
 
-    widgetConstrainer = std::make_unique<BoundsConstrainerWithGrid> (owner != nullptr);
+    widgetConstrainer = std::make_unique<BoundsConstrainerWithGrid> (owner);
     widgetResizer = std::make_unique<UndoableResizableBorderComponent> (*this, *this, widgetConstrainer.get());
     widgetResizer->setBorderThickness (juce::BorderSize<int> (resizeBorderThickness));
     widgetResizer->setAlwaysOnTop (true);
@@ -411,20 +411,24 @@ double VantorWidget::getCurveMiddle() const
     return model.getCurve().sample (0.0).middle();
 }
 
+// A widget reaches the engine through its rackspace; one outside any rackspace (a block
+// editor's own fader) is never part of a gig being read, and nobody inspects its properties.
+
 bool VantorWidget::isGigLoading() const
 {
-    return EngineServices::getInstance().isLoadingGig();
+    return owningRackSpace != nullptr && owningRackSpace->getContext().isLoadingGig();
 }
 
 bool VantorWidget::isLoadingGigOlderThan (float version) const
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = owningRackSpace != nullptr ? owningRackSpace->getContext().findGig() : nullptr;
     return gig != nullptr && isGigLoading() && gig->readingVersion < version;
 }
 
 void VantorWidget::announcePropertiesChanged() const
 {
-    EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+    if (owningRackSpace != nullptr)
+        owningRackSpace->getContext().broadcast (NotificationNames::widgetPropertiesChanged);
 }
 
 void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)

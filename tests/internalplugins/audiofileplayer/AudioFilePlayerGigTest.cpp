@@ -16,14 +16,12 @@ namespace
     {
         PlayerGig() : env (48000.0, 512, 2, 2)
         {
-            auto& s = EngineServices::getInstance();
             env.attachGigParts (&setlists, &script);
             env.gig->recreateGlobalRackspace (2);
         }
 
         ~PlayerGig()
         {
-            auto& s = EngineServices::getInstance();
             env.gig->deleteAllRackspaces (true);
             env.gig->deleteGlobalRackspace();
             env.attachGigParts (nullptr, nullptr);
