@@ -3,6 +3,7 @@
 #include "base/LifecycleTrace.h"
 
 #include "engine/EngineContext.h"
+#include "engine/EngineServices.h"
 #include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/MidiPortDirectory.h"
@@ -39,28 +40,38 @@ namespace
         return ! juce::MidiOutput::getAvailableDevices().isEmpty();
     }
 
-    /** The MIDI device names the device layer reports (with the JACK MIDI ports and the
-        local port); without the system's device manager, the MIDI service's own. */
-    juce::StringArray midiDeviceNames (const EngineContext* context, bool input)
+    juce::StringArray serviceDeviceNames (bool input)
     {
-        if (context != nullptr)
-            if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (&context->getDeviceManager()))
-                return input ? devices->getMidiInputDeviceNames() : devices->getMidiOutputDeviceNames();
-
         juce::StringArray names;
         for (auto& device : input ? juce::MidiInput::getAvailableDevices() : juce::MidiOutput::getAvailableDevices())
             names.add (device.name);
         return names;
     }
 
-    bool isDisabled (const EngineContext* context, const juce::String& device, bool input)
+    /** The MIDI ports the block menu offers: the names the device layer reports (with the
+        JACK MIDI ports and the local port; without the system's device manager, the MIDI
+        service's own), without the excluded ones, inputs shown by their rig alias. */
+    template <typename IsDisabled, typename AliasOf>
+    InternalPluginFormat::MidiPorts collectPorts (juce::AudioDeviceManager* deviceManager, IsDisabled isDisabled, AliasOf aliasOf)
     {
-        return context != nullptr && context->getMidiPorts().isMidiPortDisabled (device, input);
-    }
+        InternalPluginFormat::MidiPorts ports;
+        auto* devices = dynamic_cast<KVAudioDeviceManager*> (deviceManager);
 
-    juce::String rigAlias (const EngineContext* context, const juce::String& device)
-    {
-        return context != nullptr ? context->getMidiPorts().getRigAliasForMidiDevice (device) : juce::String();
+        for (auto& device : devices != nullptr ? devices->getMidiInputDeviceNames() : serviceDeviceNames (true))
+        {
+            if (isDisabled (device, true))
+                continue;
+
+            const auto alias = aliasOf (device);
+            ports.inputs.add (device);
+            ports.shownInputs.add (alias.isNotEmpty() ? alias : device);
+        }
+
+        for (auto& device : devices != nullptr ? devices->getMidiOutputDeviceNames() : serviceDeviceNames (false))
+            if (! isDisabled (device, false))
+                ports.outputs.add (device);
+
+        return ports;
     }
 }
 
@@ -107,17 +118,26 @@ const juce::PluginDescription* InternalPluginFormat::getDescription (int index) 
     return juce::isPositiveAndBelow (index, numDescriptions) ? &descriptions[index] : nullptr;
 }
 
-void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription>& results)
-{
-    listTypes (results, nullptr);
-}
-
 void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription>& results, const EngineContext& context)
 {
-    listTypes (results, &context);
+    auto& ports = context.getMidiPorts();
+    listTypes (results, collectPorts (&context.getDeviceManager(),
+                                      [&] (const juce::String& device, bool input) { return ports.isMidiPortDisabled (device, input); },
+                                      [&] (const juce::String& device) { return ports.getRigAliasForMidiDevice (device); }));
 }
 
-void InternalPluginFormat::listTypes (juce::OwnedArray<juce::PluginDescription>& results, const EngineContext* context)
+void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription>& results)
+{
+    auto& services = EngineServices::getInstance();
+    listTypes (results, collectPorts (services.deviceManager,
+                                      [&] (const juce::String& device, bool input)
+                                      { return services.isMidiPortDisabled != nullptr && services.isMidiPortDisabled (device, input); },
+                                      [&] (const juce::String& device)
+                                      { return services.getRigAliasForMidiDevice != nullptr ? services.getRigAliasForMidiDevice (device)
+                                                                                           : juce::String(); }));
+}
+
+void InternalPluginFormat::listTypes (juce::OwnedArray<juce::PluginDescription>& results, const MidiPorts& ports)
 {
     results.clear (true);
 
@@ -144,14 +164,8 @@ void InternalPluginFormat::listTypes (juce::OwnedArray<juce::PluginDescription>&
 
     midiInEntry ("OMNI", "OMNI");
 
-    for (auto& device : midiDeviceNames (context, true))
-    {
-        if (isDisabled (context, device, true))
-            continue;
-
-        auto alias = rigAlias (context, device);
-        midiInEntry (device, alias.isNotEmpty() ? alias : device);
-    }
+    for (int i = 0; i < ports.inputs.size(); ++i)
+        midiInEntry (ports.inputs[i], ports.shownInputs[i]);
 
     // Without a MIDI output the service lists, the MIDI Out row was left empty when the
     // format was built; the entries of the other outputs (JACK's) and of OSC are then
@@ -162,9 +176,9 @@ void InternalPluginFormat::listTypes (juce::OwnedArray<juce::PluginDescription>&
         if (auto sender = makeBlock (midiOutRow, {}))
             sender->fillInPluginDescription (midiOut);
 
-    for (auto& device : midiDeviceNames (context, false))
+    for (auto& device : ports.outputs)
     {
-        if (isDisabled (context, device, false) || midiOut.name.isEmpty())
+        if (midiOut.name.isEmpty())
             continue;
 
         auto* d = results.add (new juce::PluginDescription (midiOut));

@@ -33,9 +33,15 @@ public:
         performer excluded, MIDI inputs named by the current rig's alias. */
     void getAllTypes (juce::OwnedArray<juce::PluginDescription>& results, const EngineContext& context);
 
-    /** The same before the engine exists (start-up): the MIDI service's own devices, none
-        excluded, no aliases. */
+    /** The same for the application's lists built without an engine context at hand. */
     void getAllTypes (juce::OwnedArray<juce::PluginDescription>& results);
+
+    /** The MIDI ports a block menu offers. */
+    struct MidiPorts
+    {
+        juce::StringArray inputs, shownInputs;   ///< input devices and the names shown for them
+        juce::StringArray outputs;
+    };
 
     /** Creates the block for a description (null when it matches no kind); the block is
         prepared with the given rate and block size. */
@@ -62,7 +68,7 @@ protected:
 private:
     juce::PluginDescription descriptions[numDescriptions];
 
-    void listTypes (juce::OwnedArray<juce::PluginDescription>& results, const EngineContext* context);
+    void listTypes (juce::OwnedArray<juce::PluginDescription>& results, const MidiPorts& ports);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InternalPluginFormat)
 };

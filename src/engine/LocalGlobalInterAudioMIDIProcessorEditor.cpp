@@ -2,11 +2,12 @@
 
 #include "KvResources.h"
 #include "base/DialogService.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "engine/EngineHost.h"
 #include "engine/GigManager.h"
 
 GlobalRackspace::LocalGlobalInterAudioMIDIProcessorEditor::LocalGlobalInterAudioMIDIProcessorEditor (LocalGlobalInterAudioMIDIProcessor& block)
-    : juce::AudioProcessorEditor (block)
+    : juce::AudioProcessorEditor (block), engine (block.findContext())
 {
     auto icon = juce::ImageCache::getFromMemory (KvResources::images_global_audio_png, KvResources::images_global_audio_pngSize);
 
@@ -75,11 +76,11 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessorEditor::resized()
     channelCount.setBounds (channelCountLabel.getRight(), h - 28, 48, 20);
 }
 
-juce::String GlobalRackspace::LocalGlobalInterAudioMIDIProcessorEditor::makeConfirmationText (int newChannelCount)
+juce::String GlobalRackspace::LocalGlobalInterAudioMIDIProcessorEditor::makeConfirmationText (int newChannelCount) const
 {
     juce::String message ("Changing the channel count will update all global blocks\nin all rackspaces and close this window.\n");
 
-    if (auto* g = EngineServices::getInstance().gigManager)
+    if (auto* g = engine != nullptr ? engine->findGig() : nullptr)
     {
         const auto names = g->getRackspacesUsingInterRackspaceChannelsAbove (newChannelCount);
 
@@ -108,16 +109,21 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessorEditor::comboBoxChanged 
         return;
     }
 
+    if (engine == nullptr)
+    {
+        // A block in no rackspace belongs to no gig whose blocks could change.
+        channelCount.setSelectedId (currentChannelCount, juce::dontSendNotification);
+        return;
+    }
+
     // Every inter-rackspace block is replaced, this editor's block too: the change runs
     // after this call has returned and touches nothing of the editor.
-    juce::MessageManager::callAsync ([chosen]
+    juce::MessageManager::callAsync ([chosen, context = engine]
     {
-        auto& services = EngineServices::getInstance();
+        if (context->state().mainWindowExists.load())
+            context->getHost().emptyMainWindowEditorArea();
 
-        if (services.mainWindowExists.load() && services.emptyMainWindowEditorArea != nullptr)
-            services.emptyMainWindowEditorArea();
-
-        if (auto* g = services.gigManager)
+        if (auto* g = context->findGig())
             g->setInterRackspacePairCount (chosen / 2);
     });
 }

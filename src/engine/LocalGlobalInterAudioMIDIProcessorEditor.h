@@ -24,7 +24,7 @@ public:
     void resized() override;
 
     /** The confirmation text for a change to the channel count. */
-    static juce::String makeConfirmationText (int newChannelCount);
+    juce::String makeConfirmationText (int newChannelCount) const;
 
     juce::Label& getTitleLabel() noexcept         { return title; }
     juce::Label& getDescriptionLabel() noexcept   { return description; }
@@ -33,6 +33,7 @@ public:
 private:
     void comboBoxChanged (juce::ComboBox* box) override;
 
+    EngineContext* const engine;   // of the block's rackspace; null while it is in none
     int currentChannelCount = 0;
     juce::Image picture;
     juce::Label title { "fLblTitle" }, description, channelCountLabel { "lblChannelCount" };

@@ -2,7 +2,7 @@
 
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
@@ -79,7 +79,7 @@ PluginWindowComponent::PluginWindowComponent (RackSpace* r) : rackspace (r)
         bus->subscribe (NotificationNames::pluginBypassChanged, this, [this]
         {
             auto* processor = getProcessor();
-            auto* gig = EngineServices::getInstance().gigManager;
+            auto* gig = rackspace != nullptr ? rackspace->getContext().findGig() : nullptr;
 
             if (processor == nullptr || rackspace == nullptr || gig == nullptr)
                 return;

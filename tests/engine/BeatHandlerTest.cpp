@@ -26,7 +26,7 @@ AudioFilePlayerAudioProcessor* filePlayer (MetronomeClickPlayer* player)
 
     void setTempo (kvtest::EngineTestEnvironment& env, double bpm, int numerator = 4, int denominator = 4)
     {
-        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+        const juce::ScopedLock sl (env.context().getAudioCallbackLock());
         env.gig->playHead.bpm = bpm;
         env.gig->playHead.timeSigNumerator = numerator;
         env.gig->playHead.timeSigDenominator = denominator;
@@ -35,7 +35,7 @@ AudioFilePlayerAudioProcessor* filePlayer (MetronomeClickPlayer* player)
 
     void startTransport (kvtest::EngineTestEnvironment& env)
     {
-        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+        const juce::ScopedLock sl (env.context().getAudioCallbackLock());
         env.gig->playHead.startTransport();
     }
 

@@ -35,7 +35,6 @@ public:
     explicit GigFileBuilder (int outputs = 2)
         : env (48000.0, 512, 2, outputs)
     {
-        auto& services = EngineServices::getInstance();
         env.attachGigParts (&setlists, &script);
         env.gig->recreateGlobalRackspace (2);
     }
@@ -44,7 +43,6 @@ public:
     {
         env.gig->deleteAllRackspaces (true);
         env.gig->deleteGlobalRackspace();
-        auto& services = EngineServices::getInstance();
         env.attachGigParts (nullptr, nullptr);
     }
 

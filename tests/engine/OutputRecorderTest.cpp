@@ -37,7 +37,7 @@ namespace
         void play (int blocks)
         {
             {
-                const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+                const juce::ScopedLock sl (env.context().getAudioCallbackLock());
                 env.gig->playHead.startTransport();
             }
 

@@ -201,7 +201,6 @@ TEST (PredictiveLoading, InSetlistModeTheSongsAroundTheCurrentOneAreWanted)
         kvtest::EngineTestEnvironment env;
         Stage stage (env, 10, c.maxLoaded);
         SetlistCollection setlists ("Song", "Setlist");
-        auto& s = EngineServices::getInstance();
         env.attachGigParts (&setlists, nullptr);
         env.context().setSetlistMode (true);
 
@@ -234,7 +233,6 @@ TEST (PredictiveLoading, InSetlistModeWithoutSetlistsNothingIsLoadedOrUnloaded)
 {
     kvtest::EngineTestEnvironment env;
     Stage stage (env, 3, 1);
-    auto& s = EngineServices::getInstance();
     env.context().setSetlistMode (true);
 
     env.gig->updatePredictiveLoading();

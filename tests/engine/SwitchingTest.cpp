@@ -346,7 +346,7 @@ TEST (Switching, ProgramChangesFromAMidiThreadByPositionAndByNumberWithBank)
         juce::WaitableEvent holding;
         std::thread midi ([&]
         {
-            const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
+            const juce::ScopedLock sl (env.context().getMidiCallbackLock());
             holding.signal();
             work();
             done = true;
@@ -359,14 +359,14 @@ TEST (Switching, ProgramChangesFromAMidiThreadByPositionAndByNumberWithBank)
 
         for (int i = 0; i < 500 && ! acquired; ++i)
         {
-            acquired = EngineServices::getInstance().getMidiCallbackLock().tryEnter();
+            acquired = env.context().getMidiCallbackLock().tryEnter();
 
             if (! acquired)
                 juce::Thread::sleep (10);
         }
 
         if (acquired)
-            EngineServices::getInstance().getMidiCallbackLock().exit();
+            env.context().getMidiCallbackLock().exit();
 
         EXPECT_TRUE (acquired) << "the MIDI thread waited for the message thread";
 

@@ -186,7 +186,7 @@ TEST (PlayHead, FollowsMidiClockWithABoundedCorrectionAndGivesUpBeyondFourQuarte
     // A clock one quarter note ahead: every tick pulls the position forward by at
     // most a twentieth of a tick.
     {
-        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+        const juce::ScopedLock sl (env.context().getAudioCallbackLock());
 
         for (int i = 0; i < 24; ++i)
             head.midiClockTick();
@@ -205,7 +205,7 @@ TEST (PlayHead, FollowsMidiClockWithABoundedCorrectionAndGivesUpBeyondFourQuarte
 
     // Five quarter notes away: following stops until the next start.
     {
-        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+        const juce::ScopedLock sl (env.context().getAudioCallbackLock());
 
         for (int i = 0; i < 24 * 6; ++i)
             head.midiClockTick();

@@ -94,7 +94,7 @@ namespace
     void allowJuceProcessingLocks (const GigManager* gig, std::initializer_list<const RackSpace*> racks = {})
     {
         kvtest::allowedLocks.clear();
-        kvtest::allowedLocks.add (&EngineServices::getInstance().getAudioCallbackLock());
+        kvtest::allowedLocks.add (&gig->getContext().getAudioCallbackLock());
 
         for (auto* rack : racks)
             allowProcessingLocksOf (rack);
@@ -300,7 +300,7 @@ TEST (AudioThread, BeatsOfARunningTransportNeitherAllocateNorSignalAnEventOnTheA
     }
 
     {
-        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+        const juce::ScopedLock sl (gig.getContext().getAudioCallbackLock());
         gig.playHead.bpm = 480.0;
         gig.playHead.updateTempoDerivedValues();
         gig.playHead.startTransport();
