@@ -78,7 +78,7 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
         ASSERT_TRUE (rack.addConnection (synth, 0, rack.getState().getAudioOutputNodeId(), 0));
         rack.addConnection (synth, 1, rack.getState().getAudioOutputNodeId(), 1);
 
-        auto tap = std::make_unique<kvtest::OutputTapRecorder> (wavFile, deviceManager.getCurrentAudioDevice()->getCurrentSampleRate());
+        auto tap = std::make_unique<kvtest::OutputTapRecorder> (engine.context(), wavFile, deviceManager.getCurrentAudioDevice()->getCurrentSampleRate());
         ASSERT_TRUE (tap->started);
         hub.setOutputTap (std::move (tap));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioRecorder.h"
+#include "engine/EngineContext.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -11,13 +12,13 @@ namespace kvtest
 class OutputTapRecorder : public juce::AudioIODeviceCallback
 {
 public:
-    explicit OutputTapRecorder (const juce::File& file, double sampleRate)
+    OutputTapRecorder (const EngineContext& context, const juce::File& file, double sampleRate)
         : recorder (true)
     {
         recorder.targetPath = file.getFullPathName();
         recorder.sampleRate = sampleRate;
         recorder.bitDepth = 32;
-        started = recorder.start();
+        started = recorder.start (context);
 
         if (started)
             recorder.setState (AudioRecorder::stateRecording);
