@@ -3,6 +3,7 @@
 #include "app/GlobalOperations.h"
 #include "app/GlobalsMidiControlHost.h"
 #include "app/GlobalsScriptHostServices.h"
+#include "app/ApplicationGigScript.h"
 #include "app/GlobalsScriptSystemServices.h"
 #include "app/SetlistLyricsSongLink.h"
 #include "app/KVSplashScreen.h"
@@ -346,7 +347,7 @@ void Globals::initialise()
     scriptHostServices = new GlobalsScriptHostServices();
     scriptSystemServices = new GlobalsScriptSystemServices();
 
-    auto* script = new GigScript();
+    auto* script = new ApplicationGigScript();
     gigScript = script;
     EngineServices::getInstance().gigScript = script;
     script->onSourceEdited = []
@@ -420,13 +421,14 @@ void Globals::initialise()
             endProcess (1);
 
         engineHost.attach (*engineContext);
+        script->attachContext (*engineContext);
         engineContext->state().initialising = true;
         engineContext->state().masterGain = 1.0f;
     }
 
     // The gig's parts, built with the context and attached to it before the first
     // rackspace exists.
-    setlistCollection = new SetlistCollection ("Song", "Setlist");
+    setlistCollection = new SetlistCollection (*engineContext, "Song", "Setlist");
     EngineServices::getInstance().setlists = setlistCollection.load();
 
     auto* gig = new GigManager (*engineContext);
@@ -1044,8 +1046,10 @@ KVChordProWindow* Globals::findChordProWindow (bool create)
 {
     if (chordProWindow == nullptr && create)
     {
-        static SetlistLyricsSongLink lyricsSongLink;
-        chordProWindow = std::make_unique<KVChordProWindow> (lyricsSongLink);
+        if (lyricsSongLink == nullptr)
+            lyricsSongLink = std::make_unique<SetlistLyricsSongLink> (getEngineContext());
+
+        chordProWindow = std::make_unique<KVChordProWindow> (*lyricsSongLink);
     }
 
     return chordProWindow.get();

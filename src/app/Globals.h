@@ -32,6 +32,7 @@ class PluginManager;
 class RigManager;
 class ScriptCallbackScheduler;
 class SetlistCollection;
+class SetlistLyricsSongLink;
 class TunerView;
 class VantorKnob;
 class VantorLookAndFeel;
@@ -292,6 +293,7 @@ private:
     std::unique_ptr<VantorKnob> masterTrimKnob;
     std::unique_ptr<MIDIMonitorWindow> midiMonitorWindow;
     std::unique_ptr<RigManager> rigManager;
+    std::unique_ptr<SetlistLyricsSongLink> lyricsSongLink;   ///< what the lyrics window follows; outlives it
     std::unique_ptr<KVChordProWindow> chordProWindow;   ///< created on first use
     std::unique_ptr<PluginManager> pluginManager;
     juce::Component::SafePointer<KVSplashScreen> splashScreen;

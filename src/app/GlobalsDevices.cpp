@@ -11,7 +11,6 @@
 #include "base/StatusMessages.h"
 #include "base/UserFolders.h"
 #include "engine/BackgroundRackspace.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "mainwindow/MainPanel.h"

@@ -7,7 +7,6 @@
 #include "base/DialogService.h"
 #include "base/KVOptionsFile.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "mainwindow/MainWindowCommandTargets.h"

@@ -10,7 +10,7 @@
 #include "base/ProgramChangeKey.h"
 #include "base/StatusMessages.h"
 #include "chordpro/KVChordProWindow.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "inspectors/QuickSongSelector.h"
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "setlist/ChordProImport.h"
@@ -44,15 +44,14 @@ void editCurrentSetlist (Fn&& fn)
             fn (*c, *s);
     }
 
-    SetlistCollection::markGigChanged();
-    SetlistCollection::broadcast (NotificationNames::setlistChanged);
+    c->markGigChanged();
+    c->broadcast (NotificationNames::setlistChanged);
 }
 
 bool zeroBased()
 {
-    auto* globals = Globals::getInstanceIfExists();
-    auto* engine = globals != nullptr ? globals->getEngineContextIfBuilt() : nullptr;
-    return engine != nullptr ? engine->getBoolOption (OptionKeys::zeroBasedPC) : EngineServices::getInstance().getBoolOption (OptionKeys::zeroBasedPC);
+    auto* c = collection();
+    return c != nullptr && c->getContext().getBoolOption (OptionKeys::zeroBasedPC);
 }
 
 /** The first program and bank for a renumbering; false when cancelled. */

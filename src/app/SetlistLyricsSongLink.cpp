@@ -1,25 +1,16 @@
 #include "app/SetlistLyricsSongLink.h"
 
-#include "app/Globals.h"
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/SongListPanel.h"
 #include "setlist/SongPart.h"
-
-namespace
-{
-    SetlistCollection* collection()
-    {
-        return Globals::getInstanceIfExists() != nullptr ? getSetlistCollection() : nullptr;
-    }
-}
 
 LyricsSongLink::CurrentSong SetlistLyricsSongLink::getCurrentSong()
 {
     CurrentSong current;
 
-    if (auto* c = collection())
+    if (auto* c = SetlistCollection::of (context))
     {
         const SetlistCollection::ModelLock lock (*c);
 
@@ -39,21 +30,21 @@ LyricsSongLink::CurrentSong SetlistLyricsSongLink::getCurrentSong()
 
 void SetlistLyricsSongLink::setCurrentSongLyricsFile (const juce::String& storedName)
 {
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
 
     if (auto* song = c != nullptr ? c->getCurrentSong() : nullptr)
     {
         song->setLyricsFile (storedName);
-        SetlistCollection::broadcast (NotificationNames::songChanged);
+        c->broadcast (NotificationNames::songChanged);
     }
 }
 
 bool SetlistLyricsSongLink::isSetlistMode()
 {
-    return EngineServices::getInstance().setlistMode.load();
+    return context.isSetlistMode();
 }
 
 std::unique_ptr<juce::Component> SetlistLyricsSongLink::createSongList()
 {
-    return std::make_unique<SongListPanel>();
+    return std::make_unique<SongListPanel> (context);
 }

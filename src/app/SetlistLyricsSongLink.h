@@ -2,6 +2,8 @@
 
 #include "chordpro/LyricsSongLink.h"
 
+class EngineContext;
+
 /**
     The lyrics window's current song is the setlists' current song: its lyrics file,
     its current part and its name; a lyrics file chosen in the window is stored on it,
@@ -13,8 +15,14 @@
 class SetlistLyricsSongLink : public LyricsSongLink
 {
 public:
+    /** Follows the setlists attached to the context's gig. */
+    explicit SetlistLyricsSongLink (EngineContext& context) : context (context) {}
+
     CurrentSong getCurrentSong() override;
     void setCurrentSongLyricsFile (const juce::String& storedName) override;
     bool isSetlistMode() override;
     std::unique_ptr<juce::Component> createSongList() override;
+
+private:
+    EngineContext& context;
 };

@@ -5,7 +5,6 @@
 #include "base/StatusMessages.h"
 #include "app/UIStateQueries.h"
 #include "base/DialogService.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "ui/MultiFieldQueryDialog.h"
 #include "ui/UIToolkitServices.h"

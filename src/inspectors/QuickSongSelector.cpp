@@ -286,5 +286,5 @@ void QuickSongSelector::show (bool addToSetlist)
         }
     }
 
-    SetlistCollection::broadcast (NotificationNames::setlistChanged);
+    c->broadcast (NotificationNames::setlistChanged);
 }

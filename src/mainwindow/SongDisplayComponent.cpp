@@ -11,11 +11,6 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/VantorLookAndFeel.h"
 
-namespace
-{
-    SetlistCollection* collection()   { return SetlistCollection::getInstance(); }
-}
-
 SongDisplayComponent::SongDisplayComponent (EngineContext& engineContext, KorvaneNotificationSystem* globalsBus,
                                             std::function<void()> findSong)
     : context (engineContext), bus (globalsBus), findSongCommand (std::move (findSong))
@@ -115,7 +110,7 @@ void SongDisplayComponent::rebuildPartButtons()
         for (int c = 0; c < partsPerRow; ++c)
         {
             const int index = r * partsPerRow + c;
-            auto* button = partButtons.add (new SongPartDisplayComponent());
+            auto* button = partButtons.add (new SongPartDisplayComponent (context));
             button->setPart (index, "PART " + juce::String (index));
             row->addAndMakeVisible (button);
         }
@@ -138,7 +133,7 @@ void SongDisplayComponent::setButtonText (juce::Button& button, const juce::Stri
 
 void SongDisplayComponent::showCurrentSong()
 {
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
     Song* current = nullptr;
 
     if (c != nullptr)
@@ -180,7 +175,7 @@ void SongDisplayComponent::showSong (Song* songToShow)
     highlightPart (song->getCurrentPartIndex());
 
     juce::String next, previous;
-    if (auto* c = collection())
+    if (auto* c = SetlistCollection::of (context))
     {
         const SetlistCollection::ModelLock lock (*c);
         if (auto* setlist = c->getCurrentSetlist())
@@ -207,7 +202,7 @@ void SongDisplayComponent::updateTransposeLabel()
     if (! context.isSetlistMode())
         return;
 
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
     if (c == nullptr)
         return;
 
@@ -272,7 +267,7 @@ void SongDisplayComponent::resized()
 
 void SongDisplayComponent::buttonClicked (juce::Button* button)
 {
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
     if (c == nullptr)
         return;
 

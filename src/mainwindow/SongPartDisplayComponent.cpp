@@ -4,7 +4,7 @@
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
 
-SongPartDisplayComponent::SongPartDisplayComponent()
+SongPartDisplayComponent::SongPartDisplayComponent (EngineContext& engineContext) : context (engineContext)
 {
     lblPartNumber.setFont (juce::Font (48.0f, juce::Font::bold));
     lblPartNumber.setJustificationType (juce::Justification::centred);
@@ -74,7 +74,7 @@ void SongPartDisplayComponent::buttonClicked (juce::Button* button)
     if (button != &btnMain)
         return;
 
-    auto* collection = SetlistCollection::getInstance();
+    auto* collection = SetlistCollection::of (context);
     if (collection == nullptr)
         return;
 

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     One button of the setlist view's grid: the part's number and name over a dark
     area that lights up while it shows the current part. A click selects the part on
@@ -13,7 +15,8 @@ class SongPartDisplayComponent : public juce::Component,
                                  public juce::Button::Listener
 {
 public:
-    SongPartDisplayComponent();
+    /** A click selects the part in the setlists attached to the context's gig. */
+    explicit SongPartDisplayComponent (EngineContext& context);
     ~SongPartDisplayComponent() override;
 
     /** Shows a part (number = index + 1, two digits below 10), or nothing for -1. */
@@ -33,6 +36,7 @@ public:
     void buttonClicked (juce::Button*) override;
 
 private:
+    EngineContext& context;
     int partIndex = -1;
     bool selected = false;
 

@@ -1,5 +1,6 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "scriptsystem/ScriptTargets.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -23,11 +24,12 @@ void SystemFunctionFamilies::addEditorWindowFunctions (Table& t)
     {
         const bool allRackspaces = e.popInt() > 0;
 
-        juce::MessageManager::callAsync ([allRackspaces]
+        // The context outlives every gig built with it: the gig is looked up when the job runs.
+        juce::MessageManager::callAsync ([allRackspaces, context = ScriptTargets::contextOf (e)]
         {
-            auto* gig = EngineServices::getInstance().gigManager;
+            auto* gig = context != nullptr ? context->findGig() : nullptr;
 
-            if (gig == nullptr || ! EngineServices::getInstance().mainWindowExists.load())
+            if (gig == nullptr || ! context->state().mainWindowExists.load())
                 return;
 
             RackSpace* kept = nullptr;

@@ -4,7 +4,8 @@
 #include "script/vm/ScriptRuntimeLog.h"
 #include "script/vm/TapTempoDetector.h"
 #include "scriptsystem/ScriptWindowAccess.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "scriptsystem/ScriptTargets.h"
 #include "engine/GigManager.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cmath>
@@ -123,7 +124,8 @@ void SystemFunctionFamilies::addLogAndUtilityFunctions (Table& t)
 
     t[{ G::system, "IsGigLoading" }] = [] (RuntimeEngine& e)
     {
-        auto* gig = EngineServices::getInstance().gigManager;
+        auto* context = ScriptTargets::contextOf (e);
+        auto* gig = context != nullptr ? context->findGig() : nullptr;
         e.pushInt (gig != nullptr && gig->loadingGig.load() ? 1 : 0);
     };
 

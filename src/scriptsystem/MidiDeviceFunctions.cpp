@@ -1,7 +1,8 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
 #include "base/ProgramChangeKey.h"
 #include "scriptsystem/ScriptMidiDevices.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "scriptsystem/ScriptTargets.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "mididevice/KVAudioDeviceManager.h"
@@ -40,25 +41,31 @@ namespace
 
     /** A program change from a script: to the setlists in setlist mode, else to the
         rackspaces. */
-    void dispatchProgramChange (int program)
+    void dispatchProgramChange (EngineContext* context, int program)
     {
-        if (EngineServices::getInstance().setlistMode.load())
+        if (context == nullptr)
+            return;
+
+        if (context->isSetlistMode())
         {
-            if (auto* setlists = SetlistCollection::getInstance())
+            if (auto* setlists = SetlistCollection::of (*context))
                 setlists->handleProgramChange (program);
         }
-        else if (auto* gig = EngineServices::getInstance().gigManager)
+        else if (auto* gig = context->findGig())
         {
             gig->handleProgramChange (program);
         }
     }
 
     /** The program-change key of the current song part (setlist mode) or variation; -1 when none. */
-    int currentProgramChangeKey()
+    int currentProgramChangeKey (EngineContext* context)
     {
-        if (EngineServices::getInstance().setlistMode.load())
+        if (context == nullptr)
+            return -1;
+
+        if (context->isSetlistMode())
         {
-            auto* setlists = SetlistCollection::getInstance();
+            auto* setlists = SetlistCollection::of (*context);
 
             if (setlists == nullptr)
                 return -1;
@@ -72,7 +79,7 @@ namespace
             return setlist->getProgramChangeForSongPart (setlist->getCurrentSongIndex(), setlist->getCurrentSongPartIndex());
         }
 
-        auto* gig = EngineServices::getInstance().gigManager;
+        auto* gig = context->findGig();
 
         if (gig == nullptr || gig->getCurrentRackspace (false) == nullptr || gig->getCurrentRackspaceIndex() < 0)
             return -1;
@@ -81,9 +88,9 @@ namespace
     }
 
     /** The message into the input road as the named open input's; logged when there is none. */
-    void inject (const juce::String& deviceName, juce::MidiMessage message, double nowMs)
+    void inject (EngineContext* context, const juce::String& deviceName, juce::MidiMessage message, double nowMs)
     {
-        auto* devices = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager);
+        auto* devices = context != nullptr ? dynamic_cast<KVAudioDeviceManager*> (&context->getDeviceManager()) : nullptr;
         message.setTimeStamp (nowMs * 0.001);
 
         if (devices == nullptr || ! devices->injectMidiMessage (deviceName, message, true))
@@ -110,15 +117,16 @@ namespace
         {
             const auto bank = e.popInt();
             const auto program = e.popInt();
+            auto* context = ScriptTargets::contextOf (e);
 
             if (bank >= 0)
-                if (auto* gig = EngineServices::getInstance().gigManager)
+                if (auto* gig = context != nullptr ? context->findGig() : nullptr)
                 {
                     gig->setBankSelectMSB (ProgramChangeKey::msbOfBank (bank));
                     gig->setBankSelectLSB (ProgramChangeKey::lsbOfBank (bank));
                 }
 
-            dispatchProgramChange (program);
+            dispatchProgramChange (context, program);
         };
 
         t[{ G::system, "SwitchToProgramNumberEx" }] = [] (RuntimeEngine& e)
@@ -127,7 +135,9 @@ namespace
             const auto msb = e.popInt();
             const auto program = e.popInt();
 
-            if (auto* gig = EngineServices::getInstance().gigManager)
+            auto* context = ScriptTargets::contextOf (e);
+
+            if (auto* gig = context != nullptr ? context->findGig() : nullptr)
             {
                 if (lsb >= 0)
                     gig->setBankSelectLSB (lsb);
@@ -136,14 +146,14 @@ namespace
                     gig->setBankSelectMSB (msb);
             }
 
-            dispatchProgramChange (program);
+            dispatchProgramChange (context, program);
         };
 
         t[{ G::system, "GetCurrentProgramChangeOrBankNumber" }] = [] (RuntimeEngine& e)
         {
             const auto requested = (std::uint32_t) e.popInt();
             const auto item = requested > 2 ? 0u : requested;
-            const auto key = currentProgramChangeKey();
+            const auto key = currentProgramChangeKey (ScriptTargets::contextOf (e));
 
             if (key < 0)
             {
@@ -163,7 +173,8 @@ namespace
         {
             const auto now = juce::Time::getMillisecondCounterHiRes();
             const auto message = e.popMidiMessage();
-            inject (e.popString(), message, now);
+            const auto deviceName = e.popString();
+            inject (ScriptTargets::contextOf (e), deviceName, message, now);
         };
         t[{ G::system, "InjectMidiEvent" }] = injectMessage;
         t[{ G::system, "InjectMidiEventViaRigManager" }] = injectMessage;
@@ -172,7 +183,8 @@ namespace
         {
             const auto now = juce::Time::getMillisecondCounterHiRes();
             const auto message = e.popObject<SysexMessageManager>()->message;
-            inject (e.popString(), message, now);
+            const auto deviceName = e.popString();
+            inject (ScriptTargets::contextOf (e), deviceName, message, now);
         };
         t[{ G::system, "InjectSysexEvent" }] = injectSysex;
         t[{ G::system, "InjectSysexEventViaRigManager" }] = injectSysex;

@@ -1,6 +1,7 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
 #include "scriptsystem/MidiSequence.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "scriptsystem/ScriptTargets.h"
 #include "engine/GigManager.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MyMidiMessageCollector.h"
@@ -236,7 +237,8 @@ namespace
     {
         t[{ G::abletonLink, "AbletonLink_Enabled" }] = [] (RuntimeEngine& e)
         {
-            auto* gig = EngineServices::getInstance().gigManager;
+            auto* context = ScriptTargets::contextOf (e);
+            auto* gig = context != nullptr ? context->findGig() : nullptr;
             e.pushInt (gig != nullptr && gig->isLinkEnabled() ? 1 : 0);
         };
 
@@ -244,7 +246,9 @@ namespace
         {
             const auto enable = e.popInt() > 0;
 
-            if (auto* gig = EngineServices::getInstance().gigManager)
+            auto* context = ScriptTargets::contextOf (e);
+
+            if (auto* gig = context != nullptr ? context->findGig() : nullptr)
                 gig->setLinkEnabled (enable);
         };
     }

@@ -1,6 +1,7 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
 #include "base/ProgramChangeKey.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "scriptsystem/ScriptTargets.h"
 #include "engine/GigManager.h"
 #include "setlist/SetlistCollection.h"
 
@@ -15,8 +16,20 @@ namespace
     using Table = SystemFunctionCatalogue::ImplementationTable;
     using G = SystemFunctionCatalogue::Group;
 
-    GigManager* gig()       { return EngineServices::getInstance().gigManager; }
-    bool inSetlistMode()    { return EngineServices::getInstance().setlistMode.load(); }
+    /** The gig of a context (null: none). */
+    GigManager* gigOf (EngineContext* context)   { return context != nullptr ? context->findGig() : nullptr; }
+    GigManager* gig (RuntimeEngine& e)           { return gigOf (ScriptTargets::contextOf (e)); }
+
+    bool inSetlistMode (RuntimeEngine& e)
+    {
+        auto* context = ScriptTargets::contextOf (e);
+        return context != nullptr && context->isSetlistMode();
+    }
+
+    SetlistCollection* setlistsOf (EngineContext* context)
+    {
+        return context != nullptr ? SetlistCollection::of (*context) : nullptr;
+    }
 }
 
 int ProgramChangeKeys::keyOf (int program, int msb, int lsb) noexcept
@@ -31,9 +44,11 @@ void SystemFunctionFamilies::addMoveAndLookupFunctions (Table& t)
         const auto to = e.popInt();
         const auto from = e.popInt();
 
-        juce::MessageManager::callAsync ([from, to]
+        // The context outlives every gig and rackspace built with it: the gig is looked up
+        // when the job runs.
+        juce::MessageManager::callAsync ([from, to, context = ScriptTargets::contextOf (e)]
         {
-            if (auto* g = gig())
+            if (auto* g = gigOf (context))
                 g->moveRackspace (from, to, false);
         });
     };
@@ -45,7 +60,7 @@ void SystemFunctionFamilies::addMoveAndLookupFunctions (Table& t)
         const auto program = e.popInt();
         int rackspace = -1, variation = -1;
 
-        if (auto* g = gig(); g == nullptr || ! g->getProgramChangeMap().find (ProgramChangeKeys::keyOf (program, msb, lsb), rackspace, variation))
+        if (auto* g = gig (e); g == nullptr || ! g->getProgramChangeMap().find (ProgramChangeKeys::keyOf (program, msb, lsb), rackspace, variation))
             rackspace = -1;
 
         e.pushInt (rackspace);
@@ -56,11 +71,11 @@ void SystemFunctionFamilies::addMoveAndLookupFunctions (Table& t)
         const auto to = e.popInt();
         const auto from = e.popInt();
 
-        juce::MessageManager::callAsync ([from, to]
+        juce::MessageManager::callAsync ([from, to, context = ScriptTargets::contextOf (e)]
         {
-            auto* c = SetlistCollection::getInstance();
+            auto* c = setlistsOf (context);
 
-            if (inSetlistMode() && c != nullptr)
+            if (c != nullptr && context->isSetlistMode())
                 if (auto* setlist = c->getCurrentSetlist())
                     setlist->moveSong (from, to, false);
         });
@@ -72,7 +87,7 @@ void SystemFunctionFamilies::addMoveAndLookupFunctions (Table& t)
         const auto msb = e.popInt();
         const auto program = e.popInt();
         int song = -1, part = -1;
-        auto* c = SetlistCollection::getInstance();
+        auto* c = setlistsOf (ScriptTargets::contextOf (e));
 
         if (c != nullptr)
         {
@@ -86,15 +101,15 @@ void SystemFunctionFamilies::addMoveAndLookupFunctions (Table& t)
         e.pushInt (song);
     };
 
-    t[{ G::actionsAndWiring, "Next" }] = [] (RuntimeEngine&)
+    t[{ G::actionsAndWiring, "Next" }] = [] (RuntimeEngine& e)
     {
-        if (auto* g = gig(); g != nullptr && ! inSetlistMode())
+        if (auto* g = gig (e); g != nullptr && ! inSetlistMode (e))
             g->moveToNextVariation (false);
     };
 
-    t[{ G::actionsAndWiring, "Previous" }] = [] (RuntimeEngine&)
+    t[{ G::actionsAndWiring, "Previous" }] = [] (RuntimeEngine& e)
     {
-        if (auto* g = gig(); g != nullptr && ! inSetlistMode())
+        if (auto* g = gig (e); g != nullptr && ! inSetlistMode (e))
             g->moveToPreviousVariation (false);
     };
 }

@@ -2,8 +2,10 @@
 #include "script/vm/KVSDynamicArrayInstance.h"
 #include "script/vm/OSCMessageContainer.h"
 #include "base/OptionKeys.h"
+#include "base/OptionReads.h"
 #include "base/RuntimeFlags.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "scriptsystem/ScriptTargets.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCTargetManager.h"
 #include "osc/WidgetOSCConnection.h"
@@ -179,7 +181,9 @@ void SystemFunctionFamilies::addOSCFunctions (Table& t)
 
     t[{ G::osc, "OSC_GetKVListeningPort" }] = [] (RuntimeEngine& e)
     {
-        e.pushInt (EngineServices::getInstance().getIntOption (OptionKeys::OSCRackspaceListeningPort));
+        auto* context = ScriptTargets::contextOf (e);
+        e.pushInt (context != nullptr ? context->getIntOption (OptionKeys::OSCRackspaceListeningPort)
+                                      : OptionKeys::getDefaultText (OptionKeys::OSCRackspaceListeningPort).getIntValue());
     };
 
     t[{ G::osc, "OSC_Enabled" }] = [] (RuntimeEngine& e)

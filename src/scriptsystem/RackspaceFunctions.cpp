@@ -1,7 +1,7 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
 #include "scriptsystem/ScriptTargets.h"
 #include "script/vm/ScriptRuntimeLog.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
@@ -22,29 +22,31 @@ namespace
     using Table = SystemFunctionCatalogue::ImplementationTable;
     using G = SystemFunctionCatalogue::Group;
 
-    GigManager* gig()                   { return EngineServices::getInstance().gigManager; }
+    /** The gig of the calling script's engine context (null: none). Helpers take the
+        context the call reached, so that posted jobs can carry it too. */
+    GigManager* gig (EngineContext* context)   { return context != nullptr ? context->findGig() : nullptr; }
 
     /** The first rackspace whose name is exactly the text (letter case counts); -1. */
-    int rackspaceIndexByName (const juce::String& name)
+    int rackspaceIndexByName (EngineContext* context, const juce::String& name)
     {
-        if (auto* g = EngineServices::getInstance().gigManager)
+        if (auto* g = gig (context))
             for (int i = 0; i < g->getNumRackspaces(); ++i)
                 if (auto* r = g->getRackspace (i); r != nullptr && r->getRackspaceName() == name)
                     return i;
 
         return -1;
     }
-    bool inSetlistMode()                { return EngineServices::getInstance().setlistMode.load(); }
-    RackSpace* currentRackspace()       { auto* g = gig(); return g != nullptr ? g->getCurrentRackspace (false) : nullptr; }
+    bool inSetlistMode (EngineContext* context)        { return context != nullptr && context->isSetlistMode(); }
+    RackSpace* currentRackspace (EngineContext* context)   { auto* g = gig (context); return g != nullptr ? g->getCurrentRackspace (false) : nullptr; }
 
     RackSpace* ownRackspace (RuntimeEngine& e)
     {
         return dynamic_cast<RackSpace*> (ScriptTargets::rackspaceOf (e));
     }
 
-    RackSpace* rackspaceAt (int index)
+    RackSpace* rackspaceAt (EngineContext* context, int index)
     {
-        auto* g = gig();
+        auto* g = gig (context);
         return g != nullptr && juce::isPositiveAndBelow (index, g->getNumRackspaces()) ? g->getRackspace (index) : nullptr;
     }
 
@@ -54,9 +56,9 @@ namespace
     }
 
     /** The current song and part in setlist mode, as the refusals name them. */
-    juce::String songPartDescription()
+    juce::String songPartDescription (EngineContext* context)
     {
-        auto* setlists = SetlistCollection::getInstance();
+        auto* setlists = context != nullptr ? SetlistCollection::of (*context) : nullptr;
         auto* song = setlists != nullptr ? setlists->getCurrentSong() : nullptr;
 
         if (song == nullptr)
@@ -69,32 +71,32 @@ namespace
     /** The variation switch of the current rackspace, on the calling thread: through
         the gig manager's switch to the current rackspace, which changes only the
         variation and only tries the switch lock. */
-    void switchVariation (int index)
+    void switchVariation (EngineContext* context, int index)
     {
-        if (auto* g = gig(); g != nullptr && g->getCurrentRackspace (false) != nullptr)
+        if (auto* g = gig (context); g != nullptr && g->getCurrentRackspace (false) != nullptr)
             g->switchToRackspace (g->getCurrentRackspaceIndex(), index, true, nullptr);
     }
 
-    void stepVariation (int step)
+    void stepVariation (EngineContext* context, int step)
     {
-        if (inSetlistMode())
+        if (inSetlistMode (context))
             return;
 
-        if (auto* r = currentRackspace())
+        if (auto* r = currentRackspace (context))
         {
             const auto target = r->getState().getActivePreset() + step;
 
             if (juce::isPositiveAndBelow (target, r->getNumVariations()))
-                switchVariation (target);
+                switchVariation (context, target);
         }
     }
 
-    void stepRackspace (int step)
+    void stepRackspace (EngineContext* context, int step)
     {
-        if (inSetlistMode())
+        if (inSetlistMode (context))
             return;
 
-        if (auto* g = gig())
+        if (auto* g = gig (context))
         {
             const auto target = g->getCurrentRackspaceIndex() + step;
 
@@ -103,21 +105,22 @@ namespace
         }
     }
 
-    void postRackspaceSwitch (int rackspace, int variation)
+    void postRackspaceSwitch (EngineContext* context, int rackspace, int variation)
     {
-        juce::MessageManager::callAsync ([rackspace, variation]
+        // The context outlives every gig built with it: the gig is looked up when the job runs.
+        juce::MessageManager::callAsync ([context, rackspace, variation]
         {
-            if (auto* g = gig())
+            if (auto* g = gig (context))
                 g->switchToRackspace (rackspace, variation < 0 ? -1 : variation, true, nullptr);
         });
     }
 
-    bool refuseRackspaceSwitch()
+    bool refuseRackspaceSwitch (EngineContext* context)
     {
-        if (! inSetlistMode())
+        if (! inSetlistMode (context))
             return false;
 
-        ScriptRuntimeLog::postScriptLogLine ("Rackspace switching only allowed in rackspace view: " + songPartDescription(), true);
+        ScriptRuntimeLog::postScriptLogLine ("Rackspace switching only allowed in rackspace view: " + songPartDescription (context), true);
         return true;
     }
 }
@@ -143,22 +146,22 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
         const auto index = e.popInt();
 
         if (index >= 0)
-            juce::MessageManager::callAsync ([index] { switchVariation (index); });
+            juce::MessageManager::callAsync ([index, context = ScriptTargets::contextOf (e)] { switchVariation (context, index); });
     };
 
     t[{ G::rackspaces, "SetVariation" }] = [] (RuntimeEngine& e)
     {
         const auto index = e.popInt();
 
-        if (inSetlistMode())
-            ScriptRuntimeLog::postScriptLogLine ("Switching variations only allowed in rackspace mode: " + songPartDescription(), true);
+        if (inSetlistMode (ScriptTargets::contextOf (e)))
+            ScriptRuntimeLog::postScriptLogLine ("Switching variations only allowed in rackspace mode: " + songPartDescription (ScriptTargets::contextOf (e)), true);
         else
-            switchVariation (index);
+            switchVariation (ScriptTargets::contextOf (e), index);
     };
 
     t[{ G::rackspaces, "GetVariationCount" }] = [] (RuntimeEngine& e)
     {
-        auto* r = currentRackspace();
+        auto* r = currentRackspace (ScriptTargets::contextOf (e));
 
         if (r == nullptr)
             cannotBeCalled (e, "GetVariationCount");
@@ -168,14 +171,14 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
 
     t[{ G::rackspaces, "GetCurrentVariation" }] = [] (RuntimeEngine& e)
     {
-        auto* r = currentRackspace();
+        auto* r = currentRackspace (ScriptTargets::contextOf (e));
         e.pushInt (r != nullptr ? r->getState().getActivePreset() : -1);
     };
 
     t[{ G::rackspaces, "GetVariationName" }] = [] (RuntimeEngine& e)
     {
         const auto index = e.popInt();
-        auto* r = currentRackspace();
+        auto* r = currentRackspace (ScriptTargets::contextOf (e));
 
         if (r == nullptr)
             cannotBeCalled (e, "GetVariationName");
@@ -195,7 +198,7 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
 
     t[{ G::rackspaces, "GetRackspaceNameAtIndex" }] = [] (RuntimeEngine& e)
     {
-        auto* r = rackspaceAt (e.popInt());
+        auto* r = rackspaceAt (ScriptTargets::contextOf (e), e.popInt());
 
         if (r == nullptr)
             cannotBeCalled (e, "GetRackspaceNameAtIndex");
@@ -206,13 +209,13 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
     t[{ G::rackspaces, "GetRackspaceIndex" }] = [] (RuntimeEngine& e)
     {
         const auto name = e.popString();
-        e.pushInt (rackspaceIndexByName (name));
+        e.pushInt (rackspaceIndexByName (ScriptTargets::contextOf (e), name));
     };
 
     t[{ G::rackspaces, "GetVariationNameForRackspaceAtIndex" }] = [] (RuntimeEngine& e)
     {
         const auto variation = e.popInt();
-        auto* r = rackspaceAt (e.popInt());
+        auto* r = rackspaceAt (ScriptTargets::contextOf (e), e.popInt());
 
         if (r == nullptr)
             cannotBeCalled (e, "GetVariationNameForRackspaceAtIndex");
@@ -222,7 +225,7 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
 
     t[{ G::rackspaces, "GetVariationCountForRackspaceAtIndex" }] = [] (RuntimeEngine& e)
     {
-        auto* r = rackspaceAt (e.popInt());
+        auto* r = rackspaceAt (ScriptTargets::contextOf (e), e.popInt());
 
         if (r == nullptr)
             cannotBeCalled (e, "GetVariationCountForRackspaceAtIndex");
@@ -232,20 +235,20 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
 
     t[{ G::rackspaces, "GetRackspaceCount" }] = [] (RuntimeEngine& e)
     {
-        auto* g = gig();
+        auto* g = gig (ScriptTargets::contextOf (e));
         e.pushInt (g != nullptr ? g->getNumRackspaces() : 0);
     };
 
     t[{ G::rackspaces, "GetCurrentRackspaceIndex" }] = [] (RuntimeEngine& e)
     {
-        auto* g = gig();
+        auto* g = gig (ScriptTargets::contextOf (e));
         e.pushInt (g != nullptr ? g->getCurrentRackspaceIndex() : -1);
     };
 
-    auto next = [] (RuntimeEngine&) { stepRackspace (1); };
-    auto previous = [] (RuntimeEngine&) { stepRackspace (-1); };
-    auto nextVariation = [] (RuntimeEngine&) { stepVariation (1); };
-    auto previousVariation = [] (RuntimeEngine&) { stepVariation (-1); };
+    auto next = [] (RuntimeEngine& e) { stepRackspace (ScriptTargets::contextOf (e), 1); };
+    auto previous = [] (RuntimeEngine& e) { stepRackspace (ScriptTargets::contextOf (e), -1); };
+    auto nextVariation = [] (RuntimeEngine& e) { stepVariation (ScriptTargets::contextOf (e), 1); };
+    auto previousVariation = [] (RuntimeEngine& e) { stepVariation (ScriptTargets::contextOf (e), -1); };
 
     t[{ G::rackspaces, "SwitchToNextRack" }] = next;
     t[{ G::rackspaces, "NextRackspace" }] = next;
@@ -261,8 +264,8 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
         const auto variation = e.popInt();
         const auto rackspace = e.popInt();
 
-        if (! refuseRackspaceSwitch() && rackspace >= 0)
-            postRackspaceSwitch (rackspace, variation);
+        if (! refuseRackspaceSwitch (ScriptTargets::contextOf (e)) && rackspace >= 0)
+            postRackspaceSwitch (ScriptTargets::contextOf (e), rackspace, variation);
     };
 
     t[{ G::rackspaces, "SwitchToRack" }] = switchTo;
@@ -273,12 +276,12 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
         const auto variation = e.popInt();
         const auto name = e.popString();
 
-        if (refuseRackspaceSwitch())
+        if (refuseRackspaceSwitch (ScriptTargets::contextOf (e)))
             return;
 
-        const auto index = rackspaceIndexByName (name);
+        const auto index = rackspaceIndexByName (ScriptTargets::contextOf (e), name);
 
         if (index >= 0)
-            postRackspaceSwitch (index, variation);
+            postRackspaceSwitch (ScriptTargets::contextOf (e), index, variation);
     };
 }

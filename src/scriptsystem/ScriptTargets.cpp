@@ -3,9 +3,12 @@
 #include "script/vm/KVSRTObjectRegistry.h"
 #include "script/vm/KVScriptSystemFunctionRuntimeException.h"
 #include "script/vm/ScriptOwner.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "scriptsystem/ScriptContextProvider.h"
+#include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
 #include "widgets/VantorWidget.h"
 
 VantorWidget* ScriptTargets::widgetOf (const void* handle) noexcept
@@ -40,6 +43,24 @@ KVScriptRackspace* ScriptTargets::rackspaceOf (RuntimeEngine& e)
     return owner != nullptr ? owner->getOwningRackSpace() : nullptr;
 }
 
+EngineContext* ScriptTargets::contextOf (RuntimeEngine& e)
+{
+    auto* owner = e.getOwner();
+    if (owner == nullptr)
+        return nullptr;
+
+    if (auto* rackspace = dynamic_cast<RackSpace*> (owner->getOwningRackSpace()))
+        return &rackspace->getContext();
+
+    if (auto* song = dynamic_cast<Song*> (owner))
+        return song->findContext();
+
+    if (auto* provider = dynamic_cast<ScriptContextProvider*> (owner))
+        return provider->findEngineContext();
+
+    return nullptr;
+}
+
 juce::AudioProcessorGraph::Node& ScriptTargets::requireBlock (RuntimeEngine& e, const void* handle)
 {
     auto* rackspace = rackspaceOf (e);
@@ -59,9 +80,11 @@ void ScriptTargets::postToBlock (RuntimeEngine& e, const juce::AudioProcessorGra
     if (rackspace == nullptr)
         return;
 
-    juce::MessageManager::callAsync ([rackspace, nodeId = node.nodeID.uid, job = std::move (job)]
+    // The context outlives every rackspace built with it: the gig is looked up when the
+    // job runs, and the rackspace only compared with the gig's.
+    juce::MessageManager::callAsync ([rackspace, context = &rackspace->getContext(), nodeId = node.nodeID.uid, job = std::move (job)]
     {
-        auto* gig = EngineServices::getInstance().gigManager;
+        auto* gig = context->findGig();
 
         if (gig == nullptr)
             return;

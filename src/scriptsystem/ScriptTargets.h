@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 
+class EngineContext;
 class ExternalWidget;
 class KVScriptRackspace;
 class RackSpace;
@@ -38,6 +39,12 @@ struct ScriptTargets
     /** The rackspace of the calling script (its own, the one holding its scriptlet, the
         current one for gig and song scripts), or null. */
     static KVScriptRackspace* rackspaceOf (RuntimeEngine& e);
+
+    /** The engine context the calling script reaches: through its rackspace (its own,
+        the one holding its scriptlet, the current one of a song), its song's setlists,
+        or what the owner itself provides (the gig script: ScriptContextProvider); null
+        when none does. */
+    static EngineContext* contextOf (RuntimeEngine& e);
 
     /** The block a handle names in the script's rackspace; raises "Attempt to access
         plugin that is either missing or not enabled for KVScript" for a handle of -1, a

@@ -2,7 +2,8 @@
 #include "script/vm/KVScriptSystemFunctionRuntimeException.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "scriptsystem/ScriptTargets.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/SongPart.h"
 
@@ -20,20 +21,30 @@ namespace
     using Table = SystemFunctionCatalogue::ImplementationTable;
     using G = SystemFunctionCatalogue::Group;
 
-    SetlistCollection* collection()     { return SetlistCollection::getInstance(); }
-    bool inSetlistMode()                { return EngineServices::getInstance().setlistMode.load(); }
-
-    void requireSetlistMode()
+    /** The setlists of the calling script's engine context, or null. */
+    SetlistCollection* collection (RuntimeEngine& e)
     {
-        if (! inSetlistMode())
+        auto* context = ScriptTargets::contextOf (e);
+        return context != nullptr ? SetlistCollection::of (*context) : nullptr;
+    }
+
+    bool inSetlistMode (RuntimeEngine& e)
+    {
+        auto* context = ScriptTargets::contextOf (e);
+        return context != nullptr && context->isSetlistMode();
+    }
+
+    void requireSetlistMode (RuntimeEngine& e)
+    {
+        if (! inSetlistMode (e))
             throwSystemFunctionRuntimeException ("You must be in setlist mode for song operations");
     }
 
     /** Runs the read under the setlist lock; the fallback without setlists. */
     template <typename Result, typename Read>
-    Result read (Result fallback, Read&& readFunction)
+    Result read (RuntimeEngine& e, Result fallback, Read&& readFunction)
     {
-        auto* c = collection();
+        auto* c = collection (e);
 
         if (c == nullptr)
             return fallback;
@@ -62,9 +73,10 @@ namespace
     /** Runs the change on the message thread with the song of that uid, if it still exists. */
     void postToSong (const Song& song, std::function<void (Song&)> change)
     {
-        juce::MessageManager::callAsync ([uid = song.getUid(), change = std::move (change)]
+        juce::MessageManager::callAsync ([uid = song.getUid(), change = std::move (change),
+                                          setlists = juce::WeakReference<SetlistCollection> (song.getCollection())]
         {
-            auto* c = collection();
+            auto* c = setlists.get();
             auto* all = c != nullptr ? c->getAllSongsList() : nullptr;
 
             if (auto* live = all != nullptr ? all->findSongByUid (uid) : nullptr)
@@ -72,25 +84,35 @@ namespace
         });
     }
 
-    bool partSwitchingOnly()
+    bool partSwitchingOnly (RuntimeEngine& e)
     {
-        auto* options = EngineServices::getInstance().options;
-        return options == nullptr || options->getBoolValue (OptionKeys::songPartSwitchingOnly, true);
+        auto* context = ScriptTargets::contextOf (e);
+        return context == nullptr || context->getOptions().getBoolValue (OptionKeys::songPartSwitchingOnly, true);
     }
 
-    void moveDown()
+    /** Marks the gig changed and sends the notification, once a posted change was made. */
+    void changed (const Song& song, const char* notification)
     {
-        requireSetlistMode();
+        if (auto* c = song.getCollection())
+        {
+            c->markGigChanged();
+            c->broadcast (notification);
+        }
+    }
 
-        if (auto* c = collection())
+    void moveDown (RuntimeEngine& e)
+    {
+        requireSetlistMode (e);
+
+        if (auto* c = collection (e))
             if (auto* setlist = currentSetlist (*c))
-                setlist->nextSongPart (! partSwitchingOnly());
+                setlist->nextSongPart (! partSwitchingOnly (e));
     }
 
-    void moveUp()
+    void moveUp (RuntimeEngine& e)
     {
-        requireSetlistMode();
-        auto* c = collection();
+        requireSetlistMode (e);
+        auto* c = collection (e);
         auto* setlist = c != nullptr ? currentSetlist (*c) : nullptr;
         auto* song = setlist != nullptr ? setlist->getCurrentSong() : nullptr;
 
@@ -99,7 +121,7 @@ namespace
 
         if (song->getCurrentPartIndex() > 0)
             song->selectPart (song->getCurrentPartIndex() - 1);
-        else if (! partSwitchingOnly() && setlist->getCurrentSongIndex() > 0)
+        else if (! partSwitchingOnly (e) && setlist->getCurrentSongIndex() > 0)
             setlist->selectSong (setlist->getCurrentSongIndex() - 1, 0);
     }
 
@@ -122,7 +144,7 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
         const auto name = e.popString().trim();
         const auto songIndex = e.popInt();
 
-        requireSetlistMode();
+        requireSetlistMode (e);
 
         if (name.isEmpty())
             throwSystemFunctionRuntimeException ("Song name cannot be empty");
@@ -133,7 +155,7 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
         const int newNumerator = numerator > 0 ? juce::jmin (numerator, 32) : 0;
         const int newDenominator = denominator == 1 || denominator == 2 || denominator == 4 || denominator == 8 || denominator == 16 ? denominator : 0;
 
-        if (auto* song = read<Song*> (nullptr, [songIndex] (SetlistCollection& c) { return songAt (c, songIndex); }))
+        if (auto* song = read<Song*> (e, nullptr, [songIndex] (SetlistCollection& c) { return songAt (c, songIndex); }))
             postToSong (*song, [=] (Song& s)
             {
                 s.setName (name);
@@ -145,8 +167,7 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
                 if (newNumerator > 0)      s.sigNum = newNumerator;
                 if (newDenominator > 0)    s.sigDen = newDenominator;
 
-                SetlistCollection::markGigChanged();
-                SetlistCollection::broadcast (NotificationNames::songChanged);
+                changed (s, NotificationNames::songChanged);
             });
     };
 
@@ -154,17 +175,16 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
     {
         const auto name = e.popString();
         const auto songIndex = e.popInt();
-        requireSetlistMode();
+        requireSetlistMode (e);
 
         if (name.trim().isEmpty())
             throwSystemFunctionRuntimeException ("Song name cannot be empty");
 
-        if (auto* song = read<Song*> (nullptr, [songIndex] (SetlistCollection& c) { return songAt (c, songIndex); }))
+        if (auto* song = read<Song*> (e, nullptr, [songIndex] (SetlistCollection& c) { return songAt (c, songIndex); }))
             postToSong (*song, [name] (Song& s)
             {
                 s.setName (name);
-                SetlistCollection::markGigChanged();
-                SetlistCollection::broadcast (NotificationNames::songChanged);
+                changed (s, NotificationNames::songChanged);
             });
     };
 
@@ -175,12 +195,12 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
         const auto name = e.popString();
         const auto partIndex = e.popInt();
         const auto songIndex = e.popInt();
-        requireSetlistMode();
+        requireSetlistMode (e);
 
         if (name.trim().isEmpty())
             throwSystemFunctionRuntimeException ("Song part name cannot be empty");
 
-        auto* song = read<Song*> (nullptr, [songIndex] (SetlistCollection& c) { return songAt (c, songIndex); });
+        auto* song = read<Song*> (e, nullptr, [songIndex] (SetlistCollection& c) { return songAt (c, songIndex); });
 
         if (song != nullptr && juce::isPositiveAndBelow (partIndex, song->getNumParts()))
             postToSong (*song, [name, partIndex] (Song& s)
@@ -188,8 +208,7 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
                 if (auto* part = s.getPart (partIndex))
                 {
                     part->setName (name);
-                    SetlistCollection::markGigChanged();
-                    SetlistCollection::broadcast (NotificationNames::songPartChanged);
+                    changed (s, NotificationNames::songPartChanged);
                 }
             });
     };
@@ -198,40 +217,39 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
     {
         const auto name = e.popString();
         const auto songIndex = e.popInt();
-        requireSetlistMode();
+        requireSetlistMode (e);
 
-        if (auto* song = read<Song*> (nullptr, [songIndex] (SetlistCollection& c) { return songAt (c, songIndex); }))
+        if (auto* song = read<Song*> (e, nullptr, [songIndex] (SetlistCollection& c) { return songAt (c, songIndex); }))
             postToSong (*song, [name] (Song& s)
             {
                 s.artist = name;
-                SetlistCollection::markGigChanged();
-                SetlistCollection::broadcast (NotificationNames::songChanged);
+                changed (s, NotificationNames::songChanged);
             });
     };
 
     //==============================================================================
     // Moving through the setlist
 
-    t[{ G::songs, "SongMoveDown" }] = [] (RuntimeEngine&) { moveDown(); };
-    t[{ G::songs, "SongNextPart" }] = [] (RuntimeEngine&) { moveDown(); };
-    t[{ G::songs, "SongMoveUp" }] = [] (RuntimeEngine&) { moveUp(); };
-    t[{ G::songs, "SongPrevPart" }] = [] (RuntimeEngine&) { moveUp(); };
+    t[{ G::songs, "SongMoveDown" }] = [] (RuntimeEngine& e) { moveDown (e); };
+    t[{ G::songs, "SongNextPart" }] = [] (RuntimeEngine& e) { moveDown (e); };
+    t[{ G::songs, "SongMoveUp" }] = [] (RuntimeEngine& e) { moveUp (e); };
+    t[{ G::songs, "SongPrevPart" }] = [] (RuntimeEngine& e) { moveUp (e); };
 
-    t[{ G::songs, "NextSong" }] = [] (RuntimeEngine&)
+    t[{ G::songs, "NextSong" }] = [] (RuntimeEngine& e)
     {
-        requireSetlistMode();
+        requireSetlistMode (e);
 
-        if (auto* c = collection())
+        if (auto* c = collection (e))
             if (auto* setlist = currentSetlist (*c); setlist != nullptr && setlist->getNumSongs() >= 2
                                                       && setlist->getCurrentSongIndex() < setlist->getNumSongs() - 1)
                 setlist->selectSong (setlist->getCurrentSongIndex() + 1, 0);
     };
 
-    t[{ G::songs, "PrevSong" }] = [] (RuntimeEngine&)
+    t[{ G::songs, "PrevSong" }] = [] (RuntimeEngine& e)
     {
-        requireSetlistMode();
+        requireSetlistMode (e);
 
-        if (auto* c = collection())
+        if (auto* c = collection (e))
             if (auto* setlist = currentSetlist (*c); setlist != nullptr && setlist->getCurrentSongIndex() > 0)
                 setlist->selectSong (setlist->getCurrentSongIndex() - 1, 0);
     };
@@ -239,12 +257,14 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
     t[{ G::songs, "SetSongPart" }] = [] (RuntimeEngine& e)
     {
         const auto index = e.popInt();
-        requireSetlistMode();
+        requireSetlistMode (e);
 
-        if (collection() != nullptr && collection()->getCurrentSetlist() != nullptr)
-            juce::MessageManager::callAsync ([index]
+        auto* setlists = collection (e);
+
+        if (setlists != nullptr && setlists->getCurrentSetlist() != nullptr)
+            juce::MessageManager::callAsync ([index, weak = juce::WeakReference<SetlistCollection> (setlists)]
             {
-                auto* c = collection();
+                auto* c = weak.get();
                 auto* song = c != nullptr ? currentSong (*c) : nullptr;
 
                 if (song != nullptr && juce::isPositiveAndBelow (index, song->getNumParts()))
@@ -256,9 +276,9 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
     {
         const auto part = e.popInt();
         const auto songIndex = e.popInt();
-        requireSetlistMode();
+        requireSetlistMode (e);
 
-        auto* c = collection();
+        auto* c = collection (e);
         auto* setlist = c != nullptr ? currentSetlist (*c) : nullptr;
         e.pushInt (setlist != nullptr && setlist->selectSong (songIndex, part) ? 1 : 0);
     };
@@ -268,24 +288,24 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
 
     t[{ G::songs, "InSetlistMode" }] = [] (RuntimeEngine& e)
     {
-        e.pushInt (inSetlistMode() ? 1 : 0);
+        e.pushInt (inSetlistMode (e) ? 1 : 0);
     };
 
     t[{ G::songs, "SwitchToSetlistByIndex" }] = [] (RuntimeEngine& e)
     {
         const auto index = e.popInt();
-        requireSetlistMode();
+        requireSetlistMode (e);
 
-        if (auto* c = collection())
+        if (auto* c = collection (e))
             c->selectSetlist (index);
     };
 
     t[{ G::songs, "SwitchToSetlistByName" }] = [] (RuntimeEngine& e)
     {
         const auto name = e.popString();
-        requireSetlistMode();
+        requireSetlistMode (e);
 
-        const auto index = read<int> (-1, [&name] (SetlistCollection& c)
+        const auto index = read<int> (e, -1, [&name] (SetlistCollection& c)
         {
             for (int i = 0; i < c.getNumSetlists(); ++i)
                 if (c.getSetlist (i) != nullptr && c.getSetlist (i)->getName().equalsIgnoreCase (name))
@@ -295,23 +315,23 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
         });
 
         if (index >= 0)
-            collection()->selectSetlist (index);
+            collection (e)->selectSetlist (index);
     };
 
     t[{ G::songs, "GetCurrentSetlistIndex" }] = [] (RuntimeEngine& e)
     {
-        e.pushInt (inSetlistMode() ? read<int> (-1, [] (SetlistCollection& c) { return c.getCurrentSetlistIndex(); }) : -1);
+        e.pushInt (inSetlistMode (e) ? read<int> (e, -1, [] (SetlistCollection& c) { return c.getCurrentSetlistIndex(); }) : -1);
     };
 
     t[{ G::songs, "GetSetlistCount" }] = [] (RuntimeEngine& e)
     {
-        e.pushInt (read<int> (0, [] (SetlistCollection& c) { return c.getNumSetlists(); }));
+        e.pushInt (read<int> (e, 0, [] (SetlistCollection& c) { return c.getNumSetlists(); }));
     };
 
     t[{ G::songs, "GetSetlistName" }] = [] (RuntimeEngine& e)
     {
         const auto index = e.popInt();
-        e.pushString (read<juce::String> ({}, [index] (SetlistCollection& c)
+        e.pushString (read<juce::String> (e, {}, [index] (SetlistCollection& c)
         {
             auto* setlist = juce::isPositiveAndBelow (index, c.getNumSetlists()) ? c.getSetlist (index) : nullptr;
             return setlist != nullptr ? setlist->getName() : juce::String();
@@ -320,8 +340,8 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
 
     t[{ G::songs, "GetCurrentSetlistName" }] = [] (RuntimeEngine& e)
     {
-        requireSetlistMode();
-        e.pushString (read<juce::String> (unknown(), [] (SetlistCollection& c)
+        requireSetlistMode (e);
+        e.pushString (read<juce::String> (e, unknown(), [] (SetlistCollection& c)
         {
             auto* setlist = currentSetlist (c);
             return setlist != nullptr ? setlist->getName() : unknown();
@@ -336,8 +356,8 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
         return [fallback, readSong] (RuntimeEngine& e)
         {
             const auto index = e.popInt();
-            requireSetlistMode();
-            const auto value = read<decltype (fallback)> (fallback, [&] (SetlistCollection& c)
+            requireSetlistMode (e);
+            const auto value = read<decltype (fallback)> (e, fallback, [&] (SetlistCollection& c)
             {
                 auto* song = songAt (c, index);
                 return song != nullptr ? readSong (*song) : fallback;
@@ -370,8 +390,8 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
         {
             const auto partIndex = e.popInt();
             const auto songIndex = e.popInt();
-            requireSetlistMode();
-            e.pushInt (read<int> (0, [&] (SetlistCollection& c)
+            requireSetlistMode (e);
+            e.pushInt (read<int> (e, 0, [&] (SetlistCollection& c)
             {
                 auto* song = songAt (c, songIndex);
                 auto* part = song != nullptr && juce::isPositiveAndBelow (partIndex, song->getNumParts()) ? song->getPart (partIndex) : nullptr;
@@ -385,21 +405,21 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
 
     t[{ G::songs, "GetSongCount" }] = [] (RuntimeEngine& e)
     {
-        requireSetlistMode();
-        e.pushInt (read<int> (0, [] (SetlistCollection& c) { auto* s = currentSetlist (c); return s != nullptr ? s->getNumSongs() : 0; }));
+        requireSetlistMode (e);
+        e.pushInt (read<int> (e, 0, [] (SetlistCollection& c) { auto* s = currentSetlist (c); return s != nullptr ? s->getNumSongs() : 0; }));
     };
 
     t[{ G::songs, "GetCurrentSongIndex" }] = [] (RuntimeEngine& e)
     {
-        requireSetlistMode();
-        e.pushInt (read<int> (-1, [] (SetlistCollection& c) { auto* s = currentSetlist (c); return s != nullptr ? s->getCurrentSongIndex() : -1; }));
+        requireSetlistMode (e);
+        e.pushInt (read<int> (e, -1, [] (SetlistCollection& c) { auto* s = currentSetlist (c); return s != nullptr ? s->getCurrentSongIndex() : -1; }));
     };
 
     t[{ G::songs, "GetSongIndex" }] = [] (RuntimeEngine& e)
     {
         const auto name = e.popString();
-        requireSetlistMode();
-        e.pushInt (read<int> (-1, [&name] (SetlistCollection& c)
+        requireSetlistMode (e);
+        e.pushInt (read<int> (e, -1, [&name] (SetlistCollection& c)
         {
             auto* setlist = currentSetlist (c);
             auto* song = setlist != nullptr ? setlist->findSongByName (name) : nullptr;
@@ -412,21 +432,21 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
 
     t[{ G::songs, "GetSongPartCount" }] = [] (RuntimeEngine& e)
     {
-        requireSetlistMode();
-        e.pushInt (read<int> (0, [] (SetlistCollection& c) { auto* s = currentSong (c); return s != nullptr ? s->getNumParts() : 0; }));
+        requireSetlistMode (e);
+        e.pushInt (read<int> (e, 0, [] (SetlistCollection& c) { auto* s = currentSong (c); return s != nullptr ? s->getNumParts() : 0; }));
     };
 
     t[{ G::songs, "GetCurrentSongPart" }] = [] (RuntimeEngine& e)
     {
-        requireSetlistMode();
-        e.pushInt (read<int> (-1, [] (SetlistCollection& c) { auto* s = currentSong (c); return s != nullptr ? s->getCurrentPartIndex() : -1; }));
+        requireSetlistMode (e);
+        e.pushInt (read<int> (e, -1, [] (SetlistCollection& c) { auto* s = currentSong (c); return s != nullptr ? s->getCurrentPartIndex() : -1; }));
     };
 
     t[{ G::songs, "GetSongPartName" }] = [] (RuntimeEngine& e)
     {
         const auto index = e.popInt();
-        requireSetlistMode();
-        e.pushString (read<juce::String> ({}, [index] (SetlistCollection& c)
+        requireSetlistMode (e);
+        e.pushString (read<juce::String> (e, {}, [index] (SetlistCollection& c)
         {
             auto* song = currentSong (c);
             auto* part = song != nullptr && juce::isPositiveAndBelow (index, song->getNumParts()) ? song->getPart (index) : nullptr;
@@ -436,8 +456,8 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
 
     t[{ G::songs, "GetCurrentSongName" }] = [] (RuntimeEngine& e)
     {
-        requireSetlistMode();
-        e.pushString (read<juce::String> (unknown(), [] (SetlistCollection& c)
+        requireSetlistMode (e);
+        e.pushString (read<juce::String> (e, unknown(), [] (SetlistCollection& c)
         {
             auto* song = currentSong (c);
             return song != nullptr ? song->getName() : unknown();
@@ -446,8 +466,8 @@ void SystemFunctionFamilies::addSongFunctions (Table& t)
 
     t[{ G::songs, "GetCurrentSongPartName" }] = [] (RuntimeEngine& e)
     {
-        requireSetlistMode();
-        e.pushString (read<juce::String> (unknown(), [] (SetlistCollection& c)
+        requireSetlistMode (e);
+        e.pushString (read<juce::String> (e, unknown(), [] (SetlistCollection& c)
         {
             auto* song = currentSong (c);
             auto* part = song != nullptr ? song->getCurrentSongPart() : nullptr;

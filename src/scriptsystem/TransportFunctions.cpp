@@ -1,6 +1,7 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
 #include "engine/BackgroundRackspace.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "scriptsystem/ScriptTargets.h"
 #include "engine/GigManager.h"
 #include <cmath>
 
@@ -14,7 +15,12 @@ namespace
     using Table = SystemFunctionCatalogue::ImplementationTable;
     using G = SystemFunctionCatalogue::Group;
 
-    GigManager* gig()   { return EngineServices::getInstance().gigManager; }
+    /** The gig of the calling script's engine context, or null. */
+    GigManager* gig (RuntimeEngine& e)
+    {
+        auto* context = ScriptTargets::contextOf (e);
+        return context != nullptr ? context->findGig() : nullptr;
+    }
 
     bool playheadEnabled (GigManager& g)
     {
@@ -45,11 +51,11 @@ void SystemFunctionFamilies::addTransportFunctions (Table& t)
     // Recording: the background rackspace's recorders start and stop on the message
     // thread only, so every change is posted there, where the background rackspace is
     // looked up again; the state is read as it is now.
-    auto postRecording = [] (bool start)
+    auto postRecording = [] (RuntimeEngine& e, bool start)
     {
-        juce::MessageManager::callAsync ([start]
+        juce::MessageManager::callAsync ([start, context = ScriptTargets::contextOf (e)]
         {
-            auto* g = gig();
+            auto* g = context != nullptr ? context->findGig() : nullptr;
             auto* background = g != nullptr ? g->getBackgroundRackspace() : nullptr;
 
             if (background == nullptr || background->isRecording() == start)
@@ -64,38 +70,38 @@ void SystemFunctionFamilies::addTransportFunctions (Table& t)
 
     t[{ G::system, "IsRecording" }] = [] (RuntimeEngine& e)
     {
-        auto* g = gig();
+        auto* g = gig (e);
         auto* background = g != nullptr ? g->getBackgroundRackspace() : nullptr;
         e.pushInt (background != nullptr && background->isRecording() ? 1 : 0);
     };
 
-    t[{ G::system, "RecordInputs" }] = [postRecording] (RuntimeEngine& e)   { postRecording (e.popInt() > 0); };
-    t[{ G::system, "StartRecording" }] = [postRecording] (RuntimeEngine&)   { postRecording (true); };
-    t[{ G::system, "StopRecording" }] = [postRecording] (RuntimeEngine&)    { postRecording (false); };
+    t[{ G::system, "RecordInputs" }] = [postRecording] (RuntimeEngine& e)   { const bool start = e.popInt() > 0; postRecording (e, start); };
+    t[{ G::system, "StartRecording" }] = [postRecording] (RuntimeEngine& e)   { postRecording (e, true); };
+    t[{ G::system, "StopRecording" }] = [postRecording] (RuntimeEngine& e)    { postRecording (e, false); };
 
     t[{ G::system, "SetBPM" }] = [] (RuntimeEngine& e)
     {
         const auto bpm = TransportFunctionMath::clampedTempo (e.popDouble());
 
-        if (auto* g = gig())
+        if (auto* g = gig (e))
             g->setTempo (bpm, false);
     };
 
     t[{ G::system, "GetBPM" }] = [] (RuntimeEngine& e)
     {
-        auto* g = gig();
+        auto* g = gig (e);
         e.pushDouble (g != nullptr ? (double) (float) g->getCurrentTempo() : 120.0);
     };
 
     t[{ G::system, "GetTimeSigNumerator" }] = [] (RuntimeEngine& e)
     {
-        auto* g = gig();
+        auto* g = gig (e);
         e.pushInt (g != nullptr ? g->getCurrentTimeSigNumerator() : 4);
     };
 
     t[{ G::system, "GetTimeSigDenominator" }] = [] (RuntimeEngine& e)
     {
-        auto* g = gig();
+        auto* g = gig (e);
         e.pushInt (g != nullptr ? g->getCurrentTimeSigDenominator() : 4);
     };
 
@@ -103,7 +109,7 @@ void SystemFunctionFamilies::addTransportFunctions (Table& t)
     {
         const auto numerator = e.popInt();
 
-        if (auto* g = gig())
+        if (auto* g = gig (e))
             g->setTimeSignatureNumerator (numerator, false);
     };
 
@@ -112,14 +118,14 @@ void SystemFunctionFamilies::addTransportFunctions (Table& t)
         const auto denominator = e.popInt();
 
         // Only the musical units; 0 or less restores the gig's own.
-        if (auto* g = gig(); g != nullptr && (denominator <= 0 || denominator == 1 || denominator == 2
+        if (auto* g = gig (e); g != nullptr && (denominator <= 0 || denominator == 1 || denominator == 2
                                                || denominator == 4 || denominator == 8 || denominator == 16))
             g->setTimeSignatureDenominator (denominator <= 0 ? -1 : denominator, false);
     };
 
     t[{ G::system, "IsPlayheadEnabled" }] = [] (RuntimeEngine& e)
     {
-        auto* g = gig();
+        auto* g = gig (e);
         e.pushInt (g != nullptr && playheadEnabled (*g) ? 1 : 0);
     };
 
@@ -127,7 +133,7 @@ void SystemFunctionFamilies::addTransportFunctions (Table& t)
     {
         const bool wanted = e.popInt() > 0;
 
-        if (auto* g = gig(); g != nullptr && wanted != playheadEnabled (*g))
+        if (auto* g = gig (e); g != nullptr && wanted != playheadEnabled (*g))
             g->setPlaying (wanted, e.getOwner() != nullptr);
     };
 
@@ -135,7 +141,7 @@ void SystemFunctionFamilies::addTransportFunctions (Table& t)
     {
         const auto semitones = e.popInt();
 
-        if (auto* g = gig(); g != nullptr && g->globalTranspose.load() != semitones)
+        if (auto* g = gig (e); g != nullptr && g->globalTranspose.load() != semitones)
         {
             g->globalTranspose = semitones;
             g->updateTranspose();
@@ -144,7 +150,7 @@ void SystemFunctionFamilies::addTransportFunctions (Table& t)
 
     t[{ G::system, "GetGlobalTranspose" }] = [] (RuntimeEngine& e)
     {
-        auto* g = gig();
+        auto* g = gig (e);
         e.pushInt (g != nullptr ? g->globalTranspose.load() : 0);
     };
 
@@ -152,7 +158,7 @@ void SystemFunctionFamilies::addTransportFunctions (Table& t)
     {
         const auto percent = TransportFunctionMath::metronomePercent (e.popDouble());
 
-        if (auto* g = gig())
+        if (auto* g = gig (e))
             g->setMetronomeVolume (percent);
     };
 
@@ -160,7 +166,7 @@ void SystemFunctionFamilies::addTransportFunctions (Table& t)
     {
         double volume = 0.0;
 
-        if (auto* g = gig())
+        if (auto* g = gig (e))
             if (auto* background = g->getBackgroundRackspace())
                 if (auto* node = background->getNodeForId (background->beatNodeId))
                     if (auto* processor = node->getProcessor())
@@ -174,19 +180,19 @@ void SystemFunctionFamilies::addTransportFunctions (Table& t)
     {
         const bool on = e.popInt() > 0;
 
-        if (auto* g = gig())
+        if (auto* g = gig (e))
             g->setMetronomeActive (on);
     };
 
     t[{ G::system, "IsMetronomeEnabled" }] = [] (RuntimeEngine& e)
     {
-        auto* g = gig();
+        auto* g = gig (e);
         e.pushInt (g != nullptr && g->isMetronomeActive() ? 1 : 0);
     };
 
-    t[{ G::system, "Panic" }] = [] (RuntimeEngine&)
+    t[{ G::system, "Panic" }] = [] (RuntimeEngine& e)
     {
-        if (auto* g = gig())
+        if (auto* g = gig (e))
             g->panic();
     };
 }

@@ -4,7 +4,7 @@
 #include "script/vm/KVSDynamicArrayInstance.h"
 #include "script/vm/KVScriptRackspace.h"
 #include "script/vm/KVScriptSystemFunctionRuntimeException.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -477,7 +477,8 @@ void SystemFunctionFamilies::addExternalWidgetFunctions (Table& t)
     {
         const auto widgetName = e.popString();
         auto* external = e.popObject<ExternalWidget>();
-        auto* gig = EngineServices::getInstance().gigManager;
+        auto* context = ScriptTargets::contextOf (e);
+        auto* gig = context != nullptr ? context->findGig() : nullptr;
         auto& wiring = WiringHost::get();
         const bool global = wiring.isGlobalRackspaceSelected && wiring.isGlobalRackspaceSelected();
         KVScriptRackspace* shown = nullptr;

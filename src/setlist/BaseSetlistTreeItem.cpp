@@ -2,7 +2,7 @@
 
 #include "base/MusicalText.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/SetlistTreeView.h"
@@ -15,9 +15,9 @@ namespace
 {
 const juce::Colour currentColour (0xff7e4319);
 
-bool zeroBased()
+bool zeroBased (const SetlistTreeView& view)
 {
-    return EngineServices::getInstance().getBoolOption (OptionKeys::zeroBasedPC);
+    return view.getContext().getBoolOption (OptionKeys::zeroBasedPC);
 }
 
 juce::Colour withAlphaTimes (juce::Colour c, float factor)
@@ -44,7 +44,7 @@ void drawBank (juce::Graphics& g, int bank, int width, int height, int bankColum
 //==============================================================================
 Song* BaseSetlistTreeItem::getSong() const
 {
-    auto* setlist = SetlistTreeView::currentSetlist();
+    auto* setlist = view.currentSetlist();
     return setlist != nullptr ? setlist->getSong (songIndex) : nullptr;
 }
 
@@ -58,12 +58,12 @@ void BaseSetlistTreeItem::itemClicked (const juce::MouseEvent& e)
 //==============================================================================
 int SongTreeViewItem::getItemHeight() const
 {
-    return EngineServices::getInstance().getIntOption (OptionKeys::songTreeHeight);
+    return view.getContext().getIntOption (OptionKeys::songTreeHeight);
 }
 
 void SongTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
 {
-    auto* setlist = SetlistTreeView::currentSetlist();
+    auto* setlist = view.currentSetlist();
     auto* song = setlist != nullptr ? setlist->getSong (songIndex) : nullptr;
     if (song == nullptr)
         return;
@@ -89,7 +89,7 @@ void SongTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
     g.setFont (rowFont);
 
     int bank = 0;
-    const auto number = SetlistTreeView::songNumberText (*setlist, songIndex, zeroBased(), bank);
+    const auto number = SetlistTreeView::songNumberText (*setlist, songIndex, zeroBased (view), bank);
 
     if (bank != 0)
     {
@@ -98,7 +98,7 @@ void SongTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
     }
 
     const int n = numberColumnWidth + h - 24;
-    g.setColour (SetlistTreeView::programChangesAccepted() ? text : text.withAlpha ((juce::uint8) 0x33));
+    g.setColour (view.programChangesAccepted() ? text : text.withAlpha ((juce::uint8) 0x33));
     g.drawText (number, 0, 0, n, h, juce::Justification::centredRight, true);
     g.setColour (text);
     g.drawText (song->getName(), n + 8, 0, w - n, h, juce::Justification::centredLeft, true);
@@ -108,9 +108,9 @@ void SongTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
 {
     // After the click has returned: the dialog's modal loop may rebuild the tree.
     const int index = songIndex;
-    juce::MessageManager::callAsync ([index]
+    juce::MessageManager::callAsync ([index, tree = juce::Component::SafePointer<SetlistTreeView> (&view)]
     {
-        auto* setlist = SetlistTreeView::currentSetlist();
+        auto* setlist = tree != nullptr ? tree->currentSetlist() : nullptr;
         if (auto* song = setlist != nullptr ? setlist->getSong (index) : nullptr)
             showSongPropertiesDialog (song, false);
     });
@@ -121,7 +121,7 @@ void SongTreeViewItem::itemSelectionChanged (bool isNowSelected)
     if (! isNowSelected || juce::ModifierKeys::getCurrentModifiers().isShiftDown())
         return;
 
-    auto* c = SetlistTreeView::collection();
+    auto* c = view.collection();
     if (c == nullptr)
         return;
 
@@ -141,12 +141,12 @@ SongPart* SongPartTreeViewItem::getPart() const
 
 int SongPartTreeViewItem::getItemHeight() const
 {
-    return EngineServices::getInstance().getIntOption (OptionKeys::songPartTreeHeight);
+    return view.getContext().getIntOption (OptionKeys::songPartTreeHeight);
 }
 
 void SongPartTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
 {
-    auto* setlist = SetlistTreeView::currentSetlist();
+    auto* setlist = view.currentSetlist();
     auto* song = setlist != nullptr ? setlist->getSong (songIndex) : nullptr;
     auto* part = song != nullptr ? song->getPart (partIndex) : nullptr;
     if (part == nullptr)
@@ -180,8 +180,8 @@ void SongPartTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
 
     if (programNumber >= 0)
     {
-        g.setColour (SetlistTreeView::programChangesAccepted() ? text : text.withAlpha ((juce::uint8) 0x33));
-        g.drawText (juce::String (programNumber + (zeroBased() ? 0 : 1)), 0, 0, a - 10, h, juce::Justification::centredRight, true);
+        g.setColour (view.programChangesAccepted() ? text : text.withAlpha ((juce::uint8) 0x33));
+        g.drawText (juce::String (programNumber + (zeroBased (view) ? 0 : 1)), 0, 0, a - 10, h, juce::Justification::centredRight, true);
 
         if (bankNumber > 0)
             drawBank (g, bankNumber, w, h, bankColumnWidth, rowFont);
@@ -194,9 +194,9 @@ void SongPartTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
 void SongPartTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
 {
     const int index = songIndex;
-    juce::MessageManager::callAsync ([index]
+    juce::MessageManager::callAsync ([index, tree = juce::Component::SafePointer<SetlistTreeView> (&view)]
     {
-        auto* setlist = SetlistTreeView::currentSetlist();
+        auto* setlist = tree != nullptr ? tree->currentSetlist() : nullptr;
         if (auto* song = setlist != nullptr ? setlist->getSong (index) : nullptr)
             showSongPartPropertiesDialog (song->getCurrentSongPart());
     });
@@ -207,7 +207,7 @@ void SongPartTreeViewItem::itemSelectionChanged (bool isNowSelected)
     if (! isNowSelected)
         return;
 
-    auto* c = SetlistTreeView::collection();
+    auto* c = view.collection();
     if (c == nullptr)
         return;
 

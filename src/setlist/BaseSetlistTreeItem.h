@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class SetlistTreeView;
 class Song;
 class SongPart;
 
@@ -13,8 +14,9 @@ class SongPart;
 class BaseSetlistTreeItem : public juce::TreeViewItem
 {
 public:
-    explicit BaseSetlistTreeItem (int song) : songIndex (song) {}
+    BaseSetlistTreeItem (SetlistTreeView& treeView, int song) : view (treeView), songIndex (song) {}
 
+    SetlistTreeView& view;   // the tree that made the row (and owns it)
     const int songIndex;
 
     bool mightContainSubItems() override   { return true; }
@@ -30,8 +32,8 @@ public:
 class SongTreeViewItem : public BaseSetlistTreeItem
 {
 public:
-    SongTreeViewItem (int song, int numberWidth, int bankWidth)
-        : BaseSetlistTreeItem (song), numberColumnWidth (numberWidth), bankColumnWidth (bankWidth) {}
+    SongTreeViewItem (SetlistTreeView& treeView, int song, int numberWidth, int bankWidth)
+        : BaseSetlistTreeItem (treeView, song), numberColumnWidth (numberWidth), bankColumnWidth (bankWidth) {}
 
     const int numberColumnWidth, bankColumnWidth;
 
@@ -46,8 +48,8 @@ public:
 class SongPartTreeViewItem : public BaseSetlistTreeItem
 {
 public:
-    SongPartTreeViewItem (int song, int part, int program, int bank, int numberWidth, int bankWidth)
-        : BaseSetlistTreeItem (song), partIndex (part), programNumber (program), bankNumber (bank),
+    SongPartTreeViewItem (SetlistTreeView& treeView, int song, int part, int program, int bank, int numberWidth, int bankWidth)
+        : BaseSetlistTreeItem (treeView, song), partIndex (part), programNumber (program), bankNumber (bank),
           numberColumnWidth (numberWidth), bankColumnWidth (bankWidth) {}
 
     const int partIndex, programNumber, bankNumber;

@@ -113,7 +113,7 @@ juce::StringArray ChordProImport::importFiles (SetlistCollection& collection, co
             const SetlistCollection::ModelLock lock (collection);
             song = all->addNewSong (title);
             song->artist = subtitle;
-            SetlistCollection::markGigChanged();
+            collection.markGigChanged();
         }
         else
         {
@@ -129,7 +129,7 @@ juce::StringArray ChordProImport::importFiles (SetlistCollection& collection, co
                 const SetlistCollection::ModelLock lock (collection);
                 song->setName (title);
                 song->artist = subtitle;
-                SetlistCollection::markGigChanged();
+                collection.markGigChanged();
             }
         }
 

@@ -4,7 +4,7 @@
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
 #include "scripthost/GigScript.h"
@@ -29,10 +29,22 @@ Setlist::~Setlist()
     LifecycleTrace::deleted ("Setlist");
 }
 
+void Setlist::broadcast (const char* notification) const
+{
+    if (collection != nullptr)
+        collection->broadcast (notification);
+}
+
+void Setlist::markGigChanged() const
+{
+    if (collection != nullptr)
+        collection->markGigChanged();
+}
+
 void Setlist::changed (const char* notification, bool quiet) const
 {
     if (! quiet && ! (collection != nullptr && collection->isLoading()))
-        SetlistCollection::broadcast (notification);
+        broadcast (notification);
 }
 
 Song* Setlist::getSong (int index) const noexcept
@@ -101,7 +113,7 @@ void Setlist::addSong (Song* song, bool keepSelection)
 
     if (keepSelection)
     {
-        SetlistCollection::broadcast (NotificationNames::scrollSetlistDown);
+        broadcast (NotificationNames::scrollSetlistDown);
         return;
     }
 
@@ -138,7 +150,7 @@ void Setlist::removeSongAt (int index)
     if (isAllSongs)
         delete song;
 
-    SetlistCollection::broadcast (NotificationNames::setlistChanged);
+    broadcast (NotificationNames::setlistChanged);
 
     if (currentSong >= (int) songs.size())
         currentSong = (int) songs.size() - 1;
@@ -146,7 +158,7 @@ void Setlist::removeSongAt (int index)
     if (currentSong >= 0)
         selectSong (currentSong, 0);
     else
-        SetlistCollection::broadcast (NotificationNames::songOrPartSwitched);
+        broadcast (NotificationNames::songOrPartSwitched);
 }
 
 void Setlist::removeSong (Song* song)
@@ -200,8 +212,8 @@ void Setlist::moveSong (int from, int to, bool quiet)
 
     if (! quiet && ! (collection != nullptr && collection->isLoading()))
     {
-        SetlistCollection::markGigChanged();
-        SetlistCollection::broadcast (NotificationNames::songChanged);
+        markGigChanged();
+        broadcast (NotificationNames::songChanged);
     }
 }
 
@@ -234,12 +246,12 @@ bool Setlist::selectSong (int songIndex, int partIndex)
 
     if (songIndex != old)
     {
-        auto& services = EngineServices::getInstance();
+        auto* context = collection != nullptr ? &collection->getContext() : nullptr;
 
-        if (auto* extensions = services.extensionEvents.load())
+        if (auto* extensions = context != nullptr ? context->state().extensionEvents.load() : nullptr)
             extensions->songChanged (old, songIndex);
 
-        if (auto* gigScript = services.gigScript)
+        if (auto* gigScript = context != nullptr ? context->findGigScript() : nullptr)
             gigScript->queueCallback (gigScript->songCallback, { "$song", old, songIndex },
                                       [old, songIndex] (RuntimeEngine& engine, int address)
             {
@@ -255,11 +267,11 @@ bool Setlist::selectSong (int songIndex, int partIndex)
     if (collection != nullptr && collection->isLoading())
         return true;
 
-    if (auto* g = EngineServices::getInstance().gigManager)
+    if (auto* g = collection != nullptr ? collection->getContext().findGig() : nullptr)
         g->setSongTranspose (song->transpose);
 
     song->sendSongMidiOut();
-    SetlistCollection::markGigChanged();
+    markGigChanged();
     return true;
 }
 
@@ -287,7 +299,7 @@ void Setlist::nextSongPart (bool ignoreRestriction)
         return;
     }
 
-    if (! ignoreRestriction && EngineServices::getInstance().getBoolOption (OptionKeys::songPartSwitchingOnly))
+    if (! ignoreRestriction && collection != nullptr && collection->getContext().getBoolOption (OptionKeys::songPartSwitchingOnly))
         return;
 
     if (songs.size() >= 2 && currentSong < (int) songs.size() - 1)
@@ -415,7 +427,7 @@ void Setlist::songPartMoved (Song* song, int from, int to)
     if (v >= 0)
         setProgramChange (i, to, programOf (v), bankOf (v), false);
 
-    SetlistCollection::broadcast (NotificationNames::rebuildSongPartPanels);
+    broadcast (NotificationNames::rebuildSongPartPanels);
 }
 
 //==============================================================================

@@ -43,6 +43,9 @@ public:
     bool isAllSongsList() const noexcept           { return isAllSongs; }
 
     int getNumSongs() const noexcept               { return (int) songs.size(); }
+    /** The collection the setlist belongs to. */
+    SetlistCollection* getCollection() const noexcept   { return collection; }
+
     Song* getSong (int index) const noexcept;
     int indexOfSong (const Song* song) const;
     Song* findSongByName (const juce::String& name) const;
@@ -103,6 +106,8 @@ private:
     std::map<int, std::vector<std::pair<int, int>>> partMap;   // song -> (part, value)
 
     void changed (const char* notification, bool quiet) const;
+    void broadcast (const char* notification) const;   // nothing without a collection
+    void markGigChanged() const;
     void reAdd (const std::map<int, std::pair<int, int>>& copy, const std::function<int (int)>& songIndexFor, int skipSong);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Setlist)

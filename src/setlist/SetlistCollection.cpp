@@ -3,6 +3,7 @@
 #include "base/DocumentNames.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "setlist/SetlistProgressWindow.h"
@@ -19,7 +20,7 @@ struct SetlistCollection::RetryTimer : public juce::Timer
 
 SetlistCollection::ModelLock::ModelLock (const SetlistCollection& collection) : setlistLock (collection.setlistLock)
 {
-    midiLock = &EngineServices::getInstance().getMidiCallbackLock();
+    midiLock = &collection.context.getMidiCallbackLock();
     midiLock->enter();
     setlistLock.enter();
 }
@@ -33,8 +34,8 @@ SetlistCollection::ModelLock::~ModelLock()
 }
 
 //==============================================================================
-SetlistCollection::SetlistCollection (const juce::String& songType, const juce::String& setlistType)
-    : songTypeName (songType), setlistTypeName (setlistType)
+SetlistCollection::SetlistCollection (EngineContext& engineContext, const juce::String& songType, const juce::String& setlistType)
+    : context (engineContext), songTypeName (songType), setlistTypeName (setlistType)
 {
     LifecycleTrace::created ("SetlistCollection");
     retryTimer = std::make_unique<RetryTimer> (*this);
@@ -53,6 +54,11 @@ SetlistCollection::~SetlistCollection()
     LifecycleTrace::deleted ("SetlistCollection");
 }
 
+SetlistCollection* SetlistCollection::of (const EngineContext& engineContext)
+{
+    return dynamic_cast<SetlistCollection*> (engineContext.findSetlists());
+}
+
 SetlistCollection* SetlistCollection::getInstance()
 {
     return dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
@@ -67,15 +73,15 @@ void SetlistCollection::clearSetlists()
     setlists.clear (true);
 }
 
-void SetlistCollection::markGigChanged()
+void SetlistCollection::markGigChanged() const
 {
-    if (auto* g = EngineServices::getInstance().gigManager)
+    if (auto* g = context.findGig())
         g->markDocumentChanged();
 }
 
-void SetlistCollection::broadcast (const char* notification)
+void SetlistCollection::broadcast (const char* notification) const
 {
-    EngineServices::getInstance().broadcast (notification);
+    context.broadcast (notification);
 }
 
 void SetlistCollection::setPartSelectedSender (std::function<void (int)> sender)
@@ -196,10 +202,9 @@ void SetlistCollection::reset()
         currentSetlist = 0;
     }
 
-    auto& services = EngineServices::getInstance();
-    auto* g = services.gigManager;
+    auto* g = context.findGig();
 
-    if (! services.shuttingDown.load() && ! (g != nullptr && g->loadingGig.load()))
+    if (! context.state().shuttingDown.load() && ! (g != nullptr && g->loadingGig.load()))
         broadcast (NotificationNames::setlistChanged);
 }
 
@@ -384,7 +389,7 @@ bool SetlistCollection::handleProgramChange (int program)
     if (depth > 0)
         return false;
 
-    auto* g = EngineServices::getInstance().gigManager;
+    auto* g = context.findGig();
 
     if (g != nullptr && g->loadingGig.load())
         return false;
@@ -465,7 +470,7 @@ void SetlistCollection::retryPendingActivation()
         return;
     }
 
-    if (auto* g = EngineServices::getInstance().gigManager)
+    if (auto* g = context.findGig())
         if (g->isSwitching())
             return;
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+class EngineContext;
+
 /**
     The gig's setlists: entry 0 is always "All Songs", which owns every song. It is the
     "SETLISTS" element of the gig file ("activeSetlist", the songs of "All Songs" with
@@ -23,11 +25,21 @@
 class SetlistCollection : public GigSetlists
 {
 public:
-    SetlistCollection (const juce::String& songTypeName, const juce::String& setlistTypeName);
+    /** The collection reaches the gig, the options, the bus and the MIDI-callback lock
+        through the context; its songs and setlists reach them through it. */
+    SetlistCollection (EngineContext& context, const juce::String& songTypeName, const juce::String& setlistTypeName);
     ~SetlistCollection() override;
 
-    /** The collection the engine knows (EngineServices::setlists), or null. */
+    /** The collection attached to the context's gig, or null (none attached, or setlists
+        of another kind). */
+    static SetlistCollection* of (const EngineContext& context);
+
+    /** The collection the process-wide engine services know, or null: only for the
+        callers that do not reach an engine context yet. */
     static SetlistCollection* getInstance();
+
+    /** The engine context the collection was built with. */
+    EngineContext& getContext() const noexcept       { return context; }
 
     /** Holds the MIDI-callback lock (when a device manager exists) and then the
         setlist lock. */
@@ -111,12 +123,14 @@ public:
     void announcePartSelected (int partIndex) const;
 
     /** Marks the gig document changed (nothing without a gig). */
-    static void markGigChanged();
-    static void broadcast (const char* notification);
+    void markGigChanged() const;
+    /** Sends a named message on the context's bus (any thread). */
+    void broadcast (const char* notification) const;
 
     const juce::CriticalSection& getSetlistLock() const noexcept   { return setlistLock; }
 
 private:
+    EngineContext& context;
     juce::String songTypeName, setlistTypeName;
     juce::OwnedArray<Setlist> setlists;
     int currentSetlist = 0;

@@ -3,7 +3,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
@@ -16,7 +16,7 @@ const juce::Colour noSongsColour (0xff808080);
 const juce::Colour insertLineColour (0xfff5f5f5);
 } // namespace
 
-SetlistTreeView::SetlistTreeView()
+SetlistTreeView::SetlistTreeView (EngineContext& engineContext) : context (engineContext)
 {
     setName ("Setlist Tree");
     setMultiSelectEnabled (false);
@@ -56,25 +56,24 @@ void SetlistTreeView::subscribeToNotifications()
     bus->subscribe (NotificationNames::rackspaceLoadStateChanged, this, [self] { if (self != nullptr) self->repaint(); });
 }
 
-SetlistCollection* SetlistTreeView::collection()
+SetlistCollection* SetlistTreeView::collection() const
 {
-    return dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
+    return SetlistCollection::of (context);
 }
 
-Setlist* SetlistTreeView::currentSetlist()
+Setlist* SetlistTreeView::currentSetlist() const
 {
     auto* c = collection();
     return c != nullptr ? c->getCurrentSetlist() : nullptr;
 }
 
-bool SetlistTreeView::programChangesAccepted()
+bool SetlistTreeView::programChangesAccepted() const
 {
-    if (auto* manager = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager))
+    if (auto* manager = dynamic_cast<KVAudioDeviceManager*> (&context.getDeviceManager()))
         return manager->acceptAnyProgramChange || ! manager->allowedProgramChangeDevices.isEmpty();
 
-    auto& services = EngineServices::getInstance();
-    return services.getBoolOption (OptionKeys::acceptAnyPCMessages)
-        || services.getStringOption (OptionKeys::acceptPCFrom).isNotEmpty();
+    return context.getBoolOption (OptionKeys::acceptAnyPCMessages)
+        || context.getStringOption (OptionKeys::acceptPCFrom).isNotEmpty();
 }
 
 juce::String SetlistTreeView::songNumberText (const Setlist& setlist, int songIndex, bool zeroBased, int& bank)
@@ -123,7 +122,7 @@ void SetlistTreeView::rebuild (bool scrollToEnd)
             for (int s = 0; s < setlist->getNumSongs(); ++s)
             {
                 auto* song = setlist->getSong (s);
-                auto* songItem = new SongTreeViewItem (s, 50, 50);
+                auto* songItem = new SongTreeViewItem (*this, s, 50, 50);
                 root->addSubItem (songItem);
 
                 if (s == currentSong)
@@ -151,7 +150,7 @@ void SetlistTreeView::rebuild (bool scrollToEnd)
                         }
                     }
 
-                    auto* partItem = new SongPartTreeViewItem (s, j, program, bank, 40, 50);
+                    auto* partItem = new SongPartTreeViewItem (*this, s, j, program, bank, 40, 50);
                     songItem->addSubItem (partItem);
 
                     if (s == currentSong && j == song->getCurrentPartIndex())
@@ -246,7 +245,7 @@ void SetlistTreeView::revealSelectedPart()
 
 void SetlistTreeView::requestMenu()
 {
-    if (EngineServices::getInstance().setlistMode.load() && onMenuRequested != nullptr)
+    if (context.isSetlistMode() && onMenuRequested != nullptr)
         onMenuRequested();
 }
 
@@ -376,7 +375,7 @@ void SetlistTreeView::itemDropped (const SourceDetails& details)
                 if (auto* setlist = c->getCurrentSetlist())
                     setlist->moveSong (from, to, false);
             }
-            SetlistCollection::markGigChanged();
+            c->markGigChanged();
             dropTargetItem = nullptr;
             rebuild (false);
         }
@@ -391,7 +390,7 @@ void SetlistTreeView::itemDropped (const SourceDetails& details)
                     && juce::isPositiveAndBelow (to, song->getNumParts()))
                 {
                     song->movePart (from, to);
-                    SetlistCollection::markGigChanged();
+                    c->markGigChanged();
                 }
             }
             dropTargetItem = nullptr;

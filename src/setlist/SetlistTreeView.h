@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class EngineContext;
 class Setlist;
 class SetlistCollection;
 class Song;
@@ -25,8 +26,11 @@ class SetlistTreeView : public juce::TreeView,
                         private juce::Timer
 {
 public:
-    SetlistTreeView();
+    /** Shows the setlists attached to the context's gig. */
+    explicit SetlistTreeView (EngineContext& context);
     ~SetlistTreeView() override;
+
+    EngineContext& getContext() const noexcept   { return context; }
 
     /** Rebuilds every row from the current setlist; scrollToEnd shows the last song. */
     void rebuild (bool scrollToEnd);
@@ -43,13 +47,13 @@ public:
     /** Asked by the rows on a right click: in setlist mode, the panel's menu. */
     void requestMenu();
 
-    /** The current setlist of the engine's collection, or null. */
-    static Setlist* currentSetlist();
-    static SetlistCollection* collection();
+    /** The current setlist of the context's collection, or null. */
+    Setlist* currentSetlist() const;
+    SetlistCollection* collection() const;
 
     /** Whether the system takes program changes from any device ("acceptAnyPCMessages"
         or a listed device): when not, the numbers are drawn faint. */
-    static bool programChangesAccepted();
+    bool programChangesAccepted() const;
 
     /** The number shown in a song row: the first assignment's program (with "*" when
         the song has more than one), "-" when another song's program change takes the
@@ -80,6 +84,7 @@ public:
     };
 
 private:
+    EngineContext& context;
     juce::TreeViewItem* dropTargetItem = nullptr;
     juce::Point<int> lastDragPosition;
 

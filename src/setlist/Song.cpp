@@ -6,7 +6,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/ProgramChangeKey.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
@@ -36,8 +36,27 @@ Song::Song (SetlistCollection* owner, const juce::String& songName)
 {
     LifecycleTrace::created ("Song");
 
-    for (auto& partName : splitDefaultParts (EngineServices::getInstance().getStringOption (OptionKeys::defaultParts)))
+    const auto defaultParts = collection != nullptr ? collection->getContext().getStringOption (OptionKeys::defaultParts) : juce::String();
+
+    for (auto& partName : splitDefaultParts (defaultParts))
         parts.add (new SongPart (this, partName));
+}
+
+EngineContext* Song::findContext() const noexcept
+{
+    return collection != nullptr ? &collection->getContext() : nullptr;
+}
+
+void Song::broadcast (const char* notification) const
+{
+    if (collection != nullptr)
+        collection->broadcast (notification);
+}
+
+void Song::markGigChanged() const
+{
+    if (collection != nullptr)
+        collection->markGigChanged();
 }
 
 Song::~Song()
@@ -170,7 +189,7 @@ std::unique_ptr<Song> Song::restoreFromXml (SetlistCollection* collection, const
 
     song->setCompileEnabled (true);
 
-    if (! EngineServices::getInstance().scriptingDisabled.load())
+    if (! (collection != nullptr && collection->getContext().state().scriptingDisabled.load()))
         song->compileAfterReading();
 
     return song;
@@ -198,19 +217,19 @@ bool Song::selectPart (int index)
         return true;
 
     parts[index]->activate();
-    SetlistCollection::markGigChanged();
+    markGigChanged();
 
-    auto& services = EngineServices::getInstance();
+    auto* context = findContext();
 
-    if (auto* extensions = services.extensionEvents.load())
+    if (auto* extensions = context != nullptr ? context->state().extensionEvents.load() : nullptr)
         extensions->songPartChanged (old, index);
 
-    if (auto* gigScript = services.gigScript)
+    if (auto* gigScript = context != nullptr ? context->findGigScript() : nullptr)
         gigScript->queueCallback (gigScript->songPartCallback, { "$songpart", old, index }, withIndices (old, index));
 
     fireSongPartChanged (old, index);
 
-    SetlistCollection::broadcast (NotificationNames::songOrPartSwitched);
+    broadcast (NotificationNames::songOrPartSwitched);
 
     if (index != old && collection != nullptr && collection->getCurrentSetlist() != nullptr)
         collection->announcePartSelected (index);
@@ -281,7 +300,7 @@ void Song::duplicateCurrentPart()
     auto xml = current->createXml();
     parts.add (SongPart::restoreFromXml (this, *xml, false, nullptr).release());
     selectPart (parts.size() - 1);
-    SetlistCollection::markGigChanged();
+    markGigChanged();
 }
 
 void Song::movePart (int from, int to)
@@ -303,7 +322,7 @@ std::unique_ptr<Song> Song::createDuplicate (const juce::String& newName) const
     auto xml = createXml();
     auto copy = restoreFromXml (collection, *xml, true, nullptr);
     copy->name = collection != nullptr ? collection->makeUniqueSongName (newName) : newName;
-    SetlistCollection::markGigChanged();
+    markGigChanged();
     return copy;
 }
 
@@ -313,8 +332,8 @@ void Song::setLocked (bool shouldBeLocked)
         return;
 
     locked = shouldBeLocked;
-    SetlistCollection::markGigChanged();
-    SetlistCollection::broadcast (NotificationNames::songChanged);
+    markGigChanged();
+    broadcast (NotificationNames::songChanged);
 }
 
 void Song::setLyricsFile (const juce::String& path)
@@ -323,7 +342,7 @@ void Song::setLyricsFile (const juce::String& path)
         return;
 
     lyricsFile = path;
-    SetlistCollection::markGigChanged();
+    markGigChanged();
 }
 
 //==============================================================================
@@ -342,14 +361,17 @@ void Song::sendSongMidiOut() const
     if (! sendPC)
         return;
 
-    auto& services = EngineServices::getInstance();
-    const auto device = services.getStringOption (OptionKeys::songMidiOutDev);
+    auto* context = findContext();
+    if (context == nullptr)
+        return;
+
+    const auto device = context->getStringOption (OptionKeys::songMidiOutDev);
     auto output = device.isNotEmpty() ? MIDIMessageSender::findOutput (device) : nullptr;
 
     if (output == nullptr)
         return;
 
-    for (auto& m : makeSongMidiOutMessages (services.getIntOption (OptionKeys::songMidiOutCh) - 1, pcToSend, bankToSend))
+    for (auto& m : makeSongMidiOutMessages (context->getIntOption (OptionKeys::songMidiOutCh) - 1, pcToSend, bankToSend))
         output->sendMessageNow (m);
 }
 
@@ -363,13 +385,14 @@ void Song::collectUsedRackspaces (juce::Array<int>& rackspaceIndices) const
 //==============================================================================
 KVScriptRackspace* Song::getOwningRackSpace()
 {
-    auto* g = EngineServices::getInstance().gigManager;
+    auto* context = findContext();
+    auto* g = context != nullptr ? context->findGig() : nullptr;
     return g != nullptr ? g->getCurrentRackspace() : nullptr;
 }
 
 void Song::markOwnerChanged()
 {
-    SetlistCollection::markGigChanged();
+    markGigChanged();
 }
 
 void Song::resolveOwnerCallbacks()
@@ -463,7 +486,7 @@ void Song::compileAfterReading()
     compile (result, true);
 
     if (result.status != CompileStatus::failed
-        || EngineServices::getInstance().getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading))
+        || (collection != nullptr && collection->getContext().getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading)))
         return;
 
     // Songs are read while the setlists are rebuilt: the box waits for the message loop.

@@ -9,6 +9,7 @@
 #include <memory>
 
 class MidiEventScriptCallbackSystem;
+class EngineContext;
 class SetlistCollection;
 
 /**
@@ -84,6 +85,9 @@ public:
     void setScriptText (const juce::String& text)  { setSource (text); }
     SetlistCollection* getCollection() const noexcept   { return collection; }
 
+    /** The engine context of the song's collection (null without a collection). */
+    EngineContext* findContext() const noexcept;
+
     juce::String artist;
     bool overrideTime = false;
     float bpm = 120.0f;
@@ -150,6 +154,9 @@ public:
     static juce::StringArray splitDefaultParts (const juce::String& optionText);
 
 private:
+    void broadcast (const char* notification) const;   // nothing without a collection
+    void markGigChanged() const;
+
     friend class Setlist;
     friend class SetlistCollection;
 

@@ -6,7 +6,7 @@
 #include "base/SafeFileWriter.h"
 #include "base/StatusMessages.h"
 #include "base/XmlFileReader.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "setlist/SetlistCollection.h"
@@ -14,7 +14,10 @@
 
 namespace
 {
-GigManager* gig()   { return EngineServices::getInstance().gigManager; }
+GigManager* gigOf (const SetlistCollection* collection)
+{
+    return collection != nullptr ? collection->getContext().findGig() : nullptr;
+}
 } // namespace
 
 juce::Result SongFile::writeXml (const juce::XmlElement& element, const juce::File& file)
@@ -31,7 +34,7 @@ std::unique_ptr<juce::XmlElement> SongFile::createXml (const Song& song)
     juce::Array<int> used;
     song.collectUsedRackspaces (used);
 
-    if (auto* g = gig())
+    if (auto* g = gigOf (song.getCollection()))
         for (int index : used)
             if (auto* r = g->getRackspace (index))
                 root->addChildElement (r->createXml (false).release());
@@ -132,7 +135,7 @@ std::unique_ptr<juce::XmlElement> SongFile::createGigXmlForSetlist (const Setlis
 SongFile::GigForSetlist SongFile::collectGigForSetlist (const Setlist& setlist)
 {
     GigForSetlist pieces;
-    auto* g = gig();
+    auto* g = gigOf (setlist.getCollection());
     if (g == nullptr)
         return pieces;
 
@@ -242,9 +245,9 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
             if (! batch)
                 collection.setLoading (false);
 
-            SetlistCollection::broadcast (NotificationNames::setlistChanged);
+            collection.broadcast (NotificationNames::setlistChanged);
 
-            if (auto* g = gig())
+            if (auto* g = gigOf (&collection))
                 if (auto* r = g->getCurrentRackspace())
                     r->activate (true);
 
@@ -254,9 +257,9 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
                     s->selectSong (s->getNumSongs() - 1, 0);
             }
 
-            SetlistCollection::broadcast (NotificationNames::rackSpaceSwitched);
-            SetlistCollection::broadcast (NotificationNames::rackSpaceModified);
-            SetlistCollection::broadcast (NotificationNames::songChanged);
+            collection.broadcast (NotificationNames::rackSpaceSwitched);
+            collection.broadcast (NotificationNames::rackSpaceModified);
+            collection.broadcast (NotificationNames::songChanged);
         }
 
         SetlistCollection& collection;
@@ -285,7 +288,7 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
     }
 
     std::map<juce::String, juce::String> uidMap;
-    auto* g = gig();
+    auto* g = gigOf (&collection);
 
     for (auto* rackspaceXml : root->getChildWithTagNameIterator (DocumentNames::rackspace))
     {
@@ -354,9 +357,9 @@ juce::String SongFile::importSongsWithReport (SetlistCollection& collection, con
         ~Clear()
         {
             collection.setLoading (false);
-            SetlistCollection::broadcast (NotificationNames::rackSpaceSwitched);
-            SetlistCollection::broadcast (NotificationNames::rackSpaceModified);
-            SetlistCollection::broadcast (NotificationNames::songChanged);
+            collection.broadcast (NotificationNames::rackSpaceSwitched);
+            collection.broadcast (NotificationNames::rackSpaceModified);
+            collection.broadcast (NotificationNames::songChanged);
         }
         SetlistCollection& collection;
     } clear { collection };
@@ -403,7 +406,7 @@ Setlist* SongFile::createSetlistFromRackspaces (SetlistCollection& collection)
 {
     const SetlistCollection::ModelLock lock (collection);
     auto* setlist = collection.addSetlist ("New setlist");
-    auto* g = gig();
+    auto* g = gigOf (&collection);
     const int count = g != nullptr ? g->getNumRackspaces() : 0;
 
     for (int i = 0; i < count; ++i)

@@ -2,18 +2,10 @@
 
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "setlist/SetlistCollection.h"
 
-namespace
-{
-SetlistCollection* collection()
-{
-    return dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
-}
-} // namespace
-
-SongListPanel::SongListPanel()
+SongListPanel::SongListPanel (EngineContext& engineContext) : context (engineContext)
 {
     setName ("SongListPanel");
     setlistChooser.setEditableText (false);
@@ -54,7 +46,7 @@ SongListPanel::~SongListPanel()
 void SongListPanel::refreshSetlistChoices()
 {
     setlistChooser.clear (juce::dontSendNotification);
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
     if (c == nullptr)
         return;
 
@@ -66,7 +58,7 @@ void SongListPanel::refreshSetlistChoices()
 
 void SongListPanel::selectCurrentSong()
 {
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
     auto* setlist = c != nullptr ? c->getCurrentSetlist() : nullptr;
 
     if (! isVisible() || setlist == nullptr)
@@ -79,14 +71,14 @@ void SongListPanel::selectCurrentSong()
 
 int SongListPanel::getNumRows()
 {
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
     auto* setlist = c != nullptr ? c->getCurrentSetlist() : nullptr;
     return setlist != nullptr ? setlist->getNumSongs() : 0;
 }
 
 void SongListPanel::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool selected)
 {
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
     auto* setlist = c != nullptr ? c->getCurrentSetlist() : nullptr;
     auto* song = setlist != nullptr ? setlist->getSong (row) : nullptr;
     if (song == nullptr)
@@ -112,7 +104,7 @@ void SongListPanel::paintListBoxItem (int row, juce::Graphics& g, int w, int h, 
 
 void SongListPanel::selectedRowsChanged (int row)
 {
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
     if (c == nullptr)
         return;
 
@@ -125,7 +117,7 @@ void SongListPanel::selectedRowsChanged (int row)
 
 void SongListPanel::comboBoxChanged (juce::ComboBox*)
 {
-    if (auto* c = collection())
+    if (auto* c = SetlistCollection::of (context))
         c->selectSetlist (setlistChooser.getSelectedId() - 1);
 }
 

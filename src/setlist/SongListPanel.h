@@ -11,12 +11,15 @@
 
     Threads: message thread.
 */
+class EngineContext;
+
 class SongListPanel : public juce::Component,
                       public juce::ListBoxModel,
                       public juce::ComboBox::Listener
 {
 public:
-    SongListPanel();
+    /** Lists the songs of the setlists attached to the context's gig. */
+    explicit SongListPanel (EngineContext& context);
     ~SongListPanel() override;
 
     void refreshSetlistChoices();
@@ -33,5 +36,6 @@ public:
     juce::ListBox songList { {}, this };
 
 private:
+    EngineContext& context;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SongListPanel)
 };

@@ -5,7 +5,7 @@
 #include "base/NotificationNames.h"
 #include "base/StatusMessages.h"
 #include "chordpro/ChordProAST.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
@@ -18,11 +18,16 @@
 
 namespace
 {
-GigManager* gig()   { return EngineServices::getInstance().gigManager; }
-
-RackSpace* rackspaceAt (int index)
+/** The gig of the song's engine context, or null. */
+GigManager* gigOf (const Song* song)
 {
-    auto* g = gig();
+    auto* context = song != nullptr ? song->findContext() : nullptr;
+    return context != nullptr ? context->findGig() : nullptr;
+}
+
+RackSpace* rackspaceAt (const Song* song, int index)
+{
+    auto* g = gigOf (song);
     return g != nullptr && index >= 0 ? g->getRackspace (index) : nullptr;
 }
 
@@ -51,10 +56,10 @@ SongPart::SongPart (Song* owner, const juce::String& partName) : song (owner)
         sigDen = song->sigDen;
     }
 
-    if (auto* g = gig())
+    if (auto* g = gigOf (song))
     {
         rackspaceIndex = g->getCurrentRackspaceIndex();
-        auto* r = rackspaceAt (rackspaceIndex);
+        auto* r = rackspaceAt (song, rackspaceIndex);
         variationIndex = r != nullptr ? r->getState().getActivePreset() : -1;
     }
 }
@@ -85,7 +90,7 @@ std::unique_ptr<juce::XmlElement> SongPart::createXml() const
     e->setAttribute ("sigDen", sigDen);
     e->setAttribute ("rackspace", rackspaceIndex);
 
-    if (auto* r = rackspaceAt (rackspaceIndex))
+    if (auto* r = rackspaceAt (song, rackspaceIndex))
         e->setAttribute ("rackspaceID", r->getUid());
 
     e->setAttribute ("variation", variationIndex);
@@ -125,7 +130,7 @@ std::unique_ptr<SongPart> SongPart::restoreFromXml (Song* song, const juce::XmlE
     part->variationIndex = element.getIntAttribute ("variation", -1);
     auto uid = element.getStringAttribute ("rackspaceID");
 
-    auto* g = gig();
+    auto* g = gigOf (song);
     auto* presetXml = element.getChildByName (DocumentNames::variation);
     RackSpace* snapshotOwner = nullptr;
 
@@ -156,7 +161,7 @@ std::unique_ptr<SongPart> SongPart::restoreFromXml (Song* song, const juce::XmlE
     }
     else if (part->rackspaceIndex >= 0 && part->variationIndex >= 0 && uid.isNotEmpty())
     {
-        auto* byIndex = rackspaceAt (part->rackspaceIndex);
+        auto* byIndex = rackspaceAt (song, part->rackspaceIndex);
         auto* byUid = g != nullptr ? g->getRackspaceByUid (uid) : nullptr;
 
         if (byIndex != nullptr && byIndex == byUid && part->variationIndex < byIndex->getNumVariations()
@@ -177,9 +182,15 @@ std::unique_ptr<SongPart> SongPart::restoreFromXml (Song* song, const juce::XmlE
 }
 
 //==============================================================================
+void SongPart::broadcastChange() const
+{
+    if (auto* c = song != nullptr ? song->getCollection() : nullptr)
+        c->broadcast (NotificationNames::songPartChanged);
+}
+
 void SongPart::applyTimeProperties() const
 {
-    auto* g = gig();
+    auto* g = gigOf (song);
     if (g == nullptr)
         return;
 
@@ -205,22 +216,22 @@ void SongPart::applyTimeProperties() const
 
 bool SongPart::activate()
 {
-    const bool setlistMode = EngineServices::getInstance().setlistMode.load();
     auto* collection = song != nullptr ? song->getCollection() : nullptr;
+    const bool setlistMode = collection != nullptr && collection->getContext().isSetlistMode();
 
     if (collection != nullptr)
         collection->setPendingActivation (nullptr, nullptr);
 
     if (setlistMode)
     {
-        if (auto* g = gig())
+        if (auto* g = gigOf (song))
         {
             const bool switched = g->trySwitchToRackspace (rackspaceIndex, variationIndex, false, snapshot.get());
 
             // Refused because another switch runs (a program change on another input, a
             // script): this selection is the latest, so it is retried when that switch
             // has ended, and tempo and MIDI go out with it then.
-            if (! switched && collection != nullptr && g->isSwitching() && rackspaceAt (rackspaceIndex) != nullptr)
+            if (! switched && collection != nullptr && g->isSwitching() && rackspaceAt (song, rackspaceIndex) != nullptr)
             {
                 collection->setPendingActivation (this, nullptr);
                 return false;
@@ -241,8 +252,9 @@ void SongPart::sendMidiMessages (const juce::Array<TargetedMidiMessage>& message
     if (messages.isEmpty())
         return;
 
-    auto* rackspace = rackspaceAt (rackspaceIndex);
-    auto* devices = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager);
+    auto* rackspace = rackspaceAt (song, rackspaceIndex);
+    auto* context = song != nullptr ? song->findContext() : nullptr;
+    auto* devices = context != nullptr ? dynamic_cast<KVAudioDeviceManager*> (&context->getDeviceManager()) : nullptr;
 
     for (const auto& m : messages)
     {
@@ -286,7 +298,7 @@ juce::String SongPart::checkMidiTargets() const
     if (midiMessages.isEmpty())
         return {};
 
-    auto* rackspace = rackspaceAt (rackspaceIndex);
+    auto* rackspace = rackspaceAt (song, rackspaceIndex);
 
     if (rackspace == nullptr)
         return "No rackspace assigned. Please assign a rackspace to this song part.";
@@ -318,13 +330,13 @@ void SongPart::setRackspaceAndVariation (int newRackspace, int newVariation, boo
 {
     auto* collection = song != nullptr ? song->getCollection() : nullptr;
 
-    if (! EngineServices::getInstance().setlistMode.load())
+    if (collection == nullptr || ! collection->getContext().isSetlistMode())
         return;
 
     if (newRackspace == rackspaceIndex && newVariation == variationIndex)
         return;
 
-    if (auto* r = rackspaceAt (newRackspace))
+    if (auto* r = rackspaceAt (song, newRackspace))
     {
         if ((unsigned) newVariation < (unsigned) r->getNumVariations())
         {
@@ -340,18 +352,18 @@ void SongPart::setRackspaceAndVariation (int newRackspace, int newVariation, boo
     }
 
     if (! quiet && ! isLoading (song))
-        SetlistCollection::broadcast (NotificationNames::songPartChanged);
+        broadcastChange();
 }
 
 //==============================================================================
 void SongPart::takeSnapshot()
 {
-    auto* r = rackspaceAt (rackspaceIndex);
+    auto* r = rackspaceAt (song, rackspaceIndex);
     if (r == nullptr)
         return;
 
     snapshot = std::make_unique<RackSpacePreset> (r, "internal");
-    SetlistCollection::broadcast (NotificationNames::songPartChanged);
+    broadcastChange();
     showStatusMessage ("Created snapshot", true);
 }
 
@@ -361,7 +373,7 @@ void SongPart::clearSnapshot (bool quiet)
 
     if (! quiet)
     {
-        SetlistCollection::broadcast (NotificationNames::songPartChanged);
+        broadcastChange();
         activate();
     }
 
@@ -375,7 +387,7 @@ void SongPart::updateVariationFromSnapshot()
 
     snapshot->apply (false);
 
-    auto* r = rackspaceAt (rackspaceIndex);
+    auto* r = rackspaceAt (song, rackspaceIndex);
     if (r == nullptr)
         return;
 
@@ -384,7 +396,7 @@ void SongPart::updateVariationFromSnapshot()
 
     snapshot.reset();
     showStatusMessage ("Variation updated from snapshot", true);
-    SetlistCollection::broadcast (NotificationNames::songPartChanged);
+    broadcastChange();
 }
 
 //==============================================================================

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<RackSpacePreset> snapshot;
 
     void applyTimeProperties() const;
+    void broadcastChange() const;   // "songPartChanged" on the collection's bus
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SongPart)
 };

@@ -4,7 +4,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/ProgramChangeKey.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "midi/MidiHelperToolEditorComponent.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
@@ -19,14 +19,17 @@ namespace
 const juce::Colour separatorColour (0xffc5c3cf);
 const char* const valueCharacters = "-1234567890.:";
 
-bool zeroBased()
+/** The collection of the part's song, or null. */
+SetlistCollection* collectionOf (const SongPart* part)
 {
-    return EngineServices::getInstance().getBoolOption (OptionKeys::zeroBasedPC);
+    auto* song = part != nullptr ? part->getSong() : nullptr;
+    return song != nullptr ? song->getCollection() : nullptr;
 }
 
-SetlistCollection* collection()
+bool zeroBased (const SongPart* part)
 {
-    return dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
+    auto* c = collectionOf (part);
+    return c != nullptr && c->getContext().getBoolOption (OptionKeys::zeroBasedPC);
 }
 
 void setUpLabel (juce::Label& label, juce::Justification justification)
@@ -74,7 +77,7 @@ SongPartPropertiesDialog::SongPartPropertiesDialog (SongPart* p) : part (p)
     edtName.addListener (this);
 
     // 1. Ranges.
-    const bool zero = zeroBased();
+    const bool zero = zeroBased (part);
     sliderBPM.setRange (20.0, 640.0, valueCharacters);
     sliderBPM.setTooltip ("Tempo information (BPM)");
     lblNumerator.setRange (1.0, 32.0, valueCharacters);
@@ -117,7 +120,7 @@ SongPartPropertiesDialog::SongPartPropertiesDialog (SongPart* p) : part (p)
         addAndMakeVisible (c);
 
     // 2.-4. The setlist, the indexes and the program change the part has there.
-    if (auto* c = collection())
+    if (auto* c = collectionOf (part))
     {
         const SetlistCollection::ModelLock lock (*c);
         setlist = c->getCurrentSetlist();
@@ -247,8 +250,8 @@ bool SongPartPropertiesDialog::applyToSongPart()
     if (part == nullptr)
         return false;
 
-    auto* c = collection();
-    const bool zero = zeroBased();
+    auto* c = collectionOf (part);
+    const bool zero = zeroBased (part);
     const bool hasPlace = c != nullptr && setlist != nullptr && songIndex >= 0 && partIndex >= 0;
     const bool usePC = toggleUsePC.getToggleState();
     int program = -1, bank = 0;
@@ -329,7 +332,8 @@ bool SongPartPropertiesDialog::applyToSongPart()
             setlist->setProgramChange (songIndex, partIndex, program, bank, false);
     }
 
-    SetlistCollection::markGigChanged();
+    if (c != nullptr)
+        c->markGigChanged();
 
     // Other setlists that hold the song, when the assignment changed.
     const bool assignmentChanged = hasPlace && (usePC != hadProgramChange || (usePC && (program != initialProgram || bank != initialBank)));
@@ -358,7 +362,8 @@ bool SongPartPropertiesDialog::applyToSongPart()
         }
     }
 
-    SetlistCollection::broadcast (NotificationNames::songChanged);
+    if (c != nullptr)
+        c->broadcast (NotificationNames::songChanged);
     return true;
 }
 
@@ -475,7 +480,7 @@ void showSongPartPropertiesDialog (SongPart* part)
     if (result == 0)
         return;
 
-    if (auto* c = collection())
+    if (auto* c = collectionOf (part))
     {
         const SetlistCollection::ModelLock lock (*c);
         auto* setlist = c->getCurrentSetlist();

@@ -3,7 +3,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/ProgramChangeKey.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
@@ -15,9 +15,16 @@ namespace
 const juce::Colour separatorColour (0xffc5c3cf);
 const char* const valueCharacters = "-1234567890.:";
 
-bool zeroBased()
+bool zeroBased (const Song* song)
 {
-    return EngineServices::getInstance().getBoolOption (OptionKeys::zeroBasedPC);
+    auto* context = song != nullptr ? song->findContext() : nullptr;
+    return context != nullptr && context->getBoolOption (OptionKeys::zeroBasedPC);
+}
+
+void broadcastSongChanged (const Song* song)
+{
+    if (auto* c = song != nullptr ? song->getCollection() : nullptr)
+        c->broadcast (NotificationNames::songChanged);
 }
 
 void setUpLabel (juce::Label& label, juce::Justification justification)
@@ -141,7 +148,7 @@ SongPropertiesDialog::SongPropertiesDialog (Song* s) : song (s)
         toggleSendPC.setToggleState (song->sendPC, juce::dontSendNotification);
         lblChordProFile.setText (song->lyricsFile.isEmpty() ? juce::String (noLyricsFile) : song->lyricsFile, juce::dontSendNotification);
 
-        const bool zero = zeroBased();
+        const bool zero = zeroBased (song);
         if (zero)
             sliderPCNumber.setRange (0.0, 127.0, valueCharacters);
         sliderPCNumber.setValue (song->pcToSend + (zero ? 0 : 1), juce::dontSendNotification);
@@ -233,8 +240,8 @@ void SongPropertiesDialog::applyToSong()
     if (song == nullptr)
         return;
 
-    auto changed = [] { SetlistCollection::markGigChanged(); };
-    const bool zero = zeroBased();
+    auto changed = [this] { if (auto* c = song->getCollection()) c->markGigChanged(); };
+    const bool zero = zeroBased (song);
 
     {
         auto* c = song->getCollection();
@@ -259,7 +266,7 @@ void SongPropertiesDialog::applyToSong()
                                                                  leadingInteger (sliderBankNumberLSB.getText()));     changed();
     }
 
-    SetlistCollection::broadcast (NotificationNames::songChanged);
+    broadcastSongChanged (song);
 }
 
 void SongPropertiesDialog::finish (int result)
@@ -377,7 +384,7 @@ bool showSongPropertiesDialog (Song* song, bool clearName)
     if (runSongDialog (content) != 1)
         return false;
 
-    SetlistCollection::broadcast (NotificationNames::songChanged);
+    broadcastSongChanged (song);
 
     if (auto* c = song->getCollection())
     {

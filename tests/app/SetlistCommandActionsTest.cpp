@@ -10,7 +10,6 @@
 #include "base/DialogService.h"
 #include "base/NotificationNames.h"
 #include "base/PlatformFolders.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "mainwindow/MainWindow.h"
@@ -104,11 +103,11 @@ struct SetlistCommandActions : public ::testing::Test
         all.setProgramChange (2, 0, 1, 1, true);
 
         // The setlist commands are offered in the setlist view.
-        return invoke (C::setlistView) && EngineServices::getInstance().setlistMode.load();
+        return invoke (C::setlistView) && Globals::getInstance()->getEngineContext().isSetlistMode();
     }
 
     GigManager& gig()                 { return *getGigManager(); }
-    SetlistCollection& setlists()     { return *SetlistCollection::getInstance(); }
+    SetlistCollection& setlists()     { return *SetlistCollection::of (Globals::getInstance()->getEngineContext()); }
     Setlist& allSongs()               { return *setlists().getAllSongsList(); }
 
     /** Invokes the command as a menu entry does. */

@@ -4,7 +4,6 @@
 #include "GlobalsOnJack.h"
 
 #include "../engine/EngineTestEnvironment.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageSender.h"
@@ -33,7 +32,7 @@ TEST_F (SetlistOnJack, AProgramChangeSelectsASongPartThatSwitchesAndSends)
     auto* g = start();
     ASSERT_NE (g, nullptr);
     auto* gig = getGigManager();
-    auto* setlists = SetlistCollection::getInstance();
+    auto* setlists = SetlistCollection::of (g->getEngineContext());
     ASSERT_NE (setlists, nullptr);
 
     while (gig->getNumRackspaces() < 3)
@@ -122,7 +121,7 @@ TEST_F (SetlistOnJack, TheCurrentSongsScriptHearsBeatsThePlayHeadAndTransposeInS
     auto* g = start();
     ASSERT_NE (g, nullptr);
     auto* gig = &g->getEngineContext().getGig();
-    auto* setlists = SetlistCollection::getInstance();
+    auto* setlists = SetlistCollection::of (g->getEngineContext());
     ASSERT_NE (setlists, nullptr);
     ScriptCallbackJournal journal;
 

@@ -205,7 +205,7 @@ TEST_F (RackspaceListFixture, QuickJumpSwitchesAndInSetlistModeSetsThePartUnless
     EXPECT_EQ (rack (1)->getState().getActivePreset(), 1);
 
     // Setlist mode: the current part takes the choice; a locked song asks nothing.
-    SetlistCollection setlists { "Song", "Setlist" };
+    SetlistCollection setlists { env.context(), "Song", "Setlist" };
     auto* song = setlists.getAllSongsList()->addNewSong ("Opener");
     setlists.getAllSongsList()->selectSong (0, 0);
     auto* part = song->getCurrentSongPart();
@@ -232,7 +232,7 @@ TEST_F (RackspaceListFixture, BulkResetMovesThePartsOfTheCurrentPairAfterAskingO
     makeGig ({ { "V1", "V2" }, { "W1" } });
     rack (0)->setName ("Piano");
     rack (1)->setName ("Organ");
-    SetlistCollection setlists { "Song", "Setlist" };
+    SetlistCollection setlists { env.context(), "Song", "Setlist" };
     useSetlists (&setlists, true);   // the command of the setlist view
 
     auto* song = setlists.getAllSongsList()->addNewSong ("Opener");

@@ -18,7 +18,7 @@ using kvtest::pump;
 
 struct SongFinder : public RackspaceListFixture
 {
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
 
     SongFinder()
     {

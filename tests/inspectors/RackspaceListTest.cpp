@@ -187,7 +187,7 @@ TEST_F (RackspaceListFixture, ClickingRowsSwitches)
 TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongIsLocked)
 {
     makeGig ({ { "V1", "V2" }, { "W1", "W2" }, { "X1" } });
-    SetlistCollection setlists { "Song", "Setlist" };
+    SetlistCollection setlists { env.context(), "Song", "Setlist" };
     auto* song = setlists.getAllSongsList()->addNewSong ("Opener");
     song->addPart ("Verse");
     setlists.getAllSongsList()->selectSong (0, 0);

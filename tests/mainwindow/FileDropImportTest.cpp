@@ -96,7 +96,7 @@ TEST (FileDropKinds, CountsAcceptanceAndOverlayTexts)
 struct FileDrops : public ::testing::Test
 {
     kvtest::MainWindowTestHost host;
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { host.env.context(), "Song", "Setlist" };
     kvtest::TempFolder folder;
     std::unique_ptr<MainWindow> window;
     juce::StringArray log;

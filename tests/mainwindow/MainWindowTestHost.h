@@ -43,14 +43,11 @@ public:
         env.broadcaster.removeActionListener (&bus);
     }
 
-    /** The gig's setlists (null: none) and setlist mode. The engine still reads them
-        from its services too. */
+    /** The gig's setlists (null: none) and setlist mode. */
     void useSetlists (GigSetlists* setlists, bool setlistMode)
     {
         env.attachSetlists (setlists);
         env.context().setSetlistMode (setlistMode);
-        EngineServices::getInstance().setlists = setlists;
-        EngineServices::getInstance().setlistMode = setlistMode;
     }
 
     // The application

@@ -9,7 +9,6 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "mainwindow/SongDisplayComponent.h"
 #include "setlist/Setlist.h"
@@ -29,7 +28,7 @@ struct SetlistView : public ::testing::Test
 {
     kvtest::EngineTestEnvironment env { 48000.0, 256, 2, 2 };
     KorvaneNotificationSystem bus { "Globals" };
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
     int findSongCalls = 0;
 
     SetlistView()
@@ -51,19 +50,16 @@ struct SetlistView : public ::testing::Test
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
-    /** The gig's setlists (null: none); the engine still reads them from its services too. */
+    /** The gig's setlists (null: none). */
     void useSetlists (GigSetlists* setlists)
     {
         env.attachSetlists (setlists);
-        EngineServices::getInstance().setlists = setlists;
     }
 
-    /** Setlist mode, as the setlist switching sets it; the engine still reads it from its
-        services too. */
+    /** Setlist mode, as the setlist switching sets it. */
     void setSetlistMode (bool on)
     {
         env.context().setSetlistMode (on);
-        EngineServices::getInstance().setlistMode = on;
     }
 
     std::unique_ptr<SongDisplayComponent> makeView()

@@ -51,11 +51,15 @@ namespace
         juce::StringArray messages;
     };
 
-    /** The lines a body printed or logged, the compiler's warnings left out. */
-    juce::String linesOf (ScriptOwnerKind kind, const juce::String& body, const juce::String& declarations = {})
+    /** The lines a body printed or logged, the compiler's warnings left out; the owner
+        reaches the engine through the context given (null: none). */
+    juce::String linesOf (ScriptOwnerKind kind, const juce::String& body, const juce::String& declarations = {},
+                          EngineContext* engine = nullptr)
     {
         ScriptLogCapture capture;
         TestScriptOwner owner (kind, "Owner");
+        if (engine != nullptr)
+            owner.useEngineContext (*engine);
         const auto result = owner.compileSource (declarations + "\nInitialization\n" + body + "\nEnd\n");
         EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
         drainScriptCallbacks();
@@ -103,9 +107,10 @@ TEST (MidiDeviceFunctions, InjectedMessagesTakeTheInputRoadOfTheirDevice)
     Heard heard;
     devices.addMidiInputDeviceCallback ({}, &heard);
 
-    auto& services = EngineServices::getInstance();
-    auto* previous = services.deviceManager;
-    services.deviceManager = &devices;
+    // The owner's engine injects into these devices.
+    TestEngineContext::Pieces pieces;
+    pieces.deviceManager = &devices;
+    TestEngineContext engine (pieces);
 
     const auto lines = linesOf (ScriptOwnerKind::rackspace,
                                 "InjectMidiEvent(\"Keys\", MakeNoteMessageEx(60, 100, 3))\n"
@@ -113,9 +118,8 @@ TEST (MidiDeviceFunctions, InjectedMessagesTakeTheInputRoadOfTheirDevice)
                                 "SM_CreateSysexFromString(sm, \"F0 7D 01 F7\") InjectSysexEvent(\"Keys\", sm)\n"
                                 "InjectMidiEvent(\"Pads\", MakeNoteMessage(61, 1))\n"
                                 "InjectSysexEvent(\"Nowhere\", sm)\n"
-                                "Print(\"went on\")", "var sm : SysexMessage");
+                                "Print(\"went on\")", "var sm : SysexMessage", &engine.context());
 
-    services.deviceManager = previous;
     devices.removeMidiInputDeviceCallback ({}, &heard);
 
     // Active sensing is dropped; a closed or unknown input is logged, nothing raised.
@@ -135,25 +139,25 @@ TEST (MidiDeviceFunctions, ProgramChangesSwitchAndSetTheBank)
     gig.assignProgramChange (2, 0, 5, 300, true);
 
     // Bank 300 is MSB 2 and LSB 44; program 5 of bank 300 is the third rackspace.
-    linesOf (ScriptOwnerKind::gigScript, "SwitchToProgramNumber(5, 300)");
+    linesOf (ScriptOwnerKind::gigScript, "SwitchToProgramNumber(5, 300)", {}, &env.context());
     EXPECT_EQ (gig.getCurrentBank(), 300);
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), 2);
 
     EXPECT_EQ (linesOf (ScriptOwnerKind::gigScript,
                         "Print(IntToString(GetCurrentProgramChangeOrBankNumber(0)) + \" \" + IntToString(GetCurrentProgramChangeOrBankNumber(1)) + \" \""
-                        " + IntToString(GetCurrentProgramChangeOrBankNumber(2)) + \" \" + IntToString(GetCurrentProgramChangeOrBankNumber(7)))"),
+                        " + IntToString(GetCurrentProgramChangeOrBankNumber(2)) + \" \" + IntToString(GetCurrentProgramChangeOrBankNumber(7)))", {}, &env.context()),
                "5 2 44 5");
 
     // A negative bank keeps the bank; MSB -1 changes only the LSB.
-    linesOf (ScriptOwnerKind::gigScript, "SwitchToProgramNumber(9, -1)");
+    linesOf (ScriptOwnerKind::gigScript, "SwitchToProgramNumber(9, -1)", {}, &env.context());
     EXPECT_EQ (gig.getCurrentBank(), 300);
-    linesOf (ScriptOwnerKind::gigScript, "SwitchToProgramNumberEx(9, -1, 5)");
+    linesOf (ScriptOwnerKind::gigScript, "SwitchToProgramNumberEx(9, -1, 5)", {}, &env.context());
     EXPECT_EQ (gig.getCurrentBank(), 2 * 128 + 5);
 
     // Bank 0, an unnumbered position: the first rackspace, which has no number.
-    linesOf (ScriptOwnerKind::gigScript, "SwitchToProgramNumberEx(0, 0, 0)");
+    linesOf (ScriptOwnerKind::gigScript, "SwitchToProgramNumberEx(0, 0, 0)", {}, &env.context());
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), 0);
-    EXPECT_EQ (linesOf (ScriptOwnerKind::gigScript, "Print(IntToString(GetCurrentProgramChangeOrBankNumber(1)))"), "-1");
+    EXPECT_EQ (linesOf (ScriptOwnerKind::gigScript, "Print(IntToString(GetCurrentProgramChangeOrBankNumber(1)))", {}, &env.context()), "-1");
 }
 
 TEST (MidiDeviceFunctions, WithoutTheApplicationsDevicesTheScriptLogSaysSo)

@@ -138,9 +138,9 @@ TEST_F (PluginBlockFunctions, ClosingAllEditorWindowsCanKeepThoseOfTheRackspaceS
     const auto otherId = (juce::uint32) other.addPlugin (vstDescription ("/usr/lib/vst/MVerb-vst.so"));
     ASSERT_EQ (env.gig->getCurrentRackspace(), &rack);
 
-    auto& services = EngineServices::getInstance();
-    const bool hadMainWindow = services.mainWindowExists.load();
-    services.mainWindowExists = true;
+    auto& state = env.context().state();
+    const bool hadMainWindow = state.mainWindowExists.load();
+    state.mainWindowExists = true;
 
     for (int round = 0; round < 2; ++round)
     {
@@ -154,5 +154,5 @@ TEST_F (PluginBlockFunctions, ClosingAllEditorWindowsCanKeepThoseOfTheRackspaceS
         PluginWindow::closeAllCurrentlyOpenWindows();
     }
 
-    services.mainWindowExists = hadMainWindow;
+    state.mainWindowExists = hadMainWindow;
 }

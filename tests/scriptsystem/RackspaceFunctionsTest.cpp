@@ -29,10 +29,11 @@ struct RackspaceFunctions : ::testing::Test
             rack (0).addVariation (v);
 
         env.gig->switchToRackspace (0, 0, false, nullptr);
+        gigScript.useEngineContext (env.context());
         pump (20);
     }
 
-    ~RackspaceFunctions() override   { EngineServices::getInstance().setlistMode = false; }
+    ~RackspaceFunctions() override   { env.context().setSetlistMode (false); }
 
     RackSpace& rack (int i)   { return *env.gig->getRackspace (i); }
 
@@ -114,7 +115,7 @@ TEST_F (RackspaceFunctions, RackspaceSwitches)
 
 TEST_F (RackspaceFunctions, SetlistModeRefusesTheSwitches)
 {
-    EngineServices::getInstance().setlistMode = true;
+    env.context().setSetlistMode (true);
 
     const auto out = run ("SetVariation(2)\nSwitchToRackspace(1, 0)\nSwitchToRackspaceByName(\"Organ\", 0)\nNextRackspace()\nNextVariation()");
     EXPECT_EQ (out, "Switching variations only allowed in rackspace mode: |"
@@ -142,7 +143,7 @@ TEST_F (RackspaceFunctions, MovesLookupsAndStepping)
     EXPECT_EQ (rack (2).getRackspaceName(), "Piano");
     EXPECT_EQ (env.gig->getCurrentRackspace()->getRackspaceName(), "Piano") << "the current rackspace stays selected";
 
-    EngineServices::getInstance().setlistMode = true;
+    env.context().setSetlistMode (true);
     const auto before = where();
     run ("Next()");
     EXPECT_EQ (where(), before) << "setlist mode: songs step, not variations";

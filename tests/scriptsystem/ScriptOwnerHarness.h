@@ -4,12 +4,14 @@
 #pragma once
 
 #include "scripthost/KVScriptManager.h"
+#include "scriptsystem/ScriptContextProvider.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/ScriptRuntimeLog.h"
 #include "MessagePump.h"
 #include "ScriptThreadWait.h"
 #include <gtest/gtest.h>
+#include <atomic>
 
 namespace kvtest
 {
@@ -35,7 +37,8 @@ private:
 
 /** An owner of one compiler kind (ScriptOwnerKind::rackspace ...) that records
     the owner operations the base calls. */
-class TestScriptOwner : public KVScriptManager
+class TestScriptOwner : public KVScriptManager,
+                        public ScriptContextProvider
 {
 public:
     explicit TestScriptOwner (ScriptOwnerKind kind, const juce::String& name = "Test")
@@ -50,6 +53,11 @@ public:
     }
 
     ScriptOwnerKind getScriptOwnerKind() const override     { return ownerKind; }
+
+    /** The engine the owner's script reaches when it has no rackspace (as the gig
+        script does): the test's context; none until a test hands one over. */
+    void useEngineContext (EngineContext& context)  { engineContext = &context; }
+    EngineContext* findEngineContext() override     { return engineContext; }
 
     void bindEventSources() override                { record ("bind"); }
     void scriptStarted() override                   { KVScriptManager::scriptStarted(); record ("started"); }
@@ -72,6 +80,7 @@ private:
     void record (const juce::String& e)             { const juce::ScopedLock sl (lock); events.add (e); }
 
     const ScriptOwnerKind ownerKind;
+    std::atomic<EngineContext*> engineContext { nullptr };
     juce::CriticalSection lock;
     juce::StringArray events;
 };
@@ -85,10 +94,13 @@ struct PrintedRun
     juce::String text() const       { return lines.joinIntoString ("|"); }
 };
 
-inline PrintedRun runInScriptlet (const juce::String& body, const juce::String& declarations = {})
+/** The runs below reach the engine through the context given (null: no engine). */
+inline PrintedRun runInScriptlet (const juce::String& body, const juce::String& declarations = {}, EngineContext* engine = nullptr)
 {
     ScriptLogCapture capture;
     TestScriptOwner owner (ScriptOwnerKind::scriptlet);
+    if (engine != nullptr)
+        owner.useEngineContext (*engine);
     PrintedRun run;
     run.result = owner.compileSource (declarations + "\nInitialization\n" + body + "\nEnd\n");
     // Compiler warnings go to the log too; the run's own lines are the others.
@@ -101,11 +113,13 @@ inline PrintedRun runInScriptlet (const juce::String& body, const juce::String& 
 
 /** Runs the body (after the declarations) as a gig script's initialization on the
     script thread, then the jobs it posted; the lines it printed and logged. */
-inline juce::String runInGigScript (const juce::String& body, const juce::String& declarations = {})
+inline juce::String runInGigScript (const juce::String& body, const juce::String& declarations = {}, EngineContext* engine = nullptr)
 {
     ScriptLogCapture log;
     ScriptCallbackScheduler scheduler;
     TestScriptOwner gig (ScriptOwnerKind::gigScript, "Gig");
+    if (engine != nullptr)
+        gig.useEngineContext (*engine);
     const auto result = gig.compileSource (declarations + "Initialization\n" + body + "\nEnd\n");
     EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
     waitForScriptThread();
@@ -114,9 +128,9 @@ inline juce::String runInGigScript (const juce::String& body, const juce::String
 }
 
 /** The lines printed by a body that must compile. */
-inline juce::String printedBy (const juce::String& body, const juce::String& declarations = {})
+inline juce::String printedBy (const juce::String& body, const juce::String& declarations = {}, EngineContext* engine = nullptr)
 {
-    auto run = runInScriptlet (body, declarations);
+    auto run = runInScriptlet (body, declarations, engine);
     EXPECT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
     return run.text();
 }

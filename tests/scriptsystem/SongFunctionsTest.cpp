@@ -17,14 +17,15 @@ namespace
 struct SongFunctions : ::testing::Test
 {
     EngineTestEnvironment env;
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
     ScriptLogCapture log;
     TestScriptOwner gigScript { ScriptOwnerKind::gigScript, "Gig" };
 
     SongFunctions()
     {
         env.gig->addNewRackspace ("Piano", true);
-        EngineServices::getInstance().setlists = &collection;
+        env.attachGigParts (&collection, nullptr);
+        gigScript.useEngineContext (env.context());
 
         for (auto* name : { "Intro", "Ballad", "Finale" })
         {
@@ -38,14 +39,14 @@ struct SongFunctions : ::testing::Test
         ballad->rootNote = 0;
         ballad->bpm = 96.5f;
         collection.getAllSongsList()->selectSong (0, 0);
-        EngineServices::getInstance().setlistMode = true;
+        env.context().setSetlistMode (true);
         env.gig->setChangedFlag (false);
     }
 
     ~SongFunctions() override
     {
-        EngineServices::getInstance().setlistMode = false;
-        EngineServices::getInstance().setlists = nullptr;
+        env.context().setSetlistMode (false);
+        env.attachGigParts (nullptr, nullptr);
     }
 
     Song* song (int i)   { return collection.getAllSongsList()->getSong (i); }
@@ -70,7 +71,7 @@ struct SongFunctions : ::testing::Test
 
 TEST_F (SongFunctions, OutsideSetlistModeOnlyFourFunctionsAnswer)
 {
-    EngineServices::getInstance().setlistMode = false;
+    env.context().setSetlistMode (false);
     EXPECT_EQ (run ("Print(BoolToString(InSetlistMode()) + IntToString(GetCurrentSetlistIndex()) + IntToString(GetSetlistCount()) + GetSetlistName(0))"),
                "false-11All Songs");
 

@@ -16,7 +16,7 @@ struct TransportFunctions : ::testing::Test
 
     juce::String run (const juce::String& body)
     {
-        return printedBy (body);
+        return printedBy (body, {}, &env.context());
     }
 };
 } // namespace

@@ -8,7 +8,8 @@
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/MidiControlHost.h"
 #include "midicontrol/RigManagerWindow.h"
-#include "engine/EngineServices.h"
+#include "engine/GigManager.h"
+#include "scripthost/GigScript.h"
 #include "setlist/SetlistCollection.h"
 
 #include "MessagePump.h"
@@ -60,10 +61,12 @@ struct LyricsWindowAccess : public ScriptWindowAccess
     std::unique_ptr<KVChordProWindow> window;
 };
 
-/** The main window, shown on its panel tab. */
+/** The main window, shown on its panel tab; over its own engine context, or over the
+    one given. */
 struct ShownMainWindow
 {
-    ShownMainWindow()
+    explicit ShownMainWindow (EngineContext* shared = nullptr)
+        : context (shared != nullptr ? *shared : engine.context())
     {
         window.setVisible (true);
         pump (50);
@@ -76,7 +79,8 @@ struct ShownMainWindow
     }
 
     kvtest::TestEngineContext engine;
-    MainWindow window { engine.context() };
+    EngineContext& context;
+    MainWindow window { context };
     MainPanel* const panel = window.getMainPanel();
 };
 } // namespace
@@ -123,17 +127,22 @@ TEST (ViewFunctions, ACallbackAfterASwitchSeesTheViewItSwitchedTo)
     // would lose every callback of the rackspace.
     ScriptCallbackScheduler scheduler;
     ScriptLogCapture log;
-    SetlistCollection collection { "Song", "Setlist" };
-    EngineServices::getInstance().setlists = &collection;
+    // A gig with its setlists on the window's engine context.
+    kvtest::TestEngineContext engine;
+    SetlistCollection collection { engine.context(), "Song", "Setlist" };
+    GigScript gigScript;
+    GigManager gig (engine.context());
+    engine.context().attachGig (gig, collection, gigScript);
     collection.getAllSongsList()->addNewSong ("Opener");
     collection.getAllSongsList()->selectSong (0, 0);
 
     {
-        ShownMainWindow shown;
+        ShownMainWindow shown (&engine.context());
         auto* panel = shown.panel;
         ASSERT_NE (panel, nullptr);
 
         TestScriptOwner rack (ScriptOwnerKind::rackspace, "Keys");
+        rack.useEngineContext (engine.context());
         const auto compiled = rack.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/setlist\"\n  SwitchToSetlistView()\nEnd\n"
                                                   "On OSCMessageReceived(m : OSCMessage) Matching \"/panels\"\n  SwitchToPanelView()\nEnd\n"
                                                   "On OSCMessageReceived(m : OSCMessage) Matching \"/song\"\n  Print(\"song \" + GetCurrentSongName())\nEnd\n");
@@ -170,8 +179,7 @@ TEST (ViewFunctions, ACallbackAfterASwitchSeesTheViewItSwitchedTo)
         EXPECT_FALSE (panel->isSetlistModeOn());
     }
 
-    EngineServices::getInstance().setlistMode = false;
-    EngineServices::getInstance().setlists = nullptr;
+    engine.context().setSetlistMode (false);
 }
 
 TEST (ViewFunctions, TheRigManagerWindowOpensOnceAndCloses)

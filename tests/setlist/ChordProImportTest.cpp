@@ -17,7 +17,7 @@ namespace
 struct LyricsImport : public ::testing::Test
 {
     kvtest::EngineTestEnvironment env;
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
     kvtest::TempFolder temp;
     juce::File lyrics = temp / "Lyrics";
     juce::File outside = temp / "Downloads";
@@ -27,10 +27,10 @@ struct LyricsImport : public ::testing::Test
         env.options.setValue ("defaultParts", "Intro");
         lyrics.createDirectory();
         outside.createDirectory();
-        EngineServices::getInstance().setlists = &collection;
+        env.attachGigParts (&collection, nullptr);
     }
 
-    ~LyricsImport() override   { EngineServices::getInstance().setlists = nullptr; }
+    ~LyricsImport() override   { env.attachGigParts (nullptr, nullptr); }
 
     Song* song (const char* name)   { return collection.getAllSongsList()->findSongByName (name); }
 };

@@ -28,20 +28,20 @@ struct SetlistFixture : public ::testing::Test
 
         env.gig->switchToRackspace (0, 0, false, nullptr);
 
-        EngineServices::getInstance().setlists = &collection;
+        env.attachGigParts (&collection, nullptr);
     }
 
     ~SetlistFixture() override
     {
-        EngineServices::getInstance().setlists = nullptr;
-        EngineServices::getInstance().setlistMode = false;
+        env.attachGigParts (nullptr, nullptr);
+        env.context().setSetlistMode (false);
     }
 
     Setlist& all()   { return *collection.getAllSongsList(); }
     juce::String uidOf (int r)   { return env.gig->getRackspace (r)->getUid(); }
 
     kvtest::EngineTestEnvironment env;
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
 };
 
 /** Both program-change maps describe the same assignments, one value per part. */
@@ -193,14 +193,14 @@ TEST_F (SetlistFixture, GigSetlistsRoundTripToTheSameBytes)
     EXPECT_TRUE (first.contains ("partPC=\"261\"")) << first;
     EXPECT_FALSE (first.contains ("name=\"All Songs\""));
 
-    SetlistCollection other ("Song", "Setlist");
-    EngineServices::getInstance().setlists = &other;
+    SetlistCollection other (env.context(), "Song", "Setlist");
+    env.attachGigParts (&other, nullptr);
     ASSERT_TRUE (other.restoreSetlistsFromXml (*juce::parseXML (first)));
     EXPECT_EQ (other.createXml()->toString(), first);
     EXPECT_EQ (other.getNumSetlists(), 2);
     EXPECT_EQ (other.getCurrentSetlistIndex(), 1);
     expectMirrored (*other.getSetlist (1));
-    EngineServices::getInstance().setlists = &collection;
+    env.attachGigParts (&collection, nullptr);
 }
 
 TEST_F (SetlistFixture, SongPartElementHasItsAttributesInOrder)
@@ -431,7 +431,7 @@ TEST_F (SetlistFixture, SongPartsFollowRackspaceAndVariationEdits)
 
 TEST_F (SetlistFixture, APartRefusedWhileAnotherSwitchRunsGoesOutWhenItEndsAndTheLatestWins)
 {
-    EngineServices::getInstance().setlistMode = true;
+    env.context().setSetlistMode (true);
     const double gigTempo = env.gig->getCurrentTempo();
 
     // Part 1 plays rackspace 2 at 150 bpm, part 2 rackspace 0 at the gig's tempo.

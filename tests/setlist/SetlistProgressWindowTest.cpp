@@ -67,8 +67,8 @@ TEST (SetlistProgressWindow, ExportWithProgressWritesEverySongUnderItsUniqueName
 
     kvtest::EngineTestEnvironment env;
     kvtest::TempFolder temp;
-    SetlistCollection collection { "Song", "Setlist" };
-    EngineServices::getInstance().setlists = &collection;
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
+    env.attachGigParts (&collection, nullptr);
 
     for (auto* name : { "Same", "Same", "Other" })
         collection.getAllSongsList()->addNewSong (name);
@@ -88,7 +88,7 @@ TEST (SetlistProgressWindow, ExportWithProgressWritesEverySongUnderItsUniqueName
     for (auto* name : { "Same.kvsong", "Same (2).kvsong", "Other.kvsong" })
         EXPECT_TRUE (target.getChildFile (name).existsAsFile()) << name;
 
-    EngineServices::getInstance().setlists = nullptr;
+    env.attachGigParts (nullptr, nullptr);
 }
 
 TEST (SetlistProgressWindow, SynchronisingTwoHundredSongsCopiesEveryAssignment)
@@ -97,8 +97,8 @@ TEST (SetlistProgressWindow, SynchronisingTwoHundredSongsCopiesEveryAssignment)
     // between setlists, without the setlist lock.
     kvtest::EngineTestEnvironment env;
     env.options.setValue ("defaultParts", "A,B");
-    SetlistCollection collection { "Song", "Setlist" };
-    EngineServices::getInstance().setlists = &collection;
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
+    env.attachGigParts (&collection, nullptr);
 
     auto* all = collection.getAllSongsList();
     for (int i = 0; i < 200; ++i)
@@ -125,7 +125,7 @@ TEST (SetlistProgressWindow, SynchronisingTwoHundredSongsCopiesEveryAssignment)
         }
     }
 
-    EngineServices::getInstance().setlists = nullptr;
+    env.attachGigParts (nullptr, nullptr);
 }
 
 TEST (SetlistProgressWindow, AGigFromASetlistStepsPerSongAndHoldsWhatTheExportWrites)
@@ -135,8 +135,8 @@ TEST (SetlistProgressWindow, AGigFromASetlistStepsPerSongAndHoldsWhatTheExportWr
 
     kvtest::EngineTestEnvironment env;
     env.options.setValue ("defaultParts", "Intro,Verse");
-    SetlistCollection collection { "Song", "Setlist" };
-    EngineServices::getInstance().setlists = &collection;
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
+    env.attachGigParts (&collection, nullptr);
 
     for (int i = 0; i < 3; ++i)
         env.gig->addNewRackspace ("R" + juce::String (i), true);
@@ -176,5 +176,5 @@ TEST (SetlistProgressWindow, AGigFromASetlistStepsPerSongAndHoldsWhatTheExportWr
     letTheBarCatchUp();
     EXPECT_TRUE (kvtest::saveScreenshot (*halfway.getWindow(), "setlist-progress-gig-export").existsAsFile());
 
-    EngineServices::getInstance().setlists = nullptr;
+    env.attachGigParts (nullptr, nullptr);
 }

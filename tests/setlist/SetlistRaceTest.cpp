@@ -25,8 +25,8 @@ TEST (SetlistRace, ProgramChangesWhileSongsAreEdited)
 
     env.gig->switchToRackspace (0, 0, false, nullptr);
 
-    SetlistCollection setlists ("Song", "Setlist");
-    EngineServices::getInstance().setlists = &setlists;
+    SetlistCollection setlists (env.context(), "Song", "Setlist");
+    env.attachGigParts (&setlists, nullptr);
     auto* all = setlists.getAllSongsList();
 
     {
@@ -40,7 +40,7 @@ TEST (SetlistRace, ProgramChangesWhileSongsAreEdited)
         all->numberEveryPart (0, 0);
     }
 
-    EngineServices::getInstance().setlistMode = true;
+    env.context().setSetlistMode (true);
     std::atomic<bool> stop { false };
     std::atomic<int> used { 0 };
 
@@ -85,6 +85,6 @@ TEST (SetlistRace, ProgramChangesWhileSongsAreEdited)
     for (auto& [value, songAndPart] : all->getProgramChangeMap())
         EXPECT_EQ (all->getProgramChangeForSongPart (songAndPart.first, songAndPart.second), value);
 
-    EngineServices::getInstance().setlistMode = false;
-    EngineServices::getInstance().setlists = nullptr;
+    env.context().setSetlistMode (false);
+    env.attachGigParts (nullptr, nullptr);
 }

@@ -22,13 +22,13 @@ struct SongFileFixture : public ::testing::Test
         }
 
         env.gig->switchToRackspace (0, 0, false, nullptr);
-        EngineServices::getInstance().setlists = &collection;
+        env.attachGigParts (&collection, nullptr);
     }
 
     ~SongFileFixture() override
     {
-        EngineServices::getInstance().setlists = nullptr;
-        EngineServices::getInstance().setlistMode = false;
+        env.attachGigParts (nullptr, nullptr);
+        env.context().setSetlistMode (false);
     }
 
     /** A song whose parts use rackspaces 2 and 1 (in that order), rackspace 2 twice. */
@@ -46,7 +46,7 @@ struct SongFileFixture : public ::testing::Test
     }
 
     kvtest::EngineTestEnvironment env;
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
     kvtest::TempFolder temp;
 };
 } // namespace
@@ -202,8 +202,8 @@ TEST_F (SongFileFixture, GigFromSetlistOpensWithRenumberedParts)
     EXPECT_EQ (root->getNumChildElements() > 0, true);
     EXPECT_EQ (root->getChildElement (root->getNumChildElements() - 1)->getTagName(), "SETLISTS");
 
-    SetlistCollection opened ("Song", "Setlist");
-    EngineServices::getInstance().setlists = &opened;
+    SetlistCollection opened (env.context(), "Song", "Setlist");
+    env.attachGigParts (&opened, nullptr);
     ASSERT_TRUE (env.gig->openGigFile (file).wasOk());
     EXPECT_EQ (env.gig->getNumRackspaces(), 2);
     EXPECT_EQ (env.gig->getRackspace (0)->getName(), "R2");
@@ -216,7 +216,7 @@ TEST_F (SongFileFixture, GigFromSetlistOpensWithRenumberedParts)
     EXPECT_EQ (loaded->getPart (2)->rackspaceIndex, 0);
     EXPECT_EQ (opened.getAllSongsList()->getProgramChangeForSongPart (0, 1), Setlist::combine (7, 1));
     EXPECT_EQ (opened.getNumSetlists(), 2);
-    EngineServices::getInstance().setlists = &collection;
+    env.attachGigParts (&collection, nullptr);
 }
 
 TEST_F (SongFileFixture, AGigWithSongsSnapshotsAndBankedAssignmentsSavesOpensAndSavesToTheSameBytes)
@@ -250,7 +250,7 @@ TEST_F (SongFileFixture, AGigWithSongsSnapshotsAndBankedAssignmentsSavesOpensAnd
 
 TEST_F (SongFileFixture, SetlistFromRackspacesHasASongPerRackspaceAndAPartPerVariation)
 {
-    EngineServices::getInstance().setlistMode = true;   // parts are bound while the setlist view shows
+    env.context().setSetlistMode (true);   // parts are bound while the setlist view shows
     env.gig->getRackspace (1)->addVariation ("Third");
     auto* setlist = SongFile::createSetlistFromRackspaces (collection);
 

@@ -24,7 +24,7 @@ struct SongList : public ::testing::Test
 {
     kvtest::EngineTestEnvironment env;
     KorvaneNotificationSystem* bus = nullptr;
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
 
     SongList()
     {
@@ -33,7 +33,7 @@ struct SongList : public ::testing::Test
         env.broadcaster.addActionListener (bus);
         KorvaneNotificationSystem::setGlobalsBus (bus);
         env.options.setValue ("defaultParts", "Intro,Verse");
-        EngineServices::getInstance().setlists = &collection;
+        env.attachGigParts (&collection, nullptr);
         for (auto* name : { "Opener", "Ballad", "Closer" })
             collection.getAllSongsList()->addNewSong (name);
         kvtest::catalogueLookAndFeel();
@@ -41,7 +41,7 @@ struct SongList : public ::testing::Test
 
     ~SongList() override
     {
-        EngineServices::getInstance().setlists = nullptr;
+        env.attachGigParts (nullptr, nullptr);
         KorvaneNotificationSystem::setGlobalsBus (nullptr);
         delete bus;
         KorvaneNotificationSystem::setGlobalsBroadcaster (nullptr);
@@ -55,7 +55,7 @@ TEST_F (SongList, TheChooserSortsByCodePointAndRowsSelectSongs)
         collection.addSetlist (name);
     collection.selectSetlist (0);
 
-    SongListPanel panel;
+    SongListPanel panel (env.context());
     panel.setSize (200, 300);
     panel.setVisible (true);
     juce::StringArray items;
@@ -86,7 +86,7 @@ TEST_F (SongList, TheChooserSortsByCodePointAndRowsSelectSongs)
 TEST_F (SongList, TheViewerShowsTheListAndStepsItsWidth)
 {
     kvtest::TestLyricsSongLink link;
-    link.makeSongList = [] { return std::unique_ptr<juce::Component> (new SongListPanel()); };
+    link.makeSongList = [this] { return std::unique_ptr<juce::Component> (new SongListPanel (env.context())); };
     {
         ChordProViewer viewer (link);
         viewer.setSize (900, 500);

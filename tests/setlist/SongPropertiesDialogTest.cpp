@@ -23,7 +23,7 @@ using kvtest::pump;
 struct SongDialogs : public ::testing::Test
 {
     kvtest::EngineTestEnvironment env;
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
 
     SongDialogs()
     {
@@ -31,13 +31,13 @@ struct SongDialogs : public ::testing::Test
         env.options.setValue (OptionKeys::zeroBasedPC, false);
         env.gig->addNewRackspace ("R0", true);
         env.gig->switchToRackspace (0, 0, false, nullptr);
-        EngineServices::getInstance().setlists = &collection;
+        env.attachGigParts (&collection, nullptr);
         for (auto* name : { "Opener", "Ballad", "Closer", "Encore", "Spare", "Sixth" })
             all().addNewSong (name);
         kvtest::catalogueLookAndFeel();
     }
 
-    ~SongDialogs() override   { EngineServices::getInstance().setlists = nullptr; }
+    ~SongDialogs() override   { env.attachGigParts (nullptr, nullptr); }
 
     Setlist& all()   { return *collection.getAllSongsList(); }
 

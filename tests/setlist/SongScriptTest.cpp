@@ -45,18 +45,15 @@ struct SongScript : public ::testing::Test
 
         env.gig->switchToRackspace (0, 0, false, nullptr);
 
-        auto& services = EngineServices::getInstance();
-        services.setlists = &collection;
+        env.attachGigParts (&collection, nullptr);
         ScriptHostServices::setInstance (&rig);
     }
 
     ~SongScript() override
     {
         ScriptHostServices::setInstance (nullptr);
-        auto& services = EngineServices::getInstance();
-        services.setlists = nullptr;
-        services.gigScript = nullptr;
-        services.scriptingDisabled = false;
+        env.attachGigParts (nullptr, nullptr);
+        env.context().state().scriptingDisabled = false;
     }
 
     Setlist& all()   { return *collection.getAllSongsList(); }
@@ -84,7 +81,7 @@ struct SongScript : public ::testing::Test
     }
 
     kvtest::EngineTestEnvironment env;
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
     RigInputs rig;
 };
 
@@ -121,7 +118,7 @@ TEST_F (SongScript, SelectingTheSongAndItsPartsQueuesItsCallbacksAndTheGigScript
     gigScript.setSource ("On Song(oldSong : Integer, newSong : Integer)\nEnd\n"
                          "On Songpart(oldPart : Integer, newPart : Integer)\nEnd\n");
     ASSERT_TRUE (gigScript.compile());
-    EngineServices::getInstance().gigScript = &gigScript;
+    env.attachGigParts (&collection, &gigScript);
 
     ASSERT_NE (songWithScript ("Quiet", "var x : Integer\n"), nullptr);
     auto* loud = songWithScript ("Loud", allCallbacks);
@@ -150,7 +147,7 @@ TEST_F (SongScript, SelectingTheSongAndItsPartsQueuesItsCallbacksAndTheGigScript
     collection.setLoading (false);
     EXPECT_TRUE (env.journal.getQueued().isEmpty()) << env.journal.getQueued().joinIntoString ("\n");
 
-    EngineServices::getInstance().gigScript = nullptr;
+    env.attachGigParts (&collection, nullptr);
 }
 
 TEST_F (SongScript, SelectionTellsExtensionsThenScriptsThenTheBusAndTheRemoteClient)
@@ -197,24 +194,23 @@ TEST_F (SongScript, SelectionTellsExtensionsThenScriptsThenTheBusAndTheRemoteCli
     second->getPart (1)->variationIndex = 0;
     ASSERT_TRUE (all().selectSong (0, 0));
 
-    auto& services = EngineServices::getInstance();
-    services.setlistMode = true;   // parts switch rackspaces only in setlist mode
-    services.gigScript = &gigScript;
-    services.extensionEvents = &extensions;
+    env.context().setSetlistMode (true);   // parts switch rackspaces only in setlist mode
+    env.attachGigParts (&collection, &gigScript);
+    env.context().state().extensionEvents = &extensions;
     collection.setPartSelectedSender ([&] (int part) { mark ("/SelectSongPart " + juce::String (part)); });
 
     struct Restore   // also when an assertion ends the test early
     {
         SetlistCollection& collection;
+        kvtest::EngineTestEnvironment& env;
         ~Restore()
         {
-            auto& s = EngineServices::getInstance();
             collection.setPartSelectedSender (nullptr);
-            s.extensionEvents = nullptr;
-            s.gigScript = nullptr;
-            s.setlistMode = false;
+            env.context().state().extensionEvents = nullptr;
+            env.attachGigParts (&collection, nullptr);
+            env.context().setSetlistMode (false);
         }
-    } restore { collection };
+    } restore { collection, env };
     env.deliverMessages();
     env.messages.clear();
     env.journal.clear();
@@ -289,7 +285,7 @@ TEST_F (SongScript, ASongReadFromItsElementCompilesItsScriptAndReportsErrorsAfte
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (boxes.getRequests().size(), 1u);
 
-    EngineServices::getInstance().scriptingDisabled = true;
+    env.context().state().scriptingDisabled = true;
     auto off = readSong ("Off", allCallbacks);
     EXPECT_EQ ((int) off->songPartCallback, -1);
     EXPECT_EQ (off->getScriptText(), allCallbacks);

@@ -242,7 +242,7 @@ void SetlistPanel::registerCommands()
             return;
 
         song->duplicateCurrentPart();
-        SetlistCollection::broadcast (NotificationNames::songChanged);
+        c->broadcast (NotificationNames::songChanged);
         setlist->selectSong (setlist->getCurrentSongIndex(), song->getCurrentPartIndex());
     });
 
@@ -543,7 +543,7 @@ void SetlistPanel::performMenuResult (int result)
         if (target != nullptr && song != nullptr)
         {
             target->addSong (song, true);
-            SetlistCollection::markGigChanged();
+            c->markGigChanged();
         }
     }
     else if (result == removePermanentlyItem && c != nullptr)
@@ -574,7 +574,7 @@ void SetlistPanel::removeSong (Song* song, bool permanently)
     if (list != nullptr && list->indexOfSong (song) >= 0)
     {
         list->removeSongAt (list->indexOfSong (song));
-        SetlistCollection::markGigChanged();
+        c->markGigChanged();
     }
 }
 
@@ -602,7 +602,7 @@ void SetlistPanel::createNewSong()
 
     if (confirmed && valid)
     {
-        SetlistCollection::markGigChanged();
+        c->markGigChanged();
         return;
     }
 
@@ -630,8 +630,8 @@ void SetlistPanel::addSongPart()
         return;
 
     song->addPart (name);
-    SetlistCollection::markGigChanged();
-    SetlistCollection::broadcast (NotificationNames::songChanged);
+    c->markGigChanged();
+    c->broadcast (NotificationNames::songChanged);
     setlist->selectSong (setlist->getCurrentSongIndex(), song->getCurrentPartIndex());
 }
 
@@ -654,8 +654,8 @@ void SetlistPanel::removeSongPart()
     const SetlistCollection::ModelLock lock (*c);
     if (c->getCurrentSong() == song && song->removeCurrentPart())
     {
-        SetlistCollection::markGigChanged();
-        SetlistCollection::broadcast (NotificationNames::songChanged);
+        c->markGigChanged();
+        c->broadcast (NotificationNames::songChanged);
     }
 }
 
@@ -736,7 +736,7 @@ void SetlistPanel::renameSetlist()
 
     if (! c->isLoading())
     {
-        SetlistCollection::broadcast (NotificationNames::setlistChanged);
-        SetlistCollection::markGigChanged();
+        c->broadcast (NotificationNames::setlistChanged);
+        c->markGigChanged();
     }
 }

@@ -77,7 +77,7 @@ private:
 
 public:
     RackSpacesTreeView rackspaces { context, false };
-    SetlistTreeView songs;
+    SetlistTreeView songs { context };
     juce::ComboBox cbSetlists { "cbSetlists" };
     juce::Label caption { "new label", "Setlist:" };
     juce::Label lblLocked { "lblLocked", "RACKSPACE SELECTION" };

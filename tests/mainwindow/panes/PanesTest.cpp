@@ -8,7 +8,6 @@
 #include "Screenshot.h"
 
 #include "base/DialogService.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
@@ -36,14 +35,11 @@ struct PanesFixture : public ::testing::Test
 
     ~PanesFixture() override   { useSetlists (nullptr, false); }
 
-    /** The gig's setlists (null: none) and setlist mode; the engine still reads them
-        from its services too. */
+    /** The gig's setlists (null: none) and setlist mode. */
     void useSetlists (GigSetlists* setlists, bool setlistMode)
     {
         env.attachSetlists (setlists);
         context.setSetlistMode (setlistMode);
-        EngineServices::getInstance().setlists = setlists;
-        EngineServices::getInstance().setlistMode = setlistMode;
     }
 
     RackSpace* addRackspace (const juce::String& name)
@@ -187,7 +183,7 @@ TEST_F (PanesFixture, SetlistModeShowsThePagesAndOverrideControls)
 TEST_F (PanesFixture, OverrideControlsLightWhileTheCurrentPartHasASnapshot)
 {
     addRackspace ("Pads");
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { context, "Song", "Setlist" };
     useSetlists (&collection, false);
     auto* song = collection.getAllSongsList()->addNewSong ("Ballad");
     song->getPart (0)->rackspaceIndex = 0;

@@ -22,7 +22,7 @@ using kvtest::pump;
 
 struct SetlistPanelFixture : public RackspaceListFixture
 {
-    SetlistCollection collection { "Song", "Setlist" };
+    SetlistCollection collection { env.context(), "Song", "Setlist" };
 
     SetlistPanelFixture()
     {
@@ -46,7 +46,7 @@ struct SetlistPanelFixture : public RackspaceListFixture
     static juce::StringArray rows (SetlistTreeView& tree)
     {
         juce::StringArray lines;
-        auto* setlist = SetlistTreeView::currentSetlist();
+        auto* setlist = tree.currentSetlist();
         auto* root = tree.getRootItem();
 
         for (int i = 0; i < root->getNumSubItems(); ++i)
@@ -239,7 +239,7 @@ TEST_F (SetlistPanelFixture, DraggingSongsAndPartsReordersThemAndTheSetlistsSurv
 
     // What was dragged is what the gig file keeps.
     const auto xml = collection.createXml();
-    SetlistCollection reread { "Song", "Setlist" };
+    SetlistCollection reread { env.context(), "Song", "Setlist" };
     reread.restoreFromXml (*xml);
     EXPECT_EQ (gigSetlistsXml (reread), gigSetlistsXml (collection));
     EXPECT_EQ (reread.getSetlist (1)->getSong (0)->getName(), "Third");
