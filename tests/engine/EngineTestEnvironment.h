@@ -54,9 +54,12 @@ private:
 class EngineTestEnvironment
 {
 public:
-    EngineTestEnvironment (double sampleRate = 48000.0, int blockSize = 512, int numInputs = 2, int numOutputs = 2)
+    /** devices: the context's device manager instead of the manual device's (null: the
+        manual device's; the audio blocks are still run through the manual device). */
+    EngineTestEnvironment (double sampleRate = 48000.0, int blockSize = 512, int numInputs = 2, int numOutputs = 2,
+                           juce::AudioDeviceManager* devices = nullptr)
         : audio (sampleRate, blockSize, numInputs, numOutputs),
-          engine (makePieces())
+          engine (makePieces (devices))
     {
         auto& s = EngineServices::getInstance();
         previousOptions = s.options;
@@ -152,10 +155,10 @@ public:
     std::unique_ptr<GigManager> gig;
 
 private:
-    TestEngineContext::Pieces makePieces()
+    TestEngineContext::Pieces makePieces (juce::AudioDeviceManager* devices)
     {
         TestEngineContext::Pieces p;
-        p.deviceManager = &audio.deviceManager;
+        p.deviceManager = devices != nullptr ? devices : &audio.deviceManager;
         p.midiControl = &midiControlListener;
         p.blockWindows = &PluginWindow::getBlockWindows();
         p.attachments = &attachments;

@@ -121,7 +121,7 @@ public:
 private:
     EngineTestEnvironment env;
     GigScript script;
-    SetlistCollection setlists { "Song", "Setlist" };
+    SetlistCollection setlists { env.context(), "Song", "Setlist" };
     DialogService::ScopedHandler boxes;
 
     JUCE_DECLARE_NON_COPYABLE (GigFileBuilder)

@@ -68,7 +68,7 @@ namespace
 
         kvtest::EngineTestEnvironment env;
         GigScript script;
-        SetlistCollection setlists { "Song", "Setlist" };
+        SetlistCollection setlists { env.context(), "Song", "Setlist" };
         kvtest::TempFolder folder;
     };
 

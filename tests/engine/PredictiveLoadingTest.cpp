@@ -200,7 +200,7 @@ TEST (PredictiveLoading, InSetlistModeTheSongsAroundTheCurrentOneAreWanted)
     {
         kvtest::EngineTestEnvironment env;
         Stage stage (env, 10, c.maxLoaded);
-        SetlistCollection setlists ("Song", "Setlist");
+        SetlistCollection setlists (env.context(), "Song", "Setlist");
         env.attachGigParts (&setlists, nullptr);
         env.context().setSetlistMode (true);
 

@@ -158,7 +158,7 @@ namespace
         KVAudioDeviceManager devices;
         juce::String opened;
         GigScript gigScript;
-        SetlistCollection setlists { "Song", "Setlist" };
+        SetlistCollection setlists { env.context(), "Song", "Setlist" };
         DialogService::ScopedHandler boxes;
     };
 }

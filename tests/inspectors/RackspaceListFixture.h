@@ -23,7 +23,7 @@ struct RackspaceListFixture : public ::testing::Test
 
     /** devices: the context's device manager (null: the manual device's). */
     explicit RackspaceListFixture (juce::AudioDeviceManager* devices = nullptr)
-        : context (env.context (devices))
+        : env (48000.0, 256, 2, 2, devices), context (env.context())
     {
         KorvaneNotificationSystem::setGlobalsBroadcaster (&env.broadcaster);
         bus = new KorvaneNotificationSystem ("Globals");
@@ -71,7 +71,7 @@ struct RackspaceListFixture : public ::testing::Test
         still reads them from its services too. */
     void useSetlists (GigSetlists* setlists, bool setlistMode)
     {
-        env.attachSetlists (setlists);
+        env.attachGigParts (&setlists, nullptr);
         context.setSetlistMode (setlistMode);
         EngineServices::getInstance().setlists = setlists;
         EngineServices::getInstance().setlistMode = setlistMode;

@@ -53,7 +53,7 @@ namespace
 
         kvtest::EngineTestEnvironment env;
         GigScript script;
-        SetlistCollection setlists { "Song", "Setlist" };
+        SetlistCollection setlists { env.context(), "Song", "Setlist" };
     };
 
     juce::String gigText (const juce::String& attributes, const juce::String& children = {})

@@ -44,7 +44,7 @@ namespace
 
         kvtest::EngineTestEnvironment env;
         GigScript script;
-        SetlistCollection setlists { "Song", "Setlist" };
+        SetlistCollection setlists { env.context(), "Song", "Setlist" };
     };
 
     juce::String bytesOf (const juce::File& f)
