@@ -9,12 +9,13 @@
 #include "internalplugins/KVSystemControlProcessor.h"
 #include "internalplugins/MIDIMonitorProcessor.h"
 #include "internalplugins/MidiChannelRemapperProcessor.h"
-#include "internalplugins/MidiFilePlayerAudioProcessor.h"
 #include "internalplugins/MidiFilterProcessor.h"
 #include "internalplugins/PitchDetectorAudioProcessor.h"
 #include "internalplugins/ScriptletProcessor.h"
 #include "internalplugins/StreamingAudioFilePlayerProcessor.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
+#include "internalplugins/midifileplayer/MidiFilePlayerAudioProcessor.h"
+#include "internalplugins/midifileplayer/MidiFilePlayerEngine.h"
 
 void registerInternalPluginKinds()
 {
@@ -28,7 +29,7 @@ void registerInternalPluginKinds()
     kind (R::gainMono,          [] { return std::make_unique<GainControlAudioProcessor> (0); });
     kind (R::gainStereo,        [] { return std::make_unique<GainControlAudioProcessor> (2); });
     kind (R::gainMonoToStereo,  [] { return std::make_unique<GainControlAudioProcessor> (1); });
-    kind (R::midiFilePlayer,    [] { return std::make_unique<MidiFilePlayerAudioProcessor> (true); });
+    kind (R::midiFilePlayer,    [] { return std::make_unique<MidiFilePlayerAudioProcessor> (true, &MidiFilePlayerEngine::forApplication()); });
     kind (R::scriptlet,         [] { return std::make_unique<ScriptletProcessor>(); });
     kind (R::midiFilter,        [] { return std::make_unique<MidiFilterProcessor>(); });
     kind (R::constrainer,       [] { return std::make_unique<MidiChannelRemapperProcessor>(); });

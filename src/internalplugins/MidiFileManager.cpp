@@ -91,7 +91,8 @@ void MidiFileManager::MidiTrack::collectDueEvents (juce::uint64 due, int lookahe
     if (events == nullptr || owner == nullptr)
         return;
 
-    const int transpose = GigManager::effectiveTranspose.load();
+    // A track that does not follow the global transpose plays its notes as written.
+    const int transpose = followGlobalTranspose ? GigManager::effectiveTranspose.load() : 0;
     const auto limit = due + (juce::uint64) juce::jmax (0, lookaheadTicks);
     int count = 0;
 
@@ -179,17 +180,32 @@ int MidiFileManager::loadMidiFile (const juce::String& newPath, const juce::Memo
     if (stream == nullptr)
     {
         if (! named)
+        {
+            lastError = "The file was not found and no copy of it was stored.";
             return -1;
+        }
 
+        lastError = problem;
         juce::Logger::writeToLog ("MIDI file not read: " + newPath + ": " + problem);
         return 0;
     }
 
     juce::MidiFile read;
 
-    // SMPTE time division has no ticks per quarter note to build bars from.
-    if (! read.readFrom (*stream, true) || read.getTimeFormat() <= 0 || read.getNumTracks() == 0)
+    if (! read.readFrom (*stream, true) || read.getNumTracks() == 0)
+    {
+        lastError = "This is not a standard MIDI file.";
         return 0;
+    }
+
+    // SMPTE time division has no ticks per quarter note to build bars from.
+    if (read.getTimeFormat() <= 0)
+    {
+        lastError = "The file is timed in SMPTE frames; only files timed in ticks per quarter note can be played.";
+        return 0;
+    }
+
+    lastError = {};
 
     midiFile = std::move (read);
     path = newPath;

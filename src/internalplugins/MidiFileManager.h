@@ -152,6 +152,9 @@ public:
     juce::uint64 nextDueTick = 0, stepPhase = 0;
     juce::uint64 length = 0;
 
+    /** Why the last loadMidiFile read no track (empty after a load that did). */
+    juce::String lastError;
+
 private:
     void buildTracks();
     void buildBarBeatTrack();

@@ -9,6 +9,59 @@ bool validIndex (int channelIndex, int note) noexcept
 }
 } // namespace
 
+const std::array<MultiChannelMidiEventTracker::Handler, 256>& MultiChannelMidiEventTracker::handlerTable() noexcept
+{
+    static const auto table = []
+    {
+        std::array<Handler, 256> t {};
+
+        for (auto& h : t)
+            h = [] (MultiChannelMidiEventTracker&, const juce::MidiMessage&) noexcept {};
+
+        const auto noteOff = [] (MultiChannelMidiEventTracker& tracker, const juce::MidiMessage& m) noexcept
+        {
+            if (m.getRawDataSize() >= 2)
+                tracker.noteOff ((m.getRawData()[0] & 0x0f) + 1, m.getRawData()[1]);
+        };
+
+        const auto noteOn = [] (MultiChannelMidiEventTracker& tracker, const juce::MidiMessage& m) noexcept
+        {
+            if (m.getRawDataSize() < 3)
+                return;
+
+            const int c = (m.getRawData()[0] & 0x0f) + 1;
+
+            if (m.getRawData()[2] == 0)
+                tracker.noteOff (c, m.getRawData()[1]);
+            else
+                tracker.noteOn (c, m.getRawData()[1]);
+        };
+
+        const auto controller = [] (MultiChannelMidiEventTracker& tracker, const juce::MidiMessage& m) noexcept
+        {
+            if (m.getRawDataSize() >= 3 && m.getRawData()[1] == 64)
+                tracker.sustain ((m.getRawData()[0] & 0x0f) + 1, m.getRawData()[2] != 0);
+        };
+
+        for (int c = 0; c < 16; ++c)
+        {
+            t[(size_t) (0x80 + c)] = noteOff;
+            t[(size_t) (0x90 + c)] = noteOn;
+            t[(size_t) (0xb0 + c)] = controller;
+        }
+
+        return t;
+    }();
+
+    return table;
+}
+
+void MultiChannelMidiEventTracker::handleMessage (const juce::MidiMessage& message) noexcept
+{
+    if (message.getRawDataSize() > 0)
+        handlerTable()[message.getRawData()[0]] (*this, message);
+}
+
 void MultiChannelMidiEventTracker::clear() noexcept
 {
     for (auto& ch : channels)

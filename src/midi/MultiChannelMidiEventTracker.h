@@ -11,7 +11,12 @@
     lowest and highest channel index seen.
 
     A plain value: it allocates nothing after construction and takes no lock (its
-    owner serialises access).
+    owner serialises access). Copies are independent.
+
+    handleMessage dispatches a message by its status byte through one shared table of
+    handlers: note-offs (and note-ons of velocity 0) end a note, note-ons start one,
+    controller 64 presses (any value above 0) and releases (0) the pedal; every other
+    message is ignored.
 */
 class MultiChannelMidiEventTracker
 {
@@ -22,6 +27,28 @@ public:
 
     /** Forgets every held note and pedal without sending anything. */
     void clear() noexcept;
+
+    /** Counts the message as the handler table says (see the class comment). */
+    void handleMessage (const juce::MidiMessage& message) noexcept;
+
+    /** Calls onNote (note, channelIndex) once per held count of every note, then
+        onSustain (channelIndex) once per held pedal, channel by channel; every count ends
+        at 0 and the ranges stay as they are (so later note-ons count from 0). */
+    template <typename NoteFunction, typename SustainFunction>
+    void releaseAll (NoteFunction&& onNote, SustainFunction&& onSustain)
+    {
+        for (int c = lowestChannel; c <= highestChannel; ++c)
+        {
+            auto& ch = channels[(size_t) c];
+
+            for (int n = ch.lowestNote; n <= ch.highestNote; ++n)
+                for (; ch.held[(size_t) n] > 0; --ch.held[(size_t) n])
+                    onNote (n, c);
+
+            for (; ch.sustainCount > 0; --ch.sustainCount)
+                onSustain (c);
+        }
+    }
 
     /** A note-on of the note on the channel index: its count rises, ranges widen. */
     void noteOn (int channelIndex, int note) noexcept;
@@ -71,6 +98,9 @@ private:
         int lowestNote = 127, highestNote = 0;
         int sustainCount = 0;
     };
+
+    using Handler = void (*) (MultiChannelMidiEventTracker&, const juce::MidiMessage&) noexcept;
+    static const std::array<Handler, 256>& handlerTable() noexcept;
 
     std::array<Channel, numChannelIndexes> channels;
     int lowestChannel = numChannelIndexes, highestChannel = -1;

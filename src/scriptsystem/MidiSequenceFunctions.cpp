@@ -81,8 +81,16 @@ namespace
             const auto track = e.popInt();
             auto& model = e.popObject<MidiSequence>()->model;
 
+            // A channel 1..16 maps every channel message of the track to it; any other
+            // number plays the track on its own channels again.
             if (track >= 0 && track < (int) model.tracks.size())
-                model.tracks[(size_t) track]->mapChannel = channel;
+            {
+                auto& t = *model.tracks[(size_t) track];
+                t.mappingEnabled = channel >= 1 && channel <= 16;
+
+                if (t.mappingEnabled)
+                    t.mapChannel = channel;
+            }
         };
 
         t[{ G::midiSequences, "MidiSequence_FollowGlobalTranspose" }] = [] (RuntimeEngine& e)

@@ -1576,7 +1576,7 @@ const SystemFunctionCatalogue::TableEntry SystemFunctionCatalogue::table[] =
     { G::midiSequences, "MidiSequence_MapOutputChannel",
         "function MidiSequence_MapOutputChannel(sequence : MidiSequence, trackNumber : integer, channel : integer) system",
         "(<sequence : MidiSequence>, <trackNumber : integer>, <channel : integer>)",
-        "For a track number in 0..tracks-1, stores channel, unchecked, as that track's mapChannel; other track numbers are ignored.",
+        "For a track number in 0..tracks-1: a channel 1..16 maps every channel message of that track to it; any other channel ends the mapping. Other track numbers are ignored.",
         "Sequencing" },
     { G::midiSequences, "MidiSequence_FollowGlobalTranspose",
         "function MidiSequence_FollowGlobalTranspose(sequence : MidiSequence, trackNumber : integer, follow : boolean) system",

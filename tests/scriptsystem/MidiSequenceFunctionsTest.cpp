@@ -5,6 +5,7 @@
 #include "../../engine/EngineTestEnvironment.h"
 #include "../../engine/RackSpaceScriptFixture.h"
 #include "MessagePump.h"
+#include "engine/GigManager.h"
 
 using namespace kvtest;
 
@@ -130,4 +131,26 @@ TEST (MidiSequenceFunctions, ScriptletFingerTapNeedsMatchingArrays)
                                 "Print(IntToString(MidiSequence_GetCurrentTick(seq)))", objects);
 
     EXPECT_EQ (out, "Track count must match target count|0");
+}
+
+// A script maps a track to a channel (0 ends the mapping) and exempts it from the gig's
+// transpose: both change what the track plays.
+TEST (MidiSequenceFunctions, MappingAndTransposeAreHeardInTheSteps)
+{
+    SequenceFile file;
+    const char* const printStatusAndNote =
+        "events = MidiSequence_GetCurrentEvents(seq, 0) s = \"\"\n"
+        "For i := 0; i < Size(events); i := i + 1 Do s = s + IntToString(GetByte(events[i], 0)) + \":\" + IntToString(GetByte(events[i], 1)) + \" \" End Print(s)\n";
+
+    GigManager::effectiveTranspose = 12;
+    const auto out = printedBy (juce::String (
+        "i = MidiSequence_LoadMidiFile(seq, ") + quoted (file.path()) + ")\n"
+        "MidiSequence_Quantize(seq, 4) MidiSequence_MapOutputChannel(seq, 0, 7) MidiSequence_ResetToStart(seq) MidiSequence_CollectEventsNow(seq)\n"
+        + printStatusAndNote +
+        "MidiSequence_MapOutputChannel(seq, 0, 0) MidiSequence_FollowGlobalTranspose(seq, 0, false)\n"
+        "MidiSequence_ResetToStart(seq) MidiSequence_CollectEventsNow(seq)\n" + printStatusAndNote,
+        objects);
+    GigManager::effectiveTranspose = 0;
+
+    EXPECT_EQ (out, "150:72 150:73 |144:60 144:61 ");
 }

@@ -52,7 +52,7 @@ public:
     }
 
     /** Calls onNote (note) once per held unit of every note, ascending, then onSustain ()
-        once per held sustain press; then forgets everything. */
+        once per held sustain press; every count ends at 0, the note range stays. */
     template <typename NoteFunction, typename SustainFunction>
     void releaseAll (NoteFunction&& onNote, SustainFunction&& onSustain)
     {
@@ -62,8 +62,6 @@ public:
 
         for (; sustainCount > 0; --sustainCount)
             onSustain();
-
-        clear();
     }
 
     /** Forgets every held note and sustain press without sending anything. */

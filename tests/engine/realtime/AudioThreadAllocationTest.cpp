@@ -9,6 +9,7 @@
 #include "midi/MIDIMessageReceiver.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
+#include "internalplugins/midifileplayer/MidiFilePlayerAudioProcessor.h"
 #include "scripthost/GigScript.h"
 #include "midicontrol/PluginParamListener.h"
 #include "midi/MIDIMessageSender.h"
@@ -188,6 +189,88 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
     EXPECT_GT (loudest, 0.01f);
 
     env.device().callbackObserver = nullptr;
+}
+
+TEST (AudioThread, AMidiFilePlayerPlayingIntoASynthAllocatesAndLocksNothing)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    RackSpace rack ("Player");
+
+    juce::VSTPluginFormat vst;
+    juce::OwnedArray<juce::PluginDescription> found;
+    vst.findAllTypesForFile (found, "/usr/lib/vst/Kars-vst.so");
+    ASSERT_EQ (found.size(), 1);
+
+    const auto player = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("MIDI File Player"));
+    const auto synth = (juce::uint32) rack.addPlugin (*found[0]);
+    ASSERT_GT (player, 0u);
+    ASSERT_GT (synth, 0u);
+    rack.addConnection (player, RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
+
+    for (int c = 0; c < 2; ++c)
+        rack.addConnection (synth, c, rack.audioOutputNodeId, c);
+
+    auto* p = dynamic_cast<MidiFilePlayerAudioProcessor*> (rack.getProcessorForNode (player));
+    ASSERT_NE (p, nullptr);
+
+    // One bar of a note per eighth with sustain and a tempo change, looped (a lap is
+    // about 350 blocks of the player's audio clock).
+    juce::MidiMessageSequence track;
+    for (int i = 0; i < 8; ++i)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1 + i % 3, 48 + i, (juce::uint8) 100), 240.0 * i);
+        track.addEvent (juce::MidiMessage::noteOff (1 + i % 3, 48 + i), 240.0 * i + 200);
+    }
+    track.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 0.0);
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (400000), 960.0);
+    track.addEvent (juce::MidiMessage::textMetaEvent (4, "Keys"), 0.0);
+    track.addEvent (juce::MidiMessage::programChange (1, 5), 0.0);
+    track.updateMatchedPairs();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (track);
+    juce::MemoryOutputStream bytes;
+    file.writeTo (bytes, 1);
+
+    const auto smf = bytes.getMemoryBlock();
+    ASSERT_EQ (p->loadMidiFileIntoSlot ({}, &smf, 0), 0);
+    p->setParameter (MidiFilePlayerAudioProcessor::loopParameter, 1.0f);
+    p->setParameter (MidiFilePlayerAudioProcessor::generalMidiModeParameter, 1.0f);
+    p->setParameter (MidiFilePlayerAudioProcessor::playParameter, 1.0f);
+    rack.activate (true);
+
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+
+    allowJuceProcessingLocks (env.gig.get(), { &rack });
+    countInsideTheCallback (env);
+    float loudest = 0.0f;
+
+    for (int block = 0; block < 2000; ++block)
+    {
+        // Other threads' requests land between blocks: a panic, a song change and back.
+        if (block % 300 == 150)
+            p->requestPanic();
+
+        if (block == 1000)
+            p->setParameter (MidiFilePlayerAudioProcessor::playParameter, 0.0f);
+
+        if (block == 1010)
+            p->setParameter (MidiFilePlayerAudioProcessor::playParameter, 1.0f);
+
+        ASSERT_TRUE (env.process (256));
+        loudest = juce::jmax (loudest, env.device().getLastOutput().getMagnitude (0, 256));
+    }
+
+    env.device().callbackObserver = nullptr;
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    expectNoLockOrWaitOfOurs();
+    EXPECT_GT (loudest, 0.01f) << "the player's notes reached the synth";
+    EXPECT_EQ (p->getPlayState(), MidiFilePlayerAudioProcessor::PlayState::Playing);
 }
 
 TEST (AudioThread, BeatsOfARunningTransportNeitherAllocateNorSignalAnEventOnTheAudioThread)

@@ -1,0 +1,140 @@
+// The MIDI File Player in the running application on a private JACK server: a gig whose
+// player holds a one-bar MIDI file and plays it into a MIDI Out block on the
+// application's JACK MIDI output, started over OSC as a performer's controller would;
+// jackd2's jack_midi_dump, connected to that output, must receive the four notes in
+// order, a quarter note apart at the song's 120 BPM (as closely as the MIDI Out block's
+// sending thread allows).
+
+#include "KorvaneShowOnJack.h"
+#include "../engine/GigFileBuilder.h"
+#include "base/ProcessLauncher.h"
+#include "engine/RackSpace.h"
+#include "internalplugins/midifileplayer/MidiFilePlayerAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** The frame times and first bytes ("903c64") of jack_midi_dump -a's note-ons. */
+    struct Dumped { juce::int64 frame; juce::String bytes; };
+
+    std::vector<Dumped> noteOnsOf (const juce::String& output)
+    {
+        std::vector<Dumped> notes;
+
+        for (auto line : juce::StringArray::fromLines (output))
+        {
+            // Note-offs come as note-ons of velocity 0.
+            if (! line.contains ("note on") || line.trimEnd().endsWith ("velocity   0"))
+                continue;
+
+            const auto frame = line.upToFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+            auto bytes = line.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("note", false, false);
+            notes.push_back ({ frame, bytes.removeCharacters (" ") });
+        }
+
+        return notes;
+    }
+}
+
+struct MidiFilePlayerProcess : public kvtest::KorvaneShowOnJack
+{
+    MidiFilePlayerProcess() : KorvaneShowOnJack ("Song Player Show") {}
+
+    /** One rackspace: the player (handle "songs") with one bar of four quarter notes
+        at 120 BPM in slot 0, its MIDI into a MIDI Out block on "JACK MIDI Out 1". */
+    void writeShow()
+    {
+        const auto song = folder.get().getChildFile ("one bar.mid");
+        {
+            juce::MidiMessageSequence track;
+            track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+            const int notes[] = { 60, 62, 64, 65 };
+
+            for (int i = 0; i < 4; ++i)
+            {
+                track.addEvent (juce::MidiMessage::noteOn (1, notes[i], (juce::uint8) 100), 480.0 * i);
+                track.addEvent (juce::MidiMessage::noteOff (1, notes[i]), 480.0 * i + 240);
+            }
+
+            juce::MidiFile file;
+            file.setTicksPerQuarterNote (480);
+            file.addTrack (track);
+            juce::FileOutputStream out (song);
+            ASSERT_TRUE (out.openedOk());
+            file.writeTo (out, 1);
+        }
+
+        kvtest::GigFileBuilder builder;
+        auto* rack = builder.addRackspace ("Songs");
+        const auto player = (juce::uint32) rack->addPlugin (kvtest::internalDescription ("MIDI File Player"));
+        auto description = kvtest::internalDescription ("MIDI Out");
+        description.name = "MIDI Out (JACK MIDI Out 1)";
+        description.descriptiveName = "JACK MIDI Out 1";
+        const auto out = (juce::uint32) rack->addPlugin (description);
+        ASSERT_GT (player, 0u);
+        ASSERT_GT (out, 0u);
+        ASSERT_TRUE (rack->setNodeHandleName (player, "songs"));
+        rack->setNodeOSCEnabled (player, "songs", true);
+        ASSERT_TRUE (rack->addConnection (player, RackSpace::midiChannelIndex, out, RackSpace::midiChannelIndex));
+
+        auto* p = dynamic_cast<MidiFilePlayerAudioProcessor*> (rack->getProcessorForNode (player));
+        ASSERT_NE (p, nullptr);
+        ASSERT_EQ (p->loadMidiFileIntoSlot (song.getFullPathName(), nullptr, 0), 0);
+
+        builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+};
+
+TEST_F (MidiFilePlayerProcess, OneBarPlaysIntoJackMidiInOrderAtTheSongsTempo)
+{
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+
+    // The dump writes each line as it receives it into a file the test reads.
+    const auto dumped = folder.get().getChildFile ("dump.txt");
+    juce::ChildProcess dump;
+    ASSERT_TRUE (dump.start (juce::StringArray { "sh", "-c", "exec stdbuf -oL jack_midi_dump -a songdump > '" + dumped.getFullPathName() + "'" }));
+    const bool connected = kvtest::pumpUntil ([]
+    {
+        return ProcessLauncher::run ({ "jack_connect", "KorvaneMIDI:out_1", "songdump:input" }, 5000).exitCode == 0;
+    }, 15000);
+    ASSERT_TRUE (connected) << "the application's JACK MIDI output or the dump never appeared";
+
+    const auto sent = ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/songs/SetParam", "if",
+                                              juce::String (MidiFilePlayerAudioProcessor::playParameter), "1" }, 10000);
+    ASSERT_EQ (sent.exitCode, 0) << sent.output;
+
+    // The bar lasts 2 s; the dump prints as it receives.
+    juce::String output;
+    kvtest::pumpUntil ([&]
+    {
+        output = dumped.loadFileAsString();
+        return noteOnsOf (output).size() >= 4;
+    }, 15000);
+    dump.kill();
+
+    const auto notes = noteOnsOf (output);
+    RecordProperty ("dump", output.toStdString());
+    ASSERT_EQ (notes.size(), 4u) << output << "\nlog:\n" << log().getLastCharacters (3000);
+    EXPECT_EQ (notes[0].bytes, "903c64");
+    EXPECT_EQ (notes[1].bytes, "903e64");
+    EXPECT_EQ (notes[2].bytes, "904064");
+    EXPECT_EQ (notes[3].bytes, "904164");
+
+    // A quarter note at 120 BPM is 24000 frames at 48 kHz. The player puts each note at
+    // the start of the block its step reaches (the unit tests hold it to the block), but
+    // the MIDI Out block hands its messages to JACK from a sending thread, which a busy
+    // machine wakes late by tens of milliseconds: each gap is allowed 125 ms either way,
+    // and the bar as a whole must keep the song's tempo (not 100 or 150 BPM).
+    for (size_t i = 1; i < notes.size(); ++i)
+        EXPECT_NEAR ((double) (notes[i].frame - notes[i - 1].frame), 24000.0, 6000.0) << output;
+
+    EXPECT_NEAR ((double) (notes[3].frame - notes[0].frame) / 3.0, 24000.0, 1500.0) << output;
+
+    quit (*app);
+}
