@@ -139,7 +139,7 @@ TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
     r.setNodeName (node, "Reverb");
     node->properties.set ("x", 0.25);
     node->properties.set ("y", 0.75);
-    node->getProcessor()->getParameters()[2]->setValueNotifyingHost (0.25f);
+    node->getProcessor()->getParameters()[1]->setValueNotifyingHost (0.25f);
     r.setNodeHandleName (mixer, "verb");
 
     const auto first = r.duplicatePlugin (*node);
@@ -148,7 +148,7 @@ TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
     EXPECT_EQ (r.getNodeName (copy), "Reverb (1)");
     EXPECT_EQ ((double) copy->properties["x"], 0.25);
     EXPECT_EQ ((double) copy->properties["y"], 0.75);
-    EXPECT_FLOAT_EQ (copy->getProcessor()->getParameters()[2]->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (copy->getProcessor()->getParameters()[1]->getValue(), 0.25f);
     EXPECT_EQ (r.getNodeHandleName (first), "verb_1");
     EXPECT_EQ (r.graph->getNodes().getLast()->nodeID.uid, first);
 
