@@ -65,12 +65,14 @@ struct UtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
         const auto ports = juce::StringArray::fromLines (ProcessLauncher::run ({ "jack_lsp" }, 10000).output);
         juce::StringArray ofProgram;
 
-        for (auto& p : ports)
-            if (p.isNotEmpty() && ! p.startsWith ("system:") && ! p.startsWith ("jack_simple_client:") && ! p.startsWith ("jack_rec"))
-                if (p.containsIgnoreCase (input ? "in" : "out"))
-                    ofProgram.add (p.trim());
+        // JUCE names a client's audio ports in_1, in_2 ... and out_1, out_2 ...
+        const auto wanted = (input ? ":in_" : ":out_") + juce::String (number);
 
-        return ofProgram[number - 1];
+        for (auto& p : ports)
+            if (! p.startsWith ("system:") && ! p.startsWith ("jack_") && p.trim().endsWith (wanted))
+                ofProgram.add (p.trim());
+
+        return ofProgram[0];
     }
 
     /** The peak of a second of the program's first output, recorded with jack_rec. */
