@@ -14,6 +14,7 @@ constexpr const char* gigNameChanged = "MSG_GIG_NAME_CHANGED";
 constexpr const char* globalMidiCallbackChanged = "MSG_GLOBAL_MIDI_CALLBACK_CHANGED";
 constexpr const char* globalTransposeChanged = "MSG_GLOBAL_TRANSPOSE_CHANGED";
 constexpr const char* hideGlobalRackSpace = "MSG_HIDE_GLOBAL_RACK_SPACE";
+constexpr const char* internalPluginParamNameChanged = "MSG_INTERNAL_PLUGIN_PARAM_NAME_CHANGED";
 constexpr const char* masterTrimChanged = "MSG_MASTER_TRIM_CHANGED";
 constexpr const char* metronomeChanged = "MSG_METRONOME_CHANGED";
 constexpr const char* midiDeviceListChanged = "MSG_MIDI_DEVICE_LIST_CHANGED";
@@ -45,6 +46,7 @@ constexpr const char* switchToSetlistView = "MSG_SWITCH_TO_SETLIST_VIEW";
 constexpr const char* timePropertiesChanged = "MSG_TIME_PROPERTIES_CHANGED";
 constexpr const char* toggleTunerView = "MSG_TOGGLE_TUNER_VIEW";
 constexpr const char* undoUnsupported = "MSG_UNDO_UNSUPPORTED";
+constexpr const char* updateConnectionsView = "MSG_UPDATE_CONNECTIONS_VIEW";
 constexpr const char* variationSwitched = "MSG_VARIATION_SWITCHED";
 constexpr const char* widgetPropertiesChanged = "MSG_WIDGET_PROPERTIES_CHANGED";
 } // namespace NotificationNames

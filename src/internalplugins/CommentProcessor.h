@@ -1,34 +1,49 @@
 #pragma once
 
-#include "engine/InternalBlockPlaceholder.h"
-#include "engine/InternalPluginRegistry.h"
+#include "engine/InternalPlugin.h"
 
 /**
-    The Comment block: a note in the wiring view.
+    The Comment block: a text note in a rackspace's graph, typed in its editor. It has
+    no audio or MIDI connections, processes nothing, cannot be bypassed and has no
+    parameters. Its state is the note's UTF-8 bytes, nothing else.
 
-    This is the minimal form that its own subsystem will replace: the block's name,
-    description and channels, with audio and MIDI passed through.
-
-    Threads: processBlock on the audio thread; the rest on the message thread.
+    Threads: message thread; the audio thread only calls the empty processBlock.
 */
-class CommentProcessor : public InternalBlockPlaceholder
+class CommentProcessor : public InternalPlugin
 {
 public:
-    CommentProcessor () : InternalBlockPlaceholder (makeKind())
-    {
+    /** The note of a new block. */
+    static constexpr const char* defaultText = "Write your own reminder, comment or a note here.";
 
-    }
+    CommentProcessor();
+    ~CommentProcessor() override;
 
+    const juce::String& getText() const noexcept   { return text; }
+    void setText (const juce::String& newText)     { text = newText; }
+
+    const juce::String getName() const override   { return "Comment"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using InternalPlugin::processBlock;
+    double getTailLengthSeconds() const override   { return 0.0; }
+    bool acceptsMidi() const override               { return false; }
+    bool producesMidi() const override              { return false; }
+    bool hasEditor() const override                 { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
-
+    bool isBusesLayoutSupported (const BusesLayout&) const override   { return false; }
+    const juce::String getInputChannelName (int channelIndex) const override    { return juce::String (channelIndex + 1); }
+    const juce::String getOutputChannelName (int channelIndex) const override   { return juce::String (channelIndex + 1); }
+    bool isInputChannelStereoPair (int) const override    { return false; }
+    bool isOutputChannelStereoPair (int) const override   { return false; }
 
 private:
-    static Kind makeKind()
-    {
-        Kind k;
-        k.name = "Comment"; k.descriptiveName = "Comment"; k.category = "System and Miscellaneous"; k.identifier = InternalPluginRegistry::commentIdentifier; k.uid = 4249; k.midiIn = k.midiOut = false;
-        return k;
-    }
+    juce::String text { defaultText };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommentProcessor)
 };

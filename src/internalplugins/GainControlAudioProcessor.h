@@ -1,59 +1,101 @@
 #pragma once
 
-#include "engine/InternalBlockPlaceholder.h"
+#include "engine/InternalPlugin.h"
+#include "internalplugins/BlockParameter.h"
+
+#include <atomic>
 
 /**
-    The Gain Control block: variant 0 mono, 1 mono to stereo, 2 stereo (gain and
-    balance).
+    The gain control block: a smoothed volume, a balance or pan and a mute for one
+    signal, with the peak level of each output channel as a parameter. Three variants,
+    fixed when it is made:
 
-    This is the minimal form that the utility plug-ins will replace: the block's name,
-    description and channels at unity gain (audio passes, the mono-to-stereo variant
-    copies its input to both outputs).
+        0  "Gain"                     mono in, mono out          3 parameters
+        1  "Gain and Balance (m->s)"  mono in, stereo out, pan   5 parameters
+        2  "Gain and Balance"         stereo in and out, balance 5 parameters
 
-    Threads: processBlock on the audio thread; the rest on the message thread.
+    Parameters (variants 1 and 2): 0 gain, 1 balance, 2 and 3 the channel levels,
+    4 muted; variant 0: 0 gain, 1 muted, 2 the level (an index 4 is taken as 1). The
+    laws and steps are those of MixerLaws. Values that are not finite are ignored and
+    others are clamped to 0 ... 1 before they reach a law.
+
+    State: PLUGINSTATE with the linear "gain", "balance" and "muted".
+
+    Threads: processBlock on the audio thread, reading the targets without a lock;
+    parameters are written from the message, MIDI and OSC threads (single aligned
+    stores); editor updates are posted to the message thread.
 */
-class GainControlAudioProcessor : public InternalBlockPlaceholder
+class GainControlAudioProcessor : public InternalPlugin,
+                                  private BlockParameter::Owner
 {
 public:
-    explicit GainControlAudioProcessor (int variant)
-        : InternalBlockPlaceholder (makeKind (variant)), variant (variant)
-    {
-    }
-
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
-    {
-        if (variant == 1 && buffer.getNumChannels() >= 2)
-            buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
-
-        InternalBlockPlaceholder::processBlock (buffer, midi);
-
-        if (variant == 1 && buffer.getNumChannels() >= 2)
-            buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
-    }
-
-    using InternalBlockPlaceholder::processBlock;
-
-    bool mayRestWhenFaded() const noexcept override   { return true; }
+    explicit GainControlAudioProcessor (int variant);
+    ~GainControlAudioProcessor() override;
 
     int getVariant() const noexcept   { return variant; }
 
+    /** Writes a parameter as a host would and tells the listeners (index by the table above). */
+    void setParameterValue (int index, float value);
+    float getParameterValue (int index) const   { return getParameterValueAt (index); }
+
+    bool isMuted() const noexcept           { return muted.load(); }
+    float getTargetGain() const noexcept    { return targetGain.load(); }
+    float getTargetBalance() const noexcept { return targetBalance.load(); }
+    float getLeftLevel() const noexcept     { return leftLevel.load(); }
+    float getRightLevel() const noexcept    { return rightLevel.load(); }
+    float getGainStep() const noexcept      { return gainStep; }
+
+    /** Called by the editor when it opens and closes. */
+    void setOpenEditor (juce::AudioProcessorEditor* editor);
+
+    //==============================================================================
+    const juce::String getName() const override   { return blockName; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using InternalPlugin::processBlock;
+    double getTailLengthSeconds() const override   { return 0.0; }
+    bool acceptsMidi() const override               { return false; }
+    bool producesMidi() const override              { return false; }
+    bool hasEditor() const override                 { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    void releaseScriptBindings() override {}
+    bool mayRestWhenFaded() const noexcept override   { return true; }
+    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
+    const juce::String getInputChannelName (int channelIndex) const override    { return juce::String (channelIndex + 1); }
+    const juce::String getOutputChannelName (int channelIndex) const override   { return juce::String (channelIndex + 1); }
+    bool isInputChannelStereoPair (int) const override    { return variant == 2; }
+    bool isOutputChannelStereoPair (int) const override   { return variant == 1 || variant == 2; }
+
+    /** The description name of a variant ("Gain Control (mono)" ...). */
+    static juce::String descriptionNameFor (int variant);
+
 private:
-    static Kind makeKind (int variant)
-    {
-        Kind k;
-        k.name = variant == 0 ? "Gain Control (mono)"
-               : variant == 1 ? "Gain and Balance Control (mono to stereo)"
-                              : "Gain and Balance Control";
-        k.descriptiveName = "Gain";
-        k.category = "Gain Control";
-        k.identifier = "4242";
-        k.uid = 4242;
-        k.numInputs = variant == 2 ? 2 : 1;
-        k.numOutputs = variant == 0 ? 1 : 2;
-        return k;
-    }
+    float getParameterValueAt (int index) const override;
+    void storeParameterValue (int index, float value) override;
+    juce::String getParameterNameAt (int index) const override;
+    juce::String getParameterTextAt (int index) const override;
+
+    static BusesProperties gainBuses (int variant);
+    void setMuted (bool shouldMute);
+    void postToEditor (int index, float value);
+    int numInputs() const noexcept    { return variant == 2 ? 2 : 1; }
+    int numOutputs() const noexcept   { return variant == 0 ? 1 : 2; }
 
     const int variant;
+    const juce::String blockName;
+
+    std::atomic<float> targetGain { 1.0f }, targetBalance { 0.5f };
+    std::atomic<float> targetVolume;   // the gain's normalised value as it was set
+    std::atomic<float> leftLevel { 0.0f }, rightLevel { 0.0f };
+    std::atomic<bool> muted { false };
+    float currentGain = 1.0f, currentBalance = 0.5f;   // audio thread only
+    float gainStep = 0.1f;
+
+    juce::Component::SafePointer<juce::AudioProcessorEditor> openEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainControlAudioProcessor)
 };

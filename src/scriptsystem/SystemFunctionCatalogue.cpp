@@ -38,6 +38,7 @@ const SystemFunctionCatalogue::Groups& SystemFunctionCatalogue::getGroups()
         SystemFunctionFamilies::addRackspaceFunctions (implementations);
         SystemFunctionFamilies::addTransportFunctions (implementations);
         SystemFunctionFamilies::addPluginBlockFunctions (implementations);
+        SystemFunctionFamilies::addAudioMixerFunctions (implementations);
         SystemFunctionFamilies::addExternalApplicationFunctions (implementations);
         SystemFunctionFamilies::addSongFunctions (implementations);
         SystemFunctionFamilies::addWindowFunctions (implementations);

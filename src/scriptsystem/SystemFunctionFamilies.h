@@ -195,6 +195,9 @@ namespace SystemFunctionFamilies
         windows and replacement. */
     void addPluginBlockFunctions (SystemFunctionCatalogue::ImplementationTable&);
 
+    /** The channel strips of a rackspace's audio mixer blocks: count and names. */
+    void addAudioMixerFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
     /** Starting and stopping other programs with an argument list. */
     void addExternalApplicationFunctions (SystemFunctionCatalogue::ImplementationTable&);
 

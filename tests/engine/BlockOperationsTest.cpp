@@ -140,7 +140,7 @@ TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
     r.setNodeName (node, "Reverb");
     node->properties.set ("x", 0.25);
     node->properties.set ("y", 0.75);
-    node->getProcessor()->getParameters()[2]->setValueNotifyingHost (0.25f);
+    node->getProcessor()->getParameters()[1]->setValueNotifyingHost (0.25f);
     r.setNodeHandleName (mixer, "verb");
 
     const auto first = r.duplicatePlugin (*node);
@@ -149,7 +149,7 @@ TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
     EXPECT_EQ (r.getNodeName (copy), "Reverb (1)");
     EXPECT_EQ ((double) copy->properties["x"], 0.25);
     EXPECT_EQ ((double) copy->properties["y"], 0.75);
-    EXPECT_FLOAT_EQ (copy->getProcessor()->getParameters()[2]->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (copy->getProcessor()->getParameters()[1]->getValue(), 0.25f);
     EXPECT_EQ (r.getNodeHandleName (first), "verb_1");
     EXPECT_EQ (r.getGraph()->getNodes().getLast()->nodeID.uid, first);
 
@@ -196,8 +196,8 @@ TEST (BlockOperations, ReplacingKeepsIdPositionHandleAndConnectionsOrLeavesTheBl
     ASSERT_TRUE (r.replacePlugin (g, kvtest::internalDescription ("Gain Control (mono)")));
     auto* replaced = r.getGraph()->getNodeForId (RackSpace::NodeID (g));
     ASSERT_NE (replaced, nullptr);
-    EXPECT_EQ (replaced->getProcessor()->getName(), "Gain Control (mono)");
-    EXPECT_EQ (r.getNodeName (replaced), "Gain Control (mono)");
+    EXPECT_EQ (replaced->getProcessor()->getName(), "Gain");
+    EXPECT_EQ (r.getNodeName (replaced), "Gain");
     EXPECT_EQ ((double) replaced->properties["x"], 0.5);
     EXPECT_EQ (r.getNodeHandleName (g), "gain");
     EXPECT_TRUE (r.isNodeOSCEnabled (g));
@@ -218,7 +218,7 @@ TEST (BlockOperations, AMixerReplacedByASmallerMixerKeepsStateAndTheWidgetsThatS
     auto* old = r.getProcessorForNode (m);
     old->getParameters()[1]->setValueNotifyingHost (0.3f);
     auto* low = widgetBoundTo (r, m, 1);
-    auto* high = widgetBoundTo (r, m, 6);
+    auto* high = widgetBoundTo (r, m, 20);   // a parameter of the third strip
 
     ASSERT_TRUE (r.replacePlugin (m, kvtest::internalDescription ("Audio Mixer (4ch)")));
     auto* mixer = dynamic_cast<AudioMixerProcessor*> (r.getProcessorForNode (m));

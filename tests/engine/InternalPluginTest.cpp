@@ -98,7 +98,8 @@ TEST (InternalPlugin, HasItsFlagsAndHookDefaults)
     IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
     GlobalRackspace::LocalGlobalInterAudioMIDIProcessor toGlobal (-1, true, true);
 
-    EXPECT_TRUE (comment.bypassable);
+    EXPECT_FALSE (comment.bypassable);   // a note has nothing to bypass
+    EXPECT_TRUE (AudioMixerProcessor (2).bypassable);
     EXPECT_FALSE (out.bypassable);
     EXPECT_FALSE (toGlobal.bypassable);
     EXPECT_EQ (comment.owningRackSpace, nullptr);

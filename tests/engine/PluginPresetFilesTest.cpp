@@ -5,6 +5,7 @@
 #include "base/UserFolders.h"
 #include "engine/PluginPresetFiles.h"
 #include "internalplugins/AudioMixerProcessor.h"
+#include "internalplugins/GainControlAudioProcessor.h"
 #include "ui/MultiFieldQueryDialog.h"
 
 #include "TempFolder.h"
@@ -60,7 +61,7 @@ TEST (PluginPresetFiles, AnInternalBlocksPresetRoundTripsToTheSameBytes)
 {
     kvtest::EngineTestEnvironment env;
     Documents documents;
-    AudioMixerProcessor mixer (2);
+    GainControlAudioProcessor mixer (2);   // a block whose bus layout is fixed
 
     EXPECT_EQ (getPluginPresetExtension (mixer), ".kvp_internal");
 
@@ -77,7 +78,7 @@ TEST (PluginPresetFiles, AnInternalBlocksPresetRoundTripsToTheSameBytes)
     ASSERT_EQ (document->getNumChildElements(), 2) << "no PROCESSORLAYOUT for a fixed internal layout";
     EXPECT_EQ (document->getChildElement (0)->getTagName(), "PROCESSORSTATE");
     EXPECT_EQ (document->getChildElement (1)->getTagName(), "PLUGIN");
-    EXPECT_EQ (document->getChildElement (1)->getStringAttribute ("name"), "Audio Mixer (4ch)");
+    EXPECT_EQ (document->getChildElement (1)->getStringAttribute ("name"), "Gain and Balance Control");
 
     mixer.getParameters()[0]->setValueNotifyingHost (1.0f);
 

@@ -237,23 +237,22 @@ TEST (SystemFunctionCatalogue, DeprecatedFunctionsWarnWithTheirText)
 
 TEST (SystemFunctionCatalogue, AFunctionNotAvailableYetStopsTheScriptNamingIt)
 {
-    // A rackspace script: the audio mixer functions are offered there only.
     EngineTestEnvironment env;
-    auto& rack = *env.gig->getRackspace (env.gig->addNewRackspace ("Mixing", false));
-    const auto mixer = (juce::uint32) rack.addPlugin (internalDescription ("Audio Mixer (32ch)"));
-    ASSERT_GT (mixer, 0u);
-    rack.setNodeHandleName (mixer, "mixer");
-    rack.setNodeKVScriptEnabled (mixer, true);
+    auto& rack = *env.gig->getRackspace (env.gig->addNewRackspace ("Streaming", false));
+    const auto player = (juce::uint32) rack.addPlugin (internalDescription ("Streaming Audio File Player"));
+    ASSERT_GT (player, 0u);
+    rack.setNodeHandleName (player, "player");
+    rack.setNodeKVScriptEnabled (player, true);
     ScriptLogCapture capture;
-    const auto result = compileRackspaceScript (rack, "var mixer : AudioMixerBlock\nvar n : Integer\nInitialization\n"
-                                                      "Print(\"before\")\nn = AudioMixer_GetNumberOfChannelStrips(mixer)\nPrint(\"after\")\nEnd\n");
+    const auto result = compileRackspaceScript (rack, "var player : StreamingFilePlayerBlock\nvar n : Integer\nInitialization\n"
+                                                      "Print(\"before\")\nn = AudioStreamer_GetTrackCount(player)\nPrint(\"after\")\nEnd\n");
     ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
     waitForScriptThread();
     const auto lines = capture.getLines();
     const auto text = lines.joinIntoString ("\n");
     EXPECT_TRUE (lines.contains ("before")) << text;
     EXPECT_FALSE (lines.contains ("after")) << text;
-    EXPECT_TRUE (text.contains ("KVScript System Function Exception: System function 'AudioMixer_GetNumberOfChannelStrips' is not available yet")) << text;
+    EXPECT_TRUE (text.contains ("KVScript System Function Exception: System function 'AudioStreamer_GetTrackCount' is not available yet")) << text;
 }
 
 TEST (SystemFunctionCatalogue, ExtensionFunctionsJoinTheirScopeOnly)

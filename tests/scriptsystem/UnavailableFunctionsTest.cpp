@@ -11,9 +11,6 @@ TEST (SystemFunctionCatalogue, FunctionsNotAvailableYet)
 {
     const std::map<G, juce::String> expected
     {
-        { G::audioMixer,
-            "AudioMixer_GetNumberOfChannelStrips AudioMixer_GetChannelStripName "
-            "AudioMixer_SetChannelStripName" },
         { G::streamingAudioPlayer,
             "AudioStreamer_GetTrackCount AudioStreamer_GetCurrentTrackNumber "
             "AudioStreamer_getIndexOfFirstTrackStartingWithName AudioStreamer_SwitchToTrack "

@@ -6,6 +6,8 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
+#include "engine/StateCompression.h"
+#include "internalplugins/AudioMixerProcessor.h"
 #include "scripthost/GigScript.h"
 #include "setlist/SetlistCollection.h"
 
@@ -681,4 +683,109 @@ TEST (GigFile, ANewGigNeverRevertsFromOrUpdatesTheGigOpenedBefore)
     ASSERT_EQ (boxes.getRequests().size(), 1u);
     EXPECT_EQ (boxes.getRequests()[0].title, "Gig not saved yet");
     EXPECT_EQ (bytesOf (f), saved);
+}
+
+TEST (GigFile, AMissingPlugInKeepsItsDescriptionLayoutAndStateThroughOpenAndSave)
+{
+    GigEnvironment e;
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+
+    // A missing effect with one stereo input bus and two stereo output buses, wired
+    // from the audio input and to the audio output, with state bytes of every value.
+    juce::MemoryBlock state;
+    for (int i = 0; i < 300; ++i)
+        state.append (&i, 1);
+
+    auto& r = *e.gig().getRackspace (e.gig().addNewRackspace ("Missing", false));
+    const auto element = juce::XmlDocument::parse (
+        "<PROCESSOR id=\"40\" bypass=\"0\" prop_str_nodeName=\"Gone FX\" cmp=\"0\">"
+        "<PLUGIN name=\"Gone FX\" format=\"VST\" category=\"Fx\" manufacturer=\"Nobody\" version=\"2\" file=\"/nonexistent/GoneFX.so\" "
+        "uid=\"abcd\" isInstrument=\"0\" fileTime=\"0\" infoUpdateTime=\"0\" numInputs=\"2\" numOutputs=\"4\" isShell=\"0\" "
+        "isEnabled=\"1\" useDelayedLoading=\"0\" b64UserKeywords=\"\" unknownAttribute=\"kept\"/><PROCESSORSTATE>" + state.toBase64Encoding()
+        + "</PROCESSORSTATE><PROCESSORLAYOUT><BUSINPUTS><PROCESSORBUS index=\"0\" layout=\"L R\"/></BUSINPUTS>"
+          "<BUSOUTPUTS><PROCESSORBUS index=\"0\" layout=\"L R\"/><PROCESSORBUS index=\"1\" layout=\"L R\"/></BUSOUTPUTS>"
+          "</PROCESSORLAYOUT></PROCESSOR>");
+    r.restoreProcessorFromXml (*element, false, false, {});
+    ASSERT_NE (r.getLastRestoredNode(), nullptr);
+    const auto id = r.getLastRestoredNode()->nodeID.uid;
+    ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 0, id, 0));
+    ASSERT_TRUE (r.addConnection (id, 3, r.audioOutputNodeId, 1));
+
+    const auto first = folder / "missing.gig";
+    ASSERT_EQ (e.gig().saveAs (first, false, false, false), juce::FileBasedDocument::savedOk);
+    ASSERT_TRUE (e.open (first).wasOk());
+    e.env.deliverMessages();
+
+    auto* reopened = e.gig().getRackspace (e.gig().getNumRackspaces() - 1);
+    ASSERT_NE (reopened, nullptr);
+    auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (reopened->getProcessorForNode (id));
+    ASSERT_NE (placeholder, nullptr);
+    EXPECT_TRUE (placeholder->hasSavedLayout());
+    EXPECT_EQ (placeholder->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (placeholder->getTotalNumOutputChannels(), 4);
+    EXPECT_EQ (placeholder->getBusCount (false), 2);
+
+    juce::MemoryBlock kept;
+    placeholder->getStateInformation (kept);
+    EXPECT_EQ (kept, state);
+
+    juce::OwnedArray<RackSpace::Connection> connections;
+    reopened->getConnectionsOfNode (id, connections);
+    EXPECT_EQ (connections.size(), 2);
+
+    const auto second = folder / "again.gig";
+    ASSERT_EQ (e.gig().saveAs (second, false, false, false), juce::FileBasedDocument::savedOk);
+    EXPECT_EQ (bytesOf (first), bytesOf (second));
+
+    // The description and layout come back as they were read, unknown attributes too.
+    const auto written = bytesOf (second);
+    EXPECT_TRUE (written.contains ("unknownAttribute=\"kept\""));
+    EXPECT_TRUE (written.contains (state.toBase64Encoding()) || written.contains ("PROCESSORSTATEZ"));
+    EXPECT_TRUE (boxes.getRequests().empty());
+}
+
+// The show as builds wrote it before the mixer and gain blocks kept their own state
+// (the mixer's volumes in a MIXER element): it opens with those volumes, and is saved
+// in the current form.
+TEST (GigFile, AShowWithTheInterimMixerStateOpensAndIsWrittenInTheCurrentForm)
+{
+    const auto fixtures = juce::File (kvtest::sourceDir()).getChildFile ("tests/engine/documents/fixtures");
+    kvtest::TempFolder folder;
+    DialogService::ScopedHandler boxes;
+    GigEnvironment e;
+    ASSERT_TRUE (e.open (fixtures.getChildFile ("show-interim-mixer.gig")).wasOk());
+    e.env.deliverMessages();
+
+    AudioMixerProcessor* mixer = nullptr;
+    e.gig().getRackspace (0)->forEachPlugin ([&] (juce::AudioProcessor* p, juce::uint32)
+                                             { if (auto* m = dynamic_cast<AudioMixerProcessor*> (p)) mixer = m; });
+    ASSERT_NE (mixer, nullptr);
+
+    // Every channel of the interim mixer stood at full volume: unity on every strip.
+    for (int i = 0; i < mixer->getNumStrips(); ++i)
+        EXPECT_NEAR (mixer->getTargetGain (i), 1.0f, 1.0e-5f) << i;
+
+    const auto saved = folder / "saved.gig";
+    ASSERT_EQ (e.gig().saveAs (saved, false, false, false), juce::FileBasedDocument::savedOk);
+    auto xml = juce::parseXML (saved);
+    ASSERT_NE (xml, nullptr);
+    int mixers = 0;
+
+    for (auto* rack : xml->getChildWithTagNameIterator ("RACKSPACE"))
+        for (auto* p : rack->getChildWithTagNameIterator ("PROCESSOR"))
+            if (p->getChildByName ("PLUGIN") != nullptr && p->getChildByName ("PLUGIN")->getStringAttribute ("file") == "424210")
+            {
+                ++mixers;
+                juce::MemoryBlock packed, state;
+                packed.fromBase64Encoding (p->getChildByName ("PROCESSORSTATEZ")->getAllSubText());
+                ASSERT_TRUE (inflateState (packed, state));
+                auto inner = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+                ASSERT_NE (inner, nullptr);
+                EXPECT_TRUE (inner->hasTagName ("PLUGINSTATE"));
+                EXPECT_TRUE (inner->hasAttribute ("gain0"));
+            }
+
+    EXPECT_EQ (mixers, 1);
+    EXPECT_TRUE (boxes.getRequests().empty());
 }

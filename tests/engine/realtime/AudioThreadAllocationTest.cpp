@@ -39,6 +39,7 @@
 #include "CountingAllocator.h"
 #include "CountingWakeUps.h"
 #include "CountingLocks.h"
+#include "engine/ChameleonAudioProcessor.h"
 
 namespace
 {
@@ -870,4 +871,95 @@ TEST (AudioThread, TheLockCounterSeesEveryKindOfLockAndWait)
     EXPECT_EQ (kvtest::lockCounts.allowedLocks.load(), 1);
     kvtest::allowedLocks.clear();
     sem_destroy (&semaphore);
+}
+
+TEST (AudioThread, TheUtilityBlocksRampMuteSoloAndPassThroughWithoutAllocatingOrLocking)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    env.device().inputGenerator = [] (int c, float* data, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            data[i] = 0.2f * (float) ((i + 3 * c) % 11) / 11.0f - 0.1f;
+    };
+
+    RackSpace rack ("Utility");
+    const auto mono = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
+    const auto panner = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Gain and Balance Control (mono to stereo)"));
+    const auto stereo = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
+    const auto mixer = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Audio Mixer (8ch)"));
+    const auto comment = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Comment"));
+    ASSERT_GT (mono, 0u);
+    ASSERT_GT (panner, 0u);
+    ASSERT_GT (stereo, 0u);
+    ASSERT_GT (mixer, 0u);
+    ASSERT_GT (comment, 0u);
+
+    juce::PluginDescription gone;
+    gone.name = "Gone";
+    gone.pluginFormatName = "VST";
+    gone.fileOrIdentifier = "/nonexistent/Gone.so";
+    gone.numInputChannels = 2;
+    gone.numOutputChannels = 2;
+    auto* placeholder = rack.addProcessorNode (std::make_unique<ChameleonAudioProcessor> (gone, false));
+    ASSERT_NE (placeholder, nullptr);
+    const auto stand = placeholder->nodeID.uid;
+
+    // A mono input bus on the mixer's second strip: the pan law and the widened strip.
+    {
+        auto layout = rack.getProcessorForNode (mixer)->getBusesLayout();
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::mono();
+        ASSERT_TRUE (rack.setPluginBusesLayout (mixer, layout));
+    }
+
+    rack.addConnection (rack.audioInputNodeId, 0, mono, 0);
+    rack.addConnection (rack.audioInputNodeId, 1, panner, 0);
+    rack.addConnection (mono, 0, mixer, 0);
+    rack.addConnection (panner, 0, mixer, 1);
+    rack.addConnection (panner, 1, stereo, 0);
+    rack.addConnection (rack.audioInputNodeId, 0, stereo, 1);
+    rack.addConnection (stereo, 0, mixer, 2);
+    rack.addConnection (stereo, 1, mixer, 3);
+    rack.addConnection (rack.audioInputNodeId, 1, stand, 0);
+    rack.addConnection (stand, 0, mixer, 4);
+    rack.addConnection (stand, 1, mixer, 5);
+
+    for (int c = 0; c < 2; ++c)
+        rack.addConnection (mixer, c, rack.audioOutputNodeId, c);
+
+    rack.activate (true);
+
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+
+    auto* mixerBlock = rack.getProcessorForNode (mixer);
+    auto* stereoBlock = rack.getProcessorForNode (stereo);
+    auto* monoBlock = rack.getProcessorForNode (mono);
+    ASSERT_NE (mixerBlock, nullptr);
+
+    allowJuceProcessingLocks (env.gig.get(), { &rack });
+    countInsideTheCallback (env);
+    float loudest = 0.0f;
+
+    // Between blocks, as widgets and OSC do: volumes, balances, solo, mute and outputs
+    // move, so the blocks ramp, pan and re-route inside the counted callbacks.
+    for (int block = 0; block < 600; ++block)
+    {
+        const float phase = (float) (block % 40) / 40.0f;
+        mixerBlock->getParameters()[(block / 7) % 28]->setValueNotifyingHost (phase);
+        stereoBlock->getParameters()[block % 2 == 0 ? 0 : 1]->setValueNotifyingHost (1.0f - phase);
+        monoBlock->getParameters()[1]->setValueNotifyingHost (block % 60 < 30 ? 0.0f : 1.0f);
+
+        ASSERT_TRUE (env.process (256));
+        loudest = juce::jmax (loudest, env.device().getLastOutput().getMagnitude (0, 256));
+    }
+
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    expectNoLockOrWaitOfOurs();
+    EXPECT_GT (loudest, 0.001f);
+
+    env.device().callbackObserver = nullptr;
 }

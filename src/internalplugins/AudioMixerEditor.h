@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class AudioMixerProcessor;
+class AudioMixerChannelComponent;
+
+/**
+    The editor of an audio mixer block: one channel strip per strip of the block, side
+    by side. The meters are refreshed from the block's levels every 50 ms while the
+    editor is visible; parameter changes of the block arrive through parameterChanged.
+
+    Threads: message thread.
+*/
+class AudioMixerEditor : public juce::AudioProcessorEditor,
+                         private juce::Timer
+{
+public:
+    explicit AudioMixerEditor (AudioMixerProcessor& block);
+    ~AudioMixerEditor() override;
+
+    /** Shows a parameter change of the block (posted by the block). */
+    void parameterChanged (int parameterIndex, float value);
+
+    /** Reads the block's levels into the strips' meters. */
+    void updateMeters();
+
+    int getNumStrips() const noexcept   { return strips.size(); }
+    AudioMixerChannelComponent* getStrip (int index) const noexcept   { return strips[index]; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
+
+private:
+    void timerCallback() override   { updateMeters(); }
+
+    AudioMixerProcessor& block;
+    juce::OwnedArray<AudioMixerChannelComponent> strips;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMixerEditor)
+};

@@ -1,0 +1,60 @@
+#include "internalplugins/CommentEditor.h"
+
+#include "internalplugins/CommentProcessor.h"
+#include "ui/VantorLookAndFeel.h"
+
+CommentEditor::CommentEditor (CommentProcessor& b)
+    : juce::AudioProcessorEditor (b), block (b)
+{
+    textEditor.setMultiLine (true, true);
+    textEditor.setReturnKeyStartsNewLine (true);
+    textEditor.setReadOnly (false);
+    textEditor.setScrollbarsShown (true);
+    textEditor.setCaretVisible (true);
+    textEditor.setPopupMenuEnabled (true);
+    textEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x1a5f9ea0));
+    textEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    textEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    textEditor.setFont (textEditor.getFont().withHeight (16.0f));
+    textEditor.setText (block.getText(), false);
+    textEditor.applyFontToAllText (textEditor.getFont());
+    textEditor.addListener (this);
+    addAndMakeVisible (textEditor);
+
+    setResizable (true, true);
+    setSize (480, 300);
+
+    // Once the window is up: the focus goes to the note, and the default note is
+    // selected so that the first key typed replaces it.
+    juce::Component::SafePointer<CommentEditor> self (this);
+    juce::MessageManager::callAsync ([self]
+    {
+        if (self == nullptr)
+            return;
+
+        self->textEditor.grabKeyboardFocus();
+
+        if (self->textEditor.getText().trim() == CommentProcessor::defaultText)
+            self->textEditor.selectAll();
+    });
+}
+
+CommentEditor::~CommentEditor()
+{
+    textEditor.removeListener (this);
+}
+
+void CommentEditor::textEditorTextChanged (juce::TextEditor&)
+{
+    block.setText (textEditor.getText());
+}
+
+void CommentEditor::paint (juce::Graphics& g)
+{
+    VantorLookAndFeel::fillWithBackgroundTile (g, *this, juce::Colours::black);
+}
+
+void CommentEditor::resized()
+{
+    textEditor.setBounds (2, 2, getWidth() - 4, getHeight() - 4);
+}
