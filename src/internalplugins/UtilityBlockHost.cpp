@@ -1,22 +1,34 @@
 #include "internalplugins/UtilityBlockHost.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/InternalPlugin.h"
 
-// The one place where the utility blocks reach the engine. The block is passed so that
-// this can follow the block's own rackspace once rackspaces carry the engine's context.
+// The one place where the utility blocks reach the engine: through the context of the
+// rackspace that holds the block. A block in no rackspace yet tells nobody, is not part
+// of a gig load, and runs at the engine's fallback rate and block size.
 namespace UtilityBlockHost
 {
-    void broadcast (const InternalPlugin&, const juce::String& messageName)
+    void broadcast (const InternalPlugin& block, const juce::String& messageName)
     {
-        EngineServices::getInstance().broadcast (messageName);
+        if (auto* context = block.findContext())
+            context->broadcast (messageName);
     }
 
-    bool isLoadingGig (const InternalPlugin&)
+    bool isLoadingGig (const InternalPlugin& block)
     {
-        return EngineServices::getInstance().isLoadingGig();
+        auto* context = block.findContext();
+        return context != nullptr && context->isLoadingGig();
     }
 
-    double sampleRate (const InternalPlugin&)   { return EngineServices::getInstance().getSampleRate(); }
-    int blockSize (const InternalPlugin&)       { return EngineServices::getInstance().getBlockSize(); }
+    double sampleRate (const InternalPlugin& block)
+    {
+        auto* context = block.findContext();
+        return context != nullptr ? context->getSampleRate() : EngineContext::State().fallbackSampleRate;
+    }
+
+    int blockSize (const InternalPlugin& block)
+    {
+        auto* context = block.findContext();
+        return context != nullptr ? context->getBlockSize() : EngineContext::State().fallbackBlockSize;
+    }
 }

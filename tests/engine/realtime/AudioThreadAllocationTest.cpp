@@ -200,7 +200,7 @@ TEST (AudioThread, AMidiFilePlayerPlayingIntoASynthAllocatesAndLocksNothing)
 #endif
 
     kvtest::EngineTestEnvironment env (48000.0, 256);
-    RackSpace rack ("Player");
+    RackSpace rack (env.context(), "Player");
 
     juce::VSTPluginFormat vst;
     juce::OwnedArray<juce::PluginDescription> found;
@@ -886,7 +886,7 @@ TEST (AudioThread, TheUtilityBlocksRampMuteSoloAndPassThroughWithoutAllocatingOr
             data[i] = 0.2f * (float) ((i + 3 * c) % 11) / 11.0f - 0.1f;
     };
 
-    RackSpace rack ("Utility");
+    RackSpace rack (env.context(), "Utility");
     const auto mono = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
     const auto panner = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Gain and Balance Control (mono to stereo)"));
     const auto stereo = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
