@@ -34,11 +34,11 @@ struct UtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
         ASSERT_TRUE (rack->setNodeHandleName (gain, "gain"));
         rack->setNodeOSCEnabled (gain, "gain", true);
 
-        ASSERT_TRUE (rack->addConnection (rack->audioInputNodeId, 0, gain, 0));
+        ASSERT_TRUE (rack->addConnection (rack->getState().getAudioInputNodeId(), 0, gain, 0));
         ASSERT_TRUE (rack->addConnection (gain, 0, mixer, 0));
         ASSERT_TRUE (rack->addConnection (gain, 0, mixer, 1));
-        ASSERT_TRUE (rack->addConnection (mixer, 0, rack->audioOutputNodeId, 0));
-        ASSERT_TRUE (rack->addConnection (mixer, 1, rack->audioOutputNodeId, 1));
+        ASSERT_TRUE (rack->addConnection (mixer, 0, rack->getState().getAudioOutputNodeId(), 0));
+        ASSERT_TRUE (rack->addConnection (mixer, 1, rack->getState().getAudioOutputNodeId(), 1));
 
         auto* knob = kvtest::panelsOf (*rack).getPanel (0)->addWidget (std::make_unique<VantorWidget> (rack));
         ASSERT_NE (knob, nullptr);

@@ -95,7 +95,7 @@ TEST (InternalPlugin, HasItsFlagsAndHookDefaults)
 {
     kvtest::EngineTestEnvironment env;
     CommentProcessor comment;
-    IOAudioProcessor out (IOAudioProcessor::audioOutput, nullptr);
+    IOAudioProcessor out (env.context(), IOAudioProcessor::audioOutput, nullptr);
     GlobalRackspace::LocalGlobalInterAudioMIDIProcessor toGlobal (-1, true, true);
 
     EXPECT_FALSE (comment.bypassable);   // a note has nothing to bypass

@@ -15,7 +15,7 @@ namespace
     // A rackspace whose input passes through a gain block to the output.
     struct PlayingRackspace
     {
-        explicit PlayingRackspace (kvtest::EngineTestEnvironment& e) : env (e), rack ("Playing")
+        explicit PlayingRackspace (kvtest::EngineTestEnvironment& e) : env (e), rack (e.context(), "Playing")
         {
             const auto gain = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
 

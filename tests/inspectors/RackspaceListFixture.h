@@ -71,7 +71,7 @@ struct RackspaceListFixture : public ::testing::Test
         still reads them from its services too. */
     void useSetlists (GigSetlists* setlists, bool setlistMode)
     {
-        env.attachGigParts (&setlists, nullptr);
+        env.attachGigParts (setlists, nullptr);
         context.setSetlistMode (setlistMode);
         EngineServices::getInstance().setlists = setlists;
         EngineServices::getInstance().setlistMode = setlistMode;

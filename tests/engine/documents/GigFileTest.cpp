@@ -709,8 +709,8 @@ TEST (GigFile, AMissingPlugInKeepsItsDescriptionLayoutAndStateThroughOpenAndSave
     r.restoreProcessorFromXml (*element, false, false, {});
     ASSERT_NE (r.getLastRestoredNode(), nullptr);
     const auto id = r.getLastRestoredNode()->nodeID.uid;
-    ASSERT_TRUE (r.addConnection (r.audioInputNodeId, 0, id, 0));
-    ASSERT_TRUE (r.addConnection (id, 3, r.audioOutputNodeId, 1));
+    ASSERT_TRUE (r.addConnection (r.getState().getAudioInputNodeId(), 0, id, 0));
+    ASSERT_TRUE (r.addConnection (id, 3, r.getState().getAudioOutputNodeId(), 1));
 
     const auto first = folder / "missing.gig";
     ASSERT_EQ (e.gig().saveAs (first, false, false, false), juce::FileBasedDocument::savedOk);

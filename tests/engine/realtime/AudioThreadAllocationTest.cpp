@@ -214,7 +214,7 @@ TEST (AudioThread, AMidiFilePlayerPlayingIntoASynthAllocatesAndLocksNothing)
     rack.addConnection (player, RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
 
     for (int c = 0; c < 2; ++c)
-        rack.addConnection (synth, c, rack.audioOutputNodeId, c);
+        rack.addConnection (synth, c, rack.getState().getAudioOutputNodeId(), c);
 
     auto* p = dynamic_cast<MidiFilePlayerAudioProcessor*> (rack.getProcessorForNode (player));
     ASSERT_NE (p, nullptr);
@@ -915,20 +915,20 @@ TEST (AudioThread, TheUtilityBlocksRampMuteSoloAndPassThroughWithoutAllocatingOr
         ASSERT_TRUE (rack.setPluginBusesLayout (mixer, layout));
     }
 
-    rack.addConnection (rack.audioInputNodeId, 0, mono, 0);
-    rack.addConnection (rack.audioInputNodeId, 1, panner, 0);
+    rack.addConnection (rack.getState().getAudioInputNodeId(), 0, mono, 0);
+    rack.addConnection (rack.getState().getAudioInputNodeId(), 1, panner, 0);
     rack.addConnection (mono, 0, mixer, 0);
     rack.addConnection (panner, 0, mixer, 1);
     rack.addConnection (panner, 1, stereo, 0);
-    rack.addConnection (rack.audioInputNodeId, 0, stereo, 1);
+    rack.addConnection (rack.getState().getAudioInputNodeId(), 0, stereo, 1);
     rack.addConnection (stereo, 0, mixer, 2);
     rack.addConnection (stereo, 1, mixer, 3);
-    rack.addConnection (rack.audioInputNodeId, 1, stand, 0);
+    rack.addConnection (rack.getState().getAudioInputNodeId(), 1, stand, 0);
     rack.addConnection (stand, 0, mixer, 4);
     rack.addConnection (stand, 1, mixer, 5);
 
     for (int c = 0; c < 2; ++c)
-        rack.addConnection (mixer, c, rack.audioOutputNodeId, c);
+        rack.addConnection (mixer, c, rack.getState().getAudioOutputNodeId(), c);
 
     rack.activate (true);
 
