@@ -7,7 +7,6 @@
 #include "midi/MidiHelperToolItem.h"
 
 #include "base/DialogService.h"
-#include "engine/EngineServices.h"
 #include "engine/RackSpace.h"
 
 #include "../engine/EngineTestEnvironment.h"
@@ -197,7 +196,7 @@ TEST_F (MidiHelperTool, TheToolOutlivesTheEditorThatOpenedIt)
 
 TEST_F (MidiHelperTool, TheTargetChooserOfAFreeRowListsEveryTarget)
 {
-    kvtest::EngineTestEnvironment env (48000.0, 64);
+    kvtest::EngineTestEnvironment env (48000.0, 64, 2, 2, &devices);   // the injected outputs: "Synth"
     auto& gig = *env.gig;
     auto* rack = gig.getRackspace (gig.addNewRackspace ("Stage", true));
     gig.switchToRackspace (0, -1, true, nullptr);
@@ -206,17 +205,12 @@ TEST_F (MidiHelperTool, TheTargetChooserOfAFreeRowListsEveryTarget)
     ASSERT_TRUE (rack->setNodeHandleName (out, "SynthOut"));
     ASSERT_TRUE (rack->setNodeHandleName (in, "KeysIn"));
 
-    auto& services = EngineServices::getInstance();
-    auto* before = services.deviceManager;
-    services.deviceManager = &devices;   // the injected outputs: "Synth"
-
     MidiHelperToolEditorComponent free ({});
     auto& row = free.getListPanel().addEmptyItem();
     auto& target = field<juce::ComboBox> (row, "comboMidiOutSelector");
     EXPECT_TRUE (target.isEnabled());
     EXPECT_EQ (target.getNumItems(), 4);
     EXPECT_EQ (target.getText(), "Local KV Port");
-    services.deviceManager = before;
 
     // On screen with the focus, as a performer sees it (a menu of a process in the
     // background closes at once).
