@@ -11,6 +11,7 @@
 #include "base/ProgramChangeKey.h"
 #include "base/RuntimeFlags.h"
 #include "engine/EngineContext.h"
+#include "engine/EngineHost.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
