@@ -405,15 +405,11 @@ void Globals::initialise()
         temporaryFormat.getAllTypes (internalPluginTypes, *engineContext);
     }
 
-    // The gig's parts, built with the context and attached to it before the first
-    // rackspace exists.
-    setlistCollection = new SetlistCollection (*engineContext, "Song", "Setlist");
-
+    // The gig and its script are attached to the context before the first rackspace
+    // exists; the setlists follow in their place of the start-up order below.
     auto* gig = new GigManager (*engineContext);
     gigManager = gig;
-    engineContext->attachGig (*gig, *setlistCollection.load(), *script);
-    if (! checkEngineContextComplete (*engineContext))
-        endProcess (1);
+    engineContext->attachGig (*gig, *script);
 
     gig->recreateBackgroundRackspace();
     gig->setMetronomeActive (options.getMetronomeActive());
@@ -458,6 +454,11 @@ void Globals::initialise()
 
         deviceManager.acceptAnyProgramChange = OptionKeys::readBool (*file, OptionKeys::acceptAnyPCMessages);
     }
+
+    setlistCollection = new SetlistCollection (*engineContext, "Song", "Setlist");
+    engineContext->attachSetlists (*setlistCollection.load());
+    if (! checkEngineContextComplete (*engineContext))
+        endProcess (1);
 
     createTunerView();
 
