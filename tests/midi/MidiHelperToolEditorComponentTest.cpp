@@ -196,7 +196,19 @@ TEST_F (MidiHelperTool, TheToolOutlivesTheEditorThatOpenedIt)
 
 TEST_F (MidiHelperTool, TheTargetChooserOfAFreeRowListsEveryTarget)
 {
-    kvtest::EngineTestEnvironment env (48000.0, 64, 2, 2, &devices);   // the injected outputs: "Synth"
+    // The engine's device layer is the one with the injected outputs ("Synth"), running
+    // the manual device so that rackspaces switch on it.
+    devices.addAudioDeviceType (std::make_unique<kvtest::ManualAudioIODeviceType> (2, 2));
+    devices.setCurrentAudioDeviceType (kvtest::ManualAudioIODeviceType::typeName, false);
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    setup.outputDeviceName = setup.inputDeviceName = kvtest::ManualAudioIODeviceType::deviceName;
+    setup.sampleRate = 48000.0;
+    setup.bufferSize = 64;
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    setup.inputChannels.setRange (0, 2, true);
+    setup.outputChannels.setRange (0, 2, true);
+    ASSERT_TRUE (devices.setAudioDeviceSetup (setup, false).isEmpty());
+    kvtest::EngineTestEnvironment env (48000.0, 64, 2, 2, &devices);
     auto& gig = *env.gig;
     auto* rack = gig.getRackspace (gig.addNewRackspace ("Stage", true));
     gig.switchToRackspace (0, -1, true, nullptr);
