@@ -279,6 +279,12 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::setOwningRackSpace (Ra
 {
     InternalPlugin::setOwningRackSpace (rackspace);
 
+    // A block prepared before it entered its rackspace (the graph prepares a node as it
+    // is added) grows the buffers now that it reaches the device through the context.
+    if (rackspace != nullptr)
+        if (auto& s = shared(); s.toGlobal != nullptr && s.toGlobal->getNumSamples() < getBlockSize())
+            allocateInterRackspaceBuffers (rackspace->getContext(), s.toGlobal->getNumChannels() / 2);
+
     if (! rackspaceSide || rackspace == registeredOwner)
         return;
 

@@ -44,11 +44,11 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
     formats.addFormat (new InternalPluginFormat());
     MIDIControlListener midiControlListener;
 
-    AudioCallbackHub hub (deviceManager);
     kvtest::TestEngineContext::Pieces pieces;
     pieces.deviceManager = &deviceManager;
     pieces.midiControl = &midiControlListener;
     kvtest::TestEngineContext engine (pieces);
+    auto& hub = engine.callbackHub();   // the engine's own: its rackspaces play through it
     engine.formatManager.addDefaultFormats();
     engine.formatManager.addFormat (new InternalPluginFormat());
     midiControlListener.attachContext (engine.context());
