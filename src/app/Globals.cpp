@@ -23,6 +23,7 @@
 #include "engine/AudioCallbackHub.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GigManager.h"
+#include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPluginFormat.h"
 #include "internalplugins/MarkerActionRegistry.h"
@@ -58,6 +59,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+
+namespace
+{
+/** The setlists the context holds once shut-down has deleted the gig's. */
+struct NoSetlistsLeft final : GigSetlists
+{
+    std::unique_ptr<juce::XmlElement> createXml() const override   { return {}; }
+    void restoreFromXml (const juce::XmlElement&) override          {}
+    void reset() override                                           {}
+} noSetlistsLeft;
+} // namespace
 
 std::atomic<bool> globalsInitialising { false };
 std::atomic<bool> shuttingDown { false };
@@ -655,6 +667,10 @@ void Globals::shutdown()
     createTunerView();
     deleteTunerView();
 
+    // What outlives the setlists in shut-down (the OSC utilities) finds none through
+    // the context once they are deleted.
+    if (g->engineContext != nullptr)
+        g->engineContext->attachSetlists (noSetlistsLeft);
     deleteService (setlistCollection);
 
     if (auto* gig = gigManager.load())
