@@ -148,7 +148,7 @@ int main (int argc, char** argv)
     }
     gig.switchToRackspace (0, -1, true, nullptr);
 
-    auto& midiLock = EngineServices::getInstance().getMidiCallbackLock();
+    auto& midiLock = env.context().getMidiCallbackLock();
 
     //==============================================================================
     // 1. Controllers

@@ -92,7 +92,7 @@ int main (int argc, char** argv)
     env.options.setValue (OptionKeys::OSCRackspaceListeningPort, listeningPort);
     env.options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
     env.options.setValue (OptionKeys::OSCRemoteClientListeningPort, client.getPort());
-    OSCServer::getInstance()->applySettings();
+    OSCServer::getInstance (env.context())->applySettings();
 
     const int index = env.gig->addNewRackspace ("OSC", true);
     env.gig->setCurrentRackspaceIndex (index);
@@ -102,7 +102,7 @@ int main (int argc, char** argv)
     rack->setNodeHandleName (node->nodeID.uid, "synth");
     rack->setNodeOSCEnabled (node->nodeID.uid, "synth", true);
 
-    if (! OSCServer::getInstance()->isConnected())
+    if (! OSCServer::getInstance (env.context())->isConnected())
     {
         std::printf ("the OSC server is not listening on %d\n", listeningPort);
         return 1;
@@ -155,7 +155,7 @@ int main (int argc, char** argv)
         // 3. Push.
         {
             const AudioThreadMark::Scope audio;
-            auto* server = OSCServer::getInstance();
+            auto* server = OSCServer::getInstance (env.context());
             for (int i = 0; i < 100000; ++i)
             {
                 const auto start = Clock::now();
@@ -177,7 +177,7 @@ int main (int argc, char** argv)
     printFigures ("/GetParam to its reply", queryTimes, (size_t) count);
     printFigures ("audio-thread feedback push", pushTimes, 100000);
 
-    const auto counters = OSCServer::getInstance()->getCounters();
+    const auto counters = OSCServer::getInstance (env.context())->getCounters();
     std::printf ("feedback records dropped (queue full): %lld\n", (long long) counters.droppedRealtime);
     std::printf ("pushes that woke the sleeping sender: %lld\n", (long long) counters.realtimeWakeUps);
 

@@ -144,7 +144,7 @@ int main (int argc, char** argv)
             gig.setBankSelectMSB (bank / 128);
             gig.setBankSelectLSB (bank % 128);
 
-            const juce::ScopedLock midiLock (EngineServices::getInstance().getMidiCallbackLock());
+            const juce::ScopedLock midiLock (env.context().getMidiCallbackLock());
             const auto start = Clock::now();
             if (setlists.handleProgramChange (program))
                 switchTimes.push_back (microseconds (Clock::now() - start));

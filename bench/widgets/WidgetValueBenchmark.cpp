@@ -91,7 +91,7 @@ int main (int argc, char** argv)
     env.options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
     env.options.setValue (OptionKeys::OSCRemoteClientListeningPort, client.getPort());
     RuntimeFlags::oscEnabled = true;
-    OSCServer::getInstance()->applySettings();
+    OSCServer::getInstance (env.context())->applySettings();
 
     for (int i = 0; i < 200; ++i)
     {
@@ -115,7 +115,7 @@ int main (int argc, char** argv)
     }
     printFigures ("panel state, 200 handled widgets", panelState, "us");
 
-    const auto counters = OSCServer::getInstance()->getCounters();
+    const auto counters = OSCServer::getInstance (env.context())->getCounters();
     std::printf ("OSC entries sent %lld, dropped (queue full) %lld\n", (long long) counters.sent, (long long) counters.droppedQueueFull);
     OSCServer::deleteInstance();
     RuntimeFlags::oscEnabled = false;

@@ -18,7 +18,7 @@
 #include "base/DialogService.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "engine/BackgroundRackspace.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/IOAudioProcessor.h"
 #include "internalplugins/TunerView.h"
@@ -403,22 +403,15 @@ void ApplicationMainWindowHost::applyStartupChoices (const StartupChoices& choic
 {
     // Neither flag is cleared again during this run. Scripts that load are not
     // compiled automatically; the system-actions blocks do nothing.
-    auto& services = EngineServices::getInstance();   // still read there by the layers that do not reach the context yet
     auto* g = globals();
 
     if (! choices.runScripts)
-    {
-        services.scriptingDisabled = true;
         if (g != nullptr)
             g->getEngineContext().state().scriptingDisabled = true;
-    }
 
     if (choices.disableSystemActions)
-    {
-        services.systemActionsDisabled = true;
         if (g != nullptr)
             g->getEngineContext().state().systemActionsDisabled = true;
-    }
 }
 
 MainWindowHost::TemplateChoice ApplicationMainWindowHost::chooseGigTemplate (std::unique_ptr<juce::XmlElement>& gigXml)
@@ -447,7 +440,8 @@ void ApplicationMainWindowHost::rebuildChannelStrips()
 
 void ApplicationMainWindowHost::reportGigLoadError (const juce::String& fileName, const juce::String& error)
 {
-    ::reportGigLoadError (fileName, error);
+    if (auto* g = globals())
+        ::reportGigLoadError (g->getEngineContext(), fileName, error);
 }
 
 void ApplicationMainWindowHost::openWebLink (const juce::StringArray& items)

@@ -157,7 +157,7 @@ void refreshInternalPluginTypes()
 
     g->getInternalPluginTypeList().clear();
     InternalPluginFormat temporaryFormat;
-    temporaryFormat.getAllTypes (g->getInternalPluginTypeList());
+    temporaryFormat.getAllTypes (g->getInternalPluginTypeList(), g->getEngineContext());
 }
 
 //==============================================================================

@@ -22,14 +22,15 @@
 #include "chordpro/KVChordProWindow.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/BackgroundRackspace.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
+#include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPluginFormat.h"
 #include "internalplugins/MarkerActionRegistry.h"
 #include "internalplugins/TunerView.h"
 #include "mainwindow/MIDIMonitorWindow.h"
 #include "midi/MIDIMessageSender.h"
+#include "midicontrol/KVKeyboardMacroManager.h"
 #include "midicontrol/MidiMonitorSink.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
@@ -59,8 +60,19 @@
 #include <cstdlib>
 #include <iostream>
 
-std::atomic<bool>& globalsInitialising = EngineServices::getInstance().initialising;
-std::atomic<bool>& shuttingDown = EngineServices::getInstance().shuttingDown;
+namespace
+{
+/** The setlists the context holds once shut-down has deleted the gig's. */
+struct NoSetlistsLeft final : GigSetlists
+{
+    std::unique_ptr<juce::XmlElement> createXml() const override   { return {}; }
+    void restoreFromXml (const juce::XmlElement&) override          {}
+    void reset() override                                           {}
+} noSetlistsLeft;
+} // namespace
+
+std::atomic<bool> globalsInitialising { false };
+std::atomic<bool> shuttingDown { false };
 std::atomic<bool> audioRestartInProgress { false };
 
 namespace
@@ -220,7 +232,6 @@ void Globals::initialise()
     firstTime = false;
     instanceName = {};
     setVirtualChannels (0, 0, false);
-    EngineServices::getInstance().masterGain = 1.0f;
 
     midiMonitorWindow = std::make_unique<MIDIMonitorWindow>();
     MidiMonitorSink::setGlobalMonitor (midiMonitorWindow.get());
@@ -273,10 +284,6 @@ void Globals::initialise()
     formatManager.addFormat (new juce::VSTPluginFormat());
     formatManager.addFormat (new juce::VST3PluginFormat());
     formatManager.addFormat (new InternalPluginFormat());
-    {
-        InternalPluginFormat temporaryFormat;
-        temporaryFormat.getAllTypes (internalPluginTypes);
-    }
 
     // The list is stored with the performer's settings of each plug-in (enabled,
     // delayed loading, user keywords); a list JUCE wrote reads with the defaults.
@@ -349,10 +356,9 @@ void Globals::initialise()
 
     auto* script = new ApplicationGigScript();
     gigScript = script;
-    EngineServices::getInstance().gigScript = script;
     script->onSourceEdited = []
     {
-        if (auto* gig = EngineServices::getInstance().gigManager)
+        if (auto* gig = getGigManager())
             gig->markDocumentChanged();
     };
     deviceManager.setMidiInputInterceptor (script);
@@ -376,29 +382,8 @@ void Globals::initialise()
     scriptCallbackScheduler = new ScriptCallbackScheduler();
     markerActionRegistry = new MarkerActionRegistry();
 
-    {
-        // What the rackspace engine reaches of the application.
-        auto& engine = EngineServices::getInstance();
-        engine.deviceManager = &deviceManager;
-        engine.callbackHub = callbackHub.get();
-        engine.formatManager = &formatManager;
-        KnownPluginSettings::getInstance().setScannedList (&knownPluginList);
-        engine.broadcaster = &actionBroadcaster;
-        engine.midiControlListener = &midiControlListener;
-        MidiControlHost::setApplicationHost (&midiControlHost);
-        engine.options = file;
-        engine.blockWindows = &PluginWindow::getBlockWindows();
-        engine.isMidiPortDisabled = [this] (const juce::String& name, bool isInput) { return isMidiPortDisabled (name, isInput); };
-        engine.isMidiOutputAvailable = [this] (const juce::String& name) { return getMidiOutputDeviceIndex (name) >= 0; };
-        engine.getRigAliasForMidiDevice = [this] (const juce::String& name)
-        {
-            // MIDI input and script threads ask too: they read the published setup.
-            const RigManager::SnapshotReader rigs;
-            return rigs.currentRig() != nullptr ? rigs.currentRig()->getAliasForMidiDevice (name) : juce::String();
-        };
-        engine.restartAudioSystem = [this] { restartAudioSystem(); };
-        engine.setMasterVolume = [] (float position) { setMasterVolume (position, false); };
-    }
+    KnownPluginSettings::getInstance().setScannedList (&knownPluginList);
+    MidiControlHost::setApplicationHost (&midiControlHost);
 
     {
         // The engine context: built once, here, from the pieces above; a piece left out
@@ -422,15 +407,20 @@ void Globals::initialise()
 
         engineHost.attach (*engineContext);
         script->attachContext (*engineContext);
+        midiControlListener.attachContext (*engineContext);
+        KVKeyboardMacroManager::getInstance().attachContext (*engineContext);
         engineContext->state().initialising = true;
         engineContext->state().masterGain = 1.0f;
+
+        // The internal blocks' menu, with the MIDI ports the context lists.
+        InternalPluginFormat temporaryFormat;
+        temporaryFormat.getAllTypes (internalPluginTypes, *engineContext);
     }
 
     // The gig and its script are attached to the context before the first rackspace
     // exists; the setlists follow in their place of the start-up order below.
     auto* gig = new GigManager (*engineContext);
     gigManager = gig;
-    EngineServices::getInstance().gigManager = gig;
     engineContext->attachGig (*gig, *script);
 
     gig->recreateBackgroundRackspace();
@@ -478,7 +468,6 @@ void Globals::initialise()
     }
 
     setlistCollection = new SetlistCollection (*engineContext, "Song", "Setlist");
-    EngineServices::getInstance().setlists = setlistCollection.load();
     engineContext->attachSetlists (*setlistCollection.load());
     if (! checkEngineContextComplete (*engineContext))
         endProcess (1);
@@ -488,7 +477,7 @@ void Globals::initialise()
     globalsInitialising = false;
     engineContext->state().initialising = false;
 
-    OSCServer::getInstance();
+    OSCServer::getInstance (*engineContext);
     if (oscNotificationSender.load() == nullptr)
         oscNotificationSender = new OSCUtils();
 
@@ -626,8 +615,6 @@ void Globals::shutdown()
     shuttingDown = true;
     if (g->engineContext != nullptr)
         g->engineContext->state().shuttingDown = true;
-    EngineServices::getInstance().restartAudioSystem = nullptr;
-    EngineServices::getInstance().setMasterVolume = nullptr;
 
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         g->getBroadcaster().removeActionListener (bus);
@@ -643,7 +630,6 @@ void Globals::shutdown()
             background->stopRecording();
 
     deleteService (kvTimers);
-    EngineServices::getInstance().gigScript = nullptr;
     g->getDeviceManager().setMidiInputInterceptor (nullptr);   // waits for a message being dispatched
     KVAudioDeviceManager::setOutgoingMidiMonitor (nullptr);
     MIDIMessageSender::setOutputLookup (nullptr);
@@ -673,6 +659,7 @@ void Globals::shutdown()
     g->getKnownPlugins().removeChangeListener (g);
 
     g->getDeviceManager().removeMidiInputDeviceCallback ({}, &g->getMidiControlListener());
+    KVKeyboardMacroManager::getInstance().detachContext();
 
     if (auto* gig = gigManager.load())
         gig->deleteAllRackspaces (true);
@@ -680,7 +667,10 @@ void Globals::shutdown()
     createTunerView();
     deleteTunerView();
 
-    EngineServices::getInstance().setlists = nullptr;
+    // What outlives the setlists in shut-down (the OSC utilities) finds none through
+    // the context once they are deleted.
+    if (g->engineContext != nullptr)
+        g->engineContext->attachSetlists (noSetlistsLeft);
     deleteService (setlistCollection);
 
     if (auto* gig = gigManager.load())
@@ -692,26 +682,11 @@ void Globals::shutdown()
     deleteService (gigManager);
 
     {
-        auto& engine = EngineServices::getInstance();
-        engine.gigManager = nullptr;
-        engine.callbackHub = nullptr;
-        engine.deviceManager = nullptr;
-        engine.formatManager = nullptr;
         KnownPluginSettings::getInstance().setScannedList (nullptr);
-        engine.broadcaster = nullptr;
-        engine.midiControlListener = nullptr;
+        g->getMidiControlListener().detachContext();
         MidiControlHost::setApplicationHost (nullptr);
-        engine.options = nullptr;
-        engine.blockWindows = nullptr;
-        engine.isMidiPortDisabled = nullptr;
-        engine.isMidiOutputAvailable = nullptr;
-        engine.getRigAliasForMidiDevice = nullptr;
         // The next application object starts as this one did: out of setlist mode,
-        // without virtual channels.
-        engine.setlistMode = false;
-        engine.virtualInputChannels = 0;
-        engine.virtualOutputChannels = 0;
-        engine.routeVirtualOutputs = false;
+        // without virtual channels (a new context).
         g->callbackHub.reset();
     }
     deleteService (markerActionRegistry);
@@ -873,8 +848,6 @@ void Globals::setSetlistMode (bool on) noexcept
     if (engineContext != nullptr)
         engineContext->setSetlistMode (on);
 
-    // Read there by the layers that do not reach the context yet.
-    EngineServices::getInstance().setlistMode = on;
 }
 
 int Globals::getVirtualInputChannels() const noexcept
@@ -894,11 +867,8 @@ bool Globals::isRoutingVirtualOutputs() const noexcept
 
 void Globals::setVirtualChannels (int inputs, int outputs, bool routeOutputs) noexcept
 {
-    auto& engine = EngineServices::getInstance();
-    engine.virtualInputChannels = inputs;
-    engine.virtualOutputChannels = outputs;
-    engine.routeVirtualOutputs = routeOutputs;
-
+    // The context holds them; before it is built (the start of initialise) there is
+    // nothing to clear: a new context starts without virtual channels.
     if (engineContext != nullptr)
     {
         auto& state = engineContext->state();
@@ -922,7 +892,6 @@ void setMasterVolume (float position, bool silent)
 
     // Stored between two audio callbacks; the output blocks read it without a lock.
     g->getEngineContext().setMasterGain (gain);
-    EngineServices::getInstance().masterGain = gain;
 
     if (! silent)
     {

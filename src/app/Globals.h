@@ -196,7 +196,7 @@ public:
     static float getMasterGain() noexcept;
 
     //==============================================================================
-    // Engine-facing state. EngineServices holds it; these read and write it there.
+    // Engine-facing state. The engine context holds it; these read and write it there.
 
     /** Setlist mode: program changes and the engine follow the current setlist. */
     bool isSetlistMode() const noexcept;
@@ -327,13 +327,15 @@ private:
 };
 
 //==============================================================================
-/** True while Globals::initialise runs (rackspaces built meanwhile skip their OSC
-    set-up): EngineServices' flag, under the name the application uses. */
-extern std::atomic<bool>& globalsInitialising;
+/** True while Globals::initialise runs: the application's own flag, for the process's
+    life (the engine context's State::initialising, which rackspaces read to skip their
+    OSC set-up, is set and cleared with it while the context exists). */
+extern std::atomic<bool> globalsInitialising;
 
-/** True once shut-down has begun; posted work that would touch windows is dropped:
-    EngineServices' flag, under the name the application uses. */
-extern std::atomic<bool>& shuttingDown;
+/** True once shut-down has begun; posted work that would touch windows is dropped: the
+    application's own flag, which outlives the application object (the engine context's
+    State::shuttingDown is set with it). */
+extern std::atomic<bool> shuttingDown;
 
 /** True while Globals::restartAudioSystem runs. */
 extern std::atomic<bool> audioRestartInProgress;

@@ -9,7 +9,7 @@
 #include "base/SafeFileWriter.h"
 #include "base/UserFolders.h"
 #include "base/XmlFileReader.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "midicontrol/RigManager.h"
 #include "osc/OSCTargetManager.h"
 #include "plugins/KnownPluginSettings.h"
@@ -34,11 +34,9 @@ KVOptionsFile* reopen (const OptionsImportTargets& t)
 {
     auto* file = t.files.getUserSettings();
     t.store.setPropertiesFile (file);
-    EngineServices::getInstance().options = file;
 
-    if (auto* globals = Globals::getInstanceIfExists(); globals != nullptr && file != nullptr)
-        if (auto* engine = globals->getEngineContextIfBuilt())
-            engine->setOptions (*file);
+    if (t.engine != nullptr && file != nullptr)
+        t.engine->setOptions (*file);
     return file;
 }
 } // namespace
@@ -136,7 +134,6 @@ juce::Result importOptionsFile (const OptionsImportTargets& t, const juce::File&
     if (auto* open = t.files.getUserSettings())
         t.store.detachFrom (open);
 
-    EngineServices::getInstance().options = nullptr;
     t.files.closeFiles();
 
     auto result = juce::Result::ok();
@@ -244,7 +241,8 @@ void importOptions (AppProperties& store)
     const OptionsImportTargets targets { app->getApplicationProperties(), store,
                                          globals != nullptr ? &globals->getKnownPlugins() : nullptr,
                                          globals != nullptr ? globals->getRigManager() : nullptr,
-                                         globals != nullptr ? &globals->getOSCTargets() : nullptr };
+                                         globals != nullptr ? &globals->getOSCTargets() : nullptr,
+                                         globals != nullptr ? globals->getEngineContextIfBuilt() : nullptr };
 
     const auto result = importOptionsFile (targets, chosen);
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class AppProperties;
+class EngineContext;
 class KVApplicationProperties;
 class OSCTargetManager;
 class RigManager;
@@ -35,6 +36,7 @@ struct OptionsImportTargets
     juce::KnownPluginList* knownPlugins = nullptr;
     RigManager* rigs = nullptr;
     OSCTargetManager* oscTargets = nullptr;
+    EngineContext* engine = nullptr;             ///< pointed at the reopened file; null before it is built
 };
 
 /** Saves the options file, then copies it byte for byte to the target. */

@@ -321,8 +321,8 @@ void registerSetlistCommandActions()
     T::set (C::exportSelectedSong, exportSelectedSong);
     T::set (C::exportAllSetlistSongs, exportAllSongs);
     T::set (C::createGigFromSetlist, createGigFromSetlist);
-    T::set (C::findSong, [] { QuickSongSelector::show (false); });
-    T::set (C::addSongsToSetlist, [] { QuickSongSelector::show (true); });
+    T::set (C::findSong, [] { if (auto* g = Globals::getInstanceIfExists()) QuickSongSelector::show (g->getEngineContext(), false); });
+    T::set (C::addSongsToSetlist, [] { if (auto* g = Globals::getInstanceIfExists()) QuickSongSelector::show (g->getEngineContext(), true); });
 
     T::set (C::importChordProFiles, [] { if (auto* c = collection()) ChordProImport::importInteractive (*c); });
 

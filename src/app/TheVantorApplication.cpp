@@ -315,7 +315,8 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     if (options.unopenableGigFile.isNotEmpty())
     {
         juce::Logger::writeToLog ("Gig file not opened: " + options.unopenableGigFile.quoted() + ": " + options.unopenableReason);
-        reportGigLoadError (options.unopenableGigFile, options.unopenableReason);
+        if (auto* g = Globals::getInstanceIfExists())
+            reportGigLoadError (g->getEngineContext(), options.unopenableGigFile, options.unopenableReason);
     }
 
     const auto startupVol = (float) store.getStartupVol();
@@ -379,7 +380,8 @@ void TheVantorApplication::anotherInstanceStarted (const juce::String& otherComm
     if (other.startupGigFile.isEmpty())
     {
         juce::Logger::writeToLog ("Gig file not opened: " + other.unopenableGigFile.quoted() + ": " + other.unopenableReason);
-        reportGigLoadError (other.unopenableGigFile, other.unopenableReason);
+        if (auto* g = Globals::getInstanceIfExists())
+            reportGigLoadError (g->getEngineContext(), other.unopenableGigFile, other.unopenableReason);
         return;
     }
 

@@ -1464,7 +1464,7 @@ void GigManager::setInterRackspacePairCount (int pairs)
 
     // No device callback runs in between, so no block ever sees buffers of another size.
     const juce::ScopedLock sl (context.getAudioCallbackLock());
-    GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::allocateInterRackspaceBuffers (count);
+    GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::allocateInterRackspaceBuffers (context, count);
 
     for (int i = 0; i < getNumRackspaces(); ++i)
         if (auto* r = getRackspace (i))

@@ -13,7 +13,6 @@
 #include "engine/EngineHost.h"
 #include "engine/MidiPortDirectory.h"
 #include "engine/RackspaceAttachments.h"
-#include "engine/EngineServices.h"
 #include "engine/GigLoader.h"
 #include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
@@ -338,10 +337,10 @@ void readRecentGigs (juce::RecentlyOpenedFilesList& recent, const Services& cont
 }
 } // namespace
 
-juce::StringArray getRecentGigFiles()
+juce::StringArray getRecentGigFiles (const EngineContext& context)
 {
     juce::RecentlyOpenedFilesList recent;
-    readRecentGigs (recent, EngineServices::getInstance());
+    readRecentGigs (recent, context);
 
     juce::StringArray files;
     for (int i = 0; i < recent.getNumFiles(); ++i)

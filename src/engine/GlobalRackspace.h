@@ -129,7 +129,7 @@ public:
         /** Replaces both shared buffers (2 x pairs channels, the device's block size or
             256 without a device, cleared) under the audio-callback lock. pairs is kept
             within 1..maxPairs. */
-        static void allocateInterRackspaceBuffers (int pairs);
+        static void allocateInterRackspaceBuffers (EngineContext& context, int pairs);
 
         /** The pair count of the shared buffers, 2 while they do not exist. */
         static int getPairCountInForce();

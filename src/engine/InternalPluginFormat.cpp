@@ -3,7 +3,6 @@
 #include "base/LifecycleTrace.h"
 
 #include "engine/EngineContext.h"
-#include "engine/EngineServices.h"
 #include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/MidiPortDirectory.h"
@@ -124,17 +123,6 @@ void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription
     listTypes (results, collectPorts (&context.getDeviceManager(),
                                       [&] (const juce::String& device, bool input) { return ports.isMidiPortDisabled (device, input); },
                                       [&] (const juce::String& device) { return ports.getRigAliasForMidiDevice (device); }));
-}
-
-void InternalPluginFormat::getAllTypes (juce::OwnedArray<juce::PluginDescription>& results)
-{
-    auto& services = EngineServices::getInstance();
-    listTypes (results, collectPorts (services.deviceManager,
-                                      [&] (const juce::String& device, bool input)
-                                      { return services.isMidiPortDisabled != nullptr && services.isMidiPortDisabled (device, input); },
-                                      [&] (const juce::String& device)
-                                      { return services.getRigAliasForMidiDevice != nullptr ? services.getRigAliasForMidiDevice (device)
-                                                                                           : juce::String(); }));
 }
 
 void InternalPluginFormat::listTypes (juce::OwnedArray<juce::PluginDescription>& results, const MidiPorts& ports)

@@ -33,9 +33,6 @@ public:
         performer excluded, MIDI inputs named by the current rig's alias. */
     void getAllTypes (juce::OwnedArray<juce::PluginDescription>& results, const EngineContext& context);
 
-    /** The same for the application's lists built without an engine context at hand. */
-    void getAllTypes (juce::OwnedArray<juce::PluginDescription>& results);
-
     /** The MIDI ports a block menu offers. */
     struct MidiPorts
     {

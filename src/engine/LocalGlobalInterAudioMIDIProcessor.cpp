@@ -2,13 +2,14 @@
 #include "engine/RackSpaceState.h"
 
 #include "engine/AudioCallbackHub.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/LocalGlobalInterAudioMIDIProcessorEditor.h"
 #include "engine/PanelWidget.h"
 
 #include <map>
+#include <optional>
 
 using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
 
@@ -42,13 +43,10 @@ namespace
     }
 
     /** The block size the shared buffers need: the largest block any player is handed. */
-    int wantedBufferSize()
+    int wantedBufferSize (const EngineContext& services)
     {
-        auto& services = EngineServices::getInstance();
         int size = services.getCurrentDevice() != nullptr ? services.getBlockSize() : InterBlock::bufferSizeWithoutDevice;
-
-        if (auto* hub = services.callbackHub)
-            size = juce::jmax (size, hub->getMaxBlockSize());
+        size = juce::jmax (size, services.getCallbackHub().getMaxBlockSize());
 
         return juce::jmax (1, size);
     }
@@ -139,8 +137,16 @@ GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::LocalGlobalInterAudioMIDIPr
     for (int k = 1; k <= p; ++k)
         pairNames.add (pairName (k));
 
+    // The first block makes the buffers; nothing plays them before it is prepared,
+    // which gives them the device's block size (prepareToPlay).
     if (s.toGlobal == nullptr || s.toRackspaces == nullptr)
-        allocateInterRackspaceBuffers (p);
+    {
+        const int channels = 2 * clampPairs (p);
+        s.toGlobal = std::make_unique<juce::AudioBuffer<float>> (channels, InterBlock::bufferSizeWithoutDevice);
+        s.toRackspaces = std::make_unique<juce::AudioBuffer<float>> (channels, InterBlock::bufferSizeWithoutDevice);
+        s.toGlobal->clear();
+        s.toRackspaces->clear();
+    }
 
     if (rackspaceSide)
         for (int n = 0; n < numGlobalParameters; ++n)
@@ -173,7 +179,11 @@ GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::~LocalGlobalInterAudioMIDIP
         std::unique_ptr<juce::AudioBuffer<float>> oldToGlobal, oldToRackspaces;
 
         {
-            const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+            // A block that was never in a rackspace has no device: no audio callback
+            // reads the buffers it leaves behind as the last block.
+            std::optional<juce::ScopedLock> sl;
+            if (auto* context = findContext())
+                sl.emplace (context->getAudioCallbackLock());
             oldToGlobal = std::move (s.toGlobal);
             oldToRackspaces = std::move (s.toRackspaces);
         }
@@ -239,7 +249,8 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::prepareToPlay (double,
     auto& s = shared();
 
     if (s.toGlobal != nullptr && s.toGlobal->getNumSamples() < blockSize)
-        allocateInterRackspaceBuffers (s.toGlobal->getNumChannels() / 2);
+        if (auto* context = findContext())
+            allocateInterRackspaceBuffers (*context, s.toGlobal->getNumChannels() / 2);
 }
 
 void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::fillInPluginDescription (juce::PluginDescription& d) const
@@ -267,6 +278,12 @@ juce::AudioProcessorEditor* GlobalRackspace::LocalGlobalInterAudioMIDIProcessor:
 void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::setOwningRackSpace (RackSpace* rackspace)
 {
     InternalPlugin::setOwningRackSpace (rackspace);
+
+    // A block prepared before it entered its rackspace (the graph prepares a node as it
+    // is added) grows the buffers now that it reaches the device through the context.
+    if (rackspace != nullptr)
+        if (auto& s = shared(); s.toGlobal != nullptr && s.toGlobal->getNumSamples() < getBlockSize())
+            allocateInterRackspaceBuffers (rackspace->getContext(), s.toGlobal->getNumChannels() / 2);
 
     if (! rackspaceSide || rackspace == registeredOwner)
         return;
@@ -409,10 +426,10 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::clearSharedBuffers() n
 }
 
 //==============================================================================
-void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::allocateInterRackspaceBuffers (int pairs)
+void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::allocateInterRackspaceBuffers (EngineContext& context, int pairs)
 {
     const int channels = 2 * clampPairs (pairs);
-    const int size = wantedBufferSize();
+    const int size = wantedBufferSize (context);
 
     auto newToGlobal = std::make_unique<juce::AudioBuffer<float>> (channels, size);
     auto newToRackspaces = std::make_unique<juce::AudioBuffer<float>> (channels, size);
@@ -422,7 +439,7 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::allocateInterRackspace
     auto& s = shared();
 
     {
-        const juce::ScopedLock sl (EngineServices::getInstance().getAudioCallbackLock());
+        const juce::ScopedLock sl (context.getAudioCallbackLock());
         std::swap (s.toGlobal, newToGlobal);
         std::swap (s.toRackspaces, newToRackspaces);
     }
@@ -537,8 +554,10 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::assignWidgetToGlobalPa
         widget->valueCallback = globalValueCallback;
     }
 
-    if (auto* g = EngineServices::getInstance().gigManager)
-        g->refreshWidgetsMappedToGlobalParameter (n);
+    // The gig of the widget's rackspace (a caller clearing an entry refreshes its own).
+    if (widget != nullptr && widget->owningRackSpace != nullptr)
+        if (auto* g = widget->owningRackSpace->getContext().findGig())
+            g->refreshWidgetsMappedToGlobalParameter (n);
 }
 
 namespace
@@ -558,8 +577,11 @@ namespace
 
         last = value;
 
-        auto& services = EngineServices::getInstance();
-        auto* g = services.gigManager;
+        if (widget->owningRackSpace == nullptr)
+            return;
+
+        auto& services = widget->owningRackSpace->getContext();
+        auto* g = services.findGig();
 
         if (g == nullptr || services.isLoadingGig())
             return;

@@ -2,19 +2,18 @@
 
 #include "base/DialogService.h"
 #include "engine/BlockWindows.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "ui/MainWindowServices.h"
 #include "ui/NestedMessageLoop.h"
 
 namespace
 {
-void closePluginWindowsAtOnce()
+void closePluginWindowsAtOnce (EngineContext& context)
 {
-    juce::MessageManager::callAsync ([]
+    juce::MessageManager::callAsync ([&context]
     {
-        if (auto* windows = EngineServices::getInstance().blockWindows)
-            windows->closeEveryWindow();
+        context.getBlockWindows().closeEveryWindow();
     });
     NestedMessageLoop::run (500);
 }
@@ -28,14 +27,14 @@ void showWarningLater (const juce::String& title, const juce::String& message)
 }
 } // namespace
 
-void newGigFromTemplate (bool fromTemplate, bool skipSavePrompt)
+void newGigFromTemplate (EngineContext& context, bool fromTemplate, bool skipSavePrompt)
 {
-    NestedMessageLoop::runWhenNotNested ([fromTemplate, skipSavePrompt]
+    NestedMessageLoop::runWhenNotNested ([&context, fromTemplate, skipSavePrompt]
     {
-        closePluginWindowsAtOnce();
+        closePluginWindowsAtOnce (context);
 
         if (! skipSavePrompt)
-            if (auto* gig = EngineServices::getInstance().gigManager; gig != nullptr && gig->askToSaveChanges() != 0)
+            if (auto* gig = context.findGig(); gig != nullptr && gig->askToSaveChanges() != 0)
                 return;
 
         if (auto* services = MainWindowServices::getCurrent())
@@ -52,7 +51,7 @@ juce::String makeGigLoadErrorMessage (const juce::String& fileName, const juce::
     return message + "\n\n" + error;
 }
 
-void reportGigLoadError (const juce::String& fileName, const juce::String& error)
+void reportGigLoadError (EngineContext& context, const juce::String& fileName, const juce::String& error)
 {
     if (error.isEmpty() || error == "User cancelled")
         return;
@@ -61,9 +60,9 @@ void reportGigLoadError (const juce::String& fileName, const juce::String& error
     {
         showWarningLater (juce::translate ("File loading canceled"), juce::translate ("The gig file will not be loaded."));
 
-        NestedMessageLoop::runWhenNotNested ([]
+        NestedMessageLoop::runWhenNotNested ([&context]
         {
-            closePluginWindowsAtOnce();
+            closePluginWindowsAtOnce (context);
 
             if (auto* services = MainWindowServices::getCurrent())
                 services->createNewGig (false);

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+class EngineContext;
+
 /*
     Starting a new gig and telling the performer about a gig that did not load.
 
@@ -20,17 +22,17 @@ constexpr const char* gigLoadCancelledError = "Gigfile loading was canceled by t
     (a cancelled or failed save stops here, with the gig untouched), then has the main
     window start a new gig: from the template chooser with fromTemplate, else an empty
     one. Called inside another command's message loop, it runs once that has ended. */
-void newGigFromTemplate (bool fromTemplate, bool skipSavePrompt);
+void newGigFromTemplate (EngineContext& context, bool fromTemplate, bool skipSavePrompt);
 
 /** Shows a gig load error in a warning box without waiting for it: "Loading failed"
     naming the file (when given) and the error. Nothing for an empty error or
     "User cancelled". For a load cancelled by the user the box says "File loading
     canceled", the plug-in windows are closed and an empty gig starts. */
-void reportGigLoadError (const juce::String& fileName, const juce::String& error);
+void reportGigLoadError (EngineContext& context, const juce::String& fileName, const juce::String& error);
 
 /** The message reportGigLoadError shows for a failed load. */
 juce::String makeGigLoadErrorMessage (const juce::String& fileName, const juce::String& error);
 
 /** The recent gig files of option "recentVantorFiles" (at most 10, the latest first),
     full paths. */
-juce::StringArray getRecentGigFiles();
+juce::StringArray getRecentGigFiles (const EngineContext& context);

@@ -324,7 +324,7 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
         juce::String problem;
         auto* processor = node->getProcessor();
 
-        if (decodeStoredState (stateXml->getAllSubText(), compressed, state, problem)
+        if (decodeStoredState (stateXml->getAllSubText(), compressed, state, problem, maxStateSizeFor (rackspace.getContext().getOptions()))
              && (! isHostedVst2 (*processor)
                   || isAcceptableVst2State (state.getData(), state.getSize(), processor->getCurrentProgram(), problem)))
         {
@@ -510,7 +510,7 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
         juce::MemoryBlock state;
         juce::String problem;
 
-        if (decodeStoredState (e->getAllSubText(), false, state, problem))
+        if (decodeStoredState (e->getAllSubText(), false, state, problem, maxStateSizeFor (rackspace.getContext().getOptions())))
             block->setStateInformation (state.getData(), (int) state.getSize());
 
         node->properties.set ("x", finiteOr (e->getDoubleAttribute ("x", 0.0), 0.0));

@@ -1,7 +1,7 @@
 #include "engine/StateCompression.h"
 
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "base/OptionReads.h"
 
 #include <zlib.h>
 
@@ -29,11 +29,16 @@ juce::MemoryBlock deflateState (const juce::MemoryBlock& bytes)
     return out;
 }
 
-size_t defaultMaxStateSize()
+size_t maxStateSizeFor (const juce::PropertySet& options)
 {
     // At least 1 MB, at most 2 GB, whatever the options file says.
-    const int megabytes = juce::jlimit (1, 2047, EngineServices::getInstance().getIntOption (OptionKeys::maxPluginStateMB));
+    const int megabytes = juce::jlimit (1, 2047, OptionKeys::readInt (options, OptionKeys::maxPluginStateMB));
     return (size_t) megabytes << 20;
+}
+
+size_t defaultMaxStateSize()
+{
+    return maxStateSizeFor (juce::PropertySet());
 }
 
 bool inflateState (const juce::MemoryBlock& compressed, juce::MemoryBlock& result, size_t maxBytes)

@@ -30,6 +30,11 @@ bool decodeStateText (const juce::String& text, juce::MemoryBlock& result, size_
 bool decodeStoredState (const juce::String& text, bool compressedAllowed, juce::MemoryBlock& result,
                         juce::String& problem, size_t maxBytes = defaultMaxStateSize());
 
-/** The largest state a document may hold or inflate to, from the option
-    "maxPluginStateMB" (a damaged or hostile file cannot exhaust memory). */
+/** The largest state a document may hold or inflate to (a damaged or hostile file
+    cannot exhaust memory): the option "maxPluginStateMB" of these options, kept within
+    1 MB .. 2 GB. */
+size_t maxStateSizeFor (const juce::PropertySet& options);
+
+/** The same for the option's default (a state read outside any engine context, a
+    plug-in preset file). */
 size_t defaultMaxStateSize();

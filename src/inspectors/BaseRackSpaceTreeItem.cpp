@@ -46,7 +46,7 @@ Song* songInSetlistMode (EngineContext& context)
     if (! context.isSetlistMode())
         return nullptr;
 
-    auto* setlists = SetlistCollection::getInstance();
+    auto* setlists = SetlistCollection::of (context);
     return setlists != nullptr ? setlists->getCurrentSong() : nullptr;
 }
 

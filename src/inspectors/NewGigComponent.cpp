@@ -302,7 +302,7 @@ void NewGigComponent::buttonClicked (juce::Button* button)
 
 void NewGigComponent::chooseRecentGig()
 {
-    const auto files = ::getRecentGigFiles();
+    const auto files = ::getRecentGigFiles (context);
     juce::PopupMenu menu;
 
     for (int i = 0; i < files.size(); ++i)
@@ -325,7 +325,7 @@ void NewGigComponent::chooseRecentGig()
 
     const auto path = files[chosen - 1];
     const auto result = gig->openGigFile (juce::File (path), juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown());
-    reportGigLoadError (path, result.getErrorMessage());
+    reportGigLoadError (context, path, result.getErrorMessage());
 }
 
 //==============================================================================

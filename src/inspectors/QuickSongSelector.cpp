@@ -7,12 +7,8 @@
 #include "setlist/SongPart.h"
 #include "ui/KVModalDialogWindow.h"
 
-namespace
-{
-    SetlistCollection* collection()   { return SetlistCollection::getInstance(); }
-}
-
-QuickSongSelector::QuickSongSelector (bool adding) : addToSetlist (adding)
+QuickSongSelector::QuickSongSelector (EngineContext& engineContext, bool adding)
+    : context (engineContext), addToSetlist (adding)
 {
     btnClose.setButtonText ("Close");
     btnClose.setExplicitFocusOrder (3);
@@ -56,7 +52,7 @@ void QuickSongSelector::fillList()
     entries.clear();
     visibleRows.clear();
 
-    if (auto* c = collection())
+    if (auto* c = SetlistCollection::of (context))
     {
         const SetlistCollection::ModelLock lock (*c);
 
@@ -103,7 +99,7 @@ juce::StringArray QuickSongSelector::getVisibleTexts() const
 
 bool QuickSongSelector::currentSetlistHolds (int entry) const
 {
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
     if (c == nullptr || ! juce::isPositiveAndBelow (entry, (int) entries.size()))
         return false;
 
@@ -125,7 +121,7 @@ void QuickSongSelector::confirmSelection()
 
     const int e = visibleRows[(size_t) row];
 
-    if (auto* c = collection(); c != nullptr && juce::isPositiveAndBelow (e, (int) entries.size()))
+    if (auto* c = SetlistCollection::of (context); c != nullptr && juce::isPositiveAndBelow (e, (int) entries.size()))
     {
         const SetlistCollection::ModelLock lock (*c);
 
@@ -256,16 +252,16 @@ void QuickSongSelector::close()
         dialog->exitModalState (0);
 }
 
-void QuickSongSelector::show (bool addToSetlist)
+void QuickSongSelector::show (EngineContext& context, bool addToSetlist)
 {
-    auto* c = collection();
+    auto* c = SetlistCollection::of (context);
     if (c == nullptr)
         return;
 
     if (addToSetlist && c->getCurrentSetlistIndex() == 0)
         return;
 
-    QuickSongSelector selector (addToSetlist);
+    QuickSongSelector selector (context, addToSetlist);
     selector.fillList();
     selector.applyFilter ({});
     KVModalDialogWindow::runModally (selector, addToSetlist ? "Add songs to setlist" : "Quick song finder", nullptr, 0, true,

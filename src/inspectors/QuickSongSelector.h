@@ -14,6 +14,8 @@
 
     Threads: message thread.
 */
+class EngineContext;
+
 class QuickSongSelector : public juce::Component,
                           public juce::KeyListener,   // the filter field's Up, Down, Page Up, Page Down
                           private juce::TextEditor::Listener,
@@ -21,7 +23,8 @@ class QuickSongSelector : public juce::Component,
                           private juce::Button::Listener
 {
 public:
-    explicit QuickSongSelector (bool addToSetlist);
+    /** A finder over the setlists of the engine context's gig. */
+    QuickSongSelector (EngineContext& context, bool addToSetlist);
     ~QuickSongSelector() override;
 
     /** Lists the songs again ("All Songs" when adding, else the current setlist). */
@@ -47,7 +50,7 @@ public:
 
     /** Runs the finder in a modal window ("Quick song finder" or "Add songs to setlist");
         adding does nothing while the current setlist is "All Songs". */
-    static void show (bool addToSetlist);
+    static void show (EngineContext& context, bool addToSetlist);
 
 private:
     struct Entry { juce::String text; int songIndex = 0; };
@@ -65,6 +68,7 @@ private:
     void close();
     bool currentSetlistHolds (int entry) const;
 
+    EngineContext& context;
     const bool addToSetlist;
     std::vector<Entry> entries;
     std::vector<int> visibleRows;

@@ -110,7 +110,7 @@ void quickJump (EngineContext& context, juce::Component* pane)
     Song* song = nullptr;
 
     if (context.isSetlistMode())
-        if (auto* setlists = SetlistCollection::getInstance())
+        if (auto* setlists = SetlistCollection::of (context))
             song = setlists->getCurrentSong();
 
     if (song != nullptr && song->locked)
@@ -136,7 +136,7 @@ void quickJump (EngineContext& context, juce::Component* pane)
     g->switchToRackspace (rackspace, variation, ! setlistMode, nullptr);
 
     if (setlistMode)
-        if (auto* setlists = SetlistCollection::getInstance())
+        if (auto* setlists = SetlistCollection::of (context))
             if (auto* current = setlists->getCurrentSong(); current != nullptr && ! current->locked)
                 if (auto* part = current->getCurrentSongPart())
                     part->setRackspaceAndVariation (rackspace, variation, false);
@@ -190,7 +190,7 @@ void bulkResetSongParts (EngineContext& context)
     if (! showOkCancelBox (question, "Are you sure?", "OK", "Cancel", true))
         return;
 
-    if (auto* setlists = SetlistCollection::getInstance())
+    if (auto* setlists = SetlistCollection::of (context))
         setlists->replaceRackspaceInSongParts (fromRackspace, fromVariation, toRackspace, toVariation);
 }
 

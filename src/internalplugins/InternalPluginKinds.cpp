@@ -29,7 +29,12 @@ void registerInternalPluginKinds()
     kind (R::gainMono,          [] { return std::make_unique<GainControlAudioProcessor> (0); });
     kind (R::gainStereo,        [] { return std::make_unique<GainControlAudioProcessor> (2); });
     kind (R::gainMonoToStereo,  [] { return std::make_unique<GainControlAudioProcessor> (1); });
-    kind (R::midiFilePlayer,    [] { return std::make_unique<MidiFilePlayerAudioProcessor> (true, &MidiFilePlayerEngine::forApplication()); });
+    kind (R::midiFilePlayer,    []
+    {
+        auto player = std::make_unique<MidiFilePlayerAudioProcessor> (true);
+        player->leadGigOfRackspace();
+        return player;
+    });
     kind (R::scriptlet,         [] { return std::make_unique<ScriptletProcessor>(); });
     kind (R::midiFilter,        [] { return std::make_unique<MidiFilterProcessor>(); });
     kind (R::constrainer,       [] { return std::make_unique<MidiChannelRemapperProcessor>(); });

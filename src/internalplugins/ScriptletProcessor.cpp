@@ -4,11 +4,12 @@
 #include "internalplugins/ScriptletProcessorEditor.h"
 #include "midi/MyMidiMessageCollector.h"
 #include "engine/EngineContext.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "base/DialogService.h"
 #include "base/OptionKeys.h"
+#include "base/OptionReads.h"
 #include "script/vm/FunctionGeneratorManager.h"
 #include "script/vm/KVSRTObjectRegistry.h"
 #include "script/vm/RuntimeEngine.h"
@@ -509,16 +510,20 @@ void ScriptletProcessor::blockDuplicated()
 
 bool ScriptletProcessor::compileOnLoad()
 {
-    auto& services = EngineServices::getInstance();
+    // A block outside any rackspace (not loaded as part of a gig) goes by the options'
+    // defaults.
+    auto* context = findContext();
 
-    if (services.scriptingDisabled.load())
+    if (context != nullptr && context->state().scriptingDisabled.load())
         return false;
 
     CompileResult result;
     compile (result, false);
 
-    if (result.status == CompileStatus::failed
-         && ! services.getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading))
+    const bool ignoreErrors = context != nullptr ? context->getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading)
+                                                 : OptionKeys::readBool (juce::PropertySet(), OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading);
+
+    if (result.status == CompileStatus::failed && ! ignoreErrors)
     {
         const auto title = "Script error in plugin: " + blockName;
         const auto text = "The script associated with this Scriptlet has errors and cannot be compiled.\n\n"

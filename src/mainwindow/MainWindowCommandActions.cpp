@@ -290,7 +290,7 @@ bool MainWindow::runBuiltInCommand (int commandID)
         case C::newEmptyGig:
         case C::newGigFromTemplate:
             // Plug-in windows close first, then the save question, then the new gig.
-            ::newGigFromTemplate (commandID == C::newGigFromTemplate, host->isNoSave());
+            ::newGigFromTemplate (context, commandID == C::newGigFromTemplate, host->isNoSave());
             return true;
 
         case C::createNewInstance:
@@ -698,7 +698,7 @@ void MainWindow::showLatencyTester()
         auto* commands = host->getCommandManager();
         juce::Component::SafePointer<MainWindow> self (this);
         latencyTesterWindow = std::make_unique<LatencyTesterWindow> (
-            &context.getDeviceManager(), commands != nullptr ? commands->getKeyMappings() : nullptr,
+            context, commands != nullptr ? commands->getKeyMappings() : nullptr,
             [self]
             {
                 // The window's own button: it is deleted once its click has returned.

@@ -8,7 +8,6 @@
 #include "base/OptionKeys.h"
 #include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
-#include "engine/EngineServices.h"
 #include "engine/MidiPortDirectory.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
@@ -25,11 +24,6 @@
 namespace
 {
 std::atomic<MIDIMessageReceiver::OSCMidiSender> oscMidiSender { nullptr };
-
-KVAudioDeviceManager* midiDeviceManager()
-{
-    return dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager);
-}
 
 int roundOf (float v)   { return (int) std::lround (v); }
 
@@ -123,7 +117,7 @@ MIDIMessageReceiver::~MIDIMessageReceiver()
     unregisterMidiInputCallback();
 
     {
-        const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
+        const juce::ScopedLock sl (MIDIControlListener::getMidiCallbackLock());
         deferredReleases.clear();
     }
 
@@ -531,9 +525,15 @@ juce::AudioProcessorEditor* MIDIMessageReceiver::createEditor()
 }
 
 //==============================================================================
+KVAudioDeviceManager* MIDIMessageReceiver::findDeviceManager() const
+{
+    auto* context = findContext();
+    return context != nullptr ? dynamic_cast<KVAudioDeviceManager*> (&context->getDeviceManager()) : nullptr;
+}
+
 bool MIDIMessageReceiver::isListedInput (const juce::String& name) const
 {
-    auto* manager = midiDeviceManager();
+    auto* manager = findDeviceManager();
     return manager != nullptr && manager->getMidiInputDeviceNames().contains (name);
 }
 
@@ -543,24 +543,26 @@ void MIDIMessageReceiver::registerMidiInputCallback()
         return;
 
     {
-        const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
+        const juce::ScopedLock sl (MIDIControlListener::getMidiCallbackLock());
         deferredReleases.clear();
     }
 
     unregisterMidiInputCallback();
     listening = true;
 
-    if (auto* manager = midiDeviceManager())
+    if (auto* manager = findDeviceManager())
     {
         if (isOmni())
         {
             manager->addMidiInputDeviceCallback ({}, &collector);
             registered = true;
+            registeredManager = manager;
         }
         else if (! isOSC() && isListedInput (deviceName))
         {
             manager->addMidiInputDeviceCallback (deviceName, &collector);
             registered = true;
+            registeredManager = manager;
         }
 
         if (auto* device = manager->getCurrentAudioDevice())
@@ -575,7 +577,7 @@ void MIDIMessageReceiver::unregisterMidiInputCallback()
 
     registered = false;
 
-    if (auto* manager = midiDeviceManager())
+    if (auto* manager = std::exchange (registeredManager, nullptr))
         manager->removeMidiInputDeviceCallback ({}, &collector);
 }
 
@@ -710,7 +712,7 @@ bool MIDIMessageReceiver::releaseHeldNotes (bool defer)
     {
         if (defer && listener != nullptr && ! source.source.equalsIgnoreCase (MyMidiMessageCollector::unknownSource()))
         {
-            const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
+            const juce::ScopedLock sl (MIDIControlListener::getMidiCallbackLock());
             for (auto& m : source.messages)
                 listener->addNoteTrackerCallback (deferredReleases.add (new MIDINoteTrackerCallback (source.source, m, this)));
         }
@@ -733,7 +735,7 @@ bool MIDIMessageReceiver::releaseHeldNotes (bool defer)
 
 int MIDIMessageReceiver::getNumDeferredReleases() const
 {
-    const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
+    const juce::ScopedLock sl (MIDIControlListener::getMidiCallbackLock());
     return deferredReleases.size();
 }
 
@@ -742,7 +744,7 @@ void MIDIMessageReceiver::noteTrackerEvent (const juce::MidiMessage& message, co
     collector.processIncomingMessage (stampedNow (message), source, true);
 
     const int key = getMidiMessageKey (message);
-    const juce::ScopedLock sl (EngineServices::getInstance().getMidiCallbackLock());
+    const juce::ScopedLock sl (MIDIControlListener::getMidiCallbackLock());
 
     for (int i = deferredReleases.size(); --i >= 0;)
         if (getMidiMessageKey (deferredReleases[i]->message) == key && deferredReleases[i]->deviceName == source)

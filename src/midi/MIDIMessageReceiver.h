@@ -19,6 +19,8 @@
 
 #include <juce_osc/juce_osc.h>
 
+class KVAudioDeviceManager;
+
 class KVVisualScaleEditor;
 
 /**
@@ -292,6 +294,9 @@ private:
     void postCurveRebuild();
     bool isListedInput (const juce::String& name) const;
 
+    /** The device manager of the owning rackspace's context, null outside a rackspace. */
+    KVAudioDeviceManager* findDeviceManager() const;
+
     juce::String deviceName;
     MyMidiMessageCollector collector;
     MidiEventScriptCallbackSystem scriptCallbacks;
@@ -299,6 +304,7 @@ private:
     IndexedBlockParameter::Access parameterAccess;
 
     bool registered = false;   ///< registered with the device manager now
+    KVAudioDeviceManager* registeredManager = nullptr;   ///< the one registered with
     bool listening = false;    ///< between registerMidiInputCallback and the release of held notes
     std::atomic<bool> midiMerge { false }, restoring { false }, curveRebuildPosted { false };
 

@@ -1,7 +1,9 @@
 #include "midi/MidiHelperUtils.h"
 
 #include "base/MusicalText.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "engine/MidiPortDirectory.h"
+#include "midicontrol/MIDIControlListener.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -45,14 +47,19 @@ void addSection (juce::ComboBox& box, const juce::String& heading, const juce::S
 MidiHelperUtils::Targets MidiHelperUtils::Targets::gather()
 {
     Targets targets;
-    auto& services = EngineServices::getInstance();
 
-    if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (services.deviceManager))
+    // The application's engine context, reached through its MIDI control listener;
+    // without one (no application running) there is nothing to offer.
+    auto* services = MIDIControlListener::findApplicationContext();
+    if (services == nullptr)
+        return targets;
+
+    if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (&services->getDeviceManager()))
         for (auto& name : devices->getMidiOutputDeviceNames())
-            if (! (services.isMidiPortDisabled && services.isMidiPortDisabled (name, false)))
+            if (! services->getMidiPorts().isMidiPortDisabled (name, false))
                 targets.outputs.add (name);
 
-    if (auto* gig = services.gigManager)
+    if (auto* gig = services->findGig())
     {
         collectHandles (gig->getCurrentRackspace (false), targets.outBlocks, targets.inBlocks);
         collectHandles (gig->getGlobalRackspace(), targets.globalOutBlocks, targets.globalInBlocks);

@@ -3,14 +3,15 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/SafeFileWriter.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
+#include "midicontrol/MIDIControlListener.h"
 
 #include <cstring>
 
 namespace
 {
-juce::CriticalSection& midiLock()   { return EngineServices::getInstance().getMidiCallbackLock(); }
+juce::CriticalSection& midiLock()   { return MIDIControlListener::getMidiCallbackLock(); }
 
 struct RecordHeader
 {
@@ -41,12 +42,14 @@ MidiRecorder::MidiRecorder (const juce::File& recordingFolder, double bpm, Clock
     addTempoEvent (0.0);
     startTimer (250);
 
-    // The gig's tempo changes reach the recording as they happen.
+    // The gig's tempo changes reach the recording as they happen (the gig of the
+    // listener the recorder records for).
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->subscribe (NotificationNames::timePropertiesChanged, this, [this]
         {
-            if (auto* gig = EngineServices::getInstance().gigManager)
-                setTempo (gig->getCurrentTempo());
+            if (auto* context = MIDIControlListener::findApplicationContext())
+                if (auto* gig = context->findGig())
+                    setTempo (gig->getCurrentTempo());
         });
 }
 

@@ -3,19 +3,17 @@
 
 #include "base/OptionKeys.h"
 #include "base/RuntimeFlags.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 
 namespace
 {
-bool setlistMode()   { return EngineServices::getInstance().setlistMode.load(); }
-
-void stepRackspace (int delta)
+void stepRackspace (EngineContext& context, int delta)
 {
-    if (setlistMode())
+    if (context.isSetlistMode())
         return;
 
-    if (auto* gig = EngineServices::getInstance().gigManager)
+    if (auto* gig = context.findGig())
     {
         const int target = gig->getCurrentRackspaceIndex() + delta;
         if (juce::isPositiveAndBelow (target, gig->getNumRackspaces()))
@@ -24,35 +22,35 @@ void stepRackspace (int delta)
 }
 } // namespace
 
-bool areSongsInView()
+bool areSongsInView (EngineContext& context)
 {
-    return setlistMode() || MidiControlHost::get().isSongListVisibleInLyrics();
+    return context.isSetlistMode() || MidiControlHost::get().isSongListVisibleInLyrics();
 }
 
-void selectNextRackspace()       { stepRackspace (1); }
-void selectPreviousRackspace()   { stepRackspace (-1); }
+void selectNextRackspace (EngineContext& context)       { stepRackspace (context, 1); }
+void selectPreviousRackspace (EngineContext& context)   { stepRackspace (context, -1); }
 
-void takeSongPartSnapshot()
+void takeSongPartSnapshot (EngineContext& context)
 {
-    if (setlistMode())
+    if (context.isSetlistMode())
         MidiControlHost::get().songPartSnapshot (MidiControlHost::SnapshotOperation::take);
 }
 
-void pushSongPartSnapshot()
+void pushSongPartSnapshot (EngineContext& context)
 {
-    if (setlistMode())
+    if (context.isSetlistMode())
         MidiControlHost::get().songPartSnapshot (MidiControlHost::SnapshotOperation::push);
 }
 
-void cancelSongPartSnapshot()
+void cancelSongPartSnapshot (EngineContext& context)
 {
-    if (setlistMode())
+    if (context.isSetlistMode())
         MidiControlHost::get().songPartSnapshot (MidiControlHost::SnapshotOperation::cancel);
 }
 
-void selectPreviousSongPart()
+void selectPreviousSongPart (EngineContext& context)
 {
-    if (! setlistMode())
+    if (! context.isSetlistMode())
         return;
 
     auto& host = MidiControlHost::get();
@@ -64,7 +62,7 @@ void selectPreviousSongPart()
         return;
     }
 
-    if (EngineServices::getInstance().getBoolOption (OptionKeys::songPartSwitchingOnly))
+    if (context.getBoolOption (OptionKeys::songPartSwitchingOnly))
         return;
 
     const int song = host.getCurrentSongIndex();
@@ -72,15 +70,15 @@ void selectPreviousSongPart()
         host.selectSong (song - 1, 0);
 }
 
-void selectNextSongPart()
+void selectNextSongPart (EngineContext& context)
 {
-    if (setlistMode())
+    if (context.isSetlistMode())
         MidiControlHost::get().nextSongPart (false);
 }
 
-void selectNextSong()
+void selectNextSong (EngineContext& context)
 {
-    if (! areSongsInView())
+    if (! areSongsInView (context))
         return;
 
     auto& host = MidiControlHost::get();
@@ -91,9 +89,9 @@ void selectNextSong()
         host.selectSong (song + 1, 0);
 }
 
-void selectPreviousSong()
+void selectPreviousSong (EngineContext& context)
 {
-    if (! areSongsInView())
+    if (! areSongsInView (context))
         return;
 
     auto& host = MidiControlHost::get();
@@ -103,17 +101,17 @@ void selectPreviousSong()
         host.selectSong (song - 1, 0);
 }
 
-void selectPrevious()
+void selectPrevious (EngineContext& context)
 {
-    if (! setlistMode() && ! RuntimeFlags::setlistAlwaysMidi.load())
+    if (! context.isSetlistMode() && ! RuntimeFlags::setlistAlwaysMidi.load())
     {
-        if (auto* gig = EngineServices::getInstance().gigManager)
+        if (auto* gig = context.findGig())
             gig->moveToPreviousVariation (false);
         return;
     }
 
-    if (! setlistMode())
+    if (! context.isSetlistMode())
         MidiControlHost::get().showSetlistView (-1);
 
-    selectPreviousSongPart();
+    selectPreviousSongPart (context);
 }

@@ -3,32 +3,32 @@
 #include "midicontrol/MidiControlHost.h"
 
 #include "base/StatusMessages.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
 
 namespace
 {
-bool setlistMode()   { return EngineServices::getInstance().setlistMode.load(); }
-
-void showInfo (const juce::String& text)
+// The status line is the main window's: nothing to show on without a context (a
+// manager used on its own) or before the window exists.
+void showInfo (const EngineContext* context, const juce::String& text)
 {
-    if (EngineServices::getInstance().mainWindowExists.load())
+    if (context != nullptr && context->state().mainWindowExists.load())
         showStatusInfo (text, true);
 }
 
-void showMessage (const juce::String& text)
+void showMessage (const EngineContext* context, const juce::String& text)
 {
-    if (EngineServices::getInstance().mainWindowExists.load())
+    if (context != nullptr && context->state().mainWindowExists.load())
         showStatusMessage (text, true);
 }
 
-void next()
+void next (EngineContext& context)
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
 
-    if (setlistMode())
+    if (context.isSetlistMode())
     {
         auto& host = MidiControlHost::get();
         const int part = host.getCurrentSongPartIndex();
@@ -57,11 +57,11 @@ void next()
     }
 }
 
-void previous()
+void previous (EngineContext& context)
 {
-    if (! setlistMode())
+    if (! context.isSetlistMode())
     {
-        if (auto* gig = EngineServices::getInstance().gigManager)
+        if (auto* gig = context.findGig())
             gig->moveToPreviousVariation (true);
         return;
     }
@@ -82,15 +82,15 @@ void previous()
     }
 }
 
-void playStop()
+void playStop (EngineContext& context)
 {
-    if (auto* gig = EngineServices::getInstance().gigManager)
+    if (auto* gig = context.findGig())
         gig->setPlaying (! (gig->playHead.isPlaying() || gig->playHead.isStartPending()), false);
 }
 
-void panicAll()
+void panicAll (EngineContext& context)
 {
-    if (auto* gig = EngineServices::getInstance().gigManager)
+    if (auto* gig = context.findGig())
         gig->sendPanicToAllRackspaces();
 }
 
@@ -113,6 +113,13 @@ KVKeyboardMacroManager::KVKeyboardMacroManager()
     addDefaultKeyActions();
 }
 
+EngineContext& KVKeyboardMacroManager::getContext() const
+{
+    if (engine == nullptr)
+        throw std::logic_error ("KVKeyboardMacroManager: no engine context attached");
+    return *engine;
+}
+
 void KVKeyboardMacroManager::addKeyAction (const juce::String& keyText, std::function<void()> action, const juce::String& name)
 {
     const auto key = keyText.toUpperCase();
@@ -132,10 +139,10 @@ void KVKeyboardMacroManager::resetKeyActions()
 
 void KVKeyboardMacroManager::addDefaultKeyActions()
 {
-    addKeyAction ("cursor down", next, "Next");
-    addKeyAction ("cursor up", previous, "Previous");
-    addKeyAction ("RRR", panicAll, "MIDI Reset");
-    addKeyAction ("spacebar", playStop, "PLAY/STOP");
+    addKeyAction ("cursor down", [this] { next (getContext()); }, "Next");
+    addKeyAction ("cursor up", [this] { previous (getContext()); }, "Previous");
+    addKeyAction ("RRR", [this] { panicAll (getContext()); }, "MIDI Reset");
+    addKeyAction ("spacebar", [this] { playStop (getContext()); }, "PLAY/STOP");
 }
 
 juce::StringArray KVKeyboardMacroManager::getKeyTexts() const
@@ -198,7 +205,7 @@ bool KVKeyboardMacroManager::keyPressed (const juce::KeyPress& key, juce::Compon
     if (typedText.length() > maxTypedLength)
     {
         typedText.clear();
-        showInfo ("[?]");
+        showInfo (engine, "[?]");
     }
     else if (auto found = keyActions.find (typedText); found != keyActions.end())
     {
@@ -208,7 +215,7 @@ bool KVKeyboardMacroManager::keyPressed (const juce::KeyPress& key, juce::Compon
         if (macro.action)
             macro.action();
         if (macro.displayText.isNotEmpty())
-            showInfo (macro.displayText);
+            showInfo (engine, macro.displayText);
     }
     else if (isP && typedText.length() >= 2)
     {
@@ -217,12 +224,12 @@ bool KVKeyboardMacroManager::keyPressed (const juce::KeyPress& key, juce::Compon
         {
             const auto number = typedText.dropLastCharacters (1);
 
-            if (setlistMode())
+            if (getContext().isSetlistMode())
                 MidiControlHost::get().handleSetlistProgramChange (n - 1);
-            else if (auto* gig = EngineServices::getInstance().gigManager)
+            else if (auto* gig = getContext().findGig())
                 gig->handleProgramChange (n - 1);
 
-            showInfo ("PC " + number);
+            showInfo (engine, "PC " + number);
             typedText.clear();
         }
     }
@@ -231,16 +238,16 @@ bool KVKeyboardMacroManager::keyPressed (const juce::KeyPress& key, juce::Compon
         const int n = leadingNumber (typedText);
         if (n > 0)
         {
-            if (auto* gig = EngineServices::getInstance().gigManager)
+            if (auto* gig = getContext().findGig())
                 gig->switchToRackspace (gig->getCurrentRackspaceIndex(), n - 1, true, nullptr);
 
-            showInfo ("Variation " + typedText.dropLastCharacters (1));
+            showInfo (engine, "Variation " + typedText.dropLastCharacters (1));
             typedText.clear();
         }
     }
     else
     {
-        showMessage ("[" + typedText + "]");
+        showMessage (engine, "[" + typedText + "]");
     }
 
     if (typedText.isNotEmpty())

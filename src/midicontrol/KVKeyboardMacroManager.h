@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+class EngineContext;
+
 /**
     Drives the show from the computer keyboard of the main window: typed sequences run
     named macros (the built-in ones and those the gig script declares), a number and P
@@ -20,6 +22,10 @@
 
     Macro key texts are kept in upper case: "abc" runs when A, B and C are typed.
 
+    The built-in macros and "nP" / "nV" act on the engine context the application
+    attaches at start-up (attachContext); used before that they throw a logic_error
+    naming the manager. Without a context nothing is echoed (there is no main window).
+
     Threads: message thread.
 */
 class KVKeyboardMacroManager : public juce::KeyListener,
@@ -28,6 +34,14 @@ class KVKeyboardMacroManager : public juce::KeyListener,
 public:
     /** The manager, created on first use with the built-in macros. */
     static KVKeyboardMacroManager& getInstance();
+
+    /** Hands over the engine context the macros act on (start-up), and takes it back
+        (shut-down). */
+    void attachContext (EngineContext& context) noexcept   { engine = &context; }
+    void detachContext() noexcept                          { engine = nullptr; }
+
+    /** The attached context; throws std::logic_error while none is. */
+    EngineContext& getContext() const;
 
     /** How long typed text is kept after the last key. */
     static constexpr int timeoutMs = 3000;
@@ -70,6 +84,7 @@ private:
         juce::String displayText;
     };
 
+    EngineContext* engine = nullptr;
     std::map<juce::String, Macro> keyActions;
     juce::String typedText;
 

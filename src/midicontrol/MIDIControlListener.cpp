@@ -10,14 +10,17 @@
 #include "base/NotificationNames.h"
 #include "base/ProgramChangeKey.h"
 #include "base/RuntimeFlags.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "engine/EngineHost.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 
 namespace
 {
-juce::CriticalSection& midiLock()   { return EngineServices::getInstance().getMidiCallbackLock(); }
+juce::CriticalSection& midiLock()   { return MIDIControlListener::getMidiCallbackLock(); }
+
+std::atomic<MIDIControlListener*> applicationListener { nullptr };
 
 /** The channel of a message (1..16), 0 for system messages. */
 int channelOf (int status)
@@ -58,14 +61,22 @@ MIDIControlListener::MIDIControlListener()
     LifecycleTrace::created ("MIDIControlListener");
 
     for (int i = 0; i < numSingleActions; ++i)
-        globalActions.add (new GlobalMIDIListener (i));
+        globalActions.add (new GlobalMIDIListener (*this, i));
 
     for (int i = 0; i < numSongPartActions; ++i)
-        songPartActions.add (new GlobalMIDIListener (numSingleActions + i));
+        songPartActions.add (new GlobalMIDIListener (*this, numSingleActions + i));
 }
 
 MIDIControlListener::~MIDIControlListener()
 {
+    // A listener still attached stops being the application's first (its context may
+    // already be gone); nothing reaches it any more.
+    {
+        auto* self = this;
+        applicationListener.compare_exchange_strong (self, nullptr);
+        context = nullptr;
+    }
+
     {
         const juce::ScopedLock sl (midiLock());
         learnTarget = nullptr;
@@ -87,7 +98,44 @@ MIDIControlListener::~MIDIControlListener()
 
 MIDIControlListener* MIDIControlListener::getApplicationListener()
 {
-    return dynamic_cast<MIDIControlListener*> (EngineServices::getInstance().midiControlListener);
+    return applicationListener.load();
+}
+
+void MIDIControlListener::attachContext (EngineContext& contextToUse)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    context = &contextToUse;
+    applicationListener = this;
+}
+
+void MIDIControlListener::detachContext()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* self = this;
+    applicationListener.compare_exchange_strong (self, nullptr);
+    context = nullptr;
+}
+
+EngineContext& MIDIControlListener::getContext() const
+{
+    if (context == nullptr)
+        throw std::logic_error ("MIDIControlListener: no engine context attached");
+    return *context;
+}
+
+EngineContext* MIDIControlListener::findApplicationContext()
+{
+    auto* listener = applicationListener.load();
+    return listener != nullptr ? listener->context : nullptr;
+}
+
+juce::CriticalSection& MIDIControlListener::getMidiCallbackLock()
+{
+    if (auto* listener = applicationListener.load(); listener != nullptr && listener->context != nullptr)
+        return listener->context->getMidiCallbackLock();
+
+    static juce::CriticalSection unattachedLock;
+    return unattachedLock;
 }
 
 juce::String MIDIControlListener::getGlobalActionName (int kind)
@@ -406,7 +454,7 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
     if (kind == 0xb0 && size > 2 && (raw[1] == 0 || raw[1] == 32))
     {
         if (passesProgramChangeChannelTest (status))
-            if (auto* gig = EngineServices::getInstance().gigManager)
+            if (auto* gig = getContext().findGig())
             {
                 const bool ignore = RuntimeFlags::ignoreBankSwitchMessages.load();
                 const int bank = RuntimeFlags::programBankNumber.load();
@@ -453,20 +501,20 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
     else if (isProgramChange)
     {
         const int program = size > 1 ? raw[1] & 0x7f : 0;
-        auto& services = EngineServices::getInstance();
+        auto& services = getContext();
         bool handled = false;
 
-        if (services.setlistMode.load())
+        if (services.isSetlistMode())
             handled = host.handleSetlistProgramChange (program);
         else if (RuntimeFlags::setlistAlwaysMidi.load())
         {
             host.showSetlistView (program);
             handled = true;
         }
-        else if (auto* gig = services.gigManager)
+        else if (auto* gig = services.findGig())
             handled = gig->handleProgramChange (program);
 
-        services.lastProgramChangeNumber = program;
+        services.state().lastProgramChangeNumber = program;
         services.broadcast (NotificationNames::programOrBankReceived);
 
         if (! handled)
@@ -559,8 +607,8 @@ void collectMidiAssignmentRows (const juce::String& scope, const MidiAssignmentT
 }
 
 //==============================================================================
-MIDIControlListener::GlobalMIDIListener::GlobalMIDIListener (int actionKind)
-    : kind (actionKind)
+MIDIControlListener::GlobalMIDIListener::GlobalMIDIListener (MIDIControlListener& ownerListener, int actionKind)
+    : owner (ownerListener), kind (actionKind)
 {
     isGlobal = true;
 }
@@ -588,8 +636,8 @@ void MIDIControlListener::GlobalMIDIListener::assignMidiMessage (const juce::Mid
 
 void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
 {
-    auto& services = EngineServices::getInstance();
-    auto* gig = services.gigManager;
+    auto& services = owner.getContext();
+    auto* gig = services.findGig();
     if (gig == nullptr)
         return;
 
@@ -600,7 +648,7 @@ void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
     if (target == nullptr)
         return;
 
-    const bool setlistMode = services.setlistMode.load();
+    const bool setlistMode = services.isSetlistMode();
     const bool alwaysMidi = RuntimeFlags::setlistAlwaysMidi.load();
     const bool acts = ! momentary || v == 1.0f;
 
@@ -622,7 +670,7 @@ void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
                 gig->moveToNextVariation (false);
             return;
 
-        case 1:   if (acts) selectPrevious(); return;
+        case 1:   if (acts) selectPrevious (services); return;
         case 2:   if (acts) services.broadcast (NotificationNames::toggleTunerView); return;
         case 3:   if (acts) tapTempo(); return;   // stamped here, estimated on the message thread
         case 4:
@@ -638,14 +686,12 @@ void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
             {
                 if (v != 1.0f)
                     return;
-                position = services.masterGain.load() > 0.0f ? 0.0f : 0.706f;
+                position = services.state().masterGain.load() > 0.0f ? 0.0f : 0.706f;
             }
 
-            juce::MessageManager::callAsync ([position]
+            juce::MessageManager::callAsync ([&services, position]
             {
-                auto& s = EngineServices::getInstance();
-                if (s.setMasterVolume != nullptr)
-                    s.setMasterVolume (position);
+                services.getHost().setMasterVolume (position);
             });
             return;
         }
@@ -660,25 +706,25 @@ void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
         case 9:
             if (! acts)
                 return;
-            if (areSongsInView())
-                kind == 8 ? selectPreviousSong() : selectNextSong();
+            if (areSongsInView (services))
+                kind == 8 ? selectPreviousSong (services) : selectNextSong (services);
             else if (alwaysMidi)
             {
                 host.showSetlistView (-1);
-                kind == 8 ? selectPreviousSong() : selectNextSong();
+                kind == 8 ? selectPreviousSong (services) : selectNextSong (services);
             }
             else
-                kind == 8 ? selectPreviousRackspace() : selectNextRackspace();
+                kind == 8 ? selectPreviousRackspace (services) : selectNextRackspace (services);
             return;
 
-        case 10: if (acts) { showSetlistsFirst(); selectNextSong(); } return;
-        case 11: if (acts) { showSetlistsFirst(); selectPreviousSong(); } return;
-        case 12: if (acts) { showSetlistsFirst(); selectNextSongPart(); } return;
-        case 13: if (acts) { showSetlistsFirst(); selectPreviousSongPart(); } return;
+        case 10: if (acts) { showSetlistsFirst(); selectNextSong (services); } return;
+        case 11: if (acts) { showSetlistsFirst(); selectPreviousSong (services); } return;
+        case 12: if (acts) { showSetlistsFirst(); selectNextSongPart (services); } return;
+        case 13: if (acts) { showSetlistsFirst(); selectPreviousSongPart (services); } return;
 
         case 14:
             if (setlistMode && acts)
-                takeSongPartSnapshot();
+                takeSongPartSnapshot (services);
             return;
 
         default:

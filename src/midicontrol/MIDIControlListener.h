@@ -9,6 +9,7 @@
 
 #include <map>
 
+class EngineContext;
 class MidiControlHost;
 
 /** Where the MIDI control listener records incoming MIDI while recording runs. */
@@ -66,8 +67,31 @@ public:
     MIDIControlListener();
     ~MIDIControlListener() override;
 
-    /** The listener the application uses (null while there is none). */
+    /** The listener the application uses: the one attached to the engine context
+        (null while none is). */
     static MIDIControlListener* getApplicationListener();
+
+    /** Hands the listener the engine context it serves (the gig, setlist mode, the
+        options, the named-message bus, the device manager's MIDI-callback lock) and
+        makes it the application's listener. Message thread, at start-up, before any
+        MIDI input reaches it; the listener is itself a piece of that context, so it is
+        attached right after the context is built rather than at construction. */
+    void attachContext (EngineContext& context);
+
+    /** Undoes attachContext (shut-down, before the context goes). */
+    void detachContext();
+
+    /** The attached context; throws std::logic_error naming the listener while none is. */
+    EngineContext& getContext() const;
+
+    /** The application listener's context, null while no listener is attached (MIDI
+        learn's callbacks and parameter listeners used on their own, in tests). */
+    static EngineContext* findApplicationContext();
+
+    /** The lock held around MIDI input dispatch: the device manager's, reached through
+        the application listener's context; a lock of the process while no listener is
+        attached (a listener tested on its own, with no device delivering to it). */
+    static juce::CriticalSection& getMidiCallbackLock();
 
     /** The number of global actions: fifteen single actions, twenty-four song parts. */
     static constexpr int numSingleActions = 15;
@@ -159,7 +183,7 @@ public:
     class GlobalMIDIListener : public MIDIControlListenerCallback
     {
     public:
-        explicit GlobalMIDIListener (int kind);
+        GlobalMIDIListener (MIDIControlListener& owner, int kind);
 
         void handleMidiControlValue (float value) override;
         juce::String getControlName() const override;
@@ -170,10 +194,12 @@ public:
                                 MidiAssignmentTable* table, ConsumedEventTable* consumedTable,
                                 bool momentaryFlag) override;
 
+        MIDIControlListener& owner;
         const int kind;
     };
 
 private:
+    EngineContext* context = nullptr;
     MidiAssignmentTable globalTable;
     ConsumedEventTable globalConsumedTable;
     MidiAssignmentTable* activeWidgetTable = nullptr;

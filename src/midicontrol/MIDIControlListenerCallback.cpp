@@ -5,12 +5,12 @@
 
 #include "base/MidiEventIdentity.h"
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 
 namespace
 {
-juce::CriticalSection& midiLock()   { return EngineServices::getInstance().getMidiCallbackLock(); }
+juce::CriticalSection& midiLock()   { return MIDIControlListener::getMidiCallbackLock(); }
 
 /** The length of a message that starts with this byte (a data byte counts as the
     status byte 80 hexadecimal above it). */
@@ -41,10 +41,15 @@ void leaveOwnTable (MIDIControlListenerCallback* callback, MidiAssignmentTable*&
 
 void announceChange (const MIDIControlListenerCallback& callback)
 {
+    // Only the application's listener has views that show assignments to tell.
+    auto* context = MIDIControlListener::findApplicationContext();
+    if (context == nullptr)
+        return;
+
     if (callback.isGlobal)
-        EngineServices::getInstance().broadcast (NotificationNames::globalMidiCallbackChanged);
+        context->broadcast (NotificationNames::globalMidiCallbackChanged);
     else if (MidiControlHost::get().isPanelEditMode())
-        EngineServices::getInstance().broadcast (NotificationNames::widgetPropertiesChanged);
+        context->broadcast (NotificationNames::widgetPropertiesChanged);
 }
 } // namespace
 
@@ -168,7 +173,8 @@ void MIDIControlListenerCallback::resolveRigAlias (MidiAssignmentTable* table, C
             if (rigs->getControlAliasName (rigId).isEmpty())
                 rigId = 0;
 
-            auto* gig = EngineServices::getInstance().gigManager;
+            auto* context = MIDIControlListener::findApplicationContext();
+            auto* gig = context != nullptr ? context->findGig() : nullptr;
             const bool loading = gig != nullptr && gig->isLoadInProgress();
 
             if (! loading)

@@ -1,8 +1,9 @@
 #include "midicontrol/PluginParamListener.h"
+#include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/MidiControlHost.h"
 
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 
 PluginParamListener::PluginParamListener (int id, juce::AudioProcessor* p, int queueCapacity)
     : nodeId (id), processor (p), queue (queueCapacity)
@@ -141,8 +142,10 @@ void PluginParamListener::deliverToCallbacks (int index, float value)
 
 void PluginParamListener::deliverPendingChanges()
 {
+    // Told to the application's views (none while no listener is attached, in tests).
     if (touched.exchange (false, std::memory_order_acq_rel) && MidiControlHost::get().isPanelEditMode())
-        EngineServices::getInstance().broadcast (NotificationNames::pluginParameterTouched);
+        if (auto* context = MIDIControlListener::findApplicationContext())
+            context->broadcast (NotificationNames::pluginParameterTouched);
 
     // Take out what is queued now; changes added meanwhile wait for the next delivery,
     // which keeps their order.

@@ -5,7 +5,7 @@
 #include "base/DialogService.h"
 #include "base/LifecycleTrace.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -221,11 +221,14 @@ private:
 };
 
 //==============================================================================
-OSCServer* OSCServer::getInstance()
+OSCServer* OSCServer::getInstance (EngineContext& contextToServe)
 {
     if (auto* s = instance.load())
+    {
+        s->context = &contextToServe;
         return s;
-    auto* s = new OSCServer();
+    }
+    auto* s = new OSCServer (contextToServe);
     instance = s;
     s->sender->startThread();
     s->applySettings();
@@ -246,7 +249,8 @@ void OSCServer::deleteInstance()
     }
 }
 
-OSCServer::OSCServer()
+OSCServer::OSCServer (EngineContext& contextToServe)
+    : context (&contextToServe)
 {
     LifecycleTrace::created ("OSCServer");
     sem_init (&wakeUp, 0, 0);
@@ -269,16 +273,15 @@ OSCServer::~OSCServer()
 //==============================================================================
 void OSCServer::applySettings()
 {
-    auto& engine = EngineServices::getInstance();
+    auto& engine = getContext();
     const bool on = engine.getBoolOption (OptionKeys::OSCEnabled);
     const int port = engine.getIntOption (OptionKeys::OSCRackspaceListeningPort);
     const auto clientAddress = engine.getStringOption (OptionKeys::OSCRemoteClientIPAddress).trim();
     const int clientPort = engine.getIntOption (OptionKeys::OSCRemoteClientListeningPort);
 
     std::optional<juce::String> allowed;
-    if (auto* options = engine.options)
-        if (options->containsKey (OptionKeys::OSCAllowedSenders))
-            allowed = options->getValue (OptionKeys::OSCAllowedSenders);
+    if (auto& options = engine.getOptions(); options.containsKey (OptionKeys::OSCAllowedSenders))
+        allowed = options.getValue (OptionKeys::OSCAllowedSenders);
 
     {
         const std::lock_guard<std::mutex> sl (settingsLock);
@@ -336,8 +339,8 @@ bool OSCServer::checkListening()
 
     if (auto* properties = AppProperties::getInstanceIfCreated())
         properties->setOSCEnabled (false);
-    else if (auto* options = EngineServices::getInstance().options)
-        options->setValue (OptionKeys::OSCEnabled, false);
+    else
+        getContext().getOptions().setValue (OptionKeys::OSCEnabled, false);
     return false;
 }
 
@@ -475,7 +478,7 @@ void OSCServer::dispatch (const juce::OSCMessage& message, bool onReceiveThread)
         return onReceiveThread ? tables.handleRealtimeMessage (address) : tables.handleMessage (address);
     };
 
-    auto& engine = EngineServices::getInstance();
+    auto& engine = getContext();
     bool handled = false;
 
     {
@@ -483,7 +486,7 @@ void OSCServer::dispatch (const juce::OSCMessage& message, bool onReceiveThread)
         if (onReceiveThread)
             guard.emplace (RackSpace::getOSCDispatchLock());
 
-        if (auto* gig = engine.gigManager)
+        if (auto* gig = engine.findGig())
         {
             if (auto* current = gig->getCurrentRackspace (false); current != nullptr && ! current->isBeingDestroyed())
                 if (auto handler = find (*current))
@@ -507,7 +510,7 @@ void OSCServer::dispatch (const juce::OSCMessage& message, bool onReceiveThread)
 
         // The gig script hears every message on the receive thread, handled or not.
         if (onReceiveThread)
-            if (auto* script = engine.gigScript)
+            if (auto* script = engine.findGigScript())
                 if (auto handler = script->handleRealtimeMessage (address))
                     handler (message);
     }

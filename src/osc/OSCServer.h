@@ -14,6 +14,8 @@
 #include <mutex>
 #include <semaphore.h>
 
+class EngineContext;
+
 /**
     The one OSC endpoint of the process: receives UDP datagrams on the listening port
     ("OSCRackspaceListeningPort", every interface, IPv4 and IPv6) and sends everything
@@ -62,14 +64,19 @@
 class OSCServer : private juce::Timer
 {
 public:
-    /** The server, created (with its "OSCTxQueue" thread, settings applied) on first call. */
-    static OSCServer* getInstance();
+    /** The server, created (with its "OSCTxQueue" thread, settings applied) on first
+        call. It serves the engine context handed over (options, the gig's rackspaces and
+        gig script); a server that exists already is handed this context. */
+    static OSCServer* getInstance (EngineContext& context);
 
     /** The server when it exists, without creating it. */
     static OSCServer* getInstanceIfExists() noexcept;
 
     /** Disconnects and deletes the server; entries still queued are dropped. */
     static void deleteInstance();
+
+    /** The engine context the server serves. */
+    EngineContext& getContext() const noexcept   { return *context.load(); }
 
     /** Reads the OSC options, disconnects, and connects again when on and not suspended. */
     void applySettings();
@@ -146,7 +153,9 @@ public:
     static constexpr size_t inboundBatchPerTurn = 64;
 
 private:
-    OSCServer();
+    explicit OSCServer (EngineContext&);
+
+    std::atomic<EngineContext*> context;
     ~OSCServer() override;
 
     struct Entry

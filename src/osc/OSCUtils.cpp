@@ -7,7 +7,7 @@
 #include "base/NotificationNames.h"
 #include "base/RegularExpressionManager.h"
 #include "base/RuntimeFlags.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "osc/OSCServer.h"
 #include "setlist/SetlistCollection.h"
@@ -22,9 +22,18 @@ void sendToRemoteClient (const juce::OSCMessage& message)
         server->sendMessage (message);
 }
 
+/** The engine context of the OSC server everything here is sent through; null while
+    there is no server (nothing is sent then). */
+EngineContext* serverContext()
+{
+    auto* server = OSCServer::getInstanceIfExists();
+    return server != nullptr ? &server->getContext() : nullptr;
+}
+
 SetlistCollection* setlists()
 {
-    return dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
+    auto* context = serverContext();
+    return context != nullptr ? dynamic_cast<SetlistCollection*> (context->findSetlists()) : nullptr;
 }
 
 Setlist* currentSetlist()
@@ -38,7 +47,8 @@ Setlist* currentSetlist()
 
 bool remoteClientIsLemur()
 {
-    return EngineServices::getInstance().getBoolOption (OptionKeys::OSCRemoteClientIsLemur);
+    auto* context = serverContext();
+    return context != nullptr && context->getBoolOption (OptionKeys::OSCRemoteClientIsLemur);
 }
 
 /** One entry of a numbered list: "<address><i>" with the name, or "<address>" with
@@ -211,7 +221,7 @@ void OSCUtils::sendCurrentGlobalTranspose()
 
 void OSCUtils::sendCurrentBPM()
 {
-    if (auto* gig = EngineServices::getInstance().gigManager)
+    if (auto* gig = serverContext() != nullptr ? serverContext()->findGig() : nullptr)
     {
         juce::OSCMessage m ("/CurrentBPM");
         m.addFloat32 ((float) gig->getCurrentTempo());

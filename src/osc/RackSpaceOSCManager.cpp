@@ -646,8 +646,8 @@ void RackSpaceOSCManager::registerApplicationCommands()
             engine->broadcast (NotificationNames::toggleTunerView);
     });
 
-    messageThread ("/SongPart/TakeSnapshot", [engine] (const OSCCommandArguments&) { takeSongPartSnapshot(); });
-    messageThread ("/SongPart/ClearSnapshot", [engine] (const OSCCommandArguments&) { cancelSongPartSnapshot(); });
+    messageThread ("/SongPart/TakeSnapshot", [engine] (const OSCCommandArguments&) { takeSongPartSnapshot (*engine); });
+    messageThread ("/SongPart/ClearSnapshot", [engine] (const OSCCommandArguments&) { cancelSongPartSnapshot (*engine); });
 }
 
 //==============================================================================
@@ -672,7 +672,7 @@ void RackSpaceOSCManager::registerSongCommands()
             return;
         if ((args.size() != 1 && args.size() != 2) || ! setlistModeWithSetlist (*engine))
             return;
-        auto* collection = SetlistCollection::getInstance();
+        auto* collection = SetlistCollection::of (*engine);
         if (collection == nullptr)
             return;
         const SetlistCollection::ModelLock lock (*collection);
@@ -692,7 +692,7 @@ void RackSpaceOSCManager::registerSongCommands()
         auto& host = MidiControlHost::get();
         if (args.isString (0))
         {
-            if (auto* collection = SetlistCollection::getInstance())
+            if (auto* collection = SetlistCollection::of (*engine))
             {
                 const SetlistCollection::ModelLock lock (*collection);
                 if (auto* song = collection->getCurrentSong())
@@ -718,12 +718,12 @@ void RackSpaceOSCManager::registerSongCommands()
     auto nextPart = [engine] (const OSCCommandArguments&)
     {
         if (setlistModeWithSetlist (*engine))
-            selectNextSongPart();
+            selectNextSongPart (*engine);
     };
     auto previousPart = [engine] (const OSCCommandArguments&)
     {
         if (setlistModeWithSetlist (*engine))
-            selectPreviousSongPart();
+            selectPreviousSongPart (*engine);
     };
     realtime ("/Song/MoveDown", nextPart);
     realtime ("/Song/MoveUp", previousPart);

@@ -1,6 +1,6 @@
 #include "osc/WidgetOSCConnection.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCTargetManager.h"
 #include "osc/OSCUtils.h"
@@ -24,8 +24,13 @@ void WidgetOSCConnection::sendCutText (const juce::String& address, const juce::
 
 void WidgetOSCConnection::sendShowState()
 {
+    // Sent through the OSC server: nothing to send without one.
+    auto* server = OSCServer::getInstanceIfExists();
+    if (server == nullptr)
+        return;
+
     // The setlist view and setlist mode come and go together.
-    if (EngineServices::getInstance().setlistMode.load())
+    if (server->getContext().isSetlistMode())
         OSCUtils::sendSongParts();
 
     OSCUtils::sendCurrentGlobalTranspose();

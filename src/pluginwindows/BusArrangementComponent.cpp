@@ -1,6 +1,6 @@
 #include "pluginwindows/BusArrangementComponent.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
@@ -293,7 +293,7 @@ void BusArrangementComponent::buttonClicked (juce::Button* button)
 }
 
 //==============================================================================
-bool showChannelAndBusLayoutDialog (juce::AudioProcessorGraph::Node* node)
+bool showChannelAndBusLayoutDialog (EngineContext& context, juce::AudioProcessorGraph::Node* node)
 {
     auto* processor = node != nullptr ? node->getProcessor() : nullptr;
 
@@ -318,7 +318,7 @@ bool showChannelAndBusLayoutDialog (juce::AudioProcessorGraph::Node* node)
 
         if (result == 1)
         {
-            auto* gig = EngineServices::getInstance().gigManager;
+            auto* gig = context.findGig();
             RackSpace* target = nullptr;
 
             if (gig != nullptr)

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     The "Channel and Bus Layout" dialog's content: for each input and output bus of
     one block, the channel layout its plug-in should run with. It edits a copy of the
@@ -82,7 +84,8 @@ bool getSupportedBusLayouts (juce::AudioProcessor::Bus* bus, juce::Array<juce::A
 bool supportsBusLayout (juce::AudioProcessor* processor);
 
 /** Runs the dialog modally for the block and applies OK to the rackspace shown (the
-    global one while it is being edited, else the current one). The plug-in does not
+    global one of the context's gig while it is being edited, else the current one).
+    The plug-in does not
     process while the dialog is open. False when the plug-in threw during the dialog:
     it then stays suspended and the caller removes the block. */
-bool showChannelAndBusLayoutDialog (juce::AudioProcessorGraph::Node* node);
+bool showChannelAndBusLayoutDialog (EngineContext& context, juce::AudioProcessorGraph::Node* node);

@@ -7,7 +7,7 @@
 #include "base/UserFolders.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/FixedBlockKinds.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -43,11 +43,11 @@ PinComponent* GraphEditorPanel::highlightedPin = nullptr;
 
 namespace
 {
-    GigManager* gigManager()   { return EngineServices::getInstance().gigManager; }
+    GigManager* gigManager (const EngineContext& context)   { return context.findGig(); }
 
-    bool gigLoading()
+    bool gigLoading (const EngineContext& context)
     {
-        auto* gig = gigManager();
+        auto* gig = gigManager (context);
         return gig != nullptr && gig->isLoadInProgress();
     }
 
@@ -55,13 +55,14 @@ namespace
     // the step runs, so that a step outliving its rackspace does nothing.
     struct ConnectionUndoState : public KVUndoSharedState
     {
+        EngineContext* context = nullptr;
         WiringConnector connection;
         juce::String rackspaceUid;
         bool global = false;
 
         RackSpace* findRackspace() const
         {
-            auto* gig = gigManager();
+            auto* gig = gigManager (*context);
 
             if (gig == nullptr)
                 return nullptr;
@@ -89,7 +90,8 @@ namespace
 }
 
 //==============================================================================
-GraphEditorPanel::GraphEditorPanel()
+GraphEditorPanel::GraphEditorPanel (EngineContext& context)
+    : engineContext (context)
 {
     setOpaque (false);
 
@@ -111,8 +113,8 @@ GraphEditorPanel::GraphEditorPanel()
     {
         const auto toCurrent = [this]
         {
-            if (! gigLoading())
-                if (auto* gig = gigManager())
+            if (! gigLoading (engineContext))
+                if (auto* gig = gigManager (engineContext))
                     setRackSpace (gig->getCurrentRackspace (false));
         };
 
@@ -120,11 +122,11 @@ GraphEditorPanel::GraphEditorPanel()
         bus->subscribe (NotificationNames::hideGlobalRackSpace, this, toCurrent);
         bus->subscribe (NotificationNames::showGlobalRackSpace, this, [this]
         {
-            if (! gigLoading())
-                if (auto* gig = gigManager(); gig != nullptr && gig->getGlobalRackspace() != nullptr)
+            if (! gigLoading (engineContext))
+                if (auto* gig = gigManager (engineContext); gig != nullptr && gig->getGlobalRackspace() != nullptr)
                     setRackSpace (gig->getGlobalRackspace());
         });
-        bus->subscribe (NotificationNames::pluginBypassChanged, this, [this] { if (! gigLoading()) repaint(); });
+        bus->subscribe (NotificationNames::pluginBypassChanged, this, [this] { if (! gigLoading (engineContext)) repaint(); });
     }
 
     setSize (canvasSize, canvasSize);
@@ -742,6 +744,7 @@ void GraphEditorPanel::removeConnectionWithUndo (const WiringConnector& c)
         return;
 
     auto* state = new ConnectionUndoState();
+    state->context = &engineContext;
     state->connection = c;
     state->rackspaceUid = rackSpace->getUid();
     state->global = rackSpace->isGlobalRackspace();
@@ -769,7 +772,7 @@ void GraphEditorPanel::removeConnectionWithUndo (const WiringConnector& c)
     };
 
     // Without a gig the step could not find its rackspace again: remove it directly.
-    if (gigManager() == nullptr)
+    if (gigManager (engineContext) == nullptr)
     {
         rackSpace->removeConnection (c.sourceNode, c.sourceChannel, c.destinationNode, c.destinationChannel);
         delete state;
@@ -890,8 +893,7 @@ InsertMenuChoices GraphEditorPanel::fillInsertPluginMenu (juce::PopupMenu& menu,
     {
         auto method = juce::KnownPluginList::sortByManufacturer;
 
-        if (auto* options = EngineServices::getInstance().options)
-            method = (juce::KnownPluginList::SortMethod) options->getIntValue ("pluginSortMethod", (int) juce::KnownPluginList::sortByManufacturer);
+        method = (juce::KnownPluginList::SortMethod) engineContext.getOptions().getIntValue ("pluginSortMethod", (int) juce::KnownPluginList::sortByManufacturer);
 
         juce::KnownPluginList::addToMenu (menu, choices.getKnownPlugins(), method);
     }
@@ -902,7 +904,7 @@ InsertMenuChoices GraphEditorPanel::fillInsertPluginMenu (juce::PopupMenu& menu,
 juce::uint32 GraphEditorPanel::insertPluginAt (const juce::PluginDescription& description, juce::Point<int> canvasPoint)
 {
     if (rackSpace == nullptr)
-        if (auto* gig = gigManager())
+        if (auto* gig = gigManager (engineContext))
             setRackSpace (gig->getCurrentRackspace (true));
 
     if (rackSpace == nullptr)
@@ -967,7 +969,7 @@ void GraphEditorPanel::showBusLayoutFor (juce::uint32 nodeId)
     juce::Component::SafePointer<GraphEditorPanel> self (this);
     RackSpace* shown = rackSpace;
 
-    if (! showChannelAndBusLayoutDialog (node))
+    if (! showChannelAndBusLayoutDialog (engineContext, node))
     {
         showWarningBox ("Unable to display bus layouts",
                             "This plugin crashed during a request for its bus layouts.\nThe plugin will be removed from this "
@@ -1093,7 +1095,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
         menu.addItem (quickReplace, "Quick Replace...", ! fixed);
 
         // A MIDI block's device.
-        if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (EngineServices::getInstance().deviceManager))
+        if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (&engineContext.getDeviceManager()))
         {
             auto* midiBlock = dynamic_cast<MidiDeviceBlock*> (processor);
 
@@ -1374,7 +1376,7 @@ void GraphEditorPanel::changeMidiDevice (juce::uint32 nodeId, const juce::String
 
     juce::Array<RackSpace*> rackspaces;
 
-    if (auto* gig = gigManager())
+    if (auto* gig = gigManager (engineContext))
     {
         for (int i = 0; i < gig->getNumRackspaces(); ++i)
             rackspaces.add (gig->getRackspace (i));
@@ -1692,7 +1694,7 @@ void GraphEditorPanel::paint (juce::Graphics& g)
     g.fillRect (g.getClipBounds());
 
     // A canvas that missed a switch catches up with the current rackspace.
-    if (auto* gig = gigManager(); gig != nullptr && ! gig->isLoadInProgress())
+    if (auto* gig = gigManager (engineContext); gig != nullptr && ! gig->isLoadInProgress())
     {
         auto* current = gig->getCurrentRackspace (false);
 
@@ -1702,14 +1704,14 @@ void GraphEditorPanel::paint (juce::Graphics& g)
             juce::MessageManager::callAsync ([self]
             {
                 if (self != nullptr)
-                    if (auto* gm = gigManager(); gm != nullptr && ! gm->isLoadInProgress())
+                    if (auto* gm = gigManager (self->engineContext); gm != nullptr && ! gm->isLoadInProgress())
                         if (self->rackSpace != gm->getCurrentRackspace (false) && self->rackSpace != gm->getGlobalRackspace())
                             self->setRackSpace (gm->getCurrentRackspace (false));
             });
         }
     }
 
-    if (auto* gig = gigManager(); rackSpace != nullptr && gig != nullptr && rackSpace == gig->getGlobalRackspace())
+    if (auto* gig = gigManager (engineContext); rackSpace != nullptr && gig != nullptr && rackSpace == gig->getGlobalRackspace())
         g.fillAll (juce::Colour (0x30400060));
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 
 class ConnectorComponent;
+class EngineContext;
 class PinComponent;
 class PluginComponent;
 class RackSpace;
@@ -40,8 +41,11 @@ public:
     /** The paste step: the float 0.01 widened to double. */
     static constexpr double pasteStep = (double) 0.01f;
 
-    GraphEditorPanel();
+    /** A canvas that follows the gig of this engine context. */
+    explicit GraphEditorPanel (EngineContext& context);
     ~GraphEditorPanel() override;
+
+    EngineContext& getContext() const noexcept   { return engineContext; }
 
     //==============================================================================
     /** Shows another rackspace (null: none), restoring its zoom and view position in the
@@ -200,6 +204,7 @@ public:
     juce::Label& getInstructionLabel() noexcept   { return instructions; }
 
 private:
+    EngineContext& engineContext;
     // Weak: opening another gig deletes the rackspace before the view hears of it.
     juce::WeakReference<RackSpace> rackSpace;
     ConnectorComponent* draggingConnector = nullptr;

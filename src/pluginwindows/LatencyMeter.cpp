@@ -2,13 +2,14 @@
 
 #include "base/NotificationNames.h"
 #include "engine/BackgroundRackspace.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 
-LatencyMeter::LatencyMeter (juce::AudioDeviceManager* manager, int timeOut, std::function<void (float)> handler)
-    : deviceManager (manager), timeOutMs (timeOut), onResult (std::move (handler))
+LatencyMeter::LatencyMeter (EngineContext& engineContext, int timeOut, std::function<void (float)> handler)
+    : context (engineContext),
+      deviceManager (&engineContext.getDeviceManager()), timeOutMs (timeOut), onResult (std::move (handler))
 {
 }
 
@@ -53,15 +54,14 @@ void LatencyMeter::stop()
         setRackspacesActive (true);
         measuring = false;
 
-        auto& services = EngineServices::getInstance();
-        services.broadcast (NotificationNames::rackSpaceSwitched);
-        services.broadcast (NotificationNames::rackSpaceModified);
+        context.broadcast (NotificationNames::rackSpaceSwitched);
+        context.broadcast (NotificationNames::rackSpaceModified);
     }
 }
 
 void LatencyMeter::setRackspacesActive (bool active)
 {
-    auto* gig = EngineServices::getInstance().gigManager;
+    auto* gig = context.findGig();
 
     if (gig == nullptr)
         return;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <functional>
 
+class EngineContext;
+
 /**
     Measures the round trip of the audio device: one block of 0.75 on every output,
     then the time until a sample above 0.5 comes back on input 1, refined by the
@@ -23,7 +25,7 @@ class LatencyMeter : public juce::AudioIODeviceCallback,
 {
 public:
     /** deviceManager may be null (then nothing is ever sent). */
-    LatencyMeter (juce::AudioDeviceManager* deviceManager, int timeOutMs, std::function<void (float)> onResult);
+    LatencyMeter (EngineContext& context, int timeOutMs, std::function<void (float)> onResult);
     ~LatencyMeter() override;
 
     /** Begins one measurement. */
@@ -63,6 +65,7 @@ public:
 private:
     void setRackspacesActive (bool active);
 
+    EngineContext& context;
     juce::AudioDeviceManager* deviceManager;
     const int timeOutMs;
     std::function<void (float)> onResult;

@@ -1,5 +1,6 @@
 #include "pluginwindows/LatencyTesterComponent.h"
 
+#include "engine/EngineContext.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ToolWindowArtwork.h"
 
@@ -11,9 +12,9 @@ namespace
     const juce::Colour greyText (0xff808080);
 }
 
-LatencyTesterComponent::LatencyTesterComponent (juce::AudioDeviceManager* manager)
-    : deviceManager (manager),
-      meter (manager, 1000, [this] (float ms) { measurementFinished (ms); })
+LatencyTesterComponent::LatencyTesterComponent (EngineContext& context)
+    : deviceManager (&context.getDeviceManager()),
+      meter (context, 1000, [this] (float ms) { measurementFinished (ms); })
 {
     setSize (500, 400);
 

@@ -16,8 +16,8 @@ class LatencyTesterComponent : public juce::Component,
                                private juce::Timer
 {
 public:
-    /** deviceManager may be null: then nothing can be measured. */
-    explicit LatencyTesterComponent (juce::AudioDeviceManager* deviceManager);
+    /** Measures on the engine context's device, with its gig's rackspaces quiet. */
+    explicit LatencyTesterComponent (EngineContext& context);
     ~LatencyTesterComponent() override;
 
     /** Measurements per press of the button. */

@@ -4,12 +4,12 @@
 #include "base/OptionKeys.h"
 #include "ui/WindowPlacement.h"
 
-LatencyTesterWindow::LatencyTesterWindow (juce::AudioDeviceManager* deviceManager, juce::KeyListener* keys,
+LatencyTesterWindow::LatencyTesterWindow (EngineContext& context, juce::KeyListener* keys,
                                           std::function<void()> closeHandler)
     : juce::DocumentWindow ("Latency Tool",
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton),
-      tester (new LatencyTesterComponent (deviceManager)),
+      tester (new LatencyTesterComponent (context)),
       onClose (std::move (closeHandler))
 {
     setUsingNativeTitleBar (true);

@@ -15,7 +15,7 @@ class LatencyTesterWindow : public juce::DocumentWindow
 {
 public:
     /** deviceManager may be null; keys are the application's key mappings (may be null). */
-    LatencyTesterWindow (juce::AudioDeviceManager* deviceManager, juce::KeyListener* keys, std::function<void()> onClose);
+    LatencyTesterWindow (EngineContext& context, juce::KeyListener* keys, std::function<void()> onClose);
     ~LatencyTesterWindow() override;
 
     LatencyTesterComponent& getTester() noexcept   { return *tester; }

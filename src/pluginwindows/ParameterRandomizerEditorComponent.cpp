@@ -6,6 +6,7 @@
 #include "base/SafeFileWriter.h"
 #include "base/UserFolders.h"
 #include "base/XmlFileReader.h"
+#include "engine/EngineContext.h"
 #include "engine/RackSpace.h"
 #include "engine/StateCompression.h"
 #include "plugins/KnownPluginSettings.h"
@@ -357,7 +358,8 @@ void ParameterRandomizerEditorComponent::restorePluginState (const juce::XmlElem
 
     juce::MemoryBlock state;
 
-    if (! decodeStateText (stateElement.getAllSubText().trim(), state))
+    if (! decodeStateText (stateElement.getAllSubText().trim(), state,
+                           rackspace != nullptr ? maxStateSizeFor (rackspace->getContext().getOptions()) : defaultMaxStateSize()))
         return;
 
     try

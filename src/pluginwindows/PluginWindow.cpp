@@ -3,7 +3,6 @@
 #include "base/AppProperties.h"
 #include "base/NotificationNames.h"
 #include "engine/EngineContext.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -28,21 +27,6 @@ namespace
     {
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();
         return mm != nullptr && mm->isThisTheMessageThread();
-    }
-
-    RackSpace* rackspaceBeingEdited()
-    {
-        auto* gig = EngineServices::getInstance().gigManager;
-
-        if (gig == nullptr)
-            return nullptr;
-
-        auto& host = WiringHost::get();
-
-        if (host.isGlobalRackspaceSelected != nullptr && host.isGlobalRackspaceSelected())
-            return gig->getGlobalRackspace();
-
-        return gig->getCurrentRackspace (false);
     }
 
     /** The text of a name up to its first "(" (all of it without one). */
@@ -73,9 +57,6 @@ PluginWindow* PluginWindow::getWindowFor (RackSpace* r, Node* node, int kind)
 {
     if (node == nullptr || node->getProcessor() == nullptr || kind < normal || kind > parameters)
         return nullptr;
-
-    if (r == nullptr)
-        r = rackspaceBeingEdited();
 
     for (int i = openWindows().size(); --i >= 0;)
         if (auto* w = openWindows()[i]; w->node == node && w->kind == kind)
@@ -370,8 +351,7 @@ void PluginWindow::closeAllCurrentlyOpenWindows()
 
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (mm != nullptr && mm->isThisTheMessageThread() && ! mm->hasStopMessageBeenSent()
-        && ! EngineServices::getInstance().shuttingDown.load())
+    if (mm != nullptr && mm->isThisTheMessageThread() && ! mm->hasStopMessageBeenSent())
         NestedMessageLoop::run (50);
 }
 

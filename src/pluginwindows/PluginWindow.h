@@ -43,8 +43,8 @@ public:
 
     /** The node's newest open window of that kind, or a new one; null for a kind
         outside 0..3 or a block whose editor cannot be made. Kind 0 on a block without
-        its own editor gives the generic editor, as kind 1. A null rackspace means the
-        rackspace being edited (the global one while it is selected, else the current). */
+        its own editor gives the generic editor, as kind 1. Every caller names the
+        rackspace the block is in; a window opened with a null rackspace belongs to none. */
     static PluginWindow* getWindowFor (RackSpace* rackspace, Node* node, int kind);
 
     /** Opens the node's editor window (kind 0), shows it and brings it to the front;
@@ -68,7 +68,7 @@ public:
     /** The number of open windows. */
     static int getNumOpenWindows();
 
-    /** The plug-in windows as the engine reaches them (for EngineServices::blockWindows). */
+    /** The plug-in windows as the engine reaches them (the engine context's BlockWindows). */
     static BlockWindows& getBlockWindows();
 
     /** The editor's name: the plug-in's name, or the block's caption followed by the

@@ -229,12 +229,12 @@ private:
 };
 
 //==============================================================================
-WiringView::WiringView()
+WiringView::WiringView (EngineContext& context)
 {
     viewport = std::make_unique<ZoomingViewport> (*this);
     addAndMakeVisible (*viewport);
 
-    canvas = new GraphEditorPanel();
+    canvas = new GraphEditorPanel (context);
     magnifier = new MagnifierComponent (canvas);
     viewport->setViewedComponent (magnifier, true);
 

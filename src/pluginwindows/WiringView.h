@@ -2,6 +2,7 @@
 
 #include "pluginwindows/GraphEditorPanel.h"
 
+class EngineContext;
 class RackSpace;
 
 /**
@@ -22,7 +23,8 @@ public:
     static constexpr double maximumZoom = 1.0;
     static constexpr double zoomStep = (double) (1.0f / 30.0f);
 
-    WiringView();
+    /** A wiring view of the gig of this engine context. */
+    explicit WiringView (EngineContext& context);
     ~WiringView() override;
 
     /** The canvas (never null). */

@@ -1,4 +1,5 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
+#include "scriptsystem/ScriptTargets.h"
 #include "scriptsystem/ScriptWindowAccess.h"
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "base/KorvaneNotificationSystem.h"
@@ -78,18 +79,23 @@ namespace
         t[{ G::actionsAndWiring, name }] = [view] (RuntimeEngine& e) { e.pushInt (isShowing (view) ? 1 : 0); };
     }
 
-    void addPosted (Table& t, G group, const char* name, void (*action)())
+    /** Posts the action with the calling script's engine context (none: nothing). */
+    void addPosted (Table& t, G group, const char* name, void (*action) (EngineContext&))
     {
-        t[{ group, name }] = [action] (RuntimeEngine&) { juce::MessageManager::callAsync (action); };
+        t[{ group, name }] = [action] (RuntimeEngine& e)
+        {
+            if (auto* context = ScriptTargets::contextOf (e))
+                juce::MessageManager::callAsync ([action, context] { action (*context); });
+        };
     }
 }
 
 void SystemFunctionFamilies::addViewFunctions (Table& t)
 {
     // The snapshot operations check the setlist mode themselves.
-    addPosted (t, G::actionsAndWiring, "TakeSongPartSnapshot", [] { takeSongPartSnapshot(); });
-    addPosted (t, G::actionsAndWiring, "ClearSongPartSnapshot", [] { cancelSongPartSnapshot(); });
-    addPosted (t, G::actionsAndWiring, "PushSnapshotToVariation", [] { pushSongPartSnapshot(); });
+    addPosted (t, G::actionsAndWiring, "TakeSongPartSnapshot", takeSongPartSnapshot);
+    addPosted (t, G::actionsAndWiring, "ClearSongPartSnapshot", cancelSongPartSnapshot);
+    addPosted (t, G::actionsAndWiring, "PushSnapshotToVariation", pushSongPartSnapshot);
 
     addViewSwitch (t, "SwitchToPanelView", View::panels);
     addViewSwitch (t, "SwitchToWiringView", View::wiring);

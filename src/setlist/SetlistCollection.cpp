@@ -4,7 +4,6 @@
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "engine/EngineContext.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "setlist/SetlistProgressWindow.h"
 
@@ -57,11 +56,6 @@ SetlistCollection::~SetlistCollection()
 SetlistCollection* SetlistCollection::of (const EngineContext& engineContext)
 {
     return dynamic_cast<SetlistCollection*> (engineContext.findSetlists());
-}
-
-SetlistCollection* SetlistCollection::getInstance()
-{
-    return dynamic_cast<SetlistCollection*> (EngineServices::getInstance().setlists);
 }
 
 void SetlistCollection::clearSetlists()

@@ -34,10 +34,6 @@ public:
         of another kind). */
     static SetlistCollection* of (const EngineContext& context);
 
-    /** The collection the process-wide engine services know, or null: only for the
-        callers that do not reach an engine context yet. */
-    static SetlistCollection* getInstance();
-
     /** The engine context the collection was built with. */
     EngineContext& getContext() const noexcept       { return context; }
 

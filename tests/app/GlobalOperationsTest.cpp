@@ -6,7 +6,7 @@
 #include "base/RuntimeFlags.h"
 #include "base/UserFolders.h"
 #include "chordpro/KVChordProWindow.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "mainwindow/MIDIMonitorWindow.h"
 #include "mainwindow/MainPanel.h"

@@ -65,7 +65,7 @@ TEST_F (LatencyToolOnJack, TheLoopBackOfTheApplicationsOwnPortsIsMeasured)
     settle();
     ASSERT_EQ (ProcessLauncher::run ({ "jack_connect", outputs[0], inputs[0] }, 10000).exitCode, 0);
 
-    LatencyTesterComponent tool (&devices);
+    LatencyTesterComponent tool (g->getEngineContext());
     kvtest::saveScreenshot (tool, "latency-tool-idle");
 
     tool.startMeasuring();

@@ -7,7 +7,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/RuntimeFlags.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -153,7 +153,7 @@ TEST_F (MidiControlOnJack, TheChannelFilterDropsProgramChangesAndBankSelectsOfOt
         RuntimeFlags::specificPCMidiChannelNumber = c.filterChannel;
         ASSERT_TRUE (gig->switchToRackspace (0, 0, false, nullptr));
         gig->setBankSelectMSB (0);
-        EngineServices::getInstance().lastProgramChangeNumber = -1;
+        Globals::getInstance()->getEngineContext().state().lastProgramChangeNumber = -1;
         learned.values.clear();
 
         send (cc (c.sendChannel, 0, 1));
@@ -162,7 +162,7 @@ TEST_F (MidiControlOnJack, TheChannelFilterDropsProgramChangesAndBankSelectsOfOt
 
         send (pc (c.sendChannel, 2));
         EXPECT_EQ (rackspace(), c.acts ? 2 : 0);
-        EXPECT_EQ (EngineServices::getInstance().lastProgramChangeNumber.load(), c.acts ? 2 : -1);
+        EXPECT_EQ (Globals::getInstance()->getEngineContext().state().lastProgramChangeNumber.load(), c.acts ? 2 : -1);
         EXPECT_TRUE (learned.values.isEmpty()) << "filtered: not dispatched; passed and handled: not dispatched";
     }
 
@@ -227,7 +227,7 @@ TEST_F (MidiControlOnJack, ProgramChangesTakeTheirRouteAndAreAnnounced)
     send (pc (1, 3));
     EXPECT_EQ (rackspace(), 1);
     EXPECT_TRUE (learnedHandled.values.isEmpty());
-    EXPECT_EQ (EngineServices::getInstance().lastProgramChangeNumber.load(), 3);
+    EXPECT_EQ (Globals::getInstance()->getEngineContext().state().lastProgramChangeNumber.load(), 3);
 
     settle();
     EXPECT_EQ (received.count, 5);

@@ -1,7 +1,8 @@
 #include "app/OptionsExportImport.h"
 #include "base/AppProperties.h"
 #include "base/KVApplicationProperties.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "TestEngineContext.h"
 #include "midicontrol/RigManager.h"
 #include "osc/OSCTargetManager.h"
 #include "plugins/KnownPluginSettings.h"
@@ -40,7 +41,7 @@ struct Instance
     {
         files.setStorageParameters (KVApplicationProperties::createStorageParameters ("OptionsTest"));
         store.setPropertiesFile (files.getUserSettings());
-        EngineServices::getInstance().options = files.getUserSettings();
+        engine.context().setOptions (*files.getUserSettings());
         plugins.addType (plugin ("Kars", 1));
         plugins.addType (plugin ("MVerb", 2));
 
@@ -52,7 +53,6 @@ struct Instance
     ~Instance()
     {
         store.setPropertiesFile (nullptr);
-        EngineServices::getInstance().options = nullptr;
         files.closeFiles();
         files.getSettingsFile().deleteFile();
         files.getSettingsFile().getSiblingFile (files.getSettingsFile().getFileName() + ".backup").deleteFile();
@@ -60,8 +60,9 @@ struct Instance
 
     KVOptionsFile& options()   { return *store.getPropertiesFile(); }
     juce::File file() const    { return files.getSettingsFile(); }
-    OptionsImportTargets targets()   { return { files, store, &plugins, &rigs, &oscTargets }; }
+    OptionsImportTargets targets()   { return { files, store, &plugins, &rigs, &oscTargets, &engine.context() }; }
 
+    kvtest::TestEngineContext engine;   // the engine reading the options
     KVApplicationProperties files;
     AppProperties store { nullptr, {} };
     juce::KnownPluginList plugins;
@@ -95,7 +96,7 @@ TEST (OptionsExportImport, ExportAndImportRoundTripWithTheSameBytesAndTheRunning
     ASSERT_TRUE (importOptionsFile (instance.targets(), exported).wasOk());
 
     auto* after = &instance.options();
-    EXPECT_EQ (EngineServices::getInstance().options, after) << "so does the engine";
+    EXPECT_EQ (&instance.engine.context().getOptions(), after) << "so does the engine";
     EXPECT_EQ (after->getIntValue ("tooltipDelay"), 900);
     EXPECT_EQ (instance.plugins.getNumTypes(), 3) << "the running instance's plug-in list stays";
     auto list = after->getXmlValue (OptionKeys::pluginList);
@@ -235,5 +236,5 @@ TEST (OptionsExportImport, AFailedCopyIsReportedAndTheOptionsStayUsable)
     EXPECT_EQ (bytesOf (instance.file()), before);
     EXPECT_EQ (instance.options().getIntValue ("tooltipDelay"), 700) << "the previous options were reopened";
     EXPECT_EQ (instance.plugins.getNumTypes(), 2) << "and the plug-in list rebuilt";
-    EXPECT_EQ (EngineServices::getInstance().options, &instance.options());
+    EXPECT_EQ (&instance.engine.context().getOptions(), &instance.options());
 }

@@ -7,7 +7,7 @@
 
 #include "../engine/EngineTestEnvironment.h"
 #include "../engine/RackSpaceScriptFixture.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageReceiver.h"

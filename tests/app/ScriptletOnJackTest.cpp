@@ -4,7 +4,7 @@
 #include "GlobalsOnJack.h"
 
 #include "../engine/EngineTestEnvironment.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"

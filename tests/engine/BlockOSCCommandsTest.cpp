@@ -71,7 +71,7 @@ struct BlockCommands : public ::testing::Test
         env.options.setValue (OptionKeys::OSCRackspaceListeningPort, portProbe.getPort() + 1);
         env.options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
         env.options.setValue (OptionKeys::OSCRemoteClientListeningPort, client.getPort());
-        OSCServer::getInstance()->applySettings();
+        OSCServer::getInstance (env.context())->applySettings();
     }
 
     ~BlockCommands() override   { OSCServer::deleteInstance(); }

@@ -53,7 +53,7 @@ TEST (BlockOSCFlood, BlocksDeletedAndHandlesRenamedWhileSetParamFloods)
     env.options.setValue (OptionKeys::OSCRackspaceListeningPort, port);
     env.options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
     env.options.setValue (OptionKeys::OSCRemoteClientListeningPort, client.getPort());
-    auto* server = OSCServer::getInstance();
+    auto* server = OSCServer::getInstance (env.context());
     server->applySettings();
     ASSERT_TRUE (server->isConnected());
 

@@ -4,7 +4,6 @@
 #include "ScriptCallbackJournal.h"
 #include "engine/AudioCallbackHub.h"
 #include "TestEngineContext.h"
-#include "engine/EngineServices.h"
 #include "engine/GigSetlists.h"
 #include "engine/GigManager.h"
 #include "engine/InternalPluginFormat.h"
@@ -61,9 +60,6 @@ public:
         : audio (sampleRate, blockSize, numInputs, numOutputs),
           engine (makePieces (devices))
     {
-        auto& s = EngineServices::getInstance();
-        previousOptions = s.options;
-
         // The internal blocks of the application.
         attachSubsystemsToEngine();
 
@@ -72,43 +68,18 @@ public:
 
         broadcaster.addActionListener (&messages);
 
-        // The parts of the engine that do not reach the context yet read the same
-        // pieces from the process-wide services.
-        s.deviceManager = &audio.deviceManager;
-        s.callbackHub = hub;
-        s.formatManager = &formatManager;
-        s.broadcaster = &broadcaster;
-        s.midiControlListener = &midiControlListener;
-        s.blockWindows = &PluginWindow::getBlockWindows();
-        s.options = &options;
-        s.masterGain = 1.0f;
-        s.setlistMode = false;
-        s.initialising = false;
-        s.virtualInputChannels = 0;
-        s.virtualOutputChannels = 0;
-        s.routeVirtualOutputs = false;
+        // The listener is the application's: MIDI learn's callbacks, the parameter
+        // listeners and the MIDI tools reach the context through it, as in the program.
+        midiControlListener.attachContext (context());
 
         gig = std::make_unique<GigManager> (context());
         context().attachGig (*gig, setlists, gigScript);
-        s.gigManager = gig.get();
     }
 
     ~EngineTestEnvironment()
     {
-        auto& s = EngineServices::getInstance();
         gig.reset();
-        s.gigManager = nullptr;
-        s.callbackHub = nullptr;
-        s.deviceManager = nullptr;
-        s.formatManager = nullptr;
-        s.broadcaster = nullptr;
-        s.midiControlListener = nullptr;
-        s.blockWindows = nullptr;
-        s.options = previousOptions;
-        s.masterGain = 1.0f;
-        s.virtualInputChannels = 0;
-        s.virtualOutputChannels = 0;
-        s.routeVirtualOutputs = false;
+        midiControlListener.detachContext();
         broadcaster.removeActionListener (&messages);
     }
 
@@ -165,8 +136,6 @@ private:
         p.parameterFeedback = &SubsystemRackspaceAttachments::sendParameterFeedback;
         return p;
     }
-
-    juce::PropertySet* previousOptions = nullptr;
 };
 
 /** The internal format's description of a block by its table row. */

@@ -209,7 +209,7 @@ TEST (InternalPluginFormat, ListsTheBlockMenuWithMidiEntriesForOmniAndOsc)
     InternalPluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
     types.add (new juce::PluginDescription());   // replaced, not appended to
-    format.getAllTypes (types);
+    format.getAllTypes (types, env.context());
 
     ASSERT_GE (types.size(), 25);
     EXPECT_EQ (types[0]->name, "Gain and Balance Control");

@@ -2,7 +2,6 @@
 #include "JackServer.h"
 #include "OutputTapRecorder.h"
 #include "engine/AudioCallbackHub.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/RackSpace.h"
@@ -45,20 +44,15 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
     formats.addFormat (new InternalPluginFormat());
     MIDIControlListener midiControlListener;
 
-    auto& services = EngineServices::getInstance();
-    services.deviceManager = &deviceManager;
-    services.formatManager = &formats;
-    services.midiControlListener = &midiControlListener;
     kvtest::TestEngineContext::Pieces pieces;
     pieces.deviceManager = &deviceManager;
     pieces.midiControl = &midiControlListener;
     kvtest::TestEngineContext engine (pieces);
-    auto& hub = engine.callbackHub();
-    services.callbackHub = &hub;
+    auto& hub = engine.callbackHub();   // the engine's own: its rackspaces play through it
     engine.formatManager.addDefaultFormats();
     engine.formatManager.addFormat (new InternalPluginFormat());
+    midiControlListener.attachContext (engine.context());
     auto gig = std::make_unique<GigManager> (engine.context());
-    services.gigManager = gig.get();
 
     const auto folder = juce::File::createTempFile ("jack");
     folder.createDirectory();
@@ -110,12 +104,8 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
         hub.setOutputTap (nullptr);   // completes the file
     }
 
-    services.gigManager = nullptr;
     gig.reset();
-    services.callbackHub = nullptr;
-    services.deviceManager = nullptr;
-    services.formatManager = nullptr;
-    services.midiControlListener = nullptr;
+    midiControlListener.detachContext();
     deviceManager.closeAudioDevice();
 
     juce::WavAudioFormat wav;

@@ -40,7 +40,7 @@ TEST (NewGig, CancellingTheSaveQuestionKeepsTheGigButClosesThePluginWindows)
 
     {
         DialogService::ScopedHandler boxes (2);   // "Cancel"
-        newGigFromTemplate (true, false);
+        newGigFromTemplate (env.context(), true, false);
         ASSERT_EQ (boxes.getRequests().size(), 1u);
         EXPECT_EQ (boxes.getRequests()[0].title, "Closing...");
     }
@@ -51,13 +51,13 @@ TEST (NewGig, CancellingTheSaveQuestionKeepsTheGigButClosesThePluginWindows)
 
     {
         DialogService::ScopedHandler boxes (1);   // "No": don't save, go on
-        newGigFromTemplate (true, false);
+        newGigFromTemplate (env.context(), true, false);
         EXPECT_EQ (window.newGigs, juce::Array<bool> ({ true }));
     }
 
     {
         DialogService::ScopedHandler boxes (2);
-        newGigFromTemplate (false, true);          // no question at all
+        newGigFromTemplate (env.context(), false, true);          // no question at all
         EXPECT_TRUE (boxes.getRequests().empty());
         EXPECT_EQ (window.newGigs, juce::Array<bool> ({ true, false }));
     }
@@ -72,7 +72,7 @@ TEST (NewGig, AskedForInsideAnotherCommandsLoopItRunsAfterIt)
     bool firstEnded = false;
     juce::MessageManager::callAsync ([&]
     {
-        juce::MessageManager::callAsync ([] { newGigFromTemplate (false, true); });
+        juce::MessageManager::callAsync ([&env] { newGigFromTemplate (env.context(), false, true); });
         NestedMessageLoop::run (50);
         EXPECT_TRUE (window.newGigs.isEmpty());
         firstEnded = true;
@@ -89,8 +89,8 @@ TEST (GigLoadErrors, AreShownWithoutWaitingAndCancelledLoadsStartAnEmptyGig)
     DialogService::ScopedHandler boxes (0);
 
     // Nothing for a load that went well or that the performer cancelled at its file chooser.
-    reportGigLoadError ("/shows/a.gig", {});
-    reportGigLoadError ("/shows/a.gig", "User cancelled");
+    reportGigLoadError (env.context(), "/shows/a.gig", {});
+    reportGigLoadError (env.context(), "/shows/a.gig", "User cancelled");
     kvtest::pump (50);
     EXPECT_TRUE (boxes.getRequests().empty());
     EXPECT_TRUE (window.newGigs.isEmpty());
@@ -105,7 +105,7 @@ TEST (GigLoadErrors, AreShownWithoutWaitingAndCancelledLoadsStartAnEmptyGig)
     for (auto& c : cases)
     {
         const auto shownBefore = boxes.getRequests().size();
-        reportGigLoadError (c.file, c.error);
+        reportGigLoadError (env.context(), c.file, c.error);
         EXPECT_EQ (boxes.getRequests().size(), shownBefore) << "shown without waiting, after the call";
         ASSERT_TRUE (kvtest::pumpUntil ([&] { return boxes.getRequests().size() == shownBefore + 1; }));
 
@@ -117,7 +117,7 @@ TEST (GigLoadErrors, AreShownWithoutWaitingAndCancelledLoadsStartAnEmptyGig)
 
     EXPECT_TRUE (window.newGigs.isEmpty());
 
-    reportGigLoadError ("/shows/a.gig", gigLoadCancelledError);
+    reportGigLoadError (env.context(), "/shows/a.gig", gigLoadCancelledError);
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! window.newGigs.isEmpty(); }, 5000));
     EXPECT_EQ (window.newGigs, juce::Array<bool> ({ false }));
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return boxes.getRequests().size() == 3; }));
@@ -127,6 +127,7 @@ TEST (GigLoadErrors, AreShownWithoutWaitingAndCancelledLoadsStartAnEmptyGig)
 
 TEST (GigLoadErrors, OnScreen)
 {
+    kvtest::EngineTestEnvironment env;
     uitest::SystemLook look;
     MultiFieldQueryDialog::installAsDialogPresenter();
 
@@ -140,7 +141,7 @@ TEST (GigLoadErrors, OnScreen)
         return true;
     });
 
-    reportGigLoadError ("/home/performer/Documents/Korvane/Friday night.gig", "Not a valid Gig file");
+    reportGigLoadError (env.context(), "/home/performer/Documents/Korvane/Friday night.gig", "Not a valid Gig file");
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return shown; }));
     DialogService::setPresenter (nullptr);
 }

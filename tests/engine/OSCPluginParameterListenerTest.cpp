@@ -68,7 +68,7 @@ TEST (OSCPluginParameterListener, ChangesOfABlockWithAnOSCHandleAreEchoedInOrder
     env.options.setValue (OptionKeys::OSCRackspaceListeningPort, portProbe.getPort() + 1);
     env.options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
     env.options.setValue (OptionKeys::OSCRemoteClientListeningPort, client.getPort());
-    OSCServer::getInstance()->applySettings();
+    OSCServer::getInstance (env.context())->applySettings();
 
     {
         RackSpace rack (env.context(), "Echo");
@@ -101,7 +101,7 @@ TEST (OSCPluginParameterListener, ChangesOfABlockWithAnOSCHandleAreEchoedInOrder
 
         rack.setNodeOSCEnabled (id, "lead", true);
         env.options.setValue (OptionKeys::OSCEnabled, false);
-        OSCServer::getInstance()->applySettings();
+        OSCServer::getInstance (env.context())->applySettings();
         plugin.reportOnAudioThread ({ { 0, 0.3f } });
         EXPECT_TRUE (client.receiveAll().empty());
 

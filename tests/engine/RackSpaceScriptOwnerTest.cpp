@@ -130,18 +130,14 @@ namespace
             setup.outputChannels.setRange (0, 2, true);
             opened = devices.setAudioDeviceSetup (setup, false);
 
-            auto& s = EngineServices::getInstance();
-            s.deviceManager = &devices;
             env.attachGigParts (&setlists, &gigScript);
             env.gig->recreateGlobalRackspace (2);
         }
 
         ~ScriptedGig()
         {
-            auto& s = EngineServices::getInstance();
             env.gig->deleteAllRackspaces (true);
             env.gig->deleteGlobalRackspace();
-            s.deviceManager = &env.audio.deviceManager;
             env.attachGigParts (nullptr, nullptr);
             devices.closeAudioDevice();
         }
@@ -153,9 +149,9 @@ namespace
 
         static VantorWidget* knobOf (RackSpace& r)   { return dynamic_cast<VantorWidget*> (r.findWidgetByHandle ("level")); }
 
-        kvtest::EngineTestEnvironment env;
         std::shared_ptr<kvtest::InjectedMidiBackend> midi = std::make_shared<kvtest::InjectedMidiBackend>();
         KVAudioDeviceManager devices;
+        kvtest::EngineTestEnvironment env { 48000.0, 512, 2, 2, &devices };   // the engine's device layer
         juce::String opened;
         GigScript gigScript;
         SetlistCollection setlists { env.context(), "Song", "Setlist" };

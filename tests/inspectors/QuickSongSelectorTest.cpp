@@ -45,7 +45,7 @@ struct SongFinder : public RackspaceListFixture
 
     /** Runs the finder as its command does, acting in it once it shows; false when
         it did not show. */
-    static bool runWith (bool adding, std::function<void (QuickSongSelector&)> act)
+    bool runWith (bool adding, std::function<void (QuickSongSelector&)> act)
     {
         struct Actor : private juce::Timer
         {
@@ -65,7 +65,7 @@ struct SongFinder : public RackspaceListFixture
             bool shown = false;
         } actor (std::move (act));
 
-        QuickSongSelector::show (adding);
+        QuickSongSelector::show (env.context(), adding);
         return actor.shown;
     }
 };
@@ -73,7 +73,7 @@ struct SongFinder : public RackspaceListFixture
 
 TEST_F (SongFinder, TheFilterIgnoresCaseSearchesTheArtistAndChoosesTheFirstMatch)
 {
-    QuickSongSelector finder (false);
+    QuickSongSelector finder (env.context(), false);
     finder.fillList();
     finder.applyFilter ({});
     EXPECT_EQ (finder.getFilterField().hintText, "song name");

@@ -67,14 +67,11 @@ struct RackspaceListFixture : public ::testing::Test
 
     RackSpace* rack (int i) { return env.gig->getRackspace (i); }
 
-    /** The gig's setlists (null: none) and setlist mode, until the test ends. The engine
-        still reads them from its services too. */
+    /** The gig's setlists (null: none) and setlist mode, until the test ends. */
     void useSetlists (GigSetlists* setlists, bool setlistMode)
     {
         env.attachGigParts (setlists, nullptr);
         context.setSetlistMode (setlistMode);
-        EngineServices::getInstance().setlists = setlists;
-        EngineServices::getInstance().setlistMode = setlistMode;
     }
 
     static juce::StringArray rowTexts (RackSpacesTreeView& tree)

@@ -2,7 +2,8 @@
 // block now and later, its script-declared parameters and its saved state.
 #include "internalplugins/ScriptletProcessor.h"
 #include "midi/MyMidiMessageCollector.h"
-#include "engine/EngineServices.h"
+#include "engine/RackSpace.h"
+#include "TestEngineContext.h"
 #include "base/DialogService.h"
 #include "base/OptionKeys.h"
 #include "script/vm/ScriptCallbackScheduler.h"
@@ -374,14 +375,14 @@ TEST (ScriptletProcessor, AScriptFailingOnLoadKeepsItsSource)
 
     for (bool ignoreErrors : { false, true })
     {
-        juce::PropertySet options;
-        options.setValue (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading, ignoreErrors);
-        auto& services = EngineServices::getInstance();
-        auto* previous = services.options;
-        services.options = &options;
+        // Loaded into a rackspace, whose context holds the options.
+        kvtest::TestEngineContext engine;
+        engine.options.setValue (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading, ignoreErrors);
+        RackSpace rack (engine.context(), "Loaded");
 
         DialogService::ScopedHandler boxes;
         Block b;
+        b.block.setOwningRackSpace (&rack);
         b.block.setStateInformation (saved.getData(), (int) saved.getSize());
         pump (50);
 
@@ -406,8 +407,7 @@ TEST (ScriptletProcessor, AScriptFailingOnLoadKeepsItsSource)
         EXPECT_FALSE (again->hasAttribute ("ParamNum0"));
         EXPECT_FALSE (again->hasAttribute ("ParamName0"));
         EXPECT_EQ (again->getChildByName ("SCRIPT_USER_VARIABLES")->getStringAttribute ("Key"), "D");
-
-        services.options = previous;
+        b.block.setOwningRackSpace (nullptr);
     }
 }
 

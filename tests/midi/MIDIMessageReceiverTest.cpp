@@ -6,7 +6,6 @@
 #include "base/OptionKeys.h"
 #include "base/RuntimeFlags.h"
 #include "base/XmlFileReader.h"
-#include "engine/EngineServices.h"
 #include "engine/GigManager.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "widgets/KVVisualScaleEditor.h"
@@ -347,9 +346,9 @@ TEST_F (MidiIn, TheMergeInputRunsThePathWhenMergingIsOn)
 
 TEST_F (MidiIn, HeldNotesWaitForTheirReleaseOnTheSourceTheyCameFrom)
 {
+    kvtest::TestEngineContext engine;
     MIDIControlListener listener;
-    auto& services = EngineServices::getInstance();
-    services.midiControlListener = &listener;
+    listener.attachContext (engine.context());
 
     run();
     play (on (1, 60), "Keys");
@@ -379,7 +378,7 @@ TEST_F (MidiIn, HeldNotesWaitForTheirReleaseOnTheSourceTheyCameFrom)
     EXPECT_EQ (block->getNumDeferredReleases(), 0);
     EXPECT_EQ (run(), juce::StringArray ({ "904640" }));
 
-    services.midiControlListener = nullptr;
+    listener.detachContext();
 }
 
 TEST_F (MidiIn, WithoutHoldingEveryNoteEndsAtOnceMappedLikeItsNote)
@@ -573,14 +572,16 @@ TEST_F (MidiIn, AKeyHeldAcrossASwitchIsEndedByItsReleaseInTheOldRackspace)
     KVAudioDeviceManager devices;
     devices.setMidiBackend (midi);
     devices.setMidiInputEnabled ("Keys", true);
-    MIDIControlListener listener;
-    auto& services = EngineServices::getInstance();
-    services.deviceManager = &devices;
-    services.midiControlListener = &listener;
+    // The blocks reach the device manager through their rackspace's context.
+    kvtest::EngineTestEnvironment env (48000.0, 512, 2, 2, &devices);
+    auto& listener = env.midiControlListener;
+    auto& rack = *env.gig->getRackspace (env.gig->addNewRackspace ("A", true));
     devices.addMidiInputDeviceCallback ({}, &listener);
 
+    block->setOwningRackSpace (&rack);
     auto oldBlock = std::move (block);
     MIDIMessageReceiver newBlock ("Keys");
+    newBlock.setOwningRackSpace (&rack);
     newBlock.prepareToPlay (sampleRate, blockSize);
     oldBlock->rackspaceActivated();
 
@@ -616,8 +617,6 @@ TEST_F (MidiIn, AKeyHeldAcrossASwitchIsEndedByItsReleaseInTheOldRackspace)
     devices.removeMidiInputDeviceCallback ({}, &listener);
     newBlock.unregisterMidiInputCallback();
     oldBlock.reset();
-    services.midiControlListener = nullptr;
-    services.deviceManager = nullptr;
 }
 
 TEST_F (MidiIn, UnusedProgramChangesPassOnlyWhenTheGigWouldNotSwitchOnThem)

@@ -7,7 +7,6 @@
 #include "midi/MidiHelperToolItem.h"
 
 #include "base/DialogService.h"
-#include "engine/EngineServices.h"
 #include "engine/RackSpace.h"
 
 #include "../engine/EngineTestEnvironment.h"
@@ -197,7 +196,19 @@ TEST_F (MidiHelperTool, TheToolOutlivesTheEditorThatOpenedIt)
 
 TEST_F (MidiHelperTool, TheTargetChooserOfAFreeRowListsEveryTarget)
 {
-    kvtest::EngineTestEnvironment env (48000.0, 64);
+    // The engine's device layer is the one with the injected outputs ("Synth"), running
+    // the manual device so that rackspaces switch on it.
+    devices.addAudioDeviceType (std::make_unique<kvtest::ManualAudioIODeviceType> (2, 2));
+    devices.setCurrentAudioDeviceType (kvtest::ManualAudioIODeviceType::typeName, false);
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    setup.outputDeviceName = setup.inputDeviceName = kvtest::ManualAudioIODeviceType::deviceName;
+    setup.sampleRate = 48000.0;
+    setup.bufferSize = 64;
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    setup.inputChannels.setRange (0, 2, true);
+    setup.outputChannels.setRange (0, 2, true);
+    ASSERT_TRUE (devices.setAudioDeviceSetup (setup, false).isEmpty());
+    kvtest::EngineTestEnvironment env (48000.0, 64, 2, 2, &devices);
     auto& gig = *env.gig;
     auto* rack = gig.getRackspace (gig.addNewRackspace ("Stage", true));
     gig.switchToRackspace (0, -1, true, nullptr);
@@ -206,17 +217,12 @@ TEST_F (MidiHelperTool, TheTargetChooserOfAFreeRowListsEveryTarget)
     ASSERT_TRUE (rack->setNodeHandleName (out, "SynthOut"));
     ASSERT_TRUE (rack->setNodeHandleName (in, "KeysIn"));
 
-    auto& services = EngineServices::getInstance();
-    auto* before = services.deviceManager;
-    services.deviceManager = &devices;   // the injected outputs: "Synth"
-
     MidiHelperToolEditorComponent free ({});
     auto& row = free.getListPanel().addEmptyItem();
     auto& target = field<juce::ComboBox> (row, "comboMidiOutSelector");
     EXPECT_TRUE (target.isEnabled());
     EXPECT_EQ (target.getNumItems(), 4);
     EXPECT_EQ (target.getText(), "Local KV Port");
-    services.deviceManager = before;
 
     // On screen with the focus, as a performer sees it (a menu of a process in the
     // background closes at once).

@@ -6,6 +6,7 @@
 #include "midicontrol/MIDIControlListener.h"
 
 #include "CountingAllocator.h"
+#include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,9 @@ TEST (MIDIControlListener, LearningFromTheMidiSideGivesTheIdentityAssignment)
 
         MidiAssignmentTable table;
         ConsumedEventTable consumed;
+        kvtest::TestEngineContext engine;   // a learned program change reaches the engine too
         MIDIControlListener listener;
+        listener.attachContext (engine.context());
         Target target;
         listener.setActiveRackspaceMaps (&table, &consumed);
 
@@ -79,6 +82,7 @@ TEST (MIDIControlListener, LearningFromTheMidiSideGivesTheIdentityAssignment)
         EXPECT_EQ (target.values.size(), 1u);
 
         listener.setActiveRackspaceMaps (nullptr, nullptr);
+        listener.detachContext();
     }
 }
 

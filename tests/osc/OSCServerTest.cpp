@@ -7,7 +7,7 @@
 #include "base/AudioThreadMark.h"
 #include "base/DialogService.h"
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "TestEngineContext.h"
 #include "osc/OSCServer.h"
 #include "ui/MultiFieldQueryDialog.h"
 
@@ -56,8 +56,8 @@ int freePort()
 struct OSCServerOnLoopback : public ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    juce::PropertySet options;
-    juce::PropertySet* previousOptions = nullptr;
+    kvtest::TestEngineContext engine;
+    juce::PropertySet& options = engine.options;
     kvtest::OSCTestPeer client;   // the remote client
     int port = freePort();
     CapturingLogger logger;
@@ -68,9 +68,6 @@ struct OSCServerOnLoopback : public ::testing::Test
     OSCServerOnLoopback()
     {
         juce::Logger::setCurrentLogger (&logger);
-        auto& engine = EngineServices::getInstance();
-        previousOptions = engine.options;
-        engine.options = &options;
         options.setValue (OptionKeys::OSCEnabled, true);
         options.setValue (OptionKeys::OSCRackspaceListeningPort, port);
         options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
@@ -99,18 +96,17 @@ struct OSCServerOnLoopback : public ::testing::Test
         {
             juce::OSCMessage reply ("/Answer");
             reply.addInt32 (42);
-            OSCServer::getInstance()->sendMessage (reply);
+            OSCServer::getInstanceIfExists()->sendMessage (reply);
         });
     }
 
     ~OSCServerOnLoopback() override
     {
         OSCServer::deleteInstance();
-        EngineServices::getInstance().options = previousOptions;
         juce::Logger::setCurrentLogger (nullptr);
     }
 
-    static OSCServer* server()   { return OSCServer::getInstance(); }
+    OSCServer* server()   { return OSCServer::getInstance (engine.context()); }
 
     void pump (int ms = 150)
     {
@@ -401,8 +397,8 @@ TEST_F (OSCServerOnLoopback, ExplicitDestinationsAndTheAudioThreadPush)
     std::thread audio ([]
     {
         const AudioThreadMark::Scope mark;
-        OSCServer::getInstance()->sendMessage (juce::OSCMessage ("/Refused"));
-        EXPECT_TRUE (OSCServer::getInstance()->pushParameterFeedback ("synth", 3, 0.5f));
+        OSCServer::getInstanceIfExists()->sendMessage (juce::OSCMessage ("/Refused"));
+        EXPECT_TRUE (OSCServer::getInstanceIfExists()->pushParameterFeedback ("synth", 3, 0.5f));
     });
     audio.join();
 

@@ -9,6 +9,7 @@
 #include "pluginwindows/LatencyTesterComponent.h"
 
 #include "../engine/EngineTestEnvironment.h"
+#include "TestEngineContext.h"
 #include "MessagePump.h"
 #include "WidgetLookDoubles.h"
 
@@ -73,7 +74,7 @@ namespace
         kvtest::EngineTestEnvironment env { 48000.0, 128, 2, 2 };
         RackSpace* rackspace = nullptr;
         std::vector<float> results;
-        LatencyMeter meter { &env.audio.deviceManager, 1000, [this] (float ms) { results.push_back (ms); } };
+        LatencyMeter meter { env.context(), 1000, [this] (float ms) { results.push_back (ms); } };
 
         float outputSample (int channel, int sample)   { return env.device().getLastOutput().getSample (channel, sample); }
     };
@@ -136,7 +137,7 @@ TEST_F (Meter, OnlyInputOneCountsAndNothingDetectedReportsZero)
 
 TEST_F (Meter, TheToolAveragesFiveRunsAndSaysWhenNothingCameBack)
 {
-    LatencyTesterComponent tool (&env.audio.deviceManager);
+    LatencyTesterComponent tool (env.context());
     auto* measured = labelNamed (tool, "lblMeasured");
     auto* status = labelNamed (tool, "lblStatus");
     ASSERT_TRUE (measured != nullptr && status != nullptr);
@@ -172,7 +173,10 @@ TEST (LatencyTester, WithoutInputsNothingStarts)
 {
     kvtest::catalogueLookAndFeel();
     kvtest::ManualAudioSetup outputsOnly (48000.0, 128, 0, 2);
-    LatencyTesterComponent tool (&outputsOnly.deviceManager);
+    kvtest::TestEngineContext::Pieces pieces;
+    pieces.deviceManager = &outputsOnly.deviceManager;
+    kvtest::TestEngineContext engine (pieces);
+    LatencyTesterComponent tool (engine.context());
     DialogService::ScopedHandler answers (0);
     tool.startMeasuring();
     ASSERT_EQ (answers.getRequests().size(), 1u);

@@ -87,7 +87,7 @@ namespace
 
         kvtest::EngineTestEnvironment env;
         RackSpace* rackspace = nullptr;
-        WiringView view;
+        WiringView view { env.context() };
     };
 
     juce::PluginDescription gain()     { return kvtest::internalDescription ("Gain Control (mono)"); }

@@ -4,7 +4,7 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
 #include "base/OptionKeys.h"
 #include "base/RuntimeFlags.h"
-#include "engine/EngineServices.h"
+#include "TestEngineContext.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCTargetManager.h"
 #include "osc/WidgetOSCConnection.h"
@@ -20,23 +20,19 @@ namespace
     destination. */
 struct OSCFunctions : ::testing::Test
 {
-    juce::PropertySet options;
-    juce::PropertySet* previousOptions = nullptr;
+    kvtest::TestEngineContext engine;
+    juce::PropertySet& options = engine.options;
     OscDump client, other;
 
     OSCFunctions()
     {
         client.wait = other.wait = [] (int ms) { pump (ms); };
-        auto& engine = EngineServices::getInstance();
-        previousOptions = engine.options;
-        engine.options = &options;
         setEnabled (true);
     }
 
     ~OSCFunctions() override
     {
         OSCServer::deleteInstance();
-        EngineServices::getInstance().options = previousOptions;
         RuntimeFlags::oscEnabled = false;
     }
 
@@ -47,7 +43,7 @@ struct OSCFunctions : ::testing::Test
         options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
         options.setValue (OptionKeys::OSCRemoteClientListeningPort, client.getPort());
         RuntimeFlags::oscEnabled = on;
-        OSCServer::getInstance()->applySettings();
+        OSCServer::getInstance (engine.context())->applySettings();
     }
 
     juce::String run (const juce::String& body, const juce::String& declarations = {})
@@ -87,9 +83,9 @@ TEST_F (OSCFunctions, NothingLeavesWhileOSCIsOffOrSuspended)
     EXPECT_TRUE (client.nextMessages (600).isEmpty());
 
     setEnabled (true);
-    OSCServer::getInstance()->setSuspended (true);
+    OSCServer::getInstance (engine.context())->setSuspended (true);
     run ("OSC_SendInteger(\"/suspended\", 2)");
-    OSCServer::getInstance()->setSuspended (false);
+    OSCServer::getInstance (engine.context())->setSuspended (false);
     run ("OSC_SendInteger(\"/on\", 3)");
     EXPECT_EQ (client.nextMessages(), (juce::StringArray { "/on i 3" }));
 }

@@ -68,7 +68,7 @@ struct WidgetOSC : ::testing::Test
         RuntimeFlags::oscEnabled = true;
         RuntimeFlags::widgetDirectOSCAllowed = false;
         RuntimeFlags::oscEnableTxRackspacesAndSongs = false;
-        OSCServer::getInstance()->applySettings();
+        OSCServer::getInstance (env.context())->applySettings();
 
         // The equaliser's rackspace became the current one: its panel state is not
         // what these tests listen for.

@@ -6,7 +6,8 @@
 
 #include "base/AudioThreadMark.h"
 #include "base/DialogService.h"
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
+#include "internalplugins/audiofileplayer/SamplerMemoryBudget.h"
 
 #include <cmath>
 
@@ -60,9 +61,10 @@ AudioFilePlayerAudioProcessor::AudioFilePlayerAudioProcessor (bool isHeadless)
     // Predictive loading may unload this block like an external plug-in.
     unloadable = true;
 
-    auto& services = EngineServices::getInstance();
-    const double rate = services.getSampleRate() > 0.0 ? services.getSampleRate() : 44100.0;
-    const int blockSize = services.getBlockSize() > 0 ? services.getBlockSize() : 512;
+    // Whoever creates the block prepares it with the device's rate and block size at
+    // once (the internal format, the background rackspace); until then these.
+    const double rate = 44100.0;
+    const int blockSize = 512;
     setRateAndBufferSizeDetails (rate, blockSize);
     preparedSampleRate = rate;
     scratchSize = blockSize;
@@ -669,6 +671,16 @@ void AudioFilePlayerAudioProcessor::reportLaneFile (int laneIndex)
     }
 }
 
+juce::int64 AudioFilePlayerAudioProcessor::getMemoryBudgetBytes() const
+{
+    // The options of the rackspace's engine context; a block outside any rackspace
+    // goes by the option's default.
+    if (auto* context = findContext())
+        return SamplerMemoryBudget::getLimitBytes (context->getOptions());
+
+    return SamplerMemoryBudget::getDefaultLimitBytes();
+}
+
 bool AudioFilePlayerAudioProcessor::loadLaneFile (int laneIndex, const juce::String& path, const juce::File& file)
 {
     if (! juce::isPositiveAndBelow (laneIndex, numLanes))
@@ -695,6 +707,7 @@ bool AudioFilePlayerAudioProcessor::loadLaneFile (int laneIndex, const juce::Str
         // Decoded into a new lane while the old one keeps playing; only the swap is shared.
         auto lane = std::make_unique<SamplerLaneProcessor>();
         lane->sharesBudget = ! headless;   // the metronome's clicks are not the gig's lanes
+        lane->budgetLimitBytes = getMemoryBudgetBytes();
         loaded = lane->loadFromFile (path, file, formatManager());
         const auto refusal = lane->refusal;
         lanes.replaceLane (laneIndex, std::move (lane));
@@ -731,6 +744,7 @@ bool AudioFilePlayerAudioProcessor::loadFirstLaneFromStream (std::unique_ptr<juc
 
     auto lane = std::make_unique<SamplerLaneProcessor>();
     lane->sharesBudget = ! headless;
+    lane->budgetLimitBytes = getMemoryBudgetBytes();
     const bool loaded = lane->loadFromStream (std::move (wavData));
     lanes.replaceLane (0, std::move (lane));
 

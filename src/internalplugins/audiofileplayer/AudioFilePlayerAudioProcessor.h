@@ -180,6 +180,9 @@ private:
     void reportLaneFile (int lane);
     void showLoadAlert (const juce::String& message);
 
+    /** The lanes' memory budget as the block's engine context gives it. */
+    juce::int64 getMemoryBudgetBytes() const;
+
     void findMasterLane();
     void setMasterLane (int lane);
     void updateTempo (juce::uint64 newSamplesPerBeat);

@@ -52,7 +52,7 @@ bool SamplerLaneProcessor::decode (juce::AudioFormatReader& reader, juce::int64 
 
     // The share of the budget is taken before the samples are allocated.
     const auto bytes = (juce::int64) frames * channels * (juce::int64) sizeof (float);
-    const auto limit = SamplerMemoryBudget::getLimitBytes();
+    const auto limit = budgetLimitBytes;
 
     if (sharesBudget && ! SamplerMemoryBudget::take (bytes, limit))
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "internalplugins/audiofileplayer/SamplerMemoryBudget.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
@@ -50,6 +52,10 @@ public:
     /** Whether the lane's samples count against SamplerMemoryBudget (set before
         loading; the metronome's own click lanes do not). */
     bool sharesBudget = true;
+
+    /** The budget the lane's share is taken from (SamplerMemoryBudget::getLimitBytes of
+        the options of the block's engine context; set before loading). */
+    juce::int64 budgetLimitBytes = SamplerMemoryBudget::getDefaultLimitBytes();
 
     /** Why the last load was refused when the budget was the reason (empty otherwise). */
     juce::String refusal;

@@ -2,7 +2,6 @@
 
 #include "base/OptionKeys.h"
 #include "base/OptionReads.h"
-#include "engine/EngineServices.h"
 
 std::atomic<juce::int64>& SamplerMemoryBudget::inUse() noexcept
 {
@@ -10,9 +9,14 @@ std::atomic<juce::int64>& SamplerMemoryBudget::inUse() noexcept
     return bytes;
 }
 
-juce::int64 SamplerMemoryBudget::getLimitBytes()
+juce::int64 SamplerMemoryBudget::getDefaultLimitBytes()
 {
-    auto megabytes = EngineServices::getInstance().getIntOption (OptionKeys::audioFilePlayerMemoryMB);
+    return getLimitBytes (juce::PropertySet());
+}
+
+juce::int64 SamplerMemoryBudget::getLimitBytes (const juce::PropertySet& options)
+{
+    auto megabytes = OptionKeys::readInt (options, OptionKeys::audioFilePlayerMemoryMB);
 
     if (megabytes < 1)
         megabytes = OptionKeys::getDefaultText (OptionKeys::audioFilePlayerMemoryMB).getIntValue();

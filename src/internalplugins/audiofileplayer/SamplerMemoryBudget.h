@@ -21,8 +21,11 @@
 class SamplerMemoryBudget
 {
 public:
-    /** The budget in bytes as the options give it now. */
-    static juce::int64 getLimitBytes();
+    /** The budget in bytes as these options give it now. */
+    static juce::int64 getLimitBytes (const juce::PropertySet& options);
+
+    /** The budget in bytes of the option's default. */
+    static juce::int64 getDefaultLimitBytes();
 
     /** Takes bytes from the budget; false, with nothing taken, when the lanes would
         then hold more than limitBytes. */

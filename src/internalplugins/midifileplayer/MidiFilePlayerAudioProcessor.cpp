@@ -175,6 +175,12 @@ void MidiFilePlayerAudioProcessor::report (int index, float value)
     }
 }
 
+void MidiFilePlayerAudioProcessor::leadGigOfRackspace()
+{
+    ownEngine = MidiFilePlayerEngine::forPlayerInRackspace (*this);
+    engine = ownEngine.get();
+}
+
 void MidiFilePlayerAudioProcessor::setGigTempo (double bpm)
 {
     if (engine == nullptr)

@@ -104,6 +104,10 @@ public:
     explicit MidiFilePlayerAudioProcessor (bool createSongSlots, MidiFilePlayerEngine* engine = nullptr);
     ~MidiFilePlayerAudioProcessor() override;
 
+    /** Leads the gig of the rackspace the player is in (the application's players),
+        instead of the engine handed to the constructor. */
+    void leadGigOfRackspace();
+
     //==============================================================================
     const juce::String getName() const override                 { return "MIDI File Player"; }
     void prepareToPlay (double sampleRate, int maxBlockSize) override;
@@ -196,6 +200,7 @@ private:
 
     juce::OwnedArray<MidiFilePlayerSongSlot> songSlots;
     MidiFilePlayerEngine* engine = nullptr;
+    std::unique_ptr<MidiFilePlayerEngine> ownEngine;
     Clock clock = nullptr;
 
     std::atomic<int> songIndex { -1 };

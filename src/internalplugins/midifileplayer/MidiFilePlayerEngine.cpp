@@ -1,7 +1,8 @@
 #include "internalplugins/midifileplayer/MidiFilePlayerEngine.h"
 
-#include "engine/EngineServices.h"
+#include "engine/EngineContext.h"
 #include "engine/GigManager.h"
+#include "engine/InternalPlugin.h"
 
 namespace
 {
@@ -9,16 +10,21 @@ namespace
     class GigTempo final : public MidiFilePlayerEngine
     {
     public:
+        explicit GigTempo (const InternalPlugin& p) : player (p) {}
+
         void setGigTempo (double bpm) override
         {
-            if (auto* gig = EngineServices::getInstance().gigManager)
-                gig->setTempo ((float) bpm, false);
+            if (auto* context = player.findContext())
+                if (auto* gig = context->findGig())
+                    gig->setTempo ((float) bpm, false);
         }
+
+    private:
+        const InternalPlugin& player;
     };
 }
 
-MidiFilePlayerEngine& MidiFilePlayerEngine::forApplication()
+std::unique_ptr<MidiFilePlayerEngine> MidiFilePlayerEngine::forPlayerInRackspace (const InternalPlugin& player)
 {
-    static GigTempo engine;
-    return engine;
+    return std::make_unique<GigTempo> (player);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+class InternalPlugin;
+
 /**
     What the MIDI File Player needs of the engine beyond its play head (which gives it
     the transport's playing flag and the tempo in effect): setting the gig's tempo, in
@@ -17,6 +21,7 @@ public:
     /** Makes the BPM the gig's tempo in effect (not temporary). */
     virtual void setGigTempo (double bpm) = 0;
 
-    /** The application's engine, for the players the plug-in format makes. */
-    static MidiFilePlayerEngine& forApplication();
+    /** The application's engine for one player the plug-in format makes: the gig of
+        the rackspace the player is in (outside a rackspace there is no gig to lead). */
+    static std::unique_ptr<MidiFilePlayerEngine> forPlayerInRackspace (const InternalPlugin& player);
 };

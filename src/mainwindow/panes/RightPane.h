@@ -129,7 +129,7 @@ private:
 
     EngineContext& context;
     FrontView frontView { context };
-    WiringView wiringView;
+    WiringView wiringView { context };
     LogView logView;
 
     bool editMode = false;

@@ -30,14 +30,12 @@ namespace
     {
         GigEnvironment (int ins = 2, int outs = 2) : env (48000.0, 512, ins, outs)
         {
-            auto& s = EngineServices::getInstance();
             env.attachGigParts (&setlists, &script);
             env.gig->recreateGlobalRackspace (2);
         }
 
         ~GigEnvironment()
         {
-            auto& s = EngineServices::getInstance();
             env.gig->deleteAllRackspaces (true);
             env.gig->deleteGlobalRackspace();
             env.attachGigParts (nullptr, nullptr);

@@ -720,7 +720,7 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
     env.options.setValue (OptionKeys::OSCRackspaceListeningPort, probe.getPort() + 1);
     env.options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
     env.options.setValue (OptionKeys::OSCRemoteClientListeningPort, client.getPort());
-    OSCServer::getInstance()->applySettings();
+    OSCServer::getInstance (env.context())->applySettings();
 
     {
         RackSpace rack (env.context(), "OSC on the audio thread");
@@ -750,7 +750,7 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         for (int i = 0; i < 20; ++i)
             env.process (256);
         client.receiveAll (300);
-        const auto before = OSCServer::getInstance()->getCounters();
+        const auto before = OSCServer::getInstance (env.context())->getCounters();
 
         allowJuceProcessingLocks (env.gig.get(), { &rack });
         countInsideTheCallback (env);
@@ -775,7 +775,7 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         expectNoLockOrWaitOfOurs();
         EXPECT_EQ (plugin.unmarkedBlocks.load(), 0) << "the callback hub marks the audio thread for the socket layer";
 
-        const auto after = OSCServer::getInstance()->getCounters();
+        const auto after = OSCServer::getInstance (env.context())->getCounters();
         EXPECT_EQ (after.refusedOnAudioThread, before.refusedOnAudioThread) << "nothing tried to send on the audio thread";
 
         // Both left, from the sender threads: the echoes and the notes in their order.

@@ -7,7 +7,8 @@
 #include "AudioFilePlayerFixture.h"
 
 #include "base/OptionKeys.h"
-#include "engine/EngineServices.h"
+#include "engine/RackSpace.h"
+#include "TestEngineContext.h"
 #include "internalplugins/audiofileplayer/SamplerMemoryBudget.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,20 @@ using kvtest::PlayerRig;
 
 namespace
 {
-    /** Options with the players' budget in megabytes, in place while it exists. */
+    /** An engine context whose options give the players' budget in megabytes, and a
+        rackspace of it that the players are placed in. */
     struct BudgetOptions
     {
         explicit BudgetOptions (int megabytes)
         {
-            options.setValue (OptionKeys::audioFilePlayerMemoryMB, megabytes);
-            EngineServices::getInstance().options = &options;
+            engine.options.setValue (OptionKeys::audioFilePlayerMemoryMB, megabytes);
         }
 
-        ~BudgetOptions()   { EngineServices::getInstance().options = previous; }
+        /** The player reads the budget from the rackspace's context. */
+        void place (AudioFilePlayerAudioProcessor& player) const   { player.setOwningRackSpace (rack.get()); }
 
-        juce::PropertySet options;
-        juce::PropertySet* previous = EngineServices::getInstance().options;
+        kvtest::TestEngineContext engine;
+        std::unique_ptr<RackSpace> rack = std::make_unique<RackSpace> (engine.context(), "Players");
     };
 
     /** 100,000 stereo frames: 800,032 bytes once decoded (with the four frames past the end). */
@@ -67,6 +69,7 @@ TEST (AudioFilePlayerMemory, ALaneOverTheBudgetIsRefusedAndUnloadingGivesTheShar
 
     DialogService::ScopedHandler boxes (0);
     auto rig = std::make_unique<PlayerRig>();
+    budget.place (rig->player);
     auto& p = rig->player;
     p.setParameter (8, 0.0f);   // all lanes together
     ASSERT_TRUE (rig->load (0, one));
@@ -105,6 +108,7 @@ TEST (AudioFilePlayerMemory, ALaneOverTheBudgetIsRefusedAndUnloadingGivesTheShar
     // The budget is shared by every player: a second block is refused until the
     // first one is deleted.
     PlayerRig second;
+    budget.place (second.player);
     EXPECT_FALSE (second.load (0, three));
     rig.reset();
     EXPECT_EQ (SamplerMemoryBudget::getBytesInUse(), before);
@@ -142,6 +146,7 @@ TEST (AudioFilePlayerMemory, AHeaderClaimingAHugeLengthIsRefusedBeforeAnyAllocat
     const auto peakBefore = peakResidentBytes();
     DialogService::ScopedHandler boxes (0);
     PlayerRig rig;
+    budget.place (rig.player);
     EXPECT_FALSE (rig.load (0, liar));
     kvtest::pumpUntil ([&] { return ! boxes.getRequests().empty(); }, 2000);
 
