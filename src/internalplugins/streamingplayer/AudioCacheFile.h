@@ -16,6 +16,9 @@ public:
     /** The cache file for a track file in a folder; none when the file cannot be read. */
     static juce::File fileFor (const juce::File& trackFile, const juce::File& cacheFolder);
 
+    /** The MD5 digest of the stream's remaining bytes: 32 lower-case hexadecimal digits. */
+    static juce::String digestOf (juce::InputStream& in);
+
     /** True when the file is one of the cache's own ("cache_" name in the cache folder). */
     static bool isCacheFile (const juce::File& file, const juce::File& cacheFolder);
 

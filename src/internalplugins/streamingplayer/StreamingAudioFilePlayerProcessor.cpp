@@ -91,7 +91,7 @@ StreamingAudioFilePlayerProcessor::StreamingAudioFilePlayerProcessor()
     };
 
     createParameters();
-    addListener (this);
+    juce::AudioProcessor::addListener (this);
     startThread();
     startTimer (20);
 }
@@ -99,7 +99,7 @@ StreamingAudioFilePlayerProcessor::StreamingAudioFilePlayerProcessor()
 StreamingAudioFilePlayerProcessor::~StreamingAudioFilePlayerProcessor()
 {
     stopTimer();
-    removeListener (this);
+    juce::AudioProcessor::removeListener (this);
     streamer.setPlaying (false);
     signalThreadShouldExit();
     notify();
@@ -149,7 +149,7 @@ void StreamingAudioFilePlayerProcessor::createParameters()
                                                        juce::AudioParameterFloatAttributes().withLabel (label).withStringFromValueFunction (text));
         }
 
-        addParameter (parameter);
+        addHostedParameter (std::unique_ptr<HostedParameter> (static_cast<juce::AudioProcessorParameterWithID*> (parameter)));
         parameters[(size_t) i] = parameter;
         unthrottledParameters.push_back (spec.unthrottled);
     }
@@ -311,6 +311,8 @@ void StreamingAudioFilePlayerProcessor::setPlaying (bool play)
             if (! isOn (playParameter))
                 setQuietly (playParameter, 1.0f);
 
+            applyLoop (track);
+
             if (streamer.hasStreamFinished())
                 setPlayPosition (0.0f, false);
 
@@ -337,6 +339,27 @@ void StreamingAudioFilePlayerProcessor::setPlaying (bool play)
     }
 
     playRequested = isOn (playParameter);
+}
+
+void StreamingAudioFilePlayerProcessor::applyLoop (const Track* track) noexcept
+{
+    if (! isOn (loopParameter))
+    {
+        streamer.setLooping (false);
+        return;
+    }
+
+    const Marker* active = nullptr;
+
+    if (track != nullptr)
+        for (auto* m : track->markers)
+            if (m->kind == Marker::loopStart && m->isActiveLoop && m->loopEndMarker != nullptr)
+                active = m;
+
+    if (active != nullptr)
+        streamer.setLooping (true, active->time, active->loopEndMarker->time);
+    else
+        streamer.setLooping (true, 0.0, 0.0);
 }
 
 void StreamingAudioFilePlayerProcessor::jumpToPreviousMarker (bool pressedTwice)
@@ -447,8 +470,14 @@ void StreamingAudioFilePlayerProcessor::audioProcessorParameterChanged (juce::Au
         case previousTrackParameter:  selectNeighbour (false); break;
 
         case loopParameter:
-            if (streamer.hasSource() && isOn (loopParameter) != (value != 0.0f))
-                setQuietly (loopParameter, value != 0.0f ? 1.0f : 0.0f);
+            if (streamer.hasSource())
+            {
+                if (isOn (loopParameter) != (value != 0.0f))
+                    setQuietly (loopParameter, value != 0.0f ? 1.0f : 0.0f);
+
+                const juce::ScopedLock lock (trackList.getModelLock());
+                applyLoop (trackList.getCurrentTrack());
+            }
             break;
 
         case nextMarkerParameter:
@@ -682,25 +711,13 @@ void StreamingAudioFilePlayerProcessor::processBlock (juce::AudioBuffer<float>& 
             if (m->kind == Marker::loopStart && m->isActiveLoop && m->loopEndMarker != nullptr)
                 activeLoop = m;
 
-        if (isOn (loopParameter))
-        {
-            if (activeLoop != nullptr)
-            {
-                const float s = activeLoop->time, e = activeLoop->loopEndMarker->time;
-                streamer.setLooping (true, s, e);
+        applyLoop (track);
 
-                if (s > (float) p)
-                    setPlayPosition (s, false);
-            }
-            else
-            {
-                streamer.setLooping (true, 0.0, 0.0);
-            }
-        }
-        else
-        {
-            streamer.setLooping (false);
+        if (isOn (loopParameter) && activeLoop != nullptr && activeLoop->time > (float) p)
+            setPlayPosition (activeLoop->time, false);
 
+        if (! isOn (loopParameter))
+        {
             // Playing into a loop region with Loop off arms it for the next time.
             Marker* start = nullptr;
 

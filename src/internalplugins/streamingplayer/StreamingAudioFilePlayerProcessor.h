@@ -98,7 +98,7 @@ public:
     //==============================================================================
     // juce::AudioProcessorListener
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
 
     //==============================================================================
     /** Moves the play position (seconds; ignored before prepareToPlay), updates the
@@ -154,6 +154,10 @@ private:
         timer (any thread, the audio thread included). */
     void setQuietly (int index, float value) noexcept;
     void publishSelection();
+
+    /** Hands the loop region (Loop on: the active region, else the whole file) to the
+        streamer; a lock-free call, also on the audio thread. */
+    void applyLoop (const Track* track) noexcept;
     void selectNeighbour (bool forwards);
 
     void timerCallback() override;
