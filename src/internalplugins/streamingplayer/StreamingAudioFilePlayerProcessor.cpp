@@ -46,6 +46,9 @@ constexpr ParameterSpec parameterSpecs[] =
 
 constexpr int triggerParameters[] = { 4, 5, 6, 7, 8, 16, 17 };
 
+/** Set on the thread that delivers a block's own reports, for as long as it does. */
+thread_local const void* deliveringReportsOf = nullptr;
+
 juce::String timeText (double seconds)
 {
     const auto totalMs = (juce::int64) std::llround (juce::jmax (0.0, seconds) * 1000.0);
@@ -245,13 +248,13 @@ void StreamingAudioFilePlayerProcessor::deliverDeferredReports()
         return;
 
     // These reports tell others what the block has already done; the block ignores them.
-    deliveringReports = true;
+    deliveringReportsOf = this;
 
     for (int i = 0; i < numParameters; ++i)
         if ((reports & (1u << i)) != 0)
             parameters[(size_t) i]->sendValueChangedMessageToListeners (parameters[(size_t) i]->getValue());
 
-    deliveringReports = false;
+    deliveringReportsOf = nullptr;
 }
 
 //==============================================================================
@@ -392,7 +395,10 @@ void StreamingAudioFilePlayerProcessor::jumpToPreviousMarker (bool pressedTwice)
         target = lastCueBefore (target - 0.01f);
 
     if (target > -1.0f)
+    {
+        lastMarkerIndex = -1;
         setPlayPosition (target, true);
+    }
 }
 
 void StreamingAudioFilePlayerProcessor::stepBack (bool toBeginning)
@@ -438,7 +444,7 @@ void StreamingAudioFilePlayerProcessor::selectNeighbour (bool forwards)
 void StreamingAudioFilePlayerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
     // The block's own reports, delivered by its timer, only tell others.
-    if (deliveringReports.load() && juce::MessageManager::existsAndIsCurrentThread())
+    if (deliveringReportsOf == this)
         return;
 
     if (! juce::isPositiveAndBelow (index, (int) numParameters))
@@ -503,7 +509,10 @@ void StreamingAudioFilePlayerProcessor::audioProcessorParameterChanged (juce::Au
                     target = first;
 
                 if (target >= 0.0f)
+                {
+                    lastMarkerIndex = -1;
                     setPlayPosition (target, true);
+                }
             }
             break;
         }
@@ -542,7 +551,11 @@ void StreamingAudioFilePlayerProcessor::audioProcessorParameterChanged (juce::Au
 
             if (auto* track = trackList.getCurrentTrack())
                 if (juce::isPositiveAndBelow (n, track->markers.size()))
+                {
+                    // A jump exactly onto a marker fires it, also from inside its region.
+                    lastMarkerIndex = -1;
                     setPlayPosition (track->markers[n]->time, true);
+                }
             break;
         }
 

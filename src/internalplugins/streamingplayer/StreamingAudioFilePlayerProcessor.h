@@ -181,7 +181,6 @@ private:
     int currentMarkerIndex = -1;
     std::atomic<int> lastMarkerIndex { -1 };
     std::atomic<juce::uint32> deferredReports { 0 };
-    std::atomic<bool> deliveringReports { false };
     std::atomic<int> workerBusy { 0 };
 
     // Markers fired on the audio thread, for the worker to queue their actions.

@@ -226,7 +226,12 @@ bool TrackStreamer::fillAhead()
 
         const int n = (int) juce::jmin (free, remaining, (juce::int64) scratchFrames);
         juce::AudioSourceChannelInfo info (&scratch, 0, n);
-        resampler->getNextAudioBlock (info);
+
+        // At the device's own rate the file's samples are copied as they are.
+        if (fileRate == rate)
+            readerSource->getNextAudioBlock (info);
+        else
+            resampler->getNextAudioBlock (info);
 
         const int at = (int) (w % ringFrames);
         const int first = juce::jmin (n, ringFrames - at);

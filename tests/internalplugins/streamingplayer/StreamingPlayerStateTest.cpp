@@ -4,6 +4,7 @@
 // or named before they exist, a loop start linked to a deleted end).
 
 #include "StreamingPlayerFixture.h"
+#include "base/DialogService.h"
 
 #include <gtest/gtest.h>
 
