@@ -113,6 +113,7 @@ TEST (MarkerActionKinds, MessagesReachTheStatusLineAndOSCPeersAndBadValuesAreRef
     juce::StringArray shown;
     setStatusLine ([&] (const juce::String& t, bool) { const std::lock_guard<std::mutex> lock (mutex); shown.add (t); });
     g.run ("Display Message", { { "Display", text ("Chorus next") } });
+    kvtest::pumpUntil ([&] { const std::lock_guard<std::mutex> lock (mutex); return ! shown.isEmpty(); }, 2000);
     setStatusLine (nullptr);
     EXPECT_EQ (shown, juce::StringArray { "Chorus next" });
 

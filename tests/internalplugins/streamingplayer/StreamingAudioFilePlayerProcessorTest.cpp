@@ -54,7 +54,8 @@ TEST (StreamingPlayer, PlaysFlacOggAndMp3TracksAtTheDeviceRate)
                ogg = rig.cacheFolder / "tone.ogg", mp3 = rig.cacheFolder / "tone.mp3";
     juce::FlacAudioFormat flacFormat;
     juce::OggVorbisAudioFormat oggFormat;
-    ASSERT_TRUE (kvtest::writeWavFile (wav, rate, 2, 44100, kvtest::sine (0.5f, 441.0, rate)));
+    juce::WavAudioFormat wavFormat;
+    ASSERT_TRUE (kvtest::writeSoundFile (wavFormat, wav, rate, 2, 44100, kvtest::sine (0.5f, 441.0, rate), 16));
     ASSERT_TRUE (kvtest::writeSoundFile (flacFormat, flac, rate, 2, 44100, kvtest::sine (0.5f, 441.0, rate), 16));
     ASSERT_TRUE (kvtest::writeSoundFile (oggFormat, ogg, rate, 2, 44100, kvtest::sine (0.5f, 441.0, rate), 16));
     ASSERT_TRUE (kvtest::encodeMp3 (wav, mp3));

@@ -46,7 +46,7 @@ namespace
         ASSERT_TRUE (list.addTrack (flac.getFullPathName()));
         auto* intro = list.getTrack (0);
         intro->volume = 0.75f;
-        auto* cue = intro->addMarker (0.123456f, Marker::cueMarker, 0xff123456, "Cue \xc3\xa9t\xc3\xa9");
+        auto* cue = intro->addMarker (0.123456f, Marker::cueMarker, 0xff123456, juce::String::fromUTF8 ("Cue \xc3\xa9t\xc3\xa9"));
         ASSERT_NE (cue, nullptr);
         cue->actions.addAction ("Display Message", { { "actionEnabled", true }, { "Display", juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f dich") } });
         cue->actions.addAction ("Send OSC Message", { { "actionEnabled", 1 }, { "edtOSCMessage", "" }, { "edtPort", 9000 } });
@@ -79,7 +79,7 @@ TEST (StreamingPlayerState, ReadsBackWhatItWroteAndWritesTheSameBytesAgain)
     EXPECT_EQ (list->getStringAttribute ("mute"), "0");
     auto* marker = list->getChildElement (0)->getChildByName ("Markers")->getChildElement (0);
     EXPECT_EQ (marker->getStringAttribute ("markerColor"), "ff123456");
-    EXPECT_EQ (marker->getDoubleAttribute ("markerTime"), (double) 0.123456f);
+    EXPECT_FLOAT_EQ ((float) marker->getDoubleAttribute ("markerTime"), 0.123456f);
     auto* states = marker->getChildByName ("SFPMarkerTimeline_0")->getChildElement (1)->getChildByName ("States");
     ASSERT_NE (states, nullptr);
     EXPECT_EQ (states->getStringAttribute ("edtOSCMessage"), "");
@@ -179,7 +179,7 @@ TEST (StreamingPlayerCache, ACompressedTrackPlaysAWavCopyMadeOnceAndSharedByEqua
 {
     kvtest::StreamRig rig;
     juce::FlacAudioFormat flacFormat;
-    const auto flac = rig.cacheFolder / "music" / "song.flac", copy = rig.cacheFolder / "music" / "copy.flac";
+    const auto flac = (rig.cacheFolder / "music").getChildFile ("song.flac"), copy = (rig.cacheFolder / "music").getChildFile ("copy.flac");
     ASSERT_TRUE (flac.getParentDirectory().createDirectory());
     ASSERT_TRUE (kvtest::writeSoundFile (flacFormat, flac, 44100.0, 2, 22050, kvtest::sine (0.4f, 300.0, 44100.0)));
     ASSERT_TRUE (flac.copyFileTo (copy));
@@ -226,7 +226,7 @@ TEST (StreamingPlayerCache, TheFilesOfThePerformerAreNeverDeletedAndAnUnreadable
 {
     kvtest::StreamRig rig;
     juce::OggVorbisAudioFormat oggFormat;
-    const auto ogg = rig.cacheFolder / "music" / "song.ogg", beside = rig.cacheFolder / "music" / "song.ogg.wav";
+    const auto ogg = (rig.cacheFolder / "music").getChildFile ("song.ogg"), beside = (rig.cacheFolder / "music").getChildFile ("song.ogg.wav");
     ASSERT_TRUE (ogg.getParentDirectory().createDirectory());
     ASSERT_TRUE (kvtest::writeSoundFile (oggFormat, ogg, 44100.0, 2, 44100, kvtest::sine (0.4f, 300.0, 44100.0)));
     ASSERT_TRUE (kvtest::writeWavFile (beside, 44100.0, 2, 44100, kvtest::constant ({ 0.1f, 0.1f })));
@@ -239,7 +239,7 @@ TEST (StreamingPlayerCache, TheFilesOfThePerformerAreNeverDeletedAndAnUnreadable
     EXPECT_TRUE (ogg.existsAsFile());
 
     // A cache file is never a track.
-    const auto cacheLike = rig.cacheFolder / "music" / "cache_0123.wav";
+    const auto cacheLike = (rig.cacheFolder / "music").getChildFile ("cache_0123.wav");
     ASSERT_TRUE (kvtest::writeWavFile (cacheLike, 44100.0, 1, 100, kvtest::constant ({ 0.1f })));
     EXPECT_FALSE (list.addTrack (cacheLike.getFullPathName()));
     EXPECT_EQ (list.getNumTracks(), 0);
