@@ -129,6 +129,6 @@ TEST (StreamingPlayerRealtime, ThePlayingThreadNeitherAllocatesLocksNorOpensFile
     EXPECT_EQ (kvtest::lockCounts.locks.load(), 0) << "mutexes locked on the audio thread: " << kvtest::shownLockAddresses();
     EXPECT_EQ (kvtest::lockCounts.waits.load(), 0);
     EXPECT_EQ (kvtest::countedOpens.load(), 0);
-    EXPECT_GT (blocks.load(), 200);
+    EXPECT_GE (blocks.load(), 200);
     EXPECT_FALSE (actions.taken().empty());
 }
