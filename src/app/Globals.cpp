@@ -26,7 +26,7 @@
 #include "engine/GigSetlists.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPluginFormat.h"
-#include "internalplugins/MarkerActionRegistry.h"
+#include "internalplugins/streamingplayer/actions/MarkerActionRegistry.h"
 #include "internalplugins/TunerView.h"
 #include "mainwindow/MIDIMonitorWindow.h"
 #include "midi/MIDIMessageSender.h"

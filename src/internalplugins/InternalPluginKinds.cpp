@@ -12,7 +12,7 @@
 #include "internalplugins/MidiFilterProcessor.h"
 #include "internalplugins/PitchDetectorAudioProcessor.h"
 #include "internalplugins/ScriptletProcessor.h"
-#include "internalplugins/StreamingAudioFilePlayerProcessor.h"
+#include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 #include "internalplugins/midifileplayer/MidiFilePlayerAudioProcessor.h"
 #include "internalplugins/midifileplayer/MidiFilePlayerEngine.h"

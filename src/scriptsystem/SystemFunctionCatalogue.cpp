@@ -39,6 +39,7 @@ const SystemFunctionCatalogue::Groups& SystemFunctionCatalogue::getGroups()
         SystemFunctionFamilies::addTransportFunctions (implementations);
         SystemFunctionFamilies::addPluginBlockFunctions (implementations);
         SystemFunctionFamilies::addAudioMixerFunctions (implementations);
+        SystemFunctionFamilies::addStreamingPlayerFunctions (implementations);
         SystemFunctionFamilies::addExternalApplicationFunctions (implementations);
         SystemFunctionFamilies::addSongFunctions (implementations);
         SystemFunctionFamilies::addWindowFunctions (implementations);

@@ -198,6 +198,10 @@ namespace SystemFunctionFamilies
     /** The channel strips of a rackspace's audio mixer blocks: count and names. */
     void addAudioMixerFunctions (SystemFunctionCatalogue::ImplementationTable&);
 
+    /** A rackspace's streaming audio player blocks: tracks, markers, track selection
+        and jumps to a marker. */
+    void addStreamingPlayerFunctions (SystemFunctionCatalogue::ImplementationTable&);
+
     /** Starting and stopping other programs with an argument list. */
     void addExternalApplicationFunctions (SystemFunctionCatalogue::ImplementationTable&);
 

@@ -235,26 +235,6 @@ TEST (SystemFunctionCatalogue, DeprecatedFunctionsWarnWithTheirText)
     EXPECT_TRUE (all.contains ("Function AppendInteger is deprecated: Use  <-- operator instead")) << all;
 }
 
-TEST (SystemFunctionCatalogue, AFunctionNotAvailableYetStopsTheScriptNamingIt)
-{
-    EngineTestEnvironment env;
-    auto& rack = *env.gig->getRackspace (env.gig->addNewRackspace ("Streaming", false));
-    const auto player = (juce::uint32) rack.addPlugin (internalDescription ("Streaming Audio File Player"));
-    ASSERT_GT (player, 0u);
-    rack.setNodeHandleName (player, "player");
-    rack.setNodeKVScriptEnabled (player, true);
-    ScriptLogCapture capture;
-    const auto result = compileRackspaceScript (rack, "var player : StreamingFilePlayerBlock\nvar n : Integer\nInitialization\n"
-                                                      "Print(\"before\")\nn = AudioStreamer_GetTrackCount(player)\nPrint(\"after\")\nEnd\n");
-    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
-    waitForScriptThread();
-    const auto lines = capture.getLines();
-    const auto text = lines.joinIntoString ("\n");
-    EXPECT_TRUE (lines.contains ("before")) << text;
-    EXPECT_FALSE (lines.contains ("after")) << text;
-    EXPECT_TRUE (text.contains ("KVScript System Function Exception: System function 'AudioStreamer_GetTrackCount' is not available yet")) << text;
-}
-
 TEST (SystemFunctionCatalogue, ExtensionFunctionsJoinTheirScopeOnly)
 {
     ExternalAPI::deleteInstance();

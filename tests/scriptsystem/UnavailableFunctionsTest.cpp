@@ -9,14 +9,7 @@ using G = SystemFunctionCatalogue::Group;
 
 TEST (SystemFunctionCatalogue, FunctionsNotAvailableYet)
 {
-    const std::map<G, juce::String> expected
-    {
-        { G::streamingAudioPlayer,
-            "AudioStreamer_GetTrackCount AudioStreamer_GetCurrentTrackNumber "
-            "AudioStreamer_getIndexOfFirstTrackStartingWithName AudioStreamer_SwitchToTrack "
-            "AudioStreamer_GetTrackName AudioStreamer_GetMarkerkCount AudioStreamer_GetMarkerkName "
-            "AudioStreamer_GoToMarkerNumber" },
-    };
+    const std::map<G, juce::String> expected;
 
     std::map<G, juce::StringArray> actual;
 
