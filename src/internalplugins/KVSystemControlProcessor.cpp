@@ -95,7 +95,7 @@ namespace
     struct Refreshes
     {
         const char* message;
-        std::initializer_list<int> parameters;
+        std::vector<int> parameters;
     };
 
     const Refreshes busRefreshes[] = {
@@ -166,7 +166,7 @@ void KVSystemControlProcessor::subscribe()
 
     for (auto& r : busRefreshes)
     {
-        const std::vector<int> parameters (r.parameters);
+        const auto parameters = r.parameters;
         bus->subscribe (r.message, this, [this, parameters]
         {
             for (int i : parameters)
@@ -436,9 +436,9 @@ void KVSystemControlProcessor::performAction (int index, float v)
             }
             break;
 
-        case beatMode:            beatMode = (double) v; break;
-        case midiBeat:            midiBeat = v >= 0.5f; break;
-        case displayBarBeat:      displayBarBeat = v >= 0.5f; break;
+        case beatMode:            beatModeValue = (double) v; break;
+        case midiBeat:            midiBeatOn = v >= 0.5f; break;
+        case displayBarBeat:      displayBarBeatOn = v >= 0.5f; break;
 
         case midiBeatNoteNumber:
         case midiBeatAccentNoteNumber:
@@ -771,11 +771,11 @@ float KVSystemControlProcessor::getParameterValueAt (int index) const
         case programChange:
             return c != nullptr ? (float) juce::jlimit (0, 127, c->state().lastProgramChangeNumber.load()) / 127.0f : 0.0f;
 
-        case beatMode:           return (float) beatMode.load();
+        case beatMode:           return (float) beatModeValue.load();
         case beat:               return (float) beatValue.load();
         case accent:             return (float) accentValue.load();
-        case midiBeat:           return midiBeat.load() ? 1.0f : 0.0f;
-        case displayBarBeat:     return displayBarBeat.load() ? 1.0f : 0.0f;
+        case midiBeat:           return midiBeatOn.load() ? 1.0f : 0.0f;
+        case displayBarBeat:     return displayBarBeatOn.load() ? 1.0f : 0.0f;
         case midiBeatNoteNumber:        return (float) beatNoteNumber.load() / 127.0f;
         case midiBeatAccentNoteNumber:  return (float) accentNoteNumber.load() / 127.0f;
         case midiBeatNoteVelocity:      return (float) (beatNoteVelocity.load() - 1) / 126.0f;
@@ -873,14 +873,14 @@ juce::String KVSystemControlProcessor::getParameterTextAt (int index) const
 
         case beatMode:
         {
-            const int mode = (int) std::lround (beatMode.load() * 17.0);
+            const int mode = (int) std::lround (beatModeValue.load() * 17.0);
             if (mode <= 0)  return "Off";
             if (mode >= 17) return "On";
             return mode == 1 ? juce::String ("Count 1 beat") : "Count " + juce::String (mode) + " beats";
         }
 
-        case midiBeat:                   return onOff (midiBeat.load());
-        case displayBarBeat:             return onOff (displayBarBeat.load());
+        case midiBeat:                   return onOff (midiBeatOn.load());
+        case displayBarBeat:             return onOff (displayBarBeatOn.load());
         case midiBeatNoteNumber:         return juce::MidiMessage::getMidiNoteName (beatNoteNumber.load(), true, true, 3);
         case midiBeatAccentNoteNumber:   return juce::MidiMessage::getMidiNoteName (accentNoteNumber.load(), true, true, 3);
         case midiBeatNoteVelocity:       return juce::String (beatNoteVelocity.load());
@@ -920,8 +920,8 @@ void KVSystemControlProcessor::prepareToPlay (double sampleRate, int maximumBloc
 
 void KVSystemControlProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
 {
-    const double mode = beatMode.load();
-    const bool showBarBeat = displayBarBeat.load();
+    const double mode = beatModeValue.load();
+    const bool showBarBeat = displayBarBeatOn.load();
 
     if (mode > 0.0 || showBarBeat)
     {
@@ -983,7 +983,7 @@ void KVSystemControlProcessor::processBlock (juce::AudioBuffer<float>&, juce::Mi
         }
     }
 
-    if (const int pending = pendingBeatMessage.exchange (0); pending != 0 && midiBeat.load())
+    if (const int pending = pendingBeatMessage.exchange (0); pending != 0 && midiBeatOn.load())
     {
         const bool accentNote = pending == 3 || pending == 4;
         const bool on = pending == 1 || pending == 3;

@@ -128,9 +128,9 @@ private:
     std::atomic<int> lastBeatIndex { -1 };
     std::atomic<double> beatValue { 0.0 }, accentValue { 0.0 };
     bool wasPlaying = false;
-    std::atomic<double> beatMode { 0.0 };
+    std::atomic<double> beatModeValue { 0.0 };
     int beatsRemaining = 0;
-    std::atomic<bool> displayBarBeat { false }, midiBeat { false };
+    std::atomic<bool> displayBarBeatOn { false }, midiBeatOn { false };
     std::atomic<int> beatNoteNumber { 60 }, beatNoteVelocity { 64 }, accentNoteNumber { 60 }, accentNoteVelocity { 100 };
     std::atomic<double> scrollFrontPanelValue { 0.0 }, chordProPageOffsetValue { 0.0 };
     std::atomic<int> pendingBeatMessage { 0 };

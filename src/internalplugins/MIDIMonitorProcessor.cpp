@@ -35,7 +35,7 @@ void MIDIMonitorProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBu
         return;
 
     for (const auto metadata : midi)
-        shown->addMidiMessage (name, metadata.data, metadata.numBytes);
+        shown->addMidiMessage (blockName, metadata.data, metadata.numBytes);
 }
 
 juce::AudioProcessorEditor* MIDIMonitorProcessor::createEditor()

@@ -53,7 +53,7 @@ public:
     const juce::String getOutputChannelName (int) const override   { return "MIDI Output mirrors incoming MIDI messages"; }
 
 private:
-    const juce::String name { "MIDI Monitor" };
+    const juce::String blockName { "MIDI Monitor" };
     bool showSysexIndices = false;
     std::atomic<MIDIMonitorPanel*> panel { nullptr };
 

@@ -70,7 +70,7 @@ TEST (MidiFilter, HasItsRowsNamesDescriptionAndNoAudio)
     for (auto& [row, name] : names)
         EXPECT_EQ (F::getRowName (row), name) << row;
 
-    EXPECT_EQ (filter.getParameters()[69]->getName (100), "CC# 64 Sustain Pedal");
+    EXPECT_EQ (filter.getParameters()[69]->getName (100), "CC# 64 " + juce::String (juce::MidiMessage::getControllerName (64)));
 
     juce::PluginDescription d;
     filter.fillInPluginDescription (d);
@@ -121,7 +121,8 @@ TEST (MidiFilter, ValuesAndChoicesConvertBothWaysWithoutDrift)
 
     // The text of each kind of choice.
     filter.setParameterValue (10, 0.5f);
-    EXPECT_EQ (filter.getParameters()[10]->getCurrentValueAsText(), "Mapped to CC# 63");
+    EXPECT_EQ (filter.getParameters()[10]->getCurrentValueAsText(), "Mapped to " + F::getRowName (68));
+    EXPECT_TRUE (F::getRowName (68).startsWith ("CC# 63"));
     filter.setRowChoice (10, mapTo (0));
     EXPECT_EQ (filter.getParameters()[10]->getCurrentValueAsText(), "Mapped to Pitchbend");
     filter.setParameterValue (10, 1.0f);
@@ -314,7 +315,8 @@ TEST (MidiFilterEditor, ShowsEveryRowAndTheButtonsAndTheMenuSetRows)
     EXPECT_EQ (countItems (e->createRowMenu (6)), std::make_pair (3, 1));
 
     int enabled = 0, disabled = 0;
-    for (juce::PopupMenu::MenuItemIterator it (e->createRowMenu (6)); it.next();)
+    const auto rowMenu = e->createRowMenu (6);
+    for (juce::PopupMenu::MenuItemIterator it (rowMenu); it.next();)
         if (auto* sub = it.getItem().subMenu.get())
             for (juce::PopupMenu::MenuItemIterator t (*sub); t.next();)
                 (t.getItem().isEnabled ? enabled : disabled)++;
