@@ -268,7 +268,7 @@ TEST (MidiFilterEditor, ShowsEveryRowAndTheButtonsAndTheMenuSetRows)
     ASSERT_NE (e, nullptr);
     EXPECT_EQ (e->getWidth(), 450);
     EXPECT_EQ (e->getHeight(), 450);
-    EXPECT_EQ (e->getList().getListBoxModel()->getNumRows(), 136);
+    EXPECT_EQ (e->getList().getModel()->getNumRows(), 136);
     EXPECT_EQ (e->getList().getBounds(), juce::Rectangle<int> (8, 56, 432, 352));
     EXPECT_EQ (e->getAllowAllButton().getBounds(), juce::Rectangle<int> (360, 416, 80, 24));
     EXPECT_EQ (e->getBlockAllButton().getBounds(), juce::Rectangle<int> (272, 416, 80, 24));
