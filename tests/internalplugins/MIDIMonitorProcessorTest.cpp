@@ -80,6 +80,7 @@ TEST (MIDIMonitorBlock, PassesEverythingAndListsItInOrderOnlyWhileItsEditorIsOpe
     EXPECT_TRUE (items[2].message.isSysEx());
     EXPECT_EQ (items[2].message.getRawDataSize(), (int) sizeof (sysexBytes));
     EXPECT_EQ (items[0].source, "MIDI Monitor");
+    pump (200);   // the list shows its new rows on its timer
     saveScreenshot (*e, "midi-monitor-block-editor");
 
     editor.reset();

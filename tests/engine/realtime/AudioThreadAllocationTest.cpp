@@ -1014,16 +1014,12 @@ TEST (AudioThread, TheMidiUtilityBlocksFilterConstrainMonitorAndCountBeatsWithou
     rack.activate (true);
     env.gig->setPlaying (true, false);
 
-    for (int i = 0; i < 20; ++i)
-        env.process (256);
-
     auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.getState().getOmniMidiInNodeId()));
     ASSERT_NE (omni, nullptr);
 
-    allowJuceProcessingLocks (env.gig.get(), { &rack });
-    countInsideTheCallback (env);
-
-    for (int block = 0; block < 600; ++block)
+    // One block of the traffic below, or of a silencing burst: the graph's MIDI buffers
+    // grow to their working size once, before anything is counted.
+    auto play = [&] (int block)
     {
         auto& collector = omni->getCollector();
         collector.addMessageToQueue (juce::MidiMessage::controllerEvent (1 + block % 3, 64, block % 128));
@@ -1035,7 +1031,7 @@ TEST (AudioThread, TheMidiUtilityBlocksFilterConstrainMonitorAndCountBeatsWithou
             collector.addMessageToQueue (juce::MidiMessage::createSysExMessage (sysex, 4));
         }
 
-        ASSERT_TRUE (env.process (256));
+        EXPECT_TRUE (env.process (256));
 
         // Between blocks, as widgets do: the constrainer's output channel moves (each move
         // silences the next block) and a filter row changes.
@@ -1044,7 +1040,16 @@ TEST (AudioThread, TheMidiUtilityBlocksFilterConstrainMonitorAndCountBeatsWithou
             constrainerBlock->getParameters()[1]->setValueNotifyingHost ((float) (block / 100) / 15.0f);
             filterBlock->getParameters()[MidiFilterProcessor::pitchbendRow]->setValueNotifyingHost (block % 200 == 99 ? 1.0f : 0.0f);
         }
-    }
+    };
+
+    for (int block = 0; block < 200; ++block)
+        play (block);
+
+    allowJuceProcessingLocks (env.gig.get(), { &rack });
+    countInsideTheCallback (env);
+
+    for (int block = 200; block < 800; ++block)
+        play (block);
 
     EXPECT_EQ (kvtest::countedAllocations.load(), 0);
     expectNoLockOrWaitOfOurs();
