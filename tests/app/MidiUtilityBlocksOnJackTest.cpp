@@ -83,9 +83,10 @@ TEST_F (MidiUtilityBlocksOnJack, TheFilterMapsThePedalToPitchBendAndSystemAction
     ASSERT_NE (app, nullptr);
 
     // CC64 127 and 64 become pitch bends 16383 and 8256; a note and CC1 pass unchanged.
+    // (All on channel 1: the rackspace's MIDI blocks leave channel 1 as it is.)
     const auto result = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1",
                                                          "--timeout", "20000", "--gap", "300", "--listen", "1500",
-                                                         "b0407f", "b24040", "903c64", "b00105" }, 40000);
+                                                         "b0407f", "b04040", "903c64", "b00105" }, 40000);
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     auto lines = juce::StringArray::fromLines (result.output.trim());
@@ -95,10 +96,10 @@ TEST_F (MidiUtilityBlocksOnJack, TheFilterMapsThePedalToPitchBendAndSystemAction
     // peer sent, in order.
     juce::StringArray received;
     for (auto& l : lines)
-        if (l.startsWith ("e") || l.startsWith ("9") || l == "b00105" || l.startsWith ("b040") || l.startsWith ("b240"))
+        if (l.startsWith ("e") || l.startsWith ("9") || l == "b00105" || l.startsWith ("b040"))
             received.add (l.trim());
 
-    EXPECT_EQ (received.joinIntoString (" "), "e07f7f e24040 903c64 b00105")
+    EXPECT_EQ (received.joinIntoString (" "), "e07f7f e04040 903c64 b00105")
         << result.output << "\nlog:\n" << log().getLastCharacters (3000);
 
     // The system actions block of the global rackspace, set over OSC.
