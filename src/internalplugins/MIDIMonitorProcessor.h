@@ -1,31 +1,61 @@
 #pragma once
 
-#include "engine/InternalBlockPlaceholder.h"
+#include "engine/InternalPlugin.h"
+
+#include <atomic>
+
+class MIDIMonitorPanel;
 
 /**
-    The MIDI Monitor block.
+    The MIDI Monitor block: every MIDI message passes unchanged; while the block's editor
+    is open, each one is also listed in the editor's MIDI monitor panel under the
+    block's name. It has no audio and no parameters; its one setting, whether system
+    exclusive rows show their byte positions, is saved in its state.
 
-    This is the minimal form that its own subsystem will replace: the block's name,
-    description and channels, with audio and MIDI passed through.
+    State: PLUGINSTATE with "SHOWSYSEXINDICES" ("1" or "0").
 
-    Threads: processBlock on the audio thread; the rest on the message thread.
+    Threads: processBlock on the audio thread hands each message's bytes to the open
+    panel (which neither allocates nor locks for it); the panel is attached and detached
+    by the editor on the message thread under the block's processing lock, so the audio
+    thread never sees a panel that is going. The setting is read and written on the
+    message thread.
 */
-class MIDIMonitorProcessor : public InternalBlockPlaceholder
+class MIDIMonitorProcessor : public InternalPlugin
 {
 public:
-    MIDIMonitorProcessor () : InternalBlockPlaceholder (makeKind())
-    {
+    MIDIMonitorProcessor();
+    ~MIDIMonitorProcessor() override;
 
-    }
+    bool isShowingSysexIndices() const noexcept       { return showSysexIndices; }
+    void setShowingSysexIndices (bool show) noexcept  { showSysexIndices = show; }
 
+    /** The editor's panel while it is open (null: nothing is listed). Message thread. */
+    void attachPanel (MIDIMonitorPanel* panel);
+
+    //==============================================================================
+    const juce::String getName() const override   { return "MIDI Monitor"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using InternalPlugin::processBlock;
+    double getTailLengthSeconds() const override   { return 0.0; }
+    bool acceptsMidi() const override               { return true; }
+    bool producesMidi() const override              { return true; }
+    bool hasEditor() const override                 { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    void releaseScriptBindings() override {}
+    bool mayRestWhenFaded() const noexcept override   { return true; }
+    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
+    const juce::String getInputChannelName (int) const override    { return "MIDI Input - messages to be monitored"; }
+    const juce::String getOutputChannelName (int) const override   { return "MIDI Output mirrors incoming MIDI messages"; }
 
 private:
-    static Kind makeKind()
-    {
-        Kind k;
-        k.name = "MIDI Monitor"; k.descriptiveName = "MIDI Monitor"; k.category = "MIDI Utility"; k.identifier = "424262"; k.uid = 424252; k.numOutputs = 1;
-        return k;
-    }
+    const juce::String blockName { "MIDI Monitor" };
+    bool showSysexIndices = false;
+    std::atomic<MIDIMonitorPanel*> panel { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIMonitorProcessor)
 };

@@ -1,63 +1,312 @@
 #include "internalplugins/MidiChannelRemapperProcessor.h"
 
 #include "base/NotificationNames.h"
+#include "base/XmlFileReader.h"
+#include "internalplugins/MidiChannelRemapperEditor.h"
+#include "internalplugins/UtilityBlockHost.h"
 
-#include "engine/EngineContext.h"
+#include <cmath>
 
 namespace
 {
-    InternalBlockPlaceholder::Kind constrainerKind()
+    const juce::Identifier stateTag ("PLUGINSTATE");
+    const char* const parameterNames[] = { "InputChannel", "OutputChannel", "BlockAll", "RemapChannel", "OmniMode" };
+
+    /** The channel a value of "InputChannel" or "OutputChannel" stands for, 1 ... 16. */
+    int channelFor (float v) noexcept
     {
-        InternalBlockPlaceholder::Kind k;
-        k.name = k.descriptiveName = "MIDI Channel Constrainer";
-        k.category = "MIDI Utility";
-        k.identifier = "424252";
-        k.uid = 424252;
-        k.numOutputs = 1;
-        return k;
+        return juce::jlimit (1, 16, (int) std::lround (v * 15.0f + 1.0f));
     }
+
+    float valueOfChannel (int channel) noexcept   { return (float) (channel - 1) / 15.0f; }
 }
 
 MidiChannelRemapperProcessor::MidiChannelRemapperProcessor()
-    : InternalBlockPlaceholder (constrainerKind())
+    : InternalPlugin (BusesProperties())
 {
+    for (int i = 0; i < numParameters; ++i)
+    {
+        BlockParameter::Owner& owner = *this;
+        addHostedParameter (std::unique_ptr<BlockParameter> (new BlockParameter (owner, i)));
+    }
+
+    output.ensureSize (2048);
+
+    juce::WeakReference<MidiChannelRemapperProcessor> self (this);
+    juce::ignoreUnused (self);
 }
 
 MidiChannelRemapperProcessor::~MidiChannelRemapperProcessor()
 {
     cancelPendingUpdate();
+    masterReference.clear();
 }
 
-void MidiChannelRemapperProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+//==============================================================================
+float MidiChannelRemapperProcessor::getParameterValueAt (int index) const
 {
-    InternalBlockPlaceholder::processBlock (buffer, midi);
-
-    if (pendingAllNotesOff.exchange (false))
+    switch (index)
     {
-        for (int ch = 1; ch <= 16; ++ch)
-        {
-            midi.addEvent (juce::MidiMessage::controllerEvent (ch, 123, 0), buffer.getNumSamples() - 1);
-            midi.addEvent (juce::MidiMessage::controllerEvent (ch, 120, 0), buffer.getNumSamples() - 1);
-        }
+        case inputChannelParameter:   return valueOfChannel (inputChannel.load());
+        case outputChannelParameter:  return valueOfChannel (outputChannel.load());
+        case blockAllParameter:       return blockAll.load() ? 1.0f : 0.0f;
+        case remapChannelParameter:   return remapChannel.load() ? 1.0f : 0.0f;
+        case omniModeParameter:       return omniMode.load() ? 1.0f : 0.0f;
+        default:                      return 0.0f;
+    }
+}
+
+juce::String MidiChannelRemapperProcessor::getParameterNameAt (int index) const
+{
+    return juce::isPositiveAndBelow (index, (int) numParameters) ? juce::String (parameterNames[index]) : juce::String();
+}
+
+juce::String MidiChannelRemapperProcessor::getParameterTextAt (int index) const
+{
+    switch (index)
+    {
+        case inputChannelParameter:   return juce::String (inputChannel.load());
+        case outputChannelParameter:  return juce::String (outputChannel.load());
+        case blockAllParameter:       return blockAll.load() ? "Blocked" : "Pass";
+        case remapChannelParameter:   return remapChannel.load() ? "Yes" : "No";
+        case omniModeParameter:       return omniMode.load() ? "On" : "Off";
+        default:                      return juce::String (getParameterValueAt (index));
+    }
+}
+
+void MidiChannelRemapperProcessor::tell (int index, float value)
+{
+    if (auto* p = getParameters()[index])
+        p->sendValueChangedMessageToListeners (value);
+}
+
+void MidiChannelRemapperProcessor::storeParameterValue (int index, float v)
+{
+    if (std::isnan (v))
+        return;
+
+    const bool wasBlocking = blockAll.load();
+    const int wasInput = inputChannel.load();
+    const int wasOutput = outputChannel.load();
+    const bool wasOmni = omniMode.load();
+    const int c = channelFor (v);
+
+    switch (index)
+    {
+        case inputChannelParameter:
+            omniMode = false;
+            tell (omniModeParameter, 0.0f);
+            inputChannel = c;
+            if (! restoringState && ! remapChannel.load())
+                outputChannel = c;
+            break;
+
+        case outputChannelParameter:
+            if (remapChannel.load() || restoringState)
+                outputChannel = c;
+            break;
+
+        case blockAllParameter:
+            blockAll = v >= 0.5f;
+            break;
+
+        case remapChannelParameter:
+            remapChannel = wasOmni || v >= 0.5f;
+            if (! remapChannel.load() && ! restoringState)
+                outputChannel = wasInput;
+            break;
+
+        case omniModeParameter:
+            omniMode = v >= 0.5f;
+            if (omniMode.load())
+            {
+                remapChannel = true;
+                tell (remapChannelParameter, 1.0f);
+            }
+            break;
+
+        default:
+            break;
     }
 
+    if (! UtilityBlockHost::isLoadingGig (*this))
+        UtilityBlockHost::broadcast (*this, NotificationNames::updateConnectionsView);
+
+    if (restoringState)
+        return;
+
+    if (blockAll.load() != wasBlocking || inputChannel.load() != wasInput
+         || outputChannel.load() != wasOutput || omniMode.load() != wasOmni)
+        notesOffPending = true;
+
+    postEditorUpdate();
+}
+
+void MidiChannelRemapperProcessor::setParameterValue (int index, float value)
+{
+    if (std::isnan (value))
+        return;
+
+    storeParameterValue (index, value);
+    tell (index, value);
+}
+
+//==============================================================================
+void MidiChannelRemapperProcessor::setOpenEditor (juce::AudioProcessorEditor* editor)
+{
+    editorOpen = editor != nullptr;
+}
+
+void MidiChannelRemapperProcessor::postEditorUpdate()
+{
+    if (! editorOpen.load())
+        return;
+
+    juce::WeakReference<MidiChannelRemapperProcessor> self (this);
+    juce::MessageManager::callAsync ([self]
+    {
+        if (auto* block = self.get())
+            if (auto* editor = dynamic_cast<MidiChannelRemapperEditor*> (block->getActiveEditor()))
+                editor->updateControls();
+    });
+}
+
+juce::AudioProcessorEditor* MidiChannelRemapperProcessor::createEditor()
+{
+    return new MidiChannelRemapperEditor (*this);
+}
+
+//==============================================================================
+void MidiChannelRemapperProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    setPlayConfigDetails (0, 0, sampleRate, maximumBlockSize);
+}
+
+void MidiChannelRemapperProcessor::addSilencingMessages (juce::MidiBuffer& midi)
+{
+    for (int ch = 1; ch <= 16; ++ch)
+    {
+        midi.addEvent (juce::MidiMessage::controllerEvent (ch, 123, 0), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (ch, 120, 0), 0);
+    }
+}
+
+void MidiChannelRemapperProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
+{
     if (pendingBypass.exchange (false))
     {
+        // The bypass asked for by the rackspace: this block only silences, then the
+        // block stops processing and the views are told on the message thread.
+        notesOffPending = false;
+        midi.clear();
+        addSilencingMessages (midi);
         suspendProcessing (true);
         triggerAsyncUpdate();
+        return;
     }
+
+    if (notesOffPending.exchange (false))
+    {
+        midi.clear();
+        addSilencingMessages (midi);
+        return;
+    }
+
+    if (midi.isEmpty())
+        return;
+
+    if (blockAll.load())
+    {
+        midi.clear();
+        return;
+    }
+
+    const bool omni = omniMode.load();
+    const int in = inputChannel.load() - 1;
+    const int out = outputChannel.load() - 1;
+    output.clear();
+
+    for (const auto metadata : midi)
+    {
+        const int size = metadata.numBytes;
+        if (size < 1)
+            continue;
+
+        const auto status = metadata.data[0];
+
+        if (status >= 0xf0)
+        {
+            output.addEvent (metadata.data, size, metadata.samplePosition);
+            continue;
+        }
+
+        if (! omni && (status & 0x0f) != in)
+            continue;
+
+        juce::uint8 bytes[3] = { (juce::uint8) ((status & 0xf0) | out), 0, 0 };
+        for (int i = 1; i < juce::jmin (size, 3); ++i)
+            bytes[i] = metadata.data[i];
+
+        output.addEvent (bytes, juce::jmin (size, 3), metadata.samplePosition);
+    }
+
+    midi.swapWith (output);
 }
 
 void MidiChannelRemapperProcessor::handleAsyncUpdate()
 {
-    if (auto* context = findContext())
-        context->broadcast (NotificationNames::pluginBypassChanged);
+    UtilityBlockHost::broadcast (*this, NotificationNames::pluginBypassChanged);
 }
 
 bool MidiChannelRemapperProcessor::deferBypass()
 {
     const juce::ScopedLock sl (getCallbackLock());
     pendingBypass = true;
-    pendingAllNotesOff = true;
     return true;
+}
+
+//==============================================================================
+void MidiChannelRemapperProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement xml (stateTag);
+
+    for (int i = 0; i < numParameters; ++i)
+        xml.setAttribute (parameterNames[i], (double) getParameterValueAt (i));
+
+    copyXmlToBinary (xml, destData);
+}
+
+void MidiChannelRemapperProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag.toString()))
+        return;
+
+    restoringState = true;
+
+    for (int i = 0; i < numParameters; ++i)
+        if (xml->hasAttribute (parameterNames[i]))
+            setParameterValue (i, (float) xml->getDoubleAttribute (parameterNames[i]));
+
+    restoringState = false;
+    postEditorUpdate();
+}
+
+void MidiChannelRemapperProcessor::fillInPluginDescription (juce::PluginDescription& d) const
+{
+    d.name = getName();
+    d.descriptiveName = "MIDI Channel Constrainer";
+    d.pluginFormatName = formatName;
+    d.category = "MIDI Utility";
+    d.manufacturerName = manufacturerName;
+    d.version = "1.0";
+    d.fileOrIdentifier = "424252";
+    d.uniqueId = d.deprecatedUid = 424252;
+    d.isInstrument = false;
+    d.numInputChannels = 0;
+    d.numOutputChannels = 1;
+    d.hasSharedContainer = false;
+    d.lastFileModTime = {};
+    d.lastInfoUpdateTime = {};
 }

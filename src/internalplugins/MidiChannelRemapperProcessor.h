@@ -1,40 +1,98 @@
 #pragma once
 
-#include "engine/InternalBlockPlaceholder.h"
+#include "engine/InternalPlugin.h"
+#include "internalplugins/BlockParameter.h"
 
 #include <atomic>
 
 /**
-    The MIDI Channel Constrainer block.
+    The MIDI Channel Constrainer block: lets through the channel messages of one input
+    channel (or, in OMNI mode, of every channel), optionally moved to another output
+    channel, or blocks all MIDI. System messages always pass unless everything is
+    blocked. Whenever the channels, OMNI or "block all" change, the next block sends
+    all-notes-off and all-sound-off on the 16 channels (32 messages) in place of its
+    input, so nothing hangs on the channel that was left.
 
-    This is the minimal form that the utility plug-ins will replace: MIDI passes
-    through; a bypass is finished in the block's own next processing block, which first
-    sends all-notes-off and all-sound-off on the 16 channels when asked to.
+    Parameters: 0 "InputChannel" and 1 "OutputChannel" ((channel - 1) / 15), 2 "BlockAll",
+    3 "RemapChannel", 4 "OmniMode". Channel values outside 0 ... 1 are taken as the
+    nearest channel (1 or 16); values that are not numbers change nothing. While
+    remapping is off the output channel follows the input channel; OMNI keeps
+    remapping on.
 
-    Threads: processBlock on the audio thread; the flags are set under the block's
-    processing lock.
+    A bypass is finished in the block's own next processing block, which first sends the
+    same 32 silencing messages.
+
+    State: PLUGINSTATE with the five parameters' values.
+
+    Threads: processBlock on the audio thread reads the settings without a lock (atomics);
+    parameters are set from the message, MIDI, OSC and script threads; the editor's
+    refresh is posted to the message thread.
 */
-class MidiChannelRemapperProcessor : public InternalBlockPlaceholder,
+class MidiChannelRemapperProcessor : public InternalPlugin,
+                                     private BlockParameter::Owner,
                                      private juce::AsyncUpdater
 {
 public:
     MidiChannelRemapperProcessor();
     ~MidiChannelRemapperProcessor() override;
 
-    std::atomic<bool> pendingBypass { false };
-    std::atomic<bool> pendingAllNotesOff { false };
+    enum Parameter { inputChannelParameter, outputChannelParameter, blockAllParameter, remapChannelParameter, omniModeParameter, numParameters };
+
+    /** Writes a parameter as a host would, and tells the listeners. */
+    void setParameterValue (int index, float value);
+    float getParameterValue (int index) const   { return getParameterValueAt (index); }
+
+    int getInputChannel() const noexcept    { return inputChannel.load(); }
+    int getOutputChannel() const noexcept   { return outputChannel.load(); }
+    bool isBlockingAll() const noexcept     { return blockAll.load(); }
+    bool isRemapping() const noexcept       { return remapChannel.load(); }
+    bool isOmni() const noexcept            { return omniMode.load(); }
+
+    /** Called by the editor when it opens and closes. */
+    void setOpenEditor (juce::AudioProcessorEditor* editor);
 
     /** Finishes a bypass at the end of its next block, with all notes off. */
     bool deferBypass() override;
 
-    /** Its MIDI goes only into the graph. */
-    bool mayRestWhenFaded() const noexcept override   { return true; }
-
+    //==============================================================================
+    const juce::String getName() const override   { return "MIDI Channel Constrainer"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    using InternalBlockPlaceholder::processBlock;
+    using InternalPlugin::processBlock;
+    double getTailLengthSeconds() const override   { return 0.0; }
+    bool acceptsMidi() const override               { return true; }
+    bool producesMidi() const override              { return true; }
+    bool hasEditor() const override                 { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    void releaseScriptBindings() override {}
+    bool mayRestWhenFaded() const noexcept override   { return true; }
+    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
+    const juce::String getInputChannelName (int) const override    { return "MIDI Input"; }
+    const juce::String getOutputChannelName (int) const override   { return "MIDI Output mapped to new MIDI channel"; }
 
 private:
+    float getParameterValueAt (int index) const override;
+    void storeParameterValue (int index, float value) override;
+    juce::String getParameterNameAt (int index) const override;
+    juce::String getParameterTextAt (int index) const override;
+
+    void tell (int index, float value);
+    void postEditorUpdate();
+    void addSilencingMessages (juce::MidiBuffer& midi);
     void handleAsyncUpdate() override;
 
+    std::atomic<int> inputChannel { 1 }, outputChannel { 1 };
+    std::atomic<bool> blockAll { false }, remapChannel { false }, omniMode { false };
+    bool restoringState = false;
+    std::atomic<bool> notesOffPending { false };
+    std::atomic<bool> pendingBypass { false };
+    std::atomic<bool> editorOpen { false };
+    juce::MidiBuffer output;   // the audio thread's: sized once, filled and swapped each block
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiChannelRemapperProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiChannelRemapperProcessor)
 };

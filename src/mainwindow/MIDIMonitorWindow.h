@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inspectors/MIDIMonitorPanel.h"
+#include "ui/MIDIMonitorPanel.h"
 #include "midicontrol/MidiMonitorSink.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

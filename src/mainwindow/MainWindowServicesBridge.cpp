@@ -58,6 +58,32 @@ void MainWindowServicesBridge::showSetlistView()
         panel->setSetlistMode (true);
 }
 
+bool MainWindowServicesBridge::isPanelViewShowing()
+{
+    auto* panel = window.getMainPanel();
+    return panel != nullptr && ! panel->isSetlistModeOn() && panel->getRightPaneTab() == 0;
+}
+
+bool MainWindowServicesBridge::isFullScreen()
+{
+    return window.isFullScreen();
+}
+
+bool MainWindowServicesBridge::isKioskMode()
+{
+    return juce::Desktop::getInstance().getKioskModeComponent() == &window;
+}
+
+void MainWindowServicesBridge::setKioskMode (bool on)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    if (on && desktop.getKioskModeComponent() != &window)
+        desktop.setKioskModeComponent (&window, false);
+    else if (! on && desktop.getKioskModeComponent() == &window)
+        desktop.setKioskModeComponent (nullptr, false);
+}
+
 bool MainWindowServicesBridge::isTunerViewShown()
 {
     auto* panel = window.getMainPanel();

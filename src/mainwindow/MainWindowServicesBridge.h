@@ -23,6 +23,10 @@ public:
     void sendToBack() override;
     void setFullScreen (bool shouldBeFullScreen) override;
     void showSetlistView() override;
+    bool isPanelViewShowing() override;
+    bool isFullScreen() override;
+    bool isKioskMode() override;
+    void setKioskMode (bool on) override;
     bool isTunerViewShown() override;
     juce::Viewport* getFrontPanelViewport() override;
     bool isPanelEditMode() override;

@@ -52,6 +52,15 @@ public:
     /** The main panel's setlist view: enters setlist mode. */
     virtual void showSetlistView() = 0;
 
+    /** True while the setlist view is hidden and the right pane shows its panels. */
+    virtual bool isPanelViewShowing()   { return false; }
+
+    /** Whether the main window is full screen, and whether it is the desktop's kiosk-mode
+        component; setKioskMode makes it that component or none. */
+    virtual bool isFullScreen()         { return false; }
+    virtual bool isKioskMode()          { return false; }
+    virtual void setKioskMode (bool)    {}
+
     /** True while the main panel shows the tuner. */
     virtual bool isTunerViewShown() = 0;
 

@@ -14,6 +14,10 @@
 #include "scripthost/GigScript.h"
 #include "midicontrol/PluginParamListener.h"
 #include "midi/MIDIMessageSender.h"
+#include "internalplugins/MIDIMonitorProcessorEditor.h"
+#include "internalplugins/MidiFilterProcessor.h"
+#include "ui/MIDIMonitorPanel.h"
+#include "MessagePump.h"
 #include "base/OptionKeys.h"
 #include "osc/OSCServer.h"
 #include "base/AudioThreadMark.h"
@@ -962,4 +966,97 @@ TEST (AudioThread, TheUtilityBlocksRampMuteSoloAndPassThroughWithoutAllocatingOr
     EXPECT_GT (loudest, 0.001f);
 
     env.device().callbackObserver = nullptr;
+}
+
+TEST (AudioThread, TheMidiUtilityBlocksFilterConstrainMonitorAndCountBeatsWithoutAllocatingOrLocking)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    RackSpace rack (env.context(), "Midi Utilities");
+    const auto filter = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("MIDI Filter"));
+    const auto constrainer = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("MIDI Channel Constrainer"));
+    const auto actions = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("System Actions"));
+    const auto monitor = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("MIDI Monitor"));
+    ASSERT_GT (filter, 0u);
+    ASSERT_GT (constrainer, 0u);
+    ASSERT_GT (actions, 0u);
+    ASSERT_GT (monitor, 0u);
+
+    const auto midi = RackSpace::midiChannelIndex;
+    rack.addConnection (rack.getState().getOmniMidiInNodeId(), midi, filter, midi);
+    rack.addConnection (filter, midi, constrainer, midi);
+    rack.addConnection (constrainer, midi, actions, midi);
+    rack.addConnection (actions, midi, monitor, midi);
+
+    auto* filterBlock = dynamic_cast<MidiFilterProcessor*> (rack.getProcessorForNode (filter));
+    auto* constrainerBlock = rack.getProcessorForNode (constrainer);
+    auto* actionsBlock = rack.getProcessorForNode (actions);
+    auto* monitorBlock = rack.getProcessorForNode (monitor);
+    ASSERT_NE (filterBlock, nullptr);
+
+    // The pedal becomes pitch bend, notes become controller 7; the constrainer merges
+    // every channel onto channel 2; four counted beats with their notes; the monitor's
+    // editor lists everything.
+    filterBlock->setRowChoice (MidiFilterProcessor::firstControllerRow + 64, MidiFilterProcessor::pitchbendRow + 1);
+    filterBlock->setRowChoice (MidiFilterProcessor::notesRow, MidiFilterProcessor::firstControllerRow + 7 + 1);
+    constrainerBlock->getParameters()[4]->setValueNotifyingHost (1.0f);
+    constrainerBlock->getParameters()[1]->setValueNotifyingHost (1.0f / 15.0f);
+    actionsBlock->getParameters()[23]->setValueNotifyingHost (1.0f);    // "BeatMode" on
+    actionsBlock->getParameters()[26]->setValueNotifyingHost (1.0f);    // "MidiBeat"
+    actionsBlock->getParameters()[79]->setValueNotifyingHost (1.0f);    // "DisplayBarBeat"
+    std::unique_ptr<juce::AudioProcessorEditor> monitorEditor (monitorBlock->createEditorIfNeeded());
+    auto* panel = dynamic_cast<MIDIMonitorProcessorEditor*> (monitorEditor.get());
+    ASSERT_NE (panel, nullptr);
+
+    rack.activate (true);
+    env.gig->setPlaying (true, false);
+
+    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.getState().getOmniMidiInNodeId()));
+    ASSERT_NE (omni, nullptr);
+
+    // One block of the traffic below, or of a silencing burst: the graph's MIDI buffers
+    // grow to their working size once, before anything is counted.
+    auto play = [&] (int block)
+    {
+        auto& collector = omni->getCollector();
+        collector.addMessageToQueue (juce::MidiMessage::controllerEvent (1 + block % 3, 64, block % 128));
+        collector.addMessageToQueue (juce::MidiMessage::noteOn (3, 48 + block % 24, (juce::uint8) 100));
+        collector.addMessageToQueue (juce::MidiMessage::pitchWheel (1, block * 20));
+        if (block % 50 == 0)
+        {
+            const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x06, 0x01 };
+            collector.addMessageToQueue (juce::MidiMessage::createSysExMessage (sysex, 4));
+        }
+
+        EXPECT_TRUE (env.process (256));
+
+        // Between blocks, as widgets do: the constrainer's output channel moves (each move
+        // silences the next block) and a filter row changes.
+        if (block % 100 == 99)
+        {
+            constrainerBlock->getParameters()[1]->setValueNotifyingHost ((float) (block / 100) / 15.0f);
+            filterBlock->getParameters()[MidiFilterProcessor::pitchbendRow]->setValueNotifyingHost (block % 200 == 99 ? 1.0f : 0.0f);
+        }
+    };
+
+    for (int block = 0; block < 200; ++block)
+        play (block);
+
+    allowJuceProcessingLocks (env.gig.get(), { &rack });
+    countInsideTheCallback (env);
+
+    for (int block = 200; block < 800; ++block)
+        play (block);
+
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    expectNoLockOrWaitOfOurs();
+    env.device().callbackObserver = nullptr;
+
+    kvtest::pumpUntil ([&] { return panel->getPanel().getNumItems() > 600; }, 3000);
+    EXPECT_GT (panel->getPanel().getNumItems(), 600) << "the MIDI reached the monitor";
+    env.gig->setPlaying (false, false);
+    monitorEditor.reset();
 }

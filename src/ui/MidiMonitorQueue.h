@@ -32,6 +32,9 @@ public:
         (as AudioThreadMark tells) writes its own ring without any lock. */
     bool push (const juce::String& source, const juce::MidiMessage& message, double timeMs, bool outgoing) noexcept;
 
+    /** The same for a message given by its bytes (as a MIDI buffer holds them). */
+    bool push (const juce::String& source, const juce::uint8* data, int size, double timeMs, bool outgoing) noexcept;
+
     /** Takes every queued record out, each producer's oldest first, calling
         fn (const juce::String& source, bool outgoing, juce::MidiMessage&& message)
         with the message stamped with its time. Returns the number taken. */

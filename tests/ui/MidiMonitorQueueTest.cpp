@@ -2,7 +2,7 @@
 // ring arrive whole and in order, a full ring drops and counts, long source names are
 // cut on a character boundary.
 
-#include "inspectors/MidiMonitorQueue.h"
+#include "ui/MidiMonitorQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "inspectors/MIDIMonitorPanel.h"
+#include "ui/MIDIMonitorPanel.h"
 
 #include "base/AppProperties.h"
 #include "base/MidiEventIdentity.h"
@@ -62,6 +62,11 @@ MIDIMonitorPanel::~MIDIMonitorPanel()
 
 void MIDIMonitorPanel::addMidiMessage (const juce::String& source, const juce::MidiMessage& message, bool outgoing)
 {
+    addMidiMessage (source, message.getRawData(), message.getRawDataSize(), outgoing);
+}
+
+void MIDIMonitorPanel::addMidiMessage (const juce::String& source, const juce::uint8* data, int size, bool outgoing)
+{
     const double now = juce::Time::getMillisecondCounterHiRes();
     double origin = timeOrigin.load();
     if (origin <= 0.0)
@@ -70,7 +75,7 @@ void MIDIMonitorPanel::addMidiMessage (const juce::String& source, const juce::M
         origin = timeOrigin.load();
     }
 
-    queue.push (source, message, now - origin, outgoing);
+    queue.push (source, data, size, now - origin, outgoing);
 }
 
 void MIDIMonitorPanel::takeQueuedMessages()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inspectors/MidiMonitorQueue.h"
+#include "ui/MidiMonitorQueue.h"
 #include "ui/KVClickableLabel.h"
 #include "ui/KVToggleSwitch.h"
 
@@ -40,6 +40,10 @@ public:
     /** Appends a message with its source name (an outgoing one is listed as
         "source >"). Any thread. */
     void addMidiMessage (const juce::String& source, const juce::MidiMessage& message, bool outgoing = false);
+
+    /** The same for a message given by its bytes: neither allocates (the audio thread's
+        form). */
+    void addMidiMessage (const juce::String& source, const juce::uint8* data, int size, bool outgoing = false);
 
     /** Empties the list; the next message starts the time at 0. */
     void clear();

@@ -2,7 +2,7 @@
 // the row texts, copying rows and the two switches, and a flood from an audio-thread
 // producer and two MIDI threads while the monitor shows.
 
-#include "inspectors/MIDIMonitorPanel.h"
+#include "ui/MIDIMonitorPanel.h"
 
 #include "base/AppProperties.h"
 #include "base/AudioThreadMark.h"

@@ -1,4 +1,4 @@
-#include "inspectors/MidiMonitorQueue.h"
+#include "ui/MidiMonitorQueue.h"
 
 #include "base/AudioThreadMark.h"
 
@@ -9,20 +9,25 @@ MidiMonitorQueue::MidiMonitorQueue (int capacityBytes)
 
 bool MidiMonitorQueue::push (const juce::String& source, const juce::MidiMessage& message, double timeMs, bool outgoing) noexcept
 {
+    return push (source, message.getRawData(), message.getRawDataSize(), timeMs, outgoing);
+}
+
+bool MidiMonitorQueue::push (const juce::String& source, const juce::uint8* data, int size, double timeMs, bool outgoing) noexcept
+{
     char name[maxSourceBytes + 1];
     const int nameBytes = (int) source.copyToUTF8 (name, sizeof (name)) - 1;   // without the terminator
 
-    const Header header { timeMs, juce::jmax (0, nameBytes), message.getRawDataSize(), outgoing ? 1 : 0 };
+    const Header header { timeMs, juce::jmax (0, nameBytes), juce::jmax (0, size), outgoing ? 1 : 0 };
     bool written = false;
 
     if (AudioThreadMark::isAudioThread())
     {
-        written = audio.write (header, name, message.getRawData());
+        written = audio.write (header, name, data);
     }
     else
     {
         const juce::SpinLock::ScopedLockType sl (sharedWriters);
-        written = shared.write (header, name, message.getRawData());
+        written = shared.write (header, name, data);
     }
 
     if (! written)
