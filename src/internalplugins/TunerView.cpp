@@ -301,6 +301,10 @@ void TunerView::setTunerMode (bool on)
     }
 
     {
+        // A program change ends tuner mode on its MIDI input thread, which holds the
+        // MIDI-callback lock and then needs this one; rackspace activation takes the
+        // MIDI-callback lock too: so it is always taken first.
+        const juce::ScopedLock midi (context.getMidiCallbackLock());
         const juce::ScopedLock sl (modeLock);
 
         if (on == tunerMode.load())
