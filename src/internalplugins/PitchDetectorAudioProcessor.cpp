@@ -6,6 +6,7 @@
 #include "engine/EngineContext.h"
 #include "internalplugins/PitchDetectorEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>

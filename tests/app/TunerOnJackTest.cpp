@@ -92,17 +92,17 @@ TEST_F (TunerOnJack, ASineShowsItsNoteAndStreamsItAndAProgramChangeEndsTunerMode
 
     // Silence first: the surface hears "-" and the middle of the scale.
     const auto silent = receiveUntil ("/TunerCentsOffset/SetValue", 5000);
-    EXPECT_TRUE (silent.joinIntoString ("|").contains ("/TunerNoteName s -")) << silent.joinIntoString ("\n");
+    EXPECT_TRUE (silent.joinIntoString ("|").contains ("/TunerNoteName s \"-\"")) << silent.joinIntoString ("\n");
 
     // The sine: A, in tune (0.5 is the middle of the scale), nothing of the rackspaces heard.
     double peakWhileTuning = -1.0;
     std::thread probe ([&peakWhileTuning] { peakWhileTuning = playAndListen (4000); });
-    const auto heard = receiveUntil ("/TunerNoteName s A", 12000);
+    const auto heard = receiveUntil ("/TunerNoteName s \"A\"", 12000);
     const auto offsets = receiveUntil ("/TunerCentsOffset/SetValue", 2000);
     kvtest::rootScreenshot ("tuner-on-jack-a440");
     probe.join();
 
-    EXPECT_TRUE (heard.joinIntoString ("|").contains ("/TunerNoteName s A")) << heard.joinIntoString ("\n");
+    EXPECT_TRUE (heard.joinIntoString ("|").contains ("/TunerNoteName s \"A\"")) << heard.joinIntoString ("\n");
     EXPECT_TRUE (offsets.joinIntoString ("|").contains ("/TunerCentsOffset/SetValue f 0.5")) << offsets.joinIntoString ("\n");
     EXPECT_GE (peakWhileTuning, 0.0) << "the probe did not measure";
     EXPECT_LT (peakWhileTuning, 0.01) << "the rackspaces are off the air while the tuner listens";

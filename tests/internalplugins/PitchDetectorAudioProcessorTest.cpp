@@ -186,15 +186,16 @@ TEST (PitchDetector, SilenceReadsTooLowAndKeepsTheLastFrequency)
     EXPECT_NEAR (parameter (block, 0), 440.0f, 0.05f);
     EXPECT_EQ (parameter (block, 3), 1.0f);
 
-    // Buffers marked clear, then buffers of zeros.
-    at = play (block, nullptr, window + 2, at);
+    // Buffers marked clear, then buffers of zeros: two windows, so that the latest
+    // window handed over is silent throughout.
+    at = play (block, nullptr, 2 * window, at);
     EXPECT_NEAR (parameter (block, 0), 440.0f, 0.05f) << "the last frequency stays";
     EXPECT_EQ (parameter (block, 3), 0.0f);
     EXPECT_EQ (text (block, 3), "Too low");
     EXPECT_TRUE (text (block, 0).startsWith ("440")) << text (block, 0);
     EXPECT_EQ (block.getNoteNumber(), 69);
 
-    play (block, [] (double) { return 0.0f; }, window + 2, at);
+    play (block, [] (double) { return 0.0f; }, 2 * window, at);
     block.analyse();
     EXPECT_FALSE (block.hasSignal());
 

@@ -73,8 +73,9 @@ TEST (TunerView, ATuneOnTheInputShowsItsNoteAndCentsInTuneSharpFlatAndWithoutSig
 {
     kvtest::EngineTestEnvironment env (48000.0, 256, 2, 2);
     env.options.setValue (OptionKeys::tunerAccuracy, 3);
+    // The client waits without running the message loop: the view's own refresh timer
+    // stays quiet and the test's refreshes alone are counted.
     kvtest::OscDump client;
-    client.wait = [] (int ms) { kvtest::pump (ms); };
     env.options.setValue (OptionKeys::OSCEnabled, true);
     env.options.setValue (OptionKeys::OSCRackspaceListeningPort, kvtest::OSCTestPeer().getPort());
     env.options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
@@ -93,10 +94,10 @@ TEST (TunerView, ATuneOnTheInputShowsItsNoteAndCentsInTuneSharpFlatAndWithoutSig
 
         struct Case { double hertz; const char* note; const char* cents; juce::Colour colour; const char* shot; const char* osc; };
         const Case cases[] = {
-            { 440.5, "A", "+2 cents",   inTune,    "tuner-view-in-tune", "/TunerNoteName s A|/TunerCentsOffset/SetValue f 0.520000" },
-            { 445.0, "A", "+19 cents",  outOfTune, "tuner-view-sharp",   "/TunerNoteName s A|/TunerCentsOffset/SetValue f 0.690000" },
-            { 435.0, "A", "-20 cents",  outOfTune, "tuner-view-flat",    "/TunerNoteName s A|/TunerCentsOffset/SetValue f 0.300000" },
-            { 0.0,   "",  "no signal",  juce::Colour (0xffff0000), "tuner-view-no-signal", "/TunerNoteName s -|/TunerCentsOffset/SetValue f 0.500000" },
+            { 440.5, "A", "+2 cents",   inTune,    "tuner-view-in-tune", "/TunerNoteName s \"A\"|/TunerCentsOffset/SetValue f 0.520000" },
+            { 445.0, "A", "+19 cents",  outOfTune, "tuner-view-sharp",   "/TunerNoteName s \"A\"|/TunerCentsOffset/SetValue f 0.690000" },
+            { 435.0, "A", "-20 cents",  outOfTune, "tuner-view-flat",    "/TunerNoteName s \"A\"|/TunerCentsOffset/SetValue f 0.300000" },
+            { 0.0,   "",  "no signal",  juce::Colour (0xffff0000), "tuner-view-no-signal", "/TunerNoteName s \"-\"|/TunerCentsOffset/SetValue f 0.500000" },
         };
 
         for (const auto& c : cases)
