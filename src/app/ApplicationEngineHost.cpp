@@ -4,6 +4,7 @@
 #include "base/StatusMessages.h"
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
+#include "internalplugins/TunerView.h"
 #include "midi/MidiRecorder.h"
 #include "osc/RackSpaceOSCManager.h"
 #include "setlist/SetlistCollection.h"
@@ -62,4 +63,10 @@ void ApplicationEngineHost::stopMidiRecording()
 {
     if (auto* globals = Globals::getInstanceIfExists())
         globals->getMidiControlListener().setMidiRecorder (nullptr);
+}
+
+void ApplicationEngineHost::leaveTunerMode()
+{
+    if (auto* view = getTunerView(); view != nullptr && view->isTunerMode())
+        view->setTunerMode (false);
 }

@@ -33,6 +33,9 @@ public:
     void startMidiRecording (const juce::File& folder) override;
     void stopMidiRecording() override;
 
+    /** The tuner view's mode goes off, when the view exists and is on. */
+    void leaveTunerMode() override;
+
 private:
     EngineContext* engine = nullptr;
 };

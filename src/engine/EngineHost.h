@@ -7,8 +7,9 @@ class KVScriptManager;
 /**
     What the engine asks of the application and its windows: the status line, the audio
     system, the master volume control, the script log, OSC, the main window's editor area,
-    the current song's script and the MIDI recorder. Implemented once by the application layer and handed to
-    the engine context at start-up; every call is made on the message thread.
+    the current song's script, the MIDI recorder and the tuner. Implemented once by the application layer
+    and handed to the engine context at start-up; every call is made on the message thread, except
+    leaveTunerMode, which comes from the thread that switches rackspaces.
 */
 class EngineHost
 {
@@ -42,4 +43,9 @@ public:
 
     /** Stops it: the MIDI file is written. Nothing when none runs. */
     virtual void stopMidiRecording() = 0;
+
+    /** Switches tuner mode off when it is on (the current and the global rackspace play
+        again), before a rackspace switch; nothing when there is no tuner. Called on the
+        switching thread (the message thread, a MIDI input thread or the script thread). */
+    virtual void leaveTunerMode() = 0;
 };

@@ -728,6 +728,10 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
     // No predictive-loading step runs into the switch; the switch schedules the next.
     predictiveTimer->request (0);
 
+    // A switch ends tuner mode first: the tuner no longer covers the rackspace that
+    // becomes current, and leaving the tuner later activates nothing a second time.
+    context.getHost().leaveTunerMode();
+
     if (index != old && juce::isPositiveAndBelow (index, getNumRackspaces()))
     {
         if (! loading)

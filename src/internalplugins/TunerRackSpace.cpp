@@ -16,7 +16,8 @@ TunerRackSpace::TunerRackSpace (EngineContext& engineContext)
     setPlayerDuties (false, false);   // it keeps its own rules: no rest after a fade
 
     auto detector = std::make_unique<PitchDetectorAudioProcessor>();
-    detector->showOctaveNumbers = false;
+    detector->setShowOctaveNumbers (false);
+    detector->setOwningRackSpace (this);   // its preparation reads the A4 option
     detector->setRateAndBufferSizeDetails (getGraph()->getSampleRate(), getGraph()->getBlockSize());
     detector->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
     pitchDetector = detector.get();

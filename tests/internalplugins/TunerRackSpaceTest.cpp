@@ -52,7 +52,7 @@ TEST (TunerRackSpace, OneInputFeedsTheDetectorAloneAndAutoDetectHearsOnlyTheLoud
     kvtest::EngineTestEnvironment env (48000.0, 512, 4, 2);
     TunerRackSpace tuner (env.context());
     ASSERT_NE (tuner.pitchDetector, nullptr);
-    EXPECT_FALSE (tuner.pitchDetector->showOctaveNumbers);
+    EXPECT_FALSE (tuner.pitchDetector->getShowOctaveNumbers());
     EXPECT_TRUE (tuner.isTunerRackspace());
     EXPECT_FALSE (tuner.isGlobalOrBackgroundRackspace());
     EXPECT_EQ (tuner.getScriptOwnerKindName(), "Tuner");

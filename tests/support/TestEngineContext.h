@@ -13,6 +13,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -35,6 +36,7 @@ public:
     KVScriptManager* getCurrentSongScript() override              { return currentSongScript; }
     void startMidiRecording (const juce::File& folder) override   { midiRecordingFolders.add (folder); }
     void stopMidiRecording() override                             { ++midiRecordingStops; }
+    void leaveTunerMode() override                                { ++tunerModeLeaves; if (onLeaveTunerMode) onLeaveTunerMode(); }
 
     juce::StringArray statusMessages;
     int audioRestarts = 0;
@@ -45,6 +47,8 @@ public:
     KVScriptManager* currentSongScript = nullptr;   ///< what getCurrentSongScript answers
     juce::Array<juce::File> midiRecordingFolders;
     int midiRecordingStops = 0;
+    int tunerModeLeaves = 0;
+    std::function<void()> onLeaveTunerMode;   ///< what the application's tuner does (a test's view)
 
 private:
     EngineContext*& owner;

@@ -36,6 +36,7 @@
 #include <shared_mutex>
 #include <thread>
 #include <vector>
+#include <cmath>
 #include <cstdlib>
 
 #include <malloc.h>
@@ -44,6 +45,7 @@
 #include "CountingWakeUps.h"
 #include "CountingLocks.h"
 #include "engine/ChameleonAudioProcessor.h"
+#include "internalplugins/PitchDetectorAudioProcessor.h"
 
 namespace
 {
@@ -195,6 +197,63 @@ TEST (AudioThread, PlayingARackspaceOfSeveralBlocksAllocatesNothing)
     EXPECT_GT (loudest, 0.01f);
 
     env.device().callbackObserver = nullptr;
+}
+
+TEST (AudioThread, APitchDetectorThatIsReadAllTheTimeNeitherAllocatesNorWaitsOnTheAudioThread)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    env.device().inputGenerator = [at = juce::int64 (0)] (int c, float* data, int n) mutable
+    {
+        for (int i = 0; i < n; ++i)
+            data[i] = 0.4f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) (at + i) / 48000.0);
+        if (c == 0)
+            at += n;
+    };
+
+    RackSpace rack (env.context(), "Tuning");
+    const auto node = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("Pitch Detector"));
+    auto* detector = dynamic_cast<PitchDetectorAudioProcessor*> (rack.getProcessorForNode (node));
+    ASSERT_NE (detector, nullptr);
+    rack.addConnection (rack.getState().getAudioInputNodeId(), 0, node, 0);
+    rack.addConnection (node, 0, rack.getState().getAudioOutputNodeId(), 0);
+    rack.activate (true);
+
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+
+    allowJuceProcessingLocks (env.gig.get(), { &rack });
+    countInsideTheCallback (env);
+
+    // The tuner's reader analyses without a pause while the audio thread hands it windows.
+    std::atomic<bool> reading { true };
+    std::atomic<int> analyses { 0 };
+    std::thread reader ([&]
+    {
+        while (reading.load())
+        {
+            detector->analyse();
+            ++analyses;
+        }
+    });
+
+    for (int block = 0; block < 2000; ++block)
+        ASSERT_TRUE (env.process (256));
+
+    reading = false;
+    reader.join();
+
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    expectNoLockOrWaitOfOurs();
+    EXPECT_GT (analyses.load(), 0);
+    EXPECT_EQ (detector->getNoteNumber(), 57) << "220 Hz";
+    EXPECT_GT (env.device().getLastOutput().getMagnitude (0, 256), 0.1f) << "the input passes through";
+
+    env.device().callbackObserver = nullptr;
+    rack.deactivate (true, false);
 }
 
 TEST (AudioThread, AMidiFilePlayerPlayingIntoASynthAllocatesAndLocksNothing)
