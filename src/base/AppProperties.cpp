@@ -583,7 +583,12 @@ void AppProperties::setAudioDeviceState (const juce::XmlElement* state)
                   state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String());
 }
 
-int AppProperties::getRecordBitDepth() const       { return getInt (OptionKeys::recordBitDepth); }
+int AppProperties::getRecordBitDepth() const       { return usableRecordBitDepth (getInt (OptionKeys::recordBitDepth)); }
+
+int AppProperties::usableRecordBitDepth (int stored) noexcept
+{
+    return stored == 8 || stored == 16 || stored == 24 || stored == 32 ? stored : 16;
+}
 juce::BigInteger AppProperties::parseChannelSet (const juce::String& text)
 {
     juce::BigInteger channels;
