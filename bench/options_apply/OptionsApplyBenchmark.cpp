@@ -157,7 +157,7 @@ int main (int argc, char** argv)
         play (60);
         kvtest::pumpUntil ([&] { return nowNs() - tap.lastSound.load() < 50'000'000; }, 5000);
 
-        OptionsDialog d;
+        OptionsDialog d (Globals::getInstance()->getEngineContext());
         d.showPage (OptionsDialog::audioPageIndex);
         auto* page = dynamic_cast<OptionsAudio*> (d.getPage (OptionsDialog::audioPageIndex));
         auto* list = page != nullptr && page->getDevicePanel() != nullptr ? page->getDevicePanel()->getBufferSizeList() : nullptr;
@@ -197,7 +197,7 @@ int main (int argc, char** argv)
         tap.measuring = true;
         const auto start = nowNs();
         {
-            OptionsDialog d;
+            OptionsDialog d (Globals::getInstance()->getEngineContext());
             d.showPage (0);
             kvtest::pump (50);
         }

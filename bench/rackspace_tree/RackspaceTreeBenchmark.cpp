@@ -57,7 +57,7 @@ int main (int argc, char** argv)
     env.gig->switchToRackspace (numRackspaces / 2, 0, false, nullptr);
     env.deliverMessages();
 
-    RackSpacesTreeView tree (false);
+    RackSpacesTreeView tree (env.context(), false);
     tree.setSize (300, 800);
     tree.refreshTree ({});
     juce::Image canvas (juce::Image::ARGB, 300, 800, true);

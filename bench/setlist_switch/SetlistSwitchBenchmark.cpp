@@ -77,7 +77,7 @@ int main (int argc, char** argv)
 
     gig.switchToRackspace (0, 0, false, nullptr);
 
-    SetlistCollection setlists ("Song", "Setlist");
+    SetlistCollection setlists (env.context(), "Song", "Setlist");
     env.attachGigParts (&setlists, nullptr);
     env.options.setValue ("defaultParts", "A,B,C,D");
     auto* all = setlists.getAllSongsList();

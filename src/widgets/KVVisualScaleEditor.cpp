@@ -14,6 +14,7 @@
 #include "ui/SingleNumberEntryDialog.h"
 #include "ui/TextValidators.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <cmath>
 #include <limits>
 #include <cstdlib>

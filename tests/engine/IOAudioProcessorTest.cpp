@@ -47,7 +47,7 @@ TEST (IOAudioProcessor, MapsGainsToParameterValuesAndBack)
     EXPECT_EQ (IO::gainToParameterValue (IO::audioOutput, 5.0f), 1.0f);
 
     // Setting the parameter on a block sets the channel gain.
-    IOAudioProcessor out (IO::audioOutput, nullptr);
+    IOAudioProcessor out (env.context(), IO::audioOutput, nullptr);
     out.setParameterValue (1, 1.0f);
     EXPECT_NEAR (out.getChannelGain (0), 1.9952623f, 1.0e-6f);
     EXPECT_NEAR (out.getParameterValue (1), 1.0f, 1.0e-6f);

@@ -67,7 +67,7 @@ TEST_F (GeneralPageFixture, WhatEachKindOfWidgetIsOffered)
         EXPECT_EQ (enabled ("toggleCustomizeCaption"), row.customizeCaption);
         EXPECT_EQ (enabled ("toggleBackPlate"), row.type != VantorWidget::group && w->getBackPlate() != 7) << "backPlate " << w->getBackPlate();
         EXPECT_EQ (shown ("tglWidgetIgnoresMouse"), row.lock);
-        EXPECT_EQ (shown ("btnTextColor"), row.getTextColour());
+        EXPECT_EQ (shown ("btnTextColor"), row.textColour);
         EXPECT_EQ (shown ("btnPanelFillColor"), row.panelColours);
         EXPECT_EQ (shown ("sliderOutlineRoundness"), row.panelColours);
         EXPECT_EQ (shown ("labelRadioGroupValue"), row.radio);

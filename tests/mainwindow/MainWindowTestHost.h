@@ -46,7 +46,7 @@ public:
     /** The gig's setlists (null: none) and setlist mode. */
     void useSetlists (GigSetlists* setlists, bool setlistMode)
     {
-        env.attachGigParts (&setlists, nullptr);
+        env.attachGigParts (setlists, nullptr);
         env.context().setSetlistMode (setlistMode);
     }
 

@@ -53,7 +53,7 @@ struct SetlistView : public ::testing::Test
     /** The gig's setlists (null: none). */
     void useSetlists (GigSetlists* setlists)
     {
-        env.attachGigParts (&setlists, nullptr);
+        env.attachGigParts (setlists, nullptr);
     }
 
     /** Setlist mode, as the setlist switching sets it. */

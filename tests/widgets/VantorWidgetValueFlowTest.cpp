@@ -19,7 +19,7 @@ namespace
     {
         kvtest::EngineTestEnvironment env;
         kvtest::RecordingWidgetHost host;
-        GlobalRackspace global (env.context());
+        GlobalRackspace global { env.context() };
         kvtest::EqualiserRack r { env };
 
         void SetUp() override
@@ -368,7 +368,7 @@ TEST (VantorWidgetBase, TypeNamesAndGeometryInsideThePanel)
     EXPECT_EQ (VantorWidget::getTypeName (6), "Unknown");
 
     kvtest::EngineTestEnvironment env;
-    GlobalRackspace global (env.context());
+    GlobalRackspace global { env.context() };
     kvtest::EqualiserRack r (env);
     auto& panel = *kvtest::panelsOf (r.rack).getPanel (0);
     panel.setSize (1230, 200);

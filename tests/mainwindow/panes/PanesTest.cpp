@@ -38,7 +38,7 @@ struct PanesFixture : public ::testing::Test
     /** The gig's setlists (null: none) and setlist mode. */
     void useSetlists (GigSetlists* setlists, bool setlistMode)
     {
-        env.attachGigParts (&setlists, nullptr);
+        env.attachGigParts (setlists, nullptr);
         context.setSetlistMode (setlistMode);
     }
 
