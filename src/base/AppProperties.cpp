@@ -1,4 +1,5 @@
 #include "base/AppProperties.h"
+#include "base/RecordBitDepth.h"
 #include "base/XmlFileReader.h"
 
 #include "base/KorvaneNotificationSystem.h"
@@ -583,12 +584,8 @@ void AppProperties::setAudioDeviceState (const juce::XmlElement* state)
                   state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String());
 }
 
+// As recordings are written (usableRecordBitDepth).
 int AppProperties::getRecordBitDepth() const       { return usableRecordBitDepth (getInt (OptionKeys::recordBitDepth)); }
-
-int AppProperties::usableRecordBitDepth (int stored) noexcept
-{
-    return stored == 8 || stored == 16 || stored == 24 || stored == 32 ? stored : 16;
-}
 juce::BigInteger AppProperties::parseChannelSet (const juce::String& text)
 {
     juce::BigInteger channels;

@@ -251,12 +251,7 @@ public:
     /** Stores a device set-up element (null: the empty text) under "audioDeviceState",
         then saves. */
     void setAudioDeviceState (const juce::XmlElement* state);
-    /** The bit depth recordings are written with: "recordBitDepth" when the WAV writer
-        offers it, else 16 (usableRecordBitDepth). */
     int getRecordBitDepth() const;
-    /** A stored bit depth as recordings use it: 8, 16, 24 or 32 as they are, anything
-        else 16. The one rule for the recorder, the options page and its estimate. */
-    static int usableRecordBitDepth (int stored) noexcept;
     bool getRecordMIDI() const;
     bool getMetronomeActive() const;
     int getMetronomeVolume() const;

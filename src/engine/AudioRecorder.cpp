@@ -1,6 +1,6 @@
 #include "engine/AudioRecorder.h"
 
-#include "base/AppProperties.h"
+#include "base/RecordBitDepth.h"
 #include "base/OptionKeys.h"
 #include "engine/EngineContext.h"
 
@@ -32,7 +32,7 @@ bool AudioRecorder::start (const EngineContext& context)
     targetPath = file.getFullPathName();
 
     const double rate = sampleRate > 0 ? sampleRate : context.getSampleRate();
-    const int bits = AppProperties::usableRecordBitDepth (bitDepth > 0 ? bitDepth : context.getIntOption (OptionKeys::recordBitDepth));
+    const int bits = usableRecordBitDepth (bitDepth > 0 ? bitDepth : context.getIntOption (OptionKeys::recordBitDepth));
 
     const int numChannels = stereo ? 2 : 1;
 

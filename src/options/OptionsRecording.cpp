@@ -1,6 +1,7 @@
 #include "options/OptionsRecording.h"
 
 #include "base/AppProperties.h"
+#include "base/RecordBitDepth.h"
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
 #include "base/OptionKeys.h"
@@ -9,6 +10,8 @@
 #include "ui/DontShowAgain.h"
 #include "ui/KVModalDialogWindow.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace
 {
 constexpr int startNowId = 2;
@@ -16,9 +19,13 @@ constexpr int delayedStartId = 3;
 
 AppProperties& store()   { return getAppProperties(); }
 
+// Rounded to one decimal; whole numbers without one.
 juce::String oneDecimal (double x)
 {
-    return juce::String (std::floor (x * 10.0 + 0.5) / 10.0);
+    const double rounded = std::floor (x * 10.0 + 0.5) / 10.0;
+    if (rounded == std::floor (rounded))
+        return juce::String ((juce::int64) rounded);
+    return juce::String (rounded, 1);
 }
 
 juce::Component* parentRecordingPage (juce::Component* c)
@@ -370,7 +377,7 @@ juce::String OptionsRecording::estimateText (int depth, double rate, int channel
     if (channels <= 0)
         return text + (midi ? "MIDI only" : "0 MB (no channels selected)");
 
-    const int bytes = AppProperties::usableRecordBitDepth (depth) / 8;
+    const int bytes = usableRecordBitDepth (depth) / 8;
     const double perMinute = (double) bytes * rate * channels * 60.0 / 1000.0 / 1000.0;
     const double perHour = perMinute * 60.0;
 

@@ -20,7 +20,7 @@ class EngineContext;
     3 delayed).
 
     A stored bit depth the WAV writer does not offer (20, say) is used, shown and
-    estimated as the recorder writes it: 16 bits (AppProperties::usableRecordBitDepth).
+    estimated as the recorder writes it: 16 bits (usableRecordBitDepth).
 
     Threads: message thread.
 */

@@ -192,7 +192,7 @@ TEST_F (OptionsPagesProcess, AGlobalActionLearnedFromAControllerSwitchesRackspac
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     writeOptions (true);
     ASSERT_TRUE (writeGig());
-    const juce::StringArray controller { "--to", "KorvaneMIDI:in_1", "--gap", "300", "b0147f", "b01400" };
+    const juce::StringArray controller { "--to", "KorvaneMIDI:in_1", "b0147f" };   // not momentary: each value acts
 
     {
         auto app = start();
@@ -264,4 +264,57 @@ TEST_F (OptionsPagesProcess, TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFrom
     ASSERT_TRUE (tempo.startsWith ("/CurrentBPM f ")) << tempo;
     EXPECT_NEAR (tempo.fromLastOccurrenceOf (" ", false, false).getDoubleValue(), 150.0, 4.0) << tempo;
     quit (*app);
+}
+
+TEST_F (OptionsPagesProcess, OutputsSelectedOnTheRecordingPageAreRecorded)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    const auto recordings = folder.get().getChildFile ("Recordings");
+    ASSERT_TRUE (recordings.createDirectory());
+    writeOptions (false, "<VALUE name=\"recordChannels\" val=\"0\"/>"
+                         "<VALUE name=\"recordFolder\" val=\"" + recordings.getFullPathName() + "\"/>");
+    ASSERT_TRUE (writeGig());
+
+    auto app = start();
+    ASSERT_NE (app, nullptr);
+
+    // The Recording page: "Select all" of the outputs (its button at the page's right).
+    ASSERT_TRUE (openOptions (*app));
+    showPage (*app, 5);
+    clickOptions (*app, 680 - 24 - 40, 64 + 134 + 12);
+    kvtest::rootScreenshot ("options-process-recording-outputs");
+    ASSERT_TRUE (closeOptions (*app));
+    EXPECT_EQ (storedOption ("recordChannelsOut"), "11");
+
+    // The record button (the bottom strip's left end) starts a recording ("Start Now"
+    // in the dialog before it), pressed again two seconds later it stops.
+    const auto pid = juce::String (app->getPid());
+    auto pressRecordUntil = [&] (const juce::String& line)
+    {
+        return kvtest::waitUntil ([&]
+        {
+            if (kvtest::logOfProcess (logFile(), *app).contains (line))
+                return true;
+            const auto geometry = kvtest::windowGeometry (title, *app);
+            kvtest::windowTool ({ "click", title, "14", juce::String (geometry.getHeight() - 24 + 13), pid });
+            return kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), *app).contains (line); }, 5000);
+        }, 40000);
+    };
+    ASSERT_TRUE (pressRecordUntil ("Recording started in ")) << kvtest::logOfProcess (logFile(), *app);
+    juce::Thread::sleep (2000);   // the length of the recording, not a wait for the program
+    ASSERT_TRUE (pressRecordUntil ("Recording stopped"));
+    quit (*app);
+
+    juce::Array<juce::File> outputs, inputs;
+    recordings.findChildFiles (outputs, juce::File::findFiles, true, "O_*.wav");
+    recordings.findChildFiles (inputs, juce::File::findFiles, true, "I_*.wav");
+    EXPECT_TRUE (inputs.isEmpty()) << "no input was selected";
+    ASSERT_EQ (outputs.size(), 1) << "the two outputs, a stereo pair, go into one file";
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (outputs[0]), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 16u);
+    EXPECT_GT ((double) reader->lengthInSamples / reader->sampleRate, 1.5);
 }
