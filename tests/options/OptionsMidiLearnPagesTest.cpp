@@ -239,9 +239,11 @@ TEST (OptionsSetlist, LayoutOptionsBroadcastOnlyRealChangesAndDefaultPartsAreSto
         EXPECT_EQ (perRow.getText(), "5");
 
         perRow.setSelectedId (3, juce::sendNotificationSync);   // "5": what is shown
+        kvtest::pump (5);
         EXPECT_EQ (options().getValue ("songPartsPerRow"), "12");
         EXPECT_TRUE (messages.messages.isEmpty());
         perRow.setSelectedId (4, juce::sendNotificationSync);   // "6"
+        kvtest::pump (5);
         EXPECT_EQ (options().getValue ("songPartsPerRow"), "6");
         EXPECT_EQ (messages.count ("MSG_REBUILD_SONG_PART_PANELS"), 1);
 

@@ -100,6 +100,7 @@ TEST (OptionsOSC, SwitchesAreStoredAtCloseButThePatchbayAtOnceAndALoopSwitchesOS
         EXPECT_EQ (find<juce::Label> (page, "labelOSCTargetName")->getText(), "");
 
         enable.triggerClick();
+        kvtest::pump (5);
         find<juce::TextEditor> (page, "edtAllowedSenders")->setText ("10.0.0.7, 10.0.0.8");
         kvtest::saveScreenshot (page, "options-osc-page");
     }
