@@ -173,7 +173,9 @@ void showSetlistView (int program)
     if (g == nullptr || getMainWindow() == nullptr)
         return;
 
-    // The main panel's switch sets setlist mode (through its host); nothing else does.
+    // The flag is set at once (a program change that follows already sees setlist mode);
+    // the main panel's switch shows the view.
+    g->setSetlistMode (true);
     juce::MessageManager::callAsync ([program]
                                      {
                                          auto* panel = getMainPanel();

@@ -426,17 +426,12 @@ void Globals::initialise()
         engineContext->state().masterGain = 1.0f;
     }
 
-    // The gig's parts, built with the context and attached to it before the first
-    // rackspace exists.
-    setlistCollection = new SetlistCollection (*engineContext, "Song", "Setlist");
-    EngineServices::getInstance().setlists = setlistCollection.load();
-
+    // The gig and its script are attached to the context before the first rackspace
+    // exists; the setlists follow in their place of the start-up order below.
     auto* gig = new GigManager (*engineContext);
     gigManager = gig;
     EngineServices::getInstance().gigManager = gig;
-    engineContext->attachGig (*gig, *setlistCollection.load(), *script);
-    if (! checkEngineContextComplete (*engineContext))
-        endProcess (1);
+    engineContext->attachGig (*gig, *script);
 
     gig->recreateBackgroundRackspace();
     gig->setMetronomeActive (options.getMetronomeActive());
@@ -481,6 +476,12 @@ void Globals::initialise()
 
         deviceManager.acceptAnyProgramChange = OptionKeys::readBool (*file, OptionKeys::acceptAnyPCMessages);
     }
+
+    setlistCollection = new SetlistCollection (*engineContext, "Song", "Setlist");
+    EngineServices::getInstance().setlists = setlistCollection.load();
+    engineContext->attachSetlists (*setlistCollection.load());
+    if (! checkEngineContextComplete (*engineContext))
+        endProcess (1);
 
     createTunerView();
 
@@ -878,17 +879,17 @@ void Globals::setSetlistMode (bool on) noexcept
 
 int Globals::getVirtualInputChannels() const noexcept
 {
-    return EngineServices::getInstance().virtualInputChannels;
+    return engineContext != nullptr ? engineContext->state().virtualInputChannels : 0;
 }
 
 int Globals::getVirtualOutputChannels() const noexcept
 {
-    return EngineServices::getInstance().virtualOutputChannels;
+    return engineContext != nullptr ? engineContext->state().virtualOutputChannels : 0;
 }
 
 bool Globals::isRoutingVirtualOutputs() const noexcept
 {
-    return EngineServices::getInstance().routeVirtualOutputs;
+    return engineContext != nullptr && engineContext->state().routeVirtualOutputs;
 }
 
 void Globals::setVirtualChannels (int inputs, int outputs, bool routeOutputs) noexcept

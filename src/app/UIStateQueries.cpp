@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/TheVantorApplication.h"
+#include "engine/EngineContext.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "options/OptionsDialog.h"
@@ -17,10 +18,9 @@ bool isLabelEditor (const juce::Component& c)   { return dynamic_cast<const juce
 bool isCallOutBox (const juce::Component& c)    { return dynamic_cast<const juce::CallOutBox*> (&c) != nullptr; }
 
 // The setlist view shows exactly while setlist mode is on: the flag is the one truth.
-bool isSetlistViewVisible (MainPanel&)
+bool isSetlistViewVisible (MainPanel& panel)
 {
-    auto* globals = Globals::getInstanceIfExists();
-    return globals != nullptr && globals->isSetlistMode();
+    return panel.getContext().isSetlistMode();
 }
 } // namespace
 

@@ -40,9 +40,19 @@ void EngineContext::setOptions (juce::PropertySet& newOptions)
 
 void EngineContext::attachGig (GigManager& newGig, GigSetlists& newSetlists, GigScript& newScript)
 {
+    attachGig (newGig, newScript);
+    attachSetlists (newSetlists);
+}
+
+void EngineContext::attachGig (GigManager& newGig, GigScript& newScript)
+{
     gig = &newGig;
-    setlists = &newSetlists;
     gigScript = &newScript;
+}
+
+void EngineContext::attachSetlists (GigSetlists& newSetlists)
+{
+    setlists = &newSetlists;
 }
 
 GigManager& EngineContext::getGig() const

@@ -116,6 +116,10 @@ public:
     //==============================================================================
     /** Attaches the gig's parts, built with this context, once at start-up. */
     void attachGig (GigManager&, GigSetlists&, GigScript&);
+    /** The same in two steps, as the application's start-up builds them: the gig and its
+        script first, the setlists later. The context is complete once both are done. */
+    void attachGig (GigManager&, GigScript&);
+    void attachSetlists (GigSetlists&);
 
     /** The gig's parts; throw MissingPiece before attachGig. */
     GigManager& getGig() const;

@@ -61,6 +61,9 @@ public:
         no devices. */
     explicit MainPanel (EngineContext& context);
 
+    /** The engine context the panel shows. */
+    EngineContext& getContext() const noexcept   { return context; }
+
     /** The panel of a main window. */
     explicit MainPanel (MainWindow& owner);
 

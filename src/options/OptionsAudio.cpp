@@ -22,13 +22,16 @@ bool isDeviceSetup (const juce::XmlElement* xml)
 template <typename Fn>
 void forEachPlayingRackspace (EngineContext& context, Fn&& fn)
 {
-    auto& gig = context.getGig();
+    // The page also serves a context whose gig is not attached yet (no rackspace plays).
+    auto* gig = context.findGig();
+    if (gig == nullptr)
+        return;
 
-    if (auto* current = gig.getCurrentRackspace (false))
+    if (auto* current = gig->getCurrentRackspace (false))
         fn (*current);
-    if (auto* background = gig.getBackgroundRackspace())
+    if (auto* background = gig->getBackgroundRackspace())
         fn (*background);
-    if (auto* global = gig.getGlobalRackspace())
+    if (auto* global = gig->getGlobalRackspace())
         fn (*global);
 }
 

@@ -171,6 +171,7 @@ struct PluginEditorProcess : public ::testing::Test
         xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
         settle (150);   // the pointer at rest before the clicks, as a hand's
         xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
+        settle (800);   // the editor's window takes its place only after it shows
     }
 };
 
@@ -230,6 +231,7 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     ASSERT_TRUE (id.isNotEmpty());
     ASSERT_EQ (xdotool ({ "windowmove", id, "333", "222" }), 0);
     kvtest::waitUntil ([&] { return kvtest::windowGeometry (editorTitle, app).getPosition() == juce::Point<int> (333, 222); }, 15000);
+    settle (800);   // the window system's move reaches the program after the screen shows it
     const auto moved = kvtest::windowGeometry (editorTitle, app);
     EXPECT_EQ (moved.getPosition(), juce::Point<int> (333, 222));
 

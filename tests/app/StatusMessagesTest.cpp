@@ -1,4 +1,5 @@
 #include "GlobalsOnJack.h"
+#include "TestEngineContext.h"
 
 #include "app/Globals.h"
 #include "base/StatusMessages.h"
@@ -39,7 +40,8 @@ TEST (StatusMessages, MessagesQueueOnTheMainWindowsLineWithTheirColours)
     showStatusMessage ("lost", true);
     kvtest::GlobalsOnJack::settle();
 
-    MainWindow window (Globals::getInstance()->getEngineContext());
+    kvtest::TestEngineContext engine;
+    MainWindow window (engine.context());
     auto& panel = *getMainPanel();
     EXPECT_EQ (panel.getDisplayedMessage(), "");
 

@@ -29,20 +29,16 @@ namespace
     {
         LoadStage()
         {
-            auto& s = EngineServices::getInstance();
-            s.gigScript = &script;
-            s.setlists = &setlists;
+            env.attachGigParts (&setlists, &script);
             env.gig->recreateGlobalRackspace (2);
         }
 
         ~LoadStage()
         {
-            auto& s = EngineServices::getInstance();
             env.gig->setLoadProgress (nullptr);
             env.gig->deleteAllRackspaces (true);
             env.gig->deleteGlobalRackspace();
-            s.gigScript = nullptr;
-            s.setlists = nullptr;
+            env.attachGigParts (nullptr, nullptr);
         }
 
         GigManager& gig()   { return *env.gig; }

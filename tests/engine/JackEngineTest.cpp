@@ -46,15 +46,15 @@ TEST (EngineOnJack, ASynthInARackspaceSoundsAndTheRecordedOutputIsNotSilent)
     MIDIControlListener midiControlListener;
 
     auto& services = EngineServices::getInstance();
-    AudioCallbackHub hub (deviceManager);
     services.deviceManager = &deviceManager;
-    services.callbackHub = &hub;
     services.formatManager = &formats;
     services.midiControlListener = &midiControlListener;
     kvtest::TestEngineContext::Pieces pieces;
     pieces.deviceManager = &deviceManager;
     pieces.midiControl = &midiControlListener;
     kvtest::TestEngineContext engine (pieces);
+    auto& hub = engine.callbackHub();
+    services.callbackHub = &hub;
     engine.formatManager.addDefaultFormats();
     engine.formatManager.addFormat (new InternalPluginFormat());
     auto gig = std::make_unique<GigManager> (engine.context());

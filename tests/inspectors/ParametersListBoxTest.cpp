@@ -1,6 +1,7 @@
 // The parameter list of the widget inspector: the rows of a block (pseudo parameters
 // first, numbered or not), the word filter, and which selections bind the widget.
 
+#include "../widgets/RecordingWidgetHost.h"
 #include "../engine/EngineTestEnvironment.h"
 #include "MessagePump.h"
 #include "QuietProcessor.h"
@@ -36,6 +37,7 @@ struct NamedParametersBlock : public kvtest::QuietProcessor<juce::AudioProcessor
 
 struct ParametersListFixture : public ::testing::Test
 {
+    kvtest::RecordingWidgetHost host;
     kvtest::EngineTestEnvironment env;
     RackSpace rack { env.context(), "R" };
     VantorWidget* widget = nullptr;

@@ -4,6 +4,7 @@
 #include "ScriptOwnerHarness.h"
 #include "../../engine/RackSpaceScriptFixture.h"
 #include "../../widgets/EqualiserRack.h"
+#include "../../widgets/RecordingWidgetHost.h"
 #include "scriptsystem/SystemFunctionFamilies.h"
 #include "script/vm/KVScriptSystemServices.h"
 #include "engine/GlobalRackspace.h"
@@ -38,6 +39,7 @@ struct GigRackspaceLookup : public KVScriptSystemServices
 
 struct WidgetFunctions : ::testing::Test
 {
+    kvtest::RecordingWidgetHost host;
     EngineTestEnvironment env;
     EqualiserRack eq { env };
     GigRackspaceLookup lookup { *env.gig };
