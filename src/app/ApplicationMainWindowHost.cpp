@@ -1,5 +1,6 @@
 #include "app/ApplicationMainWindowHost.h"
 #include "options/OptionsDialog.h"
+#include "options/OptionsRecording.h"
 #include "plugins/PluginManager.h"
 #include "osc/OSCServer.h"
 #include "engine/NewGigAndLoadErrors.h"
@@ -324,29 +325,7 @@ void ApplicationMainWindowHost::showOptionsDialog()
 
 int ApplicationMainWindowHost::runRecordingOptions (int& hour, int& minute)
 {
-    // The recording options page of the options window takes this place once it
-    // exists; until then a question offers the same three outcomes.
-    const auto soon = juce::Time::getCurrentTime() + juce::RelativeTime::minutes (1);
-    DialogService::Request request { DialogService::Icon::question, "Recording Options",
-                                     "Start recording now, or at the time below (hours:minutes)?",
-                                     { "Start Now", "Schedule", "Cancel" } };
-    request.fields.push_back (DialogService::Field::makeText ({}, soon.formatted ("%H:%M"), 5, "0123456789:"));
-
-    const int answer = DialogService::showAndEdit (request);
-
-    if (answer == 0)
-        return 2;
-
-    if (answer == 1)
-    {
-        // Fields that are not numbers read as 0.
-        const auto text = request.fields.front().text;
-        hour = text.upToFirstOccurrenceOf (":", false, false).getIntValue();
-        minute = text.fromFirstOccurrenceOf (":", false, false).getIntValue();
-        return 3;
-    }
-
-    return 0;
+    return OptionsRecording::runDialog (context, juce::TopLevelWindow::getActiveTopLevelWindow(), hour, minute);
 }
 
 //==============================================================================

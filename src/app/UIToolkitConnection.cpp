@@ -32,10 +32,8 @@ void connectUIToolkit()
 
     OptionsDialogServices::get().manageOSCTargets = []
     {
-        if (auto* globals = Globals::getInstanceIfExists())
-            if (showOSCTargetListDialog (globals->getOSCTargets()))
-                if (auto* gig = getGigManager())
-                    gig->refreshOscTargetsInAllRackspaces();
+        auto* globals = Globals::getInstanceIfExists();
+        return globals != nullptr && showOSCTargetListDialog (globals->getOSCTargets());
     };
 }
 

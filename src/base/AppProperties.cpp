@@ -1,4 +1,5 @@
 #include "base/AppProperties.h"
+#include "base/RecordBitDepth.h"
 #include "base/XmlFileReader.h"
 
 #include "base/KorvaneNotificationSystem.h"
@@ -583,7 +584,8 @@ void AppProperties::setAudioDeviceState (const juce::XmlElement* state)
                   state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String());
 }
 
-int AppProperties::getRecordBitDepth() const       { return getInt (OptionKeys::recordBitDepth); }
+// As recordings are written (usableRecordBitDepth).
+int AppProperties::getRecordBitDepth() const       { return usableRecordBitDepth (getInt (OptionKeys::recordBitDepth)); }
 juce::BigInteger AppProperties::parseChannelSet (const juce::String& text)
 {
     juce::BigInteger channels;

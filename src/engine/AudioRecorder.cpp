@@ -1,7 +1,8 @@
 #include "engine/AudioRecorder.h"
 
-#include "engine/EngineContext.h"
+#include "base/RecordBitDepth.h"
 #include "base/OptionKeys.h"
+#include "engine/EngineContext.h"
 
 AudioRecorder::AudioRecorder (bool isStereo)
     : stereo (isStereo)
@@ -31,10 +32,7 @@ bool AudioRecorder::start (const EngineContext& context)
     targetPath = file.getFullPathName();
 
     const double rate = sampleRate > 0 ? sampleRate : context.getSampleRate();
-    int bits = bitDepth > 0 ? bitDepth : context.getIntOption (OptionKeys::recordBitDepth);
-
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        bits = 16;
+    const int bits = usableRecordBitDepth (bitDepth > 0 ? bitDepth : context.getIntOption (OptionKeys::recordBitDepth));
 
     const int numChannels = stereo ? 2 : 1;
 

@@ -6,12 +6,17 @@
 #include "options/OptionsAudio.h"
 #include "options/OptionsDialogServices.h"
 #include "options/OptionsDisplay.h"
+#include "options/OptionsExtensions.h"
 #include "options/OptionsGeneral.h"
 #include "options/OptionsLocations.h"
+#include "options/OptionsMIDIMappings.h"
+#include "options/OptionsOSC.h"
+#include "options/OptionsRecording.h"
 #include "options/OptionsMidiPortManager.h"
 #include "options/OptionsPageLook.h"
-#include "options/OptionsPlaceholderPage.h"
 #include "options/OptionsScripting.h"
+#include "options/OptionsSetlist.h"
+#include "options/OptionsTapTempo.h"
 #include "ui/KVModalDialogWindow.h"
 #include "ui/MainWindowShortcuts.h"
 #include "ui/UIToolkitServices.h"
@@ -180,19 +185,16 @@ OptionsDialog::OptionsDialog (EngineContext& context, ClosingStepObserver observ
     // Added in this order; the Audio page moves to index 2 below.
     addPage ("General", new OptionsGeneral (context));
     addPage ("Display", new OptionsDisplay (context));
-    addPage ("Global MIDI Mappings", new OptionsPlaceholderPage ("Global MIDI Mappings"));
-    addPage ("Setlist Control", new OptionsPlaceholderPage ("Setlist Control"));
-    addPage ("Gig Recording", new OptionsPlaceholderPage ("Gig Recording"));
+    addPage ("Global MIDI Mappings", new OptionsMIDIMappings (context));
+    addPage ("Setlist Control", new OptionsSetlist (context));
+    addPage ("Gig Recording", new OptionsRecording (context, true));
     addPage ("Audio", new OptionsAudio (context));
     addPage ("MIDI Ports", new OptionsMidiPortManager (context));
-    auto* oscPage = new OptionsPlaceholderPage ("OSC");
-    if (auto& manage = OptionsDialogServices::get().manageOSCTargets)
-        oscPage->addButton (TRANS ("Manage OSC Targets..."), TRANS ("Edit the list of OSC targets"), [manage] { manage(); });
-    addPage ("OSC", oscPage);
+    addPage ("OSC", new OptionsOSC (context));
     addPage ("Scripting", new OptionsScripting());
-    addPage ("Extensions", new OptionsPlaceholderPage ("Extensions"));
+    addPage ("Extensions", new OptionsExtensions());
     addPage ("Locations", new OptionsLocations());
-    addPage ("Tap Tempo", new OptionsPlaceholderPage ("Tap Tempo"));
+    addPage ("Tap Tempo", new OptionsTapTempo());
 
     tabs->setCurrentTabIndex (0);
 
@@ -280,6 +282,12 @@ juce::Component* OptionsDialog::getPage (int pageIndex) const
 
 void OptionsDialog::showPage (int pageIndex)
 {
+    // A learn running on the page being left ends first.
+    if (auto* mappings = dynamic_cast<OptionsMIDIMappings*> (tabs->getCurrentContentComponent()))
+        mappings->endLearning (true);
+    if (auto* setlist = dynamic_cast<OptionsSetlist*> (tabs->getCurrentContentComponent()))
+        setlist->endLearning (true);
+
     if (juce::isPositiveAndBelow (pageIndex, numPages))
     {
         tabs->setCurrentTabIndex (pageIndex);

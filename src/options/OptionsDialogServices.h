@@ -18,9 +18,9 @@ struct OptionsDialogServices
     /** True while the main window shows the global rackspace. Empty: false. */
     std::function<bool()> isGlobalRackspaceSelected;
 
-    /** Runs the "OSC Target List" dialog over the application's OSC targets. Empty: the
-        OSC page offers no target editing. */
-    std::function<void()> manageOSCTargets;
+    /** Runs the "OSC Target List" dialog over the application's OSC targets; true when
+        the performer confirmed an edited list. Empty: the OSC page edits no targets. */
+    std::function<bool()> manageOSCTargets;
 
     /** False while the live audio device chosen by the performer is missing. Empty: true. */
     std::function<bool()> isAudioDeviceConnected;

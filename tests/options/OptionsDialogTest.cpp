@@ -233,6 +233,12 @@ TEST (OptionsDialog, OpeningAndClosingUntouchedWritesOnlyTheKeysAlwaysStoredAtCl
                        "excludeLabelWidgetsFromLockIndication", "showParameterNumbers", "disableAllTooktips", "tooltipDelay",
                        "hippyMode", "UseDialpadEditor", "fullScreen" })
         expected.insert (key);
+    // The OSC page stores its connection at close; the Setlist page its default parts.
+    for (auto* key : { "OSCEnabled", "OSCEnableTxRackspacesAndSongs", "OSCEnableRxRackspacesAndSongs",
+                       "MidiInOSCPatchbayAllowed", "WidgetDirectOSCAllowed", "OSCRemoteClientIPAddress",
+                       "OSCRemoteClientListeningPort", "OSCRemoteTargetName", "OSCRackspaceListeningPort",
+                       "OSCRemoteClientIsLemur", "defaultParts" })
+        expected.insert (key);
 
     EXPECT_EQ (added, expected);
     EXPECT_EQ (after.at ("someOtherOption"), "7");
@@ -384,20 +390,14 @@ TEST (OptionsDialog, ScreenshotsOfEveryPage)
     getAppProperties().setHippyMode (false);
 }
 
-TEST (OptionsDialog, TheOSCPageOffersTheTargetListWhenTheApplicationDoes)
+TEST (OptionsDialog, TheOSCPagesTargetButtonRunsTheApplicationsTargetList)
 {
     kvtest::TestEngineContext engine;
     FreshOptions fresh;
     uitest::SystemLook look;
 
-    {
-        OptionsDialog d (engine.context());
-        d.showPage (7);
-        EXPECT_EQ (uitest::findButton (d, "Manage OSC Targets..."), nullptr) << "nothing to edit without the application";
-    }
-
     int runs = 0;
-    OptionsDialogServices::get().manageOSCTargets = [&runs] { ++runs; };
+    OptionsDialogServices::get().manageOSCTargets = [&runs] { ++runs; return false; };
     {
         OptionsDialog d (engine.context());
         d.setSize (680, OptionsDialog::openHeight);
@@ -407,7 +407,6 @@ TEST (OptionsDialog, TheOSCPageOffersTheTargetListWhenTheApplicationDoes)
         ASSERT_NE (button, nullptr);
         EXPECT_EQ (button->getTooltip(), "Edit the list of OSC targets");
         EXPECT_TRUE (button->isVisible() && button->getParentComponent()->isVisible());
-        kvtest::saveScreenshot (d, "options-07-OSC-manage-targets");
         button->triggerClick();
         pump (20);
         EXPECT_EQ (runs, 1);

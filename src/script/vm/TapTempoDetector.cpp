@@ -10,6 +10,10 @@ namespace
 std::atomic<TapTempoDetector*> detector { nullptr };
 std::atomic<int> algorithm { -1 };
 
+// The detector replaced last: kept until the next replacement (or the end), so that a
+// caller still holding it from getTapTempoDetector never meets a deleted object.
+std::unique_ptr<TapTempoDetector> retired;
+
 void tapAt (double timeMs)
 {
     if (auto* d = detector.load())
@@ -39,12 +43,14 @@ double TapTempoDetector::getGigTempo()
 
 void setTapTempoAlgorithm (int type)
 {
+    if (! juce::isPositiveAndBelow (type, numTapTempoAlgorithms))
+        type = 0;
+
     std::unique_ptr<TapTempoDetector> replacement = TapTempo::create (type);
-    if (replacement == nullptr)
-        return;
+    jassert (replacement != nullptr);
 
     algorithm = type;
-    delete detector.exchange (replacement.release());
+    retired.reset (detector.exchange (replacement.release()));
 }
 
 int getTapTempoAlgorithm() noexcept
@@ -60,6 +66,7 @@ TapTempoDetector* getTapTempoDetector() noexcept
 void deleteTapTempoDetector()
 {
     delete detector.exchange (nullptr);
+    retired.reset();
 }
 
 void tapTempo()

@@ -62,8 +62,13 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapTempoDetector)
 };
 
-/** Replaces the process-wide detector by a new one of that estimator (0..5) and
-    deletes the old one; any other value changes nothing. Message thread. */
+/** The number of estimators (0..5). */
+constexpr int numTapTempoAlgorithms = 6;
+
+/** Replaces the process-wide detector by a new one of that estimator (0..5; any other
+    value: the first, 0). The new detector is published atomically; the old one is
+    deleted at the next replacement, not now, so whoever still holds it finishes
+    safely. Message thread. */
 void setTapTempoAlgorithm (int type);
 
 /** The estimator of the process-wide detector (-1 while there is none). */

@@ -158,11 +158,24 @@ TEST (TapTempo, SensitivityIsClampedAndTheEstimatorChoiceIsOneOfSix)
         setTapTempoAlgorithm (type);
         EXPECT_EQ (getTapTempoAlgorithm(), type);
     }
-    auto* detector = getTapTempoDetector();
-    setTapTempoAlgorithm (6);
-    setTapTempoAlgorithm (-1);
-    EXPECT_EQ (getTapTempoDetector(), detector) << "an unknown estimator changes nothing";
-    EXPECT_EQ (getTapTempoAlgorithm(), 5);
+    // An unknown estimator (a hand-edited option) falls back to the first one: there
+    // is always a detector to tap.
+    for (int unknown : { 6, -1 })
+    {
+        setTapTempoAlgorithm (5);
+        setTapTempoAlgorithm (unknown);
+        ASSERT_NE (getTapTempoDetector(), nullptr);
+        EXPECT_EQ (getTapTempoAlgorithm(), 0) << unknown;
+        EXPECT_NE (dynamic_cast<TapTempoLineFit*> (getTapTempoDetector()), nullptr) << unknown;
+    }
+
+    // The replaced detector stays alive until the next replacement: a holder of the
+    // old pointer (a tap being measured) still reaches a whole object.
+    auto* held = getTapTempoDetector();
+    setTapTempoAlgorithm (2);
+    EXPECT_NE (getTapTempoDetector(), held);
+    held->tapAt (0);
+    held->reset();
 
     // The process-wide detector sets the gig's tempo from taps made on this thread.
     setTapTempoAlgorithm (1);
