@@ -7,7 +7,7 @@
 // messages listed and the load average. Goal: p99 under 1 us.
 
 #include "base/AudioThreadMark.h"
-#include "inspectors/MIDIMonitorPanel.h"
+#include "ui/MIDIMonitorPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -70,7 +70,7 @@ int main (int argc, char** argv)
                 if (big->addConnection (ids[i], 0, ids[j], 0))
                     ++connections;
 
-        WiringView view;
+        WiringView view (env.context());
         view.setSize (1600, 1000);
         juce::Image image (juce::Image::ARGB, 1600, 1000, true);
 

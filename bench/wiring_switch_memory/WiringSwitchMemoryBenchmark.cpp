@@ -108,7 +108,7 @@ int main (int argc, char** argv)
         env.deliverMessages();
 
         {
-            WiringView view;
+            WiringView view (env.context());
             view.setSize (1200, 800);
             const bool onDesktop = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 

@@ -483,7 +483,8 @@ void KVSystemControlProcessor::performAction (int index, float v)
 
         case prev:
             if (triggerAbove (v))
-                selectPrevious();
+                if (auto* cc = context())
+                    selectPrevious (*cc);
             break;
 
         case nextRackspace:
@@ -512,10 +513,10 @@ void KVSystemControlProcessor::performAction (int index, float v)
             }
             break;
 
-        case nextSong:         if (triggerAbove (v)) selectNextSong(); break;
-        case prevSong:         if (triggerAbove (v)) selectPreviousSong(); break;
-        case nextSongpart:     if (triggerAbove (v)) selectNextSongPart(); break;
-        case prevSongpart:     if (triggerAbove (v)) selectPreviousSongPart(); break;
+        case nextSong:         { if (triggerAbove (v)) if (auto* cc = context()) selectNextSong (*cc); } break;
+        case prevSong:         { if (triggerAbove (v)) if (auto* cc = context()) selectPreviousSong (*cc); } break;
+        case nextSongpart:     { if (triggerAbove (v)) if (auto* cc = context()) selectNextSongPart (*cc); } break;
+        case prevSongpart:     { if (triggerAbove (v)) if (auto* cc = context()) selectPreviousSongPart (*cc); } break;
 
         case selectPartOrVar:
             selectPartOrVariation (v);
@@ -572,17 +573,17 @@ void KVSystemControlProcessor::performAction (int index, float v)
 
         case takeSnapshot:
             if (triggerAtLeast (v))
-                post ([] (KVSystemControlProcessor&) { takeSongPartSnapshot(); });
+                post ([] (KVSystemControlProcessor& block) { if (auto* cc = block.context()) takeSongPartSnapshot (*cc); });
             break;
 
         case cancelSnapshot:
             if (triggerAtLeast (v))
-                post ([] (KVSystemControlProcessor&) { cancelSongPartSnapshot(); });
+                post ([] (KVSystemControlProcessor& block) { if (auto* cc = block.context()) cancelSongPartSnapshot (*cc); });
             break;
 
         case pushSnapshot:
             if (triggerAtLeast (v))
-                post ([] (KVSystemControlProcessor&) { pushSongPartSnapshot(); });
+                post ([] (KVSystemControlProcessor& block) { if (auto* cc = block.context()) pushSongPartSnapshot (*cc); });
             break;
 
         case recompileAllScripts:

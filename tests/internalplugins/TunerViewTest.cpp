@@ -81,7 +81,7 @@ TEST (TunerView, ATuneOnTheInputShowsItsNoteAndCentsInTuneSharpFlatAndWithoutSig
     env.options.setValue (OptionKeys::OSCRemoteClientIPAddress, "127.0.0.1");
     env.options.setValue (OptionKeys::OSCRemoteClientListeningPort, client.getPort());
     RuntimeFlags::oscEnabled = true;
-    OSCServer::getInstance()->applySettings();
+    OSCServer::getInstance (env.context())->applySettings();
     client.nextMessages (600);
 
     {

@@ -32,7 +32,7 @@
 #include "app/GlobalsScriptSystemServices.h"
 #include "base/KVApplicationProperties.h"
 #include "base/KVOptionsFile.h"
-#include "engine/EngineServices.h"
+#include "KvscEngineContext.h"
 #include "osc/OSCPacketDecoder.h"
 #include "osc/OSCServer.h"
 #include "scripthost/DevelopmentScriptHost.h"
@@ -178,9 +178,9 @@ static int runTool (int argc, char* argv[])
     int exitCode = 0;
     const auto storage = KVApplicationProperties::createStorageParameters ("settings");
     KVOptionsFile options (KVApplicationProperties::getFileFor (storage), storage);
-    EngineServices::getInstance().options = &options;
+    KvscEngineContext engine (options);
     GlobalsScriptSystemServices services;
-    OSCServer::getInstance();
+    OSCServer::getInstance (engine.context());
 
     {
         ScriptCallbackScheduler scheduler;
@@ -233,7 +233,6 @@ static int runTool (int argc, char* argv[])
     }
 
     OSCServer::deleteInstance();
-    EngineServices::getInstance().options = nullptr;
     ScriptRuntimeLog::removeListener (&printer);
     return exitCode;
 }

@@ -120,7 +120,7 @@ TEST (MarkerActionKinds, MessagesReachTheStatusLineAndOSCPeersAndBadValuesAreRef
     kvtest::OscDump dump;
     g.env.options.setValue (OptionKeys::OSCEnabled, true);
     g.env.options.setValue (OptionKeys::OSCRackspaceListeningPort, 0);
-    OSCServer::getInstance()->applySettings();
+    OSCServer::getInstance (g.env.context())->applySettings();
     g.run ("Send OSC Message", { { "validAddress", text ("1") }, { "edtOSCMessage", text ("/Lights/Scene 3 \"blue sky\"") },
                                  { "edtIPAddress", text ("127.0.0.1") }, { "edtPort", juce::String (dump.getPort()) } });
     g.run ("Send OSC Message", { { "validAddress", text ("0") }, { "edtOSCMessage", text ("Lights 4") },
