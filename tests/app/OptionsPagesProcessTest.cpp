@@ -48,7 +48,7 @@ struct OptionsPagesProcess : public ::testing::Test
     bool writeGig()
     {
         kvtest::GigFileBuilder builder;
-        for (auto* name : { "One", "Two", "Three" })
+        for (auto* name : { "One", "Two", "Three", "Four" })
             builder.addRackspace (name);
         juce::String problem;
         return builder.save (gig, problem);
@@ -123,14 +123,17 @@ struct OptionsPagesProcess : public ::testing::Test
         EXPECT_TRUE (result.started && result.exitCode == 0) << result.output;
     }
 
-    /** The tempo as the program answers "/GetCurrentBPM" (empty: no answer). */
+    /** The tempo as the program answers "/GetCurrentBPM" (empty: no answer). The answer
+        is the last such line: notices the program sent before the question (its state
+        sent again as the receiver reconnects) come first. */
     juce::String askTempo (int waitMs = 3000)
     {
         send ({ "/GetCurrentBPM" });
+        juce::String answer;
         for (auto& line : client.nextMessages (waitMs))
             if (line.startsWith ("/CurrentBPM"))
-                return line;
-        return {};
+                answer = line;
+        return answer;
     }
 
     static ProcessLauncher::Result jackMidi (const juce::StringArray& args)
@@ -187,10 +190,7 @@ TEST_F (OptionsPagesProcess, OSCSwitchedOnInItsPageAnswersOnceTheWindowClosesAnd
     quit (*app);
 }
 
-// Disabled: the action learned through the page fires twice per controller message in
-// the running program (one message moved two rackspaces; taps 400 ms apart gave no
-// tempo), which the headless learn tests do not show. To be found before enabling.
-TEST_F (OptionsPagesProcess, DISABLED_AGlobalActionLearnedFromAControllerSwitchesRackspacesAlsoAfterARestart)
+TEST_F (OptionsPagesProcess, AGlobalActionLearnedFromAControllerSwitchesRackspacesAlsoAfterARestart)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     writeOptions (true);
@@ -217,10 +217,12 @@ TEST_F (OptionsPagesProcess, DISABLED_AGlobalActionLearnedFromAControllerSwitche
         EXPECT_TRUE (kvtest::waitUntil ([&] { return storedOption ("rackspaceNext").containsIgnoreCase ("Controller 20"); }, 10000))
             << storedOption ("rackspaceNext");
 
-        // The controller now switches to the next rackspace.
+        // The learned event acts while it is learned (the learn target hears each event
+        // it learns), so the learn took the gig to the second rackspace; the controller
+        // now switches to the next one.
         ASSERT_EQ (jackMidi (controller).exitCode, 0);
         ASSERT_TRUE (saveGig (*app));
-        EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
+        EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "2/0");
         quit (*app);
     }
 
@@ -229,14 +231,11 @@ TEST_F (OptionsPagesProcess, DISABLED_AGlobalActionLearnedFromAControllerSwitche
     ASSERT_NE (app, nullptr);
     ASSERT_EQ (jackMidi (controller).exitCode, 0);
     ASSERT_TRUE (saveGig (*app));
-    EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "2/0");
+    EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "3/0");
     quit (*app);
 }
 
-// Disabled: the action learned through the page fires twice per controller message in
-// the running program (one message moved two rackspaces; taps 400 ms apart gave no
-// tempo), which the headless learn tests do not show. To be found before enabling.
-TEST_F (OptionsPagesProcess, DISABLED_TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFromAController)
+TEST_F (OptionsPagesProcess, TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFromAController)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     writeOptions (true);
