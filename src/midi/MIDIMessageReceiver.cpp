@@ -527,7 +527,11 @@ juce::AudioProcessorEditor* MIDIMessageReceiver::createEditor()
 //==============================================================================
 KVAudioDeviceManager* MIDIMessageReceiver::findDeviceManager() const
 {
+    // A block outside any rackspace (used on its own) listens on the application's devices.
     auto* context = findContext();
+    if (context == nullptr)
+        context = MIDIControlListener::findApplicationContext();
+
     return context != nullptr ? dynamic_cast<KVAudioDeviceManager*> (&context->getDeviceManager()) : nullptr;
 }
 

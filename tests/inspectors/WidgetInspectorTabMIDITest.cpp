@@ -4,6 +4,7 @@
 // INVERT, Sync with its output menu, Thru, the behaviour choice, and the gig marked
 // changed by every click.
 
+#include "../widgets/RecordingWidgetHost.h"
 #include "InjectedMidiBackend.h"
 #include "Screenshot.h"
 #include "WidgetInspectorFixture.h"
@@ -32,6 +33,7 @@ struct InjectedMidiDevices
 struct MidiPageFixture : public InjectedMidiDevices,
                          public InspectorFixture
 {
+    kvtest::RecordingWidgetHost host;   // what a learned widget reflects goes to it
     MIDIControlListener& listener = env.midiControlListener;
     juce::StringArray menuItems;
     int menuAnswer = 0;

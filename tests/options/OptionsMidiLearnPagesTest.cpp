@@ -37,6 +37,9 @@ struct LearningEngine
         return p;
     }() };
 
+    LearningEngine()    { listener.attachContext (engine.context()); }
+    ~LearningEngine()   { listener.detachContext(); }
+
     EngineContext& context()   { return engine.context(); }
     juce::String assignmentOf (int kind)   { return listener.getGlobalMIDIListener (kind)->getAssignmentText(); }
 

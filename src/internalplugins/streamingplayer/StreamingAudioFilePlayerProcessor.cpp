@@ -95,7 +95,6 @@ StreamingAudioFilePlayerProcessor::StreamingAudioFilePlayerProcessor()
 
     createParameters();
     juce::AudioProcessor::addListener (this);
-    startThread();
     startTimer (20);
 }
 
@@ -262,6 +261,11 @@ void StreamingAudioFilePlayerProcessor::prepareToPlay (double sampleRate, int sa
 {
     hostPlayHead = getPlayHead();
     streamer.prepare (sampleRate, samplesPerBlock);
+
+    // The reader starts with the first preparation: a block made only to be described
+    // (the internal format lists its blocks so) starts no thread.
+    if (! isThreadRunning())
+        startThread();
 
     if (isOn (loopParameter))
     {
