@@ -28,6 +28,22 @@ struct InjectedMidiDevices
 {
     std::shared_ptr<kvtest::InjectedMidiBackend> midi = std::make_shared<kvtest::InjectedMidiBackend>();
     KVAudioDeviceManager devices;
+
+    /** The engine's device layer runs the manual device, so that its rackspaces switch
+        (a learned widget's rackspace is then the active one). */
+    InjectedMidiDevices()
+    {
+        devices.addAudioDeviceType (std::make_unique<kvtest::ManualAudioIODeviceType> (2, 2));
+        devices.setCurrentAudioDeviceType (kvtest::ManualAudioIODeviceType::typeName, false);
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.outputDeviceName = setup.inputDeviceName = kvtest::ManualAudioIODeviceType::deviceName;
+        setup.sampleRate = 48000.0;
+        setup.bufferSize = 256;
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+        setup.inputChannels.setRange (0, 2, true);
+        setup.outputChannels.setRange (0, 2, true);
+        devices.setAudioDeviceSetup (setup, false);
+    }
 };
 
 struct MidiPageFixture : public InjectedMidiDevices,
