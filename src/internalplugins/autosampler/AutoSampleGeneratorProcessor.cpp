@@ -322,6 +322,8 @@ AutoSampleGeneratorProcessor::recordOneSample (const Run& run, RunGuard& guard, 
         return SampleResult::failed;
     }
 
+    recorder.setState (AudioRecorder::stateWriterReady);
+
     auto underDeviceLocks = [context] (auto&& work)
     {
         const juce::ScopedLock audio (context->getAudioCallbackLock());
