@@ -55,8 +55,9 @@ namespace
     {
         explicit AudioClock (EngineTestEnvironment& e) : env (e)   { startTimer (2); }
         ~AudioClock() override   { stopTimer(); }
-        void timerCallback() override   { env.process (512); env.process (512); }
+        void timerCallback() override   { env.process (512); env.process (512); if (onTick) onTick(); }
         EngineTestEnvironment& env;
+        std::function<void()> onTick;
     };
 
     class GeneratorEditorTest : public ::testing::Test
@@ -142,6 +143,7 @@ TEST_F (GeneratorEditorTest, WrongEntriesArePutRightWithAWarning)
     EXPECT_EQ (c.labelHighNoteName.getText(), "C3");
     c.edtBottomNote.setText ("100", juce::sendNotificationSync);
     EXPECT_EQ (c.edtBottomNote.getText(), "60");
+    c.edtHighestVelocity.setText ("100", juce::dontSendNotification);
     c.edtLowestVelocity.setText ("120", juce::sendNotificationSync);
     EXPECT_EQ (c.edtLowestVelocity.getText(), c.edtHighestVelocity.getText());
     c.edtHighestVelocity.setText ("0", juce::sendNotificationSync);
@@ -299,12 +301,24 @@ TEST_F (GeneratorEditorTest, CancelStopsTheRunAtItsNextCheck)
     generator->setSamplingParameters (72, 60, 1, 127, 127, 1, 250, 20, 0, folder.getFullPathName(), "Tone", "");
     auto& c = openEditor();
 
+    // The run happens inside the click, so the performer's Cancel comes from the clock.
     AudioClock clock (env);
+    bool cancelled = false, startWasDisabled = false, wasModal = false;
+    clock.onTick = [&]
+    {
+        if (! cancelled && c.btnCancel.isEnabled() && c.labelProgress.getText().startsWith ("Sampling C#3"))
+        {
+            startWasDisabled = ! c.btnStart.isEnabled();
+            wasModal = c.isCurrentlyModal();
+            c.btnCancel.triggerClick();
+            cancelled = true;
+        }
+    };
     c.btnStart.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return c.btnCancel.isEnabled(); }, 5000));
-    EXPECT_FALSE (c.btnStart.isEnabled()) << "only Cancel is usable during a run";
-    c.btnCancel.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return c.labelProgress.getText() == "Finished"; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return c.labelProgress.getText() == "Finished"; }, 10000));
+    EXPECT_TRUE (cancelled);
+    EXPECT_TRUE (startWasDisabled) << "only Cancel is usable during a run";
+    EXPECT_TRUE (wasModal);
     EXPECT_LT (c.getLastRunFiles().size(), 3) << "13 notes were planned";
     EXPECT_TRUE (c.btnStart.isEnabled());
 }
