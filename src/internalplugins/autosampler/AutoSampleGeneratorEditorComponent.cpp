@@ -56,7 +56,6 @@ AutoSampleGeneratorEditorComponent::AutoSampleGeneratorEditorComponent (AutoSamp
         l.setTooltip (tip);
         l.setFont (font);
         l.setJustificationType (j);
-        l.setColour (juce::Label::textColourId, juce::Colours::black);
         l.setBounds (bounds);
         addAndMakeVisible (l);
     };
