@@ -529,6 +529,7 @@ void AutoSampleGeneratorEditorComponent::startSampling()
     }
 
     juce::Component::SafePointer<AutoSampleGeneratorEditorComponent> self (this);
+    juce::WeakReference<AutoSampleGeneratorProcessor> block (&generator);
     setControlsEnabled (false, &btnCancel);
     labelProgress.setText ("Please Wait... Generating Samples...", juce::dontSendNotification);
     NestedMessageLoop::run (100);
@@ -555,15 +556,15 @@ void AutoSampleGeneratorEditorComponent::startSampling()
     if (run.direction < 0)
         run.direction = 0;
 
-    // The run pumps the message loop: this component may be gone when it returns
-    // (its block was removed meanwhile), and is then left alone.
+    // The run pumps the message loop: this component and its block may be gone when it
+    // returns (the block was removed meanwhile), and are then left alone.
     const auto files = generator.runSampling (run, [self] (const juce::String& text)
     {
         if (self != nullptr)
             self->labelProgress.setText (text, juce::dontSendNotification);
     });
 
-    if (self == nullptr)
+    if (self == nullptr || block == nullptr)
         return;
 
     lastRunFiles = files;
