@@ -376,7 +376,9 @@ TEST (AutoSampleGenerator, ARunOfTwoZonesAndTwoLayersWritesFourSamplesThatParseB
         EXPECT_GT (info.peak, 0.3f) << "the tone was recorded";
 
         if (i % 2 == 1)
+        {
             EXPECT_GT (info.peak, lastPeak) << "the louder layer is louder";
+        }
 
         lastPeak = info.peak;
     }
