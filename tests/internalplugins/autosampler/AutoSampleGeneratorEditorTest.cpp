@@ -382,3 +382,47 @@ TEST (AutoSampleRecorderEditor, SaysHowToWireTheSampler)
     EXPECT_TRUE (showsDetail (snapshotOf (*editor)));
     saveScreenshot (*editor, "autosampler-recorder-editor");
 }
+
+TEST_F (GeneratorEditorTest, RemovingTheGeneratorWhileItsEditorRunsStopsTheRunAndClosesTheWindow)
+{
+    const auto recorderNode = (juce::uint32) rack.addPlugin (internalDescription ("Auto Sampler Recorder"));
+    const auto tone = rack.addProcessorNode (std::make_unique<ToneBlock>())->nodeID.uid;
+    const int midi = juce::AudioProcessorGraph::midiChannelIndex;
+    ASSERT_TRUE (rack.addConnection (generatorNode, midi, tone, midi));
+    ASSERT_TRUE (rack.addConnection (tone, 0, recorderNode, 0));
+    rack.activate (true);
+    generator->setSamplingParameters (72, 60, 1, 100, 100, 1, 250, 20, 0, folder.getFullPathName(), "Tone", "");
+
+    // The editor in its window, as the wiring view opens it.
+    auto* node = rack.getGraph()->getNodeForId (juce::AudioProcessorGraph::NodeID (generatorNode));
+    ASSERT_NE (node, nullptr);
+    env.context().getBlockWindows().showWindow (rack, *node);
+    pump (250);
+    auto* open = dynamic_cast<AutoSampleGeneratorEditor*> (generator->getActiveEditor());
+    ASSERT_NE (open, nullptr);
+    juce::Component::SafePointer<AutoSampleGeneratorEditorComponent> c (&open->getComponent());
+
+    // Removed (by a script, OSC ...) while the second note sounds.
+    AudioClock clock (env);
+    bool removed = false;
+    clock.onTick = [&]
+    {
+        if (! removed && c != nullptr && c->labelProgress.getText().startsWith ("Sampling C#3"))
+        {
+            removed = rack.removePlugin (generatorNode, false);
+            generator = nullptr;
+        }
+    };
+
+    DialogService::ScopedHandler boxes;
+    c->btnStart.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! boxes.getRequests().empty(); }, 10000));
+    pump (100);
+
+    EXPECT_TRUE (removed);
+    EXPECT_EQ (c.getComponent(), nullptr) << "the editor went with its window";
+    EXPECT_EQ (boxes.getRequests()[0].title, "Sampling stopped");
+    EXPECT_TRUE (folder.getChildFile ("C3_100_100_C3_C3_Tone.wav").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("C#3_100_100_C#3_C#3_Tone.wav").exists()) << "the interrupted sample is dropped";
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
