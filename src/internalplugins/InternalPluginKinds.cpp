@@ -2,8 +2,8 @@
 
 #include "engine/InternalPluginRegistry.h"
 #include "internalplugins/AudioMixerProcessor.h"
-#include "internalplugins/AutoSampleGeneratorProcessor.h"
-#include "internalplugins/AutoSampleRecorderProcessor.h"
+#include "internalplugins/autosampler/AutoSampleGeneratorProcessor.h"
+#include "internalplugins/autosampler/AutoSampleRecorderProcessor.h"
 #include "internalplugins/CommentProcessor.h"
 #include "internalplugins/GainControlAudioProcessor.h"
 #include "internalplugins/KVSystemControlProcessor.h"
