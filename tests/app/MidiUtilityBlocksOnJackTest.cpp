@@ -1,7 +1,10 @@
 // The MIDI utility blocks in the running application on a private JACK server: a gig
 // whose rackspace sends its MIDI input through a MIDI Filter (the sustain pedal, CC64,
-// mapped to pitch bend) to a MIDI Out block on the application's JACK MIDI output; a
-// JACK MIDI client (tools/kvjackmidi) plays into the input and listens at the output.
+// mapped to pitch bend; note-ons mapped to CC7) to a MIDI Out block on the
+// application's JACK MIDI output, with its "Rechannelize" off so each message keeps its
+// channel. jackd2's jack_midi_dump listens at the output; jackd2's jack_midiseq plays
+// notes into the input, and the controllers come from tools/kvjackmidi (jackd2's
+// example clients send notes only).
 // The global rackspace holds a System Actions block under the handle "actions": its
 // "GlobalBPM" set over OSC changes the tempo that "/GetCurrentBPM" reports, and its
 // "GlobalBPMUp" steps it by one.
@@ -12,11 +15,40 @@
 #include "engine/RackSpace.h"
 #include "internalplugins/KVSystemControlProcessor.h"
 #include "internalplugins/MidiFilterProcessor.h"
+#include "midi/MIDIMessageSender.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+/** The messages of jack_midi_dump -a's lines ("   512: b2 40 7f control change ..."), each
+    as lower-case hex bytes without blanks ("b2407f"). */
+juce::StringArray dumpedMessages (const juce::String& output)
+{
+    juce::StringArray messages;
+
+    for (auto line : juce::StringArray::fromLines (output))
+    {
+        if (! line.containsChar (':'))
+            continue;
+
+        juce::String bytes;
+        for (auto token : juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (":", false, false), " ", ""))
+        {
+            if (token.isEmpty())
+                continue;
+            if (token.length() != 2 || ! token.containsOnly ("0123456789abcdef"))
+                break;
+            bytes << token;
+        }
+
+        if (bytes.isNotEmpty())
+            messages.add (bytes);
+    }
+
+    return messages;
+}
+
 struct MidiUtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
 {
     MidiUtilityBlocksOnJack() : KorvaneShowOnJack ("Midi Utility Show") {}
@@ -36,6 +68,13 @@ struct MidiUtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
         auto* f = dynamic_cast<MidiFilterProcessor*> (rack->getProcessorForNode (filter));
         ASSERT_NE (f, nullptr);
         f->setRowChoice (MidiFilterProcessor::firstControllerRow + 64, MidiFilterProcessor::pitchbendRow + 1);
+        f->setRowChoice (MidiFilterProcessor::noteOnRow, MidiFilterProcessor::firstControllerRow + 7 + 1);
+
+        // A new MIDI Out block moves every message to its channel (1); this show keeps
+        // the channels the player plays on.
+        auto* sender = rack->getProcessorForNode (out);
+        ASSERT_NE (sender, nullptr);
+        sender->setParameter (MIDIMessageSender::forceChannelParameter, 0.0f);
 
         ASSERT_TRUE (rack->addConnection (rack->getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, filter, RackSpace::midiChannelIndex));
         ASSERT_TRUE (rack->addConnection (filter, RackSpace::midiChannelIndex, out, RackSpace::midiChannelIndex));
@@ -82,25 +121,56 @@ TEST_F (MidiUtilityBlocksOnJack, TheFilterMapsThePedalToPitchBendAndSystemAction
     auto app = start ({ "-nosave" });
     ASSERT_NE (app, nullptr);
 
-    // CC64 127 and 64 become pitch bends 16383 and 8256; a note and CC1 pass unchanged.
-    // (All on channel 1: the rackspace's MIDI blocks leave channel 1 as it is.)
-    const auto result = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1",
-                                                         "--timeout", "20000", "--gap", "300", "--listen", "1500",
-                                                         "b0407f", "b04040", "903c64", "b00105" }, 40000);
-    ASSERT_EQ (result.exitCode, 0) << result.output;
+    // jackd2's jack_midi_dump prints what leaves the program's JACK MIDI output.
+    const auto dumped = folder.get().getChildFile ("dump.txt");
+    juce::ChildProcess dump;
+    ASSERT_TRUE (dump.start (juce::StringArray { "sh", "-c", "exec stdbuf -oL jack_midi_dump -a utilitydump > '" + dumped.getFullPathName() + "'" }));
+    ASSERT_TRUE (kvtest::pumpUntil ([]
+    {
+        return ProcessLauncher::run ({ "jack_connect", "KorvaneMIDI:out_1", "utilitydump:input" }, 5000).exitCode == 0;
+    }, 15000)) << "the application's JACK MIDI output or the dump never appeared";
 
-    auto lines = juce::StringArray::fromLines (result.output.trim());
-    lines.removeEmptyStrings();
+    juce::StringArray received;
+    auto waitForDumped = [&] (const juce::String& last)
+    {
+        return kvtest::pumpUntil ([&]
+        {
+            received = dumpedMessages (dumped.loadFileAsString());
+            return received.contains (last);
+        }, 15000);
+    };
+
+    // CC64 127 and 64 on channel 3 become pitch bends 16383 and 8256 on channel 3; CC1
+    // on channel 3 passes unchanged.
+    const auto sent = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--timeout", "20000", "--gap", "300",
+                                                       "b2407f", "b24040", "b20105" }, 40000);
+    ASSERT_EQ (sent.exitCode, 0) << sent.output;
+    EXPECT_TRUE (waitForDumped ("b20105"));
 
     // The MIDI Out block's rackspace activation may add controller resets: keep what the
-    // peer sent, in order.
-    juce::StringArray received;
-    for (auto& l : lines)
-        if (l.startsWith ("e") || l.startsWith ("9") || l == "b00105" || l.startsWith ("b040"))
-            received.add (l.trim());
+    // peer's messages became, in order.
+    juce::StringArray controllers;
+    for (auto& m : received)
+        if (m.startsWith ("e") || m == "b20105")
+            controllers.add (m);
+    EXPECT_EQ (controllers.joinIntoString (" "), "e27f7f e24040 b20105")
+        << received.joinIntoString (" ") << "\nlog:\n" << log().getLastCharacters (3000);
 
-    EXPECT_EQ (received.joinIntoString (" "), "e07f7f e04040 903c64 b00105")
-        << result.output << "\nlog:\n" << log().getLastCharacters (3000);
+    // jackd2's sequencer plays note 60 (velocity 64) every half second on channel 1: each
+    // note-on leaves as CC7 60, the note-off passes unchanged.
+    juce::ChildProcess sequencer;
+    ASSERT_TRUE (sequencer.start (juce::StringArray { "jack_midiseq", "utilityseq", "24000", "0", "60", "12000" }));
+    EXPECT_TRUE (kvtest::pumpUntil ([]
+    {
+        return ProcessLauncher::run ({ "jack_connect", "utilityseq:out", "KorvaneMIDI:in_1" }, 5000).exitCode == 0;
+    }, 15000)) << "the sequencer's port never appeared";
+    EXPECT_TRUE (waitForDumped ("803c40")) << received.joinIntoString (" ");
+    sequencer.kill();
+    dump.kill();
+
+    EXPECT_TRUE (received.contains ("b0073c")) << received.joinIntoString (" ");
+    for (auto& m : received)
+        EXPECT_FALSE (m.startsWith ("90")) << "a note-on passed the filter: " << received.joinIntoString (" ");
 
     // The system actions block of the global rackspace, set over OSC.
     EXPECT_NEAR (currentBpm(), 120.0f, 0.01f);
