@@ -6,8 +6,9 @@
 // notes into the input, and the controllers come from tools/kvjackmidi (jackd2's
 // example clients send notes only).
 // The global rackspace holds a System Actions block under the handle "actions": its
-// "GlobalBPM" set over OSC changes the tempo that "/GetCurrentBPM" reports, and its
-// "GlobalBPMUp" steps it by one.
+// "GlobalBPM" set over OSC changes the tempo that "/GetCurrentBPM" reports, its
+// "GlobalBPMUp" steps it by one, and its "TogglePanelSetlistView" switches the main
+// window to the setlist view and back.
 
 #include "KorvaneShowOnJack.h"
 #include "../engine/GigFileBuilder.h"
@@ -178,6 +179,13 @@ TEST_F (MidiUtilityBlocksOnJack, TheFilterMapsThePedalToPitchBendAndSystemAction
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return std::abs (currentBpm() - 330.0f) < 0.01f; }, 10000));
     send ({ "/GlobalRackspace/actions/SetParam", "if", juce::String (KVSystemControlProcessor::globalBPMUp), "1" });
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return std::abs (currentBpm() - 331.0f) < 0.01f; }, 10000));
+
+    // Its view switch: the setlist view (setlist mode) and back to the panels.
+    const auto view = juce::String (KVSystemControlProcessor::togglePanelSetlistView);
+    send ({ "/GlobalRackspace/actions/SetParam", "if", view, "1" });
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return parameter ("GlobalRackspace/actions", KVSystemControlProcessor::togglePanelSetlistView) == 1.0f; }, 10000));
+    send ({ "/GlobalRackspace/actions/SetParam", "if", view, "0" });
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return parameter ("GlobalRackspace/actions", KVSystemControlProcessor::togglePanelSetlistView) == 0.0f; }, 10000));
 
     quit (*app);
 }
