@@ -1,8 +1,9 @@
 // The marker action kinds that reach into the gig's widgets, setlists, play head, lyrics
 // window and MIDI devices, carried out by the "ActionScheduler" thread on a gig of the
 // test's engine with its setlists: Set Widget Value and Caption (the current and the
-// global rackspace), Switch to Song, Playhead On/Off, Go to ChordPro Marker and Send
-// MIDI Message to a device and to MIDI blocks by their handles.
+// global rackspace), Switch to Song and Send Program Change in setlist mode, Playhead
+// On/Off, Go to ChordPro Marker, and Send MIDI Message to a device and to a MIDI block
+// by its handle.
 
 #include "../../engine/EngineTestEnvironment.h"
 #include "StreamingPlayerFixture.h"
@@ -121,7 +122,7 @@ TEST (MarkerActionTargets, WidgetValuesAndCaptionsByHandleInTheCurrentOrTheGloba
     EXPECT_NO_FATAL_FAILURE (g.env.deliverMessages());
 }
 
-TEST (MarkerActionTargets, SwitchToSongOnlyInSetlistModeAndPlayheadOnOff)
+TEST (MarkerActionTargets, SwitchToSongAndProgramChangesInSetlistModeAndPlayheadOnOff)
 {
     TargetGig g;
     auto* setlist = g.setlists.addSetlist ("Friday");
@@ -149,6 +150,13 @@ TEST (MarkerActionTargets, SwitchToSongOnlyInSetlistModeAndPlayheadOnOff)
     EXPECT_EQ (setlist->getCurrentSongIndex(), 1);
     g.run ("Switch to Song", { { "s", text ("Opener") }, { "p", text ("") } });
     EXPECT_EQ (setlist->getCurrentSongIndex(), 0);
+
+    // In setlist mode a program change to the system itself selects the song part of
+    // that number in the current setlist.
+    setlist->setProgramChange (1, ballad->getPartIndexByName ("Verse"), 23, 0, true);
+    g.run ("Send Program Change", { { "PC", text ("23") }, { "External", text ("0") }, { "Output", text ("") } });
+    EXPECT_EQ (setlist->getCurrentSongIndex(), 1);
+    EXPECT_EQ (ballad->getCurrentPartIndex(), ballad->getPartIndexByName ("Verse"));
     g.env.context().setSetlistMode (false);
 
     // The global play head.
