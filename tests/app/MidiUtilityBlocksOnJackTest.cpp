@@ -141,6 +141,18 @@ TEST_F (MidiUtilityBlocksOnJack, TheFilterMapsThePedalToPitchBendAndSystemAction
         }, 15000);
     };
 
+    // The road from the program's JACK MIDI input to its output is open once a message
+    // sent in comes out (while the program settles after its start a message may find
+    // the rackspace not yet playing): CC2 on channel 3, sent until it is heard.
+    bool open = false;
+    for (int attempt = 0; attempt < 10 && ! open; ++attempt)
+    {
+        const auto probe = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--timeout", "20000", "b20200" }, 40000);
+        ASSERT_EQ (probe.exitCode, 0) << probe.output;
+        open = kvtest::pumpUntil ([&] { return dumpedMessages (dumped.loadFileAsString()).contains ("b20200"); }, 2000);
+    }
+    ASSERT_TRUE (open) << "nothing sent in came out\nlog:\n" << log().getLastCharacters (3000);
+
     // CC64 127 and 64 on channel 3 become pitch bends 16383 and 8256 on channel 3; CC1
     // on channel 3 passes unchanged.
     const auto sent = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--timeout", "20000", "--gap", "300",
@@ -148,12 +160,15 @@ TEST_F (MidiUtilityBlocksOnJack, TheFilterMapsThePedalToPitchBendAndSystemAction
     ASSERT_EQ (sent.exitCode, 0) << sent.output;
     EXPECT_TRUE (waitForDumped ("b20105"));
 
-    // The MIDI Out block's rackspace activation may add controller resets: keep what the
-    // peer's messages became, in order.
+    // What the peer's messages became, in order, after the probes.
     juce::StringArray controllers;
     for (auto& m : received)
-        if (m.startsWith ("e") || m == "b20105")
+    {
+        if (m == "b20200")
+            controllers.clear();
+        else
             controllers.add (m);
+    }
     EXPECT_EQ (controllers.joinIntoString (" "), "e27f7f e24040 b20105")
         << received.joinIntoString (" ") << "\nlog:\n" << log().getLastCharacters (3000);
 
