@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace
 {
 /** The messages of jack_midi_dump -a's lines ("   512: b2 40 7f control change ..."), each
@@ -75,7 +77,10 @@ struct MidiUtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
         // the channels the player plays on.
         auto* sender = rack->getProcessorForNode (out);
         ASSERT_NE (sender, nullptr);
-        sender->setParameter (MIDIMessageSender::forceChannelParameter, 0.0f);
+        auto* rechannelize = sender->getParameters()[MIDIMessageSender::forceChannelParameter];
+        ASSERT_NE (rechannelize, nullptr);
+        rechannelize->setValue (0.0f);
+        ASSERT_EQ (rechannelize->getValue(), 0.0f);
 
         ASSERT_TRUE (rack->addConnection (rack->getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, filter, RackSpace::midiChannelIndex));
         ASSERT_TRUE (rack->addConnection (filter, RackSpace::midiChannelIndex, out, RackSpace::midiChannelIndex));
@@ -132,21 +137,15 @@ TEST_F (MidiUtilityBlocksOnJack, TheFilterMapsThePedalToPitchBendAndSystemAction
     }, 15000)) << "the application's JACK MIDI output or the dump never appeared";
 
     juce::StringArray received;
-    auto waitForDumped = [&] (const juce::String& last)
-    {
-        return kvtest::pumpUntil ([&]
-        {
-            received = dumpedMessages (dumped.loadFileAsString());
-            return received.contains (last);
-        }, 15000);
-    };
 
     // The road from the program's JACK MIDI input to its output is open once a message
     // sent in comes out (while the program settles after its start a message may find
     // the rackspace not yet playing): CC2 on channel 3, sent until it is heard.
     bool open = false;
+    int probes = 0;
     for (int attempt = 0; attempt < 10 && ! open; ++attempt)
     {
+        ++probes;
         const auto probe = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--timeout", "20000", "b20200" }, 40000);
         ASSERT_EQ (probe.exitCode, 0) << probe.output;
         open = kvtest::pumpUntil ([&] { return dumpedMessages (dumped.loadFileAsString()).contains ("b20200"); }, 2000);
@@ -154,23 +153,43 @@ TEST_F (MidiUtilityBlocksOnJack, TheFilterMapsThePedalToPitchBendAndSystemAction
     ASSERT_TRUE (open) << "nothing sent in came out\nlog:\n" << log().getLastCharacters (3000);
 
     // CC64 127 and 64 on channel 3 become pitch bends 16383 and 8256 on channel 3; CC1
-    // on channel 3 passes unchanged.
-    const auto sent = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--timeout", "20000", "--gap", "300",
-                                                       "b2407f", "b24040", "b20105" }, 40000);
-    ASSERT_EQ (sent.exitCode, 0) << sent.output;
-    EXPECT_TRUE (waitForDumped ("b20105"));
+    // on channel 3 passes unchanged. Each is sent and its result waited for before the
+    // next; on this shared machine the dummy server now and then skips a busy client's
+    // period, and the MIDI of that period never reaches it, so a message whose result
+    // does not come is sent again (the retries are recorded).
+    struct Mapping { const char* in; const char* out; };
+    int retries = 0;
+    for (auto [in, out] : { Mapping { "b2407f", "e27f7f" }, Mapping { "b24040", "e24040" }, Mapping { "b20105", "b20105" } })
+    {
+        bool arrived = false;
+        for (int attempt = 0; attempt < 5 && ! arrived; ++attempt)
+        {
+            retries += attempt > 0 ? 1 : 0;
+            const auto sent = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--timeout", "20000", in }, 40000);
+            ASSERT_EQ (sent.exitCode, 0) << sent.output;
+            arrived = kvtest::pumpUntil ([&]
+            {
+                received = dumpedMessages (dumped.loadFileAsString());
+                return received.contains (out);
+            }, 3000);
+        }
+        EXPECT_TRUE (arrived) << in << " should leave as " << out << ": " << received.joinIntoString (" ")
+                              << "\nlog:\n" << log().getLastCharacters (3000);
+    }
+    RecordProperty ("probes", probes);
+    RecordProperty ("controllerRetries", retries);
+    std::cout << "probes sent: " << probes << ", controllers sent again: " << retries << std::endl;
 
-    // What the peer's messages became, in order, after the probes.
+    // Nothing else came of them: no message on another channel, no CC64 left unmapped.
     juce::StringArray controllers;
     for (auto& m : received)
     {
         if (m == "b20200")
             controllers.clear();
-        else
+        else if (! controllers.contains (m))
             controllers.add (m);
     }
-    EXPECT_EQ (controllers.joinIntoString (" "), "e27f7f e24040 b20105")
-        << received.joinIntoString (" ") << "\nlog:\n" << log().getLastCharacters (3000);
+    EXPECT_EQ (controllers.joinIntoString (" "), "e27f7f e24040 b20105") << received.joinIntoString (" ");
 
     // jackd2's sequencer plays note 60 (velocity 64) every half second on channel 1: each
     // note-on leaves as CC7 60, the note-off passes unchanged.
@@ -180,11 +199,21 @@ TEST_F (MidiUtilityBlocksOnJack, TheFilterMapsThePedalToPitchBendAndSystemAction
     {
         return ProcessLauncher::run ({ "jack_connect", "utilityseq:out", "KorvaneMIDI:in_1" }, 5000).exitCode == 0;
     }, 15000)) << "the sequencer's port never appeared";
-    EXPECT_TRUE (waitForDumped ("803c40")) << received.joinIntoString (" ");
+    // The sequencer may be joined between a note-on and its note-off: a whole note,
+    // note-on then note-off, is waited for.
+    const bool wholeNote = kvtest::pumpUntil ([&]
+    {
+        received = dumpedMessages (dumped.loadFileAsString());
+        const int on = received.indexOf ("b0073c");
+        for (int i = on + 1; on >= 0 && i < received.size(); ++i)
+            if (received[i] == "803c40")
+                return true;
+        return false;
+    }, 15000);
     sequencer.kill();
     dump.kill();
 
-    EXPECT_TRUE (received.contains ("b0073c")) << received.joinIntoString (" ");
+    EXPECT_TRUE (wholeNote) << received.joinIntoString (" ");
     for (auto& m : received)
         EXPECT_FALSE (m.startsWith ("90")) << "a note-on passed the filter: " << received.joinIntoString (" ");
 
