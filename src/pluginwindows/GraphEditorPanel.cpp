@@ -127,6 +127,10 @@ GraphEditorPanel::GraphEditorPanel (EngineContext& context)
                     setRackSpace (gig->getGlobalRackspace());
         });
         bus->subscribe (NotificationNames::pluginBypassChanged, this, [this] { if (! gigLoading (engineContext)) repaint(); });
+
+        // A block whose settings show on the canvas (a channel constrainer's channels)
+        // changed.
+        bus->subscribe (NotificationNames::updateConnectionsView, this, [this] { if (! gigLoading (engineContext)) repaint(); });
     }
 
     setSize (canvasSize, canvasSize);

@@ -24,6 +24,32 @@ namespace
         return lf != nullptr ? lf->pinSize : 16;
     }
 
+    // The MIDI Channel Constrainer block, read through its parameters: 0 "InputChannel"
+    // and 1 "OutputChannel" ((channel - 1) / 15), 2 "BlockAll", 4 "OmniMode".
+    const juce::String channelConstrainerName ("MIDI Channel Constrainer");
+
+    struct ConstrainerSettings
+    {
+        explicit ConstrainerSettings (juce::AudioProcessor& p)
+            : input (channelOf (p.getParameter (0))), output (channelOf (p.getParameter (1))),
+              blocksAll (p.getParameter (2) >= 0.5f), omni (p.getParameter (4) >= 0.5f) {}
+
+        static int channelOf (float v)   { return juce::roundToInt (v * 15.0f + 1.0f); }
+
+        /** "" while blocking all, "|>5" in OMNI mode, "3" or "3>5" otherwise. */
+        juce::String caption() const
+        {
+            if (blocksAll)
+                return {};
+            if (omni)
+                return "|>" + juce::String (output);
+            return juce::String (input) + (output >= 1 && output != input ? ">" + juce::String (output) : juce::String());
+        }
+
+        int input, output;
+        bool blocksAll, omni;
+    };
+
     int maxChannelsDisplay()
     {
         auto* options = AppProperties::getInstanceIfCreated();
@@ -74,7 +100,19 @@ juce::String PluginComponent::getNodeName() const
 
 juce::String PluginComponent::getCaption() const
 {
+    if (isChannelConstrainer())
+        if (auto* processor = canvas->getRackSpace()->getProcessorForNode (nodeId))
+            return ConstrainerSettings (*processor).caption();
+
     return getNodeName();
+}
+
+bool PluginComponent::isChannelConstrainer() const
+{
+    auto* rackspace = canvas->getRackSpace();
+    auto* processor = rackspace != nullptr ? rackspace->getProcessorForNode (nodeId) : nullptr;
+    return dynamic_cast<InternalPlugin*> (processor) != nullptr && ! isPlaceholder
+        && processor->getName() == channelConstrainerName;
 }
 
 bool PluginComponent::isFromRackspacesBlock() const
@@ -209,7 +247,22 @@ bool PluginComponent::update (bool forceRebuild)
     inputPinCount = (all ? ins : juce::jmin (ins, getVisibleInputPinCount())) + (processor->acceptsMidi() ? 1 : 0);
     outputPinCount = (all ? outs : juce::jmin (outs, getVisibleOutputPinCount())) + (processor->producesMidi() ? 1 : 0);
 
-    // Size: wide enough for the pins, the caption and the handle.
+    // Size: a constrainer is a small disc, wider only for its handle; any other block is
+    // wide enough for its pins, its caption and its handle.
+    if (isChannelConstrainer())
+    {
+        auto* lf = VantorLookAndFeel::getDefault();
+        const auto handleFont = lf != nullptr ? lf->smallFont : juce::Font (11.0f);
+        const auto handle = rackspace->getNodeHandleName (nodeId);
+
+        if (handle.isEmpty())
+            setSize (42, 46);
+        else
+            setSize ((int) std::ceil (handleFont.getStringWidthFloat (handle)) + 62, 60);
+
+        repaint();
+    }
+    else
     {
         auto* lf = VantorLookAndFeel::getDefault();
         const auto captionFont = lf != nullptr ? lf->blockNameFont : juce::Font (14.0f);
@@ -369,6 +422,13 @@ void PluginComponent::paint (juce::Graphics& g)
     look.caption = getCaption();
     look.isBypassed = isBypassed();
 
+    const bool constrainer = isChannelConstrainer();
+    if (constrainer)
+    {
+        look.isMidiChannelConstrainer = true;
+        look.blocksAllChannels = ConstrainerSettings (*rackspace->getProcessorForNode (nodeId)).blocksAll;
+    }
+
     if (rackspace != nullptr)
     {
         look.handleName = rackspace->getNodeHandleName (nodeId);
@@ -378,7 +438,7 @@ void PluginComponent::paint (juce::Graphics& g)
 
     if (auto* lf = VantorLookAndFeel::getDefault())
     {
-        look.icon = category != 0 ? lf->getIconDrawable (category) : nullptr;
+        look.icon = category != 0 && ! constrainer ? lf->getIconDrawable (category) : nullptr;
         lf->drawPluginComponent (g, look);
     }
     else

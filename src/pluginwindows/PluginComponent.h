@@ -47,6 +47,10 @@ public:
     bool isBypassed() const;
     bool isSelected() const noexcept           { return selected; }
 
+    /** True for a MIDI Channel Constrainer block, which the canvas draws as a small
+        disc (or, while it blocks all MIDI, a bar) captioned with its channels. */
+    bool isChannelConstrainer() const;
+
     /** Audio pins shown: the limit (or "maxChannelsDisplay" when unlimited), never
         hiding a connected channel. */
     int getVisibleInputPinCount() const;

@@ -287,40 +287,43 @@ void DefaultLookAndFeel::drawPluginComponent (juce::Graphics& g, const PluginBlo
 
     if (block.isMidiChannelConstrainer)
     {
+        // No box: a disc, or a bar across while it blocks all MIDI; its caption and
+        // handle follow as on any block.
         g.setColour (midiColour);
         if (block.blocksAllChannels)
             g.drawLine (4.0f, (float) (h / 2), (float) (w - 4), (float) (h / 2), 3.0f);
         else
             g.fillEllipse (1.0f, (float) (p / 2 - 1), (float) (w - 2), (float) (h - p + 2));
-        return;
     }
-
-    juce::Colour fill;
-    if (block.isPlaceholder)
-        fill = juce::Colours::darkred.darker (0.4f);
-    else if (block.isAudioInputNode)
-        fill = juce::Colour (0xffac3000);
-    else if (block.isAudioOutputNode)
-        fill = juce::Colour (0xff865f00);
     else
     {
-        switch (block.category)
+        juce::Colour fill;
+        if (block.isPlaceholder)
+            fill = juce::Colours::darkred.darker (0.4f);
+        else if (block.isAudioInputNode)
+            fill = juce::Colour (0xffac3000);
+        else if (block.isAudioOutputNode)
+            fill = juce::Colour (0xff865f00);
+        else
         {
-            case PluginBlockLook::effect:     fill = juce::Colour (0xff00649a); break;
-            case PluginBlockLook::instrument: fill = juce::Colour (0xff267f00); break;
-            case PluginBlockLook::midi:       fill = juce::Colour (0xffc1521d); break;
-            case PluginBlockLook::global:     fill = juce::Colour (0xff616360); break;
-            case PluginBlockLook::comment:    fill = juce::Colour (0xffa0a000); break;
-            default:                          fill = juce::Colour (0xff333333); break;
+            switch (block.category)
+            {
+                case PluginBlockLook::effect:     fill = juce::Colour (0xff00649a); break;
+                case PluginBlockLook::instrument: fill = juce::Colour (0xff267f00); break;
+                case PluginBlockLook::midi:       fill = juce::Colour (0xffc1521d); break;
+                case PluginBlockLook::global:     fill = juce::Colour (0xff616360); break;
+                case PluginBlockLook::comment:    fill = juce::Colour (0xffa0a000); break;
+                default:                          fill = juce::Colour (0xff333333); break;
+            }
         }
-    }
 
-    const juce::Rectangle<float> body (4.0f, (float) (p / 2 + 2), (float) (w - 8), (float) (h - p - 4));
-    g.setColour (fill);
-    g.fillRoundedRectangle (body, 8.0f);
-    g.setColour (block.category == PluginBlockLook::comment ? juce::Colours::transparentBlack
-                                                            : juce::Colour (0xffc0c0c0).brighter (0.8f));
-    g.drawRoundedRectangle (body, 8.0f, 4.0f);
+        const juce::Rectangle<float> body (4.0f, (float) (p / 2 + 2), (float) (w - 8), (float) (h - p - 4));
+        g.setColour (fill);
+        g.fillRoundedRectangle (body, 8.0f);
+        g.setColour (block.category == PluginBlockLook::comment ? juce::Colours::transparentBlack
+                                                                : juce::Colour (0xffc0c0c0).brighter (0.8f));
+        g.drawRoundedRectangle (body, 8.0f, 4.0f);
+    }
 
     const bool hasHandle = block.handleName.isNotEmpty();
     const juce::Rectangle<int> captionArea = hasHandle ? juce::Rectangle<int> (4, h / 4, w - 8, 3 * (h / 4))

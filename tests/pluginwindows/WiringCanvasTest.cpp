@@ -769,6 +769,60 @@ TEST (WiringBubbles, ABlockShowsItsInformationWhenTheOptionIsOnAndAPinItsName)
     options.removeValue (OptionKeys::showPluginInfoOnMouseOver);
 }
 
+TEST (WiringCanvas, AChannelConstrainerIsADiscCaptionedWithItsChannels)
+{
+    Wiring w;
+    const auto c = w.add (kvtest::internalDescription ("MIDI Channel Constrainer"), 0.3, 0.3);
+    auto* block = w.canvas().getComponentForPlugin (c);
+    auto* processor = w.r().getProcessorForNode (c);
+    ASSERT_NE (block, nullptr);
+    ASSERT_NE (processor, nullptr);
+    EXPECT_TRUE (block->isChannelConstrainer());
+    EXPECT_EQ (block->getWidth(), 42);
+    EXPECT_EQ (block->getHeight(), 46);
+    block->setSelected (false);
+
+    const juce::Colour midiColour (0xffc1521d);
+    auto pixel = [&] (int x, int y) { return block->createComponentSnapshot (block->getLocalBounds(), true, 1.0f).getPixelAt (x, y); };
+
+    // Parameters: 0 input, 1 output ((channel - 1) / 15), 2 block all, 3 remap, 4 OMNI.
+    struct Step { int index; float value; const char* caption; };
+    const Step steps[] = {
+        { -1, 0.0f,          "1" },     // a new block lets channel 1 through
+        { 0, 2.0f / 15.0f,   "3" },     // remapping off: the output follows
+        { 3, 1.0f,           "3" },
+        { 1, 4.0f / 15.0f,   "3>5" },
+        { 4, 1.0f,           "|>5" },
+        { 0, 0.0f,           "1>5" },   // a channel ends OMNI; remapping stays on
+        { 2, 1.0f,           "" },
+    };
+
+    for (const auto& step : steps)
+    {
+        if (step.index >= 0)
+            processor->setParameter (step.index, step.value);
+        EXPECT_EQ (block->getCaption(), step.caption) << step.index << " = " << step.value;
+    }
+
+    // Blocking all: a bar across the middle, nothing above it; open again: the disc.
+    EXPECT_EQ (pixel (21, 23).getARGB(), midiColour.getARGB());
+    EXPECT_EQ (pixel (21, 12).getAlpha(), 0);
+    processor->setParameter (2, 0.0f);
+    EXPECT_EQ (pixel (21, 12).getARGB(), midiColour.getARGB()) << "the disc, above the caption";
+    EXPECT_EQ (pixel (6, 23).getARGB(), midiColour.getARGB());
+
+    // A handle widens it to the handle's width and the height of any block.
+    ASSERT_TRUE (w.r().setNodeHandleName (c, "keys"));
+    w.canvas().updateComponents();
+    EXPECT_EQ (block->getHeight(), 60);
+    EXPECT_GT (block->getWidth(), 62);
+
+    // Any other block keeps its name as its caption.
+    const auto g = w.add (gain(), 0.5, 0.5);
+    EXPECT_FALSE (w.canvas().getComponentForPlugin (g)->isChannelConstrainer());
+    EXPECT_EQ (w.canvas().getComponentForPlugin (g)->getCaption(), w.canvas().getComponentForPlugin (g)->getNodeName());
+}
+
 TEST (WiringScreenshots, StatesOfTheView)
 {
     Wiring w;
@@ -812,6 +866,22 @@ TEST (WiringScreenshots, StatesOfTheView)
     kvtest::saveScreenshot (w.view, "wiring-alt-overview");
     w.view.showOverview (false);
     EXPECT_FALSE (w.view.isOverviewShowing());
+
+    // Channel constrainers: one moving channel 3 to 5, one blocking all MIDI.
+    w.view.zoomAround (2.0, 0, 0);
+    w.view.setViewPosition ({ 0, 0 });
+    const auto open = w.add (kvtest::internalDescription ("MIDI Channel Constrainer"), 0.03, 0.12);
+    const auto closed = w.add (kvtest::internalDescription ("MIDI Channel Constrainer"), 0.05, 0.12);
+    auto* remap = w.r().getProcessorForNode (open);
+    remap->setParameter (0, 2.0f / 15.0f);
+    remap->setParameter (3, 1.0f);
+    remap->setParameter (1, 4.0f / 15.0f);
+    w.r().getProcessorForNode (closed)->setParameter (2, 1.0f);
+    w.r().addConnection (w.r().getState().getOmniMidiInNodeId(), midi, open, midi);
+    w.r().addConnection (open, midi, k, midi);
+    w.canvas().updateComponents();
+    w.canvas().deselectAllExcept (nullptr);
+    kvtest::saveScreenshot (w.view, "wiring-channel-constrainers");
 
     w.env.gig->recreateGlobalRackspace (-1);
     auto* global = w.env.gig->getGlobalRackspace();

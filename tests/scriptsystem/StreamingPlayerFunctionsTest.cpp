@@ -92,12 +92,14 @@ TEST (StreamingPlayerFunctions, TracksNamesAndMarkersOfThePlayer)
                               "Print(\"still \" + IntToString(AudioStreamer_GetCurrentTrackNumber(player)))\n"
                               "AudioStreamer_SwitchToTrack(player, 1)\n"
                               "Print(\"now \" + IntToString(AudioStreamer_GetCurrentTrackNumber(player)))\n"
-                              "AudioStreamer_GoToMarkerNumber(player, 1)\n"
-                              "AudioStreamer_GoToMarkerNumber(player, 2)");
+                              "b = AudioStreamer_GoToMarkerNumber(player, 1)\n"
+                              "if b then Print(\"jumped\") end\n"
+                              "b = AudioStreamer_GoToMarkerNumber(player, 2)\n"
+                              "if not b then Print(\"refused\") end");
     const auto text = lines.joinIntoString ("\n");
 
     for (auto expected : { "2", "1", "0", "-1", "name Verse.wav", "none ", "markers 2", "marker Bridge", "current 0",
-                           "still 0", "now 1" })
+                           "still 0", "now 1", "jumped", "refused" })
         EXPECT_TRUE (lines.contains (expected)) << expected << "\n" << text;
 
     EXPECT_NEAR (r.player()->getPositionSeconds(), 0.5, 1.0e-3);

@@ -92,6 +92,12 @@ SymbolInfo* BSCodeGenerator::resolveReturnType (P::TypeContext* type, bool hasAr
     returnType = getTypeCode (type);
     SymbolInfo* typeSymbol = nullptr;
 
+    // The system catalogue declares one function as returning "bool": the Boolean its
+    // handler gives.
+    if (! isInternal && returnType == ST_Dynamic
+        && juce::String::fromUTF8 (type->getText().c_str()).equalsIgnoreCase ("bool"))
+        returnType = ST_Boolean;
+
     if (isInternal)
     {
         if (returnType == ST_Widget)

@@ -3,6 +3,7 @@
 #include "base/MusicalText.h"
 #include "base/OptionKeys.h"
 #include "base/StatusMessages.h"
+#include "chordpro/ChordProAST.h"
 #include "chordpro/ChordProViewer.h"
 #include "chordpro/KVChordProWindow.h"
 #include "engine/EngineContext.h"
@@ -356,14 +357,18 @@ void goToChordProMarker (EngineContext*, Values& values)
     if (marker.isEmpty())
         return;
 
-    juce::MessageManager::callAsync ([marker]
+    // The page names a marker's anchor by its key, as the script's ChordPro_GotoMarker
+    // reaches it.
+    const auto anchor = "Marker_" + ChordProAST::makeKey (marker);
+
+    juce::MessageManager::callAsync ([anchor]
     {
         auto& desktop = juce::Desktop::getInstance();
 
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* window = dynamic_cast<KVChordProWindow*> (desktop.getComponent (i)))
                 if (window->isVisible())
-                    window->getViewer().scrollToAnchor ("Marker_" + marker, 0);
+                    window->getViewer().scrollToAnchor (anchor, 0);
     });
 }
 } // namespace
