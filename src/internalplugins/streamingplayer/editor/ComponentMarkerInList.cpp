@@ -4,6 +4,7 @@
 #include "internalplugins/streamingplayer/editor/StreamingButtonLookAndFeel.h"
 #include "internalplugins/streamingplayer/editor/StreamingLabelLookAndFeel.h"
 #include "internalplugins/streamingplayer/editor/StreamingPlayerText.h"
+#include "internalplugins/streamingplayer/editor/TimelineActionToolEditorComponent.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TextValidators.h"
 
@@ -89,9 +90,9 @@ ComponentMarkerInList::ComponentMarkerInList (StreamingAudioFilePlayerProcessor&
     actionsButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     actionsButton.onClick = [this]
     {
-        if (marker != nullptr && track != nullptr && editActions)
+        if (marker != nullptr && track != nullptr)
         {
-            editActions (*marker, *track);
+            TimelineActionToolEditorComponent::EditActions (marker, track);
             updateActionCount();
         }
     };

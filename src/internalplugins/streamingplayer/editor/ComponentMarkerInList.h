@@ -41,9 +41,6 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
-    /** Set by the editor: opens the action tool for the row's marker. */
-    static inline std::function<void (Marker&, Track&)> editActions;
-
     Marker* marker = nullptr;
     int rowNumber = 0;
     juce::Label numberLabel, nameLabel, durationLabel, typeLabel, actionCountLabel;

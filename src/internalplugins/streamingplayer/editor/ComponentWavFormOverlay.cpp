@@ -5,6 +5,7 @@
 #include "internalplugins/streamingplayer/editor/ComponentMarker.h"
 #include "internalplugins/streamingplayer/editor/StreamingLabelLookAndFeel.h"
 #include "internalplugins/streamingplayer/editor/StreamingPlayerText.h"
+#include "internalplugins/streamingplayer/editor/TimelineActionToolEditorComponent.h"
 #include "internalplugins/streamingplayer/editor/WaveformViewRange.h"
 #include "ui/DontShowAgain.h"
 #include "ui/MessageBoxes.h"
@@ -515,9 +516,7 @@ void ComponentWavFormOverlay::markerDoubleClicked (Marker& marker, Track& track,
 {
     if (! shift)
     {
-        if (onEditActions)
-            onEditActions (marker, track);
-
+        TimelineActionToolEditorComponent::EditActions (&marker, &track);
         return;
     }
 

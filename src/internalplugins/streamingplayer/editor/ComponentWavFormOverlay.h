@@ -65,9 +65,6 @@ public:
     /** Set by the editor: bring the marker list to the front. */
     std::function<void()> onMarkerPressed;
 
-    /** Set by the editor: open the action tool for a marker. */
-    std::function<void (Marker&, Track&)> onEditActions;
-
     bool isBuildingCache() const noexcept                       { return buildingCache.load(); }
     ComponentCursor& getCursor() noexcept                       { return *cursor; }
     const juce::OwnedArray<ComponentMarker>& getMarkerComponents() const noexcept   { return markerComponents; }
