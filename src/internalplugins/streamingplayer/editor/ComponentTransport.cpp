@@ -194,7 +194,7 @@ void ComponentTransport::setGain (double gain)
     {
         const float normalised = volume->convertTo0to1 ((float) gain);
 
-        if (normalised != volume->getValue())
+        if (normalised != static_cast<juce::AudioProcessorParameter*> (volume)->getValue())
             volume->setValueNotifyingHost (normalised);
     }
 }

@@ -2,16 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/DblLabelWithDialpad.h"
+#include "ui/IPAddressLabelWithDialpad.h"
+#include "ui/IntLabelWithDialpad.h"
 #include "ui/KVColoredCheckbox.h"
 
 class TimelineActionToolListPanel;
-
-namespace KVTouchKeypad
-{
-    class DblLabelWithDialpad;
-    class IntLabelWithDialpad;
-    class IPAddressLabelWithDialpad;
-}
 
 /**
     One action row of the timeline action tool: its own buttons (remove, duplicate, move

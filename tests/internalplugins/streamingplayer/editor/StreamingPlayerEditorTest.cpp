@@ -35,12 +35,13 @@ namespace
     void click (juce::Button& b)
     {
         const auto centre = b.getLocalBounds().getCentre().toFloat();
-        b.mouseDown (mouseAt (b, centre, centre, false));
-        b.mouseUp (mouseAt (b, centre, centre, false));
+        juce::Component& c = b;    // as the desktop delivers them
+        c.mouseDown (mouseAt (b, centre, centre, false));
+        c.mouseUp (mouseAt (b, centre, centre, false));
     }
 
     /** Keys typed into the window, as the keyboard would deliver them. */
-    void type (juce::Component& focused, juce_wchar character)
+    void type (juce::Component& focused, juce::juce_wchar character)
     {
         focused.grabKeyboardFocus();
         ASSERT_NE (focused.getPeer(), nullptr);
@@ -178,7 +179,7 @@ TEST (StreamingPlayerEditor, DroppedFilesBecomeTracksAndADoubleClickLoadsOne)
     auto& list = rig.rig.player.getTrackList();
     ASSERT_EQ (list.getNumTracks(), 2);
     EXPECT_FALSE (rig.editor->trackListView.hintLabel.isVisible());
-    EXPECT_EQ (rig.editor->trackListView.listBox.getListBoxModel()->getNumRows(), 2);
+    EXPECT_EQ (rig.editor->trackListView.listBox.getModel()->getNumRows(), 2);
 
     rig.doubleClickTrackRow (0);
     ASSERT_EQ (rig.current(), list.getTrack (0));
@@ -266,7 +267,7 @@ TEST (StreamingPlayerEditor, MarkersAndALoopAreAddedAtTheCursorAndListed)
     EXPECT_TRUE (rig.editor->markerListHeader.isVisible());
     kvtest::pump (50);
     auto& markerBox = rig.editor->markerListView.listBox;
-    ASSERT_EQ (markerBox.getListBoxModel()->getNumRows(), 2);
+    ASSERT_EQ (markerBox.getModel()->getNumRows(), 2);
 
     auto* loopRow = dynamic_cast<ComponentMarkerInList*> (markerBox.getComponentForRowNumber (1));
     ASSERT_NE (loopRow, nullptr);

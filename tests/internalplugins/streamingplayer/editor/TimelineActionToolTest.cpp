@@ -20,8 +20,9 @@ namespace
     void click (juce::Button& b)
     {
         const auto centre = b.getLocalBounds().getCentre().toFloat();
-        b.mouseDown (mouseAt (b, centre));
-        b.mouseUp (mouseAt (b, centre));
+        juce::Component& c = b;    // as the desktop delivers them
+        c.mouseDown (mouseAt (b, centre));
+        c.mouseUp (mouseAt (b, centre));
     }
 
     /** Chooses a kind in "(Insert a new action)" as the performer would. */
