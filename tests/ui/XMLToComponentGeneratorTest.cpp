@@ -99,7 +99,8 @@ TEST (XMLToComponentGenerator, LabelsAndTickBoxesTakeTheirAttributes)
     EXPECT_EQ (on->getRadioGroupId(), 7);
     EXPECT_EQ (on->tickColour, juce::Colour (0xff4682b4));
     EXPECT_FALSE (holder.child<KVColoredCheckbox> (3)->getToggleState());
-    EXPECT_EQ (holder.getChildComponent (3), holder.getChildren().getLast());   // later elements on top
+    holder.setSize (200, 100);
+    EXPECT_EQ (holder.getComponentAt (70, 10), holder.getChildComponent (3));   // the later of two overlapping ones is on top
 
     auto* editor = holder.child<juce::TextEditor> (4);
     ASSERT_NE (editor, nullptr);
