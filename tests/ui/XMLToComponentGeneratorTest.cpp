@@ -100,6 +100,7 @@ TEST (XMLToComponentGenerator, LabelsAndTickBoxesTakeTheirAttributes)
     EXPECT_EQ (on->tickColour, juce::Colour (0xff4682b4));
     EXPECT_FALSE (holder.child<KVColoredCheckbox> (3)->getToggleState());
     holder.setSize (200, 100);
+    holder.setVisible (true);
     EXPECT_EQ (holder.getComponentAt (70, 10), holder.getChildComponent (3));   // the later of two overlapping ones is on top
 
     auto* editor = holder.child<juce::TextEditor> (4);
