@@ -304,6 +304,70 @@ TEST (StreamingPlayerEditor, MarkersAndALoopAreAddedAtTheCursorAndListed)
     EXPECT_EQ (countKind (*again, Marker::loopStart), 1);
 }
 
+TEST (StreamingPlayerEditor, TheControlBarAndTheWaveformMoveTheViewAndThePosition)
+{
+    EditorRig rig;
+    auto& bar = rig.editor->waveform.header;
+    auto& range = rig.editor->viewRange;
+
+    {
+        DialogService::ScopedHandler boxes (0);
+        bar.positionEntered ("0:05");
+        ASSERT_EQ (boxes.getRequests().size(), 1u);
+        EXPECT_EQ (boxes.getRequests()[0].message, "No track selected.");
+    }
+
+    ASSERT_TRUE (rig.drop ({ rig.writeWav ("long.wav", 60.0).getFullPathName() }));
+    rig.doubleClickTrackRow (0);
+    bar.refresh();
+    EXPECT_TRUE (bar.addMarkerButton.isVisible());
+    EXPECT_EQ (bar.lengthLabel.getText(), "01:00.000");
+
+    bar.positionEntered ("0:45");
+    EXPECT_NEAR (rig.rig.player.getPositionSeconds(), 45.0, 0.01);
+    EXPECT_FLOAT_EQ (range.centre, 45.0f);       // the view shows the new position
+
+    {
+        DialogService::ScopedHandler boxes (0);
+        bar.positionEntered ("1:00");             // equal to the end is outside
+        ASSERT_EQ (boxes.getRequests().size(), 1u);
+        EXPECT_EQ (boxes.getRequests()[0].message, "Time outside track range.");
+    }
+
+    click (bar.zoomFullButton);
+    EXPECT_FLOAT_EQ (range.halfWidth, 30.0f);
+    EXPECT_FLOAT_EQ (range.centre, 30.0f);
+    click (bar.zoomInButton);
+    EXPECT_FLOAT_EQ (range.halfWidth, 20.0f);
+
+    // Follow on; a drag on the waveform pans and switches it off, and the bar shows it.
+    click (bar.followButton);
+    EXPECT_TRUE (range.followPlayhead);
+    EXPECT_TRUE (bar.followButton.getToggleState());
+    auto& overlay = rig.overlay();
+    const float centreBefore = range.centre;
+    const juce::Point<float> start (300.0f, 100.0f), end (400.0f, 100.0f);
+    juce::Component& o = overlay;
+    o.mouseDown (mouseAt (overlay, start, start, false));
+    o.mouseDrag (mouseAt (overlay, start.translated (2.0f, 0.0f), start, true));   // under 5 pixels: nothing yet
+    EXPECT_TRUE (range.followPlayhead);
+    o.mouseDrag (mouseAt (overlay, end, start, true));
+    o.mouseUp (mouseAt (overlay, end, start, true));
+    EXPECT_FALSE (range.followPlayhead);
+    EXPECT_LT (range.centre, centreBefore);      // dragging right shows earlier times (the view ends at the track end)
+    EXPECT_NEAR (rig.rig.player.getPositionSeconds(), 45.0, 0.01);   // a drag does not seek
+    bar.refresh();
+    EXPECT_FALSE (bar.followButton.getToggleState());
+
+    // Ctrl+click zooms in around the clicked time, Ctrl+Shift+click out.
+    const float width = range.halfWidth;
+    clickAt (overlay, { 200.0f, 100.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_NEAR (range.halfWidth, width / 1.5f, 1.0e-4);
+    clickAt (overlay, { 200.0f, 100.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier
+                                                              | juce::ModifierKeys::shiftModifier));
+    EXPECT_NEAR (range.halfWidth, width, 1.0e-4);
+}
+
 TEST (StreamingPlayerEditor, TransportButtonsActOnlyThroughParameters)
 {
     EditorRig rig;
