@@ -3,6 +3,7 @@
 #include "internalplugins/streamingplayer/StreamingTrackList.h"
 #include "internalplugins/streamingplayer/actions/MarkerActionKinds.h"
 #include "ui/EmbeddedFonts.h"
+#include "ui/WindowPlacement.h"
 
 TimelineActionToolEditorComponent::TimelineActionToolEditorComponent (Marker& m, Track& t) : marker (m), track (t)
 {
@@ -207,6 +208,7 @@ void TimelineActionToolEditorComponent::EditActions (Marker* marker, Track* trac
     };
 
     MyDialog dialog ("Timeline Actions Tool - Marker " + marker->name, new TimelineActionToolEditorComponent (*marker, *track));
+    keepWindowOnScreen (&dialog, true);
    #if JUCE_MODAL_LOOPS_PERMITTED
     dialog.runModalLoop();
    #endif
