@@ -186,3 +186,46 @@ TEST (TimelineActionTool, Screenshot)
     EXPECT_TRUE (kvtest::showsDetail (picture, tool.vpActions.getBounds()));
     EXPECT_TRUE (kvtest::saveScreenshot (tool, "TimelineActionTool").existsAsFile());
 }
+
+TEST (TimelineActionTool, OpensModallyFromTheMarkerListAndSavesOnClose)
+{
+    ToolRig rig;
+    int opened = 0;
+
+    // While the tool's window runs its modal loop, act in it as the performer would.
+    auto actInTool = [&] (bool save)
+    {
+        juce::MessageManager::callAsync ([&opened, save]
+        {
+            for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            {
+                auto* window = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i));
+                auto* tool = window != nullptr ? dynamic_cast<TimelineActionToolEditorComponent*> (window->getContentComponent()) : nullptr;
+
+                if (tool == nullptr)
+                    continue;
+
+                ++opened;
+                EXPECT_EQ (window->getName(), "Timeline Actions Tool - Marker Intro");
+                auto* row = insert (*tool, "Display Message");
+
+                if (row != nullptr)
+                    row->findTextEditor ("Display")->setText ("from the window", false);
+
+                click (save ? tool->btnClose : tool->btnCancel);
+                return;
+            }
+        });
+    };
+
+    actInTool (false);
+    TimelineActionToolEditorComponent::EditActions (rig.marker, rig.track);
+    EXPECT_EQ (opened, 1);
+    EXPECT_TRUE (rig.marker->actions.actions.isEmpty());
+
+    actInTool (true);
+    TimelineActionToolEditorComponent::EditActions (rig.marker, rig.track);
+    EXPECT_EQ (opened, 2);
+    ASSERT_EQ (rig.marker->actions.actions.size(), 1);
+    EXPECT_EQ (rig.marker->actions.actions[0]->values["Display"].toString(), "from the window");
+}
