@@ -257,6 +257,24 @@ void StreamingAudioFilePlayerProcessor::deliverDeferredReports()
     deliveringReportsOf = nullptr;
 }
 
+juce::AudioThumbnailCache& StreamingAudioFilePlayerProcessor::getOverviewThumbnailCache()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (overviewThumbnailCache == nullptr)
+        overviewThumbnailCache = std::make_unique<juce::AudioThumbnailCache> (50);
+
+    return *overviewThumbnailCache;
+}
+
+juce::AudioThumbnailCache& StreamingAudioFilePlayerProcessor::getWaveformThumbnailCache()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (waveformThumbnailCache == nullptr)
+        waveformThumbnailCache = std::make_unique<juce::AudioThumbnailCache> (20);
+
+    return *waveformThumbnailCache;
+}
+
 //==============================================================================
 void StreamingAudioFilePlayerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {

@@ -137,10 +137,16 @@ public:
     juce::ChangeBroadcaster positionBroadcaster;
     std::atomic<float> levelLeft { 0.0f }, levelRight { 0.0f };
     std::atomic<bool> clipLeft { false }, clipRight { false };
-    juce::AudioThumbnailCache overviewThumbnailCache { 50 }, waveformThumbnailCache { 20 };
+    /** The thumbnail caches of the editor's overview strip and waveform view. Each cache
+        runs a thread, so they are made when an editor first asks (message thread), not by a
+        block made only to be described. */
+    juce::AudioThumbnailCache& getOverviewThumbnailCache();
+    juce::AudioThumbnailCache& getWaveformThumbnailCache();
     std::atomic<float> seekStepSeconds { 10.0f };
 
 private:
+    std::unique_ptr<juce::AudioThumbnailCache> overviewThumbnailCache, waveformThumbnailCache;
+
     static constexpr int numTriggers = 7;
     static constexpr int maxScannedMarkers = 1000;
     static constexpr int firedCapacity = 256;

@@ -15,10 +15,14 @@ extern "C" const char* __tsan_default_options()  { return "halt_on_error=1:secon
 // threads (the timer thread at shut-down, the gig's beat-callback thread when the gig
 // goes) are invisible to the sanitizer, which then takes the deletion of the stopped
 // thread's objects for a race.
+// The same holds for any JUCE thread that has ended before the program does: JUCE
+// waits for its end by polling, not by a join the sanitizer sees, so the thread-local
+// holder freed at exit looks unsynchronised with the ended thread's own write to it.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:juce::DeletedAtShutdown::deleteAll\n"
            "race:juce::Thread::~Thread\n"
+           "race:juce::CurrentThreadHolder::~CurrentThreadHolder\n"
            "race:GigManager::~GigManager\n";
 }
 
