@@ -4,8 +4,8 @@
 #include "internalplugins/streamingplayer/editor/WaveformViewRange.h"
 
 ComponentWavFormContainer::ComponentWavFormContainer (StreamingAudioFilePlayerProcessor& p, WaveformViewRange& range)
-    : smallWavForm (p, p.overviewThumbnailCache),
-      wavForm (p, range, p.waveformThumbnailCache),
+    : smallWavForm (p, p.getOverviewThumbnailCache()),
+      wavForm (p, range, p.getWaveformThumbnailCache()),
       overlay (p, range),
       header (p, range),
       smallOverlay (p, range),
