@@ -8,9 +8,16 @@
 // Play to the first block that sounds (goal: the next block), with the audio-thread
 // allocations.
 //
+// Then the editor, on the message thread: the time of one repaint of the waveform band
+// (overview, waveform, ruler, markers and cursor) of a 5-minute track at 1920 pixels
+// (goal: under 8 ms), and the time the editor takes to have the track's whole overview
+// (both thumbnails fully read) and the cache worker to build the audio cache of a
+// 5-minute FLAC track for its first marker.
+//
 // Options: --seconds <n> of playing per measurement (default 5).
 
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
+#include "internalplugins/streamingplayer/editor/StreamingAudioFilePlayerProcessorEditor.h"
 
 #include "../support/AudioThreadBench.h"
 
@@ -106,6 +113,136 @@ void report (const char* what, const std::vector<double>& times)
     std::printf ("  p50 %.2f us (%.2f %%)  p99 %.2f us (%.2f %%)  max %.2f us (%.2f %%)\n",
                  p50, 100.0 * p50 / blockMicroseconds, p99, 100.0 * p99 / blockMicroseconds, mx, 100.0 * mx / blockMicroseconds);
 }
+/** Runs the message loop until the condition holds or the time-out passes. */
+template <typename Condition>
+bool runUntil (Condition&& condition, double timeoutSeconds)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds ((int) (timeoutSeconds * 1000.0));
+
+    while (! condition())
+    {
+        if (Clock::now() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+/** The editor of a player holding one 5-minute track: the repaint of the waveform band at
+    1920 pixels, the first full overview, and the cache worker's first marker on FLAC. */
+int benchEditor (const juce::File& folder)
+{
+    const auto wav = folder.getChildFile ("five-minutes.wav");
+    const auto flac = folder.getChildFile ("five-minutes.flac");
+
+    {
+        juce::WavAudioFormat format;
+        wav.deleteFile();
+        auto stream = wav.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (stream != nullptr ? format.createWriterFor (stream.get(), 48000.0, 2, 16, {}, 0) : nullptr);
+
+        if (writer == nullptr)
+            return 1;
+
+        stream.release();
+        juce::AudioBuffer<float> chunk (2, 48000);
+
+        for (int s = 0; s < 300; ++s)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < chunk.getNumSamples(); ++i)
+                    chunk.setSample (c, i, (0.2f + 0.6f * (float) (s % 7) / 7.0f) * std::sin (6.2831853f * 220.0f * (float) i / 48000.0f));
+
+            writer->writeFromAudioSampleBuffer (chunk, 0, chunk.getNumSamples());
+        }
+    }
+
+    if (! writeFlac (flac, 300, 330.0f))
+        return 1;
+
+    StreamingAudioFilePlayerProcessor player;
+    player.getTrackList().cacheFolderSource = [folder] { return folder; };
+    player.prepareToPlay (sampleRate, 512);
+    player.getTrackList().addTrack (wav.getFullPathName());
+    player.getTrackList().addTrack (flac.getFullPathName());
+
+    std::unique_ptr<juce::AudioProcessorEditor> created (player.createEditorIfNeeded());
+    auto* editor = dynamic_cast<StreamingAudioFilePlayerProcessorEditor*> (created.get());
+
+    if (editor == nullptr)
+        return 1;
+
+    editor->setSize (1920, 1000);
+    auto& band = editor->waveform;
+
+    // The first full overview: from selecting the track until both thumbnails are read.
+    const auto selected = Clock::now();
+    player.getTrackList().selectTrack (0, false);
+    const bool loaded = runUntil ([&] { return band.wavForm.getThumbnail().isFullyLoaded()
+                                            && band.smallWavForm.getThumbnail().isFullyLoaded()
+                                            && band.wavForm.getThumbnail().getNumChannels() > 0; }, 60.0);
+    std::printf ("first full overview of a 5-minute track: %.1f ms%s\n", micros (selected, Clock::now()) / 1000.0, loaded ? "" : " (timed out)");
+
+    auto* track = player.getTrackList().getCurrentTrack();
+
+    for (int i = 0; i < 12; ++i)
+        track->addMarker (10.0f + 20.0f * (float) i, i == 4 || i == 6 ? Marker::loopStart : Marker::cueMarker, 0xffa8a8a8, "Marker " + juce::String (i));
+
+    runUntil ([] { return false; }, 0.2);
+    editor->viewRange.setRange (150.0f, 150.0f, 300.0f);    // the whole track in view
+    band.overlay.refresh();
+
+    juce::Image image (juce::Image::ARGB, band.getWidth(), band.getHeight(), true);
+    std::vector<double> times;
+
+    for (int i = 0; i < 60; ++i)
+    {
+        juce::Graphics g (image);
+        const auto start = Clock::now();
+        band.paintEntireComponent (g, true);
+        times.push_back (micros (start, Clock::now()));
+    }
+
+    std::printf ("waveform band repaint, 5-minute track at %d x %d px (goal under 8 ms): p50 %.2f ms  max %.2f ms\n",
+                 band.getWidth(), band.getHeight(), percentile (times, 0.5) / 1000.0, maxOf (times) / 1000.0);
+
+    times.clear();
+
+    for (int i = 0; i < 60; ++i)
+    {
+        juce::Graphics g (image);
+        const auto start = Clock::now();
+        band.wavForm.paintEntireComponent (g, true);
+        times.push_back (micros (start, Clock::now()));
+    }
+
+    std::printf ("  of which the waveform alone: p50 %.2f ms  max %.2f ms\n", percentile (times, 0.5) / 1000.0, maxOf (times) / 1000.0);
+
+    // The cache worker: the first marker on a FLAC track builds its WAV cache off the
+    // message thread; the message loop keeps running meanwhile.
+    player.getTrackList().selectTrack (1, false);
+    runUntil ([] { return false; }, 0.1);
+    auto* compressed = player.getTrackList().getCurrentTrack();
+    const auto pressed = Clock::now();
+    double longestTurn = 0.0;
+    band.overlay.addMarkerAtPlayhead (Marker::cueMarker, 0xffa8a8a8);
+
+    while (compressed->markers.isEmpty() && micros (pressed, Clock::now()) < 120.0e6)
+    {
+        const auto turn = Clock::now();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        longestTurn = std::max (longestTurn, micros (turn, Clock::now()) - 5000.0);
+    }
+
+    std::printf ("cache worker, first marker on a 5-minute FLAC track: %.1f ms (longest message-loop stall %.2f ms)\n",
+                 micros (pressed, Clock::now()) / 1000.0, std::max (0.0, longestTurn) / 1000.0);
+
+    runUntil ([&] { return ! band.overlay.isBuildingCache(); }, 10.0);
+    created.reset();
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -195,6 +332,7 @@ int main (int argc, char** argv)
     std::printf ("audio-thread allocations: %ld\n", audioThreadAllocations.load());
 
     players.clear();
+    const int editorResult = benchEditor (folder);
     folder.deleteRecursively();
-    return 0;
+    return editorResult;
 }

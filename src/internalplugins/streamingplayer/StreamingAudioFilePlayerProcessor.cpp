@@ -1,4 +1,5 @@
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
+#include "internalplugins/streamingplayer/editor/StreamingAudioFilePlayerProcessorEditor.h"
 
 #include "engine/EngineContext.h"
 #include "base/OptionKeys.h"
@@ -196,7 +197,7 @@ bool StreamingAudioFilePlayerProcessor::wantsUnthrottledParameterUpdates (int in
 
 juce::AudioProcessorEditor* StreamingAudioFilePlayerProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new StreamingAudioFilePlayerProcessorEditor (*this);
 }
 
 float StreamingAudioFilePlayerProcessor::getParameterValue (int index) const

@@ -60,6 +60,9 @@ public:
     /** The active loop start, or null. */
     Marker* getActiveLoopStart() const;
 
+    /** The list that holds the track (its model lock guards the markers). */
+    StreamingTrackList& getOwner() const noexcept   { return owner; }
+
     /** Gives the player a new reader of playFile at the same position. */
     void loadIntoTransport();
 

@@ -1,6 +1,7 @@
 #include "internalplugins/streamingplayer/actions/MarkerActionRegistry.h"
 
 #include "internalplugins/streamingplayer/actions/MarkerActionKinds.h"
+#include "internalplugins/streamingplayer/editor/MarkerActionLayouts.h"
 #include "base/LifecycleTrace.h"
 #include "base/StatusMessages.h"
 
@@ -16,6 +17,7 @@ MarkerActionRegistry::MarkerActionRegistry()
 {
     LifecycleTrace::created ("MarkerActionRegistry");
     MarkerActionKinds::registerAll (*this);
+    MarkerActionLayouts::registerAll (*this);
     scheduler.startThread();
     liveRegistry.store (this);
 }
@@ -149,4 +151,26 @@ void MarkerActionRegistry::ActionScheduler::run()
             wait (450);
         }
     }
+}
+
+void MarkerActionRegistry::registerRow (const juce::String& displayName, const juce::String& layout, PrepareRowFunction prepare,
+                                        LoadRowFunction load, SaveRowFunction save)
+{
+    layouts[displayName] = layout;
+    prepareFunctions[displayName] = std::move (prepare);
+    loadFunctions[displayName] = std::move (load);
+    saveFunctions[displayName] = std::move (save);
+}
+
+bool MarkerActionRegistry::getKindLayout (const juce::String& displayName, juce::String& layout, PrepareRowFunction& prepare) const
+{
+    const auto found = layouts.find (displayName);
+
+    if (found == layouts.end())
+        return false;
+
+    layout = found->second;
+    const auto p = prepareFunctions.find (displayName);
+    prepare = p != prepareFunctions.end() ? p->second : PrepareRowFunction();
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 class EngineContext;
+class TimelineActionContainer;
 
 /**
     The one process-wide table of marker action kinds, keyed by display name, with the
@@ -35,6 +36,15 @@ public:
     /** Performs an action with its values on "ActionScheduler"; the engine may be null. */
     using ExecuteFunction = std::function<void (EngineContext* context, Values& values)>;
 
+    /** Sets up a row of the action tool right after its controls were built. */
+    using PrepareRowFunction = std::function<void (TimelineActionContainer* row)>;
+
+    /** Shows an action's values in a row. */
+    using LoadRowFunction = std::function<void (TimelineActionContainer* row, const Values& values)>;
+
+    /** Reads a row's controls into an action's values. */
+    using SaveRowFunction = std::function<void (TimelineActionContainer* row, Values& values)>;
+
     /** One queued action. */
     struct BufferedAction
     {
@@ -61,6 +71,21 @@ public:
 
     /** Sets (inserts or replaces) the execute function of a kind. */
     void registerKind (const juce::String& displayName, ExecuteFunction execute);
+
+    /** Sets (inserts or replaces) the editor row of a kind: its layout text and the
+        functions that prepare, fill and read the row built from it. Message thread. */
+    void registerRow (const juce::String& displayName, const juce::String& layout, PrepareRowFunction prepare,
+                      LoadRowFunction load, SaveRowFunction save);
+
+    /** The layout text and prepare function of a kind; false when it has no layout. */
+    bool getKindLayout (const juce::String& displayName, juce::String& layout, PrepareRowFunction& prepare) const;
+
+    /** The editor rows' tables, keyed by display name (walked in key order by the action
+        tool). Changed on the message thread only. */
+    std::map<juce::String, juce::String> layouts;
+    std::map<juce::String, PrepareRowFunction> prepareFunctions;
+    std::map<juce::String, LoadRowFunction> loadFunctions;
+    std::map<juce::String, SaveRowFunction> saveFunctions;
 
     /** Queues a copy of the action; false (and nothing queued) for a kind without an
         execute function. */

@@ -1,0 +1,70 @@
+#include "internalplugins/streamingplayer/editor/ComponentMarkerListHeader.h"
+
+#include "internalplugins/streamingplayer/StreamingTrackList.h"
+#include "internalplugins/streamingplayer/editor/StreamingButtonLookAndFeel.h"
+#include "ui/MessageBoxes.h"
+
+ComponentMarkerListHeader::ComponentMarkerListHeader (StreamingTrackList& list, juce::ListBox&) : trackList (list)
+{
+    smallLook = std::make_unique<StreamingButtonLookAndFeel> (StreamingButtonLookAndFeel::Style::small);
+
+    const struct { juce::TextButton* button; const char* text; const char* id; const char* tip; } buttons[] = {
+        { &addLoopButton, "Add Loop point", "MLaddLoop", "Add loop point at playhead" },
+        { &addMarkerButton, "Add Trigger", "MLaddMarker", "Add marker at playhead" },
+        { &deleteButton, "Delete Marker", "MLdeleteTrack", "Remove all markers" },
+    };
+
+    for (auto& b : buttons)
+    {
+        b.button->setButtonText (b.text);
+        b.button->setComponentID (b.id);
+        b.button->setTooltip (b.tip);
+        b.button->setLookAndFeel (smallLook.get());
+        b.button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (b.button);
+    }
+
+    addLoopButton.onClick = [this]
+    {
+        if (auto* track = trackList.getCurrentTrack())
+            track->addLoopPointRequest.sendChangeMessage();
+    };
+    addMarkerButton.onClick = [this]
+    {
+        if (auto* track = trackList.getCurrentTrack())
+            track->addMarkerRequest.sendChangeMessage();
+    };
+    deleteButton.onClick = [this] { removeAllMarkers(); };
+}
+
+ComponentMarkerListHeader::~ComponentMarkerListHeader()
+{
+    for (auto* c : getChildren())
+        c->setLookAndFeel (nullptr);
+}
+
+void ComponentMarkerListHeader::resized()
+{
+    const int w = getWidth();
+    deleteButton.setBounds (w - 35, 0, 35, 30);
+    addLoopButton.setBounds (w - 70, 0, 35, 30);
+    addMarkerButton.setBounds (w - 105, 0, 35, 30);
+}
+
+void ComponentMarkerListHeader::removeAllMarkers()
+{
+    auto* track = trackList.getCurrentTrack();
+
+    if (track == nullptr || track->markers.isEmpty())
+        return;
+
+    if (! showOkCancelBox ("Are you sure you want to remove all the markers in the current track? ", "Remove all markers", "OK", "Cancel", false))
+        return;
+
+    {
+        const juce::ScopedLock lock (trackList.getModelLock());
+        track->markers.clear();
+    }
+
+    track->changeBroadcaster.sendChangeMessage();
+}
