@@ -1,4 +1,5 @@
 #include "app/ApplicationMainWindowHost.h"
+#include "extensions/ExternalAPI.h"
 #include "options/OptionsDialog.h"
 #include "options/OptionsRecording.h"
 #include "plugins/PluginManager.h"
@@ -376,6 +377,12 @@ void ApplicationMainWindowHost::chooseStartupOptions (StartupChoices& choices)
     choices.loadExtensions = record.loadExternalLibraries;
     choices.scanPlugins = record.scanForNewPlugins;
     choices.disableSystemActions = record.disableSystemActions;
+}
+
+void ApplicationMainWindowHost::initialiseExtensions (bool allowed)
+{
+    if (ExternalAPI::getInstanceIfExists() == nullptr)
+        ExternalAPI::initialise (context, allowed);
 }
 
 void ApplicationMainWindowHost::applyStartupChoices (const StartupChoices& choices)
