@@ -1,6 +1,6 @@
 #include "extensions/ExtensionLibraryCatalogue.h"
 
-#include "base/AppProperties.h"
+#include "base/UserFolders.h"
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 
@@ -12,11 +12,9 @@ constexpr const char* entryTag = "LIBRARY";
 
 juce::File ExtensionLibraryCatalogue::getDefaultFile()
 {
-    if (auto* store = AppProperties::getInstanceIfCreated())
-        if (auto* options = store->getPropertiesFile())
-            return options->getFile().withFileExtension (options->getFile().getFileExtension() + ".extensions");
-
-    return {};
+    // What a library file says of itself is the same for every instance: one catalogue
+    // in the user's Korvane folder.
+    return juce::File (getDefaultUserDataFolder()).getChildFile ("ExtensionLibraries.xml");
 }
 
 ExtensionLibraryCatalogue::ExtensionLibraryCatalogue (const juce::File& f) : file (f)

@@ -11,15 +11,16 @@
     name (and so whether it is enabled) without opening it: a library is opened only
     when it is enabled or the performer agreed to install it.
 
-    Kept in a file of its own beside the options file (written whole, read as possibly
-    corrupt: a file that cannot be read is an empty catalogue).
+    Kept in a file of its own in the user's Korvane folder, shared by every instance
+    (written whole, read as possibly corrupt: a file that cannot be read is an empty
+    catalogue).
 
     Threads: message thread.
 */
 class ExtensionLibraryCatalogue
 {
 public:
-    /** The catalogue file of the options file in use (empty without one). */
+    /** The catalogue file, "ExtensionLibraries.xml" in the user's Korvane folder. */
     static juce::File getDefaultFile();
 
     explicit ExtensionLibraryCatalogue (const juce::File& file);

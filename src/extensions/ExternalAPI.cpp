@@ -44,7 +44,7 @@ thread_local bool hasPendingScriptError = false;
 } // namespace
 
 //==============================================================================
-ExternalAPI::Use::Use (ExternalAPI& api) noexcept : ok (enter (api, counted)), owner (api) {}
+ExternalAPI::Use::Use (ExternalAPI& api) noexcept : owner (api), ok (enter (api, counted)) {}
 
 ExternalAPI::Use::~Use()
 {
@@ -262,7 +262,7 @@ void ExternalAPI::scanLibraries (bool askAboutNew)
         info.path = file.getFullPathName();
 
         bool fresh = false;
-        if (catalogue.find (file, info, fresh) && known.contains (info.name))
+        if (catalogue.find (file, info, fresh) && (known.contains (info.name) || known.contains (file.getFileName())))
         {
             // Seen and answered before: known by what it said when it was last opened.
             info.enabled = getAppProperties().isExtensionLibraryEnabled (info.name);
@@ -391,13 +391,34 @@ bool ExternalAPI::loadLibrary (ExtensionLibraryInfo& info)
 juce::StringArray ExternalAPI::loadEnabledLibraries()
 {
     juce::StringArray report;
+    juce::StringArray known;
+    getAppProperties().getKnownExtensionLibraries (known);
+    bool renamed = false;
 
     for (auto& info : scanned)
         if (info.enabled)
         {
+            const auto previousName = info.name;
             const bool ok = loadLibrary (info);
             report.add (info.name + (ok ? " (OK)" : " (FAILED)"));
+
+            // A library known so far by its file name now goes by its own name.
+            if (info.name != previousName)
+            {
+                renamed = true;
+                const int index = known.indexOf (previousName);
+                if (index >= 0)
+                    known.set (index, info.name);
+                else
+                    known.addIfNotAlreadyThere (info.name);
+            }
         }
+
+    if (renamed)
+    {
+        getAppProperties().setKnownExtensionLibraries (known);
+        saveEnabledLibraryNames();
+    }
 
     librariesChanged();
     return report;

@@ -113,15 +113,16 @@ public:
         (and nothing may be called) while the libraries are being unloaded. */
     class Use
     {
+        ExternalAPI& owner;
+        bool counted = false;   // before ok: enter() sets it while ok is made
+        static bool enter (ExternalAPI&, bool& counted) noexcept;
+
     public:
         explicit Use (ExternalAPI&) noexcept;
         ~Use();
         const bool ok;
 
     private:
-        ExternalAPI& owner;
-        bool counted = false;
-        static bool enter (ExternalAPI&, bool& counted) noexcept;
         JUCE_DECLARE_NON_COPYABLE (Use)
     };
 
