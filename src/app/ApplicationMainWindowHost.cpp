@@ -381,8 +381,13 @@ void ApplicationMainWindowHost::chooseStartupOptions (StartupChoices& choices)
 
 void ApplicationMainWindowHost::initialiseExtensions (bool allowed)
 {
+    // The menus come and go with the libraries.
     if (ExternalAPI::getInstanceIfExists() == nullptr)
-        ExternalAPI::initialise (context, allowed);
+        ExternalAPI::initialise (context, allowed, {}, []
+        {
+            if (auto* window = getMainWindow())
+                window->triggerAsyncUpdate();
+        });
 }
 
 void ApplicationMainWindowHost::applyStartupChoices (const StartupChoices& choices)

@@ -295,8 +295,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     MainWindowCommandTargets::set (MainWindowCommands::exportAllOptions, [] { exportOptions(); });
     MainWindowCommandTargets::set (MainWindowCommands::importAllOptions, [] { importOptions (getAppProperties()); });
 
-    // Options > Reload Third Party Libraries, the Extensions menu, and the menus that
-    // come and go with the libraries.
+    // Options > Reload Third Party Libraries and the Extensions menu.
     MainWindowCommandTargets::set (MainWindowCommands::reloadThirdPartyLibraries, []
     {
         if (ExternalAPI::getInstanceIfExists() != nullptr)
@@ -309,11 +308,6 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
             for (auto& entry : extensions->getMenuEntries())
                 items.push_back ({ entry.text, entry.action, entry.library });
         return items;
-    });
-    ExternalAPI::setLibrariesChangedCallback ([this]
-    {
-        if (mainWindow != nullptr)
-            mainWindow->triggerAsyncUpdate();
     });
     registerSetlistCommandActions();
     registerScriptEditorCommands();
@@ -526,7 +520,6 @@ void TheVantorApplication::prepareForQuit()
         // manager goes under the MIDI-callback lock.
         juce::ignoreUnused (globals);
         ExternalAPI::shutdown();
-        ExternalAPI::setLibrariesChangedCallback (nullptr);
     }
 
     if (mainWindow != nullptr)

@@ -20,12 +20,6 @@ namespace
 std::atomic<ExternalAPI*> instance { nullptr };
 std::atomic<int> quiesceTimeoutMs { 5000 };
 
-std::function<void()>& librariesChangedCallback()
-{
-    static std::function<void()> callback;
-    return callback;
-}
-
 bool isLibraryFile (const juce::File& file)
 {
    #if JUCE_WINDOWS
@@ -70,7 +64,8 @@ bool ExternalAPI::Use::enter (ExternalAPI& api, bool& counted) noexcept
 }
 
 //==============================================================================
-ExternalAPI& ExternalAPI::initialise (EngineContext& context, bool loadLibraries, const juce::String& folder)
+ExternalAPI& ExternalAPI::initialise (EngineContext& context, bool loadLibraries, const juce::String& folder,
+                                     std::function<void()> librariesChanged)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -81,6 +76,7 @@ ExternalAPI& ExternalAPI::initialise (EngineContext& context, bool loadLibraries
 
         jassert (instance.load() == nullptr);
         api = new ExternalAPI (context, folder.isNotEmpty() ? folder : getExtensionsFolder());
+        api->onLibrariesChanged = std::move (librariesChanged);
         instance = api;
         GigScript::setExtensionInterceptor (api);
     }
@@ -125,11 +121,6 @@ void ExternalAPI::shutdown()
 void ExternalAPI::setQuiesceTimeoutMs (int ms) noexcept
 {
     quiesceTimeoutMs = ms;
-}
-
-void ExternalAPI::setLibrariesChangedCallback (std::function<void()> callback)
-{
-    librariesChangedCallback() = std::move (callback);
 }
 
 ExternalAPI::ExternalAPI (EngineContext& c, const juce::String& f)
@@ -511,8 +502,8 @@ void ExternalAPI::reloadLibrariesAsync (bool showReport)
 
 void ExternalAPI::librariesChanged()
 {
-    if (auto& callback = librariesChangedCallback())
-        callback();
+    if (onLibrariesChanged)
+        onLibrariesChanged();
 }
 
 //==============================================================================
@@ -704,6 +695,24 @@ void ExternalAPI::songPartChanged (int oldIndex, int newIndex)
     {
         if (auto hook = library.getEntryAs<KVOnIndexChanged> (APILibraryItem::onSongPartChanged))
             hook (oldIndex, newIndex);
+    });
+}
+
+void ExternalAPI::tempoChanged (double bpm)
+{
+    forEachLibrary ([=] (APILibraryItem& library)
+    {
+        if (auto hook = library.getEntryAs<KVOnDouble> (APILibraryItem::onTempoChanged))
+            hook (bpm);
+    });
+}
+
+void ExternalAPI::playStateChanged (double state)
+{
+    forEachLibrary ([=] (APILibraryItem& library)
+    {
+        if (auto hook = library.getEntryAs<KVOnDouble> (APILibraryItem::onGlobalPlayStateChanged))
+            hook (state);
     });
 }
 

@@ -61,7 +61,8 @@ public:
     /** Makes the manager. With loadLibraries, scans the folder (the extensions folder
         when empty), asks about new libraries, stores the known list and posts the first
         load. Message thread. */
-    static ExternalAPI& initialise (EngineContext& context, bool loadLibraries, const juce::String& folder = {});
+    static ExternalAPI& initialise (EngineContext& context, bool loadLibraries, const juce::String& folder = {},
+                                    std::function<void()> librariesChanged = {});
 
     /** The manager, or null before start-up has made it and after shut-down. */
     static ExternalAPI* getInstanceIfExists() noexcept;
@@ -148,6 +149,9 @@ public:
     void variationChanged (RackSpace& rackspace, int oldIndex, int newIndex) override;
     void songChanged (int oldIndex, int newIndex) override;
     void songPartChanged (int oldIndex, int newIndex) override;
+    void tempoChanged (double bpm) override;
+    void playStateChanged (double state) override;
+    void gigStatusChanged (int status) override   { notifyStatusChanged (status); }
 
     /** Raises OnStatusChanged on every library. */
     void notifyStatusChanged (int status);
@@ -165,8 +169,6 @@ public:
     };
     std::vector<MenuEntry> getMenuEntries();
 
-    /** What runs after every load (the main window rebuilds its menus). */
-    static void setLibrariesChangedCallback (std::function<void()> callback);
 
     //==============================================================================
     // Script functions.
@@ -220,6 +222,7 @@ private:
     std::map<std::string, std::set<APILibraryItem*>, std::less<>> midiInputSubscriptions;
     std::map<juce::String, std::set<APILibraryItem*>> widgetSubscriptions;
 
+    std::function<void()> onLibrariesChanged;   ///< after every load: the main window rebuilds its menus
     std::atomic<int> activeCalls { 0 };
     std::atomic<bool> gateClosed { false };
     std::atomic<juce::Thread::ThreadID> loaderThread { nullptr };

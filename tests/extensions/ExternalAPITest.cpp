@@ -13,6 +13,7 @@
 #include "script/vm/KVScriptAssembler.h"
 #include "script/vm/RuntimeEngine.h"
 
+#include "../scriptsystem/ScriptOwnerHarness.h"
 #include "MessagePump.h"
 #include "TestEngineContext.h"
 
@@ -107,8 +108,18 @@ TEST_F (ExtensionsFixture, ANewLibraryIsAskedAboutOnceAndNotOpenedUntilThePerfor
     install ("KVExampleExtension");
 
     {
-        DialogService::ScopedHandler no (1);
+        // While the box is up, MIDI input (another thread taking the MIDI-callback
+        // lock) is not held up.
+        bool midiCouldRun = false;
+        DialogService::ScopedHandler no ([&] (DialogService::Request&)
+        {
+            auto& lock = engine.context().getMidiCallbackLock();
+            std::thread midi ([&] { midiCouldRun = lock.tryEnter(); if (midiCouldRun) lock.exit(); });
+            midi.join();
+            return 1;
+        });
         start();
+        EXPECT_TRUE (midiCouldRun) << "the question was asked under the MIDI-callback lock";
         ASSERT_EQ (no.getRequests().size(), 1u);
         EXPECT_EQ (no.getRequests()[0].title, "New Extension");
         EXPECT_EQ (no.getRequests()[0].message, "Do you want to install the library 'KVExampleExtension.so'?");
@@ -463,4 +474,18 @@ TEST_F (ExtensionsFixture, ReloadWaitsForCallsUnderWayAndStopsNewOnesBeforeClosi
     EXPECT_GT (delivered.load(), 0);
     EXPECT_EQ (api.getNumLoadedLibraries(), 1);
     EXPECT_EQ (countLines ("close"), 4);
+}
+
+TEST_F (ExtensionsFixture, AScriptCompiledWithTheLibraryLoadedCallsItsFunction)
+{
+    install ("KVExampleExtension");
+    DialogService::ScopedHandler yes (0);
+    start();
+
+    const auto run = kvtest::runInScriptlet ("x = ExampleExtension_Add (2, 3)", "Var x : integer");
+    EXPECT_EQ (run.result.status, CompileStatus::succeeded) << run.result.message;
+    EXPECT_TRUE (logLines().contains ("script add 2 3")) << logLines().joinIntoString ("|");
+
+    const auto missing = kvtest::runInScriptlet ("x = ExampleExtension_Subtract (2, 3)", "Var x : integer");
+    EXPECT_NE (missing.result.status, CompileStatus::succeeded) << "only what the library declares";
 }
