@@ -47,12 +47,6 @@ GigManager* gig()
     return context != nullptr ? context->findGig() : nullptr;
 }
 
-KVAudioDeviceManager* devices()
-{
-    auto* context = engine();
-    return context != nullptr ? dynamic_cast<KVAudioDeviceManager*> (&context->getDeviceManager()) : nullptr;
-}
-
 //==============================================================================
 // Application, transport and views
 int  KV_GetPathToMe (Handle h, char* buffer, int size)

@@ -489,3 +489,39 @@ TEST_F (ExtensionsFixture, AScriptCompiledWithTheLibraryLoadedCallsItsFunction)
     const auto missing = kvtest::runInScriptlet ("x = ExampleExtension_Subtract (2, 3)", "Var x : integer");
     EXPECT_NE (missing.result.status, CompileStatus::succeeded) << "only what the library declares";
 }
+
+TEST_F (ExtensionsFixture, SubscriptionsChangedByTheLibrarysThreadWhileMidiArrivesAreSafe)
+{
+    install ("KVExampleExtension");
+    unsetenv ("KV_EXAMPLE_LOG");   // thousands of messages: no log lines
+    DialogService::ScopedHandler yes (0);
+    auto& api = start();
+    auto* handle = firstLibrary (api);
+    ASSERT_NE (handle, nullptr);
+    auto listen = host<bool (*) (void*, const char*, bool)> ("KV_ListenForMidi");
+
+    // The library's own thread subscribes and unsubscribes inputs (new keys come and
+    // go in the map) while a MIDI thread looks its input up.
+    std::atomic<bool> stop { false };
+    std::thread library ([&]
+    {
+        for (int i = 0; ! stop; ++i)
+        {
+            const auto name = "Input " + juce::String (i % 50);
+            listen (handle, name.toRawUTF8(), true);
+            listen (handle, name.toRawUTF8(), false);
+        }
+    });
+
+    MidiInputProxy input ("Input 7");
+    int consumed = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const juce::ScopedLock sl (engine.context().getMidiCallbackLock());
+        consumed += api.interceptIncomingMidi (input, juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1)) ? 1 : 0;
+    }
+
+    stop = true;
+    library.join();
+    EXPECT_LT (consumed, 20000) << "the input was subscribed only part of the time";
+}
