@@ -45,9 +45,6 @@ bool writeShow (const juce::File& file, juce::String& problem)
     return builder.save (file, problem);
 }
 
-/** Where "Options" stands in the menu bar, from the window's left edge. */
-constexpr int optionsMenuX = 120;
-
 int count (const juce::String& text, const juce::String& part)
 {
     int n = 0;
@@ -111,8 +108,25 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
         << app.getStderr();
     EXPECT_TRUE (heard().contains ("register 20"));
 
-    // The Extensions menu is in the menu bar.
-    kvtest::rootScreenshot ("extensions-process-menu-bar");
+    // The Extensions menu follows Options in the menu bar (File, Edit, View, Options,
+    // Extensions): its library's sub-menu holds the command, which the extension runs.
+    const auto deadlineMenu = juce::Time::getMillisecondCounter() + 30000;
+    bool screenshotTaken = false;
+    while (! heard().contains ("menu 0") && juce::Time::getMillisecondCounter() < deadlineMenu)
+    {
+        kvtest::windowTool ({ "click", "Extension Show", "22", "11", pid });
+        juce::Thread::sleep (800);
+        ProcessLauncher::run ({ "xdotool", "key", "--delay", "200", "Right", "Right", "Right", "Right", "Down", "Right" }, 10000);
+        juce::Thread::sleep (500);
+        if (! screenshotTaken)
+        {
+            kvtest::rootScreenshot ("extensions-process-menu");
+            screenshotTaken = true;
+        }
+        ProcessLauncher::run ({ "xdotool", "key", "Return" }, 10000);
+        kvtest::waitUntil ([&] { return heard().contains ("menu 0"); }, 3000);
+    }
+    EXPECT_TRUE (heard().contains ("menu 0")) << heard();
 
     // A note the extension consumes never reaches the rackspace (its MIDI Out block);
     // the other one passes.
@@ -138,9 +152,9 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     while (! app.getStderr().contains ("Dialog: External libraries") && juce::Time::getMillisecondCounter() < deadline)
     {
-        kvtest::windowTool ({ "click", "Extension Show", juce::String (optionsMenuX), "11", pid });
+        kvtest::windowTool ({ "click", "Extension Show", "22", "11", pid });
         juce::Thread::sleep (800);
-        ProcessLauncher::run ({ "xdotool", "key", "--delay", "150", "Up", "Return" }, 10000);
+        ProcessLauncher::run ({ "xdotool", "key", "--delay", "200", "Right", "Right", "Right", "Up", "Return" }, 10000);
         kvtest::waitUntil ([&] { return app.getStderr().contains ("Dialog: External libraries"); }, 4000);
     }
 
