@@ -1,4 +1,5 @@
 #include "app/ApplicationMainWindowHost.h"
+#include "extensions/ExternalAPI.h"
 #include "options/OptionsDialog.h"
 #include "options/OptionsRecording.h"
 #include "plugins/PluginManager.h"
@@ -376,6 +377,17 @@ void ApplicationMainWindowHost::chooseStartupOptions (StartupChoices& choices)
     choices.loadExtensions = record.loadExternalLibraries;
     choices.scanPlugins = record.scanForNewPlugins;
     choices.disableSystemActions = record.disableSystemActions;
+}
+
+void ApplicationMainWindowHost::initialiseExtensions (bool allowed)
+{
+    // The menus come and go with the libraries.
+    if (ExternalAPI::getInstanceIfExists() == nullptr)
+        ExternalAPI::initialise (context, allowed, {}, []
+        {
+            if (auto* window = getMainWindow())
+                window->triggerAsyncUpdate();
+        });
 }
 
 void ApplicationMainWindowHost::applyStartupChoices (const StartupChoices& choices)

@@ -64,6 +64,7 @@ public:
     bool startPluginScan (std::function<void (const juce::String&, double)> progress) override;
     bool isPluginScanInProgress() const override;
     void chooseStartupOptions (StartupChoices& choices) override;
+    void initialiseExtensions (bool allowed) override;
     void applyStartupChoices (const StartupChoices& choices) override;
     TemplateChoice chooseGigTemplate (std::unique_ptr<juce::XmlElement>& gigXml) override;
     bool dismissTemplateChooser() override;

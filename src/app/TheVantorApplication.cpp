@@ -294,6 +294,21 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     // Options > Export/Import All Options.
     MainWindowCommandTargets::set (MainWindowCommands::exportAllOptions, [] { exportOptions(); });
     MainWindowCommandTargets::set (MainWindowCommands::importAllOptions, [] { importOptions (getAppProperties()); });
+
+    // Options > Reload Third Party Libraries and the Extensions menu.
+    MainWindowCommandTargets::set (MainWindowCommands::reloadThirdPartyLibraries, []
+    {
+        if (ExternalAPI::getInstanceIfExists() != nullptr)
+            ExternalAPI::reloadLibrariesAsync (true);
+    });
+    MainWindowCommandTargets::setExtensionMenuItemsSource ([]
+    {
+        std::vector<MainWindowMenus::ActionItem> items;
+        if (auto* extensions = ExternalAPI::getInstanceIfExists())
+            for (auto& entry : extensions->getMenuEntries())
+                items.push_back ({ entry.text, entry.action, entry.library });
+        return items;
+    });
     registerSetlistCommandActions();
     registerScriptEditorCommands();
 
@@ -501,12 +516,10 @@ void TheVantorApplication::prepareForQuit()
 
     if (auto* globals = Globals::getInstanceIfExists())
     {
-        const juce::ScopedLock sl (globals->getDeviceManager().getMidiCallbackLock());
-        if (auto* extensions = ExternalAPI::getInstanceIfExists())
-        {
-            extensions->notifyHostClosing();
-            ExternalAPI::deleteInstance();
-        }
+        // Every library hears OnClose and is closed once no thread is inside it; the
+        // manager goes under the MIDI-callback lock.
+        juce::ignoreUnused (globals);
+        ExternalAPI::shutdown();
     }
 
     if (mainWindow != nullptr)

@@ -29,4 +29,14 @@ public:
 
     /** The current song selected another part (old and new part index). */
     virtual void songPartChanged (int oldIndex, int newIndex)   { juce::ignoreUnused (oldIndex, newIndex); }
+
+    /** The global play head's tempo changed (after the scripts heard of it). */
+    virtual void tempoChanged (double bpm)   { juce::ignoreUnused (bpm); }
+
+    /** The global play head started (1, or 0.5 when a script or sync started it) or
+        stopped (0). */
+    virtual void playStateChanged (double state)   { juce::ignoreUnused (state); }
+
+    /** The gig: 1 about to be replaced, 0 loaded or made new, 2 loading failed. */
+    virtual void gigStatusChanged (int status)   { juce::ignoreUnused (status); }
 };

@@ -1,4 +1,5 @@
 #include "engine/GigManager.h"
+#include "engine/ExtensionEvents.h"
 #include "scripthost/ScriptOwnerRegistry.h"
 
 #include "base/XmlFileReader.h"
@@ -953,6 +954,10 @@ void GigManager::setTempo (float newBpm, bool temporary)
 
     runTempoCallback (getCurrentRackspace (false));
     runTempoCallback (globalRackspace.get());
+
+    if (auto* extensions = context.state().extensionEvents.load())
+        extensions->tempoChanged (value);
+
     syncLinkTempo();
 }
 
@@ -1036,6 +1041,9 @@ void GigManager::setPlaying (bool play, bool fromSyncOrScript)
     const double value = ! play ? 0.0 : (fromSyncOrScript ? 0.5 : 1.0);
     auto fire = [value] (KVScriptManager& owner) { owner.firePlayheadEvent (value); };
     notifyScriptOwners (fire, fire, fire, fire);
+
+    if (auto* extensions = context.state().extensionEvents.load())
+        extensions->playStateChanged (value);
 }
 
 void GigManager::updateTranspose()

@@ -1,6 +1,7 @@
 // The gig document: unique rackspace names, and the gig file.
 
 #include "engine/GigManager.h"
+#include "engine/ExtensionEvents.h"
 
 #include "base/DialogService.h"
 #include "base/DocumentNames.h"
@@ -156,6 +157,10 @@ juce::Result GigManager::loadDocument (const juce::File& file)
     const LoadScope scope (*this);
     const OSCSuspension quiet (*this);
 
+    auto* extensions = context.state().extensionEvents.load();
+    if (extensions != nullptr)
+        extensions->gigStatusChanged (1);
+
     // The file is read and checked before anything of the current gig is touched.
     juce::String problem;
     auto root = parseXmlFile (file, XmlReadLimits::maxDocumentBytes, &problem);
@@ -199,6 +204,9 @@ juce::Result GigManager::loadDocument (const juce::File& file)
     }
 
     readingVersion = RackSpace::documentVersion;
+
+    if (auto* current = context.state().extensionEvents.load())
+        current->gigStatusChanged (result.wasOk() ? 0 : 2);
 
     // Loading sent change messages: the changed flag is cleared after them.
     juce::WeakReference<GigManager> weak (this);
@@ -381,6 +389,10 @@ void GigManager::newEmptyGig()
     }
 
     auto& s = context;
+
+    if (auto* extensions = s.state().extensionEvents.load())
+        extensions->gigStatusChanged (1);
+
     resetTimeAndTransport();
 
     if (auto* script = s.findGigScript())
@@ -407,6 +419,9 @@ void GigManager::newEmptyGig()
 
     if (auto* script = s.findGigScript())
         script->fireGigLoaded();
+
+    if (auto* extensions = s.state().extensionEvents.load())
+        extensions->gigStatusChanged (0);
 
     // A new gig ends whatever suspension a failed load might have left behind.
     if (oscSuspensionDepth == 0)

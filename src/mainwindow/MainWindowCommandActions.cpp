@@ -652,7 +652,7 @@ juce::PopupMenu MainWindow::getMenuForIndex (int, const juce::String& menuName)
             {
                 if (auto* s = engine->findGigScript())
                     s->getRuntimeEngine().executeAsync (address);
-            } });
+            }, {} });
         }
     }
 

@@ -290,10 +290,23 @@ juce::PopupMenu MainWindowMenus::buildHelpMenu (const Context& context)
 juce::PopupMenu MainWindowMenus::buildActionMenu (const std::vector<ActionItem>& items)
 {
     juce::PopupMenu menu;
-    for (auto& item : items)
+    for (size_t i = 0; i < items.size();)
     {
-        auto action = item.action;
-        menu.addItem (item.text, true, false, [action] { if (action) action(); });
+        const auto& group = items[i].group;
+        juce::PopupMenu sub;
+        auto& target = group.isEmpty() ? menu : sub;
+
+        // A run of entries of one group (an extension library) fills its sub-menu.
+        do
+        {
+            auto action = items[i].action;
+            target.addItem (items[i].text, true, false, [action] { if (action) action(); });
+            ++i;
+        }
+        while (group.isNotEmpty() && i < items.size() && items[i].group == group);
+
+        if (group.isNotEmpty())
+            menu.addSubMenu (group, sub);
     }
     return menu;
 }

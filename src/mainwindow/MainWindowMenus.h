@@ -40,6 +40,7 @@ public:
     {
         juce::String text;
         std::function<void()> action;
+        juce::String group;   ///< entries of one group share a sub-menu of that name (empty: none)
     };
 
     /** What the menus show, as of the moment one opens. */

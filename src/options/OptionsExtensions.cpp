@@ -13,13 +13,16 @@ OptionsExtensions::ExtensionsSelectorListBox::ExtensionsSelectorListBox (Options
 {
     setModel (this);
     setOutlineThickness (1);
+    // The names in the page's caption colour: readable on the list's light background.
+    setColour (juce::ListBox::textColourId, juce::Colour (0xff202020));
 }
 
 juce::StringArray OptionsExtensions::ExtensionsSelectorListBox::getLibraryNames()
 {
     juce::StringArray names;
     if (auto* manager = ExternalAPI::getInstanceIfExists())
-        manager->forEachLibrary ([&names] (ExternalAPI::Library& library) { names.add (library.name); });
+        for (auto& info : manager->getScannedLibraries())
+            names.add (info.name);
     return names;
 }
 
@@ -33,9 +36,11 @@ int OptionsExtensions::ExtensionsSelectorListBox::getNumRows()   { return getLib
 
 void OptionsExtensions::ExtensionsSelectorListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
-    const auto names = getLibraryNames();
-    if (! juce::isPositiveAndBelow (row, names.size()))
+    auto* manager = ExternalAPI::getInstanceIfExists();
+    if (manager == nullptr || ! juce::isPositiveAndBelow (row, (int) manager->getScannedLibraries().size()))
         return;
+
+    const auto& info = manager->getScannedLibraries()[(size_t) row];
 
     if (selected)
     {
@@ -47,14 +52,14 @@ void OptionsExtensions::ExtensionsSelectorListBox::paintListBoxItem (int row, ju
     const float side = (float) height * 0.75f;
     KVColoredCheckbox box ("dummy");
     getLookAndFeel().drawTickBox (g, box, (float) (height + 5) - side, ((float) height - side) * 0.5f, side, side,
-                                  getAppProperties().isExtensionLibraryEnabled (names[row]), enabled, false, false);
+                                  info.enabled, enabled, false, false);
 
     auto text = findColour (juce::ListBox::textColourId);
     if (! enabled)
         text = text.withMultipliedAlpha (0.2f);
     g.setColour (text);
     g.setFont ((float) height * 0.6f);
-    g.drawText (names[row], height + 5, 0, juce::jmax (0, width - (height + 5) - 2), height, juce::Justification::centredLeft, true);
+    g.drawText (info.name, height + 5, 0, juce::jmax (0, width - (height + 5) - 2), height, juce::Justification::centredLeft, true);
 }
 
 void OptionsExtensions::ExtensionsSelectorListBox::listBoxItemClicked (int row, const juce::MouseEvent& e)
@@ -69,16 +74,10 @@ void OptionsExtensions::ExtensionsSelectorListBox::returnKeyPressed (int lastRow
 
 void OptionsExtensions::ExtensionsSelectorListBox::toggleLibrary (int row)
 {
-    const auto names = getLibraryNames();
-    if (juce::isPositiveAndBelow (row, names.size()))
+    auto* manager = ExternalAPI::getInstanceIfExists();
+    if (manager != nullptr && juce::isPositiveAndBelow (row, (int) manager->getScannedLibraries().size()))
     {
-        auto& store = getAppProperties();
-        auto enabled = store.getNumberedValues (OptionKeys::thirdPartyEnabledLibraryindex_);
-        if (enabled.contains (names[row]))
-            enabled.removeString (names[row]);
-        else
-            enabled.add (names[row]);
-        store.setEnabledExtensionLibraries (enabled);
+        manager->setLibraryEnabled (row, ! manager->getScannedLibraries()[(size_t) row].enabled);
         page.librariesChanged = true;
     }
     repaint();
@@ -109,7 +108,12 @@ OptionsExtensions::OptionsExtensions()
     setSize (OptionsPageLook::pageWidth, OptionsPageLook::pageHeight);
 }
 
-OptionsExtensions::~OptionsExtensions() = default;
+OptionsExtensions::~OptionsExtensions()
+{
+    // The libraries follow the ticks when the window closes.
+    if (librariesChanged && ExternalAPI::getInstanceIfExists() != nullptr)
+        ExternalAPI::reloadLibrariesAsync (false);
+}
 
 void OptionsExtensions::buttonClicked (juce::Button* b)
 {
@@ -129,6 +133,7 @@ void OptionsExtensions::paint (juce::Graphics& g)
 void OptionsExtensions::resized()
 {
     heading.setBounds (16, 10, 200, 24);
-    list.setBounds (208, 40, getWidth() - 208 - 9, juce::roundToInt (getHeight() * 0.4984));
+    // The list lines up with the heading, under it, across the page.
+    list.setBounds (heading.getX(), 40, getWidth() - heading.getX() - 9, juce::roundToInt (getHeight() * 0.4984));
     openFolder.setBounds (getWidth() - 14 - 178, 352, 178, 24);
 }

@@ -182,10 +182,24 @@ void GigScript::resolveGigCallbacks()
 }
 
 //==============================================================================
+namespace
+{
+std::atomic<KVMidiInputInterceptor*> extensionInterceptor { nullptr };
+}
+
+void GigScript::setExtensionInterceptor (KVMidiInputInterceptor* interceptor) noexcept
+{
+    extensionInterceptor = interceptor;
+}
+
 bool GigScript::sendMidiInputToExtensions (MidiInputProxy& device, const juce::MidiMessage& message)
 {
-    // No extension library can ask for a device's MIDI yet, so the per-device
-    // callbacks come next whether or not the extension manager exists.
+    // The extensions that listen to the device first; a message one of them consumed
+    // goes no further.
+    if (auto* extensions = extensionInterceptor.load())
+        if (extensions->interceptIncomingMidi (device, message))
+            return true;
+
     if (auto* table = device.scriptCallbacks.get())
         return table->dispatchMessage (message);
 

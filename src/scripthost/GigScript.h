@@ -68,6 +68,10 @@ public:
         callback is queued on the script callback thread. True: consumed. */
     bool sendMidiInputToExtensions (MidiInputProxy& device, const juce::MidiMessage& message);
 
+    /** The extension manager, which sees each message before the per-device callbacks
+        (null: none). Set under the MIDI-callback lock. */
+    static void setExtensionInterceptor (KVMidiInputInterceptor* interceptor) noexcept;
+
     bool interceptIncomingMidi (MidiInputProxy& input, const juce::MidiMessage& message) override
     {
         return sendMidiInputToExtensions (input, message);

@@ -197,3 +197,25 @@ TEST (MainWindowMenus, ActionEntriesRunTheirActions)
         i.getItem().action();
     EXPECT_EQ (run, 11);
 }
+
+TEST (MainWindowMenus, ExtensionEntriesStandInOneSubMenuPerLibrary)
+{
+    int run = 0;
+    MainWindowMenus::Context context;
+    context.extensionItems.push_back ({ "Say Hello", [&] { ++run; }, "Example Extension" });
+    context.extensionItems.push_back ({ "Say Goodbye", [&] { run += 10; }, "Example Extension" });
+    context.extensionItems.push_back ({ "Dim", [&] { run += 100; }, "Light Desk" });
+
+    const auto menu = MainWindowMenus::buildMenu ("Extensions", context);
+    juce::StringArray libraries;
+    for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
+    {
+        libraries.add (i.getItem().text);
+        ASSERT_NE (i.getItem().subMenu, nullptr) << i.getItem().text;
+        for (juce::PopupMenu::MenuItemIterator entry (*i.getItem().subMenu); entry.next();)
+            entry.getItem().action();
+    }
+
+    EXPECT_EQ (libraries, juce::StringArray ({ "Example Extension", "Light Desk" }));
+    EXPECT_EQ (run, 111);
+}

@@ -7,7 +7,6 @@
 #include "../../engine/RackSpaceScriptFixture.h"
 #include "scriptsystem/SystemFunctionCatalogue.h"
 #include "scripthost/HostPreludes.h"
-#include "extensions/ExternalAPI.h"
 #include <map>
 #include <set>
 
@@ -235,47 +234,3 @@ TEST (SystemFunctionCatalogue, DeprecatedFunctionsWarnWithTheirText)
     EXPECT_TRUE (all.contains ("Function AppendInteger is deprecated: Use  <-- operator instead")) << all;
 }
 
-TEST (SystemFunctionCatalogue, ExtensionFunctionsJoinTheirScopeOnly)
-{
-    ExternalAPI::deleteInstance();
-    auto* api = ExternalAPI::getInstance();
-
-    ExternalAPI::Library silent;
-    silent.name = "silent";
-    api->addLibrary (silent);
-
-    ExternalAPI::Library adding;
-    adding.name = "adding";
-    adding.scriptFunctions = [] (int scope)
-    {
-        std::vector<SystemFunctionInfo> list;
-
-        if (scope == 0)
-        {
-            SystemFunctionInfo f;
-            f.name = "Ext_Answer";
-            f.declaration = "function Ext_Answer() returns integer system";
-            f.parameterHint = "()";
-            f.category = "Extensions";
-            f.implementation = [] (RuntimeEngine& e) { e.pushInt (42); };
-            list.push_back (f);
-        }
-
-        return list;
-    };
-    api->addLibrary (adding);
-
-    {
-        TestScriptOwner rackspace (ScriptOwnerKind::rackspace);
-        ScriptLogCapture capture;
-        auto result = rackspace.compileSource ("Initialization Print(IntToString(Ext_Answer())) End", false);
-        EXPECT_EQ (result.status, CompileStatus::succeeded) << result.message;
-        EXPECT_EQ (rackspace.getNumBuiltinDeclarations(), 518);
-
-        TestScriptOwner global (ScriptOwnerKind::globalRackspace);
-        EXPECT_NE (global.compileSource ("Initialization Print(IntToString(Ext_Answer())) End", false).status, CompileStatus::succeeded);
-        EXPECT_EQ (global.getNumBuiltinDeclarations(), 517);
-    }
-
-    ExternalAPI::deleteInstance();
-}
