@@ -306,7 +306,17 @@ TEST_F (OptionsPagesProcess, OutputsSelectedOnTheRecordingPageAreRecorded)
         }, 40000);
     };
     ASSERT_TRUE (pressRecordUntil ("Recording started in ")) << kvtest::logOfProcess (logFile(), *app);
-    juce::Thread::sleep (2000);   // the length of the recording, not a wait for the program
+    // Two seconds of both outputs written (16-bit samples at 48 kHz): the server of a busy
+    // machine runs fewer cycles than the clock's, so the time alone would record less.
+    ASSERT_TRUE (kvtest::waitUntil ([&]
+    {
+        juce::Array<juce::File> written;
+        recordings.findChildFiles (written, juce::File::findFiles, true, "O_*.wav");
+        juce::int64 bytes = 0;
+        for (auto& file : written)
+            bytes += file.getSize();
+        return bytes > 2 * 48000 * 2 * 2 + 4096;
+    }, 30000)) << "the recording did not grow to two seconds";
     ASSERT_TRUE (pressRecordUntil ("Recording stopped"));
     quit (*app);
 

@@ -288,19 +288,37 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
     kvtest::pump (500);
 
     click (app, inspectorRight - 54, inspectorY + 250 - 13);
-    kvtest::pump (2000);
+    const auto pid = juce::String (app.getPid());
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "count", "*3BandEQ*", pid }).output.trim().getIntValue() > 0; }, 20000))
+        << "Learn Parameter did not open the equaliser's editor";
+
+    // The editor takes its place once it shows: its geometry read when it holds still.
+    const auto editorTitle = kvtest::windowTool ({ "title", "*3BandEQ*", pid }).output.trim();
+    juce::String place;
+    kvtest::waitUntil ([&]
+    {
+        const auto before = kvtest::windowTool ({ "geometry", editorTitle, pid }).output.trim();
+        kvtest::pump (300);
+        place = kvtest::windowTool ({ "geometry", editorTitle, pid }).output.trim();
+        return place.isNotEmpty() && place == before;
+    }, 15000);
     kvtest::rootScreenshot ("inspector-process-learn-parameter-on");
 
-    // The equaliser's editor window: its "Mid" slider is dragged up.
-    const auto editorTitle = kvtest::windowTool ({ "title", "*3BandEQ*", juce::String (app.getPid()) }).output.trim();
-    const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", editorTitle, juce::String (app.getPid()) }).output.trim(), " ", {});
+    // The equaliser's editor window: its "Mid" slider is dragged up (again, should the
+    // editor have taken the first drag before it listened), until the saved knob is bound.
+    const auto words = juce::StringArray::fromTokens (place, " ", {});
     ASSERT_EQ (words.size(), 4) << editorTitle;
     const int sliderX = words[0].getIntValue() + 145, sliderY = words[1].getIntValue() + 184;
-    ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (sliderY), "mousedown", "1" }, 10000);
-    for (int step = 1; step <= 6; ++step)
-        ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (sliderY - step * 8) }, 10000);
-    ProcessLauncher::run ({ "xdotool", "mouseup", "1" }, 10000);
-    kvtest::pump (1000);
+    int drag = 0;
+    kvtest::waitUntil ([&]
+    {
+        const int from = sliderY + (drag++ % 2) * 24;   // from the same place the slider can go no further
+        ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (from), "mousedown", "1" }, 10000);
+        for (int step = 1; step <= 6; ++step)
+            ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (from - step * 8) }, 10000);
+        ProcessLauncher::run ({ "xdotool", "mouseup", "1" }, 10000);
+        return save (app) && savedBinding().endsWith ("/1");
+    }, 40000);
     kvtest::rootScreenshot ("inspector-process-learn-parameter-learned");
 
     ASSERT_TRUE (save (app));
