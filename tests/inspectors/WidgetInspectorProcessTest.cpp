@@ -292,27 +292,21 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
     ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "count", "*3BandEQ*", pid }).output.trim().getIntValue() > 0; }, 20000))
         << "Learn Parameter did not open the equaliser's editor";
 
-    // The editor takes its place once it shows: its geometry read when it holds still.
+    // The editor's window exists before it shows at its place: its geometry is read
+    // again for every drag.
     const auto editorTitle = kvtest::windowTool ({ "title", "*3BandEQ*", pid }).output.trim();
-    juce::String place;
-    kvtest::waitUntil ([&]
-    {
-        const auto before = kvtest::windowTool ({ "geometry", editorTitle, pid }).output.trim();
-        kvtest::pump (300);
-        place = kvtest::windowTool ({ "geometry", editorTitle, pid }).output.trim();
-        return place.isNotEmpty() && place == before;
-    }, 15000);
     kvtest::rootScreenshot ("inspector-process-learn-parameter-on");
 
     // The equaliser's editor window: its "Mid" slider is dragged up (again, should the
-    // editor have taken the first drag before it listened), until the saved knob is bound.
-    const auto words = juce::StringArray::fromTokens (place, " ", {});
-    ASSERT_EQ (words.size(), 4) << editorTitle;
-    const int sliderX = words[0].getIntValue() + 145, sliderY = words[1].getIntValue() + 184;
+    // editor not have been at its place or listening yet), until the saved knob is bound.
     int drag = 0;
     kvtest::waitUntil ([&]
     {
-        const int from = sliderY + (drag++ % 2) * 24;   // from the same place the slider can go no further
+        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", editorTitle, pid }).output.trim(), " ", {});
+        if (words.size() != 4)
+            return false;
+        const int sliderX = words[0].getIntValue() + 145;
+        const int from = words[1].getIntValue() + 184 + (drag++ % 2) * 24;   // from the same place the slider can go no further
         ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (from), "mousedown", "1" }, 10000);
         for (int step = 1; step <= 6; ++step)
             ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (from - step * 8) }, 10000);
