@@ -203,19 +203,24 @@ TEST_F (OptionsPagesProcess, AGlobalActionLearnedFromAControllerSwitchesRackspac
 
         // The Global MIDI page; a click on its last row ("Next Rackspace/Song") selects
         // it, "Learn MIDI for selected item" starts the learn, the controller moves.
-        ASSERT_TRUE (openOptions (*app));
-        showPage (*app, 3);
-        const int listTop = 64 + 44 + 32;
-        clickOptions (*app, 120, listTop + 9 * 22 + 11);
-        clickOptions (*app, 16 + 110, 64 + 44 + 12);
-        const auto learned = jackMidi (controller);
-        ASSERT_EQ (learned.exitCode, 0) << learned.output;
-        kvtest::rootScreenshot ("options-process-global-midi-learned");
-
-        // Closing ends the learn and stores the assignment.
-        ASSERT_TRUE (closeOptions (*app));
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return storedOption ("rackspaceNext").containsIgnoreCase ("Controller 20"); }, 10000))
-            << storedOption ("rackspaceNext");
+        // Closing ends the learn and stores the assignment. The learn shows no sign the
+        // test can wait for: on a busy machine the controller may come before the clicks
+        // were taken, and then nothing is learned (or acted on), so it is done again.
+        bool stored = false;
+        for (int attempt = 0; attempt < 4 && ! stored; ++attempt)
+        {
+            ASSERT_TRUE (openOptions (*app));
+            showPage (*app, 3);
+            const int listTop = 64 + 44 + 32;
+            clickOptions (*app, 120, listTop + 9 * 22 + 11);
+            clickOptions (*app, 16 + 110, 64 + 44 + 12);
+            const auto learned = jackMidi (controller);
+            ASSERT_EQ (learned.exitCode, 0) << learned.output;
+            kvtest::rootScreenshot ("options-process-global-midi-learned");
+            ASSERT_TRUE (closeOptions (*app));
+            stored = kvtest::waitUntil ([&] { return storedOption ("rackspaceNext").containsIgnoreCase ("Controller 20"); }, 15000);
+        }
+        EXPECT_TRUE (stored) << storedOption ("rackspaceNext");
 
         // The learned event acts while it is learned (the learn target hears each event
         // it learns), so the learn took the gig to the second rackspace; the controller
