@@ -69,11 +69,10 @@ function(kv_add_test name)
         list(APPEND _others ${ARG_JACK_SUITES})
         # They also get an X server each (KV_PRIVATE_DISPLAY): they press and hold keys and
         # move the pointer, which on the shared display would reach every other test.
-        # Each has a JACK server of its own and could run beside the others, but on a
-        # loaded machine some still lose MIDI events or miss a device reload when they do:
-        # one at a time until that is mended.
+        # Each has a JACK server of its own name, its clients' sockets in a folder of that
+        # name, a home, options, logs and OSC ports of its own: they run side by side.
         gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_jack_filter}"
-                             PROPERTIES ${_properties} RESOURCE_LOCK jack ENVIRONMENT KV_PRIVATE_DISPLAY=1)
+                             PROPERTIES ${_properties} ENVIRONMENT KV_PRIVATE_DISPLAY=1)
     endif()
     if(ARG_OWN_DISPLAY_SUITES)
         # Suites that assert who holds the keyboard focus: on the shared display any other

@@ -119,7 +119,10 @@ struct HostileFiles : public ::testing::Test
             app.waitForExit (2000);
         }
         ASSERT_FALSE (app.isRunning()) << "the application did not close";
-        EXPECT_EQ (app.getTermSignal(), 0) << app.getStderr();
+        juce::String reports;
+        for (auto& report : home.getOptionsFolder().findChildFiles (juce::File::findFiles, false, "Korvane-crash-*.txt"))
+            reports << report.loadFileAsString() << "\n";
+        EXPECT_EQ (app.getTermSignal(), 0) << app.getStderr() << reports;
         EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
     }
 };

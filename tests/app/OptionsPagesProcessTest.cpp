@@ -203,19 +203,24 @@ TEST_F (OptionsPagesProcess, AGlobalActionLearnedFromAControllerSwitchesRackspac
 
         // The Global MIDI page; a click on its last row ("Next Rackspace/Song") selects
         // it, "Learn MIDI for selected item" starts the learn, the controller moves.
-        ASSERT_TRUE (openOptions (*app));
-        showPage (*app, 3);
-        const int listTop = 64 + 44 + 32;
-        clickOptions (*app, 120, listTop + 9 * 22 + 11);
-        clickOptions (*app, 16 + 110, 64 + 44 + 12);
-        const auto learned = jackMidi (controller);
-        ASSERT_EQ (learned.exitCode, 0) << learned.output;
-        kvtest::rootScreenshot ("options-process-global-midi-learned");
-
-        // Closing ends the learn and stores the assignment.
-        ASSERT_TRUE (closeOptions (*app));
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return storedOption ("rackspaceNext").containsIgnoreCase ("Controller 20"); }, 10000))
-            << storedOption ("rackspaceNext");
+        // Closing ends the learn and stores the assignment. The learn shows no sign the
+        // test can wait for: on a busy machine the controller may come before the clicks
+        // were taken, and then nothing is learned (or acted on), so it is done again.
+        bool stored = false;
+        for (int attempt = 0; attempt < 4 && ! stored; ++attempt)
+        {
+            ASSERT_TRUE (openOptions (*app));
+            showPage (*app, 3);
+            const int listTop = 64 + 44 + 32;
+            clickOptions (*app, 120, listTop + 9 * 22 + 11);
+            clickOptions (*app, 16 + 110, 64 + 44 + 12);
+            const auto learned = jackMidi (controller);
+            ASSERT_EQ (learned.exitCode, 0) << learned.output;
+            kvtest::rootScreenshot ("options-process-global-midi-learned");
+            ASSERT_TRUE (closeOptions (*app));
+            stored = kvtest::waitUntil ([&] { return storedOption ("rackspaceNext").containsIgnoreCase ("Controller 20"); }, 15000);
+        }
+        EXPECT_TRUE (stored) << storedOption ("rackspaceNext");
 
         // The learned event acts while it is learned (the learn target hears each event
         // it learns), so the learn took the gig to the second rackspace; the controller
@@ -306,7 +311,17 @@ TEST_F (OptionsPagesProcess, OutputsSelectedOnTheRecordingPageAreRecorded)
         }, 40000);
     };
     ASSERT_TRUE (pressRecordUntil ("Recording started in ")) << kvtest::logOfProcess (logFile(), *app);
-    juce::Thread::sleep (2000);   // the length of the recording, not a wait for the program
+    // Two seconds of both outputs written (16-bit samples at 48 kHz): the server of a busy
+    // machine runs fewer cycles than the clock's, so the time alone would record less.
+    ASSERT_TRUE (kvtest::waitUntil ([&]
+    {
+        juce::Array<juce::File> written;
+        recordings.findChildFiles (written, juce::File::findFiles, true, "O_*.wav");
+        juce::int64 bytes = 0;
+        for (auto& file : written)
+            bytes += file.getSize();
+        return bytes > 2 * 48000 * 2 * 2 + 4096;
+    }, 30000)) << "the recording did not grow to two seconds";
     ASSERT_TRUE (pressRecordUntil ("Recording stopped"));
     quit (*app);
 

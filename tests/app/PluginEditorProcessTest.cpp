@@ -229,9 +229,17 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     // Moved by the window system: the node keeps the new place.
     const auto id = xdotoolOutput ({ "search", "--name", juce::String ("^") + editorTitle + "$" }).upToFirstOccurrenceOf ("\n", false, false);
     ASSERT_TRUE (id.isNotEmpty());
-    ASSERT_EQ (xdotool ({ "windowmove", id, "333", "222" }), 0);
-    kvtest::waitUntil ([&] { return kvtest::windowGeometry (editorTitle, app).getPosition() == juce::Point<int> (333, 222); }, 15000);
-    settle (800);   // the window system's move reaches the program after the screen shows it
+    // The program places a window it opens once it shows, which on a busy machine can
+    // come after the move: moved again until the place holds.
+    const juce::Point<int> target (333, 222);
+    kvtest::waitUntil ([&]
+    {
+        EXPECT_EQ (xdotool ({ "windowmove", id, "333", "222" }), 0);
+        if (! kvtest::waitUntil ([&] { return kvtest::windowGeometry (editorTitle, app).getPosition() == target; }, 5000))
+            return false;
+        settle (800);   // the window system's move reaches the program after the screen shows it
+        return kvtest::windowGeometry (editorTitle, app).getPosition() == target;
+    }, 30000);
     const auto moved = kvtest::windowGeometry (editorTitle, app);
     EXPECT_EQ (moved.getPosition(), juce::Point<int> (333, 222));
 

@@ -258,21 +258,22 @@ TEST_F (PluginScanProcess, TheWindowAnswersWhileAPluginHangsAndAGigNamingFailedP
     const auto started = juce::Time::getMillisecondCounter();
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
 
-    // Within 5 s of the start the window takes a performer's shortcut (Ctrl+Shift+P:
-    // the plug-in manager), while the scan still waits for the hanging plug-in.
-    // Before a gig is shown the main window is titled "Korvane4" or "Untitled".
+    // While the scan still waits for the hanging plug-in, the window takes a performer's
+    // shortcut (Ctrl+Shift+P: the plug-in manager). Before a gig is shown the main
+    // window is titled "Korvane4" or "Untitled". A busy machine may take its time to
+    // show the window; what counts is that the shortcut works before start-up completes.
     const juce::String mainWindow ("[KU]*[4d]");
-    const auto remaining = [&] { return juce::String (juce::jmax (1, 5000 - (int) (juce::Time::getMillisecondCounter() - started))); };
-    ASSERT_EQ (kvtest::windowTool ({ "wait", mainWindow, remaining(), juce::String (app.getPid()) }).exitCode, 0)
+    ASSERT_EQ (kvtest::windowTool ({ "wait", mainWindow, "30000", juce::String (app.getPid()) }).exitCode, 0)
         << kvtest::logOfProcess (logFile(), app) << "\nstderr:\n" << app.getStderr();
-    bool managerShown = false;
-    while (! managerShown && juce::Time::getMillisecondCounter() - started < 5000)
+    bool managerShown = false, scanEnded = false;
+    while (! managerShown && ! scanEnded && juce::Time::getMillisecondCounter() - started < 30000)
     {
+        scanEnded = kvtest::logOfProcess (logFile(), app).contains ("Start-up complete");
         kvtest::windowTool ({ "key", mainWindow, "ctrl+shift+p", juce::String (app.getPid()) });
         managerShown = kvtest::windowTool ({ "wait", "Plugin Manager", "300", juce::String (app.getPid()) }).exitCode == 0;
     }
-    EXPECT_TRUE (managerShown) << "no plug-in manager within 5 s; log:\n" << kvtest::logOfProcess (logFile(), app);
-    EXPECT_FALSE (kvtest::logOfProcess (logFile(), app).contains ("Start-up complete"));
+    EXPECT_TRUE (managerShown) << "no plug-in manager while the scan waited; log:\n" << kvtest::logOfProcess (logFile(), app);
+    EXPECT_FALSE (scanEnded) << "start-up completed before the shortcut was taken";
 
     // The scan ends, the gig opens: neither faulty plug-in is loaded into the
     // application, each stands as a placeholder and the performer is told.

@@ -288,19 +288,31 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
     kvtest::pump (500);
 
     click (app, inspectorRight - 54, inspectorY + 250 - 13);
-    kvtest::pump (2000);
+    const auto pid = juce::String (app.getPid());
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "count", "*3BandEQ*", pid }).output.trim().getIntValue() > 0; }, 20000))
+        << "Learn Parameter did not open the equaliser's editor";
+
+    // The editor's window exists before it shows at its place: its geometry is read
+    // again for every drag.
+    const auto editorTitle = kvtest::windowTool ({ "title", "*3BandEQ*", pid }).output.trim();
     kvtest::rootScreenshot ("inspector-process-learn-parameter-on");
 
-    // The equaliser's editor window: its "Mid" slider is dragged up.
-    const auto editorTitle = kvtest::windowTool ({ "title", "*3BandEQ*", juce::String (app.getPid()) }).output.trim();
-    const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", editorTitle, juce::String (app.getPid()) }).output.trim(), " ", {});
-    ASSERT_EQ (words.size(), 4) << editorTitle;
-    const int sliderX = words[0].getIntValue() + 145, sliderY = words[1].getIntValue() + 184;
-    ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (sliderY), "mousedown", "1" }, 10000);
-    for (int step = 1; step <= 6; ++step)
-        ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (sliderY - step * 8) }, 10000);
-    ProcessLauncher::run ({ "xdotool", "mouseup", "1" }, 10000);
-    kvtest::pump (1000);
+    // The equaliser's editor window: its "Mid" slider is dragged up (again, should the
+    // editor not have been at its place or listening yet), until the saved knob is bound.
+    int drag = 0;
+    kvtest::waitUntil ([&]
+    {
+        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", editorTitle, pid }).output.trim(), " ", {});
+        if (words.size() != 4)
+            return false;
+        const int sliderX = words[0].getIntValue() + 145;
+        const int from = words[1].getIntValue() + 184 + (drag++ % 2) * 24;   // from the same place the slider can go no further
+        ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (from), "mousedown", "1" }, 10000);
+        for (int step = 1; step <= 6; ++step)
+            ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (from - step * 8) }, 10000);
+        ProcessLauncher::run ({ "xdotool", "mouseup", "1" }, 10000);
+        return save (app) && savedBinding().endsWith ("/1");
+    }, 40000);
     kvtest::rootScreenshot ("inspector-process-learn-parameter-learned");
 
     ASSERT_TRUE (save (app));

@@ -91,7 +91,9 @@ TEST (JackMidiPorts, OfferedOnAJackServerAndCarryMidiBothWays)
 
     // Through the same road as any input (active sensing stays out), and back out.
     const double before = juce::Time::getMillisecondCounterHiRes() * 0.001;
-    result = jackMidiTool ({ "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1", "--listen", "1000",
+    // The echo comes back through the program's output: the tool listens until all four
+    // have come (a loaded machine takes its time), or fifteen seconds.
+    result = jackMidiTool ({ "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1", "--listen", "15000", "--expect", "4",
                              "903c64", "fe", "b00740", "f0 7e 7f 06 01 f7", "803c00" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 

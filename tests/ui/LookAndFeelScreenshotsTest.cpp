@@ -48,6 +48,8 @@ public:
         fn (g);
     }
 
+    // Each control drawn on the sheet must show something in its own area (the sheet
+    // under it is one flat colour).
     void component (int x, int y, juce::Component& c)
     {
         draw (x, y, [&] (juce::Graphics& cg)
@@ -55,17 +57,22 @@ public:
             cg.reduceClipRegion (c.getLocalBounds());
             c.paintEntireComponent (cg, false);
         });
+        const auto area = c.getLocalBounds() + juce::Point<int> (x, y);
+        if (! kvtest::showsDetail (image, area))
+            flat.add (typeid (c).name() + juce::String (" at ") + area.toString());
     }
 
     void save (const juce::String& name)
     {
-        EXPECT_TRUE (kvtest::showsDetail (image)) << name;
+        EXPECT_TRUE (flat.isEmpty()) << name << ": controls that drew nothing: " << flat.joinIntoString ("; ");
+        EXPECT_TRUE (kvtest::showsDetail (image, image.getBounds().withTrimmedTop (30))) << name << ": nothing below the title";
         const auto file = kvtest::saveScreenshot (image, name);
         EXPECT_TRUE (file.existsAsFile()) << name;
     }
 
     juce::Image image;
     juce::Graphics g;
+    juce::StringArray flat;
 };
 
 struct HippySettings : public LookAndFeelSettings

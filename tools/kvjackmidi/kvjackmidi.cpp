@@ -1,4 +1,4 @@
-// kvjackmidi [--to PORT] [--from PORT] [--listen MS] [--gap MS] [--timeout MS] [MESSAGE ...]
+// kvjackmidi [--to PORT] [--from PORT] [--listen MS] [--expect N] [--gap MS] [--timeout MS] [MESSAGE ...]
 //
 // Joins the JACK server (JACK_DEFAULT_SERVER). With --to, waits up to the time-out for
 // the JACK MIDI input port of that full name ("client:port") to exist, connects its
@@ -6,7 +6,8 @@
 // order, --gap milliseconds apart (default 20). With --from, connects that JACK MIDI
 // output port to its own input and prints every message that arrives, one line each
 // as lower-case hex bytes ("903c64"), from the start until --listen milliseconds after
-// the last message was sent (default 500). Exit code 0 when done, 1 when a port never
+// the last message was sent (default 500), or, with --expect, until N messages have
+// arrived (--listen then bounds the wait: a loaded machine answers late). Exit code 0 when done, 1 when a port never
 // appeared or could not be connected (or the process callback never took the
 // messages), 2 on a usage error.
 
@@ -112,8 +113,9 @@ bool waitForPort (jack_client_t* client, const std::string& name, int timeoutMs)
     return false;
 }
 
-void printReceived (Client& c)
+int printReceived (Client& c)
 {
+    int printed = 0;
     unsigned char size = 0;
     while (jack_ringbuffer_peek (c.received, reinterpret_cast<char*> (&size), 1) == 1
            && jack_ringbuffer_read_space (c.received) >= 1u + size)
@@ -126,14 +128,17 @@ void printReceived (Client& c)
             std::printf ("%02x", bytes[i]);
         std::printf ("\n");
         std::fflush (stdout);
+        ++printed;
     }
+
+    return printed;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
     std::string to, from;
-    int listenMs = 500, gapMs = 20, timeoutMs = 10000;
+    int listenMs = 500, gapMs = 20, timeoutMs = 10000, expected = -1, received = 0;
     std::vector<std::vector<unsigned char>> messages;
 
     for (int i = 1; i < argc; ++i)
@@ -144,6 +149,7 @@ int main (int argc, char** argv)
         if (arg == "--to" && hasValue)              to = argv[++i];
         else if (arg == "--from" && hasValue)       from = argv[++i];
         else if (arg == "--listen" && hasValue)     listenMs = std::atoi (argv[++i]);
+        else if (arg == "--expect" && hasValue)     expected = std::atoi (argv[++i]);
         else if (arg == "--gap" && hasValue)        gapMs = std::atoi (argv[++i]);
         else if (arg == "--timeout" && hasValue)    timeoutMs = std::atoi (argv[++i]);
         else
@@ -160,7 +166,7 @@ int main (int argc, char** argv)
 
     if (to.empty() && from.empty())
     {
-        std::fprintf (stderr, "usage: kvjackmidi [--to PORT] [--from PORT] [--listen MS] [--gap MS] [--timeout MS] [MESSAGE ...]\n");
+        std::fprintf (stderr, "usage: kvjackmidi [--to PORT] [--from PORT] [--listen MS] [--expect N] [--gap MS] [--timeout MS] [MESSAGE ...]\n");
         return 2;
     }
 
@@ -227,7 +233,7 @@ int main (int argc, char** argv)
                 const auto size = (unsigned char) m.size();
                 jack_ringbuffer_write (c.toSend, reinterpret_cast<const char*> (&size), 1);
                 jack_ringbuffer_write (c.toSend, reinterpret_cast<const char*> (m.data()), m.size());
-                printReceived (c);
+                received += printReceived (c);
                 std::this_thread::sleep_for (std::chrono::milliseconds (gapMs));
             }
 
@@ -250,9 +256,9 @@ int main (int argc, char** argv)
     if (result == 0 && ! from.empty())
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (listenMs);
-        while (std::chrono::steady_clock::now() < until)
+        while (std::chrono::steady_clock::now() < until && (expected < 0 || received < expected))
         {
-            printReceived (c);
+            received += printReceived (c);
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
         printReceived (c);
