@@ -31,6 +31,15 @@ endforeach()
 add_library(kvjuce STATIC)
 set_target_properties(kvjuce PROPERTIES UNITY_BUILD OFF)
 
+# The program's JACK client is named after the program (JUCE's default is its own name).
+# Only the audio-devices module reads it, so only that module is compiled with it.
+get_target_property(_kv_devices_sources juce::juce_audio_devices INTERFACE_SOURCES)
+foreach(_source IN LISTS _kv_devices_sources)
+    if(_source MATCHES "juce_audio_devices\\.cpp$")
+        set_source_files_properties("${_source}" PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Korvane\"")
+    endif()
+endforeach()
+
 target_link_libraries(kvjuce
     PRIVATE
         juce::juce_core

@@ -201,14 +201,14 @@ void measureXruns (double seconds)
     juce::Thread::sleep (3000);
 
     const auto idleLoad = loadAverage();
-    const int idle = countXruns ("JUCEJack", seconds);
+    const int idle = countXruns ("Korvane", seconds);
     std::printf ("xruns while the application plays untouched over %.0f s: %d (load average %s)\n",
                  seconds, idle, idleLoad.toRawUTF8());
 
     // The probe counts the server's xruns while the performer works the window.
     const auto busyLoad = loadAverage();
     juce::ChildProcess probe;
-    probe.start (juce::StringArray { juce::String (kvtest::toolsDir()) + "/kvjackprobe", "JUCEJack",
+    probe.start (juce::StringArray { juce::String (kvtest::toolsDir()) + "/kvjackprobe", "Korvane",
                                      juce::String ((int) (seconds * 1000.0)), "20000" });
 
     const auto pid = juce::String (app.getPid());

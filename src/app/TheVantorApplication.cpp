@@ -522,8 +522,15 @@ void TheVantorApplication::prepareForQuit()
         ExternalAPI::shutdown();
     }
 
+    // The main window goes before the engine it shows: while it is deleted it still
+    // reads the gig and the engine context, which Globals' shut-down deletes.
     if (mainWindow != nullptr)
+    {
         mainWindow->setVisible (false);
+        commandManager->setFirstCommandTarget (nullptr);
+        MainWindowCommandTargets::clear();
+        mainWindow.reset();
+    }
 
     Globals::shutdown();
 

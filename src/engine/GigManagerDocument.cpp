@@ -8,6 +8,7 @@
 #include "base/NotificationNames.h"
 #include "base/ProgramChangeKey.h"
 #include "base/SafeFileWriter.h"
+#include "base/UserFolders.h"
 #include "base/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineContext.h"
@@ -364,7 +365,12 @@ juce::File GigManager::getLastDocumentOpened()
     if (recent.getNumFiles() > 0)
         return recent.getFile (0);
 
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("New Gig.gig");
+    // Before any gig was opened, the save and open dialogs start in Korvane's own
+    // documents folder, where its recordings, scripts and favourites live too.
+    const auto documents = getDocumentsFolder();
+    const auto folder = documents.isNotEmpty() ? juce::File (documents)
+                                               : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return folder.getChildFile ("New Gig.gig");
 }
 
 void GigManager::setLastDocumentOpened (const juce::File& file)

@@ -6,6 +6,7 @@
 #include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/MidiPortDirectory.h"
+#include "mididevice/JuceMidiDeviceBackend.h"
 #include "mididevice/KVAudioDeviceManager.h"
 
 namespace
@@ -36,12 +37,15 @@ namespace
 
     bool hasMidiOutputDevice()
     {
-        return ! juce::MidiOutput::getAvailableDevices().isEmpty();
+        return JuceMidiDeviceBackend::isServiceAvailable() && ! juce::MidiOutput::getAvailableDevices().isEmpty();
     }
 
     juce::StringArray serviceDeviceNames (bool input)
     {
         juce::StringArray names;
+        if (! JuceMidiDeviceBackend::isServiceAvailable())
+            return names;
+
         for (auto& device : input ? juce::MidiInput::getAvailableDevices() : juce::MidiOutput::getAvailableDevices())
             names.add (device.name);
         return names;

@@ -1,5 +1,7 @@
 #include "mididevice/JuceMidiDeviceBackend.h"
 
+#include <unistd.h>
+
 namespace
 {
 juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
@@ -34,8 +36,34 @@ JuceMidiDeviceBackend::~JuceMidiDeviceBackend()
     openInputs.clear();
 }
 
-juce::StringArray JuceMidiDeviceBackend::getInputDeviceNames()   { return makeNamesUnique (namesOf (juce::MidiInput::getAvailableDevices())); }
-juce::StringArray JuceMidiDeviceBackend::getOutputDeviceNames()  { return namesOf (juce::MidiOutput::getAvailableDevices()); }
+bool JuceMidiDeviceBackend::isServiceAvailable()
+{
+   #if JUCE_LINUX
+    static const bool available = []
+    {
+        const char* device = "/dev/snd/seq";
+        const bool canOpen = ::access (device, R_OK | W_OK) == 0;
+
+        if (! canOpen)
+            juce::Logger::writeToLog ("MIDI: the ALSA sequencer (" + juce::String (device)
+                                      + ") is not available; MIDI ports come through JACK only");
+        return canOpen;
+    }();
+    return available;
+   #else
+    return true;
+   #endif
+}
+
+juce::StringArray JuceMidiDeviceBackend::getInputDeviceNames()
+{
+    return isServiceAvailable() ? makeNamesUnique (namesOf (juce::MidiInput::getAvailableDevices())) : juce::StringArray();
+}
+
+juce::StringArray JuceMidiDeviceBackend::getOutputDeviceNames()
+{
+    return isServiceAvailable() ? namesOf (juce::MidiOutput::getAvailableDevices()) : juce::StringArray();
+}
 
 bool JuceMidiDeviceBackend::setInputOpen (const juce::String& name, bool shouldBeOpen)
 {
@@ -56,6 +84,9 @@ bool JuceMidiDeviceBackend::setInputOpen (const juce::String& name, bool shouldB
         {
             if (existing != openInputs.end())
                 return true;
+
+            if (! isServiceAvailable())
+                return false;
 
             const auto devices = juce::MidiInput::getAvailableDevices();
             const auto names = makeNamesUnique (namesOf (devices));
@@ -94,6 +125,9 @@ bool JuceMidiDeviceBackend::isInputOpen (const juce::String& name) const
 
 std::unique_ptr<KVMidiOutput> JuceMidiDeviceBackend::openOutput (int index)
 {
+    if (! isServiceAvailable())
+        return {};
+
     const auto devices = juce::MidiOutput::getAvailableDevices();
     if (! juce::isPositiveAndBelow (index, devices.size()))
         return {};

@@ -20,6 +20,11 @@ public:
     JuceMidiDeviceBackend();
     ~JuceMidiDeviceBackend() override;
 
+    /** False when the platform's MIDI service cannot be opened (no ALSA sequencer device):
+        then no port is listed or opened through it, so its library prints no error on each
+        look; the absence is logged once. Any thread. */
+    static bool isServiceAvailable();
+
     juce::StringArray getInputDeviceNames() override;
     juce::StringArray getOutputDeviceNames() override;
     bool setInputOpen (const juce::String& name, bool shouldBeOpen) override;

@@ -12,6 +12,8 @@
 #include "plugins/PluginManagerWindow.h"
 #include "ui/MessageBoxes.h"
 
+#include <cstdlib>
+
 std::atomic<bool> PluginManager::pluginScanInProgress { false };
 
 //==============================================================================
@@ -51,7 +53,7 @@ public:
         }
 
         format = owner.formats.getFormat (formatIndex);
-        auto folders = format->getDefaultLocationsToSearch();
+        auto folders = getDefaultScanFolders (*format);
         if (folders.getNumPaths() > 0 && owner.optionsFile != nullptr)
             folders = getLastPluginScanPath (owner.optionsFile, *format);
 
@@ -526,7 +528,20 @@ juce::FileSearchPath PluginManager::getLastPluginScanPath (juce::PropertiesFile*
     const auto key = juce::String (OptionKeys::lastPluginScanPath_) + format.getName();
     if (properties != nullptr && properties->containsKey (key))
         return juce::FileSearchPath (properties->getValue (key));
-    return format.getDefaultLocationsToSearch();
+    return getDefaultScanFolders (format);
+}
+
+juce::FileSearchPath PluginManager::getDefaultScanFolders (juce::AudioPluginFormat& format)
+{
+    auto folders = format.getDefaultLocationsToSearch();
+
+    // Linux distributions install native VST2 plug-ins in "lxvst" folders beside (or
+    // instead of) "vst"; VST_PATH, when set (even empty), names the folders exactly.
+    if (format.getName() == "VST" && std::getenv ("VST_PATH") == nullptr)
+        for (auto* folder : { "/usr/lib/lxvst", "/usr/local/lib/lxvst", "~/.lxvst" })
+            folders.addIfNotAlreadyThere (juce::File (folder));
+
+    return folders;
 }
 
 void PluginManager::setLastPluginScanPath (juce::PropertiesFile* properties, juce::AudioPluginFormat& format,

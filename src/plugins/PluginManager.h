@@ -144,6 +144,9 @@ public:
 
     /** The folders saved for the format, or its default folders. */
     static juce::FileSearchPath getLastPluginScanPath (juce::PropertiesFile* properties, juce::AudioPluginFormat& format);
+    /** The folders a format is scanned in until the performer chooses others: the
+        format's own, and for VST2 also the "lxvst" folders of Linux distributions. */
+    static juce::FileSearchPath getDefaultScanFolders (juce::AudioPluginFormat& format);
     static void setLastPluginScanPath (juce::PropertiesFile* properties, juce::AudioPluginFormat& format,
                                        const juce::FileSearchPath& folders);
 

@@ -105,7 +105,7 @@ struct GigEndToEnd : public ::testing::Test
         into its inputs (-1 when the probe could not measure). */
     static double outputPeak()
     {
-        const auto result = tool ("kvjackprobe", { "JUCEJack", "400", "10000" });
+        const auto result = tool ("kvjackprobe", { "Korvane", "400", "10000" });
         if (result.exitCode != 0 || ! result.output.startsWith ("peak "))
             return -1.0;
         return result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue();

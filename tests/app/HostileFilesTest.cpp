@@ -51,7 +51,7 @@ struct HostileFiles : public ::testing::Test
     /** The loudest sample the application gives while a -6 dBFS sine plays into it. */
     static double outputPeak()
     {
-        const auto result = kvtest::runTool ("kvjackprobe", { "JUCEJack", "300", "10000" });
+        const auto result = kvtest::runTool ("kvjackprobe", { "Korvane", "300", "10000" });
         if (result.exitCode != 0 || ! result.output.startsWith ("peak "))
             return -1.0;
         return result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue();

@@ -92,7 +92,7 @@ struct JackMidiProcess : public ::testing::Test
     /** The loudest sample of the application's outputs over 300 ms (-1: not measured). */
     static double outputPeak()
     {
-        const auto result = kvtest::runTool ("kvjackprobe", { "JUCEJack", "300", "10000" });
+        const auto result = kvtest::runTool ("kvjackprobe", { "Korvane", "300", "10000" });
         if (result.exitCode != 0 || ! result.output.startsWith ("peak "))
             return -1.0;
         return result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue();

@@ -29,6 +29,10 @@ namespace kvtest
 class KorvaneProcess
 {
 public:
+    /** An environment value that leaves the variable out of the program's environment
+        (e.g. VST_PATH, so that the program scans its default plug-in folders). */
+    static constexpr const char* unset = "\x01unset";
+
     KorvaneProcess (const juce::StringArray& args, const juce::StringPairArray& environment,
                     const juce::File& workingFolder = juce::File::getCurrentWorkingDirectory())
     {
@@ -51,6 +55,11 @@ public:
         // machine's plug-ins would take a minute.
         env.set ("VST_PATH", "");
         env.addArray (environment);
+
+        const auto keys = env.getAllKeys();   // a copy: entries are removed below
+        for (auto& key : keys)
+            if (env[key] == unset)
+                env.remove (juce::StringRef (key));
 
         std::vector<std::string> envStrings;
         for (auto& key : env.getAllKeys())

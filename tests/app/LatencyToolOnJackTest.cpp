@@ -57,8 +57,8 @@ TEST_F (LatencyToolOnJack, TheLoopBackOfTheApplicationsOwnPortsIsMeasured)
     ASSERT_GT (device->getActiveInputChannels().countNumberOfSetBits(), 0);
     ASSERT_GT (device->getActiveOutputChannels().countNumberOfSetBits(), 0);
 
-    const auto outputs = ownPorts ("JUCEJack", true);
-    const auto inputs = ownPorts ("JUCEJack", false);
+    const auto outputs = ownPorts ("Korvane", true);
+    const auto inputs = ownPorts ("Korvane", false);
     ASSERT_FALSE (outputs.isEmpty()) << ProcessLauncher::run ({ "jack_lsp", "-p" }, 10000).output;
     ASSERT_FALSE (inputs.isEmpty());
     // What start-up posted has run (a device restart would drop the connection).

@@ -151,7 +151,7 @@ struct MidiControlEndToEnd : public ::testing::Test
     /** The loudest sample of the outputs while a -6 dBFS sine plays into the inputs. */
     static double outputPeak()
     {
-        const auto result = kvtest::runTool ("kvjackprobe", { "JUCEJack", "400", "10000" });
+        const auto result = kvtest::runTool ("kvjackprobe", { "Korvane", "400", "10000" });
         if (result.exitCode != 0 || ! result.output.startsWith ("peak "))
             return -1.0;
         return result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue();

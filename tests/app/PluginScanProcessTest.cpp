@@ -2,6 +2,7 @@
 // plug-ins beside two faulty ones (one crashes while described, one hangs), each
 // examined by the scan program, never inside the application.
 
+#include "base/ProcessLauncher.h"
 #include "plugins/CrashedPluginsFile.h"
 
 #include "../engine/GigFileBuilder.h"
@@ -318,4 +319,52 @@ TEST_F (PluginScanProcess, APluginsForgedDescriptionsStayOutOfTheList)
     ASSERT_GE (own, 0) << files.joinIntoString ("\n").substring (0, 2000);
     EXPECT_EQ (names[own], "KVForgedDescriptions");
     EXPECT_TRUE (failedFiles (*list).isEmpty());
+}
+
+// A performer's first start on a fresh home folder with Debian's plug-in packages: the
+// first scan looks in the standard folders (VST_PATH unset), "lxvst" ones included, and
+// lists the Dragonfly reverbs, the DPF plug-ins and the LSP ones. The program's JACK
+// client carries the program's name, and a machine without the ALSA sequencer gets one
+// log line about it, not the MIDI library's errors.
+TEST_F (PluginScanProcess, AFreshHomeFindsDebiansPluginsInTheStandardFolders)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("VST_PATH", kvtest::KorvaneProcess::unset);
+
+    juce::String jackPorts;
+    {
+        kvtest::KorvaneProcess app ({}, env);
+        ASSERT_EQ (runOnce (app, [&] { jackPorts = ProcessLauncher::run ({ "jack_lsp" }, 10000).output; }), "");
+        EXPECT_EQ (app.getExitCode(), 0) << "signal " << app.getTermSignal() << "\n" << app.getStderr() << kvtest::logOfProcess (logFile(), app);
+
+        EXPECT_TRUE (jackPorts.contains ("Korvane:")) << jackPorts;
+        EXPECT_FALSE (jackPorts.contains ("JUCEJack")) << jackPorts;
+
+        if (! juce::File ("/dev/snd/seq").exists())
+        {
+            EXPECT_FALSE (app.getStderr().contains ("ALSA lib")) << app.getStderr().substring (0, 2000);
+            const auto log = kvtest::logOfProcess (logFile(), app);
+            int mentions = 0;
+            for (auto& line : juce::StringArray::fromLines (log))
+                mentions += line.contains ("ALSA sequencer") ? 1 : 0;
+            EXPECT_EQ (mentions, 1) << log;
+        }
+    }
+
+    auto list = savedPluginList();
+    ASSERT_NE (list, nullptr) << optionsFile().loadFileAsString().substring (0, 2000);
+    const auto written = list->toString();
+
+    for (auto file : { "/usr/lib/lxvst/DragonflyHallReverb-vst.so", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so",
+                       "/usr/lib/lxvst/DragonflyPlateReverb-vst.so", "/usr/lib/lxvst/DragonflyEarlyReflections-vst.so",
+                       "/usr/lib/vst/Kars-vst.so", "/usr/lib/vst/MVerb-vst.so", "/usr/lib/vst/3BandEQ-vst.so",
+                       "/usr/lib/vst/lsp-plugins/comp-delay-mono.so", "/usr/lib/vst/lsp-plugins/compressor-stereo.so" })
+    {
+        if (! juce::File (file).existsAsFile())
+            continue;   // a package this machine lacks
+        auto* plugin = list->getChildByAttribute ("file", file);
+        EXPECT_NE (plugin, nullptr) << file << " not listed";
+        if (plugin != nullptr)
+            EXPECT_EQ (plugin->getStringAttribute ("format"), "VST") << file;
+    }
 }

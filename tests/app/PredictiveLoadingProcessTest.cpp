@@ -130,7 +130,7 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
 
         std::thread probe ([&]
         {
-            result = kvtest::runTool ("kvjackprobe", { "JUCEJack", juce::String (milliseconds), "10000",
+            result = kvtest::runTool ("kvjackprobe", { "Korvane", juce::String (milliseconds), "10000",
                                                        file.getFullPathName() }, milliseconds + 20000);
         });
 

@@ -70,7 +70,7 @@ struct TunerOnJack : public kvtest::KorvaneShowOnJack
         for the time (-1 when the probe could not measure). */
     static double playAndListen (int milliseconds)
     {
-        const auto result = kvtest::runTool ("kvjackprobe", { "JUCEJack", juce::String (milliseconds), "10000" }, milliseconds + 20000);
+        const auto result = kvtest::runTool ("kvjackprobe", { "Korvane", juce::String (milliseconds), "10000" }, milliseconds + 20000);
         if (result.exitCode != 0 || ! result.output.startsWith ("peak "))
             return -1.0;
         return result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue();

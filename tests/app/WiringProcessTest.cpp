@@ -501,7 +501,7 @@ struct WiringProcess : public ::testing::Test
         const auto deadline = juce::Time::getMillisecondCounter() + 4000;
         while (loudest < 0.01 && juce::Time::getMillisecondCounter() < deadline)
         {
-            const auto result = kvtest::runTool ("kvjackprobe", { "JUCEJack", "300", "10000" });
+            const auto result = kvtest::runTool ("kvjackprobe", { "Korvane", "300", "10000" });
             if (result.exitCode == 0 && result.output.startsWith ("peak "))
                 loudest = juce::jmax (loudest, result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue());
         }

@@ -188,7 +188,7 @@ struct MainWindowProcess : public ::testing::Test
     /** The loudest sample the application's outputs give while a sine plays into them. */
     static double outputPeak()
     {
-        const auto result = kvtest::runTool ("kvjackprobe", { "JUCEJack", "400", "10000" });
+        const auto result = kvtest::runTool ("kvjackprobe", { "Korvane", "400", "10000" });
         if (result.exitCode != 0 || ! result.output.startsWith ("peak "))
             return -1.0;
         return result.output.fromFirstOccurrenceOf ("peak ", false, false).trim().getDoubleValue();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 struct ChangeCounter : juce::ChangeListener
@@ -200,4 +202,53 @@ TEST_F (PluginManagerKeywords, AFileThatIsNoKeywordsFileChangesNothingAndSaysWhy
     ASSERT_EQ (1u, boxes.getRequests().size());
     EXPECT_EQ (juce::String ("User keywords not exported"), boxes.getRequests()[0].title);
     EXPECT_TRUE (target.isDirectory());
+}
+
+// Until the performer chooses folders, a scan looks where Linux distributions install
+// plug-ins: the "lxvst" folders beside "vst" for VST2 and the standard VST3 folders.
+// VST_PATH, when set (even empty), names the VST2 folders exactly; chosen folders are kept.
+TEST (PluginManagerFolders, DefaultsFollowLinuxConventionsAndStoredFoldersAreKept)
+{
+    const char* saved = std::getenv ("VST_PATH");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    juce::VSTPluginFormat vst;
+    juce::VST3PluginFormat vst3;
+
+    unsetenv ("VST_PATH");
+    const auto vstDefaults = PluginManager::getDefaultScanFolders (vst);
+    const auto holds = [] (const juce::FileSearchPath& path, const juce::File& folder)
+    {
+        for (int i = 0; i < path.getNumPaths(); ++i)
+            if (path[i] == folder)
+                return true;
+        return false;
+    };
+
+    for (auto folder : { juce::File ("/usr/lib/lxvst"), juce::File ("/usr/local/lib/lxvst"), home.getChildFile (".lxvst"),
+                         juce::File ("/usr/lib/vst") })
+        EXPECT_TRUE (holds (vstDefaults, folder)) << folder.getFullPathName() << " not in " << vstDefaults.toString();
+
+    const auto vst3Defaults = PluginManager::getDefaultScanFolders (vst3);
+    for (auto folder : { juce::File ("/usr/lib/vst3"), juce::File ("/usr/local/lib/vst3"), home.getChildFile (".vst3") })
+        EXPECT_TRUE (holds (vst3Defaults, folder)) << folder.getFullPathName() << " not in " << vst3Defaults.toString();
+
+    setenv ("VST_PATH", "", 1);
+    EXPECT_EQ (0, PluginManager::getDefaultScanFolders (vst).getNumPaths());
+    setenv ("VST_PATH", "/opt/vst", 1);
+    EXPECT_EQ (juce::String ("/opt/vst"), PluginManager::getDefaultScanFolders (vst).toString());
+
+    // What the performer stored stays as stored.
+    unsetenv ("VST_PATH");
+    kvtest::TempFolder folder;
+    juce::PropertiesFile::Options options;
+    options.applicationName = "folders";
+    juce::PropertiesFile optionsFile (folder / "folders.settings", options);
+    EXPECT_EQ (vstDefaults.toString(), PluginManager::getLastPluginScanPath (&optionsFile, vst).toString());
+    PluginManager::setLastPluginScanPath (&optionsFile, vst, juce::FileSearchPath ("/usr/lib/vst"));
+    EXPECT_EQ (juce::String ("/usr/lib/vst"), PluginManager::getLastPluginScanPath (&optionsFile, vst).toString());
+
+    if (saved != nullptr)
+        setenv ("VST_PATH", savedValue.c_str(), 1);
 }

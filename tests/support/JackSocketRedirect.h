@@ -7,7 +7,7 @@ namespace kvtest
     Keeps the JACK sockets of one test apart from every other test's.
 
     JACK names a client's socket after the client alone ("/dev/shm/jack_<client>_<uid>_0"),
-    whatever server it opens on: two clients of the same name ("JUCEJack") opening on two
+    whatever server it opens on: two clients of the same name ("Korvane") opening on two
     servers at once bind one path, and one of them is answered by the other's server. So
     while JACK_SOCKET_FOLDER_VARIABLE names a folder, the paths of JACK's sockets are moved
     into it: in the test process by the bind, connect and unlink defined next to this

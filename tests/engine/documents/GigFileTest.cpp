@@ -14,6 +14,8 @@
 #include "VstDescription.h"
 #include "TestPaths.h"
 
+#include "base/UserFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -199,6 +201,16 @@ TEST (GigFile, AShowSavesReloadsAndSavesAgainToTheSameBytes)
 
     // The gig opened last comes first in the recent list.
     EXPECT_EQ (e.gig().getLastDocumentOpened(), first);
+}
+
+// Before any gig was opened the save and open dialogs start in Korvane's documents
+// folder, not in the home's documents folder among everything else.
+TEST (GigFile, DialogsStartInKorvanesDocumentsFolderBeforeAnyGigWasOpened)
+{
+    kvtest::EngineTestEnvironment e;
+    const auto suggested = e.gig->getLastDocumentOpened();
+    EXPECT_EQ (suggested.getParentDirectory(), juce::File (getDocumentsFolder())) << suggested.getFullPathName();
+    EXPECT_EQ (suggested.getFileName(), juce::String ("New Gig.gig"));
 }
 
 TEST (GigFile, RootAttributesTakeTheirDefaultsAndAreKeptInRange)
