@@ -48,10 +48,16 @@ struct OptionsPagesProcess : public ::testing::Test
     bool writeGig()
     {
         kvtest::GigFileBuilder builder;
-        for (auto* name : { "One", "Two", "Three", "Four" })
+        for (auto* name : { "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight" })
             builder.addRackspace (name);
         juce::String problem;
         return builder.save (gig, problem);
+    }
+
+    /** The rackspace the saved gig is on. */
+    int activeRackspace() const
+    {
+        return kvtest::savedActiveRackspaceAndVariation (gig).upToFirstOccurrenceOf ("/", false, false).getIntValue();
     }
 
     std::unique_ptr<kvtest::KorvaneProcess> start()
@@ -223,20 +229,23 @@ TEST_F (OptionsPagesProcess, AGlobalActionLearnedFromAControllerSwitchesRackspac
         EXPECT_TRUE (stored) << storedOption ("rackspaceNext");
 
         // The learned event acts while it is learned (the learn target hears each event
-        // it learns), so the learn took the gig to the second rackspace; the controller
-        // now switches to the next one.
+        // it learns), so each attempt may have moved the gig on already: the controller
+        // now switches to the rackspace after the one the gig is on.
+        ASSERT_TRUE (saveGig (*app));
+        const auto learnedOn = activeRackspace();
         ASSERT_EQ (jackMidi (controller).exitCode, 0);
         ASSERT_TRUE (saveGig (*app));
-        EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "2/0");
+        EXPECT_EQ (activeRackspace(), learnedOn + 1) << kvtest::savedActiveRackspaceAndVariation (gig);
         quit (*app);
     }
 
     // After a restart the assignment is back: the next rackspace again.
+    const auto reopenedOn = activeRackspace();
     auto app = start();
     ASSERT_NE (app, nullptr);
     ASSERT_EQ (jackMidi (controller).exitCode, 0);
     ASSERT_TRUE (saveGig (*app));
-    EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "3/0");
+    EXPECT_EQ (activeRackspace(), reopenedOn + 1) << kvtest::savedActiveRackspaceAndVariation (gig);
     quit (*app);
 }
 

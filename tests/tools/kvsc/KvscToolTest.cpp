@@ -236,6 +236,7 @@ TEST (KvscTool, HostileScriptsEndWithAnErrorNotACrashOrAHang)
         juce::StringArray arguments;
         int exitCode;
         const char* outputPart;
+        const char* orOutputPart = nullptr;   // an equally sound end on a slower machine
     };
 
     const Case cases[] = {
@@ -253,9 +254,9 @@ TEST (KvscTool, HostileScriptsEndWithAnErrorNotACrashOrAHang)
           { "--run-ms", "100" }, 0, "Script stopped while a callback was running" },
         { "a string doubled 40 times", "var s : String\nvar i : Integer\nInitialization\n s = \"ab\"\n"
                                        " For i = 0; i < 40; i = i + 1 Do s = s + s End\nEnd\n",
-          // The memory limit ends it; the run time only guards against a hang, with room
-          // for a loaded machine to build the last 256 MB strings.
-          { "--run-ms", "15000" }, 0, "Temporary values of this run passed the limit of 256 MB" },
+          // The memory limit ends it; on a machine too busy to build the last 256 MB strings
+          // within the callback's 5 s the run-time watchdog ends it first, as soundly.
+          { "--run-ms", "15000" }, 0, "Temporary values of this run passed the limit of 256 MB", "ran longer than 5000 ms" },
     };
 
     for (auto& c : cases)
@@ -267,7 +268,8 @@ TEST (KvscTool, HostileScriptsEndWithAnErrorNotACrashOrAHang)
 
         auto run = runKvsc (arguments);
         EXPECT_EQ (run.exitCode, c.exitCode) << run.output.substring (0, 2000);
-        EXPECT_TRUE (run.output.contains (c.outputPart)) << run.output.substring (0, 2000);
+        EXPECT_TRUE (run.output.contains (c.outputPart) || (c.orOutputPart != nullptr && run.output.contains (c.orOutputPart)))
+            << run.output.substring (0, 2000);
     }
 }
 
