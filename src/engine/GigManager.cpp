@@ -953,6 +953,7 @@ void GigManager::setTempo (float newBpm, bool temporary)
 
     runTempoCallback (getCurrentRackspace (false));
     runTempoCallback (globalRackspace.get());
+    context.getHost().sendTempoToRemoteClient();
     syncLinkTempo();
 }
 
@@ -1060,6 +1061,7 @@ void GigManager::updateTranspose()
     const int value = globalTranspose.load();
     auto fire = [value] (KVScriptManager& owner) { owner.fireGlobalTransposeEvent (value); };
     notifyScriptOwners (fire, fire, fire, fire);
+    context.getHost().sendGlobalTransposeToRemoteClient();
 }
 
 void GigManager::setSongTranspose (int semitones)
@@ -1069,6 +1071,7 @@ void GigManager::setSongTranspose (int semitones)
 
     songTranspose = semitones;
     updateTranspose();
+    context.getHost().sendSongTransposeToRemoteClient (semitones);
 }
 
 void GigManager::resetTimeAndTransport()

@@ -418,3 +418,54 @@ TEST_F (RackspaceCommandActions, DeletingARackspaceOrVariationThatSongsUseNamesT
     EXPECT_EQ (asked[0].message, "Are you sure you want to remove 'Lead' ?\nThis rackspace is used in song 'Mike'");
     EXPECT_EQ (gig().getNumRackspaces(), 3);
 }
+
+TEST_F (RackspaceCommandActions, EnteringTheSetlistViewPlaysTheCurrentSongPartsRackspaceAndVariation)
+{
+    ASSERT_TRUE (start());
+    auto* song = allSongs().getSong (1);
+    song->transpose = 2;
+    auto* part = song->getPart (0);
+    part->rackspaceIndex = 0;
+    part->variationIndex = 1;
+    allSongs().selectSong (1, 0);
+
+    // Outside the setlist view the performer plays another rackspace.
+    gig().switchToRackspace (2, 0, false, nullptr);
+    ASSERT_EQ (gig().getCurrentRackspaceIndex(), 2);
+
+    ASSERT_TRUE (invoke (C::setlistView));
+    EXPECT_TRUE (kvtest::pumpUntil ([this] { return gig().getCurrentRackspaceIndex() == 0; }))
+        << "still on rackspace " << gig().getCurrentRackspaceIndex();
+    EXPECT_EQ (gig().getCurrentVariationIndex(), 1);
+    EXPECT_EQ (gig().getSongTranspose(), 2);
+}
+
+TEST_F (RackspaceCommandActions, TheGlobalPanelsAndTheGlobalTransposeComeBackAsTheGigWasSaved)
+{
+    ASSERT_TRUE (start());
+    ASSERT_NE (gig().getGlobalRackspace(), nullptr);
+
+    // The performer shows the global rackspace's panels; the gig holds a transpose of 50
+    // (out of range with any song transpose but kept as it is).
+    ASSERT_TRUE (invoke (C::showHideGlobalRackspace));
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return gig().globalRackspaceSelected; }));
+    gig().globalTranspose = 50;
+
+    const auto file = temp / "Global Shown.gig";
+    ASSERT_EQ (gig().saveAs (file, false, false, false), juce::FileBasedDocument::savedOk);
+    auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("globalPanelVisible"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("gTranspose"), "50");
+
+    // Hidden again, then the gig is opened: the panels show, the transpose is 50.
+    ASSERT_TRUE (invoke (C::showHideGlobalRackspace));
+    ASSERT_TRUE (kvtest::pumpUntil ([this] { return ! gig().globalRackspaceSelected; }));
+    gig().globalTranspose = 0;
+
+    app->getMainWindow()->loadGigFile (file);
+    ASSERT_TRUE (kvtest::pumpUntil ([this, &file] { return gig().getFile() == file && gig().getNumRackspaces() == 3; }));
+    EXPECT_TRUE (kvtest::pumpUntil ([this] { return gig().globalRackspaceSelected; })) << "the global panels show again";
+    EXPECT_TRUE (app->getMainWindow()->getCommandStateWords().globalSelected);
+    EXPECT_EQ (gig().globalTranspose.load(), 50) << "stored as read, not clamped to 48";
+}

@@ -541,3 +541,26 @@ TEST (ScriptHost, TheRackspaceHooksRunTheOwnersCallbacksInVariationOrder)
     EXPECT_EQ (global(), 213);
     EXPECT_EQ (journal.getQueued().size(), 3);
 }
+
+TEST (ScriptHost, ASystemFunctionTheOwnerDoesNotProvideFailsTheCompileByName)
+{
+    ScriptCallbackScheduler scheduler;
+    ScriptLogCapture log;
+    TestScriptOwner owner (ScriptOwnerKind::gigScript, "Gig");
+
+    // Declared as a system function, called in the initialization: no owner has it.
+    const auto result = owner.compileSource ("Function NoSuchHelper(x : Integer) System\n"
+                                             "Initialization NoSuchHelper(1) End\n");
+    EXPECT_EQ (result.status, CompileStatus::failed);
+    EXPECT_TRUE (result.message.contains ("NoSuchHelper")) << result.message;
+    EXPECT_FALSE (result.message.contains ("Compilation successful")) << result.message;
+    EXPECT_FALSE (owner.getRuntimeEngine().hasProgram());
+
+    EXPECT_TRUE (pumpUntil ([&log] { return log.getLines().joinIntoString ("|").contains ("NoSuchHelper"); }, 2000))
+        << log.getLines().joinIntoString ("|");
+    EXPECT_TRUE (log.getLines().joinIntoString ("|").contains ("Gig (")) << "the log names the script's owner";
+
+    // The same script without the unknown declaration compiles and loads.
+    EXPECT_TRUE (owner.compileSource ("var x : Integer\nInitialization x = 1 End\n").succeeded());
+    EXPECT_TRUE (owner.getRuntimeEngine().hasProgram());
+}
