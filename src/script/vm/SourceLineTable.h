@@ -23,12 +23,11 @@ public:
     bool isEmpty() const noexcept           { return entries.empty(); }
     int size() const noexcept               { return (int) entries.size(); }
 
-    /** "Error near line " + line + " in file: " + source for the instruction pointer of
-        a failing instruction (already moved past the failing opcode): the first entry
-        that does not start below the address (the last entry when none), whose line less
-        one is reported; the text that tells that no records were kept when the table is
-        empty. With entries at 10 (line 5) and 20 (line 6): 14 and 25 give line 5, 8
-        gives line 4. */
+    /** "Error near line " + line + " in file: " + source for the statement that holds
+        the instruction before the address (the interpreter's instruction pointer has
+        already moved past the failing opcode): the last entry that starts before the
+        address, else the first entry; the text that tells that no records were kept
+        when the table is empty. */
     juce::String getLocationText (int codeAddress) const;
 
     /** The text for an error without line records. */
