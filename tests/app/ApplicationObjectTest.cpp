@@ -244,7 +244,9 @@ TEST_F (ApplicationObject, ASecondStartsGigWaitsForACommandThatRunsTheMessageLoo
 
 TEST_F (ApplicationObject, AQuitRequestGoesAheadWithALabelEditorOrACallOutBoxOpenButNotWithADialog)
 {
-    ASSERT_TRUE (start ("-nosave"));
+    const auto gigFile = temp / "quit.gig";
+    gigFile.replaceWithText ("<VANTOR/>");
+    ASSERT_TRUE (start (gigFile.getFullPathName().quoted() + " -nosave"));
     ASSERT_TRUE (waitForStartup());
 
     auto quitting = []
