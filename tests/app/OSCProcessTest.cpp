@@ -185,7 +185,8 @@ TEST_F (OSCProcess, CommandsSwitchAndListsComeBackAsOneBundleToTheClientOnly)
     EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/GlobalTranspose i 0" }));
     send ({ "/SetGlobalTranspose", "i", "-3" });
     send ({ "/GlobalRackspace/GetGlobalTranspose" });
-    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/GlobalTranspose i -3" }));
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/CurrentGlobalTranspose i -3", "/GlobalTranspose i -3" }))
+        << "the transpose applied is told without asking, then the answer";
     send ({ "/GetGlobalTranspose", "i", "1" });   // an argument: nothing
     EXPECT_TRUE (client.next (800).empty());
 
@@ -194,7 +195,9 @@ TEST_F (OSCProcess, CommandsSwitchAndListsComeBackAsOneBundleToTheClientOnly)
     send ({ "/AdjustBPM", "f", "2.5" });
     send ({ "/SetBPM", "f", "5000" });
     send ({ "/GetCurrentBPM" });
-    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/CurrentBPM f 102.500000" }));
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/CurrentBPM f 100.000000", "/CurrentBPM f 102.500000",
+                                                           "/CurrentBPM f 102.500000" }))
+        << "each tempo set is told, then the answer";
 
     closeAndWait (app, "Osc Show");
     EXPECT_TRUE (app.getStdout().contains ("OSC parse exception caught")) << app.getStdout();
