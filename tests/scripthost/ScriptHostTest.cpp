@@ -371,7 +371,9 @@ TEST (ScriptHost, SourceLocationsOfRunTimeErrors)
 
     const int activate = owner.getSystemCallbackAddress (K::activateCallbackIndex);
     ASSERT_GE (activate, 0);
-    EXPECT_EQ (owner.getSourceLocationText (activate + 4), "Error near line 4 in file: Main");
+    // The pointer has moved past the failing instruction: the first record not below it
+    // (here the statement on line 4 starts there) less one, the callback's own line.
+    EXPECT_EQ (owner.getSourceLocationText (activate + 4), "Error near line 3 in file: Main");
 
     owner.clearScript();
     EXPECT_EQ (owner.getSourceLocationText (activate + 4), "No source information available - check KVScript options");
