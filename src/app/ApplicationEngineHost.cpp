@@ -1,5 +1,7 @@
 #include "app/ApplicationEngineHost.h"
 
+#include "osc/OSCUtils.h"
+
 #include "app/Globals.h"
 #include "base/StatusMessages.h"
 #include "engine/EngineContext.h"
@@ -34,6 +36,21 @@ void ApplicationEngineHost::clearScriptLog()
 void ApplicationEngineHost::setOSCSuspended (bool suspended)
 {
     RackSpaceOSCManager::setSuspended (suspended);
+}
+
+void ApplicationEngineHost::sendTempoToRemoteClient()
+{
+    OSCUtils::sendCurrentBPM();
+}
+
+void ApplicationEngineHost::sendGlobalTransposeToRemoteClient()
+{
+    OSCUtils::sendCurrentGlobalTranspose();
+}
+
+void ApplicationEngineHost::sendSongTransposeToRemoteClient (int semitones)
+{
+    OSCUtils::sendToRemoteClient (OSCUtils::makeIntMessage ("/CurrentSongTranspose", semitones));
 }
 
 void ApplicationEngineHost::emptyMainWindowEditorArea()

@@ -22,6 +22,9 @@ public:
     void setMasterVolume (float position) override;
     void clearScriptLog() override;
     void setOSCSuspended (bool suspended) override;
+    void sendTempoToRemoteClient() override;
+    void sendGlobalTransposeToRemoteClient() override;
+    void sendSongTransposeToRemoteClient (int semitones) override;
     void emptyMainWindowEditorArea() override;
 
     /** The current song of the current setlist, in setlist mode; null otherwise.

@@ -1,4 +1,5 @@
 #include "app/TheVantorApplication.h"
+#include "app/UIStateQueries.h"
 #include "inspectors/AboutBox.h"
 #include "inspectors/MidiAssignmentViewer.h"
 #include "inspectors/PluginsInUseViewer.h"
@@ -39,11 +40,6 @@ juce::File resolvePath (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) ? juce::File (path)
                                              : juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
-bool isBlockingModalComponentActive()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
 }
 } // namespace
 

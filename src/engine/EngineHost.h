@@ -31,6 +31,15 @@ public:
     /** Suspends OSC while a gig file is read or written (true) and resumes it (false). */
     virtual void setOSCSuspended (bool suspended) = 0;
 
+    /** Tell the remote OSC client of a change: the tempo was set ("/CurrentBPM"), the
+        transpose applied ("/CurrentGlobalTranspose"), the song transpose changed
+        ("/CurrentSongTranspose"). Called on the thread that made the change (the message
+        thread, a MIDI input thread, the script thread or Link's); the messages are only
+        queued for OSC's send thread. Nothing by default. */
+    virtual void sendTempoToRemoteClient() {}
+    virtual void sendGlobalTransposeToRemoteClient() {}
+    virtual void sendSongTransposeToRemoteClient (int semitones)   { juce::ignoreUnused (semitones); }
+
     /** Empties the main window's area that shows a block editor (nothing without a main window). */
     virtual void emptyMainWindowEditorArea() = 0;
 

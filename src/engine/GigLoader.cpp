@@ -224,7 +224,7 @@ bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges, bool s
 
     if (model.transpose != gig.globalTranspose)
     {
-        gig.globalTranspose = juce::jlimit (-48, 48, model.transpose);
+        gig.globalTranspose = model.transpose;
         gig.updateTranspose();
     }
 
@@ -288,7 +288,12 @@ bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges, bool s
                            NotificationNames::timePropertiesChanged, NotificationNames::setlistChanged, NotificationNames::rackSpaceSwitched })
         s.broadcast (message);
 
+    // The global rackspace's panels come back as the gig was saved (the switch above
+    // left them hidden).
     gig.globalPanelVisible = model.globalPanelVisible;
+    if (model.globalPanelVisible && gig.getGlobalRackspace() != nullptr && ! s.isSetlistMode())
+        s.broadcast (NotificationNames::showGlobalRackSpace);
+
     gig.setChangedFlag (applyingChanges);
     return true;
 }

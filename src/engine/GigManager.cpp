@@ -954,6 +954,7 @@ void GigManager::setTempo (float newBpm, bool temporary)
 
     runTempoCallback (getCurrentRackspace (false));
     runTempoCallback (globalRackspace.get());
+    context.getHost().sendTempoToRemoteClient();
 
     if (auto* extensions = context.state().extensionEvents.load())
         extensions->tempoChanged (value);
@@ -1068,6 +1069,7 @@ void GigManager::updateTranspose()
     const int value = globalTranspose.load();
     auto fire = [value] (KVScriptManager& owner) { owner.fireGlobalTransposeEvent (value); };
     notifyScriptOwners (fire, fire, fire, fire);
+    context.getHost().sendGlobalTransposeToRemoteClient();
 }
 
 void GigManager::setSongTranspose (int semitones)
@@ -1077,6 +1079,7 @@ void GigManager::setSongTranspose (int semitones)
 
     songTranspose = semitones;
     updateTranspose();
+    context.getHost().sendSongTransposeToRemoteClient (semitones);
 }
 
 void GigManager::resetTimeAndTransport()

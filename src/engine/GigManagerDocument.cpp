@@ -24,6 +24,7 @@
 #include "engine/RackSpacePreset.h"
 #include "engine/RackspaceFileImport.h"
 #include "scripthost/GigScript.h"
+#include "scripthost/KVScriptManager.h"
 #include "base/OptionKeys.h"
 
 #include <utility>
@@ -53,7 +54,8 @@ std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
     if (auto* global = getGlobalRackspace())
     {
         root->setAttribute ("globalStereoCount", GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce());
-        root->setAttribute ("globalPanelVisible", globalPanelVisible ? 1 : 0);
+        // The global rackspace's panels as the performer left them.
+        root->setAttribute ("globalPanelVisible", globalRackspaceSelected ? 1 : 0);
         root->addChildElement (global->createXml (false).release());
     }
 
@@ -395,6 +397,9 @@ void GigManager::newEmptyGig()
     }
 
     auto& s = context;
+
+    // No script of the old gig runs on while its owners go.
+    KVScriptManager::stopAllScripts();
 
     if (auto* extensions = s.state().extensionEvents.load())
         extensions->gigStatusChanged (1);

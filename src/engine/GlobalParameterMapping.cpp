@@ -1,5 +1,7 @@
 #include "engine/GlobalParameterMapping.h"
 
+#include "base/StatusMessages.h"
+
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/PanelWidget.h"
@@ -29,10 +31,16 @@ bool GlobalParameterMapping::mapWidgetToGlobalRackspaceParameter (RackSpace& rac
             if (auto* d = format.getDescription (i); d != nullptr && d->name == name)
                 if (const int id = rackspace.addPlugin (*d); id > 0)
                     blockId = (juce::uint32) id;
+
+        if (blockId != 0)
+            showStatusMessage ("Inserted a \"To Global Rackspace\"plugin block", false);
     }
 
     if (blockId == 0)
+    {
+        showStatusMessage ("###ff600000'To Global Rackspace' plugin not found", true);
         return false;
+    }
 
     widget.setMappedNode (blockId);
     widget.setMappedParameter (n);

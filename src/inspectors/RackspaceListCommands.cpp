@@ -17,7 +17,12 @@
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
+#include "base/ProgramChangeKey.h"
+#include "setlist/Setlist.h"
+#include "setlist/SetlistProgressWindow.h"
+#include "ui/DontShowAgain.h"
 #include "ui/KVModalDialogWindow.h"
+#include "ui/ProgramAndTargetQuestions.h"
 #include "ui/MessageBoxes.h"
 
 namespace
@@ -199,6 +204,175 @@ juce::String makeRemoveQuestion (const juce::String& name)
     return "Are you sure you want to remove '" + name + "' ?";
 }
 
+juce::String makeRemoveQuestion (const juce::String& name, const juce::String& what, int songCount,
+                                 const juce::String& firstSong)
+{
+    auto text = makeRemoveQuestion (name);
+
+    if (songCount > 0)
+    {
+        text << "\nThis " << what << " is used in song '" << firstSong << "'";
+        if (songCount > 1)
+            text << " and " << (songCount - 1) << " more song(s)!";
+    }
+
+    return text;
+}
+
+namespace
+{
+/** The remove question of a rackspace (variation -1) or of one of its variations. */
+juce::String makeRemoveQuestionFor (EngineContext& context, const juce::String& name, int rackspaceIndex, int variationIndex)
+{
+    int songs = 0;
+    juce::String first;
+
+    if (auto* setlists = SetlistCollection::of (context))
+        setlists->findSongPartsUsing (rackspaceIndex, variationIndex, songs, first);
+
+    return makeRemoveQuestion (name, variationIndex < 0 ? "rackspace" : "variation", songs, first);
+}
+
+/** Runs a sort with the window that asks the performer to wait; the window paints
+    before the sort starts and goes when it ends. */
+template <typename Sort>
+void sortWithWaitWindow (EngineContext& context, Sort&& sort)
+{
+    auto* g = context.findGig();
+
+    if (g == nullptr)
+        return;
+
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
+    const SetlistProgressWindow window ("Sorting ... please wait.");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    if ((g = context.findGig()) != nullptr)
+        sort (*g);
+}
+
+bool zeroBasedProgramChanges (EngineContext& context)
+{
+    return context.getBoolOption (OptionKeys::zeroBasedPC);
+}
+
+/** The first program and bank of a renumbering as the performer types them; false
+    when cancelled or refused. */
+bool askFirstProgramChange (EngineContext& context, const juce::String& message, int& program, int& bank)
+{
+    const bool zeroBased = zeroBasedProgramChanges (context);
+    int typed = zeroBased ? 0 : 1, msb = 0, lsb = 0;
+
+    if (! askProgramChangeAndBank ("Reset Program Change numbers?", message, typed, msb, lsb))
+        return false;
+
+    program = (! zeroBased && typed > 0) ? typed - 1 : typed;
+    bank = ProgramChangeKey::bankFromBankSelect (msb, lsb);
+    return true;
+}
+} // namespace
+
+void sortRackspacesByName (EngineContext& context)
+{
+    sortWithWaitWindow (context, [] (GigManager& g) { g.sortRackspacesByName(); });
+}
+
+void sortRackspacesByProgramChange (EngineContext& context)
+{
+    sortWithWaitWindow (context, [] (GigManager& g) { g.sortRackspacesByProgramChange(); });
+}
+
+void resetProgramChangesFirstVariation (EngineContext& context)
+{
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
+    int program = 0, bank = 0;
+
+    if (askFirstProgramChange (context,
+                               "Are you sure you want to reset all Program Change numbers?\nThis will remove all current assignments and assign new Program Change numbers to the first variation of each Rackspace starting with the number you type in below.",
+                               program, bank))
+        if (auto* g = context.findGig())
+            g->resetProgramChangesFirstVariation (program, bank);
+}
+
+void resetProgramChangesEveryVariation (EngineContext& context)
+{
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
+    int program = 0, bank = 0;
+
+    if (askFirstProgramChange (context,
+                               "Are you sure you want to reset all Program Change numbers? This will remove all current assignments and assign new Program Change number to every variation of each Rackspace starting with the number you type in below.",
+                               program, bank))
+        if (auto* g = context.findGig())
+            g->resetProgramChangesEveryVariation (program, bank);
+}
+
+void resetProgramChangesWithBanks (EngineContext& context)
+{
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
+    int msb = 0, lsb = 0;
+
+    if (askBankSelect ("Reset Program Change numbers?",
+                       "Are you sure you want to reset all Program Change numbers? This will remove all current assignments and assign new bank number to each rackspace and new Program Change numbers to every variation of each Rackspace starting with the bank number you type in below.",
+                       msb, lsb))
+        if (auto* g = context.findGig())
+            g->resetProgramChangesWithBanks (ProgramChangeKey::bankFromBankSelect (msb, lsb));
+}
+
+void removeAllProgramChanges (EngineContext& context)
+{
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
+
+    if (DialogService::show ({ DialogService::Icon::question, "Remove all Program Change numbers?",
+                               "Are you sure you want to remove all Program Change numbers? This action will remove all current assignments.",
+                               { "Yes", "No" } }) != 0)
+        return;
+
+    if (auto* g = context.findGig())
+        g->removeAllProgramChanges();
+}
+
+void resetSongPartsToVariation (EngineContext& context)
+{
+    auto* g = context.findGig();
+
+    if (g == nullptr || g->getCurrentRackspaceIndex() < 0)
+        return;
+
+    const RackspaceIdentity named (context, g->getCurrentRackspace (false));
+    const int variation = g->getCurrentVariationIndex();
+
+    if (! showOkCancelBox ("Reset all songs that use the current rackspace/variation to these values?", "Are you sure?",
+                           "OK", "Cancel", true))
+        return;
+
+    // The rackspace asked about, wherever the question left it.
+    const int rackspace = named.findIndex();
+    auto* setlists = SetlistCollection::of (context);
+
+    if (rackspace >= 0 && setlists != nullptr)
+        setlists->resetSongPartsToVariation (rackspace, variation);
+}
+
+void pushSongPartChanges (EngineContext& context)
+{
+    auto* setlists = SetlistCollection::of (context);
+    auto* song = setlists != nullptr && setlists->getCurrentSetlist() != nullptr ? setlists->getCurrentSetlist()->getCurrentSong() : nullptr;
+
+    if (song == nullptr || song->getCurrentSongPart() == nullptr)
+        return;
+
+    auto* part = song->getCurrentSongPart();
+
+    if (! askWithDontShowAgain ("PushSnapshotToVariationPrompt", "Push snapshot?",
+                                "Replace the widget values of the underlying variation with the current snapshot values?\nAll song parts using that variation will be set to these values."))
+        return;
+
+    // The part asked about must still be the current part of that song.
+    auto* current = setlists->getCurrentSetlist();
+    if (current != nullptr && current->getCurrentSong() == song && song->getCurrentSongPart() == part)
+        part->updateVariationFromSnapshot();
+}
+
 void addNewRackspaceInteractive (EngineContext& context, RacksAndVariations* pane)
 {
     auto* g = context.findGig();
@@ -239,7 +413,8 @@ void removeRackspaceWithConfirmation (EngineContext& context)
 
     const RackspaceIdentity named (context, current);
     const DialogService::Request question (DialogService::Icon::question, "Delete rackspace?",
-                                           makeRemoveQuestion (current->getName()), { "Yes", "No" });
+                                           makeRemoveQuestionFor (context, current->getName(), g->getCurrentRackspaceIndex(), -1),
+                                           { "Yes", "No" });
 
     if (DialogService::show (question) != 0)
         return;
@@ -311,7 +486,9 @@ void removeVariationWithConfirmation (EngineContext& context)
     const RackspaceIdentity owner (context, rackspace);
     auto* variation = rackspace->getVariation (rackspace->getState().getActivePreset());
     const DialogService::Request question (DialogService::Icon::question, "Delete variation?",
-                                           makeRemoveQuestion (variation != nullptr ? variation->name : juce::String()),
+                                           makeRemoveQuestionFor (context, variation != nullptr ? variation->name : juce::String(),
+                                                                  g->getCurrentRackspaceIndex(),
+                                                                  rackspace->getState().getActivePreset()),
                                            { "Yes", "No" });
 
     if (DialogService::show (question) != 0)

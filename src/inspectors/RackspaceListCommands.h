@@ -62,4 +62,32 @@ juce::String makeBulkResetQuestion (const juce::String& fromRackspace, const juc
 
 /** The text of the remove questions: "Are you sure you want to remove '<name>' ?" */
 juce::String makeRemoveQuestion (const juce::String& name);
+
+/** The remove question with, when songs use what is removed, the line naming the first
+    of them ("rackspace" or "variation"): "...\nThis rackspace is used in song 'Intro'
+    and 2 more song(s)!". */
+juce::String makeRemoveQuestion (const juce::String& name, const juce::String& what, int songCount,
+                                 const juce::String& firstSong);
+
+//==============================================================================
+/** The rackspaces sorted by name, or with those that own program change numbers first
+    in the order of their lowest number; the window "Sorting ... please wait." shows
+    meanwhile. */
+void sortRackspacesByName (EngineContext& context);
+void sortRackspacesByProgramChange (EngineContext& context);
+
+/** The three renumberings (first variation of each rackspace, every variation, a bank
+    per rackspace) and the removal of every number, each after its question. */
+void resetProgramChangesFirstVariation (EngineContext& context);
+void resetProgramChangesEveryVariation (EngineContext& context);
+void resetProgramChangesWithBanks (EngineContext& context);
+void removeAllProgramChanges (EngineContext& context);
+
+/** After a question: every song part that uses the current rackspace and its current
+    variation drops its snapshot. */
+void resetSongPartsToVariation (EngineContext& context);
+
+/** After a question (which the performer may silence): the current song part's
+    snapshot becomes the widget values of its variation. */
+void pushSongPartChanges (EngineContext& context);
 } // namespace RackspaceListCommands

@@ -20,6 +20,7 @@
 #include "mainwindow/MainWindowMessages.h"
 #include "mainwindow/panes/SetlistPanel.h"
 #include "mainwindow/panes/SlideInMessageComponent.h"
+#include "setlist/SetlistCollection.h"
 #include "ui/UIToolkitServices.h"
 #include "ui/ActivityIndicatorComponent.h"
 
@@ -575,6 +576,17 @@ void MainPanel::setSetlistMode (bool enabled)
             if (auto* r = g->getCurrentRackspace (false))
                 if (auto* variation = r->getVariation (r->getState().getActivePreset()))
                     variation->captureWidgetValues();
+
+        // The current song sounds again: its transpose, and its current part re-selected,
+        // which switches to that part's rackspace and variation.
+        if (auto* setlists = dynamic_cast<SetlistCollection*> (context.findSetlists()))
+            if (auto* setlist = setlists->getCurrentSetlist())
+                if (auto* song = setlist->getCurrentSong())
+                {
+                    if (g != nullptr)
+                        g->setSongTranspose (song->transpose);
+                    setlist->selectSong (setlist->getCurrentSongIndex(), song->getCurrentPartIndex());
+                }
 
         context.broadcast (MainWindowMessages::switchToSetlistView);
         setLastMode (4);

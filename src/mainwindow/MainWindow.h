@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -214,6 +215,16 @@ public:
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
+    /** True when the command has something to do: the main window carries it out
+        itself or a subsystem registered its action (MainWindowCommandTargets). A menu
+        entry that is enabled without one does nothing. */
+    static bool hasCommandAction (int commandID);
+
+    /** The commands the main window carries out itself, by identifier. An action
+        returns false to pass the command on to the action registered for it. */
+    using BuiltInAction = bool (*) (MainWindow&, int commandID);
+    static const std::map<int, BuiltInAction>& getBuiltInCommands();
+
     /** True while a command (or a menu entry) runs; a second one is then ignored. */
     bool isCommandRunning() const noexcept   { return commandDepth > 0; }
 
@@ -263,6 +274,7 @@ private:
     void subscribeToGlobalMessages();
     bool runCommand (int commandID);
     bool runBuiltInCommand (int commandID);
+    static bool runEditCommand (MainWindow&, int commandID);
     void runPreSteps (bool slideHintsOut);
     void createNewInstance();
     void openNamedInstance (int index);

@@ -95,6 +95,8 @@ MainWindowCommands::StateWords MainWindow::getCommandStateWords() const
     if (auto* store = AppProperties::getInstanceIfCreated())
         w.pluginManagerHidden = store->customisationLoaded && store->hidePluginManager;
 
+    w.extensionReload = MainWindowCommandTargets::has (C::reloadThirdPartyLibraries);
+
     // Script editors: told by the subsystem that owns them.
     MainWindowCommandTargets::fillStateWords (w);
     return w;
@@ -267,188 +269,210 @@ bool runPanelEditCommand (MainPanel* panel, int commandID)
 }
 } // namespace
 
-bool MainWindow::runBuiltInCommand (int commandID)
+namespace
 {
-    auto* gig = context.findGig();
-
+/** The status line a wiring view command shows once it has run. */
+const char* wiringCommandStatus (int commandID)
+{
     switch (commandID)
     {
-        case C::openGig:
-            openGig();
-            return true;
-
-        case C::saveGig:
-            saveGig();
-            return true;
-
-        case C::saveGigAs:
-            if (gig != nullptr)
-                gig->saveAsInteractive (true);
-            triggerAsyncUpdate();
-            return true;
-
-        case C::newEmptyGig:
-        case C::newGigFromTemplate:
-            // Plug-in windows close first, then the save question, then the new gig.
-            ::newGigFromTemplate (context, commandID == C::newGigFromTemplate, host->isNoSave());
-            return true;
-
-        case C::createNewInstance:
-            createNewInstance();
-            return true;
-
-        case C::importRackspace:
-            // The same import as a rackspace file dropped on the window, the file chosen
-            // first; while the global rackspace is selected the file replaces it.
-            if (gig != nullptr)
-                RackspaceFileImport::importChosenFile (*gig, mainPanel != nullptr && mainPanel->isGlobalRackspaceToggleOn());
-            return true;
-
-        case C::exportAllRackspaces:
-            if (gig != nullptr)
-                RackspaceFileExport::exportAll (*gig);
-            return true;
-
-        case C::exportRackspace:
-            // The edited rackspace: the global one while it is selected.
-            if (gig != nullptr)
-                RackspaceFileExport::exportOne (mainPanel != nullptr && mainPanel->isGlobalRackspaceToggleOn()
-                                                    ? static_cast<RackSpace*> (gig->getGlobalRackspace())
-                                                    : gig->getCurrentRackspace (false));
-            return true;
-
-        case C::logWindow:
-            if (gig != nullptr && gig->scriptLoggerWindow != nullptr)
-                showAndBringToFront (gig->scriptLoggerWindow);
-            return true;
-
-        case C::rackspaceScriptEditor:
-        {
-            auto* r = mainPanel != nullptr && mainPanel->isGlobalRackspaceToggleOn() && gig != nullptr
-                          ? gig->getGlobalRackspace() : (gig != nullptr ? gig->getCurrentRackspace (false) : nullptr);
-            if (r == nullptr)
-            {
-                juce::MessageManager::callAsync ([]
-                {
-                    DialogService::showMessage (DialogService::Icon::info, "No rackspace selected",
-                                                "A rackspace must be selected before you can open its associated script editor.");
-                });
-                return true;
-            }
-            return false;   // the script editor opens it
-        }
-
-        case C::globalMidiMonitor:
-            bringWindowToFront (host->getMidiMonitorWindow());
-            return true;
-
-        case C::rigManager:
-            RigManagerWindow::show();
-
-            // The program's keys work while the Rig Manager has the focus.
-            if (auto* window = RigManagerWindow::getInstance(); window != nullptr && host->getCommandManager() != nullptr)
-                window->addKeyListener (host->getCommandManager()->getKeyMappings());
-            return true;
-
-        case C::openContentFolders:
-        {
-            const juce::File folder (getDocumentsFolder());
-            if (folder.isDirectory())
-                folder.startAsProcess();
-            return true;
-        }
-
-        case C::closeAllPluginWindows:
-        {
-            RackSpace* kept = nullptr;
-            if (juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown() && gig != nullptr)
-                kept = mainPanel != nullptr && mainPanel->isGlobalRackspaceToggleOn() ? gig->getGlobalRackspace()
-                                                                                       : gig->getCurrentRackspace (false);
-            closeAllPluginWindows (kept);
-            return true;
-        }
-
-        case C::closeActivePluginWindow:
-            if (auto* window = dynamic_cast<PluginWindow*> (juce::TopLevelWindow::getActiveTopLevelWindow()))
-                window->closeButtonPressed();
-            return true;
-
-        case C::closeWindow:
-            closeActiveWindow();
-            return true;
-
-        case C::measureDeviceLatency:
-            showLatencyTester();
-            return true;
-
-        case C::recompileAllScripts:
-            GigManager::recompileAllScripts();
-            return true;
-
-        case C::showHint:
-            host->showRandomHint (true);
-            return true;
-
-        case C::panelsView:
-            switchToRightPaneTab (0);
-            return true;
-
-        case C::wiringView:
-            switchToRightPaneTab (1);
-            return true;
-
-        case C::setlistView:
-            switchToRightPaneTab (0);
-            if (mainPanel != nullptr)
-                mainPanel->setSetlistMode (true);
-            return true;
-
-        case C::cycleViews:
-            cycleViews();
-            return true;
-
-        case C::tunerView:
-            if (mainPanel != nullptr)
-                mainPanel->setTunerMode (! mainPanel->isTunerModeOn());
-            return true;
-
-        case C::toggleWidgetEditMode:
-            clearUndoHistoryNow();
-            context.broadcast (undoUnsupportedMessage);
-            if (mainPanel != nullptr)
-            {
-                if (mainPanel->getRightPaneTabIndex() != 0 || mainPanel->isSetlistModeOn())
-                    mainPanel->showRightPaneTab (0);
-                mainPanel->toggleEditMode();
-            }
-            return true;
-
-        case C::toggleFullScreen:
-            toggleFullScreen();
-            return true;
-
-        case C::insertPlugin:
-            switchToRightPaneTab (1);
-            showQuickPluginFinder (context);
-            return true;
-
-        case C::undo:
-            undoLastAction();
-            return true;
-
-        case C::zoomIn:
-        case C::zoomOut:
-        case C::zoomToFit:
-        case C::fitBlocksToView:
-        case C::copy:
-        case C::paste:
-        case C::duplicate:
-        case C::selectAll:
-            return runWiringCommand (mainPanel, commandID) || runPanelEditCommand (mainPanel, commandID);
-
-        default:
-            return false;
+        case MainWindowCommands::zoomIn:          return "Zoom In";
+        case MainWindowCommands::zoomOut:         return "Zoom Out";
+        case MainWindowCommands::zoomToFit:       return "Zoom To Fit";
+        case MainWindowCommands::fitBlocksToView: return "Fit To Screen";
+        default:                                  return nullptr;
     }
+}
+} // namespace
+
+const std::map<int, MainWindow::BuiltInAction>& MainWindow::getBuiltInCommands()
+{
+    // The commands whose targets the main window holds itself. An action returns false
+    // to let the command go on to the action registered for it elsewhere.
+    static const std::map<int, BuiltInAction> actions
+    {
+        { C::openGig, [] (MainWindow& w, int) { w.openGig(); return true; } },
+        { C::saveGig, [] (MainWindow& w, int) { w.saveGig(); return true; } },
+        { C::saveGigAs, [] (MainWindow& w, int)
+            {
+                if (auto* gig = w.context.findGig())
+                    gig->saveAsInteractive (true);
+                w.triggerAsyncUpdate();
+                return true;
+            } },
+
+        // Plug-in windows close first, then the save question, then the new gig.
+        { C::newEmptyGig, [] (MainWindow& w, int) { ::newGigFromTemplate (w.context, false, w.host->isNoSave()); return true; } },
+        { C::newGigFromTemplate, [] (MainWindow& w, int) { ::newGigFromTemplate (w.context, true, w.host->isNoSave()); return true; } },
+
+        { C::createNewInstance, [] (MainWindow& w, int) { w.createNewInstance(); return true; } },
+
+        // The same import as a rackspace file dropped on the window, the file chosen
+        // first; while the global rackspace is selected the file replaces it.
+        { C::importRackspace, [] (MainWindow& w, int)
+            {
+                if (auto* gig = w.context.findGig())
+                    RackspaceFileImport::importChosenFile (*gig, w.mainPanel != nullptr && w.mainPanel->isGlobalRackspaceToggleOn());
+                return true;
+            } },
+
+        { C::exportAllRackspaces, [] (MainWindow& w, int)
+            {
+                if (auto* gig = w.context.findGig())
+                    RackspaceFileExport::exportAll (*gig);
+                return true;
+            } },
+
+        // The edited rackspace: the global one while it is selected.
+        { C::exportRackspace, [] (MainWindow& w, int)
+            {
+                if (auto* gig = w.context.findGig())
+                    RackspaceFileExport::exportOne (w.mainPanel != nullptr && w.mainPanel->isGlobalRackspaceToggleOn()
+                                                        ? static_cast<RackSpace*> (gig->getGlobalRackspace())
+                                                        : gig->getCurrentRackspace (false));
+                return true;
+            } },
+
+        { C::logWindow, [] (MainWindow& w, int)
+            {
+                if (auto* gig = w.context.findGig(); gig != nullptr && gig->scriptLoggerWindow != nullptr)
+                    showAndBringToFront (gig->scriptLoggerWindow);
+                return true;
+            } },
+
+        { C::rackspaceScriptEditor, [] (MainWindow& w, int)
+            {
+                auto* gig = w.context.findGig();
+                auto* r = w.mainPanel != nullptr && w.mainPanel->isGlobalRackspaceToggleOn() && gig != nullptr
+                              ? gig->getGlobalRackspace() : (gig != nullptr ? gig->getCurrentRackspace (false) : nullptr);
+                if (r == nullptr)
+                {
+                    juce::MessageManager::callAsync ([]
+                    {
+                        DialogService::showMessage (DialogService::Icon::info, "No rackspace selected",
+                                                    "A rackspace must be selected before you can open its associated script editor.");
+                    });
+                    return true;
+                }
+                return false;   // the script editor opens it
+            } },
+
+        { C::globalMidiMonitor, [] (MainWindow& w, int) { bringWindowToFront (w.host->getMidiMonitorWindow()); return true; } },
+
+        { C::rigManager, [] (MainWindow& w, int)
+            {
+                RigManagerWindow::show();
+
+                // The program's keys work while the Rig Manager has the focus.
+                if (auto* window = RigManagerWindow::getInstance(); window != nullptr && w.host->getCommandManager() != nullptr)
+                    window->addKeyListener (w.host->getCommandManager()->getKeyMappings());
+                return true;
+            } },
+
+        { C::openContentFolders, [] (MainWindow&, int)
+            {
+                const juce::File folder (getDocumentsFolder());
+                if (folder.isDirectory())
+                    folder.startAsProcess();
+                return true;
+            } },
+
+        { C::closeAllPluginWindows, [] (MainWindow& w, int)
+            {
+                RackSpace* kept = nullptr;
+                auto* gig = w.context.findGig();
+                if (juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown() && gig != nullptr)
+                    kept = w.mainPanel != nullptr && w.mainPanel->isGlobalRackspaceToggleOn() ? gig->getGlobalRackspace()
+                                                                                               : gig->getCurrentRackspace (false);
+                w.closeAllPluginWindows (kept);
+                return true;
+            } },
+
+        { C::closeActivePluginWindow, [] (MainWindow&, int)
+            {
+                if (auto* window = dynamic_cast<PluginWindow*> (juce::TopLevelWindow::getActiveTopLevelWindow()))
+                    window->closeButtonPressed();
+                return true;
+            } },
+
+        { C::closeWindow, [] (MainWindow& w, int) { w.closeActiveWindow(); return true; } },
+        { C::measureDeviceLatency, [] (MainWindow& w, int) { w.showLatencyTester(); return true; } },
+        { C::recompileAllScripts, [] (MainWindow&, int) { GigManager::recompileAllScripts(); return true; } },
+        { C::showHint, [] (MainWindow& w, int) { w.host->showRandomHint (true); return true; } },
+        { C::panelsView, [] (MainWindow& w, int) { w.switchToRightPaneTab (0); return true; } },
+        { C::wiringView, [] (MainWindow& w, int) { w.switchToRightPaneTab (1); return true; } },
+
+        { C::setlistView, [] (MainWindow& w, int)
+            {
+                w.switchToRightPaneTab (0);
+                if (w.mainPanel != nullptr)
+                    w.mainPanel->setSetlistMode (true);
+                return true;
+            } },
+
+        { C::cycleViews, [] (MainWindow& w, int) { w.cycleViews(); return true; } },
+
+        { C::tunerView, [] (MainWindow& w, int)
+            {
+                if (w.mainPanel != nullptr)
+                    w.mainPanel->setTunerMode (! w.mainPanel->isTunerModeOn());
+                return true;
+            } },
+
+        { C::toggleWidgetEditMode, [] (MainWindow& w, int)
+            {
+                clearUndoHistoryNow();
+                w.context.broadcast (undoUnsupportedMessage);
+                if (w.mainPanel != nullptr)
+                {
+                    if (w.mainPanel->getRightPaneTabIndex() != 0 || w.mainPanel->isSetlistModeOn())
+                        w.mainPanel->showRightPaneTab (0);
+                    w.mainPanel->toggleEditMode();
+                }
+                return true;
+            } },
+
+        { C::toggleFullScreen, [] (MainWindow& w, int) { w.toggleFullScreen(); return true; } },
+
+        { C::insertPlugin, [] (MainWindow& w, int)
+            {
+                w.switchToRightPaneTab (1);
+                showQuickPluginFinder (w.context);
+                return true;
+            } },
+
+        { C::undo, [] (MainWindow&, int) { ::undoLastAction(); return true; } },
+
+        { C::zoomIn, runEditCommand }, { C::zoomOut, runEditCommand }, { C::zoomToFit, runEditCommand },
+        { C::fitBlocksToView, runEditCommand }, { C::copy, runEditCommand }, { C::paste, runEditCommand },
+        { C::duplicate, runEditCommand }, { C::selectAll, runEditCommand },
+    };
+
+    return actions;
+}
+
+bool MainWindow::runEditCommand (MainWindow& w, int commandID)
+{
+    if (runWiringCommand (w.mainPanel, commandID))
+    {
+        if (auto* status = wiringCommandStatus (commandID); status != nullptr && w.mainPanel != nullptr)
+            w.mainPanel->addLogMessage (status, true);
+        return true;
+    }
+
+    return runPanelEditCommand (w.mainPanel, commandID);
+}
+
+bool MainWindow::runBuiltInCommand (int commandID)
+{
+    const auto& actions = getBuiltInCommands();
+    auto found = actions.find (commandID);
+    return found != actions.end() && found->second (*this, commandID);
+}
+
+bool MainWindow::hasCommandAction (int commandID)
+{
+    return getBuiltInCommands().count (commandID) > 0 || MainWindowCommandTargets::has (commandID);
 }
 
 //==============================================================================

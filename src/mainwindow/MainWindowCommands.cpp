@@ -35,6 +35,8 @@ bool songPartSnapshot (const W& w)        { return w.song && w.songPartHasSnapsh
 bool scriptEditor (const W& w)            { return w.scriptEditor; }
 bool lyricsWindow (const W& w)            { return w.lyricsWindow; }
 bool pluginManagerShown (const W& w)      { return ! w.pluginManagerHidden; }
+// Offered only once an extension loader is there to reload the libraries.
+bool extensionReload (const W& w)         { return w.extensionReload; }
 bool globalToggleAllowed (const W& w)     { return ! w.setlistMode && ! w.editMode; }
 // The wiring view shows only while the setlist view is hidden.
 bool wiringShowing (const W& w)           { return w.wiringShowing && ! w.setlistMode; }
@@ -152,7 +154,7 @@ const std::vector<MainWindowCommands::Entry> table
     { 0x30063, "Zoom Out", "", { shift('o') }, wiringShowing },
     { 0x30064, "Zoom Blocks To Fit", "", { shift('f') }, wiringShowing },
     { 0x30065, "Fit Blocks To Current View", "", { ctrl_shift('f') }, wiringShowing },
-    { 0x3006e, "Reload Third Party Libraries", "", {}, always },
+    { 0x3006e, "Reload Third Party Libraries", "", {}, extensionReload },
 };
 } // namespace
 

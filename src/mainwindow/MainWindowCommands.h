@@ -163,6 +163,7 @@ public:
         bool editMode = false;             ///< the right pane's widget edit mode is on
         bool wiringShowing = false;        ///< the setlist view is hidden and the right pane shows the wiring
         bool pluginManagerHidden = false;  ///< the customisation file hides the plug-in manager
+        bool extensionReload = false;      ///< an extension loader offers to reload the libraries
     };
 
     /** One row of the table. */

@@ -11,17 +11,19 @@
 #include "engine/GigManager.h"
 #include "osc/OSCServer.h"
 #include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "setlist/SongPart.h"
 
 #include <limits>
 
-namespace
-{
-void sendToRemoteClient (const juce::OSCMessage& message)
+void OSCUtils::sendToRemoteClient (const juce::OSCMessage& message)
 {
     if (auto* server = OSCServer::getInstanceIfExists())
         server->sendMessage (message);
 }
 
+namespace
+{
 /** The engine context of the OSC server everything here is sent through; null while
     there is no server (nothing is sent then). */
 EngineContext* serverContext()
@@ -96,8 +98,11 @@ void OSCUtils::subscribeToNotifications()
         };
     };
 
+    bus->subscribe (NotificationNames::rebuildSongPartPanels, this, [] { sendNextAndPreviousSongNames(); });
+    bus->subscribe (NotificationNames::songPartChanged, this, [] { sendPartOverridesRackspace(); });
     bus->subscribe (NotificationNames::switchToSetlistView, this, whenOn ("/SwitchedToSetlistView"));
     bus->subscribe (NotificationNames::setlistChanged, this, whenOn ("/SetListChanged"));
+    bus->subscribe (NotificationNames::songOrPartSwitched, this, [] { sendCurrentSongAndNeighbours(); });
     bus->subscribe (NotificationNames::switchToRackspaceView, this, whenOn ("/SwitchedToRackspaceView"));
 }
 
@@ -304,4 +309,122 @@ void OSCUtils::sendSongParts()
     buildSongPartsBundle (bundle);
     if (auto* server = OSCServer::getInstanceIfExists())
         server->sendBundleToRemoteClient (bundle);
+}
+
+void OSCUtils::sendPartOverridesRackspace()
+{
+    if (! RuntimeFlags::oscEnabled.load())
+        return;
+
+    bool overrides = false;
+    auto* context = serverContext();
+
+    if (auto* collection = setlists(); collection != nullptr && context != nullptr && context->isSetlistMode())
+    {
+        const SetlistCollection::ModelLock lock (*collection);
+        if (auto* song = collection->getCurrentSong())
+            if (auto* part = song->getCurrentSongPart())
+                overrides = part->getSnapshot() != nullptr;
+    }
+
+    sendToRemoteClient (makeIntMessage ("/PartOverridesRackspace", overrides ? 1 : 0));
+}
+
+void OSCUtils::sendNextAndPreviousSongNames()
+{
+    if (! RuntimeFlags::oscEnabled.load())
+        return;
+
+    auto* collection = setlists();
+    if (collection == nullptr)
+        return;
+
+    juce::OSCBundle bundle;
+    {
+        const SetlistCollection::ModelLock lock (*collection);
+        auto* setlist = collection->getCurrentSetlist();
+        if (setlist == nullptr)
+            return;
+        bundle.addElement (makeStringMessage ("/NextSongName", setlist->getNextSongName()));
+        bundle.addElement (makeStringMessage ("/PrevSongName", setlist->getPreviousSongName()));
+    }
+
+    if (auto* server = OSCServer::getInstanceIfExists())
+        server->sendBundleToRemoteClient (bundle);
+}
+
+void OSCUtils::sendCurrentSongInfo (int songIndex, int partIndex)
+{
+    if (! RuntimeFlags::oscEnabled.load())
+        return;
+
+    auto* collection = setlists();
+    if (collection == nullptr)
+        return;
+
+    juce::OSCBundle bundle;
+    juce::String songName;
+    {
+        const SetlistCollection::ModelLock lock (*collection);
+        auto* setlist = collection->getCurrentSetlist();
+        auto* song = setlist != nullptr ? setlist->getSong (songIndex) : nullptr;
+        if (song == nullptr)
+            return;
+
+        songName = song->getName();
+        bundle.addElement (makeStringMessage ("/CurrentSongName", songName));
+
+        juce::OSCMessage info ("/CurrentSongInfo");
+        info.addString (song->artist);
+        info.addString (Song::getKeyName (song->rootNote) + (song->usesMinorKey ? " Minor" : " Major"));
+        info.addInt32 (song->transpose);
+        info.addFloat32 (song->bpm);
+        info.addInt32 (song->sigNum);
+        info.addInt32 (song->sigDen);
+        bundle.addElement (info);
+
+        bundle.addElement (makeIntMessage ("/CurrentSongIndex", songIndex));
+        bundle.addElement (juce::OSCMessage ("/SongPartsStart"));
+        for (int i = 0; i < song->getNumParts(); ++i)
+            bundle.addElement (makeStringMessage ("/SongPart" + juce::String (i) + "Name", song->getPart (i)->getName()));
+        bundle.addElement (juce::OSCMessage ("/SongPartsEnd"));
+        bundle.addElement (makeSelectSongPartMessage (partIndex));
+
+        auto* part = partIndex >= 0 && partIndex < song->getNumParts() ? song->getPart (partIndex) : nullptr;
+        bundle.addElement (makeStringMessage ("/SelectedSongPartName", part != nullptr ? part->getName() : juce::String()));
+    }
+
+    if (auto* server = OSCServer::getInstanceIfExists())
+        server->sendBundleToRemoteClient (bundle);
+
+    if (RuntimeFlags::oscEnableTxRackspacesAndSongs.load())
+    {
+        auto m = makeStringMessage ("/Korvane/SwitchToSong", songName);
+        m.addInt32 (partIndex);
+        sendToRemoteClient (m);
+    }
+}
+
+void OSCUtils::sendCurrentSongAndNeighbours()
+{
+    if (! RuntimeFlags::oscEnabled.load())
+        return;
+
+    auto* collection = setlists();
+    if (collection == nullptr)
+        return;
+
+    int songIndex = -1, partIndex = -1;
+    {
+        const SetlistCollection::ModelLock lock (*collection);
+        auto* setlist = collection->getCurrentSetlist();
+        auto* song = setlist != nullptr ? setlist->getCurrentSong() : nullptr;
+        if (song == nullptr)
+            return;
+        songIndex = setlist->getCurrentSongIndex();
+        partIndex = song->getCurrentPartIndex();
+    }
+
+    sendCurrentSongInfo (songIndex, partIndex);
+    sendNextAndPreviousSongNames();
 }

@@ -39,6 +39,9 @@ public:
         number too large for int32 stays a string. */
     static juce::OSCMessage messageFromText (const juce::String& text);
 
+    /** Queues the message for the remote client (nothing without an OSC server). */
+    static void sendToRemoteClient (const juce::OSCMessage& message);
+
     /** Hands the message to the OSC server unchanged. */
     static void sendMessage (const juce::OSCMessage& message, const juce::String& host, int port, bool immediately);
 
@@ -81,6 +84,25 @@ public:
 
     /** The song parts bundle, to the remote client. */
     static void sendSongParts();
+
+    /** "/PartOverridesRackspace": 1 in setlist mode while the current song part holds a
+        snapshot, else 0 (OSC on). */
+    static void sendPartOverridesRackspace();
+
+    /** One bundle with "/NextSongName" and "/PrevSongName" of the current setlist (OSC
+        on, with a current setlist). */
+    static void sendNextAndPreviousSongNames();
+
+    /** One bundle about the song at songIndex of the current setlist (OSC on):
+        "/CurrentSongName", "/CurrentSongInfo" (artist, key, transpose, bpm, signature),
+        "/CurrentSongIndex", the song parts, "/SelectSongPart" and
+        "/SelectedSongPartName"; then "/Korvane/SwitchToSong" when songs are sent to
+        other instances. */
+    static void sendCurrentSongInfo (int songIndex, int partIndex);
+
+    /** In setlist mode with a current song: its information and the neighbouring song
+        names (what "/Refresh" and a song or part switch send). */
+    static void sendCurrentSongAndNeighbours();
 
 private:
     void subscribeToNotifications();

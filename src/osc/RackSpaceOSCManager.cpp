@@ -624,9 +624,11 @@ void RackSpaceOSCManager::registerApplicationCommands()
         if (gig == nullptr)
             return;
 
-        // The current song's information and its neighbours come with songs; the
-        // setlists hold none yet. Then the widget lists with their states, then the
-        // panel state of the rackspace whose command this is.
+        // In setlist mode the current song's information and its neighbours, then the
+        // widget lists with their states, then the panel state of the rackspace whose
+        // command this is.
+        if (inSetlistMode (*engine))
+            OSCUtils::sendCurrentSongAndNeighbours();
         if (auto* current = gig->getCurrentRackspace (false))
             sendBundle (buildWidgetList (*current, true));
         if (auto* global = gig->getGlobalRackspace())

@@ -396,13 +396,18 @@ bool KVScriptManager::compileSource()
                 compiledDocument = compiled.document;
             }
 
-            // A load failure is reported by the engine itself.
+            // A program that calls a system function this owner does not provide is not
+            // loaded: the compile fails with the name, and the script log says so.
             try
             {
                 engine->loadProgram (*compiled.program);
             }
-            catch (const KVScriptRuntimeException&)
+            catch (const KVScriptRuntimeException& e)
             {
+                const auto problem = juce::String::fromUTF8 (e.what());
+                ScriptRuntimeLog::postScriptLogLine (getMessagePrefix() + problem, true);
+                sourceFiles.clear();
+                throw std::invalid_argument (problem.toStdString());
             }
 
             loaded = true;

@@ -11,6 +11,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowCommandTargets.h"
 
+#include "../ui/UiTestSupport.h"
 #include "JackServer.h"
 #include "TempFolder.h"
 
@@ -239,4 +240,34 @@ TEST_F (ApplicationObject, ASecondStartsGigWaitsForACommandThatRunsTheMessageLoo
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (getGigManager()->getFile(), second) << "it opens once the command has ended";
     MainWindowCommandTargets::set (MainWindowCommands::pluginsInUse, nullptr);
+}
+
+TEST_F (ApplicationObject, AQuitRequestGoesAheadWithALabelEditorOrACallOutBoxOpenButNotWithADialog)
+{
+    const auto gigFile = temp / "quit.gig";
+    gigFile.replaceWithText ("<VANTOR/>");
+    ASSERT_TRUE (start (gigFile.getFullPathName().quoted() + " -nosave"));
+    ASSERT_TRUE (waitForStartup());
+
+    auto quitting = []
+    {
+        auto* globals = Globals::getInstanceIfExists();
+        return globals == nullptr || globals->getEngineContext().state().shuttingDown.load();
+    };
+
+    {
+        // A real dialog: the request is ignored and the program goes on.
+        juce::AlertWindow alert ("Alert", "On top", juce::MessageBoxIconType::WarningIcon);
+        alert.addToDesktop (0);
+        alert.enterModalState (false);
+        app->systemRequestedQuit();
+        EXPECT_FALSE (quitting()) << "quit while a dialog is open";
+        alert.exitModalState (0);
+    }
+
+    // A call-out box (a widget's value editor, say) does not hold the quit back.
+    uitest::CallOutOnDesktop callOut;
+    ASSERT_TRUE (callOut.box != nullptr && callOut.box->isCurrentlyModal (false));
+    app->systemRequestedQuit();
+    EXPECT_TRUE (quitting()) << "the quit request was ignored";
 }

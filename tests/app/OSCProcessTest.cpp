@@ -185,7 +185,8 @@ TEST_F (OSCProcess, CommandsSwitchAndListsComeBackAsOneBundleToTheClientOnly)
     EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/GlobalTranspose i 0" }));
     send ({ "/SetGlobalTranspose", "i", "-3" });
     send ({ "/GlobalRackspace/GetGlobalTranspose" });
-    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/GlobalTranspose i -3" }));
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/CurrentGlobalTranspose i -3", "/GlobalTranspose i -3" }))
+        << "the transpose applied is told without asking, then the answer";
     send ({ "/GetGlobalTranspose", "i", "1" });   // an argument: nothing
     EXPECT_TRUE (client.next (800).empty());
 
@@ -194,7 +195,9 @@ TEST_F (OSCProcess, CommandsSwitchAndListsComeBackAsOneBundleToTheClientOnly)
     send ({ "/AdjustBPM", "f", "2.5" });
     send ({ "/SetBPM", "f", "5000" });
     send ({ "/GetCurrentBPM" });
-    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/CurrentBPM f 102.500000" }));
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/CurrentBPM f 100.000000", "/CurrentBPM f 102.500000",
+                                                           "/CurrentBPM f 102.500000" }))
+        << "each tempo set is told, then the answer";
 
     closeAndWait (app, "Osc Show");
     EXPECT_TRUE (app.getStdout().contains ("OSC parse exception caught")) << app.getStdout();
@@ -811,4 +814,70 @@ TEST_F (OSCProcess, ARemovedGlobalRackspaceBlockNoLongerAnswers)
 
     closeAndWait (app, title);
     EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
+}
+
+TEST_F (OSCProcess, TheClientHearsOfSongsTempoAndTransposeWithoutAsking)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeOptions (port);
+
+    // Two songs: "Intro" (parts "Verse", "Chorus") and "Ballad" (by "The Band", in D minor,
+    // transposed by 2, 96 BPM in 3/4).
+    const auto gig = folder.get().getChildFile ("Osc Songs.gig");
+    {
+        kvtest::GigFileBuilder builder;
+        for (auto* name : { "One", "Two" })
+            builder.addRackspace (name);
+        builder.addSong ("Intro", { "Verse", "Chorus" });
+        auto* ballad = builder.addSong ("Ballad", { "Only" });
+        ballad->artist = "The Band";
+        ballad->rootNote = 2;
+        ballad->usesMinorKey = true;
+        ballad->transpose = 2;
+        ballad->bpm = 96.0f;
+        ballad->sigNum = 3;
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    startAndWait (app, "Osc Songs");
+    ASSERT_FALSE (HasFailure());
+
+    // The tempo and the transpose, however they are set, come back to the client.
+    send ({ "/SetBPM", "f", "98" });
+    EXPECT_TRUE (client.nextMessages().contains ("/CurrentBPM f 98.000000"));
+    send ({ "/SetGlobalTranspose", "i", "3" });
+    EXPECT_TRUE (client.nextMessages().contains ("/CurrentGlobalTranspose i 3"));
+
+    // Selecting a song in the setlist view: its information, its parts, the part
+    // selected and its neighbours; its transpose goes out as the song transpose.
+    send ({ "/Actions/SetlistView" });
+    client.nextMessages();
+    send ({ "/SelectSongByIndex", "ii", "1", "0" });
+    const auto selected = client.nextMessages();
+    const juce::String key = Song::getKeyName (2) + " Minor";
+    for (auto* expected : { "/CurrentSongName s \"Ballad\"", "/CurrentSongIndex i 1", "/SongPartsStart", "/SongPart0Name s \"Only\"",
+                            "/SongPartsEnd", "/SelectSongPart i 0", "/SelectedSongPartName s \"Only\"", "/NextSongName s \"\"",
+                            "/PrevSongName s \"Intro\"", "/CurrentSongTranspose i 2" })
+        EXPECT_TRUE (selected.contains (expected)) << expected << " in " << selected.joinIntoString ("|");
+    EXPECT_TRUE (selected.contains ("/CurrentSongInfo ssifii \"The Band\" \"" + key + "\" 2 96.000000 3 4"))
+        << selected.joinIntoString ("|");
+    EXPECT_LT (selected.indexOf ("/CurrentSongName s \"Ballad\""), selected.indexOf ("/NextSongName s \"\""))
+        << "the song first, then its neighbours";
+
+    // A snapshot of the part overrides the rackspace; clearing it gives the rackspace back.
+    send ({ "/SongPart/TakeSnapshot" });
+    EXPECT_TRUE (client.nextMessages().contains ("/PartOverridesRackspace i 1"));
+    send ({ "/SongPart/ClearSnapshot" });
+    EXPECT_TRUE (client.nextMessages().contains ("/PartOverridesRackspace i 0"));
+
+    // "/Refresh" in the setlist view begins with the current song.
+    send ({ "/Refresh" });
+    const auto refresh = client.nextMessages();
+    ASSERT_FALSE (refresh.isEmpty());
+    EXPECT_EQ (refresh[0], "/CurrentSongName s \"Ballad\"") << refresh.joinIntoString ("|");
+    EXPECT_TRUE (refresh.contains ("/PrevSongName s \"Intro\""));
+
+    closeAndWait (app, "Osc Songs");
 }

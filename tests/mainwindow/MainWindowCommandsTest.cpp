@@ -169,6 +169,8 @@ TEST (MainWindowCommands, ActiveStatesOverTheStateWords)
     wiring.wiringShowing = true;
     W edit = twoRacks;
     edit.editMode = true;
+    W extensionLoader;
+    extensionLoader.extensionReload = true;
 
     struct Case
     {
@@ -214,6 +216,8 @@ TEST (MainWindowCommands, ActiveStatesOverTheStateWords)
         { C::duplicate, setlistSong, false, "Ctrl+D is Duplicate Song Part in setlist mode" },
         { C::duplicateRackspace, setlistSong, false, "Ctrl+Shift+D is Duplicate Song in setlist mode" },
         { C::saveGig, none, true, "" },
+        { C::reloadThirdPartyLibraries, none, false, "nothing reloads the libraries without an extension loader" },
+        { C::reloadThirdPartyLibraries, extensionLoader, true, "" },
     };
 
     for (auto& c : cases)

@@ -685,3 +685,20 @@ TEST_F (MainWindowFixture, MeasureDeviceLatencyOpensOneLatencyToolThatItsCloseBu
     tool->closeButtonPressed();
     EXPECT_TRUE (pumpUntil ([this] { return window->getLatencyTesterWindow() == nullptr; }, 3000));
 }
+
+TEST_F (MainWindowFixture, TheWiringViewsZoomCommandsSayOnTheStatusLineWhatTheyDid)
+{
+    open();
+    ASSERT_TRUE (invoke (C::wiringView));
+    ASSERT_EQ (panel().getRightPaneTabIndex(), 1);
+
+    struct Case { int command; const char* status; };
+    const Case cases[] = { { C::zoomIn, "Zoom In" }, { C::zoomOut, "Zoom Out" },
+                           { C::zoomToFit, "Zoom To Fit" }, { C::fitBlocksToView, "Fit To Screen" } };
+
+    for (auto& c : cases)
+    {
+        EXPECT_TRUE (invoke (c.command));
+        EXPECT_EQ (panel().getDisplayedMessage(), c.status) << "shown at once";
+    }
+}

@@ -371,7 +371,9 @@ TEST (ScriptHost, SourceLocationsOfRunTimeErrors)
 
     const int activate = owner.getSystemCallbackAddress (K::activateCallbackIndex);
     ASSERT_GE (activate, 0);
-    EXPECT_EQ (owner.getSourceLocationText (activate + 4), "Error near line 4 in file: Main");
+    // The pointer has moved past the failing instruction: the first record not below it
+    // (here the statement on line 4 starts there) less one, the callback's own line.
+    EXPECT_EQ (owner.getSourceLocationText (activate + 4), "Error near line 3 in file: Main");
 
     owner.clearScript();
     EXPECT_EQ (owner.getSourceLocationText (activate + 4), "No source information available - check KVScript options");
@@ -540,4 +542,27 @@ TEST (ScriptHost, TheRackspaceHooksRunTheOwnersCallbacksInVariationOrder)
     EXPECT_FALSE (engine.isRunnable());
     EXPECT_EQ (global(), 213);
     EXPECT_EQ (journal.getQueued().size(), 3);
+}
+
+TEST (ScriptHost, ASystemFunctionTheOwnerDoesNotProvideFailsTheCompileByName)
+{
+    ScriptCallbackScheduler scheduler;
+    ScriptLogCapture log;
+    TestScriptOwner owner (ScriptOwnerKind::gigScript, "Gig");
+
+    // Declared as a system function, called in the initialization: no owner has it.
+    const auto result = owner.compileSource ("Function NoSuchHelper(x : Integer) System\n"
+                                             "Initialization NoSuchHelper(1) End\n");
+    EXPECT_EQ (result.status, CompileStatus::failed);
+    EXPECT_TRUE (result.message.contains ("NoSuchHelper")) << result.message;
+    EXPECT_FALSE (result.message.contains ("Compilation successful")) << result.message;
+    EXPECT_FALSE (owner.getRuntimeEngine().hasProgram());
+
+    EXPECT_TRUE (pumpUntil ([&log] { return log.getLines().joinIntoString ("|").contains ("NoSuchHelper"); }, 2000))
+        << log.getLines().joinIntoString ("|");
+    EXPECT_TRUE (log.getLines().joinIntoString ("|").contains ("Gig (")) << "the log names the script's owner";
+
+    // The same script without the unknown declaration compiles and loads.
+    EXPECT_TRUE (owner.compileSource ("var x : Integer\nInitialization x = 1 End\n").succeeded());
+    EXPECT_TRUE (owner.getRuntimeEngine().hasProgram());
 }

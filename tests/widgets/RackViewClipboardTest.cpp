@@ -204,8 +204,13 @@ TEST_F (RackViewClipboard, AGlobalWidgetsCopyIsBoundToTheToGlobalBlockOfAnotherR
     auto& pasted = *panel().getWidget (0);
     EXPECT_EQ (pasted.getMappedNodeId(), 0u);
 
+    juce::StringArray status;
+    setStatusLine ([&status] (const juce::String& t, bool showNow) { status.add (t + (showNow ? " (now)" : "")); });
+    struct Restore { ~Restore() { setStatusLine (nullptr); } } restore;
+
     const auto blocksBefore = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getBlocksOf (&r.rack).size();
     ASSERT_TRUE (GlobalParameterMapping::mapWidgetToGlobalRackspaceParameter (r.rack, pasted, 7));
+    EXPECT_EQ (status, juce::StringArray { "Inserted a \"To Global Rackspace\"plugin block" }) << "logged, behind what is showing";
     auto blocks = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getBlocksOf (&r.rack);
     ASSERT_EQ (blocks.size(), blocksBefore + 1) << "a \"To Global Rackspace\" block was inserted";
     auto* node = r.rack.getNodeForId (pasted.getMappedNodeId());
@@ -222,4 +227,5 @@ TEST_F (RackViewClipboard, AGlobalWidgetsCopyIsBoundToTheToGlobalBlockOfAnotherR
     EXPECT_FALSE (GlobalParameterMapping::mapWidgetToGlobalRackspaceParameter (r.rack, second, 256));
     EXPECT_FALSE (GlobalParameterMapping::mapWidgetToGlobalRackspaceParameter (*global, source, 1));
     EXPECT_EQ (second.getMappedParameter(), 8);
+    EXPECT_EQ (status.size(), 1) << "the block was inserted once: " << status.joinIntoString (", ");
 }

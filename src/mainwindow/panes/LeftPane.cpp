@@ -14,7 +14,11 @@ const int rackspaceListCommands[] = {
     MainWindowCommands::newRackspace, MainWindowCommands::deleteRackspace, MainWindowCommands::rackspaceProperties,
     MainWindowCommands::duplicateRackspace, MainWindowCommands::newVariation, MainWindowCommands::deleteVariation,
     MainWindowCommands::variationProperties, MainWindowCommands::showHideGlobalRackspace,
-    MainWindowCommands::quickJump, MainWindowCommands::bulkResetSongParts
+    MainWindowCommands::quickJump, MainWindowCommands::bulkResetSongParts,
+    MainWindowCommands::sortRackspacesByName, MainWindowCommands::sortRackspacesByProgramChange,
+    MainWindowCommands::resetProgramChangesFirstVariation, MainWindowCommands::resetProgramChangesAllVariations,
+    MainWindowCommands::resetProgramChangesNewBank, MainWindowCommands::clearProgramChanges,
+    MainWindowCommands::resetSongPartsToVariation, MainWindowCommands::pushSongPartChanges
 };
 
 void registerRackspaceListCommands (EngineContext& context, RacksAndVariations& list)
@@ -45,6 +49,14 @@ void registerRackspaceListCommands (EngineContext& context, RacksAndVariations& 
     });
     MainWindowCommandTargets::set (C::quickJump, [pane, &context] { R::quickJump (context, pane); });
     MainWindowCommandTargets::set (C::bulkResetSongParts, [&context] { R::bulkResetSongParts (context); });
+    MainWindowCommandTargets::set (C::sortRackspacesByName, [&context] { R::sortRackspacesByName (context); });
+    MainWindowCommandTargets::set (C::sortRackspacesByProgramChange, [&context] { R::sortRackspacesByProgramChange (context); });
+    MainWindowCommandTargets::set (C::resetProgramChangesFirstVariation, [&context] { R::resetProgramChangesFirstVariation (context); });
+    MainWindowCommandTargets::set (C::resetProgramChangesAllVariations, [&context] { R::resetProgramChangesEveryVariation (context); });
+    MainWindowCommandTargets::set (C::resetProgramChangesNewBank, [&context] { R::resetProgramChangesWithBanks (context); });
+    MainWindowCommandTargets::set (C::clearProgramChanges, [&context] { R::removeAllProgramChanges (context); });
+    MainWindowCommandTargets::set (C::resetSongPartsToVariation, [&context] { R::resetSongPartsToVariation (context); });
+    MainWindowCommandTargets::set (C::pushSongPartChanges, [&context] { R::pushSongPartChanges (context); });
     MainWindowCommandTargets::set (C::showHideGlobalRackspace, [pane]
     {
         if (pane != nullptr)

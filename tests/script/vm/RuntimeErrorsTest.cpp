@@ -547,3 +547,26 @@ TEST (RuntimeErrors, EveryOpcodeOfTheSetReachesItsHandler)
             EXPECT_FALSE (line.contains ("Unknown opcode")) << line;
     }
 }
+
+TEST (RuntimeErrors, TheReportedLineIsThatOfTheFirstRecordNotBelowTheInstructionPointerLessOne)
+{
+    // Records at 10 (line 5) and 20 (line 6) of "Main". The instruction pointer of a
+    // failing instruction has already moved past it.
+    SourceLineTable table;
+    table.add (10, "Main", 5);
+    table.add (20, "Main", 6);
+
+    struct Case { int instructionPointer; const char* expected; };
+    const Case cases[] = {
+        { 14, "Error near line 5 in file: Main" },   // the record at 20, less one
+        { 25, "Error near line 5 in file: Main" },   // past the last record: the last one
+        { 8,  "Error near line 4 in file: Main" },   // before the first: the first, less one
+        { 20, "Error near line 5 in file: Main" },   // a record that starts at the pointer
+        { 10, "Error near line 4 in file: Main" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (table.getLocationText (c.instructionPointer), c.expected) << c.instructionPointer;
+
+    EXPECT_EQ (SourceLineTable().getLocationText (14), SourceLineTable::noInformationText);
+}
