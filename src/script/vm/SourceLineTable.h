@@ -23,10 +23,10 @@ public:
     bool isEmpty() const noexcept           { return entries.empty(); }
     int size() const noexcept               { return (int) entries.size(); }
 
-    /** "Error near line " + line + " in file: " + source for the statement that holds
-        the instruction before the address (the interpreter's instruction pointer has
-        already moved past the failing opcode): the last entry that starts before the
-        address, else the first entry; the text that tells that no records were kept
+    /** "Error near line " + line + " in file: " + source, where line is one before that
+        of the first entry not starting below the address (at worst the last entry): the
+        interpreter's instruction pointer has already moved past the failing opcode,
+        usually to the next statement. The text that tells that no records were kept
         when the table is empty. */
     juce::String getLocationText (int codeAddress) const;
 
