@@ -508,9 +508,11 @@ TEST_F (OSCProcess, OneDatagramRunsOnTheReceiveThreadFirstThenInOrderOnTheMessag
     free (bytes);
     lo_bundle_free_recursive (outer);
 
-    // The switch's panel state was posted before the message-thread commands.
+    // The switch's panel state was posted before the message-thread commands; each
+    // transpose applied is announced as it is applied, before the answer that asks for it.
     EXPECT_EQ (client.nextMessages().joinIntoString ("|"),
-               panelState (2, "Three", "Three A") + "|/GlobalTranspose i 2|/GlobalTranspose i 3|" + variationsOf ("Three"));
+               panelState (2, "Three", "Three A") + "|/CurrentGlobalTranspose i 1|/CurrentGlobalTranspose i 2|/GlobalTranspose i 2"
+                   "|/CurrentGlobalTranspose i 3|/GlobalTranspose i 3|" + variationsOf ("Three"));
 
     // Addresses are matched exactly: another case, a pattern or a shorter address
     // reaches no command.
