@@ -904,7 +904,6 @@ void setMasterVolume (float position, bool silent)
 
 float getMasterVolumeDb()
 {
-    auto* g = Globals::getInstance();
     const float gain = Globals::getMasterGain();
 
     if (gain <= 0.0f)

@@ -112,13 +112,13 @@ juce::ReadWriteLock& RackSpace::getOSCDispatchLock() noexcept
 RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspaceName, const juce::String& prefix)
     : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
       KVScriptManager (rackspaceName, "Rackspace"),
+      context (engineContext),
       name (rackspaceName),
       uid (juce::Uuid().toString()),
       oscPrefix (prefix),
       state (std::make_unique<RackSpaceState> (*this)),
       playback (std::make_unique<RackSpacePlayback> (*state, [this] { fadeOutTimerCallback(); })),
-      notifications (std::make_unique<KorvaneNotificationSystem> ("Rackspace:" + rackspaceName)),
-      context (engineContext)
+      notifications (std::make_unique<KorvaneNotificationSystem> ("Rackspace:" + rackspaceName))
 {
     LifecycleTrace::created ("RackSpace");
     state->getCachedObjects().clear();

@@ -23,8 +23,6 @@ const TextPosition textPositions[] = {
     { "Top Right", 10 },    { "Bottom Left", 17 },   { "Bottom Right", 18 },
 };
 
-juce::Font labelFont()   { return juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"); }
-
 juce::Colour textColourOf (const VantorWidget& w)
 {
     if (auto* label = dynamic_cast<const VantorLabel*> (&w))
