@@ -118,7 +118,12 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
     const std::string playback = std::to_string (playbackChannels);
     // Clients get a long time-out: on a machine loaded by parallel builds and tests a
     // client that answers late would otherwise be dropped, and its device fail to open.
-    std::vector<std::string> args { "jackd", "--no-realtime", "-t", "5000", "-n", serverName, "-d", "dummy",
+    // Every client maps and locks the server's shared memory, whose size follows the
+    // number of ports the server allows: 2048 by default make it about 107 MB, locked
+    // page by page at each client's start (the program opens several while it picks its
+    // device); 512 ports, far more than any test registers, make it about half.
+    std::vector<std::string> args { "jackd", "--no-realtime", "-t", "5000", "--port-max", "512",
+                                    "-n", serverName, "-d", "dummy",
                                     "-r", rate, "-p", period, "-C", "2", "-P", playback };
     std::vector<char*> argv;
     for (auto& a : args)
