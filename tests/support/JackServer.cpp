@@ -59,9 +59,9 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
 
     // A server name from a small pool, held with a lock file while the server runs: tests
     // of this and other build trees on the machine run side by side, each with a server
-    // of its own name. JACK's registry of servers holds eight entries and an entry of a
-    // server that was killed is only reclaimed by a server of the same name, so the names
-    // are reused rather than made anew for every test (which would fill the registry).
+    // of its own name. An entry of a server that was killed is only reclaimed by a server
+    // of the same name in JACK's registry (one per name here, see JackSocketRedirect), so
+    // the names are reused rather than made anew for every test.
     const auto uid = juce::String ((int) getuid());
     while (lockFd < 0)
     {

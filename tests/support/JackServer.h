@@ -38,8 +38,10 @@ public:
     const juce::String& getError() const noexcept   { return error; }
 
 private:
-    // Test servers running at once on the machine, at most: JACK's registry holds eight.
-    static constexpr int serverSlots = 6;
+    // Test servers running at once on the machine, at most. Each name keeps a registry of
+    // its own (JackSocketRedirect), so JACK's limit of eight per registry does not bind;
+    // the test command runs no more JACK tests at once than this (tests/CMakeLists.txt).
+    static constexpr int serverSlots = 16;
 
     juce::String name, error;
     juce::File socketFolder;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -68,10 +69,40 @@ const char* redirectedJackSocketPath (const char* path, char* buffer, unsigned l
     return written > 0 && (unsigned long) written < size ? buffer : path;
 }
 
+const char* redirectedJackSharedMemoryName (const char* name, char* buffer, unsigned long size)
+{
+    constexpr char prefix[] = "/jack-";
+    if (name == nullptr || std::strncmp (name, prefix, sizeof (prefix) - 1) != 0)
+        return name;
+
+    const char* folder = std::getenv (jackSocketFolderVariable);
+    if (folder == nullptr || folder[0] == 0)
+        return name;
+
+    const char* slash = std::strrchr (folder, '/');
+    const char* folderName = slash != nullptr ? slash + 1 : folder;
+    const int written = std::snprintf (buffer, size, "%s.%s", name, folderName);
+    return written > 0 && (unsigned long) written < size ? buffer : name;
+}
+
 } // namespace kvtest
 
 extern "C"
 {
+
+int shm_open (const char* name, int flags, mode_t mode)
+{
+    static const auto real = kvtest::next<int (*) (const char*, int, mode_t)> ("shm_open");
+    char buffer[256];
+    return real (kvtest::redirectedJackSharedMemoryName (name, buffer, sizeof (buffer)), flags, mode);
+}
+
+int shm_unlink (const char* name)
+{
+    static const auto real = kvtest::next<int (*) (const char*)> ("shm_unlink");
+    char buffer[256];
+    return real (kvtest::redirectedJackSharedMemoryName (name, buffer, sizeof (buffer)));
+}
 
 int bind (int socket, const sockaddr* address, socklen_t length)
 {
