@@ -9,8 +9,8 @@ class RackSpace;
     implements it and registers itself while it exists
     (EngineContext::State::extensionEvents; null: no extensions).
 
-    Threads: the thread that switches rackspaces and variations (the message thread or
-    a MIDI input thread).
+    Threads: the thread that makes the change (the message thread, a MIDI input thread,
+    the script callback thread); the view and edit-mode events on the message thread.
 */
 class ExtensionEvents
 {
@@ -39,4 +39,26 @@ public:
 
     /** The gig: 1 about to be replaced, 0 loaded or made new, 2 loading failed. */
     virtual void gigStatusChanged (int status)   { juce::ignoreUnused (status); }
+
+    /** The panel edit mode went on or off. */
+    virtual void editStateChanged (bool editing)   { juce::ignoreUnused (editing); }
+
+    /** The main panel changed between rackspace view (0) and setlist view (1). */
+    virtual void viewModeChanged (int mode)   { juce::ignoreUnused (mode); }
+
+    /** The right pane changed to its panels tab or to its wiring tab. */
+    virtual void switchedToPanelView() {}
+    virtual void switchedToWiringView() {}
+
+    /** The tuner view went on or off. */
+    virtual void tunerModeChanged (bool on)   { juce::ignoreUnused (on); }
+
+    /** A widget's handle went away (state 1) or a widget took it (state 0); a widget's
+        value or caption changed. Posted on to the libraries that listen to the handle. */
+    virtual void notifyWidgetStateChanged (const juce::String& widgetHandle, int state)   { juce::ignoreUnused (widgetHandle, state); }
+    virtual void notifyWidgetValueChanged (const juce::String& widgetHandle, double value)   { juce::ignoreUnused (widgetHandle, value); }
+    virtual void notifyWidgetCaptionChanged (const juce::String& widgetHandle, const juce::String& caption)
+    {
+        juce::ignoreUnused (widgetHandle, caption);
+    }
 };

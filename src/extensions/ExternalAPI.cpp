@@ -94,7 +94,9 @@ ExternalAPI& ExternalAPI::initialise (EngineContext& context, bool loadLibraries
             known.addIfNotAlreadyThere (name);
         getAppProperties().setKnownExtensionLibraries (known);
 
-        reloadLibrariesAsync (false);
+        // Loaded now, before start-up opens a gig: its scripts compile against the
+        // libraries' script functions.
+        api->reloadLibraries (false);
     }
 
     return *api;
@@ -715,6 +717,25 @@ void ExternalAPI::playStateChanged (double state)
             hook (state);
     });
 }
+
+namespace
+{
+template <typename Hook, typename... Args>
+void raiseOnEveryLibrary (ExternalAPI& api, int hook, Args... args)
+{
+    api.forEachLibrary ([=] (APILibraryItem& library)
+    {
+        if (auto function = library.getEntryAs<Hook> (hook))
+            function (args...);
+    });
+}
+} // namespace
+
+void ExternalAPI::editStateChanged (bool editing)   { raiseOnEveryLibrary<KVOnBool> (*this, APILibraryItem::onEditStateChanged, editing); }
+void ExternalAPI::viewModeChanged (int mode)        { raiseOnEveryLibrary<KVOnInt> (*this, APILibraryItem::onModeChanged, mode); }
+void ExternalAPI::switchedToPanelView()             { raiseOnEveryLibrary<KVOnVoid> (*this, APILibraryItem::onSwitchToPanelView); }
+void ExternalAPI::switchedToWiringView()            { raiseOnEveryLibrary<KVOnVoid> (*this, APILibraryItem::onSwitchToWiringView); }
+void ExternalAPI::tunerModeChanged (bool on)        { raiseOnEveryLibrary<KVOnBool> (*this, APILibraryItem::onTunerModeChanged, on); }
 
 void ExternalAPI::notifyStatusChanged (int status)
 {

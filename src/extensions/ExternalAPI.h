@@ -26,8 +26,8 @@ class EngineContext;
     extensions folder without opening any of them: a library seen before is known by
     the information stored when it was last opened; a new one is asked about ("New
     Extension") and opened only when the performer says Yes. The question is asked after
-    the MIDI-callback lock is released. The libraries are loaded by a reload posted to
-    the message thread.
+    the MIDI-callback lock is released. The libraries are then loaded at once, before
+    start-up opens a gig, so that the gig's scripts compile against their functions.
 
     Loading opens an enabled library, checks GetKVSDKVersion (46), makes its
     APILibraryItem and calls KVRegister with the host-function lookup and the item's
@@ -59,8 +59,8 @@ public:
     static constexpr int queryBufferSize = 8096;
 
     /** Makes the manager. With loadLibraries, scans the folder (the extensions folder
-        when empty), asks about new libraries, stores the known list and posts the first
-        load. Message thread. */
+        when empty), asks about new libraries, stores the known list and loads the
+        enabled libraries (OnOpen follows). Message thread. */
     static ExternalAPI& initialise (EngineContext& context, bool loadLibraries, const juce::String& folder = {},
                                     std::function<void()> librariesChanged = {});
 
@@ -139,9 +139,9 @@ public:
     bool interceptIncomingMidi (MidiInputProxy& input, const juce::MidiMessage& message) override;
 
     /** The widget events, posted to the subscribers of the handle. */
-    void notifyWidgetStateChanged (const juce::String& widgetHandle, int state);
-    void notifyWidgetValueChanged (const juce::String& widgetHandle, double value);
-    void notifyWidgetCaptionChanged (const juce::String& widgetHandle, const juce::String& caption);
+    void notifyWidgetStateChanged (const juce::String& widgetHandle, int state) override;
+    void notifyWidgetValueChanged (const juce::String& widgetHandle, double value) override;
+    void notifyWidgetCaptionChanged (const juce::String& widgetHandle, const juce::String& caption) override;
 
     //==============================================================================
     // The engine's events.
@@ -152,6 +152,11 @@ public:
     void tempoChanged (double bpm) override;
     void playStateChanged (double state) override;
     void gigStatusChanged (int status) override   { notifyStatusChanged (status); }
+    void editStateChanged (bool editing) override;
+    void viewModeChanged (int mode) override;
+    void switchedToPanelView() override;
+    void switchedToWiringView() override;
+    void tunerModeChanged (bool on) override;
 
     /** Raises OnStatusChanged on every library. */
     void notifyStatusChanged (int status);

@@ -4,6 +4,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "engine/EngineContext.h"
+#include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "internalplugins/PitchDetectorAudioProcessor.h"
@@ -321,6 +322,10 @@ void TunerView::setTunerMode (bool on)
 
         tunerMode = on;
     }
+
+    // After the locks: an extension may ask for the tuner's state from its hook.
+    if (auto* extensions = context.state().extensionEvents.load())
+        extensions->tunerModeChanged (on);
 
     if (! on)
     {

@@ -8,6 +8,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/StatusMessages.h"
 #include "engine/EngineContext.h"
+#include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -523,7 +524,17 @@ void MainPanel::showRightPaneTab (int tab)
 
     const int rightPaneTab = rightPane->getCurrentTab();
     if (rightPaneTab != previous)
+    {
         juce::Logger::writeToLog (juce::String ("View: ") + (rightPaneTab == 0 ? "panels" : rightPaneTab == 1 ? "wiring" : "log"));
+
+        if (auto* extensions = context.state().extensionEvents.load())
+        {
+            if (rightPaneTab == 0)
+                extensions->switchedToPanelView();
+            else if (rightPaneTab == 1)
+                extensions->switchedToWiringView();
+        }
+    }
 
     if (rightPaneTab == 0)
     {
@@ -564,6 +575,9 @@ void MainPanel::setSetlistMode (bool enabled)
     rightPane->setOverrideControlsVisible (enabled);
     host->setlistModeChanged (enabled);
     juce::Logger::writeToLog (enabled ? "View: setlist" : "View: setlist closed");
+
+    if (auto* extensions = context.state().extensionEvents.load())
+        extensions->viewModeChanged (enabled ? 1 : 0);
     btnSetlistView.setToggleState (enabled, juce::dontSendNotification);
     resized();
 

@@ -6,6 +6,7 @@
 #include "base/RuntimeFlags.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineContext.h"
+#include "engine/ExtensionEvents.h"
 #include "engine/GlobalParameterMapping.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
@@ -822,10 +823,22 @@ void VantorWidget::notifyValueChanged (double newValue)
     notifyOnMessageThread ((float) newValue);
 }
 
+namespace
+{
+/** The extension manager, while one exists and the widget belongs to a rackspace. */
+ExtensionEvents* extensionsOf (RackSpace* rackspace)
+{
+    return rackspace != nullptr ? rackspace->getContext().state().extensionEvents.load() : nullptr;
+}
+} // namespace
+
 void VantorWidget::notifyOnMessageThread (float v)
 {
     ++notificationCount;
     sendOSCState (v, false);
+
+    if (auto* extensions = extensionsOf (owningRackSpace))
+        extensions->notifyWidgetValueChanged (handle, (double) v);
 
     if (owningRackSpace != nullptr && (v != lastSentScriptValue || isPressedValue (v)))
     {
@@ -1215,7 +1228,7 @@ void VantorWidget::moved()
 //==============================================================================
 // The caption
 
-void VantorWidget::setCaption (const juce::String& text, bool expandTokens, bool)
+void VantorWidget::setCaption (const juce::String& text, bool expandTokens, bool quiet)
 {
     captionText = text;
     auto shown = text;
@@ -1226,6 +1239,10 @@ void VantorWidget::setCaption (const juce::String& text, bool expandTokens, bool
     captionLabel.setText (shown, juce::sendNotification);
     setLabelText (shown);
     repaint();
+
+    if (! quiet)
+        if (auto* extensions = extensionsOf (owningRackSpace))
+            extensions->notifyWidgetCaptionChanged (handle, shown);
 }
 
 void VantorWidget::showExpandedCaption()
@@ -1388,6 +1405,18 @@ bool VantorWidget::setWidgetHandle (const juce::String& newHandle)
     else if (enableOSC.load() && commands != nullptr)
     {
         registerOSCCommands();
+    }
+
+    // The extensions listening to either handle: the old one has no widget now, the
+    // new one has this one.
+    if (auto* extensions = extensionsOf (owningRackSpace))
+    {
+        auto& context = owningRackSpace->getContext();
+        if (old.trim().isNotEmpty() && ! context.state().shuttingDown.load() && ! context.isLoadingGig()
+            && ! owningRackSpace->isBeingDestroyed())
+            extensions->notifyWidgetStateChanged (old, 1);
+        if (unique.isNotEmpty())
+            extensions->notifyWidgetStateChanged (unique, 0);
     }
 
     return true;

@@ -1,7 +1,9 @@
 // The application with our example extension in its extensions folder, on a private
-// JACK server: the question asked once, the extension loaded and heard (rackspace
-// switches, MIDI in), a note the extension consumes never reaching the rackspace, its
-// menu in the menu bar, and "Reload Third Party Libraries" while MIDI flows.
+// JACK server: the question asked once, the extension loaded before the gig (whose
+// script calls the extension's script function), heard (rackspace switches, MIDI in,
+// the views, edit mode, the tuner, song changes), a note the extension consumes never
+// reaching the rackspace, its menu in the menu bar, and "Reload Third Party Libraries"
+// while MIDI flows.
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpace.h"
@@ -21,7 +23,9 @@
 
 namespace
 {
-/** Two rackspaces, "A" and "B", each passing its MIDI input to "JACK MIDI Out 1". */
+/** Two rackspaces, "A" and "B", each passing its MIDI input to "JACK MIDI Out 1"; the
+    songs "One" (playing A) and "Two" (playing B); a gig script that calls the example
+    extension's script function as it starts. */
 bool writeShow (const juce::File& file, juce::String& problem)
 {
     kvtest::GigFileBuilder builder;
@@ -41,6 +45,13 @@ bool writeShow (const juce::File& file, juce::String& problem)
         rack->addConnection (rack->getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, (juce::uint32) out,
                              RackSpace::midiChannelIndex);
     }
+
+    builder.addSong ("One", { "Only" });
+    builder.addSong ("Two", { "First", "Second" });
+    builder.getGigScript().setSource ("var sum : integer\n"
+                                      "Initialization\n"
+                                      "    sum = ExampleExtension_Add (2, 3)\n"
+                                      "End\n");
 
     return builder.save (file, problem);
 }
@@ -108,6 +119,10 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
         << app.getStderr();
     EXPECT_TRUE (heard().contains ("register 20"));
 
+    // The libraries load before the gig opens: its script, compiled as the gig loads,
+    // calls the extension's function.
+    EXPECT_TRUE (hears ("script add 2 3")) << heard() << "\n" << app.getStderr();
+
     // The Extensions menu follows Options in the menu bar (File, Edit, View, Options,
     // Extensions): its library's sub-menu holds the command, which the extension runs.
     const auto deadlineMenu = juce::Time::getMillisecondCounter() + 30000;
@@ -141,6 +156,43 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
     // A program change switches to "B": the extension hears the rackspace switch.
     ASSERT_EQ (jackMidi ({ "--to", "KorvaneMIDI:in_1", "c001" }).exitCode, 0);
     EXPECT_TRUE (hears ("rackspace 1")) << heard();
+
+    // The views, edit mode and the tuner, by their keys: each change is heard once.
+    auto typeUntilHeard = [&] (const char* keys, const juce::String& part, int times = 1)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (count (heard(), part) < times && juce::Time::getMillisecondCounter() < deadline)
+        {
+            kvtest::windowTool ({ "key", "Extension Show", keys, pid });
+            hears (part, times, 3000);
+        }
+        return count (heard(), part) >= times;
+    };
+
+    EXPECT_TRUE (typeUntilHeard ("ctrl+e", "edit 1")) << heard();
+    EXPECT_TRUE (typeUntilHeard ("ctrl+e", "edit 0")) << heard();
+    EXPECT_TRUE (typeUntilHeard ("ctrl+t", "wiring")) << heard();
+    EXPECT_TRUE (typeUntilHeard ("ctrl+t", "panels")) << heard();
+    EXPECT_TRUE (typeUntilHeard ("shift+t", "tuner 1")) << heard();
+    EXPECT_TRUE (typeUntilHeard ("Escape", "tuner 0")) << heard();
+    EXPECT_EQ (count (heard(), "edit "), 2);
+    EXPECT_EQ (count (heard(), "tuner "), 2);
+
+    // Setlist view, then the song finder jumps to "Two": the extension hears the view
+    // change and the song change.
+    EXPECT_TRUE (typeUntilHeard ("ctrl+shift+l", "mode 1")) << heard();
+    const juce::String finder = "Quick song finder";
+    ASSERT_TRUE (kvtest::waitUntil ([&]
+    {
+        kvtest::windowTool ({ "key", "Extension Show", "ctrl+f", pid });
+        return kvtest::windowTool ({ "wait", finder, "3000", pid }).exitCode == 0;
+    }, 30000)) << heard();
+    for (auto key : { "t", "w", "o" })
+        ASSERT_EQ (kvtest::windowTool ({ "key", finder, key, pid }).exitCode, 0);
+    ASSERT_EQ (kvtest::windowTool ({ "key", finder, "Return", pid }).exitCode, 0);
+    EXPECT_TRUE (hears ("song 0 1")) << heard();
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, finder) == 0; }, 10000));
+    EXPECT_TRUE (typeUntilHeard ("ctrl+t", "mode 0")) << heard();
 
     // Options > Reload Third Party Libraries (the last entry of the fourth menu) while
     // notes stream in: OnClose, then the library is loaded and opened again.

@@ -2,10 +2,13 @@
 // player holds a one-bar MIDI file and plays it into a MIDI Out block on the
 // application's JACK MIDI output, started over OSC as a performer's controller would;
 // jackd2's jack_midi_dump, connected to that output, must receive the four notes in
-// order, a quarter note apart at the song's 120 BPM (as closely as the MIDI Out block's
-// sending thread allows).
+// order, a quarter note apart at the song's 120 BPM (as closely as the wall clock the
+// player follows and the MIDI Out block's sending thread allow).
+// A performer also drops a .mid file on the block's editor from another program (the X
+// drag-and-drop protocol, as a file manager drops), chooses its slot and presses play.
 
 #include "KorvaneShowOnJack.h"
+#include "Screenshot.h"
 #include "../engine/GigFileBuilder.h"
 #include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
@@ -42,10 +45,11 @@ struct MidiFilePlayerProcess : public kvtest::KorvaneShowOnJack
     MidiFilePlayerProcess() : KorvaneShowOnJack ("Song Player Show") {}
 
     /** One rackspace: the player (handle "songs") with one bar of four quarter notes
-        at 120 BPM in slot 0, its MIDI into a MIDI Out block on "JACK MIDI Out 1". */
-    void writeShow()
+        at 120 BPM in slot 0 (with preload; else nothing loaded), its MIDI into a MIDI
+        Out block on "JACK MIDI Out 1"; the rackspace's script opens the player's editor
+        on the OSC message "/open". */
+    void writeShow (bool preload = true)
     {
-        const auto song = folder.get().getChildFile ("one bar.mid");
         {
             juce::MidiMessageSequence track;
             track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
@@ -80,12 +84,35 @@ struct MidiFilePlayerProcess : public kvtest::KorvaneShowOnJack
 
         auto* p = dynamic_cast<MidiFilePlayerAudioProcessor*> (rack->getProcessorForNode (player));
         ASSERT_NE (p, nullptr);
-        ASSERT_EQ (p->loadMidiFileIntoSlot (song.getFullPathName(), nullptr, 0), 0);
+        if (preload)
+            ASSERT_EQ (p->loadMidiFileIntoSlot (song.getFullPathName(), nullptr, 0), 0);
+
+        rack->setNodeKVScriptEnabled (player, true);
+        rack->setSource ("var songs : PluginBlock\n"
+                         "On OSCMessageReceived(r : OSCMessage) Matching \"/open\"\n"
+                         "  OpenPlugin(songs)\n"
+                         "End\n");
 
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
     }
+
+    /** jack_midi_dump as "songdump", connected to the program's first JACK MIDI output,
+        writing each line as it receives it into dump.txt. */
+    bool startDump (juce::ChildProcess& dump)
+    {
+        if (! dump.start (juce::StringArray { "sh", "-c", "exec stdbuf -oL jack_midi_dump -a songdump > '" + dumped.getFullPathName() + "'" }))
+            return false;
+
+        return kvtest::pumpUntil ([]
+        {
+            return ProcessLauncher::run ({ "jack_connect", "KorvaneMIDI:out_1", "songdump:input" }, 5000).exitCode == 0;
+        }, 15000);
+    }
+
+    juce::File song = folder.get().getChildFile ("one bar.mid");
+    juce::File dumped = folder.get().getChildFile ("dump.txt");
 };
 
 TEST_F (MidiFilePlayerProcess, OneBarPlaysIntoJackMidiInOrderAtTheSongsTempo)
@@ -96,14 +123,8 @@ TEST_F (MidiFilePlayerProcess, OneBarPlaysIntoJackMidiInOrderAtTheSongsTempo)
     ASSERT_NE (app, nullptr);
 
     // The dump writes each line as it receives it into a file the test reads.
-    const auto dumped = folder.get().getChildFile ("dump.txt");
     juce::ChildProcess dump;
-    ASSERT_TRUE (dump.start (juce::StringArray { "sh", "-c", "exec stdbuf -oL jack_midi_dump -a songdump > '" + dumped.getFullPathName() + "'" }));
-    const bool connected = kvtest::pumpUntil ([]
-    {
-        return ProcessLauncher::run ({ "jack_connect", "KorvaneMIDI:out_1", "songdump:input" }, 5000).exitCode == 0;
-    }, 15000);
-    ASSERT_TRUE (connected) << "the application's JACK MIDI output or the dump never appeared";
+    ASSERT_TRUE (startDump (dump)) << "the application's JACK MIDI output or the dump never appeared";
 
     const auto sent = ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/songs/SetParam", "if",
                                               juce::String (MidiFilePlayerAudioProcessor::playParameter), "1" }, 10000);
@@ -128,13 +149,68 @@ TEST_F (MidiFilePlayerProcess, OneBarPlaysIntoJackMidiInOrderAtTheSongsTempo)
 
     // A quarter note at 120 BPM is 24000 frames at 48 kHz. The player puts each note at
     // the start of the block its step reaches (the unit tests hold it to the block), but
-    // the MIDI Out block hands its messages to JACK from a sending thread, which a busy
-    // machine wakes late by tens of milliseconds: each gap is allowed 125 ms either way,
-    // and the bar as a whole must keep the song's tempo (not 100 or 150 BPM).
+    // its steps follow the wall clock, which the dummy server's cycles do not keep to on
+    // a busy machine, and the MIDI Out block hands its messages to JACK from a sending
+    // thread: each gap is allowed 125 ms either way, and the bar as a whole must keep
+    // the song's tempo (not 100 or 150 BPM).
     for (size_t i = 1; i < notes.size(); ++i)
         EXPECT_NEAR ((double) (notes[i].frame - notes[i - 1].frame), 24000.0, 6000.0) << output;
 
     EXPECT_NEAR ((double) (notes[3].frame - notes[0].frame) / 3.0, 24000.0, 1500.0) << output;
+
+    quit (*app);
+}
+
+TEST_F (MidiFilePlayerProcess, AFileDroppedOnTheEditorIsChosenAndPlayed)
+{
+    writeShow (false);
+    ASSERT_FALSE (HasFailure());
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+    const auto pid = juce::String (app->getPid());
+
+    // The player's editor, opened by the rackspace's script; the editor lies below the
+    // window's 48-pixel strip.
+    const juce::String editorTitle ("Songs : MIDI File Player*");
+    ASSERT_TRUE (kvtest::waitUntil ([&]
+    {
+        ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/open" }, 10000);
+        return kvtest::windowTool ({ "wait", editorTitle, "2000", pid }).exitCode == 0;
+    }, 30000)) << kvtest::logOfProcess (logFile(), *app);
+    juce::Thread::sleep (500);
+    constexpr int top = 48;
+
+    // The file dropped on the song list goes to the first free slot.
+    const auto dropped = kvtest::runTool ("kvxwin", { "xdnd-drop", editorTitle, "150", juce::String (top + 260), pid, song.getFullPathName() });
+    ASSERT_EQ (dropped.exitCode, 0) << dropped.output;
+
+    // Its row (the list's first, at the list's top left) chosen, then the play button
+    // (the transport panel's first, at the editor's top right).
+    juce::ChildProcess dump;
+    ASSERT_TRUE (startDump (dump));
+    const auto rowAt = juce::Point<int> (16 + 120, top + 184 + 8);
+    const auto playAt = juce::Point<int> (800 - 136 + 4 + 21, top + 8 + 2 + 21);
+    juce::Thread::sleep (500);   // the drop's load and the editor's refresh show no sign to wait for
+    kvtest::windowTool ({ "click", editorTitle, juce::String (rowAt.x), juce::String (rowAt.y), pid });
+    juce::Thread::sleep (300);
+    kvtest::rootScreenshot ("midifileplayer-process-dropped");
+    kvtest::windowTool ({ "click", editorTitle, juce::String (playAt.x), juce::String (playAt.y), pid });
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) >= 0.5f; }, 5000))
+        << "the play button did not start the player";
+
+    juce::String output;
+    kvtest::pumpUntil ([&]
+    {
+        output = dumped.loadFileAsString();
+        return noteOnsOf (output).size() >= 4;
+    }, 15000);
+    kvtest::rootScreenshot ("midifileplayer-process-playing");
+    dump.kill();
+
+    const auto notes = noteOnsOf (output);
+    ASSERT_GE (notes.size(), 4u) << output << "\nlog:\n" << log().getLastCharacters (3000);
+    EXPECT_EQ (notes[0].bytes, "903c64");
+    EXPECT_EQ (notes[3].bytes, "904164");
 
     quit (*app);
 }

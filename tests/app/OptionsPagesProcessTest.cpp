@@ -3,7 +3,8 @@
 // performer would: OSC switched on in its page answers "/GetCurrentBPM" once the window
 // closes (not while it is open) and again after a restart; a global action learned from
 // a controller over JACK MIDI switches rackspaces, also after a restart; a tap tempo
-// algorithm chosen on its page measures taps sent over JACK MIDI.
+// algorithm chosen on its page measures taps sent over JACK MIDI, also after a restart;
+// the outputs chosen on the recording page are recorded, also after a restart.
 
 #include "../engine/GigFileBuilder.h"
 #include "../osc/OSCTestPeer.h"
@@ -249,7 +250,7 @@ TEST_F (OptionsPagesProcess, AGlobalActionLearnedFromAControllerSwitchesRackspac
     quit (*app);
 }
 
-TEST_F (OptionsPagesProcess, TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFromAController)
+TEST_F (OptionsPagesProcess, TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFromAControllerAlsoAfterARestart)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     writeOptions (true);
@@ -283,9 +284,21 @@ TEST_F (OptionsPagesProcess, TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFrom
     ASSERT_TRUE (tempo.startsWith ("/CurrentBPM f ")) << tempo;
     EXPECT_NEAR (tempo.fromLastOccurrenceOf (" ", false, false).getDoubleValue(), 150.0, 4.0) << tempo;
     quit (*app);
+
+    // After a restart "Instant" is still the detector: slow taps, then two 400 ms apart,
+    // give 150 bpm (a line fit or an average of the intervals would give far less).
+    app = start();
+    ASSERT_NE (app, nullptr);
+    EXPECT_EQ (storedOption ("tapTempoAlgorithm"), "1");
+    ASSERT_EQ (jackMidi ({ "--to", "KorvaneMIDI:in_1", "--gap", "900", "b0157f", "b0157f", "b0157f" }).exitCode, 0);
+    ASSERT_EQ (jackMidi ({ "--to", "KorvaneMIDI:in_1", "--gap", "400", "b0157f", "b0157f" }).exitCode, 0);
+    const auto restarted = askTempo();
+    ASSERT_TRUE (restarted.startsWith ("/CurrentBPM f ")) << restarted;
+    EXPECT_NEAR (restarted.fromLastOccurrenceOf (" ", false, false).getDoubleValue(), 150.0, 4.0) << restarted;
+    quit (*app);
 }
 
-TEST_F (OptionsPagesProcess, OutputsSelectedOnTheRecordingPageAreRecorded)
+TEST_F (OptionsPagesProcess, OutputsSelectedOnTheRecordingPageAreRecordedAlsoAfterARestart)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     const auto recordings = folder.get().getChildFile ("Recordings");
@@ -307,7 +320,7 @@ TEST_F (OptionsPagesProcess, OutputsSelectedOnTheRecordingPageAreRecorded)
 
     // The record button (the bottom strip's left end) starts a recording ("Start Now"
     // in the dialog before it), pressed again two seconds later it stops.
-    const auto pid = juce::String (app->getPid());
+    auto pid = juce::String (app->getPid());
     auto pressRecordUntil = [&] (const juce::String& line)
     {
         return kvtest::waitUntil ([&]
@@ -352,4 +365,30 @@ TEST_F (OptionsPagesProcess, OutputsSelectedOnTheRecordingPageAreRecorded)
         EXPECT_GT ((double) reader->lengthInSamples / reader->sampleRate, 1.5);
     }
     EXPECT_EQ (channels, 2u);
+
+    // After a restart the choice is back: a recording made without opening the page
+    // holds both outputs again.
+    const auto before = outputs.size();
+    app = start();
+    ASSERT_NE (app, nullptr);
+    pid = juce::String (app->getPid());
+    EXPECT_EQ (storedOption ("recordChannelsOut"), "11");
+    ASSERT_TRUE (pressRecordUntil ("Recording started in ")) << kvtest::logOfProcess (logFile(), *app);
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (pressRecordUntil ("Recording stopped"));
+    quit (*app);
+
+    juce::Array<juce::File> all;
+    recordings.findChildFiles (all, juce::File::findFiles, true, "O_*.wav");
+    unsigned int again = 0;
+    for (auto& file : all)
+    {
+        if (outputs.contains (file))
+            continue;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+        ASSERT_NE (reader, nullptr) << file.getFullPathName();
+        again += reader->numChannels;
+    }
+    EXPECT_GT (all.size(), before);
+    EXPECT_EQ (again, 2u);
 }

@@ -1,17 +1,20 @@
 // The application as its own process on a private JACK server: a sine from a JACK
 // client (jackd2's example client, 0.2 peak) goes into the program's first input,
 // through a mono gain block and a 4-channel audio mixer to the outputs. The performer
-// sets the gain over OSC ("/gain/SetParam") and the mixer's fader with a panel widget
-// driven over OSC; the output is recorded with jack_rec and its level measured.
+// sets the gain over OSC ("/gain/SetParam") and by dragging a knob bound to it with the
+// mouse, and the mixer's fader with a panel widget driven over OSC; the output is
+// recorded with jack_rec and its level measured.
 
 #include "../engine/GigFileBuilder.h"
 #include "internalplugins/AudioMixerProcessor.h"
 #include "internalplugins/GainControlAudioProcessor.h"
+#include "internalplugins/MixerLaws.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
 
 #include "KorvaneShowOnJack.h"
+#include "PointerAndKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +25,8 @@ struct UtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
     UtilityBlocksOnJack() : KorvaneShowOnJack ("Utility Show", "<VALUE name=\"autoOpenPluginUI\" val=\"0\"/>") {}
 
     /** Input 1 -> Gain (mono, handle "gain") -> mixer strip 1 (both sides) -> outputs 1
-        and 2; a knob (handle "fader") bound to the mixer's first volume. */
+        and 2; in the first panel a knob (handle "fader") bound to the mixer's first
+        volume on the left half and a knob bound to the gain's fader on the right half. */
     void writeShow()
     {
         kvtest::GigFileBuilder builder;
@@ -42,10 +46,24 @@ struct UtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
 
         auto* knob = kvtest::panelsOf (*rack).getPanel (0)->addWidget (std::make_unique<VantorWidget> (rack));
         ASSERT_NE (knob, nullptr);
+        knob->setRelativeX (0.25);
+        knob->setRelativeY (0.5);
+        knob->setRelativeWidth (0.5);
+        knob->setRelativeHeight (0.95);
         knob->setMappedNode (mixer);
         knob->setMappedParameter (AudioMixerProcessor::volume);
         ASSERT_TRUE (knob->setWidgetHandle ("fader"));
         ASSERT_TRUE (knob->setOSCEnabled (true));
+
+        auto* gainKnob = kvtest::panelsOf (*rack).getPanel (0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
+        ASSERT_NE (gainKnob, nullptr);
+        gainKnob->setRelativeX (0.75);
+        gainKnob->setRelativeY (0.5);
+        gainKnob->setRelativeWidth (0.5);
+        gainKnob->setRelativeHeight (0.95);
+        gainKnob->setMappedNode (gain);
+        gainKnob->setMappedParameter (0);
+        gainKnob->setValue (MixerLaws::unityVolume());
 
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
@@ -104,7 +122,7 @@ struct UtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
 };
 }
 
-TEST_F (UtilityBlocksOnJack, GainAndMixerSetOverOscAreHeardAtTheirLevels)
+TEST_F (UtilityBlocksOnJack, GainAndMixerSetOverOscAndByMouseAreHeardAtTheirLevels)
 {
     writeShow();
     ASSERT_FALSE (HasFailure());
@@ -136,6 +154,28 @@ TEST_F (UtilityBlocksOnJack, GainAndMixerSetOverOscAreHeardAtTheirLevels)
     send ("/fader/SetValue", { "f", "0.7073654" });
     juce::Thread::sleep (300);
     EXPECT_NEAR (recordedPeak(), 0.2f * 1.9952624f, 0.01f);
+
+    // The gain's knob dragged down with the mouse (the panel view fills the right pane
+    // right of the split at 300 and its bar, under the top bar and the name strip; the
+    // first 1U panel is a sixth of the view's width high): the gain follows the knob
+    // and the output the gain's law, with the mixer's fader at unity.
+    const auto window = kvtest::windowGeometry (title, *app);
+    ASSERT_FALSE (window.isEmpty());
+    const int viewWidth = window.getWidth() - 304 - 2;
+    const int knobX = window.getRight() - 100;
+    const int knobY = window.getY() + 56 + 29 + viewWidth / 12;
+    kvtest::xdotool ({ "mousemove", juce::String (knobX), juce::String (knobY), "mousedown", "1" });
+    for (int step = 1; step <= 10; ++step)
+        kvtest::xdotool ({ "mousemove", juce::String (knobX), juce::String (knobY + step * 8) });
+    kvtest::xdotool ({ "mouseup", "1" });
+
+    float dragged = 1.0f;
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return (dragged = parameter ("gain", 0)) < 0.9f; }, 10000))
+        << "dragging the knob down lowers the gain";
+    juce::Thread::sleep (300);   // the drag's last steps
+    dragged = parameter ("gain", 0);
+    EXPECT_GT (dragged, 0.05f);
+    EXPECT_NEAR (recordedPeak(), 0.2f * MixerLaws::volumeToGain (dragged), 0.01f) << "gain parameter " << dragged;
 
     // Muted over OSC: silence after the ramp.
     send ("/gain/SetParam", { "if", "1", "1" });

@@ -48,6 +48,9 @@ public:
 
     GigManager& gig()   { return *env.gig; }
 
+    /** The gig script, saved with the gig. */
+    GigScript& getGigScript()   { return script; }
+
     /** The gig's setlists ("All Songs" first), saved with it. */
     SetlistCollection& getSetlists()   { return setlists; }
 

@@ -26,7 +26,9 @@ Marker* Track::addMarker (float time, int kind, juce::uint32 colour, const juce:
     // The audio cache: a compressed file plays from its WAV copy once it has markers.
     // The copy is found or built before the lock is taken; the track plays it only
     // once it exists whole.
-    if (! StreamingTrackList::hasWavExtension (path))
+    // A track that already plays its cache copy needs no second look (a digest of
+    // the whole file).
+    if (! StreamingTrackList::hasWavExtension (path) && ! AudioCacheFile::isCacheFile (playFile, owner.getCacheFolder()))
     {
         bool built = false;
         const auto cache = AudioCacheFile::findOrBuild (juce::File (path), owner.getCacheFolder(), built);

@@ -72,5 +72,9 @@ private:
 
     StreamingTrackList& owner;
 
+    // The editor's cache worker holds a weak reference while it builds the cache copy,
+    // and finds the track gone when it was removed meanwhile (checked and deleted
+    // under the model lock).
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Track)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
 };

@@ -2,6 +2,7 @@
 #include "base/DialogService.h"
 
 #include "engine/EngineContext.h"
+#include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -163,6 +164,9 @@ void RightPane::toggleEditMode()
 
     if (onEditModeChanged)
         onEditModeChanged (editMode);
+
+    if (auto* extensions = context.state().extensionEvents.load())
+        extensions->editStateChanged (editMode);
 
     resized();
     repaint();

@@ -1,5 +1,6 @@
 #include "internalplugins/streamingplayer/editor/ComponentWavFormOverlay.h"
 
+#include "internalplugins/streamingplayer/AudioCacheFile.h"
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
 #include "internalplugins/streamingplayer/editor/ComponentCursor.h"
 #include "internalplugins/streamingplayer/editor/ComponentMarker.h"
@@ -329,9 +330,42 @@ void ComponentWavFormOverlay::run()
     buildingCache = true;
     repaintPending = true;
     const auto position = (float) processor.getPositionSeconds();
+    auto& list = processor.getTrackList();
 
-    if (auto* track = processor.getTrackList().getCurrentTrack())
-        track->addMarkerWithDefaultName (position, pendingIsCueMarker.load() ? Marker::cueMarker : Marker::loopStart, pendingColour.load());
+    // The track may be removed (or the list cleared) while its cache copy is built:
+    // only a weak reference is kept across the build, and the marker is added under
+    // the model lock, which removal takes too.
+    juce::WeakReference<Track> target;
+    juce::File source;
+
+    {
+        const juce::ScopedLock lock (list.getModelLock());
+        if (auto* track = list.getCurrentTrack())
+        {
+            target = track;
+            source = juce::File (track->path);
+        }
+    }
+
+    if (source != juce::File())
+    {
+        bool built = false;
+        const auto cache = AudioCacheFile::findOrBuild (source, list.getCacheFolder(), built);
+
+        const juce::ScopedLock lock (list.getModelLock());
+
+        if (auto* track = target.get())
+        {
+            if (cache != juce::File() && cache != track->playFile)
+            {
+                track->playFile = cache;
+                if (built && list.getCurrentTrack() == track)
+                    track->loadIntoTransport();
+            }
+
+            track->addMarkerWithDefaultName (position, pendingIsCueMarker.load() ? Marker::cueMarker : Marker::loopStart, pendingColour.load());
+        }
+    }
 
     buildingCache = false;
 }

@@ -163,6 +163,41 @@ TEST (StreamingPlayerEditor, OpensWithTheTrackListInFrontAndNothingLoaded)
     e.tabs.setCurrentTabIndex (0);
     EXPECT_TRUE (e.trackListHeader.isVisible());
     EXPECT_FALSE (e.markerListHeader.isVisible());
+
+    // The empty editor as the performer first sees it: the hint in the track list.
+    kvtest::pump (50);
+    EXPECT_TRUE (kvtest::showsDetail (kvtest::snapshotOf (e), e.trackListView.getBounds()));
+    EXPECT_TRUE (kvtest::saveScreenshot (e, "StreamingPlayerEditor_empty").existsAsFile());
+}
+
+TEST (StreamingPlayerEditor, ATrackRemovedWhileTheCacheWorkerAddsItsFirstMarkerGetsNothing)
+{
+    EditorRig rig;
+    juce::FlacAudioFormat flacFormat;
+    const auto flac = rig.folder.get().getChildFile ("long take.flac");
+    ASSERT_TRUE (kvtest::writeSoundFile (flacFormat, flac, 48000.0, 2, 48000 * 60, kvtest::sine (0.5f, 220.0, 48000.0)));
+    const auto wav = rig.writeWav ("short.wav", 3.0);
+    ASSERT_TRUE (rig.drop ({ flac.getFullPathName(), wav.getFullPathName() }));
+    rig.doubleClickTrackRow (0);
+    auto& list = rig.rig.player.getTrackList();
+    ASSERT_EQ (rig.current(), list.getTrack (0));
+
+    // "M" on a FLAC track: the worker builds the cache copy first; the track goes
+    // while it does.
+    type (rig.overlay(), 'm');
+    ASSERT_TRUE (rig.overlay().isBuildingCache());
+    list.removeTrack (0);
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! rig.overlay().isBuildingCache(); }, 20000));
+    kvtest::pump (30);
+
+    ASSERT_EQ (list.getNumTracks(), 1);
+    EXPECT_EQ (list.getTrack (0)->path, wav.getFullPathName());
+    EXPECT_EQ (list.getTrack (0)->markers.size(), 0) << "the marker went to no other track";
+
+    // The editor goes on working: the remaining track takes a marker.
+    rig.doubleClickTrackRow (0);
+    type (rig.overlay(), 'm');
+    EXPECT_EQ (list.getTrack (0)->markers.size(), 1);
 }
 
 TEST (StreamingPlayerEditor, DroppedFilesBecomeTracksAndADoubleClickLoadsOne)
