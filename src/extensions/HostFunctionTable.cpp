@@ -881,6 +881,8 @@ void KV_SendMidiMessageToMidiOutDevice (Handle, const char* deviceName, const un
     devices->sendNow (name, message);
 }
 
+constexpr int maxInjectionDepth = 4;
+
 void injectInto (const juce::String& deviceName, const unsigned char* data, int length)
 {
     juce::MidiMessage message;
@@ -890,9 +892,17 @@ void injectInto (const juce::String& deviceName, const unsigned char* data, int 
     if (devices == nullptr || deviceName.isEmpty() || ! ExtensionMidi::makeMessage (data, length, message))
         return;
 
-    // The whole input road, extensions included, as the input's own thread would.
+    // The whole input road, extensions included, as the input's own thread would. An
+    // extension that injects again from its OnMidiIn would recurse without end: a few
+    // levels are let through, no more.
+    static thread_local int depth = 0;
+    if (depth >= maxInjectionDepth)
+        return;
+
     message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+    ++depth;
     devices->injectMidiMessage (deviceName, message, false);
+    --depth;
 }
 
 void KV_InjectMidiMessageToMidiInputDevice (Handle, const char* deviceName, const unsigned char* data, int length)
