@@ -69,24 +69,26 @@ GigManager* gig()
 // Shared helpers of the families
 
 /** Runs a job on the message thread and answers what it returned: at once on the message
-    thread, else posted and waited for (false when it has not run within the time). */
-bool onMessageThread (std::function<bool()> job, int timeoutMs = 20000)
+    thread, else posted and waited for (the failure when it has not run within the time). */
+template <typename Result>
+Result onMessageThread (std::function<Result()> job, Result failure, int timeoutMs = 20000)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr)
-        return false;
+        return failure;
 
     if (mm->isThisTheMessageThread())
         return job();
 
-    struct Outcome { juce::WaitableEvent done; std::atomic<bool> result { false }; };
+    struct Outcome { juce::WaitableEvent done; Result result; };
     auto outcome = std::make_shared<Outcome>();
+    outcome->result = failure;
     juce::MessageManager::callAsync ([job = std::move (job), outcome]
     {
         outcome->result = job();
         outcome->done.signal();
     });
-    return outcome->done.wait (timeoutMs) && outcome->result.load();
+    return outcome->done.wait (timeoutMs) ? outcome->result : failure;
 }
 
 RackSpace* currentRackspace()
@@ -210,23 +212,23 @@ bool KV_SaveGigUnconditionally (Handle, bool option)
         return false;
 
     // Saving and loading touch the panels: on the message thread.
-    return onMessageThread ([]
+    return onMessageThread<bool> ([]
     {
         auto* g = gig();
         return g != nullptr && g->getFile() != juce::File()
                 && g->save (false, false) == juce::FileBasedDocument::savedOk;
-    });
+    }, false);
 }
 bool KV_LoadGigByIndex (Handle, int index)
 {
     if (gig() == nullptr)
         return false;
 
-    return onMessageThread ([index]
+    return onMessageThread<bool> ([index]
     {
         auto* g = gig();
         return g != nullptr && g->loadGigFileByIndex (index);
-    });
+    }, false);
 }
 void KV_ConsoleLog (Handle, const char* text)                { postScriptLogLine (textIn (text), false); }
 void KV_ScriptLog (Handle, const char* text, bool show)      { postScriptLogLine (textIn (text), show); }
@@ -253,19 +255,24 @@ bool withBlock (const char* pluginHandle, bool useGlobalRackspace, const std::fu
     return found;
 }
 
+// The graph's node list changes on the message thread only: it is walked there.
 int KV_GetPluginList (Handle, char* buffer, int size, bool useGlobalRackspace)
 {
-    auto* rackspace = chosenRackspace (useGlobalRackspace);
-    if (rackspace == nullptr)
+    if (chosenRackspace (useGlobalRackspace) == nullptr)
         return 0;
 
-    juce::StringArray handles;
-    rackspace->forEachGraphNode ([&] (Node* node)
+    const auto handles = onMessageThread<juce::StringArray> ([useGlobalRackspace]
     {
-        if (node != nullptr)
-            if (auto handle = rackspace->getNodeHandleName (node->nodeID.uid); handle.isNotEmpty())
-                handles.add (handle);
-    });
+        juce::StringArray found;
+        if (auto* rackspace = chosenRackspace (useGlobalRackspace))
+            rackspace->forEachGraphNode ([&] (Node* node)
+            {
+                if (node != nullptr)
+                    if (auto handle = rackspace->getNodeHandleName (node->nodeID.uid); handle.isNotEmpty())
+                        found.add (handle);
+            });
+        return found;
+    }, {});
     return textOut (handles.joinIntoString ("\n"), buffer, size);
 }
 
@@ -444,19 +451,25 @@ VantorWidget* findWidgetForExtension (const char* widgetHandle)
 /** Label widgets of the framed style draw a shape with fill and outline. */
 bool hasShape (const VantorWidget& w)   { return w.isLabelKind() && w.getStyle() == 0; }
 
+// The panels change on the message thread only: they are walked there.
 int KV_GetWidgetList (Handle, char* buffer, int size, bool useGlobalRackspace)
 {
-    auto* rackspace = chosenRackspace (useGlobalRackspace);
-    if (rackspace == nullptr)
+    if (chosenRackspace (useGlobalRackspace) == nullptr)
         return 0;
 
-    juce::StringArray entries;
-    rackspace->forEachWidget ([&] (PanelWidget* w)
+    const auto entries = onMessageThread<juce::StringArray> ([useGlobalRackspace]
     {
-        auto* widget = w != nullptr ? w->asScriptWidget() : nullptr;
-        entries.add ((widget != nullptr ? widget->getTypeName() : juce::String ("Unknown")) + ":" + (w != nullptr ? w->handle : juce::String()));
-        return false;
-    });
+        juce::StringArray found;
+        if (auto* rackspace = chosenRackspace (useGlobalRackspace))
+            rackspace->forEachWidget ([&] (PanelWidget* w)
+            {
+                auto* widget = w != nullptr ? w->asScriptWidget() : nullptr;
+                found.add ((widget != nullptr ? widget->getTypeName() : juce::String ("Unknown")) + ":"
+                           + (w != nullptr ? w->handle : juce::String()));
+                return false;
+            });
+        return found;
+    }, {});
     return textOut (entries.joinIntoString ("\n"), buffer, size);
 }
 

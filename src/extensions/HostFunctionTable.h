@@ -21,7 +21,8 @@ class EngineContext;
     rackspace named with a variation it does not have is not switched at all. MIDI
     bytes that do not form one whole message are dropped. What touches the screen is
     posted to the message thread (done at once when called there); saving and loading
-    the gig run on the message thread and the caller waits for the answer.
+    the gig, and the lists of blocks and of widgets, are made on the message thread and
+    the caller waits for the answer.
 
     Threads: the lookup and the functions run on whatever thread the extension calls
     from; the table is complete before any library is loaded.

@@ -454,10 +454,11 @@ TEST_F (ExtensionsFixture, ReloadWaitsForCallsUnderWayAndStopsNewOnesBeforeClosi
     EXPECT_LT (hookLine, lines.indexOf ("close")) << "OnClose comes after the call under way";
 
     // MIDI keeps arriving on another thread through reloads.
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop { false }, running { false };
     std::atomic<int> delivered { 0 };
     std::thread midiThread ([&]
     {
+        running = true;
         while (! stop)
         {
             const juce::ScopedLock sl (engine.context().getMidiCallbackLock());
@@ -466,6 +467,10 @@ TEST_F (ExtensionsFixture, ReloadWaitsForCallsUnderWayAndStopsNewOnesBeforeClosi
             ++delivered;
         }
     });
+
+    // (On a busy machine the thread may start only after three quick reloads.)
+    while (! running)
+        std::this_thread::yield();
 
     for (int i = 0; i < 3; ++i)
         api.reloadLibraries (false);
