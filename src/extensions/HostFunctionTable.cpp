@@ -667,11 +667,16 @@ bool KV_SwitchToRackspace (Handle, int index, int variation)
     if (g == nullptr || inSetlistMode())
         return false;
 
+    // A negative index: the current rackspace, whose variation alone changes.
     if (index < 0)
+    {
+        if (g->getCurrentRackspace (false) == nullptr)
+            return false;
         index = g->getCurrentRackspaceIndex();
+    }
 
     auto* rackspace = rackspaceAt (index);
-    if (rackspace == nullptr || (index == g->getCurrentRackspaceIndex() && g->getCurrentRackspace (false) == nullptr))
+    if (rackspace == nullptr)
         return false;
 
     if (! juce::isPositiveAndBelow (variation, rackspace->getNumVariations()))
