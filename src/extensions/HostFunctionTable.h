@@ -14,7 +14,15 @@ class EngineContext;
     failure shown only by the family's failure result (0, -1, false or nothing), never
     by a message or an exception across the interface.
 
-    The families that later work fills in answer with their failure result until then.
+    Where a family reaches the engine it calls the operation a script or an OSC command
+    calls (the gig manager's switch, the widget's setValue, the application's MIDI
+    output, the input road's injection). Where the performer would be misled the
+    answers say what happened: a switch the gig manager refused answers false, and a
+    rackspace named with a variation it does not have is not switched at all. MIDI
+    bytes that do not form one whole message are dropped. What touches the screen is
+    posted to the message thread (done at once when called there); saving and loading
+    the gig, and the lists of blocks and of widgets, are made on the message thread and
+    the caller waits for the answer.
 
     Threads: the lookup and the functions run on whatever thread the extension calls
     from; the table is complete before any library is loaded.

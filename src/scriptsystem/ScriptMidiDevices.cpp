@@ -14,6 +14,11 @@ void ScriptMidiDevices::install (ScriptMidiDevices* devices) noexcept
     installed = devices;
 }
 
+ScriptMidiDevices* ScriptMidiDevices::getInstance() noexcept
+{
+    return installed.load();
+}
+
 ScriptMidiDevices* ScriptMidiDevices::getOrReportMissing()
 {
     auto* devices = installed.load();

@@ -32,6 +32,9 @@ public:
     /** Hands the application's devices over (null takes them back). */
     static void install (ScriptMidiDevices* devices) noexcept;
 
+    /** The installed devices, or null (nothing reported). */
+    static ScriptMidiDevices* getInstance() noexcept;
+
     /** The installed devices; null, with a script log line naming what is missing,
         when none are. */
     static ScriptMidiDevices* getOrReportMissing();

@@ -8,7 +8,13 @@
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
+#include "extensions/HostFunctionTable.h"
 #include "midi/MIDIMessageSender.h"
+#include "setlist/Song.h"
+#include "widgets/RackUnit.h"
+#include "widgets/RackView.h"
+#include "widgets/VantorKnob.h"
+#include "widgets/VantorLabel.h"
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
@@ -20,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 
 namespace
 {
@@ -53,6 +60,47 @@ bool writeShow (const juce::File& file, juce::String& problem)
                                       "    sum = ExampleExtension_Add (2, 3)\n"
                                       "End\n");
 
+    return builder.save (file, problem);
+}
+
+/** The show of the host-function table: "A" (a knob "tableKnob", a framed label
+    "tablePlate", the equaliser as block "eq"), "B" (variations Default, Verse, Chorus),
+    both passing their MIDI input to "JACK MIDI Out 1"; a song "Opener" whose parts
+    "Verse" and "Chorus" select A and B. */
+bool writeTableShow (const juce::File& file, juce::String& problem)
+{
+    kvtest::GigFileBuilder builder;
+
+    for (auto* name : { "A", "B" })
+    {
+        auto* rack = builder.addRackspace (name);
+        auto description = kvtest::internalDescription ("MIDI Out");
+        description.name = "MIDI Out (JACK MIDI Out 1)";
+        description.descriptiveName = "JACK MIDI Out 1";
+        const int out = rack->addPlugin (description);
+        rack->addConnection (rack->getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, (juce::uint32) out,
+                             RackSpace::midiChannelIndex);
+
+        if (juce::String (name) == "A")
+        {
+            const auto eq = (juce::uint32) rack->addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
+            if (eq == 0 || ! rack->setNodeHandleName (eq, "eq"))
+            {
+                problem = "no equaliser block";
+                return false;
+            }
+            auto* panel = kvtest::panelsOf (*rack).getPanel (0);
+            panel->addWidget (std::make_unique<VantorKnob> (rack, 0))->handle = "tableKnob";
+            panel->addWidget (std::make_unique<VantorLabel> (rack, 0))->handle = "tablePlate";
+        }
+        else
+        {
+            rack->addVariation ("Verse");
+            rack->addVariation ("Chorus");
+        }
+    }
+
+    builder.addSong ("Opener", { "Verse", "Chorus" });
     return builder.save (file, problem);
 }
 
@@ -226,4 +274,202 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
     EXPECT_TRUE (app.waitForExit (30000));
     EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
     EXPECT_EQ (count (heard(), "close"), 2) << heard();
+}
+
+//==============================================================================
+// The example extension calls every host function from a thread of its own (started by
+// a note it consumes) and writes one row per function; each row is checked against what
+// the function must give, and where the function changes something the change is seen
+// from outside the extension: MIDI at a JACK MIDI peer, the gig file saved, and the
+// system's own reports of rackspace, variation, tempo and song-part changes.
+TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRunningProgram)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    const juce::File built (juce::String (KV_TEST_EXTENSIONS_DIR) + "/KVExampleExtension/KVExampleExtension.so");
+    ASSERT_TRUE (built.existsAsFile()) << built.getFullPathName();
+    ASSERT_TRUE (extensionsFolder().createDirectory());
+    ASSERT_TRUE (built.copyFileTo (extensionsFolder().getChildFile ("KVExampleExtension.so")));
+
+    const auto gig = folder.get().getChildFile ("Table Show.gig");
+    juce::String problem;
+    ASSERT_TRUE (writeTableShow (gig, problem)) << problem;
+    const auto table = folder.get().getChildFile ("table.txt");
+    env.set ("KV_EXAMPLE_TABLE", table.getFullPathName());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto logFile = home.getLogFolder().getChildFile ("Korvane.log");
+    const auto started = kvtest::waitForStartup (app, logFile, "Table Show");
+    ASSERT_TRUE (started.isEmpty()) << started;
+    ASSERT_TRUE (hears ("open 1")) << heard() << "\n" << app.getStderr();
+    const auto savedBefore = gig.getLastModificationTime();
+    juce::Thread::sleep (1100);   // a save after this shows in the modification time
+
+    // The trigger, and a JACK MIDI peer on the output while the table runs.
+    const auto peer = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1", "--listen", "6000", "9f6401" });
+    ASSERT_EQ (peer.exitCode, 0) << peer.output;
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return table.loadFileAsString().contains ("\nend"); }, 20000))
+        << table.loadFileAsString() << "\n" << app.getStderr();
+
+    std::map<juce::String, juce::String> rows;
+    juce::StringArray lines;
+    lines.addLines (table.loadFileAsString());
+    for (auto& line : lines)
+        if (line.contains ("\t"))
+            rows[line.upToFirstOccurrenceOf ("\t", false, false)] = line.fromFirstOccurrenceOf ("\t", false, false);
+
+    const auto utf8 = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
+
+    // name, the row it must give (or, with "~", a text the row must contain), an effect
+    // seen outside the extension ("heard:" at the JACK peer, "not heard:", "event:" in the
+    // system's reports to the extension, "saved": the gig file).
+    struct Row { const char* name; juce::String expected; juce::String effect; };
+    const Row expectations[] = {
+        { "KV_GetMidiInDeviceCount", "1", {} },
+        { "KV_GetMidiInDeviceName", "~JACK", {} },
+        { "KV_GetMidiOutDeviceCount", "1", {} },
+        { "KV_GetMidiOutDeviceName", "~Out 1", {} },
+        { "KV_SendMidiMessageToMidiOutDevice", "sent", "heard:b0147f" },
+        { "KV_SendMidiMessageToMidiOutDevice", "sent", "not heard:b015" },
+        { "KV_SendMidiMessageToMidiOutDevice", "sent", "not heard:b01601" },
+        { "KV_InjectMidiMessageToMidiInputDevice", "sent", "heard:903b64" },
+        { "KV_InjectMidiMessageToMidiInputAlias", "sent", "not heard:903a64" },
+        { "KV_TextToHexString", "61 62 63 8", {} },
+        { "KV_UnregisterCallback", "1 0", {} },
+        { "KV_RegisterCallback", "1 0", {} },
+        { "KV_ListenForWidget", "1 0", {} },
+        { "KV_ListeningForWidget", "1 0", {} },
+        { "KV_ListenForMidi", "0", {} },
+        { "KV_ListeningForMidi", "1", {} },
+        { "KV_GetPathToMe", "~Extensions/", {} },
+        { "KV_GetInstanceName", "settings", {} },
+        { "KV_ShowTuner", "1", {} },
+        { "KV_TunerShowing", "0", {} },
+        { "KV_SetPlayheadState", "1", {} },
+        { "KV_GetPlayheadState", "0", {} },
+        { "KV_EnableMetronome", "1", {} },
+        { "KV_MetronomeEnabled", "0", {} },
+        { "KV_SetBPM", "120.3000", "event:tempo 120.3" },
+        { "KV_GetBPM", "120.3000", {} },
+        { "KV_GetCurrentTimeSignature", "4/4", {} },
+        { "KV_Tap", "done", {} },
+        { "KV_Panic", "done", {} },
+        { "KV_ConsoleLog", "done", {} },
+        { "KV_ScriptLog", "done", {} },
+        { "KV_SaveGigUnconditionally", "0 1", "saved" },
+        { "KV_LoadGigByIndex", "0", {} },
+        { "KV_SwitchToWiringView", "done", {} },
+        { "KV_SwitchToPanelView", "done", {} },
+        { "KV_GetWidgetList", "Knob:tableKnob|Label:tablePlate", {} },
+        { "KV_WidgetExists", "1 0", {} },
+        { "KV_SetWidgetValue", "1 0", {} },
+        { "KV_GetWidgetValue", "0.250", {} },
+        { "KV_SetWidgetCaption", "1", {} },
+        { "KV_GetWidgetCaption", utf8 ("Caf\xc3\xa9") + " 5", {} },
+        { "KV_RGBAToColor", "ffff0000 7f808080", {} },
+        { "KV_ColorToRGBA", "1.000 0.000 0.000 0.502", {} },
+        { "KV_SetWidgetFillColor", "ff102030", {} },
+        { "KV_GetWidgetFillColor", "00000000", {} },
+        { "KV_SetWidgetOutlineColor", "ff405060", {} },
+        { "KV_GetWidgetOutlineColor", "00000000", {} },
+        { "KV_SetWidgetOutlineThickness", "99", {} },
+        { "KV_GetWidgetOutlineThickness", "0", {} },
+        { "KV_SetWidgetOutlineRoundness", "0", {} },
+        { "KV_GetWidgetOutlineRoundness", "0", {} },
+        { "KV_SetWidgetHideOnPresentation", "1", {} },
+        { "KV_GetWidgetHideState", "0", {} },
+        { "KV_SetWidgetBounds", "10 20 60 70", {} },
+        { "KV_GetWidgetBounds", "-7 -7 -7 -7", {} },
+        { "KV_ResetWidgetToDefault", "1 1 0", {} },
+        { "KV_ResetWidgetToDefault value", "0.500", {} },
+        { "KV_GetPluginList", "eq", {} },
+        { "KV_PluginExists", "1 0", {} },
+        { "KV_GetPluginParameterCount", "1", {} },
+        { "KV_GetPluginParameterName", "1 refused", {} },
+        { "KV_SetPluginParameter", "0.75", {} },
+        { "KV_GetPluginParameter", "0.00", {} },
+        { "KV_GetPluginParameterText", "1", {} },
+        { "KV_GetPluginCaption", "~", {} },
+        { "KV_GetPluginName", "~", {} },
+        { "KV_MapWidgetToPluginParameter", "Processing", {} },
+        { "KV_GetWidgetTextValue", "Processing", {} },
+        { "KV_GetRackspaceCount", "2", {} },
+        { "KV_GetRackspaceName", "B -1", {} },
+        { "KV_GetCurrentRackspaceIndex", "0", {} },
+        { "KV_GetVariationCount", "3 -1", {} },
+        { "KV_GetVariationName", "Verse -1", {} },
+        { "KV_GetRackspaceUuid", "1 -1", {} },
+        { "KV_SwitchToRackspaceName", "0 0", {} },
+        { "KV_SwitchToRackspace", "1 0 1", "event:rackspace 1" },
+        { "KV_GetCurrentVariationIndex", "2", {} },
+        { "KV_Previous", "1", "event:variation 2 1" },
+        { "KV_Next", "2", "event:variation 1 2" },
+        { "KV_SwitchToRackspaceName back", "1 0", {} },
+        { "KV_GetSongCount outside", "-1", {} },
+        { "KV_SwitchToSetlistView", "1", {} },
+        { "KV_InSetlistMode", "1", {} },
+        { "KV_GetSetlistCount", "1", {} },
+        { "KV_GetSetlistName", "~", {} },
+        { "KV_GetCurrentSetlistIndex", "0", {} },
+        { "KV_SwitchToSetlist", "1 0", {} },
+        { "KV_GetSongCount", "1", {} },
+        { "KV_GetSongName", "Opener", {} },
+        { "KV_GetArtistName", "0 ", {} },
+        { "KV_GetChordProFilenameForSong", "0", {} },
+        { "KV_GetSongUuid", "1 0", {} },
+        { "KV_SwitchToSong", "1 0", {} },
+        { "KV_GetCurrentSongIndex", "0", {} },
+        { "KV_GetSongpartCount", "1 -1", {} },
+        { "KV_GetSongpartName", "Chorus", {} },
+        { "KV_GetVariationNameForSongPart", "~", {} },
+        { "KV_SwitchToSongPart", "1 0", "event:songpart 0 1" },
+        { "KV_GetCurrentSongpartIndex", "1", {} },
+        { "KV_GetCurrentRackspaceIndex in song", "1", {} },
+        { "KV_SwitchToRackspace in setlist mode", "0", {} },
+    };
+
+    const auto events = heard();
+    for (auto& e : expectations)
+    {
+        SCOPED_TRACE (e.name);
+        auto it = rows.find (e.name);
+        ASSERT_NE (it, rows.end()) << "no row\n" << table.loadFileAsString();
+        const auto& got = it->second;
+
+        if (e.expected.startsWith ("~"))
+            EXPECT_TRUE (got.isNotEmpty() && got.contains (e.expected.substring (1))) << got;
+        else
+            EXPECT_EQ (got, e.expected);
+
+        if (e.effect.startsWith ("heard:"))
+        {
+            EXPECT_TRUE (peer.output.contains (e.effect.substring (6))) << peer.output;
+        }
+        else if (e.effect.startsWith ("not heard:"))
+        {
+            EXPECT_FALSE (peer.output.contains (e.effect.substring (10))) << peer.output;
+        }
+        else if (e.effect.startsWith ("event:"))
+        {
+            EXPECT_TRUE (hears (e.effect.substring (6), 1, 3000)) << events;
+        }
+        else if (e.effect == "saved")
+        {
+            EXPECT_GT (gig.getLastModificationTime(), savedBefore);
+        }
+    }
+
+    // Every host function but the script-stack family (they need a running script's
+    // engine: the headless tests call them) has its row.
+    HostFunctionTable::build();
+    for (auto& name : HostFunctionTable::getNames())
+    {
+        if (! name.startsWith ("KV_VM_"))
+        {
+            EXPECT_TRUE (rows.count (name) > 0) << name << " has no row";
+        }
+    }
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", "Table Show", juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
 }

@@ -18,6 +18,7 @@
 #include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 
 namespace
@@ -356,7 +357,7 @@ TEST_F (ExtensionsFixture, SubscriptionHostFunctionsFollowTheirRules)
     EXPECT_TRUE (host<bool (*) (void*, const char*)> ("KV_ListeningForWidget") (reloaded, "exampleKnob"));
 }
 
-TEST_F (ExtensionsFixture, TheTableHoldsTheHundredAndTwoNamesAndUnbuiltFamiliesFailCleanly)
+TEST_F (ExtensionsFixture, TheTableHoldsTheHundredAndTwoNamesAndEveryFamilyFailsCleanlyWithoutAManager)
 {
     HostFunctionTable::build();
     const auto names = HostFunctionTable::getNames();
@@ -386,7 +387,7 @@ TEST_F (ExtensionsFixture, ScriptFunctionsArePrefixedAndReachTheLibraryLoadedNow
     auto& api = start();
 
     auto functions = api.collectScriptFunctions (ScriptOwnerKind::gigScript);
-    ASSERT_EQ (functions.size(), 1u);
+    ASSERT_EQ (functions.size(), 4u);
     EXPECT_EQ (functions[0].name, "ExampleExtension_Add");
     EXPECT_EQ (functions[0].declaration, "function ExampleExtension_Add(a : integer, b : integer) returns integer system");
     EXPECT_EQ (functions[0].parameterHint, "(<a : integer>,<b : integer>)");
@@ -453,10 +454,11 @@ TEST_F (ExtensionsFixture, ReloadWaitsForCallsUnderWayAndStopsNewOnesBeforeClosi
     EXPECT_LT (hookLine, lines.indexOf ("close")) << "OnClose comes after the call under way";
 
     // MIDI keeps arriving on another thread through reloads.
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop { false }, running { false };
     std::atomic<int> delivered { 0 };
     std::thread midiThread ([&]
     {
+        running = true;
         while (! stop)
         {
             const juce::ScopedLock sl (engine.context().getMidiCallbackLock());
@@ -529,4 +531,46 @@ TEST_F (ExtensionsFixture, SubscriptionsChangedByTheLibrarysThreadWhileMidiArriv
     stop = true;
     library.join();
     EXPECT_LT (consumed, 20000) << "the input was subscribed only part of the time";
+}
+
+//==============================================================================
+// The example's script functions move every kind across the script engine's stack with
+// the eight KV_VM_ functions; one that pops more than it was given gets the failure
+// values and the call ends in the script's run-time error, not in memory below the stack.
+TEST_F (ExtensionsFixture, ScriptFunctionsTakeAndGiveEveryKindThroughTheStack)
+{
+    install ("KVExampleExtension");
+    DialogService::ScopedHandler yes (0);
+    auto& api = start();
+
+    std::map<juce::String, std::function<void (RuntimeEngine&)>> byName;
+    for (auto& f : api.collectScriptFunctions (ScriptOwnerKind::gigScript))
+        byName[f.name] = f.implementation;
+    ASSERT_EQ (byName.size(), 4u);
+
+    RuntimeEngine vm;
+    KVScriptAssembler program;
+    program.finish();
+    vm.loadProgram (program, {});
+
+    vm.pushInt (-7);
+    vm.pushDouble (2.5);
+    vm.pushString (juce::String (juce::CharPointer_UTF8 ("na\xc3\xafve and long text")));
+    vm.pushInt (1);   // a boolean
+    byName["ExampleExtension_Describe"] (vm);
+    // Text goes out as UTF-8 (cut to the 16-byte buffer, its whole length told) and
+    // comes in byte by byte: the two bytes of the "i" come back as two characters, and
+    // the extension's own byte E9 as one.
+    EXPECT_EQ (vm.popString(), juce::String (juce::CharPointer_UTF8 ("-7 2.50 na\xc3\x83\xc2\xafve and long(20) true \xc3\xa9")));
+
+    vm.pushDouble (5.0);
+    byName["ExampleExtension_Half"] (vm);
+    EXPECT_EQ (vm.popDouble(), 2.5);
+
+    vm.pushInt (0);
+    byName["ExampleExtension_Invert"] (vm);
+    EXPECT_EQ (vm.popInt(), 1);
+
+    // Nothing on the stack for the four pops of Describe.
+    EXPECT_THROW (byName["ExampleExtension_Describe"] (vm), KVScriptSystemFunctionRuntimeException);
 }
