@@ -27,6 +27,12 @@ public:
         (a start-up that forgot it), never a silent null. */
     EngineContext* findEngineContext() override;
 
+    /** The rackspace the script's rackspace functions (note tracking, the
+        auto-sustainer, blocks, widgets) work on: the global rackspace while the
+        rackspace pane shows it, else the current rackspace; nullptr before the context
+        is attached or without a gig. Any thread. */
+    KVScriptRackspace* getOwningRackSpace() override;
+
 private:
     std::atomic<EngineContext*> context { nullptr };
 };

@@ -379,6 +379,7 @@ void Globals::initialise()
     bus->subscribe (NotificationNames::undoUnsupported, script, [] { clearApplicationUndoHistory(); });
 
     kvTimers = new KVTimers();
+    KVTimers::setInstance (kvTimers.load());
     scriptCallbackScheduler = new ScriptCallbackScheduler();
     markerActionRegistry = new MarkerActionRegistry();
 
@@ -629,6 +630,7 @@ void Globals::shutdown()
         if (auto* background = gig->getBackgroundRackspace(); background != nullptr && background->isRecording())
             background->stopRecording();
 
+    KVTimers::setInstance (nullptr);
     deleteService (kvTimers);
     g->getDeviceManager().setMidiInputInterceptor (nullptr);   // waits for a message being dispatched
     KVAudioDeviceManager::setOutgoingMidiMonitor (nullptr);

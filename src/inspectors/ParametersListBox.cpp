@@ -8,6 +8,7 @@
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
 #include "widgets/VantorWidget.h"
+#include "widgets/WidgetUndoUsingXmlState.h"
 
 namespace
 {
@@ -240,14 +241,13 @@ void ParametersListBox::selectedRowsChanged (int lastRowSelected)
     if (updatingSelection || widget == nullptr)
         return;
 
-    if (lastRowSelected < 0)
-    {
-        widget->setMappedParameter (-1);
-        return;
-    }
+    const int parameter = lastRowSelected < 0 ? -1
+                        : parameterForRowIndex (visibleRows.isEmpty() ? lastRowSelected : visibleRows[lastRowSelected]);
 
-    const int r = visibleRows.isEmpty() ? lastRowSelected : visibleRows[lastRowSelected];
-    widget->setMappedParameter (parameterForRowIndex (r));
+    if (parameter != widget->getMappedParameter())
+        WidgetUndoUsingXmlState::record (*widget, WidgetUndoUsingXmlState::restoreBinding);
+
+    widget->setMappedParameter (parameter);
 }
 
 void ParametersListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)

@@ -17,7 +17,9 @@
 #include "pluginwindows/PluginWindow.h"
 #include "pluginwindows/WiringHost.h"
 #include "widgets/RackView.h"
+#include "ui/ApplicationUndoManager.h"
 #include "widgets/VantorWidget.h"
+#include "widgets/WidgetUndoUsingXmlState.h"
 
 namespace
 {
@@ -63,6 +65,11 @@ void showPluginEditor (VantorWidget& widget)
     {
         DialogService::showMessage (DialogService::Icon::warning, "Information", "This widget is not connected to any plugin.");
     });
+}
+/** The number of steps the undo history can undo now. */
+int undoableSteps()
+{
+    return getApplicationUndoManager()->getUndoDescriptions().size();
 }
 } // namespace
 
@@ -206,6 +213,7 @@ void WidgetInspectorPanel::setSelectedWidgets (RackView* view, const juce::Array
 {
     // A handle typed but not confirmed goes to the widget it was typed for.
     tabAdvanced->commitHandle (getSelectedWidgets());
+    captionEditWidgetId = 0;
 
     rackView = view;
     selection.clearQuick();
@@ -220,7 +228,12 @@ void WidgetInspectorPanel::setSelectedWidgets (RackView* view, const juce::Array
     {
         // A learn moves on to the newly selected widget, which takes the learned block.
         if (single != nullptr && learnWidget != nullptr)
+        {
+            if (single->getMappedNodeId() != learnWidget->getMappedNodeId())
+                recordBindingUndo (*single);
+
             single->setMappedNode (learnWidget->getMappedNodeId());
+        }
         else
             endParameterLearn();
     }
@@ -367,6 +380,9 @@ void WidgetInspectorPanel::applyLearnedParameter()
     if (parameter < 0)
         return;
 
+    if (parameter != widget->getMappedParameter())
+        recordBindingUndo (*widget);
+
     widget->setMappedParameter (parameter);
     lbParameter.selectCurrentParameterRow();
 }
@@ -417,6 +433,9 @@ void WidgetInspectorPanel::comboBoxChanged (juce::ComboBox* box)
 
         if (id <= 0 || id == BlockChoices::noPluginId)
         {
+            if (widget->getMappedNodeId() != 0 || widget->getMappedParameter() != -1)
+                recordBindingUndo (*widget);
+
             widget->setMappedNode (0);
             lbParameter.setWidget (widget);
             widget->setMappedParameter (-1);
@@ -425,6 +444,7 @@ void WidgetInspectorPanel::comboBoxChanged (juce::ComboBox* box)
         {
             if ((juce::uint32) id != widget->getMappedNodeId())
             {
+                recordBindingUndo (*widget);
                 widget->setMappedNode ((juce::uint32) id);
                 widget->setMappedParameter (-1);
                 lbParameter.setWidget (widget);
@@ -471,6 +491,15 @@ void WidgetInspectorPanel::textEditorTextChanged (juce::TextEditor& editor)
     {
         if (auto* widget = getSingleWidget())
         {
+            // The text a refresh puts into the field is the caption already: no edit.
+            if (editor.getText() != widget->getCaption()
+                && (captionEditWidgetId != widget->id || captionEditUndoCount != undoableSteps()))
+            {
+                WidgetUndoUsingXmlState::record (*widget, WidgetUndoUsingXmlState::restoreCaption);
+                captionEditWidgetId = widget->id;
+                captionEditUndoCount = undoableSteps();
+            }
+
             widget->setCaption (editor.getText(), true, false);
             widget->updateOSCNameAddress();
         }
@@ -485,8 +514,16 @@ void WidgetInspectorPanel::textEditorTextChanged (juce::TextEditor& editor)
     }
 }
 
+void WidgetInspectorPanel::recordBindingUndo (VantorWidget& widget)
+{
+    WidgetUndoUsingXmlState::record (widget, WidgetUndoUsingXmlState::restoreBinding);
+}
+
 void WidgetInspectorPanel::textEditorReturnKeyPressed (juce::TextEditor& editor)
 {
+    if (&editor == &tabGeneral->getCaptionField())
+        captionEditWidgetId = 0;
+
     if (&editor == &tabAdvanced->getHandleField())
         tabAdvanced->commitHandle (getSelectedWidgets());
 }

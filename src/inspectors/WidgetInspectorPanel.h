@@ -113,6 +113,15 @@ private:
 
     void endParameterLearn();
 
+    /** Records the undo step of a binding edit of the widget about to be made. */
+    static void recordBindingUndo (VantorWidget&);
+
+    /** Typing a caption is one undo step per widget until the field is left, the
+        selection changes or the history moves under it: the widget typed for (0: none)
+        and the number of undo steps after its step was recorded. */
+    int captionEditWidgetId = 0;
+    int captionEditUndoCount = -1;
+
     juce::Component::SafePointer<RackView> rackView;
     juce::Array<juce::Component::SafePointer<VantorWidget>> selection;
     juce::Array<VantorWidget*> liveSelection;

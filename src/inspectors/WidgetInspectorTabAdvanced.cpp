@@ -19,6 +19,7 @@
 #include "ui/MainWindowServices.h"
 #include "ui/TextValidators.h"
 #include "widgets/VantorWidget.h"
+#include "widgets/WidgetUndoUsingXmlState.h"
 
 namespace
 {
@@ -270,6 +271,7 @@ void WidgetInspectorTabAdvanced::commitHandle (const juce::Array<VantorWidget*>*
         if (w.getWidgetHandle().isEmpty())
             return;
 
+        WidgetUndoUsingXmlState::record (w, WidgetUndoUsingXmlState::restoreHandle);
         w.setOSCEnabled (false);
         w.setWidgetHandle ({});
         tglEnableOSC.setToggleState (false, juce::dontSendNotification);
@@ -278,7 +280,12 @@ void WidgetInspectorTabAdvanced::commitHandle (const juce::Array<VantorWidget*>*
         return;
     }
 
-    if (text != w.getWidgetHandle() && w.setWidgetHandle (text))
+    if (text == w.getWidgetHandle())
+        return;
+
+    WidgetUndoUsingXmlState::record (w, WidgetUndoUsingXmlState::restoreHandle);
+
+    if (w.setWidgetHandle (text))
     {
         edtHandle.setText (w.getWidgetHandle(), false);
         showOSCAddress (selection, w.getWidgetHandle());

@@ -251,9 +251,9 @@ juce::StringArray MainWindowMenus::getHelpLocations()
 juce::PopupMenu MainWindowMenus::buildHelpMenu (const Context& context)
 {
     juce::PopupMenu menu;
-    addLink (menu, context, "New to Korvane?", "newuser");
 
     juce::PopupMenu documentation;
+    addLink (documentation, context, "New to Korvane?", "newuser");
     addLink (documentation, context, "User Guide", "userguide");
     addLink (documentation, context, "OSC Messages", "osccommands");
     documentation.addSeparator();

@@ -17,6 +17,7 @@
 #include "scripthost/GigScript.h"
 #include "ui/ActivityIndicatorComponent.h"
 #include "ui/ApplicationUndoManager.h"
+#include "script/vm/KVTimers.h"
 
 
 namespace
@@ -214,7 +215,7 @@ void MainWindow::completeStartup()
     // 10. A hint, unless the performer turned them off.
     {
         juce::WeakReference<MainWindow> self (this);
-        juce::Timer::callAfterDelay (100, [self]
+        KVTimers::callLater (100, [self]
         {
             if (auto* w = self.get())
                 w->host->showRandomHint (false);

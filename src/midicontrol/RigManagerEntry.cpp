@@ -5,6 +5,7 @@
 #include "base/DialogService.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MultiFieldQueryDialog.h"
+#include "script/vm/KVTimers.h"
 
 namespace
 {
@@ -200,7 +201,7 @@ void RigManagerEntry::handleIncomingMidi (const juce::String& deviceName, const 
     if (pendingEvents.size() == 1)
     {
         juce::Component::SafePointer<RigManagerEntry> row (this);
-        juce::Timer::callAfterDelay (100, [row] {
+        KVTimers::callLater (100, [row] {
             if (row != nullptr)
                 row->processPendingLearn();
         });

@@ -613,6 +613,17 @@ juce::String PluginManagerComponent::createTabDelimitedText() const
     return lines.joinIntoString ("\n");
 }
 
+bool PluginManagerComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0))
+    {
+        copySelectionToClipboard();
+        return true;
+    }
+
+    return false;
+}
+
 void PluginManagerComponent::copySelectionToClipboard()
 {
     juce::SystemClipboard::copyTextToClipboard (createTabDelimitedText());

@@ -101,6 +101,10 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
+    /** Ctrl+C (Cmd+C) copies the selected rows as copySelectionToClipboard does; the
+        table passes the key on to here. */
+    bool keyPressed (const juce::KeyPress&) override;
+
     /** The text the filter searches: name, version, category, info, file, maker, format
         and keywords, joined with spaces. */
     static juce::String getPluginSearchText (const KVPluginDescription& d);

@@ -15,6 +15,7 @@
 #include "ui/ApplicationUndoManager.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ToolWindowArtwork.h"
+#include "script/vm/KVTimers.h"
 
 #include <cmath>
 
@@ -191,7 +192,7 @@ void ParameterRandomizerEditorComponent::randomize (bool allParameters)
                            [apply] (KVUndoSharedState* s) { apply (s, false); });
 
     juce::WeakReference<ParameterRandomizerEditorComponent> self (this);
-    juce::Timer::callAfterDelay (randomisingHoldMs, [self]
+    KVTimers::callLater (randomisingHoldMs, [self]
     {
         if (auto* editor = self.get())
             editor->randomising = false;

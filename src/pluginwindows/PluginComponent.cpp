@@ -4,6 +4,7 @@
 #include "base/DialogService.h"
 #include "ui/VisiblePinsDialog.h"
 #include "engine/ChameleonAudioProcessor.h"
+#include "engine/EngineContext.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
@@ -11,6 +12,7 @@
 #include "engine/RackSpaceGraph.h"
 #include "pluginwindows/ConnectorComponent.h"
 #include "pluginwindows/GraphEditorPanel.h"
+#include "pluginwindows/MoreChannelsComponent.h"
 #include "pluginwindows/PinComponent.h"
 #include "pluginwindows/PluginWindow.h"
 #include "pluginwindows/WiringNodeRef.h"
@@ -343,6 +345,7 @@ void PluginComponent::rebuildPins()
     builtInputPins = inputPinCount;
     builtOutputPins = outputPinCount;
     pins.clear();
+    moreChannels.reset();
 
     auto* rackspace = canvas->getRackSpace();
     auto* processor = rackspace->getProcessorForNode (nodeId);
@@ -356,25 +359,64 @@ void PluginComponent::rebuildPins()
     const int shownIns = all ? ins : juce::jmin (ins, getVisibleInputPinCount());
     const int shownOuts = all ? outs : juce::jmin (outs, getVisibleOutputPinCount());
 
-    const auto addPin = [this] (int channel, bool input, const juce::String& label)
+    // The device's virtual channels are the last ones of the audio input and output
+    // blocks; their pins are marked.
+    const auto& engine = rackspace->getContext().state();
+    const auto isVirtualPin = [&] (int channel, bool input)
     {
-        pins.push_back (std::make_unique<PinComponent> (canvas, nodeId, channel, input, false, label));
+        if (isAudioOutput && input)
+            return engine.virtualOutputChannels > 0 && channel >= ins - engine.virtualOutputChannels;
+        if (isAudioInput && ! input)
+            return engine.virtualInputChannels > 0 && channel >= outs - engine.virtualInputChannels;
+        return false;
+    };
+
+    const auto addPin = [this] (int channel, bool input, bool isVirtual, const juce::String& label)
+    {
+        pins.push_back (std::make_unique<PinComponent> (canvas, nodeId, channel, input, isVirtual, label));
         addAndMakeVisible (*pins.back());
     };
 
     for (int ch = 0; ch < shownIns; ++ch)
-        addPin (ch, true, "Input " + juce::String (ch + 1));
+        addPin (ch, true, isVirtualPin (ch, true), pinLabel (*processor, ch, true));
 
     if (processor->acceptsMidi())
-        addPin (RackSpace::midiChannelIndex, true, "MIDI Input");
+        addPin (RackSpace::midiChannelIndex, true, false, "MIDI Input");
+
+    if (shownIns < ins || shownOuts < outs)
+    {
+        moreChannels = std::make_unique<MoreChannelsComponent> (canvas, nodeId);
+        addAndMakeVisible (*moreChannels);
+    }
 
     for (int ch = 0; ch < shownOuts; ++ch)
-        addPin (ch, false, "Output " + juce::String (ch + 1));
+        addPin (ch, false, isVirtualPin (ch, false), pinLabel (*processor, ch, false));
 
     if (processor->producesMidi())
-        addPin (RackSpace::midiChannelIndex, false, "MIDI Output");
+        addPin (RackSpace::midiChannelIndex, false, false, "MIDI Output");
 
     resized();
+}
+
+juce::String PluginComponent::pinLabel (juce::AudioProcessor& processor, int channel, bool input) const
+{
+    // The per-channel names are the ones plug-ins (VST2 pin properties) and the audio
+    // blocks report; the toolkit marks them deprecated in favour of bus layouts.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    const auto name = (input ? processor.getInputChannelName (channel) : processor.getOutputChannelName (channel)).trim();
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    // The audio input and output blocks name the device's channels themselves.
+    if (isAudioInput || isAudioOutput)
+        return name.isNotEmpty() ? name : juce::String (input ? "Input " : "Output ") + juce::String (channel + 1);
+
+    if (name.isEmpty())
+        return juce::String (input ? "Input " : "Output ") + juce::String (channel + 1);
+
+    if (name.containsIgnoreCase (input ? "input" : "output"))
+        return "Audio: " + name;
+
+    return (input ? "Audio In: " : "Audio Out: ") + name;
 }
 
 void PluginComponent::resized()
@@ -392,6 +434,9 @@ void PluginComponent::resized()
             pin->setBounds (left, top, size, size);
         }
     }
+
+    if (moreChannels != nullptr)
+        moreChannels->setBounds (getWidth() - MoreChannelsComponent::stripWidth, 0, MoreChannelsComponent::stripWidth, getHeight());
 }
 
 bool PluginComponent::hitTest (int x, int y)

@@ -7,6 +7,7 @@
 #include <vector>
 
 class ConnectorComponent;
+class MoreChannelsComponent;
 class PinComponent;
 
 /**
@@ -115,11 +116,16 @@ private:
     int maxInputPins = maxPins, maxOutputPins = maxPins;
     std::set<ConnectorComponent*> crossingConnectors;
     std::vector<std::unique_ptr<PinComponent>> pins;   // owned: they go with the block
+    std::unique_ptr<MoreChannelsComponent> moreChannels;   // while some audio channels are hidden
 
     bool showsAllChannels() const;
     int highestConnectedChannel (bool inputs) const;
     void placeIfNeverPlaced();
     void rebuildPins();
+
+    /** The bubble text of an audio pin (channel names of the plug-in or of the audio
+        input and output blocks). */
+    juce::String pinLabel (juce::AudioProcessor&, int channel, bool input) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginComponent)
 };

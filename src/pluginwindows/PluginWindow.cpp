@@ -1,5 +1,6 @@
 #include "pluginwindows/PluginWindow.h"
 
+#include "base/ApplicationFrame.h"
 #include "base/AppProperties.h"
 #include "base/NotificationNames.h"
 #include "engine/EngineContext.h"
@@ -199,6 +200,12 @@ void PluginWindow::listenToBlock()
 }
 
 //==============================================================================
+void PluginWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    ApplicationFrame::windowActivationChanged (this);
+}
+
 void PluginWindow::closeButtonPressed()
 {
     if (auto& blocking = UIToolkitServices::get().isBlockingModalComponentActive; blocking && blocking())

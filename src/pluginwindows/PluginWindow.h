@@ -92,6 +92,10 @@ public:
 
     //==============================================================================
     void closeButtonPressed() override;
+
+    /** Tells the application (its window-activation hook) that the window became
+        active or inactive, as the main window does. */
+    void activeWindowStatusChanged() override;
     void moved() override;
     void resized() override;
     void visibilityChanged() override;

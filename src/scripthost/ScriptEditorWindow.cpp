@@ -1,4 +1,6 @@
 #include "scripthost/ScriptEditorWindow.h"
+
+#include "base/ApplicationFrame.h"
 #include "scripthost/KVCodeEditorComponent.h"
 #include "scripthost/KVScriptManager.h"
 #include "scripthost/ScriptView.h"
@@ -95,6 +97,12 @@ void ScriptEditorWindow::showEditor()
 
     if (auto* editor = scriptView->getCurrentCodeEditor())
         editor->grabKeyboardFocus();
+}
+
+void ScriptEditorWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    ApplicationFrame::windowActivationChanged (this);
 }
 
 void ScriptEditorWindow::closeButtonPressed()

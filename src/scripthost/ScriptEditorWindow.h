@@ -49,6 +49,10 @@ public:
     static juce::String titleFor (const juce::String& ownerName)   { return "Script Editor:  " + ownerName; }
 
     void closeButtonPressed() override;
+
+    /** Tells the application (its window-activation hook) that the window became
+        active or inactive, as the main window does. */
+    void activeWindowStatusChanged() override;
     void visibilityChanged() override;
     void moved() override;
     void resized() override;

@@ -10,6 +10,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
+#include "midi/MidiDeviceDelivery.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
 #include "mididevice/KVAudioDeviceManager.h"
@@ -254,43 +255,12 @@ void SongPart::sendMidiMessages (const juce::Array<TargetedMidiMessage>& message
 
     auto* rackspace = rackspaceAt (song, rackspaceIndex);
     auto* context = song != nullptr ? song->findContext() : nullptr;
-    auto* devices = context != nullptr ? dynamic_cast<KVAudioDeviceManager*> (&context->getDeviceManager()) : nullptr;
+
+    if (context == nullptr)
+        return;
 
     for (const auto& m : messages)
-    {
-        if (rackspace != nullptr)
-        {
-            const auto nodeId = rackspace->getNodeIdByHandleName (m.target);
-
-            if (nodeId != 0)
-            {
-                auto* processor = rackspace->getProcessorForNode (nodeId);
-
-                if (auto* in = dynamic_cast<MIDIMessageReceiver*> (processor))
-                {
-                    in->receiveMidiMessage (m.message, true);
-                    continue;
-                }
-
-                if (auto* out = dynamic_cast<MIDIMessageSender*> (processor))
-                {
-                    out->sendMidiMessage (m.message);
-                    continue;
-                }
-            }
-        }
-
-        if (m.target == KVAudioDeviceManager::localPortName)
-        {
-            if (devices != nullptr)
-                devices->loopBackToLocalPort (m.message);
-
-            continue;
-        }
-
-        if (auto output = MIDIMessageSender::findOutput (m.target))
-            output->sendMessageNow (m.message);
-    }
+        MidiDeviceDelivery::sendMidiMessageToDevice (*context, rackspace, m.target, m.message);
 }
 
 juce::String SongPart::checkMidiTargets() const

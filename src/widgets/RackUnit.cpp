@@ -13,6 +13,7 @@
 #include "ui/WidgetPaletteSource.h"
 #include "widgets/RackView.h"
 #include "widgets/WidgetEditMenu.h"
+#include "widgets/WidgetUndoUsingXmlState.h"
 
 #include <cmath>
 
@@ -688,6 +689,9 @@ void RackUnit::dropStyle (const WidgetStyle& style, int count, bool vertically, 
     {
         if (auto* target = findReplaceTarget (style, count, at))
         {
+            if (target->getStyle() != style.styleIndex)
+                WidgetUndoUsingXmlState::record (*target, WidgetUndoUsingXmlState::restoreStyle);
+
             target->setWidgetStyle (style.styleIndex);
             target->resized();
             target->repaint();

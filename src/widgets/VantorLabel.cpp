@@ -128,6 +128,15 @@ void VantorLabel::setWidgetValue (float newValue, bool displayOnly)
     repaint();
 }
 
+void VantorLabel::refreshCaptionTokens()
+{
+    juce::String shown;
+    expandCaptionTokens (captionText, shown);
+
+    if (shown != text)
+        setLabelText (shown);
+}
+
 void VantorLabel::mappedNodeChanged()
 {
     if (mappedParameter < 0)

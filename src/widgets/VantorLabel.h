@@ -27,6 +27,10 @@ public:
     float getWidgetValue() const override            { return currentValue(); }
     void setIgnoresMouse (bool ignore) override      { VantorWidget::setIgnoresMouse (ignore); repaint(); }
     void mappedNodeChanged() override;
+
+    /** Expands the caption's tokens again ("[rackspace]", "[variation]" after a rename
+        or a switch) and redraws when the text shown changes. */
+    void refreshCaptionTokens() override;
     void resendCurrentValue() override;
     void writeKindAttributes (juce::XmlElement&) const override;
     void readKindAttributes (const juce::XmlElement&) override;

@@ -4,6 +4,8 @@
 #include "base/FixedRecordQueue.h"
 #include "base/NotificationNames.h"
 #include "base/RuntimeFlags.h"
+#include "base/KorvaneNotificationSystem.h"
+#include "base/StatusMessages.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineContext.h"
 #include "engine/ExtensionEvents.h"
@@ -133,6 +135,48 @@ VantorWidget::ParameterWriteScope::~ParameterWriteScope()
 }
 
 //==============================================================================
+namespace
+{
+/** The widget follows what is changed elsewhere in its rackspace: the bypass and the
+    editor window of the block it is bound to through a pseudo-parameter, the names of
+    an audio mixer's strips, and the rackspace and variation names its caption shows. */
+void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
+{
+    auto& bus = rackspace.getNotificationSystem();
+
+    bus.subscribe (NotificationNames::pluginBypassChanged, &w, [&w]
+    {
+        if (w.getMappedNodeId() != 0 && w.getMappedParameter() == VantorWidget::bypassParameter)
+            w.refreshPseudoParameterValue();
+    });
+
+    bus.subscribe (NotificationNames::pluginEditorOpenedOrClosed, &w, [&w]
+    {
+        if (w.getMappedNodeId() != 0 && w.getMappedParameter() == VantorWidget::editorParameter)
+            w.refreshPseudoParameterValue();
+    });
+
+    // Only the audio mixer renames its parameters (after its strips).
+    bus.subscribe (NotificationNames::internalPluginParamNameChanged, &w, [&w, &rackspace]
+    {
+        if (w.getMappedNodeId() == 0 || w.getMappedParameter() < 0 || w.isCaptionOverridden())
+            return;
+
+        auto* node = rackspace.getNodeForId (w.getMappedNodeId());
+
+        if (node == nullptr || dynamic_cast<InternalPlugin*> (node->getProcessor()) == nullptr)
+            return;
+
+        w.setCaption (w.getMappedParameterName(), true, false);
+        w.updateOSCNameAddress();
+    });
+
+    // A rename of the rackspace or of a variation, and a switch of variations.
+    bus.subscribe (NotificationNames::rackSpaceModified, &w, [&w] { w.refreshCaptionTokens(); });
+    bus.subscribe (NotificationNames::variationSwitched, &w, [&w] { w.refreshCaptionTokens(); });
+}
+} // namespace
+
 VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
     : PanelWidget (owner), type (widgetType), style (widgetStyle)
 {
@@ -176,6 +220,11 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
 
     // Scripts hold widgets by address and check it here before every use.
     KVSRTObjectRegistry::add (this, KVSRTObjectRegistry::Kind::widget);
+
+    // The bus is the message thread's: widgets are made there (loading, pasting, the
+    // panel editor, scripts through the message thread).
+    if (owner != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        subscribeToRackspaceBus (*this, *owner);
 }
 
 VantorWidget::~VantorWidget()
@@ -208,6 +257,12 @@ VantorWidget::~VantorWidget()
     leaveLinkGroup();
     handle.clear();
 
+    // A rackspace being destroyed has left the broadcaster already and drops its bus
+    // with every subscription.
+    if (owningRackSpace != nullptr && ! owningRackSpace->isBeingDestroyed()
+         && juce::MessageManager::existsAndIsCurrentThread())
+        owningRackSpace->getNotificationSystem().unsubscribeAll (this);
+
     if (owningRackSpace != nullptr)
     {
         if (mappedNodeId != 0 && mappedParameter >= 0 && mappedParameter <= noParameter)
@@ -239,7 +294,11 @@ bool VantorWidget::handlePlayModeMouseDown()
     if (WidgetActions::showWidgetActionsMenu (*this))
         return true;
 
-    return getIgnoresMouse();
+    if (! getIgnoresMouse())
+        return false;
+
+    showStatusMessage ("Widget locked. Unlock from Widget Properties.", true);
+    return true;
 }
 
 //==============================================================================

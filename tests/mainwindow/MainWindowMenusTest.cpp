@@ -176,6 +176,18 @@ TEST (MainWindowMenus, HelpEntriesOpenTheirLocations)
     EXPECT_EQ (opened, MainWindowMenus::getHelpLocations());
     EXPECT_TRUE (aboutShown);
     EXPECT_EQ (texts[0], "New to Korvane?");
+
+    // It opens the "Documentation" submenu, before the user guide; the menu itself
+    // starts with that submenu.
+    juce::PopupMenu::MenuItemIterator top (menu);
+    ASSERT_TRUE (top.next());
+    EXPECT_EQ (top.getItem().text, "Documentation");
+    ASSERT_NE (top.getItem().subMenu, nullptr);
+    juce::PopupMenu::MenuItemIterator inside (*top.getItem().subMenu);
+    ASSERT_TRUE (inside.next());
+    EXPECT_EQ (inside.getItem().text, "New to Korvane?");
+    ASSERT_TRUE (inside.next());
+    EXPECT_EQ (inside.getItem().text, "User Guide");
     EXPECT_EQ (opened[texts.indexOf ("Ask a Question in Our Online Community")],
                opened[texts.indexOf ("Korvane Online Community")]) << "both open the community";
     EXPECT_EQ (texts.getReference (texts.size() - 1), "About Korvane...");

@@ -273,6 +273,18 @@ TEST_F (PluginManagerTable, CopyLocateAndArchitectureActOnTheSelection)
     EXPECT_TRUE (lines.contains ("\"3BandEQ\"\t\"VST\"\t\"Effect\"\t\"DISTRHO\"\t\"3 Band  EQ \"\t\"1.0\"\t\"tone shaping\"\t\"/opt/kvtest-missing/3BandEQ-vst.so\""))
         << lines.joinIntoString ("\n");
 
+    // Ctrl+C copies the same text: the table leaves the key to the manager.
+    {
+        DialogService::ScopedHandler notice (0);
+        const juce::KeyPress ctrlC ('c', juce::ModifierKeys::commandModifier, 0);
+        juce::SystemClipboard::copyTextToClipboard ("before");
+        EXPECT_FALSE (table->getTable().keyPressed (ctrlC));
+        EXPECT_TRUE (table->keyPressed (ctrlC));
+        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), table->createTabDelimitedText());
+        ASSERT_EQ (1u, notice.getRequests().size());
+        EXPECT_EQ (juce::String ("Plugins copied to clipboard"), notice.getRequests()[0].title);
+    }
+
     DialogService::ScopedHandler boxes (0);
 
     // Locate acts on the highest selected row: a file that does not exist.

@@ -3,6 +3,7 @@
 // place kept in the node and in the saved rackspace, the title after a caption change,
 // the strip layout, the presets menu's entries, the program list and closing.
 
+#include "base/ApplicationFrame.h"
 #include "base/DialogService.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "engine/RackSpace.h"
@@ -144,6 +145,28 @@ TEST_F (Editors, ATouchedParameterShowsItsIndexAfterTheDelayForTheHoldTimeAndMar
     touch (8);
     EXPECT_EQ (strip->getNameText(), "Param# 8");
     ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == pluginName; }, 10000));
+}
+
+TEST_F (Editors, ComingBackToTheEditorWindowRunsTheWindowActivationHook)
+{
+    juce::Array<juce::Component*> heard;
+    ApplicationFrame::setWindowActivationHook ([&heard] (juce::Component* w) { heard.add (w); });
+    struct Restore { ~Restore() { ApplicationFrame::setWindowActivationHook (nullptr); } } restore;
+
+    auto* window = open();
+    ASSERT_NE (window, nullptr);
+    window->setVisible (true);
+
+    // Another window of the program takes the focus, then the editor window again.
+    juce::DocumentWindow other ("Other", juce::Colours::grey, 0);
+    other.setBounds (700, 100, 300, 200);
+    other.setVisible (true);
+    other.toFront (true);
+    pump (200);
+
+    heard.clear();
+    window->toFront (true);
+    EXPECT_TRUE (pumpUntil ([&] { return heard.contains (window); }, 3000)) << "heard " << heard.size() << " activation changes";
 }
 
 TEST_F (Editors, ReportsFromAnotherThreadReachTheStripOnTheMessageThread)

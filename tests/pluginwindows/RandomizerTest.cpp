@@ -12,6 +12,7 @@
 #include "pluginwindows/PluginWindow.h"
 #include "pluginwindows/PluginWindowComponent.h"
 #include "pluginwindows/RandomizerWindow.h"
+#include "script/vm/KVTimers.h"
 #include "ui/ApplicationUndoManager.h"
 #include "widgets/KVVisualScaleEditor.h"
 
@@ -215,6 +216,22 @@ TEST_F (Designer, RandomizeIsOneUndoStepAndHoldExempts)
     EXPECT_EQ (allValues(), start);
     ASSERT_TRUE (getApplicationUndoManager()->canUndo());
     EXPECT_EQ (unrelated, 1);
+}
+
+TEST_F (Designer, TheHoldAfterARandomisationEndsThroughTheDelayedCallService)
+{
+    ASSERT_NE (processor(), nullptr);
+    KVTimers timers;
+    KVTimers::setInstance (&timers);
+    ParameterRandomizerEditorComponent editor (rackspace, node());
+    editor.captureParameter (1);
+
+    editor.randomize (false);
+    EXPECT_TRUE (editor.isRandomising());
+    EXPECT_EQ (timers.getNumPendingCalls(), 1) << "the end of the hold is the service's call";
+    EXPECT_TRUE (pumpUntil ([&] { return ! editor.isRandomising(); }, 3000));
+    EXPECT_EQ (timers.getNumPendingCalls(), 0);
+    KVTimers::setInstance (nullptr);
 }
 
 TEST_F (Designer, ShiftRandomizeChangesEveryParameterInOneUndoStepAndStopsCapturing)

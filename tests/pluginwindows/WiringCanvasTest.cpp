@@ -225,6 +225,117 @@ TEST (WiringCanvas, RestrictingPinsIsRefusedForAConnectedChannel)
     EXPECT_EQ (messages.joinIntoString ("|"), "Channels beyond output channel 3 are connected.");
 }
 
+TEST (WiringCanvas, HiddenChannelsShowAStripThatAsksForTheVisiblePins)
+{
+    Wiring w;
+    const auto splitter = w.add (kvtest::vstDescription ("/usr/lib/vst/3BandSplitter-vst.so"), 0.3, 0.3);
+    auto* block = w.canvas().getComponentForPlugin (splitter);
+    ASSERT_NE (block, nullptr);
+    ASSERT_GE (w.r().getProcessorForNode (splitter)->getTotalNumOutputChannels(), 4);
+
+    const auto strip = [&]() -> juce::Component*
+    {
+        for (auto* child : block->getChildren())
+            if (child->getName() == "moreChannels")
+                return child;
+        return nullptr;
+    };
+
+    EXPECT_EQ (strip(), nullptr) << "every channel shown";
+
+    block->setMaxOutputPins (2);
+    ASSERT_TRUE (block->update (true));
+    auto* more = strip();
+    ASSERT_NE (more, nullptr);
+    EXPECT_EQ (more->getBounds(), juce::Rectangle<int> (block->getWidth() - 16, 0, 16, block->getHeight()));
+    EXPECT_TRUE (block->hitTest (block->getWidth() - 2, 1)) << "the strip takes clicks on the block's edge";
+    kvtest::saveScreenshot (w.view, "wiring-more-channels-strip");
+
+    // Hovering explains it; a click asks for the visible pins.
+    more->mouseEnter (uitest::mouseAt (*more, { 4.0f, 20.0f }));
+    EXPECT_EQ (w.canvas().getHintBubble().getText(), "This plugin has more audio channels. Click to adjust visibility.");
+    more->mouseExit (uitest::mouseAt (*more, { 4.0f, 20.0f }));
+
+    int asked = 0;
+    {
+        DialogService::ScopedHandler answer ([&] (DialogService::Request& request)
+        {
+            if (auto* in = request.findField (DialogService::Field::Kind::text, 0))
+            {
+                ++asked;
+                request.findField (DialogService::Field::Kind::toggle, 0)->state = false;
+                in->text = juce::String (block->getMaxInputPins());
+                request.findField (DialogService::Field::Kind::text, 1)->text = "256";
+            }
+            return 0;
+        });
+        more->mouseDown (uitest::mouseAt (*more, { 4.0f, 20.0f }, juce::ModifierKeys::leftButtonModifier));
+    }
+    EXPECT_EQ (asked, 1);
+    block = w.canvas().getComponentForPlugin (splitter);
+    ASSERT_NE (block, nullptr);
+    EXPECT_EQ (block->getMaxOutputPins(), PluginComponent::maxPins);
+    EXPECT_EQ (strip(), nullptr) << "all channels shown again";
+}
+
+TEST (WiringCanvas, PinsAreNamedAfterTheirChannelsAndVirtualOnesAreMarked)
+{
+    Wiring w;
+    w.env.context().state().virtualOutputChannels = 1;
+    const auto eq = w.add (stereo(), 0.3, 0.3);
+    w.canvas().updateComponents();
+
+    const auto pinsOf = [&] (juce::uint32 node)
+    {
+        std::vector<PinComponent*> pins;
+        if (auto* block = w.canvas().getComponentForPlugin (node))
+        {
+            block->update (true);
+            for (auto* child : block->getChildren())
+                if (auto* pin = dynamic_cast<PinComponent*> (child))
+                    pins.push_back (pin);
+        }
+        return pins;
+    };
+
+    // A plug-in's pins: its own channel names, told apart from the MIDI pins.
+    auto& processor = *w.r().getProcessorForNode (eq);
+    for (auto* pin : pinsOf (eq))
+    {
+        SCOPED_TRACE (pin->getLabel().toStdString());
+
+        if (pin->getChannel() == midi)
+        {
+            EXPECT_EQ (pin->getLabel(), pin->isInputPin() ? "MIDI Input" : "MIDI Output");
+            continue;
+        }
+
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        const auto name = (pin->isInputPin() ? processor.getInputChannelName (pin->getChannel())
+                                             : processor.getOutputChannelName (pin->getChannel())).trim();
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+        const auto word = pin->isInputPin() ? "input" : "output";
+        const auto expected = name.isEmpty() ? juce::String (pin->isInputPin() ? "Input " : "Output ") + juce::String (pin->getChannel() + 1)
+                            : name.containsIgnoreCase (word) ? "Audio: " + name
+                            : (pin->isInputPin() ? "Audio In: " : "Audio Out: ") + name;
+        EXPECT_EQ (pin->getLabel(), expected);
+    }
+
+    // The audio output block names the device's channels; the last one is virtual.
+    const auto out = pinsOf (w.r().getState().getAudioOutputNodeId());
+    ASSERT_EQ (out.size(), 2u);
+    EXPECT_TRUE (out[0]->getLabel().startsWith ("Channel 1")) << out[0]->getLabel();
+    EXPECT_FALSE (out[0]->getLabel().endsWith ("(Virtual)"));
+    EXPECT_TRUE (out[1]->getLabel().startsWith ("Channel 2")) << out[1]->getLabel();
+    EXPECT_TRUE (out[1]->getLabel().endsWith (" (Virtual)")) << out[1]->getLabel();
+
+    const auto in = pinsOf (w.r().getState().getAudioInputNodeId());
+    ASSERT_EQ (in.size(), 2u);
+    EXPECT_TRUE (in[1]->getLabel().startsWith ("Channel 2")) << in[1]->getLabel();
+    EXPECT_FALSE (in[1]->getLabel().endsWith ("(Virtual)")) << "no virtual inputs";
+    w.env.context().state().virtualOutputChannels = 0;
+}
+
 //==============================================================================
 TEST (WiringConnections, TheGraphTakesOnlyValidConnections)
 {

@@ -5,6 +5,7 @@
 #include "MessagePump.h"
 #include "Screenshot.h"
 #include "WidgetLookDoubles.h"
+#include "base/ApplicationFrame.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "scripthost/KVCodeEditorComponent.h"
@@ -145,4 +146,28 @@ TEST_F (ScriptEditorWindowTest, PlaceIsKeptInTheOwnersWindowState)
 
     owner.clearScript();
     other.clearScript();
+}
+
+TEST_F (ScriptEditorWindowTest, ComingBackToTheWindowRunsTheWindowActivationHook)
+{
+    juce::Array<juce::Component*> heard;
+    ApplicationFrame::setWindowActivationHook ([&heard] (juce::Component* w) { heard.add (w); });
+    struct Restore { ~Restore() { ApplicationFrame::setWindowActivationHook (nullptr); } } restore;
+
+    RenamableOwner gig (ScriptOwnerKind::gigScript, "Gig");
+    gig.showScriptEditor();
+    auto* window = gig.getScriptEditorWindow();
+    ASSERT_NE (window, nullptr);
+
+    // Another window of the program takes the focus, then the script editor again.
+    juce::DocumentWindow other ("Other", juce::Colours::grey, 0);
+    other.setBounds (700, 100, 300, 200);
+    other.setVisible (true);
+    other.toFront (true);
+    pump (200);
+
+    heard.clear();
+    window->toFront (true);
+    EXPECT_TRUE (pumpUntil ([&] { return heard.contains (window); }, 3000)) << "heard " << heard.size() << " activation changes";
+    gig.clearScript();
 }

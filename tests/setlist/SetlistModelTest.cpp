@@ -5,6 +5,10 @@
 
 #include "engine/RackSpacePreset.h"
 #include "setlist/SetlistCollection.h"
+#include "InjectedMidiBackend.h"
+#include "VstDescription.h"
+#include "midi/MIDIMessageSender.h"
+#include "mididevice/KVAudioDeviceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -427,6 +431,66 @@ TEST_F (SetlistFixture, SongPartsFollowRackspaceAndVariationEdits)
     ASSERT_TRUE (env.gig->deleteRackspace (1));   // R2 R1
     EXPECT_EQ (song->getPart (0)->rackspaceIndex, env.gig->getCurrentRackspaceIndex());
     EXPECT_EQ (song->getPart (2)->rackspaceIndex, 1);
+}
+
+TEST_F (SetlistFixture, APartsMidiGoesToTheOutputOfItsNameBeforeABlockWithThatHandle)
+{
+    auto midi = std::make_shared<kvtest::InjectedMidiBackend>();
+    midi->setOutputDevices ({ "Synth", "Elsewhere" });
+    KVAudioDeviceManager devices;
+    devices.setMidiBackend (midi);
+    std::shared_ptr<KVMidiOutput> synth = devices.openMidiOutput (0), elsewhere = devices.openMidiOutput (1);
+    ASSERT_NE (synth, nullptr);
+    ASSERT_NE (elsewhere, nullptr);
+    MIDIMessageSender::setOutputLookup ([&] (const juce::String& name)
+    {
+        return name == "Synth" ? synth : name == "Elsewhere" ? elsewhere : std::shared_ptr<KVMidiOutput>();
+    });
+    struct Restore { ~Restore() { MIDIMessageSender::setOutputLookup (nullptr); } } restore;
+
+    auto sent = [&] (const char* output)
+    {
+        juce::StringArray all;
+        for (auto& m : midi->getSentMessages (output))
+            all.add (juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0));
+        return all.joinIntoString (" ");
+    };
+
+    // A MIDI Out block to "Elsewhere" whose handle is "Synth", and one handled "keys".
+    auto& rack = *env.gig->getRackspace (0);
+    const auto block = [&] (const char* handle)
+    {
+        auto description = kvtest::internalDescription ("MIDI Out");
+        description.name = "MIDI Out (Elsewhere)";
+        description.descriptiveName = "Elsewhere";
+        const auto id = (juce::uint32) rack.addPlugin (description);
+        EXPECT_GT (id, 0u);
+        EXPECT_TRUE (rack.setNodeHandleName (id, handle));
+        return dynamic_cast<MIDIMessageSender*> (rack.getProcessorForNode (id));
+    };
+    auto* named = block ("Synth");
+    auto* keys = block ("keys");
+    ASSERT_NE (named, nullptr);
+    ASSERT_NE (keys, nullptr);
+
+    auto* song = all().addNewSong ("S");
+    auto* part = song->getPart (0);
+    part->rackspaceIndex = 0;
+    juce::Array<TargetedMidiMessage> messages;
+    messages.add ({ juce::MidiMessage::noteOn (5, 60, (juce::uint8) 100), "Synth" });
+    messages.add ({ juce::MidiMessage::controllerEvent (5, 7, 127), "keys" });
+    messages.add ({ juce::MidiMessage::noteOn (5, 61, (juce::uint8) 100), "Nowhere" });
+    part->sendMidiMessages (messages);
+
+    // The output took the note as it is; the block of that handle got nothing, the
+    // other block sent its message to its own device.
+    EXPECT_EQ (sent ("Synth"), "943c64");
+    EXPECT_TRUE (keys->getSendQueue().waitUntilSent (5000));
+    EXPECT_TRUE (named->getSendQueue().waitUntilSent (5000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return sent ("Elsewhere").isNotEmpty(); }, 2000));
+    kvtest::pump (100);
+    EXPECT_FALSE (sent ("Elsewhere").contains ("3c64")) << sent ("Elsewhere");
+    EXPECT_TRUE (sent ("Elsewhere").endsWith ("077f")) << sent ("Elsewhere");
 }
 
 TEST_F (SetlistFixture, APartRefusedWhileAnotherSwitchRunsGoesOutWhenItEndsAndTheLatestWins)

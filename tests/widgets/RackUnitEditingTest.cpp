@@ -213,6 +213,38 @@ TEST_F (RackUnitEditing, ADropOfOneRestylesTheWidgetUnderItsMiddleAndAsksForASav
     EXPECT_EQ (panel().getNumWidgets(), 4);
 }
 
+TEST_F (RackUnitEditing, ARestyleIsOneUndoStepThatSelectsTheWidgetAgain)
+{
+    auto& a = knobAt (100, 100);
+    auto& b = knobAt (400, 100);
+    const int original = a.getStyle();
+    WidgetStyle knobStyle;
+    knobStyle.name = "Knob";
+    knobStyle.widgetKind = VantorWidget::knob;
+    knobStyle.styleIndex = original + 3;
+    juce::DragAndDropTarget::SourceDetails nothing ({}, nullptr, {});
+
+    panel().itemDragEnter (nothing);
+    panel().dropStyle (knobStyle, 1, false, a.getBounds().getCentre());
+    ASSERT_EQ (a.getStyle(), original + 3);
+
+    // The same style again is no edit and no step.
+    panel().itemDragEnter (nothing);
+    panel().dropStyle (knobStyle, 1, false, a.getBounds().getCentre());
+
+    select ({ &b });
+    r.rack.setChangedFlag (false);
+    undo();
+    EXPECT_EQ (a.getStyle(), original);
+    EXPECT_TRUE (a.isSelected());
+    EXPECT_FALSE (b.isSelected());
+    EXPECT_TRUE (r.rack.hasChangedSinceSaved());
+    EXPECT_FALSE (getApplicationUndoManager()->canUndo());
+
+    redoLastAction();
+    EXPECT_EQ (a.getStyle(), original) << "a redo changes nothing";
+}
+
 TEST_F (RackUnitEditing, NineDrawbarsFromThePaletteMakeAnOrgansSetInTheirStyleOrder)
 {
     // The palette's drawbar entries are named by colour ("Black Drawbar" ...) in the

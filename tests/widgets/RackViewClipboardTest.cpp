@@ -7,6 +7,8 @@
 #include "base/StatusMessages.h"
 #include "engine/GlobalParameterMapping.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/InternalPluginFormat.h"
+#include "plugins/KnownPluginSettings.h"
 
 namespace
 {
@@ -228,4 +230,31 @@ TEST_F (RackViewClipboard, AGlobalWidgetsCopyIsBoundToTheToGlobalBlockOfAnotherR
     EXPECT_FALSE (GlobalParameterMapping::mapWidgetToGlobalRackspaceParameter (*global, source, 1));
     EXPECT_EQ (second.getMappedParameter(), 8);
     EXPECT_EQ (status.size(), 1) << "the block was inserted once: " << status.joinIntoString (", ");
+}
+
+TEST_F (RackViewClipboard, AToGlobalBlockSwitchedOffInThePluginManagerIsSaidToBeMissing)
+{
+    // The performer switched the "To Global Rackspace" block off in the plug-in manager.
+    const InternalPluginFormat format;
+    const auto name = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getKindName (true, true);
+    const juce::PluginDescription* toGlobal = nullptr;
+    for (int i = 0; i < InternalPluginFormat::numDescriptions && toGlobal == nullptr; ++i)
+        if (auto* d = format.getDescription (i); d != nullptr && d->name == name)
+            toGlobal = d;
+    ASSERT_NE (toGlobal, nullptr) << name;
+
+    KVPluginDescription off (*toGlobal);
+    off.isEnabled = false;
+    KnownPluginSettings::getInstance().setSettings (off);
+    struct Restore { ~Restore() { KnownPluginSettings::getInstance().clear(); setStatusLine (nullptr); } } restore;
+
+    juce::StringArray status;
+    setStatusLine ([&status] (const juce::String& t, bool showNow) { status.add (t + (showNow ? " (now)" : "")); });
+
+    auto& knob = knobAt (100, 100, "send");
+    const auto blocksBefore = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getBlocksOf (&r.rack).size();
+    EXPECT_FALSE (GlobalParameterMapping::mapWidgetToGlobalRackspaceParameter (r.rack, knob, 3));
+    EXPECT_EQ (status, juce::StringArray { "###ff600000'To Global Rackspace' plugin not found (now)" }) << "in red, at once";
+    EXPECT_EQ (knob.getMappedNodeId(), 0u);
+    EXPECT_EQ (GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getBlocksOf (&r.rack).size(), blocksBefore);
 }

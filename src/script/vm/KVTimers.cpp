@@ -2,6 +2,31 @@
 #include "script/vm/ScriptRuntimeLog.h"
 #include "base/LifecycleTrace.h"
 
+#include <atomic>
+
+namespace
+{
+std::atomic<KVTimers*> installed { nullptr };
+}
+
+KVTimers* KVTimers::getInstance() noexcept
+{
+    return installed.load();
+}
+
+void KVTimers::setInstance (KVTimers* instance) noexcept
+{
+    installed = instance;
+}
+
+void KVTimers::callLater (int delayMs, std::function<void()> function)
+{
+    if (auto* timers = getInstance())
+        timers->callAfterDelay (delayMs, std::move (function));
+    else if (function)
+        juce::Timer::callAfterDelay (delayMs, std::move (function));
+}
+
 KVTimers::KVTimers()
 {
     LifecycleTrace::created ("KVTimers");

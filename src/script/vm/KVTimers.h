@@ -12,7 +12,10 @@
     while the process runs). A call cannot be cancelled; destroying the service drops
     the calls still pending without running them.
 
-    Globals creates the one instance at start-up and deletes it first at shut-down.
+    Globals creates the one instance at start-up, installs it (setInstance) and removes
+    and deletes it first at shut-down. Code in any layer schedules through callLater,
+    which uses the installed instance; a program without one (a tool, a test that
+    builds no application) gets the toolkit's own one-shot call instead.
 
     Threads: callAfterDelay from any thread; the calls run on the message thread.
 */
@@ -25,6 +28,16 @@ public:
     /** Runs the function once after the delay; returns the call's id. A call without a
         function is not scheduled: it is reported and 0 is returned. */
     int callAfterDelay (int delayMs, std::function<void()> function);
+
+    /** Runs the function once after the delay through the installed instance, or,
+        with none installed, through the toolkit's one-shot timer. Any thread. */
+    static void callLater (int delayMs, std::function<void()> function);
+
+    /** The installed instance, or null. Any thread. */
+    static KVTimers* getInstance() noexcept;
+
+    /** Installs the application's instance (null removes it). */
+    static void setInstance (KVTimers* instance) noexcept;
 
     /** The number of calls whose time has not come. */
     int getNumPendingCalls() const;

@@ -66,3 +66,22 @@ TEST (KVTimers, AnEmptyCallIsIgnoredAndReported)
     pumpUntil ([&] { return ran; });
     EXPECT_TRUE (ran);
 }
+
+TEST (KVTimers, CallLaterUsesTheInstalledServiceAndTheToolkitWithoutOne)
+{
+    juce::StringArray ran;
+    KVTimers::callLater (10, [&] { ran.add ("toolkit"); });
+
+    {
+        KVTimers timers;
+        KVTimers::setInstance (&timers);
+        KVTimers::callLater (10, [&] { ran.add ("service"); });
+        EXPECT_EQ (timers.getNumPendingCalls(), 1);
+        pumpUntil ([&] { return ran.size() == 2; });
+        EXPECT_EQ (timers.getNumPendingCalls(), 0);
+        KVTimers::setInstance (nullptr);
+    }
+
+    ran.sort (false);
+    EXPECT_EQ (ran, juce::StringArray ({ "service", "toolkit" }));
+}

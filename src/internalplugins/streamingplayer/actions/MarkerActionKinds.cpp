@@ -10,6 +10,7 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
+#include "midi/MidiDeviceDelivery.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
 #include "mididevice/KVAudioDeviceManager.h"
@@ -448,38 +449,7 @@ bool MarkerActionKinds::buildMidiMessage (const Values& values, juce::MidiMessag
 void MarkerActionKinds::sendMidiMessageToDevice (EngineContext& context, RackSpace* rackspace, const juce::String& target,
                                                  const juce::MidiMessage& message)
 {
-    if (target == KVAudioDeviceManager::localPortName)
-    {
-        if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (&context.getDeviceManager()))
-            devices->loopBackToLocalPort (message);
-
-        return;
-    }
-
-    if (rackspace != nullptr)
-    {
-        const auto nodeId = rackspace->getNodeIdByHandleName (target);
-
-        if (nodeId != 0)
-        {
-            auto* processor = rackspace->getProcessorForNode (nodeId);
-
-            if (auto* in = dynamic_cast<MIDIMessageReceiver*> (processor))
-            {
-                in->receiveMidiMessage (message, true);
-                return;
-            }
-
-            if (auto* out = dynamic_cast<MIDIMessageSender*> (processor))
-            {
-                out->sendMidiMessage (message);
-                return;
-            }
-        }
-    }
-
-    if (auto output = MIDIMessageSender::findOutput (target))
-        output->sendMessageNow (message);
+    MidiDeviceDelivery::sendMidiMessageToDevice (context, rackspace, target, message);
 }
 
 void MarkerActionKinds::registerAll (MarkerActionRegistry& registry)
