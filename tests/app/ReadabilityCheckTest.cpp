@@ -91,14 +91,19 @@ struct ReadabilityCheck : public ::testing::Test
             findings.push_back (f);
     }
 
+    /** Closes a window as the performer would dismiss it: its close button, else Escape. */
     static void close (juce::Component* window)
     {
+        juce::Component::SafePointer<juce::Component> safe (window);
         if (auto* document = dynamic_cast<juce::DocumentWindow*> (window))
             document->closeButtonPressed();
-        else if (window->isCurrentlyModal (false))
-            window->exitModalState (0);
         else
-            window->setVisible (false);
+            window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+
+        if (safe != nullptr && safe->isCurrentlyModal (false))
+            safe->exitModalState (0);
+        else if (safe != nullptr && dynamic_cast<juce::DocumentWindow*> (safe.getComponent()) == nullptr)
+            safe->setVisible (false);
     }
 
     /** Runs `open`, and checks and closes every window that appears meanwhile and
@@ -118,7 +123,8 @@ struct ReadabilityCheck : public ::testing::Test
                 {
                     // Let it lay itself out and paint once.
                     done.insert (w);
-                    kvtest::pump (150);
+                    kvtest::pump (80);
+                    kvtest::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 1500);
                     if (windowsOnDesktop().count (w) == 0)
                         continue;
                     check (*w, name + (seen > 0 ? " " + juce::String (seen + 1) : juce::String()));
@@ -127,17 +133,19 @@ struct ReadabilityCheck : public ::testing::Test
                 }
         };
 
+        // A window closed from here may put up a box of its own, whose modal loop runs
+        // this timer again: the inner call reads and closes the box.
         struct Watcher : juce::Timer
         {
             std::function<void()> tick;
-            bool busy = false;
+            int depth = 0;
             void timerCallback() override
             {
-                if (busy)
+                if (depth > 4)
                     return;
-                busy = true;
+                ++depth;
                 tick();
-                busy = false;
+                --depth;
             }
         } watcher;
         watcher.tick = handleNew;
@@ -172,6 +180,7 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
     const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
     main->setBounds (screen);
     kvtest::pump (200);
+    kvtest::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 1500);
     check (*main, "Main Window");
 
     const std::pair<int, const char*> commands[] = {
@@ -189,6 +198,10 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
         { C::newGigFromTemplate, "New Gig" },         { C::rackspaceProperties, "Rackspace Properties" },
         { C::variationProperties, "Variation Properties" }, { C::openGig, "File Chooser" },
     };
+
+    // From here the boxes show on screen as the performer sees them (the New Gig
+    // dialog and the properties dialogs are boxes too), to be read and dismissed.
+    const auto handler = DialogService::setHandler (nullptr);
 
     for (auto& [id, name] : commands)
         visit (name, [this, id = id] { invoke (id); });
@@ -210,6 +223,8 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
         rackspace->removePlugin (node->nodeID.uid, true);
         kvtest::pump (50);
     }
+
+    DialogService::setHandler (handler);
 
     juce::StringArray lines;
     for (auto& f : findings)

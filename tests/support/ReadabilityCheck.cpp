@@ -124,12 +124,9 @@ struct Walker
         if (! control || c.getWidth() <= 0 || c.getHeight() <= 0)
             return;
 
-        // Inside a viewport a control may lie outside the part shown: it scrolls there. A
-        // panel parked wholly outside the window (one that slides in when wanted) is not
-        // shown at all, with its controls.
+        // Inside a viewport a control may lie outside the part shown: it scrolls there.
         for (auto* p = c.getParentComponent(); p != nullptr && p != &window; p = p->getParentComponent())
-            if (dynamic_cast<const juce::Viewport*> (p) != nullptr
-                || ! window.getLocalBounds().intersects (inWindow (*p, p->getLocalBounds())))
+            if (dynamic_cast<const juce::Viewport*> (p) != nullptr)
                 return;
 
         const auto bounds = inWindow (c, c.getLocalBounds());
