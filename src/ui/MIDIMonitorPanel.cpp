@@ -299,7 +299,7 @@ int MIDIMonitorPanel::ItemsList::getSourceColumnWidth (int rowWidth, float fontH
 
     const int available = rowWidth - 78;
     return juce::jlimit ((int) (available * 0.3), juce::jmax ((int) (available * 0.3), (int) (available * 0.5)),
-                         (int) std::ceil (widest) + 8);
+                         (int) std::ceil (widest) + 16);
 }
 
 void MIDIMonitorPanel::ItemsList::listBoxItemDoubleClicked (int row, const juce::MouseEvent& event)
