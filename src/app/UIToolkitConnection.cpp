@@ -30,10 +30,12 @@ void connectUIToolkit()
         return globals != nullptr ? globals->getOSCTargets().getTargetNames() : juce::StringArray();
     };
 
+    // Asked from the Options window's OSC page: the Options window is modal, and the
+    // target list opens over it.
     OptionsDialogServices::get().manageOSCTargets = []
     {
         auto* globals = Globals::getInstanceIfExists();
-        return globals != nullptr && showOSCTargetListDialog (globals->getOSCTargets());
+        return globals != nullptr && showOSCTargetListDialog (globals->getOSCTargets(), true);
     };
 }
 

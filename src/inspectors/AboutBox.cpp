@@ -23,6 +23,9 @@ AboutBox::AboutBox (const juce::String& version)
         addAndMakeVisible (label);
     }
 
+    // The footer lies on the artwork's blue band: light text reads there.
+    lblMaker.setColour (juce::Label::textColourId, juce::Colour (0xfff0f0f0));
+
     // A link drawn as text: it opens the web site through the program's one road to the
     // browser (the address as a single argument, never through a shell).
     webLink.setTooltip (WebLinks::makeRedirectorUrl ({ "cmd=goto", "location=home" }).toString (true));

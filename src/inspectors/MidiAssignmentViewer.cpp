@@ -141,6 +141,10 @@ MidiAssignmentViewer::MidiAssignmentViewer (const juce::Array<Row>& rowsToShow)
 
     model = std::make_unique<MidiAssignmentTableModel> (*this);
     table.setModel (model.get());
+    SideWindowTable::sizeColumnsToContent (table, juce::Font(), [this] (int row, int column)
+    {
+        return rows.getReference (row).getText (column);
+    });
     setSize (600, 400);
 }
 

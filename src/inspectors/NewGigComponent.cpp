@@ -166,8 +166,8 @@ NewGigComponent::NewGigComponent (EngineContext& engineContext, const juce::Owne
     const ButtonLook looks[] = {
         { btnSelect, "New Gig From Selection", "Create a new gig based on your selection", 0xff008000 },
         { btnNewEmptyGig, "New Empty Gig", "Create a new gig", 0 },
-        { btnOpenExisting, "Open File", "Open an existing gig file", 0xff909000 },
-        { btnRecentFile, "Recent Files", "Open a recently used gig file", 0xff5f9ea0 },
+        { btnOpenExisting, "Open File", "Open an existing gig file", 0xff6a6a00 },
+        { btnRecentFile, "Recent Files", "Open a recently used gig file", 0xff3f7f80 },
     };
 
     addAndMakeVisible (lvItems);

@@ -48,7 +48,7 @@ public:
 
         const auto& r = viewer.rows.getReference (row);
         g.setColour (r.missing ? juce::Colour (0xffffff00).brighter (0.4f) : juce::Colour (0xffffffff));
-        g.setFont (font);
+        g.setFont (cellFont());
         g.drawText (fieldOf (r, column), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
     }
 
@@ -57,6 +57,8 @@ public:
         return juce::isPositiveAndBelow (row, viewer.rows.size()) && viewer.rows.getReference (row).missing
                    ? "This plugin is not installed on this computer" : juce::String();
     }
+
+    static juce::Font cellFont()   { return juce::Font (14.0f); }
 
     static juce::String fieldOf (const PluginRow& r, int column)
     {
@@ -74,7 +76,6 @@ public:
 
 private:
     PluginsInUseViewer& viewer;
-    juce::Font font { 14.0f };
 };
 
 //==============================================================================
@@ -254,6 +255,10 @@ void PluginsInUseViewer::setUp()
 
     model = std::make_unique<UsedPluginsTableModel> (*this);
     table.setModel (model.get());
+    SideWindowTable::sizeColumnsToContent (table, UsedPluginsTableModel::cellFont(), [this] (int row, int column)
+    {
+        return UsedPluginsTableModel::fieldOf (rows.getReference (row), column);
+    });
 
     setSize (600, 400);
     restoreWindowState();

@@ -23,3 +23,25 @@ void SideWindowTable::paintRowBackground (juce::Graphics& g, int row)
     if (row % 2 == 1)
         g.fillAll (juce::Colours::white.withAlpha ((juce::uint8) 12));
 }
+
+void SideWindowTable::sizeColumnsToContent (juce::TableListBox& table, const juce::Font& cellFont,
+                                            const std::function<juce::String (int, int)>& cellText, int maximumWidth)
+{
+    auto& header = table.getHeader();
+    const int rows = table.getModel() != nullptr ? table.getModel()->getNumRows() : 0;
+
+    // The title as the header draws it: bold at half its height, 3 pixels each side, and
+    // room for the sort arrow.
+    const juce::Font titleFont ((float) table.getHeaderHeight() * 0.5f, juce::Font::bold);
+
+    for (int i = 0; i < header.getNumColumns (false); ++i)
+    {
+        const int id = header.getColumnIdOfIndex (i, false);
+        float width = titleFont.getStringWidthFloat (header.getColumnName (id)) + 6.0f + (float) table.getHeaderHeight() * 0.5f;
+
+        for (int row = 0; row < rows; ++row)
+            width = juce::jmax (width, cellFont.getStringWidthFloat (cellText (row, id)) + 4.0f);
+
+        header.setColumnWidth (id, juce::jlimit (30, maximumWidth, (int) std::ceil (width) + 4));
+    }
+}

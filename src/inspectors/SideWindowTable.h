@@ -4,7 +4,7 @@
 
 /**
     The look the side windows' tables share (the plug-ins in use, the MIDI assignments):
-    columns of width 50 (at least 30), a 24-pixel steel-blue header with white titles
+    columns as wide as their title and their widest cell (at least 30), a 24-pixel steel-blue header with white titles
     and no auto-size entries in its menu, 24-pixel rows, every odd row lightly filled,
     and the dark background behind the table.
 
@@ -15,6 +15,12 @@ class SideWindowTable
 public:
     /** Adds the columns (ids from 1, in order) and sets the header and row look. */
     static void setUp (juce::TableListBox& table, const juce::StringArray& columnTitles, bool sortable);
+
+    /** Makes every column as wide as its title and the widest of its cells (drawn in the
+        font given, with the two-pixel margins the cells keep), at most `maximumWidth`. */
+    static void sizeColumnsToContent (juce::TableListBox& table, const juce::Font& cellFont,
+                                      const std::function<juce::String (int row, int columnId)>& cellText,
+                                      int maximumWidth = 400);
 
     /** A row's background: odd rows white at alpha 12, even rows left as they are. */
     static void paintRowBackground (juce::Graphics& g, int row);

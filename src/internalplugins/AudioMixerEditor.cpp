@@ -9,10 +9,24 @@ AudioMixerEditor::AudioMixerEditor (AudioMixerProcessor& b)
     const int n = block.getNumStrips();
 
     for (int i = 0; i < n; ++i)
-        addAndMakeVisible (strips.add (new AudioMixerChannelComponent (block, i + 1)));
+        stripHolder.addAndMakeVisible (strips.add (new AudioMixerChannelComponent (block, i + 1)));
+
+    const int fullWidth = juce::jmax (1, n) * AudioMixerChannelComponent::stripWidth;
+    stripHolder.setSize (fullWidth, AudioMixerChannelComponent::stripHeight);
+    viewport.setViewedComponent (&stripHolder, false);
+    viewport.setScrollBarsShown (false, true);
+    addAndMakeVisible (viewport);
 
     block.setOpenEditor (this);
-    setSize (juce::jmax (1, n) * AudioMixerChannelComponent::stripWidth, AudioMixerChannelComponent::stripHeight);
+    const int width = juce::jmin (fullWidth, getWidestEditor());
+    setSize (width, AudioMixerChannelComponent::stripHeight + (width < fullWidth ? viewport.getScrollBarThickness() : 0));
+}
+
+int AudioMixerEditor::getWidestEditor()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return juce::jmax (AudioMixerChannelComponent::stripWidth, display->userArea.getWidth() - 40);
+    return 1 << 16;
 }
 
 AudioMixerEditor::~AudioMixerEditor()
@@ -41,6 +55,8 @@ void AudioMixerEditor::paint (juce::Graphics& g)
 
 void AudioMixerEditor::resized()
 {
+    viewport.setBounds (getLocalBounds());
+
     for (int i = 0; i < strips.size(); ++i)
         strips[i]->setBounds (i * AudioMixerChannelComponent::stripWidth, 0,
                               AudioMixerChannelComponent::stripWidth, AudioMixerChannelComponent::stripHeight);

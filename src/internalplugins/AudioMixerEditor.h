@@ -7,7 +7,8 @@ class AudioMixerChannelComponent;
 
 /**
     The editor of an audio mixer block: one channel strip per strip of the block, side
-    by side. The meters are refreshed from the block's levels every 50 ms while the
+    by side. Strips wider together than the screen scroll sideways in the editor (which
+    is then as wide as the screen allows, with room for the scroll bar). The meters are refreshed from the block's levels every 50 ms while the
     editor is visible; parameter changes of the block arrive through parameterChanged.
 
     Threads: message thread.
@@ -26,6 +27,12 @@ public:
     void updateMeters();
 
     int getNumStrips() const noexcept   { return strips.size(); }
+
+    /** The widest editor the screen takes (its user area less room for the frame). */
+    static int getWidestEditor();
+
+    /** The strips' viewport. */
+    juce::Viewport& getViewport() noexcept   { return viewport; }
     AudioMixerChannelComponent* getStrip (int index) const noexcept   { return strips[index]; }
 
     void paint (juce::Graphics&) override;
@@ -36,6 +43,8 @@ private:
     void timerCallback() override   { updateMeters(); }
 
     AudioMixerProcessor& block;
+    juce::Viewport viewport;
+    juce::Component stripHolder;
     juce::OwnedArray<AudioMixerChannelComponent> strips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMixerEditor)

@@ -55,7 +55,8 @@ GainControlEditor::GainControlEditor (GainControlAudioProcessor& b)
     addAndMakeVisible (muteButton);
 
     block.setOpenEditor (this);
-    setSize (mono ? 130 : 150, 280);
+    // The stereo kinds are wide enough for the pan or balance knob beside the meters.
+    setSize (mono ? 130 : 180, 280);
 }
 
 GainControlEditor::~GainControlEditor()

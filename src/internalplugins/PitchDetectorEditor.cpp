@@ -22,5 +22,5 @@ void PitchDetectorEditor::paint (juce::Graphics& g)
 
 void PitchDetectorEditor::resized()
 {
-    meter->setBounds (90, 5, 20, getHeight() - 10);
+    meter->setBounds ((getWidth() - 20) / 2, 5, 20, getHeight() - 10);
 }

@@ -52,9 +52,9 @@ const std::vector<MainWindowCommands::Entry> table
     { 0x30004, "Export Selected Rackspace...", "Exports the selected rackspace to a file", { ctrl_shift('e') }, rackspaceOrGlobal },
     { 0x30005, "Export All Rackspaces...", "Export every rackspace as a separate file", {}, rackspaceNotGlobal },
     { 0x3000f, "Create New Instance...", "Creates a new Korvane instance and opens it.", {}, always },
-    { 0x30008, "Log Window", "", { ctrl_shift('4') }, always },
     // On X11 a digit typed with Shift arrives as its shifted character ("!" for "1" on
-    // a US keyboard): the script editors' Ctrl+Shift+digit keys answer to both.
+    // a US keyboard): the log's and the script editors' Ctrl+Shift+digit keys answer to both.
+    { 0x30008, "Log Window", "", { ctrl_shift('4'), ctrl_shift('$') }, always },
     { 0x30009, "Current Rackspace Script Editor", "", { ctrl_shift('1'), ctrl_shift('!') }, always },
     { 0x3000a, "Global Rackspace Script Editor", "", { ctrl_shift('5'), ctrl_shift('%') }, always },
     { 0x3000b, "Song Script Editor", "", { ctrl_shift('2'), ctrl_shift('@') }, setlistModeAndSong },

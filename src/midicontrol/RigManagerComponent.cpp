@@ -17,7 +17,12 @@ namespace
 std::unique_ptr<juce::Drawable> makeIcon (int kind)
 {
     // 0: add (a plus), 1: remove (a minus), 2: rename (a pencil).
+    // Every icon spans the same 32 x 32 square (the two empty sub-paths at its corners
+    // draw nothing), so that the button scales a minus as it scales a plus: a flat bar,
+    // not a bar stretched to fill the button.
     juce::Path p;
+    p.startNewSubPath (0.0f, 0.0f);
+    p.startNewSubPath (32.0f, 32.0f);
     if (kind == 0 || kind == 1)
         p.addRoundedRectangle (4.0f, 13.0f, 24.0f, 6.0f, 2.0f);
     if (kind == 0)

@@ -128,8 +128,8 @@ OptionsDisplay::OptionsDisplay (EngineContext& engineContext)
         l->setTooltip (hippyTip);
         addAndMakeVisible (*l);
     }
-    c.hippyLabel.setColour (juce::Label::textColourId, juce::Colour (0x805f9ea0));
-    c.modeLabel.setColour (juce::Label::textColourId, juce::Colour (0x80ff7f50));
+    c.hippyLabel.setColour (juce::Label::textColourId, juce::Colour (0xff5f9ea0));
+    c.modeLabel.setColour (juce::Label::textColourId, juce::Colour (0xffff7f50));
 
     OptionsPageLook::styleCaption (c.maxChannelsCaption, "Controls the maximum number of channels that can ever be displayed on a plugin block");
     OptionsPageLook::styleCaption (c.delayCaption);

@@ -202,9 +202,9 @@ void OSCTargetListComponent::buttonClicked (juce::Button* button)
     }
 }
 
-bool showOSCTargetListDialog (OSCTargetManager& targets)
+bool showOSCTargetListDialog (OSCTargetManager& targets, bool fromModalWindow)
 {
-    if (auto& blocking = UIToolkitServices::get().isBlockingModalComponentActive; blocking && blocking())
+    if (auto& blocking = UIToolkitServices::get().isBlockingModalComponentActive; ! fromModalWindow && blocking && blocking())
         return false;
 
     OSCTargetListComponent dialog (targets);

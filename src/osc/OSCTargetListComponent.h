@@ -62,5 +62,7 @@ private:
 /** Shows the "OSC Target List" dialog modally (answered through DialogService when a
     handler or KV_DIALOG_ANSWER is set: fields "Name 1", "IP Address 1", "Port 1" ... in
     row order, buttons OK and Cancel). True when the targets were stored. Nothing is
-    shown while another modal dialog blocks the interface. */
-bool showOSCTargetListDialog (OSCTargetManager& targets);
+    shown while another modal dialog blocks the interface, unless the request comes
+    from inside the modal window itself (fromModalWindow: the Options window's "Manage
+    OSC Targets..." button), whose dialog then stacks on it. */
+bool showOSCTargetListDialog (OSCTargetManager& targets, bool fromModalWindow = false);

@@ -80,7 +80,7 @@ PluginManagerComponent::PluginManagerComponent (PluginManager& m)
 
     totalLabel.setTooltip ("Visible plugin count.");
     failedLabel.setTooltip ("Visible failed plugin count.");
-    failedLabel.setColour (juce::Label::textColourId, juce::Colour (0xffb60000));
+    failedLabel.setColour (juce::Label::textColourId, juce::Colour (0xffff5a4a));
     totalLabel.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (totalLabel);
     addAndMakeVisible (failedLabel);

@@ -9,7 +9,7 @@
 
 namespace
 {
-    const juce::Colour greyText (0xff808080);
+    const juce::Colour greyText (0xffa8a8a8);
 }
 
 LatencyTesterComponent::LatencyTesterComponent (EngineContext& context)
@@ -62,6 +62,11 @@ LatencyTesterComponent::~LatencyTesterComponent()
 {
     stopTimer();
     meter.stop();
+
+    // Closing the tool closes the box it put up: the box speaks of this window.
+    if (errorBoxShowing)
+        if (auto* box = juce::Component::getCurrentlyModalComponent())
+            box->exitModalState (0);
 }
 
 juce::Label& LatencyTesterComponent::addLabel (const juce::String& name, const juce::String& text, juce::Rectangle<int> bounds,
@@ -184,10 +189,18 @@ void LatencyTesterComponent::measurementFinished (float ms)
 
     runsLeft = 0;
     updateDeviceInfo();
-    showWarningBox ("Error",
-                    "No signal detected.\n1) Please use a cable to connect one of your enabled outputs to INPUT CHANNEL 1 of "
-                    "your audio interface.\n2) Make sure that the output volume is set around 0dB and input gain between 20-30dB",
-                    true);
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<LatencyTesterComponent> (this)]
+    {
+        if (safe == nullptr)
+            return;
+        safe->errorBoxShowing = true;
+        showWarningBox ("Error",
+                        "No signal detected.\n1) Please use a cable to connect one of your enabled outputs to INPUT CHANNEL 1 of "
+                        "your audio interface.\n2) Make sure that the output volume is set around 0dB and input gain between 20-30dB",
+                        false);
+        if (safe != nullptr)
+            safe->errorBoxShowing = false;
+    });
 }
 
 void LatencyTesterComponent::updateDeviceInfo()

@@ -61,6 +61,7 @@ private:
                            float fontHeight, juce::Justification justification);
 
     juce::AudioDeviceManager* deviceManager;
+    bool errorBoxShowing = false;   ///< the "No signal" box is up: it goes with the tool
     int runsLeft = 0;
     float sum = 0.0f;
     float average = 0.0f;

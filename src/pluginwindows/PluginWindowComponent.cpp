@@ -209,8 +209,11 @@ void PluginWindowComponent::resized()
 
     if (w <= 300)
     {
+        // A narrow editor's window narrows the bypass button to fit beside the
+        // presets button rather than push it past the left edge.
         presetsButton.setBounds (w - 22, 22, 18, 18);
-        bypassButton.setBounds (presetsButton.getX() - 82, 22, 80, 18);
+        const int bypassWidth = juce::jmin (80, presetsButton.getX() - 6);
+        bypassButton.setBounds (presetsButton.getX() - bypassWidth - 2, 22, bypassWidth, 18);
         nameLabel.setBounds (10, 6, w - 10, 18);
     }
     else

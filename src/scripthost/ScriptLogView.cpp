@@ -43,6 +43,9 @@ ScriptLogView::ScriptLogView()
         label.setEditable (false, false, false);
         label.setColour (juce::TextEditor::textColourId, juce::Colour (0xff000000));
         label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+        // Dark on the log's light background (the application's light label text
+        // would vanish there).
+        label.setColour (juce::Label::textColourId, juce::Colour (0xff202020));
     };
 
     btnClearLog = std::make_unique<juce::TextButton> ("btnClearLog");

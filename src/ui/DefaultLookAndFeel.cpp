@@ -170,6 +170,17 @@ void DefaultLookAndFeel::setColourScheme()
     setColour (juce::Slider::backgroundColourId, darkerGrey);
     setColour (juce::Slider::thumbColourId, grey);
     setColour (juce::FileSearchPathListComponent::backgroundColourId, darkGrey);
+
+    // The file choosers draw on the dark window background: light names, a blue selection.
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, whiteSmoke);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, steelBlue);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, juce::Colour (0xffffffff));
+    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, darkGrey);
+    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, whiteSmoke);
+    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, lavender);
+    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, darkGrey);
+    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, whiteSmoke);
+    setColour (juce::FileChooserDialogBox::titleTextColourId, whiteSmoke);
 }
 
 void DefaultLookAndFeel::makeTapeEdgePaths()

@@ -1,6 +1,11 @@
 #include "ui/KVButton.h"
 
-KVButton::KVButton (const juce::String& componentName) : juce::TextButton (componentName) {}
+// A plain text button takes its name for its caption; this one shows only what its
+// owner gives it (most carry a picture alone, and the name would squeeze it).
+KVButton::KVButton (const juce::String& componentName) : juce::TextButton (componentName)
+{
+    setButtonText ({});
+}
 
 KVButton::~KVButton()
 {

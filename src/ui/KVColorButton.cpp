@@ -17,13 +17,26 @@ juce::Rectangle<int> KVColorButton::getSwatchArea (int fontHeight) const
     return { 8, fontHeight + 4, getWidth() - 16, getHeight() - fontHeight - 8 };
 }
 
-void KVColorButton::paint (juce::Graphics& g)
+void KVColorButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
 {
-    juce::TextButton::paint (g);
+    auto& look = getLookAndFeel();
+    look.drawButtonBackground (g, *this, findColour (getToggleState() ? buttonOnColourId : buttonColourId), isMouseOver, isButtonDown);
 
-    const int fontHeight = (int) getLookAndFeel().getTextButtonFont (*this, getHeight()).getHeight();
+    // The caption in the strip above the swatch (centred over the whole button, the
+    // swatch would cover it).
+    const auto font = look.getTextButtonFont (*this, getHeight());
+    const int fontHeight = (int) font.getHeight();
+    g.setFont (font);
+    g.setColour (findColour (getToggleState() ? textColourOnId : textColourOffId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText (getButtonText(), getCaptionArea (fontHeight), juce::Justification::centred, 1);
+
     g.setColour (colour);
     g.fillRect (getSwatchArea (fontHeight));
+}
+
+juce::Rectangle<int> KVColorButton::getCaptionArea (int fontHeight) const
+{
+    return { 4, 2, getWidth() - 8, fontHeight + 2 };
 }
 
 void KVColorButton::clicked()

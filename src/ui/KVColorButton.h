@@ -19,7 +19,7 @@ public:
     explicit KVColorButton (const juce::String& componentName);
     ~KVColorButton() override;
 
-    void paint (juce::Graphics&) override;
+    void paintButton (juce::Graphics&, bool isMouseOver, bool isButtonDown) override;
     void clicked() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
@@ -28,6 +28,9 @@ public:
 
     /** The swatch's rectangle for the given text-button font height. */
     juce::Rectangle<int> getSwatchArea (int fontHeight) const;
+
+    /** Where the caption is drawn: the strip above the swatch. */
+    juce::Rectangle<int> getCaptionArea (int fontHeight) const;
 
     juce::Colour colour { 0xff000000 };     ///< the colour chosen
     int selectorOptions = 15;               ///< juce::ColourSelector option bits

@@ -86,6 +86,7 @@ void MIDIMonitorPanel::takeQueuedMessages()
             needsFullRepaint = true;
 
         items.add ({ outgoing ? source + " >" : source, std::move (message) });
+        sourceNames.addIfNotAlreadyThere (items.getReference (items.size() - 1).source);
 
         if (items.size() > maxItems)
             items.removeRange (0, itemsDroppedWhenFull);
@@ -102,6 +103,7 @@ void MIDIMonitorPanel::clear()
     takeQueuedMessages();
     items.clear();
     items.minimiseStorageOverheads();
+    sourceNames.clear();
 
     timeOrigin = 0.0;
     list.updateContent();
@@ -273,7 +275,7 @@ void MIDIMonitorPanel::ItemsList::paintListBoxItem (int row, juce::Graphics& g, 
     if (juce::isPositiveAndBelow (row, owner.items.size()))
         item = owner.items.getReference (row);
 
-    const int sourceWidth = hideSourceColumn ? 0 : (int) ((width - 78) * 0.3);
+    const int sourceWidth = hideSourceColumn ? 0 : getSourceColumnWidth (width, (float) height * 0.7f);
     g.setFont ((float) height * 0.7f);
 
     const auto base = findColour (juce::ListBox::textColourId);
@@ -286,6 +288,18 @@ void MIDIMonitorPanel::ItemsList::paintListBoxItem (int row, juce::Graphics& g, 
 
     g.setColour (juce::Colours::white);
     g.drawText (getRowText (item.message, showSysexIndices), 74 + sourceWidth, 0, width - sourceWidth - 74, height, just, true);
+}
+
+int MIDIMonitorPanel::ItemsList::getSourceColumnWidth (int rowWidth, float fontHeight) const
+{
+    const juce::Font font (fontHeight);
+    float widest = 0.0f;
+    for (auto& name : owner.sourceNames)
+        widest = juce::jmax (widest, font.getStringWidthFloat (name));
+
+    const int available = rowWidth - 78;
+    return juce::jlimit ((int) (available * 0.3), juce::jmax ((int) (available * 0.3), (int) (available * 0.5)),
+                         (int) std::ceil (widest) + 16);
 }
 
 void MIDIMonitorPanel::ItemsList::listBoxItemDoubleClicked (int row, const juce::MouseEvent& event)

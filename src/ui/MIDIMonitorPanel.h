@@ -99,6 +99,11 @@ private:
         void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
 
+        /** The width of the source column: wide enough for the widest source name
+            (ports told apart by their last word, "In 1" and "In 2", show whole), at
+            least 30 and at most 50 per cent of what the time column leaves. */
+        int getSourceColumnWidth (int rowWidth, float fontHeight) const;
+
         MIDIMonitorPanel& owner;
         bool hideSourceColumn = false;
         bool showSysexIndices = false;
@@ -106,6 +111,7 @@ private:
 
     MidiMonitorQueue queue;
     juce::Array<Item> items;
+    juce::StringArray sourceNames;   ///< the sources listed since the last clear, each once
     std::atomic<double> timeOrigin { 0.0 };
     bool needsFullRepaint = false;
 

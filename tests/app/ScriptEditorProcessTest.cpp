@@ -151,6 +151,13 @@ TEST_F (ScriptEditorProcess, TypedScriptCompilesRunsAndSurvivesTheGig)
         EXPECT_TRUE (keyUntil (app, editorTitle, "ctrl+s", [&] { return gig.getLastModificationTime() != before; }))
             << "Ctrl+S in the script editor did not save the gig\n" << logOf (app);
 
+        // Ctrl+Shift+4 opens the script log, as its menu entry says (the X server hands
+        // the shifted 4 over as "$").
+        EXPECT_TRUE (keyUntil (app, "Scripted", "ctrl+shift+4", [&]
+        {
+            return window ({ "shown", "Log", juce::String (app.getPid()) }).output.trim() == "1";
+        })) << "Ctrl+Shift+4 did not open the script log\n" << logOf (app);
+
         window ({ "close", "Scripted", juce::String (app.getPid()) });
         ASSERT_TRUE (app.waitForExit (30000));
         EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();

@@ -46,8 +46,11 @@ TEST (AudioMixerEditor, EverySizeShowsOneStripPerStrip)
 
         auto editor = editorOf (mixer);
         ASSERT_NE (editor, nullptr);
-        EXPECT_EQ (editor->getWidth(), 106 * n);
-        EXPECT_EQ (editor->getHeight(), 400);
+        const bool fits = 106 * n <= AudioMixerEditor::getWidestEditor();
+        EXPECT_EQ (editor->getWidth(), fits ? 106 * n : AudioMixerEditor::getWidestEditor());
+        EXPECT_EQ (editor->getHeight(), 400 + (fits ? 0 : editor->getViewport().getScrollBarThickness()))
+            << "strips wider than the screen scroll sideways";
+        EXPECT_EQ (editor->getViewport().getViewedComponent()->getWidth(), 106 * n);
         ASSERT_EQ (editor->getNumStrips(), n);
 
         for (int i = 0; i < n; ++i)

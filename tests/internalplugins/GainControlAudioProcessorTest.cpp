@@ -262,7 +262,8 @@ TEST (GainControlEditor, ShowsTheBlockAndFollowsItsParameters)
         std::unique_ptr<juce::AudioProcessorEditor> editor (block.createEditor());
         auto* gainEditor = dynamic_cast<GainControlEditor*> (editor.get());
         ASSERT_NE (gainEditor, nullptr);
-        EXPECT_EQ (editor->getWidth(), variant == 0 ? 130 : 150);
+        EXPECT_EQ (editor->getWidth(), variant == 0 ? 130 : 180);
+        EXPECT_TRUE (editor->getLocalBounds().contains (gainEditor->getKnob().getBounds())) << "the knob lies inside the editor";
         EXPECT_EQ (editor->getHeight(), 280);
         EXPECT_EQ (gainEditor->getKnob().isVisible(), variant != 0);
         EXPECT_EQ (gainEditor->getRightMeter().isVisible(), variant != 0);

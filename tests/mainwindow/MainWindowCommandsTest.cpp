@@ -92,7 +92,7 @@ TEST (MainWindowCommands, NamesDescriptionsAndKeys)
         { C::saveGig, "Save", "Saves the current Gig to a file", { key ('s', ctrl) } },
         { C::saveGigAs, "Save As...", "Saves a copy of the current Gig to a file", { key ('s', ctrl | shift) } },
         { C::createNewInstance, "Create New Instance...", "Creates a new Korvane instance and opens it.", {} },
-        { C::logWindow, "Log Window", "", { key ('4', ctrl | shift) } },
+        { C::logWindow, "Log Window", "", { key ('4', ctrl | shift), key ('$', ctrl | shift) } },
         { C::scriptHelper, "Script Helper", "", { key (juce::KeyPress::spaceKey, ctrl | shift) } },
         { C::generalOptions, "General...", "", { key (',', ctrl) } },
         { C::closeAllPluginWindows, "Close All Plugin Windows", "", { key ('w', ctrl | alt) } },

@@ -8,6 +8,7 @@
 #include "base/DialogService.h"
 #include "base/OptionKeys.h"
 #include "ui/MultiFieldQueryDialog.h"
+#include "ui/UIToolkitServices.h"
 
 #include "MessagePump.h"
 #include "Screenshot.h"
@@ -93,6 +94,27 @@ TEST_F (TargetList, OpensWithTheStoredSlots)
     EXPECT_EQ (redRows (dialog), std::vector<bool> (5, false));
     EXPECT_EQ (dialog.getWidth(), 380);
     EXPECT_EQ (dialog.getHeight(), 260);
+}
+
+TEST_F (TargetList, AModalWindowBlocksTheListUnlessItAsksForIt)
+{
+    auto& services = UIToolkitServices::get();
+    const auto previous = services.isBlockingModalComponentActive;
+    services.isBlockingModalComponentActive = [] { return true; };   // the modal Options window is up
+
+    {
+        DialogService::ScopedHandler user (1);
+        EXPECT_FALSE (showOSCTargetListDialog (targets));
+        EXPECT_TRUE (user.getRequests().empty()) << "from elsewhere: nothing over a modal window";
+    }
+    {
+        DialogService::ScopedHandler user (1);
+        showOSCTargetListDialog (targets, true);
+        ASSERT_EQ (user.getRequests().size(), 1u) << "from the Options window's own button: the list opens over it";
+        EXPECT_EQ (user.getRequests()[0].title, "OSC Target List");
+    }
+
+    services.isBlockingModalComponentActive = previous;
 }
 
 TEST_F (TargetList, OkStoresEverySlotAndCancelOrDuplicatesStoreNothing)

@@ -25,7 +25,11 @@ PrivateDisplay::PrivateDisplay()
 
     // Xvfb picks a free display number itself and writes it to the descriptor given.
     const std::string fdText = std::to_string (fds[1]);
-    std::vector<std::string> args { "Xvfb", "-displayfd", fdText, "-screen", "0", "1920x1080x24", "-nolisten", "tcp" };
+    // KV_PRIVATE_DISPLAY_SIZE ("1280x800") gives the screen another size.
+    std::string screen = "1920x1080";
+    if (const char* size = std::getenv ("KV_PRIVATE_DISPLAY_SIZE"); size != nullptr && *size != 0)
+        screen = size;
+    std::vector<std::string> args { "Xvfb", "-displayfd", fdText, "-screen", "0", screen + "x24", "-nolisten", "tcp" };
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back (a.data());

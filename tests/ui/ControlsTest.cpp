@@ -305,6 +305,15 @@ TEST (Controls, ColourButtonForcesOpacityWithoutTheAlphaOption)
     button.colour = juce::Colour (0xff2080f0);
     EXPECT_EQ (button.getSwatchArea (15), juce::Rectangle<int> (8, 19, 74, 37));
     EXPECT_EQ (uitest::render (button).getPixelAt (45, 40), button.colour);
+
+    // The caption stays readable: it is drawn above the swatch, never under it.
+    const int fontHeight = (int) button.getLookAndFeel().getTextButtonFont (button, button.getHeight()).getHeight();
+    const auto caption = button.getCaptionArea (fontHeight);
+    EXPECT_FALSE (caption.intersects (button.getSwatchArea (fontHeight)));
+    const auto without = uitest::render (button).getClippedImage (caption).createCopy();
+    button.setButtonText ("Fill");
+    EXPECT_TRUE (kvtest::picturesDiffer (uitest::render (button).getClippedImage (caption).createCopy(), without))
+        << "the caption is drawn in its strip";
     kvtest::saveScreenshot (button, "colour-button");
 }
 

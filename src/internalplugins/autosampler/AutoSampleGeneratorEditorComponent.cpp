@@ -222,6 +222,8 @@ AutoSampleGeneratorEditorComponent::AutoSampleGeneratorEditorComponent (AutoSamp
     linkLabelToToggle (cbShowOptions, labelShowOptions);
 
     loadDecentSamplerOptions();
+    for (auto* c : std::initializer_list<juce::Component*> { &cbGenerateDecentSamplerOutput, &labelGenerateDecentSamplerOutput, &lnkLearnMore })
+        c->setVisible (cbShowOptions.getToggleState());
     updateDecentSamplerControls();
     labelRootKeyName.setText (noteName (intOf (edtRootKey)), juce::dontSendNotification);
     onValueChanged (edtRootKey);
@@ -398,7 +400,7 @@ void AutoSampleGeneratorEditorComponent::saveDecentSamplerOptions()
 
 void AutoSampleGeneratorEditorComponent::updateDecentSamplerControls()
 {
-    const bool on = cbGenerateDecentSamplerOutput.getToggleState();
+    const bool on = cbGenerateDecentSamplerOutput.getToggleState() && cbShowOptions.getToggleState();
 
     for (auto* c : std::initializer_list<juce::Component*> { &cbUseTemplateForNewFiles, &labelTemplateForNewFiles,
                                                             &cbMergeWithExisting, &labelMergeWithExisting, &labelTemplateFile,
@@ -463,6 +465,12 @@ int AutoSampleGeneratorEditorComponent::heightFor (bool optionsShown) const
 void AutoSampleGeneratorEditorComponent::sizeEditor (bool optionsShown)
 {
     const int height = heightFor (optionsShown);
+
+    // The options below the start button hide with them (rather than lie past the
+    // window's edge, where the keyboard could still reach them).
+    for (auto* c : std::initializer_list<juce::Component*> { &cbGenerateDecentSamplerOutput, &labelGenerateDecentSamplerOutput, &lnkLearnMore })
+        c->setVisible (optionsShown);
+    updateDecentSamplerControls();
 
     if (auto* editor = findParentComponentOfClass<AutoSampleGeneratorEditor>())
         editor->setSize (getWidth(), height);

@@ -12,7 +12,7 @@ namespace
         label.setFont (juce::Font (24.0f, juce::Font::plain));
         label.setJustificationType (justification);
         label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-        label.setColour (juce::Label::textColourId, juce::Colours::black);
+        label.setColour (juce::Label::textColourId, juce::Colour (0xffe6e6fa));   // light on the dark editor
     }
 }
 

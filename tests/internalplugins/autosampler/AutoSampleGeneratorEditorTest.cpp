@@ -184,6 +184,10 @@ TEST_F (GeneratorEditorTest, BeatsAndTempoSetTheNoteLengthUpToOneMinute)
 TEST_F (GeneratorEditorTest, PresetSwitchesExcludeEachOtherAndPersistInTheOptions)
 {
     auto& c = openEditor();
+    EXPECT_FALSE (c.cbGenerateDecentSamplerOutput.isVisible()) << "an option: hidden with the options";
+    c.cbShowOptions.triggerClick();
+    pump (20);
+    EXPECT_TRUE (c.cbGenerateDecentSamplerOutput.isVisible());
     EXPECT_FALSE (c.tePresetName.isVisible());
     c.labelGenerateDecentSamplerOutput.mouseDown (uitest::mouseAt (c.labelGenerateDecentSamplerOutput, { 5.0f, 5.0f }));
     pump (20);

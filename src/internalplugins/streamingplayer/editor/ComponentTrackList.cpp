@@ -13,7 +13,7 @@ ComponentTrackList::ComponentTrackList (StreamingAudioFilePlayerProcessor& p, Wa
 
     hintLabel.setText ("Drag and drop audio files here or click on the Add Audio Files button", juce::dontSendNotification);
     hintLabel.setJustificationType (juce::Justification::centred);
-    hintLabel.setColour (juce::Label::textColourId, juce::Colour (0xff6d6d6d));
+    hintLabel.setColour (juce::Label::textColourId, juce::Colour (0xff9a9a9a));
     hintLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (hintLabel);
     processor.getTrackList().changeBroadcaster.addChangeListener (this);

@@ -1,0 +1,234 @@
+// Every window the main menu opens, and the editor of every internal block, read as a
+// performer reads them: the application runs in the test process on a private JACK
+// server and display (1920x1080, and 1280x800 in the ctest entry that asks for it);
+// each window is opened by its command, walked by the readability check (text cut,
+// contrast under 3:1, controls outside their window), pictured and closed again.
+
+#include "app/Globals.h"
+#include "app/TheVantorApplication.h"
+#include "base/DialogService.h"
+#include "base/PlatformFolders.h"
+#include "engine/GigManager.h"
+#include "engine/InternalPluginRegistry.h"
+#include "engine/RackSpace.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowCommandTargets.h"
+#include "mainwindow/MainWindowCommands.h"
+#include "pluginwindows/PluginWindow.h"
+
+#include "JackServer.h"
+#include "MessagePump.h"
+#include "ReadabilityCheck.h"
+#include "Screenshot.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+using C = MainWindowCommands;
+
+struct ReadabilityCheck : public ::testing::Test
+{
+    kvtest::JackServer jack;
+    kvtest::TempFolder temp;
+    std::unique_ptr<TheVantorApplication> app;
+    juce::StringArray boxes;
+    DialogService::ScopedHandler dialogs { [this] (const DialogService::Request& r)
+    {
+        boxes.add (r.title + ": " + r.message);
+        return 0;
+    } };
+    std::vector<kvtest::ReadabilityFinding> findings;
+    juce::String size;
+
+    ReadabilityCheck()
+    {
+        PlatformFolders::getOptionsFolder().deleteRecursively();
+        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+        size = juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight());
+    }
+
+    ~ReadabilityCheck() override
+    {
+        if (app != nullptr)
+        {
+            app->prepareForQuit();
+            app->shutdown();
+            app.reset();
+        }
+        Globals::resetAfterShutdownForTesting();
+    }
+
+    bool start()
+    {
+        if (! jack.isRunning())
+            return false;
+        app = std::make_unique<TheVantorApplication>();
+        app->initialise ("");
+        return kvtest::pumpUntil ([this] { return app->getMainWindow() != nullptr && app->getMainWindow()->isStartupComplete(); }, 15000);
+    }
+
+    /** The windows on the desktop that are showing (a window made once and hidden
+        between uses counts as new when it shows again). */
+    static std::set<juce::Component*> windowsOnDesktop()
+    {
+        std::set<juce::Component*> result;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (desktop.getComponent (i)->isShowing())
+                result.insert (desktop.getComponent (i));
+        return result;
+    }
+
+    void check (juce::Component& window, const juce::String& name)
+    {
+        const auto file = "readability-" + size + "-" + name.toLowerCase().replaceCharacters (" ./", "---").removeCharacters ("\"'()");
+        kvtest::saveScreenshot (window, file);
+        for (auto& f : kvtest::checkReadability (window, name))
+            findings.push_back (f);
+    }
+
+    /** Closes a window as the performer would dismiss it: its close button, else Escape. */
+    static void close (juce::Component* window)
+    {
+        juce::Component::SafePointer<juce::Component> safe (window);
+        if (auto* document = dynamic_cast<juce::DocumentWindow*> (window))
+            document->closeButtonPressed();
+        else
+            window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+
+        if (safe != nullptr && safe->isCurrentlyModal (false))
+            safe->exitModalState (0);
+        else if (safe != nullptr && dynamic_cast<juce::DocumentWindow*> (safe.getComponent()) == nullptr)
+            safe->setVisible (false);
+    }
+
+    /** Runs `open`, and checks and closes every window that appears meanwhile and
+        after it (a window that runs its own modal loop is read and closed from inside
+        that loop). */
+    void visit (const juce::String& name, const std::function<void()>& open)
+    {
+        SCOPED_TRACE (name.toStdString());
+        const auto before = windowsOnDesktop();
+        std::set<juce::Component*> done;
+        int seen = 0;
+
+        auto handleNew = [&]
+        {
+            for (auto* w : windowsOnDesktop())
+                if (before.count (w) == 0 && done.count (w) == 0 && w->isShowing() && w->getWidth() > 0)
+                {
+                    // Let it lay itself out and paint once.
+                    done.insert (w);
+                    kvtest::pump (80);
+                    kvtest::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 1500);
+                    if (windowsOnDesktop().count (w) == 0)
+                        continue;
+                    check (*w, name + (seen > 0 ? " " + juce::String (seen + 1) : juce::String()));
+                    ++seen;
+                    close (w);
+                }
+        };
+
+        // A window closed from here may put up a box of its own, whose modal loop runs
+        // this timer again: the inner call reads and closes the box.
+        struct Watcher : juce::Timer
+        {
+            std::function<void()> tick;
+            int depth = 0;
+            void timerCallback() override
+            {
+                if (depth > 4)
+                    return;
+                ++depth;
+                tick();
+                --depth;
+            }
+        } watcher;
+        watcher.tick = handleNew;
+        watcher.startTimer (50);
+
+        open();
+        kvtest::pumpUntil ([&] { return seen > 0; }, 3000);
+        watcher.stopTimer();
+        kvtest::pump (100);
+
+        EXPECT_GT (seen, 0) << name << ": no window opened (boxes: " << boxes.joinIntoString (" / ") << ")";
+        boxes.clear();
+        for (auto* w : windowsOnDesktop())
+            if (before.count (w) == 0 && w->isShowing())
+                close (w);
+        kvtest::pump (50);
+    }
+
+    bool invoke (int id)
+    {
+        juce::ApplicationCommandTarget::InvocationInfo info (id);
+        return app->getMainWindow()->perform (info);
+    }
+};
+} // namespace
+
+TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    ASSERT_TRUE (start());
+    auto* main = app->getMainWindow();
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    main->setBounds (screen);
+    kvtest::pump (200);
+    kvtest::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 1500);
+    check (*main, "Main Window");
+
+    const std::pair<int, const char*> commands[] = {
+        { C::generalOptions, "Options General" },     { C::displayOptions, "Options Display" },
+        { C::audioSetup, "Options Audio" },           { C::globalMidiOptions, "Options Global MIDI" },
+        { C::setlistOptions, "Options Setlist" },     { C::recordingOptions, "Options Recording" },
+        { C::midiPortsOptions, "Options MIDI Ports" }, { C::oscSetup, "Options OSC" },
+        { C::scriptingOptions, "Options Scripting" }, { C::extensionsOptions, "Options Extensions" },
+        { C::locationsOptions, "Options Locations" }, { C::tapTempoOptions, "Options Tap Tempo" },
+        { C::pluginManager, "Plugin Manager" },       { C::rigManager, "Rig Manager" },
+        { C::globalMidiMonitor, "MIDI Monitor" },     { C::midiAssignments, "MIDI Assignments" },
+        { C::pluginsInUse, "Plugins in Use" },        { C::measureDeviceLatency, "Latency Tool" },
+        { C::rackspaceScriptEditor, "Rackspace Script Editor" },
+        { C::gigScriptEditor, "Gig Script Editor" },  { C::logWindow, "Script Log" },
+        { C::newGigFromTemplate, "New Gig" },         { C::rackspaceProperties, "Rackspace Properties" },
+        { C::variationProperties, "Variation Properties" }, { C::openGig, "File Chooser" },
+    };
+
+    // From here the boxes show on screen as the performer sees them (the New Gig
+    // dialog and the properties dialogs are boxes too), to be read and dismissed.
+    const auto handler = DialogService::setHandler (nullptr);
+
+    for (auto& [id, name] : commands)
+        visit (name, [this, id = id] { invoke (id); });
+
+    visit ("About", [] { MainWindowCommandTargets::run (MainWindowCommandTargets::aboutBox); });
+
+    // The editor of every internal block that has one, in the current rackspace.
+    auto* rackspace = getGigManager()->getCurrentRackspace (true);
+    ASSERT_NE (rackspace, nullptr);
+    for (int kind = InternalPluginRegistry::midiIn; kind < InternalPluginRegistry::numKinds; ++kind)
+    {
+        auto block = InternalPluginRegistry::create ((InternalPluginRegistry::Kind) kind);
+        if (block == nullptr || ! block->hasEditor())
+            continue;
+        const auto name = block->getName();
+        auto* node = rackspace->addProcessorNode (std::move (block));
+        ASSERT_NE (node, nullptr) << name;
+        visit ("Block " + name, [rackspace, node] { PluginWindow::openPluginWindow (rackspace, node); });
+        rackspace->removePlugin (node->nodeID.uid, true);
+        kvtest::pump (50);
+    }
+
+    DialogService::setHandler (handler);
+
+    juce::StringArray lines;
+    for (auto& f : findings)
+        lines.add (f.toString());
+    (kvtest::getScreenshotFolder().getChildFile ("readability-" + size + ".txt")).replaceWithText (lines.joinIntoString ("\n") + "\n");
+    EXPECT_TRUE (findings.empty()) << findings.size() << " findings at " << size << ":\n" << lines.joinIntoString ("\n");
+}

@@ -1,0 +1,284 @@
+#include "ReadabilityCheck.h"
+
+#include <cxxabi.h>
+#include <map>
+#include <typeinfo>
+
+namespace kvtest
+{
+
+namespace
+{
+float luminance (juce::Colour c)
+{
+    auto channel = [] (juce::uint8 v)
+    {
+        const float s = (float) v / 255.0f;
+        return s <= 0.03928f ? s / 12.92f : std::pow ((s + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * channel (c.getRed()) + 0.7152f * channel (c.getGreen()) + 0.0722f * channel (c.getBlue());
+}
+
+juce::String className (const juce::Component& c)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle (typeid (c).name(), nullptr, nullptr, &status);
+    juce::String name (status == 0 && demangled != nullptr ? demangled : typeid (c).name());
+    std::free (demangled);
+    return name.fromLastOccurrenceOf ("::", false, false);
+}
+
+juce::String describe (const juce::Component& c, const juce::String& text)
+{
+    auto d = className (c);
+    if (c.getName().isNotEmpty() && c.getName() != text)
+        d << " \"" << c.getName() << "\"";
+    if (text.isNotEmpty())
+        d << " '" << text.replace ("\n", " ").substring (0, 60) << "'";
+    return d;
+}
+
+/** The most common colour of the picture in the area: what the text there is drawn on. */
+juce::Colour backgroundUnder (const juce::Image& picture, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (picture.getBounds());
+    if (area.isEmpty())
+        return juce::Colours::transparentBlack;
+
+    std::map<juce::uint32, int> counts;
+    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[pixels.getPixelColour (x, y).getARGB()];
+
+    juce::uint32 best = 0;
+    int most = -1;
+    for (auto& [argb, n] : counts)
+        if (n > most)
+            most = n, best = argb;
+    return juce::Colour (best);
+}
+
+struct Walker
+{
+    juce::Component& window;
+    juce::String windowName;
+    juce::Image picture;
+    std::vector<ReadabilityFinding> findings;
+
+    void add (const juce::Component& c, const juce::String& text, const juce::String& fault)
+    {
+        findings.push_back ({ windowName, describe (c, text), fault });
+    }
+
+    juce::Rectangle<int> inWindow (const juce::Component& c, juce::Rectangle<int> local) const
+    {
+        return window.getLocalArea (&c, local);
+    }
+
+    /** The area of the component that is on screen inside its window (ancestors clip it). */
+    juce::Rectangle<int> visibleArea (const juce::Component& c) const
+    {
+        auto area = inWindow (c, c.getLocalBounds());
+        for (auto* p = c.getParentComponent(); p != nullptr && p != &window; p = p->getParentComponent())
+            area = area.getIntersection (inWindow (*p, p->getLocalBounds()));
+        return area.getIntersection (window.getLocalBounds());
+    }
+
+    void checkText (const juce::Component& c, const juce::String& text, const juce::Font& font,
+                    juce::Rectangle<int> area, int lines, float minScale, juce::Colour colour,
+                    juce::Justification justification = juce::Justification::centred)
+    {
+        if (text.trim().isEmpty())
+            return;
+
+        if (textIsCut (text, font, area, lines, minScale))
+            add (c, text, "text cut: needs " + juce::String (juce::roundToInt (font.getStringWidthFloat (text)))
+                              + " px, has " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()));
+
+        // The background is what lies where the words are, not the whole component
+        // (a heading's coloured tab may cover only its text).
+        juce::GlyphArrangement words;
+        words.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight(),
+                             justification, lines, minScale);
+        auto visible = visibleArea (c);
+        const auto underWords = visible.getIntersection (inWindow (c, words.getBoundingBox (0, -1, true).getSmallestIntegerContainer()));
+        if (! underWords.isEmpty())
+            visible = underWords;
+        // A disabled control is drawn faded on purpose: nothing to read there yet.
+        if (colour.getAlpha() == 0 || visible.isEmpty() || ! c.isEnabled())
+            return;
+        const auto background = backgroundUnder (picture, visible);
+        const auto drawn = background.overlaidWith (colour);
+        const float ratio = contrastRatio (drawn, background);
+        if (ratio < 3.0f)
+            add (c, text, "contrast " + juce::String (ratio, 2) + ":1 (text " + drawn.toDisplayString (false)
+                              + " on " + background.toDisplayString (false) + ")");
+    }
+
+    void checkPlace (const juce::Component& c)
+    {
+        const bool control = dynamic_cast<const juce::Button*> (&c) != nullptr || dynamic_cast<const juce::Slider*> (&c) != nullptr
+                          || dynamic_cast<const juce::ComboBox*> (&c) != nullptr || dynamic_cast<const juce::TextEditor*> (&c) != nullptr
+                          || dynamic_cast<const juce::Label*> (&c) != nullptr;
+        if (! control || c.getWidth() <= 0 || c.getHeight() <= 0)
+            return;
+
+        // Inside a viewport a control may lie outside the part shown: it scrolls there.
+        for (auto* p = c.getParentComponent(); p != nullptr && p != &window; p = p->getParentComponent())
+            if (dynamic_cast<const juce::Viewport*> (p) != nullptr)
+                return;
+
+        const auto bounds = inWindow (c, c.getLocalBounds());
+        if (! window.getLocalBounds().contains (bounds))
+            add (c, {}, "outside its window: " + bounds.toString() + " in " + window.getLocalBounds().toString());
+    }
+
+    /** True when the button shows its text: a button drawn as a picture keeps its
+        text for its name and tooltip only, and looks the same without it. */
+    static bool drawsItsText (juce::Button& button)
+    {
+        const auto text = button.getButtonText();
+        if (text.trim().isEmpty() || button.getWidth() <= 0 || button.getHeight() <= 0)
+            return false;
+
+        auto picture = [&button]
+        {
+            juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+            juce::Graphics g (image);
+            button.paintEntireComponent (g, true);
+            return image;
+        };
+
+        const auto with = picture();
+        button.setButtonText ({});
+        const auto without = picture();
+        button.setButtonText (text);
+
+        const juce::Image::BitmapData a (with, juce::Image::BitmapData::readOnly), b (without, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < with.getHeight(); ++y)
+            for (int x = 0; x < with.getWidth(); ++x)
+                if (a.getPixelColour (x, y) != b.getPixelColour (x, y))
+                    return true;
+        return false;
+    }
+
+    void visit (juce::Component& c)
+    {
+        if (! c.isVisible())
+            return;
+
+        checkPlace (c);
+
+        if (auto* label = dynamic_cast<juce::Label*> (&c))
+        {
+            if (! label->isBeingEdited())
+            {
+                auto& lf = label->getLookAndFeel();
+                const auto font = lf.getLabelFont (*label);
+                const auto area = lf.getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
+                const int lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
+                checkText (c, label->getText(), font, area, lines, label->getMinimumHorizontalScale(),
+                           label->findColour (juce::Label::textColourId).withMultipliedAlpha (label->isEnabled() ? 1.0f : 0.5f),
+                           label->getJustificationType());
+            }
+        }
+        else if (auto* text = dynamic_cast<juce::TextButton*> (&c); text != nullptr && drawsItsText (*text))
+        {
+            const auto font = text->getLookAndFeel().getTextButtonFont (*text, text->getHeight());
+            const int w = text->getWidth(), h = text->getHeight();
+            const int yIndent = juce::jmin (4, juce::roundToInt ((float) h * 0.3f));
+            const int half = juce::jmin (w, h) / 2;
+            const int fontIndent = juce::roundToInt (font.getHeight() * 0.6f);
+            const int left = juce::jmin (fontIndent, 2 + half / (text->isConnectedOnLeft() ? 4 : 2));
+            const int right = juce::jmin (fontIndent, 2 + half / (text->isConnectedOnRight() ? 4 : 2));
+            checkText (c, text->getButtonText(), font, { left, yIndent, w - left - right, h - 2 * yIndent }, 2, 0.7f,
+                       text->findColour (text->getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+        }
+        else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&c); toggle != nullptr && drawsItsText (*toggle))
+        {
+            const float fontSize = juce::jmin ((float) toggle->getHeight() * 0.75f, 15.0f);
+            const float tick = fontSize * 1.1f;
+            checkText (c, toggle->getButtonText(), juce::Font (fontSize),
+                       juce::Rectangle<float> (tick + 5.0f, 0.0f, (float) toggle->getWidth() - tick - 7.0f, (float) toggle->getHeight()).toNearestInt(),
+                       10, 0.7f, toggle->findColour (juce::ToggleButton::textColourId), juce::Justification::centredLeft);
+        }
+        else if (auto* header = dynamic_cast<juce::TableHeaderComponent*> (&c))
+        {
+            for (int i = 0; i < header->getNumColumns (true); ++i)
+            {
+                const int id = header->getColumnIdOfIndex (i, true);
+                auto area = header->getColumnPosition (i).withHeight (header->getHeight()).reduced (3, 0);
+                if (header->getSortColumnId() == id)
+                    area.removeFromRight (area.getHeight() / 2);
+                const juce::Font font ((float) header->getHeight() * 0.5f, juce::Font::bold);
+                const auto name = header->getColumnName (id);
+                if (textIsCut (name, font, area, 1, 1.0f))
+                    add (c, name, "column header cut: needs " + juce::String (juce::roundToInt (font.getStringWidthFloat (name)))
+                                      + " px, column is " + juce::String (area.getWidth()));
+                const auto background = backgroundUnder (picture, inWindow (c, area));
+                const auto drawn = background.overlaidWith (header->findColour (juce::TableHeaderComponent::textColourId));
+                if (contrastRatio (drawn, background) < 3.0f)
+                    add (c, name, "column header contrast " + juce::String (contrastRatio (drawn, background), 2) + ":1");
+            }
+        }
+        else if (auto* files = dynamic_cast<juce::FileListComponent*> (&c))
+        {
+            // The rows draw file names in the list's text colour on its background.
+            const auto background = backgroundUnder (picture, visibleArea (c));
+            const auto drawn = background.overlaidWith (files->findColour (juce::DirectoryContentsDisplayComponent::textColourId));
+            if (contrastRatio (drawn, background) < 3.0f)
+                add (c, {}, "file names contrast " + juce::String (contrastRatio (drawn, background), 2) + ":1 (text "
+                                + drawn.toDisplayString (false) + " on " + background.toDisplayString (false) + ")");
+        }
+
+        for (auto* child : c.getChildren())
+            visit (*child);
+    }
+};
+} // namespace
+
+float contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const float la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05f) / (juce::jmin (la, lb) + 0.05f);
+}
+
+bool textIsCut (const juce::String& text, const juce::Font& font, juce::Rectangle<int> area,
+                int maximumLines, float minimumHorizontalScale)
+{
+    if (text.trim().isEmpty())
+        return false;
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return true;
+
+    juce::GlyphArrangement arrangement;
+    arrangement.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight(),
+                               juce::Justification::centred, maximumLines, minimumHorizontalScale);
+
+    juce::String kept;
+    for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
+        if (! arrangement.getGlyph (i).isWhitespace())
+            kept += arrangement.getGlyph (i).getCharacter();
+
+    const auto wanted = text.removeCharacters (" \t\r\n");
+    return kept != wanted;
+}
+
+std::vector<ReadabilityFinding> checkReadability (juce::Component& window, const juce::String& windowName)
+{
+    Walker walker { window, windowName, window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), {} };
+
+    if (window.isOnDesktop())
+    {
+        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+        if (! screen.contains (window.getScreenBounds()))
+            walker.findings.push_back ({ windowName, "the window", "not inside the screen: " + window.getScreenBounds().toString()
+                                                                     + " on " + screen.toString() });
+    }
+
+    walker.visit (window);
+    return walker.findings;
+}
+
+} // namespace kvtest
