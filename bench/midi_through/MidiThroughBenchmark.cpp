@@ -23,6 +23,7 @@
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "midi/MIDIMessageSender.h"
+#include "midi/MidiOutSendQueue.h"
 #include "mididevice/KVAudioDeviceManager.h"
 
 #include "../support/AudioThreadBench.h"
@@ -280,11 +281,13 @@ int main (int argc, char** argv)
                  percentile (toBlock, 0.50), percentile (toBlock, 0.99), maxOf (toBlock));
     std::printf ("  that block's start to the send (its run, the sender's wake-up): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                  percentile (blockToSend, 0.50), percentile (blockToSend, 0.99), maxOf (blockToSend));
-    std::printf ("audio thread: %s priority\n", audioRealTime.load() ? "real-time" : "ordinary");
+    std::printf ("audio thread: %s priority; MIDI Out sender thread: %s priority\n", audioRealTime.load() ? "real-time" : "ordinary",
+                 MidiOutSendQueue::senderHasRealtimePriority() ? "real-time" : "ordinary");
     std::printf ("audio blocks started more than a block late: %d; longest block %.3f ms\n", lateBlocks.load(),
                  (double) longestBlockUs.load() / 1000.0);
     std::printf ("machine load (1 min): %.2f\n", loadAverage());
     std::printf ("goal p99 under %.2f ms (1.5 blocks): %s\n", 1.5 * blockMs, p99 < 1.5 * blockMs ? "met" : "missed");
+    std::printf ("goal block start to send p99 under 0.20 ms: %s\n", percentile (blockToSend, 0.99) < 0.2 ? "met" : "missed");
     std::printf ("audio thread: %ld allocations after its first 200 blocks, %d sends\n",
                  audioThreadAllocations.load(), output->sendsOnAudioThread.load());
 

@@ -4,9 +4,15 @@
 // while the message thread runs as in the application), while another thread
 // switches to the next rackspace every 50 blocks.
 //
-// It prints the callback time at p50, p99 and max against the block's duration, the
-// number of callbacks over it, and the host's overhead: the mean callback time against
-// bare JUCE graphs holding the same chains. A rackspace that is switched away from
+// It prints first the host's overhead on the same work: the host's mean callback time
+// against a reference that plays exactly the graphs the host ran in its last callback
+// (the same chains, as bare JUCE graphs; none for rackspaces resting after their fade;
+// a pass-through graph for the background and global rackspaces when theirs ran)
+// through the same device path (the same manual device with the same input generator,
+// opened through a juce::AudioDeviceManager, its outputs mixed as the callback hub
+// mixes), in a third of the blocks beside the host. Then the callback time at p50, p99
+// and max against the block's duration, the number of callbacks over it, and the
+// host's mean callback time against bare JUCE graphs holding the same chains. A rackspace that is switched away from
 // keeps sounding while it fades and until its output has been quiet for half a second,
 // so in each callback several rackspaces play; those whose fade has reached silence
 // rest (their graphs are left out), and the number resting per callback is printed.
@@ -256,6 +262,101 @@ namespace
         ~BareChain()   { graph.releaseResources(); }
 
         Graph graph;
+    };
+
+    /** A bare JUCE graph with only its input and output nodes, wired through: what the
+        background or the global rackspace plays when its graph runs (their graphs hold
+        only the host's own blocks). */
+    struct BarePassThrough
+    {
+        using Graph = juce::AudioProcessorGraph;
+
+        BarePassThrough()
+        {
+            graph.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+            auto input = graph.addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::audioInputNode));
+            auto output = graph.addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::audioOutputNode));
+
+            for (int c = 0; c < 2; ++c)
+                graph.addConnection ({ { input->nodeID, c }, { output->nodeID, c } });
+
+            graph.prepareToPlay (sampleRate, blockSize);
+        }
+
+        ~BarePassThrough()   { graph.releaseResources(); }
+
+        Graph graph;
+    };
+
+    /** The same-work reference: the one callback of a device of its own (the same
+        manual device, opened through a juce::AudioDeviceManager, with the same input
+        generator as the host's), which plays exactly the graphs the host ran in its
+        last callback: the bare chains of the rackspaces that were not resting, and a
+        pass-through graph for the background and the global rackspace when theirs
+        ran. Each graph gets the device's inputs copied into its buffer, as the host's
+        player does; the first writes into the device's outputs and the others into a
+        mix buffer that is added on, as the callback hub mixes. So the host and the
+        reference do the same work along the same device path, and what the host takes
+        beyond it is its own. */
+    struct SameWorkReference : juce::AudioIODeviceCallback
+    {
+        static constexpr int maxGraphs = 64;
+
+        void play (juce::AudioProcessorGraph* const* graphs, int count)
+        {
+            numGraphs = juce::jlimit (0, maxGraphs, count);
+
+            for (int i = 0; i < numGraphs; ++i)
+                toPlay[(size_t) i] = graphs[i];
+        }
+
+        void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
+        {
+            const juce::ScopedNoDenormals noDenormals;   // as every player does
+            const int outs = juce::jmin (numOutputs, 2);
+
+            for (int c = outs; c < numOutputs; ++c)
+                juce::FloatVectorOperations::clear (outputs[c], numSamples);
+
+            if (numGraphs == 0)
+            {
+                for (int c = 0; c < outs; ++c)
+                    juce::FloatVectorOperations::clear (outputs[c], numSamples);
+
+                return;
+            }
+
+            for (int k = 0; k < numGraphs; ++k)
+            {
+                float* channels[2] = { k == 0 && outs > 0 ? outputs[0] : mix.getWritePointer (0),
+                                       k == 0 && outs > 1 ? outputs[1] : mix.getWritePointer (1) };
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    if (c < numInputs && inputs[c] != nullptr)
+                        juce::FloatVectorOperations::copy (channels[c], inputs[c], numSamples);
+                    else
+                        juce::FloatVectorOperations::clear (channels[c], numSamples);
+                }
+
+                juce::AudioBuffer<float> buffer (channels, 2, numSamples);
+                midi.clear();
+                toPlay[(size_t) k]->processBlock (buffer, midi);
+
+                if (k > 0)
+                    for (int c = 0; c < outs; ++c)
+                        juce::FloatVectorOperations::add (outputs[c], channels[c], numSamples);
+            }
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override   { midi.ensureSize (4096); }
+        void audioDeviceStopped() override {}
+
+        std::array<juce::AudioProcessorGraph*, maxGraphs> toPlay {};
+        int numGraphs = 0;
+        juce::AudioBuffer<float> mix { 2, blockSize };
+        juce::MidiBuffer midi;
     };
 
     /** Raised by the switching thread before and after each switch: odd while one runs. */
@@ -668,17 +769,19 @@ int main (int argc, char** argv)
         }
     }
 
-    std::printf ("Effect: %s\n", effect.name.toRawUTF8());
+    // Set-up lines are printed after the headline, which comes first.
+    juce::String setUpLines;
+    setUpLines << "Effect: " << effect.name << "\n";
 
     if (settings.wakeSpin > 0.0)
-        std::printf ("Each block begins with %.0f us of plain arithmetic before its first turn.\n", settings.wakeSpin);
-    std::printf ("Loaded %d rackspaces in %.1f s\n", numRackspaces, microseconds (Clock::now() - loadStart) / 1.0e6);
+        setUpLines << "Each block begins with " << juce::String (settings.wakeSpin, 0) << " us of plain arithmetic before its first turn.\n";
+    setUpLines << "Loaded " << numRackspaces << " rackspaces in " << juce::String (microseconds (Clock::now() - loadStart) / 1.0e6, 1) << " s\n";
 
     if (! settings.bareFirst && ! buildBare())
         return 1;
 
     if (settings.bareFirst)
-        std::printf ("The bare graphs were made before the gig's rackspaces.\n");
+        setUpLines << "The bare graphs were made before the gig's rackspaces.\n";
 
     juce::AudioBuffer<float> bareBuffer (2, blockSize);
     juce::MidiBuffer bareMidi;
@@ -755,6 +858,48 @@ int main (int argc, char** argv)
         allTime = microseconds (Clock::now() - start);
     };
 
+    // The same-work reference's device: the same manual device with the same input
+    // generator, on a device manager of its own.
+    kvtest::ManualAudioSetup referenceAudio (sampleRate, blockSize, 2, 2);
+    SameWorkReference sameWorkReference;
+    BarePassThrough backgroundStandIn, globalStandIn;
+
+    if (! settings.hostOnly)
+    {
+        if (referenceAudio.getDevice() == nullptr)
+        {
+            std::printf ("The reference's device could not be opened: %s\n", referenceAudio.error.toRawUTF8());
+            return 1;
+        }
+
+        referenceAudio.getDevice()->inputGenerator = fillInput;
+        referenceAudio.deviceManager.addAudioCallback (&sameWorkReference);
+    }
+
+    // The graphs the host ran in a callback: the rackspaces playing less those resting,
+    // and the background and global rackspaces when theirs ran.
+    auto* background = gig.getBackgroundRackspace();
+    auto* globalRack = gig.getGlobalRackspace();
+    auto playSameWork = [&] (int newest, int chains, int standIns, double& time)
+    {
+        std::array<juce::AudioProcessorGraph*, SameWorkReference::maxGraphs> graphs {};
+        int n = 0;
+
+        if ((standIns & 1) != 0)
+            graphs[(size_t) n++] = &backgroundStandIn.graph;
+
+        for (int k = 0; k < chains && n < SameWorkReference::maxGraphs; ++k)
+            graphs[(size_t) n++] = &bare[((newest - k) % numRackspaces + numRackspaces) % numRackspaces]->graph;
+
+        if ((standIns & 2) != 0 && n < SameWorkReference::maxGraphs)
+            graphs[(size_t) n++] = &globalStandIn.graph;
+
+        sameWorkReference.play (graphs.data(), n);
+        const auto start = Clock::now();
+        referenceAudio.process (blockSize);
+        time = microseconds (Clock::now() - start);
+    };
+
     // Warm up: every rackspace once, so graphs have settled their buffers. The host's
     // callbacks here give the control its first length.
     double hostTimeSum = 0.0;
@@ -776,6 +921,7 @@ int main (int argc, char** argv)
                 double first = 0, ran = 0, all = 0;
                 playBare (i, 1, 1, first, ran, all);
                 playPlayers (i, 1, all);
+                playSameWork (i, 1, 0, all);
             }
         }
     }
@@ -817,6 +963,10 @@ int main (int argc, char** argv)
     std::vector<double> times ((size_t) numBlocks), bareTimes ((size_t) numBlocks), singleTimes ((size_t) numBlocks),
                         playerTimes ((size_t) numBlocks), ranTimes ((size_t) numBlocks);
     std::vector<int> rackspacesPlaying ((size_t) numBlocks), rackspacesResting ((size_t) numBlocks);
+    // The same-work reference's turns, and what the host ran: its graphs in all, and
+    // whether the background (1) and the global rackspace (2) played theirs.
+    std::vector<double> sameWorkTimes ((size_t) numBlocks);
+    std::vector<int> graphsRun ((size_t) numBlocks), standInsRun ((size_t) numBlocks);
 
     // Resting: registered (the output block is not suspended yet) with the graph left out.
     std::vector<RackSpace*> rackspaces;
@@ -897,12 +1047,12 @@ int main (int argc, char** argv)
         for (int b = 0; b < numBlocks; ++b)
         {
             orderOfBlock[(size_t) b] = (unsigned char) schedule.nextInt ((int) turnOrders.size());
-            playersInBlock[(size_t) b] = b % 2 == 1 ? playersInBlock[(size_t) b - 1] : (unsigned char) (schedule.nextBool() ? 1 : 0);
+            playersInBlock[(size_t) b] = b % 2 == 1 ? playersInBlock[(size_t) b - 1] : (unsigned char) schedule.nextInt (3);
         }
     }
 
     // Who runs a turn, for the stall sampler.
-    enum Who { whoHost, whoBare, whoPlayers, whoControl, whoSecond };
+    enum Who { whoHost, whoBare, whoPlayers, whoControl, whoSecond, whoSameWork };
     std::unique_ptr<StallSampler> sampler;
 
     if (settings.stallSampleAfter > 0.0)
@@ -932,7 +1082,7 @@ int main (int argc, char** argv)
             turnRecords.back().end = monotonicSeconds();
     };
     bool hostHasRun = false;
-    LateCauses hostLate, bareLate, playersLate, controlLate, touchingLate;
+    LateCauses hostLate, bareLate, playersLate, controlLate, touchingLate, sameWorkLate;
     const auto runStart = Clock::now();
 
     // When each block began on the monotonic clock, so that a late callback can be found
@@ -958,7 +1108,8 @@ int main (int argc, char** argv)
         // machine may treat the first run after the thread wakes differently: the host,
         // the reference and the control take every place in the block equally often.
         // The reference is the bare graphs as they are or the same graphs behind JUCE's players.
-        const bool throughJucePlayers = playersInBlock[(size_t) block] != 0;
+        const bool throughJucePlayers = playersInBlock[(size_t) block] == 1;
+        const bool sameWorkTurn = playersInBlock[(size_t) block] == 2;
         const auto& order = turnOrders[orderOfBlock[(size_t) block]];
 
         for (auto turn : order)
@@ -990,6 +1141,10 @@ int main (int argc, char** argv)
                 const int playing = env.hub->getNumCallbacks() - 2;   // less background and global
                 rackspacesPlaying[(size_t) block] = playing;
                 rackspacesResting[(size_t) block] = countResting();
+                standInsRun[(size_t) block] = (background != nullptr && ! background->wouldPlayOnlySilence() ? 1 : 0)
+                                            | (globalRack != nullptr && ! globalRack->wouldPlayOnlySilence() ? 2 : 0);
+                graphsRun[(size_t) block] = playing - rackspacesResting[(size_t) block]
+                                          + (standInsRun[(size_t) block] & 1) + (standInsRun[(size_t) block] >> 1);
                 hostHasRun = true;
             }
             else if (turn == Turn::control)
@@ -1033,9 +1188,12 @@ int main (int argc, char** argv)
                 const int count = std::max (1, rackspacesPlaying[known]);
                 const int ran = std::max (1, rackspacesPlaying[known] - rackspacesResting[known]);
                 const auto countersBefore = ThreadCounters::now();
-                beginTurn (throughJucePlayers ? whoPlayers : whoBare);
+                beginTurn (throughJucePlayers ? whoPlayers : sameWorkTurn ? whoSameWork : whoBare);
 
-                if (throughJucePlayers)
+                if (sameWorkTurn)
+                    playSameWork (block / switchEvery, std::max (0, rackspacesPlaying[known] - rackspacesResting[known]),
+                                  standInsRun[known], sameWorkTimes[(size_t) block]);
+                else if (throughJucePlayers)
                     playPlayers (block / switchEvery, count, playerTimes[(size_t) block]);
                 else
                     playBare (block / switchEvery, count, ran, singleTimes[(size_t) block], ranTimes[(size_t) block],
@@ -1045,7 +1203,9 @@ int main (int argc, char** argv)
 
                 const auto during = ThreadCounters::now() - countersBefore;
 
-                if (throughJucePlayers)
+                if (sameWorkTurn)
+                    sameWorkLate.note (sameWorkTimes[(size_t) block], deadline, during);
+                else if (throughJucePlayers)
                     playersLate.note (playerTimes[(size_t) block], deadline, during);
                 else
                     bareLate.note (bareTimes[(size_t) block], deadline, during);
@@ -1067,7 +1227,7 @@ int main (int argc, char** argv)
     if (settings.turnLog.isNotEmpty())
     {
         // Written whole or not at all: through a temporary file, renamed over the target.
-        const char* names[] = { "host", "bare", "players", "control", "second" };
+        const char* names[] = { "host", "bare", "players", "control", "second", "samework" };
         const auto target = juce::File (settings.turnLog);
         juce::TemporaryFile temporary (target);
         bool written = false;
@@ -1165,6 +1325,24 @@ int main (int argc, char** argv)
     const auto steadyBare = summarise (steadySingle, deadline);
     auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
 
+    if (! bare.isEmpty())
+    {
+        const auto sameWorkRef = summarise (turnsOf (sameWorkTimes, 2), deadline);
+        const auto hostBesideSameWork = summarise (turnsOf (times, 2), deadline);
+        double graphsSum = 0.0;
+
+        for (auto n : graphsRun)
+            graphsSum += n;
+
+        std::printf ("host overhead ratio (same work) %.3f: host mean %.2f us against %.2f us for the same graphs (%.2f per callback: the rackspaces not resting and the background and global rackspaces' when theirs ran) through the same device path, in the same blocks (%d callbacks each)\n",
+                     ratio (hostBesideSameWork.mean, sameWorkRef.mean), hostBesideSameWork.mean, sameWorkRef.mean,
+                     graphsSum / (double) numBlocks, (int) turnsOf (times, 2).size());
+        std::printf ("  in those blocks: host p99 %.1f us, %d over the deadline; same-work reference p99 %.1f us, %d over the deadline\n",
+                     hostBesideSameWork.p99, hostBesideSameWork.over, sameWorkRef.p99, sameWorkRef.over);
+    }
+
+    std::printf ("%s", setUpLines.toRawUTF8());
+    std::printf ("machine load (1 min) at the end of the run: %.2f\n", [] { double l[1] {}; return getloadavg (l, 1) == 1 ? l[0] : -1.0; }());
     std::printf ("Audio: %.1f s in %d callbacks of %d samples at %.0f Hz (deadline %.1f us), %s on a thread of %s, run in %.1f s of wall time\n",
                  numBlocks * blockSize / sampleRate, numBlocks, blockSize, sampleRate, deadline,
                  settings.freeRun ? "free-running" : "paced in real time",
@@ -1198,12 +1376,12 @@ int main (int argc, char** argv)
 
     if (! bare.isEmpty())
     {
-        std::printf ("Bare graphs playing the same chains: mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
+        std::printf ("Bare graphs playing the same chains: mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline; ratio of the host to them %.3f\n",
                      sameWork.mean, sameWork.p50, sameWork.p99, sameWork.max, sameWork.over, ratio (hostBesideBare.mean, sameWork.mean));
-        std::printf ("The same bare graphs behind JUCE's players, mixed as JUCE's device manager mixes: mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline; host overhead ratio %.3f\n",
+        std::printf ("The same bare graphs behind JUCE's players, mixed as JUCE's device manager mixes: mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us, %d over the deadline; ratio of the host to them %.3f\n",
                      throughPlayers.mean, throughPlayers.p50, throughPlayers.p99, throughPlayers.max, throughPlayers.over,
                      ratio (hostBesidePlayers.mean, throughPlayers.mean));
-        std::printf ("Bare graphs playing only as many chains as the host ran (playing less resting): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us; host overhead ratio %.3f\n",
+        std::printf ("Bare graphs playing only as many chains as the host ran (playing less resting): mean %.2f us, p50 %.1f us, p99 %.1f us, max %.1f us; ratio of the host to them %.3f\n",
                      sameGraphsRun.mean, sameGraphsRun.p50, sameGraphsRun.p99, sameGraphsRun.max, ratio (hostBesideBare.mean, sameGraphsRun.mean));
         // The same plug-ins' work as the host's, with its spread and its memory, but run by
         // bare JUCE graphs: if these miss as often as the host, what the machine stalls is
@@ -1265,6 +1443,7 @@ int main (int argc, char** argv)
 
     if (! bare.isEmpty())
     {
+        printLongCallbacks ("same-work reference", turnsOf (sameWorkTimes, 2), deadline);
         printLongCallbacks ("bare graphs", turnsOf (bareTimes, 0), deadline);
         printLongCallbacks ("JUCE's players", turnsOf (playerTimes, 1), deadline);
     }
@@ -1279,7 +1458,8 @@ int main (int argc, char** argv)
     for (int b = 0; b < numBlocks; ++b)
     {
         const auto& order = turnOrders[orderOfBlock[(size_t) b]];
-        const bool players = playersInBlock[(size_t) b] != 0;
+        const bool players = playersInBlock[(size_t) b] == 1;
+        const bool same = playersInBlock[(size_t) b] == 2;
 
         for (size_t place = 0; place < order.size(); ++place)
         {
@@ -1287,9 +1467,9 @@ int main (int argc, char** argv)
             const double t = turn == Turn::host ? times[(size_t) b]
                            : turn == Turn::control ? controlTimes[(size_t) b]
                            : turn == Turn::touching ? touchingTimes[(size_t) b]
-                           : players ? playerTimes[(size_t) b] : bareTimes[(size_t) b];
+                           : players ? playerTimes[(size_t) b] : same ? sameWorkTimes[(size_t) b] : bareTimes[(size_t) b];
             const char* who = turn == Turn::host ? "host" : turn == Turn::control ? "control"
-                            : turn == Turn::touching ? "second" : players ? "players" : "bare";
+                            : turn == Turn::touching ? "second" : players ? "players" : same ? "samework" : "bare";
 
             if (t > deadline / 2)
                 std::printf (" %d %s %d %.0f %.6f;", b, who, (int) place, t, blockStarts[(size_t) b]);
@@ -1308,6 +1488,7 @@ int main (int argc, char** argv)
 
     if (! bare.isEmpty())
     {
+        sameWorkLate.print ("same-work reference");
         bareLate.print ("bare graphs");
         playersLate.print ("JUCE's players");
     }
@@ -1317,8 +1498,8 @@ int main (int argc, char** argv)
 
     if (sampler != nullptr)
     {
-        const char* names[] { "host", "bare graphs", "JUCE's players", "control", secondControlName };
-        std::printf ("%s", sampler->report (names, 5).c_str());
+        const char* names[] { "host", "bare graphs", "JUCE's players", "control", secondControlName, "same-work reference" };
+        std::printf ("%s", sampler->report (names, 6).c_str());
     }
 
     std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",

@@ -113,7 +113,7 @@ void AudioCallbackHub::addAudioCallback (juce::AudioIODeviceCallback* callback, 
     // audio thread.
     auto& next = takeSpareList();
     next.entries.assign (live.begin(), live.end());
-    next.entries.push_back ({ callback, juce::jmax (0, callbackMaxBlockSize) });
+    next.entries.push_back ({ callback, juce::jmax (0, callbackMaxBlockSize), dynamic_cast<SilenceAwareCallback*> (callback) });
     publish (next);
 }
 
@@ -364,22 +364,30 @@ void AudioCallbackHub::renderPiece (const EntryList& list, const float* const* i
     }
     else
     {
-        runEntry (entries.front(), inputs, numInputs, outputs, numOutputs, numSamples, context);
+        // A callback that leaves its block out is silence and is not mixed in; until one
+        // has written, the next renders straight into the outputs (a callback that leaves
+        // its block out does not touch them). Outputs nobody wrote are cleared at the end.
+        bool written = runEntry (entries.front(), inputs, numInputs, outputs, numOutputs, numSamples, context);
 
         for (size_t e = entries.size(); --e > 0;)
         {
-            runEntry (entries[e], inputs, numInputs, mixPointers.data(), numOutputs, numSamples, context);
-
-            for (int i = 0; i < numOutputs; ++i)
-                juce::FloatVectorOperations::add (outputs[i], mixPointers[(size_t) i], numSamples);
+            if (! written)
+                written = runEntry (entries[e], inputs, numInputs, outputs, numOutputs, numSamples, context);
+            else if (runEntry (entries[e], inputs, numInputs, mixPointers.data(), numOutputs, numSamples, context))
+                for (int i = 0; i < numOutputs; ++i)
+                    juce::FloatVectorOperations::add (outputs[i], mixPointers[(size_t) i], numSamples);
         }
+
+        if (! written)
+            for (int i = 0; i < numOutputs; ++i)
+                juce::FloatVectorOperations::clear (outputs[i], numSamples);
     }
 
     if (outputTap != nullptr)
         outputTap->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
 }
 
-void AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs, int numInputs,
+bool AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs, int numInputs,
                                  float* const* outputs, int numOutputs, int numSamples,
                                  const juce::AudioIODeviceCallbackContext& context)
 {
@@ -387,8 +395,11 @@ void AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs,
 
     if (numSamples <= limit)
     {
+        if (entry.silenceAware != nullptr)
+            return entry.silenceAware->renderUnlessSilent (inputs, numInputs, outputs, numOutputs, numSamples, context);
+
         entry.callback->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
-        return;
+        return true;
     }
 
     const juce::AudioIODeviceCallbackContext laterPieces {};
@@ -406,6 +417,8 @@ void AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs,
         entry.callback->audioDeviceIOCallbackWithContext (entryInputs.data(), numInputs, entryOutputs.data(),
                                                           numOutputs, n, start == 0 ? context : laterPieces);
     }
+
+    return true;
 }
 
 void AudioCallbackHub::meter (std::array<std::atomic<float>, maxChannels>& levels,

@@ -17,7 +17,10 @@
     second, each into a mixing buffer that is added to the output. The background
     rackspace registers first and the global rackspace second, so the play head is
     advanced before anyone reads it, newer rackspaces run before older ones and the
-    global rackspace runs last.
+    global rackspace runs last. A callback that leaves a block out as silent (see
+    SilenceAwareCallback: a rackspace resting after its fade) costs neither a clear nor
+    a mix; while every callback so far left the block out, the next one writes straight
+    into the outputs.
 
     Block sizes: no callback is ever handed more samples than the hub's buffers hold
     or than the callback said it was prepared for; a longer device block is cut into
@@ -42,6 +45,23 @@
 class AudioCallbackHub : public juce::AudioIODeviceCallback
 {
 public:
+    /** A callback that can leave a block out when it would only give silence (a
+        rackspace resting after its fade, a global rackspace with nothing wired): the
+        hub then neither has it clear its share of the outputs nor mixes that share in.
+        The hub finds the interface when the callback is added. */
+    class SilenceAwareCallback
+    {
+    public:
+        virtual ~SilenceAwareCallback() = default;
+
+        /** Audio thread: plays one block as audioDeviceIOCallbackWithContext does, or,
+            when the block would be silent, leaves the outputs untouched and returns
+            false. */
+        virtual bool renderUnlessSilent (const float* const* inputChannelData, int numInputChannels,
+                                         float* const* outputChannelData, int numOutputChannels, int numSamples,
+                                         const juce::AudioIODeviceCallbackContext& context) = 0;
+    };
+
     /** Registers the hub with the device manager; it stays registered until deleted. */
     explicit AudioCallbackHub (juce::AudioDeviceManager& deviceManager);
 
@@ -117,6 +137,7 @@ private:
     {
         juce::AudioIODeviceCallback* callback = nullptr;
         int maxBlockSize = 0;
+        SilenceAwareCallback* silenceAware = nullptr;   ///< the same object, when it is one
     };
 
     /** One published list of callbacks. */
@@ -136,7 +157,7 @@ private:
     void prepareBuffers (int numInputs, int numOutputs, int blockSize);
     void renderPiece (const EntryList& list, const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                       int numSamples, const juce::AudioIODeviceCallbackContext& context);
-    void runEntry (const Entry& entry, const float* const* inputs, int numInputs,
+    bool runEntry (const Entry& entry, const float* const* inputs, int numInputs,
                    float* const* outputs, int numOutputs, int numSamples,
                    const juce::AudioIODeviceCallbackContext& context);
     static void meter (std::array<std::atomic<float>, maxChannels>& levels,

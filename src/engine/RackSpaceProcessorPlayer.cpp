@@ -32,6 +32,17 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
                                                                            int numSamples,
                                                                            const juce::AudioIODeviceCallbackContext& context)
 {
+    if (! renderUnlessSilent (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples, context))
+        for (int c = 0; c < numOutputChannels; ++c)
+            if (outputChannelData[c] != nullptr)
+                juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
+}
+
+bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilent (const float* const* inputChannelData, int numInputChannels,
+                                                              float* const* outputChannelData, int numOutputChannels,
+                                                              int numSamples,
+                                                              const juce::AudioIODeviceCallbackContext& context)
+{
     auto& graph = *owner.getPlayback().getGraph();
 
     // The play head moves on in every block, whether the graph plays or not; its beats
@@ -43,12 +54,7 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
     if (mayBeLeftOut && numSamples > 0 && owner.wouldPlayOnlySilence())
     {
         owner.playSilentBlock (numSamples);
-
-        for (int c = 0; c < numOutputChannels; ++c)
-            if (outputChannelData[c] != nullptr)
-                juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
-
-        return;
+        return false;
     }
 
     // A deactivating graph whose fade has reached silence rests: nobody would hear it.
@@ -56,12 +62,7 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
     if (restsWhenFaded && numSamples > 0 && owner.isRestingAfterFade())
     {
         owner.getState().getAudioOutputBlock()->measureSilentBlock();
-
-        for (int c = 0; c < numOutputChannels; ++c)
-            if (outputChannelData[c] != nullptr)
-                juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
-
-        return;
+        return false;
     }
 
     const int graphIns = graph.getTotalNumInputChannels();
@@ -73,8 +74,17 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
     {
         juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData,
                                                                      numOutputChannels, numSamples, context);
-        return;
+        return true;
     }
+
+    // Suspended, or held by the message thread for a moment: the block is left out.
+    if (graph.isSuspended())
+        return false;
+
+    const juce::ScopedTryLock sl (graph.getCallbackLock());
+
+    if (! sl.isLocked() || graph.isSuspended())
+        return false;
 
     const juce::ScopedNoDenormals noDenormals;
 
@@ -96,26 +106,16 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
         }
     }
 
-    {
-        const juce::ScopedLock sl (graph.getCallbackLock());
-
-        if (graph.isSuspended())
-        {
-            for (int c = 0; c < total; ++c)
-                juce::FloatVectorOperations::clear (channelPointers[c], numSamples);
-        }
-        else
-        {
-            juce::AudioBuffer<float> buffer (channelPointers.get(), total, numSamples);
-            blockMidi.clear();
-            graph.processBlock (buffer, blockMidi);
-        }
-    }
+    juce::AudioBuffer<float> buffer (channelPointers.get(), total, numSamples);
+    blockMidi.clear();
+    graph.processBlock (buffer, blockMidi);
 
     // Device outputs the graph does not feed stay silent.
     for (int c = juce::jmin (graphOuts, numOutputChannels); c < numOutputChannels; ++c)
         if (outputChannelData[c] != nullptr)
             juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
+
+    return true;
 }
 
 void RackSpace::RackSpaceProcessorPlayer::primeGraph()

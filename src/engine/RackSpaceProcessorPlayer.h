@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AudioCallbackHub.h"
 #include "engine/RackSpace.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -10,7 +11,8 @@
 
     Threads: audioDeviceIOCallbackWithContext on the audio thread (from the callback
     hub, under the device's audio-callback lock); the rest on the message thread. */
-class RackSpace::RackSpaceProcessorPlayer : public juce::AudioProcessorPlayer
+class RackSpace::RackSpaceProcessorPlayer : public juce::AudioProcessorPlayer,
+                                            public AudioCallbackHub::SilenceAwareCallback
 {
 public:
     explicit RackSpaceProcessorPlayer (RackSpace& owner);
@@ -52,6 +54,15 @@ public:
                                            float* const* outputChannelData, int numOutputChannels,
                                            int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
+
+    /** The same, for the callback hub: a block left out (the graph resting after its
+        fade, or a rackspace that would only make silence) leaves the outputs untouched
+        and returns false. The graph's callback lock is only tried: while the message
+        thread holds it (suspending the graph, wiring its audio input) the block is left
+        out rather than waited for. */
+    bool renderUnlessSilent (const float* const* inputChannelData, int numInputChannels,
+                             float* const* outputChannelData, int numOutputChannels, int numSamples,
+                             const juce::AudioIODeviceCallbackContext& context) override;
 
 private:
     RackSpace& owner;

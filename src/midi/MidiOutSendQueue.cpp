@@ -1,9 +1,12 @@
 #include "midi/MidiOutSendQueue.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -11,6 +14,30 @@
 namespace
 {
 std::atomic<juce::uint64> nextSequence { 1 };
+
+/** The sender's scheduling priority: real-time, below an audio driver's thread (JACK
+    runs its clients' process threads from about 70 up), so a message the audio thread
+    queued leaves within a few microseconds of its wake-up instead of waiting for the
+    ordinary scheduler's turn. */
+constexpr int senderPriority = 60;
+
+/** Asks for real-time scheduling for the calling thread; where the system refuses it
+    (no privilege, no real-time budget), the thread goes on at ordinary priority and one
+    line says so, once per process. */
+std::atomic<bool> senderRealtime { false };
+
+void raiseSenderPriority()
+{
+    sched_param param {};
+    param.sched_priority = juce::jlimit (sched_get_priority_min (SCHED_FIFO), sched_get_priority_max (SCHED_FIFO), senderPriority);
+    const int error = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param);
+    senderRealtime = error == 0;
+
+    static std::atomic<bool> told { false };
+    if (error != 0 && ! told.exchange (true))
+        juce::Logger::writeToLog ("MIDI Out: real-time priority was refused for the sending thread (" + juce::String (std::strerror (error))
+                                  + "); messages are sent at ordinary priority and may leave later");
+}
 
 /** The one sender thread of every queue. It runs while at least one queue exists. */
 struct Sender
@@ -59,6 +86,7 @@ struct Sender
     void run()
     {
         juce::Thread::setCurrentThreadName ("KV MIDI Out");
+        raiseSenderPriority();
 
         for (;;)
         {
@@ -160,6 +188,11 @@ void MidiOutSendQueue::push (const juce::MidiMessage& message)
 void MidiOutSendQueue::wakeSender() noexcept
 {
     sem_post (&sender().wake);
+}
+
+bool MidiOutSendQueue::senderHasRealtimePriority() noexcept
+{
+    return senderRealtime.load();
 }
 
 bool MidiOutSendQueue::waitUntilSent (int timeoutMs) const

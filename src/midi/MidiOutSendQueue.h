@@ -16,7 +16,9 @@
     - The audio thread queues into a ring of fixed slots allocated once, as the only
       writer of that ring (no lock, no allocation; a message longer than a slot, or one
       that finds the ring full, is dropped and counted), and wakes the sender by
-      posting a semaphore.
+      posting a semaphore. The sender asks for a real-time priority below the audio
+      thread's, so it runs as soon as it is woken; refused, it carries on at ordinary
+      priority and logs one line.
     - Other threads (the message thread, the thread that switches rackspaces) queue
       under a lock of this queue that the audio thread never takes.
     - The output is held by a shared pointer: the sender keeps the output it is sending
@@ -47,6 +49,10 @@ public:
 
     /** Makes the sender look at the queues now. Lock-free; any thread. */
     static void wakeSender() noexcept;
+
+    /** Whether the sender thread runs at real-time priority (it asks for it when it
+        starts; false before it started or when the system refused). */
+    static bool senderHasRealtimePriority() noexcept;
 
     /** Waits until everything queued so far has been sent or dropped; false on time-out. */
     bool waitUntilSent (int timeoutMs) const;
