@@ -49,6 +49,7 @@
     X (RecallIntArrayValue) X (StoreIntArrayValue) \
     X (RecallBooleanArrayValue) X (StoreBooleanArrayValue) \
     X (RecallDoubleArrayValue) X (StoreDoubleArrayValue) \
+    X (PushStringConstant) X (StringConcat) X (IntToString) \
     X (LoadLocalInt) X (LoadGlobalInt) X (LoadLocalReference) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_NAME) \
     KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_JUMP_NAME) \
@@ -59,7 +60,9 @@
     X (RecallIntArrayLocalIndex) \
     X (AddressAndLoadLocalInt) \
     KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_LOCAL_JUMP_NAME) \
-    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_STORE_NAME)
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_STORE_NAME) \
+    X (LoadLocalDouble) \
+    X (DoublePlusLocal) X (DoubleMinusLocal) X (DoubleMultiplyLocal) X (DoubleDivideLocal)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */

@@ -51,6 +51,7 @@ namespace
             KV_SAME_NAME (RecallIntArrayValue) KV_SAME_NAME (StoreIntArrayValue)
             KV_SAME_NAME (RecallBooleanArrayValue) KV_SAME_NAME (StoreBooleanArrayValue)
             KV_SAME_NAME (RecallDoubleArrayValue) KV_SAME_NAME (StoreDoubleArrayValue)
+            KV_SAME_NAME (PushStringConstant) KV_SAME_NAME (StringConcat) KV_SAME_NAME (IntToString)
            #undef KV_SAME_NAME
 
             default:                                        return KVDecodedOp::Rare;
@@ -115,6 +116,20 @@ namespace
 
             return true;
         };
+
+        // The load of a local double, alone or as the right operand of the double
+        // operation after it.
+        if (ops[i] == D::PushLocalVariableAddress && matches ({ { 2, D::DerefDoubleValue } }))
+        {
+            switch (i + 3 < ops.size() ? ops[i + 3] : D::Rare)
+            {
+                case D::DoublePlus:      return D::DoublePlusLocal;
+                case D::DoubleMinus:     return D::DoubleMinusLocal;
+                case D::DoubleMultiply:  return D::DoubleMultiplyLocal;
+                case D::DoubleDivide:    return D::DoubleDivideLocal;
+                default:                 return D::LoadLocalDouble;
+            }
+        }
 
         for (auto [address, load, increment] : { std::tuple<D, D, D> { D::PushLocalVariableAddress, D::LoadLocalInt, D::IncrementLocalInt },
                                                   std::tuple<D, D, D> { D::PushGlobalVariableAddress, D::LoadGlobalInt, D::IncrementGlobalInt } })

@@ -336,9 +336,55 @@ void RuntimeEngine::pushString (juce::String&& text)
         raiseStackOverflow();
 
     const auto textBytes = text.getCharPointer().sizeInBytes();
-    auto* string = new KVSRTString (std::move (text));
+    KVSRTString* string;
+
+    if (! spareStrings.empty())
+    {
+        // A string released earlier in this engine: still constructed and registered,
+        // so making it a temporary again takes no lock.
+        string = spareStrings.back();
+        spareStrings.pop_back();
+        string->value = std::move (text);
+    }
+    else
+    {
+        string = new KVSRTString (std::move (text));
+    }
+
     addObject (string, false, textBytes);
     pushReference (string);
+}
+
+void RuntimeEngine::concatenateStrings()
+{
+    auto* right = popStringObject();
+    auto* left = popStringObject();
+
+    // A left operand that nothing else can reach (a constant or the result of the
+    // previous step of a longer sum) becomes the result itself.
+    if (left != right && isUnreachableTemporary (left))
+    {
+        const auto addedBytes = right->value.getCharPointer().sizeInBytes();
+        left->value += right->value;
+        releaseIfUnreachable (right);
+        pushReference (left);
+        chargeTemporary (left, addedBytes);
+        return;
+    }
+
+    auto text = left->value;
+    text += right->value;
+    releaseIfUnreachable (right);
+
+    if (left != right)
+        releaseIfUnreachable (left);
+
+    pushString (std::move (text));
+}
+
+bool RuntimeEngine::isUnreachableTemporary (const KVSRTBaseObject* object) const noexcept
+{
+    return runObjects.contains (object) && ! object->referenceCopied && object->temporarySlot >= 0;
 }
 
 KVSRTString* RuntimeEngine::popStringObject()
@@ -384,11 +430,22 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
 {
     // Only a temporary of this engine whose reference was never copied: its one
     // reference was the stack slot just popped.
-    if (! runObjects.contains (object) || object->referenceCopied || object->temporarySlot < 0)
+    if (! isUnreachableTemporary (object))
         return;
 
     removeTemporary (object);
     runObjects.remove (object);
+
+    // Strings are kept for the engine's next ones (see pushString).
+    if (object->getTypeTag() == KVSRTTypeTag::string && spareStrings.size() < maxSpareStrings)
+    {
+        auto* string = static_cast<KVSRTString*> (object);
+        string->value = juce::String();
+        string->referenceCopied = false;
+        spareStrings.push_back (string);
+        return;
+    }
+
     delete object;
 }
 
@@ -523,13 +580,19 @@ void RuntimeEngine::addObject (KVSRTBaseObject* object, bool global, std::size_t
     if (global)
         return;
 
+    constexpr std::size_t bytesPerObject = 64;
+    object->temporarySlot = list.size() - 1;
+    object->chargedBytes = 0;
+    chargeTemporary (object, bytesPerObject + textBytes);
+}
+
+void RuntimeEngine::chargeTemporary (KVSRTBaseObject* object, std::size_t bytes)
+{
     // A temporary lives until its value is consumed or the run ends: count what the
     // live ones hold, so that a run that keeps making them stops with an error
     // instead of growing the process.
-    constexpr std::size_t bytesPerObject = 64;
-    object->temporarySlot = list.size() - 1;
-    object->chargedBytes = bytesPerObject + textBytes;
-    temporaryBytes += object->chargedBytes;
+    object->chargedBytes += bytes;
+    temporaryBytes += bytes;
 
     const auto limitMB = temporaryMemoryLimitMB.load (std::memory_order_relaxed);
 
@@ -747,6 +810,30 @@ void RuntimeEngine::runLoop()
             goto haltedStop;
 
         KV_NEXT (2);
+
+    // The string operations of expressions: their objects are made and released
+    // through the engine's own helpers, without the trip through the rare opcodes.
+    op_PushStringConstant:
+        KV_SYNC_OUT();
+        pushString (stringConstant (pc->a));
+        KV_SYNC_IN();
+        KV_NEXT (2);
+
+    op_StringConcat:
+        KV_SYNC_OUT();
+        concatenateStrings();
+        KV_SYNC_IN();
+        KV_NEXT (1);
+
+    op_IntToString:
+    {
+        std::int32_t value;
+        KV_POP32 (value);
+        KV_SYNC_OUT();
+        pushString (juce::String (value));
+        KV_SYNC_IN();
+        KV_NEXT (1);
+    }
 
     op_IncrementSP:
         KV_SET_SP ((std::int64_t) SP + pc->a);
@@ -1088,6 +1175,54 @@ void RuntimeEngine::runLoop()
     KV_LOAD_INT (LoadLocalInt, FP)
     KV_LOAD_INT (LoadGlobalInt, dataStart)
 
+    // PushLocalVariableAddress x; DerefDoubleValue. A NaN that the run-time check
+    // refuses runs the two alone, so that the error is reported at the load.
+    op_LoadLocalDouble:
+    {
+        const std::int32_t address = wrapAdd (FP, pc->a);
+
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 8))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &address, 4);
+        double value;
+        std::memcpy (&value, memory + address, 8);
+
+        if (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &value, 8);
+        SP += 8;
+        KV_NEXT (3);
+    }
+
+    // PushLocalVariableAddress y; DerefDoubleValue; <double operation>: the variable is
+    // the right operand, the result replaces the left operand in place. A NaN that the
+    // run-time check refuses runs the instructions alone.
+   #define KV_DOUBLE_BINARY_LOCAL(name, expression) \
+    op_##name##Local: \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a); \
+        if (SP > memoryEnd - 8 || SP - 8 < stackStart || ! KV_IN_DATA (address, 8)) \
+            goto op_PushLocalVariableAddress; \
+        std::memcpy (memory + SP, &address, 4); \
+        double left, right; \
+        std::memcpy (&right, memory + address, 8); \
+        std::memcpy (&left, memory + SP - 8, 8); \
+        const double result = (expression); \
+        if ((std::isnan (right) || std::isnan (result)) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+            goto op_PushLocalVariableAddress; \
+        std::memcpy (memory + SP, &right, 8); \
+        std::memcpy (memory + SP - 8, &result, 8); \
+        KV_NEXT (4); \
+    }
+
+    KV_DOUBLE_BINARY_LOCAL (DoublePlus,     left + right)
+    KV_DOUBLE_BINARY_LOCAL (DoubleMinus,    left - right)
+    KV_DOUBLE_BINARY_LOCAL (DoubleMultiply, left * right)
+    KV_DOUBLE_BINARY_LOCAL (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+   #undef KV_DOUBLE_BINARY_LOCAL
+
     // PushLocalVariableAddress x; RecallObject (or a sysex variable's load)
     op_LoadLocalReference:
     {
@@ -1363,13 +1498,8 @@ void RuntimeEngine::executeRareOpcode (std::int32_t opcode)
             break;
 
         case (int) KVOpcode::StringConcat:
-        {
-            const auto right = popString();
-            auto left = popString();
-            left += right;
-            pushString (std::move (left));
+            concatenateStrings();
             break;
-        }
 
         case (int) KVOpcode::CompareLE_String:   opCompareStrings (LE);  break;
         case (int) KVOpcode::CompareLT_String:   opCompareStrings (LT);  break;
@@ -1823,6 +1953,10 @@ void RuntimeEngine::opAssignArray()
         raiseRuntimeError ("Cannot assign an array of another type");
 
     dest->copyFrom (*source);
+
+    // A source that nothing else reaches (a literal, a function's result) is done with.
+    if (auto* object = dynamic_cast<KVSRTBaseObject*> (source); object != nullptr && object != dynamic_cast<KVSRTBaseObject*> (dest))
+        releaseIfUnreachable (object);
 }
 
 void RuntimeEngine::opAppendToArray()
