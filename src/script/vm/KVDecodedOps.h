@@ -45,7 +45,7 @@
     X (PopToDoubleRegister1) X (PushFromDoubleRegister1) \
     X (PushGlobalVariableAddress) X (PushLocalVariableAddress) \
     X (DerefIntSizeValue) X (DerefDoubleValue) X (DerefString) X (DerefReference) \
-    X (StoreIntValue) X (Store64) X (Store64Reversed) \
+    X (StoreIntValue) X (Store64) X (Store64Reversed) X (StoreObject) \
     X (RecallIntArrayValue) X (StoreIntArrayValue) \
     X (RecallBooleanArrayValue) X (StoreBooleanArrayValue) \
     X (RecallDoubleArrayValue) X (StoreDoubleArrayValue) \
@@ -62,7 +62,8 @@
     KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_LOCAL_JUMP_NAME) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_STORE_NAME) \
     X (LoadLocalDouble) \
-    X (DoublePlusLocal) X (DoubleMinusLocal) X (DoubleMultiplyLocal) X (DoubleDivideLocal)
+    X (DoublePlusLocal) X (DoubleMinusLocal) X (DoubleMultiplyLocal) X (DoubleDivideLocal) \
+    X (CopyLocalInt) X (CopyLocalDouble)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */

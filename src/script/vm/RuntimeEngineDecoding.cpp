@@ -35,8 +35,8 @@ namespace
             case (int) KVOpcode::DerefSysexMessageValue:
             case (int) KVOpcode::RecallObject:              return KVDecodedOp::DerefReference;
             case (int) KVOpcode::StoreIntValue:             return KVDecodedOp::StoreIntValue;
-            case (int) KVOpcode::StoreDoubleValue:
-            case (int) KVOpcode::StoreObject:               return KVDecodedOp::Store64;
+            case (int) KVOpcode::StoreDoubleValue:          return KVDecodedOp::Store64;
+            case (int) KVOpcode::StoreObject:               return KVDecodedOp::StoreObject;
             case (int) KVOpcode::StoreObjectReversed:       return KVDecodedOp::Store64Reversed;
 
            #define KV_SAME_NAME(name, ...) case (int) KVOpcode::name: return KVDecodedOp::name;
@@ -116,6 +116,13 @@ namespace
 
             return true;
         };
+
+        // x = y for two local ints or doubles: the whole statement.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue }, { 5, D::StoreIntValue } }))
+            return D::CopyLocalInt;
+
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefDoubleValue }, { 5, D::Store64 } }))
+            return D::CopyLocalDouble;
 
         // The load of a local double, alone or as the right operand of the double
         // operation after it.
@@ -311,6 +318,8 @@ void RuntimeEngine::predecode()
             case KVDecodedOp::StoreIntArrayValue:
             case KVDecodedOp::StoreBooleanArrayValue:
             case KVDecodedOp::StoreDoubleArrayValue: length = 1; break;
+            case KVDecodedOp::CopyLocalInt:
+            case KVDecodedOp::CopyLocalDouble:      length = 6; break;
             case KVDecodedOp::IncrementLocalInt:
             case KVDecodedOp::IncrementGlobalInt:   length = 9; break;
             default:                                continue;

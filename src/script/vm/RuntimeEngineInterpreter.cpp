@@ -33,8 +33,14 @@
 
 static_assert (sizeof (void*) == 8, "object references are 8 bytes");
 
+#ifndef KV_SCRIPT_POOLS_USE_HEAP
+ #define KV_SCRIPT_POOLS_USE_HEAP 0
+#endif
+
 namespace
 {
+    constexpr bool poolsUseHeap = KV_SCRIPT_POOLS_USE_HEAP != 0;
+
     //==============================================================================
     /*  A MIDI message value on the stack or in a variable: up to 8 message bytes
         inline, or (for longer messages) a reference to a MidiMessageData object that
@@ -436,8 +442,10 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
     removeTemporary (object);
     runObjects.remove (object);
 
-    // Strings are kept for the engine's next ones (see pushString).
-    if (object->getTypeTag() == KVSRTTypeTag::string && spareStrings.size() < maxSpareStrings)
+    // Strings are kept for the engine's next ones (see pushString); not in the
+    // sanitizer builds, whose pools hand every block back so that a use after release
+    // is seen.
+    if (! poolsUseHeap && object->getTypeTag() == KVSRTTypeTag::string && spareStrings.size() < maxSpareStrings)
     {
         auto* string = static_cast<KVSRTString*> (object);
         string->value = juce::String();
@@ -649,6 +657,7 @@ void RuntimeEngine::runLoop()
     const DecodedWord* const code = decoded.data();
     const DecodedWord* pc = nullptr;
     int SP = sp, FP = fp;
+    const void* knownArray = nullptr;
     bool positionKnown = false;   // codePosition already tells where an error happened
     std::int64_t target = codePosition;
     std::int64_t badAddress = 0;
@@ -656,7 +665,22 @@ void RuntimeEngine::runLoop()
    #define KV_OFFSET_OF(entry)   ((int) ((entry) - code) * 4)
    #define KV_NEXT(numWords)     do { pc += (numWords); KV_DISPATCH(); } while (0)
    #define KV_SYNC_OUT()         do { sp = SP; fp = FP; } while (0)
-   #define KV_SYNC_IN()          do { SP = sp; FP = fp; } while (0)
+   #define KV_SYNC_IN()          do { SP = sp; FP = fp; knownArray = nullptr; } while (0)
+    // The array of this engine's own that an element access found last: while the loop
+    // runs on, nothing can delete it (objects go only in calls out of the loop, after
+    // which KV_SYNC_IN forgets it), so the next access to the same array needs no look-up.
+   #define KV_FIND_OWN_ARRAY(Element, reference, dest) \
+                                 do { void* r_ = reinterpret_cast<void*> ((std::uintptr_t) (reference)); \
+                                      if (r_ != nullptr && r_ == knownArray \
+                                           && static_cast<KVSRTBaseObject*> (r_)->getTypeTag() == KVSRTTypeTagOf<KVSDynamicArrayInstance<Element>>::value) \
+                                          (dest) = static_cast<KVSDynamicArrayInstance<Element>*> (static_cast<KVSRTBaseObject*> (r_)); \
+                                      else if (((dest) = findOwnObject<KVSDynamicArrayInstance<Element>> (r_)) != nullptr) \
+                                          knownArray = r_; } while (0)
+   #define KV_CHECK_ARRAY(Element, reference, dest) \
+                                 do { KV_FIND_OWN_ARRAY (Element, reference, dest); \
+                                      if ((dest) == nullptr) \
+                                          (dest) = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) (reference))); \
+                                 } while (0)
    #define KV_PUSH32(value)      do { const std::int32_t v_ = (value); if (SP > memoryEnd - 4) goto stackOverflow; \
                                       std::memcpy (memory + SP, &v_, 4); SP += 4; } while (0)
    #define KV_POP32(dest)        do { if (SP - 4 < stackStart) goto stackUnderflow; SP -= 4; std::memcpy (&(dest), memory + SP, 4); } while (0)
@@ -1088,6 +1112,20 @@ void RuntimeEngine::runLoop()
         KV_POP32 (address);
         KV_POP64 (bits);
         KV_WRITE64 (address, bits);
+        noteReferenceCopied (bits);
+        KV_NEXT (1);
+    }
+
+    // A reference stored in a variable is reachable from there (loads of it are not
+    // counted): its object is never released before the run ends.
+    op_StoreObject:
+    {
+        std::uint64_t bits;
+        std::int32_t address;
+        KV_POP64 (bits);
+        KV_POP32 (address);
+        KV_WRITE64 (address, bits);
+        noteReferenceCopied (bits);
         KV_NEXT (1);
     }
 
@@ -1101,7 +1139,8 @@ void RuntimeEngine::runLoop()
         std::uint64_t reference; \
         KV_POP32 (index); \
         KV_POP64 (reference); \
-        auto* array = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) reference)); \
+        KVSDynamicArrayInstance<Element>* array; \
+        KV_CHECK_ARRAY (Element, reference, array); \
         if (index < 0 || index >= array->getLength()) \
             KVSDynamicArray::checkIndex (*array, index, false); \
         push (array->elements[index]); \
@@ -1118,7 +1157,8 @@ void RuntimeEngine::runLoop()
         KV_POP32 (index); \
         KV_POP32 (address); \
         KV_READ64 (address, reference); \
-        auto* array = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) reference)); \
+        KVSDynamicArrayInstance<Element>* array; \
+        KV_CHECK_ARRAY (Element, reference, array); \
         const auto length = array->getLength(); \
         if (index < 0 || index >= length) \
             KVSDynamicArray::checkIndex (*array, index, index == length); \
@@ -1382,6 +1422,47 @@ void RuntimeEngine::runLoop()
    #undef KV_INT_COMPARE_BRANCH
    #undef KV_DECODED_OP_BRANCH_NAME_OF
 
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue;
+    // StoreIntValue: x = y.
+    op_CopyLocalInt:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
+
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (source, 4) || ! (source + 4 <= SP || source >= SP + 8)
+             || ! KV_IN_DATA (destination, 4))
+            goto op_PushLocalVariableAddress;
+
+        std::int32_t value;
+        std::memcpy (&value, memory + source, 4);
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 4);
+        std::memcpy (memory + destination, &value, 4);
+        KV_JUMP_TO_ENTRY (pc->b);
+    }
+
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefDoubleValue;
+    // StoreDoubleValue: x = y for doubles (a NaN that the run-time check refuses runs
+    // the instructions alone).
+    op_CopyLocalDouble:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
+
+        if (SP > memoryEnd - 12 || ! KV_IN_DATA (source, 8) || ! (source + 8 <= SP || source >= SP + 8)
+             || ! KV_IN_DATA (destination, 8))
+            goto op_PushLocalVariableAddress;
+
+        double value;
+        std::memcpy (&value, memory + source, 8);
+
+        if (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 8);
+        std::memcpy (memory + destination, &value, 8);
+        KV_JUMP_TO_ENTRY (pc->b);
+    }
+
     // PushLocalVariableAddress j; DerefIntSizeValue; RecallIntArrayValue: the element at
     // a local index of an array of this engine's own (anything else runs the first
     // instruction alone, so that the error comes from the instruction that meets it).
@@ -1396,7 +1477,8 @@ void RuntimeEngine::runLoop()
         std::uint64_t reference;
         std::memcpy (&index, memory + address, 4);
         std::memcpy (&reference, memory + SP - 8, 8);
-        const auto* array = findOwnObject<KVSDynamicArrayInstance<int>> (reinterpret_cast<void*> ((std::uintptr_t) reference));
+        const KVSDynamicArrayInstance<int>* array;
+        KV_FIND_OWN_ARRAY (int, reference, array);
 
         if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
             goto op_PushLocalVariableAddress;
@@ -1468,6 +1550,8 @@ void RuntimeEngine::runLoop()
    #undef KV_NEXT
    #undef KV_SYNC_OUT
    #undef KV_SYNC_IN
+   #undef KV_FIND_OWN_ARRAY
+   #undef KV_CHECK_ARRAY
    #undef KV_PUSH32
    #undef KV_POP32
    #undef KV_PUSH64
@@ -1866,6 +1950,9 @@ void RuntimeEngine::opAllocateDynamicArray()
     }
 
     addObject (object, scope == 2);
+    // The variable holds the reference (loads of it are not counted): never released
+    // before the run ends.
+    object->referenceCopied = true;
     write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (object));
     array->setLength (declaredLength == -2 ? 0 : declaredLength);
     array->clearElements();
