@@ -52,6 +52,7 @@ namespace
             KV_SAME_NAME (RecallBooleanArrayValue) KV_SAME_NAME (StoreBooleanArrayValue)
             KV_SAME_NAME (RecallDoubleArrayValue) KV_SAME_NAME (StoreDoubleArrayValue)
             KV_SAME_NAME (PushStringConstant) KV_SAME_NAME (StringConcat) KV_SAME_NAME (IntToString)
+            KV_SAME_NAME (DerefMidiMessageValue) KV_SAME_NAME (StoreStringValue)
            #undef KV_SAME_NAME
 
             default:                                        return KVDecodedOp::Rare;
@@ -315,6 +316,7 @@ void RuntimeEngine::predecode()
            #undef KV_LOCAL_JUMP_LENGTH_CASE
             // A store that ends a statement: the next statement, or where a jump there leads.
             case KVDecodedOp::StoreIntValue:
+            case KVDecodedOp::StoreStringValue:
             case KVDecodedOp::StoreIntArrayValue:
             case KVDecodedOp::StoreBooleanArrayValue:
             case KVDecodedOp::StoreDoubleArrayValue: length = 1; break;

@@ -371,6 +371,8 @@ void RuntimeEngine::concatenateStrings()
     if (left != right && isUnreachableTemporary (left))
     {
         const auto addedBytes = right->value.getCharPointer().sizeInBytes();
+        // Room for the next few steps, so that a sum of short pieces allocates once.
+        left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * (left->value.getNumBytesAsUTF8() + addedBytes)));
         left->value += right->value;
         releaseIfUnreachable (right);
         pushReference (left);
@@ -849,6 +851,18 @@ void RuntimeEngine::runLoop()
         KV_SYNC_IN();
         KV_NEXT (1);
 
+    // (Nothing with a destructor may live across a dispatch: the computed jump out of a
+    // scope does not run destructors.)
+    op_StoreStringValue:
+        KV_SYNC_OUT();
+        {
+            const auto text = popString();
+            auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+            dest->value = text;
+        }
+        KV_SYNC_IN();
+        KV_JUMP_TO_ENTRY (pc->b);
+
     op_IntToString:
     {
         std::int32_t value;
@@ -1065,6 +1079,20 @@ void RuntimeEngine::runLoop()
         KV_POP32 (address);
         KV_READ64 (address, value);
         KV_PUSH_DOUBLE (value);
+        KV_NEXT (1);
+    }
+
+    op_DerefMidiMessageValue:
+    {
+        std::int32_t address;
+        KV_POP32 (address);
+        KV_CHECK_DATA (address, 24);
+
+        if (SP > memoryEnd - 24)
+            goto stackOverflow;
+
+        std::memmove (memory + SP, memory + address, 24);   // the source may be the stack itself
+        SP += 24;
         KV_NEXT (1);
     }
 
@@ -2036,14 +2064,20 @@ void RuntimeEngine::opAssignArray()
     auto* source = popObject<KVSDynamicArray>();
     auto* dest = checkObject<KVSDynamicArray> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
 
-    if (typeid (*source) != typeid (*dest))
+    auto* sourceObject = dynamic_cast<KVSRTBaseObject*> (source);
+    auto* destObject = dynamic_cast<KVSRTBaseObject*> (dest);
+    const bool sameTag = sourceObject != nullptr && destObject != nullptr
+                          && sourceObject->getTypeTag() != KVSRTTypeTag::other
+                          && sourceObject->getTypeTag() == destObject->getTypeTag();
+
+    if (! sameTag && typeid (*source) != typeid (*dest))
         raiseRuntimeError ("Cannot assign an array of another type");
 
     dest->copyFrom (*source);
 
     // A source that nothing else reaches (a literal, a function's result) is done with.
-    if (auto* object = dynamic_cast<KVSRTBaseObject*> (source); object != nullptr && object != dynamic_cast<KVSRTBaseObject*> (dest))
-        releaseIfUnreachable (object);
+    if (sourceObject != nullptr && sourceObject != destObject)
+        releaseIfUnreachable (sourceObject);
 }
 
 void RuntimeEngine::opAppendToArray()
