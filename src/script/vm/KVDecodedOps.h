@@ -63,7 +63,8 @@
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_STORE_NAME) \
     X (LoadLocalDouble) \
     X (DoublePlusLocal) X (DoubleMinusLocal) X (DoubleMultiplyLocal) X (DoubleDivideLocal) \
-    X (CopyLocalInt) X (CopyLocalDouble)
+    X (CopyLocalInt) X (CopyLocalDouble) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCALS_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */
@@ -111,6 +112,9 @@
 #define KV_DECODED_OP_BRANCH_NAME(op)   op##JumpFalse
 #define KV_DECODED_OP_LOCAL_JUMP_NAME(op) op##LocalConstJumpFalse
 #define KV_DECODED_OP_CONST_STORE_NAME(op) op##ConstStore
+// Fused with the address of the variable a statement stores to and the loads of two
+// locals before it (x = y op z ...).
+#define KV_DECODED_OP_LOCALS_NAME(op)   op##AddressLocals
 
 enum class KVDecodedOp : std::uint16_t
 {

@@ -84,6 +84,7 @@ namespace
    #define KV_FUSED_FORM_CASE_ConstStore(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ConstStore);
    #define KV_FUSED_FORM_CASE_LocalConstJumpFalse(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse);
    #define KV_FUSED_FORM_CASE_JumpFalse(name, ...)             case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, JumpFalse);
+   #define KV_FUSED_FORM_CASE_AddressLocals(name, ...)         case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocals);
 
     /** An integer operation with a PushInt before it. */
     KV_FUSED_FORM (withConstantOperand, KV_INT_BINARY_OP_LIST, Const)
@@ -103,6 +104,10 @@ namespace
 
     /** An integer comparison with a JumpFalse after it. */
     KV_FUSED_FORM (withJump, KV_INT_COMPARE_OP_LIST, JumpFalse)
+
+    /** An integer operation with the address of a local and the loads of two locals
+        before it. */
+    KV_FUSED_FORM (withAddressAndLocals, KV_INT_BINARY_OP_LIST, AddressLocals)
 
     /** The operation that runs a sequence starting with the instruction at entry i as
         one, or Rare when none starts there. ops are the entries' own operations. */
@@ -147,6 +152,12 @@ namespace
 
             if (matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 5, D::PushInt }, { 7, D::IntPlus }, { 8, D::StoreIntValue } }))
                 return increment;
+
+            if (address == D::PushLocalVariableAddress
+                 && matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 5, address }, { 7, D::DerefIntSizeValue } })
+                 && i + 8 < ops.size())
+                if (const auto fused = withAddressAndLocals (ops[i + 8]); fused != D::Rare)
+                    return fused;
 
             if (address == D::PushLocalVariableAddress && matches ({ { 2, address }, { 4, D::DerefIntSizeValue } }))
                 return D::AddressAndLoadLocalInt;

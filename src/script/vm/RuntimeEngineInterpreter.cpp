@@ -1535,6 +1535,30 @@ void RuntimeEngine::runLoop()
         KV_NEXT (5);
     }
 
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue;
+    // PushLocalVariableAddress z; DerefIntSizeValue; <integer operation>: the address a
+    // statement stores to, then y op z.
+   #define KV_INT_ADDRESS_LOCALS(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a), second = wrapAdd (FP, pc[5].a); \
+        if (SP > memoryEnd - 12 || ! KV_IN_DATA (first, 4) || ! (first + 4 <= SP || first >= SP + 8) \
+             || ! KV_IN_DATA (second, 4) || ! (second + 4 <= SP || second >= SP + 12)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t left, right; \
+        std::memcpy (&left, memory + first, 4); \
+        std::memcpy (&right, memory + second, 4); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP, &destination, 4); \
+        std::memcpy (memory + SP + 4, &result, 4); \
+        std::memcpy (memory + SP + 8, &right, 4); \
+        SP += 8; \
+        KV_NEXT (9); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCALS, KV_DECODED_OP_LOCALS_NAME)
+   #undef KV_INT_ADDRESS_LOCALS
+
     // PushLocalVariableAddress i; DerefIntSizeValue; PushInt k; <integer comparison>;
     // JumpFalse target: the loop test on a local.
    #define KV_INT_LOCAL_COMPARE_JUMP(name, expression) \

@@ -122,7 +122,7 @@ TEST (StatementRun, ArraysAndValuesThroughLocalsAndTemporaries)
         "function Locals() Returns Integer\n"
         "  var a, b : Integer Array\n"
         "  var s, u : String Array\n"
-        "  var i, j : Integer\n"
+        "  var i, j, k : Integer\n"
         "  var x, y, z : Double\n"
         "  a = [1, 2, 3]\n"
         "  b = a\n"
@@ -133,16 +133,17 @@ TEST (StatementRun, ArraysAndValuesThroughLocalsAndTemporaries)
         "  s = u\n"
         "  i = 4\n"
         "  j = i\n"
+        "  k = (j * i) % 10\n"
         "  x = 1.5\n"
         "  y = x\n"
         "  z = y * x + y / x - x\n"
-        "  Print(\"\" + a[0] + b[0] + a[2] + s[0] + u[1] + j + \" \" + z)\n"
+        "  Print(\"\" + a[0] + b[0] + a[2] + s[0] + u[1] + j + k + \" \" + z)\n"
         "  result = Size(a) + Size(u)\n"
         "End\n";
 
     EXPECT_EQ (printed ("var r, q : Integer Array\n r = Make(1)\n q = Make(5)\n Print(\"\" + r[0] + r[1] + q[0] + q[1])\n"
                         " Print(Locals())\n Print(Locals())", functions),
-               "991|995|1256|173pq4 1.7500000|5|173pq4 1.7500000|5");
+               "991|995|1256|173pq46 1.7500000|5|173pq46 1.7500000|5");
 }
 
 TEST (StatementRun, Errors)

@@ -425,6 +425,26 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::DerefDoubleValue);
                 a.emit (KVOpcode::DoublePlus);
             }, 3 },
+        { "operation on two locals, the first out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntPlus);
+            }, 3 },
+        { "operation on two locals, the second out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntPlus);
+            }, 5 },
         { "copy of a local int to a local out of range", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 4 });
