@@ -9,10 +9,14 @@
 // the median ratio with its range over the N pairs. Compiling KVScript and starting the
 // Lua interpreter are not counted. Both times are processor time (Lua's os.clock, the
 // running thread's CPU clock for KVScript), so that a busy machine slows neither side
-// more than the other. --only runs just the programs whose name holds WORD (e.g.
+// more than the other. The note program is a scriptlet whose note callback runs once
+// per event, each event a callback job of its own as the host makes them; its Lua
+// twin calls a function once per event. --only runs just the programs whose name holds WORD (e.g.
 // "string"), so that a profiler sees one program alone; --kvscript-only 1 leaves Lua out
 // (no ratio, no check), so that the profile holds only KVScript's work.
 #include "script/compiler/DevelopmentScriptRunner.h"
+#include "script/compiler/ScriptDevelopmentPrelude.h"
+#include "script/vm/KVSDynamicArrayInstance.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
@@ -29,6 +33,7 @@ struct Program
     const char* name;
     const char* kvscript;   // an On Activate callback that prints the check value
     const char* lua;        // a chunk that sets the global result
+    bool midiEvents = false; // a scriptlet whose note callback is run once per event
 };
 
 const Program programs[] = {
@@ -129,6 +134,205 @@ const Program programs[] = {
       "  s = s .. \"ab\"\n"
       "end\n"
       "result = #s\n" },
+
+    { "biquad filter (2,000,000 samples, doubles)",
+      "function Check(v : Integer) Returns Integer\n"
+      "  result = v\n"
+      "End\n"
+      "On Activate\n"
+      "  var i : Integer\n"
+      "  var x, y, x1, x2, y1, y2, b0, b1, b2, a1, a2, acc : Double\n"
+      "  b0 = 0.2\n"
+      "  b1 = 0.4\n"
+      "  b2 = 0.2\n"
+      "  a1 = -0.5\n"
+      "  a2 = 0.25\n"
+      "  x1 = 0.0\n"
+      "  x2 = 0.0\n"
+      "  y1 = 0.0\n"
+      "  y2 = 0.0\n"
+      "  acc = 0.0\n"
+      "  For i = 0; i < 2000000; i = i + 1 Do\n"
+      "    x = 0.01 * (i % 100) - 0.5\n"
+      "    y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2\n"
+      "    x2 = x1\n"
+      "    x1 = x\n"
+      "    y2 = y1\n"
+      "    y1 = y\n"
+      "    acc = acc + y * y\n"
+      "  End\n"
+      "  Print(Check(acc))\n"
+      "End\n",
+      "local b0, b1, b2, a1, a2 = 0.2, 0.4, 0.2, -0.5, 0.25\n"
+      "local x1, x2, y1, y2, acc = 0.0, 0.0, 0.0, 0.0, 0.0\n"
+      "for i = 0, 1999999 do\n"
+      "  local x = 0.01 * (i % 100) - 0.5\n"
+      "  local y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2\n"
+      "  x2 = x1\n"
+      "  x1 = x\n"
+      "  y2 = y1\n"
+      "  y1 = y\n"
+      "  acc = acc + y * y\n"
+      "end\n"
+      "result = math.floor (acc + 0.5)\n" },
+
+    { "short-string join (200,000 lines of five pieces)",
+      "On Activate\n"
+      "  var s : String\n"
+      "  var i, total : Integer\n"
+      "  total = 0\n"
+      "  For i = 0; i < 200000; i = i + 1 Do\n"
+      "    s = \"n\" + i + \":\" + \"on\" + \",\" + \"ch1\"\n"
+      "    total = total + Length(s)\n"
+      "  End\n"
+      "  Print(total)\n"
+      "End\n",
+      "local total = 0\n"
+      "for i = 0, 199999 do\n"
+      "  local s = \"n\" .. i .. \":\" .. \"on\" .. \",\" .. \"ch1\"\n"
+      "  total = total + #s\n"
+      "end\n"
+      "result = total\n" },
+
+    { "split and join (20,000 lines of six fields)",
+      "On Activate\n"
+      "  var parts : String Array\n"
+      "  var s, line : String\n"
+      "  var i, j, total : Integer\n"
+      "  line = \"alpha,beta,gamma,delta,epsilon,zeta\"\n"
+      "  total = 0\n"
+      "  For i = 0; i < 20000; i = i + 1 Do\n"
+      "    parts = SplitText(line, \",\")\n"
+      "    s = \"\"\n"
+      "    For j = 0; j < Size(parts); j = j + 1 Do\n"
+      "      s = s + parts[j] + \";\"\n"
+      "    End\n"
+      "    total = total + Length(s)\n"
+      "  End\n"
+      "  Print(total)\n"
+      "End\n",
+      "local line = \"alpha,beta,gamma,delta,epsilon,zeta\"\n"
+      "local total = 0\n"
+      "for i = 0, 19999 do\n"
+      "  local parts = {}\n"
+      "  for w in string.gmatch (line, \"[^,]+\") do parts[#parts + 1] = w end\n"
+      "  local s = \"\"\n"
+      "  for j = 1, #parts do\n"
+      "    s = s .. parts[j] .. \";\"\n"
+      "  end\n"
+      "  total = total + #s\n"
+      "end\n"
+      "result = total\n" },
+
+    { "integer array sum (256 elements, 20,000 times)",
+      "On Activate\n"
+      "  var a : Integer Array\n"
+      "  var i, r, s : Integer\n"
+      "  For i = 0; i < 256; i = i + 1 Do\n"
+      "    a[i] = (i * 37) % 101\n"
+      "  End\n"
+      "  s = 0\n"
+      "  For r = 0; r < 20000; r = r + 1 Do\n"
+      "    For i = 0; i < 256; i = i + 1 Do\n"
+      "      s = s + a[i]\n"
+      "    End\n"
+      "    s = s % 1000003\n"
+      "  End\n"
+      "  Print(s)\n"
+      "End\n",
+      "local a = {}\n"
+      "for i = 0, 255 do a[i] = (i * 37) % 101 end\n"
+      "local s = 0\n"
+      "for r = 0, 19999 do\n"
+      "  for i = 0, 255 do\n"
+      "    s = s + a[i]\n"
+      "  end\n"
+      "  s = s % 1000003\n"
+      "end\n"
+      "result = s\n" },
+
+    { "Fibonacci loop (100,000 times 40 steps)",
+      "On Activate\n"
+      "  var i, r, a, b, t, s : Integer\n"
+      "  s = 0\n"
+      "  For r = 0; r < 100000; r = r + 1 Do\n"
+      "    a = r % 7\n"
+      "    b = 1\n"
+      "    For i = 0; i < 40; i = i + 1 Do\n"
+      "      t = (a + b) % 1000007\n"
+      "      a = b\n"
+      "      b = t\n"
+      "    End\n"
+      "    s = (s + a) % 1000003\n"
+      "  End\n"
+      "  Print(s)\n"
+      "End\n",
+      "local s = 0\n"
+      "for r = 0, 99999 do\n"
+      "  local a, b = r % 7, 1\n"
+      "  for i = 0, 39 do\n"
+      "    local t = (a + b) % 1000007\n"
+      "    a = b\n"
+      "    b = t\n"
+      "  end\n"
+      "  s = (s + a) % 1000003\n"
+      "end\n"
+      "result = s\n" },
+
+    { "MIDI note callback (200,000 events)",
+      "var counts : Integer Array\n"
+      "var held, check : Integer\n"
+      "Initialization\n"
+      "  var n : Integer\n"
+      "  For n = 0; n < 128; n = n + 1 Do\n"
+      "    counts[n] = 0\n"
+      "  End\n"
+      "  held = 0\n"
+      "  check = 0\n"
+      "End\n"
+      "On NoteEvent(m : NoteMessage)\n"
+      "  var n, v : Integer\n"
+      "  n = GetNoteNumber(m)\n"
+      "  If n >= 36 And n <= 96 Then\n"
+      "    If IsNoteOn(m) Then\n"
+      "      v = GetVelocity(m)\n"
+      "      counts[n] = counts[n] + 1\n"
+      "      held = held + 1\n"
+      "      check = (check + n * v + held) % 1000003\n"
+      "    Else\n"
+      "      held = held - 1\n"
+      "    End\n"
+      "  End\n"
+      "  If n == 0 Then\n"
+      "    Print(check + counts[60])\n"
+      "    For n = 0; n < 128; n = n + 1 Do\n"
+      "      counts[n] = 0\n"
+      "    End\n"
+      "    held = 0\n"
+      "    check = 0\n"
+      "  End\n"
+      "End\n",
+      "local counts = {}\n"
+      "for n = 0, 127 do counts[n] = 0 end\n"
+      "local held, check = 0, 0\n"
+      "local function OnNote(status, n, v)\n"
+      "  if n >= 36 and n <= 96 then\n"
+      "    if status >= 0x90 and v > 0 then\n"
+      "      counts[n] = counts[n] + 1\n"
+      "      held = held + 1\n"
+      "      check = (check + n * v + held) % 1000003\n"
+      "    else\n"
+      "      held = held - 1\n"
+      "    end\n"
+      "  end\n"
+      "  if n == 0 then result = check + counts[60] end\n"
+      "end\n"
+      "for i = 0, 199999 do\n"
+      "  local n = 24 + (i // 2 * 7) % 80\n"
+      "  if i % 2 == 0 then OnNote (0x90, n, 1 + i % 127) else OnNote (0x80, n, 0) end\n"
+      "end\n"
+      "OnNote (0x90, 0, 1)\n",
+      true },
 };
 
 // The last line the script printed.
@@ -152,12 +356,56 @@ double threadSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
+// The few system functions the programs use beyond the development prelude, written
+// as the host's own are: SplitText makes a new string array for every call (as the
+// host's text-splitting functions do), the three note readers read the message.
+const char* const extraDeclarations =
+    "function SplitText(s : String, separator : String) Returns String Array system\n"
+    "function GetNoteNumber(m : NoteMessage) returns int system\n"
+    "function GetVelocity(m : NoteMessage) returns int system\n"
+    "function IsNoteOn(m : MidiMessage) autotype returns boolean system\n";
+
+void registerExtraFunctions (RuntimeEngine& engine)
+{
+    auto& functions = engine.getSystemFunctionMap();
+
+    functions["SplitText"] = [] (RuntimeEngine& e)
+    {
+        const auto separator = e.popString();
+        const auto text = e.popString();
+        const auto pieces = juce::StringArray::fromTokens (text, separator, "");
+        auto array = std::make_unique<KVSDynamicArrayInstance<juce::String>>();
+        array->setLength (juce::jmin (pieces.size(), (int) KVSDynamicArray::capacity));
+
+        for (int i = 0; i < array->getLength(); ++i)
+            array->elements[i] = pieces[i];
+
+        e.pushNewObject (array.release());
+    };
+
+    functions["GetNoteNumber"] = [] (RuntimeEngine& e)     { e.pushInt (e.popMidiMessage().getRawData()[1]); };
+
+    functions["GetVelocity"] = [] (RuntimeEngine& e)
+    {
+        const auto m = e.popMidiMessage();
+        e.pushInt (m.isNoteOn() ? m.getRawData()[2] : 0);
+    };
+
+    functions["IsNoteOn"] = [] (RuntimeEngine& e)          { e.pushInt (e.popMidiMessage().isNoteOn() ? 1 : 0); };
+}
+
 // One program compiled once, run as often as asked.
 class KVScriptRun
 {
 public:
-    explicit KVScriptRun (const Program& program) : runner (ScriptOwnerKind::rackspace, engine, "Benchmark")
+    explicit KVScriptRun (const Program& program)
+        : midiEvents (program.midiEvents),
+          runner (program.midiEvents ? ScriptOwnerKind::scriptlet : ScriptOwnerKind::rackspace, engine, "Benchmark")
     {
+        const auto declarations = ScriptDevelopmentPrelude::getSystemFunctionDeclarations();
+        runner.setPrelude (runner.getPrelude().replace (declarations, declarations + extraDeclarations));
+        registerExtraFunctions (engine);
+
         auto compiled = runner.compile (program.kvscript);
         runner.load (compiled);
 
@@ -168,7 +416,8 @@ public:
         }
 
         runner.runInitialization();
-        ready = true;
+        noteCallback = engine.getCallbackTable()["$this_NoteEvent"].address;
+        ready = ! midiEvents || noteCallback >= 0;
     }
 
     // Seconds of one run, or -1.
@@ -180,7 +429,12 @@ public:
         PrintedValue printed;
         ScriptRuntimeLog::addListener (&printed);
         const auto start = threadSeconds();
-        runner.runCallback ("$activate");
+
+        if (midiEvents)
+            runEvents();
+        else
+            runner.runCallback ("$activate");
+
         const auto seconds = threadSeconds() - start;
         ScriptRuntimeLog::removeListener (&printed);
         check = printed.last;
@@ -188,8 +442,26 @@ public:
     }
 
 private:
+    // The events the note program handles, each as the host hands one to a script:
+    // a callback job of its own, run to its end.
+    void runEvents()
+    {
+        for (int i = 0; i < 200000; ++i)
+        {
+            const int note = 24 + (i / 2 * 7) % 80;
+            const auto message = i % 2 == 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + i % 127))
+                                            : juce::MidiMessage::noteOff (1, note, (juce::uint8) 0);
+            engine.makeCallbackJob (noteCallback, { RuntimeEngine::CallbackArgument::midiMessage (message) })();
+        }
+
+        engine.makeCallbackJob (noteCallback, { RuntimeEngine::CallbackArgument::midiMessage (
+                                                  juce::MidiMessage::noteOn (1, 0, (juce::uint8) 1)) })();
+    }
+
+    const bool midiEvents;
     RuntimeEngine engine;
     DevelopmentScriptRunner runner;
+    int noteCallback = -1;
     bool ready = false;
 };
 

@@ -23,6 +23,19 @@ options { contextSuperClass = PooledRuleContext; }
 
 @parser::postinclude {
 #include "script/grammar/PooledRuleContext.h"
+#include <type_traits>
+}
+
+// The parser's interpreter is always its ParserATNSimulator, and every decision of the
+// generated rules asks for it: this hides the base class's getInterpreter, which finds
+// it with a dynamic_cast each time.
+@parser::members {
+template <typename T>
+T* getInterpreter() const
+{
+    static_assert (std::is_same_v<T, antlr4::atn::ParserATNSimulator>, "the parser's interpreter is a ParserATNSimulator");
+    return static_cast<T*> (_interpreter);
+}
 }
 
 // ---------------------------------------------------------------------------

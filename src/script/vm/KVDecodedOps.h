@@ -45,10 +45,11 @@
     X (PopToDoubleRegister1) X (PushFromDoubleRegister1) \
     X (PushGlobalVariableAddress) X (PushLocalVariableAddress) \
     X (DerefIntSizeValue) X (DerefDoubleValue) X (DerefString) X (DerefReference) \
-    X (StoreIntValue) X (Store64) X (Store64Reversed) \
+    X (StoreIntValue) X (Store64) X (Store64Reversed) X (StoreObject) \
     X (RecallIntArrayValue) X (StoreIntArrayValue) \
     X (RecallBooleanArrayValue) X (StoreBooleanArrayValue) \
     X (RecallDoubleArrayValue) X (StoreDoubleArrayValue) \
+    X (PushStringConstant) X (StringConcat) X (IntToString) X (DerefMidiMessageValue) X (StoreStringValue) \
     X (LoadLocalInt) X (LoadGlobalInt) X (LoadLocalReference) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_NAME) \
     KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_JUMP_NAME) \
@@ -59,7 +60,11 @@
     X (RecallIntArrayLocalIndex) \
     X (AddressAndLoadLocalInt) \
     KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_LOCAL_JUMP_NAME) \
-    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_STORE_NAME)
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_STORE_NAME) \
+    X (LoadLocalDouble) \
+    X (DoublePlusLocal) X (DoubleMinusLocal) X (DoubleMultiplyLocal) X (DoubleDivideLocal) \
+    X (CopyLocalInt) X (CopyLocalDouble) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCALS_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */
@@ -107,6 +112,9 @@
 #define KV_DECODED_OP_BRANCH_NAME(op)   op##JumpFalse
 #define KV_DECODED_OP_LOCAL_JUMP_NAME(op) op##LocalConstJumpFalse
 #define KV_DECODED_OP_CONST_STORE_NAME(op) op##ConstStore
+// Fused with the address of the variable a statement stores to and the loads of two
+// locals before it (x = y op z ...).
+#define KV_DECODED_OP_LOCALS_NAME(op)   op##AddressLocals
 
 enum class KVDecodedOp : std::uint16_t
 {

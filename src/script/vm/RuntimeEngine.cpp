@@ -169,6 +169,11 @@ RuntimeEngine::~RuntimeEngine()
     externalFunctions.clear();
     deleteObjects (ownedObjects);
     deleteObjects (temporaryObjects);
+
+    for (auto* string : spareStrings)
+        delete string;
+
+    spareStrings.clear();
     systemFunctionMap.clear();
     stringRegister1 = {};
 }

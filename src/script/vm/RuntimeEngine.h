@@ -447,6 +447,9 @@ private:
     // Temporaries: one that nothing else can reach is released as soon as its value is
     // consumed; one whose reference was copied lives until the run ends.
     void releaseIfUnreachable (KVSRTBaseObject* object) noexcept;
+    bool isUnreachableTemporary (const KVSRTBaseObject* object) const noexcept;
+    void chargeTemporary (KVSRTBaseObject* object, std::size_t bytes);
+    void concatenateStrings();
     void noteReferenceCopied (std::uint64_t reference) noexcept;
     void removeTemporary (KVSRTBaseObject* object) noexcept;
     std::uint64_t readCopiedReference (std::int64_t address);
@@ -534,6 +537,10 @@ private:
 
     juce::Array<KVSRTBaseObject*> ownedObjects, temporaryObjects;
     EngineObjectSet runObjects;     // the objects of both lists
+    // Temporary strings released during runs, kept (empty, still registered) for the
+    // next ones so that a string temporary costs no lock; deleted with the engine.
+    static constexpr size_t maxSpareStrings = 32;
+    std::vector<KVSRTString*> spareStrings;
     std::size_t temporaryBytes = 0;
     static std::atomic<int> temporaryMemoryLimitMB;
 

@@ -35,8 +35,8 @@ namespace
             case (int) KVOpcode::DerefSysexMessageValue:
             case (int) KVOpcode::RecallObject:              return KVDecodedOp::DerefReference;
             case (int) KVOpcode::StoreIntValue:             return KVDecodedOp::StoreIntValue;
-            case (int) KVOpcode::StoreDoubleValue:
-            case (int) KVOpcode::StoreObject:               return KVDecodedOp::Store64;
+            case (int) KVOpcode::StoreDoubleValue:          return KVDecodedOp::Store64;
+            case (int) KVOpcode::StoreObject:               return KVDecodedOp::StoreObject;
             case (int) KVOpcode::StoreObjectReversed:       return KVDecodedOp::Store64Reversed;
 
            #define KV_SAME_NAME(name, ...) case (int) KVOpcode::name: return KVDecodedOp::name;
@@ -51,6 +51,8 @@ namespace
             KV_SAME_NAME (RecallIntArrayValue) KV_SAME_NAME (StoreIntArrayValue)
             KV_SAME_NAME (RecallBooleanArrayValue) KV_SAME_NAME (StoreBooleanArrayValue)
             KV_SAME_NAME (RecallDoubleArrayValue) KV_SAME_NAME (StoreDoubleArrayValue)
+            KV_SAME_NAME (PushStringConstant) KV_SAME_NAME (StringConcat) KV_SAME_NAME (IntToString)
+            KV_SAME_NAME (DerefMidiMessageValue) KV_SAME_NAME (StoreStringValue)
            #undef KV_SAME_NAME
 
             default:                                        return KVDecodedOp::Rare;
@@ -82,6 +84,7 @@ namespace
    #define KV_FUSED_FORM_CASE_ConstStore(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ConstStore);
    #define KV_FUSED_FORM_CASE_LocalConstJumpFalse(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse);
    #define KV_FUSED_FORM_CASE_JumpFalse(name, ...)             case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, JumpFalse);
+   #define KV_FUSED_FORM_CASE_AddressLocals(name, ...)         case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocals);
 
     /** An integer operation with a PushInt before it. */
     KV_FUSED_FORM (withConstantOperand, KV_INT_BINARY_OP_LIST, Const)
@@ -102,6 +105,10 @@ namespace
     /** An integer comparison with a JumpFalse after it. */
     KV_FUSED_FORM (withJump, KV_INT_COMPARE_OP_LIST, JumpFalse)
 
+    /** An integer operation with the address of a local and the loads of two locals
+        before it. */
+    KV_FUSED_FORM (withAddressAndLocals, KV_INT_BINARY_OP_LIST, AddressLocals)
+
     /** The operation that runs a sequence starting with the instruction at entry i as
         one, or Rare when none starts there. ops are the entries' own operations. */
     KVDecodedOp fusedSequenceAt (const std::vector<KVDecodedOp>& ops, size_t i)
@@ -116,6 +123,27 @@ namespace
             return true;
         };
 
+        // x = y for two local ints or doubles: the whole statement.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue }, { 5, D::StoreIntValue } }))
+            return D::CopyLocalInt;
+
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefDoubleValue }, { 5, D::Store64 } }))
+            return D::CopyLocalDouble;
+
+        // The load of a local double, alone or as the right operand of the double
+        // operation after it.
+        if (ops[i] == D::PushLocalVariableAddress && matches ({ { 2, D::DerefDoubleValue } }))
+        {
+            switch (i + 3 < ops.size() ? ops[i + 3] : D::Rare)
+            {
+                case D::DoublePlus:      return D::DoublePlusLocal;
+                case D::DoubleMinus:     return D::DoubleMinusLocal;
+                case D::DoubleMultiply:  return D::DoubleMultiplyLocal;
+                case D::DoubleDivide:    return D::DoubleDivideLocal;
+                default:                 return D::LoadLocalDouble;
+            }
+        }
+
         for (auto [address, load, increment] : { std::tuple<D, D, D> { D::PushLocalVariableAddress, D::LoadLocalInt, D::IncrementLocalInt },
                                                   std::tuple<D, D, D> { D::PushGlobalVariableAddress, D::LoadGlobalInt, D::IncrementGlobalInt } })
         {
@@ -124,6 +152,12 @@ namespace
 
             if (matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 5, D::PushInt }, { 7, D::IntPlus }, { 8, D::StoreIntValue } }))
                 return increment;
+
+            if (address == D::PushLocalVariableAddress
+                 && matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 5, address }, { 7, D::DerefIntSizeValue } })
+                 && i + 8 < ops.size())
+                if (const auto fused = withAddressAndLocals (ops[i + 8]); fused != D::Rare)
+                    return fused;
 
             if (address == D::PushLocalVariableAddress && matches ({ { 2, address }, { 4, D::DerefIntSizeValue } }))
                 return D::AddressAndLoadLocalInt;
@@ -293,9 +327,12 @@ void RuntimeEngine::predecode()
            #undef KV_LOCAL_JUMP_LENGTH_CASE
             // A store that ends a statement: the next statement, or where a jump there leads.
             case KVDecodedOp::StoreIntValue:
+            case KVDecodedOp::StoreStringValue:
             case KVDecodedOp::StoreIntArrayValue:
             case KVDecodedOp::StoreBooleanArrayValue:
             case KVDecodedOp::StoreDoubleArrayValue: length = 1; break;
+            case KVDecodedOp::CopyLocalInt:
+            case KVDecodedOp::CopyLocalDouble:      length = 6; break;
             case KVDecodedOp::IncrementLocalInt:
             case KVDecodedOp::IncrementGlobalInt:   length = 9; break;
             default:                                continue;

@@ -33,8 +33,14 @@
 
 static_assert (sizeof (void*) == 8, "object references are 8 bytes");
 
+#ifndef KV_SCRIPT_POOLS_USE_HEAP
+ #define KV_SCRIPT_POOLS_USE_HEAP 0
+#endif
+
 namespace
 {
+    constexpr bool poolsUseHeap = KV_SCRIPT_POOLS_USE_HEAP != 0;
+
     //==============================================================================
     /*  A MIDI message value on the stack or in a variable: up to 8 message bytes
         inline, or (for longer messages) a reference to a MidiMessageData object that
@@ -336,9 +342,57 @@ void RuntimeEngine::pushString (juce::String&& text)
         raiseStackOverflow();
 
     const auto textBytes = text.getCharPointer().sizeInBytes();
-    auto* string = new KVSRTString (std::move (text));
+    KVSRTString* string;
+
+    if (! spareStrings.empty())
+    {
+        // A string released earlier in this engine: still constructed and registered,
+        // so making it a temporary again takes no lock.
+        string = spareStrings.back();
+        spareStrings.pop_back();
+        string->value = std::move (text);
+    }
+    else
+    {
+        string = new KVSRTString (std::move (text));
+    }
+
     addObject (string, false, textBytes);
     pushReference (string);
+}
+
+void RuntimeEngine::concatenateStrings()
+{
+    auto* right = popStringObject();
+    auto* left = popStringObject();
+
+    // A left operand that nothing else can reach (a constant or the result of the
+    // previous step of a longer sum) becomes the result itself.
+    if (left != right && isUnreachableTemporary (left))
+    {
+        const auto addedBytes = right->value.getCharPointer().sizeInBytes();
+        // Room for the next few steps, so that a sum of short pieces allocates once.
+        left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * (left->value.getNumBytesAsUTF8() + addedBytes)));
+        left->value += right->value;
+        releaseIfUnreachable (right);
+        pushReference (left);
+        chargeTemporary (left, addedBytes);
+        return;
+    }
+
+    auto text = left->value;
+    text += right->value;
+    releaseIfUnreachable (right);
+
+    if (left != right)
+        releaseIfUnreachable (left);
+
+    pushString (std::move (text));
+}
+
+bool RuntimeEngine::isUnreachableTemporary (const KVSRTBaseObject* object) const noexcept
+{
+    return runObjects.contains (object) && ! object->referenceCopied && object->temporarySlot >= 0;
 }
 
 KVSRTString* RuntimeEngine::popStringObject()
@@ -384,11 +438,24 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
 {
     // Only a temporary of this engine whose reference was never copied: its one
     // reference was the stack slot just popped.
-    if (! runObjects.contains (object) || object->referenceCopied || object->temporarySlot < 0)
+    if (! isUnreachableTemporary (object))
         return;
 
     removeTemporary (object);
     runObjects.remove (object);
+
+    // Strings are kept for the engine's next ones (see pushString); not in the
+    // sanitizer builds, whose pools hand every block back so that a use after release
+    // is seen.
+    if (! poolsUseHeap && object->getTypeTag() == KVSRTTypeTag::string && spareStrings.size() < maxSpareStrings)
+    {
+        auto* string = static_cast<KVSRTString*> (object);
+        string->value = juce::String();
+        string->referenceCopied = false;
+        spareStrings.push_back (string);
+        return;
+    }
+
     delete object;
 }
 
@@ -523,13 +590,19 @@ void RuntimeEngine::addObject (KVSRTBaseObject* object, bool global, std::size_t
     if (global)
         return;
 
+    constexpr std::size_t bytesPerObject = 64;
+    object->temporarySlot = list.size() - 1;
+    object->chargedBytes = 0;
+    chargeTemporary (object, bytesPerObject + textBytes);
+}
+
+void RuntimeEngine::chargeTemporary (KVSRTBaseObject* object, std::size_t bytes)
+{
     // A temporary lives until its value is consumed or the run ends: count what the
     // live ones hold, so that a run that keeps making them stops with an error
     // instead of growing the process.
-    constexpr std::size_t bytesPerObject = 64;
-    object->temporarySlot = list.size() - 1;
-    object->chargedBytes = bytesPerObject + textBytes;
-    temporaryBytes += object->chargedBytes;
+    object->chargedBytes += bytes;
+    temporaryBytes += bytes;
 
     const auto limitMB = temporaryMemoryLimitMB.load (std::memory_order_relaxed);
 
@@ -586,6 +659,7 @@ void RuntimeEngine::runLoop()
     const DecodedWord* const code = decoded.data();
     const DecodedWord* pc = nullptr;
     int SP = sp, FP = fp;
+    const void* knownArray = nullptr;
     bool positionKnown = false;   // codePosition already tells where an error happened
     std::int64_t target = codePosition;
     std::int64_t badAddress = 0;
@@ -593,7 +667,22 @@ void RuntimeEngine::runLoop()
    #define KV_OFFSET_OF(entry)   ((int) ((entry) - code) * 4)
    #define KV_NEXT(numWords)     do { pc += (numWords); KV_DISPATCH(); } while (0)
    #define KV_SYNC_OUT()         do { sp = SP; fp = FP; } while (0)
-   #define KV_SYNC_IN()          do { SP = sp; FP = fp; } while (0)
+   #define KV_SYNC_IN()          do { SP = sp; FP = fp; knownArray = nullptr; } while (0)
+    // The array of this engine's own that an element access found last: while the loop
+    // runs on, nothing can delete it (objects go only in calls out of the loop, after
+    // which KV_SYNC_IN forgets it), so the next access to the same array needs no look-up.
+   #define KV_FIND_OWN_ARRAY(Element, reference, dest) \
+                                 do { void* r_ = reinterpret_cast<void*> ((std::uintptr_t) (reference)); \
+                                      if (r_ != nullptr && r_ == knownArray \
+                                           && static_cast<KVSRTBaseObject*> (r_)->getTypeTag() == KVSRTTypeTagOf<KVSDynamicArrayInstance<Element>>::value) \
+                                          (dest) = static_cast<KVSDynamicArrayInstance<Element>*> (static_cast<KVSRTBaseObject*> (r_)); \
+                                      else if (((dest) = findOwnObject<KVSDynamicArrayInstance<Element>> (r_)) != nullptr) \
+                                          knownArray = r_; } while (0)
+   #define KV_CHECK_ARRAY(Element, reference, dest) \
+                                 do { KV_FIND_OWN_ARRAY (Element, reference, dest); \
+                                      if ((dest) == nullptr) \
+                                          (dest) = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) (reference))); \
+                                 } while (0)
    #define KV_PUSH32(value)      do { const std::int32_t v_ = (value); if (SP > memoryEnd - 4) goto stackOverflow; \
                                       std::memcpy (memory + SP, &v_, 4); SP += 4; } while (0)
    #define KV_POP32(dest)        do { if (SP - 4 < stackStart) goto stackUnderflow; SP -= 4; std::memcpy (&(dest), memory + SP, 4); } while (0)
@@ -747,6 +836,42 @@ void RuntimeEngine::runLoop()
             goto haltedStop;
 
         KV_NEXT (2);
+
+    // The string operations of expressions: their objects are made and released
+    // through the engine's own helpers, without the trip through the rare opcodes.
+    op_PushStringConstant:
+        KV_SYNC_OUT();
+        pushString (stringConstant (pc->a));
+        KV_SYNC_IN();
+        KV_NEXT (2);
+
+    op_StringConcat:
+        KV_SYNC_OUT();
+        concatenateStrings();
+        KV_SYNC_IN();
+        KV_NEXT (1);
+
+    // (Nothing with a destructor may live across a dispatch: the computed jump out of a
+    // scope does not run destructors.)
+    op_StoreStringValue:
+        KV_SYNC_OUT();
+        {
+            const auto text = popString();
+            auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+            dest->value = text;
+        }
+        KV_SYNC_IN();
+        KV_JUMP_TO_ENTRY (pc->b);
+
+    op_IntToString:
+    {
+        std::int32_t value;
+        KV_POP32 (value);
+        KV_SYNC_OUT();
+        pushString (juce::String (value));
+        KV_SYNC_IN();
+        KV_NEXT (1);
+    }
 
     op_IncrementSP:
         KV_SET_SP ((std::int64_t) SP + pc->a);
@@ -957,6 +1082,20 @@ void RuntimeEngine::runLoop()
         KV_NEXT (1);
     }
 
+    op_DerefMidiMessageValue:
+    {
+        std::int32_t address;
+        KV_POP32 (address);
+        KV_CHECK_DATA (address, 24);
+
+        if (SP > memoryEnd - 24)
+            goto stackOverflow;
+
+        std::memmove (memory + SP, memory + address, 24);   // the source may be the stack itself
+        SP += 24;
+        KV_NEXT (1);
+    }
+
     op_DerefString:
     op_DerefReference:
     {
@@ -1001,6 +1140,20 @@ void RuntimeEngine::runLoop()
         KV_POP32 (address);
         KV_POP64 (bits);
         KV_WRITE64 (address, bits);
+        noteReferenceCopied (bits);
+        KV_NEXT (1);
+    }
+
+    // A reference stored in a variable is reachable from there (loads of it are not
+    // counted): its object is never released before the run ends.
+    op_StoreObject:
+    {
+        std::uint64_t bits;
+        std::int32_t address;
+        KV_POP64 (bits);
+        KV_POP32 (address);
+        KV_WRITE64 (address, bits);
+        noteReferenceCopied (bits);
         KV_NEXT (1);
     }
 
@@ -1014,7 +1167,8 @@ void RuntimeEngine::runLoop()
         std::uint64_t reference; \
         KV_POP32 (index); \
         KV_POP64 (reference); \
-        auto* array = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) reference)); \
+        KVSDynamicArrayInstance<Element>* array; \
+        KV_CHECK_ARRAY (Element, reference, array); \
         if (index < 0 || index >= array->getLength()) \
             KVSDynamicArray::checkIndex (*array, index, false); \
         push (array->elements[index]); \
@@ -1031,7 +1185,8 @@ void RuntimeEngine::runLoop()
         KV_POP32 (index); \
         KV_POP32 (address); \
         KV_READ64 (address, reference); \
-        auto* array = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) reference)); \
+        KVSDynamicArrayInstance<Element>* array; \
+        KV_CHECK_ARRAY (Element, reference, array); \
         const auto length = array->getLength(); \
         if (index < 0 || index >= length) \
             KVSDynamicArray::checkIndex (*array, index, index == length); \
@@ -1087,6 +1242,54 @@ void RuntimeEngine::runLoop()
 
     KV_LOAD_INT (LoadLocalInt, FP)
     KV_LOAD_INT (LoadGlobalInt, dataStart)
+
+    // PushLocalVariableAddress x; DerefDoubleValue. A NaN that the run-time check
+    // refuses runs the two alone, so that the error is reported at the load.
+    op_LoadLocalDouble:
+    {
+        const std::int32_t address = wrapAdd (FP, pc->a);
+
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 8))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &address, 4);
+        double value;
+        std::memcpy (&value, memory + address, 8);
+
+        if (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &value, 8);
+        SP += 8;
+        KV_NEXT (3);
+    }
+
+    // PushLocalVariableAddress y; DerefDoubleValue; <double operation>: the variable is
+    // the right operand, the result replaces the left operand in place. A NaN that the
+    // run-time check refuses runs the instructions alone.
+   #define KV_DOUBLE_BINARY_LOCAL(name, expression) \
+    op_##name##Local: \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a); \
+        if (SP > memoryEnd - 8 || SP - 8 < stackStart || ! KV_IN_DATA (address, 8)) \
+            goto op_PushLocalVariableAddress; \
+        std::memcpy (memory + SP, &address, 4); \
+        double left, right; \
+        std::memcpy (&right, memory + address, 8); \
+        std::memcpy (&left, memory + SP - 8, 8); \
+        const double result = (expression); \
+        if ((std::isnan (right) || std::isnan (result)) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+            goto op_PushLocalVariableAddress; \
+        std::memcpy (memory + SP, &right, 8); \
+        std::memcpy (memory + SP - 8, &result, 8); \
+        KV_NEXT (4); \
+    }
+
+    KV_DOUBLE_BINARY_LOCAL (DoublePlus,     left + right)
+    KV_DOUBLE_BINARY_LOCAL (DoubleMinus,    left - right)
+    KV_DOUBLE_BINARY_LOCAL (DoubleMultiply, left * right)
+    KV_DOUBLE_BINARY_LOCAL (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+   #undef KV_DOUBLE_BINARY_LOCAL
 
     // PushLocalVariableAddress x; RecallObject (or a sysex variable's load)
     op_LoadLocalReference:
@@ -1247,6 +1450,47 @@ void RuntimeEngine::runLoop()
    #undef KV_INT_COMPARE_BRANCH
    #undef KV_DECODED_OP_BRANCH_NAME_OF
 
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue;
+    // StoreIntValue: x = y.
+    op_CopyLocalInt:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
+
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (source, 4) || ! (source + 4 <= SP || source >= SP + 8)
+             || ! KV_IN_DATA (destination, 4))
+            goto op_PushLocalVariableAddress;
+
+        std::int32_t value;
+        std::memcpy (&value, memory + source, 4);
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 4);
+        std::memcpy (memory + destination, &value, 4);
+        KV_JUMP_TO_ENTRY (pc->b);
+    }
+
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefDoubleValue;
+    // StoreDoubleValue: x = y for doubles (a NaN that the run-time check refuses runs
+    // the instructions alone).
+    op_CopyLocalDouble:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
+
+        if (SP > memoryEnd - 12 || ! KV_IN_DATA (source, 8) || ! (source + 8 <= SP || source >= SP + 8)
+             || ! KV_IN_DATA (destination, 8))
+            goto op_PushLocalVariableAddress;
+
+        double value;
+        std::memcpy (&value, memory + source, 8);
+
+        if (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 8);
+        std::memcpy (memory + destination, &value, 8);
+        KV_JUMP_TO_ENTRY (pc->b);
+    }
+
     // PushLocalVariableAddress j; DerefIntSizeValue; RecallIntArrayValue: the element at
     // a local index of an array of this engine's own (anything else runs the first
     // instruction alone, so that the error comes from the instruction that meets it).
@@ -1261,7 +1505,8 @@ void RuntimeEngine::runLoop()
         std::uint64_t reference;
         std::memcpy (&index, memory + address, 4);
         std::memcpy (&reference, memory + SP - 8, 8);
-        const auto* array = findOwnObject<KVSDynamicArrayInstance<int>> (reinterpret_cast<void*> ((std::uintptr_t) reference));
+        const KVSDynamicArrayInstance<int>* array;
+        KV_FIND_OWN_ARRAY (int, reference, array);
 
         if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
             goto op_PushLocalVariableAddress;
@@ -1289,6 +1534,30 @@ void RuntimeEngine::runLoop()
         SP += 8;
         KV_NEXT (5);
     }
+
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue;
+    // PushLocalVariableAddress z; DerefIntSizeValue; <integer operation>: the address a
+    // statement stores to, then y op z.
+   #define KV_INT_ADDRESS_LOCALS(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a), second = wrapAdd (FP, pc[5].a); \
+        if (SP > memoryEnd - 12 || ! KV_IN_DATA (first, 4) || ! (first + 4 <= SP || first >= SP + 8) \
+             || ! KV_IN_DATA (second, 4) || ! (second + 4 <= SP || second >= SP + 12)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t left, right; \
+        std::memcpy (&left, memory + first, 4); \
+        std::memcpy (&right, memory + second, 4); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP, &destination, 4); \
+        std::memcpy (memory + SP + 4, &result, 4); \
+        std::memcpy (memory + SP + 8, &right, 4); \
+        SP += 8; \
+        KV_NEXT (9); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCALS, KV_DECODED_OP_LOCALS_NAME)
+   #undef KV_INT_ADDRESS_LOCALS
 
     // PushLocalVariableAddress i; DerefIntSizeValue; PushInt k; <integer comparison>;
     // JumpFalse target: the loop test on a local.
@@ -1333,6 +1602,8 @@ void RuntimeEngine::runLoop()
    #undef KV_NEXT
    #undef KV_SYNC_OUT
    #undef KV_SYNC_IN
+   #undef KV_FIND_OWN_ARRAY
+   #undef KV_CHECK_ARRAY
    #undef KV_PUSH32
    #undef KV_POP32
    #undef KV_PUSH64
@@ -1363,13 +1634,8 @@ void RuntimeEngine::executeRareOpcode (std::int32_t opcode)
             break;
 
         case (int) KVOpcode::StringConcat:
-        {
-            const auto right = popString();
-            auto left = popString();
-            left += right;
-            pushString (std::move (left));
+            concatenateStrings();
             break;
-        }
 
         case (int) KVOpcode::CompareLE_String:   opCompareStrings (LE);  break;
         case (int) KVOpcode::CompareLT_String:   opCompareStrings (LT);  break;
@@ -1736,6 +2002,9 @@ void RuntimeEngine::opAllocateDynamicArray()
     }
 
     addObject (object, scope == 2);
+    // The variable holds the reference (loads of it are not counted): never released
+    // before the run ends.
+    object->referenceCopied = true;
     write64 (address, (std::uint64_t) reinterpret_cast<std::uintptr_t> (object));
     array->setLength (declaredLength == -2 ? 0 : declaredLength);
     array->clearElements();
@@ -1819,10 +2088,20 @@ void RuntimeEngine::opAssignArray()
     auto* source = popObject<KVSDynamicArray>();
     auto* dest = checkObject<KVSDynamicArray> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
 
-    if (typeid (*source) != typeid (*dest))
+    auto* sourceObject = dynamic_cast<KVSRTBaseObject*> (source);
+    auto* destObject = dynamic_cast<KVSRTBaseObject*> (dest);
+    const bool sameTag = sourceObject != nullptr && destObject != nullptr
+                          && sourceObject->getTypeTag() != KVSRTTypeTag::other
+                          && sourceObject->getTypeTag() == destObject->getTypeTag();
+
+    if (! sameTag && typeid (*source) != typeid (*dest))
         raiseRuntimeError ("Cannot assign an array of another type");
 
     dest->copyFrom (*source);
+
+    // A source that nothing else reaches (a literal, a function's result) is done with.
+    if (sourceObject != nullptr && sourceObject != destObject)
+        releaseIfUnreachable (sourceObject);
 }
 
 void RuntimeEngine::opAppendToArray()

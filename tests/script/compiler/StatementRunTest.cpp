@@ -106,6 +106,46 @@ TEST (StatementRun, ElementStores)
     EXPECT_TRUE (containsRun (m.listing ("$activate"), { "DerefMidiMessageValue", "AppendToArray 6" })) << join (m.listing ("$activate"));
 }
 
+TEST (StatementRun, ArraysAndValuesThroughLocalsAndTemporaries)
+{
+    // Array sources that are variables of their own (locals, results, literals held in
+    // hidden variables) stay intact when assigned from; strings built step by step and
+    // local copies keep their values.
+    const auto functions =
+        "function Make(v : Integer) Returns Integer Array\n"
+        "  var t : Integer Array\n"
+        "  result = [v, v + 1]\n"
+        "  t = result\n"
+        "  t[0] = 99\n"
+        "  Print(\"\" + t[0] + result[0])\n"
+        "End\n"
+        "function Locals() Returns Integer\n"
+        "  var a, b : Integer Array\n"
+        "  var s, u : String Array\n"
+        "  var i, j, k : Integer\n"
+        "  var x, y, z : Double\n"
+        "  a = [1, 2, 3]\n"
+        "  b = a\n"
+        "  a = b\n"
+        "  b[0] = 7\n"
+        "  s = [\"p\", \"q\"]\n"
+        "  u = s\n"
+        "  s = u\n"
+        "  i = 4\n"
+        "  j = i\n"
+        "  k = (j * i) % 10\n"
+        "  x = 1.5\n"
+        "  y = x\n"
+        "  z = y * x + y / x - x\n"
+        "  Print(\"\" + a[0] + b[0] + a[2] + s[0] + u[1] + j + k + \" \" + z)\n"
+        "  result = Size(a) + Size(u)\n"
+        "End\n";
+
+    EXPECT_EQ (printed ("var r, q : Integer Array\n r = Make(1)\n q = Make(5)\n Print(\"\" + r[0] + r[1] + q[0] + q[1])\n"
+                        " Print(Locals())\n Print(Locals())", functions),
+               "991|995|1256|173pq46 1.7500000|5|173pq46 1.7500000|5");
+}
+
 TEST (StatementRun, Errors)
 {
     expectSemanticErrors ({

@@ -147,6 +147,73 @@ TEST (RuntimeErrors, NanCheckCatchesUninitialisedDoublesWhenRuntimeCheckingIsOn)
     EXPECT_FALSE (h.owner.isScriptingEnabled());
 }
 
+TEST (RuntimeErrors, NanCheckOfALocalDoubleReadInsideALongerStepFailsAtTheRead)
+{
+    // An unwritten local double read as an operand, alone or copied to another local:
+    // with run-time checking on the report comes from the read, with it off the NaN
+    // goes on.
+    struct Case { const char* name; Emitter body; int failingInstruction; };
+    const Case cases[] =
+    {
+        { "right operand", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emitPushDouble (1.0);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::DoubleMultiply);
+            }, 3 },
+        { "load", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+            }, 2 },
+        { "copy", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 3 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        {
+            ScriptHarness h;
+            c.body (h.program);
+            h.program.emit (KVOpcode::Stop);
+            h.run();
+            EXPECT_TRUE (h.log.posted.isEmpty());
+        }
+
+        RuntimeEngine::setRuntimeCheckingEnabled (true);
+        ScriptHarness h;
+        c.body (h.program);
+        h.program.emit (KVOpcode::Stop);
+        h.run();
+        RuntimeEngine::setRuntimeCheckingEnabled (false);
+
+        int offset = 0, failingEnd = -1;
+
+        for (int i = 0; offset < h.program.here(); ++i)
+        {
+            offset += KVOpcodes::getLength (h.program.readWord (offset));
+
+            if (i == c.failingInstruction)
+                failingEnd = offset;
+        }
+
+        ASSERT_EQ (h.log.posted.size(), 1);
+        EXPECT_TRUE (h.log.posted[0].contains ("containing NAN"));
+        EXPECT_EQ (h.engine.getInstructionPointer(), failingEnd);
+    }
+}
+
 TEST (RuntimeErrors, AnEngineWithoutOwnerReportsWithoutPrefix)
 {
     RuntimeLogCapture log;
@@ -350,6 +417,50 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::DerefIntSizeValue);
                 a.emit (KVOpcode::RecallIntArrayValue);
             }, 8 },
+        { "double operation on a local out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 0 });
+                a.emitPushDouble (1.0);
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::DoublePlus);
+            }, 3 },
+        { "operation on two locals, the first out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntPlus);
+            }, 3 },
+        { "operation on two locals, the second out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntPlus);
+            }, 5 },
+        { "copy of a local int to a local out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 1000000 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 4 },
+        { "copy of a local double to a local out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 1000000 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 4 },
         { "array element at a local index of a non-array", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 4 });
