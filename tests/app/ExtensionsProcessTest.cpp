@@ -55,9 +55,15 @@ bool writeShow (const juce::File& file, juce::String& problem)
 
     builder.addSong ("One", { "Only" });
     builder.addSong ("Two", { "First", "Second" });
+    // Every kind goes to the extension and back through the script engine's stack: the
+    // double Half gives and the boolean Invert gives are described, and that description
+    // (a string the extension pushed) is described again.
     builder.getGigScript().setSource ("var sum : integer\n"
+                                      "var text : string\n"
                                       "Initialization\n"
                                       "    sum = ExampleExtension_Add (2, 3)\n"
+                                      "    text = ExampleExtension_Describe (7, ExampleExtension_Half (5.0), \"hi\", ExampleExtension_Invert (false))\n"
+                                      "    text = ExampleExtension_Describe (sum, 0.25, text, false)\n"
                                       "End\n");
 
     return builder.save (file, problem);
@@ -170,6 +176,8 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
     // The libraries load before the gig opens: its script, compiled as the gig loads,
     // calls the extension's function.
     EXPECT_TRUE (hears ("script add 2 3")) << heard() << "\n" << app.getStderr();
+    EXPECT_TRUE (hears ("script describe 7 2.50 hi(2) true ")) << heard();
+    EXPECT_TRUE (hears ("script describe 5 0.25 7 2.50 hi(2) tr(")) << heard();
 
     // The Extensions menu follows Options in the menu bar (File, Edit, View, Options,
     // Extensions): its library's sub-menu holds the command, which the extension runs.
