@@ -71,10 +71,9 @@ function(kv_add_test name)
         # move the pointer, which on the shared display would reach every other test.
         # Each has a JACK server of its own name, its clients' sockets in a folder of that
         # name, a home, options, logs and OSC ports of its own: they run side by side.
-        # Each also takes one "jack" slot (RESOURCE_GROUPS): scripts/test.sh, which runs
-        # more tests at once than there are cores (these mostly wait on the program), lets
-        # no more of them run at once than there are server names (tests/CMakeLists.txt
-        # writes the slots).
+        # Each also takes one "jack" slot (RESOURCE_GROUPS): scripts/test.sh lets no more
+        # of them run at once than there are server names (tests/CMakeLists.txt writes
+        # the slots), however many tests it runs at once.
         gtest_discover_tests(${name} ${_discovery} TEST_FILTER "${_jack_filter}"
                              PROPERTIES ${_properties} ENVIRONMENT KV_PRIVATE_DISPLAY=1 RESOURCE_GROUPS jack:1)
     endif()

@@ -3,7 +3,7 @@ KV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KV_BUILD_DIR="${KV_BUILD_DIR:-$KV_ROOT/build}"
 KV_JOBS="${KV_JOBS:-$(nproc)}"
 # How many tests scripts/test.sh runs at once.
-KV_TEST_JOBS="${KV_TEST_JOBS:-$((2 * KV_JOBS))}"
+KV_TEST_JOBS="${KV_TEST_JOBS:-$KV_JOBS}"
 
 # ccache serves a fresh clone in another folder from a warm cache: paths are
 # made relative to the clone and debug info does not pin the folder.
