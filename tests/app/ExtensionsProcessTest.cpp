@@ -351,8 +351,8 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
         { "KV_ListeningForMidi", "1", {} },
         { "KV_GetPathToMe", "~Extensions/", {} },
         { "KV_GetInstanceName", "settings", {} },
-        { "KV_ShowTuner", "1", {} },
-        { "KV_TunerShowing", "0", {} },
+        { "KV_ShowTuner", "1", "event:tuner 1" },
+        { "KV_TunerShowing", "0", "event:tuner 0" },
         { "KV_SetPlayheadState", "1", {} },
         { "KV_GetPlayheadState", "0", {} },
         { "KV_EnableMetronome", "1", {} },
@@ -366,8 +366,8 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
         { "KV_ScriptLog", "done", {} },
         { "KV_SaveGigUnconditionally", "0 1", "saved" },
         { "KV_LoadGigByIndex", "0", {} },
-        { "KV_SwitchToWiringView", "done", {} },
-        { "KV_SwitchToPanelView", "done", {} },
+        { "KV_SwitchToWiringView", "done", "event:wiring" },
+        { "KV_SwitchToPanelView", "done", "event:panels" },
         { "KV_GetWidgetList", "Knob:tableKnob|Label:tablePlate", {} },
         { "KV_WidgetExists", "1 0", {} },
         { "KV_SetWidgetValue", "1 0", {} },
@@ -468,7 +468,8 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
     }
 
     // Every host function but the script-stack family (they need a running script's
-    // engine: the headless tests call them) has its row.
+    // engine: the gig script of the test above and the headless tests call them) has
+    // its row.
     HostFunctionTable::build();
     for (auto& name : HostFunctionTable::getNames())
     {
