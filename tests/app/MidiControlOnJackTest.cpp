@@ -583,7 +583,9 @@ TEST_F (MidiControlOnJack, AWidgetBoundToAControlAliasTakesTheRigsModePolarityAn
     for (int i = 0; i < (int) std::size (rows); ++i)
     {
         if (i > 0)
+        {
             ASSERT_TRUE (edited.addRig (rows[i].name));
+        }
         auto* rig = edited.getRig (i);
         rig->name = rows[i].name;
         auto* item = rig->controls[0];

@@ -85,7 +85,9 @@ struct MidiFilePlayerProcess : public kvtest::KorvaneShowOnJack
         auto* p = dynamic_cast<MidiFilePlayerAudioProcessor*> (rack->getProcessorForNode (player));
         ASSERT_NE (p, nullptr);
         if (preload)
+        {
             ASSERT_EQ (p->loadMidiFileIntoSlot (song.getFullPathName(), nullptr, 0), 0);
+        }
 
         rack->setNodeKVScriptEnabled (player, true);
         rack->setSource ("var songs : PluginBlock\n"

@@ -365,6 +365,8 @@ TEST_F (PluginScanProcess, AFreshHomeFindsDebiansPluginsInTheStandardFolders)
         auto* plugin = list->getChildByAttribute ("file", file);
         EXPECT_NE (plugin, nullptr) << file << " not listed";
         if (plugin != nullptr)
+        {
             EXPECT_EQ (plugin->getStringAttribute ("format"), "VST") << file;
+        }
     }
 }

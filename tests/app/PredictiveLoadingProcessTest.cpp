@@ -240,8 +240,10 @@ TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbo
                        Step { 3, false }, Step { 11, false }, Step { 0, false } })
     {
         if (settledBefore >= 0)
+        {
             ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::occurrences (kvtest::logOfProcess (logFile(), *app), settled) > settledBefore; },
                                             30000)) << "predictive loading did not settle after the switch";
+        }
 
         int setAside = 0;
         const auto peaks = listenAround (4000, [&]

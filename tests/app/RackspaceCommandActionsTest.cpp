@@ -344,7 +344,9 @@ TEST_F (RackspaceCommandActions, SongPartSnapshotsAreResetOrPushedToTheirVariati
         EXPECT_EQ (allSongs().getSong (1)->getPart (0)->getSnapshot() == nullptr, button == 0);
     }
     if (allSongs().getSong (1)->getNumParts() > 1)
+    {
         EXPECT_NE (allSongs().getSong (1)->getPart (1)->getSnapshot(), nullptr) << "a part on another variation keeps its snapshot";
+    }
 
     // Push: in the setlist view, on the current part with a snapshot.
     ASSERT_TRUE (invoke (C::setlistView));
