@@ -241,13 +241,16 @@ TEST_F (WidgetPanelProcess, WidgetsCopiedPastedAndDuplicatedWithTheKeysInEditMod
     // copy is on the clipboard.
     ASSERT_TRUE (save (*app));
     ASSERT_EQ (key ("ctrl+e", *app), 0);
+    // (Until both knobs are on it: on a loaded machine a copy can come before the
+    // select-all has reached the second.)
     juce::String copied;
     kvtest::waitUntil ([&]
     {
         key ("ctrl+a", *app);
         key ("ctrl+c", *app);
         copied = kvtest::readClipboard();
-        return copied.contains ("ROZIDAVEDAR");
+        const auto copy = juce::parseXML (copied);
+        return copied.contains ("ROZIDAVEDAR") && copy != nullptr && copy->getNumChildElements() == 2;
     }, 20000);
     ASSERT_TRUE (copied.contains ("ROZIDAVEDAR")) << "clipboard: " << copied;
     const auto root = juce::parseXML (copied);

@@ -109,7 +109,7 @@ TEST (JackMidiPorts, OfferedOnAJackServerAndCarryMidiBothWays)
         }
     }
     EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()),
-               juce::StringArray ({ "903c64", "b00740", "f07e7f0601f7", "803c00" }));
+               juce::StringArray ({ "903c64", "b00740", "f07e7f0601f7", "803c00" })) << result.output;
 
     // Excluded by the performer: closed again.
     devices.setMidiInputEnabled ("JACK MIDI In 1", false);
