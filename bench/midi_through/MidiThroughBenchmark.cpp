@@ -2,13 +2,17 @@
 // a note arrives at an injected input ("Keys") on a MIDI thread of its own, takes the
 // device layer's road into the rackspace's MIDI In block, the rackspace plays in
 // 64-sample blocks at 48 kHz (one block every 1.33 ms on an audio thread of its own,
-// paced like a sound card), its MIDI Out block queues the note and the sender thread
-// sends it to an injected output ("Synth").
+// paced like a sound card), and its MIDI Out block sends it to an injected output
+// ("Synth"). By default that output takes messages on the audio thread, as a JACK MIDI
+// port does (the message is handed over in the block, with its frame); with
+// --sender-thread-port it is a port like the platform's MIDI ports, which the MIDI Out
+// block's sender thread sends to once the block woke it.
 //
 // It prints the time from each note's arrival at the input to its send on the output,
 // at p50, p99 and max, in milliseconds and in blocks; how many notes were lost; how
-// often the audio thread allocated after its first blocks; and how many sends happened
-// on the audio thread (none: the MIDI Out block only queues there).
+// often the audio thread allocated after its first blocks; and how many sends of the
+// platform's kind happened on the audio thread (none: the MIDI Out block only queues
+// there for such a port).
 //
 // The audio thread asks for a real-time priority, as a sound card's or JACK's does;
 // --ordinary-audio-thread leaves it an ordinary thread. The figures also give the wait
@@ -16,7 +20,7 @@
 // which threads got real-time priority, and the machine's load.
 //
 // Options: --seconds <n> (default 10), --gap <ms between notes> (default 5),
-// --ordinary-audio-thread.
+// --ordinary-audio-thread, --sender-thread-port.
 
 #include "EngineTestEnvironment.h"
 #include "InjectedMidiBackend.h"
@@ -79,19 +83,35 @@ struct StampingOutput : KVMidiOutput
         if (onAudioThread)
             ++sendsOnAudioThread;
         if (message.isNoteOn())
-        {
-            count.fetch_add (1);
-            const auto index = noteIndexOf (message);
-            if (index < (int) stamps.size())
-                stamps[(size_t) index] = now;
-        }
+            stamp (noteIndexOf (message), now);
         inner->sendMessageNow (message);
+    }
+
+    bool takesMessagesFromAudioThread() const noexcept override   { return inner->takesMessagesFromAudioThread(); }
+
+    bool sendFromAudioThread (const juce::uint8* data, int numBytes, int sample) noexcept override
+    {
+        const auto now = Clock::now();
+        if (! inner->sendFromAudioThread (data, numBytes, sample))
+            return false;
+        ++handedOverOnAudioThread;
+        if (numBytes == 3 && (data[0] & 0xf0) == 0x90 && data[2] > 0)
+            stamp ((data[2] - 1) * 48 + data[1] - 36, now);
+        return true;
+    }
+
+    void stamp (int index, Clock::time_point now) noexcept
+    {
+        count.fetch_add (1);
+        if (index >= 0 && index < (int) stamps.size())
+            stamps[(size_t) index] = now;
     }
 
     std::shared_ptr<KVMidiOutput> inner;
     std::vector<Clock::time_point> stamps;
     std::atomic<int> count { 0 };
     std::atomic<int> sendsOnAudioThread { 0 };
+    std::atomic<int> handedOverOnAudioThread { 0 };
 };
 
 } // namespace
@@ -100,7 +120,7 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     double seconds = 10.0, gapMs = 5.0;
-    bool realTimeAudio = true;
+    bool realTimeAudio = true, senderThreadPort = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -109,11 +129,13 @@ int main (int argc, char** argv)
             seconds = juce::jlimit (1.0, 600.0, juce::String (argv[++i]).getDoubleValue());
         else if (arg == "--ordinary-audio-thread")
             realTimeAudio = false;
+        else if (arg == "--sender-thread-port")
+            senderThreadPort = true;
         else if (arg == "--gap" && i + 1 < argc)
             gapMs = juce::jlimit (1.0, 1000.0, juce::String (argv[++i]).getDoubleValue());
         else
         {
-            std::printf ("Usage: kvbench_midi_through [--seconds <n>] [--gap <ms>] [--ordinary-audio-thread]\n");
+            std::printf ("Usage: kvbench_midi_through [--seconds <n>] [--gap <ms>] [--ordinary-audio-thread] [--sender-thread-port]\n");
             return 2;
         }
     }
@@ -126,6 +148,7 @@ int main (int argc, char** argv)
     auto midi = std::make_shared<kvtest::InjectedMidiBackend>();
     midi->setInputDevices ({ "Keys" });
     midi->setOutputDevices ({ "Synth" });
+    midi->setOutputTakesAudioThreadMessages ("Synth", ! senderThreadPort);
     KVAudioDeviceManager devices;
     devices.setMidiBackend (midi);
     devices.setMidiInputEnabled ("Keys", true);
@@ -273,13 +296,16 @@ int main (int argc, char** argv)
 
     std::printf ("MIDI through (input -> MIDI In -> MIDI Out -> output), %d-sample blocks at %.0f Hz (%.2f ms)\n",
                  blockSize, sampleRate, blockMs);
+    std::printf ("output: %s\n", senderThreadPort ? "a port the MIDI Out sender thread sends to (the platform's kind)"
+                                                  : "a port that takes messages on the audio thread (JACK MIDI's kind)");
     std::printf ("notes sent %d of %d (input refused %d; %d messages out in all)\n", sent, numNotes, refused.load(),
                  (int) midi->getSentMessages ("Synth").size());
     std::printf ("arrival to send: p50 %.3f ms (%.2f blocks), p99 %.3f ms (%.2f blocks), max %.3f ms (%.2f blocks)\n",
                  p50, p50 / blockMs, p99, p99 / blockMs, max, max / blockMs);
     std::printf ("  arrival to the start of the next block: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                  percentile (toBlock, 0.50), percentile (toBlock, 0.99), maxOf (toBlock));
-    std::printf ("  that block's start to the send (its run, the sender's wake-up): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+    std::printf ("  that block's start to the send (its run%s): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                 senderThreadPort ? ", the sender's wake-up" : "",
                  percentile (blockToSend, 0.50), percentile (blockToSend, 0.99), maxOf (blockToSend));
     std::printf ("audio thread: %s priority; MIDI Out sender thread: %s priority\n", audioRealTime.load() ? "real-time" : "ordinary",
                  MidiOutSendQueue::senderHasRealtimePriority() ? "real-time" : "ordinary");
@@ -288,8 +314,8 @@ int main (int argc, char** argv)
     std::printf ("machine load (1 min): %.2f\n", loadAverage());
     std::printf ("goal p99 under %.2f ms (1.5 blocks): %s\n", 1.5 * blockMs, p99 < 1.5 * blockMs ? "met" : "missed");
     std::printf ("goal block start to send p99 under 0.20 ms: %s\n", percentile (blockToSend, 0.99) < 0.2 ? "met" : "missed");
-    std::printf ("audio thread: %ld allocations after its first 200 blocks, %d sends\n",
-                 audioThreadAllocations.load(), output->sendsOnAudioThread.load());
+    std::printf ("audio thread: %ld allocations after its first 200 blocks, %d sends of the platform's kind, %d messages handed over\n",
+                 audioThreadAllocations.load(), output->sendsOnAudioThread.load(), output->handedOverOnAudioThread.load());
 
     devices.removeMidiInputDeviceCallback ({}, &intoBlock);
     gig.deleteAllRackspaces (true);

@@ -7,11 +7,32 @@
     The audio callback hub sets the mark for the length of each device callback
     (a ScopedAudioThreadMark); the mark is per thread and costs one thread-local
     store, so it is safe to set and read on the audio thread.
+
+    It also carries where the piece being rendered starts within the device's block:
+    the hub cuts a long device block into pieces, and a MIDI output that places
+    messages at their frame in the device's block (JACK MIDI) adds this to a message's
+    position in the piece. 0 outside pieces and off the audio thread.
 */
 namespace AudioThreadMark
 {
 /** True while the calling thread is inside a device callback. Any thread. */
 bool isAudioThread() noexcept;
+
+/** The first sample of the piece being rendered within the device's block. */
+int getPieceStart() noexcept;
+
+/** Sets the piece start for the calling thread for its lifetime (nests, restores). */
+class PieceStart
+{
+public:
+    explicit PieceStart (int firstSample) noexcept;
+    ~PieceStart() noexcept;
+    PieceStart (const PieceStart&) = delete;
+    PieceStart& operator= (const PieceStart&) = delete;
+
+private:
+    int previous;
+};
 
 /** Sets the mark for the calling thread for its lifetime (nests). */
 class Scope

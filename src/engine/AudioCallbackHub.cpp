@@ -343,6 +343,7 @@ void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inp
             pieceOutputs[(size_t) i] = i < deviceOuts && outputChannelData[i] != nullptr ? outputChannelData[i] + start
                                                                                          : droppedOutputs.getWritePointer (i);
 
+        const AudioThreadMark::PieceStart piece (start);
         renderPiece (list, pieceInputs.data(), numIns, pieceOutputs.data(), numOuts, n,
                      start == 0 ? context : laterPieces);
     }
@@ -414,6 +415,7 @@ bool AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs,
         for (int i = 0; i < numOutputs; ++i)
             entryOutputs[(size_t) i] = outputs[i] + start;
 
+        const AudioThreadMark::PieceStart piece (AudioThreadMark::getPieceStart() + start);
         entry.callback->audioDeviceIOCallbackWithContext (entryInputs.data(), numInputs, entryOutputs.data(),
                                                           numOutputs, n, start == 0 ? context : laterPieces);
     }

@@ -441,12 +441,12 @@ void MidiFileManager::rewind()
     numerator = denominator = 4;
 }
 
-void MidiFileManager::advanceTo (juce::uint64 tick, bool channelMessagesOnly)
+void MidiFileManager::advanceTo (juce::uint64 tick, bool channelMessagesOnly, bool throughTick)
 {
     if (tick < nextDueTick || ! isLoaded())
         return;
 
-    const auto due = nextDueTick;
+    const auto due = throughTick && quantStep <= 0 ? tick : nextDueTick;
 
     for (auto& track : tracks)
         track->collectDueEvents (due, lookahead, channelMessagesOnly);

@@ -108,8 +108,10 @@ public:
     /** The step clock back to the start (the trackers are cleared, nothing is sent). */
     void rewind();
 
-    /** One step of the step clock when the tick has reached the next due tick. */
-    void advanceTo (juce::uint64 tick, bool channelMessagesOnly);
+    /** One step of the step clock when the tick has reached the next due tick: the
+        events up to the due tick (throughTick without quantisation: up to the tick
+        itself, for a caller that plays each event at its own time). */
+    void advanceTo (juce::uint64 tick, bool channelMessagesOnly, bool throughTick = false);
 
     void setStartPosition (int bar, int beat);
     void setEndPosition (int bar, int beat);

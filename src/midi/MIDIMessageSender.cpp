@@ -363,7 +363,8 @@ const juce::String MIDIMessageSender::getInputChannelName (int) const
 
 void MIDIMessageSender::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
 {
-    // Audio thread: raw bytes into the preallocated ring, nothing allocated or locked.
+    // Audio thread: raw bytes to an output that takes them here, at their sample, or
+    // into the preallocated ring for the sender; nothing allocated or locked.
     if (isSuspended() || ! sendQueue.hasOutput() || midi.isEmpty())
         return;
 
@@ -379,7 +380,7 @@ void MIDIMessageSender::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffe
         if (size > 3)
         {
             // System exclusive: never re-channelled, split or transposed.
-            queued |= sendQueue.pushFromAudioThread (metadata.data, size);
+            queued |= sendQueue.pushFromAudioThread (metadata.data, size, metadata.samplePosition) == MidiOutSendQueue::AudioPush::queued;
             continue;
         }
 
@@ -410,7 +411,7 @@ void MIDIMessageSender::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffe
                 continue;
         }
 
-        queued |= sendQueue.pushFromAudioThread (bytes, size);
+        queued |= sendQueue.pushFromAudioThread (bytes, size, metadata.samplePosition) == MidiOutSendQueue::AudioPush::queued;
     }
 
     if (queued)

@@ -28,7 +28,9 @@
 
     Sending: nothing here waits for an output. Every message goes through the block's
     MidiOutSendQueue (the audio thread's part of it allocates nothing and takes no
-    lock) and leaves on the sender thread, in order. The output is looked up by name
+    lock), in order: to an output that takes messages on the audio thread (a JACK MIDI
+    port) straight away, each at its sample of the block; to the others through the
+    sender thread. The output is looked up by name
     through the outputLookup set at start-up and held by a shared pointer, so an output
     that disappears (hot-plug) stays valid for a send under way; when the device comes
     back, outputDeviceAvailable picks the new one up. While a gig loads, parameter

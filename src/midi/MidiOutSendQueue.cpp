@@ -1,5 +1,7 @@
 #include "midi/MidiOutSendQueue.h"
 
+#include "base/AudioThreadMark.h"
+
 #include <pthread.h>
 #include <sched.h>
 #include <semaphore.h>
@@ -141,7 +143,12 @@ void MidiOutSendQueue::setOutput (std::shared_ptr<KVMidiOutput> newOutput)
         old = std::move (output);
         output = std::move (newOutput);
         outputPresent = output != nullptr;
+        audioThreadOutput = output != nullptr && output->takesMessagesFromAudioThread() ? output.get() : nullptr;
     }
+
+    // The old output goes only once no audio thread still sends on it.
+    while (audioThreadsSending.load() > 0)
+        std::this_thread::yield();
 }
 
 std::shared_ptr<KVMidiOutput> MidiOutSendQueue::getOutput() const
@@ -150,12 +157,34 @@ std::shared_ptr<KVMidiOutput> MidiOutSendQueue::getOutput() const
     return output;
 }
 
-bool MidiOutSendQueue::pushFromAudioThread (const juce::uint8* data, int numBytes) noexcept
+MidiOutSendQueue::AudioPush MidiOutSendQueue::pushFromAudioThread (const juce::uint8* data, int numBytes, int samplePosition) noexcept
 {
-    if (numBytes <= 0 || numBytes > slotBytes)
+    if (numBytes <= 0)
     {
         ++dropped;
-        return false;
+        return AudioPush::dropped;
+    }
+
+    // Straight to an output that takes it here, unless older messages still wait.
+    if (pending.load() == 0)
+    {
+        audioThreadsSending.fetch_add (1);
+        auto* out = audioThreadOutput.load();
+        const bool taken = out != nullptr
+                        && out->sendFromAudioThread (data, numBytes, AudioThreadMark::getPieceStart() + samplePosition);
+        audioThreadsSending.fetch_sub (1);
+
+        if (taken)
+        {
+            handedToOutput.fetch_add (1, std::memory_order_relaxed);
+            return AudioPush::handedToOutput;
+        }
+    }
+
+    if (numBytes > slotBytes)
+    {
+        ++dropped;
+        return AudioPush::dropped;
     }
 
     int start1, size1, start2, size2;
@@ -163,7 +192,7 @@ bool MidiOutSendQueue::pushFromAudioThread (const juce::uint8* data, int numByte
     if (size1 + size2 < 1)
     {
         ++dropped;
-        return false;
+        return AudioPush::dropped;
     }
 
     auto& slot = audioSlots[size1 > 0 ? start1 : start2];
@@ -172,13 +201,25 @@ bool MidiOutSendQueue::pushFromAudioThread (const juce::uint8* data, int numByte
     std::memcpy (slot.bytes, data, (size_t) numBytes);
     ++pending;
     audioFifo.finishedWrite (1);
-    return true;
+    return AudioPush::queued;
 }
 
 void MidiOutSendQueue::push (const juce::MidiMessage& message)
 {
     {
         const std::lock_guard<std::mutex> l (otherLock);
+
+        // An output that takes messages on the audio thread never waits either: with
+        // nothing older still queued, the message goes to it from here, in order.
+        if (pending.load() == 0 && audioThreadOutput.load() != nullptr)
+        {
+            if (const auto out = getOutput(); out != nullptr && out->takesMessagesFromAudioThread())
+            {
+                out->sendMessageNow (message);
+                return;
+            }
+        }
+
         otherMessages.emplace_back (nextSequence.fetch_add (1), message);
         ++pending;
     }

@@ -20,12 +20,92 @@ namespace
 struct EventHeader
 {
     double timeStamp;      // seconds (incoming) or unused (outgoing)
+    juce::uint64 order;    // outgoing: the port's order number; unused incoming
     juce::uint32 size;     // bytes that follow
     juce::uint8 port;
 };
 
 constexpr size_t ringBytes = 1 << 18;
 constexpr juce::uint32 maxMessageBytes = 32768;
+
+/** A message the audio thread queued for an output port: its bytes and the JACK frame
+    it is due at. */
+constexpr int audioMessageBytes = 48;
+constexpr size_t audioCellsPerPort = 2048;   // a power of two
+
+struct AudioCell
+{
+    std::atomic<juce::uint64> turn { 0 };
+    juce::uint64 order = 0;
+    jack_nframes_t frame = 0;
+    juce::uint32 size = 0;
+    juce::uint8 bytes[audioMessageBytes] {};
+};
+
+/** The audio thread's messages of one output port: a bounded queue of fixed cells that
+    any number of threads add to without a lock (each claims the next cell with one
+    compare-and-swap; a full queue refuses) and one thread takes from (JACK's process
+    thread; while the client is inactive, the thread that opens it). */
+class AudioCellQueue
+{
+public:
+    AudioCellQueue() : cells (new AudioCell[audioCellsPerPort])
+    {
+        for (size_t i = 0; i < audioCellsPerPort; ++i)
+            cells[i].turn.store (i, std::memory_order_relaxed);
+    }
+
+    bool push (juce::uint64 order, jack_nframes_t frame, const juce::uint8* data, int size) noexcept
+    {
+        auto pos = enqueuePos.load (std::memory_order_relaxed);
+
+        for (;;)
+        {
+            auto& cell = cells[pos & (audioCellsPerPort - 1)];
+            const auto turn = cell.turn.load (std::memory_order_acquire);
+            const auto ahead = (juce::int64) (turn - pos);
+
+            if (ahead == 0)
+            {
+                if (enqueuePos.compare_exchange_weak (pos, pos + 1, std::memory_order_relaxed))
+                {
+                    cell.order = order;
+                    cell.frame = frame;
+                    cell.size = (juce::uint32) size;
+                    std::memcpy (cell.bytes, data, (size_t) size);
+                    cell.turn.store (pos + 1, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (ahead < 0)
+            {
+                return false;   // full
+            }
+            else
+            {
+                pos = enqueuePos.load (std::memory_order_relaxed);
+            }
+        }
+    }
+
+    /** The oldest message, or null. The taking thread only. */
+    const AudioCell* front() const noexcept
+    {
+        const auto& cell = cells[dequeuePos & (audioCellsPerPort - 1)];
+        return cell.turn.load (std::memory_order_acquire) == dequeuePos + 1 ? &cell : nullptr;
+    }
+
+    void pop() noexcept
+    {
+        cells[dequeuePos & (audioCellsPerPort - 1)].turn.store (dequeuePos + audioCellsPerPort, std::memory_order_release);
+        ++dequeuePos;
+    }
+
+private:
+    std::unique_ptr<AudioCell[]> cells;
+    std::atomic<juce::uint64> enqueuePos { 0 };
+    juce::uint64 dequeuePos = 0;
+};
 
 juce::String inputName (int port)    { return "JACK MIDI In " + juce::String (port + 1); }
 juce::String outputName (int port)   { return "JACK MIDI Out " + juce::String (port + 1); }
@@ -62,40 +142,60 @@ struct JackMidiDeviceBackend::Core
         if (incoming == nullptr)
             return false;
 
+        // The client is published (for senders and the audio thread) only once it runs.
         jack_status_t status {};
-        client = jack_client_open (clientName, JackNoStartServer, &status);
-        if (client == nullptr)
+        auto* c = jack_client_open (clientName, JackNoStartServer, &status);
+        if (c == nullptr)
             return false;
 
         for (int i = 0; i < numPorts; ++i)
         {
-            inPorts[(size_t) i] = jack_port_register (client, ("in_" + juce::String (i + 1)).toRawUTF8(),
+            inPorts[(size_t) i] = jack_port_register (c, ("in_" + juce::String (i + 1)).toRawUTF8(),
                                                       JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-            outPorts[(size_t) i] = jack_port_register (client, ("out_" + juce::String (i + 1)).toRawUTF8(),
+            outPorts[(size_t) i] = jack_port_register (c, ("out_" + juce::String (i + 1)).toRawUTF8(),
                                                        JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         }
 
-        jack_set_process_callback (client, processCallback, this);
+        // What a closed client left unsent is dropped, not sent late.
+        for (int port = 0; port < numPorts; ++port)
+        {
+            while (audioQueues[(size_t) port].front() != nullptr)
+                audioQueues[(size_t) port].pop();
+
+            const std::lock_guard<std::mutex> l (sendLocks[(size_t) port]);
+            jack_ringbuffer_reset (outgoing[(size_t) port]);
+        }
+
+        period = jack_get_buffer_size (c);
+        processClient = c;
+        jack_set_process_callback (c, processCallback, this);
 
         running = true;
         delivery = std::thread ([this] { deliveryLoop(); });
 
-        if (jack_activate (client) != 0)
+        if (jack_activate (c) != 0)
         {
+            client = c;
             close();
             return false;
         }
 
+        client = c;
         return true;
     }
 
     void close()
     {
-        if (client != nullptr)
+        if (auto* c = client.exchange (nullptr))
         {
-            jack_deactivate (client);
-            jack_client_close (client);
-            client = nullptr;
+            // The audio thread asks the client for the cycle's frame time: wait until no
+            // audio thread is between its look at the client and that call.
+            while (audioThreadsInside.load() > 0)
+                std::this_thread::yield();
+
+            jack_deactivate (c);
+            processClient = nullptr;
+            jack_client_close (c);
         }
 
         if (delivery.joinable())
@@ -121,7 +221,9 @@ struct JackMidiDeviceBackend::Core
 
     void process (jack_nframes_t frames)
     {
+        auto* const client = processClient;
         const auto periodStartFrames = jack_last_frame_time (client);
+        period.store (frames, std::memory_order_relaxed);
         const auto nowMicros = jack_get_time();
         const double nowSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
         bool any = false;
@@ -148,7 +250,7 @@ struct JackMidiDeviceBackend::Core
 
                 // The event's JACK frame time, as seconds on the system's MIDI clock.
                 const auto eventMicros = jack_frames_to_time (client, periodStartFrames + event.time);
-                EventHeader header { nowSeconds + ((double) eventMicros - (double) nowMicros) * 1.0e-6,
+                EventHeader header { nowSeconds + ((double) eventMicros - (double) nowMicros) * 1.0e-6, 0,
                                      (juce::uint32) event.size, (juce::uint8) port };
 
                 jack_ringbuffer_write (incoming, reinterpret_cast<const char*> (&header), sizeof (header));
@@ -161,24 +263,60 @@ struct JackMidiDeviceBackend::Core
             sem_post (&wake);
 
         for (int port = 0; port < numPorts; ++port)
+            writeOutput (port, periodStartFrames, frames);
+    }
+
+    /** Fills an output port's buffer for this period from its two queues, merged by
+        order number: the audio thread's messages at their frame (each is due one
+        period after the block that sent it, so every one keeps its place in time),
+        the other threads' as early as the order allows. A message that is not due yet
+        holds back everything queued after it; what does not fit the port's buffer
+        waits for the next period. */
+    void writeOutput (int port, jack_nframes_t periodStart, jack_nframes_t frames)
+    {
+        auto* buffer = jack_port_get_buffer (outPorts[(size_t) port], frames);
+        if (buffer == nullptr || frames == 0)
+            return;
+
+        jack_midi_clear_buffer (buffer);
+        auto* ring = outgoing[(size_t) port];
+        auto& cells = audioQueues[(size_t) port];
+        jack_nframes_t lastFrame = 0;
+
+        for (;;)
         {
-            auto* buffer = jack_port_get_buffer (outPorts[(size_t) port], frames);
-            if (buffer == nullptr)
-                continue;
-
-            jack_midi_clear_buffer (buffer);
-            auto* ring = outgoing[(size_t) port];
-
+            const auto* cell = cells.front();
             EventHeader header;
-            while (jack_ringbuffer_peek (ring, reinterpret_cast<char*> (&header), sizeof (header)) == sizeof (header)
-                   && jack_ringbuffer_read_space (ring) >= sizeof (header) + header.size)
+            const bool haveOther = jack_ringbuffer_peek (ring, reinterpret_cast<char*> (&header), sizeof (header)) == sizeof (header)
+                                   && jack_ringbuffer_read_space (ring) >= sizeof (header) + header.size;
+
+            if (cell != nullptr && (! haveOther || cell->order < header.order))
             {
-                auto* data = jack_midi_event_reserve (buffer, frames > 0 ? frames - 1 : 0, header.size);
+                const auto due = (juce::int32) (cell->frame - periodStart);   // wraps with the frame counter
+                if (due >= (juce::int32) frames)
+                    return;
+
+                const auto frame = (jack_nframes_t) juce::jlimit ((juce::int32) lastFrame, (juce::int32) frames - 1, due);
+                auto* data = jack_midi_event_reserve (buffer, frame, cell->size);
                 if (data == nullptr)
-                    break;   // the port buffer is full: the rest waits for the next period
+                    return;
+
+                std::memcpy (data, cell->bytes, cell->size);
+                lastFrame = frame;
+                cells.pop();
+            }
+            else if (haveOther)
+            {
+                auto* data = jack_midi_event_reserve (buffer, lastFrame, header.size);
+                if (data == nullptr)
+                    return;
 
                 jack_ringbuffer_read_advance (ring, sizeof (header));
                 jack_ringbuffer_read (ring, reinterpret_cast<char*> (data), header.size);
+            }
+            else
+            {
+                return;
             }
         }
     }
@@ -232,9 +370,35 @@ struct JackMidiDeviceBackend::Core
         if (jack_ringbuffer_write_space (ring) < sizeof (EventHeader) + size)
             return;
 
-        EventHeader header { 0.0, size, (juce::uint8) port };
+        EventHeader header { 0.0, order[(size_t) port].fetch_add (1), size, (juce::uint8) port };
         jack_ringbuffer_write (ring, reinterpret_cast<const char*> (&header), sizeof (header));
         jack_ringbuffer_write (ring, reinterpret_cast<const char*> (message.getRawData()), size);
+    }
+
+    //==============================================================================
+    // The audio thread: the message is due at its sample of the device's block, one
+    // period later (the audio device's and this client's process callbacks run in
+    // the same JACK cycle, in either order or at once, so the cycle after is the first
+    // one whose buffer is surely written after the message was queued).
+    bool sendFromAudioThread (int port, const juce::uint8* data, int size, int sampleInBlock) noexcept
+    {
+        if (size <= 0 || size > audioMessageBytes)
+            return false;
+
+        struct Inside
+        {
+            explicit Inside (std::atomic<int>& c) noexcept : count (c)   { count.fetch_add (1); }
+            ~Inside()                                                   { count.fetch_sub (1); }
+            std::atomic<int>& count;
+        } inside (audioThreadsInside);
+
+        auto* c = client.load();
+        if (c == nullptr)
+            return false;
+
+        const auto frame = jack_last_frame_time (c) + period.load (std::memory_order_relaxed)
+                         + (jack_nframes_t) juce::jmax (0, sampleInBlock);
+        return audioQueues[(size_t) port].push (order[(size_t) port].fetch_add (1), frame, data, size);
     }
 
     std::mutex ownerLock;                 // the delivery thread and the backend going away
@@ -243,6 +407,11 @@ struct JackMidiDeviceBackend::Core
     std::array<jack_port_t*, numPorts> inPorts {}, outPorts {};
     std::array<std::atomic<bool>, numPorts> inputOpen {};
     std::array<std::mutex, numPorts> sendLocks;
+    std::array<std::atomic<juce::uint64>, numPorts> order {};   // one count per output port, both queues
+    std::array<AudioCellQueue, numPorts> audioQueues;
+    std::atomic<int> audioThreadsInside { 0 };
+    std::atomic<jack_nframes_t> period { 0 };
+    jack_client_t* processClient = nullptr;   // JACK's thread; set while the client is active
     jack_ringbuffer_t* incoming = nullptr;
     std::array<jack_ringbuffer_t*, numPorts> outgoing {};
     sem_t wake;
@@ -261,6 +430,12 @@ public:
 
     juce::String getName() const override                      { return outputName (port); }
     void sendMessageNow (const juce::MidiMessage& m) override   { core->send (port, m); }
+    bool takesMessagesFromAudioThread() const noexcept override { return true; }
+
+    bool sendFromAudioThread (const juce::uint8* data, int numBytes, int sampleInDeviceBlock) noexcept override
+    {
+        return core->sendFromAudioThread (port, data, numBytes, sampleInDeviceBlock);
+    }
 
 private:
     std::shared_ptr<JackMidiDeviceBackend::Core> core;

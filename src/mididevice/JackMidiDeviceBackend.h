@@ -26,6 +26,15 @@
     - Outputs may send from any thread except JACK's: senders queue under a lock of the
       output's own, which JACK's thread never takes; a message waits at most one JACK
       period. An output stays valid after the backend is closed (it then sends nothing).
+    - Outputs also take messages on the audio thread (sendFromAudioThread): into a
+      bounded lock-free queue of fixed cells per port, each with the JACK frame it is
+      due at: the cycle's start frame plus its sample in the device's block plus one
+      period. The audio device's client and this one run in the same cycle, in no
+      fixed order, so the message goes into the next cycle's buffer, at its frame: every
+      message keeps its place in time, one period late. JACK's thread merges the two
+      queues of a port by one order number per port, so a message never overtakes one
+      queued before it on that port. Closing waits until no audio thread is inside such
+      a send (they look at the client for the cycle's frame), a few microseconds.
 */
 class JackMidiDeviceBackend : public MidiDeviceBackend
 {

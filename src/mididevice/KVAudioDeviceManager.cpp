@@ -30,6 +30,20 @@ public:
             sendMessageNow (metadata.getMessage());
     }
 
+    bool takesMessagesFromAudioThread() const noexcept override   { return output->takesMessagesFromAudioThread(); }
+
+    bool sendFromAudioThread (const juce::uint8* data, int numBytes, int sampleInDeviceBlock) noexcept override
+    {
+        // The monitor gets a message object, which holds up to 8 bytes without
+        // allocating: a longer one is left to the caller's other way.
+        if (numBytes > 8 || ! output->sendFromAudioThread (data, numBytes, sampleInDeviceBlock))
+            return false;
+
+        if (auto* monitor = outgoingMonitor.load())
+            monitor (name, juce::MidiMessage (data, numBytes));
+        return true;
+    }
+
 private:
     std::unique_ptr<KVMidiOutput> output;
     const juce::String name;

@@ -35,6 +35,22 @@ public:
 
     /** Sends every message of the buffer at once, in order. */
     virtual void sendBlockOfMessagesNow (const juce::MidiBuffer& buffer);
+
+    /** True for an output that takes messages on the audio thread itself (see
+        sendFromAudioThread): a JACK MIDI port, whose messages leave in the port's buffer
+        at their frame. Others are sent from a thread of their own. */
+    virtual bool takesMessagesFromAudioThread() const noexcept   { return false; }
+
+    /** Audio thread (of outputs that take messages there): queues the bytes to leave at
+        this sample of the device's current block (its start is 0), in the order of
+        every message queued or sent on this output. Allocates nothing, takes no lock
+        and never waits. False when the message was not taken (no room, too long, the
+        port is gone): the caller sends it another way or drops it. */
+    virtual bool sendFromAudioThread (const juce::uint8* data, int numBytes, int sampleInDeviceBlock) noexcept
+    {
+        juce::ignoreUnused (data, numBytes, sampleInDeviceBlock);
+        return false;
+    }
 };
 
 //==============================================================================

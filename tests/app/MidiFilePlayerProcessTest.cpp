@@ -2,8 +2,7 @@
 // player holds a one-bar MIDI file and plays it into a MIDI Out block on the
 // application's JACK MIDI output, started over OSC as a performer's controller would;
 // jackd2's jack_midi_dump, connected to that output, must receive the four notes in
-// order, a quarter note apart at the song's 120 BPM (as closely as the wall clock the
-// player follows and the MIDI Out block's sending thread allow).
+// order, a quarter note apart at the song's 120 BPM, within one block of the server.
 // A performer also drops a .mid file on the block's editor from another program (the X
 // drag-and-drop protocol, as a file manager drops), chooses its slot and presses play.
 
@@ -150,15 +149,11 @@ TEST_F (MidiFilePlayerProcess, OneBarPlaysIntoJackMidiInOrderAtTheSongsTempo)
     EXPECT_EQ (notes[3].bytes, "904164");
 
     // A quarter note at 120 BPM is 24000 frames at 48 kHz. The player puts each note at
-    // the start of the block its step reaches (the unit tests hold it to the block), but
-    // its steps follow the wall clock, which the dummy server's cycles do not keep to on
-    // a busy machine, and the MIDI Out block hands its messages to JACK from a sending
-    // thread: each gap is allowed 125 ms either way, and the bar as a whole must keep
-    // the song's tempo (not 100 or 150 BPM).
+    // its own sample of the audio block that reaches it, and the MIDI Out block hands it
+    // to the JACK MIDI port with that frame, so each gap keeps the song's spacing within
+    // one block of the server's 256 frames.
     for (size_t i = 1; i < notes.size(); ++i)
-        EXPECT_NEAR ((double) (notes[i].frame - notes[i - 1].frame), 24000.0, 6000.0) << output;
-
-    EXPECT_NEAR ((double) (notes[3].frame - notes[0].frame) / 3.0, 24000.0, 1500.0) << output;
+        EXPECT_NEAR ((double) (notes[i].frame - notes[i - 1].frame), 24000.0, 256.0) << output;
 
     quit (*app);
 }

@@ -1,6 +1,7 @@
 // The MIDI Out block: what it sends for the MIDI that reaches it, on activation and on
 // deactivation, its parameters and its state, sending through an injected output.
 #include "MidiOutBlockFixture.h"
+#include "base/AudioThreadMark.h"
 
 #include <gtest/gtest.h>
 
@@ -390,4 +391,62 @@ TEST_F (MidiOut, AnOutputThatVanishesWhileTheAudioThreadSendsStaysHarmless)
     EXPECT_EQ (midi->getNumTimesOpened ("Synth"), 51);
     EXPECT_EQ (midi->getOpenOutputs(), juce::StringArray ({ "Synth" })) << "every replaced output was closed";
     EXPECT_GT (midi->getSentMessages ("Synth").size(), 0u);
+}
+
+namespace
+{
+/** The block's output is a port that takes messages on the audio thread (as a JACK MIDI
+    port does). */
+struct MidiOutToAudioThreadPort : public kvtest::MidiOutBlockFixture
+{
+    MidiOutToAudioThreadPort()
+    {
+        midi->setOutputTakesAudioThreadMessages ("Synth", true);
+        synth = devices.openMidiOutput (0);
+        block->openOutputDevice();
+    }
+
+    /** One audio block with the messages at their samples. */
+    void process (std::initializer_list<std::pair<std::vector<juce::uint8>, int>> messages)
+    {
+        juce::MidiBuffer buffer;
+        for (auto& [bytes, sample] : messages)
+            buffer.addEvent (bytes.data(), (int) bytes.size(), sample);
+        juce::AudioBuffer<float> audio (0, 256);
+        block->processBlock (audio, buffer);
+    }
+};
+} // namespace
+
+TEST_F (MidiOutToAudioThreadPort, TheAudioThreadHandsMessagesOverAtTheirSamplesAndNothingOvertakesWhatWaits)
+{
+    ASSERT_TRUE (synth->takesMessagesFromAudioThread());
+    block->mapAllToChannel = false;
+
+    // At their samples of the device's block, a piece's start included.
+    process ({ { { 0x90, 60, 100 }, 5 }, { { 0x80, 60, 0 }, 100 } });
+    {
+        const AudioThreadMark::PieceStart piece (128);
+        process ({ { { 0x90, 62, 100 }, 3 } });
+    }
+    EXPECT_EQ (midi->getAudioThreadSamples ("Synth"), std::vector<int> ({ 5, 100, 131 }));
+
+    // Another thread's message goes straight to the port too, in order.
+    block->setParameter (MIDIMessageSender::firstControllerParameter + 7, 1.0f);
+    int from = 0;
+    EXPECT_EQ (sentSince (from), juce::StringArray ({ "903c64", "803c00", "903e64", "b0077f" }));
+
+    // A message the port refuses (longer than it takes on the audio thread) waits for the
+    // sender thread; the note after it in the block must not overtake it.
+    const std::vector<juce::uint8> sysex { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0xf7 };
+    process ({ { sysex, 0 }, { { 0x90, 64, 100 }, 7 } });
+    EXPECT_EQ (sentSince (from), juce::StringArray ({ "f07e7f0601010203040506070809" "0a0b0c0df7", "904064" }));
+
+    // Once nothing waits, the next block's messages are handed over on the audio thread again.
+    const auto handedOver = midi->getAudioThreadSamples ("Synth").size();
+    process ({ { { 0x90, 65, 100 }, 200 } });
+    EXPECT_EQ (midi->getAudioThreadSamples ("Synth").size(), handedOver + 1);
+    EXPECT_EQ (midi->getAudioThreadSamples ("Synth").back(), 200);
+    EXPECT_EQ (sentSince (from), juce::StringArray ({ "904164" }));
+    EXPECT_EQ (block->getSendQueue().getNumDropped(), 0);
 }

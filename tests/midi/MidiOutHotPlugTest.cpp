@@ -1,9 +1,10 @@
 // An output unplugged and plugged in again while a rackspace sends to it every block:
 // the rackspace plays on its own audio thread (MIDI In -> MIDI Out on "Synth"), while
 // the message thread takes the device away, closes its output and, when it is listed
-// again, opens a new one and tells the gig, as the device list does on hot-plug. This
-// file is also built with AddressSanitizer (tests/midi/sanitized), where an output used
-// after it was closed ends the run.
+// again, opens a new one and tells the gig, as the device list does on hot-plug; with
+// a port the sender thread sends to and with one that takes messages on the audio
+// thread itself (as JACK MIDI's do). This file is also built with AddressSanitizer
+// (tests/midi/sanitized), where an output used after it was closed ends the run.
 
 #include "midi/MIDIMessageSender.h"
 #include "engine/RackSpaceState.h"
@@ -46,12 +47,15 @@ struct OpenOutputs
 };
 } // namespace
 
-TEST (MidiOutHotPlug, AnOutputVanishesWhileARackspaceSendsEveryBlockAndReturnsIntoUse)
+namespace
+{
+void unplugAndReturnWhileSending (bool portTakesAudioThreadMessages)
 {
     kvtest::EngineTestEnvironment env (48000.0, 64);
 
     auto midi = std::make_shared<kvtest::InjectedMidiBackend>();
     midi->setOutputDevices ({ "Synth" });
+    midi->setOutputTakesAudioThreadMessages ("Synth", portTakesAudioThreadMessages);
     KVAudioDeviceManager devices;
     devices.setMidiBackend (midi);
 
@@ -129,7 +133,21 @@ TEST (MidiOutHotPlug, AnOutputVanishesWhileARackspaceSendsEveryBlockAndReturnsIn
     EXPECT_EQ (midi->getOpenOutputs(), juce::StringArray ({ "Synth" })) << "every output that vanished was closed";
     EXPECT_EQ (block->getName(), "MIDI Out (Synth)") << "the caption keeps its device";
 
+    if (portTakesAudioThreadMessages)
+        EXPECT_FALSE (midi->getAudioThreadSamples ("Synth").empty()) << "the audio thread handed messages to the port";
+
     gig.deleteAllRackspaces (true);
     MIDIMessageSender::setOutputLookup (nullptr);
     outputs.set (nullptr);
+}
+} // namespace
+
+TEST (MidiOutHotPlug, AnOutputVanishesWhileARackspaceSendsEveryBlockAndReturnsIntoUse)
+{
+    unplugAndReturnWhileSending (false);
+}
+
+TEST (MidiOutHotPlug, APortThatTakesMessagesOnTheAudioThreadVanishesAndReturnsAlike)
+{
+    unplugAndReturnWhileSending (true);
 }

@@ -2,6 +2,7 @@
 // JACK client (tools/kvjackmidi) sends into the system's JACK MIDI input and listens to
 // its JACK MIDI output.
 #include "mididevice/KVAudioDeviceManager.h"
+#include "mididevice/JackMidiDeviceBackend.h"
 
 #include "base/ProcessLauncher.h"
 
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -127,4 +130,87 @@ TEST (JackMidiPorts, OfferedOnAJackServerAndCarryMidiBothWays)
     output->sendMessageNow (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1));
 
     devices.removeMidiInputDeviceCallback ({}, &echo);
+}
+
+TEST (JackMidiPorts, TheAudioThreadsMessagesLeaveAtTheirFramesInOrderWithOtherThreads)
+{
+    kvtest::JackServer jack (48000, 256);
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // The output's messages come back in through the ports' own first input, stamped
+    // with their JACK frame's time.
+    struct Heard : KVMidiInputCallback
+    {
+        void handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage& m) override
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            messages.push_back (m);
+        }
+
+        std::vector<juce::MidiMessage> take()
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            return std::exchange (messages, {});
+        }
+
+        std::mutex lock;
+        std::vector<juce::MidiMessage> messages;
+    } heard;
+
+    JackMidiDeviceBackend ports;
+    ports.setInputSink (&heard);
+    ASSERT_TRUE (ports.open());
+    ASSERT_TRUE (ports.setInputOpen ("JACK MIDI In 1", true));
+    const auto connected = ProcessLauncher::run ({ "jack_connect", "KorvaneMIDI:out_1", "KorvaneMIDI:in_1" }, 10000);
+    ASSERT_EQ (connected.exitCode, 0) << connected.output;
+    auto output = ports.openOutput (0);
+    ASSERT_NE (output, nullptr);
+    ASSERT_TRUE (output->takesMessagesFromAudioThread());
+
+    auto waitForMessages = [&heard] (size_t count)
+    {
+        std::vector<juce::MidiMessage> all;
+        for (int i = 0; i < 1000 && all.size() < count; ++i)
+        {
+            auto more = heard.take();
+            all.insert (all.end(), more.begin(), more.end());
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        return all;
+    };
+
+    // Two notes at samples 10 and 200 of one block, another thread's controller between
+    // them: in that order, the controller at the first note's frame (as early as the order
+    // allows), the second note 190 frames after the first. (A JACK cycle that begins
+    // between the calls moves the second note a period later: then the round is tried again.)
+    const juce::uint8 first[] = { 0x90, 60, 100 }, second[] = { 0x90, 62, 100 };
+    bool exact = false;
+    juce::String rounds;
+    for (int round = 0; round < 3 && ! exact; ++round)
+    {
+        ASSERT_TRUE (output->sendFromAudioThread (first, 3, 10));
+        output->sendMessageNow (juce::MidiMessage::controllerEvent (1, 7, 64));
+        ASSERT_TRUE (output->sendFromAudioThread (second, 3, 200));
+
+        const auto got = waitForMessages (3);
+        ASSERT_EQ (got.size(), 3u);
+        EXPECT_TRUE (got[0].isNoteOn() && got[0].getNoteNumber() == 60);
+        EXPECT_TRUE (got[1].isController() && got[1].getControllerNumber() == 7);
+        EXPECT_TRUE (got[2].isNoteOn() && got[2].getNoteNumber() == 62);
+
+        const double apart = (got[2].getTimeStamp() - got[0].getTimeStamp()) * 48000.0;
+        const double controllerAfterFirst = (got[1].getTimeStamp() - got[0].getTimeStamp()) * 48000.0;
+        rounds << "round " << round << ": notes " << apart << " frames apart, the controller " << controllerAfterFirst << " after the first\n";
+        exact = std::abs (apart - 190.0) < 2.0 && std::abs (controllerAfterFirst) < 2.0;
+    }
+    EXPECT_TRUE (exact) << rounds;
+
+    // Longer than a cell takes: refused, for the caller to send another way.
+    const std::vector<juce::uint8> sysex (64, 0x01);
+    EXPECT_FALSE (output->sendFromAudioThread (sysex.data(), (int) sysex.size(), 0));
+
+    // Closed: refused, harmlessly.
+    ports.close();
+    EXPECT_FALSE (output->sendFromAudioThread (first, 3, 0));
+    ports.setInputSink (nullptr);
 }

@@ -39,6 +39,16 @@ public:
     /** Makes opening the named output fail (or succeed again). */
     void setOutputFails (const juce::String& name, bool fails);
 
+    /** Outputs of that name opened from now on take messages on the audio thread, as
+        a JACK MIDI port does (KVMidiOutput::sendFromAudioThread): without a lock, into
+        a log of fixed room (131072 messages), each with its sample in the device's
+        block. getSentMessages has them in order with the ones sent from other threads. */
+    void setOutputTakesAudioThreadMessages (const juce::String& name, bool takes);
+
+    /** The samples in the device's block of the messages handed over on the audio
+        thread to outputs of that name, in order. */
+    std::vector<int> getAudioThreadSamples (const juce::String& name) const;
+
     /** Delivers a message from the named input; false when that input is not open. */
     bool sendFromInput (const juce::String& name, const juce::MidiMessage& message);
 

@@ -485,7 +485,12 @@ void MidiFilePlayerAudioProcessor::advanceClock (MidiFilePlayerSongSlot& song, j
     }
 
     position = pos;
-    playStep (song, midi, numSamples, hostBpm);
+
+    // On the audio clock the block plays what falls within it, each event at its
+    // sample; on a clock of its own (tests) what became due, at the block's start.
+    const double rate = getSampleRate();
+    const double ticksPerSample = clock == nullptr && rate > 0.0 ? ticksPerQuarter * bpm / (60.0 * rate) : 0.0;
+    playStep (song, midi, numSamples, hostBpm, ticksPerSample, end);
 }
 
 void MidiFilePlayerAudioProcessor::stopAtEnd (juce::MidiBuffer& midi)
@@ -496,49 +501,93 @@ void MidiFilePlayerAudioProcessor::stopAtEnd (juce::MidiBuffer& midi)
     report (playParameter, 0.0f);
 }
 
-void MidiFilePlayerAudioProcessor::playStep (MidiFilePlayerSongSlot& song, juce::MidiBuffer& midi, int numSamples, double hostBpm)
+void MidiFilePlayerAudioProcessor::playStep (MidiFilePlayerSongSlot& song, juce::MidiBuffer& midi, int numSamples, double hostBpm,
+                                             double ticksPerSample, double endTick)
 {
     auto& m = song.manager;
-    m.advanceTo ((juce::uint64) juce::jmax (0.0, position.load()), false);
-
+    const double blockStart = juce::jmax (0.0, position.load());
     const int mode = tempoMode.load();
     bool tempoChanged = false;
 
-    for (int k = 0; k < (int) m.tracks.size(); ++k)
+    // The collected events of every track into the block: at their sample (a quantised
+    // step's all at the step's tick) with ticksPerSample, else in their order from the
+    // block's start.
+    auto emitCollected = [&] (double stepTick)
     {
-        auto& track = *m.tracks[(size_t) k];
-        auto& list = *track.outputList;
-
-        for (int j = 0; j < list.getLength(); ++j)
+        for (int k = 0; k < (int) m.tracks.size(); ++k)
         {
-            const auto& message = list.elements[j];
-            const auto* data = message.getRawData();
+            auto& track = *m.tracks[(size_t) k];
+            auto& list = *track.outputList;
 
-            if (message.getRawDataSize() == 0)
-                continue;
+            for (int j = 0; j < list.getLength(); ++j)
+            {
+                const auto& message = list.elements[j];
+                const auto* data = message.getRawData();
 
-            if (data[0] != 0xff)
-            {
-                emitMessage (song, message, track.tracker, k, juce::jmin (j, numSamples - 1), midi);
-            }
-            else if (message.isTempoMetaEvent())
-            {
-                if ((mode == 0 || mode == 1) && message.getTempoSecondsPerQuarterNote() > 0.0)
+                if (message.getRawDataSize() == 0)
+                    continue;
+
+                if (data[0] != 0xff)
                 {
-                    const double bpm = 60.0 / message.getTempoSecondsPerQuarterNote();
-                    tempoChanged = tempoChanged || bpm != songTempo.load();
-                    songTempo = bpm;
+                    int sample = juce::jmin (j, numSamples - 1);
 
-                    if (mode == 1)
-                        setGigTempo (bpm);
+                    if (ticksPerSample > 0.0)
+                    {
+                        const double tick = stepTick >= 0.0 ? stepTick : message.getTimeStamp();
+                        sample = juce::jlimit (0, numSamples - 1, (int) std::floor ((tick - blockStart) / ticksPerSample));
+                    }
+
+                    emitMessage (song, message, track.tracker, k, sample, midi);
+                }
+                else if (message.isTempoMetaEvent())
+                {
+                    if ((mode == 0 || mode == 1) && message.getTempoSecondsPerQuarterNote() > 0.0)
+                    {
+                        const double bpm = 60.0 / message.getTempoSecondsPerQuarterNote();
+                        tempoChanged = tempoChanged || bpm != songTempo.load();
+                        songTempo = bpm;
+
+                        if (mode == 1)
+                            setGigTempo (bpm);
+                    }
+                }
+                else if (message.getRawDataSize() > 1 && data[1] == 0x04 && k < numTrackParameters)
+                {
+                    // The event's index in its track: the message thread reads its text there.
+                    const int index = track.eventIndex - list.getLength() + j;
+                    pendingInstrument[(size_t) k] = juce::jmax (0, index);
                 }
             }
-            else if (message.getRawDataSize() > 1 && data[1] == 0x04 && k < numTrackParameters)
+
+            list.setLength (0);
+        }
+    };
+
+    if (ticksPerSample <= 0.0)
+    {
+        m.advanceTo ((juce::uint64) blockStart, false);
+        emitCollected (-1.0);
+    }
+    else
+    {
+        // The ticks this block spans (not past the song's end: the next lap starts in
+        // the block that reaches it).
+        const double blockEnd = juce::jmin (endTick, blockStart + ticksPerSample * numSamples);
+
+        if (m.quantStep > 0)
+        {
+            // Every quantisation step that falls within the block.
+            for (int steps = 0; steps < 256 && (double) m.nextDueTick < blockEnd; ++steps)
             {
-                // The event's index in its track: the message thread reads its text there.
-                const int index = track.eventIndex - list.getLength() + j;
-                pendingInstrument[(size_t) k] = juce::jmax (0, index);
+                const auto due = m.nextDueTick;
+                m.advanceTo (due, false);
+                emitCollected ((double) due);
             }
+        }
+        else if (blockEnd > 0.0)
+        {
+            m.advanceTo ((juce::uint64) std::ceil (blockEnd) - 1, false, true);
+            emitCollected (-1.0);
         }
     }
 
@@ -556,9 +605,6 @@ void MidiFilePlayerAudioProcessor::playStep (MidiFilePlayerSongSlot& song, juce:
 
     if (tempoChanged)
         leaveForMessageThread (editorTempo | reportManualBpm);
-
-    for (auto& t : m.tracks)
-        t->outputList->setLength (0);
 }
 
 void MidiFilePlayerAudioProcessor::emitMessage (MidiFilePlayerSongSlot& song, const juce::MidiMessage& message,

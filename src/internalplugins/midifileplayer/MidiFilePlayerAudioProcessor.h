@@ -49,11 +49,13 @@ public:
     drive it like any plug-in.
 
     Its position is not the play head's: every block adds the time since the previous
-    block, at the player's tempo, to a tick position, and the current song's file model
-    plays what became due (all of a step's messages at the start of the block). The time
-    is the block's own audio clock (the milliseconds of audio it has processed), so the
-    song keeps in step with the audio it is heard with even when the device runs a little
-    slower or faster than the wall clock.
+    block, at the player's tempo, to a tick position (the tick at the block's start).
+    The time is the block's own audio clock (the samples it has processed), so the song
+    keeps in step with the audio it is heard with even when the device runs a little
+    slower or faster than the wall clock: each block plays the events whose ticks fall
+    within the ticks it spans, each at its own sample (a quantisation step's events all
+    at the step's sample). On a clock of its own (setClock, tests) a block plays what
+    became due by its start, all at the block's start.
 
     Play states: Stopped -> (Play 1) StartRequested -> (next block: rewind, tempo)
     Playing -> (Play 0, another song, the play head's stop with sync) StopRequested ->
@@ -252,7 +254,7 @@ private:
     void rewindSong (MidiFilePlayerSongSlot&);
     void applyTempoMode (MidiFilePlayerSongSlot&);
     void advanceClock (MidiFilePlayerSongSlot&, juce::MidiBuffer&, int numSamples, double hostBpm);
-    void playStep (MidiFilePlayerSongSlot&, juce::MidiBuffer&, int numSamples, double hostBpm);
+    void playStep (MidiFilePlayerSongSlot&, juce::MidiBuffer&, int numSamples, double hostBpm, double ticksPerSample, double endTick);
     void emitMessage (MidiFilePlayerSongSlot&, const juce::MidiMessage&, MultiChannelMidiEventTracker& trackTracker,
                       int track, int samplePosition, juce::MidiBuffer&);
     void stopAtEnd (juce::MidiBuffer&);

@@ -14,6 +14,9 @@
 #include "scripthost/GigScript.h"
 #include "midicontrol/PluginParamListener.h"
 #include "midi/MIDIMessageSender.h"
+#include "mididevice/JackMidiDeviceBackend.h"
+#include "base/ProcessLauncher.h"
+#include "JackServer.h"
 #include "internalplugins/MIDIMonitorProcessorEditor.h"
 #include "internalplugins/MidiFilterProcessor.h"
 #include "ui/MIDIMonitorPanel.h"
@@ -336,6 +339,103 @@ TEST (AudioThread, AMidiFilePlayerPlayingIntoASynthAllocatesAndLocksNothing)
     expectNoLockOrWaitOfOurs();
     EXPECT_GT (loudest, 0.01f) << "the player's notes reached the synth";
     EXPECT_EQ (p->getPlayState(), MidiFilePlayerAudioProcessor::PlayState::Playing);
+}
+
+TEST (AudioThreadOnJack, AMidiFilePlayerIntoAJackMidiPortHandsItsNotesOverWithoutAllocatingOrLocking)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::JackServer jack (48000, 256);
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // The JACK MIDI port's messages come back in through the ports' own first input.
+    struct Heard : KVMidiInputCallback
+    {
+        void handleIncomingMidiMessage (const juce::String&, const juce::MidiMessage&) override   { ++messages; }
+        std::atomic<int> messages { 0 };
+    };
+
+    // The ports and what they deliver to stay until the process ends: closing a JACK
+    // client cancels its thread, which cannot unwind through this binary's counting
+    // wrapper of syscall (it goes with the process instead).
+    auto& heard = *new Heard();
+    auto& ports = *new JackMidiDeviceBackend();
+    ports.setInputSink (&heard);
+    ASSERT_TRUE (ports.open());
+    ASSERT_TRUE (ports.setInputOpen ("JACK MIDI In 1", true));
+    const auto connected = ProcessLauncher::run ({ "jack_connect", "KorvaneMIDI:out_1", "KorvaneMIDI:in_1" }, 10000);
+    ASSERT_EQ (connected.exitCode, 0) << connected.output;
+    std::shared_ptr<KVMidiOutput> port = ports.openOutput (0);
+    ASSERT_NE (port, nullptr);
+    ASSERT_TRUE (port->takesMessagesFromAudioThread());
+    MIDIMessageSender::setOutputLookup ([port] (const juce::String& name)
+                                        { return name == "JACK MIDI Out 1" ? port : std::shared_ptr<KVMidiOutput>(); });
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    RackSpace rack (env.context(), "Player");
+    const auto player = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("MIDI File Player"));
+    auto outDescription = kvtest::internalDescription ("MIDI Out");
+    outDescription.name = "MIDI Out (JACK MIDI Out 1)";
+    outDescription.descriptiveName = "JACK MIDI Out 1";
+    const auto out = (juce::uint32) rack.addPlugin (outDescription);
+    ASSERT_GT (player, 0u);
+    ASSERT_GT (out, 0u);
+    ASSERT_TRUE (rack.addConnection (player, RackSpace::midiChannelIndex, out, RackSpace::midiChannelIndex));
+    auto* p = dynamic_cast<MidiFilePlayerAudioProcessor*> (rack.getProcessorForNode (player));
+    auto* sender = dynamic_cast<MIDIMessageSender*> (rack.getProcessorForNode (out));
+    ASSERT_NE (p, nullptr);
+    ASSERT_NE (sender, nullptr);
+    ASSERT_TRUE (sender->canSend());
+
+    // Two notes per quarter, looped: about 23 blocks between notes.
+    juce::MidiMessageSequence track;
+    for (int i = 0; i < 8; ++i)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), 240.0 * i);
+        track.addEvent (juce::MidiMessage::noteOff (1, 60 + i), 240.0 * i + 120);
+    }
+    track.updateMatchedPairs();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (track);
+    juce::MemoryOutputStream bytes;
+    file.writeTo (bytes, 1);
+    const auto smf = bytes.getMemoryBlock();
+    ASSERT_EQ (p->loadMidiFileIntoSlot ({}, &smf, 0), 0);
+    p->setParameter (MidiFilePlayerAudioProcessor::loopParameter, 1.0f);
+    p->setParameter (MidiFilePlayerAudioProcessor::playParameter, 1.0f);
+    rack.activate (true);
+
+    for (int i = 0; i < 20; ++i)
+        env.process (256);
+
+    allowJuceProcessingLocks (env.gig.get(), { &rack });
+    countInsideTheCallback (env);
+
+    // Blocks at about the device's pace, so that the port drains as it goes.
+    for (int block = 0; block < 600; ++block)
+    {
+        ASSERT_TRUE (env.process (256));
+        if (block % 8 == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+
+    env.device().callbackObserver = nullptr;
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    expectNoLockOrWaitOfOurs();
+
+    const int handedOver = sender->getSendQueue().getNumHandedToOutput();
+    EXPECT_GE (handedOver, 2 * 10) << "the notes went to the port on the audio thread";
+    EXPECT_EQ (sender->getSendQueue().getNumDropped(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (heard.messages.load() < handedOver && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_EQ (heard.messages.load(), handedOver) << "every message came back through JACK";
+
+    rack.activate (false);
+    MIDIMessageSender::setOutputLookup (nullptr);
 }
 
 TEST (AudioThread, BeatsOfARunningTransportNeitherAllocateNorSignalAnEventOnTheAudioThread)

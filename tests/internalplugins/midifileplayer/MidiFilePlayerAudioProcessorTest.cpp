@@ -76,6 +76,50 @@ TEST (MidiFilePlayer, ItsClockIsTheAudioItHasProcessed)
     EXPECT_NEAR (b.player.getPosition(), 480.0, 0.001);
 }
 
+TEST (MidiFilePlayer, OnItsAudioClockEachNoteSoundsAtItsOwnSample)
+{
+    // 48 kHz and 480 ticks per quarter: 6000 / BPM samples per tick (50 at 120 BPM). Each
+    // note-on's sample counted from the first block's start, over many blocks.
+    struct Case { const char* name; double bpm; int blockSize; float quantisation; std::vector<double> ticks; std::vector<int> samples; };
+    const Case cases[] =
+    {
+        { "120 BPM, 256-sample blocks", 120.0, 256, 0.0f, { 0, 7, 480, 961, 1440 }, { 0, 350, 24000, 48050, 72000 } },
+        { "100 BPM, 64-sample blocks", 100.0, 64, 0.0f, { 0, 7, 480, 961, 1440 }, { 0, 420, 28800, 57660, 86400 } },
+        { "a quantisation grid of 60 ticks: each note at its step", 120.0, 256, 0.4f, { 7, 130, 490, 961 }, { 0, 6000, 24000, 48000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        kvtest::PlayerBench b;
+        b.player.setClock (nullptr);
+        b.player.setPlayConfigDetails (0, 1, 48000.0, c.blockSize);
+        std::vector<kvtest::SmfEvent> track { { 0, kvtest::tempo (c.bpm) } };
+        for (size_t i = 0; i < c.ticks.size(); ++i)
+        {
+            track.push_back ({ c.ticks[i], kvtest::on (1, 60 + (int) i) });
+            track.push_back ({ c.ticks[i] + 5, kvtest::off (1, 60 + (int) i) });
+        }
+        ASSERT_EQ (b.load ({ track }), 0) << c.name;
+        b.player.setParameter (P::quantizationParameter, c.quantisation);
+        b.player.setParameter (P::playParameter, 1.0f);
+
+        juce::AudioBuffer<float> audio (1, c.blockSize);
+        juce::MidiBuffer midi;
+        std::vector<int> heard;
+        for (int block = 0; block < 4000 && heard.size() < c.ticks.size(); ++block)
+        {
+            b.player.processBlock (audio, midi);
+            for (const auto m : midi)
+                if (m.getMessage().isNoteOn())
+                    heard.push_back (block * c.blockSize + m.samplePosition);
+        }
+
+        ASSERT_EQ (heard.size(), c.samples.size()) << c.name;
+        for (size_t i = 0; i < heard.size(); ++i)
+            EXPECT_NEAR (heard[i], c.samples[i], 1) << c.name << ", note " << i;
+    }
+}
+
 TEST (MidiFilePlayer, StartAndStopFollowThePlayHeadWithSync)
 {
     kvtest::PlayerBench b;
