@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -208,6 +209,32 @@ TEST (JackMidiPorts, TheAudioThreadsMessagesLeaveAtTheirFramesInOrderWithOtherTh
     // Longer than a cell takes: refused, for the caller to send another way.
     const std::vector<juce::uint8> sysex (64, 0x01);
     EXPECT_FALSE (output->sendFromAudioThread (sysex.data(), (int) sysex.size(), 0));
+
+    // Closed and opened again while a thread sends as the audio thread does: nothing
+    // breaks, and the output sends again once the ports are back.
+    std::atomic<bool> stop { false };
+    std::atomic<int> taken { 0 };
+    std::thread audio ([&]
+    {
+        while (! stop.load())
+        {
+            if (output->sendFromAudioThread (first, 3, 0))
+                ++taken;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+    for (int i = 0; i < 4; ++i)
+    {
+        ports.close();
+        EXPECT_FALSE (ports.isOpen());
+        ASSERT_TRUE (ports.open());
+    }
+    const int before = taken.load();
+    for (int i = 0; i < 400 && taken.load() == before; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    stop = true;
+    audio.join();
+    EXPECT_GT (taken.load(), before) << "the reopened ports take the audio thread's messages";
 
     // Closed: refused, harmlessly.
     ports.close();
