@@ -1,9 +1,11 @@
 #include "EngineTestEnvironment.h"
 #include "MessagePump.h"
+#include "base/AudioThreadMark.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -18,6 +20,7 @@ namespace
         {
             largestBlock = juce::jmax (largestBlock, numSamples);
             totalSamples += numSamples;
+            pieces.push_back ({ AudioThreadMark::getPieceStart(), numSamples });
 
             for (int c = 0; c < numOutputs; ++c)
                 juce::FloatVectorOperations::fill (outputs[c], value, numSamples);
@@ -35,7 +38,21 @@ namespace
         juce::Array<float>* runJournal;
         int largestBlock = 0, starts = 0, stops = 0;
         juce::int64 totalSamples = 0, lastBlockStart = -1;
+        std::vector<std::pair<int, int>> pieces;   // where each run starts in the device's block, and its length
     };
+
+    /** True when each run starts where the runs before it in the device's block ended. */
+    bool piecesFollowOnFromZero (const std::vector<std::pair<int, int>>& pieces)
+    {
+        int next = 0;
+        for (auto& [start, length] : pieces)
+        {
+            if (start != next)
+                return false;
+            next += length;
+        }
+        return true;
+    }
 
     // An output tap that sums what it is handed.
     struct SummingTap : public juce::AudioIODeviceCallback
@@ -125,6 +142,12 @@ TEST (AudioCallbackHub, NoCallbackIsHandedMoreThanItsBlockWhenTheDeviceBlockGrow
         ASSERT_FLOAT_EQ (out.getSample (1, i), 7.0f) << i;
 
     EXPECT_DOUBLE_EQ (tapSum, 7.0 * 1000 * 2);
+
+    // Each piece knows where it starts in the device's block (a MIDI output that places
+    // messages at their frame adds it), the limited callback's pieces of pieces too.
+    EXPECT_GT (limited.pieces.size(), open.pieces.size());
+    EXPECT_TRUE (piecesFollowOnFromZero (limited.pieces));
+    EXPECT_TRUE (piecesFollowOnFromZero (open.pieces));
 
     env.hub->setOutputTap (nullptr);
     EXPECT_EQ (env.hub->getOutputTap(), nullptr);
