@@ -19,14 +19,16 @@
       thread being woken. Only while messages of this queue still wait for the sender
       (queued by other threads, or ones the output refused) does the audio thread queue
       behind them instead, so that nothing overtakes what was queued before it.
-    - For other outputs the audio thread queues into a ring of fixed slots allocated once, as the only
-      writer of that ring (no lock, no allocation; a message longer than a slot, or one
-      that finds the ring full, is dropped and counted), and wakes the sender by
-      posting a semaphore. The sender asks for a real-time priority below the audio
+    - For other outputs the audio thread queues into a ring of fixed slots allocated
+      once, as the only writer of that ring (no lock, no allocation; a message longer
+      than a slot, or one that finds the ring full, is dropped and counted), and wakes
+      the sender by posting a semaphore. The sender asks for a real-time priority below the audio
       thread's, so it runs as soon as it is woken; refused, it carries on at ordinary
       priority and logs one line.
     - Other threads (the message thread, the thread that switches rackspaces) queue
-      under a lock of this queue that the audio thread never takes.
+      under a lock of this queue that the audio thread never takes; to an output that
+      takes messages on the audio thread they send at once, under that lock, when
+      nothing older waits.
     - The output is held by a shared pointer: the sender keeps the output it is sending
       on alive until the send returns, so an output replaced or closed (hot-plug) while a
       send is under way stays valid until it ends; the audio thread sees the output
