@@ -191,6 +191,15 @@ int benchEditor (const juce::File& folder)
     editor->setSize (1920, 1000);
     auto& band = editor->waveform;
 
+    // The window shows the editor when it opens, before a track is chosen.
+    {
+        juce::Image opened (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (opened);
+        const auto start = Clock::now();
+        editor->paintEntireComponent (g, true);
+        std::printf ("the editor's first paint at 1920 x 1000 px, no track yet: %.1f ms\n", micros (start, Clock::now()) / 1000.0);
+    }
+
     // The first full overview: from selecting the track until both thumbnails are read.
     const auto selected = Clock::now();
     player.getTrackList().selectTrack (0, false);
