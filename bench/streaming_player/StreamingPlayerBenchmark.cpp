@@ -10,20 +10,24 @@
 //
 // Then the editor, on the message thread: the time of one repaint of the waveform band
 // (overview, waveform, ruler, markers and cursor) of a 5-minute track at 1920 pixels
-// (goal: under 8 ms), and the time the editor takes to have the track's whole overview
-// (both thumbnails fully read) and the cache worker to build the audio cache of a
-// 5-minute FLAC track for its first marker.
+// (goal: under 8 ms) - the first one once the track is read, then the same view again,
+// a new span each time (panning), and a view finer than the thumbnail - elapsed and as
+// the message thread's CPU time; the time the editor takes to open and to have the
+// track's whole overview (both thumbnails fully read), and the cache worker to build
+// the audio cache of a 5-minute FLAC track for its first marker.
 //
 // Options: --seconds <n> of playing per measurement (default 5).
 
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
 #include "internalplugins/streamingplayer/editor/StreamingAudioFilePlayerProcessorEditor.h"
 
+
 #include "../support/AudioThreadBench.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -66,6 +70,14 @@ bool writeFlac (const juce::File& file, int seconds, float frequency)
     }
 
     return true;
+}
+
+/** The calling thread's CPU time so far. */
+double threadCpuMicros()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec / 1000.0;
 }
 
 double micros (Clock::time_point a, Clock::time_point b)
@@ -168,7 +180,9 @@ int benchEditor (const juce::File& folder)
     player.getTrackList().addTrack (wav.getFullPathName());
     player.getTrackList().addTrack (flac.getFullPathName());
 
+    const auto opening = Clock::now();
     std::unique_ptr<juce::AudioProcessorEditor> created (player.createEditorIfNeeded());
+    std::printf ("editor opening (its glyphs prepared): %.1f ms\n", micros (opening, Clock::now()) / 1000.0);
     auto* editor = dynamic_cast<StreamingAudioFilePlayerProcessorEditor*> (created.get());
 
     if (editor == nullptr)
@@ -176,6 +190,15 @@ int benchEditor (const juce::File& folder)
 
     editor->setSize (1920, 1000);
     auto& band = editor->waveform;
+
+    // The window shows the editor when it opens, before a track is chosen.
+    {
+        juce::Image opened (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (opened);
+        const auto start = Clock::now();
+        editor->paintEntireComponent (g, true);
+        std::printf ("the editor's first paint at 1920 x 1000 px, no track yet: %.1f ms\n", micros (start, Clock::now()) / 1000.0);
+    }
 
     // The first full overview: from selecting the track until both thumbnails are read.
     const auto selected = Clock::now();
@@ -194,31 +217,87 @@ int benchEditor (const juce::File& folder)
     editor->viewRange.setRange (150.0f, 150.0f, 300.0f);    // the whole track in view
     band.overlay.refresh();
 
-    juce::Image image (juce::Image::ARGB, band.getWidth(), band.getHeight(), true);
+    // The band's repaints as its window makes them: into the window's image, which the
+    // window keeps from one repaint to the next; what the components make for
+    // themselves (their pictures included) is inside the measured time. Each is
+    // measured as elapsed time and as the message thread's own CPU time (the machine
+    // may be busy with other work meanwhile).
+    juce::Image window (juce::Image::ARGB, band.getWidth(), band.getHeight(), true);
+    std::vector<double> cpu;
+    const auto paintTimed = [&] (juce::Component& c, std::vector<double>& times)
+    {
+        juce::Graphics g (window);
+        const auto cpu0 = threadCpuMicros();
+        const auto start = Clock::now();
+        c.paintEntireComponent (g, true);
+        times.push_back (micros (start, Clock::now()));
+        cpu.push_back (threadCpuMicros() - cpu0);
+        return times.back();
+    };
+    const auto print = [&] (const char* what, const std::vector<double>& times)
+    {
+        std::printf ("  %s: p50 %.2f ms  max %.2f ms  (CPU p50 %.2f ms  max %.2f ms)\n", what, percentile (times, 0.5) / 1000.0,
+                     maxOf (times) / 1000.0, percentile (cpu, 0.5) / 1000.0, maxOf (cpu) / 1000.0);
+        cpu.clear();
+    };
+
     std::vector<double> times;
+    const double first = paintTimed (band, times);
+    std::printf ("waveform band repaint, 5-minute track at %d x %d px (goal under 8 ms): first %.2f ms (CPU %.2f ms)\n",
+                 band.getWidth(), band.getHeight(), first / 1000.0, cpu.back() / 1000.0);
+    times.clear();
+    cpu.clear();
 
     for (int i = 0; i < 60; ++i)
     {
-        juce::Graphics g (image);
-        const auto start = Clock::now();
-        band.paintEntireComponent (g, true);
-        times.push_back (micros (start, Clock::now()));
+        band.overlay.refresh();
+        paintTimed (band, times);
     }
 
-    std::printf ("waveform band repaint, 5-minute track at %d x %d px (goal under 8 ms): p50 %.2f ms  max %.2f ms\n",
-                 band.getWidth(), band.getHeight(), percentile (times, 0.5) / 1000.0, maxOf (times) / 1000.0);
+    print ("the same view again (the cursor's repaints)", times);
 
+    // Panning: each repaint shows a new span, as while the waveform is dragged or the
+    // view follows the play position.
     times.clear();
 
     for (int i = 0; i < 60; ++i)
     {
-        juce::Graphics g (image);
-        const auto start = Clock::now();
-        band.wavForm.paintEntireComponent (g, true);
-        times.push_back (micros (start, Clock::now()));
+        editor->viewRange.setRange (60.0f + (float) i, 30.0f, 300.0f);
+        paintTimed (band, times);
     }
 
-    std::printf ("  of which the waveform alone: p50 %.2f ms  max %.2f ms\n", percentile (times, 0.5) / 1000.0, maxOf (times) / 1000.0);
+    print ("a new span each time (panning a 60 s view)", times);
+
+    // Zoomed in past the thumbnail's resolution: the first repaint shows the thumbnail's
+    // levels, the exact ones follow from the reader's thread.
+    editor->viewRange.setRange (100.0f, 0.2f, 300.0f);
+    times.clear();
+    const double zoomedFirst = paintTimed (band, times);
+    const auto asked = Clock::now();
+    const bool exact = runUntil ([&] { return band.wavForm.getPicture().isValid() && band.wavForm.isShowingExactLevels(); }, 10.0);
+    const double exactWait = micros (asked, Clock::now());
+    std::printf ("  zoomed in to 0.4 s: first %.2f ms (CPU %.2f ms), exact levels after %.1f ms%s\n", zoomedFirst / 1000.0,
+                 cpu.back() / 1000.0, exactWait / 1000.0, exact ? "" : " (timed out)");
+    times.clear();
+    cpu.clear();
+
+    for (int i = 0; i < 20; ++i)
+    {
+        band.overlay.refresh();
+        paintTimed (band, times);
+    }
+
+    print ("zoomed in, the same view again", times);
+    times.clear();
+
+    for (int i = 0; i < 60; ++i)
+    {
+        editor->viewRange.setRange (60.0f + (float) i, 30.0f, 300.0f);
+        paintTimed (band.wavForm, times);
+    }
+
+    print ("of which the waveform alone, panning", times);
+    editor->viewRange.setRange (150.0f, 150.0f, 300.0f);
 
     // The cache worker: the first marker on a FLAC track builds its WAV cache off the
     // message thread; the message loop keeps running meanwhile.

@@ -1,6 +1,7 @@
 #include "internalplugins/streamingplayer/editor/StreamingAudioFilePlayerProcessorEditor.h"
 
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
+#include "internalplugins/streamingplayer/editor/StreamingLabelLookAndFeel.h"
 
 StreamingAudioFilePlayerProcessorEditor::StreamingAudioFilePlayerProcessorEditor (StreamingAudioFilePlayerProcessor& p)
     : juce::AudioProcessorEditor (p),
@@ -28,6 +29,7 @@ StreamingAudioFilePlayerProcessorEditor::StreamingAudioFilePlayerProcessorEditor
     if (p.getTrackList().getCurrentTrack() != nullptr)
         p.getTrackList().changeBroadcaster.sendChangeMessage();
 
+    StreamingLabelLookAndFeel::prepareGlyphs();
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setSize (minimumWidth, minimumHeight);

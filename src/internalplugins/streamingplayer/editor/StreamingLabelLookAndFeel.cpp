@@ -13,6 +13,28 @@ juce::Font StreamingLabelLookAndFeel::font (float height, bool bold)
     return f;
 }
 
+void StreamingLabelLookAndFeel::prepareGlyphs()
+{
+    static const char* const digits = "0123456789:.-+ dB";
+    static const char* const letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_()";
+    const struct { float height; bool bold; bool withLetters; } uses[] = {
+        { 15.0f, false, true },     // the ruler's times, the marker names
+        { 15.0f, true, true },      // a selected marker's name
+        { 24.0f, false, false },    // the control bar's position and length
+        { 12.0f, false, true },     // the control bar's file name
+    };
+
+    juce::Image scratch (juce::Image::ARGB, 1200, 32, true);
+    juce::Graphics g (scratch);
+    g.setColour (juce::Colours::white);
+
+    for (const auto& use : uses)
+    {
+        g.setFont (font (use.height, use.bold));
+        g.drawSingleLineText (use.withLetters ? juce::String (digits) + letters : juce::String (digits), 0, 26);
+    }
+}
+
 void StreamingLabelLookAndFeel::drawBoxedText (juce::Graphics& g, juce::Label& label, float height, bool greyWhenFixed)
 {
     const bool editable = label.isEditableOnSingleClick() || label.isEditableOnDoubleClick();

@@ -34,6 +34,12 @@ public:
     /** The editor's font at a height (the system's UI typeface, slightly tightened). */
     static juce::Font font (float height, bool bold = false);
 
+    /** Renders the characters the waveform band shows (its ruler's times, marker names,
+        the control bar's times and file name) once at the band's heights, so that JUCE's
+        glyph cache holds them before the band first shows a track: the editor calls it
+        when it opens, and the band's first repaint of a track does not render them. */
+    static void prepareGlyphs();
+
 private:
     void drawBoxedText (juce::Graphics& g, juce::Label& label, float height, bool greyWhenFixed);
 

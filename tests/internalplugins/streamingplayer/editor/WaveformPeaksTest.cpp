@@ -1,0 +1,166 @@
+// The levels a waveform is drawn from: read from the file column by column, drawn as one
+// run of pixels per column inside each channel's band, and the big waveform's picture
+// made from them (the exact levels of a view finer than the thumbnail, a new track's
+// own levels even when it is as long as the last one).
+
+#include "../StreamingPlayerFixture.h"
+#include "internalplugins/streamingplayer/editor/StreamingAudioFilePlayerProcessorEditor.h"
+#include "internalplugins/streamingplayer/editor/WaveformPeaks.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** Channel 0: blocks of 480 samples alternately at +0.5 and -0.25; channel 1: 0.1. */
+    float blocks (int channel, int frame)
+    {
+        return channel == 1 ? 0.1f : ((frame / 480) % 2 == 0 ? 0.5f : -0.25f);
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+    }
+
+    /** The number of coloured pixels of a column of the picture between two rows. */
+    int runLength (const juce::Image& image, int x, int top, int bottom, juce::Colour colour)
+    {
+        int n = 0;
+
+        for (int y = top; y < bottom; ++y)
+            n += image.getPixelAt (x, y) == colour ? 1 : 0;
+
+        return n;
+    }
+}
+
+TEST (WaveformPeaks, EachColumnHoldsItsSpanOfTheFileAndSilenceOutsideIt)
+{
+    kvtest::TempFolder folder;
+    const auto file = folder.get().getChildFile ("blocks.wav");
+    ASSERT_TRUE (kvtest::writeWavFile (file, 48000.0, 2, 48000, blocks));
+    auto reader = readerFor (file);
+    ASSERT_NE (reader, nullptr);
+
+    // One second over 100 columns: each column is one block.
+    WaveformPeaks peaks;
+    ASSERT_TRUE (peaks.fillFromReader (*reader, 0.0, 1.0, 100, {}));
+    ASSERT_EQ (peaks.getNumChannels(), 2);
+    ASSERT_EQ (peaks.getNumColumns(), 100);
+
+    for (int x : { 0, 1, 2, 57, 99 })
+    {
+        const float level = x % 2 == 0 ? 0.5f : -0.25f;
+        EXPECT_FLOAT_EQ (peaks.getLevels (0, x).getStart(), level) << x;
+        EXPECT_FLOAT_EQ (peaks.getLevels (0, x).getEnd(), level) << x;
+        EXPECT_NEAR (peaks.getLevels (1, x).getStart(), 0.1f, 1.0e-6f) << x;
+    }
+
+    // Two blocks a column: both levels.
+    ASSERT_TRUE (peaks.fillFromReader (*reader, 0.0, 1.0, 50, {}));
+    EXPECT_FLOAT_EQ (peaks.getLevels (0, 7).getStart(), -0.25f);
+    EXPECT_FLOAT_EQ (peaks.getLevels (0, 7).getEnd(), 0.5f);
+
+    // A span reaching before the start and past the end: silence there.
+    struct Case { double start, end; int silentColumn, soundingColumn; };
+    for (const auto& c : { Case { -0.1, 0.1, 5, 15 }, Case { 0.9, 1.1, 15, 5 } })
+    {
+        ASSERT_TRUE (peaks.fillFromReader (*reader, c.start, c.end, 20, {}));
+        EXPECT_EQ (peaks.getLevels (0, c.silentColumn), juce::Range<float> (0.0f, 0.0f)) << c.start;
+        EXPECT_GT (peaks.getLevels (0, c.soundingColumn).getLength() + std::abs (peaks.getLevels (0, c.soundingColumn).getEnd()), 0.0f) << c.start;
+    }
+
+    // A reading asked to stop gives up and leaves nothing.
+    EXPECT_FALSE (peaks.fillFromReader (*reader, 0.0, 1.0, 100, [] { return true; }));
+    EXPECT_TRUE (peaks.isEmpty());
+}
+
+TEST (WaveformPeaks, DrawsOneRunPerColumnInsideItsChannelsBand)
+{
+    kvtest::TempFolder folder;
+    const auto file = folder.get().getChildFile ("full and silent.wav");
+    ASSERT_TRUE (kvtest::writeWavFile (file, 48000.0, 2, 4800, [] (int c, int i) { return c == 0 ? (i % 2 == 0 ? 1.0f : -1.0f) : 0.0f; }));
+    auto reader = readerFor (file);
+    ASSERT_NE (reader, nullptr);
+    WaveformPeaks peaks;
+    ASSERT_TRUE (peaks.fillFromReader (*reader, 0.0, 0.1, 10, {}));
+
+    const auto background = juce::Colours::black, ink = juce::Colour (0xff43d996);
+    juce::Image image (juce::Image::RGB, 12, 50, true);
+    image.clear (image.getBounds(), background);
+    peaks.draw (image, { 0, 5, 10, 40 }, ink);
+
+    for (int x = 0; x < 10; ++x)
+    {
+        EXPECT_EQ (runLength (image, x, 5, 25, ink), 20) << x;      // full scale fills the first band
+        EXPECT_EQ (runLength (image, x, 25, 45, ink), 1) << x;      // silence: one row at the second band's middle
+        EXPECT_EQ (image.getPixelAt (x, 35), ink) << x;
+        EXPECT_EQ (runLength (image, x, 0, 5, ink) + runLength (image, x, 45, 50, ink), 0) << x;
+    }
+
+    EXPECT_EQ (runLength (image, 10, 0, 50, ink), 0);    // no column past the peaks'
+
+    // An area reaching past the image is clipped to it.
+    juce::Image small (juce::Image::ARGB, 4, 4, true);
+    peaks.draw (small, { -3, -3, 20, 20 }, ink);
+    EXPECT_EQ (small.getPixelAt (0, 0), ink);
+}
+
+TEST (WaveformPeaks, TheBigWaveformShowsExactLevelsWhenZoomedInAndEachTracksOwn)
+{
+    kvtest::TempFolder folder;
+    const auto sine = folder.get().getChildFile ("sine.wav"), silence = folder.get().getChildFile ("silence.wav");
+    ASSERT_TRUE (kvtest::writeWavFile (sine, 48000.0, 2, 48000 * 12, kvtest::sine (0.5f, 220.0, 48000.0)));
+    ASSERT_TRUE (kvtest::writeWavFile (silence, 48000.0, 2, 48000 * 12, kvtest::constant ({ 0.0f, 0.0f })));
+    kvtest::StreamRig rig;
+    auto& list = rig.player.getTrackList();
+    ASSERT_TRUE (list.addTrack (sine.getFullPathName()));
+    ASSERT_TRUE (list.addTrack (silence.getFullPathName()));
+
+    std::unique_ptr<juce::AudioProcessorEditor> created (rig.player.createEditorIfNeeded());
+    auto* editor = dynamic_cast<StreamingAudioFilePlayerProcessorEditor*> (created.get());
+    ASSERT_NE (editor, nullptr);
+    editor->setSize (1000, 508);
+    auto& wave = editor->waveform.wavForm;
+    const auto loaded = [&] { return wave.getThumbnail().isFullyLoaded() && wave.getThumbnail().getNumChannels() > 0; };
+
+    list.selectTrack (0, false);
+    ASSERT_TRUE (kvtest::pumpUntil (loaded, 10000));
+    const auto ink = juce::Colour (0xff43d996);
+    const int bandTop = 31, bandBottom = wave.getHeight() - 5;
+
+    /** The mean length of the columns' runs in the picture. */
+    const auto meanRun = [&]
+    {
+        const auto& picture = wave.getPicture();
+        int total = 0;
+
+        for (int x = 0; x < picture.getWidth(); ++x)
+            total += runLength (picture, x, bandTop, bandBottom, ink);
+
+        return (double) total / picture.getWidth();
+    };
+
+    // 0.2 seconds over 1000 columns: under ten samples a column, far finer than the
+    // thumbnail's 500. Its levels show every column at the whole swing at first; the
+    // exact ones follow the sine, most columns a short run.
+    editor->viewRange.setRange (5.0f, 0.1f, 12.0f);
+    const double coarse = meanRun();
+    EXPECT_FALSE (wave.isShowingExactLevels());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { wave.getPicture(); return wave.isShowingExactLevels(); }, 10000));
+    const double exact = meanRun();
+    EXPECT_LT (exact, coarse / 3.0) << "coarse " << coarse << ", exact " << exact;
+
+    // The whole track again: the thumbnail's levels; then the silent track, as long as
+    // the first, shows its own flat line, not the sine it replaced.
+    editor->viewRange.setRange (6.0f, 6.0f, 12.0f);
+    EXPECT_GT (meanRun(), 20.0);
+    EXPECT_FALSE (wave.isShowingExactLevels());
+    list.selectTrack (1, false);
+    kvtest::pump (30);
+    ASSERT_TRUE (kvtest::pumpUntil (loaded, 10000));
+    editor->viewRange.setRange (6.0f, 6.0f, 12.0f);
+    EXPECT_LE (meanRun(), 4.0);    // a row or two a channel (the thumbnail keeps no empty range)
+}
