@@ -6,11 +6,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "options/OptionsDialog.h"
-#include "ui/WidgetLook.h"
-#include "ui/WidgetStyleCatalogue.h"
-#include "widgets/VantorButton.h"
-#include "widgets/VantorKnob.h"
-#include "widgets/VantorSlider.h"
+#include "widgets/VantorWidget.h"
 
 namespace
 {
@@ -98,56 +94,13 @@ bool isOptionsDialogShowing()
 //==============================================================================
 juce::Point<int> getFittedImageOffset (int width, int height, int imageWidth, int imageHeight)
 {
-    if (imageWidth <= 0 || imageHeight <= 0 || width <= 0)
-        return {};
-
-    const double e = (double) imageHeight / (double) imageWidth;
-
-    if (e <= (double) height / (double) width)
-        return { 0, (height - juce::roundToInt (width * e)) / 2 };
-
-    return { (width - juce::roundToInt (height / e)) / 2, 0 };
+    return VantorWidget::getFittedImageOffset (width, height, imageWidth, imageHeight);
 }
 
 juce::Point<int> getWidgetImageOffset (const juce::Component& widget)
 {
-    auto* asWidget = dynamic_cast<const VantorWidget*> (&widget);
-    const int width = widget.getWidth();
-    const int height = widget.getHeight() - (asWidget != nullptr && asWidget->isCaptionShown() ? asWidget->getCaptionHeight() : 0);
-
-    if (auto* button = dynamic_cast<const VantorButton*> (&widget))
-    {
-        const auto& image = button->getCurrentImage();
-        return image.isValid() ? getFittedImageOffset (width, height, image.getWidth(), image.getHeight())
-                               : juce::Point<int>();
-    }
-
-    if (auto* knob = dynamic_cast<const VantorKnob*> (&widget))
-    {
-        const int style = knob->getStyleIndex();
-        if (style >= 10 && style <= 12)
-            return {};   // drawbars fill the widget's width
-
-        // A vertical film strip of frames one above the other; its size is the
-        // catalogue's, known without making the strip.
-        const auto& records = WidgetStyleCatalogue::getKnobRecords();
-        if (! juce::isPositiveAndBelow (style, (int) records.size()))
-            return {};
-
-        const int w = records[(size_t) style].width, h = records[(size_t) style].height;
-        const int frames = w > 0 ? h / w : 0;
-        if (frames <= 0)
-            return {};
-
-        return getFittedImageOffset (width, height, w, h / frames);
-    }
-
-    if (auto* slider = dynamic_cast<const VantorSlider*> (&widget))
-    {
-        if (WidgetLook::isVerticalSliderStyle (slider->getStyleIndex()))
-            return { width / 2 - 20, 0 };
-        return { 0, height / 2 - 40 };
-    }
+    if (auto* asWidget = dynamic_cast<const VantorWidget*> (&widget))
+        return asWidget->computeImageOffset();
 
     return { -1, -1 };
 }

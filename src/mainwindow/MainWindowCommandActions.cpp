@@ -28,7 +28,9 @@
 #include "mainwindow/MainWindowMenus.h"
 #include "mainwindow/MainWindowMessages.h"
 #include "pluginwindows/LatencyTesterWindow.h"
+#include "plugins/PluginManagerWindow.h"
 #include "pluginwindows/PluginWindow.h"
+#include "pluginwindows/WiringViewButtonPanel.h"
 #include "scripthost/GigScript.h"
 #include "scripthost/ScriptLogger.h"
 #include "scripthost/KVScriptManager.h"
@@ -205,6 +207,12 @@ bool MainWindow::runCommand (int commandID)
                          },
                          [this, commandID] { runPreSteps (commandID != C::showHint); });
 }
+
+// The wiring view's zoom buttons trigger these commands by number.
+static_assert ((int) WiringViewButtonPanel::zoomInCommand == (int) MainWindowCommands::zoomIn
+                && (int) WiringViewButtonPanel::zoomOutCommand == (int) MainWindowCommands::zoomOut
+                && (int) WiringViewButtonPanel::zoomToSeeAllCommand == (int) MainWindowCommands::zoomToFit
+                && (int) WiringViewButtonPanel::fitBlocksCommand == (int) MainWindowCommands::fitBlocksToView);
 
 namespace
 {
@@ -453,6 +461,14 @@ const std::map<int, MainWindow::BuiltInAction>& MainWindow::getBuiltInCommands()
 
 bool MainWindow::runEditCommand (MainWindow& w, int commandID)
 {
+    // Copy in the plug-in manager's window copies its selected plug-ins, and nothing else.
+    if (commandID == C::copy)
+        if (auto* manager = dynamic_cast<PluginManagerWindow*> (juce::TopLevelWindow::getActiveTopLevelWindow()))
+        {
+            manager->getContent().copySelectionToClipboard();
+            return true;
+        }
+
     if (runWiringCommand (w.mainPanel, commandID))
     {
         if (auto* status = wiringCommandStatus (commandID); status != nullptr && w.mainPanel != nullptr)

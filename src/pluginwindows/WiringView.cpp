@@ -12,6 +12,8 @@
 #include "base/XmlFileReader.h"
 #include "pluginwindows/PluginComponent.h"
 #include "pluginwindows/WiringHost.h"
+#include "pluginwindows/WiringViewButtonPanel.h"
+#include "ui/MainWindowServices.h"
 
 //==============================================================================
 /** The viewport's viewed component: it holds the canvas under a scale transform and
@@ -156,15 +158,8 @@ public:
         map->setBounds (4, 4, miniMapSize, miniMapSize);
         addAndMakeVisible (map);
 
-        auto* hint = new juce::Label ("lblInstructions", "click + drag to reposition\nmouse wheel to zoom");
-        hint->setJustificationType (juce::Justification::centred);
-        hint->setColour (juce::Label::textColourId, juce::Colour (0xff808080));
-        hint->setColour (juce::Label::backgroundColourId, juce::Colour (0xff555555).withAlpha ((juce::uint8) 0xf3));
-        hint->setFont (juce::Font (15.0f));
-        hint->setInterceptsMouseClicks (false, false);
-        hint->setSize (280, 58);
+        auto* hint = new ZoomingInstructions();
         hint->setCentrePosition (getViewWidth() / 2, getViewHeight() / 2);
-        hint->getProperties().set ("overview", true);
         addAndMakeVisible (hint);
 
         auto* dragger = new DraggerOverlay (*this);
@@ -183,14 +178,66 @@ public:
 
     bool isOverviewShown() const noexcept   { return overviewShown; }
 
+    WiringViewButtonPanel* findOverviewButtons() const
+    {
+        for (auto* child : getChildren())
+            if (auto* dragger = dynamic_cast<DraggerOverlay*> (child))
+                return &dragger->buttons;
+        return nullptr;
+    }
+
 private:
-    /** The overview's drag surface: dragging moves the view. */
+    /** The overview's instruction text in a rounded box. */
+    struct ZoomingInstructions : public juce::Label
+    {
+        ZoomingInstructions() : juce::Label ("lblInstructions", "click + drag to reposition\nmouse wheel to zoom")
+        {
+            setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+            setColour (juce::Label::textColourId, juce::Colour (0xff808080));
+            setJustificationType (juce::Justification::centred);
+            setEditable (false, false, false);
+            setWantsKeyboardFocus (false);
+            setInterceptsMouseClicks (false, false);
+            setSize (280, 58);
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.setColour (juce::Colour (0xff555555).withAlpha ((juce::uint8) 0xf3));
+            g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+            juce::Label::paint (g);
+        }
+    };
+
+    /** The overview's drag surface: dragging moves the view. It carries the strip of
+        zoom buttons, which slides in at its top right. */
     struct DraggerOverlay : public juce::Component
     {
-        explicit DraggerOverlay (juce::Viewport& v) : viewport (v)
+        explicit DraggerOverlay (juce::Viewport& v)
+            : viewport (v), buttons (getCommandManager())
         {
             setMouseCursor (juce::MouseCursor::DraggingHandCursor);
             setAlwaysOnTop (true);
+            addAndMakeVisible (buttons);
+        }
+
+        ~DraggerOverlay() override
+        {
+            juce::Desktop::getInstance().getAnimator().cancelAnimation (&buttons, false);
+        }
+
+        static juce::ApplicationCommandManager* getCommandManager()
+        {
+            auto* services = MainWindowServices::getCurrent();
+            return services != nullptr ? services->getCommandManager() : nullptr;
+        }
+
+        void resized() override
+        {
+            const int x = getWidth() - buttons.getWidth() - 8;
+            buttons.setTopLeftPosition (x, -buttons.getHeight());
+            juce::Desktop::getInstance().getAnimator().animateComponent (&buttons, buttons.getBounds().withY (-4),
+                                                                         1.0f, 250, true, 1.0, 0.0);
         }
 
         void mouseDown (const juce::MouseEvent&) override   { start = viewport.getViewPosition(); }
@@ -202,6 +249,7 @@ private:
         }
 
         juce::Viewport& viewport;
+        WiringViewButtonPanel buttons;
         juce::Point<int> start;
     };
 
@@ -212,7 +260,7 @@ private:
             auto* child = getChildComponent (i);
 
             if (dynamic_cast<MiniMap*> (child) != nullptr || dynamic_cast<DraggerOverlay*> (child) != nullptr
-                 || child->getProperties().contains ("overview"))
+                 || dynamic_cast<ZoomingInstructions*> (child) != nullptr)
                 delete child;
         }
     }
@@ -457,6 +505,11 @@ void WiringView::showOverview (bool show)
 bool WiringView::isOverviewShowing() const noexcept
 {
     return viewport->isOverviewShown();
+}
+
+WiringViewButtonPanel* WiringView::getOverviewButtons() const
+{
+    return viewport->findOverviewButtons();
 }
 
 //==============================================================================

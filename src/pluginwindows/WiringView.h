@@ -4,6 +4,7 @@
 
 class EngineContext;
 class RackSpace;
+class WiringViewButtonPanel;
 
 /**
     The main window's wiring view: the wiring canvas inside a zooming, scrolling
@@ -11,7 +12,7 @@ class RackSpace;
     every change is written into the rackspace ("zoomLevel", "viewX", "viewY" in its
     file) and restored when the canvas shows it again. Ctrl or Alt with the wheel zooms
     around the pointer; holding Alt shows an overview (a minimap of the canvas, a hint
-    and a drag surface).
+    and a drag surface carrying the zoom buttons, WiringViewButtonPanel).
 
     Threads: message thread.
 */
@@ -95,6 +96,9 @@ public:
     /** Shows or hides the Alt overview. */
     void showOverview (bool show);
     bool isOverviewShowing() const noexcept;
+
+    /** The overview's strip of zoom buttons; null while the overview is hidden. */
+    WiringViewButtonPanel* getOverviewButtons() const;
 
     juce::Viewport& getViewport() noexcept;
 

@@ -65,6 +65,14 @@ void VantorButton::installImages()
     imageButton.setImages (false, true, true, images.off, 1.0f, {}, images.off, 1.0f, {}, images.on, 1.0f, {});
 }
 
+juce::Point<int> VantorButton::computeImageOffset() const
+{
+    const auto image = getCurrentImage();
+    const int body = getImageAreaHeight();
+    return image.isValid() ? getFittedImageOffset (getWidth(), body, image.getWidth(), image.getHeight())
+                           : juce::Point<int>();
+}
+
 juce::Image VantorButton::getCurrentImage() const
 {
     return imageButton.getToggleState() ? imageButton.getDownImage() : imageButton.getNormalImage();
@@ -73,6 +81,7 @@ juce::Image VantorButton::getCurrentImage() const
 void VantorButton::setCurrentImage (const juce::Image& image)
 {
     imageButton.setImages (false, true, true, image, 1.0f, {}, image, 1.0f, {}, image, 1.0f, {});
+    setImageOffset (computeImageOffset());
 }
 
 void VantorButton::setWidgetStyle (int newStyle)
@@ -86,6 +95,8 @@ void VantorButton::setWidgetStyle (int newStyle)
 
     if (style == 14)
         padLike = true;
+
+    setImageOffset (computeImageOffset());
 
     imageButton.repaint();
     repaint();

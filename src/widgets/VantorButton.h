@@ -47,6 +47,9 @@ public:
     void paint (juce::Graphics&) override   {}
     void resized() override;
 
+    /** The current image fitted into the widget less its caption (0, 0 without one). */
+    juce::Point<int> computeImageOffset() const override;
+
     /** Joins a radio group: 0 done, -3 no rackspace, -2 group below 1 or the current
         one, -1 the button is in a link group (it then ignores variations all the same). */
     int setRadioGroupIndex (int group);

@@ -2,6 +2,7 @@
 
 #include "base/LifecycleTrace.h"
 #include "ui/DefaultLookAndFeel.h"
+#include "ui/WidgetStyleCatalogue.h"
 
 namespace
 {
@@ -85,6 +86,26 @@ VantorKnob::VantorKnob (RackSpace* owner, int knobStyle)
 VantorKnob::~VantorKnob()
 {
     LifecycleTrace::deleted ("VantorKnob");
+}
+
+juce::Point<int> VantorKnob::computeImageOffset() const
+{
+    if (style >= 10 && style <= 12)
+        return {};
+
+    // The strip holds its frames one above the other; its size is the catalogue's,
+    // known without making the strip.
+    const auto& records = WidgetStyleCatalogue::getKnobRecords();
+    if (! juce::isPositiveAndBelow (style, (int) records.size()))
+        return {};
+
+    const int w = records[(size_t) style].width, h = records[(size_t) style].height;
+    const int frames = w > 0 ? h / w : 0;
+    if (frames <= 0)
+        return {};
+
+    const int body = getImageAreaHeight();
+    return getFittedImageOffset (getWidth(), body, w, h / frames);
 }
 
 void VantorKnob::setWidgetStyle (int newStyle)

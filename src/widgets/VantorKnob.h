@@ -30,6 +30,10 @@ public:
     bool usesColourFillStyle() const override    { return style == 9; }
 
     WidgetLook getWidgetLook() const override;
+
+    /** One frame of the style's film strip fitted into the widget less its caption;
+        (0, 0) for the drawbars, which fill the widget's width. */
+    juce::Point<int> computeImageOffset() const override;
     void paint (juce::Graphics&) override;
     int getStyleIndex() const noexcept   { return style; }
     bool isDrawbarStyle() const noexcept { return usesFullImageStyle(); }

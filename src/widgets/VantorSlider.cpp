@@ -50,6 +50,15 @@ VantorSlider::VantorSlider (RackSpace* owner, int sliderStyle)
 
 VantorSlider::~VantorSlider() = default;
 
+juce::Point<int> VantorSlider::computeImageOffset() const
+{
+    const int body = getImageAreaHeight();
+
+    if (WidgetLook::isVerticalSliderStyle (style))
+        return { getWidth() / 2 - 20, 0 };
+    return { 0, body / 2 - 40 };
+}
+
 void VantorSlider::setWidgetStyle (int newStyle)
 {
     fillColour = 0xffffffff;

@@ -19,6 +19,10 @@ public:
 
     void setWidgetStyle (int newStyle) override;
     WidgetLook getWidgetLook() const override;
+
+    /** A 40-pixel-wide image centred across a vertical slider, an 80-pixel-high one
+        centred on a horizontal slider. */
+    juce::Point<int> computeImageOffset() const override;
     void paint (juce::Graphics&) override;
 
     int getStyleIndex() const noexcept   { return style; }

@@ -1267,6 +1267,7 @@ void VantorWidget::resized()
     }
 
     captionLabel.setVisible (captionVisible);
+    imageOffset = computeImageOffset();
 
     if (widgetResizer == nullptr)
         return;   // still being made
@@ -1276,6 +1277,19 @@ void VantorWidget::resized()
 
     widgetResizer->setBounds (getLocalBounds());
     captionResizer->setBounds (0, captionLabel.getY(), captionLabel.getWidth(), resizeBorderThickness);
+}
+
+juce::Point<int> VantorWidget::getFittedImageOffset (int width, int height, int imageWidth, int imageHeight)
+{
+    if (imageWidth <= 0 || imageHeight <= 0 || width <= 0)
+        return {};
+
+    const double e = (double) imageHeight / (double) imageWidth;
+
+    if (e <= (double) height / (double) width)
+        return { 0, (height - juce::roundToInt (width * e)) / 2 };
+
+    return { (width - juce::roundToInt (height / e)) / 2, 0 };
 }
 
 void VantorWidget::moved()

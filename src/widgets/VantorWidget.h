@@ -480,9 +480,27 @@ public:
     void setRelativeWidth (double v) noexcept               { relativeWidth = v; }
     void setRelativeHeight (double v) noexcept              { relativeHeight = v; }
 
-    /** Where the widget's style image is drawn, stored at each layout. */
+    /** Where the widget's style image is drawn, stored at each layout: the offset of
+        its top-left corner inside the widget when it is scaled to fit the widget less
+        its caption and centred; (-1, -1) for a kind without a style image. The group,
+        radio-group and lock marks are drawn from it. */
     juce::Point<int> getImageOffset() const noexcept        { return imageOffset; }
     void setImageOffset (juce::Point<int> p) noexcept       { imageOffset = p; }
+
+    /** The image offset for the widget as it is now (what the next layout stores). */
+    virtual juce::Point<int> computeImageOffset() const     { return { -1, -1 }; }
+
+    /** The height the style image is fitted into: the widget's less its caption's
+        height (getCaptionHeight) when the caption is shown. */
+    int getImageAreaHeight() const noexcept
+    {
+        return getHeight() - (captionVisible ? captionPixels : 0);
+    }
+
+    /** The offset of an image of imageWidth x imageHeight scaled to fit an area of
+        width x height and centred: the full width when the image is relatively wider,
+        else the full height; (0, 0) without an image. */
+    static juce::Point<int> getFittedImageOffset (int width, int height, int imageWidth, int imageHeight);
 
     /** How many times notifyValueChanged reached the script and extensions. */
     int getNotificationCount() const noexcept               { return notificationCount; }

@@ -177,7 +177,8 @@ struct WiringProcess : public ::testing::Test
 
     /** A gig of one empty rackspace, its blocks placed on the left of the view (and a
         second empty rackspace when named). */
-    bool writeEmptyGig (juce::String& problem, const juce::String& secondRackspace = {})
+    bool writeEmptyGig (juce::String& problem, const juce::String& secondRackspace = {},
+                        std::optional<juce::Point<int>> audioOutPlace = {})
     {
         kvtest::GigFileBuilder builder;
         auto* r = builder.addRackspace ("Wiring");
@@ -193,7 +194,7 @@ struct WiringProcess : public ::testing::Test
         };
         place (r->getState().getAudioInputNodeId(), audioInAt);
         place (r->getState().getOmniMidiInNodeId(), midiInAt);
-        place (r->getState().getAudioOutputNodeId(), audioOutAt);
+        place (r->getState().getAudioOutputNodeId(), audioOutPlace.value_or (audioOutAt));
         midiInId = r->getState().getOmniMidiInNodeId();
         audioOutId = r->getState().getAudioOutputNodeId();
         builder.placeBlocksAsTheWiringViewDoes();
@@ -468,6 +469,25 @@ struct WiringProcess : public ::testing::Test
                                     return blockState->getDoubleAttribute ("Channel" + juce::String (channel) + "Output", -1.0);
                         }
         return -1.0;
+    }
+
+    /** The part of the display that shows the overview's zoom buttons: the pixels of
+        their face colour that a picture taken before the overview did not have; empty
+        when there are none. */
+    static juce::Rectangle<int> zoomButtonsIn (const juce::Image& before, const juce::Image& now)
+    {
+        auto teal = [] (juce::Colour c)
+        {
+            const juce::Colour face (0xff477677);
+            return std::abs (c.getRed() - face.getRed()) < 24 && std::abs (c.getGreen() - face.getGreen()) < 24
+                && std::abs (c.getBlue() - face.getBlue()) < 24;
+        };
+        juce::Rectangle<int> area;
+        for (int y = 0; y < now.getHeight(); ++y)
+            for (int x = 0; x < now.getWidth(); ++x)
+                if (teal (now.getPixelAt (x, y)) && ! (before.isValid() && teal (before.getPixelAt (x, y))))
+                    area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+        return area;
     }
 
     /** The wiring view's zoom and scroll position the saved gig keeps for its first rackspace. */
@@ -870,6 +890,99 @@ TEST_F (WiringProcess, QuickSelectorsInsertReplaceAndJump)
     ASSERT_TRUE (confirmDialog (jump, app, "quick-jump-process-filtered"));
     ASSERT_TRUE (waitFor ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "1/0"; }, 20000));
     EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}
+
+TEST_F (WiringProcess, HoldingAltShowsTheOverviewWhoseButtonsZoomAndFitTheBlocks)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // The audio output lies far from the other blocks: seeing all of them takes the
+    // smallest zoom.
+    juce::String problem;
+    ASSERT_TRUE (writeEmptyGig (problem, {}, juce::Point<int> (3500, 3500))) << problem;
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    ASSERT_TRUE (started.isEmpty()) << started;
+    const auto window = windowOf (app);
+    ASSERT_FALSE (window.isEmpty());
+    ASSERT_TRUE (showWiringView (app)) << kvtest::logOfProcess (logFile(), app);
+    ASSERT_TRUE (save (app));
+    ASSERT_EQ (savedView().zoom, 1.0);
+    const auto placed = SavedRackspace::read (gig);
+    ASSERT_NE (placed.named ("MIDI In"), nullptr);
+
+    // The pointer rests over the wiring view.
+    moveTo ({ window.getX() + window.getWidth() * 55 / 100, window.getY() + window.getHeight() * 45 / 100 });
+    const auto before = juce::ImageFileFormat::loadFrom (kvtest::rootGrab ("wiring-process-before-alt"));
+    ASSERT_TRUE (before.isValid());
+    struct AltUp { ~AltUp() { xdotool ({ "keyup", "alt" }); } } altUp;
+
+    // Alt held: the strip of zoom buttons slides in at the view's top right; the
+    // buttons' place on the display once it has come to rest.
+    auto holdAlt = [&] (const juce::String& picture)
+    {
+        xdotool ({ "keydown", "alt" });
+        juce::Rectangle<int> strip, last;
+        waitFor ([&]
+        {
+            last = strip;
+            strip = zoomButtonsIn (before, juce::ImageFileFormat::loadFrom (kvtest::rootGrab (picture)));
+            return ! strip.isEmpty() && strip == last;
+        }, 15000);
+        return strip;
+    };
+
+    const auto strip = holdAlt ("wiring-process-alt-overview");
+    ASSERT_FALSE (strip.isEmpty()) << "no zoom buttons while Alt is held";
+
+    // Alt released: the overview goes with its buttons.
+    auto releaseAlt = [&] (const juce::String& picture)
+    {
+        xdotool ({ "keyup", "alt" });
+        return waitFor ([&]
+        {
+            return ! zoomButtonsIn (before, juce::ImageFileFormat::loadFrom (kvtest::rootGrab (picture))).intersects (strip);
+        }, 10000);
+    };
+    EXPECT_TRUE (window.contains (strip)) << strip.toString() << " in " << window.toString();
+    EXPECT_NEAR (strip.getWidth(), 212, 4) << "four buttons side by side, 212 pixels from the first's left to the last's right";
+    EXPECT_NEAR (strip.getHeight(), 24, 4);
+
+    // The buttons as the strip lays them out (Auto Fit, Auto Zoom, minus, plus), each
+    // clicked with Alt still held.
+    const int left = strip.getX() - 4, row = strip.getCentreY();
+    auto press = [&] (int centreInStrip)
+    {
+        clickAt ({ left + centreInStrip, row });
+        juce::Thread::sleep (150);
+    };
+    const int autoFit = 40, autoZoom = 116, zoomOut = 180, zoomIn = 204;
+
+    // Auto Zoom takes the smallest zoom; plus twice and minus once leave one step above it.
+    press (autoZoom);
+    press (zoomIn);
+    press (zoomIn);
+    press (zoomOut);
+    EXPECT_TRUE (releaseAlt ("wiring-process-alt-released")) << "the buttons stay after Alt is released";
+    ASSERT_TRUE (saveWhen (app, [&] { return savedView().zoom < 0.9; }));
+    const double third = (double) (1.0f / 3.0f), step = (double) (1.0f / 30.0f);
+    EXPECT_NEAR (savedView().zoom, third + step, 1e-6) << "Auto Zoom, +, +, -";
+
+    // Auto Fit spreads the blocks over the visible area: the MIDI In block moves, and the
+    // audio blocks place themselves anew.
+    ASSERT_FALSE (holdAlt ("wiring-process-alt-again").isEmpty());
+    press (autoFit);
+    EXPECT_TRUE (releaseAlt ("wiring-process-alt-released-again"));
+    ASSERT_TRUE (saveWhen (app, [&] { return SavedRackspace::read (gig).audioOut != placed.audioOut; }));
+    const auto fitted = SavedRackspace::read (gig);
+    EXPECT_NE (fitted.audioOut, placed.audioOut);
+    ASSERT_NE (fitted.named ("MIDI In"), nullptr);
+    EXPECT_NE (fitted.named ("MIDI In")->x, placed.named ("MIDI In")->x);
+    EXPECT_NEAR (savedView().zoom, third + step, 1e-6) << "fitting leaves the zoom";
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));

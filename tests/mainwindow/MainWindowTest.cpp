@@ -11,6 +11,8 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowCommandTargets.h"
+#include "plugins/PluginManager.h"
+#include "plugins/PluginManagerWindow.h"
 #include "pluginwindows/LatencyTesterWindow.h"
 #include "ui/ApplicationUndoManager.h"
 #include "ui/UIToolkitServices.h"
@@ -701,4 +703,53 @@ TEST_F (MainWindowFixture, TheWiringViewsZoomCommandsSayOnTheStatusLineWhatTheyD
         EXPECT_TRUE (invoke (c.command));
         EXPECT_EQ (panel().getDisplayedMessage(), c.status) << "shown at once";
     }
+}
+
+//==============================================================================
+// On a display of their own: these tests need a window of theirs to hold the focus.
+struct MainWindowFocus : public MainWindowFixture {};
+
+TEST_F (MainWindowFocus, CopyInThePluginManagerWindowCopiesItsSelectedPlugins)
+{
+    open();
+
+    juce::AudioPluginFormatManager formats;
+    juce::KnownPluginList list;
+    juce::PluginDescription kars;
+    kars.name = "Kars";
+    kars.pluginFormatName = "VST";
+    kars.category = "Synth";
+    kars.manufacturerName = "falkTX";
+    kars.fileOrIdentifier = "/usr/lib/vst/Kars-vst.so";
+    kars.uniqueId = kars.deprecatedUid = 1;
+    list.addType (kars);
+
+    const auto crashFile = juce::File::createTempFile (".crashed");
+    PluginManager manager (formats, list, crashFile, nullptr);
+    manager.showWindow();
+    auto* managerWindow = manager.getWindow();
+    ASSERT_NE (managerWindow, nullptr);
+    auto& table = managerWindow->getContent();
+    pump (50);
+    table.getTable().selectRow (0);
+
+    managerWindow->toFront (true);
+    ASSERT_TRUE (pumpUntil ([&] { return juce::TopLevelWindow::getActiveTopLevelWindow() == managerWindow; }, 5000))
+        << "the plug-in manager's window never became the active window";
+
+    DialogService::ScopedHandler notice (0);
+    juce::SystemClipboard::copyTextToClipboard ("before");
+    EXPECT_TRUE (host.commands.invokeDirectly (C::copy, false));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), table.createTabDelimitedText());
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().contains ("\"Kars\"\t\"VST\""));
+
+    // With the main window in front, Copy goes on to the views (nothing is selected there).
+    window->setVisible (true);
+    window->toFront (true);
+    ASSERT_TRUE (pumpUntil ([&] { return juce::TopLevelWindow::getActiveTopLevelWindow() == window.get(); }, 5000));
+    juce::SystemClipboard::copyTextToClipboard ("before");
+    host.commands.invokeDirectly (C::copy, false);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "before");
+
+    crashFile.deleteFile();
 }

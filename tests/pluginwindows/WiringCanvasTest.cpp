@@ -21,6 +21,7 @@
 #include "pluginwindows/WiringHost.h"
 #include "pluginwindows/WiringNodeRef.h"
 #include "pluginwindows/WiringView.h"
+#include "pluginwindows/WiringViewButtonPanel.h"
 #include "ui/ApplicationUndoManager.h"
 
 #include "../engine/EngineTestEnvironment.h"
@@ -974,6 +975,14 @@ TEST (WiringScreenshots, StatesOfTheView)
     kvtest::saveScreenshot (w.view, "wiring-zoomed-out");
     w.view.showOverview (true);
     EXPECT_TRUE (w.view.isOverviewShowing());
+    // The strip of zoom buttons slides in from above to the top right.
+    EXPECT_TRUE (kvtest::pumpUntil ([&]
+    {
+        auto* strip = w.view.getOverviewButtons();
+        return strip != nullptr && strip->isVisible() && strip->getY() == -4;
+    }, 3000));
+    ASSERT_NE (w.view.getOverviewButtons(), nullptr);
+    EXPECT_EQ (w.view.getOverviewButtons()->getRight(), w.view.getViewport().getWidth() - 8);
     kvtest::saveScreenshot (w.view, "wiring-alt-overview");
     w.view.showOverview (false);
     EXPECT_FALSE (w.view.isOverviewShowing());

@@ -4,6 +4,7 @@
 // each time, the balance knob's centre, and buttons that latch or act as pads.
 #include "EqualiserRack.h"
 #include "MessagePump.h"
+#include "Screenshot.h"
 #include "WidgetLookDoubles.h"
 
 #include "widgets/KVPanelWidget.h"
@@ -199,4 +200,103 @@ TEST_F (WidgetKinds, ButtonsLatchOrActAsPadsAndWriteTheirParameter)
     EXPECT_FLOAT_EQ (latch.getWidgetValue(), 1.0f);
     latch.setWidgetValue (0.39f, true);
     EXPECT_FLOAT_EQ (latch.getWidgetValue(), 0.0f);
+}
+
+namespace
+{
+    /** Panel edit mode on or off, every mark option at its default. */
+    struct EditModeSettings : public LookAndFeelSettings
+    {
+        bool isPanelEditMode() const override   { return editMode; }
+        bool editMode = false;
+    };
+
+    /** The part of the widget that edit mode changes: where its marks are drawn. */
+    juce::Rectangle<int> markedArea (VantorWidget& w, EditModeSettings& settings)
+    {
+        auto paint = [&] (bool editMode)
+        {
+            settings.editMode = editMode;
+            return w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f);
+        };
+        const auto plain = paint (false), marked = paint (true);
+
+        juce::Rectangle<int> area;
+        for (int y = 0; y < plain.getHeight(); ++y)
+            for (int x = 0; x < plain.getWidth(); ++x)
+                if (plain.getPixelAt (x, y) != marked.getPixelAt (x, y))
+                    area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+        return area;
+    }
+}
+
+TEST_F (WidgetKinds, GroupRadioAndLockMarksSitBesideTheStyleImage)
+{
+    auto& lf = kvtest::catalogueLookAndFeel();
+    EditModeSettings settings;
+    lf.setSettings (&settings);
+    struct Restore { DefaultLookAndFeel& lf; ~Restore() { lf.setSettings (nullptr); } } restore { lf };
+
+    juce::Component panel;
+    panel.setSize (620, 240);
+
+    // Each widget's image lies inset; the marks start 12 pixels left of its top-left
+    // corner (never outside the widget) and the padlock 13 pixels below it.
+    struct Case
+    {
+        const char* what; int type, style, width, height, caption;
+        const char* mark;    // "group", "radio" or "lock"
+        juce::Point<int> imageOffset;
+    };
+    const Case cases[] = {
+        { "a wide knob",                     VantorWidget::knob,   0, 140, 80,  0,  "group", { 30, 0 } },
+        { "a button with an upright image",  VantorWidget::button, 0, 100, 130, 30, "radio", { 25, 0 } },
+        { "a wide vertical slider",          VantorWidget::slider, 4, 100, 200, 0,  "lock",  { 30, 0 } },
+        { "a horizontal slider and caption", VantorWidget::slider, 0, 200, 130, 30, "group", { 0, 10 } },
+    };
+
+    int left = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* w = VantorWidget::createWidget (&r.rack, c.type, c.style, false).release();
+        ASSERT_NE (w, nullptr);
+        panel.addAndMakeVisible (w);
+        w->setCaptionArea (c.caption > 0, c.caption);
+        w->setBounds (left, 10, c.width, c.height);
+        w->resized();
+        left += c.width + 10;
+
+        if (auto* button = dynamic_cast<VantorButton*> (w))
+            button->setCurrentImage (juce::Image (juce::Image::ARGB, 100, 200, true));
+
+        EXPECT_EQ (w->getImageOffset(), c.imageOffset) << "stored by the layout";
+
+        const juce::String mark (c.mark);
+        if (mark == "group")
+            w->setLinkGroup ("B");
+        else if (mark == "radio")
+            ASSERT_EQ (dynamic_cast<VantorButton*> (w)->setRadioGroupIndex (7), 0);
+        else
+            w->setIgnoresMouse (true);
+
+        const auto area = markedArea (*w, settings);
+        const juce::Point<int> anchor (juce::jmax (c.imageOffset.x - 12, 0), juce::jmax (c.imageOffset.y, 0));
+        if (mark == "lock")
+        {
+            // The padlock is drawn within (anchor + (1, 13), 18 x 18).
+            EXPECT_FALSE (area.isEmpty());
+            EXPECT_TRUE (juce::Rectangle<int> (anchor.x + 1, anchor.y + 13, 18, 18).contains (area)) << area.toString();
+        }
+        else
+        {
+            EXPECT_EQ (area, juce::Rectangle<int> (anchor.x, anchor.y, 12, 12));
+        }
+    }
+
+    settings.editMode = true;
+    kvtest::saveScreenshot (panel, "widget-marks-beside-style-images");
+
+    for (int i = panel.getNumChildComponents(); --i >= 0;)
+        delete panel.getChildComponent (i);
 }
