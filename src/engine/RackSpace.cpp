@@ -1039,25 +1039,33 @@ void RackSpace::reopenPluginWindowsOnActivate()
     juce::MessageManager::callAsync ([id, gig = juce::WeakReference<GigManager> (context.findGig())]
     {
         auto* g = gig.get();
+        auto* r = g != nullptr ? g->getRackspaceByUid (id) : nullptr;
 
-        if (g == nullptr || ! g->getContext().getBoolOption (OptionKeys::closePluginsAutomatically))
+        if (r == nullptr)
             return;
 
-        if (auto* r = g->getRackspaceByUid (id))
+        auto* windows = &g->getContext().getBlockWindows();
+
+        // Without the option the other rackspaces' windows stay open; the ones this
+        // rackspace kept open come in front of them (unless another rackspace has been
+        // switched to meanwhile), so that the performer sees the editors of what plays.
+        if (! g->getContext().getBoolOption (OptionKeys::closePluginsAutomatically))
         {
-            auto* windows = &g->getContext().getBlockWindows();
-
-            r->forEachGraphNode ([r, windows] (Node* node)
-            {
-                if ((bool) node->properties["WasClosedAutomatically"])
-                {
-                    if (windows != nullptr)
-                        windows->showWindow (*r, *node);
-
-                    node->properties.remove ("WasClosedAutomatically");
-                }
-            });
+            if (windows != nullptr && r->isActive())
+                windows->bringWindowsToFront (*r);
+            return;
         }
+
+        r->forEachGraphNode ([r, windows] (Node* node)
+        {
+            if ((bool) node->properties["WasClosedAutomatically"])
+            {
+                if (windows != nullptr)
+                    windows->showWindow (*r, *node);
+
+                node->properties.remove ("WasClosedAutomatically");
+            }
+        });
     });
 }
 

@@ -239,8 +239,11 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
         auto layout = processor->getBusesLayout();
         readProcessorLayoutXml (*layoutXml, layout);
 
+        // The block was made just now and has never been prepared, so it is not
+        // released first: that would switch off a plug-in that was never switched on,
+        // which some plug-ins report as a host error on every gig load. Its layout is
+        // set while it is inactive, as plug-ins expect, and then it is prepared.
         processor->suspendProcessing (true);
-        processor->releaseResources();
         processor->setBusesLayout (layout);
         processor->prepareToPlay (context.getSampleRate(), context.getBlockSize());
         processor->suspendProcessing (false);

@@ -14,6 +14,7 @@
 #include "ui/NestedMessageLoop.h"
 #include "ui/UIToolkitServices.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowStacking.h"
 #include "widgets/VantorWidget.h"
 
 namespace
@@ -351,6 +352,21 @@ void PluginWindow::closeAllWindowsOf (RackSpace* r)
             delete w;
 }
 
+void PluginWindow::bringWindowsOfToFront (RackSpace* r)
+{
+    juce::Array<juce::Component::SafePointer<PluginWindow>> ours;
+
+    for (auto* w : openWindows())
+        if (w != nullptr && w->rackspace == r && w->isVisible() && w->isOnDesktop())
+            ours.add (w);
+
+    // Raised, never activated: a performer who switched from the main window keeps
+    // typing there. In the order they were opened, so that the newest ends on top.
+    for (auto& w : ours)
+        if (w != nullptr)
+            WindowStacking::raiseWithoutFocus (*w);
+}
+
 void PluginWindow::closeAllCurrentlyOpenWindows()
 {
     while (! openWindows().isEmpty())
@@ -387,6 +403,7 @@ BlockWindows& PluginWindow::getBlockWindows()
             openPluginWindow (&r, &node);
         }
 
+        void bringWindowsToFront (RackSpace& r) override                 { bringWindowsOfToFront (&r); }
         void closeWindows (RackSpace& r, juce::uint32 nodeId) override   { closeCurrentlyOpenWindowsFor (&r, nodeId); }
         void closeAllWindows (RackSpace& r) override                     { closeAllWindowsOf (&r); }
         void closeEveryWindow() override                                  { closeAllCurrentlyOpenWindows(); }

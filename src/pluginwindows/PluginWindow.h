@@ -61,6 +61,10 @@ public:
     /** Deletes every open window of the rackspace. */
     static void closeAllWindowsOf (RackSpace* rackspace);
 
+    /** Raises the rackspace's visible windows in front of the other windows (the
+        newest on top); the keyboard focus stays where it is. */
+    static void bringWindowsOfToFront (RackSpace* rackspace);
+
     /** Deletes every open window, newest first; then, unless the program is quitting,
         lets the message loop run for 50 ms so that the deletions take effect. */
     static void closeAllCurrentlyOpenWindows();

@@ -119,3 +119,69 @@ TEST (PluginHosting, ProjectVst3PluginLoadsFromItsBundleAndProcesses)
     EXPECT_NEAR (copy->getParameters()[0]->getValue(), 0.5f, 1.0e-6f);
     copy->releaseResources();
 }
+
+// The plug-in made with JUCE's plug-in client: what a performer meets of it in the host
+// (its name, its one parameter with its text, its own editor) and what a gig keeps of it.
+TEST (PluginHosting, JuceMadeVst3GainHasItsEditorParameterToneAndState)
+{
+    const juce::File bundle (KV_TEST_GAIN_BUNDLE);
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    ASSERT_EQ (types.size(), 1);
+    EXPECT_EQ (types[0]->name, "KV Test Gain");
+    EXPECT_EQ (types[0]->manufacturerName, "Korvane Tests");
+    EXPECT_FALSE (types[0]->isInstrument);
+
+    auto gain = loadOnly (format, bundle.getFullPathName(), 48000.0, 256);
+    ASSERT_NE (gain, nullptr);
+    ASSERT_EQ (gain->getTotalNumInputChannels(), 2);
+    ASSERT_EQ (gain->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (gain->acceptsMidi());
+    ASSERT_GE (gain->getParameters().size(), 1);
+    auto* parameter = gain->getParameters()[0];
+    EXPECT_EQ (parameter->getName (32), "Gain");
+    EXPECT_NEAR (parameter->getValue(), 0.5f, 1.0e-6f) << "the default";
+    EXPECT_EQ (parameter->getText (0.5f, 32), "-6.0 dB");
+
+    // Its own editor, not the host's generic one.
+    ASSERT_TRUE (gain->hasEditor());
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (gain->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+        EXPECT_EQ (editor->getWidth(), 300);
+        EXPECT_EQ (editor->getHeight(), 240);
+    }
+
+    gain->prepareToPlay (48000.0, 256);
+    juce::MidiBuffer midi;
+    EXPECT_NEAR (render (*gain, midi, 0.5f, 2, 256), 0.25f, 1.0e-3f) << "half gain by default";
+
+    // The parameter reaches the processor; a held note sounds the tone through the gain.
+    parameter->setValueNotifyingHost (1.0f);
+    EXPECT_NEAR (render (*gain, midi, 0.5f, 2, 256), 0.5f, 1.0e-3f);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+    EXPECT_NEAR (render (*gain, midi, 0.0f, 8, 256), 0.25f, 0.01f) << "a note-on sounds the tone";
+    midi.addEvent (juce::MidiMessage::noteOff (1, 69), 0);
+    EXPECT_LT (render (*gain, midi, 0.0f, 2, 256), 1.0e-6f) << "the note-off silences it";
+
+    parameter->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock state;
+    gain->getStateInformation (state);
+    gain->releaseResources();
+
+    // A fresh instance takes the state; a damaged state leaves it as it was.
+    auto copy = loadOnly (format, bundle.getFullPathName(), 48000.0, 256);
+    ASSERT_NE (copy, nullptr);
+    const char junk[] = "not a state";
+    copy->setStateInformation (junk, (int) sizeof (junk));
+    EXPECT_NEAR (copy->getParameters()[0]->getValue(), 0.5f, 1.0e-6f);
+    copy->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (copy->getParameters()[0]->getValue(), 0.25f, 1.0e-6f);
+    copy->prepareToPlay (48000.0, 256);
+    EXPECT_NEAR (render (*copy, midi, 0.5f, 2, 256), 0.125f, 1.0e-3f);
+    copy->releaseResources();
+}

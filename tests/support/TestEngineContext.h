@@ -108,11 +108,12 @@ class RecordingBlockWindows : public BlockWindows
 public:
     bool hideWindow (RackSpace&, juce::uint32) override                          { ++hidden; return false; }
     void showWindow (RackSpace&, juce::AudioProcessorGraph::Node&) override      { ++shown; }
+    void bringWindowsToFront (RackSpace&) override                               { ++raised; }
     void closeWindows (RackSpace&, juce::uint32) override                        { ++closed; }
     void closeAllWindows (RackSpace&) override                                   { ++closed; }
     void closeEveryWindow() override                                             { ++closed; }
 
-    int hidden = 0, shown = 0, closed = 0;
+    int hidden = 0, shown = 0, closed = 0, raised = 0;
 };
 
 /**

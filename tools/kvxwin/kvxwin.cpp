@@ -18,6 +18,10 @@
 //                                          window titled <name>, once it is on the screen
 // kvxwin move <name> <x> <y> [pid]         moves the pointer to (x, y) inside the first window
 //                                          titled <name>, pressing nothing
+// kvxwin stack <name> [pid]               prints the titles of the top-level windows titled
+//                                          <name> that are on the screen, one a line, from
+//                                          the bottom of the stacking order to its top (the
+//                                          last line is the window in front)
 // kvxwin geometry <name> [pid]             prints "x y width height" of the first window
 //                                          titled <name>, on the screen
 // kvxwin title <name> [pid]                prints the full title of the first window whose
@@ -637,6 +641,26 @@ int main (int argc, char** argv)
         for (auto w : findWindows (display, name, pid))
             ids += (ids.empty() ? "" : " ") + std::to_string ((unsigned long) w);
         std::printf ("%s\n", ids.c_str());
+        status = 0;
+    }
+    else if (command == "stack")
+    {
+        // The root's children come in stacking order, bottom first.
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int numChildren = 0;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &numChildren))
+        {
+            for (unsigned int i = 0; i < numChildren; ++i)
+            {
+                std::vector<Window> inside;
+                collect (display, children[i], name, pid, inside);
+                XWindowAttributes attributes {};
+                if (! inside.empty() && XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    std::printf ("%s\n", windowName (display, inside.front()).c_str());
+            }
+            if (children != nullptr)
+                XFree (children);
+        }
         status = 0;
     }
     else if (command == "count")
