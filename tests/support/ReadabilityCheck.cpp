@@ -97,12 +97,11 @@ struct GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
     void setFill (const juce::FillType& f) override
     {
         current().colour = f.isColour() ? f.colour : f.isGradient() && f.gradient->getNumColours() > 0 ? f.gradient->getColour (0) : juce::Colours::black;
-        current().opacity = 1.0f;
         juce::LowLevelGraphicsSoftwareRenderer::setFill (f);
     }
     void setOpacity (float o) override
     {
-        current().opacity = o;
+        current().colour = current().colour.withAlpha (o);   // as the fill takes it
         juce::LowLevelGraphicsSoftwareRenderer::setOpacity (o);
     }
 
@@ -124,7 +123,7 @@ struct GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
                 float x = t.getTranslationX(), y = t.getTranslationY();
                 s.transform.transformPoint (x, y);
                 glyphs.push_back ({ number, font, ink.transformedBy (s.transform), y, ink.transformedBy (s.transform).getRight(), cut,
-                                    s.colour.withMultipliedAlpha (s.opacity) });
+                                    s.colour });
             }
         }
         juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (number, t);
@@ -133,7 +132,7 @@ struct GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
     std::vector<Glyph> glyphs;
 
 private:
-    struct State { juce::AffineTransform transform; juce::Colour colour { juce::Colours::black }; float opacity = 1.0f; };
+    struct State { juce::AffineTransform transform; juce::Colour colour { juce::Colours::black }; };
     std::vector<State> states { State() };
     State& current() { return states.back(); }
 };
