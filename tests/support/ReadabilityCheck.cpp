@@ -306,7 +306,7 @@ struct Walker
         if (shown.isEmpty())
             return;
 
-        const auto rows = juce::jmin (list.getListBoxModel() != nullptr ? list.getListBoxModel()->getNumRows() : 0, 5000);
+        const auto rows = juce::jmin (list.getModel() != nullptr ? list.getModel()->getNumRows() : 0, 5000);
         for (int row = 0; row < rows; ++row)
         {
             auto* rowComponent = list.getComponentForRowNumber (row);
