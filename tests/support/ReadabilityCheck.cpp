@@ -306,11 +306,16 @@ struct Walker
         if (shown.isEmpty())
             return;
 
-        const auto rows = juce::jmin (list.getModel() != nullptr ? list.getModel()->getNumRows() : 0, 5000);
-        for (int row = 0; row < rows; ++row)
+        const auto rows = list.getModel() != nullptr ? list.getModel()->getNumRows() : 0;
+        auto* content = list.getViewport() != nullptr ? list.getViewport()->getViewedComponent() : nullptr;
+        if (content == nullptr)
+            return;
+
+        // The list's row components (a table's rows hold the cells as their child).
+        for (auto* rowComponent : content->getChildren())
         {
-            auto* rowComponent = list.getComponentForRowNumber (row);
-            if (rowComponent == nullptr || ! rowComponent->isVisible() || rowComponent->getWidth() <= 0 || rowComponent->getHeight() <= 0)
+            const auto row = list.getRowNumberOfComponent (rowComponent);
+            if (! juce::isPositiveAndBelow (row, rows) || ! rowComponent->isVisible() || rowComponent->getWidth() <= 0 || rowComponent->getHeight() <= 0)
                 continue;
             const auto rowInWindow = inWindow (*rowComponent, rowComponent->getLocalBounds());
             if (! shown.intersects (rowInWindow))
@@ -328,9 +333,11 @@ struct Walker
             for (size_t start = 0; start < glyphs.size();)
             {
                 auto end = start + 1;
+                // (an ellipsis comes in the unsqueezed font of a squeezed text)
                 while (end < glyphs.size() && std::abs (glyphs[end].baseline - glyphs[start].baseline) < 0.5f
                        && glyphs[end].ink.getX() >= glyphs[end - 1].ink.getX() - 0.5f
-                       && glyphs[end].font == glyphs[start].font)
+                       && std::abs (glyphs[end].font.getHeight() - glyphs[start].font.getHeight()) < 0.01f
+                       && glyphs[end].font.getTypefaceName() == glyphs[start].font.getTypefaceName())
                     ++end;
                 checkRun (list, *rowComponent, row, glyphs, start, end, shown);
                 start = end;
@@ -358,7 +365,7 @@ struct Walker
         {
             juce::Array<int> dot;
             juce::Array<float> xs;
-            glyphs[start].font.getGlyphPositions (".", dot, xs);
+            glyphs[end - 1].font.getGlyphPositions (".", dot, xs);
             ellipsis = ! dot.isEmpty() && glyphs[end - 1].number == dot[0] && glyphs[end - 2].number == dot[0]
                        && glyphs[end - 3].number == dot[0] && glyphs[end - 4].number != dot[0];
         }
