@@ -72,6 +72,7 @@ struct GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
         juce::Rectangle<float> ink;   // in the painted component's coordinates
         float baseline, right;        // the pen position after the glyph, in the same coordinates
         bool cut;                     // the clip leaves part of the ink out
+        juce::Rectangle<float> clip;  // the clip it was drawn in (a table's cell), as the ink
         juce::Colour colour;
     };
 
@@ -123,7 +124,7 @@ struct GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
                 float x = t.getTranslationX(), y = t.getTranslationY();
                 s.transform.transformPoint (x, y);
                 glyphs.push_back ({ number, font, ink.transformedBy (s.transform), y, ink.transformedBy (s.transform).getRight(), cut,
-                                    s.colour });
+                                    clip.transformedBy (s.transform), s.colour });
             }
         }
         juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (number, t);
@@ -333,8 +334,12 @@ struct Walker
             for (size_t start = 0; start < glyphs.size();)
             {
                 auto end = start + 1;
-                // (an ellipsis comes in the unsqueezed font of a squeezed text)
+                // (an ellipsis comes in the unsqueezed font of a squeezed text); a cell
+                // of a table is drawn in a clip of its own, and a gap of more than a
+                // line's height parts two texts.
                 while (end < glyphs.size() && std::abs (glyphs[end].baseline - glyphs[start].baseline) < 0.5f
+                       && glyphs[end].clip == glyphs[start].clip
+                       && glyphs[end].ink.getX() - glyphs[end - 1].right < glyphs[start].font.getHeight()
                        && glyphs[end].ink.getX() >= glyphs[end - 1].ink.getX() - 0.5f
                        && std::abs (glyphs[end].font.getHeight() - glyphs[start].font.getHeight()) < 0.01f
                        && glyphs[end].font.getTypefaceName() == glyphs[start].font.getTypefaceName())
@@ -367,7 +372,7 @@ struct Walker
             juce::Array<float> xs;
             glyphs[end - 1].font.getGlyphPositions (".", dot, xs);
             ellipsis = ! dot.isEmpty() && glyphs[end - 1].number == dot[0] && glyphs[end - 2].number == dot[0]
-                       && glyphs[end - 3].number == dot[0] && glyphs[end - 4].number != dot[0];
+                       && glyphs[end - 3].number == dot[0];
         }
 
         if (cut)
