@@ -16,6 +16,9 @@
 #include "mainwindow/MainWindowCommands.h"
 #include "pluginwindows/PluginWindow.h"
 #include "plugins/KnownPluginSettings.h"
+#include "plugins/PluginManager.h"
+#include "plugins/PluginManagerWindow.h"
+#include "plugins/PluginScanProgressWindow.h"
 
 #include "JackServer.h"
 #include "MessagePump.h"
@@ -259,6 +262,8 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
             if (auto* rackspace = getGigManager()->getCurrentRackspace (true))
                 rackspace->addPlugin (description);
         }
+        KnownPluginSettings::getInstance().setFailureReason ("/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so",
+                                                             "The file holds no plug-in that could be loaded.");
         known.addToBlacklist ("/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so");
         kvtest::pump (200);
     }
@@ -295,6 +300,22 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
 
     visit ("About", [] { MainWindowCommandTargets::run (MainWindowCommandTargets::aboutBox); });
 
+    // The plug-in manager's failed files ("| 1 failed"), and the first scan's window
+    // as it ends.
+    visit ("Failed Plugins", []
+    {
+        auto* plugins = Globals::getInstance()->getPluginManager();
+        plugins->showWindow();
+        plugins->getWindow()->getContent().showFailedList();
+    });
+    std::unique_ptr<PluginScanProgressWindow> scanWindow;
+    visit ("Plugin Scan", [&]
+    {
+        scanWindow = std::make_unique<PluginScanProgressWindow> (main);
+        scanWindow->showResult (PluginManager::describeScanResult (9, 1));
+    });
+    scanWindow.reset();
+
     // The editor of every internal block that has one, in the current rackspace.
     auto* rackspace = getGigManager()->getCurrentRackspace (true);
     ASSERT_NE (rackspace, nullptr);
@@ -312,6 +333,15 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
     }
 
     DialogService::setHandler (handler);
+
+    // The plug-in manager's cells are cut with an ellipsis by design: squeezed to 0.9,
+    // then cut, at the widths its header gives each column (the performer widens them
+    // or double-clicks a column's edge to fit it).
+    findings.erase (std::remove_if (findings.begin(), findings.end(), [] (const kvtest::ReadabilityFinding& f)
+    {
+        return f.component.startsWith ("TableListBox \"tblPlugins\" row ")
+               && f.fault.contains ("ends in an ellipsis");
+    }), findings.end());
 
     juce::StringArray lines;
     for (auto& f : findings)
