@@ -266,6 +266,8 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
                                                              "The file holds no plug-in that could be loaded.");
         known.addToBlacklist ("/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so");
         kvtest::pump (200);
+        // Nothing to save: "Open" shows its file chooser, not the save question.
+        getGigManager()->setChangedFlag (false);
     }
 
     auto* main = app->getMainWindow();

@@ -127,10 +127,12 @@ struct GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
                                     clip.transformedBy (s.transform), s.colour });
             }
         }
-        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (number, t);
+        if (drawsText)
+            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (number, t);
     }
 
     std::vector<Glyph> glyphs;
+    bool drawsText = true;   // false: the picture of what lies under the text
 
 private:
     struct State { juce::AffineTransform transform; juce::Colour colour { juce::Colours::black }; };
@@ -329,6 +331,15 @@ struct Walker
                 paintForReading (*rowComponent, g);
             }
 
+            // What the row paints under its text, for the contrast.
+            juce::Image under (juce::Image::ARGB, rowComponent->getWidth(), rowComponent->getHeight(), true);
+            {
+                GlyphRecorder withoutText (under);
+                withoutText.drawsText = false;
+                juce::Graphics g (withoutText);
+                paintForReading (*rowComponent, g);
+            }
+
             // Runs: glyphs drawn one after the other on one baseline, left to right.
             const auto& glyphs = recorder.glyphs;
             for (size_t start = 0; start < glyphs.size();)
@@ -344,14 +355,15 @@ struct Walker
                        && std::abs (glyphs[end].font.getHeight() - glyphs[start].font.getHeight()) < 0.01f
                        && glyphs[end].font.getTypefaceName() == glyphs[start].font.getTypefaceName())
                     ++end;
-                checkRun (list, *rowComponent, row, glyphs, start, end, shown);
+                checkRun (list, *rowComponent, row, glyphs, start, end, shown, under);
                 start = end;
             }
         }
     }
 
     void checkRun (const juce::ListBox& list, juce::Component& rowComponent, int row,
-                   const std::vector<GlyphRecorder::Glyph>& glyphs, size_t start, size_t end, juce::Rectangle<int> shown)
+                   const std::vector<GlyphRecorder::Glyph>& glyphs, size_t start, size_t end, juce::Rectangle<int> shown,
+                   const juce::Image& under)
     {
         const auto text = charactersOf (glyphs, start, end);
         const auto name = "row " + juce::String (row + 1) + " '" + text + "'";
@@ -381,10 +393,24 @@ struct Walker
             findings.push_back ({ windowName, describe (list, {}) + " " + name, "list text cut: ends in an ellipsis" });
 
         const auto colour = glyphs[start].colour;
-        const auto under = shown.getIntersection (inWindow (rowComponent, ink.getSmallestIntegerContainer()));
-        if (colour.getAlpha() == 0 || under.isEmpty() || ! list.isEnabled())
+        const auto underInWindow = shown.getIntersection (inWindow (rowComponent, ink.getSmallestIntegerContainer()));
+        if (colour.getAlpha() == 0 || underInWindow.isEmpty() || ! list.isEnabled())
             return;
-        const auto background = backgroundUnder (picture, under);
+        // A row that paints its own opaque background (a gradient, a picture) is read on
+        // the average of it; otherwise on what the window shows there.
+        auto background = backgroundUnder (picture, underInWindow);
+        {
+            const auto area = ink.getSmallestIntegerContainer().getIntersection (under.getBounds());
+            double r = 0, g = 0, b = 0;
+            int opaque = 0, all = 0;
+            const juce::Image::BitmapData pixels (under, juce::Image::BitmapData::readOnly);
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x, ++all)
+                    if (const auto p = pixels.getPixelColour (x, y); p.getAlpha() > 230)
+                        r += p.getRed(), g += p.getGreen(), b += p.getBlue(), ++opaque;
+            if (all > 0 && opaque * 10 >= all * 9)
+                background = juce::Colour ((juce::uint8) (r / opaque), (juce::uint8) (g / opaque), (juce::uint8) (b / opaque));
+        }
         const auto drawn = background.overlaidWith (colour);
         const float ratio = contrastRatio (drawn, background);
         if (ratio < 3.0f)
