@@ -348,6 +348,8 @@ bool ApplicationMainWindowHost::startPluginScan (std::function<void (const juce:
     if (g == nullptr || g->getPluginManager() == nullptr)
         return false;
 
+    // The scan's progress stands in front of the main window once a file is examined.
+    g->getPluginManager()->setStartupScanWindowOver (getMainWindow());
     g->getPluginManager()->scanForNewPlugins ([progress] (float fraction, const juce::String& message)
     {
         if (progress)

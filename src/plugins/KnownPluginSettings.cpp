@@ -69,11 +69,28 @@ bool KnownPluginSettings::isHeldBack (const juce::PluginDescription& description
             && list->getBlacklistedFiles().contains (description.fileOrIdentifier);
 }
 
+void KnownPluginSettings::setFailureReason (const juce::String& fileOrIdentifier, const juce::String& reason)
+{
+    const juce::ScopedLock sl (lock);
+    if (reason.isEmpty())
+        failureReasons.erase (fileOrIdentifier);
+    else
+        failureReasons[fileOrIdentifier] = reason;
+}
+
+juce::String KnownPluginSettings::getFailureReason (const juce::String& fileOrIdentifier) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto it = failureReasons.find (fileOrIdentifier);
+    return it != failureReasons.end() ? it->second : juce::String();
+}
+
 void KnownPluginSettings::clear()
 {
     const juce::ScopedLock sl (lock);
     settings.clear();
     insertionOrder.clear();
+    failureReasons.clear();
 }
 
 std::unique_ptr<juce::XmlElement> KnownPluginSettings::createListXml (const juce::KnownPluginList& list) const
@@ -84,7 +101,12 @@ std::unique_ptr<juce::XmlElement> KnownPluginSettings::createListXml (const juce
         e->addChildElement (describe (type).createXml().release());
 
     for (auto& blacklisted : list.getBlacklistedFiles())
-        e->createNewChildElement ("BLACKLISTED")->setAttribute ("id", blacklisted);
+    {
+        auto* failed = e->createNewChildElement ("BLACKLISTED");
+        failed->setAttribute ("id", blacklisted);
+        if (const auto reason = getFailureReason (blacklisted); reason.isNotEmpty())
+            failed->setAttribute ("reason", reason);
+    }
 
     return e;
 }
@@ -114,7 +136,10 @@ void KnownPluginSettings::recreateListFromXml (juce::KnownPluginList& list, cons
         else if (child->hasTagName ("BLACKLISTED"))
         {
             if (const auto id = child->getStringAttribute ("id"); id.isNotEmpty())
+            {
                 list.addToBlacklist (id);
+                setFailureReason (id, child->getStringAttribute ("reason").substring (0, 500));
+            }
         }
     }
 

@@ -50,10 +50,18 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedLoadOnPurpose)
     };
 
-    /** Forgets every setting. */
+    /** Why a file is on the failed list, as the scan found it out (written with the
+        list). An empty reason forgets it. */
+    void setFailureReason (const juce::String& fileOrIdentifier, const juce::String& reason);
+
+    /** The reason stored for a failed file; empty when none is known. */
+    juce::String getFailureReason (const juce::String& fileOrIdentifier) const;
+
+    /** Forgets every setting and every failure reason. */
     void clear();
 
-    /** The list as a KNOWNPLUGINS element of PLUGIN elements (with the settings). */
+    /** The list as a KNOWNPLUGINS element of PLUGIN elements (with the settings) and
+        BLACKLISTED elements (with the failure reason, when one is known, as "reason"). */
     std::unique_ptr<juce::XmlElement> createListXml (const juce::KnownPluginList& list) const;
 
     /** Replaces the list's types and the settings with those of a KNOWNPLUGINS element
@@ -86,6 +94,7 @@ private:
     std::atomic<int> loadOnPurposeDepth { 0 };
     mutable juce::CriticalSection lock;
     std::map<juce::String, Settings> settings;   // by identifier string, in insertion-independent order
+    std::map<juce::String, juce::String> failureReasons;   // by file or identifier
     juce::StringArray insertionOrder;
 
     JUCE_DECLARE_NON_COPYABLE (KnownPluginSettings)

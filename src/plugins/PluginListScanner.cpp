@@ -8,6 +8,11 @@ PluginListScanner::PluginListScanner (juce::KnownPluginList& l, VantorPluginScan
 {
 }
 
+juce::String PluginListScanner::crashedReason()
+{
+    return "Korvane ended while this file was being examined (it crashed or was stopped); the file is not examined again until it is rescanned.";
+}
+
 bool PluginListScanner::isUpToDate (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier) const
 {
     bool described = false;
@@ -30,6 +35,7 @@ juce::StringArray PluginListScanner::prepareQueue (juce::AudioPluginFormat& form
     const auto crashed = CrashedPluginsFile::read (crashFile);
     for (int i = crashed.size(); --i >= 0;)
     {
+        KnownPluginSettings::getInstance().setFailureReason (crashed[i], crashedReason());
         list.addToBlacklist (crashed[i]);
         if (queue.contains (crashed[i]))
         {
@@ -52,7 +58,8 @@ PluginListScanner::FileResult PluginListScanner::examineFile (juce::AudioPluginF
     juce::Logger::writeToLog ("Plug-in scan: examining " + fileOrIdentifier);
     CrashedPluginsFile::add (crashFile, fileOrIdentifier);
     juce::Array<KVPluginDescription> found;
-    const auto outcome = client.examine (format.getName(), fileOrIdentifier, found);
+    juce::String reason;
+    const auto outcome = client.examine (format.getName(), fileOrIdentifier, found, &reason);
     CrashedPluginsFile::remove (crashFile, fileOrIdentifier);
 
     switch (outcome)
@@ -61,12 +68,17 @@ PluginListScanner::FileResult PluginListScanner::examineFile (juce::AudioPluginF
             return FileResult::programMissing;
 
         case VantorPluginScanner::Outcome::nothingFound:
+            juce::Logger::writeToLog ("Plug-in scan: " + fileOrIdentifier + " failed: " + reason);
+            // The reason goes first, so that a listener saving the list writes it.
+            KnownPluginSettings::getInstance().setFailureReason (fileOrIdentifier, reason);
             list.addToBlacklist (fileOrIdentifier);
             return FileResult::failed;
 
         case VantorPluginScanner::Outcome::found:
             break;
     }
+
+    KnownPluginSettings::getInstance().setFailureReason (fileOrIdentifier, {});
 
     for (auto& description : found)
         addDescription (list, description);
@@ -99,6 +111,9 @@ void PluginListScanner::addDescription (juce::KnownPluginList& list, const KVPlu
 void PluginListScanner::blacklistCrashedFiles (juce::KnownPluginList& list, const juce::File& crashFile)
 {
     for (auto& path : CrashedPluginsFile::read (crashFile))
+    {
+        KnownPluginSettings::getInstance().setFailureReason (path, crashedReason());
         list.addToBlacklist (path);
+    }
     CrashedPluginsFile::write (crashFile, {});
 }

@@ -10,7 +10,7 @@
       file's time equals the stored one), or when the list does not describe it but
       it is on the failed list;
     - examining a file first takes it off the failed list; a file the scan program
-      describes nothing in goes onto it; a file whose program could not be started
+      describes nothing in goes onto it, with the reason (KnownPluginSettings); a file whose program could not be started
       goes nowhere (the scan program is missing, not the plug-in faulty);
     - each description found replaces one with the same file and unique id whole
       (the performer's settings with it), any other goes in at the top of the list;
@@ -47,6 +47,9 @@ public:
 
     /** Adds one description by the rules above and notifies the list's listeners. */
     static void addDescription (juce::KnownPluginList& list, const KVPluginDescription& description);
+
+    /** The failure reason of a file found in the crash file. */
+    static juce::String crashedReason();
 
     /** Puts the files listed in the crash file on the failed list and removes the file. */
     static void blacklistCrashedFiles (juce::KnownPluginList& list, const juce::File& crashFile);

@@ -10,9 +10,11 @@
 #include "plugins/CrashedPluginsFile.h"
 #include "plugins/KnownPluginSettings.h"
 #include "plugins/PluginManagerWindow.h"
+#include "plugins/PluginScanProgressWindow.h"
 #include "ui/MessageBoxes.h"
 
 #include <cstdlib>
+#include <utility>
 
 std::atomic<bool> PluginManager::pluginScanInProgress { false };
 
@@ -119,10 +121,14 @@ private:
                 if (name.isNotEmpty())
                     message << "Testing " << formatLabel << ": " << name;
                 auto callback = progressCallback;
-                juce::MessageManager::callAsync ([weak, callback, fraction, message]
+                const bool examining = name.isNotEmpty();
+                juce::MessageManager::callAsync ([weak, callback, fraction, message, examining]
                 {
                     if (weak != nullptr)
+                    {
                         callback (fraction, message);
+                        weak->owner.startupProgress (fraction, message, examining);
+                    }
                 });
             }
 
@@ -185,6 +191,7 @@ PluginManager::PluginManager (juce::AudioPluginFormatManager& f, juce::KnownPlug
 PluginManager::~PluginManager()
 {
     currentScan.reset();
+    startupWindow.reset();
     folderDialog.reset();
     folderList.reset();
     window.reset();
@@ -193,8 +200,54 @@ PluginManager::~PluginManager()
     LifecycleTrace::deleted ("PluginManager");
 }
 
+void PluginManager::takeListBeforeScan()
+{
+    typesBeforeScan.clear();
+    failedBeforeScan.clear();
+    for (auto& type : knownPlugins.getTypes())
+        typesBeforeScan.insert (type.createIdentifierString());
+    for (auto& file : knownPlugins.getBlacklistedFiles())
+        failedBeforeScan.insert (file);
+    listBeforeScanTaken = true;
+}
+
+juce::String PluginManager::describeScanResult (int newPlugins, int failedFiles)
+{
+    auto text = newPlugins == 0 ? juce::translate ("No new plug-ins")
+              : juce::String (newPlugins) + " " + juce::translate (newPlugins == 1 ? "new plug-in" : "new plug-ins");
+    if (failedFiles > 0)
+        text << ", " << failedFiles << " " << juce::translate ("failed");
+    return text;
+}
+
+void PluginManager::startupProgress (float fraction, const juce::String& message, bool examining)
+{
+    if (startupWindow == nullptr && examining && startupWindowOver != nullptr)
+    {
+        startupWindow = std::make_unique<PluginScanProgressWindow> (startupWindowOver.getComponent());
+        juce::WeakReference<PluginManager> weak (this);
+        startupWindow->onDismiss = [weak]
+        {
+            // Not from inside the window's own call.
+            juce::MessageManager::callAsync ([weak]
+            {
+                if (weak != nullptr)
+                    weak->startupWindow.reset();
+            });
+        };
+    }
+
+    if (startupWindow != nullptr)
+        startupWindow->setProgress (message, fraction);
+}
+
 void PluginManager::scanForNewPlugins (ProgressCallback progress)
 {
+    // "Rescan All" takes the list before it clears it.
+    if (! listBeforeScanTaken)
+        takeListBeforeScan();
+    listBeforeScanTaken = false;
+
     currentScan.reset();
     currentScan = std::make_unique<Scanner> (*this, std::move (progress));
     pluginScanInProgress = true;
@@ -233,8 +286,26 @@ void PluginManager::scanFinished()
     currentScan.reset();
     pluginScanInProgress = false;
 
+    // What the scan found: the types and failed files that were not listed before it.
+    int newTypes = 0, newFailed = 0;
+    for (auto& type : knownPlugins.getTypes())
+        newTypes += typesBeforeScan.count (type.createIdentifierString()) == 0 ? 1 : 0;
+    for (auto& file : knownPlugins.getBlacklistedFiles())
+        newFailed += failedBeforeScan.count (file) == 0 ? 1 : 0;
+    typesBeforeScan.clear();
+    failedBeforeScan.clear();
+    lastScanResult = describeScanResult (newTypes, newFailed);
+    juce::Logger::writeToLog ("Plug-in scan finished: " + lastScanResult);
+    if (onStatusMessage)
+        onStatusMessage (juce::translate ("Plugin scan finished: ") + lastScanResult);
+    if (startupWindow != nullptr)
+        startupWindow->showResult (lastScanResult);
+
     if (window != nullptr)
+    {
+        window->getContent().setScanResult (lastScanResult);
         window->getContent().refresh();
+    }
 
     if (onScanFinished)
         onScanFinished();
@@ -291,6 +362,7 @@ void PluginManager::rescanAll()
     keywordsToKeep.clear();
     collectPluginUserKeywords (KnownPluginSettings::getInstance().getDescriptions (knownPlugins), keywordsToKeep);
 
+    takeListBeforeScan();
     knownPlugins.clearBlacklistedFiles();
     knownPlugins.clear();
     announceScanFinished = false;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 
 /**
     The plug-in manager, owned by Globals: keeps the known plug-in list in step with
@@ -28,6 +29,7 @@
     is stopped and joined (its scan program killed) before a scan object is deleted.
 */
 class PluginManagerWindow;
+class PluginScanProgressWindow;
 
 class PluginManager
 {
@@ -136,6 +138,22 @@ public:
     /** Called on the message thread whenever a scan has ended. */
     std::function<void()> onScanFinished;
 
+    /** With a window given, the start-up scan shows its progress in a "Plugin Scan"
+        window in front of it as soon as a file is examined (a start with nothing new
+        shows nothing), and what it found once it has ended. */
+    void setStartupScanWindowOver (juce::Component* window)     { startupWindowOver = window; }
+
+    /** The start-up scan's window while it is shown, else null. */
+    PluginScanProgressWindow* getStartupScanWindow() const noexcept   { return startupWindow.get(); }
+
+    /** What the last scan found, as its window and the status line show it, e.g.
+        "4 new plug-ins, 1 failed"; empty before the first scan. */
+    const juce::String& getLastScanResult() const noexcept     { return lastScanResult; }
+
+    /** "No new plug-ins", "1 new plug-in", "4 new plug-ins", each followed by
+        ", 1 failed" when files failed in the scan. */
+    static juce::String describeScanResult (int newPlugins, int failedFiles);
+
     /** The client that runs the scan program (its program and limits can be set). */
     VantorPluginScanner& getScanClient() noexcept               { return scanClient; }
 
@@ -160,6 +178,8 @@ private:
 
     void scanFinished();
     void reportProgramMissing();
+    void takeListBeforeScan();
+    void startupProgress (float fraction, const juce::String& message, bool examining);
 
     juce::AudioPluginFormatManager& formats;
     juce::KnownPluginList& knownPlugins;
@@ -171,6 +191,11 @@ private:
     std::unique_ptr<juce::AlertWindow> folderDialog;
     std::unique_ptr<juce::FileSearchPathListComponent> folderList;
     PluginKeywordMap keywordsToKeep;
+    std::unique_ptr<PluginScanProgressWindow> startupWindow;
+    juce::Component::SafePointer<juce::Component> startupWindowOver;
+    std::set<juce::String> typesBeforeScan, failedBeforeScan;   // to tell what a scan found
+    bool listBeforeScanTaken = false;
+    juce::String lastScanResult;
 
     static std::atomic<bool> pluginScanInProgress;
 

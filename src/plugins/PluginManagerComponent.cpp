@@ -4,6 +4,7 @@
 #include "base/FileHelpers.h"
 #include "base/OptionKeys.h"
 #include "base/AppProperties.h"
+#include "plugins/FailedPluginsList.h"
 #include "plugins/KnownPluginSettings.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/MessageBoxes.h"
@@ -84,6 +85,13 @@ PluginManagerComponent::PluginManagerComponent (PluginManager& m)
     totalLabel.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (totalLabel);
     addAndMakeVisible (failedLabel);
+    // "| 1 failed" opens the failed files with their reasons.
+    failedLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    failedLabel.addMouseListener (this, false);
+    scanResultLabel.setJustificationType (juce::Justification::centred);
+    scanResultLabel.setColour (juce::Label::textColourId, juce::Colour (0xffd3d3d3));
+    scanResultLabel.setMinimumHorizontalScale (0.8f);
+    addAndMakeVisible (scanResultLabel);
 
     // A customisation that forbids managing plug-ins hides managing and scanning.
     manageButton.setVisible (! isManagementLocked());
@@ -103,6 +111,33 @@ bool PluginManagerComponent::isManagementLocked()
 PluginManagerComponent::~PluginManagerComponent()
 {
     manager.getKnownPlugins().removeChangeListener (this);
+    failedLabel.removeMouseListener (this);
+    if (failedWindow != nullptr)
+        delete failedWindow.getComponent();
+}
+
+void PluginManagerComponent::setScanResult (const juce::String& text)
+{
+    scanResultLabel.setText (text.isEmpty() ? juce::String() : juce::translate ("Last scan: ") + text, juce::dontSendNotification);
+}
+
+void PluginManagerComponent::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &failedLabel && ! e.mods.isPopupMenu() && e.mouseWasClicked())
+        showFailedList();
+}
+
+void PluginManagerComponent::showFailedList()
+{
+    std::vector<FailedPluginsList::Entry> entries;
+    for (auto& file : manager.getKnownPlugins().getBlacklistedFiles())
+        entries.push_back ({ file, KnownPluginSettings::getInstance().getFailureReason (file) });
+    if (entries.empty())
+        return;
+
+    if (failedWindow != nullptr)
+        delete failedWindow.getComponent();
+    failedWindow = FailedPluginsList::show (std::move (entries), getTopLevelComponent());
 }
 
 //==============================================================================
@@ -165,6 +200,7 @@ void PluginManagerComponent::refresh()
     for (int k = 0; k < failed.size(); ++k)
         if (matches (failed[k]))
             rows.push_back (n + k);
+    orderRowsAsTheHeaderSays();
 
     filterLabel.setColour (juce::Label::textColourId, words.isEmpty() ? juce::Colours::white : juce::Colour (0xffff0000));
 
@@ -253,6 +289,65 @@ void PluginManagerComponent::restoreHeaderState (const juce::String& state)
     ignoreRestoredSort = header.getSortColumnId() != columnBefore || header.isSortedForwards() != forwardsBefore;
 }
 
+namespace
+{
+    /** The order of a sort column: before (true) when a goes before b. */
+    std::function<bool (const KVPluginDescription&, const KVPluginDescription&)> sortOrderOf (int column, bool forwards)
+    {
+        std::function<int (const KVPluginDescription&, const KVPluginDescription&)> key;
+        bool tieByName = true;
+        switch (column)
+        {
+            case PluginManagerComponent::nameColumn:     key = [] (auto& a, auto& b) { return compareNatural (a.name, b.name); }; break;
+            case PluginManagerComponent::formatColumn:   key = [] (auto& a, auto& b) { return a.pluginFormatName.compare (b.pluginFormatName); }; break;
+            case PluginManagerComponent::categoryColumn: key = [] (auto& a, auto& b) { return compareNatural (a.category, b.category); }; break;
+            case PluginManagerComponent::makerColumn:    key = [] (auto& a, auto& b) { return compareNatural (a.manufacturerName, b.manufacturerName); }; break;
+            case PluginManagerComponent::enabledColumn:  key = [] (auto& a, auto& b) { return (int) a.isEnabled - (int) b.isEnabled; }; tieByName = false; break;
+            case PluginManagerComponent::loadTypeColumn: key = [] (auto& a, auto& b) { return (int) a.useDelayedLoading - (int) b.useDelayedLoading; }; tieByName = false; break;
+            default:                                     return {};
+        }
+
+        return [key, tieByName, forwards] (const KVPluginDescription& a, const KVPluginDescription& b)
+        {
+            auto order = key (a, b);
+            if (order == 0 && tieByName)
+                order = compareNatural (a.name, b.name);
+            return forwards ? order < 0 : order > 0;
+        };
+    }
+}
+
+void PluginManagerComponent::orderRowsAsTheHeaderSays()
+{
+    const auto& header = table.getHeader();
+    const auto column = header.getSortColumnId();
+    const auto forwards = header.isSortedForwards();
+    const auto n = descriptions.size();
+
+    // Failed files stay last, in their order.
+    const auto firstFailed = std::stable_partition (rows.begin(), rows.end(), [n] (int e) { return e < n; });
+
+    if (column == keywordsColumn)
+    {
+        // Empty keywords last in both directions.
+        std::stable_sort (rows.begin(), firstFailed, [&] (int a, int b)
+        {
+            const auto& ka = descriptions.getReference (a).userKeywords;
+            const auto& kb = descriptions.getReference (b).userKeywords;
+            if (ka.isEmpty() || kb.isEmpty())
+                return kb.isEmpty() && ka.isNotEmpty();
+            return forwards ? ka.compare (kb) < 0 : ka.compare (kb) > 0;
+        });
+        return;
+    }
+
+    if (const auto before = sortOrderOf (column, forwards))
+        std::stable_sort (rows.begin(), firstFailed, [&] (int a, int b)
+        {
+            return before (descriptions.getReference (a), descriptions.getReference (b));
+        });
+}
+
 void PluginManagerComponent::sortOrderChanged (int column, bool forwards)
 {
     if (std::exchange (ignoreRestoredSort, false) || PluginManager::isScanInProgress())
@@ -277,27 +372,12 @@ void PluginManagerComponent::sortOrderChanged (int column, bool forwards)
         return;
     }
 
-    std::function<int (const KVPluginDescription&, const KVPluginDescription&)> key;
-    bool tieByName = true;
-    switch (column)
-    {
-        case nameColumn:     key = [] (auto& a, auto& b) { return compareNatural (a.name, b.name); }; break;
-        case formatColumn:   key = [] (auto& a, auto& b) { return a.pluginFormatName.compare (b.pluginFormatName); }; break;
-        case categoryColumn: key = [] (auto& a, auto& b) { return compareNatural (a.category, b.category); }; break;
-        case makerColumn:    key = [] (auto& a, auto& b) { return compareNatural (a.manufacturerName, b.manufacturerName); }; break;
-        case enabledColumn:  key = [] (auto& a, auto& b) { return (int) a.isEnabled - (int) b.isEnabled; }; tieByName = false; break;
-        case loadTypeColumn: key = [] (auto& a, auto& b) { return (int) a.useDelayedLoading - (int) b.useDelayedLoading; }; tieByName = false; break;
-        default:             return;
-    }
+    const auto before = sortOrderOf (column, forwards);
+    if (! before)
+        return;
 
     auto sorted = descriptions;
-    std::stable_sort (sorted.begin(), sorted.end(), [&] (const KVPluginDescription& a, const KVPluginDescription& b)
-    {
-        auto order = key (a, b);
-        if (order == 0 && tieByName)
-            order = compareNatural (a.name, b.name);
-        return forwards ? order < 0 : order > 0;
-    });
+    std::stable_sort (sorted.begin(), sorted.end(), before);
 
     bool changed = false;
     for (int i = 0; i < sorted.size() && ! changed; ++i)
@@ -731,5 +811,7 @@ void PluginManagerComponent::resized()
     manageButton.setBounds (8, 8 + t + m, buttonWidth, 24);
     scanButton.setBounds (manageButton.getRight() + 4, 8 + t + m, buttonWidth, 24);
     closeButton.setBounds (getWidth() - 8 - buttonWidth, 8 + t + m, buttonWidth, 24);
+    const auto resultFrom = (scanButton.isVisible() ? scanButton.getRight() : 8) + 8;
+    scanResultLabel.setBounds (resultFrom, 8 + t + m, juce::jmax (0, closeButton.getX() - 8 - resultFrom), 24);
     table.setBounds (8, t + 8, w, m - juce::jmin (m, 6));
 }

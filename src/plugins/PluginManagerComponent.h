@@ -14,8 +14,10 @@
     double quotes is one word, quotes included).
 
     Sorting by name, format, category, maker, enabled or load type sorts the known
-    plug-in list itself; sorting by keywords only orders the rows until they are built
-    again. Right-clicks open menus for the clicked cell; a double click inserts an
+    plug-in list itself; sorting by keywords only orders the rows. The rows always
+    follow the header's sort column, also when the list changes (a scan puts what it
+    finds at the top of the list). "| N failed" opens the failed files with the reason
+    each failed. Right-clicks open menus for the clicked cell; a double click inserts an
     enabled plug-in into the rackspace being edited (through the manager's
     onInsertPlugin); Delete removes the selected rows; files and folders dropped on
     the window are examined at once. The table follows every change of the list.
@@ -91,7 +93,19 @@ public:
         sorted again by opening the window. */
     void restoreHeaderState (const juce::String& state);
 
+    /** Shows what the last scan found beside the buttons. */
+    void setScanResult (const juce::String& text);
+    juce::String getScanResult() const        { return scanResultLabel.getText(); }
+
+    /** The failed files with the reason each failed ("| 1 failed" opens it); shown
+        without waiting, closed with Escape or its close button. */
+    void showFailedList();
+
+    /** The failed files' window while it is shown, else null. */
+    juce::Component* getFailedListWindow() const noexcept   { return failedWindow.getComponent(); }
+
     juce::TableListBox& getTable() noexcept   { return table; }
+    juce::Label& getFailedLabel() noexcept    { return failedLabel; }
     juce::Label& getFilterLabel() noexcept    { return filterLabel; }
     juce::String getCountText() const         { return totalLabel.getText() + " " + failedLabel.getText(); }
 
@@ -128,6 +142,8 @@ private:
     void showScanMenu();
     void showManageMenu();
     juce::String entryPath (int entry) const;
+    void orderRowsAsTheHeaderSays();
+    void mouseUp (const juce::MouseEvent&) override;
 
     PluginManager& manager;
     juce::Array<KVPluginDescription> descriptions;   // the list's types, in list order, when last read
@@ -137,7 +153,8 @@ private:
 
     juce::Label filterLabel { "lblFilter", "Filter:" };
     juce::TextEditor filterBox;
-    juce::Label totalLabel { "lblTotal" }, failedLabel { "lblFailed" };
+    juce::Label totalLabel { "lblTotal" }, failedLabel { "lblFailed" }, scanResultLabel { "lblScanResult" };
+    juce::Component::SafePointer<juce::Component> failedWindow;
     juce::TextButton manageButton { "Manage..." }, scanButton { "Scan..." }, closeButton { "Close" };
     juce::TableListBox table { "tblPlugins", this };
 

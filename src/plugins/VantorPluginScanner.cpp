@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <set>
@@ -178,6 +179,8 @@ namespace
             const auto r = ::waitpid (pid, &status, WNOHANG);
             if (r == pid || (r < 0 && errno == ECHILD))
             {
+                if (r == pid)
+                    endStatus = status, statusKnown = true;
                 pid = -1;
                 return true;
             }
@@ -189,12 +192,17 @@ namespace
             if (pid <= 0)
                 return;
             int status = 0;
-            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+            pid_t r;
+            while ((r = ::waitpid (pid, &status, 0)) < 0 && errno == EINTR) {}
+            if (r == pid)
+                endStatus = status, statusKnown = true;
             pid = -1;
         }
 
         pid_t pid = -1;
         int outputFd = -1;
+        int endStatus = 0;          // as waitpid reported it, once statusKnown
+        bool statusKnown = false;
     };
 }
 
@@ -237,12 +245,22 @@ bool VantorPluginScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
 
 VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& formatName,
                                                            const juce::String& fileOrIdentifier,
-                                                           juce::Array<KVPluginDescription>& result)
+                                                           juce::Array<KVPluginDescription>& result,
+                                                           juce::String* whyNothingFound)
 {
+    const auto because = [whyNothingFound] (const juce::String& reason)
+    {
+        if (whyNothingFound != nullptr)
+            *whyNothingFound = reason;
+    };
+
     if (! scanProgram.existsAsFile() || ! scanProgram.hasReadAccess())
         return Outcome::cannotStart;
     if (aborted)
+    {
+        because ("The scan was stopped before the file was examined.");
         return Outcome::nothingFound;
+    }
 
     ScanTemporaryFile temporary (temporaryFolder);
     const auto silenceLimitMs = (juce::int64) readSilenceLimitSeconds() * 1000;
@@ -262,6 +280,9 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
     auto lastOutput = startTime;
     bool killed = false;
+    juce::String killedBecause;
+    const auto silenceText = "The plug-in did not answer for " + juce::String (silenceLimitMs / 1000) + " s and was stopped (it hangs while it loads).";
+    const auto totalText = "The plug-in was still loading after " + juce::String (totalLimitMs / 1000) + " s and was stopped.";
     char buffer[4096];
 
     for (;;)
@@ -282,6 +303,8 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
                 {
                     child.killGroup();
                     killed = true;
+                    killedBecause = "The plug-in wrote more than " + juce::File::descriptionOfSizeInBytes ((juce::int64) outputLimitBytes)
+                                    + " while it loaded and was stopped.";
                     break;
                 }
                 output.append (buffer, (size_t) n);
@@ -294,6 +317,8 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
         if ((ready == 0 && now - lastOutput >= (double) silenceLimitMs)
              || now - startTime >= (double) totalLimitMs || aborted)
         {
+            killedBecause = aborted ? juce::String ("The scan was stopped while the file was examined.")
+                          : now - startTime >= (double) totalLimitMs ? totalText : silenceText;
             child.killGroup();
             killed = true;
             break;
@@ -307,6 +332,8 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
         const auto now = juce::Time::getMillisecondCounterHiRes();
         if (now - lastOutput >= (double) silenceLimitMs || now - startTime >= (double) totalLimitMs || aborted)
         {
+            killedBecause = aborted ? juce::String ("The scan was stopped while the file was examined.")
+                          : now - startTime >= (double) totalLimitMs ? totalText : silenceText;
             child.killGroup();
             killed = true;
         }
@@ -337,10 +364,49 @@ VantorPluginScanner::Outcome VantorPluginScanner::examine (const juce::String& f
                                   + juce::String (maxDescriptionsPerFile) + " and were left out");
 
     if (described.isEmpty())
+    {
+        if (killedBecause.isNotEmpty())
+            because (killedBecause);
+        else
+            because (describeEnd (child.statusKnown, child.endStatus, juce::StringArray::fromLines (text)));
         return Outcome::nothingFound;
+    }
 
     result.addArray (described);
     return Outcome::found;
+}
+
+juce::String VantorPluginScanner::describeEnd (bool statusKnown, int status, const juce::StringArray& output)
+{
+    // The last thing the plug-in or the program said, on one short line (the output is
+    // the plug-in's and is shown as text only).
+    juce::String said;
+    for (int i = output.size(); --i >= 0;)
+    {
+        const auto line = output[i].trim();
+        if (line.isNotEmpty() && ! line.startsWithIgnoreCase ("<?xml") && line != successMarker)
+        {
+            said = line.removeCharacters ("\r\t").substring (0, 160);
+            break;
+        }
+    }
+    const auto withSaid = [&said] (juce::String text)
+    {
+        return said.isEmpty() ? text : text + " Last output: \"" + said + "\"";
+    };
+
+    if (statusKnown && WIFSIGNALED (status))
+    {
+        const int signal = WTERMSIG (status);
+        const char* name = ::strsignal (signal);
+        return withSaid ("The plug-in crashed while it was loaded (signal " + juce::String (signal)
+                         + (name != nullptr ? ", " + juce::String (name) : juce::String()) + ").");
+    }
+
+    if (statusKnown && WIFEXITED (status) && WEXITSTATUS (status) != 0 && WEXITSTATUS (status) != 1)
+        return withSaid ("The scan program ended with exit code " + juce::String (WEXITSTATUS (status)) + ".");
+
+    return withSaid ("The file holds no plug-in that could be loaded.");
 }
 
 juce::StringArray VantorPluginScanner::selectProgramLines (const juce::StringArray& lines)

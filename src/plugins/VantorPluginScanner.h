@@ -60,9 +60,16 @@ public:
 
     /** Examines one file or identifier of the named format ("VST", "VST3" or
         "Internal") out of process and appends one full record (with the performer's
-        settings as the program reported them, enabled) per plug-in type found. */
+        settings as the program reported them, enabled) per plug-in type found. When
+        nothing is found, whyNothingFound (if given) receives the reason in a sentence:
+        a hang, a crash, a refusal. */
     Outcome examine (const juce::String& formatName, const juce::String& fileOrIdentifier,
-                     juce::Array<KVPluginDescription>& result);
+                     juce::Array<KVPluginDescription>& result, juce::String* whyNothingFound = nullptr);
+
+    /** Why a program that described nothing ended, for the failed list: a crash names
+        its signal, an unusual exit code is given, and the last line the program or the
+        plug-in printed is quoted. */
+    static juce::String describeEnd (bool statusKnown, int waitStatus, const juce::StringArray& output);
 
     /** Reads the descriptions from the program's output (or from the temporary file's
         text); true when a DESCRIPTIONS line gave at least one record. */

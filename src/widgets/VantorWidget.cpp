@@ -1,4 +1,5 @@
 #include "widgets/VantorWidget.h"
+#include "widgets/ParameterValueText.h"
 
 #include "base/DocumentNames.h"
 #include "base/FixedRecordQueue.h"
@@ -1412,8 +1413,9 @@ juce::String VantorWidget::getParameterValueText() const
         return owningRackSpace != nullptr && WidgetHost::get().isBlockEditorShown (*owningRackSpace, mappedNodeId) ? "Open" : "Closed";
     }
 
+    // The plug-in's own text with its unit, a long bare number rounded for reading.
     if (auto* param = processor->getParameters()[mappedParameter])
-        return param->getCurrentValueAsText();
+        return ParameterValueText::format (param->getCurrentValueAsText(), param->getLabel());
 
     return {};
 }

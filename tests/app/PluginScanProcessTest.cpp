@@ -18,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 namespace
 {
@@ -140,6 +141,17 @@ TEST_F (PluginScanProcess, FaultyPluginsFailAndDebianOnesAreListedAndARestartExa
     EXPECT_TRUE (failed.contains (crashing.getFullPathName())) << written;
     EXPECT_TRUE (failed.contains (hanging.getFullPathName())) << written;
     EXPECT_EQ (failed.size(), 2) << written;
+
+    // Each failed file keeps why it failed, for the failed list.
+    const auto reasonOf = [&] (const juce::File& file)
+    {
+        for (auto* e : list->getChildWithTagNameIterator ("BLACKLISTED"))
+            if (e->getStringAttribute ("id") == file.getFullPathName())
+                return e->getStringAttribute ("reason");
+        return juce::String();
+    };
+    EXPECT_TRUE (reasonOf (crashing).contains ("crashed while it was loaded (signal ")) << written;
+    EXPECT_TRUE (reasonOf (hanging).contains ("did not answer for 2 s")) << written;
 
     for (auto& name : debian)
     {
@@ -334,7 +346,28 @@ TEST_F (PluginScanProcess, AFreshHomeFindsDebiansPluginsInTheStandardFolders)
     juce::String jackPorts;
     {
         kvtest::KorvaneProcess app ({}, env);
-        ASSERT_EQ (runOnce (app, [&] { jackPorts = ProcessLauncher::run ({ "jack_lsp" }, 10000).output; }), "");
+
+        // The first scan shows its progress in front of the main window while it runs
+        // ("Korvane4" or "Untitled" before a gig is shown), and ends with what it found.
+        const juce::String mainWindow ("[KU]*[4d]"), pid (app.getPid());
+        ASSERT_EQ (kvtest::windowTool ({ "wait", "Plugin Scan", "60000", pid }).exitCode, 0)
+            << kvtest::logOfProcess (logFile(), app) << "\nstderr:\n" << app.getStderr();
+        ASSERT_EQ (kvtest::windowTool ({ "wait", mainWindow, "30000", pid }).exitCode, 0);
+        int above = -1;
+        for (int attempt = 0; attempt < 100 && above != 0; ++attempt, juce::Thread::sleep (50))
+            above = kvtest::windowTool ({ "above", "Plugin Scan", mainWindow, pid }).exitCode;
+        EXPECT_EQ (above, 0) << "the scan's window is not in front of the main window";
+        EXPECT_FALSE (kvtest::logOfProcess (logFile(), app).contains ("Start-up complete")) << "shown only after the scan";
+
+        ASSERT_EQ (runOnce (app, [&]
+        {
+            jackPorts = ProcessLauncher::run ({ "jack_lsp" }, 10000).output;
+            const auto log = kvtest::logOfProcess (logFile(), app);
+            const auto found = log.fromFirstOccurrenceOf ("Plug-in scan finished: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+            EXPECT_TRUE (found.endsWith (" new plug-ins") || found.contains (" new plug-ins, ")) << log;
+            EXPECT_GE (found.getIntValue(), 4) << found;
+            std::cout << "first scan: " << found << std::endl;
+        }), "");
         EXPECT_EQ (app.getExitCode(), 0) << "signal " << app.getTermSignal() << "\n" << app.getStderr() << kvtest::logOfProcess (logFile(), app);
 
         EXPECT_TRUE (jackPorts.contains ("Korvane:")) << jackPorts;

@@ -15,12 +15,17 @@
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "mainwindow/MainWindowCommands.h"
 #include "pluginwindows/PluginWindow.h"
+#include "plugins/KnownPluginSettings.h"
+#include "plugins/PluginManager.h"
+#include "plugins/PluginManagerWindow.h"
+#include "plugins/PluginScanProgressWindow.h"
 
 #include "JackServer.h"
 #include "MessagePump.h"
 #include "ReadabilityCheck.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
+#include "VstDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -172,10 +177,99 @@ struct ReadabilityCheck : public ::testing::Test
 };
 } // namespace
 
+// The check itself, on a list and a table that draw their rows: a row that fits, one
+// cut with an ellipsis, one cut by its row, one too faint, and a cut table cell.
+TEST (ReadabilityCheckOfRows, FindsRowsAndCellsThatAreCutOrFaint)
+{
+    struct Rows : juce::ListBoxModel
+    {
+        int getNumRows() override   { return 4; }
+        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool) override
+        {
+            g.fillAll (juce::Colour (0xff202020));
+            g.setFont (15.0f);
+            g.setColour (row == 3 ? juce::Colour (0xff383838) : juce::Colours::white);
+            const juce::String texts[] = { "Fits", "A name far too long for this narrow list", "Cut by the row's edge, no ellipsis", "Faint" };
+            if (row == 2)
+                g.drawSingleLineText (texts[row], 4, height - 6);
+            else
+                g.drawText (texts[row], 4, 0, width - 8, height, juce::Justification::centredLeft, true);
+        }
+    } rows;
+
+    struct Cells : juce::TableListBoxModel
+    {
+        int getNumRows() override   { return 1; }
+        void paintRowBackground (juce::Graphics& g, int, int, int, bool) override   { g.fillAll (juce::Colour (0xff202020)); }
+        void paintCell (juce::Graphics& g, int, int column, int width, int height, bool) override
+        {
+            g.setColour (juce::Colours::white);
+            g.setFont (15.0f);
+            g.drawFittedText (column == 1 ? "Short" : "Martin Eastwood, falkTX and friends", 4, 0, width - 6, height,
+                              juce::Justification::centredLeft, 1, 0.9f);
+        }
+    } cells;
+
+    juce::Component window;
+    window.setSize (400, 300);
+    window.setVisible (true);
+    juce::ListBox list ("lstRows", &rows);
+    list.setRowHeight (24);
+    list.setBounds (0, 0, 160, 120);
+    juce::TableListBox table ("tblCells", &cells);
+    table.getHeader().addColumn ("Name", 1, 80);
+    table.getHeader().addColumn ("Maker", 2, 90);
+    table.setBounds (0, 130, 400, 100);
+    window.addAndMakeVisible (list);
+    window.addAndMakeVisible (table);
+    list.updateContent();
+    table.updateContent();
+
+    juce::StringArray found, all;
+    for (auto& f : kvtest::checkReadability (window, "Rows"))
+    {
+        all.add (f.toString());
+        if (! f.component.contains (" row "))
+            continue;
+        const auto kind = f.fault.contains ("ellipsis") ? "ellipsis" : f.fault.contains ("contrast") ? "faint" : "cut";
+        found.add ((f.component.contains ("lstRows") ? "list " : "table ")
+                   + f.component.fromFirstOccurrenceOf (" row ", false, false).upToFirstOccurrenceOf (" ", false, false) + " " + kind);
+    }
+    found.sort (false);
+    EXPECT_EQ (found.joinIntoString (" / "), "list 2 ellipsis / list 3 cut / list 4 faint / table 1 ellipsis") << all.joinIntoString ("\n");
+}
+
 TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     ASSERT_TRUE (start());
+
+    // Lists with rows to read: Debian's plug-ins known (one file failed) and in the
+    // rackspace, as after a performer's first scan.
+    {
+        auto& known = Globals::getInstance()->getKnownPlugins();
+        for (auto* file : { "/usr/lib/lxvst/DragonflyEarlyReflections-vst.so", "/usr/lib/lxvst/DragonflyHallReverb-vst.so",
+                            "/usr/lib/vst/3BandEQ-vst.so", "/usr/lib/vst/MVerb-vst.so", "/usr/lib/vst/Kars-vst.so",
+                            "/usr/lib/vst/lsp-plugins/compressor-stereo.so" })
+        {
+            if (! juce::File (file).existsAsFile())
+                continue;
+            const auto description = kvtest::vstDescription (file);
+            if (description.name.isEmpty())
+                continue;
+            KnownPluginSettings::getInstance().setSettings (KVPluginDescription (description));
+            known.addType (description);
+            if (auto* rackspace = getGigManager()->getCurrentRackspace (true))
+                rackspace->addPlugin (description);
+        }
+        KnownPluginSettings::getInstance().setFailureReason ("/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so",
+                                                             "The file holds no plug-in that could be loaded.");
+        known.addToBlacklist ("/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so");
+        kvtest::pump (200);
+        // Nothing to save: "Open" shows its file chooser, not the save question.
+        getGigManager()->setChangedFlag (false);
+    }
+
     auto* main = app->getMainWindow();
     const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
     main->setBounds (screen);
@@ -208,6 +302,22 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
 
     visit ("About", [] { MainWindowCommandTargets::run (MainWindowCommandTargets::aboutBox); });
 
+    // The plug-in manager's failed files ("| 1 failed"), and the first scan's window
+    // as it ends.
+    visit ("Failed Plugins", []
+    {
+        auto* plugins = Globals::getInstance()->getPluginManager();
+        plugins->showWindow();
+        plugins->getWindow()->getContent().showFailedList();
+    });
+    std::unique_ptr<PluginScanProgressWindow> scanWindow;
+    visit ("Plugin Scan", [&]
+    {
+        scanWindow = std::make_unique<PluginScanProgressWindow> (main);
+        scanWindow->showResult (PluginManager::describeScanResult (9, 1));
+    });
+    scanWindow.reset();
+
     // The editor of every internal block that has one, in the current rackspace.
     auto* rackspace = getGigManager()->getCurrentRackspace (true);
     ASSERT_NE (rackspace, nullptr);
@@ -225,6 +335,15 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
     }
 
     DialogService::setHandler (handler);
+
+    // The plug-in manager's cells are cut with an ellipsis by design: squeezed to 0.9,
+    // then cut, at the widths its header gives each column (the performer widens them
+    // or double-clicks a column's edge to fit it).
+    findings.erase (std::remove_if (findings.begin(), findings.end(), [] (const kvtest::ReadabilityFinding& f)
+    {
+        return f.component.startsWith ("TableListBox \"tblPlugins\" row ")
+               && f.fault.contains ("ends in an ellipsis");
+    }), findings.end());
 
     juce::StringArray lines;
     for (auto& f : findings)

@@ -8,6 +8,8 @@
 #include "plugins/PluginListScanner.h"
 #include "plugins/PluginManager.h"
 #include "plugins/PluginManagerComponent.h"
+#include "plugins/FailedPluginsList.h"
+#include "plugins/PluginScanProgressWindow.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
@@ -36,7 +38,7 @@ struct PluginListRules : ::testing::Test
         program.replaceWithText ("#!/bin/bash\n"
                                  "echo \"$4\" >> '" + runs.getFullPathName() + "'\n"
                                  "[ -e '" + crashFile.getFullPathName() + "' ] && cp '" + crashFile.getFullPathName() + "' \"$4.pedal\"\n"
-                                 "case \"$(basename \"$4\")\" in good*) ;; *) exit 1;; esac\n"
+                                 "case \"$(basename \"$4\")\" in good*) ;; crash*) echo 'loading the editor'; kill -SEGV $$;; *) exit 1;; esac\n"
                                  "read uid delayed < \"$4\"\n"
                                  "t=$(printf %x $(( $(stat -c %Y \"$4\") * 1000 )))\n"
                                  "echo \"<?xml version=\\\"1.0\\\"?><DESCRIPTIONS><PLUGIN name=\\\"$(basename \"$4\")\\\" format=\\\"VST\\\""
@@ -304,4 +306,131 @@ TEST_F (PluginListRules, FilesDroppedOnTheManagerAreExaminedAtOnce)
     EXPECT_EQ (2, list.getNumTypes());
     EXPECT_EQ (runsBefore + 2, runCount());
     EXPECT_TRUE (list.getBlacklistedFiles().contains (broken));
+}
+
+// The start-up scan of a performer's first start: its window stands in front of the
+// main window while files are examined, it ends with what was found, the manager's
+// table is sorted as its header says, and "| 2 failed" opens the failed files with the
+// reason each failed. A start with nothing new shows no window.
+TEST_F (PluginListRules, AStartupScanShowsItsProgressInFrontAndEndsWithWhatItFound)
+{
+    for (auto* name : { "good-zither.so", "good-alto.so", "good-Mellow.so" })
+        plugin (name, juce::String::toHexString (juce::String (name).hashCode()).substring (0, 6));
+    const auto bad = plugin ("bad-empty.so");
+    const auto crashing = plugin ("crash-editor.so");
+    const auto slow = folder / "slow-vnplscn";
+    slow.replaceWithText ("#!/bin/bash\nsleep 0.3\nexec '" + client.getProgram().getFullPathName() + "' \"$@\"\n", false, false, "\n");
+    slow.setExecutePermission (true);
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "startup";
+    juce::PropertiesFile optionsFile (folder / "startup.settings", options);
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VSTPluginFormat());
+    PluginManager manager (formats, list, crashFile, &optionsFile);
+    manager.getScanClient().setProgram (slow);
+    manager.getScanClient().setTemporaryFolder (folder.get());
+    manager.getScanClient().setFallbackWaitMs (0);
+    PluginManager::setLastPluginScanPath (&optionsFile, *formats.getFormat (0), juce::FileSearchPath (plugins.getFullPathName()));
+
+    // The main window, already on the screen.
+    juce::DocumentWindow main ("Main", juce::Colours::black, 0);
+    main.setBounds (100, 100, 900, 600);
+    main.setVisible (true);
+    main.addToDesktop();
+    PluginManagerComponent table (manager);
+    table.setSize (900, 300);
+    juce::DocumentWindow tableWindow ("Plugin Manager", juce::Colours::black, 0);
+    tableWindow.setContentNonOwned (&table, true);
+    tableWindow.setTopLeftPosition (120, 120);
+
+    manager.setStartupScanWindowOver (&main);
+    juce::StringArray messages;
+    manager.scanForNewPlugins ([&] (float, const juce::String& m) { messages.add (m); });
+    EXPECT_EQ (nullptr, manager.getProgressWindow()) << "no modal window at start-up";
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return manager.getStartupScanWindow() != nullptr; }, 10000));
+    auto* window = manager.getStartupScanWindow();
+    EXPECT_TRUE (window->isOnDesktop() && window->isVisible());
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_TRUE (main.getScreenBounds().contains (window->getScreenBounds().getCentre()));
+    const auto desktopOrder = [] (juce::Component* c)
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (juce::Desktop::getInstance().getComponent (i) == c)
+                return i;
+        return -1;
+    };
+    EXPECT_GT (desktopOrder (window), desktopOrder (&main)) << "put on the desktop after the main window";
+    EXPECT_FALSE (main.isCurrentlyBlockedByAnotherModalComponent());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window->getText().contains ("Testing VST plugins: "); }, 10000));
+    kvtest::saveScreenshot (*window, "plugin_scan_startup_progress");
+
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }, 30000));
+    ASSERT_EQ (window, manager.getStartupScanWindow());
+    EXPECT_TRUE (window->hasFinished());
+    EXPECT_EQ (juce::String ("3 new plug-ins, 2 failed"), manager.getLastScanResult());
+    EXPECT_TRUE (window->getText().contains ("3 new plug-ins, 2 failed")) << window->getText();
+    kvtest::saveScreenshot (*window, "plugin_scan_startup_result");
+
+    // The reasons: a file that holds nothing, and a crash with its signal and last words.
+    const auto emptyReason = KnownPluginSettings::getInstance().getFailureReason (bad);
+    const auto crashReason = KnownPluginSettings::getInstance().getFailureReason (crashing);
+    EXPECT_TRUE (emptyReason.contains ("holds no plug-in")) << emptyReason;
+    EXPECT_TRUE (crashReason.contains ("crashed") && crashReason.contains ("signal 11") && crashReason.contains ("loading the editor"))
+        << crashReason;
+    // ... written with the list and read back.
+    const auto xml = KnownPluginSettings::getInstance().createListXml (list);
+    juce::KnownPluginList reread;
+    KnownPluginSettings::getInstance().recreateListFromXml (reread, *xml);
+    EXPECT_EQ (crashReason, KnownPluginSettings::getInstance().getFailureReason (crashing));
+
+    // New plug-ins go in at the top of the list; the table still follows its header
+    // (name, ascending, in natural order without regard to case).
+    kvtest::pump (50);
+    juce::StringArray rows;
+    for (int r = 0; r < table.getNumVisibleRows(); ++r)
+    {
+        const auto entry = table.getEntryForRow (r);
+        rows.add (entry < list.getNumTypes() ? list.getTypes()[entry].name : juce::String ("failed"));
+    }
+    EXPECT_EQ (juce::StringArray ({ "good-alto.so", "good-Mellow.so", "good-zither.so", "failed", "failed" }), rows);
+    table.getTable().getHeader().setSortColumnId (PluginManagerComponent::nameColumn, false);
+    kvtest::pump (50);
+    EXPECT_EQ (juce::String ("good-zither.so"), list.getTypes()[table.getEntryForRow (0)].name);
+
+    // "| 2 failed" opens the failed files with their reasons.
+    EXPECT_EQ (juce::String ("| 2 failed"), table.getFailedLabel().getText());
+    tableWindow.addToDesktop();
+    tableWindow.setVisible (true);
+    kvtest::pump (50);
+    auto* peer = tableWindow.getPeer();
+    ASSERT_NE (nullptr, peer);
+    const auto at = tableWindow.getLocalPoint (&table.getFailedLabel(), table.getFailedLabel().getLocalBounds().getCentre()).toFloat();
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                            juce::MouseInputSource::defaultPressure, 0.0f, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure, 0.0f, now + 50);
+    ASSERT_NE (nullptr, table.getFailedListWindow());
+    auto* failedList = dynamic_cast<FailedPluginsList*> (dynamic_cast<juce::DialogWindow*> (table.getFailedListWindow())->getContentComponent());
+    ASSERT_NE (nullptr, failedList);
+    ASSERT_EQ (2u, failedList->getEntries().size());
+    for (int row = 0; row < 2; ++row)
+    {
+        const auto file = failedList->getCellText (row, 1);
+        EXPECT_EQ (KnownPluginSettings::getInstance().getFailureReason (file), failedList->getCellText (row, 2)) << file;
+        EXPECT_TRUE (file == bad || file == crashing) << file;
+    }
+    kvtest::pump (100);
+    kvtest::saveScreenshot (*table.getFailedListWindow(), "plugin_manager_failed_list");
+
+    // The window goes with OK.
+    window->closeButtonPressed();
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return manager.getStartupScanWindow() == nullptr; }, 2000));
+
+    // The next start finds nothing new: no window, and it says so.
+    manager.scanForNewPlugins ([] (float, const juce::String&) {});
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }, 30000));
+    EXPECT_EQ (nullptr, manager.getStartupScanWindow());
+    EXPECT_EQ (juce::String ("No new plug-ins"), manager.getLastScanResult());
 }

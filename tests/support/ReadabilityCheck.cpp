@@ -1,6 +1,7 @@
 #include "ReadabilityCheck.h"
 
 #include <cxxabi.h>
+#include <cmath>
 #include <map>
 #include <typeinfo>
 
@@ -57,6 +58,116 @@ juce::Colour backgroundUnder (const juce::Image& picture, juce::Rectangle<int> a
         if (n > most)
             most = n, best = argb;
     return juce::Colour (best);
+}
+
+/** A software renderer that also notes every glyph drawn: where it lies, whether the
+    clip cuts it, and the colour it is filled with. What a list row or a table cell
+    paints itself is read this way (the text it draws is not kept anywhere else). */
+struct GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+    struct Glyph
+    {
+        int number;
+        juce::Font font;
+        juce::Rectangle<float> ink;   // in the painted component's coordinates
+        float baseline, right;        // the pen position after the glyph, in the same coordinates
+        bool cut;                     // the clip leaves part of the ink out
+        juce::Rectangle<float> clip;  // the clip it was drawn in (a table's cell), as the ink
+        juce::Colour colour;
+    };
+
+    explicit GlyphRecorder (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
+
+    void setOrigin (juce::Point<int> o) override
+    {
+        current().transform = juce::AffineTransform::translation (o).followedBy (current().transform);
+        juce::LowLevelGraphicsSoftwareRenderer::setOrigin (o);
+    }
+    void addTransform (const juce::AffineTransform& t) override
+    {
+        current().transform = t.followedBy (current().transform);
+        juce::LowLevelGraphicsSoftwareRenderer::addTransform (t);
+    }
+    void saveState() override      { states.push_back (states.back()); juce::LowLevelGraphicsSoftwareRenderer::saveState(); }
+    void restoreState() override
+    {
+        if (states.size() > 1)
+            states.pop_back();
+        juce::LowLevelGraphicsSoftwareRenderer::restoreState();
+    }
+    void setFill (const juce::FillType& f) override
+    {
+        current().colour = f.isColour() ? f.colour : f.isGradient() && f.gradient->getNumColours() > 0 ? f.gradient->getColour (0) : juce::Colours::black;
+        juce::LowLevelGraphicsSoftwareRenderer::setFill (f);
+    }
+    void setOpacity (float o) override
+    {
+        current().colour = current().colour.withAlpha (o);   // as the fill takes it
+        juce::LowLevelGraphicsSoftwareRenderer::setOpacity (o);
+    }
+
+    void drawGlyph (int number, const juce::AffineTransform& t) override
+    {
+        const auto& font = getFont();
+        if (auto typeface = font.getTypefacePtr())
+        {
+            juce::Path outline;
+            typeface->getOutlineForGlyph (number, outline);
+            const auto scale = juce::AffineTransform::scale (font.getHeight() * font.getHorizontalScale(), font.getHeight());
+            const auto ink = outline.getBoundsTransformed (scale.followedBy (t));
+            if (! ink.isEmpty())
+            {
+                const auto clip = getClipBounds().toFloat();
+                const bool cut = ink.getX() < clip.getX() - 1.0f || ink.getRight() > clip.getRight() + 1.0f
+                              || ink.getBottom() > clip.getBottom() + 2.0f || ink.getY() < clip.getY() - 2.0f;
+                const auto& s = current();
+                float x = t.getTranslationX(), y = t.getTranslationY();
+                s.transform.transformPoint (x, y);
+                glyphs.push_back ({ number, font, ink.transformedBy (s.transform), y, ink.transformedBy (s.transform).getRight(), cut,
+                                    clip.transformedBy (s.transform), s.colour });
+            }
+        }
+        if (drawsText)
+            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (number, t);
+    }
+
+    std::vector<Glyph> glyphs;
+    bool drawsText = true;   // false: the picture of what lies under the text
+
+private:
+    struct State { juce::AffineTransform transform; juce::Colour colour { juce::Colours::black }; };
+    std::vector<State> states { State() };
+    State& current() { return states.back(); }
+};
+
+/** The characters of a font's glyphs, for naming what a row drew. */
+juce::String charactersOf (const std::vector<GlyphRecorder::Glyph>& glyphs, size_t from, size_t to)
+{
+    static std::map<juce::String, std::map<int, juce::juce_wchar>> maps;
+    juce::String text;
+    for (auto i = from; i < to; ++i)
+    {
+        const auto& font = glyphs[i].font;
+        const auto key = font.getTypefaceName() + "/" + font.getTypefaceStyle();
+        auto& map = maps[key];
+        if (map.empty())
+        {
+            juce::String all;
+            for (juce::juce_wchar ch = 33; ch < 0x17f; ++ch)
+                if (ch < 127 || ch > 160)
+                    all += juce::String::charToString (ch);
+            juce::Array<int> numbers;
+            juce::Array<float> xs;
+            font.getGlyphPositions (all, numbers, xs);
+            for (int k = 0; k < numbers.size() && k < all.length(); ++k)
+                map.emplace (numbers[k], all[k]);
+        }
+        if (i > from && glyphs[i].ink.getX() - glyphs[i - 1].right > font.getHeight() * 0.2f)
+            text << " ";
+        const auto found = map.find (glyphs[i].number);
+        text += found != map.end() ? juce::String::charToString (found->second) : juce::String ("?");
+    }
+    return text;
 }
 
 struct Walker
@@ -163,6 +274,151 @@ struct Walker
         return false;
     }
 
+    /** True for the components the walk reads itself (their text is not read again as
+        part of a row). */
+    static bool isReadOnItsOwn (const juce::Component& c)
+    {
+        return dynamic_cast<const juce::Label*> (&c) != nullptr || dynamic_cast<const juce::Button*> (&c) != nullptr
+            || dynamic_cast<const juce::TextEditor*> (&c) != nullptr || dynamic_cast<const juce::ComboBox*> (&c) != nullptr
+            || dynamic_cast<const juce::ListBox*> (&c) != nullptr;
+    }
+
+    /** Paints the component and the children the walk does not read on their own. */
+    static void paintForReading (juce::Component& c, juce::Graphics& g)
+    {
+        c.paint (g);
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible() || isReadOnItsOwn (*child))
+                continue;
+            juce::Graphics::ScopedSaveState state (g);
+            if (g.reduceClipRegion (child->getBounds()))
+            {
+                g.setOrigin (child->getPosition());
+                paintForReading (*child, g);
+            }
+        }
+        c.paintOverChildren (g);
+    }
+
+    /** Reads the text every visible row of a list (every cell of a table) draws: cut
+        by its row or cell, ended with an ellipsis, or too faint on what lies under it. */
+    void checkRows (juce::ListBox& list)
+    {
+        const auto shown = visibleArea (list);
+        if (shown.isEmpty())
+            return;
+
+        const auto rows = list.getModel() != nullptr ? list.getModel()->getNumRows() : 0;
+        auto* content = list.getViewport() != nullptr ? list.getViewport()->getViewedComponent() : nullptr;
+        if (content == nullptr)
+            return;
+
+        // The list's row components (a table's rows hold the cells as their child).
+        for (auto* rowComponent : content->getChildren())
+        {
+            const auto row = list.getRowNumberOfComponent (rowComponent);
+            if (! juce::isPositiveAndBelow (row, rows) || ! rowComponent->isVisible() || rowComponent->getWidth() <= 0 || rowComponent->getHeight() <= 0)
+                continue;
+            const auto rowInWindow = inWindow (*rowComponent, rowComponent->getLocalBounds());
+            if (! shown.intersects (rowInWindow))
+                continue;
+
+            juce::Image image (juce::Image::ARGB, rowComponent->getWidth(), rowComponent->getHeight(), true);
+            GlyphRecorder recorder (image);
+            {
+                juce::Graphics g (recorder);
+                paintForReading (*rowComponent, g);
+            }
+
+            // What the row paints under its text, for the contrast.
+            juce::Image under (juce::Image::ARGB, rowComponent->getWidth(), rowComponent->getHeight(), true);
+            {
+                GlyphRecorder withoutText (under);
+                withoutText.drawsText = false;
+                juce::Graphics g (withoutText);
+                paintForReading (*rowComponent, g);
+            }
+
+            // Runs: glyphs drawn one after the other on one baseline, left to right.
+            const auto& glyphs = recorder.glyphs;
+            for (size_t start = 0; start < glyphs.size();)
+            {
+                auto end = start + 1;
+                // (an ellipsis comes in the unsqueezed font of a squeezed text); a cell
+                // of a table is drawn in a clip of its own, and a gap of more than a
+                // line's height parts two texts.
+                while (end < glyphs.size() && std::abs (glyphs[end].baseline - glyphs[start].baseline) < 0.5f
+                       && glyphs[end].clip == glyphs[start].clip
+                       && glyphs[end].ink.getX() - glyphs[end - 1].right < glyphs[start].font.getHeight()
+                       && glyphs[end].ink.getX() >= glyphs[end - 1].ink.getX() - 0.5f
+                       && std::abs (glyphs[end].font.getHeight() - glyphs[start].font.getHeight()) < 0.01f
+                       && glyphs[end].font.getTypefaceName() == glyphs[start].font.getTypefaceName())
+                    ++end;
+                checkRun (list, *rowComponent, row, glyphs, start, end, shown, under);
+                start = end;
+            }
+        }
+    }
+
+    void checkRun (const juce::ListBox& list, juce::Component& rowComponent, int row,
+                   const std::vector<GlyphRecorder::Glyph>& glyphs, size_t start, size_t end, juce::Rectangle<int> shown,
+                   const juce::Image& under)
+    {
+        const auto text = charactersOf (glyphs, start, end);
+        const auto name = "row " + juce::String (row + 1) + " '" + text + "'";
+
+        bool cut = false;
+        juce::Rectangle<float> ink;
+        for (auto i = start; i < end; ++i)
+        {
+            cut = cut || glyphs[i].cut;
+            ink = i == start ? glyphs[i].ink : ink.getUnion (glyphs[i].ink);
+        }
+
+        // The ellipsis of a text that did not fit: three dots at its end.
+        bool ellipsis = false;
+        if (end - start >= 4)
+        {
+            juce::Array<int> dot;
+            juce::Array<float> xs;
+            glyphs[end - 1].font.getGlyphPositions (".", dot, xs);
+            ellipsis = ! dot.isEmpty() && glyphs[end - 1].number == dot[0] && glyphs[end - 2].number == dot[0]
+                       && glyphs[end - 3].number == dot[0];
+        }
+
+        if (cut)
+            findings.push_back ({ windowName, describe (list, {}) + " " + name, "list text cut by its row or cell" });
+        else if (ellipsis)
+            findings.push_back ({ windowName, describe (list, {}) + " " + name, "list text cut: ends in an ellipsis" });
+
+        const auto colour = glyphs[start].colour;
+        const auto underInWindow = shown.getIntersection (inWindow (rowComponent, ink.getSmallestIntegerContainer()));
+        if (colour.getAlpha() == 0 || underInWindow.isEmpty() || ! list.isEnabled())
+            return;
+        // A row that paints its own opaque background (a gradient, a picture) is read on
+        // the average of it; otherwise on what the window shows there.
+        auto background = backgroundUnder (picture, underInWindow);
+        {
+            const auto area = ink.getSmallestIntegerContainer().getIntersection (under.getBounds());
+            double r = 0, g = 0, b = 0;
+            int opaque = 0, all = 0;
+            const juce::Image::BitmapData pixels (under, juce::Image::BitmapData::readOnly);
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x, ++all)
+                    if (const auto p = pixels.getPixelColour (x, y); p.getAlpha() > 230)
+                        r += p.getRed(), g += p.getGreen(), b += p.getBlue(), ++opaque;
+            if (all > 0 && opaque * 10 >= all * 9)
+                background = juce::Colour ((juce::uint8) (r / opaque), (juce::uint8) (g / opaque), (juce::uint8) (b / opaque));
+        }
+        const auto drawn = background.overlaidWith (colour);
+        const float ratio = contrastRatio (drawn, background);
+        if (ratio < 3.0f)
+            findings.push_back ({ windowName, describe (list, {}) + " " + name,
+                                  "list text contrast " + juce::String (ratio, 2) + ":1 (text " + drawn.toDisplayString (false)
+                                      + " on " + background.toDisplayString (false) + ")" });
+    }
+
     void visit (juce::Component& c)
     {
         if (! c.isVisible())
@@ -231,6 +487,9 @@ struct Walker
                 add (c, {}, "file names contrast " + juce::String (contrastRatio (drawn, background), 2) + ":1 (text "
                                 + drawn.toDisplayString (false) + " on " + background.toDisplayString (false) + ")");
         }
+
+        if (auto* list = dynamic_cast<juce::ListBox*> (&c))
+            checkRows (*list);
 
         for (auto* child : c.getChildren())
             visit (*child);

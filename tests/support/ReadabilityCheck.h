@@ -11,11 +11,14 @@ namespace kvtest
     Reads a window as a performer would: walks its visible components and reports
     what cannot be read.
 
-    - text cut: a label, a button, a column header or a row of a file list whose text does not fit where it is drawn: the words the
-      drawing would keep (squeezed as far as the component allows) are fewer than its
-      text, or an ellipsis stands for the rest;
+    - text cut: a label, a button or a column header whose text does not fit where it
+      is drawn: the words the drawing would keep (squeezed as far as the component
+      allows) are fewer than its text, or an ellipsis stands for the rest; and the text
+      each visible row of a list (each cell of a table) paints, read from the glyphs it
+      draws: a glyph its row or cell clips, or a text ended with an ellipsis;
     - low contrast: text whose colour against the background it is drawn on (the most
-      common colour of the window's picture under the component) is below 3:1;
+      common colour of the window's picture under the component, or under a row's
+      words) is below 3:1;
     - outside: a control (button, slider, combo box, text editor, label) whose bounds
       are not inside its window, or a window that is not inside the screen.
 

@@ -24,6 +24,9 @@
 //                                          last line is the window in front)
 // kvxwin geometry <name> [pid]             prints "x y width height" of the first window
 //                                          titled <name>, on the screen
+// kvxwin above <name> <other> [pid]       exits 0 when a window titled <name> is on the screen
+//                                          and stacked above every window titled <other>
+//                                          that is (2 when either is not on the screen)
 // kvxwin title <name> [pid]                prints the full title of the first window whose
 //                                          title matches <name>
 // kvxwin xdnd-drop <name> <x> <y> <pid|-1> <file>...
@@ -431,7 +434,7 @@ int main (int argc, char** argv)
     const std::string command = argv[1];
     const std::string name = argv[2];
     const int pidArgument = command == "drag" ? 7 : command == "click" || command == "move" || command == "xdnd-drop" ? 5
-                                                   : command == "wait" || command == "key" ? 4 : 3;
+                                                   : command == "wait" || command == "key" || command == "above" ? 4 : 3;
     const long pid = argc > pidArgument ? std::atol (argv[pidArgument]) : -1;
     int status = 1;
 
@@ -634,6 +637,56 @@ int main (int argc, char** argv)
             XdndSource dragSource (display, windows.front(), files);
             status = dragSource.dropAt (rootX, rootY);
         }
+    }
+    else if (command == "above" && argc > 3)
+    {
+        // The root's children come bottom first: a window's place is that of the
+        // top-level window holding it.
+        const auto root = DefaultRootWindow (display);
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int numChildren = 0;
+        std::vector<Window> stack;
+        if (XQueryTree (display, root, &rootReturn, &parent, &children, &numChildren))
+        {
+            stack.assign (children, children + numChildren);
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        const auto placeOf = [&] (Window w) -> long
+        {
+            for (;;)
+            {
+                Window r = 0, p = 0, *c = nullptr;
+                unsigned int n = 0;
+                if (! XQueryTree (display, w, &r, &p, &c, &n))
+                    return -1;
+                if (c != nullptr)
+                    XFree (c);
+                if (p == root || p == 0)
+                    break;
+                w = p;
+            }
+            const auto it = std::find (stack.begin(), stack.end(), w);
+            return it == stack.end() ? -1 : (long) (it - stack.begin());
+        };
+        const auto shownPlaces = [&] (const std::string& title)
+        {
+            std::vector<long> places;
+            for (auto w : findWindows (display, title, pid))
+            {
+                XWindowAttributes attributes {};
+                if (XGetWindowAttributes (display, w, &attributes) && attributes.map_state == IsViewable)
+                    places.push_back (placeOf (w));
+            }
+            return places;
+        };
+
+        const auto upper = shownPlaces (name), lower = shownPlaces (argv[3]);
+        if (upper.empty() || lower.empty())
+            status = 2;
+        else
+            status = *std::max_element (upper.begin(), upper.end()) > *std::max_element (lower.begin(), lower.end()) ? 0 : 1;
     }
     else if (command == "ids")
     {
