@@ -1579,6 +1579,185 @@ void RuntimeEngine::runLoop()
     KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_COMPARE_JUMP, KV_DECODED_OP_LOCAL_JUMP_NAME)
    #undef KV_INT_LOCAL_COMPARE_JUMP
 
+    // <integer operation>; StoreIntValue: the end of a statement x = ... op .... The
+    // store's own entry tells where the statement goes on.
+   #define KV_INT_BINARY_STORE(name, expression) \
+    KV_LABEL (KV_LABEL_JOIN (name, Store)): \
+    { \
+        if (SP - 12 < stackStart) \
+            goto KV_LABEL (name); \
+        std::int32_t left, right, address; \
+        std::memcpy (&right, memory + SP - 4, 4); \
+        std::memcpy (&left, memory + SP - 8, 4); \
+        std::memcpy (&address, memory + SP - 12, 4); \
+        if (! KV_IN_DATA (address, 4)) \
+            goto KV_LABEL (name); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP - 8, &result, 4); \
+        std::memcpy (memory + address, &result, 4); \
+        SP -= 12; \
+        KV_JUMP_TO_ENTRY (pc[1].b); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_STORE, KV_DECODED_OP_NAME)
+   #undef KV_INT_BINARY_STORE
+
+    // IncrementLocalInt followed by the loop test on a local: the step (as
+    // IncrementLocalInt runs it), then the test's own handler at the test's entry.
+   #define KV_INT_LOCAL_STEP(name, expression) \
+    KV_LABEL (KV_LABEL_JOIN (name, LocalStep)): \
+    { \
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a); \
+        const std::int32_t step = pc[5].a; \
+        if (SP > memoryEnd - 12 || ! KV_IN_DATA (source, 4) || ! KV_IN_DATA (destination, 4) \
+             || ! (source + 4 <= SP || source >= SP + 12) || ! (destination + 4 <= SP || destination >= SP + 12)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t value; \
+        std::memcpy (&value, memory + source, 4); \
+        value = wrapAdd (value, step); \
+        std::memcpy (memory + SP, &destination, 4); \
+        std::memcpy (memory + SP + 4, &value, 4); \
+        std::memcpy (memory + SP + 8, &step, 4); \
+        std::memcpy (memory + destination, &value, 4); \
+        pc = code + pc->b; \
+        if (halted.load (std::memory_order_relaxed)) \
+            goto haltedStop; \
+        goto KV_LABEL (KV_LABEL_JOIN (name, LocalConstJumpFalse)); \
+    }
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_STEP, KV_DECODED_OP_NAME)
+   #undef KV_INT_LOCAL_STEP
+
+    // PushGlobalVariableAddress x; RecallObject (or a sysex variable's load)
+    op_LoadGlobalReference:
+    {
+        const std::int32_t address = wrapAdd (dataStart, pc->a);
+
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 8))
+            goto op_PushGlobalVariableAddress;
+
+        std::memcpy (memory + SP, &address, 4);
+        std::uint64_t bits;
+        std::memcpy (&bits, memory + address, 8);
+        std::memcpy (memory + SP, &bits, 8);
+        SP += 8;
+        KV_NEXT (3);
+    }
+
+    // PushLocal/GlobalVariableAddress a; RecallObject; PushLocalVariableAddress i;
+    // DerefIntSizeValue; RecallIntArrayValue: a[i] for an int array of this engine's own
+    // (anything else runs the first instruction alone, so that the error comes from the
+    // instruction that meets it).
+   #define KV_RECALL_INT_ARRAY_LOCAL_INDEX(name, base, firstOp) \
+    op_##name: \
+    { \
+        const std::int32_t arrayAddress = wrapAdd (base, pc->a), indexAddress = wrapAdd (FP, pc[3].a); \
+        if (SP > memoryEnd - 12 || ! KV_IN_DATA (arrayAddress, 8) || ! KV_IN_DATA (indexAddress, 4) \
+             || ! (arrayAddress + 8 <= SP || arrayAddress >= SP + 12) || ! (indexAddress + 4 <= SP || indexAddress >= SP + 12)) \
+            goto op_##firstOp; \
+        std::uint64_t reference; \
+        std::int32_t index; \
+        std::memcpy (&reference, memory + arrayAddress, 8); \
+        std::memcpy (&index, memory + indexAddress, 4); \
+        const KVSDynamicArrayInstance<int>* array; \
+        KV_FIND_OWN_ARRAY (int, reference, array); \
+        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+            goto op_##firstOp; \
+        const std::int32_t value = array->elements[index]; \
+        std::memcpy (memory + SP, &reference, 8); \
+        std::memcpy (memory + SP + 8, &index, 4); \
+        std::memcpy (memory + SP, &value, 4); \
+        SP += 4; \
+        KV_NEXT (7); \
+    }
+
+    KV_RECALL_INT_ARRAY_LOCAL_INDEX (RecallIntArrayLocalLocal, FP, PushLocalVariableAddress)
+    KV_RECALL_INT_ARRAY_LOCAL_INDEX (RecallIntArrayGlobalLocal, dataStart, PushGlobalVariableAddress)
+   #undef KV_RECALL_INT_ARRAY_LOCAL_INDEX
+
+    // PushLocalVariableAddress y; DerefDoubleValue; PushLocalVariableAddress z;
+    // DerefDoubleValue; <double operation>: y op z. A NaN that the run-time check refuses
+    // runs the instructions alone.
+   #define KV_DOUBLE_LOCALS_READ() \
+        const std::int32_t first = wrapAdd (FP, pc->a), second = wrapAdd (FP, pc[3].a); \
+        if (SP > memoryEnd - 16 || ! KV_IN_DATA (first, 8) || ! KV_IN_DATA (second, 8) \
+             || ! (first + 8 <= SP || first >= SP + 16) || ! (second + 8 <= SP || second >= SP + 16)) \
+            goto op_PushLocalVariableAddress; \
+        double left, right; \
+        std::memcpy (&left, memory + first, 8); \
+        std::memcpy (&right, memory + second, 8);
+
+   #define KV_DOUBLE_BINARY_LOCALS(name, expression) \
+    op_##name##Locals: \
+    { \
+        KV_DOUBLE_LOCALS_READ() \
+        const double result = (expression); \
+        if ((std::isnan (left) || std::isnan (right) || std::isnan (result)) \
+             && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+            goto op_PushLocalVariableAddress; \
+        std::memcpy (memory + SP, &result, 8); \
+        std::memcpy (memory + SP + 8, &right, 8); \
+        SP += 8; \
+        KV_NEXT (7); \
+    }
+
+    KV_DOUBLE_BINARY_LOCALS (DoublePlus,     left + right)
+    KV_DOUBLE_BINARY_LOCALS (DoubleMinus,    left - right)
+    KV_DOUBLE_BINARY_LOCALS (DoubleMultiply, left * right)
+    KV_DOUBLE_BINARY_LOCALS (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+   #undef KV_DOUBLE_BINARY_LOCALS
+
+    // ... DoubleMultiply; DoublePlus or DoubleMinus: the product of two locals added to
+    // or taken from the value below it, which the result replaces.
+   #define KV_DOUBLE_PRODUCT_LOCALS(name, combine) \
+    op_##name: \
+    { \
+        if (SP - 8 < stackStart) \
+            goto op_PushLocalVariableAddress; \
+        KV_DOUBLE_LOCALS_READ() \
+        const double product = left * right; \
+        double sum; \
+        std::memcpy (&sum, memory + SP - 8, 8); \
+        sum = sum combine product; \
+        if ((std::isnan (left) || std::isnan (right) || std::isnan (product) || std::isnan (sum)) \
+             && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+            goto op_PushLocalVariableAddress; \
+        std::memcpy (memory + SP, &product, 8); \
+        std::memcpy (memory + SP + 8, &right, 8); \
+        std::memcpy (memory + SP - 8, &sum, 8); \
+        KV_NEXT (8); \
+    }
+
+    KV_DOUBLE_PRODUCT_LOCALS (DoubleMultiplyLocalsPlus,  +)
+    KV_DOUBLE_PRODUCT_LOCALS (DoubleMultiplyLocalsMinus, -)
+   #undef KV_DOUBLE_PRODUCT_LOCALS
+   #undef KV_DOUBLE_LOCALS_READ
+
+    // PushDouble k; <double operation>: the result replaces the left operand in place. A
+    // NaN that the run-time check refuses runs the two alone.
+   #define KV_DOUBLE_BINARY_CONST(name, expression) \
+    op_##name##Const: \
+    { \
+        if (SP > memoryEnd - 8 || SP - 8 < stackStart) \
+            goto op_PushDouble; \
+        const std::uint64_t bits = ((std::uint64_t) (std::uint32_t) pc->b << 32) | (std::uint32_t) pc->a; \
+        double left, right; \
+        std::memcpy (&right, &bits, 8); \
+        std::memcpy (&left, memory + SP - 8, 8); \
+        const double result = (expression); \
+        if ((std::isnan (right) || std::isnan (result)) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+            goto op_PushDouble; \
+        std::memcpy (memory + SP, &right, 8); \
+        std::memcpy (memory + SP - 8, &result, 8); \
+        KV_NEXT (4); \
+    }
+
+    KV_DOUBLE_BINARY_CONST (DoublePlus,     left + right)
+    KV_DOUBLE_BINARY_CONST (DoubleMinus,    left - right)
+    KV_DOUBLE_BINARY_CONST (DoubleMultiply, left * right)
+    KV_DOUBLE_BINARY_CONST (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+   #undef KV_DOUBLE_BINARY_CONST
+
    #undef KV_IN_DATA
    #undef KV_CLEAR_OF_SCRATCH
 
