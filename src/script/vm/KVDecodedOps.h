@@ -71,7 +71,8 @@
     X (RecallIntArrayLocalLocal) X (RecallIntArrayGlobalLocal) \
     X (DoublePlusLocals) X (DoubleMinusLocals) X (DoubleMultiplyLocals) X (DoubleDivideLocals) \
     X (DoubleMultiplyLocalsPlus) X (DoubleMultiplyLocalsMinus) \
-    X (DoublePlusConst) X (DoubleMinusConst) X (DoubleMultiplyConst) X (DoubleDivideConst)
+    X (DoublePlusConst) X (DoubleMinusConst) X (DoubleMultiplyConst) X (DoubleDivideConst) \
+    X (StringConcatConstant) X (StringConcatInt)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */

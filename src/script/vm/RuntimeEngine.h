@@ -450,6 +450,10 @@ private:
     bool isUnreachableTemporary (const KVSRTBaseObject* object) const noexcept;
     void chargeTemporary (KVSRTBaseObject* object, std::size_t bytes);
     void concatenateStrings();
+    KVSRTString* findAppendableTemporary (int leftOffset, std::size_t pieceBytes) const noexcept;
+    void appendToTemporary (KVSRTString* left, const char* start, const char* end, std::size_t pieceBytes);
+    bool appendConstantToTemporary (std::int32_t index);
+    bool appendIntToTemporary();
     void noteReferenceCopied (std::uint64_t reference) noexcept;
     void removeTemporary (KVSRTBaseObject* object) noexcept;
     std::uint64_t readCopiedReference (std::int64_t address);

@@ -243,6 +243,13 @@ namespace
         if (matches ({ { 0, D::PushGlobalVariableAddress }, { 2, D::DerefReference } }))
             return D::LoadGlobalReference;
 
+        // A constant or a number added to a string: appended in place to a temporary.
+        if (matches ({ { 0, D::PushStringConstant }, { 2, D::StringConcat } }))
+            return D::StringConcatConstant;
+
+        if (matches ({ { 0, D::IntToString }, { 1, D::StringConcat } }))
+            return D::StringConcatInt;
+
         if (ops[i] == D::PushDouble && i + 3 < ops.size())
             if (const auto fused = withConstantDouble (ops[i + 3]); fused != D::Rare)
                 return fused;

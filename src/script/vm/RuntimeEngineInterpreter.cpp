@@ -27,6 +27,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -388,6 +389,84 @@ void RuntimeEngine::concatenateStrings()
         releaseIfUnreachable (left);
 
     pushString (std::move (text));
+}
+
+/*  A piece added to a string that a run has just made (a constant or a number after the
+    first pieces of a sum) is appended to that string in place, without a temporary of
+    its own: the same text, the same charge against the limit and the same errors as the
+    push of the piece and the concatenation, which run instead whenever the result could
+    differ (the left operand is not such a temporary, the stack or the limit would be
+    passed, the constant does not exist). The stack slot where the piece's reference
+    would have been holds a null reference. */
+KVSRTString* RuntimeEngine::findAppendableTemporary (int leftOffset, std::size_t pieceBytes) const noexcept
+{
+    constexpr std::size_t bytesPerObject = 64;   // as addObject charges
+    const auto limit = (std::size_t) juce::jmax (1, temporaryMemoryLimitMB.load (std::memory_order_relaxed)) * 1024 * 1024;
+    const int left = sp - leftOffset;
+
+    if (left < stackBase || left + 16 > imageSize || temporaryBytes + bytesPerObject + pieceBytes > limit)
+        return nullptr;
+
+    std::uint64_t bits;
+    std::memcpy (&bits, image.get() + left, 8);
+    const auto* reference = reinterpret_cast<const void*> ((std::uintptr_t) bits);
+
+    if (! runObjects.contains (reference))
+        return nullptr;
+
+    auto* object = static_cast<KVSRTBaseObject*> (const_cast<void*> (reference));
+
+    if (object->getTypeTag() != KVSRTTypeTag::string || ! isUnreachableTemporary (object))
+        return nullptr;
+
+    return static_cast<KVSRTString*> (object);
+}
+
+void RuntimeEngine::appendToTemporary (KVSRTString* left, const char* start, const char* end, std::size_t pieceBytes)
+{
+    // As concatenateStrings grows a temporary left operand.
+    left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * (left->value.getNumBytesAsUTF8() + pieceBytes)));
+    left->value.appendCharPointer (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
+    chargeTemporary (left, pieceBytes);
+}
+
+bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
+{
+    if (index < 0 || index >= stringConstants.size() || sp > imageSize - 8)
+        return false;
+
+    const auto& text = stringConstants.getUnchecked (index)->value;
+    const auto numBytes = text.getNumBytesAsUTF8();
+    auto* left = findAppendableTemporary (8, numBytes + 1);
+
+    if (left == nullptr)
+        return false;
+
+    const auto* start = text.toRawUTF8();
+    appendToTemporary (left, start, start + numBytes, numBytes + 1);
+    std::memset (image.get() + sp, 0, 8);
+    return true;
+}
+
+bool RuntimeEngine::appendIntToTemporary()
+{
+    if (sp - 12 < stackBase)
+        return false;
+
+    std::int32_t value;
+    std::memcpy (&value, image.get() + sp - 4, 4);
+    char digits[16];
+    const auto written = std::to_chars (digits, digits + sizeof (digits), value);
+    const auto numBytes = (std::size_t) (written.ptr - digits);
+    auto* left = findAppendableTemporary (12, numBytes + 1);
+
+    if (left == nullptr)
+        return false;
+
+    appendToTemporary (left, digits, written.ptr, numBytes + 1);
+    sp -= 4;
+    std::memset (image.get() + sp, 0, 8);
+    return true;
 }
 
 bool RuntimeEngine::isUnreachableTemporary (const KVSRTBaseObject* object) const noexcept
@@ -850,6 +929,25 @@ void RuntimeEngine::runLoop()
         concatenateStrings();
         KV_SYNC_IN();
         KV_NEXT (1);
+
+    // PushStringConstant k; StringConcat, and IntToString; StringConcat, appended in
+    // place to a temporary left operand (else the two run alone).
+    op_StringConcatConstant:
+        KV_SYNC_OUT();
+
+        if (! appendConstantToTemporary (pc->a))
+            goto op_PushStringConstant;
+
+        KV_NEXT (3);
+
+    op_StringConcatInt:
+        KV_SYNC_OUT();
+
+        if (! appendIntToTemporary())
+            goto op_IntToString;
+
+        KV_SYNC_IN();
+        KV_NEXT (2);
 
     // (Nothing with a destructor may live across a dispatch: the computed jump out of a
     // scope does not run destructors.)
