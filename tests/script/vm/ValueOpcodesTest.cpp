@@ -427,6 +427,113 @@ TEST (ValueOpcodes, SequencesRunInOneStepGiveTheResultsOfTheirInstructions)
     }
 }
 
+TEST (ValueOpcodes, DoubleSequencesRunInOneStepGiveTheResultsOfTheirInstructions)
+{
+    // Two local doubles, 2 and 8, and what the code generator emits for expressions on
+    // them and on constants.
+    auto withLocals = [] (const Emitter& body)
+    {
+        return [body] (KVScriptAssembler& a)
+        {
+            a.emit (KVOpcode::Enter, { 16 });
+            for (auto [offset, value] : { std::pair { 0, 2.0 }, { 8, 8.0 } })
+            {
+                a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+                a.emitPushDouble (value);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }
+            body (a);
+        };
+    };
+    auto local = [] (KVScriptAssembler& a, int offset)
+    {
+        a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+        a.emit (KVOpcode::DerefDoubleValue);
+    };
+
+    struct Case { KVOpcode operation; double onLocals, onConstant; };
+    const Case operations[] = { { KVOpcode::DoublePlus, 10.0, 2.25 }, { KVOpcode::DoubleMinus, -6.0, 1.75 },
+                                { KVOpcode::DoubleMultiply, 16.0, 0.5 }, { KVOpcode::DoubleDivide, 0.25, 8.0 } };
+
+    for (auto& c : operations)
+    {
+        SCOPED_TRACE (KVOpcodes::getName ((int) c.operation));
+        EXPECT_EQ (evaluateDouble (withLocals ([&] (KVScriptAssembler& a) { local (a, 0); local (a, 8); a.emit (c.operation); })),
+                   c.onLocals);
+        EXPECT_EQ (evaluateDouble (then (pushDoubles ({ 2.0, 0.25 }), c.operation)), c.onConstant);
+    }
+
+    // A division by a local or a constant zero gives the largest double, as alone.
+    EXPECT_EQ (evaluateDouble (then (pushDoubles ({ 2.0, 0.0 }), KVOpcode::DoubleDivide)), DBL_MAX);
+    EXPECT_EQ (evaluateDouble (withLocals ([local] (KVScriptAssembler& a)
+    {
+        a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+        a.emitPushDouble (0.0);
+        a.emit (KVOpcode::StoreDoubleValue);
+        local (a, 0);
+        local (a, 8);
+        a.emit (KVOpcode::DoubleDivide);
+    })), DBL_MAX);
+
+    // A product of two locals added to and taken from the value before it.
+    for (auto [combine, expected] : { std::pair { KVOpcode::DoublePlus, 17.0 }, { KVOpcode::DoubleMinus, -15.0 } })
+        EXPECT_EQ (evaluateDouble (withLocals ([combine = combine, local] (KVScriptAssembler& a)
+        {
+            a.emitPushDouble (1.0);
+            local (a, 0);
+            local (a, 8);
+            a.emit (KVOpcode::DoubleMultiply);
+            a.emit (combine);
+        })), expected) << KVOpcodes::getName ((int) combine);
+}
+
+TEST (ValueOpcodes, PiecesAddedToANewStringKeepTheirText)
+{
+    // Constants and numbers appended to the string a sum has just made, and to one held
+    // by a variable, which stays as it was.
+    EXPECT_EQ (evaluateString ([] (KVScriptAssembler& a)
+    {
+        a.emitPushString ("n");
+        a.emit (KVOpcode::PushInt, { -2147483647 - 1 });
+        a.emit (KVOpcode::IntToString);
+        a.emit (KVOpcode::StringConcat);
+        a.emitPushString (":");
+        a.emit (KVOpcode::StringConcat);
+        a.emit (KVOpcode::PushInt, { 42 });
+        a.emit (KVOpcode::IntToString);
+        a.emit (KVOpcode::StringConcat);
+        a.emitPushString (juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"));
+        a.emit (KVOpcode::StringConcat);
+    }), juce::String::fromUTF8 ("n-2147483648:42\xc3\xa9t\xc3\xa9"));
+
+    ScriptHarness h;
+    h.program.emit (KVOpcode::AllocateString, { 2, 0 });
+    h.program.emit (KVOpcode::AllocateString, { 2, 8 });
+    h.program.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    h.program.emitPushString ("kept");
+    h.program.emit (KVOpcode::StoreStringValue);
+    h.program.emit (KVOpcode::PushGlobalVariableAddress, { 8 });
+    h.program.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    h.program.emit (KVOpcode::DerefStringValue);
+    h.program.emitPushString ("+1");
+    h.program.emit (KVOpcode::StringConcat);
+    h.program.emit (KVOpcode::PushInt, { 2 });
+    h.program.emit (KVOpcode::IntToString);
+    h.program.emit (KVOpcode::StringConcat);
+    h.program.emit (KVOpcode::StoreStringValue);
+    h.program.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    h.program.emit (KVOpcode::DerefStringValue);
+    h.program.emit (KVOpcode::PushInt, { 3 });
+    h.program.emit (KVOpcode::IntToString);
+    h.program.emit (KVOpcode::StringConcat);
+    h.program.emit (KVOpcode::IncrementSP, { -8 });
+    h.program.emit (KVOpcode::Stop);
+    h.run();
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.globalString (0), "kept");
+    EXPECT_EQ (h.globalString (8), "kept+12");
+}
+
 TEST (ValueOpcodes, IncrementSPReservesAndDiscards)
 {
     EXPECT_EQ (evaluateInt (then (then (pushInts ({ 7, 8, 9 }), KVOpcode::IncrementSP, { -8 }), KVOpcode::IncrementSP, { 0 })), 7);
