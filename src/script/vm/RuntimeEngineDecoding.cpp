@@ -85,6 +85,7 @@ namespace
    #define KV_FUSED_FORM_CASE_LocalConstJumpFalse(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse);
    #define KV_FUSED_FORM_CASE_JumpFalse(name, ...)             case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, JumpFalse);
    #define KV_FUSED_FORM_CASE_AddressLocals(name, ...)         case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocals);
+   #define KV_FUSED_FORM_CASE_LocalConst(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConst);
    #define KV_FUSED_FORM_CASE_Store(name, ...)                 case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Store);
    #define KV_FUSED_FORM_CASE_LocalStep(name, ...)             case KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalStep);
 
@@ -110,6 +111,9 @@ namespace
     /** An integer operation with the address of a local and the loads of two locals
         before it. */
     KV_FUSED_FORM (withAddressAndLocals, KV_INT_BINARY_OP_LIST, AddressLocals)
+
+    /** An integer operation with the load of a local and a PushInt before it. */
+    KV_FUSED_FORM (withLocalAndConstant, KV_INT_BINARY_OP_LIST, LocalConst)
 
     /** An integer operation with a StoreIntValue after it. */
     KV_FUSED_FORM (withStore, KV_INT_BINARY_OP_LIST, Store)
@@ -222,6 +226,10 @@ namespace
             {
                 if (address == D::PushLocalVariableAddress && matches ({ { 3, D::PushInt }, { 6, D::JumpFalse } }))
                     if (const auto fused = withLocalConstantAndJump (ops[i + 5]); fused != D::Rare)
+                        return fused;
+
+                if (address == D::PushLocalVariableAddress && matches ({ { 3, D::PushInt } }) && i + 5 < ops.size())
+                    if (const auto fused = withLocalAndConstant (ops[i + 5]); fused != D::Rare)
                         return fused;
 
                 if (address == D::PushLocalVariableAddress && i + 3 < ops.size())

@@ -487,6 +487,21 @@ juce::String RuntimeEngine::popString()
     return text;
 }
 
+KVSDynamicArray* RuntimeEngine::findTaggedArray (KVSRTBaseObject* object) noexcept
+{
+    switch (object->getTypeTag())
+    {
+        case KVSRTTypeTag::integerArray:      return static_cast<KVSDynamicArrayInstance<int>*> (object);
+        case KVSRTTypeTag::doubleArray:       return static_cast<KVSDynamicArrayInstance<double>*> (object);
+        case KVSRTTypeTag::booleanArray:      return static_cast<KVSDynamicArrayInstance<bool>*> (object);
+        case KVSRTTypeTag::stringArray:       return static_cast<KVSDynamicArrayInstance<juce::String>*> (object);
+        case KVSRTTypeTag::midiMessageArray:  return static_cast<KVSDynamicArrayInstance<juce::MidiMessage>*> (object);
+        case KVSRTTypeTag::other:
+        case KVSRTTypeTag::string:
+        default:                              return nullptr;
+    }
+}
+
 KVSRTBaseObject* RuntimeEngine::checkRegisteredObject (const void* reference)
 {
     if (auto* object = KVSRTBaseObject::fromReference (reference))
@@ -1677,6 +1692,28 @@ void RuntimeEngine::runLoop()
     KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_COMPARE_JUMP, KV_DECODED_OP_LOCAL_JUMP_NAME)
    #undef KV_INT_LOCAL_COMPARE_JUMP
 
+    // PushLocalVariableAddress x; DerefIntSizeValue; PushInt k; <integer operation>:
+    // x op k. A division or modulo uses the reciprocal the PushInt's fusion keeps in the
+    // operation's entry.
+   #define KV_INT_LOCAL_CONST(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a); \
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 4) || ! KV_CLEAR_OF_SCRATCH (address)) \
+            goto op_PushLocalVariableAddress; \
+        const ConstantOperand right { pc[3].a, (std::uint64_t) (std::uint32_t) pc[5].a | ((std::uint64_t) (std::uint32_t) pc[5].b << 32) }; \
+        std::int32_t left; \
+        std::memcpy (&left, memory + address, 4); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP, &result, 4); \
+        std::memcpy (memory + SP + 4, &right.value, 4); \
+        SP += 4; \
+        KV_NEXT (6); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_LOCAL_CONST, KV_DECODED_OP_LOCAL_CONST_NAME)
+   #undef KV_INT_LOCAL_CONST
+
     // <integer operation>; StoreIntValue: the end of a statement x = ... op .... The
     // store's own entry tells where the statement goes on.
    #define KV_INT_BINARY_STORE(name, expression) \
@@ -2362,11 +2399,15 @@ void RuntimeEngine::opRecallObjectArrayValue()
 
 void RuntimeEngine::opAssignArray()
 {
-    auto* source = popObject<KVSDynamicArray>();
-    auto* dest = checkObject<KVSDynamicArray> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+    // A reference to a run-time object is the address of its KVSRTBaseObject part, which
+    // checkObject has found live.
+    auto* sourceReference = popReference();
+    auto* source = checkObject<KVSDynamicArray> (sourceReference);
+    auto* destReference = reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32()));
+    auto* dest = checkObject<KVSDynamicArray> (destReference);
 
-    auto* sourceObject = dynamic_cast<KVSRTBaseObject*> (source);
-    auto* destObject = dynamic_cast<KVSRTBaseObject*> (dest);
+    auto* sourceObject = static_cast<KVSRTBaseObject*> (sourceReference);
+    auto* destObject = static_cast<KVSRTBaseObject*> (destReference);
     const bool sameTag = sourceObject != nullptr && destObject != nullptr
                           && sourceObject->getTypeTag() != KVSRTTypeTag::other
                           && sourceObject->getTypeTag() == destObject->getTypeTag();

@@ -512,6 +512,14 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::IntMultiply);
                 a.emit (KVOpcode::StoreIntValue);
             }, 6 },
+        { "local out of range and a constant", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 3 });
+                a.emit (KVOpcode::IntModulo);
+            }, 2 },
         { "operation and store with no address below", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::IncrementSP, { 8 });

@@ -370,6 +370,20 @@ TEST (ValueOpcodes, SequencesRunInOneStepGiveTheResultsOfTheirInstructions)
         EXPECT_EQ (evaluateInt (withLocals ([&] (KVScriptAssembler& a) { local (a, 0); local (a, 4); a.emit (c.operation); })),
                    c.expected) << KVOpcodes::getName ((int) c.operation);
 
+    // A local and a constant, among them divisors that run through their reciprocals.
+    struct ConstantCase { KVOpcode operation; int constant, expected; };
+    const ConstantCase withConstants[] = { { KVOpcode::IntMinus, 3, 4 }, { KVOpcode::IntDivide, -2, -3 }, { KVOpcode::IntModulo, -2, 1 },
+                                           { KVOpcode::IntModulo, 4, 3 }, { KVOpcode::IntDivide, 1, 7 }, { KVOpcode::IntModulo, 0, INT_MAX },
+                                           { KVOpcode::CompareGE_Integer, 7, 1 }, { KVOpcode::IntRightShift, 1, 3 } };
+
+    for (auto& c : withConstants)
+        EXPECT_EQ (evaluateInt (withLocals ([&] (KVScriptAssembler& a)
+        {
+            local (a, 0);
+            a.emit (KVOpcode::PushInt, { c.constant });
+            a.emit (c.operation);
+        })), c.expected) << KVOpcodes::getName ((int) c.operation) << " " << c.constant;
+
     // A local read from the stack word its own address was pushed to reads that address,
     // as the instructions one by one do (a Nop between them keeps them apart; both
     // programs have the same length, so the stack is at the same place).
