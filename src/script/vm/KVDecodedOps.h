@@ -68,7 +68,7 @@
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_STORE_NAME) \
     KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_STEP_NAME) \
     X (LoadGlobalReference) \
-    X (RecallIntArrayLocalLocal) X (RecallIntArrayGlobalLocal) \
+    X (RecallIntArrayLocalLocal) X (RecallIntArrayGlobalLocal) X (RecallIntArrayLocalLocalPlusConst) \
     X (DoublePlusLocals) X (DoubleMinusLocals) X (DoubleMultiplyLocals) X (DoubleDivideLocals) \
     X (DoubleMultiplyLocalsPlus) X (DoubleMultiplyLocalsMinus) \
     X (DoublePlusConst) X (DoubleMinusConst) X (DoubleMultiplyConst) X (DoubleDivideConst) \

@@ -184,6 +184,11 @@ namespace
                 return fused;
         }
 
+        // An element of an int array held by a local at a local index plus a constant.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress },
+                       { 5, D::DerefIntSizeValue }, { 6, D::PushInt }, { 8, D::IntPlus }, { 9, D::RecallIntArrayValue } }))
+            return D::RecallIntArrayLocalLocalPlusConst;
+
         // An element of an int array held by a local or a global, at a local index.
         if ((ops[i] == D::PushLocalVariableAddress || ops[i] == D::PushGlobalVariableAddress)
              && matches ({ { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress }, { 5, D::DerefIntSizeValue },

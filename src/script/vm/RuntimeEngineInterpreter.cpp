@@ -1810,6 +1810,38 @@ void RuntimeEngine::runLoop()
     KV_RECALL_INT_ARRAY_LOCAL_INDEX (RecallIntArrayGlobalLocal, dataStart, PushGlobalVariableAddress)
    #undef KV_RECALL_INT_ARRAY_LOCAL_INDEX
 
+    // PushLocalVariableAddress a; RecallObject; PushLocalVariableAddress j;
+    // DerefIntSizeValue; PushInt k; IntPlus; RecallIntArrayValue: a[j + k], on the same
+    // terms.
+    op_RecallIntArrayLocalLocalPlusConst:
+    {
+        const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[3].a);
+        const std::int32_t offset = pc[6].a;
+
+        if (SP > memoryEnd - 16 || ! KV_IN_DATA (arrayAddress, 8) || ! KV_IN_DATA (indexAddress, 4)
+             || ! (arrayAddress + 8 <= SP || arrayAddress >= SP + 16) || ! (indexAddress + 4 <= SP || indexAddress >= SP + 16))
+            goto op_PushLocalVariableAddress;
+
+        std::uint64_t reference;
+        std::int32_t index;
+        std::memcpy (&reference, memory + arrayAddress, 8);
+        std::memcpy (&index, memory + indexAddress, 4);
+        index = wrapAdd (index, offset);
+        const KVSDynamicArrayInstance<int>* array;
+        KV_FIND_OWN_ARRAY (int, reference, array);
+
+        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+            goto op_PushLocalVariableAddress;
+
+        const std::int32_t value = array->elements[index];
+        std::memcpy (memory + SP, &reference, 8);
+        std::memcpy (memory + SP + 8, &index, 4);
+        std::memcpy (memory + SP + 12, &offset, 4);
+        std::memcpy (memory + SP, &value, 4);
+        SP += 4;
+        KV_NEXT (10);
+    }
+
     // PushLocalVariableAddress y; DerefDoubleValue; PushLocalVariableAddress z;
     // DerefDoubleValue; <double operation>: y op z. A NaN that the run-time check refuses
     // runs the instructions alone.

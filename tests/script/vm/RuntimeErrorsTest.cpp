@@ -562,6 +562,24 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::DerefIntSizeValue);
                 a.emit (KVOpcode::RecallIntArrayValue);
             }, 11 },
+        { "element of a local array at a local index plus one past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::RecallIntArrayValue);
+            }, 14 },
         { "product of two locals added, the second out of range", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 8 });

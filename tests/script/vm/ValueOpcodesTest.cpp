@@ -424,6 +424,30 @@ TEST (ValueOpcodes, SequencesRunInOneStepGiveTheResultsOfTheirInstructions)
         })), expected) << left;
     }
 
+    // The element at a local index plus a constant, at either end of the array.
+    for (auto [index, expected] : { std::pair { -1, 10 }, { 1, 30 } })
+    {
+        EXPECT_EQ (evaluateInt ([index = index] (KVScriptAssembler& a)
+        {
+            a.emit (KVOpcode::Enter, { 12 });
+            a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+            a.emit (KVOpcode::PushInt, { index });
+            a.emit (KVOpcode::StoreIntValue);
+            a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+            for (int v : { 10, 20, 30 })
+                a.emit (KVOpcode::PushInt, { v });
+            a.emit (KVOpcode::AllocateAndPushIntegerArray, { 3 });
+            a.emit (KVOpcode::StoreObject);
+            a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+            a.emit (KVOpcode::RecallObject);
+            a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+            a.emit (KVOpcode::DerefIntSizeValue);
+            a.emit (KVOpcode::PushInt, { 1 });
+            a.emit (KVOpcode::IntPlus);
+            a.emit (KVOpcode::RecallIntArrayValue);
+        }), expected) << index;
+    }
+
     // The element at a local index, at either end of the array.
     for (auto [index, expected] : { std::pair { 0, 10 }, { 2, 30 } })
     {
