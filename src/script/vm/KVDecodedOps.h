@@ -64,7 +64,16 @@
     X (LoadLocalDouble) \
     X (DoublePlusLocal) X (DoubleMinusLocal) X (DoubleMultiplyLocal) X (DoubleDivideLocal) \
     X (CopyLocalInt) X (CopyLocalDouble) \
-    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCALS_NAME)
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCALS_NAME) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_STORE_NAME) \
+    KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_STEP_NAME) \
+    X (LoadGlobalReference) \
+    X (RecallIntArrayLocalLocal) X (RecallIntArrayGlobalLocal) X (RecallIntArrayLocalLocalPlusConst) \
+    X (DoublePlusLocals) X (DoubleMinusLocals) X (DoubleMultiplyLocals) X (DoubleDivideLocals) \
+    X (DoubleMultiplyLocalsPlus) X (DoubleMultiplyLocalsMinus) \
+    X (DoublePlusConst) X (DoubleMinusConst) X (DoubleMultiplyConst) X (DoubleDivideConst) \
+    X (StringConcatConstant) X (StringConcatInt) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_CONST_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */
@@ -115,6 +124,13 @@
 // Fused with the address of the variable a statement stores to and the loads of two
 // locals before it (x = y op z ...).
 #define KV_DECODED_OP_LOCALS_NAME(op)   op##AddressLocals
+// Fused with the StoreIntValue after it: the end of a statement x = ... op ....
+#define KV_DECODED_OP_STORE_NAME(op)    op##Store
+// A loop step on a local (IncrementLocalInt) whose next entry is the loop test on that
+// local with this comparison (op##LocalConstJumpFalse): the step runs the test at once.
+#define KV_DECODED_OP_STEP_NAME(op)     op##LocalStep
+// Fused with the load of a local and a PushInt before it: x op k for a local x.
+#define KV_DECODED_OP_LOCAL_CONST_NAME(op) op##LocalConst
 
 enum class KVDecodedOp : std::uint16_t
 {

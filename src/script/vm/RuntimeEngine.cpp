@@ -90,7 +90,8 @@ public:
     explicit ScopedRun (RuntimeEngine& e) : ScopedRun (e.gate, e.generation.load()) {}
 
     /** A run for a job: only while the engine exists and still holds the program the
-        job was made for. */
+        job was made for. The caller keeps the gate alive for the run's length (the
+        engine or the job holds it). */
     ScopedRun (const std::shared_ptr<RunGate>& g, juce::uint32 expectedGeneration) : gate (g)
     {
         std::unique_lock<std::mutex> l (gate->lock);
@@ -130,7 +131,7 @@ public:
     RuntimeEngine& getEngine() const noexcept   { return *engine; }
 
 private:
-    std::shared_ptr<RunGate> gate;
+    const std::shared_ptr<RunGate>& gate;
     RuntimeEngine* engine = nullptr;
 };
 

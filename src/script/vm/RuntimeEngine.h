@@ -14,9 +14,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 class ScriptOwner;
 class KVSRTBaseObject;
+class KVSDynamicArray;
 class VantorWidget;
 class FunctionGenerator;
 
@@ -315,9 +317,15 @@ public:
             if (object->getTypeTag() == KVSRTTypeTagOf<T>::value)
                 return static_cast<T*> (object);
         }
-        else if (auto* typed = dynamic_cast<T*> (object))
+        else
         {
-            return typed;
+            // Any array of a tagged element type is found by its tag as well.
+            if constexpr (std::is_same_v<T, KVSDynamicArray>)
+                if (auto* array = findTaggedArray (object))
+                    return array;
+
+            if (auto* typed = dynamic_cast<T*> (object))
+                return typed;
         }
 
         raiseRuntimeError ("Reference to an object of the wrong type");
@@ -444,12 +452,19 @@ private:
 
     KVSRTBaseObject* checkRegisteredObject (const void* reference);
 
+    /** The array an object of one of the tagged array classes is, else nullptr. */
+    static KVSDynamicArray* findTaggedArray (KVSRTBaseObject* object) noexcept;
+
     // Temporaries: one that nothing else can reach is released as soon as its value is
     // consumed; one whose reference was copied lives until the run ends.
     void releaseIfUnreachable (KVSRTBaseObject* object) noexcept;
     bool isUnreachableTemporary (const KVSRTBaseObject* object) const noexcept;
     void chargeTemporary (KVSRTBaseObject* object, std::size_t bytes);
     void concatenateStrings();
+    KVSRTString* findAppendableTemporary (int leftOffset, std::size_t pieceBytes) const noexcept;
+    void appendToTemporary (KVSRTString* left, const char* start, const char* end, std::size_t pieceBytes);
+    bool appendConstantToTemporary (std::int32_t index);
+    bool appendIntToTemporary();
     void noteReferenceCopied (std::uint64_t reference) noexcept;
     void removeTemporary (KVSRTBaseObject* object) noexcept;
     std::uint64_t readCopiedReference (std::int64_t address);

@@ -8,12 +8,11 @@ RuntimeEngine::Job RuntimeEngine::makeCallbackJob (int address, std::vector<Call
                                                    std::function<void()> completion,
                                                    std::shared_ptr<KVSRTBaseObject> ownedObject)
 {
-    auto sharedArguments = std::make_shared<const std::vector<CallbackArgument>> (std::move (arguments));
-
-    return [gate = gate, expected = generation.load(), address, sharedArguments,
+    // The arguments live in the job itself: one allocation per job, not two.
+    return [gate = gate, expected = generation.load(), address, arguments = std::move (arguments),
             completion = std::move (completion), ownedObject = std::move (ownedObject)]
     {
-        runCallbackJob (gate, expected, address, *sharedArguments);
+        runCallbackJob (gate, expected, address, arguments);
 
         if (completion)
             completion();

@@ -85,6 +85,9 @@ namespace
    #define KV_FUSED_FORM_CASE_LocalConstJumpFalse(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse);
    #define KV_FUSED_FORM_CASE_JumpFalse(name, ...)             case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, JumpFalse);
    #define KV_FUSED_FORM_CASE_AddressLocals(name, ...)         case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocals);
+   #define KV_FUSED_FORM_CASE_LocalConst(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConst);
+   #define KV_FUSED_FORM_CASE_Store(name, ...)                 case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Store);
+   #define KV_FUSED_FORM_CASE_LocalStep(name, ...)             case KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalStep);
 
     /** An integer operation with a PushInt before it. */
     KV_FUSED_FORM (withConstantOperand, KV_INT_BINARY_OP_LIST, Const)
@@ -109,6 +112,41 @@ namespace
         before it. */
     KV_FUSED_FORM (withAddressAndLocals, KV_INT_BINARY_OP_LIST, AddressLocals)
 
+    /** An integer operation with the load of a local and a PushInt before it. */
+    KV_FUSED_FORM (withLocalAndConstant, KV_INT_BINARY_OP_LIST, LocalConst)
+
+    /** An integer operation with a StoreIntValue after it. */
+    KV_FUSED_FORM (withStore, KV_INT_BINARY_OP_LIST, Store)
+
+    /** The loop step that runs the loop test on a local, by the test's operation. */
+    KV_FUSED_FORM (stepBefore, KV_INT_COMPARE_OP_LIST, LocalStep)
+
+    /** A double operation with the loads of two locals before it, or with a PushDouble
+        before it. */
+    KVDecodedOp withLocalDoubles (KVDecodedOp op) noexcept
+    {
+        switch (op)
+        {
+            case KVDecodedOp::DoublePlus:      return KVDecodedOp::DoublePlusLocals;
+            case KVDecodedOp::DoubleMinus:     return KVDecodedOp::DoubleMinusLocals;
+            case KVDecodedOp::DoubleMultiply:  return KVDecodedOp::DoubleMultiplyLocals;
+            case KVDecodedOp::DoubleDivide:    return KVDecodedOp::DoubleDivideLocals;
+            default:                           return KVDecodedOp::Rare;
+        }
+    }
+
+    KVDecodedOp withConstantDouble (KVDecodedOp op) noexcept
+    {
+        switch (op)
+        {
+            case KVDecodedOp::DoublePlus:      return KVDecodedOp::DoublePlusConst;
+            case KVDecodedOp::DoubleMinus:     return KVDecodedOp::DoubleMinusConst;
+            case KVDecodedOp::DoubleMultiply:  return KVDecodedOp::DoubleMultiplyConst;
+            case KVDecodedOp::DoubleDivide:    return KVDecodedOp::DoubleDivideConst;
+            default:                           return KVDecodedOp::Rare;
+        }
+    }
+
     /** The operation that runs a sequence starting with the instruction at entry i as
         one, or Rare when none starts there. ops are the entries' own operations. */
     KVDecodedOp fusedSequenceAt (const std::vector<KVDecodedOp>& ops, size_t i)
@@ -129,6 +167,33 @@ namespace
 
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefDoubleValue }, { 5, D::Store64 } }))
             return D::CopyLocalDouble;
+
+        // y op z for two local doubles, and a product of two local doubles added to or
+        // taken from the value before it (the terms of a filter's sum).
+        if (ops[i] == D::PushLocalVariableAddress
+             && matches ({ { 2, D::DerefDoubleValue }, { 3, D::PushLocalVariableAddress }, { 5, D::DerefDoubleValue } })
+             && i + 6 < ops.size())
+        {
+            if (ops[i + 6] == D::DoubleMultiply && i + 7 < ops.size())
+            {
+                if (ops[i + 7] == D::DoublePlus)   return D::DoubleMultiplyLocalsPlus;
+                if (ops[i + 7] == D::DoubleMinus)  return D::DoubleMultiplyLocalsMinus;
+            }
+
+            if (const auto fused = withLocalDoubles (ops[i + 6]); fused != D::Rare)
+                return fused;
+        }
+
+        // An element of an int array held by a local at a local index plus a constant.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress },
+                       { 5, D::DerefIntSizeValue }, { 6, D::PushInt }, { 8, D::IntPlus }, { 9, D::RecallIntArrayValue } }))
+            return D::RecallIntArrayLocalLocalPlusConst;
+
+        // An element of an int array held by a local or a global, at a local index.
+        if ((ops[i] == D::PushLocalVariableAddress || ops[i] == D::PushGlobalVariableAddress)
+             && matches ({ { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress }, { 5, D::DerefIntSizeValue },
+                           { 6, D::RecallIntArrayValue } }))
+            return ops[i] == D::PushLocalVariableAddress ? D::RecallIntArrayLocalLocal : D::RecallIntArrayGlobalLocal;
 
         // The load of a local double, alone or as the right operand of the double
         // operation after it.
@@ -168,6 +233,10 @@ namespace
                     if (const auto fused = withLocalConstantAndJump (ops[i + 5]); fused != D::Rare)
                         return fused;
 
+                if (address == D::PushLocalVariableAddress && matches ({ { 3, D::PushInt } }) && i + 5 < ops.size())
+                    if (const auto fused = withLocalAndConstant (ops[i + 5]); fused != D::Rare)
+                        return fused;
+
                 if (address == D::PushLocalVariableAddress && i + 3 < ops.size())
                 {
                     if (ops[i + 3] == D::RecallIntArrayValue)
@@ -184,6 +253,20 @@ namespace
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefReference } }))
             return D::LoadLocalReference;
 
+        if (matches ({ { 0, D::PushGlobalVariableAddress }, { 2, D::DerefReference } }))
+            return D::LoadGlobalReference;
+
+        // A constant or a number added to a string: appended in place to a temporary.
+        if (matches ({ { 0, D::PushStringConstant }, { 2, D::StringConcat } }))
+            return D::StringConcatConstant;
+
+        if (matches ({ { 0, D::IntToString }, { 1, D::StringConcat } }))
+            return D::StringConcatInt;
+
+        if (ops[i] == D::PushDouble && i + 3 < ops.size())
+            if (const auto fused = withConstantDouble (ops[i + 3]); fused != D::Rare)
+                return fused;
+
         if (ops[i] == D::PushInt && i + 2 < ops.size())
         {
             if (i + 3 < ops.size() && ops[i + 3] == D::JumpFalse && withConstantOperandAndJump (ops[i + 2]) != D::Rare)
@@ -197,6 +280,9 @@ namespace
 
         if (matches ({ { 0, D::Leave }, { 2, D::Return } }))
             return D::LeaveReturn;
+
+        if (i + 1 < ops.size() && ops[i + 1] == D::StoreIntValue)
+            return withStore (ops[i]);
 
         if (i + 1 < ops.size() && ops[i + 1] == D::JumpFalse)
             return withJump (ops[i]);
@@ -343,6 +429,14 @@ void RuntimeEngine::predecode()
         const auto next = throughJumps (i + length);
         entry.b = next >= 0 ? next : i + length;
     }
+
+    // A loop step on a local that goes on to the loop test runs the test itself (the
+    // test's entry keeps its own operation for the first time round and for the jumps
+    // that land there).
+    for (auto& entry : decoded)
+        if (entry.op == (std::uint16_t) KVDecodedOp::IncrementLocalInt && entry.b >= 0 && entry.b < codeWords)
+            if (const auto fused = stepBefore ((KVDecodedOp) decoded[(size_t) entry.b].op); fused != KVDecodedOp::Rare)
+                entry.op = (std::uint16_t) fused;
 
     // Past the last word: the fetch there fails.
     decoded[(size_t) codeWords].op = (std::uint16_t) KVDecodedOp::OutsideCode;

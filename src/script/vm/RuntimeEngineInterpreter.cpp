@@ -27,6 +27,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -390,6 +391,84 @@ void RuntimeEngine::concatenateStrings()
     pushString (std::move (text));
 }
 
+/*  A piece added to a string that a run has just made (a constant or a number after the
+    first pieces of a sum) is appended to that string in place, without a temporary of
+    its own: the same text, the same charge against the limit and the same errors as the
+    push of the piece and the concatenation, which run instead whenever the result could
+    differ (the left operand is not such a temporary, the stack or the limit would be
+    passed, the constant does not exist). The stack slot where the piece's reference
+    would have been holds a null reference. */
+KVSRTString* RuntimeEngine::findAppendableTemporary (int leftOffset, std::size_t pieceBytes) const noexcept
+{
+    constexpr std::size_t bytesPerObject = 64;   // as addObject charges
+    const auto limit = (std::size_t) juce::jmax (1, temporaryMemoryLimitMB.load (std::memory_order_relaxed)) * 1024 * 1024;
+    const int left = sp - leftOffset;
+
+    if (left < stackBase || left + 16 > imageSize || temporaryBytes + bytesPerObject + pieceBytes > limit)
+        return nullptr;
+
+    std::uint64_t bits;
+    std::memcpy (&bits, image.get() + left, 8);
+    const auto* reference = reinterpret_cast<const void*> ((std::uintptr_t) bits);
+
+    if (! runObjects.contains (reference))
+        return nullptr;
+
+    auto* object = static_cast<KVSRTBaseObject*> (const_cast<void*> (reference));
+
+    if (object->getTypeTag() != KVSRTTypeTag::string || ! isUnreachableTemporary (object))
+        return nullptr;
+
+    return static_cast<KVSRTString*> (object);
+}
+
+void RuntimeEngine::appendToTemporary (KVSRTString* left, const char* start, const char* end, std::size_t pieceBytes)
+{
+    // As concatenateStrings grows a temporary left operand.
+    left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * (left->value.getNumBytesAsUTF8() + pieceBytes)));
+    left->value.appendCharPointer (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
+    chargeTemporary (left, pieceBytes);
+}
+
+bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
+{
+    if (index < 0 || index >= stringConstants.size() || sp > imageSize - 8)
+        return false;
+
+    const auto& text = stringConstants.getUnchecked (index)->value;
+    const auto numBytes = text.getNumBytesAsUTF8();
+    auto* left = findAppendableTemporary (8, numBytes + 1);
+
+    if (left == nullptr)
+        return false;
+
+    const auto* start = text.toRawUTF8();
+    appendToTemporary (left, start, start + numBytes, numBytes + 1);
+    std::memset (image.get() + sp, 0, 8);
+    return true;
+}
+
+bool RuntimeEngine::appendIntToTemporary()
+{
+    if (sp - 12 < stackBase)
+        return false;
+
+    std::int32_t value;
+    std::memcpy (&value, image.get() + sp - 4, 4);
+    char digits[16];
+    const auto written = std::to_chars (digits, digits + sizeof (digits), value);
+    const auto numBytes = (std::size_t) (written.ptr - digits);
+    auto* left = findAppendableTemporary (12, numBytes + 1);
+
+    if (left == nullptr)
+        return false;
+
+    appendToTemporary (left, digits, written.ptr, numBytes + 1);
+    sp -= 4;
+    std::memset (image.get() + sp, 0, 8);
+    return true;
+}
+
 bool RuntimeEngine::isUnreachableTemporary (const KVSRTBaseObject* object) const noexcept
 {
     return runObjects.contains (object) && ! object->referenceCopied && object->temporarySlot >= 0;
@@ -406,6 +485,21 @@ juce::String RuntimeEngine::popString()
     auto text = string->value;
     releaseIfUnreachable (string);
     return text;
+}
+
+KVSDynamicArray* RuntimeEngine::findTaggedArray (KVSRTBaseObject* object) noexcept
+{
+    switch (object->getTypeTag())
+    {
+        case KVSRTTypeTag::integerArray:      return static_cast<KVSDynamicArrayInstance<int>*> (object);
+        case KVSRTTypeTag::doubleArray:       return static_cast<KVSDynamicArrayInstance<double>*> (object);
+        case KVSRTTypeTag::booleanArray:      return static_cast<KVSDynamicArrayInstance<bool>*> (object);
+        case KVSRTTypeTag::stringArray:       return static_cast<KVSDynamicArrayInstance<juce::String>*> (object);
+        case KVSRTTypeTag::midiMessageArray:  return static_cast<KVSDynamicArrayInstance<juce::MidiMessage>*> (object);
+        case KVSRTTypeTag::other:
+        case KVSRTTypeTag::string:
+        default:                              return nullptr;
+    }
 }
 
 KVSRTBaseObject* RuntimeEngine::checkRegisteredObject (const void* reference)
@@ -850,6 +944,25 @@ void RuntimeEngine::runLoop()
         concatenateStrings();
         KV_SYNC_IN();
         KV_NEXT (1);
+
+    // PushStringConstant k; StringConcat, and IntToString; StringConcat, appended in
+    // place to a temporary left operand (else the two run alone).
+    op_StringConcatConstant:
+        KV_SYNC_OUT();
+
+        if (! appendConstantToTemporary (pc->a))
+            goto op_PushStringConstant;
+
+        KV_NEXT (3);
+
+    op_StringConcatInt:
+        KV_SYNC_OUT();
+
+        if (! appendIntToTemporary())
+            goto op_IntToString;
+
+        KV_SYNC_IN();
+        KV_NEXT (2);
 
     // (Nothing with a destructor may live across a dispatch: the computed jump out of a
     // scope does not run destructors.)
@@ -1579,6 +1692,239 @@ void RuntimeEngine::runLoop()
     KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_COMPARE_JUMP, KV_DECODED_OP_LOCAL_JUMP_NAME)
    #undef KV_INT_LOCAL_COMPARE_JUMP
 
+    // PushLocalVariableAddress x; DerefIntSizeValue; PushInt k; <integer operation>:
+    // x op k. A division or modulo uses the reciprocal the PushInt's fusion keeps in the
+    // operation's entry.
+   #define KV_INT_LOCAL_CONST(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a); \
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 4) || ! KV_CLEAR_OF_SCRATCH (address)) \
+            goto op_PushLocalVariableAddress; \
+        const ConstantOperand right { pc[3].a, (std::uint64_t) (std::uint32_t) pc[5].a | ((std::uint64_t) (std::uint32_t) pc[5].b << 32) }; \
+        std::int32_t left; \
+        std::memcpy (&left, memory + address, 4); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP, &result, 4); \
+        std::memcpy (memory + SP + 4, &right.value, 4); \
+        SP += 4; \
+        KV_NEXT (6); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_LOCAL_CONST, KV_DECODED_OP_LOCAL_CONST_NAME)
+   #undef KV_INT_LOCAL_CONST
+
+    // <integer operation>; StoreIntValue: the end of a statement x = ... op .... The
+    // store's own entry tells where the statement goes on.
+   #define KV_INT_BINARY_STORE(name, expression) \
+    KV_LABEL (KV_LABEL_JOIN (name, Store)): \
+    { \
+        if (SP - 12 < stackStart) \
+            goto KV_LABEL (name); \
+        std::int32_t left, right, address; \
+        std::memcpy (&right, memory + SP - 4, 4); \
+        std::memcpy (&left, memory + SP - 8, 4); \
+        std::memcpy (&address, memory + SP - 12, 4); \
+        if (! KV_IN_DATA (address, 4)) \
+            goto KV_LABEL (name); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP - 8, &result, 4); \
+        std::memcpy (memory + address, &result, 4); \
+        SP -= 12; \
+        KV_JUMP_TO_ENTRY (pc[1].b); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_STORE, KV_DECODED_OP_NAME)
+   #undef KV_INT_BINARY_STORE
+
+    // IncrementLocalInt followed by the loop test on a local: the step (as
+    // IncrementLocalInt runs it), then the test's own handler at the test's entry.
+   #define KV_INT_LOCAL_STEP(name, expression) \
+    KV_LABEL (KV_LABEL_JOIN (name, LocalStep)): \
+    { \
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a); \
+        const std::int32_t step = pc[5].a; \
+        if (SP > memoryEnd - 12 || ! KV_IN_DATA (source, 4) || ! KV_IN_DATA (destination, 4) \
+             || ! (source + 4 <= SP || source >= SP + 12) || ! (destination + 4 <= SP || destination >= SP + 12)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t value; \
+        std::memcpy (&value, memory + source, 4); \
+        value = wrapAdd (value, step); \
+        std::memcpy (memory + SP, &destination, 4); \
+        std::memcpy (memory + SP + 4, &value, 4); \
+        std::memcpy (memory + SP + 8, &step, 4); \
+        std::memcpy (memory + destination, &value, 4); \
+        pc = code + pc->b; \
+        if (halted.load (std::memory_order_relaxed)) \
+            goto haltedStop; \
+        goto KV_LABEL (KV_LABEL_JOIN (name, LocalConstJumpFalse)); \
+    }
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_STEP, KV_DECODED_OP_NAME)
+   #undef KV_INT_LOCAL_STEP
+
+    // PushGlobalVariableAddress x; RecallObject (or a sysex variable's load)
+    op_LoadGlobalReference:
+    {
+        const std::int32_t address = wrapAdd (dataStart, pc->a);
+
+        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 8))
+            goto op_PushGlobalVariableAddress;
+
+        std::memcpy (memory + SP, &address, 4);
+        std::uint64_t bits;
+        std::memcpy (&bits, memory + address, 8);
+        std::memcpy (memory + SP, &bits, 8);
+        SP += 8;
+        KV_NEXT (3);
+    }
+
+    // PushLocal/GlobalVariableAddress a; RecallObject; PushLocalVariableAddress i;
+    // DerefIntSizeValue; RecallIntArrayValue: a[i] for an int array of this engine's own
+    // (anything else runs the first instruction alone, so that the error comes from the
+    // instruction that meets it).
+   #define KV_RECALL_INT_ARRAY_LOCAL_INDEX(name, base, firstOp) \
+    op_##name: \
+    { \
+        const std::int32_t arrayAddress = wrapAdd (base, pc->a), indexAddress = wrapAdd (FP, pc[3].a); \
+        if (SP > memoryEnd - 12 || ! KV_IN_DATA (arrayAddress, 8) || ! KV_IN_DATA (indexAddress, 4) \
+             || ! (arrayAddress + 8 <= SP || arrayAddress >= SP + 12) || ! (indexAddress + 4 <= SP || indexAddress >= SP + 12)) \
+            goto op_##firstOp; \
+        std::uint64_t reference; \
+        std::int32_t index; \
+        std::memcpy (&reference, memory + arrayAddress, 8); \
+        std::memcpy (&index, memory + indexAddress, 4); \
+        const KVSDynamicArrayInstance<int>* array; \
+        KV_FIND_OWN_ARRAY (int, reference, array); \
+        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+            goto op_##firstOp; \
+        const std::int32_t value = array->elements[index]; \
+        std::memcpy (memory + SP, &reference, 8); \
+        std::memcpy (memory + SP + 8, &index, 4); \
+        std::memcpy (memory + SP, &value, 4); \
+        SP += 4; \
+        KV_NEXT (7); \
+    }
+
+    KV_RECALL_INT_ARRAY_LOCAL_INDEX (RecallIntArrayLocalLocal, FP, PushLocalVariableAddress)
+    KV_RECALL_INT_ARRAY_LOCAL_INDEX (RecallIntArrayGlobalLocal, dataStart, PushGlobalVariableAddress)
+   #undef KV_RECALL_INT_ARRAY_LOCAL_INDEX
+
+    // PushLocalVariableAddress a; RecallObject; PushLocalVariableAddress j;
+    // DerefIntSizeValue; PushInt k; IntPlus; RecallIntArrayValue: a[j + k], on the same
+    // terms.
+    op_RecallIntArrayLocalLocalPlusConst:
+    {
+        const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[3].a);
+        const std::int32_t offset = pc[6].a;
+
+        if (SP > memoryEnd - 16 || ! KV_IN_DATA (arrayAddress, 8) || ! KV_IN_DATA (indexAddress, 4)
+             || ! (arrayAddress + 8 <= SP || arrayAddress >= SP + 16) || ! (indexAddress + 4 <= SP || indexAddress >= SP + 16))
+            goto op_PushLocalVariableAddress;
+
+        std::uint64_t reference;
+        std::int32_t index;
+        std::memcpy (&reference, memory + arrayAddress, 8);
+        std::memcpy (&index, memory + indexAddress, 4);
+        index = wrapAdd (index, offset);
+        const KVSDynamicArrayInstance<int>* array;
+        KV_FIND_OWN_ARRAY (int, reference, array);
+
+        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+            goto op_PushLocalVariableAddress;
+
+        const std::int32_t value = array->elements[index];
+        std::memcpy (memory + SP, &reference, 8);
+        std::memcpy (memory + SP + 8, &index, 4);
+        std::memcpy (memory + SP + 12, &offset, 4);
+        std::memcpy (memory + SP, &value, 4);
+        SP += 4;
+        KV_NEXT (10);
+    }
+
+    // PushLocalVariableAddress y; DerefDoubleValue; PushLocalVariableAddress z;
+    // DerefDoubleValue; <double operation>: y op z. A NaN that the run-time check refuses
+    // runs the instructions alone.
+   #define KV_DOUBLE_LOCALS_READ() \
+        const std::int32_t first = wrapAdd (FP, pc->a), second = wrapAdd (FP, pc[3].a); \
+        if (SP > memoryEnd - 16 || ! KV_IN_DATA (first, 8) || ! KV_IN_DATA (second, 8) \
+             || ! (first + 8 <= SP || first >= SP + 16) || ! (second + 8 <= SP || second >= SP + 16)) \
+            goto op_PushLocalVariableAddress; \
+        double left, right; \
+        std::memcpy (&left, memory + first, 8); \
+        std::memcpy (&right, memory + second, 8);
+
+   #define KV_DOUBLE_BINARY_LOCALS(name, expression) \
+    op_##name##Locals: \
+    { \
+        KV_DOUBLE_LOCALS_READ() \
+        const double result = (expression); \
+        if ((std::isnan (left) || std::isnan (right) || std::isnan (result)) \
+             && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+            goto op_PushLocalVariableAddress; \
+        std::memcpy (memory + SP, &result, 8); \
+        std::memcpy (memory + SP + 8, &right, 8); \
+        SP += 8; \
+        KV_NEXT (7); \
+    }
+
+    KV_DOUBLE_BINARY_LOCALS (DoublePlus,     left + right)
+    KV_DOUBLE_BINARY_LOCALS (DoubleMinus,    left - right)
+    KV_DOUBLE_BINARY_LOCALS (DoubleMultiply, left * right)
+    KV_DOUBLE_BINARY_LOCALS (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+   #undef KV_DOUBLE_BINARY_LOCALS
+
+    // ... DoubleMultiply; DoublePlus or DoubleMinus: the product of two locals added to
+    // or taken from the value below it, which the result replaces.
+   #define KV_DOUBLE_PRODUCT_LOCALS(name, combine) \
+    op_##name: \
+    { \
+        if (SP - 8 < stackStart) \
+            goto op_PushLocalVariableAddress; \
+        KV_DOUBLE_LOCALS_READ() \
+        const double product = left * right; \
+        double sum; \
+        std::memcpy (&sum, memory + SP - 8, 8); \
+        sum = sum combine product; \
+        if ((std::isnan (left) || std::isnan (right) || std::isnan (product) || std::isnan (sum)) \
+             && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+            goto op_PushLocalVariableAddress; \
+        std::memcpy (memory + SP, &product, 8); \
+        std::memcpy (memory + SP + 8, &right, 8); \
+        std::memcpy (memory + SP - 8, &sum, 8); \
+        KV_NEXT (8); \
+    }
+
+    KV_DOUBLE_PRODUCT_LOCALS (DoubleMultiplyLocalsPlus,  +)
+    KV_DOUBLE_PRODUCT_LOCALS (DoubleMultiplyLocalsMinus, -)
+   #undef KV_DOUBLE_PRODUCT_LOCALS
+   #undef KV_DOUBLE_LOCALS_READ
+
+    // PushDouble k; <double operation>: the result replaces the left operand in place. A
+    // NaN that the run-time check refuses runs the two alone.
+   #define KV_DOUBLE_BINARY_CONST(name, expression) \
+    op_##name##Const: \
+    { \
+        if (SP > memoryEnd - 8 || SP - 8 < stackStart) \
+            goto op_PushDouble; \
+        const std::uint64_t bits = ((std::uint64_t) (std::uint32_t) pc->b << 32) | (std::uint32_t) pc->a; \
+        double left, right; \
+        std::memcpy (&right, &bits, 8); \
+        std::memcpy (&left, memory + SP - 8, 8); \
+        const double result = (expression); \
+        if ((std::isnan (right) || std::isnan (result)) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+            goto op_PushDouble; \
+        std::memcpy (memory + SP, &right, 8); \
+        std::memcpy (memory + SP - 8, &result, 8); \
+        KV_NEXT (4); \
+    }
+
+    KV_DOUBLE_BINARY_CONST (DoublePlus,     left + right)
+    KV_DOUBLE_BINARY_CONST (DoubleMinus,    left - right)
+    KV_DOUBLE_BINARY_CONST (DoubleMultiply, left * right)
+    KV_DOUBLE_BINARY_CONST (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+   #undef KV_DOUBLE_BINARY_CONST
+
    #undef KV_IN_DATA
    #undef KV_CLEAR_OF_SCRATCH
 
@@ -2085,11 +2431,15 @@ void RuntimeEngine::opRecallObjectArrayValue()
 
 void RuntimeEngine::opAssignArray()
 {
-    auto* source = popObject<KVSDynamicArray>();
-    auto* dest = checkObject<KVSDynamicArray> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+    // A reference to a run-time object is the address of its KVSRTBaseObject part, which
+    // checkObject has found live.
+    auto* sourceReference = popReference();
+    auto* source = checkObject<KVSDynamicArray> (sourceReference);
+    auto* destReference = reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32()));
+    auto* dest = checkObject<KVSDynamicArray> (destReference);
 
-    auto* sourceObject = dynamic_cast<KVSRTBaseObject*> (source);
-    auto* destObject = dynamic_cast<KVSRTBaseObject*> (dest);
+    auto* sourceObject = static_cast<KVSRTBaseObject*> (sourceReference);
+    auto* destObject = static_cast<KVSRTBaseObject*> (destReference);
     const bool sameTag = sourceObject != nullptr && destObject != nullptr
                           && sourceObject->getTypeTag() != KVSRTTypeTag::other
                           && sourceObject->getTypeTag() == destObject->getTypeTag();

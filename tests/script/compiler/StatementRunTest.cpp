@@ -28,6 +28,24 @@ TEST (StatementRun, ControlFlow)
         EXPECT_EQ (printed (body), expected) << body;
 }
 
+TEST (StatementRun, LoopsEndOnEveryComparisonOfTheirTest)
+{
+    // A loop on a local, whose step runs its test at once: every comparison, and a counter
+    // that wraps.
+    const std::pair<const char*, const char*> cases[] = {
+        { "For i = 0; i < 5; i = i + 1 Do n = n + i End Print(\"\" + n + \",\" + i)", "10,5" },
+        { "For i = 0; i <= 5; i = i + 2 Do n = n + i End Print(\"\" + n + \",\" + i)", "6,6" },
+        { "For i = 0; i != 6; i = i + 3 Do n = n + i End Print(\"\" + n + \",\" + i)", "3,6" },
+        { "For i = 0; i == 0; i = i + 1 Do n = n + 1 End Print(\"\" + n + \",\" + i)", "1,1" },
+        { "For i = 2147483646; i > 0; i = i + 1 Do n = n + 1 End Print(\"\" + n + \",\" + i)", "2,-2147483648" },
+        { "For i = 2147483647; i >= 0; i = i + 1 Do n = n + 1 End Print(\"\" + n + \",\" + i)", "1,-2147483648" },
+        { "For i = 9; i < 5; i = i + 1 Do n = n + 1 End Print(\"\" + n + \",\" + i)", "0,9" },
+    };
+
+    for (auto [body, expected] : cases)
+        EXPECT_EQ (printed (juce::String ("var i, n : Integer = 0\n") + body), expected) << body;
+}
+
 TEST (StatementRun, AssignmentsAndConversions)
 {
     const auto declarations = "var i : Integer\nvar d : Double\nvar s : String\nvar b : Boolean\nvar m : MidiMessage\n"

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <climits>
+#include <limits>
 #include <thread>
 
 using namespace kvtest;
@@ -177,6 +178,38 @@ TEST (RuntimeErrors, NanCheckOfALocalDoubleReadInsideALongerStepFailsAtTheRead)
                 a.emit (KVOpcode::DerefDoubleValue);
                 a.emit (KVOpcode::StoreDoubleValue);
             }, 3 },
+        { "second of two locals", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emitPushDouble (2.0);
+                a.emit (KVOpcode::StoreDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::DoubleMinus);
+            }, 7 },
+        { "second factor of a product added", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emitPushDouble (2.0);
+                a.emit (KVOpcode::StoreDoubleValue);
+                a.emitPushDouble (1.0);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::DoubleMultiply);
+                a.emit (KVOpcode::DoublePlus);
+            }, 8 },
+        { "constant operand", [] (KVScriptAssembler& a)
+            {
+                a.emitPushDouble (1.0);
+                a.emitPushDouble (std::numeric_limits<double>::quiet_NaN());
+                a.emit (KVOpcode::DoubleMinus);
+            }, 1 },
     };
 
     for (auto& c : cases)
@@ -469,6 +502,142 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::DerefIntSizeValue);
                 a.emit (KVOpcode::RecallIntArrayValue);
             }, 4 },
+        { "operation on locals stored to a local out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 1000000 });
+                a.emit (KVOpcode::PushInt, { 2 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntMultiply);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 6 },
+        { "local out of range and a constant", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 3 });
+                a.emit (KVOpcode::IntModulo);
+            }, 2 },
+        { "operation and store with no address below", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::IncrementSP, { 8 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 2 },
+        { "reference in a global out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 1000000 });
+                a.emit (KVOpcode::RecallObject);
+            }, 1 },
+        { "element of a global array at a local index past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::RecallIntArrayValue);
+            }, 12 },
+        { "element at a local index of a local that holds a string", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emitPushString ("not an array");
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::RecallIntArrayValue);
+            }, 11 },
+        { "element of a local array at a local index plus one past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::RecallIntArrayValue);
+            }, 14 },
+        { "product of two locals added, the second out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emitPushDouble (1.0);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 100000 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::DoubleMultiply);
+                a.emit (KVOpcode::DoublePlus);
+            }, 5 },
+        { "double constant taken from nothing", [] (KVScriptAssembler& a)
+            {
+                a.emitPushDouble (1.0);
+                a.emit (KVOpcode::DoubleMinus);
+            }, 1 },
+        { "constant added to an array", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emitPushString ("piece");
+                a.emit (KVOpcode::StringConcat);
+            }, 3 },
+        { "number added to an array", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::PushInt, { 7 });
+                a.emit (KVOpcode::IntToString);
+                a.emit (KVOpcode::StringConcat);
+            }, 4 },
+        { "loop step that stores out of range", [] (KVScriptAssembler& a)
+            {
+                // The code generator's loop: test, exit, body jump, step, back to the test.
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                auto test = a.newLabel(), step = a.newLabel(), body = a.newLabel(), end = a.newLabel();
+                a.place (test);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 3 });
+                a.emit (KVOpcode::CompareLT_Integer);
+                a.emitJump (KVOpcode::JumpFalse, end);
+                a.emitJump (KVOpcode::Jump, body);
+                a.place (step);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 1000000 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::StoreIntValue);
+                a.emitJump (KVOpcode::Jump, test);
+                a.place (body);
+                a.emitJump (KVOpcode::Jump, step);
+                a.place (end);
+            }, 15 },
     };
 
     for (auto& c : cases)
@@ -605,6 +774,50 @@ TEST (RuntimeErrors, RunsOfOneEngineOnTwoThreadsDoNotOverlap)
         t.join();
 
     EXPECT_EQ (h.globalInt (0), 100 * 1000 - 1);
+    EXPECT_TRUE (h.log.posted.isEmpty());
+}
+
+TEST (RuntimeErrors, RequestStopEndsALoopWhoseStepRunsItsTest)
+{
+    // A loop as the code generator makes it, whose step adds nothing: the step that runs
+    // the loop test itself still sees the stop.
+    ScriptHarness h;
+    auto& a = h.program;
+    a.emit (KVOpcode::Enter, { 4 });
+    a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+    a.emit (KVOpcode::PushInt, { 0 });
+    a.emit (KVOpcode::StoreIntValue);
+    auto test = a.newLabel(), step = a.newLabel(), body = a.newLabel(), end = a.newLabel();
+    a.place (test);
+    a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+    a.emit (KVOpcode::DerefIntSizeValue);
+    a.emit (KVOpcode::PushInt, { 1 });
+    a.emit (KVOpcode::CompareLT_Integer);
+    a.emitJump (KVOpcode::JumpFalse, end);
+    a.emitJump (KVOpcode::Jump, body);
+    a.place (step);
+    a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+    a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+    a.emit (KVOpcode::DerefIntSizeValue);
+    a.emit (KVOpcode::PushInt, { 0 });
+    a.emit (KVOpcode::IntPlus);
+    a.emit (KVOpcode::StoreIntValue);
+    a.emitJump (KVOpcode::Jump, test);
+    a.place (body);
+    a.emitJump (KVOpcode::Jump, step);
+    a.place (end);
+    a.emit (KVOpcode::Stop);
+    h.load();
+
+    std::thread runner ([&] { h.engine.execute (0); });
+
+    while (! h.engine.isRunningOnAnotherThread())
+        std::this_thread::yield();
+
+    h.engine.requestStop();
+    runner.join();
+
+    EXPECT_EQ (h.engine.getInstructionPointer(), -1);
     EXPECT_TRUE (h.log.posted.isEmpty());
 }
 

@@ -370,6 +370,20 @@ TEST (ValueOpcodes, SequencesRunInOneStepGiveTheResultsOfTheirInstructions)
         EXPECT_EQ (evaluateInt (withLocals ([&] (KVScriptAssembler& a) { local (a, 0); local (a, 4); a.emit (c.operation); })),
                    c.expected) << KVOpcodes::getName ((int) c.operation);
 
+    // A local and a constant, among them divisors that run through their reciprocals.
+    struct ConstantCase { KVOpcode operation; int constant, expected; };
+    const ConstantCase withConstants[] = { { KVOpcode::IntMinus, 3, 4 }, { KVOpcode::IntDivide, -2, -3 }, { KVOpcode::IntModulo, -2, 1 },
+                                           { KVOpcode::IntModulo, 4, 3 }, { KVOpcode::IntDivide, 1, 7 }, { KVOpcode::IntModulo, 0, INT_MAX },
+                                           { KVOpcode::CompareGE_Integer, 7, 1 }, { KVOpcode::IntRightShift, 1, 3 } };
+
+    for (auto& c : withConstants)
+        EXPECT_EQ (evaluateInt (withLocals ([&] (KVScriptAssembler& a)
+        {
+            local (a, 0);
+            a.emit (KVOpcode::PushInt, { c.constant });
+            a.emit (c.operation);
+        })), c.expected) << KVOpcodes::getName ((int) c.operation) << " " << c.constant;
+
     // A local read from the stack word its own address was pushed to reads that address,
     // as the instructions one by one do (a Nop between them keeps them apart; both
     // programs have the same length, so the stack is at the same place).
@@ -410,6 +424,30 @@ TEST (ValueOpcodes, SequencesRunInOneStepGiveTheResultsOfTheirInstructions)
         })), expected) << left;
     }
 
+    // The element at a local index plus a constant, at either end of the array.
+    for (auto [index, expected] : { std::pair { -1, 10 }, { 1, 30 } })
+    {
+        EXPECT_EQ (evaluateInt ([index = index] (KVScriptAssembler& a)
+        {
+            a.emit (KVOpcode::Enter, { 12 });
+            a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+            a.emit (KVOpcode::PushInt, { index });
+            a.emit (KVOpcode::StoreIntValue);
+            a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+            for (int v : { 10, 20, 30 })
+                a.emit (KVOpcode::PushInt, { v });
+            a.emit (KVOpcode::AllocateAndPushIntegerArray, { 3 });
+            a.emit (KVOpcode::StoreObject);
+            a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+            a.emit (KVOpcode::RecallObject);
+            a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+            a.emit (KVOpcode::DerefIntSizeValue);
+            a.emit (KVOpcode::PushInt, { 1 });
+            a.emit (KVOpcode::IntPlus);
+            a.emit (KVOpcode::RecallIntArrayValue);
+        }), expected) << index;
+    }
+
     // The element at a local index, at either end of the array.
     for (auto [index, expected] : { std::pair { 0, 10 }, { 2, 30 } })
     {
@@ -425,6 +463,113 @@ TEST (ValueOpcodes, SequencesRunInOneStepGiveTheResultsOfTheirInstructions)
             a.emit (KVOpcode::RecallIntArrayValue);
         })), expected) << index;
     }
+}
+
+TEST (ValueOpcodes, DoubleSequencesRunInOneStepGiveTheResultsOfTheirInstructions)
+{
+    // Two local doubles, 2 and 8, and what the code generator emits for expressions on
+    // them and on constants.
+    auto withLocals = [] (const Emitter& body)
+    {
+        return [body] (KVScriptAssembler& a)
+        {
+            a.emit (KVOpcode::Enter, { 16 });
+            for (auto [offset, value] : { std::pair { 0, 2.0 }, { 8, 8.0 } })
+            {
+                a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+                a.emitPushDouble (value);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }
+            body (a);
+        };
+    };
+    auto local = [] (KVScriptAssembler& a, int offset)
+    {
+        a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+        a.emit (KVOpcode::DerefDoubleValue);
+    };
+
+    struct Case { KVOpcode operation; double onLocals, onConstant; };
+    const Case operations[] = { { KVOpcode::DoublePlus, 10.0, 2.25 }, { KVOpcode::DoubleMinus, -6.0, 1.75 },
+                                { KVOpcode::DoubleMultiply, 16.0, 0.5 }, { KVOpcode::DoubleDivide, 0.25, 8.0 } };
+
+    for (auto& c : operations)
+    {
+        SCOPED_TRACE (KVOpcodes::getName ((int) c.operation));
+        EXPECT_EQ (evaluateDouble (withLocals ([&] (KVScriptAssembler& a) { local (a, 0); local (a, 8); a.emit (c.operation); })),
+                   c.onLocals);
+        EXPECT_EQ (evaluateDouble (then (pushDoubles ({ 2.0, 0.25 }), c.operation)), c.onConstant);
+    }
+
+    // A division by a local or a constant zero gives the largest double, as alone.
+    EXPECT_EQ (evaluateDouble (then (pushDoubles ({ 2.0, 0.0 }), KVOpcode::DoubleDivide)), DBL_MAX);
+    EXPECT_EQ (evaluateDouble (withLocals ([local] (KVScriptAssembler& a)
+    {
+        a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+        a.emitPushDouble (0.0);
+        a.emit (KVOpcode::StoreDoubleValue);
+        local (a, 0);
+        local (a, 8);
+        a.emit (KVOpcode::DoubleDivide);
+    })), DBL_MAX);
+
+    // A product of two locals added to and taken from the value before it.
+    for (auto [combine, expected] : { std::pair { KVOpcode::DoublePlus, 17.0 }, { KVOpcode::DoubleMinus, -15.0 } })
+        EXPECT_EQ (evaluateDouble (withLocals ([combine = combine, local] (KVScriptAssembler& a)
+        {
+            a.emitPushDouble (1.0);
+            local (a, 0);
+            local (a, 8);
+            a.emit (KVOpcode::DoubleMultiply);
+            a.emit (combine);
+        })), expected) << KVOpcodes::getName ((int) combine);
+}
+
+TEST (ValueOpcodes, PiecesAddedToANewStringKeepTheirText)
+{
+    // Constants and numbers appended to the string a sum has just made, and to one held
+    // by a variable, which stays as it was.
+    EXPECT_EQ (evaluateString ([] (KVScriptAssembler& a)
+    {
+        a.emitPushString ("n");
+        a.emit (KVOpcode::PushInt, { -2147483647 - 1 });
+        a.emit (KVOpcode::IntToString);
+        a.emit (KVOpcode::StringConcat);
+        a.emitPushString (":");
+        a.emit (KVOpcode::StringConcat);
+        a.emit (KVOpcode::PushInt, { 42 });
+        a.emit (KVOpcode::IntToString);
+        a.emit (KVOpcode::StringConcat);
+        a.emitPushString (juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"));
+        a.emit (KVOpcode::StringConcat);
+    }), juce::String::fromUTF8 ("n-2147483648:42\xc3\xa9t\xc3\xa9"));
+
+    ScriptHarness h;
+    h.program.emit (KVOpcode::AllocateString, { 2, 0 });
+    h.program.emit (KVOpcode::AllocateString, { 2, 8 });
+    h.program.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    h.program.emitPushString ("kept");
+    h.program.emit (KVOpcode::StoreStringValue);
+    h.program.emit (KVOpcode::PushGlobalVariableAddress, { 8 });
+    h.program.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    h.program.emit (KVOpcode::DerefStringValue);
+    h.program.emitPushString ("+1");
+    h.program.emit (KVOpcode::StringConcat);
+    h.program.emit (KVOpcode::PushInt, { 2 });
+    h.program.emit (KVOpcode::IntToString);
+    h.program.emit (KVOpcode::StringConcat);
+    h.program.emit (KVOpcode::StoreStringValue);
+    h.program.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    h.program.emit (KVOpcode::DerefStringValue);
+    h.program.emit (KVOpcode::PushInt, { 3 });
+    h.program.emit (KVOpcode::IntToString);
+    h.program.emit (KVOpcode::StringConcat);
+    h.program.emit (KVOpcode::IncrementSP, { -8 });
+    h.program.emit (KVOpcode::Stop);
+    h.run();
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.globalString (0), "kept");
+    EXPECT_EQ (h.globalString (8), "kept+12");
 }
 
 TEST (ValueOpcodes, IncrementSPReservesAndDiscards)
