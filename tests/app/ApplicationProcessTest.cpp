@@ -56,6 +56,14 @@ struct ApplicationProcess : public ::testing::Test
         return ::testing::AssertionSuccess();
     }
 
+    /** The crash reports beside the options. */
+    juce::Array<juce::File> crashReports() const
+    {
+        juce::Array<juce::File> found;
+        home.getOptionsFolder().findChildFiles (found, juce::File::findFiles, false, "Korvane-crash-*.txt");
+        return found;
+    }
+
     void writeOptions (const juce::String& suffix, const juce::String& values)
     {
         home.getOptionsFolder().createDirectory();
@@ -184,16 +192,11 @@ TEST_F (ApplicationProcess, AnInstanceNameThatIsNotANameIsRefused)
     EXPECT_TRUE (written.isEmpty()) << written[0].getFullPathName();
 }
 
-TEST_F (ApplicationProcess, AFatalSignalLeavesACrashReportUnlessSwitchedOff)
+// (Each half has a JACK server of its own: a server whose client was killed makes the
+// next program that joins it wait out its client time-out, some seconds.)
+TEST_F (ApplicationProcess, AFatalSignalLeavesACrashReport)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
-    auto reports = [this]
-    {
-        juce::Array<juce::File> found;
-        home.getOptionsFolder().findChildFiles (found, juce::File::findFiles, false, "Korvane-crash-*.txt");
-        return found;
-    };
-
     {
         kvtest::KorvaneProcess app ({}, env);
         ASSERT_TRUE (waitUntilRunning (app));
@@ -202,13 +205,16 @@ TEST_F (ApplicationProcess, AFatalSignalLeavesACrashReportUnlessSwitchedOff)
         EXPECT_EQ (app.getTermSignal(), SIGSEGV) << "the signal still ends the process";
     }
 
-    auto found = reports();
+    const auto found = crashReports();
     ASSERT_EQ (found.size(), 1);
     const auto report = found[0].loadFileAsString();
     EXPECT_TRUE (report.contains ("Crash report of Korvane 4 4.7")) << report;
     EXPECT_TRUE (report.contains ("SIGSEGV")) << report;
-    found[0].deleteFile();
+}
 
+TEST_F (ApplicationProcess, AFatalSignalLeavesNoCrashReportWhenSwitchedOff)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
     writeOptions ("settings", "<VALUE name=\"noCrashRep\" val=\"1\"/>");
     {
         kvtest::KorvaneProcess app ({}, env);
@@ -217,5 +223,5 @@ TEST_F (ApplicationProcess, AFatalSignalLeavesACrashReportUnlessSwitchedOff)
         ASSERT_TRUE (app.waitForExit (20000));
         EXPECT_EQ (app.getTermSignal(), SIGSEGV);
     }
-    EXPECT_TRUE (reports().isEmpty()) << "\"noCrashRep\" installs no crash reporter";
+    EXPECT_TRUE (crashReports().isEmpty()) << "\"noCrashRep\" installs no crash reporter";
 }

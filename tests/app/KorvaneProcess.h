@@ -4,6 +4,7 @@
 #include "TestPaths.h"
 
 #include <juce_core/juce_core.h>
+#include <gtest/gtest.h>
 
 #include "Screenshot.h"
 
@@ -98,7 +99,10 @@ public:
         if (isRunning())
         {
             // A test that gave up waiting for the program: say where its threads were.
-            printThreadStacks();
+            // (A test that passed and leaves the program running has no use for them, and
+            // gdb takes seconds to attach and walk every thread.)
+            if (::testing::Test::HasFailure())
+                printThreadStacks();
             kill (pid, SIGKILL);
             waitForExit (5000);
         }

@@ -243,6 +243,72 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
         return true;
     }
 
+    /** Writes the show, starts the program on it with real boxes and saves the gig once;
+        the saved rackspaces and their contents go to originals and contents. */
+    std::unique_ptr<kvtest::KorvaneProcess> startShow()
+    {
+        writeShow();
+        if (HasFailure())
+            return nullptr;
+        auto app = startAnsweringTheNotice();
+        if (app == nullptr)
+            return nullptr;
+        EXPECT_TRUE (save (*app)) << describe (*app);
+
+        originals = savedRackspaces();
+        EXPECT_EQ (originals.size(), 3u);
+        if (originals.size() != 3u)
+            return nullptr;
+        for (auto& r : originals)
+            contents.push_back (RackspaceContent::of (*r));
+        EXPECT_TRUE (contents[0].blocks.contains ("synth")) << contents[0].describe();
+        EXPECT_GE (contents[0].wires.size(), 2) << contents[0].describe();
+        EXPECT_EQ (contents[0].bindings.size(), 1) << contents[0].describe();
+        EXPECT_EQ (contents[0].variations.size(), 2) << contents[0].describe();
+        return HasFailure() ? nullptr : std::move (app);
+    }
+
+    /** File > "Export All Rackspaces..." into a new folder named in the folder chooser;
+        the three files it writes (Keys, Tone, Room), checked against the saved gig. */
+    juce::Array<juce::File> exportAllInto (const kvtest::KorvaneProcess& app, const juce::File& out, const juce::String& picture = {})
+    {
+        EXPECT_TRUE (out.createDirectory());
+        if (! exportAllThroughTheMenu (app, exportEntryOnTheMenu.getIntValue(), picture.isEmpty() ? picture : picture + "-file-menu"))
+        {
+            ADD_FAILURE() << "no folder chooser" << describe (app);
+            return {};
+        }
+        waitUntilShown (app, folderChooser);
+        if (picture.isNotEmpty())
+            kvtest::rootScreenshot (picture + "-folder-chooser");
+        chooseFolder (app, out);
+
+        const juce::Array<juce::File> files { out.getChildFile ("Keys.rackspace"), out.getChildFile ("Tone.rackspace"),
+                                              out.getChildFile ("Room.rackspace") };
+        for (auto& f : files)
+            if (! kvtest::waitForFileText (f, "</RACKSPACE>", 20000))
+            {
+                ADD_FAILURE() << f.getFileName() << describe (app);
+                return {};
+            }
+        EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 3) << "one file per rackspace, not the global one";
+
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const auto written = juce::parseXML (files[(int) i]);
+            EXPECT_NE (written, nullptr) << files[(int) i].getFileName();
+            if (written == nullptr)
+                return {};
+            EXPECT_TRUE (written->hasTagName ("RACKSPACE"));
+            EXPECT_EQ (written->getStringAttribute ("name"), originals[i]->getStringAttribute ("name"));
+            EXPECT_EQ (RackspaceContent::of (*written), contents[i]) << RackspaceContent::of (*written).describe();
+        }
+        return files;
+    }
+
+    std::vector<std::unique_ptr<juce::XmlElement>> originals;
+    std::vector<RackspaceContent> contents;
+
     const juce::String folderChooser = "Please select a folder to save all rackspaces.";
     const juce::String exportEntryOnTheMenu = "8";
 };
@@ -251,52 +317,17 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
 // Every rackspace exported through the File menu into a folder: one file each, a
 // rackspace file each. Exported again into the same folder, the first existing file
 // asks "File exists" (OK), the second too ("Overwrite all" ticked, OK), and the third
-// is overwritten without a question. Ctrl+Shift+E exports the current rackspace alone.
-// Each file imported back with Ctrl+Shift+I becomes a new rackspace with the blocks,
-// wires, widget bindings and variations of the one it came from (the gig saved with
-// Ctrl+S shows it). An export into a folder that cannot be written reports every
-// rackspace in a box "Rackspace not saved" and writes nothing.
-TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsTheyWere)
+// is overwritten without a question. An export into a folder that cannot be written
+// reports every rackspace in a box "Rackspace not saved" and writes nothing.
+TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuAskBeforeOverwritingAndReportAFolderThatRefuses)
 {
-    writeShow();
-    ASSERT_FALSE (HasFailure());
-    auto app = startAnsweringTheNotice();
+    auto app = startShow();
     ASSERT_NE (app, nullptr);
-    ASSERT_TRUE (save (*app)) << describe (*app);
-
-    const auto originals = savedRackspaces();
-    ASSERT_EQ (originals.size(), 3u);
-    std::vector<RackspaceContent> contents;
-    for (auto& r : originals)
-        contents.push_back (RackspaceContent::of (*r));
-    ASSERT_TRUE (contents[0].blocks.contains ("synth")) << contents[0].describe();
-    ASSERT_GE (contents[0].wires.size(), 2) << contents[0].describe();
-    ASSERT_EQ (contents[0].bindings.size(), 1) << contents[0].describe();
-    ASSERT_EQ (contents[0].variations.size(), 2) << contents[0].describe();
 
     // Into a new folder, named in the folder chooser.
     const auto out = folder.get().getChildFile ("exported");
-    ASSERT_TRUE (out.createDirectory());
-    ASSERT_TRUE (exportAllThroughTheMenu (*app, exportEntryOnTheMenu.getIntValue(), "rackspace-export-process-file-menu"))
-        << describe (*app);
-    waitUntilShown (*app, folderChooser);
-    kvtest::rootScreenshot ("rackspace-export-process-folder-chooser");
-    chooseFolder (*app, out);
-
-    const juce::Array<juce::File> files { out.getChildFile ("Keys.rackspace"), out.getChildFile ("Tone.rackspace"),
-                                          out.getChildFile ("Room.rackspace") };
-    for (auto& f : files)
-        ASSERT_TRUE (kvtest::waitForFileText (f, "</RACKSPACE>", 20000)) << f.getFileName() << describe (*app);
-    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 3) << "one file per rackspace, not the global one";
-
-    for (size_t i = 0; i < 3; ++i)
-    {
-        const auto written = juce::parseXML (files[(int) i]);
-        ASSERT_NE (written, nullptr) << files[(int) i].getFileName();
-        ASSERT_TRUE (written->hasTagName ("RACKSPACE"));
-        EXPECT_EQ (written->getStringAttribute ("name"), originals[i]->getStringAttribute ("name"));
-        EXPECT_EQ (RackspaceContent::of (*written), contents[i]) << RackspaceContent::of (*written).describe();
-    }
+    const auto files = exportAllInto (*app, out, "rackspace-export-process");
+    ASSERT_EQ (files.size(), 3);
 
     // Again into the same folder: the chooser starts there now.
     const auto before = juce::Time (2020, 0, 1, 0, 0);
@@ -327,6 +358,55 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsThey
     // A question for the third file would have come before it was written.
     EXPECT_EQ (kvtest::countWindows (*app, "File exists"), 0) << "\"Overwrite all\" answers the third";
     EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), 3);
+
+    // A folder the program cannot write into (where the test may write anywhere, as
+    // root, a read-only file system): each rackspace reported in its own box.
+    const auto closed = folder.get().getChildFile ("closed");
+    closed.createDirectory();
+    closed.setReadOnly (true);
+    const bool folderRefuses = closed.getChildFile ("probe").create().failed();
+    const auto refused = folderRefuses ? closed : juce::File ("/sys");
+
+    ASSERT_TRUE (exportAllThroughTheMenu (*app, exportEntryOnTheMenu.getIntValue())) << describe (*app);
+    chooseFolder (*app, refused);
+
+    // The export posts every box before the first shows: once the third is answered, a
+    // save with Ctrl+S (a key the program takes after everything posted before it, and
+    // one a box still open would hold) shows that no box is left to come.
+    const auto pid = juce::String (app->getPid());
+    int reports = 0;
+    while (reports < 3 && waitForWindow (*app, "Rackspace not saved"))
+    {
+        if (reports == 0)
+            kvtest::rootScreenshot ("rackspace-export-process-not-saved");
+        // The boxes come one after another under the same title: each answered once,
+        // the next looked for once the answered one has gone.
+        const auto answered = kvtest::windowTool ({ "ids", "Rackspace not saved", pid }).output.trim().upToFirstOccurrenceOf (" ", false, false);
+        kvtest::windowTool ({ "key", "Rackspace not saved", "Return", pid });
+        kvtest::waitUntil ([&]
+        {
+            return ! juce::StringArray::fromTokens (kvtest::windowTool ({ "ids", "Rackspace not saved", pid }).output, " \n", {}).contains (answered);
+        }, 10000);
+        ++reports;
+    }
+    EXPECT_EQ (reports, 3) << "one box per rackspace that could not be written" << describe (*app);
+    closed.setReadOnly (false);
+    ASSERT_TRUE (app->isRunning()) << describe (*app);
+    ASSERT_TRUE (save (*app)) << describe (*app);
+    EXPECT_EQ (kvtest::countWindows (*app, "Rackspace not saved"), 0) << "a box more than rackspaces";
+    EXPECT_FALSE (refused.getChildFile ("Keys.rackspace").exists());
+    quit (*app);
+}
+
+// Ctrl+Shift+E exports the current rackspace alone. Each file exported, imported back
+// with Ctrl+Shift+I, becomes a new rackspace with the blocks, wires, widget bindings and
+// variations of the one it came from (the gig saved with Ctrl+S shows it).
+TEST_F (RackspaceExportProcess, RackspacesExportedAllOrAloneImportBackAsTheyWere)
+{
+    auto app = startShow();
+    ASSERT_NE (app, nullptr);
+    const auto files = exportAllInto (*app, folder.get().getChildFile ("exported"));
+    ASSERT_EQ (files.size(), 3);
 
     // The current rackspace alone, under a name of the performer's choosing elsewhere.
     const auto single = folder.get().getChildFile ("single");
@@ -372,39 +452,5 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuImportBackAsThey
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ (RackspaceContent::of (*after[i]), contents[i]) << "the rackspaces exported are as they were";
 
-    // A folder the program cannot write into (where the test may write anywhere, as
-    // root, a read-only file system): each rackspace reported in its own box.
-    const auto closed = folder.get().getChildFile ("closed");
-    closed.createDirectory();
-    closed.setReadOnly (true);
-    const bool folderRefuses = closed.getChildFile ("probe").create().failed();
-    const auto refused = folderRefuses ? closed : juce::File ("/sys");
-
-    ASSERT_TRUE (exportAllThroughTheMenu (*app, exportEntryOnTheMenu.getIntValue())) << describe (*app);
-    chooseFolder (*app, refused);
-
-    int reports = 0;
-    while (waitForWindow (*app, "Rackspace not saved", reports == 0 ? 10000 : 3000))
-    {
-        if (reports == 0)
-            kvtest::rootScreenshot ("rackspace-export-process-not-saved");
-        // The boxes come one after another under the same title: each answered once,
-        // the next looked for once the answered one has gone.
-        const auto pid = juce::String (app->getPid());
-        const auto answered = kvtest::windowTool ({ "ids", "Rackspace not saved", pid }).output.trim().upToFirstOccurrenceOf (" ", false, false);
-        kvtest::windowTool ({ "key", "Rackspace not saved", "Return", pid });
-        kvtest::waitUntil ([&]
-        {
-            return ! juce::StringArray::fromTokens (kvtest::windowTool ({ "ids", "Rackspace not saved", pid }).output, " \n", {}).contains (answered);
-        }, 10000);
-        ++reports;
-        ASSERT_LE (reports, 7) << describe (*app);
-    }
-    EXPECT_EQ (reports, 7) << "one box per rackspace that could not be written";
-    EXPECT_FALSE (refused.getChildFile ("Keys.rackspace").exists());
-    closed.setReadOnly (false);
-    ASSERT_TRUE (app->isRunning()) << describe (*app);
-
-    ASSERT_TRUE (save (*app));
     quit (*app);
 }

@@ -237,8 +237,13 @@ JackServer::~JackServer()
     {
         kill ((pid_t) pid, SIGTERM);
         int status = 0;
-        // A server killed outright leaves its registry entry behind: it gets time to go.
-        for (int i = 0; i < 500; ++i)
+        // A server asked to stop is gone in a tenth of a second, unless a client of it was
+        // killed (a test that left the program running ends it so): then every change of
+        // its graph waits out the client time-out, and the server would take ten seconds
+        // and more to go. It gets a second and a half, then is killed outright; the
+        // registry entry it leaves behind is its name's own (see JackSocketRedirect) and
+        // is reclaimed by the next server of that name.
+        for (int i = 0; i < 75; ++i)
         {
             if (waitpid ((pid_t) pid, &status, WNOHANG) == (pid_t) pid)
             {
