@@ -1413,16 +1413,21 @@ juce::String VantorWidget::getParameterValueText() const
         return owningRackSpace != nullptr && WidgetHost::get().isBlockEditorShown (*owningRackSpace, mappedNodeId) ? "Open" : "Closed";
     }
 
-    // The plug-in's own text with its unit, a long bare number rounded for reading.
     if (auto* param = processor->getParameters()[mappedParameter])
-        return ParameterValueText::format (param->getCurrentValueAsText(), param->getLabel());
+        return param->getCurrentValueAsText();
 
     return {};
 }
 
 void VantorWidget::showParameterValueTemporarily()
 {
-    const auto text = getParameterValueText();
+    auto text = getParameterValueText();
+
+    // While it is turned: the plug-in's own text with the plug-in's unit, a long bare
+    // number rounded for reading ("4.4 s", not "4.366899").
+    if (auto* processor = getBoundProcessor(); processor != nullptr && parameterHasText && mappedParameter >= 0 && mappedParameter < noParameter)
+        if (auto* param = processor->getParameters()[mappedParameter])
+            text = ParameterValueText::format (text, param->getLabel());
 
     if (text.isNotEmpty())
         showTemporaryCaption (text);

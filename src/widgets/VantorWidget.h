@@ -383,7 +383,8 @@ public:
         empty when unbound. */
     juce::String getParameterValueText() const;
 
-    /** Shows the parameter's value text in the caption for a second. */
+    /** Shows the parameter's value text in the caption for a second; a plug-in
+        parameter's text with the plug-in's unit (ParameterValueText). */
     void showParameterValueTemporarily();
     void showTemporaryCaption (const juce::String& text);
 

@@ -3,6 +3,7 @@
 // control surface. Handles made unique, the value and caption messages (once per value,
 // inverted when asked), the directed message's types behind their option, the widget
 // commands, the caption's tokens, and the panel state a switch sends, in its order.
+#include "widgets/ParameterValueText.h"
 #include "EqualiserRack.h"
 #include "engine/RackSpaceState.h"
 #include "../osc/OSCTestPeer.h"
@@ -326,7 +327,8 @@ TEST_F (WidgetOSC, CaptionTokensAndTheTemporaryValue)
     bound.setCaption ("Mid", true);
     bound.setValue (0.5f);
     r.settle();
-    EXPECT_EQ (bound.getShownCaption(), r.parameter (1).getCurrentValueAsText());
+    // (the plug-in's own text, with the plug-in's unit while it is turned)
+    EXPECT_EQ (bound.getShownCaption(), ParameterValueText::format (r.parameter (1).getCurrentValueAsText(), r.parameter (1).getLabel()));
     EXPECT_TRUE (pumpUntil ([&] { return bound.getShownCaption() == "Mid"; }, 3000));
 
     // A variation's value shows no temporary value.
