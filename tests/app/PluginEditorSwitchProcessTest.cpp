@@ -75,7 +75,12 @@ struct PluginEditorSwitchProcess : public kvtest::KorvaneShowOnJack
     {
         client.next (100, 100, 1000);   // what came before
         send ({ "/Korvane/SwitchToRack", "si", rackspace, "0" });
-        return client.nextMessages (5000, 3000).joinIntoString ("|").contains ("/RackspaceName s \"" + rackspace + " : ");
+        juce::String heard;
+        return kvtest::waitUntil ([&]
+        {
+            heard << client.nextMessages (500, 1000).joinIntoString ("|");
+            return heard.contains ("/RackspaceName s \"" + rackspace + " : ");
+        }, 15000);
     }
     void pressEditorButton()                         { send ({ "/editor/SetValue", "f", "1" }); }
 

@@ -71,6 +71,7 @@ private:
     {
         bool hideWindow (RackSpace&, juce::uint32) override                          { return false; }
         void showWindow (RackSpace&, juce::AudioProcessorGraph::Node&) override      {}
+        void bringWindowsToFront (RackSpace&) override                               {}
         void closeWindows (RackSpace&, juce::uint32) override                        {}
         void closeAllWindows (RackSpace&) override                                   {}
         void closeEveryWindow() override                                             {}
