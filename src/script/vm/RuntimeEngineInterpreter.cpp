@@ -373,7 +373,7 @@ void RuntimeEngine::concatenateStrings()
     {
         const auto addedBytes = right->value.getCharPointer().sizeInBytes();
         // Room for the next few steps, so that a sum of short pieces allocates once.
-        left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * (left->value.getNumBytesAsUTF8() + addedBytes)));
+        left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * ((left->value.getCharPointer().sizeInBytes() - 1) + addedBytes)));
         left->value += right->value;
         releaseIfUnreachable (right);
         pushReference (left);
@@ -425,7 +425,7 @@ KVSRTString* RuntimeEngine::findAppendableTemporary (int leftOffset, std::size_t
 void RuntimeEngine::appendToTemporary (KVSRTString* left, const char* start, const char* end, std::size_t pieceBytes)
 {
     // As concatenateStrings grows a temporary left operand.
-    left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * (left->value.getNumBytesAsUTF8() + pieceBytes)));
+    left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * ((left->value.getCharPointer().sizeInBytes() - 1) + pieceBytes)));
     left->value.appendCharPointer (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
     chargeTemporary (left, pieceBytes);
 }
@@ -436,7 +436,7 @@ bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
         return false;
 
     const auto& text = stringConstants.getUnchecked (index)->value;
-    const auto numBytes = text.getNumBytesAsUTF8();
+    const auto numBytes = text.getCharPointer().sizeInBytes() - 1;
     auto* left = findAppendableTemporary (8, numBytes + 1);
 
     if (left == nullptr)
