@@ -73,6 +73,7 @@
     X (DoubleMultiplyLocalsPlus) X (DoubleMultiplyLocalsMinus) \
     X (DoublePlusConst) X (DoubleMinusConst) X (DoubleMultiplyConst) X (DoubleDivideConst) \
     X (StringConcatConstant) X (StringConcatInt) \
+    X (BooleanAndJumpFalse) X (BooleanOrJumpFalse) X (LoadLocalMidiMessage) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_CONST_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from

@@ -253,6 +253,9 @@ namespace
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefReference } }))
             return D::LoadLocalReference;
 
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefMidiMessageValue } }))
+            return D::LoadLocalMidiMessage;
+
         if (matches ({ { 0, D::PushGlobalVariableAddress }, { 2, D::DerefReference } }))
             return D::LoadGlobalReference;
 
@@ -285,7 +288,11 @@ namespace
             return withStore (ops[i]);
 
         if (i + 1 < ops.size() && ops[i + 1] == D::JumpFalse)
+        {
+            if (ops[i] == D::BooleanAnd)  return D::BooleanAndJumpFalse;
+            if (ops[i] == D::BooleanOr)   return D::BooleanOrJumpFalse;
             return withJump (ops[i]);
+        }
 
         return D::Rare;
     }
@@ -404,6 +411,8 @@ void RuntimeEngine::predecode()
            #undef KV_JUMP_LENGTH_CASE
            #define KV_BRANCH_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 3; break;
             KV_INT_COMPARE_OP_LIST (KV_BRANCH_LENGTH_CASE, KV_DECODED_OP_BRANCH_NAME)
+            KV_BRANCH_LENGTH_CASE (BooleanAndJumpFalse)
+            KV_BRANCH_LENGTH_CASE (BooleanOrJumpFalse)
            #undef KV_BRANCH_LENGTH_CASE
            #define KV_STORE_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 4; break;
             KV_INT_BINARY_OP_LIST (KV_STORE_LENGTH_CASE, KV_DECODED_OP_CONST_STORE_NAME)

@@ -373,7 +373,7 @@ void RuntimeEngine::concatenateStrings()
     {
         const auto addedBytes = right->value.getCharPointer().sizeInBytes();
         // Room for the next few steps, so that a sum of short pieces allocates once.
-        left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * (left->value.getNumBytesAsUTF8() + addedBytes)));
+        left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * ((left->value.getCharPointer().sizeInBytes() - 1) + addedBytes)));
         left->value += right->value;
         releaseIfUnreachable (right);
         pushReference (left);
@@ -425,7 +425,7 @@ KVSRTString* RuntimeEngine::findAppendableTemporary (int leftOffset, std::size_t
 void RuntimeEngine::appendToTemporary (KVSRTString* left, const char* start, const char* end, std::size_t pieceBytes)
 {
     // As concatenateStrings grows a temporary left operand.
-    left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * (left->value.getNumBytesAsUTF8() + pieceBytes)));
+    left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * ((left->value.getCharPointer().sizeInBytes() - 1) + pieceBytes)));
     left->value.appendCharPointer (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
     chargeTemporary (left, pieceBytes);
 }
@@ -436,7 +436,7 @@ bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
         return false;
 
     const auto& text = stringConstants.getUnchecked (index)->value;
-    const auto numBytes = text.getNumBytesAsUTF8();
+    const auto numBytes = text.getCharPointer().sizeInBytes() - 1;
     auto* left = findAppendableTemporary (8, numBytes + 1);
 
     if (left == nullptr)
@@ -1404,6 +1404,21 @@ void RuntimeEngine::runLoop()
     KV_DOUBLE_BINARY_LOCAL (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
    #undef KV_DOUBLE_BINARY_LOCAL
 
+    // PushLocalVariableAddress m; DerefMidiMessageValue: a MIDI message local (or
+    // argument) pushed, for a system function that reads it.
+    op_LoadLocalMidiMessage:
+    {
+        const std::int32_t address = wrapAdd (FP, pc->a);
+
+        if (SP > memoryEnd - 24 || ! KV_IN_DATA (address, 24))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &address, 4);
+        std::memmove (memory + SP, memory + address, 24);   // the source may be the stack itself
+        SP += 24;
+        KV_NEXT (3);
+    }
+
     // PushLocalVariableAddress x; RecallObject (or a sysex variable's load)
     op_LoadLocalReference:
     {
@@ -1560,6 +1575,8 @@ void RuntimeEngine::runLoop()
    #define KV_DECODED_OP_BRANCH_NAME_OF(name) KV_LABEL_JOIN (name, JumpFalse)
 
     KV_INT_COMPARE_OP_LIST (KV_INT_COMPARE_BRANCH, KV_DECODED_OP_NAME)
+    KV_INT_COMPARE_BRANCH (BooleanAnd, (isTrue (left) && isTrue (right)) ? 1 : 0)
+    KV_INT_COMPARE_BRANCH (BooleanOr,  (isTrue (left) || isTrue (right)) ? 1 : 0)
    #undef KV_INT_COMPARE_BRANCH
    #undef KV_DECODED_OP_BRANCH_NAME_OF
 

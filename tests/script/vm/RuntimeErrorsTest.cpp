@@ -512,6 +512,12 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::IntMultiply);
                 a.emit (KVOpcode::StoreIntValue);
             }, 6 },
+        { "MIDI message local out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefMidiMessageValue);
+            }, 2 },
         { "local out of range and a constant", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 0 });

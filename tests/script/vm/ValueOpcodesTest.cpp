@@ -525,6 +525,30 @@ TEST (ValueOpcodes, DoubleSequencesRunInOneStepGiveTheResultsOfTheirInstructions
         })), expected) << KVOpcodes::getName ((int) combine);
 }
 
+TEST (ValueOpcodes, BooleanOperationsBeforeAJumpBranchOnTheirResult)
+{
+    // And and Or of two conditions followed by a JumpFalse, as an If's test: 1 when the
+    // branch falls through, 2 when it jumps.
+    struct Case { KVOpcode operation; int left, right, expected; };
+    const Case cases[] = { { KVOpcode::BooleanAnd, 1, 1, 1 }, { KVOpcode::BooleanAnd, 1, 0, 2 }, { KVOpcode::BooleanAnd, -1, 1, 2 },
+                           { KVOpcode::BooleanOr, 0, 0, 2 }, { KVOpcode::BooleanOr, 0, 5, 1 }, { KVOpcode::BooleanOr, -3, 0, 2 } };
+
+    for (auto& c : cases)
+        EXPECT_EQ (evaluateInt ([&] (KVScriptAssembler& a)
+        {
+            auto otherwise = a.newLabel(), end = a.newLabel();
+            a.emit (KVOpcode::PushInt, { c.left });
+            a.emit (KVOpcode::PushInt, { c.right });
+            a.emit (c.operation);
+            a.emitJump (KVOpcode::JumpFalse, otherwise);
+            a.emit (KVOpcode::PushInt, { 1 });
+            a.emitJump (KVOpcode::Jump, end);
+            a.place (otherwise);
+            a.emit (KVOpcode::PushInt, { 2 });
+            a.place (end);
+        }), c.expected) << KVOpcodes::getName ((int) c.operation) << " " << c.left << " " << c.right;
+}
+
 TEST (ValueOpcodes, PiecesAddedToANewStringKeepTheirText)
 {
     // Constants and numbers appended to the string a sum has just made, and to one held
