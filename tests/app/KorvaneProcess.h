@@ -312,16 +312,18 @@ inline juce::Rectangle<int> windowGeometry (const juce::String& window, const Ko
 }
 
 /** Presses Ctrl+S in the window titled title until the gig file changes (five tries of
-    four seconds); true when it was written. The file's time is set back first, so that
-    a save within the same second is seen. */
-inline bool saveGigWithKeys (const juce::File& gig, const juce::String& title, const KorvaneProcess& app)
+    four seconds, or as many as given); true when it was written. The file's time is set
+    back first, so that a save within the same second is seen. Right after a box or a
+    chooser closed the program may not take the key yet: such a save tries more often. */
+inline bool saveGigWithKeys (const juce::File& gig, const juce::String& title, const KorvaneProcess& app,
+                             int attempts = 5, int attemptMs = 4000)
 {
     gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
     const auto before = gig.getLastModificationTime();
-    for (int attempt = 0; attempt < 5 && gig.getLastModificationTime() == before; ++attempt)
+    for (int attempt = 0; attempt < attempts && gig.getLastModificationTime() == before; ++attempt)
     {
         windowTool ({ "key", title, "ctrl+s", juce::String (app.getPid()) });
-        waitUntil ([&] { return gig.getLastModificationTime() != before; }, 4000);
+        waitUntil ([&] { return gig.getLastModificationTime() != before; }, attemptMs);
     }
     return gig.getLastModificationTime() != before;
 }

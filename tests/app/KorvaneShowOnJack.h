@@ -121,8 +121,11 @@ protected:
         return app;
     }
 
-    /** Ctrl+S until the gig file changes. */
-    bool save (const KorvaneProcess& app)   { return saveGigWithKeys (gig, title, app); }
+    /** Ctrl+S until the gig file changes (see saveGigWithKeys). */
+    bool save (const KorvaneProcess& app, int attempts = 5, int attemptMs = 4000)
+    {
+        return saveGigWithKeys (gig, title, app, attempts, attemptMs);
+    }
 
     juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }
     juce::String log() const     { return logFile().loadFileAsString(); }

@@ -245,8 +245,11 @@ TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbo
                                             30000)) << "predictive loading did not settle after the switch";
         }
 
+        // Two and a half seconds around each switch: a far target's gap is a few blocks
+        // (its load takes tens of milliseconds), so the recording ends with seconds of
+        // the target's own sound either way.
         int setAside = 0;
-        const auto peaks = listenAround (4000, [&]
+        const auto peaks = listenAround (2500, [&]
         {
             settledBefore = kvtest::occurrences (kvtest::logOfProcess (logFile(), *app), settled);
             switchTo (step.target);
@@ -256,8 +259,9 @@ TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbo
         RecordProperty ("blocksLeftOutForXrunsSwitchingTo" + juce::String (step.target).toStdString(), setAside);
         ASSERT_GT (peaks.size(), 100u) << where;
 
-        // The end of the recording is the target's own sound, every block of it.
-        const auto blocksPerHalfSecond = peaks.size() / 8;
+        // The end of the recording is the target's own sound, every block of it: its last
+        // half second (the server's blocks of 256 frames at 48 kHz).
+        const auto blocksPerHalfSecond = juce::jmin ((size_t) (48000 / 256 / 2), peaks.size() / 2);
         for (auto i = peaks.size() - blocksPerHalfSecond; i < peaks.size(); ++i)
             ASSERT_TRUE (soundsLike (step.target, peaks[i])) << where << ": block " << i << " peaks at " << peaks[i];
 

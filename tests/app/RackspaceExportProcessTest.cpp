@@ -433,7 +433,8 @@ TEST_F (RackspaceExportProcess, RackspacesExportedAllOrAloneImportBackAsTheyWere
         ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Select rackspace file to import") == 0; },
                                         10000));
         const auto imported = 3 + (size_t) imports.indexOf (f) + 1;
-        kvtest::waitUntil ([&] { return save (*app) && savedRackspaces().size() >= imported; }, 20000);
+        // (The first Ctrl+S after the chooser closed is often not taken: tried every second.)
+        kvtest::waitUntil ([&] { return save (*app, 20, 1000) && savedRackspaces().size() >= imported; }, 20000);
     }
 
     ASSERT_TRUE (save (*app));
