@@ -7,6 +7,7 @@
 // is switched to again.
 
 #include "../engine/GigFileBuilder.h"
+#include "base/DocumentNames.h"
 #include "base/OptionKeys.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
@@ -131,6 +132,15 @@ TEST_F (PluginEditorSwitchProcess, ByDefaultEveryEditorStaysAndTheSwitchedToRack
         EXPECT_EQ (editorsOnScreen (*app).size(), 2) << editorsOnScreen (*app).joinIntoString ("|");
     }
     kvtest::rootScreenshot ("plugin-editor-switch-default");
+
+    // The switches and the editors left every block playing.
+    ASSERT_TRUE (save (*app));
+    int bypassed = 0;
+    if (auto xml = juce::parseXML (gig))
+        for (auto* rack : xml->getChildWithTagNameIterator (DocumentNames::rackspace))
+            for (auto* block : rack->getChildWithTagNameIterator (DocumentNames::block))
+                bypassed += block->getIntAttribute ("bypass");
+    EXPECT_EQ (bypassed, 0);
 
     quit (*app);
 }

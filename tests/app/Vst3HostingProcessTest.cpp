@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -150,10 +151,10 @@ struct Vst3HostingProcess : public kvtest::KorvaneShowOnJack
     juce::String savedBinding() const
     {
         if (auto xml = juce::parseXML (gig))
-            if (auto* rack = xml->getChildByName ("RACKSPACE"))
-                for (auto* view : rack->getChildWithTagNameIterator ("RACKVIEW"))
-                    for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
-                        for (auto* widget : unit->getChildWithTagNameIterator ("WIDGET"))
+            if (auto* rack = xml->getChildByName (DocumentNames::rackspace))
+                for (auto* view : rack->getChildWithTagNameIterator (DocumentNames::rackView))
+                    for (auto* unit : view->getChildWithTagNameIterator (DocumentNames::panel))
+                        for (auto* widget : unit->getChildWithTagNameIterator (DocumentNames::widget))
                             return widget->getStringAttribute ("nodeId", "0") + "/" + widget->getStringAttribute ("paramIndex", "-1");
         return {};
     }
@@ -287,7 +288,7 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
         kvtest::pump (500);   // the drag's last steps
         learnedGain = parameter ("gain", 0);
         EXPECT_GT (learnedGain, 0.2) << "dragging the knob up turns the gain up";
-        heardBefore = outputPeak();
+        kvtest::waitUntil ([&] { return std::abs ((heardBefore = outputPeak()) - 0.5 * learnedGain) < 0.05; }, 15000);
         EXPECT_NEAR (heardBefore, 0.5 * learnedGain, 0.05) << "the output follows the gain";
 
         // A second instance from the wiring view's menu (its maker is the last entry):
