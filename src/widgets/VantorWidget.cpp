@@ -175,10 +175,17 @@ void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
     bus.subscribe (NotificationNames::rackSpaceModified, &w, [&w] { w.refreshCaptionTokens(); });
     bus.subscribe (NotificationNames::variationSwitched, &w, [&w] { w.refreshCaptionTokens(); });
 }
+
+/** The listener that learns for the rackspace's widgets: its context's (none for a
+    widget of no rackspace). */
+MIDIControlListener* learnListenerOf (RackSpace* rackspace)
+{
+    return rackspace != nullptr ? MIDIControlListener::find (rackspace->getContext()) : nullptr;
+}
 } // namespace
 
 VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
-    : PanelWidget (owner), type (widgetType), style (widgetStyle)
+    : PanelWidget (owner), MIDIControlListenerCallback (learnListenerOf (owner)), type (widgetType), style (widgetStyle)
 {
     if (messageThreadId == nullptr)
         messageThreadId = juce::Thread::getCurrentThreadId();
@@ -231,7 +238,7 @@ VantorWidget::~VantorWidget()
 {
     // MIDI learn aimed at this widget ends while the widget is whole: a controller
     // arriving now must not reach a widget whose members are going.
-    if (auto* listener = MIDIControlListener::getApplicationListener(); listener != nullptr
+    if (auto* listener = getListener(); listener != nullptr
          && listener->getLearnTarget() == static_cast<MIDIControlListenerCallback*> (this))
         listener->stopLearning();
 
