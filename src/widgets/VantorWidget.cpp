@@ -197,8 +197,9 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
     scaleEditor->setSize (480, 300);
 
     // Every change of the curve the performer (or a script) makes is copied to the plain
-    // curve the parameter writes read on any thread.
-    model.getCurve().publish (*scaleEditor);
+    // curve the parameter writes read on any thread. The new editor's curve is the
+    // straight line over 0..100 that the plain curve starts with, so there is nothing to
+    // copy yet (a widget restored from a file copies the curve it reads).
     scaleEditor->onChange = [this] { model.getCurve().publish (*scaleEditor); };
 
     captionLabel.setJustificationType (juce::Justification::centred);
