@@ -66,6 +66,7 @@ bool makeThisThreadRealtime (int priority)
 /** A learned widget: it keeps the value, as a widget writes its parameter. */
 struct Learned : MIDIControlListenerCallback
 {
+    explicit Learned (MIDIControlListener& l) : MIDIControlListenerCallback (&l) {}
     void handleMidiControlValue (float v) override   { value = v; }
     juce::String getControlName() const override      { return "Learned"; }
     float value = 0.0f;
@@ -165,7 +166,7 @@ int main (int argc, char** argv)
                     if (number == 32)
                         continue;
                     const auto m = juce::MidiMessage::controllerEvent (channel, number, 0);
-                    auto* target = learned.add (new Learned());
+                    auto* target = learned.add (new Learned (env.midiControlListener));
                     const bool inActive = events.size() % 2 == 0;
                     target->assignMidiMessage (m, getMidiEventIdentity (device, m), device, 0,
                                                inActive ? &active->getState().getMidiAssignments() : &globalRack->getState().getMidiAssignments(),

@@ -73,7 +73,10 @@ void ApplicationEngineHost::startMidiRecording (const juce::File& folder)
     auto* gig = engine != nullptr ? engine->findGig() : nullptr;
 
     if (auto* globals = Globals::getInstanceIfExists())
-        globals->getMidiControlListener().setMidiRecorder (new MidiRecorder (folder, gig != nullptr ? gig->getCurrentTempo() : 120.0));
+    {
+        auto& listener = globals->getMidiControlListener();
+        listener.setMidiRecorder (new MidiRecorder (listener, folder, gig != nullptr ? gig->getCurrentTempo() : 120.0));
+    }
 }
 
 void ApplicationEngineHost::stopMidiRecording()

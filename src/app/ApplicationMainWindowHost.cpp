@@ -81,7 +81,7 @@ bool ApplicationMainWindowHost::isNoSave() const
 
 bool ApplicationMainWindowHost::isShuttingDown() const
 {
-    return shuttingDown.load() || Globals::hasShutDown();
+    return Globals::isShuttingDown();
 }
 
 bool ApplicationMainWindowHost::isBlockingModalComponentActive() const

@@ -60,19 +60,6 @@
 #include <cstdlib>
 #include <iostream>
 
-namespace
-{
-/** The setlists the context holds once shut-down has deleted the gig's. */
-struct NoSetlistsLeft final : GigSetlists
-{
-    std::unique_ptr<juce::XmlElement> createXml() const override   { return {}; }
-    void restoreFromXml (const juce::XmlElement&) override          {}
-    void reset() override                                           {}
-} noSetlistsLeft;
-} // namespace
-
-std::atomic<bool> globalsInitialising { false };
-std::atomic<bool> shuttingDown { false };
 std::atomic<bool> audioRestartInProgress { false };
 
 namespace
@@ -177,7 +164,15 @@ void Globals::resetAfterShutdownForTesting() noexcept
 {
     jassert (globalsInstance.load() == nullptr);
     globalsShutDown = false;
-    shuttingDown = false;
+}
+
+bool Globals::isShuttingDown() noexcept
+{
+    if (globalsShutDown.load())
+        return true;
+
+    auto* g = globalsInstance.load();
+    return g != nullptr && g->engineContext != nullptr && g->engineContext->state().shuttingDown.load();
 }
 
 Globals::Globals()
@@ -219,15 +214,12 @@ void Globals::initialise()
     auto& options = getAppProperties();
     auto* file = options.getPropertiesFile();
 
-    globalsInitialising = true;
-
     auto* bus = new KorvaneNotificationSystem ("Globals");
     KorvaneNotificationSystem::setGlobalsBus (bus);
     actionBroadcaster.addActionListener (bus);
 
     splashScreen = new KVSplashScreen (options.getScanPluginsOnStart());
 
-    shuttingDown = false;
     noSave = false;
     firstTime = false;
     instanceName = {};
@@ -475,7 +467,6 @@ void Globals::initialise()
 
     createTunerView();
 
-    globalsInitialising = false;
     engineContext->state().initialising = false;
 
     OSCServer::getInstance (*engineContext);
@@ -613,7 +604,6 @@ void Globals::shutdown()
     if (g == nullptr)
         return;
 
-    shuttingDown = true;
     if (g->engineContext != nullptr)
         g->engineContext->state().shuttingDown = true;
 
@@ -672,7 +662,7 @@ void Globals::shutdown()
     // What outlives the setlists in shut-down (the OSC utilities) finds none through
     // the context once they are deleted.
     if (g->engineContext != nullptr)
-        g->engineContext->attachSetlists (noSetlistsLeft);
+        g->engineContext->detachSetlists();
     deleteService (setlistCollection);
 
     if (auto* gig = gigManager.load())

@@ -79,6 +79,11 @@ public:
     /** True once shutdown() has deleted Globals. */
     static bool hasShutDown() noexcept;
 
+    /** True once shut-down has begun (posted work that would touch windows is dropped):
+        the engine context's State::shuttingDown while Globals exists, which shut-down
+        sets first; after Globals is deleted, hasShutDown(). */
+    static bool isShuttingDown() noexcept;
+
     /** Builds every shared service in order. Message thread, once. Without any audio
         device the process ends (exit code 1) after an error box. */
     void initialise();
@@ -327,16 +332,6 @@ private:
 };
 
 //==============================================================================
-/** True while Globals::initialise runs: the application's own flag, for the process's
-    life (the engine context's State::initialising, which rackspaces read to skip their
-    OSC set-up, is set and cleared with it while the context exists). */
-extern std::atomic<bool> globalsInitialising;
-
-/** True once shut-down has begun; posted work that would touch windows is dropped: the
-    application's own flag, which outlives the application object (the engine context's
-    State::shuttingDown is set with it). */
-extern std::atomic<bool> shuttingDown;
-
 /** True while Globals::restartAudioSystem runs. */
 extern std::atomic<bool> audioRestartInProgress;
 

@@ -149,7 +149,7 @@ void Globals::closeAllMidiOutputs()
         openMidiOutputs.clear();
     }
 
-    if (! shuttingDown.load())
+    if (! isShuttingDown())
         for (auto& c : closing)
             reportMidiOutputAvailability (c.first, false);
 }
@@ -341,7 +341,7 @@ void Globals::followAudioDevice()
     deviceManager.removeChangeListener (this);
     deviceManager.closeAudioDevice();
 
-    if (! shuttingDown.load())
+    if (! isShuttingDown())
     {
         deviceManager.restartLastAudioDevice();
         activatePlayingRackspaces();

@@ -282,7 +282,11 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     MainWindowCommandTargets::set (MainWindowCommands::pluginsInUse, [this] { PluginsInUseViewer::show (mainWindow->getContext(), mainWindow.get()); });
 
     // Window > MIDI Assignments.
-    MainWindowCommandTargets::set (MainWindowCommands::midiAssignments, [this] { MidiAssignmentViewer::show (mainWindow.get()); });
+    MainWindowCommandTargets::set (MainWindowCommands::midiAssignments, [this]
+    {
+        if (auto* g = Globals::getInstanceIfExists())
+            MidiAssignmentViewer::show (mainWindow.get(), g->getMidiControlListener());
+    });
 
     // Help > About.
     MainWindowCommandTargets::set (MainWindowCommandTargets::aboutBox, [this] { AboutBox::show (getApplicationVersion()); });

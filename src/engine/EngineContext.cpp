@@ -55,6 +55,11 @@ void EngineContext::attachSetlists (GigSetlists& newSetlists)
     setlists = &newSetlists;
 }
 
+void EngineContext::detachSetlists() noexcept
+{
+    setlists = nullptr;
+}
+
 GigManager& EngineContext::getGig() const
 {
     if (gig == nullptr)

@@ -121,6 +121,10 @@ public:
     void attachGig (GigManager&, GigScript&);
     void attachSetlists (GigSetlists&);
 
+    /** Lets go of the setlists before they are deleted (shut-down): from then on
+        findSetlists() answers null and getSetlists() throws. */
+    void detachSetlists() noexcept;
+
     /** The gig's parts; throw MissingPiece before attachGig. */
     GigManager& getGig() const;
     GigSetlists& getSetlists() const;

@@ -53,22 +53,19 @@ juce::String MidiAssignmentViewer::Row::getText (int columnId) const
     }
 }
 
-juce::Array<MidiAssignmentViewer::Row> MidiAssignmentViewer::collectRows()
+juce::Array<MidiAssignmentViewer::Row> MidiAssignmentViewer::collectRows (const MIDIControlListener& listener)
 {
     juce::Array<Row> rows;
-    auto* listener = MIDIControlListener::getApplicationListener();
-
-    if (listener == nullptr)
-        return rows;
+    auto& lock = listener.getMidiCallbackLock();
 
     juce::Array<MidiAssignmentRow> collected;
-    collectMidiAssignmentRows ("Global", listener->getGlobalActionTable(), collected);
+    collectMidiAssignmentRows (lock, "Global", listener.getGlobalActionTable(), collected);
 
-    if (auto* table = listener->getActiveAssignments())
-        collectMidiAssignmentRows ("Widget", *table, collected);
+    if (auto* table = listener.getActiveAssignments())
+        collectMidiAssignmentRows (lock, "Widget", *table, collected);
 
-    if (auto* table = listener->getGlobalAssignments())
-        collectMidiAssignmentRows ("Global Widget", *table, collected);
+    if (auto* table = listener.getGlobalAssignments())
+        collectMidiAssignmentRows (lock, "Global Widget", *table, collected);
 
     for (auto& c : collected)
     {
@@ -197,10 +194,10 @@ void MidiAssignmentViewer::resized()
     header.setColumnWidth (3, 3 * sixth - table.getVerticalScrollBar().getWidth());
 }
 
-void MidiAssignmentViewer::show (juce::Component* centreAround)
+void MidiAssignmentViewer::show (juce::Component* centreAround, const MIDIControlListener& listener)
 {
     juce::DialogWindow::LaunchOptions launch;
-    launch.content.setOwned (new MidiAssignmentViewer (collectRows()));
+    launch.content.setOwned (new MidiAssignmentViewer (collectRows (listener)));
     launch.dialogTitle = "MIDI Assignment List";
     launch.dialogBackgroundColour = juce::Colour (0xffd3d3d3);
     launch.componentToCentreAround = centreAround;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MIDIControlListener;
+
 /**
     The "MIDI Assignment List": every MIDI assignment in force in one sortable table,
     the global actions ("Global"), the current rackspace's widgets ("Widget") and the
@@ -29,9 +31,9 @@ public:
         juce::String getText (int columnId) const;
     };
 
-    /** The rows of the running program: the global actions, then the active rackspace's
-        widgets, then the global rackspace's widgets. */
-    static juce::Array<Row> collectRows();
+    /** The rows of the listener's tables: the global actions, then the active
+        rackspace's widgets, then the global rackspace's widgets. */
+    static juce::Array<Row> collectRows (const MIDIControlListener& listener);
 
     /** Sorts the rows by a column's text ignoring case, forwards or backwards; any other
         column leaves them as they are. */
@@ -53,9 +55,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Collects the rows and shows the list, modal without waiting, centred on the
-        component. */
-    static void show (juce::Component* centreAround);
+    /** Collects the listener's rows and shows the list, modal without waiting, centred
+        on the component. */
+    static void show (juce::Component* centreAround, const MIDIControlListener& listener);
 
     class MidiAssignmentTableModel;
 

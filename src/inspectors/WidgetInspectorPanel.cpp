@@ -238,7 +238,7 @@ void WidgetInspectorPanel::setSelectedWidgets (RackView* view, const juce::Array
             endParameterLearn();
     }
 
-    if (auto* listener = MIDIControlListener::getApplicationListener(); listener != nullptr && listener->isLearning())
+    if (auto* listener = getMidiControlListener(); listener != nullptr && listener->isLearning())
     {
         if (single != nullptr)
             listener->startLearning (single);
@@ -352,7 +352,7 @@ void WidgetInspectorPanel::startParameterLearn()
 
     // The listener is told of the block's parameters on any thread; the block may go
     // while the learn runs, so each reading asks whether it is still there.
-    learnListener = std::make_unique<PluginParamListener> ((int) nodeId, processor);
+    learnListener = std::make_unique<PluginParamListener> (&context, (int) nodeId, processor);
     learnListener->setProcessorCheck ([this, nodeId] (juce::AudioProcessor* p) { return processorOf (getEditedRackspace(), nodeId) == p; });
     btnLearnParam.setToggleState (true, juce::dontSendNotification);
 
@@ -387,9 +387,14 @@ void WidgetInspectorPanel::applyLearnedParameter()
     lbParameter.selectCurrentParameterRow();
 }
 
+MIDIControlListener* WidgetInspectorPanel::getMidiControlListener() const noexcept
+{
+    return MIDIControlListener::find (context);
+}
+
 void WidgetInspectorPanel::toggleMidiLearn()
 {
-    auto* listener = MIDIControlListener::getApplicationListener();
+    auto* listener = getMidiControlListener();
 
     if (listener == nullptr)
         return;

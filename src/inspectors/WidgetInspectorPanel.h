@@ -8,6 +8,7 @@
 #include <memory>
 
 class EngineContext;
+class MIDIControlListener;
 class PluginParamListener;
 class RackSpace;
 class RackView;
@@ -96,6 +97,10 @@ public:
     void resized() override;
 
     EngineContext& getContext() const noexcept   { return context; }
+
+    /** The MIDI control listener of the context, which learns for the widgets (null
+        when the context has none). */
+    MIDIControlListener* getMidiControlListener() const noexcept;
 
 private:
     EngineContext& context;

@@ -408,7 +408,7 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
     {
         panel.stopParameterLearn();
 
-        auto* listener = MIDIControlListener::getApplicationListener();
+        auto* listener = panel.getMidiControlListener();
         if (panel.getSelectedWidgets() != nullptr || (listener != nullptr && listener->isLearning()))
             panel.toggleMidiLearn();
         else
@@ -448,10 +448,10 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
     {
         panel.stopParameterLearn();
 
-        if (auto* listener = MIDIControlListener::getApplicationListener(); listener != nullptr && listener->isLearning())
+        if (auto* listener = panel.getMidiControlListener(); listener != nullptr && listener->isLearning())
             listener->stopLearning();
 
-        auto* listener = MIDIControlListener::getApplicationListener();
+        auto* listener = panel.getMidiControlListener();
         setLearnShown (listener != nullptr && listener->isLearning());
         btnEditMidi.setToggleState (false, juce::dontSendNotification);
 

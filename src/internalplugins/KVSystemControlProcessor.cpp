@@ -262,7 +262,7 @@ void KVSystemControlProcessor::storeParameterValue (int index, float v)
 
     if (c != nullptr)
     {
-        if (auto* listener = dynamic_cast<MIDIControlListener*> (&c->getMidiControl()); listener != nullptr && listener->isLearning())
+        if (auto* listener = MIDIControlListener::find (*c); listener != nullptr && listener->isLearning())
         {
             c->getHost().showStatusMessage ("###ff600000Ignoring System Actions requests in Learn mode");
             return;

@@ -56,10 +56,14 @@ const char* const blockingNames[] = {
 void MIDIMessageReceiver::setOSCMidiSender (OSCMidiSender sender) noexcept   { oscMidiSender = sender; }
 MIDIMessageReceiver::OSCMidiSender MIDIMessageReceiver::getOSCMidiSender() noexcept   { return oscMidiSender.load(); }
 
-MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& device)
+MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& device, EngineContext* outsideRackspace)
     : InternalPlugin (BusesProperties()), deviceName (device), collector (*this),
-      velocityCurve (std::make_unique<KVVisualScaleEditor> (1.0, 127.0, 0.0, "BLOCK"))
+      velocityCurve (std::make_unique<KVVisualScaleEditor> (1.0, 127.0, 0.0, "BLOCK")),
+      contextOutsideRackspace (outsideRackspace)
 {
+    if (contextOutsideRackspace != nullptr)
+        controlListener = MIDIControlListener::find (*contextOutsideRackspace);
+
     for (int i = 0; i < 16; ++i)
         channelMap[(size_t) i] = i + 1;
 
@@ -117,11 +121,42 @@ MIDIMessageReceiver::~MIDIMessageReceiver()
     unregisterMidiInputCallback();
 
     {
-        const juce::ScopedLock sl (MIDIControlListener::getMidiCallbackLock());
+        const juce::ScopedLock sl (getReleasesLock());
         deferredReleases.clear();
     }
 
     cancelPendingUpdate();
+}
+
+void MIDIMessageReceiver::setOwningRackSpace (RackSpace* rackspace)
+{
+    InternalPlugin::setOwningRackSpace (rackspace);
+
+    // The deferred releases belong to the listener they were handed to: they go before
+    // the block changes to another one.
+    auto* context = findEngineContext();
+    auto* listener = context != nullptr ? MIDIControlListener::find (*context) : nullptr;
+    if (listener != controlListener.load())
+    {
+        {
+            const juce::ScopedLock sl (getReleasesLock());
+            deferredReleases.clear();
+        }
+        controlListener = listener;
+    }
+}
+
+EngineContext* MIDIMessageReceiver::findEngineContext() const noexcept
+{
+    auto* context = findContext();
+    return context != nullptr ? context : contextOutsideRackspace;
+}
+
+juce::CriticalSection& MIDIMessageReceiver::getReleasesLock() const
+{
+    if (auto* listener = controlListener.load())
+        return listener->getMidiCallbackLock();
+    return ownReleasesLock;
 }
 
 //==============================================================================
@@ -527,10 +562,9 @@ juce::AudioProcessorEditor* MIDIMessageReceiver::createEditor()
 //==============================================================================
 KVAudioDeviceManager* MIDIMessageReceiver::findDeviceManager() const
 {
-    // A block outside any rackspace (used on its own) listens on the application's devices.
-    auto* context = findContext();
-    if (context == nullptr)
-        context = MIDIControlListener::findApplicationContext();
+    // A block outside any rackspace (used on its own) listens on the devices of the
+    // context it was made with.
+    auto* context = findEngineContext();
 
     return context != nullptr ? dynamic_cast<KVAudioDeviceManager*> (&context->getDeviceManager()) : nullptr;
 }
@@ -547,7 +581,7 @@ void MIDIMessageReceiver::registerMidiInputCallback()
         return;
 
     {
-        const juce::ScopedLock sl (MIDIControlListener::getMidiCallbackLock());
+        const juce::ScopedLock sl (getReleasesLock());
         deferredReleases.clear();
     }
 
@@ -710,15 +744,15 @@ bool MIDIMessageReceiver::releaseHeldNotes (bool defer)
     if (deviceName.isEmpty())
         return false;
 
-    auto* listener = MIDIControlListener::getApplicationListener();
+    auto* listener = controlListener.load();
 
     for (auto& source : collector.takeReleaseMessages())
     {
         if (defer && listener != nullptr && ! source.source.equalsIgnoreCase (MyMidiMessageCollector::unknownSource()))
         {
-            const juce::ScopedLock sl (MIDIControlListener::getMidiCallbackLock());
+            const juce::ScopedLock sl (listener->getMidiCallbackLock());
             for (auto& m : source.messages)
-                listener->addNoteTrackerCallback (deferredReleases.add (new MIDINoteTrackerCallback (source.source, m, this)));
+                listener->addNoteTrackerCallback (deferredReleases.add (new MIDINoteTrackerCallback (*listener, source.source, m, this)));
         }
         else
         {
@@ -739,7 +773,7 @@ bool MIDIMessageReceiver::releaseHeldNotes (bool defer)
 
 int MIDIMessageReceiver::getNumDeferredReleases() const
 {
-    const juce::ScopedLock sl (MIDIControlListener::getMidiCallbackLock());
+    const juce::ScopedLock sl (getReleasesLock());
     return deferredReleases.size();
 }
 
@@ -748,7 +782,7 @@ void MIDIMessageReceiver::noteTrackerEvent (const juce::MidiMessage& message, co
     collector.processIncomingMessage (stampedNow (message), source, true);
 
     const int key = getMidiMessageKey (message);
-    const juce::ScopedLock sl (MIDIControlListener::getMidiCallbackLock());
+    const juce::ScopedLock sl (getReleasesLock());
 
     for (int i = deferredReleases.size(); --i >= 0;)
         if (getMidiMessageKey (deferredReleases[i]->message) == key && deferredReleases[i]->deviceName == source)

@@ -19,7 +19,9 @@
 
 #include <juce_osc/juce_osc.h>
 
+class EngineContext;
 class KVAudioDeviceManager;
+class MIDIControlListener;
 
 class KVVisualScaleEditor;
 
@@ -73,7 +75,10 @@ public:
         stopAfterChannelChangeParameter = 309
     };
 
-    explicit MIDIMessageReceiver (const juce::String& deviceName);
+    /** A block of the device. contextOutsideRackspace: the engine context whose devices
+        and MIDI control listener a block used outside any rackspace works with (null:
+        none; inside a rackspace its context counts). */
+    explicit MIDIMessageReceiver (const juce::String& deviceName, EngineContext* contextOutsideRackspace = nullptr);
     ~MIDIMessageReceiver() override;
 
     //==============================================================================
@@ -244,6 +249,11 @@ public:
     void bindScriptMidiCallbacks (RuntimeEngine* engine, const juce::String& handle) override;
     void addedToEditedRackspace() override   { registerMidiInputCallback(); }
     bool deferBypass() override;
+    void setOwningRackSpace (RackSpace* rackspace) override;
+
+    /** The MIDI control listener of the block's context (its rackspace's, else the one
+        it was made with), null when there is none (any thread). */
+    MIDIControlListener* getControlListener() const noexcept   { return controlListener.load(); }
 
     /** The block grows the graph MIDI buffer it writes into (see processBlock). */
     bool growsGraphBuffers() const noexcept override   { return true; }
@@ -294,8 +304,16 @@ private:
     void postCurveRebuild();
     bool isListedInput (const juce::String& name) const;
 
-    /** The device manager of the owning rackspace's context, null outside a rackspace. */
+    /** The owning rackspace's context, else the one the block was made with, or null. */
+    EngineContext* findEngineContext() const noexcept;
+
+    /** The device manager of that context, or null. */
     KVAudioDeviceManager* findDeviceManager() const;
+
+    /** The lock the deferred releases are kept under: the control listener's
+        MIDI-callback lock (its dispatch calls noteTrackerEvent holding it), the block's
+        own without a listener. */
+    juce::CriticalSection& getReleasesLock() const;
 
     juce::String deviceName;
     MyMidiMessageCollector collector;
@@ -320,7 +338,10 @@ private:
     juce::SpinLock deferredLock;
     std::vector<std::pair<int, float>> deferredChanges;   ///< guarded by deferredLock
 
-    juce::OwnedArray<MIDINoteTrackerCallback> deferredReleases;   ///< under the MIDI-callback lock
+    EngineContext* const contextOutsideRackspace;
+    std::atomic<MIDIControlListener*> controlListener { nullptr };   ///< set on the message thread
+    mutable juce::CriticalSection ownReleasesLock;
+    juce::OwnedArray<MIDINoteTrackerCallback> deferredReleases;   ///< under getReleasesLock()
 
     std::shared_ptr<const OSCPatchbayTarget> oscTarget;   ///< atomic load and store
     juce::String oscTargetName;                           ///< message thread

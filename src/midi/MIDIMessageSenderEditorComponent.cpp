@@ -288,7 +288,7 @@ void MIDIMessageSenderEditorComponent::editExtraMessages()
 {
     // The panel (and with it the block) may be gone when the tool closes.
     juce::Component::SafePointer<MIDIMessageSenderEditorComponent> self (this);
-    MidiHelperToolEditorComponent::open (editedMessages, block.isOSCBlock() ? "OSC" : "MIDI Out",
+    MidiHelperToolEditorComponent::open (block.findContext(), editedMessages, block.isOSCBlock() ? "OSC" : "MIDI Out",
                                          [self] (const juce::Array<TargetedMidiMessage>& list)
                                          {
                                              if (auto* panel = self.getComponent())

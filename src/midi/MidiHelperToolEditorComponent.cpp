@@ -37,7 +37,8 @@ struct MidiHelperToolWindow : public juce::DialogWindow
 };
 } // namespace
 
-MidiHelperToolEditorComponent::MidiHelperToolEditorComponent (const juce::Array<TargetedMidiMessage>& messages)
+MidiHelperToolEditorComponent::MidiHelperToolEditorComponent (const juce::Array<TargetedMidiMessage>& messages,
+                                                              const EngineContext* context)
 {
     setName ("MidiHelperToolEditorComponent");
 
@@ -57,7 +58,7 @@ MidiHelperToolEditorComponent::MidiHelperToolEditorComponent (const juce::Array<
         addAndMakeVisible (b);
     }
 
-    listPanel = new MidiHelperToolListPanel (messages);
+    listPanel = new MidiHelperToolListPanel (messages, context);
     vpParameters.setName ("vpParameters");
     vpParameters.setScrollBarsShown (true, false);
     vpParameters.setViewedComponent (listPanel, true);
@@ -68,10 +69,11 @@ MidiHelperToolEditorComponent::MidiHelperToolEditorComponent (const juce::Array<
 
 MidiHelperToolEditorComponent::~MidiHelperToolEditorComponent() = default;
 
-void MidiHelperToolEditorComponent::open (const juce::Array<TargetedMidiMessage>& messages, const juce::String& fixedTarget,
+void MidiHelperToolEditorComponent::open (const EngineContext* context, const juce::Array<TargetedMidiMessage>& messages,
+                                          const juce::String& fixedTarget,
                                           std::function<void (const juce::Array<TargetedMidiMessage>&)> onSaved)
 {
-    auto* tool = new MidiHelperToolEditorComponent (messages);
+    auto* tool = new MidiHelperToolEditorComponent (messages, context);
     tool->getListPanel().fixedTarget = fixedTarget;
     tool->onSaved = std::move (onSaved);
 

@@ -18,15 +18,17 @@ class MidiHelperToolEditorComponent : public juce::Component,
                                       private juce::Button::Listener
 {
 public:
-    explicit MidiHelperToolEditorComponent (const juce::Array<TargetedMidiMessage>& messages);
+    /** The tool over a copy of the messages; its rows offer the context's targets (null:
+        none but the fixed target). */
+    MidiHelperToolEditorComponent (const juce::Array<TargetedMidiMessage>& messages, const EngineContext* context);
     ~MidiHelperToolEditorComponent() override;
 
     static constexpr int designWidth = 696, designHeight = 400;
 
     /** Shows the tool in a modal window titled "MIDI Helper Tool"; new rows offer only
         fixedTarget when it is not empty. onSaved gets the list when the tool closes. */
-    static void open (const juce::Array<TargetedMidiMessage>& messages, const juce::String& fixedTarget,
-                      std::function<void (const juce::Array<TargetedMidiMessage>&)> onSaved);
+    static void open (const EngineContext* context, const juce::Array<TargetedMidiMessage>& messages,
+                      const juce::String& fixedTarget, std::function<void (const juce::Array<TargetedMidiMessage>&)> onSaved);
 
     MidiHelperToolListPanel& getListPanel() noexcept   { return *listPanel; }
 

@@ -96,7 +96,7 @@ MidiHelperToolItem::MidiHelperToolItem (MidiHelperToolListPanel& p, const juce::
     teSysex.setMultiLine (false);
     addAndMakeVisible (teSysex);
 
-    MidiHelperUtils::fillCombos (comboMidiOutSelector, comboMidiEventKind, fixedTarget);
+    MidiHelperUtils::fillCombos (comboMidiOutSelector, comboMidiEventKind, fixedTarget, panel.getContext());
     layout.setUpFields();
 }
 

@@ -4,7 +4,9 @@
 #include "midi/MidiHelperToolItem.h"
 #include "ui/MessageBoxes.h"
 
-MidiHelperToolListPanel::MidiHelperToolListPanel (const juce::Array<TargetedMidiMessage>& messages)
+MidiHelperToolListPanel::MidiHelperToolListPanel (const juce::Array<TargetedMidiMessage>& messages,
+                                                  const EngineContext* engineContext)
+    : context (engineContext)
 {
     // The rows come a turn later, after the opener has set fixedTarget.
     juce::WeakReference<MidiHelperToolListPanel> self (this);

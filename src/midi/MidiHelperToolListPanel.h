@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
 class MidiHelperToolItem;
 
 /**
@@ -17,8 +18,11 @@ class MidiHelperToolItem;
 class MidiHelperToolListPanel : public juce::Component
 {
 public:
-    explicit MidiHelperToolListPanel (const juce::Array<TargetedMidiMessage>& messages);
+    /** The rows offer the targets of the context (null: none but fixedTarget). */
+    MidiHelperToolListPanel (const juce::Array<TargetedMidiMessage>& messages, const EngineContext* context);
     ~MidiHelperToolListPanel() override;
+
+    const EngineContext* getContext() const noexcept   { return context; }
 
     /** When not empty, every row made from now on offers only this target. */
     juce::String fixedTarget;
@@ -51,6 +55,7 @@ public:
     void resized() override;
 
 private:
+    const EngineContext* const context;
     juce::OwnedArray<MidiHelperToolItem> rows;
 
     MidiHelperToolItem& append();

@@ -3,7 +3,6 @@
 #include "base/MusicalText.h"
 #include "engine/EngineContext.h"
 #include "engine/MidiPortDirectory.h"
-#include "midicontrol/MIDIControlListener.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -44,15 +43,10 @@ void addSection (juce::ComboBox& box, const juce::String& heading, const juce::S
 }
 } // namespace
 
-MidiHelperUtils::Targets MidiHelperUtils::Targets::gather()
+MidiHelperUtils::Targets MidiHelperUtils::Targets::gather (const EngineContext& context)
 {
     Targets targets;
-
-    // The application's engine context, reached through its MIDI control listener;
-    // without one (no application running) there is nothing to offer.
-    auto* services = MIDIControlListener::findApplicationContext();
-    if (services == nullptr)
-        return targets;
+    auto* services = &context;
 
     if (auto* devices = dynamic_cast<KVAudioDeviceManager*> (&services->getDeviceManager()))
         for (auto& name : devices->getMidiOutputDeviceNames())
@@ -67,9 +61,9 @@ MidiHelperUtils::Targets MidiHelperUtils::Targets::gather()
     return targets;
 }
 
-void MidiHelperUtils::fillMidiTargetComboBox (juce::ComboBox& box, const juce::String& onlyTarget)
+void MidiHelperUtils::fillMidiTargetComboBox (juce::ComboBox& box, const juce::String& onlyTarget, const EngineContext& context)
 {
-    fillMidiTargetComboBox (box, onlyTarget, onlyTarget.isEmpty() ? Targets::gather() : Targets());
+    fillMidiTargetComboBox (box, onlyTarget, onlyTarget.isEmpty() ? Targets::gather (context) : Targets());
 }
 
 void MidiHelperUtils::fillMidiTargetComboBox (juce::ComboBox& box, const juce::String& onlyTarget, const Targets& targets)
@@ -105,9 +99,13 @@ void MidiHelperUtils::fillMidiEventKindComboBox (juce::ComboBox& box)
         box.addItem (table.getReference (id).name, id);
 }
 
-void MidiHelperUtils::fillCombos (juce::ComboBox& targetBox, juce::ComboBox& kindBox, const juce::String& target)
+void MidiHelperUtils::fillCombos (juce::ComboBox& targetBox, juce::ComboBox& kindBox, const juce::String& target,
+                                  const EngineContext* context)
 {
-    fillMidiTargetComboBox (targetBox, target);
+    if (context != nullptr)
+        fillMidiTargetComboBox (targetBox, target, *context);
+    else
+        fillMidiTargetComboBox (targetBox, target, Targets());
     fillMidiEventKindComboBox (kindBox);
 }
 

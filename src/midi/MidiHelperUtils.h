@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class EngineContext;
+
 /**
     What the editors of single MIDI messages share (the MIDI helper tool's rows): the
     target chooser, the event-kind chooser over MidiEventKind's table, and Layout, which
@@ -23,13 +25,13 @@ struct MidiHelperUtils
         juce::StringArray outBlocks, inBlocks;               ///< the current rackspace's
         juce::StringArray globalOutBlocks, globalInBlocks;   ///< the global rackspace's
 
-        /** The targets the running system offers now: the outputs the device layer
-            lists (without those the performer excluded) and the loaded gig's blocks. */
-        static Targets gather();
+        /** The targets the context offers now: the outputs its device layer lists
+            (without those the performer excluded) and the blocks of its gig. */
+        static Targets gather (const EngineContext& context);
     };
 
-    /** Fills the target chooser with what gather() finds. */
-    static void fillMidiTargetComboBox (juce::ComboBox& box, const juce::String& onlyTarget);
+    /** Fills the target chooser with what gather() finds in the context. */
+    static void fillMidiTargetComboBox (juce::ComboBox& box, const juce::String& onlyTarget, const EngineContext& context);
 
     /** Fills the target chooser: with onlyTarget set, that one name, selected, and the
         box disabled; otherwise the outputs, "Local KV Port" and the blocks under their
@@ -40,7 +42,10 @@ struct MidiHelperUtils
     /** The kinds 1 .. 16 by name, their ids as item ids; nothing selected. */
     static void fillMidiEventKindComboBox (juce::ComboBox& box);
 
-    static void fillCombos (juce::ComboBox& targetBox, juce::ComboBox& kindBox, const juce::String& target);
+    /** Fills both choosers; the targets come from the context (null: only the target
+        given, or none). */
+    static void fillCombos (juce::ComboBox& targetBox, juce::ComboBox& kindBox, const juce::String& target,
+                            const EngineContext* context);
 
     /** The note name a value shows in the information text: "C3" for 60; empty outside 0 .. 127. */
     static juce::String noteNameForValue (int value);

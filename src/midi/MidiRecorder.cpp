@@ -11,8 +11,6 @@
 
 namespace
 {
-juce::CriticalSection& midiLock()   { return MIDIControlListener::getMidiCallbackLock(); }
-
 struct RecordHeader
 {
     double tick;
@@ -29,8 +27,10 @@ juce::MidiMessage tempoEvent (double bpm)
 }
 } // namespace
 
-MidiRecorder::MidiRecorder (const juce::File& recordingFolder, double bpm, Clock c, int ringBytes)
-    : folder (recordingFolder),
+MidiRecorder::MidiRecorder (MIDIControlListener& owner, const juce::File& recordingFolder, double bpm, Clock c,
+                            int ringBytes)
+    : listener (owner),
+      folder (recordingFolder),
       clock (c ? std::move (c) : Clock ([] { return juce::Time::getMillisecondCounterHiRes(); })),
       tempo ((double) (float) bpm),
       startMs (clock()),
@@ -47,7 +47,7 @@ MidiRecorder::MidiRecorder (const juce::File& recordingFolder, double bpm, Clock
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->subscribe (NotificationNames::timePropertiesChanged, this, [this]
         {
-            if (auto* context = MIDIControlListener::findApplicationContext())
+            if (auto* context = listener.findContext())
                 if (auto* gig = context->findGig())
                     setTempo (gig->getCurrentTempo());
         });
@@ -146,7 +146,7 @@ void MidiRecorder::drain()
 
         juce::String name;
         {
-            const juce::ScopedLock sl (midiLock());
+            const juce::ScopedLock sl (listener.getMidiCallbackLock());
             name = sourceNames[(size_t) header.source];
         }
 
@@ -160,7 +160,7 @@ void MidiRecorder::drain()
 //==============================================================================
 double MidiRecorder::setTempo (double bpm)
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (listener.getMidiCallbackLock());
     const double previous = tempo;
     const auto value = (double) (float) bpm;
     if (value == tempo || ! (value > 0.0))

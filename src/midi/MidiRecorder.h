@@ -31,7 +31,10 @@ class MidiRecorder : public MidiRecorderSink,
 public:
     using Clock = std::function<double()>;   ///< milliseconds
 
-    MidiRecorder (const juce::File& folder, double bpm, Clock clock = {}, int ringBytes = 1 << 20);
+    /** A recording for the listener (which must outlive it): its MIDI-callback lock
+        guards the recorder, and the gig of its context gives the tempo changes. */
+    MidiRecorder (MIDIControlListener& listener, const juce::File& folder, double bpm, Clock clock = {},
+                  int ringBytes = 1 << 20);
     ~MidiRecorder() override;
 
     void recordMessage (const juce::String& deviceName, const juce::MidiMessage& message) override;
@@ -60,6 +63,7 @@ private:
     void addTempoEvent (double tick);
     void readFromRing (void* data, int size);
 
+    MIDIControlListener& listener;
     juce::File folder;
     Clock clock;
 

@@ -140,7 +140,7 @@ void MyMidiMessageCollector::processIncomingMessage (const juce::MidiMessage& me
     // callbacks (queueing a job allocates) are left to the messages of devices, OSC
     // and the keyboard; the blocking flags apply to every message.
     const bool audio = inAudioMerge;
-    auto* listener = audio ? nullptr : MIDIControlListener::getApplicationListener();
+    auto* listener = audio ? nullptr : owner.getControlListener();
 
     if (listener != nullptr && listener->isLearning())
         return;

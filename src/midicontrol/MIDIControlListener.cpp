@@ -18,10 +18,6 @@
 
 namespace
 {
-juce::CriticalSection& midiLock()   { return MIDIControlListener::getMidiCallbackLock(); }
-
-std::atomic<MIDIControlListener*> applicationListener { nullptr };
-
 /** The channel of a message (1..16), 0 for system messages. */
 int channelOf (int status)
 {
@@ -69,16 +65,12 @@ MIDIControlListener::MIDIControlListener()
 
 MIDIControlListener::~MIDIControlListener()
 {
-    // A listener still attached stops being the application's first (its context may
-    // already be gone); nothing reaches it any more.
-    {
-        auto* self = this;
-        applicationListener.compare_exchange_strong (self, nullptr);
-        context = nullptr;
-    }
+    // A listener still attached lets go of its context first (it may already be
+    // gone); nothing reaches the listener any more.
+    context = nullptr;
 
     {
-        const juce::ScopedLock sl (midiLock());
+        const juce::ScopedLock sl (getMidiCallbackLock());
         learnTarget = nullptr;
         learning = false;
         midiRecorder.reset();
@@ -96,23 +88,20 @@ MIDIControlListener::~MIDIControlListener()
     LifecycleTrace::deleted ("MIDIControlListener");
 }
 
-MIDIControlListener* MIDIControlListener::getApplicationListener()
+MIDIControlListener* MIDIControlListener::find (const EngineContext& engineContext) noexcept
 {
-    return applicationListener.load();
+    return dynamic_cast<MIDIControlListener*> (&engineContext.getMidiControl());
 }
 
 void MIDIControlListener::attachContext (EngineContext& contextToUse)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     context = &contextToUse;
-    applicationListener = this;
 }
 
 void MIDIControlListener::detachContext()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto* self = this;
-    applicationListener.compare_exchange_strong (self, nullptr);
     context = nullptr;
 }
 
@@ -123,18 +112,11 @@ EngineContext& MIDIControlListener::getContext() const
     return *context;
 }
 
-EngineContext* MIDIControlListener::findApplicationContext()
+juce::CriticalSection& MIDIControlListener::getMidiCallbackLock() const
 {
-    auto* listener = applicationListener.load();
-    return listener != nullptr ? listener->context : nullptr;
-}
+    if (auto* attached = context)
+        return attached->getMidiCallbackLock();
 
-juce::CriticalSection& MIDIControlListener::getMidiCallbackLock()
-{
-    if (auto* listener = applicationListener.load(); listener != nullptr && listener->context != nullptr)
-        return listener->context->getMidiCallbackLock();
-
-    static juce::CriticalSection unattachedLock;
     return unattachedLock;
 }
 
@@ -164,33 +146,33 @@ MIDIControlListenerCallback* MIDIControlListener::getGlobalMIDIListener (int kin
 //==============================================================================
 void MIDIControlListener::setActiveRackspaceMaps (MidiAssignmentTable* assignments, ConsumedEventTable* consumedEvents)
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     activeWidgetTable = assignments;
     activeConsumedTable = consumedEvents;
 }
 
 MidiAssignmentTable* MIDIControlListener::getActiveAssignments() const
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     return activeWidgetTable;
 }
 
 ConsumedEventTable* MIDIControlListener::getActiveConsumedEvents() const
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     return activeConsumedTable;
 }
 
 void MIDIControlListener::setGlobalRackspaceMaps (MidiAssignmentTable* assignments, ConsumedEventTable* consumedEvents)
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     globalRackspaceWidgetTable = assignments;
     globalRackspaceConsumedTable = consumedEvents;
 }
 
 MidiAssignmentTable* MIDIControlListener::getGlobalAssignments() const
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     return globalRackspaceWidgetTable;
 }
 
@@ -221,7 +203,7 @@ void MIDIControlListener::addListener (MIDIControlListenerCallback* callback, Mi
     if (callback == nullptr)
         return;
 
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
 
     if (table == nullptr)
         defaultTables (*callback, table, consumedTable);
@@ -249,7 +231,7 @@ void MIDIControlListener::removeListener (MIDIControlListenerCallback* callback,
     if (callback == nullptr)
         return;
 
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
 
     // Where the callback really is counts more than where it would go now (the active
     // rackspace may have changed since it was registered).
@@ -280,7 +262,7 @@ void MIDIControlListener::removeListener (MIDIControlListenerCallback* callback,
 
 bool MIDIControlListener::isConsumedByWidget (const juce::String& inputName, const juce::MidiMessage& message) const
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
 
     if (learning && (message.isNoteOn (true) || message.isNoteOff (true)))
         return true;
@@ -295,7 +277,7 @@ bool MIDIControlListener::isConsumedByWidget (const juce::String& inputName, con
 //==============================================================================
 void MIDIControlListener::startLearning (MIDIControlListenerCallback* target)
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
 
     if (auto* previous = learnTarget)
         previous->assignMidiMessage (makeMidiMessageFromKey (previous->midiData), learnedIdentity, previous->midiDevice,
@@ -314,7 +296,7 @@ void MIDIControlListener::startLearningGlobalMIDIListener (int kind)
 
 bool MIDIControlListener::stopLearning()
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     bool result = true;
 
     if (auto* target = learnTarget)
@@ -349,13 +331,13 @@ void MIDIControlListener::setLearnedIdentity (const juce::String& identity)
 
 bool MIDIControlListener::isLearning() const
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     return learning;
 }
 
 MIDIControlListenerCallback* MIDIControlListener::getLearnTarget() const
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     return learnTarget;
 }
 
@@ -364,7 +346,7 @@ bool MIDIControlListener::isAssignedToAnotherGlobalMIDIListener (const MIDIContr
     if (dynamic_cast<const GlobalMIDIListener*> (callback) == nullptr)
         return false;
 
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
 
     for (int kind = 0; kind < numGlobalActions; ++kind)
         if (auto* other = getGlobalMIDIListener (kind))
@@ -380,7 +362,7 @@ void MIDIControlListener::addNoteTrackerCallback (MIDINoteTrackerCallback* recor
     if (record == nullptr)
         return;
 
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     noteTrackerTable[MidiAssignmentTable::InputEvent { record->deviceName, record->getEventKey().getValue() }]
         .addIfNotAlreadyThere (record);
 }
@@ -390,7 +372,7 @@ void MIDIControlListener::removeNoteTrackerCallback (MIDINoteTrackerCallback* re
     if (record == nullptr)
         return;
 
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     auto it = noteTrackerTable.find (MidiAssignmentTable::InputEventRef { record->deviceName, record->getEventKey().getValue() });
 
     if (it != noteTrackerTable.end())
@@ -403,7 +385,7 @@ void MIDIControlListener::removeNoteTrackerCallback (MIDINoteTrackerCallback* re
 
 int MIDIControlListener::getNumNoteTrackers() const
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     int n = 0;
     for (auto& e : noteTrackerTable)
         n += e.second.size();
@@ -414,7 +396,7 @@ void MIDIControlListener::setMidiRecorder (MidiRecorderSink* recorder)
 {
     std::unique_ptr<MidiRecorderSink> previous;
     {
-        const juce::ScopedLock sl (midiLock());
+        const juce::ScopedLock sl (getMidiCallbackLock());
         previous = std::move (midiRecorder);
         midiRecorder.reset (recorder);
     }
@@ -431,7 +413,7 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
 
     static const juce::String unknownDevice ("Unknown");
 
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (getMidiCallbackLock());
     const juce::String& deviceName = device.isEmpty() ? unknownDevice : device;
     auto& host = MidiControlHost::get();
 
@@ -596,10 +578,10 @@ void MIDIControlListener::restoreGlobalActionAssignment (const AppProperties& st
         target->assignStoredAssignment (readGlobalActionMidiAssignment (store, action));
 }
 
-void collectMidiAssignmentRows (const juce::String& scope, const MidiAssignmentTable& table,
-                                juce::Array<MidiAssignmentRow>& rows)
+void collectMidiAssignmentRows (juce::CriticalSection& midiCallbackLock, const juce::String& scope,
+                                const MidiAssignmentTable& table, juce::Array<MidiAssignmentRow>& rows)
 {
-    const juce::ScopedLock sl (midiLock());
+    const juce::ScopedLock sl (midiCallbackLock);
 
     for (auto& key : table.getKeys())
         for (auto* callback : table.getCallbacks (key))
@@ -608,7 +590,7 @@ void collectMidiAssignmentRows (const juce::String& scope, const MidiAssignmentT
 
 //==============================================================================
 MIDIControlListener::GlobalMIDIListener::GlobalMIDIListener (MIDIControlListener& ownerListener, int actionKind)
-    : owner (ownerListener), kind (actionKind)
+    : MIDIControlListenerCallback (&ownerListener), owner (ownerListener), kind (actionKind)
 {
     isGlobal = true;
 }

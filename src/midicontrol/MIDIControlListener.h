@@ -29,9 +29,10 @@ struct MidiAssignmentRow
     MIDIControlListenerCallback* callback = nullptr;
 };
 
-/** Appends one row per callback of the table, in key order and list order. */
-void collectMidiAssignmentRows (const juce::String& scope, const MidiAssignmentTable& table,
-                                juce::Array<MidiAssignmentRow>& rows);
+/** Appends one row per callback of the table, in key order and list order, under the
+    MIDI-callback lock given (the lock of the listener that holds the table). */
+void collectMidiAssignmentRows (juce::CriticalSection& midiCallbackLock, const juce::String& scope,
+                                const MidiAssignmentTable& table, juce::Array<MidiAssignmentRow>& rows);
 
 /**
     The global MIDI control listener: every message of every enabled MIDI input comes
@@ -48,8 +49,11 @@ void collectMidiAssignmentRows (const juce::String& scope, const MidiAssignmentT
     the active rackspace's widgets, else the global actions, else the global
     rackspace's widgets.
 
-    Globals owns the application's listener and registers it for all inputs when
-    start-up completes.
+    Globals owns the application's listener, hands it to the engine context as MIDI
+    learn's tables and registers it for all inputs when start-up completes. There is no
+    process-wide way to reach it: what needs it finds it in the engine context it was
+    given (MIDIControlListener::find) or is handed it by constructor (the learned
+    callbacks, the note trackers).
 
     Threads and locks: handleIncomingMidiMessage runs on MIDI input threads with the
     MIDI-callback lock held by the device layer (it takes that re-entrant lock again,
@@ -67,15 +71,15 @@ public:
     MIDIControlListener();
     ~MIDIControlListener() override;
 
-    /** The listener the application uses: the one attached to the engine context
-        (null while none is). */
-    static MIDIControlListener* getApplicationListener();
+    /** The listener that serves as the context's MIDI learn tables, or null when
+        another implementation does (a test's recording one). */
+    static MIDIControlListener* find (const EngineContext& context) noexcept;
 
     /** Hands the listener the engine context it serves (the gig, setlist mode, the
-        options, the named-message bus, the device manager's MIDI-callback lock) and
-        makes it the application's listener. Message thread, at start-up, before any
-        MIDI input reaches it; the listener is itself a piece of that context, so it is
-        attached right after the context is built rather than at construction. */
+        options, the named-message bus, the device manager's MIDI-callback lock).
+        Message thread, at start-up, before any MIDI input reaches it; the listener is
+        itself a piece of that context, so it is attached right after the context is
+        built rather than at construction. */
     void attachContext (EngineContext& context);
 
     /** Undoes attachContext (shut-down, before the context goes). */
@@ -84,14 +88,13 @@ public:
     /** The attached context; throws std::logic_error naming the listener while none is. */
     EngineContext& getContext() const;
 
-    /** The application listener's context, null while no listener is attached (MIDI
-        learn's callbacks and parameter listeners used on their own, in tests). */
-    static EngineContext* findApplicationContext();
+    /** The attached context, or null. */
+    EngineContext* findContext() const noexcept     { return context; }
 
     /** The lock held around MIDI input dispatch: the device manager's, reached through
-        the application listener's context; a lock of the process while no listener is
-        attached (a listener tested on its own, with no device delivering to it). */
-    static juce::CriticalSection& getMidiCallbackLock();
+        the attached context; the listener's own while none is attached (a listener
+        tested on its own, with no device delivering to it). */
+    juce::CriticalSection& getMidiCallbackLock() const;
 
     /** The number of global actions: fifteen single actions, twenty-four song parts. */
     static constexpr int numSingleActions = 15;
@@ -200,6 +203,7 @@ public:
 
 private:
     EngineContext* context = nullptr;
+    mutable juce::CriticalSection unattachedLock;
     MidiAssignmentTable globalTable;
     ConsumedEventTable globalConsumedTable;
     MidiAssignmentTable* activeWidgetTable = nullptr;

@@ -10,8 +10,6 @@
 
 namespace
 {
-juce::CriticalSection& midiLock()   { return MIDIControlListener::getMidiCallbackLock(); }
-
 /** The length of a message that starts with this byte (a data byte counts as the
     status byte 80 hexadecimal above it). */
 int lengthFromStatus (int s)
@@ -24,8 +22,8 @@ int lengthFromStatus (int s)
     return 1;
 }
 
-/** Takes a callback out of a table it was entered in directly (not through the
-    application's listener), with its consumed key when no other callback keeps it. */
+/** Takes a callback out of a table it was entered in directly (not through a
+    listener), with its consumed key when no other callback keeps it. */
 void leaveOwnTable (MIDIControlListenerCallback* callback, MidiAssignmentTable*& table, ConsumedEventTable*& consumed,
                     const juce::String& source, const juce::String& device, int key)
 {
@@ -41,8 +39,10 @@ void leaveOwnTable (MIDIControlListenerCallback* callback, MidiAssignmentTable*&
 
 void announceChange (const MIDIControlListenerCallback& callback)
 {
-    // Only the application's listener has views that show assignments to tell.
-    auto* context = MIDIControlListener::findApplicationContext();
+    // Only a listener attached to an engine context has views that show assignments
+    // to tell.
+    auto* listener = callback.getListener();
+    auto* context = listener != nullptr ? listener->findContext() : nullptr;
     if (context == nullptr)
         return;
 
@@ -64,7 +64,19 @@ juce::MidiMessage makeMidiMessageFromKey (int key)
     return juce::MidiMessage (bytes, lengthFromStatus (s), 0.0);
 }
 
-MIDIControlListenerCallback::MIDIControlListenerCallback() = default;
+MIDIControlListenerCallback::MIDIControlListenerCallback (MIDIControlListener* listenerToUse)
+    : listener (listenerToUse)
+{
+}
+
+juce::CriticalSection& MIDIControlListenerCallback::midiLock() const
+{
+    if (listener != nullptr)
+        return listener->getMidiCallbackLock();
+
+    static juce::CriticalSection ownTablesLock;
+    return ownTablesLock;
+}
 
 MIDIControlListenerCallback::~MIDIControlListenerCallback()
 {
@@ -79,9 +91,8 @@ MIDIControlListenerCallback::~MIDIControlListenerCallback()
             registeredConsumedTable->remove (midiDevice, midiData);
     }
 
-    if (auto* listener = MIDIControlListener::getApplicationListener())
-        if (listener->getLearnTarget() == this)
-            listener->stopLearning();
+    if (listener != nullptr && listener->getLearnTarget() == this)
+        listener->stopLearning();
 }
 
 void MIDIControlListenerCallback::assignMidiMessage (const juce::MidiMessage& message,
@@ -92,8 +103,6 @@ void MIDIControlListenerCallback::assignMidiMessage (const juce::MidiMessage& me
                                                      ConsumedEventTable* consumedTable,
                                                      bool momentaryFlag)
 {
-    auto* listener = MIDIControlListener::getApplicationListener();
-
     {
         // The fields change only while no MIDI thread dispatches.
         const juce::ScopedLock sl (midiLock());
@@ -173,7 +182,7 @@ void MIDIControlListenerCallback::resolveRigAlias (MidiAssignmentTable* table, C
             if (rigs->getControlAliasName (rigId).isEmpty())
                 rigId = 0;
 
-            auto* context = MIDIControlListener::findApplicationContext();
+            auto* context = listener != nullptr ? listener->findContext() : nullptr;
             auto* gig = context != nullptr ? context->findGig() : nullptr;
             const bool loading = gig != nullptr && gig->isLoadInProgress();
 
@@ -181,9 +190,8 @@ void MIDIControlListenerCallback::resolveRigAlias (MidiAssignmentTable* table, C
             {
                 const juce::ScopedLock sl (midiLock());
 
-                if (midiSource.isNotEmpty())
-                    if (auto* listener = MIDIControlListener::getApplicationListener())
-                        listener->removeListener (this, nullptr, nullptr);
+                if (midiSource.isNotEmpty() && listener != nullptr)
+                    listener->removeListener (this, nullptr, nullptr);
 
                 leaveOwnTable (this, registeredTable, registeredConsumedTable, midiSource, midiDevice, midiData);
 

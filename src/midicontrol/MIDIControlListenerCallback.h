@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+class MIDIControlListener;
+
 /**
     Something the performer can assign a MIDI event to: a widget, a global action or a
     song-part shortcut. It keeps the learned event (the device it came from, its
@@ -12,21 +14,27 @@
     assignment follows, whether the target only acts on a full value (momentary) and
     whether the event also passes on to MIDI In blocks (thru).
 
-    Assigning registers the callback in an assignment table of the application's MIDI
-    control listener under its identity text; the listener then calls
-    handleMidiControlValue whenever that event arrives.
+    Assigning registers the callback in an assignment table of its MIDI control
+    listener (the one it is made with) under its identity text; the listener then calls
+    handleMidiControlValue whenever that event arrives. A callback made without a
+    listener (used on its own) is entered only in the tables it is given.
 
     Threads: every assignment, thru change and clearing runs under the MIDI-callback
-    lock (re-entrant: MIDI learn assigns on the MIDI input thread, which holds it
-    already), so dispatch on a MIDI input thread never sees a half-written
+    lock (its listener's; re-entrant: MIDI learn assigns on the MIDI input thread, which
+    holds it already), so dispatch on a MIDI input thread never sees a half-written
     assignment. A callback still registered when it is destroyed unregisters itself
     first, under the same lock.
 */
 class MIDIControlListenerCallback
 {
 public:
-    MIDIControlListenerCallback();
+    /** A callback of the listener (null: one used on its own, which only the tables
+        given to assignMidiMessage know). The listener must outlive the callback. */
+    explicit MIDIControlListenerCallback (MIDIControlListener* listener);
     virtual ~MIDIControlListenerCallback();
+
+    /** The listener the callback registers with, or null. */
+    MIDIControlListener* getListener() const noexcept   { return listener; }
 
     /** The assigned event arrived with this value (0..1). Called on MIDI input threads
         under the MIDI-callback lock. */
@@ -110,6 +118,12 @@ public:
 
 private:
     friend class MIDIControlListener;
+
+    MIDIControlListener* const listener;
+
+    /** The listener's MIDI-callback lock; without a listener, one lock that every
+        callback used on its own shares. */
+    juce::CriticalSection& midiLock() const;
 
     // Where the callback is registered now (set by the listener under the MIDI lock).
     MidiAssignmentTable* registeredTable = nullptr;

@@ -3,16 +3,15 @@
 
 #include "base/MidiEventKey.h"
 
-MIDINoteTrackerCallback::MIDINoteTrackerCallback (const juce::String& name, const juce::MidiMessage& m,
-                                                  MIDINoteTrackerListener* t)
-    : deviceName (name), message (m), target (t)
+MIDINoteTrackerCallback::MIDINoteTrackerCallback (MIDIControlListener& owner, const juce::String& name,
+                                                  const juce::MidiMessage& m, MIDINoteTrackerListener* t)
+    : deviceName (name), message (m), target (t), listener (owner)
 {
 }
 
 MIDINoteTrackerCallback::~MIDINoteTrackerCallback()
 {
-    if (auto* listener = MIDIControlListener::getApplicationListener())
-        listener->removeNoteTrackerCallback (this);
+    listener.removeNoteTrackerCallback (this);
 }
 
 MidiEventKey MIDINoteTrackerCallback::getEventKey() const noexcept

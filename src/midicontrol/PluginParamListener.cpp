@@ -1,12 +1,11 @@
 #include "midicontrol/PluginParamListener.h"
-#include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/MidiControlHost.h"
 
 #include "base/NotificationNames.h"
 #include "engine/EngineContext.h"
 
-PluginParamListener::PluginParamListener (int id, juce::AudioProcessor* p, int queueCapacity)
-    : nodeId (id), processor (p), queue (queueCapacity)
+PluginParamListener::PluginParamListener (EngineContext* engineContext, int id, juce::AudioProcessor* p, int queueCapacity)
+    : context (engineContext), nodeId (id), processor (p), queue (queueCapacity)
 {
     publishListenedSet();
 
@@ -142,10 +141,9 @@ void PluginParamListener::deliverToCallbacks (int index, float value)
 
 void PluginParamListener::deliverPendingChanges()
 {
-    // Told to the application's views (none while no listener is attached, in tests).
-    if (touched.exchange (false, std::memory_order_acq_rel) && MidiControlHost::get().isPanelEditMode())
-        if (auto* context = MIDIControlListener::findApplicationContext())
-            context->broadcast (NotificationNames::pluginParameterTouched);
+    // Told to the views of the context (none without one, in tests).
+    if (touched.exchange (false, std::memory_order_acq_rel) && context != nullptr && MidiControlHost::get().isPanelEditMode())
+        context->broadcast (NotificationNames::pluginParameterTouched);
 
     // Take out what is queued now; changes added meanwhile wait for the next delivery,
     // which keeps their order.

@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 
+class EngineContext;
+
 /**
     Listens to one plug-in's parameter reports and delivers each change to the
     callbacks bound to that parameter (widgets), once and in order, on the message
@@ -36,8 +38,9 @@ class PluginParamListener : public juce::AudioProcessorListener,
 {
 public:
     /** Listens to the processor (which must outlive the listener or be detached
-        first); nodeId names it for the owner. */
-    PluginParamListener (int nodeId, juce::AudioProcessor* processor, int queueCapacity = 4096);
+        first); nodeId names it for the owner. The touched parameter is told through
+        the context's bus (null: to no one). */
+    PluginParamListener (EngineContext* context, int nodeId, juce::AudioProcessor* processor, int queueCapacity = 4096);
     ~PluginParamListener() override;
 
     /** Stops listening to the processor; nothing is read from it any more. */
@@ -83,6 +86,7 @@ private:
         bool contains (int index) const noexcept   { return std::binary_search (indexes.begin(), indexes.end(), index); }
     };
 
+    EngineContext* const context;
     const int nodeId;
     std::atomic<juce::AudioProcessor*> processor;
     std::function<bool (juce::AudioProcessor*)> processorExists;   // message thread

@@ -37,7 +37,7 @@ void PluginParamListenerManager::addListener (PluginParamListenerCallback* callb
         if (processor == nullptr)
             return;
 
-        it = nodeListeners.emplace (nodeId, std::make_unique<PluginParamListener> (nodeId, processor)).first;
+        it = nodeListeners.emplace (nodeId, std::make_unique<PluginParamListener> (&owner->getContext(), nodeId, processor)).first;
         it->second->setProcessorCheck ([this, nodeId] (juce::AudioProcessor* p) { return findProcessor (nodeId) == p; });
     }
 

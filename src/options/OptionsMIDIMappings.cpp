@@ -33,7 +33,7 @@ OptionsMIDIMappings::OptionsMIDIMappings (EngineContext& engineContext)
         addAndMakeVisible (*heading);
     }
 
-    assignments = std::make_unique<GlobalActionAssignments> (dynamic_cast<MIDIControlListener*> (&context.getMidiControl()),
+    assignments = std::make_unique<GlobalActionAssignments> (MIDIControlListener::find (context),
                                                              0, 10, "lbGlobalMidi",
                                                              [] (int) { return juce::String ("(not assigned yet)"); });
     addAndMakeVisible (*assignments);

@@ -80,7 +80,7 @@ OptionsSetlist::OptionsSetlist (EngineContext& engineContext)
     defaultParts.setTooltip (defaultPartsCaption.getTooltip());
     addAndMakeVisible (defaultParts);
 
-    assignments = std::make_unique<GlobalActionAssignments> (dynamic_cast<MIDIControlListener*> (&context.getMidiControl()),
+    assignments = std::make_unique<GlobalActionAssignments> (MIDIControlListener::find (context),
                                                              10, 29, "lbSongPartsMidi", [] (int row) { return unassignedTextOf (row); });
     addAndMakeVisible (*assignments);
 

@@ -371,7 +371,8 @@ bool SongPartPropertiesDialog::applyToSongPart()
 void SongPartPropertiesDialog::openMidiHelperTool()
 {
     juce::Component::SafePointer<SongPartPropertiesDialog> self (this);
-    MidiHelperToolEditorComponent::open (workingMessages, {}, [self] (const juce::Array<TargetedMidiMessage>& list)
+    auto* collection = collectionOf (part);
+    MidiHelperToolEditorComponent::open (collection != nullptr ? &collection->getContext() : nullptr, workingMessages, {}, [self] (const juce::Array<TargetedMidiMessage>& list)
     {
         if (self != nullptr)
         {

@@ -769,7 +769,8 @@ void RackView::releaseWidgetsBeforeDeletion (const juce::Array<VantorWidget*>& d
     // the widgets stops.
     refreshWidgetSelectionPanel();
 
-    if (auto* listener = MIDIControlListener::getApplicationListener(); listener != nullptr && listener->isLearning())
+    auto* listener = owner != nullptr ? MIDIControlListener::find (owner->getContext()) : nullptr;
+    if (listener != nullptr && listener->isLearning())
         for (auto* w : doomed)
             if (listener->getLearnTarget() == static_cast<MIDIControlListenerCallback*> (w))
                 listener->stopLearning();

@@ -176,10 +176,17 @@ void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
     bus.subscribe (NotificationNames::rackSpaceModified, &w, [&w] { w.refreshCaptionTokens(); });
     bus.subscribe (NotificationNames::variationSwitched, &w, [&w] { w.refreshCaptionTokens(); });
 }
+
+/** The listener that learns for the rackspace's widgets: its context's (none for a
+    widget of no rackspace). */
+MIDIControlListener* learnListenerOf (RackSpace* rackspace)
+{
+    return rackspace != nullptr ? MIDIControlListener::find (rackspace->getContext()) : nullptr;
+}
 } // namespace
 
 VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
-    : PanelWidget (owner), type (widgetType), style (widgetStyle)
+    : PanelWidget (owner), MIDIControlListenerCallback (learnListenerOf (owner)), type (widgetType), style (widgetStyle)
 {
     if (messageThreadId == nullptr)
         messageThreadId = juce::Thread::getCurrentThreadId();
@@ -191,8 +198,9 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
     scaleEditor->setSize (480, 300);
 
     // Every change of the curve the performer (or a script) makes is copied to the plain
-    // curve the parameter writes read on any thread.
-    model.getCurve().publish (*scaleEditor);
+    // curve the parameter writes read on any thread. The new editor's curve is the
+    // straight line over 0..100 that the plain curve starts with, so there is nothing to
+    // copy yet (a widget restored from a file copies the curve it reads).
     scaleEditor->onChange = [this] { model.getCurve().publish (*scaleEditor); };
 
     captionLabel.setJustificationType (juce::Justification::centred);
@@ -232,7 +240,7 @@ VantorWidget::~VantorWidget()
 {
     // MIDI learn aimed at this widget ends while the widget is whole: a controller
     // arriving now must not reach a widget whose members are going.
-    if (auto* listener = MIDIControlListener::getApplicationListener(); listener != nullptr
+    if (auto* listener = getListener(); listener != nullptr
          && listener->getLearnTarget() == static_cast<MIDIControlListenerCallback*> (this))
         listener->stopLearning();
 

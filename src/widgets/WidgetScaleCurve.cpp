@@ -4,8 +4,9 @@
 
 WidgetScaleCurve::WidgetScaleCurve()
 {
-    for (auto& slot : slots)
-        write (slot, nullptr);
+    // Only the published slot needs the straight line: the other one is written whole
+    // by the first publish before it is published.
+    write (slots[0], nullptr);
 }
 
 WidgetScaleCurve::Sample WidgetScaleCurve::sample (double input) const noexcept
@@ -57,9 +58,17 @@ void WidgetScaleCurve::write (Slot& slot, const KVVisualScaleEditor* editor)
     slot.outputLow.store (editor != nullptr ? editor->getOutputLow() : minimum, std::memory_order_relaxed);
     slot.outputHigh.store (editor != nullptr ? editor->getOutputHigh() : maximum, std::memory_order_relaxed);
 
-    for (int i = 0; i < KVVisualScaleEditor::numPoints; ++i)
-        slot.points[(size_t) i].store (editor != nullptr ? editor->getPoint (i) : KVVisualScaleEditor::linearShape (i, minimum, maximum),
-                                       std::memory_order_relaxed);
+    if (editor != nullptr)
+    {
+        const auto& points = editor->getPoints();
+        for (size_t i = 0; i < points.size(); ++i)
+            slot.points[i].store (points[i], std::memory_order_relaxed);
+    }
+    else
+    {
+        for (int i = 0; i < KVVisualScaleEditor::numPoints; ++i)
+            slot.points[(size_t) i].store (KVVisualScaleEditor::linearShape (i, minimum, maximum), std::memory_order_relaxed);
+    }
 
     slot.sequence.store (sequence + 2, std::memory_order_release);
     ++publishCount;

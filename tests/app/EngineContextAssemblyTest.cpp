@@ -77,3 +77,35 @@ TEST (EngineContextAssembly, StartUpStopsUntilTheGigsPartsAreAttached)
     EXPECT_TRUE (checkEngineContextComplete (*context));
     EXPECT_TRUE (boxes.getRequests().empty());
 }
+
+TEST (EngineContextAssembly, SetlistsDetachedAtShutDownAreFoundNoMore)
+{
+    kvtest::TestEngineContext engine;
+    auto context = assembleEngineContext (engine.makePieces());
+    ASSERT_NE (context, nullptr);
+
+    struct NoSetlists : GigSetlists
+    {
+        std::unique_ptr<juce::XmlElement> createXml() const override   { return {}; }
+        void restoreFromXml (const juce::XmlElement&) override          {}
+        void reset() override                                           {}
+    };
+    auto setlists = std::make_unique<NoSetlists>();
+    context->attachSetlists (*setlists);
+    EXPECT_EQ (context->findSetlists(), setlists.get());
+
+    // Shut-down lets go of them before they are deleted: nothing reaches a deleted
+    // object, and asking for them names what is missing.
+    context->detachSetlists();
+    setlists.reset();
+    EXPECT_EQ (context->findSetlists(), nullptr);
+    try
+    {
+        context->getSetlists();
+        ADD_FAILURE() << "getSetlists() answered after the setlists were detached";
+    }
+    catch (const EngineContext::MissingPiece& e)
+    {
+        EXPECT_NE (juce::String (e.what()).indexOf ("setlists"), -1) << e.what();
+    }
+}

@@ -117,7 +117,7 @@ TEST_F (GlobalsRun, StartUpAndShutDownBuildAndTearDownInOrder)
         "+SetlistCollection", "+Setlist", "+TunerView", "+OSCServer", "+OSCUtils" }));
 
     // What start-up leaves running.
-    EXPECT_FALSE (globalsInitialising.load());
+    EXPECT_FALSE (g->getEngineContext().state().initialising.load());
     ASSERT_NE (g->getDeviceManager().getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (g->getDeviceManager().getCurrentAudioDeviceType(), "JACK");
     EXPECT_EQ (g->getFormatManager().getNumFormats(), 3);
@@ -152,7 +152,7 @@ TEST_F (GlobalsRun, StartUpAndShutDownBuildAndTearDownInOrder)
 
     // Nothing builds a new, empty Globals after shut-down.
     EXPECT_TRUE (Globals::hasShutDown());
-    EXPECT_TRUE (shuttingDown.load());
+    EXPECT_TRUE (Globals::isShuttingDown());
     EXPECT_EQ (Globals::getInstance(), nullptr);
     EXPECT_EQ (getActionBroadcaster(), nullptr);
     EXPECT_EQ (getAudioDeviceManager(), nullptr);

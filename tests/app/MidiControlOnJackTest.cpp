@@ -30,7 +30,7 @@ namespace
 /** A learnable target that records the values it is driven with. */
 struct Target : MIDIControlListenerCallback
 {
-    explicit Target (juce::String n = "Target") : name (std::move (n)) {}
+    explicit Target (MIDIControlListener* l, juce::String n = "Target") : MIDIControlListenerCallback (l), name (std::move (n)) {}
 
     void handleMidiControlValue (float v) override   { values.add (v); }
     juce::String getControlName() const override      { return name; }
@@ -118,7 +118,7 @@ TEST_F (MidiControlOnJack, BankSelectSetsTheBankFromTheControllerOrTheOverride)
         gig->setBankSelectMSB (100);
         gig->setBankSelectLSB (100);
 
-        Target t;
+        Target t (listener);
         listener->startLearning (&t);
         send (cc (1, 0, c.msb));
         send (cc (1, 32, c.lsb));
@@ -136,7 +136,7 @@ TEST_F (MidiControlOnJack, TheChannelFilterDropsProgramChangesAndBankSelectsOfOt
     RuntimeFlags::ignoreBankSwitchMessages = false;
     RuntimeFlags::useSpecificMidiChannelForPCMessages = true;
 
-    Target learned;   // a callback learned for the program change on channel 1
+    Target learned (listener);   // a callback learned for the program change on channel 1
     learned.assignMidiMessage (pc (1, 2), getMidiEventIdentity ("Keys", pc (1, 2)), "Keys", 0, nullptr, nullptr, false);
 
     struct Case { int filterChannel; int sendChannel; bool acts; };
@@ -168,7 +168,7 @@ TEST_F (MidiControlOnJack, TheChannelFilterDropsProgramChangesAndBankSelectsOfOt
 
     // Not learned either.
     RuntimeFlags::specificPCMidiChannelNumber = 5;
-    Target t;
+    Target t (listener);
     listener->startLearning (&t);
     send (pc (1, 3));
     listener->stopLearning();
@@ -189,9 +189,9 @@ TEST_F (MidiControlOnJack, ProgramChangesTakeTheirRouteAndAreAnnounced)
                              &globalRack->getState().getConsumedMidiEvents(), false);
     };
 
-    Target learned;   // program 9 has no rackspace: it is offered to learned callbacks
+    Target learned (listener);   // program 9 has no rackspace: it is offered to learned callbacks
     learnGlobally (learned, pc (1, 9));
-    Target learnedHandled;
+    Target learnedHandled (listener);
     learnGlobally (learnedHandled, pc (1, 3));
 
     // Outside setlist mode the gig maps programs to rackspaces (by position here).
@@ -237,7 +237,7 @@ TEST_F (MidiControlOnJack, LearningFollowsEveryNewEventUntilStoppedAndSkipsBankS
 {
     startWithRackspaces();
 
-    Target t;
+    Target t (listener);
     listener->startLearning (&t);
     EXPECT_TRUE (listener->isLearning());
 
@@ -271,7 +271,7 @@ TEST_F (MidiControlOnJack, LearningFollowsEveryNewEventUntilStoppedAndSkipsBankS
     EXPECT_TRUE (listener->isConsumedByWidget ("OMNI", juce::MidiMessage::noteOn (2, 60, (juce::uint8) 1)));
 
     // A learned note off drives with 1.0 like a note on.
-    Target off;
+    Target off (listener);
     listener->startLearning (&off);
     send (juce::MidiMessage::noteOff (3, 61));
     listener->stopLearning();
@@ -302,7 +302,7 @@ TEST_F (MidiControlOnJack, AGlobalActionEndingOnAnotherActionsEventIsClearedWidg
     EXPECT_FALSE (listener->isAssignedToAnotherGlobalMIDIListener (tuner));
 
     // A widget learned onto the same event is fine, and it hides the action.
-    Target widget;
+    Target widget (listener);
     listener->startLearning (&widget);
     send (cc (1, 20, 0));
     EXPECT_TRUE (listener->stopLearning());
@@ -330,7 +330,7 @@ TEST_F (MidiControlOnJack, TheFirstTableHoldingTheEventServesIt)
     const auto identity = getMidiEventIdentity ("Keys", event);
     auto* tuner = listener->getGlobalMIDIListener (2);
 
-    Target activeWidget ("active"), globalWidget ("global rackspace");
+    Target activeWidget (listener, "active"), globalWidget (listener, "global rackspace");
     globalWidget.assignMidiMessage (event, identity, "Keys", 0, &globalRack->getState().getMidiAssignments(), &globalRack->getState().getConsumedMidiEvents(), false);
 
     // The global rackspace's widget alone.
@@ -376,13 +376,13 @@ TEST_F (MidiControlOnJack, ThruLetsTheEventPassAndADestroyedTargetIsNeverCalled)
     const auto event = cc (1, 7, 100);
     const int key = getMidiMessageKey (event);
 
-    auto a = std::make_unique<Target>();
+    auto a = std::make_unique<Target> (listener);
     a->assignMidiMessage (event, getMidiEventIdentity ("Keys", event), "Keys", 0, nullptr, nullptr, false);
     EXPECT_TRUE (listener->isConsumedByWidget ("Keys", event));
     EXPECT_TRUE (active->getState().getConsumedMidiEvents().contains ("OMNI", key));
 
     // A thru assignment does not enter the consumed table.
-    Target thru;
+    Target thru (listener);
     thru.midiThru = true;
     const auto other = cc (1, 8, 1);
     thru.assignMidiMessage (other, getMidiEventIdentity ("Keys", other), "Keys", 0, nullptr, nullptr, false);
@@ -422,7 +422,7 @@ TEST_F (MidiControlOnJack, NoteTrackersHearTheirReleaseOnceEvenWhenTheyKeepTheir
     Waiter deleting (true), keeping (false);
     auto track = [&] (Waiter& w, const juce::MidiMessage& release)
     {
-        auto* r = w.records.add (new MIDINoteTrackerCallback ("Keys", release, &w));
+        auto* r = w.records.add (new MIDINoteTrackerCallback (*listener, "Keys", release, &w));
         listener->addNoteTrackerCallback (r);
     };
 

@@ -244,7 +244,7 @@ TEST_F (MidiInputRouting, MidiInBlocksGetWhatTheirBlockingAndScriptCallbacksLeav
                                                  "On ProgramChangeEvent(p : ProgramChangeMessage) From kbd\n Print(\"program\")\nEnd\n");
     ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
 
-    MIDIMessageReceiver keys ("Keys"), omni ("OMNI");
+    MIDIMessageReceiver keys ("Keys", &g->getEngineContext()), omni ("OMNI", &g->getEngineContext());   // outside any rackspace
     keys.prepareToPlay (48000.0, 48000);
     omni.prepareToPlay (48000.0, 48000);
     keys.getScriptCallbacks().runtimeEngine = &rackspaceScript.getRuntimeEngine();

@@ -142,14 +142,12 @@ TEST_F (ScriptLog, NothingHappensWithoutALoggerOrDuringShutDown)
     postScriptLogLine ("kept", false);
     settle();
 
-    // Shut-down as Globals::shutdown begins it: the application's flag and the engine's.
+    // Shut-down as Globals::shutdown begins it: the engine context's flag.
     postScriptLogLine ("during shut-down", false);
     clearScriptLog();
     auto& engineState = Globals::getInstance()->getEngineContext().state();
-    shuttingDown = true;
     engineState.shuttingDown = true;
     settle();
-    shuttingDown = false;
     engineState.shuttingDown = false;
     EXPECT_EQ (lines(), juce::StringArray ({ "kept" }));
 }

@@ -346,9 +346,15 @@ TEST_F (MidiIn, TheMergeInputRunsThePathWhenMergingIsOn)
 
 TEST_F (MidiIn, HeldNotesWaitForTheirReleaseOnTheSourceTheyCameFrom)
 {
-    kvtest::TestEngineContext engine;
+    // A block outside any rackspace, made with a context whose MIDI control is a real
+    // listener.
     MIDIControlListener listener;
+    kvtest::TestEngineContext::Pieces pieces;
+    pieces.midiControl = &listener;
+    kvtest::TestEngineContext engine (pieces);
     listener.attachContext (engine.context());
+    block = std::make_unique<MIDIMessageReceiver> ("Keys", &engine.context());
+    block->prepareToPlay (sampleRate, blockSize);
 
     run();
     play (on (1, 60), "Keys");
@@ -378,6 +384,7 @@ TEST_F (MidiIn, HeldNotesWaitForTheirReleaseOnTheSourceTheyCameFrom)
     EXPECT_EQ (block->getNumDeferredReleases(), 0);
     EXPECT_EQ (run(), juce::StringArray ({ "904640" }));
 
+    block.reset();
     listener.detachContext();
 }
 

@@ -217,7 +217,7 @@ TEST_F (MidiHelperTool, TheTargetChooserOfAFreeRowListsEveryTarget)
     ASSERT_TRUE (rack->setNodeHandleName (out, "SynthOut"));
     ASSERT_TRUE (rack->setNodeHandleName (in, "KeysIn"));
 
-    MidiHelperToolEditorComponent free ({});
+    MidiHelperToolEditorComponent free ({}, &env.context());
     auto& row = free.getListPanel().addEmptyItem();
     auto& target = field<juce::ComboBox> (row, "comboMidiOutSelector");
     EXPECT_TRUE (target.isEnabled());

@@ -30,7 +30,7 @@ struct Fields
 {
     Fields()
     {
-        MidiHelperUtils::fillCombos (targets, kinds, "Synth");
+        MidiHelperUtils::fillCombos (targets, kinds, "Synth", nullptr);
         layout.setUpFields();
     }
 
@@ -118,13 +118,13 @@ TEST (MidiHelperUtils, TheTargetChooserListsOutputsTheLocalPortAndBlocksUnderThe
     add (*rack, "MIDI Out", "Synth1");
     add (*gig.getGlobalRackspace(), "MIDI In", "Pedals");
 
-    auto found = MidiHelperUtils::Targets::gather();
+    auto found = MidiHelperUtils::Targets::gather (env.context());
     EXPECT_EQ (found.outBlocks, juce::StringArray ({ "Synth2", "Synth1" }));
     EXPECT_EQ (found.inBlocks, juce::StringArray ({ "Keys" }));
     EXPECT_TRUE (found.globalOutBlocks.isEmpty());
     EXPECT_EQ (found.globalInBlocks, juce::StringArray ({ "Pedals" }));
 
-    MidiHelperUtils::fillMidiTargetComboBox (box, {});
+    MidiHelperUtils::fillMidiTargetComboBox (box, {}, env.context());
     EXPECT_EQ (entriesOf (box), juce::StringArray ({ "# Virtual MIDI In Devices", "1:Local KV Port",
                                                      "# MIDI Out Blocks with Handles", "2:Synth2", "3:Synth1",
                                                      "# MIDI In Blocks with Handles", "4:Keys",

@@ -46,13 +46,14 @@ struct MidiRecorderTest : public ::testing::Test
     juce::File folder = temp.get().getChildFile ("Show").getChildFile ("2026-12-15 at 012345");
     double now = 5000.0;
     MidiRecorder::Clock clock = [this] { return now; };
+    MIDIControlListener listener;   // records for a listener of its own, attached to no gig
 };
 } // namespace
 
 TEST_F (MidiRecorderTest, SourcesGetTracksInNameOrderAndTempoChangesKeepTheTicksOfTheRealTimes)
 {
     {
-        MidiRecorder recorder (folder, 120.0, clock);
+        MidiRecorder recorder (listener, folder, 120.0, clock);
         now += 500.0;
         recorder.recordMessage ("Pads", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));   // 480
         now += 500.0;
@@ -91,7 +92,7 @@ TEST_F (MidiRecorderTest, ARecordingWithoutMidiHasTheTempoTrackAndAnEarlierFileI
     ASSERT_TRUE (earlier.replaceWithText ("an earlier recording"));
 
     {
-        MidiRecorder recorder (folder, 90.0, clock);
+        MidiRecorder recorder (listener, folder, 90.0, clock);
         EXPECT_NE (recorder.getFileToWrite(), earlier);
     }
 
@@ -110,7 +111,7 @@ TEST_F (MidiRecorderTest, WhatDoesNotFitIsCountedAndAFolderThatCannotBeWrittenIs
     const auto blocker = temp.get().getChildFile ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
 
-    MidiRecorder recorder (blocker.getChildFile ("Take"), 120.0, clock, 1024);
+    MidiRecorder recorder (listener, blocker.getChildFile ("Take"), 120.0, clock, 1024);
     for (int i = 0; i < 100; ++i)
         recorder.recordMessage ("Keys", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     EXPECT_GT (recorder.getNumDropped(), 0);

@@ -14,6 +14,7 @@ namespace
 {
 struct Target : MIDIControlListenerCallback
 {
+    explicit Target (MIDIControlListener& l) : MIDIControlListenerCallback (&l) {}
     void handleMidiControlValue (float v) override   { values.push_back (v); }
     juce::String getControlName() const override     { return "Target"; }
     std::vector<float> values;
@@ -57,7 +58,7 @@ TEST (MIDIControlListener, LearningFromTheMidiSideGivesTheIdentityAssignment)
         kvtest::TestEngineContext engine;   // a learned program change reaches the engine too
         MIDIControlListener listener;
         listener.attachContext (engine.context());
-        Target target;
+        Target target (listener);
         listener.setActiveRackspaceMaps (&table, &consumed);
 
         listener.startLearning (&target);
@@ -93,7 +94,7 @@ TEST (MIDIControlListener, AStoredAssignmentIsFoundByItsEvent)
     MidiAssignmentTable table;
     ConsumedEventTable consumed;
     MIDIControlListener listener;
-    Target target;
+    Target target (listener);
     listener.setActiveRackspaceMaps (&table, &consumed);
 
     const auto cc = bytes ({ 0xb2, 11, 50 });
@@ -123,7 +124,7 @@ TEST (MIDIControlListener, DispatchOnTheMidiThreadMakesNoAllocation)
     MidiAssignmentTable table;
     ConsumedEventTable consumed;
     MIDIControlListener listener;
-    Target cc, note;
+    Target cc (listener), note (listener);
     listener.setActiveRackspaceMaps (&table, &consumed);
 
     for (auto [target, message] : { std::pair { &cc, bytes ({ 0xb0, 7, 1 }) }, std::pair { &note, bytes ({ 0x95, 60, 1 }) } })

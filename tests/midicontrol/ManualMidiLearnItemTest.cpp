@@ -29,6 +29,7 @@ struct HostScope
 
 struct Target : MIDIControlListenerCallback
 {
+    Target() : MIDIControlListenerCallback (nullptr) {}   // a callback used on its own
     void handleMidiControlValue (float) override {}
     juce::String getControlName() const override   { return "Target"; }
 };

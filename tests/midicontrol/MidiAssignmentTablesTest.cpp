@@ -11,6 +11,7 @@ namespace
 {
 struct Target : MIDIControlListenerCallback
 {
+    Target() : MIDIControlListenerCallback (nullptr) {}   // a callback used on its own
     void handleMidiControlValue (float) override {}
     juce::String getControlName() const override   { return "Target"; }
 };

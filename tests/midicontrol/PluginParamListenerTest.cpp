@@ -116,7 +116,7 @@ TEST (ParameterChangeQueue, ManyProducersOneReaderKeepEachProducersOrderAndCount
 TEST (PluginParamListener, EveryReportedChangeArrivesOnceInOrderOnTheMessageThread)
 {
     ParameterProcessor plugin (4);
-    PluginParamListener listener (7, &plugin);
+    PluginParamListener listener (nullptr, 7, &plugin);
     Follower a, b, unrelated;
     listener.addCallback (&a, 1);
     listener.addCallback (&b, 1);
@@ -160,7 +160,7 @@ TEST (PluginParamListener, EveryReportedChangeArrivesOnceInOrderOnTheMessageThre
 TEST (PluginParamListener, AnOverflowIsCountedAndTheBoundParametersAreReadAgain)
 {
     ParameterProcessor plugin (2);
-    PluginParamListener listener (1, &plugin, 16);
+    PluginParamListener listener (nullptr, 1, &plugin, 16);
     Follower f;
     listener.addCallback (&f, 0);
 
@@ -183,7 +183,7 @@ TEST (PluginParamListener, AnOverflowIsCountedAndTheBoundParametersAreReadAgain)
 TEST (PluginParamListener, BindingsChangingWhileTheAudioThreadReportsLoseNothingBound)
 {
     ParameterProcessor plugin (8);
-    PluginParamListener listener (3, &plugin);
+    PluginParamListener listener (nullptr, 3, &plugin);
     Follower steady, coming;
     listener.addCallback (&steady, 0);
 

@@ -147,7 +147,7 @@ void FrontView::setEditMode (bool editing)
     {
         widgetInspector->stopParameterLearn();
 
-        if (auto* listener = MIDIControlListener::getApplicationListener(); listener != nullptr && listener->isLearning())
+        if (auto* listener = MIDIControlListener::find (context); listener != nullptr && listener->isLearning())
             widgetInspector->toggleMidiLearn();
     }
 

@@ -757,7 +757,7 @@ TEST (AudioThread, ParameterReportsOfAPlugInAllocateNothingAndAllArriveInOrder)
         rack.addConnection (id, c, rack.getState().getAudioOutputNodeId(), c);
 
     // A queue deep enough for the bursts between two deliveries: every change arrives.
-    PluginParamListener listener ((int) id, &plugin, 1 << 14);
+    PluginParamListener listener (nullptr, (int) id, &plugin, 1 << 14);
     ValueFollower follower;
     listener.addCallback (&follower, 0);
     rack.activate (true);
