@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 void WaveformPeaks::setSize (int channels, int columns)
@@ -168,4 +169,36 @@ void WaveformPeaks::draw (juce::Image& image, juce::Rectangle<int> area, juce::C
                 setColumn<juce::PixelRGB> (first, y1 - y0 + 1, pixels.lineStride, argb);
         }
     }
+}
+
+void WaveformPeaks::fillArea (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    area = area.getIntersection (image.getBounds());
+
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                          juce::Image::BitmapData::writeOnly);
+
+    if (pixels.pixelFormat != juce::Image::ARGB && pixels.pixelFormat != juce::Image::RGB)
+        return;
+
+    const auto argb = colour.getPixelARGB();
+    auto* firstRow = pixels.getLinePointer (0);
+
+    for (int x = 0; x < pixels.width; ++x)
+    {
+        auto* p = firstRow + x * pixels.pixelStride;
+
+        if (pixels.pixelFormat == juce::Image::ARGB)
+            reinterpret_cast<juce::PixelARGB*> (p)->set (argb);
+        else
+            reinterpret_cast<juce::PixelRGB*> (p)->set (argb);
+    }
+
+    const auto rowBytes = (size_t) pixels.width * (size_t) pixels.pixelStride;
+
+    for (int y = 1; y < pixels.height; ++y)
+        std::memcpy (pixels.getLinePointer (y), firstRow, rowBytes);
 }
