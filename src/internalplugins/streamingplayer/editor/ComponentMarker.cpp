@@ -13,9 +13,13 @@ ComponentMarker::~ComponentMarker() = default;
 void ComponentMarker::paint (juce::Graphics& g)
 {
     const float h = (float) getHeight();
-    const float dashes[] = { 3.0f, 3.0f };
+
+    // The dashed line down the flag's middle, 3 pixels on and 3 off, as whole pixels
+    // (a stroked dash pattern costs more than the rest of the band's repaint).
     g.setColour (juce::Colour (0xffa8a8a8));
-    g.drawDashedLine ({ 7.5f, 0.0f, 7.5f, h }, dashes, 2, 1.0f);
+
+    for (int y = 0; y < getHeight(); y += 6)
+        g.fillRect (7, y, 1, juce::jmin (3, getHeight() - y));
 
     juce::Path flag;
     flag.startNewSubPath (0.0f, h);

@@ -61,8 +61,7 @@ const juce::Image& ComponentSmallWavForm::getPicture()
     if (picture.getWidth() != w || picture.getHeight() != h)
         picture = juce::Image (juce::Image::RGB, w, h, false);
 
-    juce::Graphics g (picture);
-    g.fillAll (juce::Colour (0xff202020));
+    WaveformPeaks::fillArea (picture, picture.getBounds(), juce::Colour (0xff202020));
 
     if (channels > 0)
     {

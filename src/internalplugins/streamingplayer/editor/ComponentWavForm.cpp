@@ -102,8 +102,8 @@ void ComponentWavForm::makePicture (const PictureKey& key)
     if (picture.getWidth() != w || picture.getHeight() != h)
         picture = juce::Image (juce::Image::RGB, w, h, false);
 
+    WaveformPeaks::fillArea (picture, picture.getBounds(), juce::Colour (0xff202020));
     juce::Graphics g (picture);
-    g.fillAll (juce::Colour (0xff202020));
 
     if (key.channels > 0)
     {

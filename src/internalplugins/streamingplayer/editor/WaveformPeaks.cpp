@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 void WaveformPeaks::setSize (int channels, int columns)
@@ -118,6 +119,17 @@ bool WaveformPeaks::fillFromReader (juce::AudioFormatReader& reader, double star
     return true;
 }
 
+namespace
+{
+    /** Sets a run of rows of one column, from the first pixel down, stepping a line at a time. */
+    template <typename Pixel>
+    void setColumn (juce::uint8* first, int rows, int lineStride, juce::PixelARGB argb) noexcept
+    {
+        for (; rows > 0; --rows, first += lineStride)
+            reinterpret_cast<Pixel*> (first)->set (argb);
+    }
+}
+
 void WaveformPeaks::draw (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour) const
 {
     area = area.getIntersection (image.getBounds());
@@ -127,9 +139,14 @@ void WaveformPeaks::draw (juce::Image& image, juce::Rectangle<int> area, juce::C
 
     const juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                           juce::Image::BitmapData::readWrite);
+
+    if (pixels.pixelFormat != juce::Image::ARGB && pixels.pixelFormat != juce::Image::RGB)
+        return;
+
     const int columns = juce::jmin (numColumns, area.getWidth());
     const float bandHeight = (float) area.getHeight() / (float) numChannels;
     const auto argb = colour.getPixelARGB();
+    const bool isARGB = pixels.pixelFormat == juce::Image::ARGB;
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -144,16 +161,44 @@ void WaveformPeaks::draw (juce::Image& image, juce::Rectangle<int> area, juce::C
             int y0 = (int) std::floor (middle - high * scale), y1 = (int) std::floor (middle - low * scale);
             y0 = juce::jlimit (lowestRow, highestRow, y0);
             y1 = juce::jlimit (y0, highestRow, y1);
+            auto* first = pixels.getPixelPointer (x, y0);
 
-            for (int y = y0; y <= y1; ++y)
-            {
-                auto* p = pixels.getPixelPointer (x, y);
-
-                if (pixels.pixelFormat == juce::Image::ARGB)
-                    reinterpret_cast<juce::PixelARGB*> (p)->set (argb);
-                else if (pixels.pixelFormat == juce::Image::RGB)
-                    reinterpret_cast<juce::PixelRGB*> (p)->set (argb);
-            }
+            if (isARGB)
+                setColumn<juce::PixelARGB> (first, y1 - y0 + 1, pixels.lineStride, argb);
+            else
+                setColumn<juce::PixelRGB> (first, y1 - y0 + 1, pixels.lineStride, argb);
         }
     }
+}
+
+void WaveformPeaks::fillArea (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    area = area.getIntersection (image.getBounds());
+
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                          juce::Image::BitmapData::writeOnly);
+
+    if (pixels.pixelFormat != juce::Image::ARGB && pixels.pixelFormat != juce::Image::RGB)
+        return;
+
+    const auto argb = colour.getPixelARGB();
+    auto* firstRow = pixels.getLinePointer (0);
+
+    for (int x = 0; x < pixels.width; ++x)
+    {
+        auto* p = firstRow + x * pixels.pixelStride;
+
+        if (pixels.pixelFormat == juce::Image::ARGB)
+            reinterpret_cast<juce::PixelARGB*> (p)->set (argb);
+        else
+            reinterpret_cast<juce::PixelRGB*> (p)->set (argb);
+    }
+
+    const auto rowBytes = (size_t) pixels.width * (size_t) pixels.pixelStride;
+
+    for (int y = 1; y < pixels.height; ++y)
+        std::memcpy (pixels.getLinePointer (y), firstRow, rowBytes);
 }

@@ -32,6 +32,10 @@ public:
         clipped to the image; columns beyond the peaks' count are left alone. */
     void draw (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour) const;
 
+    /** Sets every pixel of the area of the image (clipped to it) to the colour, as the
+        background of a picture: one row is set and copied to the others. */
+    static void fillArea (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour);
+
     void clear()                              { numChannels = numColumns = 0; levels.clear(); }
     bool isEmpty() const noexcept             { return numChannels == 0 || numColumns == 0; }
     int getNumChannels() const noexcept       { return numChannels; }

@@ -108,6 +108,25 @@ TEST (WaveformPeaks, DrawsOneRunPerColumnInsideItsChannelsBand)
     EXPECT_EQ (small.getPixelAt (0, 0), ink);
 }
 
+TEST (WaveformPeaks, FillsAPicturesAreaClippedToItAndNothingElse)
+{
+    const auto background = juce::Colour (0xff202020), before = juce::Colours::white;
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        juce::Image image (format, 9, 7, false);
+        image.clear (image.getBounds(), before);
+        WaveformPeaks::fillArea (image, { 6, -2, 10, 5 }, background);    // reaches past the top and the right
+
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x)
+                EXPECT_EQ (image.getPixelAt (x, y), x >= 6 && y < 3 ? background : before) << format << " " << x << "," << y;
+
+        WaveformPeaks::fillArea (image, { 20, 20, 4, 4 }, background);     // wholly outside: nothing
+        EXPECT_EQ (image.getPixelAt (0, 6), before);
+    }
+}
+
 TEST (WaveformPeaks, TheBigWaveformShowsExactLevelsWhenZoomedInAndEachTracksOwn)
 {
     kvtest::TempFolder folder;
