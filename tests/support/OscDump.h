@@ -42,7 +42,7 @@ public:
             execlp ("oscdump", "oscdump", "-L", portText.c_str(), (char*) nullptr);
             _exit (127);
         }
-        juce::Thread::sleep (200);   // bound before anything is sent to it
+        waitUntilBound();   // before anything is sent to it
     }
 
     ~OscDump()
@@ -109,6 +109,25 @@ public:
     }
 
 private:
+    /** Waits (at most two seconds) until a UDP socket on the machine is bound to the
+        port: /proc/net/udp and udp6 list each as "<n>: <address hex>:<port hex> ...". */
+    void waitUntilBound() const
+    {
+        const auto local = ":" + juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
+        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            for (auto* table : { "/proc/net/udp", "/proc/net/udp6" })
+                for (auto& line : juce::StringArray::fromLines (juce::File (table).loadFileAsString()))
+                {
+                    const auto fields = juce::StringArray::fromTokens (line, " ", {});
+                    if (fields.size() > 1 && fields[1].endsWith (local))
+                        return;
+                }
+            juce::Thread::sleep (10);
+        }
+    }
+
     /** A UDP port nobody holds at this moment. */
     static int freeUdpPort()
     {

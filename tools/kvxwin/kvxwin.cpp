@@ -7,9 +7,10 @@
 //                                          the same title are told apart
 // kvxwin shown <name> [pid]                prints how many windows titled <name> are on the
 //                                          screen (mapped and viewable), not just created
-// kvxwin key <name> <keys> [pid]           gives the first window titled <name> the keyboard
-//                                          focus (once it is on the screen: a window that
-//                                          only exists cannot take it) and types the keys, e.g.
+// kvxwin key <name> <keys> [pid]           gives the first window titled <name> that is on the
+//                                          screen the keyboard focus (else the first, once it
+//                                          shows: a window that only exists cannot take it)
+//                                          and types the keys, e.g.
 //                                          "ctrl+s" (modifiers ctrl, shift, alt joined by "+")
 // kvxwin type <keys>                       types the keys into whichever window has the
 //                                          keyboard focus, raising and focusing nothing:
@@ -152,6 +153,20 @@ void waitUntilViewable (Display* display, Window w)
             return;
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
+}
+
+/** The window of those found that keys and clicks go to: the first that is on the
+    screen, or the first of all (which is then waited for) when none is yet. A pattern
+    such as "*" also matches windows the program keeps hidden, which never show. */
+Window firstShown (Display* display, const std::vector<Window>& windows)
+{
+    for (auto w : windows)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, w, &attributes) && attributes.map_state == IsViewable)
+            return w;
+    }
+    return windows.front();
 }
 
 bool acceptsDelete (Display* display, Window w, Atom deleteAtom)
@@ -486,9 +501,10 @@ int main (int argc, char** argv)
         }
         else
         {
-            waitUntilViewable (display, windows.front());
-            XRaiseWindow (display, windows.front());
-            XSetInputFocus (display, windows.front(), RevertToPointerRoot, CurrentTime);
+            const auto target = firstShown (display, windows);
+            waitUntilViewable (display, target);
+            XRaiseWindow (display, target);
+            XSetInputFocus (display, target, RevertToPointerRoot, CurrentTime);
             XSync (display, False);
             std::this_thread::sleep_for (std::chrono::milliseconds (200));   // the focus change arrives first
             status = typeKeys (display, argv[3]) ? 0 : 1;
@@ -505,16 +521,17 @@ int main (int argc, char** argv)
         }
         else
         {
-            waitUntilViewable (display, windows.front());
+            const auto target = firstShown (display, windows);
+            waitUntilViewable (display, target);
             int rootX = 0, rootY = 0;
             Window child = 0;
-            XTranslateCoordinates (display, windows.front(), DefaultRootWindow (display),
+            XTranslateCoordinates (display, target, DefaultRootWindow (display),
                                    std::atoi (argv[3]), std::atoi (argv[4]), &rootX, &rootY, &child);
 
             if (command == "click")
             {
-                XRaiseWindow (display, windows.front());
-                XSetInputFocus (display, windows.front(), RevertToPointerRoot, CurrentTime);
+                XRaiseWindow (display, target);
+                XSetInputFocus (display, target, RevertToPointerRoot, CurrentTime);
             }
 
             XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
