@@ -176,11 +176,17 @@ TEST_F (OSCServerOnLoopback, AFloodNeverHoldsTheMessageLoopAndLosesNothingUncoun
     stop = true;
     first.join();
     second.join();
-    pump (300);
 
     juce::int64 onReceiveThread = 0, onMessageThread = 0;
     bool ordered = true;
+
+    // The loop drains what the receive thread queued before the flood stopped; on a
+    // busy machine that takes longer than one short turn, so it runs until every
+    // message is delivered or counted (or a generous limit passes).
+    const auto delivered = [&]
     {
+        onReceiveThread = onMessageThread = 0;
+        ordered = true;
         const std::lock_guard<std::mutex> sl (lock);
         int last[3] = { -1, -1, -1 };
         for (auto& line : received)
@@ -196,7 +202,13 @@ TEST_F (OSCServerOnLoopback, AFloodNeverHoldsTheMessageLoopAndLosesNothingUncoun
             ordered = ordered && value > previous;
             previous = value;
         }
-    }
+        return onMessageThread + server()->getCounters().droppedInbound == onReceiveThread;
+    };
+
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+         ! delivered() && juce::Time::getMillisecondCounter() < deadline;)
+        pump (50);
+
     EXPECT_EQ (turns, 300);
     EXPECT_GT (onReceiveThread, 0);
     EXPECT_TRUE (ordered);
