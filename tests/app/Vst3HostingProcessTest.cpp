@@ -329,7 +329,12 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
         auto app = start();
         ASSERT_NE (app, nullptr);
         EXPECT_NEAR (parameter ("gain", 0), learnedGain, 0.01);
-        EXPECT_NEAR (outputPeak(), heardBefore, 0.03);
+        // Right after the start the plug-in may still be on its way in (once in a few
+        // runs on a busy machine the first probe heard the input unchanged): the level
+        // is read once the output has settled, as after the drag above.
+        double heardAfter = -1.0;
+        kvtest::waitUntil ([&] { return std::abs ((heardAfter = outputPeak()) - heardBefore) < 0.03; }, 15000);
+        EXPECT_NEAR (heardAfter, heardBefore, 0.03);
         ASSERT_TRUE (save (*app));
         quit (*app);
     }
