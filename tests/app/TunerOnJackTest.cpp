@@ -98,7 +98,9 @@ TEST_F (TunerOnJack, ASineShowsItsNoteAndStreamsItAndAProgramChangeEndsTunerMode
     double peakWhileTuning = -1.0;
     std::thread probe ([&peakWhileTuning] { peakWhileTuning = playAndListen (4000); });
     const auto heard = receiveUntil ("/TunerNoteName s \"A\"", 12000);
-    const auto offsets = receiveUntil ("/TunerCentsOffset/SetValue", 2000);
+    // The needle eases towards the note over its last readings: the surface hears the
+    // middle of the scale once it has settled.
+    const auto offsets = receiveUntil ("/TunerCentsOffset/SetValue f 0.5", 5000);
     kvtest::rootScreenshot ("tuner-on-jack-a440");
     probe.join();
 
