@@ -30,7 +30,6 @@
 #include "pluginwindows/LatencyTesterWindow.h"
 #include "plugins/PluginManagerWindow.h"
 #include "pluginwindows/PluginWindow.h"
-#include "pluginwindows/WiringViewButtonPanel.h"
 #include "scripthost/GigScript.h"
 #include "scripthost/ScriptLogger.h"
 #include "scripthost/KVScriptManager.h"
@@ -207,12 +206,6 @@ bool MainWindow::runCommand (int commandID)
                          },
                          [this, commandID] { runPreSteps (commandID != C::showHint); });
 }
-
-// The wiring view's zoom buttons trigger these commands by number.
-static_assert ((int) WiringViewButtonPanel::zoomInCommand == (int) MainWindowCommands::zoomIn
-                && (int) WiringViewButtonPanel::zoomOutCommand == (int) MainWindowCommands::zoomOut
-                && (int) WiringViewButtonPanel::zoomToSeeAllCommand == (int) MainWindowCommands::zoomToFit
-                && (int) WiringViewButtonPanel::fitBlocksCommand == (int) MainWindowCommands::fitBlocksToView);
 
 namespace
 {

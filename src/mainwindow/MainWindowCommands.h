@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "pluginwindows/WiringViewButtonPanel.h"
+
 #include <vector>
 
 /**
@@ -127,10 +129,11 @@ public:
         duplicate                   = 0x3005f,
         selectAll                   = 0x30060,
         undo                        = 0x30061,
-        zoomIn                      = 0x30062,
-        zoomOut                     = 0x30063,
-        zoomToFit                   = 0x30064,
-        fitBlocksToView             = 0x30065,
+        // The wiring view's zoom strip triggers these four by the numbers it owns.
+        zoomIn                      = WiringViewButtonPanel::zoomInCommand,
+        zoomOut                     = WiringViewButtonPanel::zoomOutCommand,
+        zoomToFit                   = WiringViewButtonPanel::zoomToSeeAllCommand,
+        fitBlocksToView             = WiringViewButtonPanel::fitBlocksCommand,
         globalMidiMonitor           = 0x30066,
         rigManager                  = 0x30067,
         midiAssignments             = 0x30068,

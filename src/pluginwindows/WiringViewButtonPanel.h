@@ -18,7 +18,7 @@ class WiringViewButtonPanel : public juce::Component,
 {
 public:
     /** The main window's commands the buttons trigger (the main window's command table
-        checks that these are its identifiers). */
+        takes its identifiers for them from here). */
     enum CommandID : int
     {
         zoomInCommand       = 0x30062,
