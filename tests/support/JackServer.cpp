@@ -89,6 +89,9 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
     // The sockets of this server and its clients go to a folder of the name's own (see
     // JackSocketRedirect), in this process and in every process it starts.
     socketFolder.createDirectory();
+    // JACK's metadata database of this folder (see JackSocketRedirect) starts empty: one a
+    // killed server left could hold its locks.
+    socketFolder.getChildFile ("jack_db-" + uid).deleteRecursively();
     for (auto* variable : { jackSocketFolderVariable, "LD_PRELOAD", "ASAN_OPTIONS" })
         if (const char* old = std::getenv (variable))
             previousEnvironment.set (variable, old);
@@ -142,7 +145,7 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
 
     // The server's own words go to a file, so that a server that will not start says why.
     const auto logFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("kvtest-jackd", ".log", false);
+                             .getChildFile ("kvtest-jackd-" + juce::Uuid().toString() + ".log");
     const std::string logPath = logFile.getFullPathName().toStdString();
 
     const pid_t parent = getpid();

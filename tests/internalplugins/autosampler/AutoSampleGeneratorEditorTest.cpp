@@ -95,7 +95,7 @@ namespace
         juce::uint32 generatorNode = 0;
         AutoSampleGeneratorProcessor* generator = nullptr;
         std::unique_ptr<AutoSampleGeneratorEditor> editor;
-        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kv-autosampler-editor", "") };
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kv-autosampler-editor-" + juce::Uuid().toString()) };
     };
 }
 

@@ -144,7 +144,10 @@ namespace
 
         kvtest::EngineTestEnvironment env { 48000.0, 512 };
         RackSpace rack { env.context(), "Sampling" };
-        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kv-autosamples", "") };
+        // A name of its own: tests in other processes make their folders at the same time,
+        // and a name only checked to be free could be taken by two of them.
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("kv-autosamples-" + juce::Uuid().toString()) };
         juce::uint32 generatorNode = 0, recorderNode = 0, toneNode = 0;
         Generator* generator = nullptr;
         AutoSampleRecorderProcessor* recorder = nullptr;
@@ -161,8 +164,13 @@ namespace
     WavInfo readWav (const juce::File& file)
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
         WavInfo info;
+        auto stream = file.createInputStream();
+
+        if (stream == nullptr)
+            return info;
+
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
         if (reader == nullptr)
             return info;
@@ -352,7 +360,8 @@ TEST (AutoSampleGenerator, ARunOfTwoZonesAndTwoLayersWritesFourSamplesThatParseB
     juce::StringArray progress;
     const auto files = rig.generator->runSampling (rig.run (60, 63, 2, 1, 127, 2), [&] (const juce::String& t) { progress.add (t); });
 
-    EXPECT_TRUE (boxes.getRequests().empty());
+    for (const auto& box : boxes.getRequests())
+        ADD_FAILURE() << "a box: " << box.title << ": " << box.message;
     EXPECT_EQ (files, juce::StringArray ({ "C#3_1_64_C3_C#3_Sample.wav", "C#3_65_127_C3_C#3_Sample.wav",
                                            "D#3_1_64_D3_D#3_Sample.wav", "D#3_65_127_D3_D#3_Sample.wav" }));
     EXPECT_EQ (progress.joinIntoString ("|"), "Sampling C#3:64|Sampling C#3:127|Sampling... Please Wait...|"

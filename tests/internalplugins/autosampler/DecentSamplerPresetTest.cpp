@@ -12,7 +12,7 @@ namespace
     {
         Folder() { dir.createDirectory(); }
         ~Folder() { dir.deleteRecursively(); }
-        juce::File dir { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kv-dspreset", "") };
+        juce::File dir { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kv-dspreset-" + juce::Uuid().toString()) };
     };
 
     DecentSamplerPreset::Settings generating()
