@@ -9,7 +9,7 @@ PACKAGES=(
   juce-modules-source
   libantlr4-runtime-dev antlr4 default-jre-headless
   ableton-link-dev ableton-link-utils libpcre3-dev fst-dev
-  jackd2 libjack-jackd2-dev
+  jackd2 libjack-jackd2-dev libdb5.3-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxtst-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxcomposite-dev libxext-dev
   libgl-dev libpng-dev libjpeg-dev zlib1g-dev

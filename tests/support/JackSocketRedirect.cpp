@@ -1,11 +1,14 @@
 #include "JackSocketRedirect.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <db.h>
 #include <dlfcn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -53,6 +56,45 @@ bool redirectAddress (const sockaddr* address, socklen_t length, sockaddr_un& mo
     std::strncpy (moved.sun_path, target, sizeof (moved.sun_path) - 1);
     movedLength = (socklen_t) (offsetof (sockaddr_un, sun_path) + std::strlen (moved.sun_path) + 1);
     return true;
+}
+// The C library's (or Berkeley DB's) own definition of a function this file replaces. In
+// the test process libjack and its database library are opened by JUCE without adding
+// them to the global scope, where RTLD_NEXT does not look: the loaded library is asked.
+template <typename Function>
+Function nextIn (const char* library, const char* name)
+{
+    if (auto f = next<Function> (name))
+        return f;
+    if (void* handle = dlopen (library, RTLD_NOW | RTLD_NOLOAD))
+        return reinterpret_cast<Function> (dlsym (handle, name));
+    return nullptr;
+}
+
+using EnvironmentOpen = int (*) (DB_ENV*, const char*, u_int32_t, int);
+EnvironmentOpen realEnvironmentOpen = nullptr;
+
+// JACK keeps its metadata in one Berkeley DB environment per user ("/dev/shm/jack_db-<uid>"),
+// opened by every server and client, and a server that stops deletes its files: the
+// clients and servers of the other tests then fail to open it, or fault on its memory.
+// Each test's environment goes to its server's folder instead.
+int openEnvironmentInFolder (DB_ENV* environment, const char* home, u_int32_t flags, int mode)
+{
+    constexpr char databasePrefix[] = "/dev/shm/jack_db-";
+    const char* folder = std::getenv (jackSocketFolderVariable);
+    char moved[512];
+
+    if (home != nullptr && folder != nullptr && folder[0] != 0
+         && std::strncmp (home, databasePrefix, sizeof (databasePrefix) - 1) == 0)
+    {
+        const int written = std::snprintf (moved, sizeof (moved), "%s/%s", folder, home + sizeof ("/dev/shm/") - 1);
+        if (written > 0 && (unsigned long) written < sizeof (moved))
+        {
+            if (mkdir (moved, S_IRWXU | S_IRWXG) == 0 || errno == EEXIST)
+                home = moved;
+        }
+    }
+
+    return realEnvironmentOpen (environment, home, flags, mode);
 }
 } // namespace
 
@@ -122,6 +164,24 @@ int connect (int socket, const sockaddr* address, socklen_t length)
     if (kvtest::redirectAddress (address, length, moved, movedLength))
         return real (socket, reinterpret_cast<const sockaddr*> (&moved), movedLength);
     return real (socket, address, length);
+}
+
+int db_env_create (DB_ENV** environment, u_int32_t flags)
+{
+    static const auto real = kvtest::nextIn<int (*) (DB_ENV**, u_int32_t)> ("libdb-5.3.so", "db_env_create");
+    if (real == nullptr)
+        return ENOSYS;
+
+    const int result = real (environment, flags);
+    if (result == 0 && environment != nullptr && *environment != nullptr && (*environment)->open != nullptr)
+    {
+        // Every environment shares the library's one open function.
+        if (kvtest::realEnvironmentOpen == nullptr)
+            kvtest::realEnvironmentOpen = (*environment)->open;
+        if ((*environment)->open == kvtest::realEnvironmentOpen)
+            (*environment)->open = kvtest::openEnvironmentInFolder;
+    }
+    return result;
 }
 
 int unlink (const char* path)

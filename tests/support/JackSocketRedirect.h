@@ -10,7 +10,8 @@ namespace kvtest
     whatever server it opens on: two clients of the same name ("Korvane") opening on two
     servers at once bind one path, and one of them is answered by the other's server. So
     while JACK_SOCKET_FOLDER_VARIABLE names a folder, the paths of JACK's sockets are moved
-    into it: in the test process by the bind, connect, unlink, shm_open and shm_unlink
+    into it (and so is JACK's metadata database, see db_env_create in the .cpp): in the
+    test process by the bind, connect, unlink, shm_open, shm_unlink and db_env_create
     defined next to this function (they take the place of the C library's), and in the processes it starts
     (jackd, the program, the helper programs) by the same code loaded as a preload
     library (libkvjacksockets.so, built from this file). Every other path goes through as it is.
