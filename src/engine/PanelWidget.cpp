@@ -9,6 +9,7 @@ namespace
         juce::CriticalSection lock;
         std::map<int, PanelWidget*> widgets;
         int lastId = 0;
+        int lastOwnerlessId = 0;
     };
 
     WidgetRegistry& registry()
@@ -24,10 +25,24 @@ PanelWidget::PanelWidget (RackSpace* owner)
     auto& r = registry();
     const juce::ScopedLock sl (r.lock);
 
-    while (r.widgets.count (r.lastId + 1) != 0)
-        ++r.lastId;
+    if (owner == nullptr)
+    {
+        // A widget of no rackspace (a block editor's fader, the bottom panel's sliders)
+        // counts down from -1: such widgets come and go with windows and devices at any
+        // time, and an id of the gig's range held by one would make a widget loaded from
+        // a file give its stored id up.
+        while (r.widgets.count (r.lastOwnerlessId - 1) != 0)
+            --r.lastOwnerlessId;
 
-    id = ++r.lastId;
+        id = --r.lastOwnerlessId;
+    }
+    else
+    {
+        while (r.widgets.count (r.lastId + 1) != 0)
+            ++r.lastId;
+
+        id = ++r.lastId;
+    }
     idFromFile = id;
     r.widgets[id] = this;
 }

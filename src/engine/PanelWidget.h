@@ -22,8 +22,9 @@ class VantorWidget;
     values and the value-catch state. What a widget does with a value (moving its
     parameter, telling the script and the extensions, drawing itself) is the widget's.
 
-    Ids: every widget takes the next free id of one process-wide counter, which a new
-    or a loaded gig sets back; findWidgetById looks a live widget up by its id.
+    Ids: every widget of a rackspace takes the next free id of one process-wide counter,
+    which a new or a loaded gig sets back; a widget of no rackspace takes one below zero,
+    which no gig stores; findWidgetById looks a live widget up by its id.
 
     Threads: the message thread, or the thread that switches rackspaces and
     variations. The id table has a lock of its own, taken only inside these calls.

@@ -333,7 +333,7 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
     app = startAnsweringTheNotice();
     ASSERT_NE (app, nullptr);
     ASSERT_TRUE (save (*app));
-    EXPECT_EQ (gig.loadFileAsString(), edited);
+    EXPECT_EQ (gig.loadFileAsString(), edited) << describe (*app);
     EXPECT_EQ (sizesOf (savedPanels()), (std::vector<int> { 13, 13 }));
     quit (*app);
 }

@@ -10,6 +10,7 @@
 #include "widgets/VantorButton.h"
 #include "widgets/VantorKnob.h"
 #include "widgets/VantorLabel.h"
+#include "widgets/VantorSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,25 @@ TEST_F (WidgetElement, AnIdHeldByALiveWidgetIsRenumberedAndRemembered)
     EXPECT_EQ (free->id, 7777);
     EXPECT_EQ (free->idFromFile, 0);
     EXPECT_GT (r.addWidget().id, 7777) << "the counter rose to the stored id";
+}
+
+// A block editor's fader or the bottom panel's sliders (widgets of no rackspace) may be
+// made at any time, also between a gig's reset of the counter and its widgets: they hold
+// no id a loaded widget could want, and the loaded one keeps its own.
+TEST_F (WidgetElement, AWidgetOfNoRackspaceHoldsNoIdOfTheGigs)
+{
+    PanelWidget::resetIdCounter();
+    VantorSlider fader (nullptr, 3);
+    VantorKnob trim (nullptr, 4);
+    EXPECT_LT (fader.id, 0);
+    EXPECT_LT (trim.id, 0);
+    EXPECT_NE (fader.id, trim.id);
+    EXPECT_EQ (VantorWidget::findWidgetById (trim.id), &trim);
+
+    auto loaded = restore ("<WIDGET type=\"0\" id=\"1\"/>");
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (loaded->id, 1);
+    EXPECT_EQ (VantorWidget::findWidgetById (1), loaded.get());
 }
 
 TEST_F (WidgetElement, LegacyAndDamagedElements)
