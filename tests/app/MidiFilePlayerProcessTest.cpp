@@ -3,10 +3,11 @@
 // application's JACK MIDI output, started over OSC as a performer's controller would;
 // jackd2's jack_midi_dump, connected to that output, must receive the four notes in
 // order, a quarter note apart at the song's 120 BPM, within one block of the server.
-// The server runs with real-time scheduling where the machine grants it, as JACK runs
-// on stage: jack_midi_dump's frame count is the count of the cycles it was called for,
-// and on a busy machine an unprivileged server's clients miss cycles (the application's
-// and the dump's alike), each of which moves every later note by a block in that count.
+// jack_midi_dump's frames (-a) count the cycles it was called for: a cycle that a client
+// misses (the application's or the dump's; the server then reports a late cycle) moves
+// every later note by a block in that count. The server runs with real-time scheduling
+// where the machine grants it, as JACK runs on stage, and a play with a late cycle is
+// played again.
 // A performer also drops a .mid file on the block's editor from another program (the X
 // drag-and-drop protocol, as a file manager drops), chooses its slot and presses play.
 
