@@ -27,9 +27,10 @@ class KorvaneShowOnJack : public ::testing::Test
 {
 protected:
     /** extraSettings: more VALUE elements for the options file; outputs: the number of
-        the JACK device's playback ports. */
-    explicit KorvaneShowOnJack (const juce::String& gigTitle, const juce::String& extraSettings = {}, int outputs = 2)
-        : title (gigTitle), jack (48000, 256, outputs)
+        the JACK device's playback ports; scheduling: the JACK server's. */
+    explicit KorvaneShowOnJack (const juce::String& gigTitle, const juce::String& extraSettings = {}, int outputs = 2,
+                                JackServer::Scheduling scheduling = JackServer::Scheduling::ordinary)
+        : title (gigTitle), jack (48000, 256, outputs, scheduling)
     {
         env.set ("KV_DIALOG_ANSWER", "0");
         home.getOptionsFolder().createDirectory();

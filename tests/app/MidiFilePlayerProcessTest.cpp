@@ -3,6 +3,11 @@
 // application's JACK MIDI output, started over OSC as a performer's controller would;
 // jackd2's jack_midi_dump, connected to that output, must receive the four notes in
 // order, a quarter note apart at the song's 120 BPM, within one block of the server.
+// jack_midi_dump's frames (-a) count the cycles it was called for: a cycle that a client
+// misses (the application's or the dump's; the server then reports a late cycle) moves
+// every later note by a block in that count. The server runs with real-time scheduling
+// where the machine grants it, as JACK runs on stage, and a play with a late cycle is
+// played again.
 // A performer also drops a .mid file on the block's editor from another program (the X
 // drag-and-drop protocol, as a file manager drops), chooses its slot and presses play.
 
@@ -14,6 +19,10 @@
 #include "internalplugins/midifileplayer/MidiFilePlayerAudioProcessor.h"
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <atomic>
+#include <iostream>
 
 namespace
 {
@@ -39,9 +48,52 @@ namespace
     }
 }
 
+namespace
+{
+    /** Counts the cycles the JACK server reports late (its xruns: a client that did not
+        finish in time, whose cycle it or the clients after it then miss), from a client
+        of the test's own. */
+    class LateCycles
+    {
+    public:
+        LateCycles()
+        {
+            jack_status_t status {};
+            client = jack_client_open ("songxruns", JackNoStartServer, &status);
+            if (client == nullptr)
+                return;
+
+            jack_set_xrun_callback (client, [] (void* counter) { static_cast<std::atomic<int>*> (counter)->fetch_add (1); return 0; }, &count);
+            if (jack_activate (client) != 0)
+            {
+                jack_client_close (client);
+                client = nullptr;
+            }
+        }
+
+        ~LateCycles()
+        {
+            if (client != nullptr)
+            {
+                jack_deactivate (client);
+                jack_client_close (client);
+            }
+        }
+
+        bool isWatching() const noexcept   { return client != nullptr; }
+        int get() const noexcept           { return count.load(); }
+
+    private:
+        jack_client_t* client = nullptr;
+        std::atomic<int> count { 0 };
+
+        JUCE_DECLARE_NON_COPYABLE (LateCycles)
+    };
+}
+
 struct MidiFilePlayerProcess : public kvtest::KorvaneShowOnJack
 {
-    MidiFilePlayerProcess() : KorvaneShowOnJack ("Song Player Show") {}
+    MidiFilePlayerProcess() : KorvaneShowOnJack ("Song Player Show", {}, 2, kvtest::JackServer::Scheduling::realtimeWhereAllowed) {}
 
     /** One rackspace: the player (handle "songs") with one bar of four quarter notes
         at 120 BPM in slot 0 (with preload; else nothing loaded), its MIDI into a MIDI
@@ -126,36 +178,66 @@ TEST_F (MidiFilePlayerProcess, OneBarPlaysIntoJackMidiInOrderAtTheSongsTempo)
     // The dump writes each line as it receives it into a file the test reads.
     juce::ChildProcess dump;
     ASSERT_TRUE (startDump (dump)) << "the application's JACK MIDI output or the dump never appeared";
-
-    const auto sent = ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/songs/SetParam", "if",
-                                              juce::String (MidiFilePlayerAudioProcessor::playParameter), "1" }, 10000);
-    ASSERT_EQ (sent.exitCode, 0) << sent.output;
-
-    // The bar lasts 2 s; the dump prints as it receives.
-    juce::String output;
-    kvtest::pumpUntil ([&]
-    {
-        output = dumped.loadFileAsString();
-        return noteOnsOf (output).size() >= 4;
-    }, 15000);
-    dump.kill();
-
-    const auto notes = noteOnsOf (output);
-    RecordProperty ("dump", output.toStdString());
-    ASSERT_EQ (notes.size(), 4u) << output << "\nlog:\n" << log().getLastCharacters (3000);
-    EXPECT_EQ (notes[0].bytes, "903c64");
-    EXPECT_EQ (notes[1].bytes, "903e64");
-    EXPECT_EQ (notes[2].bytes, "904064");
-    EXPECT_EQ (notes[3].bytes, "904164");
+    LateCycles late;
+    ASSERT_TRUE (late.isWatching()) << "no JACK client could watch the server's late cycles";
 
     // A quarter note at 120 BPM is 24000 frames at 48 kHz. The player puts each note at
     // its own sample of the audio block that reaches it, and the MIDI Out block hands it
-    // to the JACK MIDI port with that frame, so each gap keeps the song's spacing within
-    // one block of the server's 256 frames. The first note of a play may still leave a
-    // period early or late (seen on a busy machine: 23743 and 24255 frames to the second
-    // note, every later gap 24000 +- 1), so its gap is held to two blocks.
-    for (size_t i = 1; i < notes.size(); ++i)
-        EXPECT_NEAR ((double) (notes[i].frame - notes[i - 1].frame), 24000.0, i == 1 ? 512.0 : 256.0) << output;
+    // to the JACK MIDI port with that frame, so each gap, the first of the play included,
+    // keeps the song's spacing within one block of the server's 256 frames. That holds
+    // in the frames the dump counts only while no client misses a cycle: a play the
+    // server reports a late cycle in says nothing and is played again, up to eight
+    // times; the first play without one is held to it.
+    juce::StringArray plays;
+    bool held = false;
+
+    for (int play = 1; play <= 8 && ! held && ! HasFailure(); ++play)
+    {
+        const auto lateBefore = late.get();
+        const auto from = dumped.loadFileAsString().length();
+        const auto sent = ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/songs/SetParam", "if",
+                                                  juce::String (MidiFilePlayerAudioProcessor::playParameter), "1" }, 10000);
+        ASSERT_EQ (sent.exitCode, 0) << sent.output;
+
+        // The bar lasts 2 s; the dump prints as it receives. The player stops at the
+        // bar's end, ready for the next play.
+        juce::String output;
+        kvtest::pumpUntil ([&]
+        {
+            output = dumped.loadFileAsString().substring (from);
+            return noteOnsOf (output).size() >= 4;
+        }, 15000);
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) < 0.5f; }, 15000))
+            << "the player did not stop at the end of its bar";
+
+        const auto notes = noteOnsOf (output);
+        const auto lateCycles = late.get() - lateBefore;
+        juce::String gaps;
+        for (size_t i = 1; i < notes.size(); ++i)
+            gaps << (notes[i].frame - notes[i - 1].frame) << " ";
+        plays.add ("play " + juce::String (play) + ": " + juce::String (lateCycles) + " late cycles, gaps " + gaps.trim());
+
+        if (lateCycles > 0)
+            continue;
+
+        held = true;
+        RecordProperty ("dump", output.toStdString());
+        ASSERT_EQ (notes.size(), 4u) << output << "\nlog:\n" << log().getLastCharacters (3000);
+        EXPECT_EQ (notes[0].bytes, "903c64");
+        EXPECT_EQ (notes[1].bytes, "903e64");
+        EXPECT_EQ (notes[2].bytes, "904064");
+        EXPECT_EQ (notes[3].bytes, "904164");
+
+        for (size_t i = 1; i < notes.size(); ++i)
+            EXPECT_NEAR ((double) (notes[i].frame - notes[i - 1].frame), 24000.0, 256.0) << "gaps " << gaps << "\n" << output;
+    }
+    dump.kill();
+
+    RecordProperty ("plays", plays.joinIntoString ("; ").toStdString());
+    RecordProperty ("realtime", jack.isRealtime() ? "yes" : "no");
+    EXPECT_TRUE (held) << "the server reported late cycles in every play (its scheduling is "
+                       << (jack.isRealtime() ? "real-time" : "ordinary") << "):\n" << plays.joinIntoString ("\n");
+    std::cout << plays.joinIntoString ("\n") << std::endl;
 
     quit (*app);
 }

@@ -6,6 +6,9 @@
 #include <jack/jack.h>
 
 #include <csignal>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <cstdlib>
@@ -36,6 +39,21 @@ bool clientCanConnect (const std::string& serverName)
     return hasPlayback;
 }
 
+// True when this process may give a thread real-time scheduling (so may the server it
+// starts, and its clients): a thread of its own asks for the lowest FIFO priority.
+bool realtimeSchedulingAllowed()
+{
+    bool allowed = false;
+    std::thread probe ([&allowed]
+    {
+        sched_param param {};
+        param.sched_priority = sched_get_priority_min (SCHED_FIFO);
+        allowed = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+    });
+    probe.join();
+    return allowed;
+}
+
 // True when a jackd process runs on the machine.
 bool anotherJackdIsRunning()
 {
@@ -49,7 +67,7 @@ bool anotherJackdIsRunning()
 }
 } // namespace
 
-JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
+JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels, Scheduling scheduling)
 {
     if (const char* old = std::getenv ("JACK_DEFAULT_SERVER"))
     {
@@ -125,7 +143,8 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels)
     // number of ports the server allows: 2048 by default make it about 107 MB, locked
     // page by page at each client's start (the program opens several while it picks its
     // device); 512 ports, far more than any test registers, make it about half.
-    std::vector<std::string> args { "jackd", "--no-realtime", "-t", "5000", "--port-max", "512",
+    realtime = scheduling == Scheduling::realtimeWhereAllowed && realtimeSchedulingAllowed();
+    std::vector<std::string> args { "jackd", realtime ? "--realtime" : "--no-realtime", "-t", "5000", "--port-max", "512",
                                     "-n", serverName, "-d", "dummy",
                                     "-r", rate, "-p", period, "-C", "2", "-P", playback };
     std::vector<char*> argv;

@@ -24,8 +24,17 @@ namespace kvtest
 class JackServer
 {
 public:
+    /** How the server and its clients' process threads are scheduled. Ordinary
+        scheduling suits most tests: a machine busy with parallel tests then makes the
+        server run late cycles and its clients miss some, which those tests do not mind.
+        A test that measures timing across the server's cycles asks for real-time
+        scheduling, as a stage machine runs JACK; where the system does not grant it
+        the server runs at ordinary priority (isRealtime tells). */
+    enum class Scheduling { ordinary, realtimeWhereAllowed };
+
     /** The dummy device has two capture ports and `playbackChannels` playback ports. */
-    JackServer (int sampleRate = 48000, int blockSize = 256, int playbackChannels = 2);
+    JackServer (int sampleRate = 48000, int blockSize = 256, int playbackChannels = 2,
+                Scheduling scheduling = Scheduling::ordinary);
     ~JackServer();
 
     /** True when jackd started and accepts clients. */
@@ -33,6 +42,10 @@ public:
 
     /** The server's name (no other test server running on the machine has it). */
     const juce::String& getName() const noexcept   { return name; }
+
+    /** True when the server runs with real-time scheduling (its clients' process
+        threads get it from the server). */
+    bool isRealtime() const noexcept   { return realtime; }
 
     /** Why the server could not start, when it did not. */
     const juce::String& getError() const noexcept   { return error; }
@@ -51,6 +64,7 @@ private:
     int pid = -1;
     int lockFd = -1;
     bool running = false;
+    bool realtime = false;
 
     JUCE_DECLARE_NON_COPYABLE (JackServer)
 };

@@ -39,6 +39,12 @@ namespace
 
     constexpr int noInstrument = -1;
     constexpr int instrumentFromProgram = 1 << 20;   // + program; else the event's index
+
+    /** The position is a sum of many block lengths in ticks, so an event that lies
+        exactly on a sample comes out a hair before or after it. Within this fraction of
+        a sample it counts as on the sample: the event keeps its sample, and one on a
+        block's first sample is played by that block, not at the end of the one before. */
+    constexpr double sampleTolerance = 1.0e-6;
 }
 
 //==============================================================================
@@ -534,7 +540,7 @@ void MidiFilePlayerAudioProcessor::playStep (MidiFilePlayerSongSlot& song, juce:
                     if (ticksPerSample > 0.0)
                     {
                         const double tick = stepTick >= 0.0 ? stepTick : message.getTimeStamp();
-                        sample = juce::jlimit (0, numSamples - 1, (int) std::floor ((tick - blockStart) / ticksPerSample));
+                        sample = juce::jlimit (0, numSamples - 1, (int) std::floor ((tick - blockStart) / ticksPerSample + sampleTolerance));
                     }
 
                     emitMessage (song, message, track.tracker, k, sample, midi);
@@ -572,7 +578,7 @@ void MidiFilePlayerAudioProcessor::playStep (MidiFilePlayerSongSlot& song, juce:
     {
         // The ticks this block spans (not past the song's end: the next lap starts in
         // the block that reaches it).
-        const double blockEnd = juce::jmin (endTick, blockStart + ticksPerSample * numSamples);
+        const double blockEnd = juce::jmin (endTick, blockStart + ticksPerSample * (numSamples - sampleTolerance));
 
         if (m.quantStep > 0)
         {

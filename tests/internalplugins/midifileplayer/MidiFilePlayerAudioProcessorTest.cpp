@@ -86,6 +86,10 @@ TEST (MidiFilePlayer, OnItsAudioClockEachNoteSoundsAtItsOwnSample)
         { "120 BPM, 256-sample blocks", 120.0, 256, 0.0f, { 0, 7, 480, 961, 1440 }, { 0, 350, 24000, 48050, 72000 } },
         { "100 BPM, 64-sample blocks", 100.0, 64, 0.0f, { 0, 7, 480, 961, 1440 }, { 0, 420, 28800, 57660, 86400 } },
         { "a quantisation grid of 60 ticks: each note at its step", 120.0, 256, 0.4f, { 7, 130, 490, 961 }, { 0, 6000, 24000, 48000 } },
+        // 240 samples are 4.8 ticks: every quarter note falls on the first sample of a block.
+        { "notes on the first sample of a block", 120.0, 240, 0.0f, { 0, 480, 960, 1440, 1920 }, { 0, 24000, 48000, 72000, 96000 } },
+        // The file holds 606061 microseconds a quarter: 60.6061 samples a tick, 24 s to the last note.
+        { "99 BPM, 128-sample blocks", 99.0, 128, 0.0f, { 0, 33, 480, 1000, 19200 }, { 0, 2000, 29090, 60606, 1163637 } },
     };
 
     for (const auto& c : cases)
@@ -106,7 +110,7 @@ TEST (MidiFilePlayer, OnItsAudioClockEachNoteSoundsAtItsOwnSample)
         juce::AudioBuffer<float> audio (1, c.blockSize);
         juce::MidiBuffer midi;
         std::vector<int> heard;
-        for (int block = 0; block < 4000 && heard.size() < c.ticks.size(); ++block)
+        for (int block = 0; block < 12000 && heard.size() < c.ticks.size(); ++block)
         {
             b.player.processBlock (audio, midi);
             for (const auto m : midi)
@@ -114,9 +118,11 @@ TEST (MidiFilePlayer, OnItsAudioClockEachNoteSoundsAtItsOwnSample)
                     heard.push_back (block * c.blockSize + m.samplePosition);
         }
 
+        // To the sample: a note one sample early or late would, with one late cycle of
+        // the device, leave a block away from its neighbour.
         ASSERT_EQ (heard.size(), c.samples.size()) << c.name;
         for (size_t i = 0; i < heard.size(); ++i)
-            EXPECT_NEAR (heard[i], c.samples[i], 1) << c.name << ", note " << i;
+            EXPECT_EQ (heard[i], c.samples[i]) << c.name << ", note " << i;
     }
 }
 
