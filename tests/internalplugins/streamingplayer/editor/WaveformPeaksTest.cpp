@@ -145,30 +145,46 @@ TEST (WaveformPeaks, TheBigWaveformShowsExactLevelsWhenZoomedInAndEachTracksOwn)
     auto& wave = editor->waveform.wavForm;
     const auto loaded = [&] { return wave.getThumbnail().isFullyLoaded() && wave.getThumbnail().getNumChannels() > 0; };
 
+    editor->viewRange.setRange (3.0f, 1.0f, 12.0f);
     list.selectTrack (0, false);
-    ASSERT_TRUE (kvtest::pumpUntil (loaded, 10000));
+
+    // Read, and the view on the whole track as the editor opens it for the selected
+    // track (after that the test sets the span).
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return loaded() && editor->viewRange.getStart() >= 0.0f && editor->viewRange.getEnd() > 11.9f; }, 10000));
     const auto ink = juce::Colour (0xff43d996);
     const int bandTop = 31, bandBottom = wave.getHeight() - 5;
 
-    /** The mean length of the columns' runs in the picture. */
-    const auto meanRun = [&]
+    /** The mean length of the columns' runs in a picture. */
+    const auto meanRunOf = [&] (const juce::Image& picture)
     {
-        const auto& picture = wave.getPicture();
         int total = 0;
 
         for (int x = 0; x < picture.getWidth(); ++x)
             total += runLength (picture, x, bandTop, bandBottom, ink);
 
-        return (double) total / picture.getWidth();
+        return (double) total / juce::jmax (1, picture.getWidth());
+    };
+
+    /** The mean run of the picture the waveform shows once it has the view's. */
+    const auto meanRun = [&]
+    {
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }, 10000));
+        const auto picture = wave.getPicture();
+        EXPECT_EQ (picture.getWidth(), wave.getWidth());
+        EXPECT_EQ (picture.getHeight(), wave.getHeight());
+        return meanRunOf (picture);
     };
 
     // 0.2 seconds over 1000 columns: under ten samples a column, far finer than the
-    // thumbnail's 500. Its levels show every column at the whole swing at first; the
-    // exact ones follow the sine, most columns a short run.
+    // thumbnail's 500. Its levels show every column at the whole swing; the exact ones,
+    // read on the picture maker's thread, follow the sine, most columns a short run.
     editor->viewRange.setRange (5.0f, 0.1f, 12.0f);
-    const double coarse = meanRun();
-    EXPECT_FALSE (wave.isShowingExactLevels());
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { wave.getPicture(); return wave.isShowingExactLevels(); }, 10000));
+    WaveformPeaks thumbnailLevels;
+    thumbnailLevels.fillFromThumbnail (wave.getThumbnail(), editor->viewRange.getStart(), editor->viewRange.getEnd(), wave.getWidth());
+    juce::Image coarsePicture (juce::Image::RGB, wave.getWidth(), wave.getHeight(), true);
+    thumbnailLevels.draw (coarsePicture, { 0, bandTop, wave.getWidth(), wave.getHeight() - 36 }, ink);
+    const double coarse = meanRunOf (coarsePicture);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent() && wave.isShowingExactLevels(); }, 10000));
     const double exact = meanRun();
     EXPECT_LT (exact, coarse / 3.0) << "coarse " << coarse << ", exact " << exact;
 
