@@ -104,15 +104,30 @@ void ComponentSmallWavForm::paint (juce::Graphics& g)
     requestPicture();
     takeReadyPicture();
     const auto view = currentView();
+    const auto& made = shown.request;
 
-    // The track's picture, the latest one of another length or progress meanwhile.
-    const bool drawPicture = view.channels > 0 && shown.isValid() && shown.request.height == getHeight()
-                          && shown.request.columns == getWidth();
-
-    if (drawPicture)
-        g.drawImageAt (shown.image, 0, 0);
-    else
+    if (view.channels <= 0 || ! shown.isValid() || made.columns <= 0 || made.height <= 0 || ! (view.end > 0.0))
+    {
         g.fillAll (background);
+        return;
+    }
+
+    // The track's picture; until the one of a new size or length is there, the previous
+    // one stretched so that each column shows its time.
+    if (made.columns == view.columns && made.height == view.height && made.end == view.end)
+    {
+        g.drawImageAt (shown.image, 0, 0);
+        return;
+    }
+
+    const double width = (double) made.columns * (made.end / made.columns) / (view.end / view.columns);
+
+    if (width < (double) view.columns)
+        g.fillAll (background);
+
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (shown.image, juce::AffineTransform::scale ((float) (width / made.columns),
+                                                                       (float) view.height / (float) made.height));
 }
 
 void ComponentSmallWavForm::resized()

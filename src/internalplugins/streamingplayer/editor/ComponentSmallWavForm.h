@@ -10,9 +10,10 @@ class StreamingAudioFilePlayerProcessor;
     The overview strip's waveform: the whole current track, from its own thumbnail in
     the player's overview cache. Like the big waveform its picture is made on the
     "peaks" thread whenever the size, the file, the length or the thumbnail's progress
-    changed, and the message thread only copies the ready one (the previous picture of
-    the track meanwhile); a track so short that a column holds fewer samples than a
-    thumbnail point gets its exact levels read from the file.
+    changed, and the message thread only copies the ready one (meanwhile the previous
+    picture of the track, stretched to the new size or length); a track so short that
+    a column holds fewer samples than a thumbnail point gets its exact levels read from
+    the file.
 
     Threads: message thread; the thumbnail is filled by JUCE's thumbnail thread, the
     pictures are made on the maker's thread.

@@ -177,21 +177,8 @@ void ComponentWavForm::paint (juce::Graphics& g)
     requestPicture();
     takeReadyPicture();
     const auto view = currentView();
-    const int w = getWidth();
-
-    // Where the picture goes: at its place when it has the view's scale, else (another
-    // zoom, until the new picture is there) centred.
-    int x = 0;
-    bool drawPicture = false;
-
-    if (view.channels > 0 && shown.isValid() && shown.request.generation == generation && shown.request.height == getHeight())
-    {
-        double offset = 0.0;
-        x = placeIn (shown.request, view, offset) ? (int) std::lround (offset) : (shown.request.columns - w) / 2;
-        drawPicture = true;
-    }
-
-    if (! drawPicture || x < 0 || x + w > shown.image.getWidth())
+    const int w = getWidth(), h = getHeight();
+    const auto fillBackground = [&]
     {
         g.fillAll (background);
 
@@ -199,14 +186,51 @@ void ComponentWavForm::paint (juce::Graphics& g)
         {
             g.setColour (juce::Colour (0xff6d6d6d));
             g.setFont (StreamingLabelLookAndFeel::font (15.0f));
-            g.drawFittedText ("No File Loaded", 0, 0, w, getHeight(), juce::Justification::centred, 1);
+            g.drawFittedText ("No File Loaded", 0, 0, w, h, juce::Justification::centred, 1);
         }
 
         fillRulerBand (g, w);
+    };
+
+    if (view.channels <= 0 || ! shown.isValid() || shown.request.generation != generation || w <= 0)
+    {
+        fillBackground();
+        return;
     }
 
-    if (drawPicture)
+    // The picture at its place when it has the view's scale and height: a plain copy.
+    const auto& made = shown.request;
+    double offset = 0.0;
+
+    if (placeIn (made, view, offset))
+    {
+        const int x = (int) std::lround (offset);
+
+        if (x < 0 || x + w > made.columns)
+            fillBackground();
+
         g.drawImageAt (shown.image, -x, 0);
+        return;
+    }
+
+    // Another zoom or size, until its picture is there: the previous one stretched so
+    // that each column shows its time.
+    const double scale = (view.end - view.start) / view.columns, madeScale = (made.end - made.start) / made.columns;
+
+    if (! (scale > 0.0) || ! (madeScale > 0.0) || made.height <= 0)
+    {
+        fillBackground();
+        return;
+    }
+
+    const double left = (made.start - view.start) / scale, right = left + made.columns * madeScale / scale;
+
+    if (left > 0.0 || right < (double) w)
+        fillBackground();
+
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (shown.image, juce::AffineTransform::scale ((float) (madeScale / scale), (float) h / (float) made.height)
+                                             .translated ((float) left, 0.0f));
 }
 
 void ComponentWavForm::resized()

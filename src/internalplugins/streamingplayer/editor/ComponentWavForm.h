@@ -17,8 +17,8 @@ class WaveformViewRange;
     the size, the file or the thumbnail's progress changed, a quarter of the view wider
     on each side at the same scale, so that panning copies another part of it while the
     next one is made; the message thread only copies the ready picture. Until it is
-    there the previous picture of the track stays shown (moved to the new span when the
-    scale is the same). It is drawn from each pixel column's levels (WaveformPeaks); a
+    there the previous picture of the track stays shown, stretched when the zoom or the
+    size changed so that each column still shows its time. It is drawn from each pixel column's levels (WaveformPeaks); a
     span finer than the thumbnail's points shows the thumbnail's levels until the exact
     ones have been read from the file.
 

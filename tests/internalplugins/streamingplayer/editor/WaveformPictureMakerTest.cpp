@@ -1,6 +1,7 @@
 // The waveform's pictures made off the message thread: a picture still held by the
 // message thread is never drawn over, the latest request is the one shown, and the big
-// waveform pans across its wider picture at once, each column at its own time.
+// waveform pans across its wider picture at once and stretches the last picture on a
+// zoom until the new one is there, each column at its own time.
 
 #include "../StreamingPlayerFixture.h"
 #include "internalplugins/streamingplayer/editor/StreamingAudioFilePlayerProcessorEditor.h"
@@ -166,9 +167,11 @@ TEST (WaveformPictureMaker, TheBigWaveformPansAcrossItsPictureEachColumnAtItsTim
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }, 10000));
     showsItsSeconds ("panned 9 seconds");
 
-    // A zoom: another scale, another picture.
+    // A zoom: another scale, another picture; until it is there the last one is
+    // stretched, each second still at its place.
     view.setRange (20.0f, 2.5f, 30.0f);
     EXPECT_FALSE (wave.isPictureCurrent());
+    showsItsSeconds ("zoomed in, before its picture");
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }, 10000));
     showsItsSeconds ("zoomed in");
 }
