@@ -322,15 +322,29 @@ int benchEditor (const juce::File& folder)
     print ("a new span each time (panning a 60 s view)", times);
     std::printf ("    of which %d of 60 found the span's picture ready\n", covered);
 
-    // Zoomed in past the thumbnail's resolution: the first repaint shows the thumbnail's
-    // levels, the exact ones follow from the reader's thread.
+    // A zoom step (1.5 times) painted before its picture is made: the last picture
+    // stretched.
+    {
+        runUntil ([&] { return band.wavForm.isPictureCurrent(); }, 10.0);
+        editor->viewRange.setRange (119.0f, 20.0f, 300.0f);
+        const bool wasReady = band.wavForm.isPictureCurrent();
+        times.clear();
+        const double stepped = paintTimed (band, times);
+        std::printf ("  a zoom step (1.5 times) painted before its picture is made (the last one stretched): %.2f ms (CPU %.2f ms)%s\n",
+                     stepped / 1000.0, cpu.back() / 1000.0, wasReady ? " (the picture was ready already)" : "");
+        cpu.clear();
+    }
+
+    // Zoomed in past the thumbnail's resolution: painted before its picture is made, it
+    // shows the background (the last picture is far too coarse to stretch); the
+    // thumbnail's levels follow from the picture maker's thread, then the exact ones.
     editor->viewRange.setRange (100.0f, 0.2f, 300.0f);
     times.clear();
     const double zoomedFirst = paintTimed (band, times);
     const auto asked = Clock::now();
     const bool exact = runUntil ([&] { return band.wavForm.isPictureCurrent() && band.wavForm.isShowingExactLevels(); }, 10.0);
     const double exactWait = micros (asked, Clock::now());
-    std::printf ("  zoomed in to 0.4 s: first, before its picture is made, %.2f ms (CPU %.2f ms), exact levels after %.1f ms%s\n", zoomedFirst / 1000.0,
+    std::printf ("  zoomed in to 0.4 s: first, before its picture is made (the background), %.2f ms (CPU %.2f ms), exact levels after %.1f ms%s\n", zoomedFirst / 1000.0,
                  cpu.back() / 1000.0, exactWait / 1000.0, exact ? "" : " (timed out)");
     times.clear();
     cpu.clear();

@@ -120,14 +120,11 @@ void ComponentSmallWavForm::paint (juce::Graphics& g)
         return;
     }
 
-    const double width = (double) made.columns * (made.end / made.columns) / (view.end / view.columns);
+    if (stretched.getWidth() != view.columns || stretched.getHeight() != view.height)
+        stretched = juce::Image (juce::Image::RGB, view.columns, view.height, false);
 
-    if (width < (double) view.columns)
-        g.fillAll (background);
-
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (shown.image, juce::AffineTransform::scale ((float) (width / made.columns),
-                                                                       (float) view.height / (float) made.height));
+    WaveformPeaks::stretch (shown.image, stretched, 0.0, (made.end / made.columns) / (view.end / view.columns), background);
+    g.drawImageAt (stretched, 0, 0);
 }
 
 void ComponentSmallWavForm::resized()

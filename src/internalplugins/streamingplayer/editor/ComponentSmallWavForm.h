@@ -51,6 +51,7 @@ private:
     int generation = 0;
     WaveformPictureMaker maker;
     WaveformPictureMaker::Picture shown;
+    juce::Image stretched;    // the last picture stretched to another size or length, until the new one is there
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComponentSmallWavForm)
 };

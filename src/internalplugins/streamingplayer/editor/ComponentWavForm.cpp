@@ -214,23 +214,23 @@ void ComponentWavForm::paint (juce::Graphics& g)
     }
 
     // Another zoom or size, until its picture is there: the previous one stretched so
-    // that each column shows its time.
+    // that each column shows its time (a few zoom steps at most: stretched further it
+    // would show a handful of wide blocks).
     const double scale = (view.end - view.start) / view.columns, madeScale = (made.end - made.start) / made.columns;
+    constexpr double furthestStretch = 8.0;
 
-    if (! (scale > 0.0) || ! (madeScale > 0.0) || made.height <= 0)
+    if (! (scale > 0.0) || ! (madeScale > 0.0) || made.height <= 0
+        || madeScale / scale > furthestStretch || scale / madeScale > furthestStretch)
     {
         fillBackground();
         return;
     }
 
-    const double left = (made.start - view.start) / scale, right = left + made.columns * madeScale / scale;
+    if (stretched.getWidth() != w || stretched.getHeight() != h)
+        stretched = juce::Image (juce::Image::RGB, w, h, false);
 
-    if (left > 0.0 || right < (double) w)
-        fillBackground();
-
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (shown.image, juce::AffineTransform::scale ((float) (madeScale / scale), (float) h / (float) made.height)
-                                             .translated ((float) left, 0.0f));
+    WaveformPeaks::stretch (shown.image, stretched, (made.start - view.start) / scale, madeScale / scale, background);
+    g.drawImageAt (stretched, 0, 0);
 }
 
 void ComponentWavForm::resized()

@@ -127,6 +127,51 @@ TEST (WaveformPeaks, FillsAPicturesAreaClippedToItAndNothingElse)
     }
 }
 
+TEST (WaveformPeaks, StretchesAPictureColumnByColumnWithTheRestInTheOutsideColour)
+{
+    // Source columns 0..3 in four colours, the lower half of each a shade darker.
+    const juce::Colour colours[] = { juce::Colours::red, juce::Colours::green, juce::Colours::blue, juce::Colours::yellow };
+    const auto outside = juce::Colour (0xff202020);
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        juce::Image source (format, 4, 2, false);
+
+        for (int x = 0; x < 4; ++x)
+        {
+            source.setPixelAt (x, 0, colours[x]);
+            source.setPixelAt (x, 1, colours[x].darker());
+        }
+
+        struct Case { double left, widthScale; int width, height; std::vector<int> columns; };
+        const Case cases[] = {
+            { 0.0, 2.0, 8, 4, { 0, 0, 1, 1, 2, 2, 3, 3 } },     // zoomed in twice, twice as tall
+            { 2.0, 1.0, 7, 2, { -1, -1, 0, 1, 2, 3, -1 } },     // moved right: outside on both sides
+            { 0.0, 0.5, 3, 2, { 1, 3, -1 } },                    // zoomed out: every other column, then outside
+        };
+
+        for (const auto& c : cases)
+        {
+            juce::Image target (format, c.width, c.height, true);
+            WaveformPeaks::stretch (source, target, c.left, c.widthScale, outside);
+
+            for (int x = 0; x < c.width; ++x)
+                for (int y = 0; y < c.height; ++y)
+                {
+                    const int k = c.columns[(size_t) x];
+                    const auto expected = k < 0 ? outside : (y < c.height / 2 ? colours[k] : colours[k].darker());
+                    EXPECT_EQ (target.getPixelAt (x, y), expected) << format << " left " << c.left << " x " << x << " y " << y;
+                }
+        }
+
+        // Another pixel format: nothing drawn.
+        juce::Image other (format == juce::Image::RGB ? juce::Image::ARGB : juce::Image::RGB, 4, 2, true);
+        other.clear (other.getBounds(), juce::Colours::white);
+        WaveformPeaks::stretch (source, other, 0.0, 1.0, outside);
+        EXPECT_EQ (other.getPixelAt (1, 1), juce::Colours::white);
+    }
+}
+
 TEST (WaveformPeaks, TheBigWaveformShowsExactLevelsWhenZoomedInAndEachTracksOwn)
 {
     kvtest::TempFolder folder;
