@@ -10,10 +10,14 @@
 //
 // Then the editor, on the message thread: the time of one repaint of the waveform band
 // (overview, waveform, ruler, markers and cursor) of a 5-minute track at 1920 pixels
-// (goal: under 8 ms) - the first one once the track is read, then the same view again,
-// a new span each time (panning), and a view finer than the thumbnail - elapsed and as
-// the message thread's CPU time; the time the editor takes to open and to have the
-// track's whole overview (both thumbnails fully read), and the cache worker to build
+// (goal: under 8 ms) - the first one once the track is read and the view opened, then
+// the same view again, a new span each time (panning), and a view finer than the
+// thumbnail - elapsed and as the message thread's CPU time. The waveform's pictures are
+// made on their own threads: the first repaint is measured as a performer meets it,
+// once the view's pictures are there (the time they took is printed: the window paints
+// at its next frame, 16.7 ms at 60 Hz), and also as it is when the window paints before
+// them. Also the time the editor takes to open and to have the track's whole overview
+// (both thumbnails fully read and their pictures made), and the cache worker to build
 // the audio cache of a 5-minute FLAC track for its first marker.
 //
 // Options: --seconds <n> of playing per measurement (default 5).
@@ -191,22 +195,28 @@ int benchEditor (const juce::File& folder)
     editor->setSize (1920, 1000);
     auto& band = editor->waveform;
 
-    // The window shows the editor when it opens, before a track is chosen.
+    // The window's image, which the window keeps from one repaint to the next (it lets
+    // it go after 3 s without one; the repaint into a new one is measured too). The
+    // window shows the editor when it opens, before a track is chosen.
+    juce::Image window (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
     {
-        juce::Image opened (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-        juce::Graphics g (opened);
+        juce::Graphics g (window);
         const auto start = Clock::now();
         editor->paintEntireComponent (g, true);
         std::printf ("the editor's first paint at 1920 x 1000 px, no track yet: %.1f ms\n", micros (start, Clock::now()) / 1000.0);
     }
 
-    // The first full overview: from selecting the track until both thumbnails are read.
+    // The first full overview: from selecting the track until both thumbnails are read
+    // and the pictures of all they read are made.
     const auto selected = Clock::now();
     player.getTrackList().selectTrack (0, false);
     const bool loaded = runUntil ([&] { return band.wavForm.getThumbnail().isFullyLoaded()
                                             && band.smallWavForm.getThumbnail().isFullyLoaded()
                                             && band.wavForm.getThumbnail().getNumChannels() > 0; }, 60.0);
-    std::printf ("first full overview of a 5-minute track: %.1f ms%s\n", micros (selected, Clock::now()) / 1000.0, loaded ? "" : " (timed out)");
+    const auto read = Clock::now();
+    const bool pictured = runUntil ([&] { return band.wavForm.isPictureCurrent() && band.smallWavForm.isPictureCurrent(); }, 10.0);
+    std::printf ("first full overview of a 5-minute track: %.1f ms (thumbnails read after %.1f ms)%s\n", micros (selected, Clock::now()) / 1000.0,
+                 micros (selected, read) / 1000.0, loaded && pictured ? "" : " (timed out)");
 
     auto* track = player.getTrackList().getCurrentTrack();
 
@@ -214,22 +224,26 @@ int benchEditor (const juce::File& folder)
         track->addMarker (10.0f + 20.0f * (float) i, i == 4 || i == 6 ? Marker::loopStart : Marker::cueMarker, 0xffa8a8a8, "Marker " + juce::String (i));
 
     runUntil ([] { return false; }, 0.2);
-    editor->viewRange.setRange (150.0f, 150.0f, 300.0f);    // the whole track in view
-    band.overlay.refresh();
 
-    // The band's repaints as its window makes them: into the window's image, which the
-    // window keeps from one repaint to the next; what the components make for
-    // themselves (their pictures included) is inside the measured time. Each is
-    // measured as elapsed time and as the message thread's own CPU time (the machine
-    // may be busy with other work meanwhile).
-    juce::Image window (juce::Image::ARGB, band.getWidth(), band.getHeight(), true);
+    // The band's repaints as its window makes them: into the window's image, at the
+    // component's place in it and clipped to it; what the components make for
+    // themselves (their pictures' images included) is inside the measured time. Each
+    // is measured as elapsed time and as the message thread's own CPU time (the
+    // machine may be busy with other work meanwhile).
     std::vector<double> cpu;
+    const auto paintInto = [&] (juce::Image& image, juce::Component& c)
+    {
+        juce::Graphics g (image);
+        const auto area = image.getWidth() == editor->getWidth() ? editor->getLocalArea (&c, c.getLocalBounds()) : c.getLocalBounds();
+        g.reduceClipRegion (area);
+        g.setOrigin (area.getPosition());
+        c.paintEntireComponent (g, true);
+    };
     const auto paintTimed = [&] (juce::Component& c, std::vector<double>& times)
     {
-        juce::Graphics g (window);
         const auto cpu0 = threadCpuMicros();
         const auto start = Clock::now();
-        c.paintEntireComponent (g, true);
+        paintInto (window, c);
         times.push_back (micros (start, Clock::now()));
         cpu.push_back (threadCpuMicros() - cpu0);
         return times.back();
@@ -241,12 +255,47 @@ int benchEditor (const juce::File& folder)
         cpu.clear();
     };
 
+    // The view opened on the whole track: its pictures are asked for as the view
+    // changes, and the window paints at its next frame.
     std::vector<double> times;
+    const auto opened = Clock::now();
+    editor->viewRange.setRange (150.0f, 150.0f, 300.0f);    // the whole track in view
+    band.overlay.refresh();
+    const bool ready = runUntil ([&] { return band.wavForm.isPictureCurrent() && band.smallWavForm.isPictureCurrent(); }, 10.0);
+    const double readyAfter = micros (opened, Clock::now());
     const double first = paintTimed (band, times);
-    std::printf ("waveform band repaint, 5-minute track at %d x %d px (goal under 8 ms): first %.2f ms (CPU %.2f ms)\n",
-                 band.getWidth(), band.getHeight(), first / 1000.0, cpu.back() / 1000.0);
+    std::printf ("waveform band repaint, 5-minute track at %d x %d px (goal under 8 ms): first %.2f ms (CPU %.2f ms), "
+                 "its pictures ready %.2f ms after the view was opened%s\n",
+                 band.getWidth(), band.getHeight(), first / 1000.0, cpu.back() / 1000.0, readyAfter / 1000.0, ready ? "" : " (timed out)");
     times.clear();
     cpu.clear();
+
+    // The same repaint into a new window image, as after 3 s without a repaint.
+    {
+        juce::Image fresh (juce::Image::ARGB, band.getWidth(), band.getHeight(), true);
+        const auto cpu0 = threadCpuMicros();
+        const auto start = Clock::now();
+        paintInto (fresh, band);
+        std::printf ("  the same repaint into a new window image (the window makes one after 3 s without a repaint): %.2f ms (CPU %.2f ms)\n",
+                     micros (start, Clock::now()) / 1000.0, (threadCpuMicros() - cpu0) / 1000.0);
+    }
+
+    // The same, had the window painted before the pictures were there: the previous
+    // picture (the opening 20 s view) is shown until they are.
+    {
+        editor->viewRange.setRange (10.0f, 10.0f, 300.0f);
+        runUntil ([&] { return band.wavForm.isPictureCurrent(); }, 10.0);
+        editor->viewRange.setRange (150.0f, 150.0f, 300.0f);
+        band.overlay.refresh();
+        const bool wasReady = band.wavForm.isPictureCurrent();
+        const auto cpu0 = threadCpuMicros();
+        const auto start = Clock::now();
+        paintInto (window, band);
+        std::printf ("  the first repaint had the window painted before its pictures were made: %.2f ms (CPU %.2f ms)%s\n",
+                     micros (start, Clock::now()) / 1000.0, (threadCpuMicros() - cpu0) / 1000.0,
+                     wasReady ? " (the picture was ready already)" : "");
+        runUntil ([&] { return band.wavForm.isPictureCurrent() && band.smallWavForm.isPictureCurrent(); }, 10.0);
+    }
 
     for (int i = 0; i < 60; ++i)
     {
@@ -259,24 +308,43 @@ int benchEditor (const juce::File& folder)
     // Panning: each repaint shows a new span, as while the waveform is dragged or the
     // view follows the play position.
     times.clear();
+    int covered = 0;
 
     for (int i = 0; i < 60; ++i)
     {
+        // A drag's mouse events come a frame or so apart; the pictures are made meanwhile.
+        runUntil ([] { return false; }, 0.01);
         editor->viewRange.setRange (60.0f + (float) i, 30.0f, 300.0f);
+        covered += band.wavForm.isPictureCurrent() ? 1 : 0;
         paintTimed (band, times);
     }
 
     print ("a new span each time (panning a 60 s view)", times);
+    std::printf ("    of which %d of 60 found the span's picture ready\n", covered);
 
-    // Zoomed in past the thumbnail's resolution: the first repaint shows the thumbnail's
-    // levels, the exact ones follow from the reader's thread.
+    // A zoom step (1.5 times) painted before its picture is made: the last picture
+    // stretched.
+    {
+        runUntil ([&] { return band.wavForm.isPictureCurrent(); }, 10.0);
+        editor->viewRange.setRange (119.0f, 20.0f, 300.0f);
+        const bool wasReady = band.wavForm.isPictureCurrent();
+        times.clear();
+        const double stepped = paintTimed (band, times);
+        std::printf ("  a zoom step (1.5 times) painted before its picture is made (the last one stretched): %.2f ms (CPU %.2f ms)%s\n",
+                     stepped / 1000.0, cpu.back() / 1000.0, wasReady ? " (the picture was ready already)" : "");
+        cpu.clear();
+    }
+
+    // Zoomed in past the thumbnail's resolution: painted before its picture is made, it
+    // shows the background (the last picture is far too coarse to stretch); the
+    // thumbnail's levels follow from the picture maker's thread, then the exact ones.
     editor->viewRange.setRange (100.0f, 0.2f, 300.0f);
     times.clear();
     const double zoomedFirst = paintTimed (band, times);
     const auto asked = Clock::now();
-    const bool exact = runUntil ([&] { return band.wavForm.getPicture().isValid() && band.wavForm.isShowingExactLevels(); }, 10.0);
+    const bool exact = runUntil ([&] { return band.wavForm.isPictureCurrent() && band.wavForm.isShowingExactLevels(); }, 10.0);
     const double exactWait = micros (asked, Clock::now());
-    std::printf ("  zoomed in to 0.4 s: first %.2f ms (CPU %.2f ms), exact levels after %.1f ms%s\n", zoomedFirst / 1000.0,
+    std::printf ("  zoomed in to 0.4 s: first, before its picture is made (the background), %.2f ms (CPU %.2f ms), exact levels after %.1f ms%s\n", zoomedFirst / 1000.0,
                  cpu.back() / 1000.0, exactWait / 1000.0, exact ? "" : " (timed out)");
     times.clear();
     cpu.clear();
@@ -292,6 +360,7 @@ int benchEditor (const juce::File& folder)
 
     for (int i = 0; i < 60; ++i)
     {
+        runUntil ([] { return false; }, 0.01);
         editor->viewRange.setRange (60.0f + (float) i, 30.0f, 300.0f);
         paintTimed (band.wavForm, times);
     }

@@ -2,9 +2,22 @@
 
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
 
+namespace
+{
+    constexpr int samplesPerThumbnailPoint = 500;
+    const juce::Colour background (0xff202020), ink (0xff43d996);
+
+    /** A picture of the whole track, made on the maker's thread. */
+    void paintPicture (juce::Image& image, const WaveformPeaks& peaks)
+    {
+        WaveformPeaks::fillArea (image, image.getBounds(), background);
+        peaks.draw (image, { 0, 5, image.getWidth(), image.getHeight() - 10 }, ink);
+    }
+}
+
 ComponentSmallWavForm::ComponentSmallWavForm (StreamingAudioFilePlayerProcessor& p, juce::AudioThumbnailCache& cache)
-    : processor (p), thumbnail (500, p.getFormatManager(), cache),
-      exactReader (p.getFormatManager(), [this] { triggerAsyncUpdate(); })
+    : processor (p), thumbnail (samplesPerThumbnailPoint, p.getFormatManager(), cache),
+      maker (p.getFormatManager(), thumbnail, paintPicture, [this] { triggerAsyncUpdate(); })
 {
     setOpaque (true);
     thumbnail.addChangeListener (this);
@@ -18,80 +31,104 @@ ComponentSmallWavForm::~ComponentSmallWavForm()
 void ComponentSmallWavForm::setFile (const juce::File& newFile)
 {
     thumbnail.clear();
-    exactReader.reset();
+    maker.reset();
+    shown = {};
     file = newFile.existsAsFile() ? newFile : juce::File();
     ++generation;
 
     if (file != juce::File())
         thumbnail.setSource (new juce::FileInputSource (file));
 
+    requestPicture();
     repaint();
 }
 
-const juce::Image& ComponentSmallWavForm::getPicture()
+void ComponentSmallWavForm::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    const int w = getWidth(), h = getHeight();
+    requestPicture();
+
+    if (thumbnail.getNumChannels() <= 0)
+        repaint();
+}
+
+WaveformPictureMaker::Request ComponentSmallWavForm::currentView() const
+{
+    WaveformPictureMaker::Request v;
     const double length = processor.getStreamer().getLengthSeconds();
-    const int channels = length > 0.0 ? thumbnail.getNumChannels() : 0;
-    const auto samplesRead = thumbnail.getNumSamplesFinished();
+    v.file = file;
+    v.generation = generation;
+    v.start = 0.0;
+    v.end = length;
+    v.columns = getWidth();
+    v.height = getHeight();
+    v.channels = length > 0.0 && file != juce::File() ? thumbnail.getNumChannels() : 0;
+    v.samplesRead = thumbnail.getNumSamplesFinished();
+
     const double thumbnailLength = thumbnail.getTotalLength();
-    const double rate = thumbnail.isFullyLoaded() && thumbnailLength > 0.0 ? (double) samplesRead / thumbnailLength : 48000.0;
-    const bool fine = channels > 0 && w > 0 && length * rate / w < 500.0;
-    WaveformPeaks exact;
-    const bool haveExact = fine && exactReader.take (file, 0.0, length, w, exact);
+    const double rate = thumbnail.isFullyLoaded() && thumbnailLength > 0.0 ? (double) v.samplesRead / thumbnailLength : 48000.0;
+    v.wantExact = v.channels > 0 && v.columns > 0 && length * rate / v.columns < samplesPerThumbnailPoint;
+    return v;
+}
 
-    if (fine && ! haveExact)
-        exactReader.request (file, 0.0, length, w);
+void ComponentSmallWavForm::requestPicture()
+{
+    const auto view = currentView();
 
-    // Everything the picture depends on, in one comparable value.
-    const auto key = juce::String (w) + "x" + juce::String (h) + " " + juce::String (generation) + " " + juce::String (channels)
-                   + " " + juce::String (length, 6) + " " + juce::String (samplesRead) + (haveExact ? " exact" : "");
+    if (view.channels > 0 && view.columns > 0 && view.height > 0)
+        maker.request (view);
+}
 
-    if (key == pictureKey)
-        return picture;
+void ComponentSmallWavForm::takeReadyPicture()
+{
+    auto ready = maker.getReady();
 
-    pictureKey = key;
+    if (ready.isValid() && ready.request.generation == generation && ready.request.file == file)
+        shown = std::move (ready);
+}
 
-    if (w <= 0 || h <= 0)
-    {
-        picture = {};
-        return picture;
-    }
+bool ComponentSmallWavForm::isPictureCurrent()
+{
+    takeReadyPicture();
+    const auto view = currentView();
+    return view.channels <= 0 || (shown.isValid() && shown.request == view);
+}
 
-    if (picture.getWidth() != w || picture.getHeight() != h)
-        picture = juce::Image (juce::Image::RGB, w, h, false);
-
-    WaveformPeaks::fillArea (picture, picture.getBounds(), juce::Colour (0xff202020));
-
-    if (channels > 0)
-    {
-        if (haveExact)
-            peaks = std::move (exact);
-        else
-            peaks.fillFromThumbnail (thumbnail, 0.0, length, w);
-
-        peaks.draw (picture, { 0, 5, w, h - 10 }, juce::Colour (0xff43d996));
-    }
-
-    return picture;
+juce::Image ComponentSmallWavForm::getPicture()
+{
+    takeReadyPicture();
+    return shown.image;
 }
 
 void ComponentSmallWavForm::paint (juce::Graphics& g)
 {
-    const auto& image = getPicture();
+    requestPicture();
+    takeReadyPicture();
+    const auto view = currentView();
+    const auto& made = shown.request;
 
-    if (image.isValid())
-        g.drawImageAt (image, 0, 0);
-    else
-        g.fillAll (juce::Colour (0xff202020));
+    if (view.channels <= 0 || ! shown.isValid() || made.columns <= 0 || made.height <= 0 || ! (view.end > 0.0))
+    {
+        g.fillAll (background);
+        return;
+    }
+
+    // The track's picture; until the one of a new size or length is there, the previous
+    // one stretched so that each column shows its time.
+    if (made.columns == view.columns && made.height == view.height && made.end == view.end)
+    {
+        g.drawImageAt (shown.image, 0, 0);
+        return;
+    }
+
+    if (stretched.getWidth() != view.columns || stretched.getHeight() != view.height)
+        stretched = juce::Image (juce::Image::RGB, view.columns, view.height, false);
+
+    WaveformPeaks::stretch (shown.image, stretched, 0.0, (made.end / made.columns) / (view.end / view.columns), background);
+    g.drawImageAt (stretched, 0, 0);
 }
 
 void ComponentSmallWavForm::resized()
 {
-    // The picture's image is made with the component's size, so that a repaint
-    // (the first one of a track included) only draws into it.
-    if (getWidth() > 0 && getHeight() > 0 && (picture.getWidth() != getWidth() || picture.getHeight() != getHeight()))
-        picture = juce::Image (juce::Image::RGB, getWidth(), getHeight(), true);
-
+    requestPicture();
     repaint();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "internalplugins/streamingplayer/editor/WaveformPeakReader.h"
-#include "internalplugins/streamingplayer/editor/WaveformPeaks.h"
+#include "internalplugins/streamingplayer/editor/WaveformPictureMaker.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -9,13 +8,15 @@ class StreamingAudioFilePlayerProcessor;
 
 /**
     The overview strip's waveform: the whole current track, from its own thumbnail in
-    the player's overview cache. Like the big waveform it keeps its picture in an image
-    made again only when the size, the file, the length or the thumbnail's progress
-    changed; a track so short that a column holds fewer samples than a thumbnail point
-    gets its exact levels from the "peaks" thread.
+    the player's overview cache. Like the big waveform its picture is made on the
+    "peaks" thread whenever the size, the file, the length or the thumbnail's progress
+    changed, and the message thread only copies the ready one (meanwhile the previous
+    picture of the track, stretched to the new size or length); a track so short that
+    a column holds fewer samples than a thumbnail point gets its exact levels read from
+    the file.
 
     Threads: message thread; the thumbnail is filled by JUCE's thumbnail thread, the
-    exact levels by the reader's thread.
+    pictures are made on the maker's thread.
 */
 class ComponentSmallWavForm : public juce::Component,
                               private juce::ChangeListener,
@@ -30,21 +31,27 @@ public:
     void setFile (const juce::File& file);
     juce::AudioThumbnail& getThumbnail() noexcept   { return thumbnail; }
 
-    /** The picture the next paint copies, made first when it is out of date. */
-    const juce::Image& getPicture();
+    /** The picture shown now (the latest ready one is taken first); invalid while
+        there is none. */
+    juce::Image getPicture();
+
+    /** Whether the picture shown is the one of the current size, length and progress. */
+    bool isPictureCurrent();
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override   { repaint(); }
+    WaveformPictureMaker::Request currentView() const;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleAsyncUpdate() override                                  { repaint(); }
+    void requestPicture();
+    void takeReadyPicture();
 
     StreamingAudioFilePlayerProcessor& processor;
     juce::AudioThumbnail thumbnail;
     juce::File file;
     int generation = 0;
-    WaveformPeaks peaks;
-    WaveformPeakReader exactReader;
-    juce::Image picture;
-    juce::String pictureKey;
+    WaveformPictureMaker maker;
+    WaveformPictureMaker::Picture shown;
+    juce::Image stretched;    // the last picture stretched to another size or length, until the new one is there
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComponentSmallWavForm)
 };

@@ -128,10 +128,13 @@ void ComponentSmallWavFormOverlay::placeCursor()
     {
         const int x = (int) ((float) processor.getPositionSeconds() / L * (float) getWidth());
 
+        // Only the columns the line leaves and enters are painted again.
         if (x != cursorLine.getX() || cursorLine.getHeight() != getHeight())
         {
+            const auto before = cursorLine.getBounds();
             cursorLine.setBounds (x, 0, 2, getHeight());
-            repaint();
+            repaint (before);
+            repaint (cursorLine.getBounds());
         }
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "internalplugins/streamingplayer/editor/WaveformPeakReader.h"
-#include "internalplugins/streamingplayer/editor/WaveformPeaks.h"
+#include "internalplugins/streamingplayer/editor/WaveformPictureMaker.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -14,15 +13,17 @@ class WaveformViewRange;
     thumbnail cache so that a recent track is not scanned again), under a dark band that
     the overlay's time ruler covers. "No File Loaded" without a readable track.
 
-    The picture is kept in an image of the component's size and made again only when
-    the span, the size, the file or the thumbnail's progress changed: the overlay's
-    repaints (cursor, markers, ruler) only copy it. It is made from each pixel column's
-    levels (WaveformPeaks); a span finer than the thumbnail's points shows the
-    thumbnail's levels until the exact ones have been read from the file on the
-    "peaks" thread.
+    The picture is made on the "peaks" thread (WaveformPictureMaker) whenever the span,
+    the size, the file or the thumbnail's progress changed, a quarter of the view wider
+    on each side at the same scale, so that panning copies another part of it while the
+    next one is made; the message thread only copies the ready picture. Until it is
+    there the previous picture of the track stays shown, stretched when the zoom or the
+    size changed so that each column still shows its time. It is drawn from each pixel column's levels (WaveformPeaks); a
+    span finer than the thumbnail's points shows the thumbnail's levels until the exact
+    ones have been read from the file.
 
     Threads: message thread; the thumbnail is filled by JUCE's thumbnail thread, the
-    finer levels by the reader's thread.
+    pictures are made on the maker's thread.
 */
 class ComponentWavForm : public juce::Component,
                          private juce::ChangeListener,
@@ -42,41 +43,37 @@ public:
 
     juce::AudioThumbnail& getThumbnail() noexcept   { return thumbnail; }
 
-    /** The picture the next paint copies, made first when it is out of date. */
-    const juce::Image& getPicture();
+    /** The part of the picture the component shows now (the latest ready picture is
+        taken first); invalid while there is none. */
+    juce::Image getPicture();
+
+    /** Whether the picture shown is the one of the current span, size and progress. */
+    bool isPictureCurrent();
 
     /** Whether the picture holds levels read from the file rather than the thumbnail's. */
-    bool isShowingExactLevels() const noexcept       { return showingExact; }
+    bool isShowingExactLevels() const noexcept       { return shown.exact; }
 
 private:
-    struct PictureKey
-    {
-        int width = 0, height = 0, channels = 0, generation = -1;
-        float start = 0.0f, end = 0.0f;
-        juce::int64 samplesRead = -1;
-        bool exact = false;
+    /** What the component would show now, as a request for a picture of just the view. */
+    WaveformPictureMaker::Request currentView() const;
 
-        bool operator== (const PictureKey& o) const noexcept
-        {
-            return width == o.width && height == o.height && channels == o.channels && generation == o.generation
-                && start == o.start && end == o.end && samplesRead == o.samplesRead && exact == o.exact;
-        }
-    };
+    /** Where the view's first column lies in a picture of the same track, size and
+        scale (false when it is another one). */
+    static bool placeIn (const WaveformPictureMaker::Request& picture, const WaveformPictureMaker::Request& view, double& offset);
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override   { repaint(); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleAsyncUpdate() override                                  { repaint(); }
-    void makePicture (const PictureKey& key);
+    void requestPicture();
+    void takeReadyPicture();
 
     StreamingAudioFilePlayerProcessor& processor;
     WaveformViewRange& viewRange;
     juce::AudioThumbnail thumbnail;
     juce::File file;
     int generation = 0;
-    WaveformPeaks peaks;
-    WaveformPeakReader exactReader;
-    juce::Image picture;
-    PictureKey pictureKey;
-    bool showingExact = false;
+    WaveformPictureMaker maker;
+    WaveformPictureMaker::Picture shown;
+    juce::Image stretched;    // the last picture stretched to another zoom or size, until the new one is there
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComponentWavForm)
 };

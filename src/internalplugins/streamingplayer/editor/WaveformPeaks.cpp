@@ -202,3 +202,55 @@ void WaveformPeaks::fillArea (juce::Image& image, juce::Rectangle<int> area, juc
     for (int y = 1; y < pixels.height; ++y)
         std::memcpy (pixels.getLinePointer (y), firstRow, rowBytes);
 }
+
+void WaveformPeaks::stretch (const juce::Image& source, juce::Image& target, double left, double widthScale, juce::Colour outside)
+{
+    if (! source.isValid() || ! target.isValid() || ! (widthScale > 0.0) || source.getFormat() != target.getFormat()
+        || (source.getFormat() != juce::Image::RGB && source.getFormat() != juce::Image::ARGB))
+        return;
+
+    fillArea (target, target.getBounds(), outside);
+
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
+    const int pixelBytes = out.pixelStride;
+
+    if (pixelBytes != in.pixelStride)
+        return;
+
+    // Each target column's source column (or none), worked out once for all the rows.
+    std::vector<int> columnOf ((size_t) out.width);
+    int first = out.width, last = -1;
+
+    for (int x = 0; x < out.width; ++x)
+    {
+        const double k = std::floor (((double) x + 0.5 - left) / widthScale);
+        columnOf[(size_t) x] = k >= 0.0 && k < (double) in.width ? (int) k : -1;
+
+        if (columnOf[(size_t) x] >= 0)
+        {
+            first = std::min (first, x);
+            last = x;
+        }
+    }
+
+    for (int y = 0; y < out.height; ++y)
+    {
+        const int sourceRow = juce::jlimit (0, in.height - 1, (int) (((double) y + 0.5) * in.height / out.height));
+        const auto* from = in.getLinePointer (sourceRow);
+        auto* to = out.getLinePointer (y);
+
+        if (pixelBytes == 3 && in.pixelStride == 3)
+        {
+            for (int x = first; x <= last; ++x)
+                if (const int k = columnOf[(size_t) x]; k >= 0)
+                    std::memcpy (to + x * 3, from + k * 3, 3);
+        }
+        else if (pixelBytes == 4 && in.pixelStride == 4)
+        {
+            for (int x = first; x <= last; ++x)
+                if (const int k = columnOf[(size_t) x]; k >= 0)
+                    std::memcpy (to + x * 4, from + k * 4, 4);
+        }
+    }
+}

@@ -36,6 +36,12 @@ public:
         background of a picture: one row is set and copied to the others. */
     static void fillArea (juce::Image& image, juce::Rectangle<int> area, juce::Colour colour);
 
+    /** Draws the source picture into the whole target stretched: source column k lands
+        at target column left + k * widthScale, and the rows are scaled to the target's
+        height (nearest pixel); target columns no source column reaches get the colour.
+        Both images RGB or ARGB; nothing is drawn otherwise. */
+    static void stretch (const juce::Image& source, juce::Image& target, double left, double widthScale, juce::Colour outside);
+
     void clear()                              { numChannels = numColumns = 0; levels.clear(); }
     bool isEmpty() const noexcept             { return numChannels == 0 || numColumns == 0; }
     int getNumChannels() const noexcept       { return numChannels; }

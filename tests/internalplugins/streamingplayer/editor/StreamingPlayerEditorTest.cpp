@@ -531,6 +531,8 @@ TEST (StreamingPlayerEditor, Screenshots)
         rig.overlay().refresh();
         rig.editor->tabs.setCurrentTabIndex (0);
         kvtest::pump (80);
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return rig.editor->waveform.wavForm.isPictureCurrent()
+                                                  && rig.editor->waveform.smallWavForm.isPictureCurrent(); }, 5000));
         auto files = kvtest::snapshotOf (*rig.editor);
         EXPECT_TRUE (kvtest::showsDetail (files, rig.editor->waveform.getBounds()));
         EXPECT_TRUE (kvtest::saveScreenshot (*rig.editor, juce::String ("StreamingPlayerEditor_files_") + size.name).existsAsFile());

@@ -127,6 +127,51 @@ TEST (WaveformPeaks, FillsAPicturesAreaClippedToItAndNothingElse)
     }
 }
 
+TEST (WaveformPeaks, StretchesAPictureColumnByColumnWithTheRestInTheOutsideColour)
+{
+    // Source columns 0..3 in four colours, the lower half of each a shade darker.
+    const juce::Colour colours[] = { juce::Colours::red, juce::Colours::green, juce::Colours::blue, juce::Colours::yellow };
+    const auto outside = juce::Colour (0xff202020);
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        juce::Image source (format, 4, 2, false);
+
+        for (int x = 0; x < 4; ++x)
+        {
+            source.setPixelAt (x, 0, colours[x]);
+            source.setPixelAt (x, 1, colours[x].darker());
+        }
+
+        struct Case { double left, widthScale; int width, height; std::vector<int> columns; };
+        const Case cases[] = {
+            { 0.0, 2.0, 8, 4, { 0, 0, 1, 1, 2, 2, 3, 3 } },     // zoomed in twice, twice as tall
+            { 2.0, 1.0, 7, 2, { -1, -1, 0, 1, 2, 3, -1 } },     // moved right: outside on both sides
+            { 0.0, 0.5, 3, 2, { 1, 3, -1 } },                    // zoomed out: every other column, then outside
+        };
+
+        for (const auto& c : cases)
+        {
+            juce::Image target (format, c.width, c.height, true);
+            WaveformPeaks::stretch (source, target, c.left, c.widthScale, outside);
+
+            for (int x = 0; x < c.width; ++x)
+                for (int y = 0; y < c.height; ++y)
+                {
+                    const int k = c.columns[(size_t) x];
+                    const auto expected = k < 0 ? outside : (y < c.height / 2 ? colours[k] : colours[k].darker());
+                    EXPECT_EQ (target.getPixelAt (x, y), expected) << format << " left " << c.left << " x " << x << " y " << y;
+                }
+        }
+
+        // Another pixel format: nothing drawn.
+        juce::Image other (format == juce::Image::RGB ? juce::Image::ARGB : juce::Image::RGB, 4, 2, true);
+        other.clear (other.getBounds(), juce::Colours::white);
+        WaveformPeaks::stretch (source, other, 0.0, 1.0, outside);
+        EXPECT_EQ (other.getPixelAt (1, 1), juce::Colours::white);
+    }
+}
+
 TEST (WaveformPeaks, TheBigWaveformShowsExactLevelsWhenZoomedInAndEachTracksOwn)
 {
     kvtest::TempFolder folder;
@@ -145,30 +190,46 @@ TEST (WaveformPeaks, TheBigWaveformShowsExactLevelsWhenZoomedInAndEachTracksOwn)
     auto& wave = editor->waveform.wavForm;
     const auto loaded = [&] { return wave.getThumbnail().isFullyLoaded() && wave.getThumbnail().getNumChannels() > 0; };
 
+    editor->viewRange.setRange (3.0f, 1.0f, 12.0f);
     list.selectTrack (0, false);
-    ASSERT_TRUE (kvtest::pumpUntil (loaded, 10000));
+
+    // Read, and the view on the whole track as the editor opens it for the selected
+    // track (after that the test sets the span).
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return loaded() && editor->viewRange.getStart() >= 0.0f && editor->viewRange.getEnd() > 11.9f; }, 10000));
     const auto ink = juce::Colour (0xff43d996);
     const int bandTop = 31, bandBottom = wave.getHeight() - 5;
 
-    /** The mean length of the columns' runs in the picture. */
-    const auto meanRun = [&]
+    /** The mean length of the columns' runs in a picture. */
+    const auto meanRunOf = [&] (const juce::Image& picture)
     {
-        const auto& picture = wave.getPicture();
         int total = 0;
 
         for (int x = 0; x < picture.getWidth(); ++x)
             total += runLength (picture, x, bandTop, bandBottom, ink);
 
-        return (double) total / picture.getWidth();
+        return (double) total / juce::jmax (1, picture.getWidth());
+    };
+
+    /** The mean run of the picture the waveform shows once it has the view's. */
+    const auto meanRun = [&]
+    {
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }, 10000));
+        const auto picture = wave.getPicture();
+        EXPECT_EQ (picture.getWidth(), wave.getWidth());
+        EXPECT_EQ (picture.getHeight(), wave.getHeight());
+        return meanRunOf (picture);
     };
 
     // 0.2 seconds over 1000 columns: under ten samples a column, far finer than the
-    // thumbnail's 500. Its levels show every column at the whole swing at first; the
-    // exact ones follow the sine, most columns a short run.
+    // thumbnail's 500. Its levels show every column at the whole swing; the exact ones,
+    // read on the picture maker's thread, follow the sine, most columns a short run.
     editor->viewRange.setRange (5.0f, 0.1f, 12.0f);
-    const double coarse = meanRun();
-    EXPECT_FALSE (wave.isShowingExactLevels());
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { wave.getPicture(); return wave.isShowingExactLevels(); }, 10000));
+    WaveformPeaks thumbnailLevels;
+    thumbnailLevels.fillFromThumbnail (wave.getThumbnail(), editor->viewRange.getStart(), editor->viewRange.getEnd(), wave.getWidth());
+    juce::Image coarsePicture (juce::Image::RGB, wave.getWidth(), wave.getHeight(), true);
+    thumbnailLevels.draw (coarsePicture, { 0, bandTop, wave.getWidth(), wave.getHeight() - 36 }, ink);
+    const double coarse = meanRunOf (coarsePicture);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent() && wave.isShowingExactLevels(); }, 10000));
     const double exact = meanRun();
     EXPECT_LT (exact, coarse / 3.0) << "coarse " << coarse << ", exact " << exact;
 
