@@ -1,6 +1,7 @@
 #include "script/grammar/ParseTokenStream.h"
 #include "script/grammar/PooledTokenFactory.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace
@@ -30,6 +31,9 @@ size_t ParseTokenStream::fetch (size_t n)
         if (auto* numbered = writable (token.get()))
             numbered->setTokenIndex (_tokens.size());
 
+        if (token->getChannel() != channel)
+            allOnChannel = false;
+
         _tokens.push_back (std::move (token));
         ++fetched;
 
@@ -41,4 +45,56 @@ size_t ParseTokenStream::fetch (size_t n)
     }
 
     return fetched;
+}
+
+antlr4::Token* ParseTokenStream::LT (ssize_t k)
+{
+    if (allOnChannel && isInitialized())
+    {
+        if (k > 0)
+        {
+            // The k-th token from here, or the end when the text ends before it.
+            const auto i = _p + (size_t) (k - 1);
+            if (i >= _tokens.size())
+                sync (i);
+            if (allOnChannel)
+                return _tokens[std::min (i, _tokens.size() - 1)].get();
+        }
+        else if (k < 0)
+        {
+            return LB ((size_t) -k);
+        }
+    }
+
+    return CommonTokenStream::LT (k);
+}
+
+antlr4::Token* ParseTokenStream::LB (size_t k)
+{
+    if (allOnChannel && k > 0 && k <= _p && _p < _tokens.size())
+        return _tokens[_p - k].get();
+
+    return CommonTokenStream::LB (k);
+}
+
+void ParseTokenStream::consume()
+{
+    if (allOnChannel && isInitialized())
+    {
+        if (_p + 1 >= _tokens.size())
+            sync (_p + 1);
+        if (allOnChannel && _p + 1 < _tokens.size())
+        {
+            ++_p;
+            return;
+        }
+    }
+
+    CommonTokenStream::consume();
+}
+
+void ParseTokenStream::setTokenSource (antlr4::TokenSource* source)
+{
+    CommonTokenStream::setTokenSource (source);
+    allOnChannel = true;
 }

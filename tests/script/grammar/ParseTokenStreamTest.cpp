@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -105,4 +108,91 @@ TEST (ParseTokenStream, FetchesOnDemandAndStopsAtTheEnd)
     ASSERT_EQ (stream.getTokens().size(), 4u);
     EXPECT_EQ (stream.getTokens().back()->getType(), antlr4::Token::EOF);
     EXPECT_EQ (stream.getTokens().back()->getTokenIndex(), 3u);
+}
+
+namespace
+{
+// A token list for a ListTokenSource: "a b c ..." with the tokens at the given places on
+// a hidden channel, ending in EOF.
+std::vector<std::unique_ptr<antlr4::Token>> tokenList (int count, const std::vector<int>& hidden)
+{
+    std::vector<std::unique_ptr<antlr4::Token>> tokens;
+    for (int i = 0; i < count; ++i)
+    {
+        auto token = std::make_unique<antlr4::CommonToken> ((size_t) 1 + (size_t) i % 5, "t" + std::to_string (i));
+        if (std::find (hidden.begin(), hidden.end(), i) != hidden.end())
+            token->setChannel (antlr4::Token::HIDDEN_CHANNEL);
+        tokens.push_back (std::move (token));
+    }
+    tokens.push_back (std::make_unique<antlr4::CommonToken> (antlr4::Token::EOF, "<EOF>"));
+    return tokens;
+}
+
+std::string describe (antlr4::Token* token)
+{
+    return token == nullptr ? "null" : std::to_string (token->getTokenIndex()) + ":" + token->getText();
+}
+}
+
+// The same answers as the runtime's stream to a long random walk of lookahead, lookback,
+// consuming and seeking, on streams with every token on the channel (the direct way) and
+// with tokens off it at the start, inside and just before the end (the runtime's way).
+TEST (ParseTokenStream, LooksAheadBackAndConsumesAsTheRuntimesStreamDoes)
+{
+    const std::vector<std::vector<int>> hiddenPlaces { {}, { 0 }, { 3, 4, 9 }, { 11 } };
+
+    for (const auto& hidden : hiddenPlaces)
+    {
+        SCOPED_TRACE ("hidden tokens: " + std::to_string (hidden.size()));
+        antlr4::ListTokenSource runtimeSource (tokenList (12, hidden)), ourSource (tokenList (12, hidden));
+        antlr4::CommonTokenStream runtime (&runtimeSource);
+        ParseTokenStream ours (&ourSource);
+        std::mt19937 random (7);
+
+        for (int step = 0; step < 3000; ++step)
+        {
+            std::string expected, actual;
+            switch (random() % 4)
+            {
+                case 0:
+                case 1:
+                {
+                    const auto k = (ssize_t) (random() % 9) - 4;
+                    if (k == 0)
+                        continue;
+                    expected = "LT(" + std::to_string (k) + ") " + describe (runtime.LT (k));
+                    actual = "LT(" + std::to_string (k) + ") " + describe (ours.LT (k));
+                    break;
+                }
+                case 2:
+                {
+                    auto consume = [] (antlr4::CommonTokenStream& s) -> std::string
+                    {
+                        try
+                        {
+                            s.consume();
+                            return "consumed to " + std::to_string (s.index());
+                        }
+                        catch (const antlr4::IllegalStateException&)
+                        {
+                            return "cannot consume at " + std::to_string (s.index());
+                        }
+                    };
+                    expected = consume (runtime);
+                    actual = consume (ours);
+                    break;
+                }
+                default:
+                {
+                    const auto to = (size_t) (random() % 14);
+                    runtime.seek (to);
+                    ours.seek (to);
+                    expected = "seek " + std::to_string (runtime.index());
+                    actual = "seek " + std::to_string (ours.index());
+                    break;
+                }
+            }
+            ASSERT_EQ (actual, expected) << "step " << step;
+        }
+    }
 }
