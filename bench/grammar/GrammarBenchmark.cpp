@@ -12,6 +12,8 @@
 #include "script/grammar/BrisaneScriptLexer.h"
 #include "script/grammar/BrisaneScriptParser.h"
 #include "script/grammar/ParseArena.h"
+#include "script/grammar/ParseTokenStream.h"
+#include "script/grammar/ScriptInputStream.h"
 #include "script/grammar/PooledTokenFactory.h"
 #include "script/grammar/QuickScriptLexer.h"
 
@@ -83,6 +85,7 @@ struct ParseChain
     {
         lexer.setTokenFactory (&tokenFactory);
         lexer.removeErrorListeners();
+        parser.useWarmPrediction();
         parser.removeErrorListeners();
     }
 
@@ -94,10 +97,10 @@ struct ParseChain
 
     ParseArena arena;
     PooledTokenFactory tokenFactory;
-    antlr4::ANTLRInputStream input;
+    ScriptInputStream input;
     AutoGen::BrisaneScriptLexer lexer;
     QuickScriptLexer quickLexer;
-    antlr4::CommonTokenStream tokens;
+    ParseTokenStream tokens;
     AutoGen::BrisaneScriptParser parser;
 };
 

@@ -17,7 +17,9 @@
 // The audio thread asks for a real-time priority, as a sound card's or JACK's does;
 // --ordinary-audio-thread leaves it an ordinary thread. The figures also give the wait
 // for the next block and the rest (the block's run and the sender's wake-up) apart,
-// which threads got real-time priority, and the machine's load.
+// how many notes were still on the input's road when the block after their arrival
+// started (and the rest for the others alone), which threads got real-time priority,
+// and the machine's load.
 //
 // Options: --seconds <n> (default 10), --gap <ms between notes> (default 5),
 // --ordinary-audio-thread, --sender-thread-port.
@@ -190,8 +192,14 @@ int main (int argc, char** argv)
         void handleIncomingMidiMessage (const juce::String& device, const juce::MidiMessage& m) override
         {
             block.getCollector().handleIncomingMidiMessage (device, m);
+            const int index = noteIndexOf (m);
+            if (m.isNoteOn() && index >= 0 && index < (int) reached.size())
+                reached[(size_t) index] = Clock::now();
         }
         MIDIMessageReceiver& block;
+        // When each note had gone through the MIDI In block's input path (it waits in the
+        // block's buffer from then on).
+        std::vector<Clock::time_point> reached = std::vector<Clock::time_point> ((size_t) maxNotes);
     } intoBlock (*inBlock);
     devices.addMidiInputDeviceCallback ("Keys", &intoBlock);
 
@@ -277,7 +285,12 @@ int main (int argc, char** argv)
     }
 
     // The block that takes each note: the first one that starts after the note arrived.
-    std::vector<double> toBlock, blockToSend;
+    // A note that arrives just before a block starts may still be on the input's road
+    // (the device layer and the MIDI In block's input path) when that block takes its
+    // messages, and so goes out a block later: those notes are counted, and the block
+    // start to send is also given for the others alone.
+    std::vector<double> toBlock, blockToSend, blockToSendOnceIn;
+    int stillOnTheRoad = 0;
     {
         const auto starts = blockStarts.begin() + numBlockStarts.load();
         for (int i : arrived)
@@ -287,6 +300,10 @@ int main (int argc, char** argv)
                 continue;
             toBlock.push_back (std::chrono::duration<double, std::milli> (*next - arrivals[(size_t) i]).count());
             blockToSend.push_back (std::chrono::duration<double, std::milli> (output->stamps[(size_t) i] - *next).count());
+            if (intoBlock.reached[(size_t) i] <= *next)
+                blockToSendOnceIn.push_back (blockToSend.back());
+            else
+                ++stillOnTheRoad;
         }
     }
 
@@ -307,6 +324,10 @@ int main (int argc, char** argv)
     std::printf ("  that block's start to the send (its run%s): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                  senderThreadPort ? ", the sender's wake-up" : "",
                  percentile (blockToSend, 0.50), percentile (blockToSend, 0.99), maxOf (blockToSend));
+    std::printf ("    notes still on the input's road when that block started: %d of %d (%.2f %%); block start to send of the\n"
+                 "    others: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                 stillOnTheRoad, (int) blockToSend.size(), blockToSend.empty() ? 0.0 : 100.0 * stillOnTheRoad / (double) blockToSend.size(),
+                 percentile (blockToSendOnceIn, 0.50), percentile (blockToSendOnceIn, 0.99), maxOf (blockToSendOnceIn));
     std::printf ("audio thread: %s priority; MIDI Out sender thread: %s priority\n", audioRealTime.load() ? "real-time" : "ordinary",
                  MidiOutSendQueue::senderHasRealtimePriority() ? "real-time" : "ordinary");
     std::printf ("audio blocks started more than a block late: %d; longest block %.3f ms\n", lateBlocks.load(),

@@ -8,6 +8,8 @@
 #include "script/grammar/BrisaneScriptLexer.h"
 #include "script/grammar/BrisaneScriptParser.h"
 #include "script/grammar/ParseArena.h"
+#include "script/grammar/ParseTokenStream.h"
+#include "script/grammar/ScriptInputStream.h"
 #include "script/grammar/PooledTokenFactory.h"
 #include "script/grammar/QuickScriptLexer.h"
 #include "script/vm/CompiledScriptDocument.h"
@@ -79,6 +81,7 @@ namespace
         {
             lexer.setTokenFactory (&tokenFactory);
             lexer.removeErrorListeners();
+            parser.useWarmPrediction();
             parser.removeErrorListeners();
             parser.addParseListener (&depthGuard);
         }
@@ -105,10 +108,10 @@ namespace
 
         ParseArena arena;
         PooledTokenFactory tokenFactory;
-        antlr4::ANTLRInputStream input;
+        ScriptInputStream input;
         AutoGen::BrisaneScriptLexer lexer;
         QuickScriptLexer quickLexer;
-        antlr4::CommonTokenStream tokens;
+        ParseTokenStream tokens;
         ParseDepthGuard depthGuard;
         GuardedParser parser;
     };

@@ -23,6 +23,9 @@ options { contextSuperClass = PooledRuleContext; }
 
 @parser::postinclude {
 #include "script/grammar/PooledRuleContext.h"
+#include "script/grammar/PooledTerminalNode.h"
+#include "script/grammar/RuleExit.h"
+#include "script/grammar/WarmPredictionSimulator.h"
 #include <type_traits>
 }
 
@@ -35,6 +38,82 @@ T* getInterpreter() const
 {
     static_assert (std::is_same_v<T, antlr4::atn::ParserATNSimulator>, "the parser's interpreter is a ParserATNSimulator");
     return static_cast<T*> (_interpreter);
+}
+
+// Every generated rule leaves through "auto onExit = finally (...)": this finds a
+// RuleExit (the lambda kept as it is) before the runtime's finally (a std::function).
+template <typename Action>
+static RuleExit<Action> finally (Action action)
+{
+    return RuleExit<Action> (std::move (action));
+}
+
+/** Predicts with a WarmPredictionSimulator from now on (same predictions and errors,
+    fewer allocations), in the prediction mode set so far. A compile's parsers do. */
+void useWarmPrediction()
+{
+    auto* previous = getInterpreter<antlr4::atn::ParserATNSimulator>();
+    auto* warm = new WarmPredictionSimulator (this, _atn, _decisionToDFA, _sharedContextCache);
+    warm->setPredictionMode (previous->getPredictionMode());
+    _interpreter = warm;
+    delete previous;
+}
+
+protected:
+// Entering and leaving a rule, and matching a token, as the runtime's Parser does, with
+// two differences: no dynamic_cast of a context's parent (every parent in this parser is
+// a rule context), and the tree's leaves take their memory from the parse's arena like
+// its contexts. A context entered gets room for a few children at once (most have one
+// to four), instead of growing its list one child at a time.
+void addContextToParseTree() override
+{
+    _ctx->children.reserve (4);
+
+    if (_ctx->parent != nullptr)
+        static_cast<antlr4::ParserRuleContext*> (_ctx->parent)->addChild (_ctx);
+}
+
+public:
+// The runtime's exitRule is not virtual: the generated rules find this one first.
+void exitRule()
+{
+    _ctx->stop = _matchedEOF ? _input->LT (1) : _input->LT (-1);
+
+    if (! _parseListeners.empty())
+        triggerExitRuleEvent();
+
+    setState (_ctx->invokingState);
+    _ctx = static_cast<antlr4::ParserRuleContext*> (_ctx->parent);
+}
+
+antlr4::Token* consume() override
+{
+    antlr4::Token* token = getCurrentToken();
+
+    if (token->getType() != antlr4::Token::EOF)
+        getInputStream()->consume();
+
+    if (_buildParseTrees || ! _parseListeners.empty())
+    {
+        if (_errHandler->inErrorRecoveryMode (this))
+        {
+            antlr4::tree::ErrorNode* node = createErrorNode (token);
+            _ctx->addChild (node);
+
+            for (auto* listener : _parseListeners)
+                listener->visitErrorNode (node);
+        }
+        else
+        {
+            antlr4::tree::TerminalNode* node = _tracker.createInstance<PooledTerminalNode> (token);
+            _ctx->addChild (node);
+
+            for (auto* listener : _parseListeners)
+                listener->visitTerminal (node);
+        }
+    }
+
+    return token;
 }
 }
 

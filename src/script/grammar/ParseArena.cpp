@@ -61,29 +61,33 @@ ParseArena* ParseArena::current() noexcept
     return currentArena;
 }
 
-void* ParseArena::take (std::size_t bytes)
+// A block of its own for the arena: one a finished arena left, or a new one.
+void ParseArena::startBlock()
+{
+    std::unique_ptr<std::byte[]> block;
+    {
+        auto& spares = spareBlocks();
+        const std::lock_guard<std::mutex> guard (spares.lock);
+
+        if (! spares.blocks.empty())
+        {
+            block = std::move (spares.blocks.back());
+            spares.blocks.pop_back();
+        }
+    }
+
+    if (block == nullptr)
+        block.reset (new std::byte[blockSize]);
+
+    next = block.get();
+    left = blockSize;
+    blocks.push_back (std::move (block));
+}
+
+inline void* ParseArena::take (std::size_t bytes)
 {
     if (bytes > left)
-    {
-        std::unique_ptr<std::byte[]> block;
-        {
-            auto& spares = spareBlocks();
-            const std::lock_guard<std::mutex> guard (spares.lock);
-
-            if (! spares.blocks.empty())
-            {
-                block = std::move (spares.blocks.back());
-                spares.blocks.pop_back();
-            }
-        }
-
-        if (block == nullptr)
-            block.reset (new std::byte[blockSize]);
-
-        next = block.get();
-        left = blockSize;
-        blocks.push_back (std::move (block));
-    }
+        startBlock();
 
     auto* memory = next;
     next += bytes;

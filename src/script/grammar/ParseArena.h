@@ -63,6 +63,7 @@ public:
 
 private:
     void* take (std::size_t bytes);
+    void startBlock();
 
     std::vector<std::unique_ptr<std::byte[]>> blocks;
     std::byte* next = nullptr;

@@ -1,0 +1,100 @@
+#include "script/grammar/ParseTokenStream.h"
+#include "script/grammar/PooledTokenFactory.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace
+{
+    antlr4::WritableToken* writable (antlr4::Token* token)
+    {
+        const auto& type = typeid (*token);
+
+        if (type == typeid (PooledTokenFactory::Token) || type == typeid (antlr4::CommonToken))
+            return static_cast<antlr4::CommonToken*> (token);
+
+        return dynamic_cast<antlr4::WritableToken*> (token);
+    }
+}
+
+size_t ParseTokenStream::fetch (size_t n)
+{
+    if (_fetchedEOF)
+        return 0;
+
+    size_t fetched = 0;
+
+    while (fetched < n)
+    {
+        std::unique_ptr<antlr4::Token> token (_tokenSource->nextToken());
+
+        if (auto* numbered = writable (token.get()))
+            numbered->setTokenIndex (_tokens.size());
+
+        if (token->getChannel() != channel)
+            allOnChannel = false;
+
+        _tokens.push_back (std::move (token));
+        ++fetched;
+
+        if (_tokens.back()->getType() == antlr4::Token::EOF)
+        {
+            _fetchedEOF = true;
+            break;
+        }
+    }
+
+    return fetched;
+}
+
+antlr4::Token* ParseTokenStream::LT (ssize_t k)
+{
+    if (allOnChannel && isInitialized())
+    {
+        if (k > 0)
+        {
+            // The k-th token from here, or the end when the text ends before it.
+            const auto i = _p + (size_t) (k - 1);
+            if (i >= _tokens.size())
+                sync (i);
+            if (allOnChannel)
+                return _tokens[std::min (i, _tokens.size() - 1)].get();
+        }
+        else if (k < 0)
+        {
+            return LB ((size_t) -k);
+        }
+    }
+
+    return CommonTokenStream::LT (k);
+}
+
+antlr4::Token* ParseTokenStream::LB (size_t k)
+{
+    if (allOnChannel && k > 0 && k <= _p && _p < _tokens.size())
+        return _tokens[_p - k].get();
+
+    return CommonTokenStream::LB (k);
+}
+
+void ParseTokenStream::consume()
+{
+    if (allOnChannel && isInitialized())
+    {
+        if (_p + 1 >= _tokens.size())
+            sync (_p + 1);
+        if (allOnChannel && _p + 1 < _tokens.size())
+        {
+            ++_p;
+            return;
+        }
+    }
+
+    CommonTokenStream::consume();
+}
+
+void ParseTokenStream::setTokenSource (antlr4::TokenSource* source)
+{
+    CommonTokenStream::setTokenSource (source);
+    allOnChannel = true;
+}

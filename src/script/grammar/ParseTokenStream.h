@@ -1,0 +1,32 @@
+#pragma once
+
+#include "antlr4-runtime.h"
+
+/**
+    The token stream of the KVScript parser: the runtime's CommonTokenStream, with two
+    differences that change nothing of what it gives:
+    - it numbers the tokens it fetches without asking each one with a dynamic_cast
+      whether it can be numbered (the runtime's tokens and the pooled token factory's
+      are CommonTokens; any other kind is still asked);
+    - while every token fetched is on its channel (the KVScript lexers put none
+      elsewhere), looking ahead or back and consuming index the tokens directly (fetching
+      what is not there yet) instead of searching for the next token on the channel, one
+      virtual call at a time. Anything else (a token off the channel, the stream not
+      started) goes the runtime's way.
+*/
+class ParseTokenStream : public antlr4::CommonTokenStream
+{
+public:
+    using antlr4::CommonTokenStream::CommonTokenStream;
+
+    antlr4::Token* LT (ssize_t k) override;
+    void consume() override;
+    void setTokenSource (antlr4::TokenSource* source) override;
+
+protected:
+    size_t fetch (size_t n) override;
+    antlr4::Token* LB (size_t k) override;
+
+private:
+    bool allOnChannel = true;   // every token fetched so far is on the stream's channel
+};
