@@ -16,10 +16,10 @@
 //
 // The audio thread asks for a real-time priority, as a sound card's or JACK's does;
 // --ordinary-audio-thread leaves it an ordinary thread. The figures also give the wait
-// for the next block and the rest (the block's run and the sender's wake-up) apart,
-// how many notes were still on the input's road when the block after their arrival
-// started (and the rest for the others alone), which threads got real-time priority,
-// and the machine's load.
+// for the block that took the note (the input's road included) and the block start to
+// send (the block's run and, for a port of the platform's kind, the sender's wake-up)
+// apart, how many notes were still on the input's road when the first block after their
+// arrival started, which threads got real-time priority, and the machine's load.
 //
 // Options: --seconds <n> (default 10), --gap <ms between notes> (default 5),
 // --ordinary-audio-thread, --sender-thread-port.
@@ -193,13 +193,12 @@ int main (int argc, char** argv)
         {
             block.getCollector().handleIncomingMidiMessage (device, m);
             const int index = noteIndexOf (m);
-            if (m.isNoteOn() && index >= 0 && index < (int) reached.size())
-                reached[(size_t) index] = Clock::now();
+            if (m.isNoteOn() && index >= 0 && index < (int) inBuffer.size())
+                inBuffer[(size_t) index] = Clock::now();
         }
         MIDIMessageReceiver& block;
-        // When each note had gone through the MIDI In block's input path (it waits in the
-        // block's buffer from then on).
-        std::vector<Clock::time_point> reached = std::vector<Clock::time_point> ((size_t) maxNotes);
+        // When each note was in the MIDI In block's buffer (it went in before this).
+        std::vector<Clock::time_point> inBuffer = std::vector<Clock::time_point> ((size_t) maxNotes);
     } intoBlock (*inBlock);
     devices.addMidiInputDeviceCallback ("Keys", &intoBlock);
 
@@ -284,26 +283,37 @@ int main (int argc, char** argv)
         latencies.push_back (std::chrono::duration<double, std::milli> (output->stamps[(size_t) i] - arrivals[(size_t) i]).count());
     }
 
-    // The block that takes each note: the first one that starts after the note arrived.
-    // A note that arrives just before a block starts may still be on the input's road
-    // (the device layer and the MIDI In block's input path) when that block takes its
-    // messages, and so goes out a block later: those notes are counted, and the block
-    // start to send is also given for the others alone.
-    std::vector<double> toBlock, blockToSend, blockToSendOnceIn;
+    // The block that took each note: the first one to start once the note was in the MIDI
+    // In block's buffer, or, when the stamp of that came late (the input thread put the
+    // note in and was then held up), the last one to start before the note was sent (a
+    // port of JACK MIDI's kind sends in the run of the block that took it). A note that
+    // arrives just before a block starts may still be on the input's road (the device
+    // layer) when that block takes its messages, and so goes out with the next one: the
+    // block start to send is the output side alone, from the start of the block that
+    // took the note; the wait for that block (the input's road included) is part of the
+    // arrival's figure. How many notes missed the first block after their arrival so is
+    // counted.
+    std::vector<double> toBlock, blockToSend;
     int stillOnTheRoad = 0;
     {
         const auto starts = blockStarts.begin() + numBlockStarts.load();
         for (int i : arrived)
         {
-            auto next = std::upper_bound (blockStarts.begin(), starts, arrivals[(size_t) i]);
-            if (next == starts)
+            const auto in = intoBlock.inBuffer[(size_t) i];
+            const auto sentAt = output->stamps[(size_t) i];
+            if (in == Clock::time_point())
                 continue;
-            toBlock.push_back (std::chrono::duration<double, std::milli> (*next - arrivals[(size_t) i]).count());
-            blockToSend.push_back (std::chrono::duration<double, std::milli> (output->stamps[(size_t) i] - *next).count());
-            if (intoBlock.reached[(size_t) i] <= *next)
-                blockToSendOnceIn.push_back (blockToSend.back());
-            else
+            auto taking = std::upper_bound (blockStarts.begin(), starts, in);
+            auto lastBeforeSend = std::upper_bound (blockStarts.begin(), starts, sentAt);
+            if (lastBeforeSend != blockStarts.begin())
+                taking = std::min (taking, lastBeforeSend - 1);
+            auto afterArrival = std::upper_bound (blockStarts.begin(), starts, arrivals[(size_t) i]);
+            if (taking == starts)
+                continue;
+            if (taking > afterArrival)
                 ++stillOnTheRoad;
+            toBlock.push_back (std::chrono::duration<double, std::milli> (*taking - arrivals[(size_t) i]).count());
+            blockToSend.push_back (std::chrono::duration<double, std::milli> (sentAt - *taking).count());
         }
     }
 
@@ -319,15 +329,13 @@ int main (int argc, char** argv)
                  (int) midi->getSentMessages ("Synth").size());
     std::printf ("arrival to send: p50 %.3f ms (%.2f blocks), p99 %.3f ms (%.2f blocks), max %.3f ms (%.2f blocks)\n",
                  p50, p50 / blockMs, p99, p99 / blockMs, max, max / blockMs);
-    std::printf ("  arrival to the start of the next block: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+    std::printf ("  arrival to the start of the block that took it: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                  percentile (toBlock, 0.50), percentile (toBlock, 0.99), maxOf (toBlock));
-    std::printf ("  that block's start to the send (its run%s): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+    std::printf ("    notes still on the input's road when the first block after their arrival started: %d of %d (%.2f %%)\n",
+                 stillOnTheRoad, (int) blockToSend.size(), blockToSend.empty() ? 0.0 : 100.0 * stillOnTheRoad / (double) blockToSend.size());
+    std::printf ("  block start to send (the block's run%s): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                  senderThreadPort ? ", the sender's wake-up" : "",
                  percentile (blockToSend, 0.50), percentile (blockToSend, 0.99), maxOf (blockToSend));
-    std::printf ("    notes still on the input's road when that block started: %d of %d (%.2f %%); block start to send of the\n"
-                 "    others: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-                 stillOnTheRoad, (int) blockToSend.size(), blockToSend.empty() ? 0.0 : 100.0 * stillOnTheRoad / (double) blockToSend.size(),
-                 percentile (blockToSendOnceIn, 0.50), percentile (blockToSendOnceIn, 0.99), maxOf (blockToSendOnceIn));
     std::printf ("audio thread: %s priority; MIDI Out sender thread: %s priority\n", audioRealTime.load() ? "real-time" : "ordinary",
                  MidiOutSendQueue::senderHasRealtimePriority() ? "real-time" : "ordinary");
     std::printf ("audio blocks started more than a block late: %d; longest block %.3f ms\n", lateBlocks.load(),
