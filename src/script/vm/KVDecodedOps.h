@@ -74,7 +74,9 @@
     X (DoublePlusConst) X (DoubleMinusConst) X (DoubleMultiplyConst) X (DoubleDivideConst) \
     X (StringConcatConstant) X (StringConcatInt) \
     X (BooleanAndJumpFalse) X (BooleanOrJumpFalse) X (LoadLocalMidiMessage) \
-    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_CONST_NAME)
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_CONST_NAME) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_ELEMENT_NAME) \
+    X (CopyLocalIntPair) X (CopyLocalDoublePair)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */
@@ -132,6 +134,10 @@
 #define KV_DECODED_OP_STEP_NAME(op)     op##LocalStep
 // Fused with the load of a local and a PushInt before it: x op k for a local x.
 #define KV_DECODED_OP_LOCAL_CONST_NAME(op) op##LocalConst
+// Fused with the address of the variable a statement stores to and the load of a local
+// before it, the element of an int array at a local index after it, and the
+// StoreIntValue that ends the statement: x = y op a[i].
+#define KV_DECODED_OP_ELEMENT_NAME(op)  op##AddressLocalElement
 
 enum class KVDecodedOp : std::uint16_t
 {

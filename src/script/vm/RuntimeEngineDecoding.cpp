@@ -87,6 +87,7 @@ namespace
    #define KV_FUSED_FORM_CASE_AddressLocals(name, ...)         case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocals);
    #define KV_FUSED_FORM_CASE_LocalConst(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConst);
    #define KV_FUSED_FORM_CASE_Store(name, ...)                 case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Store);
+   #define KV_FUSED_FORM_CASE_AddressLocalElement(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElement);
    #define KV_FUSED_FORM_CASE_LocalStep(name, ...)             case KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalStep);
 
     /** An integer operation with a PushInt before it. */
@@ -117,6 +118,10 @@ namespace
 
     /** An integer operation with a StoreIntValue after it. */
     KV_FUSED_FORM (withStore, KV_INT_BINARY_OP_LIST, Store)
+
+    /** An integer operation with the address of a local and the load of a local before
+        it, an int array element at a local index between, and a StoreIntValue after it. */
+    KV_FUSED_FORM (withAddressLocalAndElement, KV_INT_BINARY_OP_LIST, AddressLocalElement)
 
     /** The loop step that runs the loop test on a local, by the test's operation. */
     KV_FUSED_FORM (stepBefore, KV_INT_COMPARE_OP_LIST, LocalStep)
@@ -222,6 +227,13 @@ namespace
                  && matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 5, address }, { 7, D::DerefIntSizeValue } })
                  && i + 8 < ops.size())
                 if (const auto fused = withAddressAndLocals (ops[i + 8]); fused != D::Rare)
+                    return fused;
+
+            if (address == D::PushLocalVariableAddress
+                 && matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 7, D::DerefReference }, { 8, address },
+                               { 10, D::DerefIntSizeValue }, { 11, D::RecallIntArrayValue }, { 13, D::StoreIntValue } })
+                 && (ops[i + 5] == D::PushLocalVariableAddress || ops[i + 5] == D::PushGlobalVariableAddress))
+                if (const auto fused = withAddressLocalAndElement (ops[i + 12]); fused != D::Rare)
                     return fused;
 
             if (address == D::PushLocalVariableAddress && matches ({ { 2, address }, { 4, D::DerefIntSizeValue } }))
@@ -439,13 +451,38 @@ void RuntimeEngine::predecode()
         entry.b = next >= 0 ? next : i + length;
     }
 
-    // A loop step on a local that goes on to the loop test runs the test itself (the
-    // test's entry keeps its own operation for the first time round and for the jumps
-    // that land there).
-    for (auto& entry : decoded)
-        if (entry.op == (std::uint16_t) KVDecodedOp::IncrementLocalInt && entry.b >= 0 && entry.b < codeWords)
+    // Two copies between locals, the second straight after the first and reading no
+    // byte the first writes, run as one (the second's entry keeps its own operation).
+    for (int i = 0; i + 6 < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+        const auto& second = decoded[(size_t) i + 6];
+
+        for (auto [copy, pair, size] : { std::tuple<KVDecodedOp, KVDecodedOp, int> { KVDecodedOp::CopyLocalInt, KVDecodedOp::CopyLocalIntPair, 4 },
+                                         std::tuple<KVDecodedOp, KVDecodedOp, int> { KVDecodedOp::CopyLocalDouble, KVDecodedOp::CopyLocalDoublePair, 8 } })
+        {
+            if (entry.op != (std::uint16_t) copy || second.op != (std::uint16_t) copy || entry.b != i + 6)
+                continue;
+
+            const auto firstDestination = (std::int64_t) entry.a, secondSource = (std::int64_t) decoded[(size_t) i + 8].a;
+
+            if (secondSource + size <= firstDestination || secondSource >= firstDestination + size)
+                entry.op = (std::uint16_t) pair;
+        }
+    }
+
+    // A loop step on a local (i = i + k) that goes on to the loop test on the same local
+    // runs the test itself (the test's entry keeps its own operation for the first time
+    // round and for the jumps that land there).
+    for (int i = 0; i < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+
+        if (entry.op == (std::uint16_t) KVDecodedOp::IncrementLocalInt && entry.b >= 0 && entry.b < codeWords
+             && decoded[(size_t) i + 2].a == entry.a && decoded[(size_t) entry.b].a == entry.a)
             if (const auto fused = stepBefore ((KVDecodedOp) decoded[(size_t) entry.b].op); fused != KVDecodedOp::Rare)
                 entry.op = (std::uint16_t) fused;
+    }
 
     // Past the last word: the fetch there fails.
     decoded[(size_t) codeWords].op = (std::uint16_t) KVDecodedOp::OutsideCode;
