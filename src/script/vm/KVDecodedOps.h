@@ -76,7 +76,8 @@
     X (BooleanAndJumpFalse) X (BooleanOrJumpFalse) X (LoadLocalMidiMessage) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_CONST_NAME) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_ELEMENT_NAME) \
-    X (CopyLocalIntPair) X (CopyLocalDoublePair)
+    X (CopyLocalIntPair) X (CopyLocalDoublePair) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCALS_MODULO_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */
@@ -138,6 +139,9 @@
 // before it, the element of an int array at a local index after it, and the
 // StoreIntValue that ends the statement: x = y op a[i].
 #define KV_DECODED_OP_ELEMENT_NAME(op)  op##AddressLocalElement
+// Fused as op##AddressLocals, then with a PushInt, an IntModulo and the StoreIntValue that
+// ends the statement: x = (y op z) % k.
+#define KV_DECODED_OP_LOCALS_MODULO_NAME(op) op##AddressLocalsModulo
 
 enum class KVDecodedOp : std::uint16_t
 {

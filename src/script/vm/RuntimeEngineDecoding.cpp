@@ -87,6 +87,7 @@ namespace
    #define KV_FUSED_FORM_CASE_AddressLocals(name, ...)         case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocals);
    #define KV_FUSED_FORM_CASE_LocalConst(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConst);
    #define KV_FUSED_FORM_CASE_Store(name, ...)                 case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Store);
+   #define KV_FUSED_FORM_CASE_AddressLocalsModulo(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalsModulo);
    #define KV_FUSED_FORM_CASE_AddressLocalElement(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElement);
    #define KV_FUSED_FORM_CASE_LocalStep(name, ...)             case KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalStep);
 
@@ -118,6 +119,10 @@ namespace
 
     /** An integer operation with a StoreIntValue after it. */
     KV_FUSED_FORM (withStore, KV_INT_BINARY_OP_LIST, Store)
+
+    /** An integer operation with the address of a local and the loads of two locals
+        before it, and a PushInt, an IntModulo and a StoreIntValue after it. */
+    KV_FUSED_FORM (withAddressLocalsAndModulo, KV_INT_BINARY_OP_LIST, AddressLocalsModulo)
 
     /** An integer operation with the address of a local and the load of a local before
         it, an int array element at a local index between, and a StoreIntValue after it. */
@@ -226,8 +231,14 @@ namespace
             if (address == D::PushLocalVariableAddress
                  && matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 5, address }, { 7, D::DerefIntSizeValue } })
                  && i + 8 < ops.size())
+            {
+                if (matches ({ { 9, D::PushInt }, { 11, D::IntModulo }, { 12, D::StoreIntValue } }))
+                    if (const auto fused = withAddressLocalsAndModulo (ops[i + 8]); fused != D::Rare)
+                        return fused;
+
                 if (const auto fused = withAddressAndLocals (ops[i + 8]); fused != D::Rare)
                     return fused;
+            }
 
             if (address == D::PushLocalVariableAddress
                  && matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 7, D::DerefReference }, { 8, address },

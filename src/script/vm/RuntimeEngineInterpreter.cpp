@@ -1333,6 +1333,10 @@ void RuntimeEngine::runLoop()
     // memory above the stack and the variables exactly as the sequence would.
    #define KV_IN_DATA(address, numBytes) \
         ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) <= (std::int64_t) memoryEnd - (numBytes))
+    // A variable that lies wholly in the data below the stack pointer, as locals and
+    // globals do: in the data and clear of any scratch above the stack, in two compares.
+   #define KV_BELOW_STACK(address, numBytes) \
+        ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) + (numBytes) <= SP)
 
     // PushLocal/GlobalVariableAddress x; DerefIntSizeValue
    #define KV_LOAD_INT(name, base) \
@@ -1495,9 +1499,7 @@ void RuntimeEngine::runLoop()
     { \
         const std::int32_t destination = wrapAdd (base, pc->a), source = wrapAdd (base, pc[2].a); \
         const std::int32_t step = pc[5].a; \
-        auto clearOfScratch = [SP] (std::int32_t address) { return address + 4 <= SP || address >= SP + 12; }; \
-        if (SP > memoryEnd - 12 || ! KV_IN_DATA (source, 4) || ! KV_IN_DATA (destination, 4) \
-             || ! clearOfScratch (source) || ! clearOfScratch (destination)) \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 4) || ! KV_BELOW_STACK (destination, 4)) \
             goto KV_LABEL (KV_JOIN_ADDRESS_OP (base)); \
         std::int32_t value; \
         std::memcpy (&value, memory + source, 4); \
@@ -1535,10 +1537,6 @@ void RuntimeEngine::runLoop()
    #define KV_IN_DATA(address, numBytes) \
         ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) <= (std::int64_t) memoryEnd - (numBytes))
    #define KV_CLEAR_OF_SCRATCH(address) ((address) + 4 <= SP || (address) >= SP + 4)
-    // A variable that lies wholly in the data below the stack pointer, as locals and
-    // globals do: in the data and clear of any scratch above the stack, in two compares.
-   #define KV_BELOW_STACK(address, numBytes) \
-        ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) + (numBytes) <= SP)
 
     // PushLocalVariableAddress y; DerefIntSizeValue; <integer operation>: the variable is
     // the right operand, the result replaces the left operand in place.
@@ -1779,6 +1777,29 @@ void RuntimeEngine::runLoop()
 
     KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCALS, KV_DECODED_OP_LOCALS_NAME)
    #undef KV_INT_ADDRESS_LOCALS
+
+    // The same with PushInt k; IntModulo; StoreIntValue after it: x = (y op z) % k, the
+    // modulo by the reciprocal kept in the IntModulo's entry.
+   #define KV_INT_ADDRESS_LOCALS_MODULO(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a), second = wrapAdd (FP, pc[5].a); \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (first, 4) || ! KV_BELOW_STACK (second, 4) || ! KV_BELOW_STACK (destination, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t left, right; \
+        std::memcpy (&left, memory + first, 4); \
+        std::memcpy (&right, memory + second, 4); \
+        const ConstantOperand divisor { pc[9].a, (std::uint64_t) (std::uint32_t) pc[11].a | ((std::uint64_t) (std::uint32_t) pc[11].b << 32) }; \
+        const std::int32_t result = intModulo ((expression), divisor); \
+        std::memcpy (memory + SP, &destination, 4); \
+        std::memcpy (memory + SP + 4, &result, 4); \
+        std::memcpy (memory + SP + 8, &divisor.value, 4); \
+        std::memcpy (memory + destination, &result, 4); \
+        KV_JUMP_TO_ENTRY (pc[12].b); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCALS_MODULO, KV_DECODED_OP_LOCALS_MODULO_NAME)
+   #undef KV_INT_ADDRESS_LOCALS_MODULO
 
     // PushLocalVariableAddress i; DerefIntSizeValue; PushInt k; <integer comparison>;
     // JumpFalse target: the loop test on a local.
