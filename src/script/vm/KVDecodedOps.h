@@ -77,7 +77,9 @@
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_CONST_NAME) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_ELEMENT_NAME) \
     X (CopyLocalIntPair) X (CopyLocalDoublePair) \
-    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCALS_MODULO_NAME)
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCALS_MODULO_NAME) \
+    X (AddressAndLoadLocalDouble) X (AddressAndPushDouble) \
+    X (IntToDoublePlus) X (IntToDoubleMinus) X (IntToDoubleMultiply) X (IntToDoubleDivide)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */

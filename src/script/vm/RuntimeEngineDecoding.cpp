@@ -178,6 +178,14 @@ namespace
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefDoubleValue }, { 5, D::Store64 } }))
             return D::CopyLocalDouble;
 
+        // The address of the variable a statement stores to, then the load of a local
+        // double or a double constant.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefDoubleValue } }))
+            return D::AddressAndLoadLocalDouble;
+
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushDouble } }))
+            return D::AddressAndPushDouble;
+
         // y op z for two local doubles, and a product of two local doubles added to or
         // taken from the value before it (the terms of a filter's sum).
         if (ops[i] == D::PushLocalVariableAddress
@@ -302,6 +310,19 @@ namespace
                 return withConstantOperandAndStore (ops[i + 2]);
 
             return withConstantOperand (ops[i + 2]);
+        }
+
+        // An int converted for the double operation after it.
+        if (ops[i] == D::IntToDouble && i + 1 < ops.size())
+        {
+            switch (ops[i + 1])
+            {
+                case D::DoublePlus:      return D::IntToDoublePlus;
+                case D::DoubleMinus:     return D::IntToDoubleMinus;
+                case D::DoubleMultiply:  return D::IntToDoubleMultiply;
+                case D::DoubleDivide:    return D::IntToDoubleDivide;
+                default:                 break;
+            }
         }
 
         if (matches ({ { 0, D::Leave }, { 2, D::Return } }))

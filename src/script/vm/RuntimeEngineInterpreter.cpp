@@ -1623,6 +1623,73 @@ void RuntimeEngine::runLoop()
         KV_JUMP_TO_ENTRY (pc->b);
     }
 
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefDoubleValue: the
+    // address of the variable a statement stores to, then a local double it reads first
+    // (a NaN that the run-time check refuses runs the instructions alone).
+    op_AddressAndLoadLocalDouble:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
+
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8))
+            goto op_PushLocalVariableAddress;
+
+        double value;
+        std::memcpy (&value, memory + source, 8);
+
+        if (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 8);
+        SP += 12;
+        KV_NEXT (5);
+    }
+
+    // PushLocalVariableAddress x; PushDouble k: the same with a constant.
+    op_AddressAndPushDouble:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a);
+        const std::uint64_t bits = ((std::uint64_t) (std::uint32_t) pc[2].b << 32) | (std::uint32_t) pc[2].a;
+        double value;
+        std::memcpy (&value, &bits, 8);
+
+        if (SP > memoryEnd - 12 || (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 8);
+        SP += 12;
+        KV_NEXT (5);
+    }
+
+    // IntToDouble; <double operation>: the int on top converted and taken as the right
+    // operand; the result replaces the left operand, the converted value stays above
+    // the stack. A NaN that the run-time check refuses runs the two alone.
+   #define KV_INT_TO_DOUBLE_BINARY(name, expression) \
+    op_IntTo##name: \
+    { \
+        if (SP > memoryEnd - 4 || SP - 12 < stackStart) \
+            goto op_IntToDouble; \
+        std::int32_t value; \
+        double left; \
+        std::memcpy (&value, memory + SP - 4, 4); \
+        std::memcpy (&left, memory + SP - 12, 8); \
+        const double right = (double) value; \
+        const double result = (expression); \
+        if (std::isnan (result) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+            goto op_IntToDouble; \
+        std::memcpy (memory + SP - 4, &right, 8); \
+        std::memcpy (memory + SP - 12, &result, 8); \
+        SP -= 4; \
+        KV_NEXT (2); \
+    }
+
+    KV_INT_TO_DOUBLE_BINARY (DoublePlus,     left + right)
+    KV_INT_TO_DOUBLE_BINARY (DoubleMinus,    left - right)
+    KV_INT_TO_DOUBLE_BINARY (DoubleMultiply, left * right)
+    KV_INT_TO_DOUBLE_BINARY (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+   #undef KV_INT_TO_DOUBLE_BINARY
+
     // Two CopyLocalInt or two CopyLocalDouble, the second straight after the first and
     // reading no byte the first writes (checked at load): both, in order, with all the
     // checks of both made first (else the first runs alone).

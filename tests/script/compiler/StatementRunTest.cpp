@@ -64,6 +64,9 @@ TEST (StatementRun, StatementsOnLocalsGiveTheirResultsAndErrors)
         { "s = 1\n t = 2\n x = t\n t = s\n s = x\n Print(\"\" + s + t + x)", "212" },
         { "s = 1\n t = 2\n s = t\n t = s\n Print(\"\" + s + t)", "22" },
         { "p = 1.5\n q = 2.5\n r = q\n q = p\n p = r\n Print(\"\" + p + \" \" + q)", "2.5000000 1.5000000" },
+        { "i = 7\n p = 0.5\n q = 0.25 * i - p\n r = p + i\n p = p / i\n q = q + q * q\n Print(\"\" + p + \" \" + q + \" \" + r)",
+          "0.0714286 2.8125000 7.5000000" },
+        { "i = 0\n p = 1.0\n q = p / i\n Print(q > 1000000.0)", "True" },
     };
 
     for (auto [body, expected] : cases)

@@ -193,6 +193,21 @@ TEST (RuntimeErrors, NanCheckOfALocalDoubleReadInsideALongerStepFailsAtTheRead)
                 a.emit (KVOpcode::DerefDoubleValue);
                 a.emit (KVOpcode::StoreDoubleValue);
             }, 10 },
+        { "local read after the address of the variable stored to", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 3 },
+        { "infinity times a converted zero", [] (KVScriptAssembler& a)
+            {
+                a.emitPushDouble (std::numeric_limits<double>::infinity());
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::IntToDouble);
+                a.emit (KVOpcode::DoubleMultiply);
+            }, 3 },
         { "second of two locals", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 16 });
