@@ -79,7 +79,10 @@
     X (CopyLocalIntPair) X (CopyLocalDoublePair) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCALS_MODULO_NAME) \
     X (AddressAndLoadLocalDouble) X (AddressAndPushDouble) \
-    X (IntToDoublePlus) X (IntToDoubleMinus) X (IntToDoubleMultiply) X (IntToDoubleDivide)
+    X (IntToDoublePlus) X (IntToDoubleMinus) X (IntToDoubleMultiply) X (IntToDoubleDivide) \
+    KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_ELEMENTS_JUMP_NAME) \
+    X (StoreElementToLocal) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_LOCAL_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */
@@ -144,6 +147,11 @@
 // Fused as op##AddressLocals, then with a PushInt, an IntModulo and the StoreIntValue that
 // ends the statement: x = (y op z) % k.
 #define KV_DECODED_OP_LOCALS_MODULO_NAME(op) op##AddressLocalsModulo
+// A comparison of an int array element at a local index with one at a local index plus a
+// constant (both arrays held by locals), fused with the JumpFalse after it: If a[j] < a[j + 1].
+#define KV_DECODED_OP_ELEMENTS_JUMP_NAME(op) op##ElementsJumpFalse
+// Fused with a PushInt and the load of a local before it: k op x for a local x.
+#define KV_DECODED_OP_CONST_LOCAL_NAME(op) op##ConstLocal
 
 enum class KVDecodedOp : std::uint16_t
 {

@@ -87,6 +87,8 @@ namespace
    #define KV_FUSED_FORM_CASE_AddressLocals(name, ...)         case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocals);
    #define KV_FUSED_FORM_CASE_LocalConst(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConst);
    #define KV_FUSED_FORM_CASE_Store(name, ...)                 case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Store);
+   #define KV_FUSED_FORM_CASE_ConstLocal(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ConstLocal);
+   #define KV_FUSED_FORM_CASE_ElementsJumpFalse(name, ...)     case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ElementsJumpFalse);
    #define KV_FUSED_FORM_CASE_AddressLocalsModulo(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalsModulo);
    #define KV_FUSED_FORM_CASE_AddressLocalElement(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElement);
    #define KV_FUSED_FORM_CASE_LocalStep(name, ...)             case KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalStep);
@@ -119,6 +121,13 @@ namespace
 
     /** An integer operation with a StoreIntValue after it. */
     KV_FUSED_FORM (withStore, KV_INT_BINARY_OP_LIST, Store)
+
+    /** An integer operation with a PushInt and the load of a local before it. */
+    KV_FUSED_FORM (withConstantAndLocal, KV_INT_BINARY_OP_LIST, ConstLocal)
+
+    /** An integer comparison with two int array elements before it and a JumpFalse
+        after it. */
+    KV_FUSED_FORM (withElementsAndJump, KV_INT_COMPARE_OP_LIST, ElementsJumpFalse)
 
     /** An integer operation with the address of a local and the loads of two locals
         before it, and a PushInt, an IntModulo and a StoreIntValue after it. */
@@ -206,6 +215,22 @@ namespace
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress },
                        { 5, D::DerefIntSizeValue }, { 6, D::PushInt }, { 8, D::IntPlus }, { 9, D::RecallIntArrayValue } }))
             return D::RecallIntArrayLocalLocalPlusConst;
+
+        // x = a[i] for a local x and such an element of an array held by a local.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefReference },
+                       { 5, D::PushLocalVariableAddress }, { 7, D::DerefIntSizeValue }, { 8, D::RecallIntArrayValue },
+                       { 9, D::StoreIntValue } }))
+            return D::StoreElementToLocal;
+
+        // Two such elements compared, the second at a local index plus a constant, and
+        // the JumpFalse after them.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress },
+                       { 5, D::DerefIntSizeValue }, { 6, D::RecallIntArrayValue },
+                       { 7, D::PushLocalVariableAddress }, { 9, D::DerefReference }, { 10, D::PushLocalVariableAddress },
+                       { 12, D::DerefIntSizeValue }, { 13, D::PushInt }, { 15, D::IntPlus }, { 16, D::RecallIntArrayValue },
+                       { 18, D::JumpFalse } }))
+            if (const auto fused = withElementsAndJump (ops[i + 17]); fused != D::Rare)
+                return fused;
 
         // An element of an int array held by a local or a global, at a local index.
         if ((ops[i] == D::PushLocalVariableAddress || ops[i] == D::PushGlobalVariableAddress)
@@ -299,6 +324,10 @@ namespace
 
         if (ops[i] == D::PushDouble && i + 3 < ops.size())
             if (const auto fused = withConstantDouble (ops[i + 3]); fused != D::Rare)
+                return fused;
+
+        if (matches ({ { 0, D::PushInt }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue } }) && i + 5 < ops.size())
+            if (const auto fused = withConstantAndLocal (ops[i + 5]); fused != D::Rare)
                 return fused;
 
         if (ops[i] == D::PushInt && i + 2 < ops.size())

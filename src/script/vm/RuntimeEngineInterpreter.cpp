@@ -2036,6 +2036,98 @@ void RuntimeEngine::runLoop()
         KV_NEXT (10);
     }
 
+    // PushLocalVariableAddress x; then a[i] as RecallIntArrayLocalLocal reads it;
+    // StoreIntValue: x = a[i], on the same terms.
+    op_StoreElementToLocal:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), arrayAddress = wrapAdd (FP, pc[2].a), indexAddress = wrapAdd (FP, pc[5].a);
+
+        if (SP > memoryEnd - 16 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4)
+             || ! KV_BELOW_STACK (destination, 4))
+            goto op_PushLocalVariableAddress;
+
+        std::uint64_t reference;
+        std::int32_t index;
+        std::memcpy (&reference, memory + arrayAddress, 8);
+        std::memcpy (&index, memory + indexAddress, 4);
+        const KVSDynamicArrayInstance<int>* array;
+        KV_FIND_OWN_ARRAY (int, reference, array);
+
+        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+            goto op_PushLocalVariableAddress;
+
+        const std::int32_t value = array->elements[index];
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &reference, 8);
+        std::memcpy (memory + SP + 12, &index, 4);
+        std::memcpy (memory + SP + 4, &value, 4);
+        std::memcpy (memory + destination, &value, 4);
+        KV_JUMP_TO_ENTRY (pc[9].b);
+    }
+
+    // PushInt k; PushLocalVariableAddress x; DerefIntSizeValue; <integer operation>:
+    // k op x. A division or modulo divides by the local, without a reciprocal.
+   #define KV_INT_CONST_LOCAL(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc[2].a); \
+        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (address, 4)) \
+            goto op_PushInt; \
+        const std::int32_t left = pc->a; \
+        std::int32_t right; \
+        std::memcpy (&right, memory + address, 4); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP, &result, 4); \
+        std::memcpy (memory + SP + 4, &right, 4); \
+        SP += 4; \
+        KV_NEXT (6); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_CONST_LOCAL, KV_DECODED_OP_CONST_LOCAL_NAME)
+   #undef KV_INT_CONST_LOCAL
+
+    // The element a[i] as RecallIntArrayLocalLocal reads it, then b[j + k] as
+    // RecallIntArrayLocalLocalPlusConst does, compared, and the JumpFalse after them: on
+    // the same terms (anything else runs the first instruction alone), leaving above the
+    // stack what the instructions leave.
+   #define KV_INT_ELEMENTS_COMPARE_JUMP(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t firstArray = wrapAdd (FP, pc->a), firstIndexAddress = wrapAdd (FP, pc[3].a); \
+        const std::int32_t secondArray = wrapAdd (FP, pc[7].a), secondIndexAddress = wrapAdd (FP, pc[10].a); \
+        const std::int32_t offset = pc[13].a; \
+        if (SP > memoryEnd - 20 || ! KV_BELOW_STACK (firstArray, 8) || ! KV_BELOW_STACK (firstIndexAddress, 4) \
+             || ! KV_BELOW_STACK (secondArray, 8) || ! KV_BELOW_STACK (secondIndexAddress, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::uint64_t firstReference, secondReference; \
+        std::int32_t firstIndex, secondIndex; \
+        std::memcpy (&firstReference, memory + firstArray, 8); \
+        std::memcpy (&firstIndex, memory + firstIndexAddress, 4); \
+        std::memcpy (&secondReference, memory + secondArray, 8); \
+        std::memcpy (&secondIndex, memory + secondIndexAddress, 4); \
+        secondIndex = wrapAdd (secondIndex, offset); \
+        const KVSDynamicArrayInstance<int>* first; \
+        const KVSDynamicArrayInstance<int>* second; \
+        KV_FIND_OWN_ARRAY (int, firstReference, first); \
+        if (first == nullptr || firstIndex < 0 || firstIndex >= first->getLength() || firstIndex >= KVSDynamicArray::capacity) \
+            goto op_PushLocalVariableAddress; \
+        KV_FIND_OWN_ARRAY (int, secondReference, second); \
+        if (second == nullptr || secondIndex < 0 || secondIndex >= second->getLength() || secondIndex >= KVSDynamicArray::capacity) \
+            goto op_PushLocalVariableAddress; \
+        const std::int32_t left = first->elements[firstIndex], right = second->elements[secondIndex]; \
+        const std::int32_t holds = (expression); \
+        std::memcpy (memory + SP + 4, &secondReference, 8); \
+        std::memcpy (memory + SP + 12, &secondIndex, 4); \
+        std::memcpy (memory + SP + 16, &offset, 4); \
+        std::memcpy (memory + SP + 4, &right, 4); \
+        std::memcpy (memory + SP, &holds, 4); \
+        pc += 17; \
+        KV_BRANCH_ON (holds, 1); \
+    }
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_ELEMENTS_COMPARE_JUMP, KV_DECODED_OP_ELEMENTS_JUMP_NAME)
+   #undef KV_INT_ELEMENTS_COMPARE_JUMP
+
     // PushLocalVariableAddress y; DerefDoubleValue; PushLocalVariableAddress z;
     // DerefDoubleValue; <double operation>: y op z. A NaN that the run-time check refuses
     // runs the instructions alone.

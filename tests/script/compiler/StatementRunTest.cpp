@@ -67,6 +67,12 @@ TEST (StatementRun, StatementsOnLocalsGiveTheirResultsAndErrors)
         { "i = 7\n p = 0.5\n q = 0.25 * i - p\n r = p + i\n p = p / i\n q = q + q * q\n Print(\"\" + p + \" \" + q + \" \" + r)",
           "0.0714286 2.8125000 7.5000000" },
         { "i = 0\n p = 1.0\n q = p / i\n Print(q > 1000000.0)", "True" },
+        { "For i = 0; i < 2; i = i + 1 Do If a[i] < a[i + 1] Then s = s + 1 End If a[i] >= a[i + 1] Then s = s + 100 End"
+          " If a[i] == a[i + 1] Then s = s + 1000 End If a[i + 1] != a[i] Then s = s + 10 End End Print(s)", "22" },
+        { "i = 1\n t = 0\n If a[t] <= a[i + 1] Then s = a[i] End If a[i] > a[t + 1] Then s = 0 End Print(s)", "11" },
+        { "i = 2\n s = 10 - i\n t = 7 / i\n x = 100 % i\n i = 0\n y = 7 / i\n Print(\"\" + s + \",\" + t + \",\" + x + \",\" + y)",
+          "8,3,0,2147483647" },
+        { "For i = 0; i < 2; i = i + 1 Do For s = 0; s < 2 - i; s = s + 1 Do t = t + 1 End End Print(t)", "3" },
     };
 
     for (auto [body, expected] : cases)
@@ -76,6 +82,15 @@ TEST (StatementRun, StatementsOnLocalsGiveTheirResultsAndErrors)
     EXPECT_TRUE (past.startsWith ("before|Gig (GigScript) - Array index out of bounds: index (zero-based) = 3: Current array length = 3"))
         << past;
     EXPECT_FALSE (past.contains ("after")) << past;
+
+    // The same past the end in a comparison of two elements and in a copy of one.
+    for (auto statement : { "i = 2\n If a[i] < a[i + 1] Then s = 1 End", "i = 3\n s = a[i]" })
+    {
+        const auto text = printed (juce::String (locals) + "Print(\"before\")\n " + statement + "\n Print(\"after\")");
+        EXPECT_TRUE (text.startsWith ("before|Gig (GigScript) - Array index out of bounds: index (zero-based) = 3: Current array length = 3"))
+            << text;
+        EXPECT_FALSE (text.contains ("after")) << text;
+    }
 }
 
 TEST (StatementRun, AssignmentsAndConversions)

@@ -668,6 +668,52 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::IntPlus);
                 a.emit (KVOpcode::StoreIntValue);
             }, 15 },
+        { "a[j] < a[j + 1] with j + 1 past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                auto end = a.newLabel();
+                for (int element : { 0, 1 })
+                {
+                    a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                    a.emit (KVOpcode::RecallObject);
+                    a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                    a.emit (KVOpcode::DerefIntSizeValue);
+                    if (element == 1)
+                    {
+                        a.emit (KVOpcode::PushInt, { 1 });
+                        a.emit (KVOpcode::IntPlus);
+                    }
+                    a.emit (KVOpcode::RecallIntArrayValue);
+                }
+                a.emit (KVOpcode::CompareLT_Integer);
+                a.emitJump (KVOpcode::JumpFalse, end);
+                a.place (end);
+            }, 19 },
+        { "x = a[i] at an index past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::RecallIntArrayValue);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 13 },
         { "x = (y + z) % k, z out of range", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 8 });
