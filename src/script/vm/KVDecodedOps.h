@@ -74,7 +74,15 @@
     X (DoublePlusConst) X (DoubleMinusConst) X (DoubleMultiplyConst) X (DoubleDivideConst) \
     X (StringConcatConstant) X (StringConcatInt) \
     X (BooleanAndJumpFalse) X (BooleanOrJumpFalse) X (LoadLocalMidiMessage) \
-    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_CONST_NAME)
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_CONST_NAME) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_ELEMENT_NAME) \
+    X (CopyLocalIntPair) X (CopyLocalDoublePair) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCALS_MODULO_NAME) \
+    X (AddressAndLoadLocalDouble) X (AddressAndPushDouble) \
+    X (IntToDoublePlus) X (IntToDoubleMinus) X (IntToDoubleMultiply) X (IntToDoubleDivide) \
+    KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_ELEMENTS_JUMP_NAME) \
+    X (StoreElementToLocal) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_LOCAL_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */
@@ -132,6 +140,18 @@
 #define KV_DECODED_OP_STEP_NAME(op)     op##LocalStep
 // Fused with the load of a local and a PushInt before it: x op k for a local x.
 #define KV_DECODED_OP_LOCAL_CONST_NAME(op) op##LocalConst
+// Fused with the address of the variable a statement stores to and the load of a local
+// before it, the element of an int array at a local index after it, and the
+// StoreIntValue that ends the statement: x = y op a[i].
+#define KV_DECODED_OP_ELEMENT_NAME(op)  op##AddressLocalElement
+// Fused as op##AddressLocals, then with a PushInt, an IntModulo and the StoreIntValue that
+// ends the statement: x = (y op z) % k.
+#define KV_DECODED_OP_LOCALS_MODULO_NAME(op) op##AddressLocalsModulo
+// A comparison of an int array element at a local index with one at a local index plus a
+// constant (both arrays held by locals), fused with the JumpFalse after it: If a[j] < a[j + 1].
+#define KV_DECODED_OP_ELEMENTS_JUMP_NAME(op) op##ElementsJumpFalse
+// Fused with a PushInt and the load of a local before it: k op x for a local x.
+#define KV_DECODED_OP_CONST_LOCAL_NAME(op) op##ConstLocal
 
 enum class KVDecodedOp : std::uint16_t
 {

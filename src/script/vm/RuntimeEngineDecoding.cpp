@@ -87,6 +87,10 @@ namespace
    #define KV_FUSED_FORM_CASE_AddressLocals(name, ...)         case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocals);
    #define KV_FUSED_FORM_CASE_LocalConst(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConst);
    #define KV_FUSED_FORM_CASE_Store(name, ...)                 case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Store);
+   #define KV_FUSED_FORM_CASE_ConstLocal(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ConstLocal);
+   #define KV_FUSED_FORM_CASE_ElementsJumpFalse(name, ...)     case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ElementsJumpFalse);
+   #define KV_FUSED_FORM_CASE_AddressLocalsModulo(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalsModulo);
+   #define KV_FUSED_FORM_CASE_AddressLocalElement(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElement);
    #define KV_FUSED_FORM_CASE_LocalStep(name, ...)             case KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalStep);
 
     /** An integer operation with a PushInt before it. */
@@ -117,6 +121,21 @@ namespace
 
     /** An integer operation with a StoreIntValue after it. */
     KV_FUSED_FORM (withStore, KV_INT_BINARY_OP_LIST, Store)
+
+    /** An integer operation with a PushInt and the load of a local before it. */
+    KV_FUSED_FORM (withConstantAndLocal, KV_INT_BINARY_OP_LIST, ConstLocal)
+
+    /** An integer comparison with two int array elements before it and a JumpFalse
+        after it. */
+    KV_FUSED_FORM (withElementsAndJump, KV_INT_COMPARE_OP_LIST, ElementsJumpFalse)
+
+    /** An integer operation with the address of a local and the loads of two locals
+        before it, and a PushInt, an IntModulo and a StoreIntValue after it. */
+    KV_FUSED_FORM (withAddressLocalsAndModulo, KV_INT_BINARY_OP_LIST, AddressLocalsModulo)
+
+    /** An integer operation with the address of a local and the load of a local before
+        it, an int array element at a local index between, and a StoreIntValue after it. */
+    KV_FUSED_FORM (withAddressLocalAndElement, KV_INT_BINARY_OP_LIST, AddressLocalElement)
 
     /** The loop step that runs the loop test on a local, by the test's operation. */
     KV_FUSED_FORM (stepBefore, KV_INT_COMPARE_OP_LIST, LocalStep)
@@ -168,6 +187,14 @@ namespace
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefDoubleValue }, { 5, D::Store64 } }))
             return D::CopyLocalDouble;
 
+        // The address of the variable a statement stores to, then the load of a local
+        // double or a double constant.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefDoubleValue } }))
+            return D::AddressAndLoadLocalDouble;
+
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushDouble } }))
+            return D::AddressAndPushDouble;
+
         // y op z for two local doubles, and a product of two local doubles added to or
         // taken from the value before it (the terms of a filter's sum).
         if (ops[i] == D::PushLocalVariableAddress
@@ -188,6 +215,22 @@ namespace
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress },
                        { 5, D::DerefIntSizeValue }, { 6, D::PushInt }, { 8, D::IntPlus }, { 9, D::RecallIntArrayValue } }))
             return D::RecallIntArrayLocalLocalPlusConst;
+
+        // x = a[i] for a local x and such an element of an array held by a local.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefReference },
+                       { 5, D::PushLocalVariableAddress }, { 7, D::DerefIntSizeValue }, { 8, D::RecallIntArrayValue },
+                       { 9, D::StoreIntValue } }))
+            return D::StoreElementToLocal;
+
+        // Two such elements compared, the second at a local index plus a constant, and
+        // the JumpFalse after them.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress },
+                       { 5, D::DerefIntSizeValue }, { 6, D::RecallIntArrayValue },
+                       { 7, D::PushLocalVariableAddress }, { 9, D::DerefReference }, { 10, D::PushLocalVariableAddress },
+                       { 12, D::DerefIntSizeValue }, { 13, D::PushInt }, { 15, D::IntPlus }, { 16, D::RecallIntArrayValue },
+                       { 18, D::JumpFalse } }))
+            if (const auto fused = withElementsAndJump (ops[i + 17]); fused != D::Rare)
+                return fused;
 
         // An element of an int array held by a local or a global, at a local index.
         if ((ops[i] == D::PushLocalVariableAddress || ops[i] == D::PushGlobalVariableAddress)
@@ -221,7 +264,20 @@ namespace
             if (address == D::PushLocalVariableAddress
                  && matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 5, address }, { 7, D::DerefIntSizeValue } })
                  && i + 8 < ops.size())
+            {
+                if (matches ({ { 9, D::PushInt }, { 11, D::IntModulo }, { 12, D::StoreIntValue } }))
+                    if (const auto fused = withAddressLocalsAndModulo (ops[i + 8]); fused != D::Rare)
+                        return fused;
+
                 if (const auto fused = withAddressAndLocals (ops[i + 8]); fused != D::Rare)
+                    return fused;
+            }
+
+            if (address == D::PushLocalVariableAddress
+                 && matches ({ { 2, address }, { 4, D::DerefIntSizeValue }, { 7, D::DerefReference }, { 8, address },
+                               { 10, D::DerefIntSizeValue }, { 11, D::RecallIntArrayValue }, { 13, D::StoreIntValue } })
+                 && (ops[i + 5] == D::PushLocalVariableAddress || ops[i + 5] == D::PushGlobalVariableAddress))
+                if (const auto fused = withAddressLocalAndElement (ops[i + 12]); fused != D::Rare)
                     return fused;
 
             if (address == D::PushLocalVariableAddress && matches ({ { 2, address }, { 4, D::DerefIntSizeValue } }))
@@ -270,6 +326,10 @@ namespace
             if (const auto fused = withConstantDouble (ops[i + 3]); fused != D::Rare)
                 return fused;
 
+        if (matches ({ { 0, D::PushInt }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue } }) && i + 5 < ops.size())
+            if (const auto fused = withConstantAndLocal (ops[i + 5]); fused != D::Rare)
+                return fused;
+
         if (ops[i] == D::PushInt && i + 2 < ops.size())
         {
             if (i + 3 < ops.size() && ops[i + 3] == D::JumpFalse && withConstantOperandAndJump (ops[i + 2]) != D::Rare)
@@ -279,6 +339,19 @@ namespace
                 return withConstantOperandAndStore (ops[i + 2]);
 
             return withConstantOperand (ops[i + 2]);
+        }
+
+        // An int converted for the double operation after it.
+        if (ops[i] == D::IntToDouble && i + 1 < ops.size())
+        {
+            switch (ops[i + 1])
+            {
+                case D::DoublePlus:      return D::IntToDoublePlus;
+                case D::DoubleMinus:     return D::IntToDoubleMinus;
+                case D::DoubleMultiply:  return D::IntToDoubleMultiply;
+                case D::DoubleDivide:    return D::IntToDoubleDivide;
+                default:                 break;
+            }
         }
 
         if (matches ({ { 0, D::Leave }, { 2, D::Return } }))
@@ -439,13 +512,38 @@ void RuntimeEngine::predecode()
         entry.b = next >= 0 ? next : i + length;
     }
 
-    // A loop step on a local that goes on to the loop test runs the test itself (the
-    // test's entry keeps its own operation for the first time round and for the jumps
-    // that land there).
-    for (auto& entry : decoded)
-        if (entry.op == (std::uint16_t) KVDecodedOp::IncrementLocalInt && entry.b >= 0 && entry.b < codeWords)
+    // Two copies between locals, the second straight after the first and reading no
+    // byte the first writes, run as one (the second's entry keeps its own operation).
+    for (int i = 0; i + 6 < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+        const auto& second = decoded[(size_t) i + 6];
+
+        for (auto [copy, pair, size] : { std::tuple<KVDecodedOp, KVDecodedOp, int> { KVDecodedOp::CopyLocalInt, KVDecodedOp::CopyLocalIntPair, 4 },
+                                         std::tuple<KVDecodedOp, KVDecodedOp, int> { KVDecodedOp::CopyLocalDouble, KVDecodedOp::CopyLocalDoublePair, 8 } })
+        {
+            if (entry.op != (std::uint16_t) copy || second.op != (std::uint16_t) copy || entry.b != i + 6)
+                continue;
+
+            const auto firstDestination = (std::int64_t) entry.a, secondSource = (std::int64_t) decoded[(size_t) i + 8].a;
+
+            if (secondSource + size <= firstDestination || secondSource >= firstDestination + size)
+                entry.op = (std::uint16_t) pair;
+        }
+    }
+
+    // A loop step on a local (i = i + k) that goes on to the loop test on the same local
+    // runs the test itself (the test's entry keeps its own operation for the first time
+    // round and for the jumps that land there).
+    for (int i = 0; i < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+
+        if (entry.op == (std::uint16_t) KVDecodedOp::IncrementLocalInt && entry.b >= 0 && entry.b < codeWords
+             && decoded[(size_t) i + 2].a == entry.a && decoded[(size_t) entry.b].a == entry.a)
             if (const auto fused = stepBefore ((KVDecodedOp) decoded[(size_t) entry.b].op); fused != KVDecodedOp::Rare)
                 entry.op = (std::uint16_t) fused;
+    }
 
     // Past the last word: the fetch there fails.
     decoded[(size_t) codeWords].op = (std::uint16_t) KVDecodedOp::OutsideCode;

@@ -115,7 +115,7 @@ namespace
     std::uint32_t magnitude (std::int32_t v) noexcept    { return v < 0 ? 0u - (std::uint32_t) v : (std::uint32_t) v; }
 
     // The same results as intDivide and intModulo with value as the divisor.
-    std::int32_t intDivide (std::int32_t a, ConstantOperand b) noexcept
+    forcedinline std::int32_t intDivide (std::int32_t a, ConstantOperand b) noexcept
     {
         if (b.reciprocal == 0)
             return intDivide (a, b.value);
@@ -124,7 +124,7 @@ namespace
         return (a < 0) != (b.value < 0) ? (std::int32_t) (0u - q) : (std::int32_t) q;
     }
 
-    std::int32_t intModulo (std::int32_t a, ConstantOperand b) noexcept
+    forcedinline std::int32_t intModulo (std::int32_t a, ConstantOperand b) noexcept
     {
         if (b.reciprocal == 0)
             return intModulo (a, b.value);
@@ -1333,6 +1333,10 @@ void RuntimeEngine::runLoop()
     // memory above the stack and the variables exactly as the sequence would.
    #define KV_IN_DATA(address, numBytes) \
         ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) <= (std::int64_t) memoryEnd - (numBytes))
+    // A variable that lies wholly in the data below the stack pointer, as locals and
+    // globals do: in the data and clear of any scratch above the stack, in two compares.
+   #define KV_BELOW_STACK(address, numBytes) \
+        ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) + (numBytes) <= SP)
 
     // PushLocal/GlobalVariableAddress x; DerefIntSizeValue
    #define KV_LOAD_INT(name, base) \
@@ -1495,9 +1499,7 @@ void RuntimeEngine::runLoop()
     { \
         const std::int32_t destination = wrapAdd (base, pc->a), source = wrapAdd (base, pc[2].a); \
         const std::int32_t step = pc[5].a; \
-        auto clearOfScratch = [SP] (std::int32_t address) { return address + 4 <= SP || address >= SP + 12; }; \
-        if (SP > memoryEnd - 12 || ! KV_IN_DATA (source, 4) || ! KV_IN_DATA (destination, 4) \
-             || ! clearOfScratch (source) || ! clearOfScratch (destination)) \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 4) || ! KV_BELOW_STACK (destination, 4)) \
             goto KV_LABEL (KV_JOIN_ADDRESS_OP (base)); \
         std::int32_t value; \
         std::memcpy (&value, memory + source, 4); \
@@ -1542,7 +1544,7 @@ void RuntimeEngine::runLoop()
     KV_LABEL (name): \
     { \
         const std::int32_t address = wrapAdd (FP, pc->a); \
-        if (SP > memoryEnd - 4 || SP - 4 < stackStart || ! KV_IN_DATA (address, 4) || ! KV_CLEAR_OF_SCRATCH (address)) \
+        if (SP > memoryEnd - 4 || SP - 4 < stackStart || ! KV_BELOW_STACK (address, 4)) \
             goto op_PushLocalVariableAddress; \
         std::int32_t left, right; \
         std::memcpy (&right, memory + address, 4); \
@@ -1586,8 +1588,8 @@ void RuntimeEngine::runLoop()
     {
         const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
 
-        if (SP > memoryEnd - 8 || ! KV_IN_DATA (source, 4) || ! (source + 4 <= SP || source >= SP + 8)
-             || ! KV_IN_DATA (destination, 4))
+        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (source, 4)
+             || ! KV_BELOW_STACK (destination, 4))
             goto op_PushLocalVariableAddress;
 
         std::int32_t value;
@@ -1605,8 +1607,8 @@ void RuntimeEngine::runLoop()
     {
         const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
 
-        if (SP > memoryEnd - 12 || ! KV_IN_DATA (source, 8) || ! (source + 8 <= SP || source >= SP + 8)
-             || ! KV_IN_DATA (destination, 8))
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8)
+             || ! KV_BELOW_STACK (destination, 8))
             goto op_PushLocalVariableAddress;
 
         double value;
@@ -1621,6 +1623,160 @@ void RuntimeEngine::runLoop()
         KV_JUMP_TO_ENTRY (pc->b);
     }
 
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefDoubleValue: the
+    // address of the variable a statement stores to, then a local double it reads first
+    // (a NaN that the run-time check refuses runs the instructions alone).
+    op_AddressAndLoadLocalDouble:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
+
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8))
+            goto op_PushLocalVariableAddress;
+
+        double value;
+        std::memcpy (&value, memory + source, 8);
+
+        if (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 8);
+        SP += 12;
+        KV_NEXT (5);
+    }
+
+    // PushLocalVariableAddress x; PushDouble k: the same with a constant.
+    op_AddressAndPushDouble:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a);
+        const std::uint64_t bits = ((std::uint64_t) (std::uint32_t) pc[2].b << 32) | (std::uint32_t) pc[2].a;
+        double value;
+        std::memcpy (&value, &bits, 8);
+
+        if (SP > memoryEnd - 12 || (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 8);
+        SP += 12;
+        KV_NEXT (5);
+    }
+
+    // IntToDouble; <double operation>: the int on top converted and taken as the right
+    // operand; the result replaces the left operand, the converted value stays above
+    // the stack. A NaN that the run-time check refuses runs the two alone.
+   #define KV_INT_TO_DOUBLE_BINARY(name, expression) \
+    op_IntTo##name: \
+    { \
+        if (SP > memoryEnd - 4 || SP - 12 < stackStart) \
+            goto op_IntToDouble; \
+        std::int32_t value; \
+        double left; \
+        std::memcpy (&value, memory + SP - 4, 4); \
+        std::memcpy (&left, memory + SP - 12, 8); \
+        const double right = (double) value; \
+        const double result = (expression); \
+        if (std::isnan (result) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+            goto op_IntToDouble; \
+        std::memcpy (memory + SP - 4, &right, 8); \
+        std::memcpy (memory + SP - 12, &result, 8); \
+        SP -= 4; \
+        KV_NEXT (2); \
+    }
+
+    KV_INT_TO_DOUBLE_BINARY (DoublePlus,     left + right)
+    KV_INT_TO_DOUBLE_BINARY (DoubleMinus,    left - right)
+    KV_INT_TO_DOUBLE_BINARY (DoubleMultiply, left * right)
+    KV_INT_TO_DOUBLE_BINARY (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+   #undef KV_INT_TO_DOUBLE_BINARY
+
+    // Two CopyLocalInt or two CopyLocalDouble, the second straight after the first and
+    // reading no byte the first writes (checked at load): both, in order, with all the
+    // checks of both made first (else the first runs alone).
+    op_CopyLocalIntPair:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
+        const std::int32_t secondDestination = wrapAdd (FP, pc[6].a), secondSource = wrapAdd (FP, pc[8].a);
+
+        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (source, 4)
+             || ! KV_BELOW_STACK (destination, 4) || ! KV_BELOW_STACK (secondSource, 4) || ! KV_BELOW_STACK (secondDestination, 4))
+            goto op_CopyLocalInt;
+
+        std::int32_t value, secondValue;
+        std::memcpy (&value, memory + source, 4);
+        std::memcpy (&secondValue, memory + secondSource, 4);
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 4);
+        std::memcpy (memory + destination, &value, 4);
+        std::memcpy (memory + SP, &secondDestination, 4);
+        std::memcpy (memory + SP + 4, &secondValue, 4);
+        std::memcpy (memory + secondDestination, &secondValue, 4);
+        KV_JUMP_TO_ENTRY (pc[6].b);
+    }
+
+    op_CopyLocalDoublePair:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
+        const std::int32_t secondDestination = wrapAdd (FP, pc[6].a), secondSource = wrapAdd (FP, pc[8].a);
+
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8)
+             || ! KV_BELOW_STACK (destination, 8) || ! KV_BELOW_STACK (secondSource, 8) || ! KV_BELOW_STACK (secondDestination, 8))
+            goto op_CopyLocalDouble;
+
+        double value, secondValue;
+        std::memcpy (&value, memory + source, 8);
+        std::memcpy (&secondValue, memory + secondSource, 8);
+
+        if ((std::isnan (value) || std::isnan (secondValue)) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
+            goto op_CopyLocalDouble;
+
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &value, 8);
+        std::memcpy (memory + destination, &value, 8);
+        std::memcpy (memory + SP, &secondDestination, 4);
+        std::memcpy (memory + SP + 4, &secondValue, 8);
+        std::memcpy (memory + secondDestination, &secondValue, 8);
+        KV_JUMP_TO_ENTRY (pc[6].b);
+    }
+
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue; the
+    // element of an int array held by a local or a global at a local index (its fused
+    // entry tells which); <integer operation>; StoreIntValue: x = y op a[i], on the terms
+    // of the element's own fusion (anything else runs the first instruction alone).
+   #define KV_INT_ADDRESS_LOCAL_ELEMENT(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a); \
+        const std::int32_t arrayAddress = wrapAdd (pc[5].op == (std::uint16_t) KVDecodedOp::RecallIntArrayLocalLocal ? FP : dataStart, pc[5].a); \
+        const std::int32_t indexAddress = wrapAdd (FP, pc[8].a); \
+        if (SP > memoryEnd - 20 || ! KV_BELOW_STACK (first, 4) \
+             || ! KV_BELOW_STACK (arrayAddress, 8) \
+             || ! KV_BELOW_STACK (indexAddress, 4) \
+             || ! KV_BELOW_STACK (destination, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t left, index; \
+        std::uint64_t reference; \
+        std::memcpy (&left, memory + first, 4); \
+        std::memcpy (&reference, memory + arrayAddress, 8); \
+        std::memcpy (&index, memory + indexAddress, 4); \
+        const KVSDynamicArrayInstance<int>* array; \
+        KV_FIND_OWN_ARRAY (int, reference, array); \
+        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+            goto op_PushLocalVariableAddress; \
+        const std::int32_t right = array->elements[index]; \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP, &destination, 4); \
+        std::memcpy (memory + SP + 8, &reference, 8); \
+        std::memcpy (memory + SP + 16, &index, 4); \
+        std::memcpy (memory + SP + 8, &right, 4); \
+        std::memcpy (memory + SP + 4, &result, 4); \
+        std::memcpy (memory + destination, &result, 4); \
+        KV_JUMP_TO_ENTRY (pc[13].b); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCAL_ELEMENT, KV_DECODED_OP_ELEMENT_NAME)
+   #undef KV_INT_ADDRESS_LOCAL_ELEMENT
+
     // PushLocalVariableAddress j; DerefIntSizeValue; RecallIntArrayValue: the element at
     // a local index of an array of this engine's own (anything else runs the first
     // instruction alone, so that the error comes from the instruction that meets it).
@@ -1628,7 +1784,7 @@ void RuntimeEngine::runLoop()
     {
         const std::int32_t address = wrapAdd (FP, pc->a);
 
-        if (SP > memoryEnd - 4 || SP - 8 < stackStart || ! KV_IN_DATA (address, 4) || ! KV_CLEAR_OF_SCRATCH (address))
+        if (SP > memoryEnd - 4 || SP - 8 < stackStart || ! KV_BELOW_STACK (address, 4))
             goto op_PushLocalVariableAddress;
 
         std::int32_t index;
@@ -1654,7 +1810,7 @@ void RuntimeEngine::runLoop()
     {
         const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
 
-        if (SP > memoryEnd - 8 || ! KV_IN_DATA (source, 4) || ! (source + 4 <= SP || source >= SP + 8))
+        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (source, 4))
             goto op_PushLocalVariableAddress;
 
         std::int32_t value;
@@ -1672,8 +1828,8 @@ void RuntimeEngine::runLoop()
     KV_LABEL (name): \
     { \
         const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a), second = wrapAdd (FP, pc[5].a); \
-        if (SP > memoryEnd - 12 || ! KV_IN_DATA (first, 4) || ! (first + 4 <= SP || first >= SP + 8) \
-             || ! KV_IN_DATA (second, 4) || ! (second + 4 <= SP || second >= SP + 12)) \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (first, 4) \
+             || ! KV_BELOW_STACK (second, 4)) \
             goto op_PushLocalVariableAddress; \
         std::int32_t left, right; \
         std::memcpy (&left, memory + first, 4); \
@@ -1689,13 +1845,36 @@ void RuntimeEngine::runLoop()
     KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCALS, KV_DECODED_OP_LOCALS_NAME)
    #undef KV_INT_ADDRESS_LOCALS
 
+    // The same with PushInt k; IntModulo; StoreIntValue after it: x = (y op z) % k, the
+    // modulo by the reciprocal kept in the IntModulo's entry.
+   #define KV_INT_ADDRESS_LOCALS_MODULO(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a), second = wrapAdd (FP, pc[5].a); \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (first, 4) || ! KV_BELOW_STACK (second, 4) || ! KV_BELOW_STACK (destination, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t left, right; \
+        std::memcpy (&left, memory + first, 4); \
+        std::memcpy (&right, memory + second, 4); \
+        const ConstantOperand divisor { pc[9].a, (std::uint64_t) (std::uint32_t) pc[11].a | ((std::uint64_t) (std::uint32_t) pc[11].b << 32) }; \
+        const std::int32_t result = intModulo ((expression), divisor); \
+        std::memcpy (memory + SP, &destination, 4); \
+        std::memcpy (memory + SP + 4, &result, 4); \
+        std::memcpy (memory + SP + 8, &divisor.value, 4); \
+        std::memcpy (memory + destination, &result, 4); \
+        KV_JUMP_TO_ENTRY (pc[12].b); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCALS_MODULO, KV_DECODED_OP_LOCALS_MODULO_NAME)
+   #undef KV_INT_ADDRESS_LOCALS_MODULO
+
     // PushLocalVariableAddress i; DerefIntSizeValue; PushInt k; <integer comparison>;
     // JumpFalse target: the loop test on a local.
    #define KV_INT_LOCAL_COMPARE_JUMP(name, expression) \
     KV_LABEL (name): \
     { \
         const std::int32_t address = wrapAdd (FP, pc->a); \
-        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 4) || ! KV_CLEAR_OF_SCRATCH (address)) \
+        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (address, 4)) \
             goto op_PushLocalVariableAddress; \
         std::int32_t left; \
         const std::int32_t right = pc[3].a; \
@@ -1716,7 +1895,7 @@ void RuntimeEngine::runLoop()
     KV_LABEL (name): \
     { \
         const std::int32_t address = wrapAdd (FP, pc->a); \
-        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 4) || ! KV_CLEAR_OF_SCRATCH (address)) \
+        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (address, 4)) \
             goto op_PushLocalVariableAddress; \
         const ConstantOperand right { pc[3].a, (std::uint64_t) (std::uint32_t) pc[5].a | ((std::uint64_t) (std::uint32_t) pc[5].b << 32) }; \
         std::int32_t left; \
@@ -1754,27 +1933,27 @@ void RuntimeEngine::runLoop()
     KV_INT_BINARY_OP_LIST (KV_INT_BINARY_STORE, KV_DECODED_OP_NAME)
    #undef KV_INT_BINARY_STORE
 
-    // IncrementLocalInt followed by the loop test on a local: the step (as
-    // IncrementLocalInt runs it), then the test's own handler at the test's entry.
+    // IncrementLocalInt (i = i + k) followed by the loop test on the same local: the
+    // step, then the test on the new value, leaving above the stack what the two leave
+    // (the test's result and bound over the step). The test's entry is pc->b.
    #define KV_INT_LOCAL_STEP(name, expression) \
     KV_LABEL (KV_LABEL_JOIN (name, LocalStep)): \
     { \
-        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a); \
+        const std::int32_t address = wrapAdd (FP, pc->a); \
         const std::int32_t step = pc[5].a; \
-        if (SP > memoryEnd - 12 || ! KV_IN_DATA (source, 4) || ! KV_IN_DATA (destination, 4) \
-             || ! (source + 4 <= SP || source >= SP + 12) || ! (destination + 4 <= SP || destination >= SP + 12)) \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (address, 4)) \
             goto op_PushLocalVariableAddress; \
-        std::int32_t value; \
-        std::memcpy (&value, memory + source, 4); \
-        value = wrapAdd (value, step); \
-        std::memcpy (memory + SP, &destination, 4); \
-        std::memcpy (memory + SP + 4, &value, 4); \
-        std::memcpy (memory + SP + 8, &step, 4); \
-        std::memcpy (memory + destination, &value, 4); \
+        std::int32_t left; \
+        std::memcpy (&left, memory + address, 4); \
+        left = wrapAdd (left, step); \
+        std::memcpy (memory + address, &left, 4); \
         pc = code + pc->b; \
-        if (halted.load (std::memory_order_relaxed)) \
-            goto haltedStop; \
-        goto KV_LABEL (KV_LABEL_JOIN (name, LocalConstJumpFalse)); \
+        const std::int32_t right = pc[3].a; \
+        const std::int32_t holds = (expression); \
+        std::memcpy (memory + SP, &holds, 4); \
+        std::memcpy (memory + SP + 4, &right, 4); \
+        std::memcpy (memory + SP + 8, &step, 4); \
+        KV_BRANCH_ON (holds, 6); \
     }
 
     KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_STEP, KV_DECODED_OP_NAME)
@@ -1804,8 +1983,7 @@ void RuntimeEngine::runLoop()
     op_##name: \
     { \
         const std::int32_t arrayAddress = wrapAdd (base, pc->a), indexAddress = wrapAdd (FP, pc[3].a); \
-        if (SP > memoryEnd - 12 || ! KV_IN_DATA (arrayAddress, 8) || ! KV_IN_DATA (indexAddress, 4) \
-             || ! (arrayAddress + 8 <= SP || arrayAddress >= SP + 12) || ! (indexAddress + 4 <= SP || indexAddress >= SP + 12)) \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4)) \
             goto op_##firstOp; \
         std::uint64_t reference; \
         std::int32_t index; \
@@ -1835,8 +2013,7 @@ void RuntimeEngine::runLoop()
         const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[3].a);
         const std::int32_t offset = pc[6].a;
 
-        if (SP > memoryEnd - 16 || ! KV_IN_DATA (arrayAddress, 8) || ! KV_IN_DATA (indexAddress, 4)
-             || ! (arrayAddress + 8 <= SP || arrayAddress >= SP + 16) || ! (indexAddress + 4 <= SP || indexAddress >= SP + 16))
+        if (SP > memoryEnd - 16 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4))
             goto op_PushLocalVariableAddress;
 
         std::uint64_t reference;
@@ -1859,13 +2036,104 @@ void RuntimeEngine::runLoop()
         KV_NEXT (10);
     }
 
+    // PushLocalVariableAddress x; then a[i] as RecallIntArrayLocalLocal reads it;
+    // StoreIntValue: x = a[i], on the same terms.
+    op_StoreElementToLocal:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), arrayAddress = wrapAdd (FP, pc[2].a), indexAddress = wrapAdd (FP, pc[5].a);
+
+        if (SP > memoryEnd - 16 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4)
+             || ! KV_BELOW_STACK (destination, 4))
+            goto op_PushLocalVariableAddress;
+
+        std::uint64_t reference;
+        std::int32_t index;
+        std::memcpy (&reference, memory + arrayAddress, 8);
+        std::memcpy (&index, memory + indexAddress, 4);
+        const KVSDynamicArrayInstance<int>* array;
+        KV_FIND_OWN_ARRAY (int, reference, array);
+
+        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+            goto op_PushLocalVariableAddress;
+
+        const std::int32_t value = array->elements[index];
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &reference, 8);
+        std::memcpy (memory + SP + 12, &index, 4);
+        std::memcpy (memory + SP + 4, &value, 4);
+        std::memcpy (memory + destination, &value, 4);
+        KV_JUMP_TO_ENTRY (pc[9].b);
+    }
+
+    // PushInt k; PushLocalVariableAddress x; DerefIntSizeValue; <integer operation>:
+    // k op x. A division or modulo divides by the local, without a reciprocal.
+   #define KV_INT_CONST_LOCAL(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc[2].a); \
+        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (address, 4)) \
+            goto op_PushInt; \
+        const std::int32_t left = pc->a; \
+        std::int32_t right; \
+        std::memcpy (&right, memory + address, 4); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP, &result, 4); \
+        std::memcpy (memory + SP + 4, &right, 4); \
+        SP += 4; \
+        KV_NEXT (6); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_CONST_LOCAL, KV_DECODED_OP_CONST_LOCAL_NAME)
+   #undef KV_INT_CONST_LOCAL
+
+    // The element a[i] as RecallIntArrayLocalLocal reads it, then b[j + k] as
+    // RecallIntArrayLocalLocalPlusConst does, compared, and the JumpFalse after them: on
+    // the same terms (anything else runs the first instruction alone), leaving above the
+    // stack what the instructions leave.
+   #define KV_INT_ELEMENTS_COMPARE_JUMP(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t firstArray = wrapAdd (FP, pc->a), firstIndexAddress = wrapAdd (FP, pc[3].a); \
+        const std::int32_t secondArray = wrapAdd (FP, pc[7].a), secondIndexAddress = wrapAdd (FP, pc[10].a); \
+        const std::int32_t offset = pc[13].a; \
+        if (SP > memoryEnd - 20 || ! KV_BELOW_STACK (firstArray, 8) || ! KV_BELOW_STACK (firstIndexAddress, 4) \
+             || ! KV_BELOW_STACK (secondArray, 8) || ! KV_BELOW_STACK (secondIndexAddress, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::uint64_t firstReference, secondReference; \
+        std::int32_t firstIndex, secondIndex; \
+        std::memcpy (&firstReference, memory + firstArray, 8); \
+        std::memcpy (&firstIndex, memory + firstIndexAddress, 4); \
+        std::memcpy (&secondReference, memory + secondArray, 8); \
+        std::memcpy (&secondIndex, memory + secondIndexAddress, 4); \
+        secondIndex = wrapAdd (secondIndex, offset); \
+        const KVSDynamicArrayInstance<int>* first; \
+        const KVSDynamicArrayInstance<int>* second; \
+        KV_FIND_OWN_ARRAY (int, firstReference, first); \
+        if (first == nullptr || firstIndex < 0 || firstIndex >= first->getLength() || firstIndex >= KVSDynamicArray::capacity) \
+            goto op_PushLocalVariableAddress; \
+        KV_FIND_OWN_ARRAY (int, secondReference, second); \
+        if (second == nullptr || secondIndex < 0 || secondIndex >= second->getLength() || secondIndex >= KVSDynamicArray::capacity) \
+            goto op_PushLocalVariableAddress; \
+        const std::int32_t left = first->elements[firstIndex], right = second->elements[secondIndex]; \
+        const std::int32_t holds = (expression); \
+        std::memcpy (memory + SP + 4, &secondReference, 8); \
+        std::memcpy (memory + SP + 12, &secondIndex, 4); \
+        std::memcpy (memory + SP + 16, &offset, 4); \
+        std::memcpy (memory + SP + 4, &right, 4); \
+        std::memcpy (memory + SP, &holds, 4); \
+        pc += 17; \
+        KV_BRANCH_ON (holds, 1); \
+    }
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_ELEMENTS_COMPARE_JUMP, KV_DECODED_OP_ELEMENTS_JUMP_NAME)
+   #undef KV_INT_ELEMENTS_COMPARE_JUMP
+
     // PushLocalVariableAddress y; DerefDoubleValue; PushLocalVariableAddress z;
     // DerefDoubleValue; <double operation>: y op z. A NaN that the run-time check refuses
     // runs the instructions alone.
    #define KV_DOUBLE_LOCALS_READ() \
         const std::int32_t first = wrapAdd (FP, pc->a), second = wrapAdd (FP, pc[3].a); \
-        if (SP > memoryEnd - 16 || ! KV_IN_DATA (first, 8) || ! KV_IN_DATA (second, 8) \
-             || ! (first + 8 <= SP || first >= SP + 16) || ! (second + 8 <= SP || second >= SP + 16)) \
+        if (SP > memoryEnd - 16 || ! KV_BELOW_STACK (first, 8) || ! KV_BELOW_STACK (second, 8)) \
             goto op_PushLocalVariableAddress; \
         double left, right; \
         std::memcpy (&left, memory + first, 8); \
@@ -1944,6 +2212,7 @@ void RuntimeEngine::runLoop()
 
    #undef KV_IN_DATA
    #undef KV_CLEAR_OF_SCRATCH
+   #undef KV_BELOW_STACK
 
     finish:
         KV_SYNC_OUT();

@@ -46,6 +46,53 @@ TEST (StatementRun, LoopsEndOnEveryComparisonOfTheirTest)
         EXPECT_EQ (printed (juce::String ("var i, n : Integer = 0\n") + body), expected) << body;
 }
 
+TEST (StatementRun, StatementsOnLocalsGiveTheirResultsAndErrors)
+{
+    // Statements the interpreter runs in one step: x = y op a[i] on a local or a global
+    // array, x = (y op z) % k, and copies between locals one after the other (among them
+    // a swap, whose second copy reads what the first wrote); and an element past the end,
+    // reported on the statement's own line.
+    const auto locals = "var a : Integer Array\n var i, s, t, x, y : Integer = 0\n var p, q, r : Double = 0.0\n"
+                        " For i = 0; i < 3; i = i + 1 Do a[i] = i * 10 + 1 End\n";
+    const std::pair<const char*, const char*> cases[] = {
+        { "For i = 0; i < 3; i = i + 1 Do s = s + a[i] End Print(s)", "33" },
+        { "t = 100\n For i = 0; i < 3; i = i + 1 Do s = t - a[i] End Print(s)", "79" },
+        { "t = 100\n i = 1\n s = t / a[i]\n x = t % a[i]\n y = t * a[i]\n Print(\"\" + s + \",\" + x + \",\" + y)", "9,1,1100" },
+        { "g[0] = 4\n t = 3\n i = 0\n s = t - g[i]\n Print(s)", "-1" },
+        { "s = 7\n t = 5\n x = (s + t) % 5\n y = (t - s) % 5\n i = (s * t) % 1\n Print(\"\" + x + \",\" + y + \",\" + i)", "2,-2,0" },
+        { "s = 2147483647\n t = 1\n x = (s + t) % 10\n y = (s - t) % -7\n Print(\"\" + x + \",\" + y)", "-8,0" },
+        { "s = 1\n t = 2\n x = t\n t = s\n s = x\n Print(\"\" + s + t + x)", "212" },
+        { "s = 1\n t = 2\n s = t\n t = s\n Print(\"\" + s + t)", "22" },
+        { "p = 1.5\n q = 2.5\n r = q\n q = p\n p = r\n Print(\"\" + p + \" \" + q)", "2.5000000 1.5000000" },
+        { "i = 7\n p = 0.5\n q = 0.25 * i - p\n r = p + i\n p = p / i\n q = q + q * q\n Print(\"\" + p + \" \" + q + \" \" + r)",
+          "0.0714286 2.8125000 7.5000000" },
+        { "i = 0\n p = 1.0\n q = p / i\n Print(q > 1000000.0)", "True" },
+        { "For i = 0; i < 2; i = i + 1 Do If a[i] < a[i + 1] Then s = s + 1 End If a[i] >= a[i + 1] Then s = s + 100 End"
+          " If a[i] == a[i + 1] Then s = s + 1000 End If a[i + 1] != a[i] Then s = s + 10 End End Print(s)", "22" },
+        { "i = 1\n t = 0\n If a[t] <= a[i + 1] Then s = a[i] End If a[i] > a[t + 1] Then s = 0 End Print(s)", "11" },
+        { "i = 2\n s = 10 - i\n t = 7 / i\n x = 100 % i\n i = 0\n y = 7 / i\n Print(\"\" + s + \",\" + t + \",\" + x + \",\" + y)",
+          "8,3,0,2147483647" },
+        { "For i = 0; i < 2; i = i + 1 Do For s = 0; s < 2 - i; s = s + 1 Do t = t + 1 End End Print(t)", "3" },
+    };
+
+    for (auto [body, expected] : cases)
+        EXPECT_EQ (printed (juce::String (locals) + body, "var g : Integer Array\n"), expected) << body;
+
+    const auto past = printed (juce::String (locals) + "i = 3\n s = 1\n Print(\"before\")\n s = s + a[i]\n Print(\"after\")");
+    EXPECT_TRUE (past.startsWith ("before|Gig (GigScript) - Array index out of bounds: index (zero-based) = 3: Current array length = 3"))
+        << past;
+    EXPECT_FALSE (past.contains ("after")) << past;
+
+    // The same past the end in a comparison of two elements and in a copy of one.
+    for (auto statement : { "i = 2\n If a[i] < a[i + 1] Then s = 1 End", "i = 3\n s = a[i]" })
+    {
+        const auto text = printed (juce::String (locals) + "Print(\"before\")\n " + statement + "\n Print(\"after\")");
+        EXPECT_TRUE (text.startsWith ("before|Gig (GigScript) - Array index out of bounds: index (zero-based) = 3: Current array length = 3"))
+            << text;
+        EXPECT_FALSE (text.contains ("after")) << text;
+    }
+}
+
 TEST (StatementRun, AssignmentsAndConversions)
 {
     const auto declarations = "var i : Integer\nvar d : Double\nvar s : String\nvar b : Boolean\nvar m : MidiMessage\n"

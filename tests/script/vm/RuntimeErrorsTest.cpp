@@ -178,6 +178,36 @@ TEST (RuntimeErrors, NanCheckOfALocalDoubleReadInsideALongerStepFailsAtTheRead)
                 a.emit (KVOpcode::DerefDoubleValue);
                 a.emit (KVOpcode::StoreDoubleValue);
             }, 3 },
+        { "second of two copies", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 24 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emitPushDouble (2.0);
+                a.emit (KVOpcode::StoreDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::StoreDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 16 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 10 },
+        { "local read after the address of the variable stored to", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 3 },
+        { "infinity times a converted zero", [] (KVScriptAssembler& a)
+            {
+                a.emitPushDouble (std::numeric_limits<double>::infinity());
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::IntToDouble);
+                a.emit (KVOpcode::DoubleMultiply);
+            }, 3 },
         { "second of two locals", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 16 });
@@ -617,6 +647,126 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::IntToString);
                 a.emit (KVOpcode::StringConcat);
             }, 4 },
+        { "x = y + a[i] at an index past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 20 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::RecallIntArrayValue);
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 15 },
+        { "a[j] < a[j + 1] with j + 1 past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                auto end = a.newLabel();
+                for (int element : { 0, 1 })
+                {
+                    a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                    a.emit (KVOpcode::RecallObject);
+                    a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                    a.emit (KVOpcode::DerefIntSizeValue);
+                    if (element == 1)
+                    {
+                        a.emit (KVOpcode::PushInt, { 1 });
+                        a.emit (KVOpcode::IntPlus);
+                    }
+                    a.emit (KVOpcode::RecallIntArrayValue);
+                }
+                a.emit (KVOpcode::CompareLT_Integer);
+                a.emitJump (KVOpcode::JumpFalse, end);
+                a.place (end);
+            }, 19 },
+        { "x = a[i] at an index past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::RecallIntArrayValue);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 13 },
+        { "x = (y + z) % k, z out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::PushInt, { 7 });
+                a.emit (KVOpcode::IntModulo);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 5 },
+        { "two copies between locals, the second from out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 7 },
+        { "loop step on the same local with the stack nearly full", [] (KVScriptAssembler& a)
+            {
+                // The stack pointer 8 bytes short of the end: the test's two words fit,
+                // the step's three do not (its constant overflows the stack).
+                a.emit (KVOpcode::Enter, { VirtualMachine::stackSize - 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                auto test = a.newLabel(), step = a.newLabel(), body = a.newLabel(), end = a.newLabel();
+                a.place (test);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 3 });
+                a.emit (KVOpcode::CompareLT_Integer);
+                a.emitJump (KVOpcode::JumpFalse, end);
+                a.emitJump (KVOpcode::Jump, body);
+                a.place (step);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::StoreIntValue);
+                a.emitJump (KVOpcode::Jump, test);
+                a.place (body);
+                a.emitJump (KVOpcode::Jump, step);
+                a.place (end);
+            }, 13 },
         { "loop step that stores out of range", [] (KVScriptAssembler& a)
             {
                 // The code generator's loop: test, exit, body jump, step, back to the test.
