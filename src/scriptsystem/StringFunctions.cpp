@@ -433,7 +433,7 @@ void SystemFunctionFamilies::addStringFunctions (Table& t)
     t[{ G::strings, "ParseCSVString" }] = [] (RuntimeEngine& e)
     {
         const auto fields = StringFunctionHelpers::parseCSV (e.popString());
-        auto array = std::make_unique<StringArrayObject>();
+        std::unique_ptr<StringArrayObject> array (e.makeStringArray());
         array->setLength (fields.size());
 
         for (int i = 0; i < fields.size(); ++i)

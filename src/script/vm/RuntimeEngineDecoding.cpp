@@ -52,7 +52,7 @@ namespace
             KV_SAME_NAME (RecallBooleanArrayValue) KV_SAME_NAME (StoreBooleanArrayValue)
             KV_SAME_NAME (RecallDoubleArrayValue) KV_SAME_NAME (StoreDoubleArrayValue)
             KV_SAME_NAME (PushStringConstant) KV_SAME_NAME (StringConcat) KV_SAME_NAME (IntToString)
-            KV_SAME_NAME (DerefMidiMessageValue) KV_SAME_NAME (StoreStringValue)
+            KV_SAME_NAME (DerefMidiMessageValue) KV_SAME_NAME (StoreStringValue) KV_SAME_NAME (RecallStringArrayValue)
            #undef KV_SAME_NAME
 
             default:                                        return KVDecodedOp::Rare;
