@@ -536,7 +536,8 @@ void RuntimeEngine::runFrom (int address)
     if (watch.end())
         reportStoppedByWatchdog (address);
 
-    deleteObjects (temporaryObjects);
+    if (! temporaryObjects.isEmpty() || temporaryBytes != 0)
+        deleteObjects (temporaryObjects);
 }
 
 void RuntimeEngine::reportStoppedByWatchdog (int address)

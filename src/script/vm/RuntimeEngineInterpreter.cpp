@@ -650,9 +650,11 @@ std::uint64_t RuntimeEngine::readCopiedReference (std::int64_t address)
 
 void RuntimeEngine::writeMidiValue (std::uint8_t* dest, const juce::MidiMessage& message, bool keepAsGlobal)
 {
-    MidiValue value {};
+    MidiValue value;
+    std::memset (value.data, 0, sizeof (value.data));
     value.size = message.getRawDataSize();
     value.timeStamp = message.getTimeStamp();
+    value.reserved = 0;
 
     if (value.size <= (int) sizeof (value.data))
     {
@@ -736,7 +738,9 @@ void RuntimeEngine::pushMidiValue (const std::uint8_t* source)
     if (sp > imageSize - 24)
         raiseStackOverflow();
 
-    std::memmove (image.get() + sp, source, 24);   // the source may be on the stack itself
+    std::uint8_t value[24];   // through a copy: the source may be on the stack itself
+    std::memcpy (value, source, 24);
+    std::memcpy (image.get() + sp, value, 24);
     sp += 24;
 }
 
@@ -1299,7 +1303,9 @@ void RuntimeEngine::runLoop()
         if (SP > memoryEnd - 24)
             goto stackOverflow;
 
-        std::memmove (memory + SP, memory + address, 24);   // the source may be the stack itself
+        std::uint8_t value_[24];   // through a copy (no call): the source may be the stack itself
+        std::memcpy (value_, memory + address, 24);
+        std::memcpy (memory + SP, value_, 24);
         SP += 24;
         KV_NEXT (1);
     }
@@ -1509,7 +1515,9 @@ void RuntimeEngine::runLoop()
             goto op_PushLocalVariableAddress;
 
         std::memcpy (memory + SP, &address, 4);
-        std::memmove (memory + SP, memory + address, 24);   // the source may be the stack itself
+        std::uint8_t value_[24];   // through a copy (no call): the source may be the stack itself
+        std::memcpy (value_, memory + address, 24);
+        std::memcpy (memory + SP, value_, 24);
         SP += 24;
         KV_NEXT (3);
     }
