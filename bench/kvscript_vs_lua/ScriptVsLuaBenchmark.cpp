@@ -374,12 +374,12 @@ void registerExtraFunctions (RuntimeEngine& engine)
     {
         const auto separator = e.popString();
         const auto text = e.popString();
-        const auto pieces = juce::StringArray::fromTokens (text, separator, "");
+        auto pieces = juce::StringArray::fromTokens (text, separator, "");
         std::unique_ptr<KVSDynamicArrayInstance<juce::String>> array (e.makeStringArray());
         array->setLength (juce::jmin (pieces.size(), (int) KVSDynamicArray::capacity));
 
         for (int i = 0; i < array->getLength(); ++i)
-            array->elements[i] = pieces[i];
+            array->elements[i] = std::move (pieces.getReference (i));
 
         e.pushNewObject (array.release());
     };

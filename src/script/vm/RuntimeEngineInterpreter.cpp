@@ -534,7 +534,13 @@ KVSRTString* RuntimeEngine::popStringObject()
 juce::String RuntimeEngine::popString()
 {
     auto* string = popStringObject();
-    auto text = string->value;
+
+    // A temporary that nothing else reaches gives its text away (it is emptied on
+    // release anyway), without a second reference to share.
+    if (! isUnreachableTemporary (string))
+        return string->value;
+
+    auto text = std::move (string->value);
     releaseIfUnreachable (string);
     return text;
 }
