@@ -266,6 +266,10 @@ namespace
         if (matches ({ { 0, D::IntToString }, { 1, D::StringConcat } }))
             return D::StringConcatInt;
 
+        // An array element added to a string: its text goes straight into the sum.
+        if (matches ({ { 0, D::RecallStringArrayValue }, { 1, D::StringConcat } }))
+            return D::StringConcatArrayElement;
+
         if (ops[i] == D::PushDouble && i + 3 < ops.size())
             if (const auto fused = withConstantDouble (ops[i + 3]); fused != D::Rare)
                 return fused;

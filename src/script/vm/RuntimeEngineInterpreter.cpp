@@ -1081,6 +1081,57 @@ void RuntimeEngine::runLoop()
         KV_SYNC_IN();
         KV_NEXT (1);
 
+    // RecallStringArrayValue; StringConcat with a left operand that a variable holds
+    // (s + parts[j]): the element's text goes straight into the new sum, without a
+    // temporary copy of its own, whose stack slot is left holding a null reference.
+    // Anything else (no array of this engine's own, an index outside it, a left operand
+    // that is not such a string, a sum that could pass the limit) runs the two alone.
+    op_StringConcatArrayElement:
+    {
+        if (SP - 20 < stackStart)
+            goto op_RecallStringArrayValue;
+
+        std::int32_t index;
+        std::uint64_t arrayBits, leftBits;
+        std::memcpy (&index, memory + SP - 4, 4);
+        std::memcpy (&arrayBits, memory + SP - 12, 8);
+        std::memcpy (&leftBits, memory + SP - 20, 8);
+        auto* array = findOwnObject<KVSDynamicArrayInstance<juce::String>> (reinterpret_cast<void*> ((std::uintptr_t) arrayBits));
+        auto* left = findOwnObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) leftBits));
+
+        if (array == nullptr || left == nullptr || index < 0 || index >= array->getLength()
+             || index >= KVSDynamicArray::capacity || isUnreachableTemporary (left))
+            goto op_RecallStringArrayValue;
+
+        {
+            // What the two would charge: the element's temporary, then (that one released)
+            // the sum.
+            constexpr std::size_t bytesPerObject = 64;   // as addObject charges
+            const auto limit = (std::size_t) juce::jmax (1, temporaryMemoryLimitMB.load (std::memory_order_relaxed)) * 1024 * 1024;
+            const auto& element = array->elements[index];
+            const auto leftBytes = left->value.getCharPointer().sizeInBytes() - 1;
+            const auto rightBytes = element.getCharPointer().sizeInBytes() - 1;
+
+            if (temporaryBytes + bytesPerObject + rightBytes + 1 > limit
+                 || temporaryBytes + bytesPerObject + leftBytes + rightBytes + 1 > limit)
+                goto op_RecallStringArrayValue;
+
+            juce::String text;
+            text.preallocateBytes (juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1));
+            auto* buffer = text.getCharPointer().getAddress();
+            std::memcpy (buffer, left->value.toRawUTF8(), leftBytes);
+            std::memcpy (buffer + leftBytes, element.toRawUTF8(), rightBytes);
+            buffer[leftBytes + rightBytes] = 0;
+            sp = SP - 20;
+            fp = FP;
+            pushString (std::move (text));
+            std::memset (image.get() + sp, 0, 8);
+        }
+
+        KV_SYNC_IN();
+        KV_NEXT (2);
+    }
+
     op_IntToString:
     {
         std::int32_t value;
