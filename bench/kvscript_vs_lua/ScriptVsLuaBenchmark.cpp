@@ -357,8 +357,9 @@ double threadSeconds()
 }
 
 // The few system functions the programs use beyond the development prelude, written
-// as the host's own are: SplitText makes a new string array for every call (as the
-// host's text-splitting functions do), the three note readers read the message.
+// as the host's own are: SplitText makes a new string array for every call through
+// the engine (as the host's text-splitting functions do), the three note readers read
+// the message.
 const char* const extraDeclarations =
     "function SplitText(s : String, separator : String) Returns String Array system\n"
     "function GetNoteNumber(m : NoteMessage) returns int system\n"
@@ -373,12 +374,12 @@ void registerExtraFunctions (RuntimeEngine& engine)
     {
         const auto separator = e.popString();
         const auto text = e.popString();
-        const auto pieces = juce::StringArray::fromTokens (text, separator, "");
-        auto array = std::make_unique<KVSDynamicArrayInstance<juce::String>>();
+        auto pieces = juce::StringArray::fromTokens (text, separator, "");
+        std::unique_ptr<KVSDynamicArrayInstance<juce::String>> array (e.makeStringArray());
         array->setLength (juce::jmin (pieces.size(), (int) KVSDynamicArray::capacity));
 
         for (int i = 0; i < array->getLength(); ++i)
-            array->elements[i] = pieces[i];
+            array->elements[i] = std::move (pieces.getReference (i));
 
         e.pushNewObject (array.release());
     };
@@ -451,11 +452,10 @@ private:
             const int note = 24 + (i / 2 * 7) % 80;
             const auto message = i % 2 == 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + i % 127))
                                             : juce::MidiMessage::noteOff (1, note, (juce::uint8) 0);
-            engine.makeCallbackJob (noteCallback, { RuntimeEngine::CallbackArgument::midiMessage (message) })();
+            engine.makeMidiMessageJob (noteCallback, message)();
         }
 
-        engine.makeCallbackJob (noteCallback, { RuntimeEngine::CallbackArgument::midiMessage (
-                                                  juce::MidiMessage::noteOn (1, 0, (juce::uint8) 1)) })();
+        engine.makeMidiMessageJob (noteCallback, juce::MidiMessage::noteOn (1, 0, (juce::uint8) 1))();
     }
 
     const bool midiEvents;

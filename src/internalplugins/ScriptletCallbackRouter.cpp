@@ -93,19 +93,18 @@ void ScriptletCallbackRouter::deliverPending()
             continue;
 
         using Argument = RuntimeEngine::CallbackArgument;
-        std::vector<Argument> arguments;
+        RuntimeEngine::Job job;
 
         if (record.kind == 2)
         {
-            arguments = { Argument::integer (record.first), Argument::integer (record.second) };
+            job = engine->makeCallbackJob (record.address, { Argument::integer (record.first), Argument::integer (record.second) });
         }
         else
         {
             const juce::MidiMessage message (record.bytes, record.numBytes, juce::Time::getMillisecondCounterHiRes() * 0.001);
-            arguments = { record.kind == 1 ? Argument::sysex (message) : Argument::midiMessage (message) };
+            job = record.kind == 1 ? engine->makeCallbackJob (record.address, { Argument::sysex (message) })
+                                   : engine->makeMidiMessageJob (record.address, message);
         }
-
-        auto job = engine->makeCallbackJob (record.address, std::move (arguments));
 
         // The address belongs to the program that ran when the callback was decided on:
         // a program loaded since (a recompile) never gets it.

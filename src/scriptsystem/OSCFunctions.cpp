@@ -107,7 +107,7 @@ void SystemFunctionFamilies::addOSCFunctions (Table& t)
     t[{ G::osc, "OSC_GetTargetNames" }] = [] (RuntimeEngine& e)
     {
         const auto names = targets() != nullptr ? targets()->getTargetNames() : juce::StringArray();
-        auto array = std::make_unique<KVSDynamicArrayInstance<juce::String>>();
+        std::unique_ptr<KVSDynamicArrayInstance<juce::String>> array (e.makeStringArray());
         array->setLength (juce::jmin (names.size(), (int) KVSDynamicArray::capacity));
 
         for (int i = 0; i < array->getLength(); ++i)

@@ -229,7 +229,7 @@ void SystemFunctionFamilies::addPluginBlockFunctions (Table& t)
     {
         const auto chunk = e.popInt();
         const auto names = userPresetNames (processorOf (popBlock (e)));
-        auto array = std::make_unique<KVSDynamicArrayInstance<juce::String>>();
+        std::unique_ptr<KVSDynamicArrayInstance<juce::String>> array (e.makeStringArray());
         const auto start = (juce::int64) chunk * KVSDynamicArray::capacity;
         int length = 0;
 

@@ -432,12 +432,12 @@ void SystemFunctionFamilies::addStringFunctions (Table& t)
 
     t[{ G::strings, "ParseCSVString" }] = [] (RuntimeEngine& e)
     {
-        const auto fields = StringFunctionHelpers::parseCSV (e.popString());
-        auto array = std::make_unique<StringArrayObject>();
+        auto fields = StringFunctionHelpers::parseCSV (e.popString());
+        std::unique_ptr<StringArrayObject> array (e.makeStringArray());
         array->setLength (fields.size());
 
         for (int i = 0; i < fields.size(); ++i)
-            array->elements[i] = fields[i];
+            array->elements[i] = std::move (fields.getReference (i));
 
         e.pushNewObject (array.release());
     };

@@ -6,21 +6,42 @@ void EngineObjectSet::add (const void* object)
 {
     const auto key = reinterpret_cast<std::uintptr_t> (object);
 
-    if (key <= removedKey || findIndex (key) != SIZE_MAX)
+    if (key <= removedKey)
         return;
 
     if ((used + 1) * 2 > keys.size())
         rehash ((live + 1) * 4 > keys.size() ? keys.size() * 2 : keys.size());
 
-    size_t i = hash (key) & mask;
+    // One pass along the probe sequence: the key itself (nothing to do), else the first
+    // removed slot on the way, else the empty slot that ends it.
+    size_t freeSlot = SIZE_MAX;
 
-    while (keys[i] != emptyKey && keys[i] != removedKey)
-        i = (i + 1) & mask;
+    for (size_t i = hash (key) & mask;; i = (i + 1) & mask)
+    {
+        if (keys[i] == key)
+            return;
 
-    if (keys[i] == emptyKey)
-        ++used;
+        if (keys[i] == removedKey)
+        {
+            if (freeSlot == SIZE_MAX)
+                freeSlot = i;
 
-    keys[i] = key;
+            continue;
+        }
+
+        if (keys[i] == emptyKey)
+        {
+            if (freeSlot == SIZE_MAX)
+            {
+                freeSlot = i;
+                ++used;
+            }
+
+            break;
+        }
+    }
+
+    keys[freeSlot] = key;
     ++live;
 }
 

@@ -50,6 +50,7 @@
     X (RecallBooleanArrayValue) X (StoreBooleanArrayValue) \
     X (RecallDoubleArrayValue) X (StoreDoubleArrayValue) \
     X (PushStringConstant) X (StringConcat) X (IntToString) X (DerefMidiMessageValue) X (StoreStringValue) \
+    X (RecallStringArrayValue) X (StringConcatArrayElement) \
     X (LoadLocalInt) X (LoadGlobalInt) X (LoadLocalReference) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_NAME) \
     KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_JUMP_NAME) \

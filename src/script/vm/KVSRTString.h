@@ -46,6 +46,12 @@ public:
     /** The text. */
     juce::String value;
 
+    /** The buffer a run last reserved room in when it grew this string as a temporary,
+        and that room in bytes: a hint for the next piece, checked against the text's
+        buffer before it is believed. */
+    const char* reservedText = nullptr;
+    std::size_t reservedBytes = 0;
+
     /** The shared constant "true" returned by BoolToString; never deleted or changed. */
     static KVSRTString& getSharedTrue() noexcept;
 

@@ -10,6 +10,7 @@
 #include "script/vm/FunctionGeneratorManager.h"
 #include "script/vm/KVScriptRackspace.h"
 #include "script/vm/KVSRTObjectRegistry.h"
+#include "script/vm/KVSDynamicArrayInstance.h"
 #include "base/RuntimeFlags.h"
 
 #include <juce_osc/juce_osc.h>
@@ -78,6 +79,22 @@ struct RuntimeEngine::RunGate
     std::condition_variable changed;
     RuntimeEngine* engine = nullptr;
     bool busy = false;
+    int waiters = 0;    // threads inside a wait on `changed` (under the lock)
+
+    template <typename Predicate>
+    void waitUntil (std::unique_lock<std::mutex>& l, Predicate&& predicate)
+    {
+        ++waiters;
+        changed.wait (l, predicate);
+        --waiters;
+    }
+
+    // The end of a run: a run that nobody waits for wakes nobody.
+    void notifyWaiters()
+    {
+        if (waiters > 0)
+            changed.notify_all();
+    }
 };
 
 /*  Holds an engine's run from construction to destruction, or fails to start one
@@ -95,11 +112,12 @@ public:
     ScopedRun (const std::shared_ptr<RunGate>& g, juce::uint32 expectedGeneration) : gate (g)
     {
         std::unique_lock<std::mutex> l (gate->lock);
+        const auto* thisThread = currentThreadToken();
 
-        if (gate->engine == nullptr || gate->engine->runningThread.load() == currentThreadToken())
+        if (gate->engine == nullptr || gate->engine->runningThread.load() == thisThread)
             return;   // gone, or the interpreter would re-enter itself
 
-        gate->changed.wait (l, [this] { return gate->engine == nullptr || ! gate->busy || gate->engine->halted.load(); });
+        gate->waitUntil (l, [this] { return gate->engine == nullptr || ! gate->busy || gate->engine->halted.load(); });
 
         auto* e = gate->engine;
 
@@ -108,7 +126,7 @@ public:
             return;
 
         gate->busy = true;
-        e->runningThread = currentThreadToken();
+        e->runningThread = thisThread;
         engine = e;
     }
 
@@ -124,7 +142,7 @@ public:
         if (engine->resetPending)
             engine->clearUnlocked();
 
-        gate->changed.notify_all();
+        gate->notifyWaiters();
     }
 
     explicit operator bool() const noexcept     { return engine != nullptr; }
@@ -142,7 +160,7 @@ class RuntimeEngine::ScopedExclusiveAccess
 public:
     explicit ScopedExclusiveAccess (RuntimeEngine& e) : gate (*e.gate), l (gate.lock)
     {
-        gate.changed.wait (l, [this] { return ! gate.busy; });
+        gate.waitUntil (l, [this] { return ! gate.busy; });
     }
 
 private:
@@ -175,6 +193,11 @@ RuntimeEngine::~RuntimeEngine()
         delete string;
 
     spareStrings.clear();
+
+    for (auto* array : spareStringArrays)
+        delete array;
+
+    spareStringArrays.clear();
     systemFunctionMap.clear();
     stringRegister1 = {};
 }
@@ -197,7 +220,10 @@ void RuntimeEngine::loadProgram (const CompiledProgram& program)
             callbackTable.set (callback.name, { callback.address, callback.extraData });
 
         for (auto& text : program.stringConstants)
+        {
             addStringConstant (text);
+            stringConstantBytes.push_back ((std::uint32_t) (text.getCharPointer().sizeInBytes() - 1));
+        }
 
         if (bindExternalFunctions (program, missingFunction))
         {
@@ -347,6 +373,7 @@ void RuntimeEngine::clearUnlocked()
     resetPending = false;
     halted = true;
     VirtualMachine::reset();
+    stringConstantBytes.clear();
     externalFunctions.clear();
     decoded.clear();
     keystrokeDescriptions.clear();
@@ -509,7 +536,8 @@ void RuntimeEngine::runFrom (int address)
     if (watch.end())
         reportStoppedByWatchdog (address);
 
-    deleteObjects (temporaryObjects);
+    if (! temporaryObjects.isEmpty() || temporaryBytes != 0)
+        deleteObjects (temporaryObjects);
 }
 
 void RuntimeEngine::reportStoppedByWatchdog (int address)
@@ -661,6 +689,31 @@ void RuntimeEngine::runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::
 
         if (! arguments.empty())
             e.pushInt (-1);
+    }
+    catch (...)
+    {
+        e.deleteObjects (e.temporaryObjects);
+        throw;
+    }
+
+    e.runFrom (address);
+}
+
+void RuntimeEngine::runMidiMessageJob (const std::shared_ptr<RunGate>& gate, juce::uint32 expectedGeneration, int address,
+                                       const juce::MidiMessage& message)
+{
+    ScopedRun run (gate, expectedGeneration);
+
+    if (! run)
+        return;
+
+    auto& e = run.getEngine();
+
+    try
+    {
+        e.sp = e.stackBase;
+        e.pushMidiMessage (message);
+        e.pushInt (-1);
     }
     catch (...)
     {

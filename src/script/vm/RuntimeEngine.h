@@ -19,6 +19,7 @@
 class ScriptOwner;
 class KVSRTBaseObject;
 class KVSDynamicArray;
+template <typename T> class KVSDynamicArrayInstance;
 class VantorWidget;
 class FunctionGenerator;
 
@@ -225,6 +226,13 @@ public:
                          std::function<void()> completion = {},
                          std::shared_ptr<KVSRTBaseObject> ownedObject = {});
 
+    /** A job that runs the callback at the address with one MIDI message as its
+        argument, as makeCallbackJob with { CallbackArgument::midiMessage (message) }
+        does, holding only the message (one allocation per job, none for the
+        arguments): the form of the note and controller callbacks, made once per
+        event. */
+    Job makeMidiMessageJob (int address, const juce::MidiMessage& message);
+
     /** Queue jobs on the script callback thread: no arguments; two ints; a MIDI
         message; a sysex message. */
     void executeAsync (int address, std::function<void()> completion = {});
@@ -289,6 +297,12 @@ public:
     /** Takes a new run-time object (an array a system function returns) into the
         current run's objects, deleted when the run ends, and pushes its reference. */
     void pushNewObject (KVSRTBaseObject* object);
+
+    /** A new string array for a system function's result (pushNewObject takes it, or
+        the caller deletes it): length 0, every element an empty string. It is one that
+        an earlier result released in this engine when there is one, so that a function
+        called in a loop does not build and destroy 256 strings every time. */
+    KVSDynamicArrayInstance<juce::String>* makeStringArray();
 
     /** Pops a string reference and returns the string object; raises a run-time error
         when the reference is not a live string. */
@@ -432,6 +446,8 @@ private:
     void reportStoppedByWatchdog (int address);
     static void runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 generation, int address,
                                 const std::vector<CallbackArgument>& arguments);
+    static void runMidiMessageJob (const std::shared_ptr<RunGate>& gate, juce::uint32 generation, int address,
+                                   const juce::MidiMessage& message);
     void clearUnlocked();
     juce::String getSourceLocation() const;
 
@@ -461,6 +477,8 @@ private:
     bool isUnreachableTemporary (const KVSRTBaseObject* object) const noexcept;
     void chargeTemporary (KVSRTBaseObject* object, std::size_t bytes);
     void concatenateStrings();
+    void storeStringValue();
+    char* reserveTemporaryText (KVSRTString& string, std::size_t usedBytes, std::size_t addedBytes);
     KVSRTString* findAppendableTemporary (int leftOffset, std::size_t pieceBytes) const noexcept;
     void appendToTemporary (KVSRTString* left, const char* start, const char* end, std::size_t pieceBytes);
     bool appendConstantToTemporary (std::int32_t index);
@@ -556,8 +574,12 @@ private:
     // next ones so that a string temporary costs no lock; deleted with the engine.
     static constexpr size_t maxSpareStrings = 32;
     std::vector<KVSRTString*> spareStrings;
+    // String arrays released during runs, emptied, for makeStringArray (the same way).
+    static constexpr size_t maxSpareStringArrays = 4;
+    std::vector<KVSDynamicArrayInstance<juce::String>*> spareStringArrays;
     std::size_t temporaryBytes = 0;
     static std::atomic<int> temporaryMemoryLimitMB;
+    std::vector<std::uint32_t> stringConstantBytes;   // the loaded constants' lengths in bytes
 
     std::map<juce::String, SystemFunction> systemFunctionMap;
     juce::HashMap<juce::String, juce::String> keystrokeDescriptions { 101 };

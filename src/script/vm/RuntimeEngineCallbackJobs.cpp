@@ -19,6 +19,14 @@ RuntimeEngine::Job RuntimeEngine::makeCallbackJob (int address, std::vector<Call
     };
 }
 
+RuntimeEngine::Job RuntimeEngine::makeMidiMessageJob (int address, const juce::MidiMessage& message)
+{
+    return [gate = gate, expected = generation.load(), address, message]
+    {
+        runMidiMessageJob (gate, expected, address, message);
+    };
+}
+
 RuntimeEngine::Job RuntimeEngine::makeOSCMessageJob (int address, int addressIndex, const juce::OSCMessage& message)
 {
     std::shared_ptr<KVSRTBaseObject> container (new OSCMessageContainer (message));
@@ -40,7 +48,7 @@ void RuntimeEngine::executeAsyncWithArgs (int address, int first, int second, st
 
 void RuntimeEngine::executeAsyncWithMidiMessage (int address, const juce::MidiMessage& message)
 {
-    scheduleScriptCallback (makeCallbackJob (address, { CallbackArgument::midiMessage (message) }));
+    scheduleScriptCallback (makeMidiMessageJob (address, message));
 }
 
 void RuntimeEngine::executeAsyncWithSysex (int address, const juce::MidiMessage& message)

@@ -52,7 +52,7 @@ namespace
             KV_SAME_NAME (RecallBooleanArrayValue) KV_SAME_NAME (StoreBooleanArrayValue)
             KV_SAME_NAME (RecallDoubleArrayValue) KV_SAME_NAME (StoreDoubleArrayValue)
             KV_SAME_NAME (PushStringConstant) KV_SAME_NAME (StringConcat) KV_SAME_NAME (IntToString)
-            KV_SAME_NAME (DerefMidiMessageValue) KV_SAME_NAME (StoreStringValue)
+            KV_SAME_NAME (DerefMidiMessageValue) KV_SAME_NAME (StoreStringValue) KV_SAME_NAME (RecallStringArrayValue)
            #undef KV_SAME_NAME
 
             default:                                        return KVDecodedOp::Rare;
@@ -321,6 +321,10 @@ namespace
 
         if (matches ({ { 0, D::IntToString }, { 1, D::StringConcat } }))
             return D::StringConcatInt;
+
+        // An array element added to a string: its text goes straight into the sum.
+        if (matches ({ { 0, D::RecallStringArrayValue }, { 1, D::StringConcat } }))
+            return D::StringConcatArrayElement;
 
         if (ops[i] == D::PushDouble && i + 3 < ops.size())
             if (const auto fused = withConstantDouble (ops[i + 3]); fused != D::Rare)

@@ -362,33 +362,79 @@ void RuntimeEngine::pushString (juce::String&& text)
     pushReference (string);
 }
 
+char* RuntimeEngine::reserveTemporaryText (KVSRTString& string, std::size_t usedBytes, std::size_t addedBytes)
+{
+    auto& text = string.value;
+    const auto needed = usedBytes + addedBytes + 1;   // and the terminating null
+    const bool reserved = text.getCharPointer().getAddress() == string.reservedText && needed <= string.reservedBytes;
+
+    // Twice what is needed when the text grows out of what was reserved, so that a long
+    // sum of pieces copies its text a few times rather than at every piece. Either way
+    // the text ends up in a buffer of its own (never one shared with another string) of
+    // at least the requested size, which is what makes writing into it safe.
+    const auto request = reserved ? needed : juce::jmax ((std::size_t) 64, 2 * needed);
+    text.preallocateBytes (request);
+    auto* buffer = text.getCharPointer().getAddress();
+
+    if (! reserved)
+    {
+        string.reservedText = buffer;
+        string.reservedBytes = request;
+    }
+
+    return buffer;
+}
+
 void RuntimeEngine::concatenateStrings()
 {
     auto* right = popStringObject();
     auto* left = popStringObject();
+    const auto rightBytes = right->value.getCharPointer().sizeInBytes() - 1;
 
     // A left operand that nothing else can reach (a constant or the result of the
     // previous step of a longer sum) becomes the result itself.
     if (left != right && isUnreachableTemporary (left))
     {
-        const auto addedBytes = right->value.getCharPointer().sizeInBytes();
-        // Room for the next few steps, so that a sum of short pieces allocates once.
-        left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * ((left->value.getCharPointer().sizeInBytes() - 1) + addedBytes)));
-        left->value += right->value;
+        const auto leftBytes = left->value.getCharPointer().sizeInBytes() - 1;
+        const auto* piece = right->value.toRawUTF8();   // stays valid: right keeps its text
+        auto* buffer = reserveTemporaryText (*left, leftBytes, rightBytes);
+        std::memcpy (buffer + leftBytes, piece, rightBytes);
+        buffer[leftBytes + rightBytes] = 0;
         releaseIfUnreachable (right);
         pushReference (left);
-        chargeTemporary (left, addedBytes);
+        chargeTemporary (left, rightBytes + 1);
         return;
     }
 
-    auto text = left->value;
-    text += right->value;
+    // A new text of the two, made in one allocation with room for a few more pieces.
+    const auto leftBytes = left->value.getCharPointer().sizeInBytes() - 1;
+    juce::String text;
+    text.preallocateBytes (juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1));
+    auto* buffer = text.getCharPointer().getAddress();
+    std::memcpy (buffer, left->value.toRawUTF8(), leftBytes);
+    std::memcpy (buffer + leftBytes, right->value.toRawUTF8(), rightBytes);
+    buffer[leftBytes + rightBytes] = 0;
     releaseIfUnreachable (right);
 
     if (left != right)
         releaseIfUnreachable (left);
 
     pushString (std::move (text));
+}
+
+void RuntimeEngine::storeStringValue()
+{
+    auto* source = popStringObject();
+    auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+
+    // A value that nothing else reaches (a sum, a constant, a function's result) hands
+    // its text over; the destination's old text goes with the released temporary.
+    if (source != dest && isUnreachableTemporary (source))
+        dest->value = std::move (source->value);
+    else
+        dest->value = source->value;
+
+    releaseIfUnreachable (source);
 }
 
 /*  A piece added to a string that a run has just made (a constant or a number after the
@@ -416,7 +462,8 @@ KVSRTString* RuntimeEngine::findAppendableTemporary (int leftOffset, std::size_t
 
     auto* object = static_cast<KVSRTBaseObject*> (const_cast<void*> (reference));
 
-    if (object->getTypeTag() != KVSRTTypeTag::string || ! isUnreachableTemporary (object))
+    // An unreachable temporary (see isUnreachableTemporary; the set was just asked).
+    if (object->getTypeTag() != KVSRTTypeTag::string || object->referenceCopied || object->temporarySlot < 0)
         return nullptr;
 
     return static_cast<KVSRTString*> (object);
@@ -425,8 +472,11 @@ KVSRTString* RuntimeEngine::findAppendableTemporary (int leftOffset, std::size_t
 void RuntimeEngine::appendToTemporary (KVSRTString* left, const char* start, const char* end, std::size_t pieceBytes)
 {
     // As concatenateStrings grows a temporary left operand.
-    left->value.preallocateBytes (juce::jmax ((size_t) 64, 2 * ((left->value.getCharPointer().sizeInBytes() - 1) + pieceBytes)));
-    left->value.appendCharPointer (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
+    const auto usedBytes = left->value.getCharPointer().sizeInBytes() - 1;
+    const auto addedBytes = (std::size_t) (end - start);
+    auto* buffer = reserveTemporaryText (*left, usedBytes, addedBytes);
+    std::memcpy (buffer + usedBytes, start, addedBytes);
+    buffer[usedBytes + addedBytes] = 0;
     chargeTemporary (left, pieceBytes);
 }
 
@@ -436,7 +486,9 @@ bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
         return false;
 
     const auto& text = stringConstants.getUnchecked (index)->value;
-    const auto numBytes = text.getCharPointer().sizeInBytes() - 1;
+    // The lengths measured at load, while the pool is the one loaded.
+    const auto numBytes = stringConstantBytes.size() == (size_t) stringConstants.size() ? (std::size_t) stringConstantBytes[(size_t) index]
+                                                                                       : text.getCharPointer().sizeInBytes() - 1;
     auto* left = findAppendableTemporary (8, numBytes + 1);
 
     if (left == nullptr)
@@ -482,7 +534,13 @@ KVSRTString* RuntimeEngine::popStringObject()
 juce::String RuntimeEngine::popString()
 {
     auto* string = popStringObject();
-    auto text = string->value;
+
+    // A temporary that nothing else reaches gives its text away (it is emptied on
+    // release anyway), without a second reference to share.
+    if (! isUnreachableTemporary (string))
+        return string->value;
+
+    auto text = std::move (string->value);
     releaseIfUnreachable (string);
     return text;
 }
@@ -550,7 +608,32 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
         return;
     }
 
+    // String arrays likewise, for makeStringArray: emptied as a new one is.
+    if (! poolsUseHeap && object->getTypeTag() == KVSRTTypeTag::stringArray && spareStringArrays.size() < maxSpareStringArrays)
+    {
+        auto* array = static_cast<KVSDynamicArrayInstance<juce::String>*> (object);
+
+        for (auto& element : array->elements)
+            if (element.isNotEmpty())
+                element = juce::String();
+
+        array->setLength (0);
+        array->referenceCopied = false;
+        spareStringArrays.push_back (array);
+        return;
+    }
+
     delete object;
+}
+
+KVSDynamicArrayInstance<juce::String>* RuntimeEngine::makeStringArray()
+{
+    if (spareStringArrays.empty())
+        return new KVSDynamicArrayInstance<juce::String>();
+
+    auto* array = spareStringArrays.back();
+    spareStringArrays.pop_back();
+    return array;
 }
 
 void RuntimeEngine::noteReferenceCopied (std::uint64_t reference) noexcept
@@ -573,13 +656,19 @@ std::uint64_t RuntimeEngine::readCopiedReference (std::int64_t address)
 
 void RuntimeEngine::writeMidiValue (std::uint8_t* dest, const juce::MidiMessage& message, bool keepAsGlobal)
 {
-    MidiValue value {};
+    MidiValue value;
+    std::memset (value.data, 0, sizeof (value.data));
     value.size = message.getRawDataSize();
     value.timeStamp = message.getTimeStamp();
+    value.reserved = 0;
 
     if (value.size <= (int) sizeof (value.data))
     {
-        std::memcpy (value.data, message.getRawData(), (size_t) value.size);
+        // A short message (the usual one of three bytes) byte by byte, without a call.
+        const auto* bytes = message.getRawData();
+
+        for (int i = 0; i < value.size; ++i)
+            value.data[i] = bytes[i];
     }
     else
     {
@@ -596,6 +685,16 @@ juce::MidiMessage RuntimeEngine::readMidiValue (const std::uint8_t* source)
 {
     MidiValue value;
     std::memcpy (&value, source, sizeof (value));
+
+    // The channel messages of one to three bytes through the constructors that take
+    // their bytes (no copy through memory); the same message as the general one makes.
+    switch (value.size)
+    {
+        case 3:  return juce::MidiMessage (value.data[0], value.data[1], value.data[2], value.timeStamp);
+        case 2:  return juce::MidiMessage (value.data[0], value.data[1], value.timeStamp);
+        case 1:  return juce::MidiMessage (value.data[0], value.timeStamp);
+        default: break;
+    }
 
     if (value.size > 0 && value.size <= (int) sizeof (value.data))
         return juce::MidiMessage (value.data, value.size, value.timeStamp);
@@ -624,9 +723,11 @@ void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
 
 juce::MidiMessage RuntimeEngine::popMidiMessage()
 {
-    std::uint8_t bytes[24];
-    popMidiValue (bytes);
-    return readMidiValue (bytes);
+    if (sp - 24 < stackBase)
+        raiseStackUnderflow();
+
+    sp -= 24;
+    return readMidiValue (image.get() + sp);
 }
 
 void RuntimeEngine::popMidiValue (std::uint8_t* dest)
@@ -643,7 +744,9 @@ void RuntimeEngine::pushMidiValue (const std::uint8_t* source)
     if (sp > imageSize - 24)
         raiseStackOverflow();
 
-    std::memmove (image.get() + sp, source, 24);   // the source may be on the stack itself
+    std::uint8_t value[24];   // through a copy: the source may be on the stack itself
+    std::memcpy (value, source, 24);
+    std::memcpy (image.get() + sp, value, 24);
     sp += 24;
 }
 
@@ -968,13 +1071,66 @@ void RuntimeEngine::runLoop()
     // scope does not run destructors.)
     op_StoreStringValue:
         KV_SYNC_OUT();
-        {
-            const auto text = popString();
-            auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
-            dest->value = text;
-        }
+        storeStringValue();
         KV_SYNC_IN();
         KV_JUMP_TO_ENTRY (pc->b);
+
+    op_RecallStringArrayValue:
+        KV_SYNC_OUT();
+        pushString (recallArrayElement<juce::String>());
+        KV_SYNC_IN();
+        KV_NEXT (1);
+
+    // RecallStringArrayValue; StringConcat with a left operand that a variable holds
+    // (s + parts[j]): the element's text goes straight into the new sum, without a
+    // temporary copy of its own, whose stack slot is left holding a null reference.
+    // Anything else (no array of this engine's own, an index outside it, a left operand
+    // that is not such a string, a sum that could pass the limit) runs the two alone.
+    op_StringConcatArrayElement:
+    {
+        if (SP - 20 < stackStart)
+            goto op_RecallStringArrayValue;
+
+        std::int32_t index;
+        std::uint64_t arrayBits, leftBits;
+        std::memcpy (&index, memory + SP - 4, 4);
+        std::memcpy (&arrayBits, memory + SP - 12, 8);
+        std::memcpy (&leftBits, memory + SP - 20, 8);
+        auto* array = findOwnObject<KVSDynamicArrayInstance<juce::String>> (reinterpret_cast<void*> ((std::uintptr_t) arrayBits));
+        auto* left = findOwnObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) leftBits));
+
+        if (array == nullptr || left == nullptr || index < 0 || index >= array->getLength()
+             || index >= KVSDynamicArray::capacity || isUnreachableTemporary (left))
+            goto op_RecallStringArrayValue;
+
+        {
+            // What the two would charge: the element's temporary, then (that one released)
+            // the sum.
+            constexpr std::size_t bytesPerObject = 64;   // as addObject charges
+            const auto limit = (std::size_t) juce::jmax (1, temporaryMemoryLimitMB.load (std::memory_order_relaxed)) * 1024 * 1024;
+            const auto& element = array->elements[index];
+            const auto leftBytes = left->value.getCharPointer().sizeInBytes() - 1;
+            const auto rightBytes = element.getCharPointer().sizeInBytes() - 1;
+
+            if (temporaryBytes + bytesPerObject + rightBytes + 1 > limit
+                 || temporaryBytes + bytesPerObject + leftBytes + rightBytes + 1 > limit)
+                goto op_RecallStringArrayValue;
+
+            juce::String text;
+            text.preallocateBytes (juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1));
+            auto* buffer = text.getCharPointer().getAddress();
+            std::memcpy (buffer, left->value.toRawUTF8(), leftBytes);
+            std::memcpy (buffer + leftBytes, element.toRawUTF8(), rightBytes);
+            buffer[leftBytes + rightBytes] = 0;
+            sp = SP - 20;
+            fp = FP;
+            pushString (std::move (text));
+            std::memset (image.get() + sp, 0, 8);
+        }
+
+        KV_SYNC_IN();
+        KV_NEXT (2);
+    }
 
     op_IntToString:
     {
@@ -1204,7 +1360,9 @@ void RuntimeEngine::runLoop()
         if (SP > memoryEnd - 24)
             goto stackOverflow;
 
-        std::memmove (memory + SP, memory + address, 24);   // the source may be the stack itself
+        std::uint8_t value_[24];   // through a copy (no call): the source may be the stack itself
+        std::memcpy (value_, memory + address, 24);
+        std::memcpy (memory + SP, value_, 24);
         SP += 24;
         KV_NEXT (1);
     }
@@ -1418,7 +1576,9 @@ void RuntimeEngine::runLoop()
             goto op_PushLocalVariableAddress;
 
         std::memcpy (memory + SP, &address, 4);
-        std::memmove (memory + SP, memory + address, 24);   // the source may be the stack itself
+        std::uint8_t value_[24];   // through a copy (no call): the source may be the stack itself
+        std::memcpy (value_, memory + address, 24);
+        std::memcpy (memory + SP, value_, 24);
         SP += 24;
         KV_NEXT (3);
     }
@@ -2733,7 +2893,23 @@ void RuntimeEngine::opAssignArray()
     if (! sameTag && typeid (*source) != typeid (*dest))
         raiseRuntimeError ("Cannot assign an array of another type");
 
-    dest->copyFrom (*source);
+    // A string array that nothing else reaches (a function's result) hands its texts
+    // over instead of sharing copies; the destination's old ones go with it.
+    if (sameTag && sourceObject->getTypeTag() == KVSRTTypeTag::stringArray && sourceObject != destObject
+         && isUnreachableTemporary (sourceObject))
+    {
+        auto* from = static_cast<KVSDynamicArrayInstance<juce::String>*> (source);
+        auto* to = static_cast<KVSDynamicArrayInstance<juce::String>*> (dest);
+
+        for (int i = 0; i < from->getLength(); ++i)
+            std::swap (to->elements[i], from->elements[i]);
+
+        to->setLength (from->getLength());
+    }
+    else
+    {
+        dest->copyFrom (*source);
+    }
 
     // A source that nothing else reaches (a literal, a function's result) is done with.
     if (sourceObject != nullptr && sourceObject != destObject)

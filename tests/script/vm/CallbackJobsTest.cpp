@@ -268,3 +268,64 @@ TEST (CallbackJobs, JobsOfOneEngineRunOneAfterTheOtherFromAnEmptyStack)
     EXPECT_EQ (h.globalInt (0), 50);
     EXPECT_EQ (h.engine.getStackPointer(), h.engine.getStackBase() + 4);
 }
+
+TEST (CallbackJobs, MidiMessageJobsHandTheScriptTheMessageOfEverySize)
+{
+    // A note callback reads its message with a system function. The job that holds only
+    // the message and the general job with the message as its one argument push the
+    // same value, which reads back as the message itself: the short channel messages,
+    // a short sysex held inline and a longer one held by an object of the run.
+    const juce::uint8 shortSysex[] = { 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 };
+    juce::uint8 longSysex[20] = { 0xF0 };
+    for (int i = 1; i < 19; ++i)
+        longSysex[i] = (juce::uint8) i;
+    longSysex[19] = 0xF7;
+
+    const juce::MidiMessage messages[] =
+    {
+        juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90).withTimeStamp (1.25),
+        juce::MidiMessage::channelPressureChange (2, 17),
+        juce::MidiMessage::midiClock(),
+        juce::MidiMessage (shortSysex, (int) sizeof (shortSysex), 2.5),
+        juce::MidiMessage (longSysex, (int) sizeof (longSysex)),
+    };
+
+    for (auto& message : messages)
+    {
+        for (bool general : { false, true })
+        {
+            SCOPED_TRACE (message.getDescription() + (general ? " (general job)" : ""));
+            ScriptHarness h;
+            juce::MidiMessage seen;
+            int calls = 0;
+            h.addSystemFunction ("Read", [&] (RuntimeEngine& e) { seen = e.popMidiMessage(); ++calls; });
+            auto& a = h.program;
+            a.emit (KVOpcode::Stop);
+            const int callback = a.here();
+            a.emit (KVOpcode::Enter, { 0 });
+            a.emit (KVOpcode::PushLocalVariableAddress, { -32 });
+            a.emit (KVOpcode::DerefMidiMessageValue);
+            a.emit (KVOpcode::CallExternalFunction, { a.externalFunction ("Read") });
+            a.emit (KVOpcode::Leave, { 0 });
+            a.emit (KVOpcode::Stop);
+            h.run();
+
+            auto job = general ? h.engine.makeCallbackJob (callback, { Arg::midiMessage (message) })
+                               : h.engine.makeMidiMessageJob (callback, message);
+            job();
+
+            EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+            ASSERT_EQ (calls, 1);
+            ASSERT_EQ (seen.getRawDataSize(), message.getRawDataSize());
+            EXPECT_EQ (std::memcmp (seen.getRawData(), message.getRawData(), (size_t) message.getRawDataSize()), 0);
+            EXPECT_EQ (seen.getTimeStamp(), message.getTimeStamp());
+            EXPECT_EQ (h.engine.getNumTemporaryObjects(), 0);
+
+            // A job made for the program that was loaded runs nothing once it is gone.
+            auto stale = h.engine.makeMidiMessageJob (callback, message);
+            h.engine.resetEngine();
+            stale();
+            EXPECT_EQ (calls, 1);
+        }
+    }
+}

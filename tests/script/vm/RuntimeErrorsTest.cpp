@@ -767,6 +767,51 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emitJump (KVOpcode::Jump, step);
                 a.place (end);
             }, 13 },
+        { "string element past the end", [] (KVScriptAssembler& a)
+            {
+                a.emitPushString ("only");
+                a.emit (KVOpcode::AllocateAndPushStringArray, { 1 });
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::RecallStringArrayValue);
+            }, 3 },
+        { "string element past the end added to a variable's text", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::AllocateString, { 2, 0 });
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefStringValue);
+                a.emitPushString ("only");
+                a.emit (KVOpcode::AllocateAndPushStringArray, { 1 });
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::RecallStringArrayValue);
+                a.emit (KVOpcode::StringConcat);
+            }, 6 },
+        { "string element added to a number", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushInt, { 7 });
+                a.emit (KVOpcode::PushInt, { 7 });
+                a.emitPushString ("only");
+                a.emit (KVOpcode::AllocateAndPushStringArray, { 1 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::RecallStringArrayValue);
+                a.emit (KVOpcode::StringConcat);
+            }, 6 },
+        { "string stored where no string variable is", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+                a.emitPushString ("a");
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::IntToString);
+                a.emit (KVOpcode::StringConcat);
+                a.emit (KVOpcode::StoreStringValue);
+            }, 5 },
+        { "number stored as a string", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::AllocateString, { 2, 0 });
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::PushInt, { 2 });
+                a.emit (KVOpcode::StoreStringValue);
+            }, 4 },
         { "loop step that stores out of range", [] (KVScriptAssembler& a)
             {
                 // The code generator's loop: test, exit, body jump, step, back to the test.

@@ -596,6 +596,128 @@ TEST (ValueOpcodes, PiecesAddedToANewStringKeepTheirText)
     EXPECT_EQ (h.globalString (8), "kept+12");
 }
 
+TEST (ValueOpcodes, TextsGrownInPlaceNeverChangeATextSharedWithAVariable)
+{
+    // A sum is stored (its text handed to the variable), the variable is copied into an
+    // array element, and the element is read back and extended: the temporary that
+    // holds it shares the variable's text, which must be copied, not written into.
+    // Then a long sum, whose text outgrows every room it reserved on the way.
+    ScriptHarness h;
+    auto& a = h.program;
+    a.emit (KVOpcode::AllocateString, { 2, 0 });
+    a.emit (KVOpcode::AllocateString, { 2, 8 });
+    a.emit (KVOpcode::AllocateDynamicArray, { ST_A_String, 0, 0, 2, 16 });
+    a.emit (KVOpcode::AllocateString, { 2, 24 });
+
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });        // g0 = "p" + 1
+    a.emitPushString ("p");
+    a.emit (KVOpcode::PushInt, { 1 });
+    a.emit (KVOpcode::IntToString);
+    a.emit (KVOpcode::StringConcat);
+    a.emit (KVOpcode::StoreStringValue);
+
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 16 });       // a[0] = g0
+    a.emit (KVOpcode::PushInt, { 0 });
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::DerefStringValue);
+    a.emit (KVOpcode::StoreStringArrayValue);
+
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 8 });        // g1 = a[0] + "x" + 2
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 16 });
+    a.emit (KVOpcode::RecallObject);
+    a.emit (KVOpcode::PushInt, { 0 });
+    a.emit (KVOpcode::RecallStringArrayValue);
+    a.emitPushString ("x");
+    a.emit (KVOpcode::StringConcat);
+    a.emit (KVOpcode::PushInt, { 2 });
+    a.emit (KVOpcode::IntToString);
+    a.emit (KVOpcode::StringConcat);
+    a.emit (KVOpcode::StoreStringValue);
+
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 24 });       // g3 = g0 + "-0123456789" * 60 + "!"
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::DerefStringValue);
+    juce::String expected ("p1");
+
+    for (int i = 0; i < 60; ++i)
+    {
+        a.emitPushString ("-0123456789");
+        a.emit (KVOpcode::StringConcat);
+        expected << "-0123456789";
+    }
+
+    a.emitPushString ("!");
+    a.emit (KVOpcode::StringConcat);
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.globalString (0), "p1");
+    EXPECT_EQ (h.globalString (8), "p1x2");
+    EXPECT_EQ (h.globalString (24), expected + "!");
+    auto* array = dynamic_cast<KVSDynamicArrayInstance<juce::String>*> (KVSRTBaseObject::fromReference (h.globalReference (16)));
+    ASSERT_NE (array, nullptr);
+    EXPECT_EQ (array->elements[0], "p1");
+    EXPECT_EQ (h.engine.getStringConstant (0), "p");
+    EXPECT_EQ (h.engine.getNumTemporaryObjects(), 0);
+}
+
+TEST (ValueOpcodes, ArrayElementsAddedToAStringGiveTheSumOfTheirTexts)
+{
+    // s + a[1] + ";" with s held by a variable (the element goes straight into the sum),
+    // and a[0] added to a sum just made and to itself (each step as it stands).
+    ScriptHarness h;
+    auto& a = h.program;
+    a.emit (KVOpcode::AllocateString, { 2, 0 });
+    a.emit (KVOpcode::AllocateString, { 2, 8 });
+    a.emit (KVOpcode::AllocateString, { 2, 16 });
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emitPushString ("ab");
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 24 });
+    a.emitPushString ("x");
+    a.emitPushString (juce::String::fromUTF8 ("y\xc3\xa9"));
+    a.emit (KVOpcode::AllocateAndPushStringArray, { 2 });
+    a.emit (KVOpcode::StoreObject);
+
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 8 });        // g8 = g0 + a[1] + ";"
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::DerefStringValue);
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 24 });
+    a.emit (KVOpcode::RecallObject);
+    a.emit (KVOpcode::PushInt, { 1 });
+    a.emit (KVOpcode::RecallStringArrayValue);
+    a.emit (KVOpcode::StringConcat);
+    a.emitPushString (";");
+    a.emit (KVOpcode::StringConcat);
+    a.emit (KVOpcode::StoreStringValue);
+
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 16 });       // g16 = ("q" + 1) + a[0] + a[0]
+    a.emitPushString ("q");
+    a.emit (KVOpcode::PushInt, { 1 });
+    a.emit (KVOpcode::IntToString);
+    a.emit (KVOpcode::StringConcat);
+    for (int i = 0; i < 2; ++i)
+    {
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 24 });
+        a.emit (KVOpcode::RecallObject);
+        a.emit (KVOpcode::PushInt, { 0 });
+        a.emit (KVOpcode::RecallStringArrayValue);
+        a.emit (KVOpcode::StringConcat);
+    }
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.globalString (0), "ab");
+    EXPECT_EQ (h.globalString (8), juce::String::fromUTF8 ("aby\xc3\xa9;"));
+    EXPECT_EQ (h.globalString (16), "q1xx");
+    EXPECT_EQ (h.engine.getStackPointer(), h.engine.getStackBase());
+    EXPECT_EQ (h.engine.getNumTemporaryObjects(), 0);
+}
+
 TEST (ValueOpcodes, IncrementSPReservesAndDiscards)
 {
     EXPECT_EQ (evaluateInt (then (then (pushInts ({ 7, 8, 9 }), KVOpcode::IncrementSP, { -8 }), KVOpcode::IncrementSP, { 0 })), 7);

@@ -716,3 +716,80 @@ TEST (VariableOpcodes, ReferenceArraysFromTheStack)
         EXPECT_EQ (h.globalReference (16), h.globalReference (8)) << KVOpcodes::getName ((int) op);
     }
 }
+
+TEST (VariableOpcodes, StringArraysReturnedBySystemFunctionsAreHandedOverAndComeBackEmpty)
+{
+    // A system function that splits text returns a new array through the engine each
+    // call. Assigned to a variable, its texts move there; a second, shorter result
+    // replaces them; an array variable assigned from the first keeps its own copy.
+    ScriptHarness h;
+    h.addSystemFunction ("Split", [] (RuntimeEngine& e)
+    {
+        const auto pieces = juce::StringArray::fromTokens (e.popString(), ",", "");
+        std::unique_ptr<KVSDynamicArrayInstance<juce::String>> array (e.makeStringArray());
+        EXPECT_EQ (array->getLength(), 0);
+
+        for (auto& element : array->elements)
+            EXPECT_TRUE (element.isEmpty());
+
+        array->setLength (pieces.size());
+
+        for (int i = 0; i < pieces.size(); ++i)
+            array->elements[i] = pieces[i];
+
+        e.pushNewObject (array.release());
+    });
+
+    auto& a = h.program;
+    const int split = a.externalFunction ("Split");
+    a.emit (KVOpcode::AllocateDynamicArray, { ST_A_String, 0, 0, 2, 0 });
+    a.emit (KVOpcode::AllocateDynamicArray, { ST_A_String, 0, 0, 2, 8 });
+
+    for (auto* text : { "alpha,beta,gamma", "x" })
+    {
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emitPushString (text);
+        a.emit (KVOpcode::CallExternalFunction, { split });
+        a.emit (KVOpcode::AssignStringArray);
+
+        if (juce::String (text) == "x")
+            break;
+
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 8 });    // b = a
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::RecallObject);
+        a.emit (KVOpcode::AssignStringArray);
+    }
+
+    // A result used once and dropped (its elements read, never assigned).
+    a.emitPushString ("p,q");
+    a.emit (KVOpcode::CallExternalFunction, { split });
+    a.emit (KVOpcode::PushInt, { 1 });
+    a.emit (KVOpcode::RecallStringArrayValue);
+    a.emit (KVOpcode::IncrementSP, { -8 });
+    a.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    auto arrayAt = [&h] (int offset)
+    {
+        return dynamic_cast<KVSDynamicArrayInstance<juce::String>*> (KVSRTBaseObject::fromReference (h.globalReference (offset)));
+    };
+
+    auto* first = arrayAt (0);
+    auto* second = arrayAt (8);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (first->getLength(), 1);
+    EXPECT_EQ (first->elements[0], "x");
+    EXPECT_EQ (second->getLength(), 3);
+    EXPECT_EQ (juce::StringArray (second->elements, 3).joinIntoString (","), "alpha,beta,gamma");
+    EXPECT_EQ (h.engine.getNumTemporaryObjects(), 0);
+
+    // What the engine hands out next is empty, whatever the released results held.
+    std::unique_ptr<KVSDynamicArrayInstance<juce::String>> next (h.engine.makeStringArray());
+    EXPECT_EQ (next->getLength(), 0);
+
+    for (auto& element : next->elements)
+        EXPECT_TRUE (element.isEmpty());
+}
