@@ -1,4 +1,6 @@
 #include "engine/AudioCallbackHub.h"
+#include "base/AudioThreadCode.h"
+#include "engine/BlockPeak.h"
 #include "base/AudioThreadMark.h"
 
 #include <thread>
@@ -289,7 +291,7 @@ void AudioCallbackHub::audioDeviceError (const juce::String& errorMessage)
 }
 
 //==============================================================================
-void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                                          float* const* outputChannelData, int numOutputChannels,
                                                          int numSamples,
                                                          const juce::AudioIODeviceCallbackContext& context)
@@ -352,7 +354,7 @@ void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inp
     numMeteredOutputs = deviceOuts;
 }
 
-void AudioCallbackHub::renderPiece (const EntryList& list, const float* const* inputs, int numInputs,
+KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, const float* const* inputs, int numInputs,
                                     float* const* outputs, int numOutputs, int numSamples,
                                     const juce::AudioIODeviceCallbackContext& context)
 {
@@ -388,10 +390,14 @@ void AudioCallbackHub::renderPiece (const EntryList& list, const float* const* i
         outputTap->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
 }
 
-bool AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs, int numInputs,
+KV_AUDIO_THREAD_CODE bool AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs, int numInputs,
                                  float* const* outputs, int numOutputs, int numSamples,
                                  const juce::AudioIODeviceCallbackContext& context)
 {
+    // A resting callback is left out without a call: only its flags are read.
+    if (entry.silenceAware != nullptr && entry.silenceAware->isResting())
+        return false;
+
     const int limit = entry.maxBlockSize > 0 ? entry.maxBlockSize : numSamples;
 
     if (numSamples <= limit)
@@ -423,19 +429,12 @@ bool AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs,
     return true;
 }
 
-void AudioCallbackHub::meter (std::array<std::atomic<float>, maxChannels>& levels,
+KV_AUDIO_THREAD_CODE void AudioCallbackHub::meter (std::array<std::atomic<float>, maxChannels>& levels,
                               const float* const* data, int numChannels, int numSamples) noexcept
 {
     for (int i = 0; i < numChannels; ++i)
     {
-        float peak = 0.0f;
-
-        if (data[i] != nullptr)
-        {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (data[i], numSamples);
-            peak = juce::jmax (-range.getStart(), range.getEnd());
-        }
-
+        const float peak = data[i] != nullptr ? BlockPeak::of (data[i], numSamples) : 0.0f;
         auto& level = levels[(size_t) i];
         const float old = level.load (std::memory_order_relaxed);
         level.store (peak >= old ? peak : old * meterDecay, std::memory_order_relaxed);

@@ -19,8 +19,8 @@
     advanced before anyone reads it, newer rackspaces run before older ones and the
     global rackspace runs last. A callback that leaves a block out as silent (see
     SilenceAwareCallback: a rackspace resting after its fade) costs neither a clear nor
-    a mix; while every callback so far left the block out, the next one writes straight
-    into the outputs.
+    a mix, and one that rests is not even called; while every callback so far left the
+    block out, the next one writes straight into the outputs.
 
     Block sizes: no callback is ever handed more samples than the hub's buffers hold
     or than the callback said it was prepared for; a longer device block is cut into
@@ -60,6 +60,34 @@ public:
         virtual bool renderUnlessSilent (const float* const* inputChannelData, int numInputChannels,
                                          float* const* outputChannelData, int numOutputChannels, int numSamples,
                                          const juce::AudioIODeviceCallbackContext& context) = 0;
+
+        /** True while the callback rests: its last block found it silent until something
+            wakes it, so the hub leaves its blocks out without calling it (a resting
+            rackspace then costs the hub one cache line, not a walk through its objects).
+            Audio thread (any thread may ask). */
+        bool isResting() const noexcept
+        {
+            const auto since = restingSince.load (std::memory_order_acquire);
+            return since != 0 && since == wakeups.load (std::memory_order_acquire) + 1;
+        }
+
+        /** Ends a rest. Called on any thread after the change that ends it (a fade
+            request, a change of the graph) is made: a rest noted before this call no
+            longer counts, and one noted after it saw the change. */
+        void wake() noexcept   { wakeups.fetch_add (1, std::memory_order_acq_rel); }
+
+    protected:
+        /** Audio thread: read before the callback looks whether it may rest... */
+        juce::uint32 restCheckStarts() const noexcept   { return wakeups.load (std::memory_order_acquire); }
+
+        /** ...and, when it found it may, noted with what that read returned: it rests
+            until the next wake. */
+        void noteResting (juce::uint32 checkStart) noexcept   { restingSince.store (checkStart + 1, std::memory_order_release); }
+
+    private:
+        // The number of wakes so far, and one more than its value when the callback
+        // last found it may rest (0: never).
+        std::atomic<juce::uint32> wakeups { 0 }, restingSince { 0 };
     };
 
     /** Registers the hub with the device manager; it stays registered until deleted. */
