@@ -9,6 +9,61 @@ namespace
 {
     // How much of its level a meter keeps per device block when the signal falls.
     constexpr float meterDecay = 0.85f;
+
+    // The shared table of rest flags: taken and given back on the message thread (a
+    // slot is claimed by an exchange, so any thread would do), never freed, so that no
+    // order of destruction at exit can leave a callback with flags that are gone.
+    struct RestFlagTable
+    {
+        static constexpr size_t size = 1024;
+        std::array<AudioCallbackHub::RestFlags, size> flags;
+        std::array<std::atomic<bool>, size> taken {};
+
+        static RestFlagTable& get()
+        {
+            static auto* table = new RestFlagTable();
+            return *table;
+        }
+
+        AudioCallbackHub::RestFlags* take() noexcept
+        {
+            for (size_t i = 0; i < size; ++i)
+            {
+                if (! taken[i].load (std::memory_order_relaxed) && ! taken[i].exchange (true))
+                {
+                    flags[i].restingSince = 0;
+                    return &flags[i];
+                }
+            }
+
+            return nullptr;
+        }
+
+        void giveBack (AudioCallbackHub::RestFlags& f) noexcept
+        {
+            if (&f >= flags.data() && &f < flags.data() + size)
+            {
+                f.restingSince = 0;
+                taken[(size_t) (&f - flags.data())] = false;
+            }
+        }
+    };
+
+    AudioCallbackHub::RestFlags& takeRestFlags (AudioCallbackHub::RestFlags& fallback) noexcept
+    {
+        auto* shared = RestFlagTable::get().take();
+        return shared != nullptr ? *shared : fallback;
+    }
+}
+
+AudioCallbackHub::SilenceAwareCallback::SilenceAwareCallback() noexcept
+    : restFlags (takeRestFlags (ownFlags))
+{
+}
+
+AudioCallbackHub::SilenceAwareCallback::~SilenceAwareCallback()
+{
+    RestFlagTable::get().giveBack (restFlags);
 }
 
 AudioCallbackHub::AudioCallbackHub (juce::AudioDeviceManager& dm)
@@ -113,9 +168,16 @@ void AudioCallbackHub::addAudioCallback (juce::AudioIODeviceCallback* callback, 
 
     // The spare lists have room for 64 players; beyond that the copy grows, off the
     // audio thread.
+    // A callback that rested when it was last removed starts out awake.
+    auto* silenceAware = dynamic_cast<SilenceAwareCallback*> (callback);
+
+    if (silenceAware != nullptr)
+        silenceAware->wake();
+
     auto& next = takeSpareList();
     next.entries.assign (live.begin(), live.end());
-    next.entries.push_back ({ callback, juce::jmax (0, callbackMaxBlockSize), dynamic_cast<SilenceAwareCallback*> (callback) });
+    next.entries.push_back ({ callback, juce::jmax (0, callbackMaxBlockSize), silenceAware,
+                              silenceAware != nullptr ? &silenceAware->getRestFlags() : nullptr });
     publish (next);
 }
 
@@ -394,8 +456,8 @@ KV_AUDIO_THREAD_CODE bool AudioCallbackHub::runEntry (const Entry& entry, const 
                                  float* const* outputs, int numOutputs, int numSamples,
                                  const juce::AudioIODeviceCallbackContext& context)
 {
-    // A resting callback is left out without a call: only its flags are read.
-    if (entry.silenceAware != nullptr && entry.silenceAware->isResting())
+    // A resting callback is left out without a call: only its flags in the shared table are read.
+    if (entry.restFlags != nullptr && entry.restFlags->isResting())
         return false;
 
     const int limit = entry.maxBlockSize > 0 ? entry.maxBlockSize : numSamples;

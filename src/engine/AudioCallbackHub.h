@@ -45,14 +45,35 @@
 class AudioCallbackHub : public juce::AudioIODeviceCallback
 {
 public:
+    /** Whether a SilenceAwareCallback rests: its last block found it silent until
+        something wakes it. The flags of all callbacks lie side by side in one table
+        (beside the callback itself only when the table is full), so that the hub reads
+        those of every resting callback from a page or two instead of touching each
+        callback. */
+    struct RestFlags
+    {
+        // The number of wakes so far, and one more than its value when the callback
+        // last found it may rest (0: never).
+        std::atomic<juce::uint32> wakeups { 0 }, restingSince { 0 };
+
+        bool isResting() const noexcept
+        {
+            const auto since = restingSince.load (std::memory_order_acquire);
+            return since != 0 && since == wakeups.load (std::memory_order_acquire) + 1;
+        }
+    };
+
     /** A callback that can leave a block out when it would only give silence (a
         rackspace resting after its fade, a global rackspace with nothing wired): the
         hub then neither has it clear its share of the outputs nor mixes that share in.
-        The hub finds the interface when the callback is added. */
+        One that rests is not called at all until it is woken. The hub finds the
+        interface when the callback is added. */
     class SilenceAwareCallback
     {
     public:
-        virtual ~SilenceAwareCallback() = default;
+        /** Takes the callback's rest flags from the shared table (message thread). */
+        SilenceAwareCallback() noexcept;
+        virtual ~SilenceAwareCallback();
 
         /** Audio thread: plays one block as audioDeviceIOCallbackWithContext does, or,
             when the block would be silent, leaves the outputs untouched and returns
@@ -61,33 +82,30 @@ public:
                                          float* const* outputChannelData, int numOutputChannels, int numSamples,
                                          const juce::AudioIODeviceCallbackContext& context) = 0;
 
-        /** True while the callback rests: its last block found it silent until something
-            wakes it, so the hub leaves its blocks out without calling it (a resting
-            rackspace then costs the hub one cache line, not a walk through its objects).
-            Audio thread (any thread may ask). */
-        bool isResting() const noexcept
-        {
-            const auto since = restingSince.load (std::memory_order_acquire);
-            return since != 0 && since == wakeups.load (std::memory_order_acquire) + 1;
-        }
+        /** True while the callback rests. Any thread. */
+        bool isResting() const noexcept   { return restFlags.isResting(); }
 
         /** Ends a rest. Called on any thread after the change that ends it (a fade
             request, a change of the graph) is made: a rest noted before this call no
             longer counts, and one noted after it saw the change. */
-        void wake() noexcept   { wakeups.fetch_add (1, std::memory_order_acq_rel); }
+        void wake() noexcept   { restFlags.wakeups.fetch_add (1, std::memory_order_acq_rel); }
+
+        /** The flags the hub reads. */
+        const RestFlags& getRestFlags() const noexcept   { return restFlags; }
 
     protected:
         /** Audio thread: read before the callback looks whether it may rest... */
-        juce::uint32 restCheckStarts() const noexcept   { return wakeups.load (std::memory_order_acquire); }
+        juce::uint32 restCheckStarts() const noexcept   { return restFlags.wakeups.load (std::memory_order_acquire); }
 
         /** ...and, when it found it may, noted with what that read returned: it rests
             until the next wake. */
-        void noteResting (juce::uint32 checkStart) noexcept   { restingSince.store (checkStart + 1, std::memory_order_release); }
+        void noteResting (juce::uint32 checkStart) noexcept   { restFlags.restingSince.store (checkStart + 1, std::memory_order_release); }
 
     private:
-        // The number of wakes so far, and one more than its value when the callback
-        // last found it may rest (0: never).
-        std::atomic<juce::uint32> wakeups { 0 }, restingSince { 0 };
+        RestFlags ownFlags;   // used only when the shared table is full
+        RestFlags& restFlags;
+
+        JUCE_DECLARE_NON_COPYABLE (SilenceAwareCallback)
     };
 
     /** Registers the hub with the device manager; it stays registered until deleted. */
@@ -166,6 +184,7 @@ private:
         juce::AudioIODeviceCallback* callback = nullptr;
         int maxBlockSize = 0;
         SilenceAwareCallback* silenceAware = nullptr;   ///< the same object, when it is one
+        const RestFlags* restFlags = nullptr;           ///< its rest flags, when it is one
     };
 
     /** One published list of callbacks. */
