@@ -1258,7 +1258,12 @@ int main (int argc, char** argv)
                                                   [&] { runSecondControl (length, numBlocks - 1); } };
 
         if (! bare.isEmpty())
+        {
             work.push_back ([&] { playBare ((numBlocks - 1) / switchEvery, count, ran, first, ranTime, allTime); });
+            // The same-work reference with the graphs the host ran in the last block, through its device.
+            work.push_back ([&] { playSameWork ((numBlocks - 1) / switchEvery, std::max (0, rackspacesPlaying[last] - rackspacesResting[last]),
+                                                standInsRun[last], allTime); });
+        }
 
         footprints = PageFootprint::measure (work);
     }
@@ -1430,6 +1435,9 @@ int main (int argc, char** argv)
 
         if (footprints.size() > 3)
             std::printf ("; the bare graphs %s", describe (footprints[3]).toRawUTF8());
+
+        if (footprints.size() > 4)
+            std::printf ("; the same-work reference (the graphs the host ran in its last callback) %s", describe (footprints[4]).toRawUTF8());
 
         std::printf ("\n");
     }

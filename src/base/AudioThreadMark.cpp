@@ -1,4 +1,5 @@
 #include "base/AudioThreadMark.h"
+#include "base/AudioThreadCode.h"
 
 namespace
 {
@@ -6,32 +7,32 @@ thread_local bool insideAudioCallback = false;
 thread_local int pieceStart = 0;
 }
 
-int AudioThreadMark::getPieceStart() noexcept
+KV_AUDIO_THREAD_CODE int AudioThreadMark::getPieceStart() noexcept
 {
     return pieceStart;
 }
 
-AudioThreadMark::PieceStart::PieceStart (int firstSample) noexcept : previous (pieceStart)
+KV_AUDIO_THREAD_CODE AudioThreadMark::PieceStart::PieceStart (int firstSample) noexcept : previous (pieceStart)
 {
     pieceStart = firstSample;
 }
 
-AudioThreadMark::PieceStart::~PieceStart() noexcept
+KV_AUDIO_THREAD_CODE AudioThreadMark::PieceStart::~PieceStart() noexcept
 {
     pieceStart = previous;
 }
 
-bool AudioThreadMark::isAudioThread() noexcept
+KV_AUDIO_THREAD_CODE bool AudioThreadMark::isAudioThread() noexcept
 {
     return insideAudioCallback;
 }
 
-AudioThreadMark::Scope::Scope() noexcept : previous (insideAudioCallback)
+KV_AUDIO_THREAD_CODE AudioThreadMark::Scope::Scope() noexcept : previous (insideAudioCallback)
 {
     insideAudioCallback = true;
 }
 
-AudioThreadMark::Scope::~Scope() noexcept
+KV_AUDIO_THREAD_CODE AudioThreadMark::Scope::~Scope() noexcept
 {
     insideAudioCallback = previous;
 }

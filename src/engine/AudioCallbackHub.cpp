@@ -1,4 +1,6 @@
 #include "engine/AudioCallbackHub.h"
+#include "base/AudioThreadCode.h"
+#include "engine/BlockPeak.h"
 #include "base/AudioThreadMark.h"
 
 #include <thread>
@@ -7,6 +9,61 @@ namespace
 {
     // How much of its level a meter keeps per device block when the signal falls.
     constexpr float meterDecay = 0.85f;
+
+    // The shared table of rest flags: taken and given back on the message thread (a
+    // slot is claimed by an exchange, so any thread would do), never freed, so that no
+    // order of destruction at exit can leave a callback with flags that are gone.
+    struct RestFlagTable
+    {
+        static constexpr size_t size = 1024;
+        std::array<AudioCallbackHub::RestFlags, size> flags;
+        std::array<std::atomic<bool>, size> taken {};
+
+        static RestFlagTable& get()
+        {
+            static auto* table = new RestFlagTable();
+            return *table;
+        }
+
+        AudioCallbackHub::RestFlags* take() noexcept
+        {
+            for (size_t i = 0; i < size; ++i)
+            {
+                if (! taken[i].load (std::memory_order_relaxed) && ! taken[i].exchange (true))
+                {
+                    flags[i].restingSince = 0;
+                    return &flags[i];
+                }
+            }
+
+            return nullptr;
+        }
+
+        void giveBack (AudioCallbackHub::RestFlags& f) noexcept
+        {
+            if (&f >= flags.data() && &f < flags.data() + size)
+            {
+                f.restingSince = 0;
+                taken[(size_t) (&f - flags.data())] = false;
+            }
+        }
+    };
+
+    AudioCallbackHub::RestFlags& takeRestFlags (AudioCallbackHub::RestFlags& fallback) noexcept
+    {
+        auto* shared = RestFlagTable::get().take();
+        return shared != nullptr ? *shared : fallback;
+    }
+}
+
+AudioCallbackHub::SilenceAwareCallback::SilenceAwareCallback() noexcept
+    : restFlags (takeRestFlags (ownFlags))
+{
+}
+
+AudioCallbackHub::SilenceAwareCallback::~SilenceAwareCallback()
+{
+    RestFlagTable::get().giveBack (restFlags);
 }
 
 AudioCallbackHub::AudioCallbackHub (juce::AudioDeviceManager& dm)
@@ -111,9 +168,16 @@ void AudioCallbackHub::addAudioCallback (juce::AudioIODeviceCallback* callback, 
 
     // The spare lists have room for 64 players; beyond that the copy grows, off the
     // audio thread.
+    // A callback that rested when it was last removed starts out awake.
+    auto* silenceAware = dynamic_cast<SilenceAwareCallback*> (callback);
+
+    if (silenceAware != nullptr)
+        silenceAware->wake();
+
     auto& next = takeSpareList();
     next.entries.assign (live.begin(), live.end());
-    next.entries.push_back ({ callback, juce::jmax (0, callbackMaxBlockSize), dynamic_cast<SilenceAwareCallback*> (callback) });
+    next.entries.push_back ({ callback, juce::jmax (0, callbackMaxBlockSize), silenceAware,
+                              silenceAware != nullptr ? &silenceAware->getRestFlags() : nullptr });
     publish (next);
 }
 
@@ -289,7 +353,7 @@ void AudioCallbackHub::audioDeviceError (const juce::String& errorMessage)
 }
 
 //==============================================================================
-void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                                          float* const* outputChannelData, int numOutputChannels,
                                                          int numSamples,
                                                          const juce::AudioIODeviceCallbackContext& context)
@@ -352,7 +416,7 @@ void AudioCallbackHub::audioDeviceIOCallbackWithContext (const float* const* inp
     numMeteredOutputs = deviceOuts;
 }
 
-void AudioCallbackHub::renderPiece (const EntryList& list, const float* const* inputs, int numInputs,
+KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, const float* const* inputs, int numInputs,
                                     float* const* outputs, int numOutputs, int numSamples,
                                     const juce::AudioIODeviceCallbackContext& context)
 {
@@ -388,10 +452,14 @@ void AudioCallbackHub::renderPiece (const EntryList& list, const float* const* i
         outputTap->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
 }
 
-bool AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs, int numInputs,
+KV_AUDIO_THREAD_CODE bool AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs, int numInputs,
                                  float* const* outputs, int numOutputs, int numSamples,
                                  const juce::AudioIODeviceCallbackContext& context)
 {
+    // A resting callback is left out without a call: only its flags in the shared table are read.
+    if (entry.restFlags != nullptr && entry.restFlags->isResting())
+        return false;
+
     const int limit = entry.maxBlockSize > 0 ? entry.maxBlockSize : numSamples;
 
     if (numSamples <= limit)
@@ -423,19 +491,12 @@ bool AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs,
     return true;
 }
 
-void AudioCallbackHub::meter (std::array<std::atomic<float>, maxChannels>& levels,
+KV_AUDIO_THREAD_CODE void AudioCallbackHub::meter (std::array<std::atomic<float>, maxChannels>& levels,
                               const float* const* data, int numChannels, int numSamples) noexcept
 {
     for (int i = 0; i < numChannels; ++i)
     {
-        float peak = 0.0f;
-
-        if (data[i] != nullptr)
-        {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (data[i], numSamples);
-            peak = juce::jmax (-range.getStart(), range.getEnd());
-        }
-
+        const float peak = data[i] != nullptr ? BlockPeak::of (data[i], numSamples) : 0.0f;
         auto& level = levels[(size_t) i];
         const float old = level.load (std::memory_order_relaxed);
         level.store (peak >= old ? peak : old * meterDecay, std::memory_order_relaxed);

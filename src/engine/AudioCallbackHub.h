@@ -19,8 +19,8 @@
     advanced before anyone reads it, newer rackspaces run before older ones and the
     global rackspace runs last. A callback that leaves a block out as silent (see
     SilenceAwareCallback: a rackspace resting after its fade) costs neither a clear nor
-    a mix; while every callback so far left the block out, the next one writes straight
-    into the outputs.
+    a mix, and one that rests is not even called; while every callback so far left the
+    block out, the next one writes straight into the outputs.
 
     Block sizes: no callback is ever handed more samples than the hub's buffers hold
     or than the callback said it was prepared for; a longer device block is cut into
@@ -45,14 +45,35 @@
 class AudioCallbackHub : public juce::AudioIODeviceCallback
 {
 public:
+    /** Whether a SilenceAwareCallback rests: its last block found it silent until
+        something wakes it. The flags of all callbacks lie side by side in one table
+        (beside the callback itself only when the table is full), so that the hub reads
+        those of every resting callback from a page or two instead of touching each
+        callback. */
+    struct RestFlags
+    {
+        // The number of wakes so far, and one more than its value when the callback
+        // last found it may rest (0: never).
+        std::atomic<juce::uint32> wakeups { 0 }, restingSince { 0 };
+
+        bool isResting() const noexcept
+        {
+            const auto since = restingSince.load (std::memory_order_acquire);
+            return since != 0 && since == wakeups.load (std::memory_order_acquire) + 1;
+        }
+    };
+
     /** A callback that can leave a block out when it would only give silence (a
         rackspace resting after its fade, a global rackspace with nothing wired): the
         hub then neither has it clear its share of the outputs nor mixes that share in.
-        The hub finds the interface when the callback is added. */
+        One that rests is not called at all until it is woken. The hub finds the
+        interface when the callback is added. */
     class SilenceAwareCallback
     {
     public:
-        virtual ~SilenceAwareCallback() = default;
+        /** Takes the callback's rest flags from the shared table (message thread). */
+        SilenceAwareCallback() noexcept;
+        virtual ~SilenceAwareCallback();
 
         /** Audio thread: plays one block as audioDeviceIOCallbackWithContext does, or,
             when the block would be silent, leaves the outputs untouched and returns
@@ -60,6 +81,31 @@ public:
         virtual bool renderUnlessSilent (const float* const* inputChannelData, int numInputChannels,
                                          float* const* outputChannelData, int numOutputChannels, int numSamples,
                                          const juce::AudioIODeviceCallbackContext& context) = 0;
+
+        /** True while the callback rests. Any thread. */
+        bool isResting() const noexcept   { return restFlags.isResting(); }
+
+        /** Ends a rest. Called on any thread after the change that ends it (a fade
+            request, a change of the graph) is made: a rest noted before this call no
+            longer counts, and one noted after it saw the change. */
+        void wake() noexcept   { restFlags.wakeups.fetch_add (1, std::memory_order_acq_rel); }
+
+        /** The flags the hub reads. */
+        const RestFlags& getRestFlags() const noexcept   { return restFlags; }
+
+    protected:
+        /** Audio thread: read before the callback looks whether it may rest... */
+        juce::uint32 restCheckStarts() const noexcept   { return restFlags.wakeups.load (std::memory_order_acquire); }
+
+        /** ...and, when it found it may, noted with what that read returned: it rests
+            until the next wake. */
+        void noteResting (juce::uint32 checkStart) noexcept   { restFlags.restingSince.store (checkStart + 1, std::memory_order_release); }
+
+    private:
+        RestFlags ownFlags;   // used only when the shared table is full
+        RestFlags& restFlags;
+
+        JUCE_DECLARE_NON_COPYABLE (SilenceAwareCallback)
     };
 
     /** Registers the hub with the device manager; it stays registered until deleted. */
@@ -138,6 +184,7 @@ private:
         juce::AudioIODeviceCallback* callback = nullptr;
         int maxBlockSize = 0;
         SilenceAwareCallback* silenceAware = nullptr;   ///< the same object, when it is one
+        const RestFlags* restFlags = nullptr;           ///< its rest flags, when it is one
     };
 
     /** One published list of callbacks. */

@@ -1,4 +1,5 @@
 #include "engine/BackgroundRackspace.h"
+#include "base/AudioThreadCode.h"
 #include "engine/RackSpacePlayback.h"
 #include "engine/RackSpaceState.h"
 
@@ -83,7 +84,7 @@ void BackgroundRackspace::graphTopologyChanged()
     onlyOwnBlocks = own;
 }
 
-bool BackgroundRackspace::wouldPlayOnlySilence() const noexcept
+KV_AUDIO_THREAD_CODE bool BackgroundRackspace::wouldPlayOnlySilence() const noexcept
 {
     if (! onlyOwnBlocks.load (std::memory_order_relaxed))
         return false;

@@ -1,4 +1,5 @@
 #include "engine/GlobalRackspace.h"
+#include "base/AudioThreadCode.h"
 #include "engine/RackSpacePlayback.h"
 #include "engine/RackSpaceState.h"
 
@@ -97,7 +98,7 @@ void GlobalRackspace::graphTopologyChanged()
     onlyFixedBlocksUnwired = fixedOnly;
 }
 
-void GlobalRackspace::playSilentBlock (int) noexcept
+KV_AUDIO_THREAD_CODE void GlobalRackspace::playSilentBlock (int) noexcept
 {
     InterBlock::clearSharedBuffers();
 }

@@ -1,4 +1,5 @@
 #include "engine/IOAudioProcessor.h"
+#include "base/AudioThreadCode.h"
 #include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
 
@@ -6,6 +7,7 @@
 
 #include "engine/AudioBlockEditor.h"
 #include "engine/AudioCallbackHub.h"
+#include "engine/BlockPeak.h"
 #include "engine/EngineContext.h"
 #include "engine/EngineHost.h"
 #include "engine/MidiPortDirectory.h"
@@ -172,7 +174,7 @@ juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
 }
 
 //==============================================================================
-void IOAudioProcessor::smoothChannel (juce::AudioBuffer<float>& buffer, int c, float target, int n)
+KV_AUDIO_THREAD_CODE void IOAudioProcessor::smoothChannel (juce::AudioBuffer<float>& buffer, int c, float target, int n)
 {
     const float a = appliedGains[(size_t) c];
 
@@ -214,7 +216,7 @@ void IOAudioProcessor::smoothChannel (juce::AudioBuffer<float>& buffer, int c, f
     }
 }
 
-void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     applyFadeRequest();
 
@@ -252,25 +254,36 @@ void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         const int bufferChannels = buffer.getNumChannels();
         float largest = 0.0f;
 
+        const bool fadeMoves = fadeGain.load (std::memory_order_relaxed) != 1.0f;
+
         for (int c = 0; c < bufferChannels; ++c)
         {
             const float target = c < numChannels ? channelGains[(size_t) c].load (std::memory_order_relaxed) * master : 0.0f;
-            smoothChannel (buffer, c, target, n);
-
-            const float level = buffer.getMagnitude (c, 0, n);
+            float* destination = nullptr;
 
             if (out != nullptr && ! (c < numChannels && channelMuted[(size_t) c].load (std::memory_order_relaxed)))
             {
                 if (c < outChannels)
-                {
-                    out->addFrom (c, 0, buffer, c, 0, n);
-                }
+                    destination = out->getWritePointer (c);
                 else if (routeVirtualOutputs && outChannels > 0)
-                {
-                    const int smaller = juce::jmin (bufferChannels, outChannels);
-                    const int destination = smaller < 2 ? 0 : c % 2;
-                    out->addFrom (destination, 0, buffer, c, 0, n);
-                }
+                    destination = out->getWritePointer (juce::jmin (bufferChannels, outChannels) < 2 ? 0 : c % 2);
+            }
+
+            float level = 0.0f;
+
+            if (! fadeMoves && appliedGains[(size_t) c] == target)
+            {
+                // The gain has reached its target and no fade moves it: the gain, the mix
+                // and the meter in one pass.
+                level = BlockPeak::scaleAndAdd (buffer.getWritePointer (c), target, destination, n);
+            }
+            else
+            {
+                smoothChannel (buffer, c, target, n);
+                level = BlockPeak::of (buffer.getReadPointer (c), n);
+
+                if (destination != nullptr)
+                    juce::FloatVectorOperations::add (destination, buffer.getReadPointer (c), n);
             }
 
             largest = juce::jmax (largest, level);
@@ -595,6 +608,10 @@ void IOAudioProcessor::startFadeOut (float seconds)
     // A fade time of zero silences the block within the next block.
     requestedFadeStep = n > 0.0 ? (float) (1.0 / n) : 1.0f;
     fadeRequest = startFadeRequest;
+
+    // A player resting after an earlier fade looks again, and finds the request.
+    if (graph != nullptr)
+        graph->owner.wakeFromRest();
 }
 
 void IOAudioProcessor::resetFade()
@@ -606,6 +623,9 @@ void IOAudioProcessor::resetFade()
 
     if (wasSuspended)
         suspendProcessing (false);
+
+    if (graph != nullptr)
+        graph->owner.wakeFromRest();
 }
 
 bool IOAudioProcessor::isFading() const noexcept
@@ -629,7 +649,7 @@ float IOAudioProcessor::getFadeStep() const noexcept
     return fadeRequest.load() == startFadeRequest ? requestedFadeStep.load() : fadeStep.load();
 }
 
-void IOAudioProcessor::applyFadeRequest() noexcept
+KV_AUDIO_THREAD_CODE void IOAudioProcessor::applyFadeRequest() noexcept
 {
     // Almost every block finds no request: a load costs less than the exchange.
     if (fadeRequest.load (std::memory_order_acquire) == noFadeRequest)

@@ -133,10 +133,13 @@ public:
     }
 
     /** Measures a block of silence into outputLevel, as a run of the block at fade gain
-        0 would: for a graph left out while it has faded to silence. Audio thread. */
+        0 would: for a graph left out while it has faded to silence. A level that has
+        fallen below -120 dB becomes 0, so that it ends within a few dozen blocks
+        instead of halving on into the denormals. Audio thread. */
     void measureSilentBlock() noexcept
     {
-        outputLevel.store (outputLevel.load (std::memory_order_relaxed) * 0.5f, std::memory_order_relaxed);
+        const float halved = outputLevel.load (std::memory_order_relaxed) * 0.5f;
+        outputLevel.store (halved < 1.0e-6f ? 0.0f : halved, std::memory_order_relaxed);
     }
 
     /** The largest of the device's current levels of the block's direction. */

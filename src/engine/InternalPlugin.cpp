@@ -1,4 +1,5 @@
 #include "engine/InternalPlugin.h"
+#include "base/AudioThreadCode.h"
 
 #include "base/UserFolders.h"
 #include "engine/PluginPresetFiles.h"
@@ -20,7 +21,7 @@ namespace
 
 bool InternalPlugin::growsGraphBuffers() const noexcept   { return false; }
 bool InternalPlugin::mayRestWhenFaded() const noexcept    { return false; }
-bool InternalPlugin::isPrimingGraph() noexcept            { return primingGraph; }
+KV_AUDIO_THREAD_CODE bool InternalPlugin::isPrimingGraph() noexcept            { return primingGraph; }
 
 InternalPlugin::PrimingScope::PrimingScope() noexcept    { primingGraph = true; }
 InternalPlugin::PrimingScope::~PrimingScope() noexcept   { primingGraph = false; }

@@ -1,4 +1,5 @@
 #include "engine/GlobalRackspace.h"
+#include "base/AudioThreadCode.h"
 #include "engine/RackSpaceState.h"
 
 #include "engine/AudioCallbackHub.h"
@@ -413,7 +414,7 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::processBlock (juce::Au
     }
 }
 
-void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::clearSharedBuffers() noexcept
+KV_AUDIO_THREAD_CODE void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::clearSharedBuffers() noexcept
 {
     auto& s = shared();
 

@@ -1,4 +1,5 @@
 #include "engine/RackSpace.h"
+#include "base/AudioThreadCode.h"
 #include "ui/ApplicationUndoManager.h"
 #include "scripthost/GigScript.h"
 
@@ -33,6 +34,7 @@
 #include "engine/RackSpaceDocument.h"
 #include "engine/RackSpacePlayback.h"
 #include "engine/RackSpacePreset.h"
+#include "engine/RackSpaceProcessorPlayer.h"
 #include "engine/RackSpaceState.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "script/vm/RuntimeEngine.h"
@@ -194,11 +196,19 @@ void RackSpace::graphTopologyChanged()
     });
 
     playback->setGraphMayRest (mayRest);
+    wakeFromRest();
 }
 
-bool RackSpace::isRestingAfterFade() const noexcept
+KV_AUDIO_THREAD_CODE bool RackSpace::isRestingAfterFade() const noexcept
 {
     return playback->isRestingAfterFade();
+}
+
+void RackSpace::wakeFromRest() noexcept
+{
+    if (playback != nullptr)
+        if (auto* player = playback->getPlayer())
+            player->wake();
 }
 
 void RackSpace::createAudioBlocks()

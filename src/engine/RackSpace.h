@@ -165,6 +165,11 @@ public:
         Holdover starts no fade and never rests. Any thread; the audio thread asks. */
     bool isRestingAfterFade() const noexcept;
 
+    /** Tells the player that what decides isRestingAfterFade has changed (a fade
+        request, the graph's blocks), so that a player resting on the callback hub looks
+        again in the next block. Any thread, after the change. */
+    void wakeFromRest() noexcept;
+
     //==============================================================================
     // Visits (message thread), in graph order
     void forEachPlugin (const std::function<void (juce::AudioProcessor*, juce::uint32)>& function) const;

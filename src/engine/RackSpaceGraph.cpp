@@ -1,4 +1,5 @@
 #include "engine/RackSpaceGraph.h"
+#include "base/AudioThreadCode.h"
 #include "engine/RackSpacePlayback.h"
 #include "engine/RackSpaceState.h"
 
@@ -116,13 +117,13 @@ void RackSpace::RackSpaceGraph::prepareToPlay (double sampleRate, int blockSize)
     juce::AudioProcessorGraph::prepareToPlay (sampleRate, blockSize);
 }
 
-void RackSpace::RackSpaceGraph::advancePlayHead (int numSamples) noexcept
+KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::advancePlayHead (int numSamples) noexcept
 {
     if (auto* g = owner.getContext().findGig())
         g->playHead.advance (numSamples);
 }
 
-void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
     const int capacity = outputMix.getNumSamples();
@@ -146,7 +147,7 @@ void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, 
     midi.clear();
 }
 
-void RackSpace::RackSpaceGraph::renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();
     const int outs = juce::jmin (outputMix.getNumChannels(), getTotalNumOutputChannels());

@@ -1,4 +1,5 @@
 #include "engine/GigManager.h"
+#include "base/AudioThreadCode.h"
 
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
@@ -46,7 +47,7 @@ GigManager::RackSpacePlayHead::~RackSpacePlayHead()
     cancelPendingUpdate();
 }
 
-bool GigManager::RackSpacePlayHead::linkIsEnabled() const noexcept
+KV_AUDIO_THREAD_CODE bool GigManager::RackSpacePlayHead::linkIsEnabled() const noexcept
 {
     return link != nullptr && link->isEnabled();
 }
@@ -68,7 +69,7 @@ void GigManager::RackSpacePlayHead::handleAsyncUpdate()
         services.broadcast (NotificationNames::timePropertiesChanged);
 }
 
-juce::Optional<juce::AudioPlayHead::PositionInfo> GigManager::RackSpacePlayHead::getPosition() const
+KV_AUDIO_THREAD_CODE juce::Optional<juce::AudioPlayHead::PositionInfo> GigManager::RackSpacePlayHead::getPosition() const
 {
     PositionInfo info;
     info.setBpm (bpm.load (std::memory_order_relaxed));
@@ -165,7 +166,7 @@ void GigManager::RackSpacePlayHead::resetPosition() noexcept
 }
 
 //==============================================================================
-void GigManager::RackSpacePlayHead::advance (int numSamples) noexcept
+KV_AUDIO_THREAD_CODE void GigManager::RackSpacePlayHead::advance (int numSamples) noexcept
 {
     advanceCount.fetch_add (1, std::memory_order_relaxed);
 

@@ -1,4 +1,5 @@
 #include "engine/RackSpacePlayback.h"
+#include "base/AudioThreadCode.h"
 
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpaceState.h"
@@ -56,7 +57,7 @@ bool RackSpacePlayback::countQuietTick (float outputLevel) noexcept
     return --silenceCountdown <= 0;
 }
 
-bool RackSpacePlayback::isRestingAfterFade() const noexcept
+KV_AUDIO_THREAD_CODE bool RackSpacePlayback::isRestingAfterFade() const noexcept
 {
     auto* output = state.getAudioOutputBlock();
     return output != nullptr && output->hasFadedToSilence()

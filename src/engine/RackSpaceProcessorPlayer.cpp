@@ -1,4 +1,5 @@
 #include "engine/RackSpaceProcessorPlayer.h"
+#include "base/AudioThreadCode.h"
 #include "engine/RackSpacePlayback.h"
 #include "engine/RackSpaceState.h"
 
@@ -38,7 +39,7 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
                 juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
 }
 
-bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilent (const float* const* inputChannelData, int numInputChannels,
+KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilent (const float* const* inputChannelData, int numInputChannels,
                                                               float* const* outputChannelData, int numOutputChannels,
                                                               int numSamples,
                                                               const juce::AudioIODeviceCallbackContext& context)
@@ -58,11 +59,23 @@ bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilent (const float* const
     }
 
     // A deactivating graph whose fade has reached silence rests: nobody would hear it.
-    // Its output block measures the silence, so the fade timer stops it on time.
-    if (restsWhenFaded && numSamples > 0 && owner.isRestingAfterFade())
+    // Its output block measures the silence, so the fade timer stops it on time; once
+    // that level is down to nothing the player rests, and the hub no longer calls it
+    // until a fade request or a change of the graph wakes it.
+    if (restsWhenFaded && numSamples > 0)
     {
-        owner.getState().getAudioOutputBlock()->measureSilentBlock();
-        return false;
+        const auto checkStart = restCheckStarts();
+
+        if (owner.isRestingAfterFade())
+        {
+            auto* output = owner.getState().getAudioOutputBlock();
+            output->measureSilentBlock();
+
+            if (output->outputLevel.load (std::memory_order_relaxed) == 0.0f)
+                noteResting (checkStart);
+
+            return false;
+        }
     }
 
     const int graphIns = graph.getTotalNumInputChannels();

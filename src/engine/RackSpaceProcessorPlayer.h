@@ -11,8 +11,8 @@
 
     Threads: audioDeviceIOCallbackWithContext on the audio thread (from the callback
     hub, under the device's audio-callback lock); the rest on the message thread. */
-class RackSpace::RackSpaceProcessorPlayer : public juce::AudioProcessorPlayer,
-                                            public AudioCallbackHub::SilenceAwareCallback
+class RackSpace::RackSpaceProcessorPlayer : public AudioCallbackHub::SilenceAwareCallback,
+                                            public juce::AudioProcessorPlayer
 {
 public:
     explicit RackSpaceProcessorPlayer (RackSpace& owner);

@@ -1,4 +1,5 @@
 #include "midi/MIDIMessageReceiver.h"
+#include "base/AudioThreadCode.h"
 
 #include "base/DocumentNames.h"
 #include "base/FileHelpers.h"
@@ -660,7 +661,7 @@ void MIDIMessageReceiver::prepareToPlay (double sampleRate, int blockSize)
     collector.reset (sampleRate);
 }
 
-void MIDIMessageReceiver::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+KV_AUDIO_THREAD_CODE void MIDIMessageReceiver::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
 

@@ -1,4 +1,5 @@
 #include "midi/MidiMessagePriorityQueue.h"
+#include "base/AudioThreadCode.h"
 
 #include <algorithm>
 
@@ -30,7 +31,7 @@ bool MidiMessagePriorityQueue::push (const juce::MidiMessage& message, double du
     return true;
 }
 
-bool MidiMessagePriorityQueue::hasDueEntry (double nowMs) const noexcept
+KV_AUDIO_THREAD_CODE bool MidiMessagePriorityQueue::hasDueEntry (double nowMs) const noexcept
 {
     return count > 0 && slots.front().dueMs <= nowMs;
 }

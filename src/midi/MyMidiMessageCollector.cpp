@@ -1,4 +1,5 @@
 #include "midi/MyMidiMessageCollector.h"
+#include "base/AudioThreadCode.h"
 
 #include "base/OptionKeys.h"
 #include "base/ProgramChangeKey.h"
@@ -91,7 +92,7 @@ void MyMidiMessageCollector::setClock (Clock clock) noexcept
     clockFunction = clock;
 }
 
-double MyMidiMessageCollector::nowMs() noexcept
+KV_AUDIO_THREAD_CODE double MyMidiMessageCollector::nowMs() noexcept
 {
     if (auto c = clockFunction.load())
         return c();
@@ -485,7 +486,7 @@ void MyMidiMessageCollector::runMergeEvents (const juce::MidiBuffer& events)
     }
 }
 
-void MyMidiMessageCollector::processMergeInputAndFillBlock (juce::MidiBuffer& buffer, int numSamples)
+KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::processMergeInputAndFillBlock (juce::MidiBuffer& buffer, int numSamples)
 {
     if (! buffer.isEmpty() || ! mergeBacklog.isEmpty())
     {
@@ -504,7 +505,7 @@ void MyMidiMessageCollector::processMergeInputAndFillBlock (juce::MidiBuffer& bu
     mergeRetry.clear();
 }
 
-void MyMidiMessageCollector::removeNextBlockOfMessages (juce::MidiBuffer& buffer, int numSamples)
+KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juce::MidiBuffer& buffer, int numSamples)
 {
     const double now = nowMs();
 

@@ -5,6 +5,7 @@
 #include "engine/RackSpaceState.h"
 #include "engine/RackSpacePlayback.h"
 #include "engine/RackSpacePreset.h"
+#include "engine/RackSpaceProcessorPlayer.h"
 #include "midi/MIDIMessageReceiver.h"
 #include "widgets/RackView.h"
 
@@ -514,4 +515,52 @@ TEST (RackSpaceActivation, AddingOrRemovingABlockDuringTheFadeDecidesTheRestAgai
     env.process (512);
     EXPECT_LT (inputFade (p), faded);
     EXPECT_EQ (p.outputPeak(), 0.0f);
+}
+
+TEST (RackSpaceActivation, APlayerRestingOnTheHubIsWokenByEveryChangeThatEndsTheRest)
+{
+    // Once the faded graph's level is down to nothing the hub stops calling the player;
+    // each change that could end the rest must reach the next block all the same.
+    kvtest::EngineTestEnvironment env;
+    PlayingRackspace p (env);
+    auto* player = p.rack.getPlayback().getPlayer();
+    auto* output = p.rack.getState().getAudioOutputBlock();
+    activateWithFades (p, 0.0f, 10.0f);
+    env.process (512);
+
+    auto restOnTheHub = [&]
+    {
+        fadeToSilence (env, p);
+
+        for (int i = 0; i < 60 && ! player->isResting(); ++i)
+            env.process (512);
+
+        ASSERT_TRUE (player->isResting());
+        EXPECT_EQ (output->outputLevel.load(), 0.0f) << "the level measured while resting must fall to nothing";
+        EXPECT_TRUE (p.rack.isPlayerRegistered()) << "resting is not the end of the fade";
+    };
+
+    // An activation: full level in the very next block.
+    restOnTheHub();
+    const float faded = inputFade (p);
+    env.process (512);
+    EXPECT_EQ (inputFade (p), faded) << "the resting graph ran";
+    p.rack.activate (true);
+    EXPECT_FALSE (player->isResting());
+    env.process (512);
+    EXPECT_NEAR (p.outputPeak(), 0.5f, 1.0e-5f);
+    EXPECT_EQ (inputFade (p), 1.0f);
+
+    // A block that must keep running: the graph runs again (its input fade moves on), silent.
+    restOnTheHub();
+    const float before = inputFade (p);
+    ASSERT_GT (p.rack.addPlugin (kvtest::internalDescription ("Scriptlet")), 0);
+    EXPECT_FALSE (player->isResting());
+    env.process (512);
+    EXPECT_LT (inputFade (p), before);
+    EXPECT_EQ (p.outputPeak(), 0.0f);
+
+    // The quiet ticks end the fade as they would without the rest.
+    tick (p.rack, RackSpacePlayback::silenceCountdownStart);
+    EXPECT_FALSE (p.rack.isPlayerRegistered());
 }
