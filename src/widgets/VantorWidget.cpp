@@ -18,7 +18,6 @@
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpacePreset.h"
 #include "midicontrol/MIDIControlListener.h"
-#include "midicontrol/MidiControlHost.h"
 #include "midicontrol/RigManager.h"
 #include "midicontrol/PluginParamListenerManager.h"
 #include "script/vm/KVSRTObjectRegistry.h"
@@ -1047,8 +1046,11 @@ void VantorWidget::refreshReflectOutputFromRig()
             const RigManager::SnapshotReader rigs;
 
             if (const auto* rig = rigs.currentRig())
+            {
+                auto* listener = learnListenerOf (owningRackSpace);
                 reflectMIDI = rig->findAssociatedMidiOutput (midiDevice, reflectMIDI,
-                                                             MidiControlHost::get().getMidiOutputNames());
+                                                             listener != nullptr ? listener->getHost().getMidiOutputNames() : juce::StringArray());
+            }
         }
     }
 
@@ -1542,7 +1544,7 @@ bool VantorWidget::setOSCEnabled (bool shouldBeEnabled)
         return true;
     }
 
-    if (owningRackSpace->isHandleInUse (handle))
+    if (owningRackSpace->getScriptOwner().isHandleInUse (handle))
     {
         enableOSC = false;
         return false;
