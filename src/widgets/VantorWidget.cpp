@@ -144,20 +144,27 @@ void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
 {
     auto& bus = rackspace.getNotificationSystem();
 
-    bus.subscribe (NotificationNames::pluginBypassChanged, &w, [&w]
+    // The names as strings once, not once for each widget of every panel restored.
+    static const juce::String bypassChanged (NotificationNames::pluginBypassChanged),
+                              editorOpenedOrClosed (NotificationNames::pluginEditorOpenedOrClosed),
+                              paramNameChanged (NotificationNames::internalPluginParamNameChanged),
+                              rackspaceModified (NotificationNames::rackSpaceModified),
+                              variationSwitched (NotificationNames::variationSwitched);
+
+    bus.subscribe (bypassChanged, &w, [&w]
     {
         if (w.getMappedNodeId() != 0 && w.getMappedParameter() == VantorWidget::bypassParameter)
             w.refreshPseudoParameterValue();
     });
 
-    bus.subscribe (NotificationNames::pluginEditorOpenedOrClosed, &w, [&w]
+    bus.subscribe (editorOpenedOrClosed, &w, [&w]
     {
         if (w.getMappedNodeId() != 0 && w.getMappedParameter() == VantorWidget::editorParameter)
             w.refreshPseudoParameterValue();
     });
 
     // Only the audio mixer renames its parameters (after its strips).
-    bus.subscribe (NotificationNames::internalPluginParamNameChanged, &w, [&w, &rackspace]
+    bus.subscribe (paramNameChanged, &w, [&w, &rackspace]
     {
         if (w.getMappedNodeId() == 0 || w.getMappedParameter() < 0 || w.isCaptionOverridden())
             return;
@@ -172,8 +179,8 @@ void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
     });
 
     // A rename of the rackspace or of a variation, and a switch of variations.
-    bus.subscribe (NotificationNames::rackSpaceModified, &w, [&w] { w.refreshCaptionTokens(); });
-    bus.subscribe (NotificationNames::variationSwitched, &w, [&w] { w.refreshCaptionTokens(); });
+    bus.subscribe (rackspaceModified, &w, [&w] { w.refreshCaptionTokens(); });
+    bus.subscribe (variationSwitched, &w, [&w] { w.refreshCaptionTokens(); });
 }
 
 /** The listener that learns for the rackspace's widgets: its context's (none for a

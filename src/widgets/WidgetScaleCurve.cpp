@@ -65,8 +65,19 @@ void WidgetScaleCurve::write (Slot& slot, const KVVisualScaleEditor* editor)
 
     if (editor != nullptr)
     {
+        // Four points a step: every panel restore copies each widget's curve once.
         const auto& points = editor->getPoints();
-        for (size_t i = 0; i < points.size(); ++i)
+        size_t i = 0;
+
+        for (; i + 4 <= points.size(); i += 4)
+        {
+            slot.points[i].store (points[i], std::memory_order_relaxed);
+            slot.points[i + 1].store (points[i + 1], std::memory_order_relaxed);
+            slot.points[i + 2].store (points[i + 2], std::memory_order_relaxed);
+            slot.points[i + 3].store (points[i + 3], std::memory_order_relaxed);
+        }
+
+        for (; i < points.size(); ++i)
             slot.points[i].store (points[i], std::memory_order_relaxed);
     }
 
