@@ -65,7 +65,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    r.setSource (
+    r.getScriptOwner().setSource (
         "var kbd : MidiInBlock\nvar eq : PluginBlock\nvar dial : Widget\nvar v : Double\n"
         "On ControlChangeEvent(c : ControlChangeMessage) From kbd\n"
         "  v = 1.0 - v\n"
@@ -73,7 +73,7 @@ int main (int argc, char** argv)
         "  SetWidgetValue(dial, v)\n"
         "End\n");
     KVScriptManager::CompileResult result;
-    r.compile (result, true);
+    r.getScriptOwner().compile (result, true);
 
     if (result.status != CompileStatus::succeeded)
     {

@@ -376,7 +376,7 @@ void Globals::initialise()
     markerActionRegistry = new MarkerActionRegistry();
 
     KnownPluginSettings::getInstance().setScannedList (&knownPluginList);
-    MidiControlHost::setApplicationHost (&midiControlHost);
+    midiControlListener.attachHost (midiControlHost);
 
     {
         // The engine context: built once, here, from the pieces above; a piece left out
@@ -676,7 +676,7 @@ void Globals::shutdown()
     {
         KnownPluginSettings::getInstance().setScannedList (nullptr);
         g->getMidiControlListener().detachContext();
-        MidiControlHost::setApplicationHost (nullptr);
+        g->getMidiControlListener().detachHost();
         // The next application object starts as this one did: out of setlist mode,
         // without virtual channels (a new context).
         g->callbackHub.reset();

@@ -21,7 +21,8 @@ KorvaneNotificationSystem* GlobalsScriptHostServices::getNotificationBus()
 KVScriptManager* GlobalsScriptHostServices::getCurrentRackspaceScriptOwner()
 {
     auto* gig = getGigManager();
-    return gig != nullptr ? gig->getCurrentRackspace (false) : nullptr;
+    auto* current = gig != nullptr ? gig->getCurrentRackspace (false) : nullptr;
+    return current != nullptr ? &current->getScriptOwner() : nullptr;
 }
 
 KVAudioDeviceManager* GlobalsScriptHostServices::getDeviceManager()

@@ -28,8 +28,9 @@ KVScriptManager* rackspaceOwner()
     if (g == nullptr)
         return nullptr;
     if (isGlobalRackspaceSelected())
-        return g->getGlobalRackspace();
-    return g->getCurrentRackspace (false);
+        return g->getGlobalRackspace() != nullptr ? &g->getGlobalRackspace()->getScriptOwner() : nullptr;
+    auto* current = g->getCurrentRackspace (false);
+    return current != nullptr ? &current->getScriptOwner() : nullptr;
 }
 
 Song* currentSong()
@@ -90,7 +91,7 @@ void registerScriptEditorCommands()
     T::set (C::globalRackspaceScriptEditor, []
     {
         if (auto* g = gig(); g != nullptr && g->getGlobalRackspace() != nullptr)
-            g->getGlobalRackspace()->showScriptEditor();
+            g->getGlobalRackspace()->getScriptOwner().showScriptEditor();
     });
 
     T::set (C::songScriptEditor, []

@@ -547,7 +547,7 @@ int GigManager::getRackspaceIndexByName (const juce::String& wanted) const
     const juce::ScopedLock sl (listLock);
 
     for (int i = 0; i < rackspaces.size(); ++i)
-        if (rackspaces[i]->getScriptOwnerName().equalsIgnoreCase (wanted))
+        if (rackspaces[i]->getName().equalsIgnoreCase (wanted))
             return i;
 
     return -1;
@@ -1400,10 +1400,10 @@ void GigManager::queueBeatCallbacks (int bar, int beat)
     };
 
     if (auto* current = getRackspace (currentRackspace.load (std::memory_order_relaxed)))
-        fire (*current);
+        fire (current->getScriptOwner());
 
     if (auto* global = globalRackspace.get())
-        fire (*global);
+        fire (global->getScriptOwner());
 
     auto& s = context;
 
@@ -1425,11 +1425,11 @@ void GigManager::notifyScriptOwners (const std::function<void (KVScriptManager&)
 
     if (currentFn != nullptr)
         if (auto* current = getCurrentRackspace (false))
-            currentFn (*current);
+            currentFn (current->getScriptOwner());
 
     if (globalFn != nullptr)
         if (auto* global = globalRackspace.get())
-            globalFn (*global);
+            globalFn (global->getScriptOwner());
 
     auto& s = context;
 

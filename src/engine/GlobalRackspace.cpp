@@ -26,7 +26,7 @@ GlobalRackspace::GlobalRackspace (EngineContext& engineContext, int pairs)
     : RackSpace (engineContext, "GLOBAL RACKSPACE", "/GlobalRackspace")
 {
     LifecycleTrace::created ("GlobalRackspace");
-    kindWord = "GlobalRackspace";   // its script errors name it so
+    getScriptOwner().setOwnerKind (ScriptOwnerKind::globalRackspace, "GlobalRackspace");   // its script errors name it so
     rackspaceCallback = -1;
     setPlayerDuties (false, true);
 
@@ -64,7 +64,7 @@ GlobalRackspace::GlobalRackspace (EngineContext& engineContext, int pairs)
 GlobalRackspace::~GlobalRackspace()
 {
     // A stop job on the script thread calls this owner's overrides: none reaches it now.
-    detachLifeline();
+    getScriptOwner().detachLifeline();
 
     if (auto* listener = (&context.getMidiControl()))
         if (listener->getGlobalAssignments() == &getState().getMidiAssignments())
@@ -214,7 +214,7 @@ void GlobalRackspace::resolveOwnerCallbacks()
 
     int address = -1, extraData = 0;
 
-    if (! getRuntimeEngine().findCallbackFunction ("$rackspace", address, extraData))
+    if (! getScriptOwner().getRuntimeEngine().findCallbackFunction ("$rackspace", address, extraData))
         address = -1;
 
     rackspaceCallback = address;
@@ -228,7 +228,7 @@ void GlobalRackspace::clearOwnerCallbacks()
 
 void GlobalRackspace::runRackspaceChangedCallback (int oldIndex, int newIndex)
 {
-    queueCallback (rackspaceCallback, { "$rackspace", oldIndex, newIndex },
+    getScriptOwner().queueCallback (rackspaceCallback, { "$rackspace", oldIndex, newIndex },
                    [oldIndex, newIndex] (RuntimeEngine& engine, int address)
     {
         using Argument = RuntimeEngine::CallbackArgument;

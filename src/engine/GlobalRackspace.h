@@ -192,7 +192,6 @@ public:
     void applyActivationSetting (bool) override {}
     void closePluginWindowsOnDeactivate() override {}
     void reopenPluginWindowsOnActivate() override {}
-    ScriptOwnerKind getScriptOwnerKind() const override     { return ScriptOwnerKind::globalRackspace; }
 
     /** Inter-rackspace blocks are made for the pair count in force and kept to one of
         each global kind; rackspace-side blocks stored here are dropped. Other blocks

@@ -113,7 +113,7 @@ juce::ReadWriteLock& RackSpace::getOSCDispatchLock() noexcept
 //==============================================================================
 RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspaceName, const juce::String& prefix)
     : juce::FileBasedDocument (".rackspace", "*.rackspace", "Load a Rackspace", "Save a Rackspace"),
-      KVScriptManager (rackspaceName, "Rackspace"),
+      scriptOwner (*this, rackspaceName),
       context (engineContext),
       name (rackspaceName),
       uid (juce::Uuid().toString()),
@@ -243,7 +243,7 @@ juce::uint32 RackSpace::addMidiInBlock (const juce::String& deviceName)
         return 0;
 
     if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (b))
-        midiIn->setScriptOwner (this);
+        midiIn->setScriptOwner (&scriptOwner);
 
     b->setRateAndBufferSizeDetails (getGraph()->getSampleRate(), getGraph()->getBlockSize());
     b->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
@@ -263,7 +263,7 @@ RackSpace::~RackSpace()
 {
     // A job on the script thread (a stop after a run-time error) may call this
     // rackspace's overrides: from here on none can reach it.
-    detachLifeline();
+    scriptOwner.detachLifeline();
     beingDestroyed = true;
 
     // Waits for an OSC handler of this rackspace running on the receive thread; later
@@ -280,7 +280,7 @@ RackSpace::~RackSpace()
 
     try
     {
-        stopScript (true);
+        scriptOwner.stopScript (true);
 
         if (auto* scheduler = ScriptCallbackScheduler::getInstance())
             scheduler->setOwnerCallbacksStopped (true);
@@ -690,7 +690,7 @@ bool RackSpace::loadPlugins (bool deferred)
     }
 
     // A script that cannot run leaves the blocks loaded; its editor shows why.
-    if (compileEnabled.load() && ! context.state().scriptingDisabled.load())
+    if (scriptOwner.compileEnabled.load() && ! context.state().scriptingDisabled.load())
         compileScript (false);
 
     context.broadcast (NotificationNames::rackspaceLoadStateChanged);
@@ -845,7 +845,7 @@ void RackSpace::deliverActivationNotices()
         extensions->rackspaceActivated (*this);
 
     // The address is parked while it is queued, so the callback cannot queue itself.
-    queueCallback (activateCallback, "$activate");
+    scriptOwner.queueCallback (scriptOwner.activateCallback, "$activate");
 }
 
 void RackSpace::deactivate (bool immediately, bool stopScriptToo)
@@ -874,24 +874,24 @@ void RackSpace::deactivateBeforeFade (bool stopScriptToo)
 
     if (stopScriptToo)
     {
-        stopGeneratorTimer();
+        scriptOwner.stopGeneratorTimer();
 
         if (auto* scheduler = ScriptCallbackScheduler::getInstance())
             scheduler->clearQueues (false);
 
-        runCallbackNow (sysCleanCallback, "$sysclean");
+        scriptOwner.runCallbackNow (scriptOwner.sysCleanCallback, "$sysclean");
 
-        resetVirtualMachine();
-        unregisterOSCHandlers();
-        releaseEventSources();
-        resetVirtualMachine();
+        scriptOwner.resetVirtualMachine();
+        scriptOwner.unregisterOSCHandlers();
+        scriptOwner.releaseEventSources();
+        scriptOwner.resetVirtualMachine();
     }
 
     if (! context.isLoadingGig())
     {
-        stopGeneratorTimer();
+        scriptOwner.stopGeneratorTimer();
 
-        queueCallback (deactivateCallback, "$deactivate");
+        scriptOwner.queueCallback (scriptOwner.deactivateCallback, "$deactivate");
     }
 
     if (! isGlobalOrBackgroundRackspace())
@@ -1224,7 +1224,7 @@ int RackSpace::addPlugin (const juce::PluginDescription& description, juce::uint
         if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()); midiIn != nullptr && midiIn->isMidiInputBlock())
         {
             midiIn->addedToEditedRackspace();
-            midiIn->setScriptOwner (this);
+            midiIn->setScriptOwner (&scriptOwner);
 
             if (description.descriptiveName.equalsIgnoreCase ("OSC"))
             {
@@ -2262,8 +2262,8 @@ void RackSpace::attachScriptParameterListener (juce::AudioProcessor* processor, 
 
     int address = -1, extraData = 0;
 
-    if (getRuntimeEngine().findCallbackFunction (handle + "_pluginParameterChange", address, extraData) && address >= 0)
-        scriptParameterListeners[processor] = std::make_unique<ScriptPluginParameterListener> (*this, *processor, address);
+    if (scriptOwner.getRuntimeEngine().findCallbackFunction (handle + "_pluginParameterChange", address, extraData) && address >= 0)
+        scriptParameterListeners[processor] = std::make_unique<ScriptPluginParameterListener> (scriptOwner, *processor, address);
 }
 
 void RackSpace::removeAllScriptParameterListeners()
@@ -2307,7 +2307,7 @@ void RackSpace::bindWidgetScriptCallbacks (bool removeOnly)
         {
             int address = -1, extraData = 0;
 
-            if (getRuntimeEngine().findCallbackFunction (w->handle + "_widgetChange", address, extraData))
+            if (scriptOwner.getRuntimeEngine().findCallbackFunction (w->handle + "_widgetChange", address, extraData))
                 w->scriptCallback = address;
         }
 
@@ -2315,38 +2315,21 @@ void RackSpace::bindWidgetScriptCallbacks (bool removeOnly)
     });
 }
 
-void RackSpace::bindEventSources()
-{
-    KVScriptManager::bindEventSources();
-    bindBlockScriptCallbacks (false);
-    bindWidgetScriptCallbacks (false);
-}
-
-void RackSpace::releaseEventSources()
-{
-    // The internal blocks let go of what the script bound in them first, in node order.
-    forEachInternalPlugin ([] (InternalPlugin* block, juce::uint32) { block->releaseScriptBindings(); });
-
-    KVScriptManager::releaseEventSources();
-    bindBlockScriptCallbacks (true);
-    bindWidgetScriptCallbacks (true);
-}
-
 bool RackSpace::compileScript (bool showErrors)
 {
-    CompileResult result;
+    KVScriptManager::CompileResult result;
     bool compiled = false;
 
     try
     {
-        compiled = compile (result, true).status != CompileStatus::failed;
+        compiled = scriptOwner.compile (result, true).status != CompileStatus::failed;
     }
     catch (const std::exception& e)
     {
         // A failure outside the compiler (a plug-in throwing while the script binds to
         // it) is a failed compile as well: the rackspace goes on without its script.
-        ScriptRuntimeLog::postScriptLogLine (getMessagePrefix() + juce::String::fromUTF8 (e.what()), true);
-        stopScript (false);
+        ScriptRuntimeLog::postScriptLogLine (scriptOwner.getMessagePrefix() + juce::String::fromUTF8 (e.what()), true);
+        scriptOwner.stopScript (false);
     }
 
     if (! compiled && showErrors)
@@ -2363,7 +2346,7 @@ void RackSpace::queueWidgetScriptCallback (PanelWidget& widget, double newValue)
     auto* scriptWidget = widget.asScriptWidget();
     const auto tag = widget.scriptTag;
 
-    queueCallback (widget.scriptCallback, { widget.handle + "_widgetChange", tag, newValue },
+    scriptOwner.queueCallback (widget.scriptCallback, { widget.handle + "_widgetChange", tag, newValue },
                    [scriptWidget, tag, newValue] (RuntimeEngine& engine, int address)
                    {
                        return engine.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::object (static_cast<const void*> (scriptWidget)),
@@ -2385,29 +2368,6 @@ bool RackSpace::containsNode (const void* node) const
                 return true;
 
     return false;
-}
-
-std::vector<std::pair<juce::String, int>> RackSpace::getHandleDeclarations()
-{
-    std::vector<std::pair<juce::String, int>> declarations;
-
-    for (auto* node : getGraph()->getNodes())
-    {
-        const auto id = node->nodeID.uid;
-        const auto handle = getNodeHandleName (id);
-        if (handle.isNotEmpty() && isNodeKVScriptEnabled (id))
-            declarations.emplace_back (handle, getBlockKind (id));
-    }
-
-    if (state->getPanelView() != nullptr)
-        state->getPanelView()->visitWidgets ([&declarations] (PanelWidget* w)
-        {
-            if (w->handle.isNotEmpty())
-                declarations.emplace_back (w->handle, (int) ST_Widget);
-            return false;
-        });
-
-    return declarations;
 }
 
 int RackSpace::getBlockKind (juce::uint32 nodeId) const
@@ -2469,7 +2429,7 @@ void RackSpace::bindScriptCallbacksForBlock (const juce::String& handle, juce::A
     attachScriptParameterListener (processor, handle);
 
     if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (processor); midiIn != nullptr && midiIn->isMidiInputBlock())
-        midiIn->bindScriptMidiCallbacks (&getRuntimeEngine(), handle);
+        midiIn->bindScriptMidiCallbacks (&scriptOwner.getRuntimeEngine(), handle);
 }
 
 
@@ -2649,7 +2609,7 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
 
 void RackSpace::runVariationChangedCallback (int oldIndex, int newIndex)
 {
-    queueCallback (variationChangedCallback, { "$variation", oldIndex, newIndex },
+    scriptOwner.queueCallback (variationChangedCallback, { "$variation", oldIndex, newIndex },
                    [oldIndex, newIndex] (RuntimeEngine& engine, int address)
     {
         using Argument = RuntimeEngine::CallbackArgument;
@@ -2659,7 +2619,7 @@ void RackSpace::runVariationChangedCallback (int oldIndex, int newIndex)
 
 void RackSpace::runTempoChangedCallback (double tempo)
 {
-    queueCallback (tempoChangedCallback, { "$tempochanged", tempo }, [tempo] (RuntimeEngine& engine, int address)
+    scriptOwner.queueCallback (tempoChangedCallback, { "$tempochanged", tempo }, [tempo] (RuntimeEngine& engine, int address)
     {
         return engine.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::real (tempo) });
     });
@@ -2667,7 +2627,7 @@ void RackSpace::runTempoChangedCallback (double tempo)
 
 void RackSpace::resolveOwnerCallbacks()
 {
-    auto& engine = getRuntimeEngine();
+    auto& engine = scriptOwner.getRuntimeEngine();
 
     for (auto [slot, name] : { std::pair<CallbackSlot*, const char*> { &variationChangedCallback, "$variation" },
                                std::pair<CallbackSlot*, const char*> { &tempoChangedCallback, "$tempochanged" } })

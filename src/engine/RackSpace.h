@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/RackSpaceScriptOwner.h"
 #include "engine/RackSpaceSettings.h"
-#include "scripthost/KVScriptManager.h"
 #include "script/vm/KVScriptRackspace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -49,7 +49,6 @@ class OSCPluginParameterListener;
 */
 class RackSpace : public juce::FileBasedDocument,
                   private juce::AsyncUpdater,
-                  public KVScriptManager,
                   public KVScriptRackspace
 {
 public:
@@ -83,19 +82,16 @@ public:
 
     /** Marks the rackspace and the gig changed. */
     void changed() override;
-    void markOwnerChanged() override                    { changed(); }
 
-    /** The handles the script editor declares: every block enabled for scripting that
-        has a handle, in graph order, then every widget with a handle, panel by panel. */
-    std::vector<std::pair<juce::String, int>> getHandleDeclarations() override;
+    /** The owner of the rackspace's script: its source, program, engine and callbacks. */
+    RackSpaceScriptOwner& getScriptOwner() noexcept               { return scriptOwner; }
+    const RackSpaceScriptOwner& getScriptOwner() const noexcept   { return scriptOwner; }
 
     juce::String getDocumentTitle() override;
     juce::Result loadDocument (const juce::File& file) override;
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
     void setLastDocumentOpened (const juce::File& file) override;
-
-    juce::String getScriptOwnerName() const override   { return name; }
 
     //==============================================================================
     // Activation
@@ -325,15 +321,12 @@ public:
 
     //==============================================================================
     // What the rackspace's script reaches of it.
-    KVScriptRackspace* getOwningRackSpace() override            { return this; }
     juce::String getRackspaceName() const override              { return name; }
     juce::AudioProcessorGraph::Node* getNodeForId (juce::uint32 nodeId) const override;
     bool containsNode (const void* node) const override;
     int getBlockKind (juce::uint32 nodeId) const override;
     VantorWidget* findWidgetByHandle (const juce::String& handle) const override;
     void setWidgetScriptTag (VantorWidget* widget, int tag) override;
-    void bindEventSources() override;
-    void releaseEventSources() override;
 
     /** Compiles the rackspace's script again after something it binds to changed
         (block handles, script switches, a reload) and starts it. A script that does
@@ -375,11 +368,11 @@ public:
     void runTempoChangedCallback (double tempo);
 
     /** Looks "$variation" and "$tempochanged" up in the compiled script (-1 for each
-        it does not define). */
-    void resolveOwnerCallbacks() override;
+        it does not define); the script owner's step of the same name. */
+    virtual void resolveOwnerCallbacks();
 
     /** Forgets the "$variation" and "$tempochanged" callbacks. */
-    void clearOwnerCallbacks() override;
+    virtual void clearOwnerCallbacks();
 
     //==============================================================================
     // The parts of a rackspace
@@ -414,6 +407,7 @@ public:
     RackSpaceParameterListeners* getParameterListeners() const noexcept   { return paramListeners.get(); }
 
     /** The script's "$variation" and "$tempochanged" callbacks (-1: none). */
+    using CallbackSlot = KVScriptManager::CallbackSlot;
     CallbackSlot& getVariationChangedCallback() noexcept   { return variationChangedCallback; }
     CallbackSlot& getTempoChangedCallback() noexcept       { return tempoChangedCallback; }
 
@@ -468,6 +462,11 @@ public:
 
     /** True from the start of the destructor. Any thread. */
     bool isBeingDestroyed() const noexcept   { return beingDestroyed.load(); }
+
+private:
+    // Built before every other part and destroyed after them: blocks and listeners
+    // hold it while they exist (the MIDI In blocks, the script's parameter listeners).
+    RackSpaceScriptOwner scriptOwner;
 
 protected:
     EngineContext& context;

@@ -250,7 +250,7 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
     }
 
     if (auto* midiBlock = dynamic_cast<MidiDeviceBlock*> (processor.get()))
-        midiBlock->setScriptOwner (&rackspace);
+        midiBlock->setScriptOwner (&rackspace.getScriptOwner());
 
     rememberMadeFromDescription (processor.get(), description);
 
@@ -410,7 +410,7 @@ std::unique_ptr<juce::XmlElement> RackSpaceDocument::createXml (bool uncompresse
     xml->setAttribute ("syncClock", rackspace.settings.syncClock ? 1 : 0);
     xml->setAttribute ("maxDeactivationTime", (double) rackspace.settings.maxDeactivationTime);
     xml->setAttribute ("maxDeactivationTimeIn", (double) rackspace.settings.maxDeactivationTimeIn);
-    xml->setAttribute ("scriptWindowPos", rackspace.scriptWindowState);
+    xml->setAttribute ("scriptWindowPos", rackspace.scriptOwner.scriptWindowState);
     xml->setAttribute ("useHoldover", rackspace.settings.useHoldover ? 1 : 0);
     xml->setAttribute ("zoomLevel", rackspace.settings.zoomLevel);
     xml->setAttribute ("viewX", rackspace.settings.viewX);
@@ -446,7 +446,7 @@ std::unique_ptr<juce::XmlElement> RackSpaceDocument::createXml (bool uncompresse
 
     xml->setAttribute ("activePreset", rackspace.state->getActivePreset());
 
-    xml->createNewChildElement (DocumentNames::scriptContent)->addTextElement (rackspace.getSourceForDocument());
+    xml->createNewChildElement (DocumentNames::scriptContent)->addTextElement (rackspace.scriptOwner.getSourceForDocument());
 
     return xml;
 }
@@ -459,7 +459,7 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
 
     // 1-4: the script stops, the panels go, the rackspace stops at once and loses
     // every block but its audio blocks (and the global rackspace's own blocks).
-    rackspace.compileEnabled = false;
+    rackspace.scriptOwner.compileEnabled = false;
     rackspace.deactivate (true, true);
 
     if (rackspace.state->getPanelView() != nullptr)
@@ -470,7 +470,7 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
     // 5-7: name, uid and the attributes.
     rackspace.name = g != nullptr ? g->makeUniqueRackspaceName (element.getStringAttribute ("name"), &rackspace)
                         : element.getStringAttribute ("name");
-    rackspace.displayName = rackspace.name;
+    rackspace.scriptOwner.setDisplayName (rackspace.name);
 
     if (progress != nullptr)
         progress ("Loading " + rackspace.name + "...");
@@ -496,7 +496,7 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
     rackspace.settings.maxDeactivationTime = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTime", 2.5), 2.5);
     rackspace.settings.maxDeactivationTimeIn = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTimeIn", rackspace.settings.maxDeactivationTime),
                                               rackspace.settings.maxDeactivationTime);
-    rackspace.scriptWindowState = element.getStringAttribute ("scriptWindowPos");
+    rackspace.scriptOwner.scriptWindowState = element.getStringAttribute ("scriptWindowPos");
     rackspace.settings.useHoldover = element.getBoolAttribute ("useHoldover", false);
     rackspace.settings.zoomLevel = finiteOr (element.getDoubleAttribute ("zoomLevel", 1.0), 1.0);
     rackspace.settings.viewX = element.getIntAttribute ("viewX", 0);
@@ -681,13 +681,13 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
     for (auto* scriptXml : element.getChildWithTagNameIterator (DocumentNames::scriptContent))
         source += scriptXml->getAllSubText();
 
-    rackspace.setSource (source);
-    rackspace.compileEnabled = true;
+    rackspace.scriptOwner.setSource (source);
+    rackspace.scriptOwner.compileEnabled = true;
 
     if (! context.state().scriptingDisabled.load())
     {
-        RackSpace::CompileResult result;
-        rackspace.compile (result, true);
+        KVScriptManager::CompileResult result;
+        rackspace.scriptOwner.compile (result, true);
 
         if (result.status == CompileStatus::failed && ! context.getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading))
         {

@@ -138,7 +138,7 @@ void PluginsInUseViewer::Usage::addLiveGig (GigManager& liveGig)
 
     for (auto* rackspace : rackspaces)
     {
-        const auto name = rackspace->getScriptOwnerName();
+        const auto name = rackspace->getName();
 
         rackspace->forEachPlugin ([this, &name] (juce::AudioProcessor* processor, juce::uint32)
         {

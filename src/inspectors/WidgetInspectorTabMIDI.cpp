@@ -9,7 +9,6 @@
 #include "mididevice/KVAudioDeviceManager.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/ManualMidiLearnItem.h"
-#include "midicontrol/MidiControlHost.h"
 #include "midicontrol/RigManager.h"
 #include "ui/DontShowAgain.h"
 #include "ui/MessageBoxes.h"
@@ -37,16 +36,16 @@ bool isController (const juce::MidiMessage& m)
 }
 
 /** The application's current rig (edited in memory here; the next apply writes it). */
-RigManager::Rig* currentRig()
+RigManager::Rig* currentRig (EngineContext& context)
 {
-    auto* rigs = MidiControlHost::get().getApplicationRigManager();
+    auto* rigs = MIDIControlListener::hostOf (context).getApplicationRigManager();
     return rigs != nullptr ? rigs->getCurrentRig() : nullptr;
 }
 
 /** The current rig's item of a control alias, or null. */
-const RigManager::Rig::RigItem* currentRigControl (juce::uint64 aliasUid)
+const RigManager::Rig::RigItem* currentRigControl (EngineContext& context, juce::uint64 aliasUid)
 {
-    auto* rig = currentRig();
+    auto* rig = currentRig (context);
     return rig != nullptr && aliasUid != 0 ? rig->findControlItem (aliasUid) : nullptr;
 }
 
@@ -273,7 +272,7 @@ void WidgetInspectorTabMIDI::refreshControlMode()
     else if (alias)
     {
         // The rig's item decides the mode; an alias the rig leaves unmapped changes nothing.
-        if (auto* item = currentRigControl (w->rigId))
+        if (auto* item = currentRigControl (panel.getContext(), w->rigId))
         {
             w->getValueModel().setRelativeMode (item->controlMode);
             cbCCControlMode.setSelectedItemIndex (item->controlMode, juce::dontSendNotification);
@@ -293,7 +292,7 @@ void WidgetInspectorTabMIDI::refreshPolarity()
     if (w == nullptr)
         return;
 
-    auto* item = currentRigControl (w->rigId);
+    auto* item = currentRigControl (panel.getContext(), w->rigId);
     const bool reversed = item != nullptr && item->rigItemPolarityOption == 1;
     btnPolarity.setToggleState (reversed, juce::dontSendNotification);
     btnPolarity.setTooltip (juce::String ("Controller polarity is ") + (reversed ? "reversed" : "normal"));
@@ -321,7 +320,7 @@ void WidgetInspectorTabMIDI::clickReflect (VantorWidget* w)
     }
 
     const auto outputs = midiOutputNames (panel.getContext());
-    auto* rig = currentRig();
+    auto* rig = currentRig (panel.getContext());
 
     if (rig != nullptr)
     {
@@ -361,7 +360,7 @@ void WidgetInspectorTabMIDI::clickReflect (VantorWidget* w)
 
 void WidgetInspectorTabMIDI::chooseControlAlias (VantorWidget& w)
 {
-    auto* rigs = MidiControlHost::get().getApplicationRigManager();
+    auto* rigs = MIDIControlListener::hostOf (panel.getContext()).getApplicationRigManager();
     juce::Array<RigAliasEntry> aliases;
     if (rigs != nullptr)
         collectRigAliasesSorted (aliases, rigs->getControlAliases());
@@ -391,7 +390,7 @@ void WidgetInspectorTabMIDI::chooseControlAlias (VantorWidget& w)
     juce::uint64 uid = 0;
     juce::String name;
     getRigAliasEntry (aliases, chosen - 1, uid, name);
-    auto* item = currentRigControl (uid);
+    auto* item = currentRigControl (panel.getContext(), uid);
     if (item == nullptr)
         return;
 
@@ -457,7 +456,7 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
 
         if (w != nullptr)
         {
-            editMidiAssignmentManually (w);
+            editMidiAssignmentManually (w, MIDIControlListener::hostOf (panel.getContext()));
             refreshDependentControls();
         }
     }

@@ -15,7 +15,6 @@
 #include "internalplugins/MixerLaws.h"
 #include "midicontrol/GlobalNavigation.h"
 #include "midicontrol/MIDIControlListener.h"
-#include "midicontrol/MidiControlHost.h"
 #include "script/vm/TapTempoDetector.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
@@ -468,7 +467,7 @@ void KVSystemControlProcessor::performAction (int index, float v)
                 if (setlistMode || c->getBoolOption (OptionKeys::setlistAlwaysMidi))
                 {
                     if (! setlistMode)
-                        MidiControlHost::get().showSetlistView (-1);
+                        MIDIControlListener::hostOf (*c).showSetlistView (-1);
 
                     if (setlists != nullptr)
                         if (auto* setlist = setlists->getCurrentSetlist())
@@ -566,7 +565,10 @@ void KVSystemControlProcessor::performAction (int index, float v)
 
         case togglePanelSetlistView:
             if (v >= 0.5f)
-                MidiControlHost::get().showSetlistView (-1);
+            {
+                if (c != nullptr)
+                    MIDIControlListener::hostOf (*c).showSetlistView (-1);
+            }
             else
                 withMainWindow ([] (MainWindowServices& window) { window.switchToRightPaneTab (0); });
             break;

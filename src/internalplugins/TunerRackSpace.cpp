@@ -12,7 +12,7 @@ TunerRackSpace::TunerRackSpace (EngineContext& engineContext)
     : RackSpace (engineContext, "Tuner", "/Tuner")
 {
     LifecycleTrace::created ("TunerRackSpace");
-    kindWord = "Tuner";
+    getScriptOwner().setOwnerKind (ScriptOwnerKind::rackspace, "Tuner");
     setPlayerDuties (false, false);   // it keeps its own rules: no rest after a fade
 
     auto detector = std::make_unique<PitchDetectorAudioProcessor>();

@@ -17,6 +17,7 @@
 #include "engine/NewGigAndLoadErrors.h"
 #include "engine/RackSpace.h"
 #include "inspectors/QuickPluginSelector.h"
+#include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/RigManagerWindow.h"
 #include "widgets/RackView.h"
 #include "mainwindow/MainPanel.h"
@@ -362,7 +363,7 @@ const std::map<int, MainWindow::BuiltInAction>& MainWindow::getBuiltInCommands()
 
         { C::rigManager, [] (MainWindow& w, int)
             {
-                RigManagerWindow::show();
+                RigManagerWindow::show (MIDIControlListener::hostOf (w.context));
 
                 // The program's keys work while the Rig Manager has the focus.
                 if (auto* window = RigManagerWindow::getInstance(); window != nullptr && w.host->getCommandManager() != nullptr)

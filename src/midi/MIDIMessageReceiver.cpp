@@ -1050,9 +1050,9 @@ bool MIDIMessageReceiver::registerOSCHandlers (const juce::String& handle)
         };
 
         if (kind.messageThread)
-            rackspace->addMessageThreadHandler (base + suffix, std::move (handler));
+            rackspace->getScriptOwner().addMessageThreadHandler (base + suffix, std::move (handler));
         else
-            rackspace->addRealtimeHandler (base + suffix, std::move (handler));
+            rackspace->getScriptOwner().addRealtimeHandler (base + suffix, std::move (handler));
     }
 
     // The block commands every block answers (parameters, bypass) come from the

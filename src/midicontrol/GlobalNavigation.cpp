@@ -1,5 +1,5 @@
 #include "midicontrol/GlobalNavigation.h"
-#include "midicontrol/MidiControlHost.h"
+#include "midicontrol/MIDIControlListener.h"
 
 #include "base/OptionKeys.h"
 #include "base/RuntimeFlags.h"
@@ -24,7 +24,7 @@ void stepRackspace (EngineContext& context, int delta)
 
 bool areSongsInView (EngineContext& context)
 {
-    return context.isSetlistMode() || MidiControlHost::get().isSongListVisibleInLyrics();
+    return context.isSetlistMode() || MIDIControlListener::hostOf (context).isSongListVisibleInLyrics();
 }
 
 void selectNextRackspace (EngineContext& context)       { stepRackspace (context, 1); }
@@ -33,19 +33,19 @@ void selectPreviousRackspace (EngineContext& context)   { stepRackspace (context
 void takeSongPartSnapshot (EngineContext& context)
 {
     if (context.isSetlistMode())
-        MidiControlHost::get().songPartSnapshot (MidiControlHost::SnapshotOperation::take);
+        MIDIControlListener::hostOf (context).songPartSnapshot (MidiControlHost::SnapshotOperation::take);
 }
 
 void pushSongPartSnapshot (EngineContext& context)
 {
     if (context.isSetlistMode())
-        MidiControlHost::get().songPartSnapshot (MidiControlHost::SnapshotOperation::push);
+        MIDIControlListener::hostOf (context).songPartSnapshot (MidiControlHost::SnapshotOperation::push);
 }
 
 void cancelSongPartSnapshot (EngineContext& context)
 {
     if (context.isSetlistMode())
-        MidiControlHost::get().songPartSnapshot (MidiControlHost::SnapshotOperation::cancel);
+        MIDIControlListener::hostOf (context).songPartSnapshot (MidiControlHost::SnapshotOperation::cancel);
 }
 
 void selectPreviousSongPart (EngineContext& context)
@@ -53,7 +53,7 @@ void selectPreviousSongPart (EngineContext& context)
     if (! context.isSetlistMode())
         return;
 
-    auto& host = MidiControlHost::get();
+    auto& host = MIDIControlListener::hostOf (context);
     const int part = host.getCurrentSongPartIndex();
 
     if (part > 0)
@@ -73,7 +73,7 @@ void selectPreviousSongPart (EngineContext& context)
 void selectNextSongPart (EngineContext& context)
 {
     if (context.isSetlistMode())
-        MidiControlHost::get().nextSongPart (false);
+        MIDIControlListener::hostOf (context).nextSongPart (false);
 }
 
 void selectNextSong (EngineContext& context)
@@ -81,7 +81,7 @@ void selectNextSong (EngineContext& context)
     if (! areSongsInView (context))
         return;
 
-    auto& host = MidiControlHost::get();
+    auto& host = MIDIControlListener::hostOf (context);
     const int song = host.getCurrentSongIndex();
     const int count = host.getNumSongs();
 
@@ -94,7 +94,7 @@ void selectPreviousSong (EngineContext& context)
     if (! areSongsInView (context))
         return;
 
-    auto& host = MidiControlHost::get();
+    auto& host = MIDIControlListener::hostOf (context);
     const int song = host.getCurrentSongIndex();
 
     if (song > 0)
@@ -111,7 +111,7 @@ void selectPrevious (EngineContext& context)
     }
 
     if (! context.isSetlistMode())
-        MidiControlHost::get().showSetlistView (-1);
+        MIDIControlListener::hostOf (context).showSetlistView (-1);
 
     selectPreviousSongPart (context);
 }

@@ -1,6 +1,6 @@
 #include "midicontrol/KVKeyboardMacroManager.h"
 #include "midicontrol/GlobalNavigation.h"
-#include "midicontrol/MidiControlHost.h"
+#include "midicontrol/MIDIControlListener.h"
 
 #include "base/StatusMessages.h"
 #include "engine/EngineContext.h"
@@ -30,7 +30,7 @@ void next (EngineContext& context)
 
     if (context.isSetlistMode())
     {
-        auto& host = MidiControlHost::get();
+        auto& host = MIDIControlListener::hostOf (context);
         const int part = host.getCurrentSongPartIndex();
 
         if (part >= 0 && part + 1 < host.getNumSongParts())
@@ -66,7 +66,7 @@ void previous (EngineContext& context)
         return;
     }
 
-    auto& host = MidiControlHost::get();
+    auto& host = MIDIControlListener::hostOf (context);
     const int part = host.getCurrentSongPartIndex();
 
     if (part > 0)
@@ -225,7 +225,7 @@ bool KVKeyboardMacroManager::keyPressed (const juce::KeyPress& key, juce::Compon
             const auto number = typedText.dropLastCharacters (1);
 
             if (getContext().isSetlistMode())
-                MidiControlHost::get().handleSetlistProgramChange (n - 1);
+                MIDIControlListener::hostOf (getContext()).handleSetlistProgramChange (n - 1);
             else if (auto* gig = getContext().findGig())
                 gig->handleProgramChange (n - 1);
 

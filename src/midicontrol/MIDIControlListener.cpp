@@ -93,6 +93,26 @@ MIDIControlListener* MIDIControlListener::find (const EngineContext& engineConte
     return dynamic_cast<MIDIControlListener*> (&engineContext.getMidiControl());
 }
 
+void MIDIControlListener::attachHost (MidiControlHost& hostToUse) noexcept   { host = &hostToUse; }
+void MIDIControlListener::detachHost() noexcept                              { host = nullptr; }
+
+MidiControlHost& MIDIControlListener::getHost() const noexcept
+{
+    auto* h = host.load();
+    return h != nullptr ? *h : noHost;
+}
+
+MidiControlHost& MIDIControlListener::hostOf (const EngineContext& engineContext) noexcept
+{
+    if (auto* listener = find (engineContext))
+        return listener->getHost();
+
+    // A context served by another implementation of the tables (a test's) has no
+    // application above it: the defaults answer. The object holds no state.
+    static MidiControlHost defaults;
+    return defaults;
+}
+
 void MIDIControlListener::attachContext (EngineContext& contextToUse)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -415,7 +435,7 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
 
     const juce::ScopedLock sl (getMidiCallbackLock());
     const juce::String& deviceName = device.isEmpty() ? unknownDevice : device;
-    auto& host = MidiControlHost::get();
+    auto& host = getHost();
 
     // 1. Lamp, monitor, Rig Manager, recorder: they see everything.
     host.lightMidiInLamp();
@@ -623,7 +643,7 @@ void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
     if (gig == nullptr)
         return;
 
-    auto& host = MidiControlHost::get();
+    auto& host = owner.getHost();
 
     RackSpace* target = gig->globalRackspaceSelected ? static_cast<RackSpace*> (gig->getGlobalRackspace())
                                                     : gig->getCurrentRackspace (false);
@@ -730,9 +750,12 @@ void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
     }
 
     host.showSetlistView (-1);
-    juce::MessageManager::callAsync ([part]
+    juce::MessageManager::callAsync ([listener = juce::WeakReference<MIDIControlListener> (&owner), part]
     {
-        auto& h = MidiControlHost::get();
+        if (listener == nullptr)
+            return;
+
+        auto& h = listener->getHost();
         if (h.getCurrentSongIndex() >= 0 && part < h.getNumSongParts())
             h.selectSongPart (part);
     });

@@ -3,14 +3,16 @@
 #include "engine/MidiAssignmentTables.h"
 #include "midicontrol/MIDIControlListenerCallback.h"
 #include "midicontrol/MIDINoteTrackerCallback.h"
+#include "midicontrol/MidiControlHost.h"
 #include "mididevice/MidiDeviceBackend.h"
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 
 class EngineContext;
-class MidiControlHost;
 
 /** Where the MIDI control listener records incoming MIDI while recording runs. */
 class MidiRecorderSink
@@ -90,6 +92,20 @@ public:
 
     /** The attached context, or null. */
     EngineContext* findContext() const noexcept     { return context; }
+
+    /** Hands the listener what it reaches of the application above it (the MIDI-in
+        lamp, the Rig Manager, the setlists, panel edit mode), at start-up; detachHost
+        takes it back at shut-down. Message thread. */
+    void attachHost (MidiControlHost& host) noexcept;
+    void detachHost() noexcept;
+
+    /** The attached host, or one with the defaults (nothing handled, no songs) while
+        none is. Any thread. */
+    MidiControlHost& getHost() const noexcept;
+
+    /** The host of the listener that serves the context, or one with the defaults when
+        another implementation serves it. Any thread. */
+    static MidiControlHost& hostOf (const EngineContext& context) noexcept;
 
     /** The lock held around MIDI input dispatch: the device manager's, reached through
         the attached context; the listener's own while none is attached (a listener
@@ -203,6 +219,8 @@ public:
 
 private:
     EngineContext* context = nullptr;
+    std::atomic<MidiControlHost*> host { nullptr };
+    mutable MidiControlHost noHost;
     mutable juce::CriticalSection unattachedLock;
     MidiAssignmentTable globalTable;
     ConsumedEventTable globalConsumedTable;
@@ -229,5 +247,6 @@ private:
     void handleNoteTrackers (MidiEventKey event, const juce::String& deviceName, const juce::MidiMessage& message);
     void defaultTables (const MIDIControlListenerCallback& callback, MidiAssignmentTable*& table, ConsumedEventTable*& consumed) const;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MIDIControlListener)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIControlListener)
 };

@@ -48,7 +48,7 @@ void announceChange (const MIDIControlListenerCallback& callback)
 
     if (callback.isGlobal)
         context->broadcast (NotificationNames::globalMidiCallbackChanged);
-    else if (MidiControlHost::get().isPanelEditMode())
+    else if (listener->getHost().isPanelEditMode())
         context->broadcast (NotificationNames::widgetPropertiesChanged);
 }
 } // namespace

@@ -46,7 +46,7 @@ const juce::Array<ManualMidiLearnItem::EventKind>& ManualMidiLearnItem::getEvent
     return kinds;
 }
 
-ManualMidiLearnItem::ManualMidiLearnItem()
+ManualMidiLearnItem::ManualMidiLearnItem (MidiControlHost& host)
 {
     const juce::Font plain (juce::Font (15.0f, juce::Font::plain));
 
@@ -93,7 +93,7 @@ ManualMidiLearnItem::ManualMidiLearnItem()
         c->setVisible (false);
 
     comboMidiOutSelector.clear (juce::dontSendNotification);
-    comboMidiOutSelector.addItemList (MidiControlHost::get().getMidiInputNames(), 1);
+    comboMidiOutSelector.addItemList (host.getMidiInputNames(), 1);
     if (comboMidiOutSelector.getNumItems() > 1)
         comboMidiOutSelector.setSelectedItemIndex (1, juce::sendNotificationAsync);
 
@@ -275,9 +275,9 @@ void ManualMidiLearnItem::resized()
 }
 
 //==============================================================================
-bool ManualMidiLearnItem::runEditDialog (juce::String& deviceName, juce::MidiMessage& message)
+bool ManualMidiLearnItem::runEditDialog (MidiControlHost& host, juce::String& deviceName, juce::MidiMessage& message)
 {
-    auto item = std::make_unique<ManualMidiLearnItem>();
+    auto item = std::make_unique<ManualMidiLearnItem> (host);
     item->setMessage (deviceName, message);
 
     int result = KVModalDialogWindow::runModally (*item, "Edit MIDI message", nullptr, 0);
@@ -288,7 +288,7 @@ bool ManualMidiLearnItem::runEditDialog (juce::String& deviceName, juce::MidiMes
     return result == 1;
 }
 
-bool editMidiAssignmentManually (MIDIControlListenerCallback* callback)
+bool editMidiAssignmentManually (MIDIControlListenerCallback* callback, MidiControlHost& host)
 {
     if (callback == nullptr)
         return false;
@@ -302,7 +302,7 @@ bool editMidiAssignmentManually (MIDIControlListenerCallback* callback)
         device = callback->midiDevice;
     }
 
-    if (! ManualMidiLearnItem::runEditDialog (device, message))
+    if (! ManualMidiLearnItem::runEditDialog (host, device, message))
         return false;
 
     const bool momentary = callback->momentary;

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MIDIControlListenerCallback;
+class MidiControlHost;
 
 /**
     The content of the "Edit MIDI message" dialog, in which the performer types a MIDI
@@ -38,13 +39,14 @@ public:
         the kind list's item ids are the row numbers. */
     static const juce::Array<EventKind>& getEventKinds();
 
-    ManualMidiLearnItem();
+    /** The device list shows the host's MIDI inputs. */
+    explicit ManualMidiLearnItem (MidiControlHost& host);
     ~ManualMidiLearnItem() override;
 
     /** Shows the dialog prefilled from the two values; on OK overwrites both with the
         edited ones and returns true. Cancel, Escape and the close button return false
         and change nothing. */
-    static bool runEditDialog (juce::String& deviceName, juce::MidiMessage& message);
+    static bool runEditDialog (MidiControlHost& host, juce::String& deviceName, juce::MidiMessage& message);
 
     /** Prefills the fields. A message that is no channel message becomes controller 64,
         value 0 on channel 1. */
@@ -86,5 +88,6 @@ private:
 /** Lets the performer type the callback's assignment: starts from its learned message
     and device (controller 7 on channel 1 and no device when it has none) and, when
     confirmed, assigns the typed message under its identity text (no rig alias, the
-    momentary flag kept). False when cancelled: the callback is untouched. */
-bool editMidiAssignmentManually (MIDIControlListenerCallback* callback);
+    momentary flag kept). The device list shows the host's MIDI inputs. False when
+    cancelled: the callback is untouched. */
+bool editMidiAssignmentManually (MIDIControlListenerCallback* callback, MidiControlHost& host);

@@ -7,8 +7,11 @@ class RigManager;
 /**
     What the MIDI control listener reaches of the application above it: the MIDI-in
     lamp, the Rig Manager window, the setlists and their view, the panel edit mode.
-    The application implements it; the defaults answer as an application without
-    these parts would (nothing handled, no songs).
+    The application implements it and hands it to its MIDI control listener at
+    start-up (MIDIControlListener::attachHost); what needs it reaches it through the
+    listener of its engine context (MIDIControlListener::hostOf) or is handed it by
+    constructor (the Rig Manager window, the message editor). The defaults answer as
+    an application without these parts would (nothing handled, no songs).
 
     Threads: called on MIDI input threads under the MIDI-callback lock (the global
     actions and program changes) or on the message thread (keyboard macros). An
@@ -19,12 +22,6 @@ class MidiControlHost
 {
 public:
     virtual ~MidiControlHost() = default;
-
-    /** The application's host (set by the application for its life; null: none). */
-    static void setApplicationHost (MidiControlHost* host) noexcept;
-
-    /** The application's host, or one with the defaults when none is set. */
-    static MidiControlHost& get() noexcept;
 
     /** True while panel edit mode is on. */
     virtual bool isPanelEditMode()   { return false; }

@@ -1,5 +1,5 @@
 #include "midicontrol/PluginParamListener.h"
-#include "midicontrol/MidiControlHost.h"
+#include "midicontrol/MIDIControlListener.h"
 
 #include "base/NotificationNames.h"
 #include "engine/EngineContext.h"
@@ -142,7 +142,7 @@ void PluginParamListener::deliverToCallbacks (int index, float value)
 void PluginParamListener::deliverPendingChanges()
 {
     // Told to the views of the context (none without one, in tests).
-    if (touched.exchange (false, std::memory_order_acq_rel) && context != nullptr && MidiControlHost::get().isPanelEditMode())
+    if (touched.exchange (false, std::memory_order_acq_rel) && context != nullptr && MIDIControlListener::hostOf (*context).isPanelEditMode())
         context->broadcast (NotificationNames::pluginParameterTouched);
 
     // Take out what is queued now; changes added meanwhile wait for the next delivery,

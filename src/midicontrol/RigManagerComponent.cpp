@@ -123,7 +123,8 @@ void RigManagerComponent::EntryHolderPanel::dispatchIncomingMidi (const juce::St
 }
 
 //==============================================================================
-RigManagerComponent::RigManagerComponent (RigManager& setupToEdit) : setup (setupToEdit)
+RigManagerComponent::RigManagerComponent (RigManager& setupToEdit, MidiControlHost& hostToUse)
+    : setup (setupToEdit), host (hostToUse)
 {
     addAndMakeVisible (pnlBottom);
     pnlBottom.setInterceptsMouseClicks (false, false);
@@ -195,8 +196,8 @@ RigManagerComponent::~RigManagerComponent()
 
 void RigManagerComponent::rebuild()
 {
-    inputNames = MidiControlHost::get().getMidiInputNames();
-    outputNames = MidiControlHost::get().getMidiOutputNames();
+    inputNames = host.getMidiInputNames();
+    outputNames = host.getMidiOutputNames();
 
     const auto devicePosition = viewDevices.getViewPosition();
     devicePanel.clear();
@@ -301,7 +302,7 @@ void RigManagerComponent::buttonClicked (juce::Button* button)
     else if (button == &btnClose)           closeRequested();
     else if (button == &btnApply || button == &btnSave)
     {
-        const auto result = MidiControlHost::get().applyRigSetup (setup);
+        const auto result = host.applyRigSetup (setup);
         if (result.failed())
             showWarningBox ("Rig Manager", result.getErrorMessage(), false);
 

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MidiControlHost;
 class RigManagerEntry;
 
 /**
@@ -27,7 +28,8 @@ class RigManagerComponent : public juce::Component,
                             public juce::Button::Listener
 {
 public:
-    explicit RigManagerComponent (RigManager& setupToEdit);
+    /** Edits the setup; the host gives the port lists and takes "Apply" and "Save". */
+    RigManagerComponent (RigManager& setupToEdit, MidiControlHost& host);
     ~RigManagerComponent() override;
 
     /** A vertical stack of rows. */
@@ -124,6 +126,7 @@ public:
 
 private:
     RigManager& setup;
+    MidiControlHost& host;
     juce::OwnedArray<RigManager::Rig::RigItem> unaliasedInputs;
     juce::StringArray inputNames, outputNames;
     EntryHolderPanel devicePanel { *this };

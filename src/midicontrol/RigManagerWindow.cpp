@@ -41,7 +41,7 @@ juce::PropertiesFile* options()
 }
 } // namespace
 
-RigManagerWindow::RigManagerWindow()
+RigManagerWindow::RigManagerWindow (MidiControlHost& host)
     : juce::DocumentWindow ("Rig Manager",
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton, true)
@@ -52,10 +52,10 @@ RigManagerWindow::RigManagerWindow()
     QueuedMidi stale;
     while (queue().pop (stale)) {}
 
-    if (auto* applied = MidiControlHost::get().getApplicationRigManager())
+    if (auto* applied = host.getApplicationRigManager())
         edited.copyFrom (*applied);
 
-    setContentOwned (new RigManagerComponent (edited), true);
+    setContentOwned (new RigManagerComponent (edited, host), true);
     setResizable (true, false);
 
     auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -88,13 +88,13 @@ RigManagerComponent* RigManagerWindow::getContent() const noexcept
     return dynamic_cast<RigManagerComponent*> (getContentComponent());
 }
 
-void RigManagerWindow::show()
+void RigManagerWindow::show (MidiControlHost& host)
 {
-    if (MidiControlHost::get().getApplicationRigManager() == nullptr)
+    if (host.getApplicationRigManager() == nullptr)
         return;
 
     if (theWindow == nullptr)
-        theWindow = new RigManagerWindow();
+        theWindow = new RigManagerWindow (host);
 
     theWindow->setVisible (true);
     bringWindowToFront (theWindow);

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MidiControlHost;
 class RigManagerComponent;
 
 /**
@@ -22,12 +23,13 @@ class RigManagerComponent;
 class RigManagerWindow : public juce::DocumentWindow
 {
 public:
-    RigManagerWindow();
+    /** A window that edits a copy of the host's rig setup and hands it back to it. */
+    explicit RigManagerWindow (MidiControlHost& host);
     ~RigManagerWindow() override;
 
     /** Opens the window (making it when there is none), shows it and brings it to the
-        front. Nothing happens while the application has no rig setup. */
-    static void show();
+        front. Nothing happens while the host has no rig setup. */
+    static void show (MidiControlHost& host);
 
     /** The window, or null. */
     static RigManagerWindow* getInstance() noexcept;

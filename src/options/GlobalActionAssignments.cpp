@@ -215,7 +215,7 @@ void GlobalActionAssignments::editManually (int kind)
     endLearning (true);
 
     auto* action = actionOf (kind);
-    if (action != nullptr && editMidiAssignmentManually (action) && listener->isAssignedToAnotherGlobalMIDIListener (action))
+    if (action != nullptr && editMidiAssignmentManually (action, listener->getHost()) && listener->isAssignedToAnotherGlobalMIDIListener (action))
     {
         showDuplicateGlobalAssignmentBox();
         MIDIControlListenerCallback::clearAssignment (*action);

@@ -489,7 +489,7 @@ void OSCServer::dispatch (const juce::OSCMessage& message, bool onReceiveThread)
         if (auto* gig = engine.findGig())
         {
             if (auto* current = gig->getCurrentRackspace (false); current != nullptr && ! current->isBeingDestroyed())
-                if (auto handler = find (*current))
+                if (auto handler = find (current->getScriptOwner()))
                 {
                     handled = true;
                     handler (message);
@@ -497,7 +497,7 @@ void OSCServer::dispatch (const juce::OSCMessage& message, bool onReceiveThread)
 
             if (auto* global = gig->getGlobalRackspace(); global != nullptr && ! global->isBeingDestroyed())
             {
-                auto handler = find (*global);
+                auto handler = find (global->getScriptOwner());
                 handled = handler != nullptr;
                 if (handler)
                     handler (message);

@@ -19,7 +19,7 @@
 #include "widgets/VantorWidget.h"
 #include "base/NotificationNames.h"
 #include "midicontrol/GlobalNavigation.h"
-#include "midicontrol/MidiControlHost.h"
+#include "midicontrol/MIDIControlListener.h"
 #include "setlist/SetlistCollection.h"
 #include "ui/MainWindowServices.h"
 
@@ -47,17 +47,15 @@ bool setlistModeWithSetlist (const EngineContext& engine)
     return index >= 0 && index < collection->getNumSetlists() && collection->getSetlist (index) != nullptr;
 }
 
-bool hasCurrentSong()
+bool hasCurrentSong (MidiControlHost& host)
 {
-    auto& host = MidiControlHost::get();
     const int song = host.getCurrentSongIndex();
     return song >= 0 && song < host.getNumSongs();
 }
 
 /** A song and part of the current setlist by index; indices outside the lists change nothing. */
-void selectSong (int song, int part)
+void selectSong (MidiControlHost& host, int song, int part)
 {
-    auto& host = MidiControlHost::get();
     if (song >= 0 && song < host.getNumSongs())
         host.selectSong (song, part);
 }
@@ -168,11 +166,11 @@ void RackSpaceOSCManager::registerBlockHandle (const juce::String& handle)
 
     auto addRealtimeAt = [this] (const juce::String& address, Command command)
     {
-        owner.addRealtimeHandler (address, [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
+        owner.getScriptOwner().addRealtimeHandler (address, [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
     };
     auto addMessageThreadAt = [this] (const juce::String& address, Command command)
     {
-        owner.addMessageThreadHandler (address, [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
+        owner.getScriptOwner().addMessageThreadHandler (address, [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
     };
 
     addRealtimeAt (base + "/Bypass", [rackspace, withProcessor] (const OSCCommandArguments& args)
@@ -247,11 +245,11 @@ bool RackSpaceOSCManager::registerWidgetHandle (PanelWidget& panelWidget, const 
 
     auto addRealtimeAt = [this, &base] (const char* command, Command c)
     {
-        owner.addRealtimeHandler (base + command, [c = std::move (c)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, c); });
+        owner.getScriptOwner().addRealtimeHandler (base + command, [c = std::move (c)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, c); });
     };
     auto addMessageThreadAt = [this, &base] (const char* command, Command c)
     {
-        owner.addMessageThreadHandler (base + command, [c = std::move (c)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, c); });
+        owner.getScriptOwner().addMessageThreadHandler (base + command, [c = std::move (c)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, c); });
     };
 
     // A value outside 0..1 (NaN included) is ignored.
@@ -331,7 +329,7 @@ void RackSpaceOSCManager::removeWidgetHandle (const juce::String& handle)
     // Everything under the handle behind this rackspace's own prefix
     // ("/GlobalRackspace/<handle>/..." in the global rackspace).
     const auto prefix = owner.getOSCPrefix().trimCharactersAtStart ("/");
-    owner.removeHandlersUnderPrefix (prefix.isEmpty() ? handle : prefix + "/" + handle);
+    owner.getScriptOwner().removeHandlersUnderPrefix (prefix.isEmpty() ? handle : prefix + "/" + handle);
 }
 
 //==============================================================================
@@ -339,13 +337,13 @@ void RackSpaceOSCManager::removeWidgetHandle (const juce::String& handle)
 // while it is the current or the global one and not being destroyed.
 void RackSpaceOSCManager::addRealtime (const char* address, Command command)
 {
-    owner.addRealtimeHandler (owner.getOSCPrefix() + address,
+    owner.getScriptOwner().addRealtimeHandler (owner.getOSCPrefix() + address,
                               [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
 }
 
 void RackSpaceOSCManager::addMessageThread (const char* address, Command command)
 {
-    owner.addMessageThreadHandler (owner.getOSCPrefix() + address,
+    owner.getScriptOwner().addMessageThreadHandler (owner.getOSCPrefix() + address,
                                    [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
 }
 
@@ -665,7 +663,7 @@ void RackSpaceOSCManager::registerSongCommands()
             return;
         const int part = args.size() == 2 ? args.getInteger (1) : 0;
         const int song = args.getInteger (0);
-        selectSong (song, part);
+        selectSong (MIDIControlListener::hostOf (*engine), song, part);
     });
 
     realtime ("/Korvane/SwitchToSong", [engine] (const OSCCommandArguments& args)
@@ -689,9 +687,9 @@ void RackSpaceOSCManager::registerSongCommands()
 
     auto selectPart = [engine] (const OSCCommandArguments& args)
     {
-        if (args.size() != 1 || ! setlistModeWithSetlist (*engine) || ! hasCurrentSong())
+        if (args.size() != 1 || ! setlistModeWithSetlist (*engine) || ! hasCurrentSong (MIDIControlListener::hostOf (*engine)))
             return;
-        auto& host = MidiControlHost::get();
+        auto& host = MIDIControlListener::hostOf (*engine);
         if (args.isString (0))
         {
             if (auto* collection = SetlistCollection::of (*engine))
@@ -734,7 +732,7 @@ void RackSpaceOSCManager::registerSongCommands()
     {
         if (! setlistModeWithSetlist (*engine))
             return;
-        auto& host = MidiControlHost::get();
+        auto& host = MIDIControlListener::hostOf (*engine);
         const int song = host.getCurrentSongIndex(), count = host.getNumSongs();
         if (count >= 2 && song >= 0 && song < count - 1)
             host.selectSong (song + 1, 0);
@@ -744,7 +742,7 @@ void RackSpaceOSCManager::registerSongCommands()
     {
         if (! setlistModeWithSetlist (*engine))
             return;
-        auto& host = MidiControlHost::get();
+        auto& host = MIDIControlListener::hostOf (*engine);
         const int song = host.getCurrentSongIndex();
         if (song >= 1 && song - 1 < host.getNumSongs())
             host.selectSong (song - 1, 0);
@@ -886,7 +884,7 @@ juce::OSCBundle RackSpaceOSCManager::buildRackspaceList (const EngineContext& en
         {
             juce::OSCMessage m ("/Rackspace");
             m.addInt32 (i);
-            m.addString (r->getScriptOwnerName());
+            m.addString (r->getName());
             bundle.addElement (m);
         }
 

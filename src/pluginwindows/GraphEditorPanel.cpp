@@ -996,7 +996,7 @@ bool GraphEditorPanel::replaceBlock (juce::uint32 nodeId, const juce::PluginDesc
     if (replaced && scriptEnabled)
     {
         KVScriptManager::CompileResult result;
-        rackSpace->compile (result, true);
+        rackSpace->getScriptOwner().compile (result, true);
 
         if (result.status == CompileStatus::failed)
             DialogService::showMessage (DialogService::Icon::warning, "Script error in rackspace: " + rackSpace->getName(), result.message);
@@ -1284,7 +1284,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                 r->setNodeKVScriptEnabled (nodeId, ! r->isNodeKVScriptEnabled (nodeId));
 
                 // The script names its blocks by handle: it binds to them when compiled.
-                if (r->hasScript())
+                if (r->getScriptOwner().hasScript())
                     r->compileScript (true);
 
                 self->repaint();
@@ -1308,7 +1308,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                     if (script != oldScript)
                         r->setNodeKVScriptEnabled (nodeId, script);
 
-                    if ((handle != old || script != oldScript) && r->hasScript())
+                    if ((handle != old || script != oldScript) && r->getScriptOwner().hasScript())
                         r->compileScript (true);
                 }
 

@@ -138,7 +138,7 @@ PluginWindow::PluginWindow (juce::AudioProcessorEditor* editor, Node* n, int k, 
 
     if (rackspace != nullptr)
     {
-        setName (rackspace->getScriptOwnerName() + " : " + editor->getName());
+        setName (rackspace->getName() + " : " + editor->getName());
         pluginNameText = nameBeforeBracket (editor->getName());
 
         if (node->getProcessor() != nullptr)

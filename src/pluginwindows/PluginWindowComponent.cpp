@@ -192,7 +192,7 @@ void PluginWindowComponent::updateTitle (const juce::String& text)
     if (getPlugin() != nullptr)
         editor->setName (PluginWindow::makeEditorName (rackspace, *node, editor->getName()));
 
-    window->setName (rackspace->getScriptOwnerName() + " : " + editor->getName());
+    window->setName (rackspace->getName() + " : " + editor->getName());
 }
 
 //==============================================================================

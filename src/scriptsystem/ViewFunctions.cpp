@@ -5,6 +5,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "midicontrol/GlobalNavigation.h"
+#include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/RigManagerWindow.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -130,12 +131,14 @@ void SystemFunctionFamilies::addViewFunctions (Table& t)
     {
         const bool show = e.popInt() > 0;
 
-        juce::MessageManager::callAsync ([show]
+        auto* context = ScriptTargets::contextOf (e);
+
+        juce::MessageManager::callAsync ([show, context]
         {
-            if (show)
-                RigManagerWindow::show();
-            else
+            if (! show)
                 closeRigManagerWindow();
+            else if (context != nullptr)
+                RigManagerWindow::show (MIDIControlListener::hostOf (*context));
         });
     };
 }

@@ -375,7 +375,7 @@ juce::String RackView::namePartText() const
     const int variation = owner->getState().getActivePreset();
     const auto variationName = juce::isPositiveAndBelow (variation, owner->getNumVariations()) ? owner->getVariationName (variation)
                                                                                                : juce::String();
-    return owner->getScriptOwnerName() + " : " + variationName;
+    return owner->getName() + " : " + variationName;
 }
 
 int RackView::currentRackspaceIndex() const
@@ -398,7 +398,7 @@ void RackView::sendNamePart (WidgetOSCOutput& output)
     if (RuntimeFlags::oscEnableTxRackspacesAndSongs.load())
     {
         juce::OSCMessage switchMessage ("/Korvane/SwitchToRackSpace");
-        switchMessage.addString (owner->getScriptOwnerName());
+        switchMessage.addString (owner->getName());
         switchMessage.addInt32 (variation);
         output.sendMessage (switchMessage);
     }
@@ -756,7 +756,7 @@ void RackView::deleteSelectedWidgets()
     if (owner != nullptr)
     {
         KVScriptManager::CompileResult result;
-        owner->compile (result, true);
+        owner->getScriptOwner().compile (result, true);
     }
 
     markChanged();

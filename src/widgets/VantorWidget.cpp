@@ -18,7 +18,6 @@
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpacePreset.h"
 #include "midicontrol/MIDIControlListener.h"
-#include "midicontrol/MidiControlHost.h"
 #include "midicontrol/RigManager.h"
 #include "midicontrol/PluginParamListenerManager.h"
 #include "script/vm/KVSRTObjectRegistry.h"
@@ -145,20 +144,27 @@ void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
 {
     auto& bus = rackspace.getNotificationSystem();
 
-    bus.subscribe (NotificationNames::pluginBypassChanged, &w, [&w]
+    // The names as strings once, not once for each widget of every panel restored.
+    static const juce::String bypassChanged (NotificationNames::pluginBypassChanged),
+                              editorOpenedOrClosed (NotificationNames::pluginEditorOpenedOrClosed),
+                              paramNameChanged (NotificationNames::internalPluginParamNameChanged),
+                              rackspaceModified (NotificationNames::rackSpaceModified),
+                              variationSwitched (NotificationNames::variationSwitched);
+
+    bus.subscribe (bypassChanged, &w, [&w]
     {
         if (w.getMappedNodeId() != 0 && w.getMappedParameter() == VantorWidget::bypassParameter)
             w.refreshPseudoParameterValue();
     });
 
-    bus.subscribe (NotificationNames::pluginEditorOpenedOrClosed, &w, [&w]
+    bus.subscribe (editorOpenedOrClosed, &w, [&w]
     {
         if (w.getMappedNodeId() != 0 && w.getMappedParameter() == VantorWidget::editorParameter)
             w.refreshPseudoParameterValue();
     });
 
     // Only the audio mixer renames its parameters (after its strips).
-    bus.subscribe (NotificationNames::internalPluginParamNameChanged, &w, [&w, &rackspace]
+    bus.subscribe (paramNameChanged, &w, [&w, &rackspace]
     {
         if (w.getMappedNodeId() == 0 || w.getMappedParameter() < 0 || w.isCaptionOverridden())
             return;
@@ -173,8 +179,8 @@ void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
     });
 
     // A rename of the rackspace or of a variation, and a switch of variations.
-    bus.subscribe (NotificationNames::rackSpaceModified, &w, [&w] { w.refreshCaptionTokens(); });
-    bus.subscribe (NotificationNames::variationSwitched, &w, [&w] { w.refreshCaptionTokens(); });
+    bus.subscribe (rackspaceModified, &w, [&w] { w.refreshCaptionTokens(); });
+    bus.subscribe (variationSwitched, &w, [&w] { w.refreshCaptionTokens(); });
 }
 
 /** The listener that learns for the rackspace's widgets: its context's (none for a
@@ -1047,8 +1053,11 @@ void VantorWidget::refreshReflectOutputFromRig()
             const RigManager::SnapshotReader rigs;
 
             if (const auto* rig = rigs.currentRig())
+            {
+                auto* listener = learnListenerOf (owningRackSpace);
                 reflectMIDI = rig->findAssociatedMidiOutput (midiDevice, reflectMIDI,
-                                                             MidiControlHost::get().getMidiOutputNames());
+                                                             listener != nullptr ? listener->getHost().getMidiOutputNames() : juce::StringArray());
+            }
         }
     }
 
@@ -1542,7 +1551,7 @@ bool VantorWidget::setOSCEnabled (bool shouldBeEnabled)
         return true;
     }
 
-    if (owningRackSpace->isHandleInUse (handle))
+    if (owningRackSpace->getScriptOwner().isHandleInUse (handle))
     {
         enableOSC = false;
         return false;

@@ -24,9 +24,12 @@ WidgetScaleCurve::Sample WidgetScaleCurve::sample (double input) const noexcept
         const auto inputScale = slot.inputScale.load (std::memory_order_relaxed);
         const auto index = std::round ((input - minimum) * inputScale);
 
-        s.output = index >= 0.0 && index <= (double) KVVisualScaleEditor::lastIndex
-                       ? slot.points[(size_t) index].load (std::memory_order_relaxed)
-                       : input;
+        if (index >= 0.0 && index <= (double) KVVisualScaleEditor::lastIndex)
+            s.output = slot.straightLine.load (std::memory_order_relaxed)
+                           ? KVVisualScaleEditor::linearShape ((int) index, 0.0, 100.0)
+                           : slot.points[(size_t) index].load (std::memory_order_relaxed);
+        else
+            s.output = input;
         s.outputLow = slot.outputLow.load (std::memory_order_relaxed);
         s.outputHigh = slot.outputHigh.load (std::memory_order_relaxed);
 
@@ -58,16 +61,24 @@ void WidgetScaleCurve::write (Slot& slot, const KVVisualScaleEditor* editor)
     slot.outputLow.store (editor != nullptr ? editor->getOutputLow() : minimum, std::memory_order_relaxed);
     slot.outputHigh.store (editor != nullptr ? editor->getOutputHigh() : maximum, std::memory_order_relaxed);
 
+    slot.straightLine.store (editor == nullptr, std::memory_order_relaxed);
+
     if (editor != nullptr)
     {
+        // Four points a step: every panel restore copies each widget's curve once.
         const auto& points = editor->getPoints();
-        for (size_t i = 0; i < points.size(); ++i)
+        size_t i = 0;
+
+        for (; i + 4 <= points.size(); i += 4)
+        {
             slot.points[i].store (points[i], std::memory_order_relaxed);
-    }
-    else
-    {
-        for (int i = 0; i < KVVisualScaleEditor::numPoints; ++i)
-            slot.points[(size_t) i].store (KVVisualScaleEditor::linearShape (i, minimum, maximum), std::memory_order_relaxed);
+            slot.points[i + 1].store (points[i + 1], std::memory_order_relaxed);
+            slot.points[i + 2].store (points[i + 2], std::memory_order_relaxed);
+            slot.points[i + 3].store (points[i + 3], std::memory_order_relaxed);
+        }
+
+        for (; i < points.size(); ++i)
+            slot.points[i].store (points[i], std::memory_order_relaxed);
     }
 
     slot.sequence.store (sequence + 2, std::memory_order_release);

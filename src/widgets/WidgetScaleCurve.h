@@ -61,6 +61,11 @@ private:
     {
         std::atomic<juce::uint32> sequence { 0 };
         std::atomic<double> minimum { 0.0 }, inputScale { 10.0 }, outputLow { 0.0 }, outputHigh { 100.0 };
+
+        /** True while the slot holds the straight line over 0..100, whose points are
+            computed where they are read (KVVisualScaleEditor::linearShape): a new
+            widget's curve costs no copy of 1001 points. */
+        std::atomic<bool> straightLine { false };
         std::array<std::atomic<double>, KVVisualScaleEditor::numPoints> points;
     };
 

@@ -65,7 +65,7 @@ struct AutoSamplerOnJack : public kvtest::KorvaneShowOnJack
         generator->setSamplingParameters (63, 60, 2, 127, 1, 2, AutoSampleGeneratorProcessor::minNoteLength,
                                           AutoSampleGeneratorProcessor::minReleaseTail, 0, samples.getFullPathName(), "Kars", "");
 
-        rack->setSource (openingScript);
+        rack->getScriptOwner().setSource (openingScript);
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;

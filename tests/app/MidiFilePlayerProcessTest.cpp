@@ -141,7 +141,7 @@ struct MidiFilePlayerProcess : public kvtest::KorvaneShowOnJack
         }
 
         rack->setNodeKVScriptEnabled (player, true);
-        rack->setSource ("var songs : PluginBlock\n"
+        rack->getScriptOwner().setSource ("var songs : PluginBlock\n"
                          "On OSCMessageReceived(r : OSCMessage) Matching \"/open\"\n"
                          "  OpenPlugin(songs)\n"
                          "End\n");

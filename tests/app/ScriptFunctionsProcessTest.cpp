@@ -189,9 +189,9 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         knob->handle = "dial";
         knob->setCaption ("Before");
 
-        rack->setSource (reportingScript);
+        rack->getScriptOwner().setSource (reportingScript);
         rack->addVariation ("Loud");
-        builder.addRackspace ("Second")->setSource (secondScript);
+        builder.addRackspace ("Second")->getScriptOwner().setSource (secondScript);
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
@@ -205,7 +205,7 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         for (auto* name : { "Keys", "Pads" })
         {
             auto* rack = builder.addRackspace (name);
-            rack->setSource (songScript);
+            rack->getScriptOwner().setSource (songScript);
             rack->addVariation ("Loud");
         }
         builder.placeBlocksAsTheWiringViewDoes();

@@ -332,7 +332,7 @@ TEST_F (ScriptletOnJack, ARackspaceScriptsSustainerAndTrackerPlayIntoItsMidiInBl
     auto* rack = getGigManager()->getCurrentRackspace();
     ASSERT_TRUE (rack->setNodeHandleName (midiInNodeId, "keys"));
     rack->setNodeKVScriptEnabled (midiInNodeId, true);
-    rack->setSource ("var keys : MidiInBlock\nvar sus : AutoSustainer\nvar nt : NoteTracker\n"
+    rack->getScriptOwner().setSource ("var keys : MidiInBlock\nvar sus : AutoSustainer\nvar nt : NoteTracker\n"
                      "Initialization\n"
                      "    AutoSustainer_SetTarget(sus, keys)\n"
                      "    AutoSustainer_Play(sus, MakeNoteMessage(60, 100))\n"
@@ -342,7 +342,7 @@ TEST_F (ScriptletOnJack, ARackspaceScriptsSustainerAndTrackerPlayIntoItsMidiInBl
                      "    NoteTracker_StopAllPendingNotes(keys, nt)\n"
                      "End\n");
     KVScriptManager::CompileResult result;
-    rack->compile (result, true);
+    rack->getScriptOwner().compile (result, true);
     ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
 
     // The transposer sends each release as a note-off of its own making.

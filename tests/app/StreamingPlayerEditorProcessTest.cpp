@@ -52,7 +52,7 @@ struct StreamingPlayerEditorProcess : public kvtest::KorvaneShowOnJack
         rack->setNodeOSCEnabled (block, "player", true);     // its parameters can be asked for over OSC
         for (int c = 0; c < 2; ++c)
             ASSERT_TRUE (rack->addConnection (block, c, rack->getState().getAudioOutputNodeId(), c));
-        rack->setSource ("var player : PluginBlock\n"
+        rack->getScriptOwner().setSource ("var player : PluginBlock\n"
                          "On OSCMessageReceived(r : OSCMessage) Matching \"/open\"\n"
                          "  OpenPlugin(player)\n"
                          "End\n");

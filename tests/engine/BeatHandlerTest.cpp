@@ -139,7 +139,7 @@ TEST_P (BeatsAtTempoAndBlockSize, EveryBeatIsReportedOnceByTheBlockThatHoldsItsS
     // The current rackspace's script has a beat callback: every beat is queued for it.
     const int index = env.gig->addNewRackspace ("Current", true);
     env.gig->setCurrentRackspaceIndex (index);
-    env.gig->getRackspace (index)->beatChangedCallback = 10;
+    env.gig->getRackspace (index)->getScriptOwner().beatChangedCallback = 10;
 
     startTransport (env);
     const int numBlocks = (int) std::ceil (c.sampleRate * 9.0 / c.blockSize);
@@ -180,7 +180,7 @@ TEST (BeatHandler, TheScriptOwnersGetTheirBeatCallbacksInOrderAndSongsOnlyInSetl
     GigScript gigScript;
     KVScriptManager song ("Song", "Song");
 
-    for (auto* owner : std::initializer_list<KVScriptManager*> { current, global, &gigScript, &song })
+    for (auto* owner : std::initializer_list<KVScriptManager*> { &current->getScriptOwner(), &global->getScriptOwner(), &gigScript, &song })
     {
         owner->beatChangedSyncedCallback = 1;
         owner->beatChangedCallback = 2;

@@ -243,7 +243,7 @@ TEST (GigLoader, ARackspaceScriptErrorIsToldOnceTheLoadHasEnded)
     LoadStage stage;
     DialogService::ScopedHandler boxes;
     const int index = stage.gig().addNewRackspace ("Broken", false);
-    stage.gig().getRackspace (index)->setSource ("var x : nonsense type\n");
+    stage.gig().getRackspace (index)->getScriptOwner().setSource ("var x : nonsense type\n");
     const auto file = stage.folder / "broken.gig";
     ASSERT_EQ (stage.gig().saveAs (file, false, false, false), juce::FileBasedDocument::savedOk);
 

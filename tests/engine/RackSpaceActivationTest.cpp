@@ -265,14 +265,14 @@ TEST (RackSpaceActivation, ScriptCallbacksFollowTheLoadingStateAndSetlistMode)
 {
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Scripted");
-    r.activateCallback = 10;
-    r.deactivateCallback = 20;
-    r.sysCleanCallback = 30;
+    r.getScriptOwner().activateCallback = 10;
+    r.getScriptOwner().deactivateCallback = 20;
+    r.getScriptOwner().sysCleanCallback = 30;
 
     r.activate (true);
     r.deactivate (true, false);
     EXPECT_EQ (env.journal.getQueued(), (juce::StringArray { "Scripted: $activate", "Scripted: $deactivate" }));
-    EXPECT_EQ (r.activateCallback, 10);
+    EXPECT_EQ (r.getScriptOwner().activateCallback, 10);
 
     // Stopping the script runs "$sysclean" and unloads the script: its callbacks are
     // gone, so no "$deactivate" follows.
@@ -280,9 +280,9 @@ TEST (RackSpaceActivation, ScriptCallbacksFollowTheLoadingStateAndSetlistMode)
     r.deactivate (true, true);
     EXPECT_EQ (env.journal.getImmediate(), juce::StringArray { "Scripted: $sysclean" });
     EXPECT_TRUE (env.journal.getQueued().isEmpty());
-    EXPECT_EQ (r.activateCallback, -1);
-    r.activateCallback = 10;
-    r.deactivateCallback = 20;
+    EXPECT_EQ (r.getScriptOwner().activateCallback, -1);
+    r.getScriptOwner().activateCallback = 10;
+    r.getScriptOwner().deactivateCallback = 20;
 
     // While a gig loads nothing is queued.
     env.journal.clear();

@@ -74,7 +74,7 @@ TEST (RackSpaceScriptBindings, WidgetAndBlockCallbacksRunAndSurviveARecompile)
     ASSERT_GT (s.gainId, 0u);
     ASSERT_GT (s.gain().getParameters().size(), 0);
 
-    EXPECT_EQ (r.getOwningRackSpace(), static_cast<KVScriptRackspace*> (&r));
+    EXPECT_EQ (r.getScriptOwner().getOwningRackSpace(), static_cast<KVScriptRackspace*> (&r));
     EXPECT_EQ (r.findWidgetByHandle ("k2"), s.widgets[1]);
     EXPECT_EQ (r.findWidgetByHandle ("k"), nullptr);
 
@@ -113,7 +113,7 @@ TEST (RackSpaceScriptBindings, WidgetAndBlockCallbacksRunAndSurviveARecompile)
     EXPECT_EQ (log.getLines(), (juce::StringArray { "again 0.30" })) << log.getLines().joinIntoString ("|");
 
     // Stopping the script forgets every binding.
-    r.stopScript (true);
+    r.getScriptOwner().stopScript (true);
     EXPECT_LT ((int) s.widgets[1]->scriptCallback, 0);
 }
 
@@ -191,5 +191,5 @@ TEST (RackSpaceScriptBindings, MidiInBlockCallbacksRunWhileTheBlockIsEnabledForS
     log.clear();
     EXPECT_EQ (send (juce::MidiMessage::noteOn (1, 65, (juce::uint8) 100)), "") << "the new program has no callback";
 
-    r.stopScript (true);
+    r.getScriptOwner().stopScript (true);
 }

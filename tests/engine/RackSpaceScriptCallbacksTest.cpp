@@ -30,7 +30,7 @@ namespace
     int addressOf (RackSpace& r, const juce::String& callbackName)
     {
         int address = -1, extraData = 0;
-        return r.getRuntimeEngine().findCallbackFunction (callbackName, address, extraData) ? address : -1;
+        return r.getScriptOwner().getRuntimeEngine().findCallbackFunction (callbackName, address, extraData) ? address : -1;
     }
 
     // Every callback once, in two layouts, so that each callback sits at a different
@@ -74,8 +74,8 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
 
     const Case cases[] =
     {
-        { "$activate",      false, [] (RackSpace& r) -> Slot& { return r.activateCallback; } },
-        { "$deactivate",    false, [] (RackSpace& r) -> Slot& { return r.deactivateCallback; } },
+        { "$activate",      false, [] (RackSpace& r) -> Slot& { return r.getScriptOwner().activateCallback; } },
+        { "$deactivate",    false, [] (RackSpace& r) -> Slot& { return r.getScriptOwner().deactivateCallback; } },
         { "$variation",     false, [] (RackSpace& r) -> Slot& { return r.getVariationChangedCallback(); } },
         { "$tempochanged",  false, [] (RackSpace& r) -> Slot& { return r.getTempoChangedCallback(); } },
         { "$variation",     true,  [] (RackSpace& r) -> Slot& { return r.getVariationChangedCallback(); } },
@@ -165,8 +165,8 @@ TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
     log.clear();
 
     // The global rackspace's script names its own kind in its messages.
-    EXPECT_EQ (global.getMessagePrefix(), "GLOBAL RACKSPACE (GlobalRackspace) - ");
-    EXPECT_EQ (r.getMessagePrefix(), "Stage (Rackspace) - ");
+    EXPECT_EQ (global.getScriptOwner().getMessagePrefix(), "GLOBAL RACKSPACE (GlobalRackspace) - ");
+    EXPECT_EQ (r.getScriptOwner().getMessagePrefix(), "Stage (Rackspace) - ");
 
     r.activate (true);
     r.runVariationChangedCallback (0, 2);
@@ -180,14 +180,14 @@ TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
                                                     "global variation 0", "deactivate" }));
 
     // Every address is handed back after its firing.
-    EXPECT_EQ ((int) r.activateCallback, addressOf (r, "$activate"));
-    EXPECT_EQ ((int) r.deactivateCallback, addressOf (r, "$deactivate"));
+    EXPECT_EQ ((int) r.getScriptOwner().activateCallback, addressOf (r, "$activate"));
+    EXPECT_EQ ((int) r.getScriptOwner().deactivateCallback, addressOf (r, "$deactivate"));
     EXPECT_EQ ((int) r.getVariationChangedCallback(), addressOf (r, "$variation"));
     EXPECT_EQ ((int) r.getTempoChangedCallback(), addressOf (r, "$tempochanged"));
     EXPECT_EQ ((int) global.rackspaceCallback, addressOf (global, "$rackspace"));
 
     // Stopping the script forgets them.
-    r.stopScript (true);
+    r.getScriptOwner().stopScript (true);
     EXPECT_EQ ((int) r.getVariationChangedCallback(), -1);
     EXPECT_EQ ((int) r.getTempoChangedCallback(), -1);
 }

@@ -21,9 +21,9 @@ inline void drainScriptCallbacks()
 /** Gives the rackspace the script and compiles it (forced). */
 inline KVScriptManager::CompileResult compileRackspaceScript (RackSpace& r, const juce::String& source)
 {
-    r.setSource (source);
+    r.getScriptOwner().setSource (source);
     KVScriptManager::CompileResult result;
-    r.compile (result, true);
+    r.getScriptOwner().compile (result, true);
     return result;
 }
 

@@ -105,7 +105,7 @@ namespace
         knob->setMappedNode (eq);
         knob->setMappedParameter (0);
 
-        r.setSource (scriptFor (prefix));
+        r.getScriptOwner().setSource (scriptFor (prefix));
     }
 
     /** The engine with a device layer whose MIDI inputs ("Keys") the test plays. */
@@ -196,7 +196,7 @@ TEST (RackSpaceScriptOwner, AnOpenedGigsScriptsHearTheirWidgetsBlocksAndMidiAndK
     for (auto* r : { &a, &b, static_cast<RackSpace*> (&global) })
     {
         ASSERT_NE (ScriptedGig::knobOf (*r), nullptr) << r->getName();
-        EXPECT_TRUE (r->hasScript()) << r->getName();
+        EXPECT_TRUE (r->getScriptOwner().hasScript()) << r->getName();
     }
 
     // Only the active rackspace and the global one hear the keys; the widget moves its
@@ -257,7 +257,7 @@ TEST (RackSpaceScriptOwner, ItsOwnRecompileReportsAScriptThatDoesNotCompileInOne
     kvtest::EngineTestEnvironment env;
     auto& r = *env.gig->getRackspace (env.gig->addNewRackspace ("R", false));
 
-    r.setSource ("var x : Integer\n");
+    r.getScriptOwner().setSource ("var x : Integer\n");
     ASSERT_TRUE (r.compileScript (true));
 
     struct Case { const char* source; bool showErrors; bool compiles; int boxes; };
@@ -270,12 +270,12 @@ TEST (RackSpaceScriptOwner, ItsOwnRecompileReportsAScriptThatDoesNotCompileInOne
     for (auto& c : cases)
     {
         DialogService::ScopedHandler boxes;
-        r.setSource (c.source);
+        r.getScriptOwner().setSource (c.source);
         EXPECT_EQ (r.compileScript (c.showErrors), c.compiles) << c.source;
         ASSERT_EQ ((int) boxes.getRequests().size(), c.boxes) << c.source;
 
         if (! c.compiles)
-            EXPECT_TRUE (r.getCompiledScript().isEmpty()) << "the program before the failed one is gone";
+            EXPECT_TRUE (r.getScriptOwner().getCompiledScript().isEmpty()) << "the program before the failed one is gone";
 
         if (c.boxes > 0)
         {

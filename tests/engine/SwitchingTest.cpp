@@ -69,8 +69,8 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
 
     for (int i = 0; i < 2; ++i)
     {
-        stage.rack (i).activateCallback = 1;
-        stage.rack (i).deactivateCallback = 2;
+        stage.rack (i).getScriptOwner().activateCallback = 1;
+        stage.rack (i).getScriptOwner().deactivateCallback = 2;
     }
 
     gig.getGlobalRackspace()->rackspaceCallback = 3;

@@ -129,7 +129,7 @@ TEST (Transport, StartsOnceAndReportsWhoAsked)
     kvtest::EngineTestEnvironment env;
     Stage stage (env);
     auto& gig = *env.gig;
-    gig.getCurrentRackspace()->playheadCallback = 6;
+    gig.getCurrentRackspace()->getScriptOwner().playheadCallback = 6;
     env.journal.clear();
     env.messages.clear();
 

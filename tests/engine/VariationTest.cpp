@@ -286,7 +286,7 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
     r.getVariationChangedCallback() = 3;
 
     // A widget callback queued while the variation is applied.
-    w->valueCallback = [&r] (PanelWidget*, float) { r.queueCallback (7, "widget"); };
+    w->valueCallback = [&r] (PanelWidget*, float) { r.getScriptOwner().queueCallback (7, "widget"); };
 
     env.deliverMessages();
     env.messages.clear();

@@ -258,8 +258,8 @@ struct RigApplication : MidiControlHost
 TEST_F (MidiPageFixture, ControlAliasesOfTheCurrentRig)
 {
     RigApplication app;
-    MidiControlHost::setApplicationHost (&app);
-    struct Restore { ~Restore() { MidiControlHost::setApplicationHost (nullptr); } } restore;
+    listener.attachHost (app);
+    struct Restore { MIDIControlListener& l; ~Restore() { l.detachHost(); } } restore { listener };
     select ({ knob });
 
     menuAnswer = 1;

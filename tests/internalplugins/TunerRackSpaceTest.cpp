@@ -55,7 +55,7 @@ TEST (TunerRackSpace, OneInputFeedsTheDetectorAloneAndAutoDetectHearsOnlyTheLoud
     EXPECT_FALSE (tuner.pitchDetector->getShowOctaveNumbers());
     EXPECT_TRUE (tuner.isTunerRackspace());
     EXPECT_FALSE (tuner.isGlobalOrBackgroundRackspace());
-    EXPECT_EQ (tuner.getScriptOwnerKindName(), "Tuner");
+    EXPECT_EQ (tuner.getScriptOwner().getScriptOwnerKindName(), "Tuner");
     EXPECT_EQ (inputsOf (tuner), "") << "nothing is connected until the view chooses";
 
     tuner.activate (true);

@@ -44,7 +44,7 @@ bool writeThreeRackspaceGig (const juce::File& file, juce::String& problem, cons
         juce::uint32 from = r->getState().getAudioInputNodeId();
 
         if (juce::String (name) == "A" && scriptOfA.isNotEmpty())
-            r->setSource (scriptOfA);
+            r->getScriptOwner().setSource (scriptOfA);
 
         if (juce::String (name) == "A")
         {

@@ -21,12 +21,6 @@ struct Inputs : MidiControlHost
     juce::StringArray getMidiInputNames() override   { return inputs; }
 };
 
-struct HostScope
-{
-    explicit HostScope (MidiControlHost& host)   { MidiControlHost::setApplicationHost (&host); }
-    ~HostScope()                                 { MidiControlHost::setApplicationHost (nullptr); }
-};
-
 struct Target : MIDIControlListenerCallback
 {
     Target() : MIDIControlListenerCallback (nullptr) {}   // a callback used on its own
@@ -73,7 +67,8 @@ void type (KVTouchKeypad::IntLabelWithDialpad& field, int value)
 
 TEST (ManualMidiLearnItem, TheKindListHoldsTheSevenChannelKindsInTheEditorsOrder)
 {
-    ManualMidiLearnItem item;
+    MidiControlHost none;
+    ManualMidiLearnItem item (none);
     juce::StringArray names;
     for (int i = 0; i < item.comboMidiEventKind.getNumItems(); ++i)
         names.add (juce::String (item.comboMidiEventKind.getItemId (i)) + " " + item.comboMidiEventKind.getItemText (i));
@@ -86,7 +81,6 @@ TEST (ManualMidiLearnItem, TheKindListHoldsTheSevenChannelKindsInTheEditorsOrder
 TEST (ManualMidiLearnItem, PrefillShowsTheKindItsFieldsAndTheInfo)
 {
     Inputs host;
-    HostScope scope (host);
 
     struct Case
     {
@@ -108,7 +102,7 @@ TEST (ManualMidiLearnItem, PrefillShowsTheKindItsFieldsAndTheInfo)
 
     for (auto& c : cases)
     {
-        ManualMidiLearnItem item;
+        ManualMidiLearnItem item (host);
         item.setMessage (c.device, c.message);
         kvtest::pump (60);   // the selections notify asynchronously
 
@@ -124,7 +118,7 @@ TEST (ManualMidiLearnItem, PrefillShowsTheKindItsFieldsAndTheInfo)
 
     // With one input nothing is chosen for the performer.
     host.inputs = { "Keys" };
-    ManualMidiLearnItem single;
+    ManualMidiLearnItem single (host);
     single.setMessage ({}, bytes ({ 0xb0, 0x07, 0x00 }));
     kvtest::pump (60);
     EXPECT_EQ (single.comboMidiOutSelector.getText(), "");
@@ -133,7 +127,6 @@ TEST (ManualMidiLearnItem, PrefillShowsTheKindItsFieldsAndTheInfo)
 TEST (ManualMidiLearnItem, ComposingTakesTheKindTheFieldsAndTheChannel)
 {
     Inputs host;
-    HostScope scope (host);
 
     struct Case { int kind; int d1; int channel; std::vector<int> expected; juce::String info; };
     const Case cases[] = {
@@ -147,7 +140,7 @@ TEST (ManualMidiLearnItem, ComposingTakesTheKindTheFieldsAndTheChannel)
 
     for (auto& c : cases)
     {
-        ManualMidiLearnItem item;
+        ManualMidiLearnItem item (host);
         item.setMessage ("Keys", bytes ({ 0xb0, 0x07, 0x00 }));
         kvtest::pump (60);
         item.comboMidiEventKind.setSelectedId (c.kind, juce::sendNotificationSync);
@@ -163,7 +156,7 @@ TEST (ManualMidiLearnItem, ComposingTakesTheKindTheFieldsAndTheChannel)
     }
 
     // Pitch wheel keeps the learned data bytes; nothing is composed without a kind.
-    ManualMidiLearnItem item;
+    ManualMidiLearnItem item (host);
     item.setMessage ("Keys", bytes ({ 0xe4, 0x12, 0x34 }));
     kvtest::pump (60);
     juce::String device;
@@ -180,7 +173,6 @@ TEST (ManualMidiLearnItem, ComposingTakesTheKindTheFieldsAndTheChannel)
 TEST (ManualMidiLearnItem, ConfirmingAssignsTheTypedMessageToTheTarget)
 {
     Inputs host;
-    HostScope scope (host);
     uitest::SystemLook look;
     Target target;
     target.momentary = true;
@@ -195,7 +187,7 @@ TEST (ManualMidiLearnItem, ConfirmingAssignsTheTypedMessageToTheTarget)
         item.btnOK.triggerClick();
     }, "MessageEditor_Default");
 
-    ASSERT_TRUE (editMidiAssignmentManually (&target));
+    ASSERT_TRUE (editMidiAssignmentManually (&target, host));
     EXPECT_EQ (target.midiDevice, "Pads");
     EXPECT_EQ (target.midiSource, getMidiEventIdentity ("Pads", juce::MidiMessage::noteOn (2, 60, (juce::uint8) 1)));
     EXPECT_EQ (target.midiData, 0x3c81) << "the key of note 60 on channel 2";
@@ -214,7 +206,7 @@ TEST (ManualMidiLearnItem, ConfirmingAssignsTheTypedMessageToTheTarget)
         kvtest::saveScreenshot (*item.getTopLevelComponent(), "MessageEditor_ProgramChange");
         item.btnOK.triggerClick();
     });
-    ASSERT_TRUE (editMidiAssignmentManually (&target));
+    ASSERT_TRUE (editMidiAssignmentManually (&target, host));
     EXPECT_EQ (bytesOf (target.learnedMessage), (std::vector<int> { 0xc0, 0x05 }));
 }
 
@@ -223,7 +215,6 @@ TEST (ManualMidiLearnItem, ConfirmingAssignsTheTypedMessageToTheTarget)
 TEST (ManualMidiLearnItem, EveryKindOnScreen)
 {
     Inputs host;
-    HostScope scope (host);
     uitest::SystemLook look;
     Target target;
 
@@ -239,14 +230,13 @@ TEST (ManualMidiLearnItem, EveryKindOnScreen)
         item.btnCancel.triggerClick();
     });
 
-    EXPECT_FALSE (editMidiAssignmentManually (&target));
+    EXPECT_FALSE (editMidiAssignmentManually (&target, host));
     EXPECT_TRUE (target.midiSource.isEmpty());
 }
 
 TEST (ManualMidiLearnItem, BankSelectControllersAreRefusedAndTheDialogStays)
 {
     Inputs host;
-    HostScope scope (host);
     uitest::SystemLook look;
     Target target;
 
@@ -271,7 +261,7 @@ TEST (ManualMidiLearnItem, BankSelectControllersAreRefusedAndTheDialogStays)
         item.btnOK.triggerClick();
     });
 
-    ASSERT_TRUE (editMidiAssignmentManually (&target));
+    ASSERT_TRUE (editMidiAssignmentManually (&target, host));
     ASSERT_EQ (warnings.size(), 2u);
     EXPECT_EQ (warnings[0], "Message now allowed: CC0 and CC32 messages are reserved for program bank select and cannot be learned.");
     EXPECT_EQ (bytesOf (target.learnedMessage), (std::vector<int> { 0xb0, 0x01, 0x00 }));
@@ -280,7 +270,6 @@ TEST (ManualMidiLearnItem, BankSelectControllersAreRefusedAndTheDialogStays)
 TEST (ManualMidiLearnItem, CancelEscapeAndCloseLeaveTheTargetAlone)
 {
     Inputs host;
-    HostScope scope (host);
     Target target;
     const auto learned = juce::MidiMessage::controllerEvent (3, 20, 0);
     target.assignMidiMessage (learned, getMidiEventIdentity ("Keys", learned), "Keys", 0, nullptr, nullptr, false);
@@ -294,7 +283,7 @@ TEST (ManualMidiLearnItem, CancelEscapeAndCloseLeaveTheTargetAlone)
     for (auto& way : ways)
     {
         whenEditorShows (way);
-        EXPECT_FALSE (editMidiAssignmentManually (&target));
+        EXPECT_FALSE (editMidiAssignmentManually (&target, host));
         EXPECT_EQ (target.midiSource, getMidiEventIdentity ("Keys", learned));
         EXPECT_EQ (bytesOf (target.learnedMessage), bytesOf (learned));
     }

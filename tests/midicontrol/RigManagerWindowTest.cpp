@@ -95,20 +95,14 @@ struct RigManagerWindowTest : ::testing::Test
     Application app;
     uitest::SystemLook look;
 
-    void SetUp() override
-    {
-        MidiControlHost::setApplicationHost (&app);
-    }
-
     void TearDown() override
     {
         closeRigManagerWindow();
-        MidiControlHost::setApplicationHost (nullptr);
     }
 
     RigManagerComponent& open()
     {
-        RigManagerWindow::show();
+        RigManagerWindow::show (app);
         auto* window = RigManagerWindow::getInstance();
         EXPECT_NE (window, nullptr);
         kvtest::pump (80);

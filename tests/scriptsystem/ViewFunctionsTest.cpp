@@ -6,7 +6,7 @@
 #include "chordpro/KVChordProWindow.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
-#include "midicontrol/MidiControlHost.h"
+#include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/RigManagerWindow.h"
 #include "engine/GigManager.h"
 #include "scripthost/GigScript.h"
@@ -24,11 +24,15 @@ using namespace kvtest;
 namespace
 {
 
-/** The application's rig setup, as the rig manager window edits it. */
+/** The application's rig setup, as the rig manager window edits it, handed to the MIDI
+    control listener of the scripts' engine context as the application hands it. */
 struct RigSetupHost : MidiControlHost
 {
-    RigSetupHost()             { MidiControlHost::setApplicationHost (this); }
-    ~RigSetupHost() override   { closeRigManagerWindow(); MidiControlHost::setApplicationHost (nullptr); }
+    RigSetupHost()             { listener.attachHost (*this); }
+    ~RigSetupHost() override   { closeRigManagerWindow(); listener.detachHost(); }
+
+    MIDIControlListener listener;
+    kvtest::TestEngineContext engine { [this] { kvtest::TestEngineContext::Pieces p; p.midiControl = &listener; return p; }() };
 
     RigManager* getApplicationRigManager() override   { return &rigs; }
     juce::Result applyRigSetup (const RigManager& edited) override   { rigs.copyFrom (edited); return juce::Result::ok(); }
@@ -186,11 +190,11 @@ TEST (ViewFunctions, TheRigManagerWindowOpensOnceAndCloses)
 {
     RigSetupHost host;
 
-    runInGigScript ("ShowRigManager(false)");
+    runInGigScript ("ShowRigManager(false)", {}, &host.engine.context());
     pump (50);
     EXPECT_EQ (RigManagerWindow::getInstance(), nullptr) << "hiding a window never opened does nothing";
 
-    runInGigScript ("ShowRigManager(true) ShowRigManager(true)");
+    runInGigScript ("ShowRigManager(true) ShowRigManager(true)", {}, &host.engine.context());
     pump (100);
     auto* shown = RigManagerWindow::getInstance();
     ASSERT_NE (shown, nullptr);
@@ -199,7 +203,7 @@ TEST (ViewFunctions, TheRigManagerWindowOpensOnceAndCloses)
     for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
         rigWindows += dynamic_cast<RigManagerWindow*> (juce::Desktop::getInstance().getComponent (i)) != nullptr ? 1 : 0;
     EXPECT_EQ (rigWindows, 1);
-    runInGigScript ("ShowRigManager(false)");
+    runInGigScript ("ShowRigManager(false)", {}, &host.engine.context());
     EXPECT_TRUE (pumpUntil ([] { return RigManagerWindow::getInstance() == nullptr; }, 2000));
 }
 

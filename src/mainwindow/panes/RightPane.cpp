@@ -270,7 +270,7 @@ juce::String RightPane::describeRackspace (const RackSpace* rackspace, bool isGl
     if (rackspace == nullptr)
         return {};
 
-    const auto name = rackspace->getScriptOwnerName();
+    const auto name = rackspace->getName();
     if (isGlobal)
         return name;
 

@@ -27,7 +27,7 @@ namespace
         r.addConnection (mixer, 0, r.getState().getAudioOutputNodeId(), 0);
         r.setNodeHandleName (mixer, "mix");
         r.addVariation ("Two");
-        r.setSource ("var a : integer\n");
+        r.getScriptOwner().setSource ("var a : integer\n");
         auto xml = r.createXml (plainState);
         xml->setAttribute ("version", 4.2);
         xml->setAttribute ("globalStereoCount", 2);

@@ -80,7 +80,7 @@ namespace
         r->addVariation ("Verse");
         r->addVariation ("Chorus");
         gig.assignProgramChange (a, 1, 5, 0, 1, true);
-        r->setSource ("var x : integer\n");
+        r->getScriptOwner().setSource ("var x : integer\n");
         r->getSettings().bpm = 96.0f;
 
         const int b = gig.addNewRackspace ("Strings", true);
@@ -169,7 +169,7 @@ TEST (GigFile, AShowSavesReloadsAndSavesAgainToTheSameBytes)
     EXPECT_EQ (e.script.getSource(), "On Rackspace (oldIndex : integer, newIndex : integer)\nEnd\n");
     EXPECT_EQ (e.gig().getRackspace (0)->getNumVariations(), 3);
     EXPECT_EQ (e.gig().getProgramChangeForVariation (0, 1), 5 + 256);
-    EXPECT_EQ (e.gig().getRackspace (0)->getSource(), "var x : integer\n");
+    EXPECT_EQ (e.gig().getRackspace (0)->getScriptOwner().getSource(), "var x : integer\n");
 
     // The global rackspace keeps exactly its two blocks under their ids, with their
     // connections; the rackspace keeps its own inter-rackspace blocks.

@@ -110,7 +110,7 @@ TEST (RackspaceElement, VariationsUidAndNameFollowTheirRules)
 
     // Two scripts are joined in document order.
     restore (r, "<RACKSPACE name=\"Keys\"><SCRIPT_CONTENT>var a : int\n</SCRIPT_CONTENT><SCRIPT_CONTENT>var b : int</SCRIPT_CONTENT></RACKSPACE>");
-    EXPECT_EQ (r.getSource(), "var a : int\nvar b : int");
+    EXPECT_EQ (r.getScriptOwner().getSource(), "var a : int\nvar b : int");
 }
 
 TEST (RackspaceElement, ConnectionsReportTheirChannelsAndImpossibleOnesAreDropped)
@@ -319,7 +319,7 @@ TEST (RackspaceFile, SavesCompressedStatesAndReadsBackToTheSameBytes)
     r.addPlugin (vstDescription ("/usr/lib/vst/Kars-vst.so"));
     r.addConnection (r.getState().getAudioInputNodeId(), 0, r.getState().getAudioOutputNodeId(), 1);
     r.addVariation ("Chorus");
-    r.setSource ("var x : int\n");
+    r.getScriptOwner().setSource ("var x : int\n");
     r.getSettings().bpm = 133.0f;
 
     const auto first = folder / "a.rackspace";

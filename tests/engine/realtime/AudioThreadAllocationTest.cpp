@@ -456,7 +456,7 @@ TEST (AudioThread, BeatsOfARunningTransportNeitherAllocateNorSignalAnEventOnTheA
     env.attachGigParts (nullptr, &gigScript);
     gig.setMetronomeActive (true);
 
-    for (auto* owner : std::initializer_list<KVScriptManager*> { current, &gigScript })
+    for (auto* owner : std::initializer_list<KVScriptManager*> { &current->getScriptOwner(), &gigScript })
     {
         owner->beatChangedCallback = 2;
         owner->timelineCallback = 3;
@@ -866,7 +866,7 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
         expected.add ("p " + juce::String ((double) ((reportedBefore + i) % 1000) / 1000.0, 3));
     EXPECT_EQ (log.getLines(), expected) << log.getLines().joinIntoString ("|").substring (0, 300);
 
-    rack.stopScript (true);
+    rack.getScriptOwner().stopScript (true);
     env.gig->deleteAllRackspaces (true);
 }
 
