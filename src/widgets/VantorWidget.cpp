@@ -608,7 +608,7 @@ void VantorWidget::writeParameterFromValue (float v)
 
         // The plain curve: this runs on MIDI and OSC threads too, where the scale
         // editor (a Component) must not be read.
-        const auto p = model.parameterValueFor (v);
+        const auto p = model.parameterValueFor (v, mappedParameter < 0 || mappedParameter >= noParameter);
 
         notifyValueChanged (v);
 

@@ -42,10 +42,16 @@ public:
         bool isOn() const noexcept   { return value * 100.0 > curve.middle(); }
     };
 
-    ParameterValue parameterValueFor (float widgetValue) const noexcept
+    ParameterValue parameterValueFor (float widgetValue, bool withRange = true) const noexcept
     {
         ParameterValue p;
-        p.curve = curve.sample ((double) widgetValue * 100.0);
+        const auto input = (double) widgetValue * 100.0;
+
+        if (withRange)
+            p.curve = curve.sample (input);
+        else
+            p.curve.output = curve.output (input);   // isOn() is then not asked
+
         p.value = juce::jlimit (0.0, 1.0, p.curve.output / 100.0);
         return p;
     }
