@@ -47,6 +47,7 @@ void EngineContext::attachGig (GigManager& newGig, GigSetlists& newSetlists, Gig
 void EngineContext::attachGig (GigManager& newGig, GigScript& newScript)
 {
     gig = &newGig;
+    gigLoading = &newGig.loadingGig;
     gigScript = &newScript;
 }
 
@@ -202,7 +203,3 @@ juce::String EngineContext::getStringOption (const char* key, const juce::String
     return pieces.options->getValue (key, computedDefault);
 }
 
-bool EngineContext::isLoadingGig() const
-{
-    return gig != nullptr && gig->loadingGig.load();
-}

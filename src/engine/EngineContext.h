@@ -181,13 +181,14 @@ public:
     juce::String getStringOption (const char* key, const juce::String& computedDefault) const;
 
     /** True while the gig manager reads a gig or rackspace file. */
-    bool isLoadingGig() const;
+    bool isLoadingGig() const noexcept   { return gigLoading != nullptr && gigLoading->load(); }
 
 private:
     Pieces pieces;
     State engineState;
     std::atomic<bool> setlistMode { false };
     GigManager* gig = nullptr;
+    const std::atomic<bool>* gigLoading = nullptr;   ///< the gig's own flag, read on every widget value
     GigSetlists* setlists = nullptr;
     GigScript* gigScript = nullptr;
 

@@ -1179,8 +1179,8 @@ void RackSpace::removeAllPlugins (bool keepInterRackspaceBlocks)
 
 juce::AudioProcessor* RackSpace::getProcessorForNode (juce::uint32 nodeId) const
 {
-    if (getGraph() != nullptr)
-        if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
+    if (auto* graph = playback->getGraph())
+        if (auto* node = graph->getNodeForId (NodeID (nodeId)))
             return node->getProcessor();
 
     return nullptr;

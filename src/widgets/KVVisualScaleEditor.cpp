@@ -206,11 +206,6 @@ KVVisualScaleEditor::~KVVisualScaleEditor()
 }
 
 //==============================================================================
-double KVVisualScaleEditor::linearShape (int i, double low, double high)
-{
-    return (high - low) / 1000.0 * i + low;
-}
-
 double KVVisualScaleEditor::sineShape (int i, double low, double high)
 {
     return std::sin (i * 0.0031415926535897933) * (high - low) + low;

@@ -82,7 +82,7 @@ public:
 
     //==============================================================================
     /** The shapes offered with the editor. */
-    static double linearShape (int i, double low, double high);
+    static double linearShape (int i, double low, double high) noexcept   { return (high - low) / 1000.0 * i + low; }
     static double sineShape (int i, double low, double high);
     static double logShape (int i, double low, double high);
     static double squareShape (int i, double low, double high);

@@ -608,14 +608,19 @@ void VantorWidget::writeParameterFromValue (float v)
 
         // The plain curve: this runs on MIDI and OSC threads too, where the scale
         // editor (a Component) must not be read.
-        const auto p = model.parameterValueFor (v);
+        const auto p = model.parameterValueFor (v, mappedParameter < 0 || mappedParameter >= noParameter);
 
         notifyValueChanged (v);
 
         if (valueCallback != nullptr)
             valueCallback (this, v);
 
-        if (auto* processor = getBoundProcessor())
+        // getBoundProcessor(), looked up here once per write.
+        auto* processor = model.getBoundDirectProcessor() != nullptr ? model.getDirectProcessor()
+                        : owningRackSpace != nullptr && mappedNodeId != 0 ? owningRackSpace->getProcessorForNode (mappedNodeId)
+                        : nullptr;
+
+        if (processor != nullptr)
         {
             if (mappedParameter >= 0 && mappedParameter < noParameter)
             {
@@ -624,7 +629,7 @@ void VantorWidget::writeParameterFromValue (float v)
             }
             else if (owningRackSpace != nullptr && mappedNodeId != 0)
             {
-                const bool on = p.on;
+                const bool on = p.isOn();
 
                 if (mappedParameter == bypassParameter)
                     owningRackSpace->setPluginBypassed (mappedNodeId, on);

@@ -9,37 +9,6 @@ WidgetScaleCurve::WidgetScaleCurve()
     write (slots[0], nullptr);
 }
 
-WidgetScaleCurve::Sample WidgetScaleCurve::sample (double input) const noexcept
-{
-    for (;;)
-    {
-        const auto& slot = slots[(size_t) published.load (std::memory_order_acquire)];
-        const auto before = slot.sequence.load (std::memory_order_acquire);
-
-        if ((before & 1u) != 0)
-            continue;   // a writer came back to this slot: the other one is published now
-
-        Sample s;
-        const auto minimum = slot.minimum.load (std::memory_order_relaxed);
-        const auto inputScale = slot.inputScale.load (std::memory_order_relaxed);
-        const auto index = std::round ((input - minimum) * inputScale);
-
-        if (index >= 0.0 && index <= (double) KVVisualScaleEditor::lastIndex)
-            s.output = slot.straightLine.load (std::memory_order_relaxed)
-                           ? KVVisualScaleEditor::linearShape ((int) index, 0.0, 100.0)
-                           : slot.points[(size_t) index].load (std::memory_order_relaxed);
-        else
-            s.output = input;
-        s.outputLow = slot.outputLow.load (std::memory_order_relaxed);
-        s.outputHigh = slot.outputHigh.load (std::memory_order_relaxed);
-
-        std::atomic_thread_fence (std::memory_order_acquire);
-
-        if (slot.sequence.load (std::memory_order_relaxed) == before)
-            return s;
-    }
-}
-
 void WidgetScaleCurve::publish (const KVVisualScaleEditor& editor)
 {
     const std::lock_guard<std::mutex> writing (writerLock);

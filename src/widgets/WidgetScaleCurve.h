@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 /**
@@ -47,7 +48,10 @@ public:
     /** The output for an input, as KVVisualScaleEditor::lookUpOutput gives it (the point
         at the rounded index, the input itself outside the range), with the output range
         read at the same time. Any thread; never locks or allocates. */
-    Sample sample (double input) const noexcept;
+    Sample sample (double input) const noexcept   { return read<true> (input); }
+
+    /** The output alone (the output range is not read): a parameter write's look-up. */
+    double output (double input) const noexcept   { return read<false> (input).output; }
 
     /** Takes a copy of the editor's curve and publishes it. Writers only (the message
         thread or a script's thread); never called by a reader. */
@@ -70,6 +74,42 @@ private:
     };
 
     void write (Slot&, const KVVisualScaleEditor*);
+
+    template <bool withRange>
+    Sample read (double input) const noexcept
+    {
+        // In the header: every parameter write of a widget samples the curve once.
+        for (;;)
+        {
+            const auto& slot = slots[(size_t) published.load (std::memory_order_acquire)];
+            const auto before = slot.sequence.load (std::memory_order_acquire);
+
+            if ((before & 1u) != 0)
+                continue;   // a writer came back to this slot: the other one is published now
+
+            Sample s;
+            const auto index = std::round ((input - slot.minimum.load (std::memory_order_relaxed))
+                                               * slot.inputScale.load (std::memory_order_relaxed));
+
+            if (index >= 0.0 && index <= (double) KVVisualScaleEditor::lastIndex)
+                s.output = slot.straightLine.load (std::memory_order_relaxed)
+                               ? KVVisualScaleEditor::linearShape ((int) index, 0.0, 100.0)
+                               : slot.points[(size_t) index].load (std::memory_order_relaxed);
+            else
+                s.output = input;
+
+            if constexpr (withRange)
+            {
+                s.outputLow = slot.outputLow.load (std::memory_order_relaxed);
+                s.outputHigh = slot.outputHigh.load (std::memory_order_relaxed);
+            }
+
+            std::atomic_thread_fence (std::memory_order_acquire);
+
+            if (slot.sequence.load (std::memory_order_relaxed) == before)
+                return s;
+        }
+    }
 
     std::array<Slot, 2> slots;
     std::atomic<int> published { 0 };

@@ -9,32 +9,8 @@ namespace
     int signOf (double x) noexcept   { return x > 0.0 ? 1 : (x < 0.0 ? -1 : 0); }
 }
 
-WidgetValueModel::ParameterValue WidgetValueModel::parameterValueFor (float widgetValue) const noexcept
+bool WidgetValueModel::catches (float current, float x) noexcept
 {
-    const auto s = curve.sample ((double) widgetValue * 100.0);
-    ParameterValue p;
-    p.value = juce::jlimit (0.0, 1.0, s.output / 100.0);
-    p.on = p.value * 100.0 > s.middle();
-    return p;
-}
-
-void WidgetValueModel::restartCatch() noexcept
-{
-    catchPending = true;
-    caught = false;
-    firstMidiValueAfterSet = -1.0f;
-}
-
-bool WidgetValueModel::controllerMoves (float current, float x) noexcept
-{
-    const auto behaviour = moveBehaviour.load();
-
-    if (behaviour == 0)
-        return true;
-
-    if (behaviour != 1)
-        return false;
-
     if (catchPending.load())
     {
         firstMidiValueAfterSet = x;
@@ -54,13 +30,13 @@ bool WidgetValueModel::controllerMoves (float current, float x) noexcept
     return true;
 }
 
-float WidgetValueModel::applyRelativeMode (float currentValue, float x) const noexcept
+float WidgetValueModel::applyRelative (int mode, float currentValue, float x) const noexcept
 {
     const auto c = (int) std::round ((double) x * 127.0);
     const auto current = (double) currentValue;
     double n = x;
 
-    switch (relativeMode.load())
+    switch (mode)
     {
         case 1:  n = current + (c - 64) / 127.0; break;
         case 2:  n = c <= 64 ? current - c / 127.0 : current + (c - 64) / 127.0; break;
@@ -92,11 +68,8 @@ void WidgetValueModel::setDirectProcessor (juce::AudioProcessor* processor, Rack
     directOwnerGiven = processor != nullptr && owner != nullptr;
 }
 
-juce::AudioProcessor* WidgetValueModel::getDirectProcessor() const
+juce::AudioProcessor* WidgetValueModel::getProcessorFromOwner() const
 {
-    if (plugin == nullptr || ! directOwnerGiven)
-        return plugin;
-
     auto* owner = directOwner.get();
     return owner != nullptr && owner->getProcessorForNode (directOwnerNodeId) == plugin ? plugin : nullptr;
 }

@@ -36,9 +36,25 @@ public:
     struct ParameterValue
     {
         double value = 0.0;
-        bool on = false;
+        WidgetScaleCurve::Sample curve;
+
+        /** Whether a pseudo-parameter (bypass, editor) is on at this value. */
+        bool isOn() const noexcept   { return value * 100.0 > curve.middle(); }
     };
-    ParameterValue parameterValueFor (float widgetValue) const noexcept;
+
+    ParameterValue parameterValueFor (float widgetValue, bool withRange = true) const noexcept
+    {
+        ParameterValue p;
+        const auto input = (double) widgetValue * 100.0;
+
+        if (withRange)
+            p.curve = curve.sample (input);
+        else
+            p.curve.output = curve.output (input);   // isOn() is then not asked
+
+        p.value = juce::jlimit (0.0, 1.0, p.curve.output / 100.0);
+        return p;
+    }
 
     //==============================================================================
     float getPreviousValue() const noexcept   { return previousValue.load (std::memory_order_relaxed); }
@@ -66,14 +82,27 @@ public:
     void setMoveBehaviour (int behaviour) noexcept { moveBehaviour = behaviour; }
 
     /** A value was set from elsewhere: the next controller value has to catch it again. */
-    void restartCatch() noexcept;
+    void restartCatch() noexcept
+    {
+        catchPending = true;
+        caught = false;
+        firstMidiValueAfterSet = -1.0f;
+    }
 
     /** Whether a controller value x (0..1, already turned over) moves a widget now at
         current, under the move behaviour and the catch state (which it advances). */
-    bool controllerMoves (float current, float x) noexcept;
+    bool controllerMoves (float current, float x) noexcept
+    {
+        const auto behaviour = moveBehaviour.load();
+        return behaviour == 0 || (behaviour == 1 && catches (current, x));
+    }
 
     /** The value a controller value x gives under the relative mode, from current. */
-    float applyRelativeMode (float current, float x) const noexcept;
+    float applyRelativeMode (float current, float x) const noexcept
+    {
+        const auto mode = relativeMode.load();
+        return mode == 0 ? (float) juce::jlimit (0.0, 1.0, (double) x) : applyRelative (mode, current, x);
+    }
 
     //==============================================================================
     // The plug-in's echo of the widget's own write
@@ -99,7 +128,10 @@ public:
     void setBoundProcessor (juce::AudioProcessor* processor) noexcept   { plugin = processor; }
 
     /** The processor, unless its owner no longer holds it as that node. */
-    juce::AudioProcessor* getDirectProcessor() const;
+    juce::AudioProcessor* getDirectProcessor() const
+    {
+        return plugin == nullptr || ! directOwnerGiven ? plugin : getProcessorFromOwner();
+    }
 
     /** True once a processor was bound directly (the widget then has no panel). */
     bool isDirectlyBound() const noexcept         { return directProcessorMode; }
@@ -131,6 +163,12 @@ public:
     const HandOff& handOff() const noexcept   { return work; }
 
 private:
+    // The slow halves of the calls above: the catch state, a relative mode, and the
+    // check that the direct processor's owner still holds it.
+    bool catches (float current, float x) noexcept;
+    float applyRelative (int mode, float current, float x) const noexcept;
+    juce::AudioProcessor* getProcessorFromOwner() const;
+
     WidgetScaleCurve curve;
     std::atomic<float> previousValue { 0.0f };
 
