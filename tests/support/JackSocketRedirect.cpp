@@ -96,6 +96,29 @@ int openEnvironmentInFolder (DB_ENV* environment, const char* home, u_int32_t fl
 
     return realEnvironmentOpen (environment, home, flags, mode);
 }
+
+using DatabaseOpen = int (*) (DB*, DB_TXN*, const char*, const char*, DBTYPE, u_int32_t, int);
+DatabaseOpen realDatabaseOpen = nullptr;
+
+// JACK opens the database file itself by its full path in /dev/shm, which the
+// environment's home does not move: it goes to the server's folder too.
+int openDatabaseInFolder (DB* database, DB_TXN* transaction, const char* file, const char* name, DBTYPE type,
+                          u_int32_t flags, int mode)
+{
+    constexpr char databasePrefix[] = "/dev/shm/jack_db-";
+    const char* folder = std::getenv (jackSocketFolderVariable);
+    char moved[512];
+
+    if (file != nullptr && folder != nullptr && folder[0] != 0
+         && std::strncmp (file, databasePrefix, sizeof (databasePrefix) - 1) == 0)
+    {
+        const int written = std::snprintf (moved, sizeof (moved), "%s/%s", folder, file + sizeof ("/dev/shm/") - 1);
+        if (written > 0 && (unsigned long) written < sizeof (moved))
+            file = moved;
+    }
+
+    return realDatabaseOpen (database, transaction, file, name, type, flags, mode);
+}
 } // namespace
 
 const char* redirectedJackSocketPath (const char* path, char* buffer, unsigned long size)
@@ -180,6 +203,23 @@ int db_env_create (DB_ENV** environment, u_int32_t flags)
             kvtest::realEnvironmentOpen = (*environment)->open;
         if ((*environment)->open == kvtest::realEnvironmentOpen)
             (*environment)->open = kvtest::openEnvironmentInFolder;
+    }
+    return result;
+}
+
+int db_create (DB** database, DB_ENV* environment, u_int32_t flags)
+{
+    static const auto real = kvtest::nextIn<int (*) (DB**, DB_ENV*, u_int32_t)> ("libdb-5.3.so", "db_create");
+    if (real == nullptr)
+        return ENOSYS;
+
+    const int result = real (database, environment, flags);
+    if (result == 0 && database != nullptr && *database != nullptr && (*database)->open != nullptr)
+    {
+        if (kvtest::realDatabaseOpen == nullptr)
+            kvtest::realDatabaseOpen = (*database)->open;
+        if ((*database)->open == kvtest::realDatabaseOpen)
+            (*database)->open = kvtest::openDatabaseInFolder;
     }
     return result;
 }
