@@ -2,8 +2,12 @@
 KV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KV_BUILD_DIR="${KV_BUILD_DIR:-$KV_ROOT/build}"
 KV_JOBS="${KV_JOBS:-$(nproc)}"
-# How many tests scripts/test.sh runs at once.
-KV_TEST_JOBS="${KV_TEST_JOBS:-$KV_JOBS}"
+# How many tests scripts/test.sh runs at once: three for every four cores, at least two.
+# A process test keeps more than one core busy (the program, its JACK server, the X
+# server): one test per core overloaded a 15-core machine until timed tests missed.
+_kv_test_jobs=$(( KV_JOBS * 3 / 4 ))
+[ "$_kv_test_jobs" -lt 2 ] && _kv_test_jobs=2
+KV_TEST_JOBS="${KV_TEST_JOBS:-$_kv_test_jobs}"
 
 # ccache serves a fresh clone in another folder from a warm cache: paths are
 # made relative to the clone and debug info does not pin the folder.

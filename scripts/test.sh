@@ -12,10 +12,9 @@ built=$(date +%s)
 
 cd "$KV_BUILD_DIR"
 status=0
-# Tests with windows need a display; every test gets one from Xvfb. As many tests run
-# at once as there are cores (KV_TEST_JOBS; twice as many took longer, not less: the
-# program's process tests compute more than they wait); those with a JACK server take
-# a slot of the resource file, which holds as many as the tests have server names.
+# Tests with windows need a display; every test gets one from Xvfb. Three tests run at
+# once for every four cores (KV_TEST_JOBS, see env.sh); those with a JACK server take a
+# slot of the resource file, which holds as many as the tests have server names.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --output-on-failure -j "$KV_TEST_JOBS" --resource-spec-file "$KV_BUILD_DIR/test-resources.json" \
         --timeout 600 "$@" || status=$?
