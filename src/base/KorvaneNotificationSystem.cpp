@@ -8,6 +8,7 @@ namespace
 {
     std::atomic<juce::ActionBroadcaster*> globalsBroadcaster { nullptr };
     std::atomic<KorvaneNotificationSystem*> globalsBus { nullptr };
+    std::atomic<size_t> nextNameIndex { 0 };
 }
 
 KorvaneNotificationSystem::KorvaneNotificationSystem (const juce::String& busName)
@@ -27,6 +28,11 @@ KorvaneNotificationSystem::~KorvaneNotificationSystem()
     LifecycleTrace::deleted ("KorvaneNotificationSystem");
 }
 
+KorvaneNotificationSystem::Name::Name (const juce::String& messageName)
+    : text (messageName), index (nextNameIndex.fetch_add (1))
+{
+}
+
 void KorvaneNotificationSystem::subscribe (const juce::String& messageName, void* owner, std::function<void()> callback)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -35,7 +41,31 @@ void KorvaneNotificationSystem::subscribe (const juce::String& messageName, void
     if (callback == nullptr)
         return;
 
-    table[messageName].push_back ({ owner, std::make_shared<std::function<void()>> (std::move (callback)) });
+    append (table[messageName], owner, std::move (callback));
+}
+
+void KorvaneNotificationSystem::subscribe (const Name& messageName, void* owner, std::function<void()> callback)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (callback != nullptr);
+
+    if (callback == nullptr)
+        return;
+
+    if (messageName.index >= listsByName.size())
+        listsByName.resize (messageName.index + 1, nullptr);
+
+    auto*& list = listsByName[messageName.index];
+
+    if (list == nullptr)
+        list = &table[messageName.text];
+
+    append (*list, owner, std::move (callback));
+}
+
+void KorvaneNotificationSystem::append (SubscriptionList& list, void* owner, std::function<void()> callback)
+{
+    list.push_back ({ owner, std::make_shared<std::function<void()>> (std::move (callback)) });
 }
 
 void KorvaneNotificationSystem::unsubscribeAll (void* owner)

@@ -49,6 +49,27 @@ public:
         several times, to one name or many. */
     void subscribe (const juce::String& messageName, void* owner, std::function<void()> callback);
 
+    /** A message name looked up once per bus: a subscription under it finds the name's
+        list without comparing strings, after the bus's first one. For names many
+        objects subscribe to (every widget of a panel): keep one for each name for the
+        life of the program (a static), since each one made takes a slot in the buses
+        it is used with. Made on any thread. */
+    class Name
+    {
+    public:
+        explicit Name (const juce::String& messageName);
+
+        const juce::String& getText() const noexcept   { return text; }
+
+    private:
+        friend class KorvaneNotificationSystem;
+        juce::String text;
+        size_t index;
+    };
+
+    /** The same as subscribe with the name's text. */
+    void subscribe (const Name& messageName, void* owner, std::function<void()> callback);
+
     /** Removes every subscription of the owner, under every name. */
     void unsubscribeAll (void* owner);
 
@@ -89,8 +110,11 @@ private:
         Delivery* outer;
     };
 
+    void append (SubscriptionList&, void* owner, std::function<void()>);
+
     juce::String name;
     std::map<juce::String, SubscriptionList> table;
+    std::vector<SubscriptionList*> listsByName;   ///< the table's lists (which never move) by Name::index
     Delivery* runningDeliveries = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneNotificationSystem)

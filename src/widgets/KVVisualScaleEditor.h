@@ -146,12 +146,25 @@ public:
         when that lies outside 0..1000. No interpolation. */
     double lookUpOutput (double input) const noexcept
     {
-        const auto index = std::round ((input - minimum) * inputScale);
+        const auto index = pointIndexFor ((input - minimum) * inputScale);
+        return index >= 0 ? points[(size_t) index] : input;
+    }
 
-        if (index >= 0.0 && index <= (double) lastIndex)
-            return points[(size_t) index];
+    /** The point for a scaled input ((input - minimum) * inputScale): the input rounded
+        half away from zero, as std::round does, or -1 when that lies outside 0..1000
+        (NaN included). Without std::round's call: every parameter write of a widget
+        looks up its curve once. */
+    static int pointIndexFor (double scaled) noexcept
+    {
+        // round (x) >= 0 exactly when x > -0.5, and round (x) <= 1000 exactly when
+        // x < 1000.5; a NaN fails both.
+        if (! (scaled > -0.5 && scaled < (double) lastIndex + 0.5))
+            return -1;
 
-        return input;
+        // Truncation goes toward zero (0 for -0.5 < x < 0), and x minus its truncation is
+        // exact, so the half is compared without rounding error.
+        const auto truncated = (int) scaled;
+        return scaled - (double) truncated >= 0.5 ? truncated + 1 : truncated;
     }
 
     /** The index of the smallest stored output not below the given one (limited to the

@@ -144,8 +144,9 @@ void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
 {
     auto& bus = rackspace.getNotificationSystem();
 
-    // The names as strings once, not once for each widget of every panel restored.
-    static const juce::String bypassChanged (NotificationNames::pluginBypassChanged),
+    // The names looked up once, not once for each widget of every panel restored.
+    using Name = KorvaneNotificationSystem::Name;
+    static const Name bypassChanged (NotificationNames::pluginBypassChanged),
                               editorOpenedOrClosed (NotificationNames::pluginEditorOpenedOrClosed),
                               paramNameChanged (NotificationNames::internalPluginParamNameChanged),
                               rackspaceModified (NotificationNames::rackSpaceModified),

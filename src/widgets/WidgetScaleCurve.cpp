@@ -1,12 +1,33 @@
 #include "widgets/WidgetScaleCurve.h"
 
 #include <cmath>
+#include <type_traits>
 
 WidgetScaleCurve::WidgetScaleCurve()
 {
     // Only the published slot needs the straight line: the other one is written whole
     // by the first publish before it is published.
     write (slots[0], nullptr);
+}
+
+const WidgetScaleCurve::Points& WidgetScaleCurve::straightLinePoints() noexcept
+{
+    // Made on first use and never destroyed before the widgets (its destructor does
+    // nothing).
+    struct StraightLine
+    {
+        Points points;
+
+        StraightLine() noexcept
+        {
+            for (int i = 0; i < KVVisualScaleEditor::numPoints; ++i)
+                points[(size_t) i].store (KVVisualScaleEditor::linearShape (i, 0.0, 100.0), std::memory_order_relaxed);
+        }
+    };
+
+    static_assert (std::is_trivially_destructible_v<StraightLine>);
+    static const StraightLine line;
+    return line.points;
 }
 
 void WidgetScaleCurve::publish (const KVVisualScaleEditor& editor)
@@ -30,8 +51,6 @@ void WidgetScaleCurve::write (Slot& slot, const KVVisualScaleEditor* editor)
     slot.outputLow.store (editor != nullptr ? editor->getOutputLow() : minimum, std::memory_order_relaxed);
     slot.outputHigh.store (editor != nullptr ? editor->getOutputHigh() : maximum, std::memory_order_relaxed);
 
-    slot.straightLine.store (editor == nullptr, std::memory_order_relaxed);
-
     if (editor != nullptr)
     {
         // Four points a step: every panel restore copies each widget's curve once.
@@ -50,6 +69,7 @@ void WidgetScaleCurve::write (Slot& slot, const KVVisualScaleEditor* editor)
             slot.points[i].store (points[i], std::memory_order_relaxed);
     }
 
+    slot.source.store (editor != nullptr ? &slot.points : &straightLinePoints(), std::memory_order_relaxed);
     slot.sequence.store (sequence + 2, std::memory_order_release);
     ++publishCount;
 }

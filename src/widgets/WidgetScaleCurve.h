@@ -61,17 +61,22 @@ public:
     juce::uint32 getPublishCount() const noexcept   { return publishCount.load(); }
 
 private:
+    using Points = std::array<std::atomic<double>, KVVisualScaleEditor::numPoints>;
+
     struct Slot
     {
         std::atomic<juce::uint32> sequence { 0 };
         std::atomic<double> minimum { 0.0 }, inputScale { 10.0 }, outputLow { 0.0 }, outputHigh { 100.0 };
 
-        /** True while the slot holds the straight line over 0..100, whose points are
-            computed where they are read (KVVisualScaleEditor::linearShape): a new
-            widget's curve costs no copy of 1001 points. */
-        std::atomic<bool> straightLine { false };
-        std::array<std::atomic<double>, KVVisualScaleEditor::numPoints> points;
+        /** The points read: the slot's own, or the straight line over 0..100 that every
+            new widget starts with (straightLinePoints), which costs a widget no copy of
+            1001 points and a read no test of which one it is. */
+        std::atomic<const Points*> source { nullptr };
+        Points points;
     };
+
+    /** The straight line over 0..100 (KVVisualScaleEditor::linearShape), made once. */
+    static const Points& straightLinePoints() noexcept;
 
     void write (Slot&, const KVVisualScaleEditor*);
 
@@ -84,19 +89,11 @@ private:
             const auto& slot = slots[(size_t) published.load (std::memory_order_acquire)];
             const auto before = slot.sequence.load (std::memory_order_acquire);
 
-            if ((before & 1u) != 0)
-                continue;   // a writer came back to this slot: the other one is published now
-
             Sample s;
-            const auto index = std::round ((input - slot.minimum.load (std::memory_order_relaxed))
-                                               * slot.inputScale.load (std::memory_order_relaxed));
-
-            if (index >= 0.0 && index <= (double) KVVisualScaleEditor::lastIndex)
-                s.output = slot.straightLine.load (std::memory_order_relaxed)
-                               ? KVVisualScaleEditor::linearShape ((int) index, 0.0, 100.0)
-                               : slot.points[(size_t) index].load (std::memory_order_relaxed);
-            else
-                s.output = input;
+            const auto index = KVVisualScaleEditor::pointIndexFor ((input - slot.minimum.load (std::memory_order_relaxed))
+                                                                       * slot.inputScale.load (std::memory_order_relaxed));
+            s.output = index >= 0 ? (*slot.source.load (std::memory_order_relaxed))[(size_t) index].load (std::memory_order_relaxed)
+                                  : input;
 
             if constexpr (withRange)
             {
@@ -106,7 +103,9 @@ private:
 
             std::atomic_thread_fence (std::memory_order_acquire);
 
-            if (slot.sequence.load (std::memory_order_relaxed) == before)
+            // An odd count: a writer came back to this slot (two publishes during this
+            // read) and the other slot is published now.
+            if (slot.sequence.load (std::memory_order_relaxed) == before && (before & 1u) == 0)
                 return s;
         }
     }

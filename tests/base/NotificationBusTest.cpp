@@ -193,3 +193,35 @@ TEST (NotificationBus, NestedDeliveriesKeepTheirOwnPlace)
     bus.actionListenerCallback ("MSG_X");
     EXPECT_EQ (calls.joinIntoString (","), "A,By,C");
 }
+
+TEST (NotificationBus, ANameLookedUpOnceReachesTheSameListAsItsTextOnEveryBus)
+{
+    // Two buses, two Name objects of one text and the text itself: each bus keeps one
+    // list per text, in subscription order, whichever form subscribed.
+    static const KorvaneNotificationSystem::Name x ("MSG_X"), sameText ("MSG_X"), y ("MSG_Y");
+    KorvaneNotificationSystem first ("First"), second ("Second");
+    juce::StringArray calls;
+    int a = 0, b = 0;
+
+    second.subscribe (y, &a, [&] { calls.add ("second y"); });
+    first.subscribe (x, &a, [&] { calls.add ("x"); });
+    first.subscribe ("MSG_X", &b, [&] { calls.add ("text"); });
+    first.subscribe (sameText, &b, [&] { calls.add ("same text"); });
+    first.subscribe (x, &b, [&] { calls.add ("x again"); });
+    second.subscribe (x, &b, [&] { calls.add ("second x"); });
+
+    EXPECT_EQ (first.getNumSubscriptions ("MSG_X"), 4);
+    EXPECT_FALSE (first.hasMessageName ("MSG_Y")) << "a name used on another bus adds nothing here";
+
+    first.actionListenerCallback ("MSG_X");
+    second.actionListenerCallback ("MSG_X");
+    second.actionListenerCallback ("MSG_Y");
+    EXPECT_EQ (calls.joinIntoString (","), "x,text,same text,x again,second x,second y");
+
+    // Removal reaches subscriptions of either form; the name's list stays usable.
+    first.unsubscribeAll (&b);
+    first.subscribe (x, &b, [&] { calls.add ("back"); });
+    calls.clear();
+    first.actionListenerCallback ("MSG_X");
+    EXPECT_EQ (calls.joinIntoString (","), "x,back");
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -276,6 +277,42 @@ TEST (ScaleCurveModel, LookUpsBothWays)
     curve.setMaximum (100.0, true);
     curve.setCurveFromFunction (KVVisualScaleEditor::linearShape, 0.0, 50.0, true);
     EXPECT_FALSE (curve.lookUpInputIndex (70.0).has_value());
+}
+
+TEST (ScaleCurveModel, ThePointIndexRoundsAsStdRoundAndRefusesWhatLiesOutside)
+{
+    // The look-up's rounding is its own (no call): it must give std::round's index at
+    // every half and at both ends, and refuse exactly what std::round puts outside.
+    auto expected = [] (double x)
+    {
+        const auto r = std::round (x);
+        return r >= 0.0 && r <= (double) KVVisualScaleEditor::lastIndex ? (int) r : -1;
+    };
+
+    const double below (std::nextafter (0.5, 0.0)), justUnderLast (std::nextafter (1000.5, 0.0));
+    const double edges[] = { -0.5, std::nextafter (-0.5, 0.0), -0.0, 0.0, below, 0.5, 1.5, 2.5, 499.5,
+                             std::nextafter (499.5, 0.0), 999.5, 1000.0, justUnderLast, 1000.5, 1001.0,
+                             -1.0, 1.0e300, -1.0e300, std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+
+    for (const auto x : edges)
+        EXPECT_EQ (KVVisualScaleEditor::pointIndexFor (x), expected (x)) << x;
+
+    juce::Random random (76);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto x = random.nextDouble() * 1003.0 - 1.5;
+        ASSERT_EQ (KVVisualScaleEditor::pointIndexFor (x), expected (x)) << x;
+    }
+
+    // The look-up of a curve goes through it: the point at the rounded index, else the input.
+    WidgetCurve curve;
+    curve.reverseCurve();
+    EXPECT_EQ (curve.lookUpOutput (0.05), curve.getPoint (1)) << "a half rounds up";
+    EXPECT_EQ (curve.lookUpOutput (-0.04), curve.getPoint (0));
+    EXPECT_EQ (curve.lookUpOutput (-0.05), -0.05);
+    EXPECT_EQ (curve.lookUpOutput (100.04), curve.getPoint (1000));
+    EXPECT_EQ (curve.lookUpOutput (100.06), 100.06);
 }
 
 TEST (ScaleCurveModel, PointRangesInvertReverseSmooth)
